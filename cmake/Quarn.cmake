@@ -1,0 +1,31 @@
+# Adds every C++ source below the given folders (relative to the calling
+# CMakeLists) to the engine library.
+function(quarn_engine_sources)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    target_sources(quarn_engine PRIVATE ${_srcs})
+  endforeach()
+endfunction()
+
+# One test executable per source folder: tests/<folder>/*.cpp becomes
+# <folder with / replaced by _>_tests, linked against the given libraries.
+function(quarn_test folder)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" _name "${folder}")
+  set(_target ${_name}_tests)
+  add_executable(${_target} ${_srcs})
+  target_link_libraries(${_target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120)
+endfunction()
+
+# A Google Benchmark program from bench/<name>.cpp.
+function(quarn_bench name)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/bench/${name}.cpp)
+  target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,21 @@
+#include "core/threads/Mutex.h"
+
+void MutexCreate(pthread_mutex_t& handle)
+{
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&handle, &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+
+void MutexDestroy(pthread_mutex_t& handle)
+{
+    pthread_mutex_destroy(&handle);
+}
+
+Mutex::Mutex() { MutexCreate(m_Handle); }
+Mutex::~Mutex() { MutexDestroy(m_Handle); }
+void Mutex::Lock() { pthread_mutex_lock(&m_Handle); }
+void Mutex::Unlock() { pthread_mutex_unlock(&m_Handle); }
+bool Mutex::TryLock() { return pthread_mutex_trylock(&m_Handle) == 0; }

@@ -1,0 +1,15 @@
+#pragma once
+#include <pthread.h>
+
+// The identity of threads and of the main thread. Start-up records the main
+// thread once; the memory manager, its allocators and the log core compare
+// against it on hot paths, so these stay a system call and a compare.
+using ThreadID = pthread_t;
+
+ThreadID GetCurrentThreadID();
+void SetMainThreadID(ThreadID id);
+ThreadID GetMainThreadID();
+// True on the thread recorded by SetMainThreadID. Before anything is recorded,
+// the first thread that asks (the process's initial thread during static
+// initialisation) counts as the main thread.
+bool CurrentThreadIsMainThread();

@@ -1,0 +1,7 @@
+#include "core/log/LogOutput.h"
+
+int main()
+{
+    PrintConsole("Quarn smoke program\n");
+    return 0;
+}
