@@ -1,0 +1,1 @@
+quarn_test(core/log quarn_engine)

@@ -1,0 +1,1 @@
+quarn_test(core/math quarn_engine)

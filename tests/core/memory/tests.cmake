@@ -1,0 +1,1 @@
+quarn_test(core/memory quarn_engine)

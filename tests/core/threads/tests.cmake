@@ -1,0 +1,1 @@
+quarn_test(core/threads quarn_engine)

@@ -1,0 +1,1 @@
+quarn_test(core/utility quarn_engine)
