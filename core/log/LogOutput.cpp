@@ -1,33 +1,301 @@
 #include "core/log/LogOutput.h"
+#include "core/memory/MemoryMacros.h"
+#include "core/threads/ThreadID.h"
+#include "core/utility/InitializeAndCleanup.h"
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <set>
+#include <string_view>
 
-// Minimal console form of the report; the log core completes this.
+namespace
+{
+// Hooks are installed and removed by their owners at any time while other
+// threads report, so each is an atomic read once at the moment of use.
+std::atomic<ConsoleOutputHook> s_ConsoleHook{nullptr};
+std::atomic<LogMessageCallback> s_LogCallback{nullptr};
+std::atomic<bool> s_ThreadedCallbacks{false};
+std::atomic<LogPreprocessCallback> s_PreprocessHook{nullptr};
+std::atomic<FILE*> s_OutputStream{nullptr};
+
+// 1 while this thread is inside the stack-trace hook or the formatter; a
+// report made from there (a callback or hook that logs) is dropped.
+thread_local bool t_InsideLog = false;
+
+// Allocator of the once-only set: nodes and texts under the utility label.
+template<class T>
+struct UtilityAllocator
+{
+    typedef T value_type;
+    UtilityAllocator() = default;
+    template<class U> UtilityAllocator(const UtilityAllocator<U>&) {}
+    T* allocate(size_t count)
+    {
+        return static_cast<T*>(AllocateWithLabel(count * sizeof(T), alignof(T), kMemUtility, kAllocateOptionNone, "", __LINE__));
+    }
+    void deallocate(T* p, size_t) { FreeWithLabel(p, kMemUtility); }
+    template<class U> bool operator==(const UtilityAllocator<U>&) const { return true; }
+    template<class U> bool operator!=(const UtilityAllocator<U>&) const { return false; }
+};
+
+typedef std::basic_string<char, std::char_traits<char>, UtilityAllocator<char>> UtilityString;
+
+struct LogOnceEntry
+{
+    int instanceID;
+    int mode;
+    UtilityString message;
+};
+
+struct LogOnceKey
+{
+    int instanceID;
+    int mode;
+    std::string_view message;
+};
+
+// Instance ID, then mode, then the text as unsigned bytes (shorter first on a tie).
+struct LogOnceLess
+{
+    typedef void is_transparent;
+    static LogOnceKey Key(const LogOnceEntry& e) { return {e.instanceID, e.mode, std::string_view(e.message.data(), e.message.size())}; }
+    static const LogOnceKey& Key(const LogOnceKey& k) { return k; }
+    template<class A, class B>
+    bool operator()(const A& a, const B& b) const
+    {
+        LogOnceKey x = Key(a), y = Key(b);
+        if (x.instanceID != y.instanceID)
+            return x.instanceID < y.instanceID;
+        if (x.mode != y.mode)
+            return x.mode < y.mode;
+        // char_traits<char> compares as unsigned char.
+        return x.message < y.message;
+    }
+};
+
+typedef std::set<LogOnceEntry, LogOnceLess, UtilityAllocator<LogOnceEntry>> LogOnceSet;
+
+// Created at the registry's initialise step, freed by its clean-up. Reports
+// reach it from loading and worker threads, so every use holds the holder's lock.
+LazyStaticObject<LogOnceSet> s_LogOnceSet(kMemUtility, "LogMessages", nullptr, kLazyCreateAtInitialize, 0);
+
+LogType LogTypeFromMode(int mode)
+{
+    if (mode & 0x20000)
+        return LogType_Exception;
+    if (mode & 0x102951)
+        return LogType_Error;
+    if (mode & 0x200002)
+        return LogType_Assert;
+    if (mode & 0x1280)
+        return LogType_Warning;
+    return LogType_Log;
+}
+
+int ConsoleLevelFromMode(int mode)
+{
+    if (mode & 0x404)
+        return 3;
+    if (mode & 0x280)
+        return 2;
+    if (mode & 0x200002)
+        return 1;
+    return 0;
+}
+
+FILE* GetOutputStream()
+{
+    FILE* stream = s_OutputStream.load(std::memory_order_acquire);
+    if (stream == nullptr)
+    {
+        stream = stdout;
+        s_OutputStream.store(stream, std::memory_order_release);
+    }
+    return stream;
+}
+
+// The console writer shared by the log entries and PrintConsole.
+void WriteConsoleV(int level, const char* format, va_list args)
+{
+    ConsoleOutputHook hook = s_ConsoleHook.load(std::memory_order_acquire);
+    if (hook != nullptr)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        int result = hook(level, format, copy);
+        va_end(copy);
+        if (result == 0)
+            return;
+    }
+    FILE* stream = GetOutputStream();
+    if (stream == nullptr)
+        return;
+    vfprintf(stream, format, args);
+    fflush(stream);
+}
+
+void WriteConsole(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void WriteConsole(int level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    WriteConsoleV(level, format, args);
+    va_end(args);
+}
+
+// consoleStackTrace may be null (no stack trace), which selects the forms
+// without the line break before "(".
+void FormatAndReport(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
+                     int errorNum, const char* file, int line, int mode)
+{
+    LogType type = LogTypeFromMode(mode);
+    int level = ConsoleLevelFromMode(mode);
+
+    if (t_InsideLog)
+        return;
+    t_InsideLog = true;
+
+    LogMessageCallback callback = s_LogCallback.load(std::memory_order_acquire);
+    if (callback != nullptr && (s_ThreadedCallbacks.load(std::memory_order_acquire) || CurrentThreadIsMainThread()))
+        callback(message, callbackStackTrace, type);
+
+    std::string text(message);
+    if (consoleStackTrace != nullptr)
+    {
+        text += '\n';
+        text += consoleStackTrace;
+    }
+    bool hasLineBreak = text.find('\n') != std::string::npos;
+
+    if (hasLineBreak)
+    {
+        if (errorNum == 0)
+            WriteConsole(level, "%s \n(Filename: %s Line: %i)\n\n", text.c_str(), file, line);
+        else
+            WriteConsole(level, "%s \n(Error: %i Filename: %s Line: %i)\n\n", text.c_str(), errorNum, file, line);
+    }
+    else
+    {
+        if (errorNum == 0)
+            WriteConsole(level, "%s (Filename: %s Line: %i)\n", text.c_str(), file, line);
+        else
+            WriteConsole(level, "%s (Error: %i Filename: %s Line: %i)\n", text.c_str(), errorNum, file, line);
+    }
+
+    t_InsideLog = false;
+}
+}
+
 void LogOutput(const char* message, int errorNum, const char* file, int line, int mode,
                int instanceID, int identifier)
 {
-    (void)mode; (void)instanceID; (void)identifier;
-    if (errorNum != 0)
-        printf("%s \n(Error: %i Filename: %s Line: %i)\n\n", message, errorNum, file, line);
-    else
-        printf("%s \n(Filename: %s Line: %i)\n\n", message, file, line);
-    fflush(stdout);
+    (void)identifier; // carried for the report's source, not interpreted here
+    if (t_InsideLog)
+        return;
+    if (message == nullptr)
+        message = "";
+    if (file == nullptr)
+        file = "";
+
+    std::string callbackStackTrace;
+    std::string consoleStackTrace;
+    std::string fileString;
+    LogPreprocessCallback hook = s_PreprocessHook.load(std::memory_order_acquire);
+    if (hook != nullptr)
+    {
+        fileString = file;
+        t_InsideLog = true;
+        hook(message, callbackStackTrace, consoleStackTrace, errorNum, fileString, &line, mode, instanceID);
+        t_InsideLog = false;
+        file = fileString.c_str();
+    }
+    FormatAndReport(message, callbackStackTrace.c_str(), consoleStackTrace.c_str(), errorNum, file, line, mode);
+}
+
+void LogOutputOnce(const char* message, int mode, int instanceID)
+{
+    if (message == nullptr)
+        message = "";
+    {
+        Mutex::AutoLock lock(s_LogOnceSet.GetMutex());
+        LogOnceSet* set = s_LogOnceSet.Get();
+        if (set != nullptr)
+        {
+            LogOnceKey key = {instanceID, mode, std::string_view(message)};
+            if (set->find(key) != set->end())
+                return;
+            set->insert(LogOnceEntry{instanceID, mode, UtilityString(message)});
+        }
+    }
+    LogOutput(message, 0, "", 0, mode, instanceID, 0);
+}
+
+void ClearLogOutputOnceSet()
+{
+    Mutex::AutoLock lock(s_LogOnceSet.GetMutex());
+    if (LogOnceSet* set = s_LogOnceSet.Get())
+        set->clear();
 }
 
 void PrintConsole(const char* format, ...)
 {
-    va_list ap;
-    va_start(ap, format);
-    vprintf(format, ap);
-    va_end(ap);
-    fflush(stdout);
+    va_list args;
+    va_start(args, format);
+    WriteConsoleV(kConsoleLevelPrint, format, args);
+    va_end(args);
+}
+
+void PrintConsoleLines(const char* text, int maximumLineLength)
+{
+    if (text == nullptr)
+        return;
+    // -1 means 1023; a maximum below 1 would never make progress, so it means 1023 too.
+    size_t maximum = maximumLineLength < 1 ? 1023 : (size_t)maximumLineLength;
+    const char* p = text;
+    while (*p == '\n' || *p == '\r')
+        ++p;
+    std::string piece;
+    while (*p != '\0')
+    {
+        size_t length = 0;
+        while (p[length] != '\0' && p[length] != '\n' && p[length] != '\r')
+            ++length;
+        bool cut = length > maximum;
+        if (cut)
+            length = maximum;
+        piece.assign(p, length);
+        PrintConsole("%s\n", piece.c_str());
+        p += length;
+        if (!cut)
+        {
+            while (*p == '\n' || *p == '\r')
+                ++p;
+        }
+    }
+}
+
+void SetConsoleOutputHook(ConsoleOutputHook hook)
+{
+    s_ConsoleHook.store(hook, std::memory_order_release);
+}
+
+void SetLogMessageCallback(LogMessageCallback callback, bool allowThreadedCallbacks)
+{
+    s_ThreadedCallbacks.store(allowThreadedCallbacks, std::memory_order_release);
+    s_LogCallback.store(callback, std::memory_order_release);
+}
+
+void SetLogPreprocessCallback(LogPreprocessCallback hook)
+{
+    s_PreprocessHook.store(hook, std::memory_order_release);
 }
 
 void ReportError(int mode, int line, const char* format, ...)
 {
     char buffer[10240];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(buffer, sizeof(buffer), format, ap);
-    va_end(ap);
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
     LogOutput(buffer, 0, "", line, mode, 0, 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdarg>
+#include <string>
 
 // Mode flags of an error report; callers combine them.
 enum LogMode
@@ -18,13 +19,54 @@ enum LogMode
     LogModeCriticalError = 0x8011,
 };
 
+// The kind of a report as the log callback sees it.
+enum LogType
+{
+    LogType_Error = 0,
+    LogType_Assert = 1,
+    LogType_Warning = 2,
+    LogType_Log = 3,
+    LogType_Exception = 4,
+};
+
+// Console level handed to the console hook by PrintConsole.
+enum { kConsoleLevelPrint = 5 };
+
+// Console hook: gets every console text as (console level, format, arguments).
+// Returning 0 means the hook handled the text and nothing more is printed.
+typedef int (*ConsoleOutputHook)(int level, const char* format, va_list args);
+
+// Log callback: (message, stack trace, log type) of every report.
+typedef void (*LogMessageCallback)(const char* message, const char* stackTrace, LogType type);
+
+// Stack-trace hook: fills the stack traces for the callback and the console
+// and may change the file and line of the report.
+typedef void (*LogPreprocessCallback)(const char* message, std::string& callbackStackTrace,
+                                      std::string& consoleStackTrace, int errorNum, std::string& file,
+                                      int* line, int mode, int instanceID);
+
 // The single error-report entry: prints one console entry and hands the
-// message to the installed log callback.
+// message to the installed log callback. Callable from any thread; a report
+// made from inside a log callback or hook on the same thread is dropped.
 void LogOutput(const char* message, int errorNum, const char* file, int line, int mode,
                int instanceID, int identifier);
 
-// printf-style console output.
+// Reports (message, mode, instance ID) through LogOutput only the first time
+// the triple is seen since the last ClearLogOutputOnceSet.
+void LogOutputOnce(const char* message, int mode, int instanceID);
+void ClearLogOutputOnceSet();
+
+// printf-style console output at console level 5.
 void PrintConsole(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints a multi-line text one line per console message; lines longer than
+// maximumLineLength (1023 for -1) are cut into pieces; empty lines are skipped.
+void PrintConsoleLines(const char* text, int maximumLineLength);
+
+// Install (or remove with null) the hooks. Each is read once at the moment of use.
+void SetConsoleOutputHook(ConsoleOutputHook hook);
+void SetLogMessageCallback(LogMessageCallback callback, bool allowThreadedCallbacks);
+void SetLogPreprocessCallback(LogPreprocessCallback hook);
 
 // Formats a message and reports it through LogOutput with an empty file name
 // and the given line (the player keeps line numbers, not file names).
