@@ -46,7 +46,11 @@ void RunLoop::Post(Task task)
 
 RunLoop::TimerID RunLoop::PerformAfterDelay(double delay, Task task)
 {
-    double due = m_Clock.Now() + (delay > 0 ? delay : 0.0);
+    return PerformAt(m_Clock.Now() + (delay > 0 ? delay : 0.0), std::move(task));
+}
+
+RunLoop::TimerID RunLoop::PerformAt(double due, Task task)
+{
     TimerID id;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
@@ -187,7 +191,8 @@ void DisplayLink::Start()
 {
     if (m_Timer != 0)
         return;
-    m_Next = m_Loop.GetClock().Now();
+    m_Base = m_Loop.GetClock().Now();
+    m_Refresh = 0;
     Schedule();
 }
 
@@ -205,12 +210,18 @@ void DisplayLink::SetFrameInterval(int interval)
 
 void DisplayLink::Schedule()
 {
-    m_Next += m_Interval / kRefreshRate;
+    // Tick times come from a refresh count, so they do not drift.
+    m_Refresh += m_Interval;
+    double next = m_Base + double(m_Refresh) / kRefreshRate;
     double now = m_Loop.GetClock().Now();
     // A late tick does not queue up the refreshes it missed.
-    if (m_Next < now)
-        m_Next = now;
-    m_Timer = m_Loop.PerformAfterDelay(m_Next - now, [this] { Fire(); });
+    if (next < now)
+    {
+        m_Base = now;
+        m_Refresh = 0;
+        next = now;
+    }
+    m_Timer = m_Loop.PerformAt(next, [this] { Fire(); });
 }
 
 void DisplayLink::Fire()

@@ -47,6 +47,8 @@ public:
     // Runs the task once, delay seconds from now (0: at the next turn, after
     // the tasks already posted). Answers an identifier for Cancel.
     TimerID PerformAfterDelay(double delay, Task task);
+    // Runs the task once the clock reaches the given time.
+    TimerID PerformAt(double time, Task task);
     bool Cancel(TimerID id);
 
     // Runs every posted task and every timer that is due now, including
@@ -117,7 +119,8 @@ private:
     RunLoop::TimerID m_Timer = 0;
     int m_Interval = 1;
     bool m_Paused = false;
-    double m_Next = 0.0;
+    double m_Base = 0.0;        // time of refresh 0
+    int64_t m_Refresh = 0;      // refreshes since m_Base of the next tick
     double m_Timestamp = 0.0;
     uint64_t m_Ticks = 0;
 };
