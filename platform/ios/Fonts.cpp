@@ -1,5 +1,6 @@
 #include "platform/ios/Fonts.h"
 #include <fontconfig/fontconfig.h>
+#include <cstdlib>
 #include <mutex>
 
 namespace ios
@@ -35,11 +36,20 @@ std::string FindFontFile(const std::string& family, bool bold, bool italic)
 {
     if (family.empty())
         return std::string();
-    std::call_once(g_FontInit, [] { g_Config = FcInitLoadConfigAndFonts(); });
+    std::call_once(g_FontInit, [] {
+        g_Config = FcInitLoadConfigAndFonts();
+        // The configuration lives until the process ends.
+        std::atexit([] {
+            std::lock_guard<std::mutex> lock(g_FontLock);
+            if (g_Config != nullptr)
+                FcConfigDestroy(g_Config);
+            g_Config = nullptr;
+            FcFini();
+        });
+    });
+    std::lock_guard<std::mutex> lock(g_FontLock);
     if (g_Config == nullptr)
         return std::string();
-
-    std::lock_guard<std::mutex> lock(g_FontLock);
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr)
         return std::string();

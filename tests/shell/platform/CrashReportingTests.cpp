@@ -6,6 +6,7 @@
 #include <csignal>
 #include <ctime>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,10 +46,14 @@ struct Report
     Quarn__Crash__CrashReport* message;
 };
 
-void NullWrite()
+// A write to a page that may not be written: a real memory fault, through a
+// valid pointer (so no sanitizer stops it first).
+void WriteToReadOnlyPage()
 {
-    volatile int* volatile p = nullptr;
-    *p = 1;
+    void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        _exit(3);
+    *static_cast<volatile int*>(page) = 1;
 }
 
 void Throw()
@@ -77,7 +82,7 @@ TEST_F(CrashReportingTest, ACrashedRunLeavesAReportThatTheNextStartMovesToCrashR
     struct Case { const char* what; void (*crash)(); int signal; };
     const Case cases[] = {
         {"CrashNow", [] { CrashNow(); }, SIGABRT},
-        {"segmentation fault", NullWrite, SIGSEGV},
+        {"segmentation fault", WriteToReadOnlyPage, SIGSEGV},
     };
     for (const Case& c : cases)
     {
