@@ -285,6 +285,8 @@ TEST(Versions, CompareNumerically)
 
 TEST(Fonts, FamilyResolvesToAFileAndMustMatch)
 {
+    TempFolder cache;  // where the font library may write its cache
+    setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
     std::string regular = ios::FindFontFile("DejaVu Sans", false, false);
     EXPECT_NE(regular.find("DejaVuSans.ttf"), std::string::npos) << regular;
     EXPECT_NE(ios::FindFontFile("dejavusans", true, false).find("DejaVuSans-Bold.ttf"), std::string::npos);

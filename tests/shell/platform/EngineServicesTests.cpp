@@ -1,8 +1,11 @@
+#include "TempFolder.h"
 #include "shell/platform/EngineServices.h"
 #include <gtest/gtest.h>
 
 TEST(EngineServices, SystemFontPathByFamilyAndTraits)
 {
+    TempFolder cache;  // where the font library may write its cache
+    setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
     std::string regular = GetSystemFontPath("DejaVu Sans", false, false);
     std::string bold = GetSystemFontPath("DejaVu Sans", true, false);
     std::string italic = GetSystemFontPath("DejaVu Sans", false, true);
