@@ -1,0 +1,104 @@
+#include "platform/ios/Device.h"
+#include "platform/ios/FileManager.h"
+#include "platform/ios/Host.h"
+#include "platform/ios/NotificationCenter.h"
+#include "platform/ios/SystemLog.h"
+#include <cctype>
+#include <cstdlib>
+#include <uuid/uuid.h>
+
+namespace ios
+{
+const char* const kDeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+
+int CompareVersions(const std::string& a, const std::string& b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size())
+    {
+        unsigned long x = 0, y = 0;
+        while (i < a.size() && a[i] != '.')
+        {
+            if (std::isdigit(static_cast<unsigned char>(a[i])))
+                x = x * 10 + unsigned(a[i] - '0');
+            ++i;
+        }
+        while (j < b.size() && b[j] != '.')
+        {
+            if (std::isdigit(static_cast<unsigned char>(b[j])))
+                y = y * 10 + unsigned(b[j] - '0');
+            ++j;
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (i < a.size()) ++i;
+        if (j < b.size()) ++j;
+    }
+    return 0;
+}
+
+namespace
+{
+bool IsUUIDText(const std::string& text)
+{
+    uuid_t id;
+    return text.size() == 36 && uuid_parse(text.c_str(), id) == 0;
+}
+}
+
+Device::Device(const DeviceProfile& profile, std::string vendorIdentifierPath, NotificationCenter& center)
+    : m_SystemName(profile.systemName), m_SystemVersion(profile.systemVersion), m_Model(profile.model),
+      m_Name(profile.name), m_Machine(profile.machine),
+      m_Idiom(profile.idiom == "pad" ? UserInterfaceIdiom::Pad : UserInterfaceIdiom::Phone),
+      m_VendorIdentifierPath(std::move(vendorIdentifierPath)), m_Center(center)
+{
+}
+
+Device* Device::Current()
+{
+    Host* host = Host::Current();
+    return host ? &host->CurrentDevice() : nullptr;
+}
+
+const std::string& Device::IdentifierForVendor()
+{
+    if (!m_VendorIdentifier.empty())
+        return m_VendorIdentifier;
+    std::string stored;
+    if (ReadFile(m_VendorIdentifierPath, &stored, nullptr))
+    {
+        while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
+            stored.pop_back();
+        if (IsUUIDText(stored))
+        {
+            m_VendorIdentifier = stored;
+            return m_VendorIdentifier;
+        }
+        SystemLog("Vendor identifier file %s is malformed; making a new identifier", m_VendorIdentifierPath.c_str());
+    }
+    uuid_t id;
+    uuid_generate_random(id);
+    char text[37];
+    uuid_unparse_upper(id, text);
+    std::string error;
+    if (!WriteFileAtomically(m_VendorIdentifierPath, std::string(text) + "\n", &error))
+        SystemLog("Could not keep the vendor identifier: %s", error.c_str());
+    m_VendorIdentifier = text;
+    return m_VendorIdentifier;
+}
+
+void Device::SetOrientation(DeviceOrientation orientation)
+{
+    if (orientation == m_Orientation)
+        return;
+    m_Orientation = orientation;
+    if (IsGeneratingDeviceOrientationNotifications())
+        m_Center.Post(kDeviceOrientationDidChangeNotification, this);
+}
+
+const Screen* Screen::Main()
+{
+    Host* host = Host::Current();
+    return host ? &host->MainScreen() : nullptr;
+}
+}

@@ -1,0 +1,180 @@
+#include "platform/ios/DeviceProfile.h"
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace ios
+{
+namespace
+{
+#include "DefaultProfile.inc"
+
+std::string Trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos)
+        return std::string();
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool ParseDouble(const std::string& text, double* out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    double d = std::strtod(text.c_str(), &end);
+    if (*end != 0 || !(d == d))
+        return false;
+    *out = d;
+    return true;
+}
+
+std::string ResolvePath(const std::string& path, const std::string& base)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    if (path[0] == '~' && (path.size() == 1 || path[1] == '/'))
+    {
+        const char* home = std::getenv("HOME");
+        return std::string(home ? home : "") + path.substr(1);
+    }
+    if (base.empty())
+        return path;
+    return base + "/" + path;
+}
+
+bool ParseInfoValue(const std::string& text, Value* out)
+{
+    size_t space = text.find(' ');
+    std::string type = space == std::string::npos ? text : text.substr(0, space);
+    std::string rest = space == std::string::npos ? std::string() : Trim(text.substr(space + 1));
+    if (type == "string")
+        *out = Value::String(rest);
+    else if (type == "integer")
+    {
+        char* end = nullptr;
+        long long n = std::strtoll(rest.c_str(), &end, 10);
+        if (rest.empty() || *end != 0)
+            return false;
+        *out = Value::Integer(n);
+    }
+    else if (type == "real")
+    {
+        double d = 0;
+        if (!ParseDouble(rest, &d))
+            return false;
+        *out = Value::Real(d);
+    }
+    else if (type == "bool")
+    {
+        if (rest != "true" && rest != "false")
+            return false;
+        *out = Value::Boolean(rest == "true");
+    }
+    else if (type == "array")
+    {
+        Value array = Value::MakeArray();
+        std::stringstream items(rest);
+        std::string item;
+        while (std::getline(items, item, ','))
+        {
+            item = Trim(item);
+            if (!item.empty())
+                array.Append(Value::String(item));
+        }
+        *out = std::move(array);
+    }
+    else
+        *out = Value::String(text);
+    return true;
+}
+}
+
+const char* DeviceProfile::DefaultText()
+{
+    return kDefaultProfileText;
+}
+
+bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder, DeviceProfile* out, std::string* error)
+{
+    DeviceProfile p;
+    std::stringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& reason) {
+        if (error) *error = "profile line " + std::to_string(number) + ": " + reason;
+        return false;
+    };
+    while (std::getline(lines, line))
+    {
+        ++number;
+        std::string t = Trim(line);
+        if (t.empty() || t[0] == '#')
+            continue;
+        size_t eq = t.find('=');
+        if (eq == std::string::npos)
+            return fail("expected key = value");
+        std::string key = Trim(t.substr(0, eq));
+        std::string value = Trim(t.substr(eq + 1));
+        if (key == "system.name") p.systemName = value;
+        else if (key == "system.version") p.systemVersion = value;
+        else if (key == "device.machine") p.machine = value;
+        else if (key == "device.model") p.model = value;
+        else if (key == "device.name") p.name = value;
+        else if (key == "device.idiom")
+        {
+            if (value != "phone" && value != "pad")
+                return fail("idiom must be phone or pad");
+            p.idiom = value;
+        }
+        else if (key == "screen.size")
+        {
+            size_t x = value.find('x');
+            if (x == std::string::npos || !ParseDouble(Trim(value.substr(0, x)), &p.screenWidth) ||
+                !ParseDouble(Trim(value.substr(x + 1)), &p.screenHeight) || p.screenWidth <= 0 || p.screenHeight <= 0)
+                return fail("screen.size must be <width> x <height>");
+        }
+        else if (key == "screen.scale")
+        {
+            if (!ParseDouble(value, &p.screenScale) || p.screenScale <= 0)
+                return fail("bad screen.scale");
+        }
+        else if (key == "screen.native_scale")
+        {
+            if (!ParseDouble(value, &p.screenNativeScale) || p.screenNativeScale <= 0)
+                return fail("bad screen.native_scale");
+        }
+        else if (key == "bundle.root") p.bundleRoot = ResolvePath(value, baseFolder);
+        else if (key == "data.home") p.dataHome = ResolvePath(value, baseFolder);
+        else if (key.compare(0, 5, "info.") == 0 && key.size() > 5)
+        {
+            Value v;
+            if (!ParseInfoValue(value, &v))
+                return fail("bad value for " + key);
+            p.info.Set(key.substr(5), std::move(v));
+        }
+        else
+            return fail("unknown key " + key);
+    }
+    *out = std::move(p);
+    return true;
+}
+
+bool DeviceProfile::Load(const std::string& path, DeviceProfile* out, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        if (error) *error = "cannot read profile " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string base;
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos)
+        base = path.substr(0, slash);
+    return Parse(ss.str(), base, out, error);
+}
+}

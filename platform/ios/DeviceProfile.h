@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/ios/Value.h"
+#include <string>
+
+namespace ios
+{
+// What the host emulates: the device, its operating system and the installed
+// application. Read from a profile file of "key = value" lines (see
+// profiles/default.profile, which is also compiled in as the default).
+struct DeviceProfile
+{
+    std::string systemName = "iPhone OS";
+    std::string systemVersion = "9.0";
+    std::string machine = "iPhone7,2";    // the hardware's machine identifier
+    std::string model = "iPhone";         // the device's model name
+    std::string name = "Quarn Phone";
+    std::string idiom = "phone";          // "phone" or "pad"
+    double screenWidth = 375.0;           // points, portrait
+    double screenHeight = 667.0;
+    double screenScale = 2.0;
+    double screenNativeScale = 2.0;
+    std::string bundleRoot;               // resolved to an absolute folder or empty
+    std::string dataHome;                 // resolved to an absolute folder or empty
+    Value info = Value::MakeDictionary(); // the Info dictionary
+
+    // Parses profile text. Relative paths are taken from baseFolder (empty:
+    // the working folder). Unknown keys and malformed values are errors.
+    static bool Parse(const std::string& text, const std::string& baseFolder, DeviceProfile* out, std::string* error);
+    static bool Load(const std::string& path, DeviceProfile* out, std::string* error);
+    // The profile shipped with the host (profiles/default.profile).
+    static const char* DefaultText();
+};
+}

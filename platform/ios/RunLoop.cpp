@@ -1,0 +1,237 @@
+#include "platform/ios/RunLoop.h"
+#include <chrono>
+#include <cmath>
+#include <time.h>
+
+namespace ios
+{
+namespace
+{
+double MonotonicSeconds()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+}
+
+Clock::Clock(bool virtualTime) : m_Virtual(virtualTime), m_Start(MonotonicSeconds()) {}
+
+double Clock::Now() const
+{
+    return m_Virtual ? m_VirtualNow.load() : MonotonicSeconds() - m_Start;
+}
+
+void Clock::AdvanceTo(double seconds)
+{
+    if (m_Virtual && seconds > m_VirtualNow.load())
+        m_VirtualNow.store(seconds);
+}
+
+RunLoop::RunLoop(Clock& clock) : m_Clock(clock), m_MainThread(pthread_self()) {}
+
+bool RunLoop::IsMainThread() const
+{
+    return pthread_equal(pthread_self(), m_MainThread) != 0;
+}
+
+void RunLoop::Post(Task task)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Posted.push_back(std::move(task));
+    }
+    m_Wake.notify_all();
+}
+
+RunLoop::TimerID RunLoop::PerformAfterDelay(double delay, Task task)
+{
+    return PerformAt(m_Clock.Now() + (delay > 0 ? delay : 0.0), std::move(task));
+}
+
+RunLoop::TimerID RunLoop::PerformAt(double due, Task task)
+{
+    TimerID id;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        id = m_NextTimer++;
+        m_Timers.emplace(std::make_pair(due, id), std::move(task));
+        m_TimerDue[id] = due;
+    }
+    m_Wake.notify_all();
+    return id;
+}
+
+bool RunLoop::Cancel(TimerID id)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    auto it = m_TimerDue.find(id);
+    if (it == m_TimerDue.end())
+        return false;
+    m_Timers.erase(std::make_pair(it->second, id));
+    m_TimerDue.erase(it);
+    return true;
+}
+
+double RunLoop::NextTimerTime() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Timers.empty() ? -1.0 : m_Timers.begin()->first.first;
+}
+
+// Runs one posted task, else one due timer. Posted tasks go first so that
+// work queued from other threads is not starved by a busy timer.
+bool RunLoop::RunOneDue()
+{
+    Task task;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_Posted.empty())
+        {
+            task = std::move(m_Posted.front());
+            m_Posted.pop_front();
+        }
+        else if (!m_Timers.empty() && m_Timers.begin()->first.first <= m_Clock.Now())
+        {
+            auto it = m_Timers.begin();
+            task = std::move(it->second);
+            m_TimerDue.erase(it->first.second);
+            m_Timers.erase(it);
+        }
+        else
+            return false;
+    }
+    task();
+    return true;
+}
+
+size_t RunLoop::RunUntilIdle()
+{
+    size_t count = 0;
+    while (RunOneDue())
+        ++count;
+    return count;
+}
+
+void RunLoop::RunFor(double seconds)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Stop = false;
+    }
+    const double end = m_Clock.Now() + (seconds > 0 ? seconds : 0.0);
+    for (;;)
+    {
+        RunUntilIdle();
+        std::unique_lock<std::mutex> lock(m_Lock);
+        if (m_Stop)
+            break;
+        double next = m_Timers.empty() ? end : std::min(end, m_Timers.begin()->first.first);
+        if (m_Clock.IsVirtual())
+        {
+            if (m_Clock.Now() >= end && (m_Timers.empty() || m_Timers.begin()->first.first > end))
+                break;
+            m_Clock.AdvanceTo(next);
+            continue;
+        }
+        double now = m_Clock.Now();
+        if (now >= end && (m_Timers.empty() || m_Timers.begin()->first.first > now) && m_Posted.empty())
+            break;
+        if (next > now && m_Posted.empty())
+            m_Wake.wait_for(lock, std::chrono::duration<double>(next - now));
+    }
+}
+
+void RunLoop::Run()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Stop = false;
+    }
+    for (;;)
+    {
+        RunUntilIdle();
+        std::unique_lock<std::mutex> lock(m_Lock);
+        if (m_Stop)
+            break;
+        if (!m_Posted.empty())
+            continue;
+        if (m_Timers.empty())
+        {
+            if (m_Clock.IsVirtual())
+                break;  // nothing can ever become due without someone advancing time
+            m_Wake.wait(lock);
+            continue;
+        }
+        double next = m_Timers.begin()->first.first;
+        if (m_Clock.IsVirtual())
+            m_Clock.AdvanceTo(next);
+        else if (next > m_Clock.Now())
+            m_Wake.wait_for(lock, std::chrono::duration<double>(next - m_Clock.Now()));
+    }
+}
+
+void RunLoop::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Stop = true;
+    }
+    m_Wake.notify_all();
+}
+
+DisplayLink::DisplayLink(RunLoop& loop, std::function<void()> target) : m_Loop(loop), m_Target(std::move(target)) {}
+
+DisplayLink::~DisplayLink()
+{
+    Invalidate();
+}
+
+void DisplayLink::Start()
+{
+    if (m_Timer != 0)
+        return;
+    m_Base = m_Loop.GetClock().Now();
+    m_Refresh = 0;
+    Schedule();
+}
+
+void DisplayLink::Invalidate()
+{
+    if (m_Timer != 0)
+        m_Loop.Cancel(m_Timer);
+    m_Timer = 0;
+}
+
+void DisplayLink::SetFrameInterval(int interval)
+{
+    m_Interval = interval < 1 ? 1 : interval;
+}
+
+void DisplayLink::Schedule()
+{
+    // Tick times come from a refresh count, so they do not drift.
+    m_Refresh += m_Interval;
+    double next = m_Base + double(m_Refresh) / kRefreshRate;
+    double now = m_Loop.GetClock().Now();
+    // A late tick does not queue up the refreshes it missed.
+    if (next < now)
+    {
+        m_Base = now;
+        m_Refresh = 0;
+        next = now;
+    }
+    m_Timer = m_Loop.PerformAt(next, [this] { Fire(); });
+}
+
+void DisplayLink::Fire()
+{
+    Schedule();
+    if (m_Paused)
+        return;
+    m_Timestamp = m_Loop.GetClock().Now();
+    ++m_Ticks;
+    if (m_Target)
+        m_Target();
+}
+}

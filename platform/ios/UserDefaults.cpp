@@ -1,0 +1,90 @@
+#include "platform/ios/UserDefaults.h"
+#include "platform/ios/FileManager.h"
+#include "platform/ios/Host.h"
+#include "platform/ios/PropertyList.h"
+#include "platform/ios/SystemLog.h"
+#include <cstdio>
+
+namespace ios
+{
+UserDefaults::UserDefaults(std::string path) : m_Path(std::move(path))
+{
+    Load();
+}
+
+UserDefaults::~UserDefaults()
+{
+    Synchronize();
+}
+
+UserDefaults* UserDefaults::Standard()
+{
+    Host* host = Host::Current();
+    return host ? &host->StandardDefaults() : nullptr;
+}
+
+void UserDefaults::Load()
+{
+    std::string text;
+    if (!FileExists(m_Path) || !ReadFile(m_Path, &text, nullptr))
+        return;
+    Value root;
+    std::string error;
+    if (!ReadPropertyList(text, &root, &error) || !root.IsDictionary())
+    {
+        // Keep the unreadable file for inspection rather than overwrite it.
+        std::string aside = m_Path + ".unreadable";
+        std::rename(m_Path.c_str(), aside.c_str());
+        SystemLog("User defaults file %s could not be read (%s); moved to %s", m_Path.c_str(),
+                  error.empty() ? "not a dictionary" : error.c_str(), aside.c_str());
+        return;
+    }
+    m_Values = std::move(root);
+}
+
+Value UserDefaults::ObjectForKey(const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    const Value* v = m_Values.Find(key);
+    return v ? *v : Value();
+}
+
+void UserDefaults::SetObject(const std::string& key, const Value& value)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (value.IsNull())
+        m_Values.Remove(key);
+    else
+        m_Values.Set(key, value);
+    m_Dirty = true;
+}
+
+void UserDefaults::RemoveObject(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Values.Remove(key))
+        m_Dirty = true;
+}
+
+Value UserDefaults::DictionaryRepresentation() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Values;
+}
+
+bool UserDefaults::Synchronize()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (!m_Dirty)
+        return true;
+    std::string folder = m_Path.substr(0, m_Path.rfind('/'));
+    std::string error;
+    if (!CreateDirectory(folder, true, &error) || !WriteFileAtomically(m_Path, WritePropertyList(m_Values), &error))
+    {
+        SystemLog("Could not save user defaults: %s", error.c_str());
+        return false;
+    }
+    m_Dirty = false;
+    return true;
+}
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/ios/Value.h"
+#include <mutex>
+#include <string>
+
+namespace ios
+{
+// The application's defaults domain: a dictionary of values kept in one
+// property-list file per domain. Keys are data inside the file, never file
+// names. Changes are written by Synchronize (and when the host shuts down).
+// Safe to use from any thread.
+class UserDefaults
+{
+public:
+    explicit UserDefaults(std::string path);
+    ~UserDefaults();
+
+    // The running host's standard defaults, or null when no host runs.
+    static UserDefaults* Standard();
+
+    const std::string& Path() const { return m_Path; }
+
+    // A copy of the stored value; a null value when the key is missing.
+    Value ObjectForKey(const std::string& key) const;
+    void SetObject(const std::string& key, const Value& value);  // a null value removes the key
+    void SetInteger(const std::string& key, int64_t value) { SetObject(key, Value::Integer(value, 'q')); }
+    void SetFloat(const std::string& key, float value) { SetObject(key, Value::Real(value, 'f')); }
+    void SetDouble(const std::string& key, double value) { SetObject(key, Value::Real(value, 'd')); }
+    void SetBool(const std::string& key, bool value) { SetObject(key, Value::Boolean(value)); }
+    void RemoveObject(const std::string& key);
+    Value DictionaryRepresentation() const;
+
+    // Writes pending changes to the file; true when the file is up to date.
+    bool Synchronize();
+
+private:
+    void Load();
+
+    std::string m_Path;
+    mutable std::mutex m_Lock;
+    Value m_Values = Value::MakeDictionary();
+    bool m_Dirty = false;
+};
+}

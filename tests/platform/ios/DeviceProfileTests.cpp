@@ -1,0 +1,64 @@
+#include "platform/ios/DeviceProfile.h"
+#include <gtest/gtest.h>
+
+TEST(DeviceProfile, DefaultProfileDescribesAPhoneAndItsApplication)
+{
+    ios::DeviceProfile p;
+    std::string error;
+    ASSERT_TRUE(ios::DeviceProfile::Parse(ios::DeviceProfile::DefaultText(), "", &p, &error)) << error;
+    EXPECT_EQ(p.systemVersion, "9.0");
+    EXPECT_EQ(p.machine, "iPhone7,2");
+    EXPECT_EQ(p.idiom, "phone");
+    EXPECT_EQ(p.screenWidth, 375.0);
+    EXPECT_EQ(p.screenScale, 2.0);
+    EXPECT_EQ(p.info.Find("CFBundleIdentifier")->StringValue(), "com.quarn.player");
+    EXPECT_TRUE(p.info.Find("CFBundleVersion")->IsString());
+    EXPECT_TRUE(p.info.Find("UIStatusBarHidden")->BoolValue());
+    EXPECT_EQ(p.info.Find("UISupportedInterfaceOrientations")->Count(), 4u);
+    EXPECT_TRUE(p.bundleRoot.empty());
+    EXPECT_TRUE(p.dataHome.empty());
+}
+
+TEST(DeviceProfile, TypedInfoValuesAndRelativePaths)
+{
+    ios::DeviceProfile p;
+    std::string error;
+    ASSERT_TRUE(ios::DeviceProfile::Parse(
+        "# a tablet\n"
+        "device.machine = iPad4,4\n"
+        "device.idiom = pad\n"
+        "screen.size = 768 x 1024\n"
+        "bundle.root = app\n"
+        "data.home = /var/data\n"
+        "info.Quarn_LoadingActivityIndicatorStyle = integer -1\n"
+        "info.Ratio = real 0.5\n"
+        "info.Name = Some Name = with equals\n",
+        "/profiles", &p, &error)) << error;
+    EXPECT_EQ(p.machine, "iPad4,4");
+    EXPECT_EQ(p.screenHeight, 1024.0);
+    EXPECT_EQ(p.bundleRoot, "/profiles/app");
+    EXPECT_EQ(p.dataHome, "/var/data");
+    EXPECT_EQ(p.info.Find("Quarn_LoadingActivityIndicatorStyle")->IntValue(), -1);
+    EXPECT_EQ(p.info.Find("Ratio")->DoubleValue(), 0.5);
+    EXPECT_EQ(p.info.Find("Name")->StringValue(), "Some Name = with equals");
+}
+
+TEST(DeviceProfile, RejectsMistakes)
+{
+    const char* cases[] = {
+        "no equals sign\n",
+        "device.colour = red\n",
+        "device.idiom = watch\n",
+        "screen.size = 375\n",
+        "screen.scale = -2\n",
+        "info.Count = integer many\n",
+        "info.Flag = bool maybe\n",
+    };
+    for (const char* text : cases)
+    {
+        ios::DeviceProfile p;
+        std::string error;
+        EXPECT_FALSE(ios::DeviceProfile::Parse(text, "", &p, &error)) << text;
+        EXPECT_NE(error.find("profile line 1"), std::string::npos) << error;
+    }
+}

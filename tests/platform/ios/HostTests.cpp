@@ -1,0 +1,311 @@
+#include "TempFolder.h"
+#include "platform/ios/Application.h"
+#include "platform/ios/FileManager.h"
+#include "platform/ios/Fonts.h"
+#include "platform/ios/Host.h"
+#include "platform/ios/Injection.h"
+#include "platform/ios/SystemInfo.h"
+#include "platform/ios/SystemLog.h"
+#include <gtest/gtest.h>
+#include <fstream>
+
+namespace
+{
+class HostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(StartHost(), nullptr) << m_Error; }
+    void TearDown() override { ios::Host::Shutdown(); }
+
+    ios::Host* StartHost(const std::string& profile = std::string())
+    {
+        ios::HostOptions options;
+        options.dataHome = m_Home / "home";
+        options.bundleRoot = m_Home.Path();
+        options.virtualTime = true;
+        if (!profile.empty())
+        {
+            options.profilePath = m_Home / "test.profile";
+            std::ofstream(options.profilePath) << profile;
+        }
+        return ios::Host::Start(options, &m_Error);
+    }
+    ios::Host* Restart()
+    {
+        ios::Host::Shutdown();
+        return StartHost();
+    }
+
+    TempFolder m_Home;
+    std::string m_Error;
+};
+
+struct RecordingDelegate : ios::ApplicationDelegate
+{
+    std::string log;
+    bool DidFinishLaunching(ios::Application&, const ios::LaunchOptions& o) override
+    {
+        log += "launch";
+        if (o.remoteNotification)
+            log += "+remote";
+        log += ";";
+        return true;
+    }
+    void DidBecomeActive(ios::Application&) override { log += "active;"; }
+    void WillResignActive(ios::Application&) override { log += "resign;"; }
+    void DidEnterBackground(ios::Application&) override { log += "background;"; }
+    void WillEnterForeground(ios::Application&) override { log += "foreground;"; }
+    void WillTerminate(ios::Application&) override { log += "terminate;"; }
+    void DidReceiveRemoteNotification(ios::Application&, const ios::Value& p) override
+    {
+        log += "remote:" + p.Find("k")->StringValue() + ";";
+    }
+};
+}
+
+TEST_F(HostTest, OnlyOneHostRunsAndItMakesTheDataHome)
+{
+    std::string error;
+    EXPECT_EQ(ios::Host::Start(ios::HostOptions(), &error), nullptr);
+    EXPECT_EQ(error, "a host is already running");
+    ios::Host* host = ios::Host::Current();
+    EXPECT_EQ(host->DataHome(), m_Home / "home");
+    for (const std::string& folder : {host->DocumentsFolder(), host->LibraryFolder(), host->CachesFolder()})
+        EXPECT_TRUE(ios::IsDirectory(folder)) << folder;
+    EXPECT_EQ(ios::SearchPathForDirectoriesInUserDomain(ios::SearchPathDirectory::Caches).front(), m_Home / "home/Library/Caches");
+    EXPECT_EQ(host->MainBundle().BundlePath(), m_Home.Path());
+}
+
+TEST_F(HostTest, LifeCycleFollowsTheStateMachineAndPostsNotifications)
+{
+    RecordingDelegate delegate;
+    ios::Host* host = ios::Host::Current();
+    host->App().SetDelegate(&delegate);
+    std::string posted;
+    int observer = 0;
+    host->DefaultCenter().AddObserver(&observer, "", &host->App(), [&](const ios::Notification& n) {
+        posted += n.name.substr(13, 6) + ",";  // the word after "UIApplication"
+    });
+
+    ios::LaunchOptions options;
+    options.remoteNotification = ios::Value::MakeDictionary();
+    EXPECT_FALSE(ios::Inject::BecomeActive());   // not launched yet
+    EXPECT_TRUE(ios::Inject::Launch(options));
+    EXPECT_FALSE(ios::Inject::Launch());
+    EXPECT_TRUE(ios::Inject::BecomeActive());
+    EXPECT_FALSE(ios::Inject::EnterBackground()); // must resign first
+    EXPECT_TRUE(ios::Inject::ResignActive());
+    EXPECT_TRUE(ios::Inject::EnterBackground());
+    EXPECT_EQ(host->App().State(), ios::ApplicationState::Background);
+    EXPECT_TRUE(ios::Inject::EnterForeground());
+    EXPECT_TRUE(ios::Inject::BecomeActive());
+    ios::Value payload;
+    payload.Set("k", ios::Value::String("v"));
+    ios::Inject::RemoteNotificationReceived(payload);
+    EXPECT_TRUE(ios::Inject::Terminate());
+    EXPECT_EQ(delegate.log, "launch+remote;active;resign;background;foreground;active;remote:v;terminate;");
+    EXPECT_EQ(posted, "DidFin,DidBec,WillRe,DidEnt,WillEn,DidBec,WillTe,");
+
+    host->DefaultCenter().RemoveObserver(&observer);
+    host->App().SetDelegate(nullptr);
+}
+
+TEST_F(HostTest, TouchesAndKeysReachTheirResponders)
+{
+    struct Responder : ios::TouchResponder, ios::KeyResponder
+    {
+        std::string log;
+        void Note(const char* what, const ios::TouchEvent& e)
+        {
+            log += std::string(what) + std::to_string(e.changed.size()) + "/" + std::to_string(e.all.size()) + ";";
+        }
+        void TouchesBegan(const ios::TouchEvent& e) override { Note("began", e); }
+        void TouchesMoved(const ios::TouchEvent& e) override
+        {
+            Note("moved", e);
+            const ios::Touch& t = *e.changed[0];
+            log += std::to_string(int(t.previousLocation.x)) + ">" + std::to_string(int(t.location.x)) + ";";
+        }
+        void TouchesEnded(const ios::TouchEvent& e) override { Note("ended", e); }
+        void TouchesCancelled(const ios::TouchEvent& e) override { Note("cancelled", e); }
+        void KeyChanged(const ios::KeyEvent& k) override { log += k.key + (k.pressed ? "+;" : "-;"); }
+    } responder;
+    ios::Host* host = ios::Host::Current();
+    host->Input().SetTouchResponder(&responder);
+    host->Input().SetKeyResponder(&responder);
+
+    uint64_t a = ios::Inject::TouchBegan(10, 20);
+    uint64_t b = ios::Inject::TouchBegan(100, 200);
+    EXPECT_TRUE(ios::Inject::TouchMoved(a, 15, 25));
+    EXPECT_TRUE(ios::Inject::TouchEnded(a));
+    EXPECT_FALSE(ios::Inject::TouchMoved(a, 1, 1));  // gone
+    EXPECT_TRUE(ios::Inject::TouchCancelled(b));
+    ios::Inject::Key("space", true);
+    ios::Inject::Key("space", false);
+    EXPECT_EQ(responder.log, "began1/1;began1/2;moved1/2;10>15;ended1/2;cancelled1/1;space+;space-;");
+    EXPECT_EQ(host->Input().LiveTouchCount(), 0u);
+    host->Input().SetTouchResponder(nullptr);
+    host->Input().SetKeyResponder(nullptr);
+}
+
+TEST_F(HostTest, OrientationChangesAreAnnouncedOnlyWhileGenerating)
+{
+    ios::Device& device = ios::Host::Current()->CurrentDevice();
+    int count = 0;
+    ios::Host::Current()->DefaultCenter().AddObserver(&count, ios::kDeviceOrientationDidChangeNotification, nullptr,
+                                                      [&](const ios::Notification&) { ++count; });
+    ios::Inject::SetDeviceOrientation(ios::DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(count, 0);
+    device.BeginGeneratingDeviceOrientationNotifications();
+    ios::Inject::SetDeviceOrientation(ios::DeviceOrientation::LandscapeRight);
+    ios::Inject::SetDeviceOrientation(ios::DeviceOrientation::LandscapeRight);  // no change
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(device.Orientation(), ios::DeviceOrientation::LandscapeRight);
+    ios::Host::Current()->DefaultCenter().RemoveObserver(&count);
+}
+
+TEST_F(HostTest, TimeAdvancesOnlyWhenInjected)
+{
+    ios::Host* host = ios::Host::Current();
+    bool fired = false;
+    host->MainRunLoop().PerformAfterDelay(60.0, [&] { fired = true; });
+    ios::Inject::AdvanceTime(59.0);
+    EXPECT_FALSE(fired);
+    ios::Inject::AdvanceTime(1.0);
+    EXPECT_TRUE(fired);
+    EXPECT_DOUBLE_EQ(host->GetClock().Now(), 60.0);
+}
+
+TEST_F(HostTest, UserDefaultsPersistAcrossARestart)
+{
+    ios::UserDefaults* defaults = ios::UserDefaults::Standard();
+    defaults->SetInteger("count", 42);
+    defaults->SetFloat("ratio", 0.25f);
+    defaults->SetObject("name </key> & more", ios::Value::String("x"));
+    defaults->SetObject("../../escape", ios::Value::String("stays a key"));
+    ASSERT_TRUE(defaults->Synchronize());
+
+    ASSERT_NE(Restart(), nullptr) << m_Error;
+    defaults = ios::UserDefaults::Standard();
+    EXPECT_EQ(defaults->ObjectForKey("count").IntValue(), 42);
+    EXPECT_EQ(defaults->ObjectForKey("ratio").FloatValue(), 0.25f);
+    EXPECT_EQ(defaults->ObjectForKey("name </key> & more").StringValue(), "x");
+    EXPECT_EQ(defaults->ObjectForKey("../../escape").StringValue(), "stays a key");
+    // One file per domain, nothing else written for keys.
+    EXPECT_EQ(defaults->Path(), m_Home / "home/Library/Preferences/com.quarn.player.plist");
+    EXPECT_FALSE(ios::FileExists(m_Home / "escape"));
+}
+
+TEST_F(HostTest, UnreadableDefaultsFileIsKeptAside)
+{
+    std::string path = ios::UserDefaults::Standard()->Path();
+    ios::Host::Shutdown();
+    std::ofstream(path) << "not a property list";
+    ASSERT_NE(StartHost(), nullptr);
+    EXPECT_EQ(ios::UserDefaults::Standard()->DictionaryRepresentation().Count(), 0u);
+    EXPECT_TRUE(ios::FileExists(path + ".unreadable"));
+}
+
+TEST_F(HostTest, VendorIdentifierIsRandomAndKeptWithTheInstall)
+{
+    std::string first = ios::Device::Current()->IdentifierForVendor();
+    EXPECT_EQ(first.size(), 36u);
+    EXPECT_EQ(first, ios::Device::Current()->IdentifierForVendor());
+    ASSERT_NE(Restart(), nullptr);
+    EXPECT_EQ(ios::Device::Current()->IdentifierForVendor(), first);
+
+    // Another install (data home) has another identifier.
+    ios::Host::Shutdown();
+    TempFolder other;
+    ios::HostOptions options;
+    options.dataHome = other.Path();
+    ASSERT_NE(ios::Host::Start(options, &m_Error), nullptr);
+    EXPECT_NE(ios::Device::Current()->IdentifierForVendor(), first);
+}
+
+TEST_F(HostTest, ScheduledLocalNotificationsAreRecordedAndCancelled)
+{
+    ios::Application& app = ios::Host::Current()->App();
+    ios::LocalNotification n;
+    n.fireDate = 500000000.0;
+    n.alertBody = "Time to ski";
+    app.ScheduleLocalNotification(n);
+    ASSERT_EQ(app.ScheduledLocalNotifications().size(), 1u);
+    EXPECT_EQ(app.ScheduledLocalNotifications()[0], n);
+    EXPECT_TRUE(app.RespondsToScheduledLocalNotifications());
+    app.CancelAllLocalNotifications();
+    EXPECT_TRUE(app.ScheduledLocalNotifications().empty());
+}
+
+TEST_F(HostTest, OpenURLRecordsValidURLsAndLaunchesNothing)
+{
+    ios::Application& app = ios::Host::Current()->App();
+    std::string marker = m_Home / "launched";
+    const std::string hostile = "http://example.com/;touch${IFS}" + marker + "|$(touch${IFS}" + marker + ")";
+    EXPECT_TRUE(app.OpenURL(hostile));
+    EXPECT_TRUE(app.OpenURL("mailto:someone@example.com"));
+    const char* refused[] = {"", "no scheme", "://x", "1http://x", "http://a b", "http:", "http://x\n"};
+    for (const char* url : refused)
+        EXPECT_FALSE(app.OpenURL(url)) << url;
+    ASSERT_EQ(app.OpenedURLs().size(), 2u);
+    EXPECT_EQ(app.OpenedURLs()[0], hostile);
+    EXPECT_FALSE(ios::FileExists(marker));
+}
+
+TEST_F(HostTest, ReachabilityCanBeForced)
+{
+    uint32_t flags = 0;
+    ASSERT_TRUE(ios::ReadReachabilityFlags(&flags));
+    ios::Inject::SetReachabilityFlags(ios::kReachabilityFlagReachable | ios::kReachabilityFlagIsWWAN);
+    ASSERT_TRUE(ios::ReadReachabilityFlags(&flags));
+    EXPECT_EQ(flags, uint32_t(ios::kReachabilityFlagReachable | ios::kReachabilityFlagIsWWAN));
+}
+
+TEST_F(HostTest, ProfileFromAFile)
+{
+    ios::Host::Shutdown();
+    ASSERT_NE(StartHost("system.version = 3.1.3\ndevice.machine = iPod4,1\ninfo.CFBundleIdentifier = a/b\n"), nullptr) << m_Error;
+    ios::Host* host = ios::Host::Current();
+    EXPECT_FALSE(host->CurrentDevice().SystemVersionAtLeast("4.0"));
+    EXPECT_FALSE(host->App().RespondsToScheduledLocalNotifications());
+    EXPECT_EQ(host->MainBundle().BundleIdentifier(), "a/b");
+    EXPECT_EQ(ios::UserDefaults::Standard()->Path(), m_Home / "home/Library/Preferences/a_b.plist");
+    std::string machine;
+    ASSERT_TRUE(ios::ReadMachineIdentifier(&machine));
+    EXPECT_EQ(machine, "iPod4,1");
+}
+
+TEST(Versions, CompareNumerically)
+{
+    EXPECT_EQ(ios::CompareVersions("8.1.3", "8.1"), 1);
+    EXPECT_EQ(ios::CompareVersions("8.1", "8.2"), -1);
+    EXPECT_EQ(ios::CompareVersions("10.0", "8.2"), 1);
+    EXPECT_EQ(ios::CompareVersions("7.0", "7"), 0);
+}
+
+TEST(Fonts, FamilyResolvesToAFileAndMustMatch)
+{
+    TempFolder cache;  // where the font library may write its cache
+    setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    std::string regular = ios::FindFontFile("DejaVu Sans", false, false);
+    EXPECT_NE(regular.find("DejaVuSans.ttf"), std::string::npos) << regular;
+    EXPECT_NE(ios::FindFontFile("dejavusans", true, false).find("DejaVuSans-Bold.ttf"), std::string::npos);
+    EXPECT_EQ(ios::FindFontFile("No Such Family Anywhere", false, false), "");
+    // Pattern syntax in the name is part of the name, not parsed.
+    EXPECT_EQ(ios::FindFontFile("DejaVu Sans:weight=200", false, false), "");
+    EXPECT_EQ(ios::FindFontFile("", false, false), "");
+}
+
+TEST(ExtendedAttributes, SetReadAndRemove)
+{
+    TempFolder folder;
+    std::string file = folder / "f";
+    std::ofstream(file) << "x";
+    const char one = 1;
+    ASSERT_TRUE(ios::SetExtendedAttribute(file, "com.apple.MobileBackup", &one, 1));
+    std::string value;
+    ASSERT_TRUE(ios::GetExtendedAttribute(file, "com.apple.MobileBackup", &value));
+    EXPECT_EQ(value, std::string(1, '\1'));
+    EXPECT_TRUE(ios::RemoveExtendedAttribute(file, "com.apple.MobileBackup"));
+    EXPECT_FALSE(ios::RemoveExtendedAttribute(file, "com.apple.MobileBackup"));
+}

@@ -1,0 +1,1 @@
+quarn_test(platform/ios quarn_ios)

@@ -1,0 +1,1 @@
+quarn_test(shell/platform quarn_engine quarn_ios)
