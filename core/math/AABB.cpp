@@ -1,0 +1,150 @@
+#include "core/math/AABB.h"
+#include "core/math/Matrix3x3.h"
+
+const AABB ZeroAABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+
+bool AABB::ContainsPoint(const Vector3f& point) const
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!(point[i] >= m_Center[i] - m_Extent[i] && point[i] <= m_Center[i] + m_Extent[i]))
+            return false;
+    }
+    return true;
+}
+
+void AABBMinMax::GetCorners(Vector3f out[8]) const
+{
+    out[0] = Vector3f(min.x, min.y, min.z);
+    out[1] = Vector3f(max.x, min.y, min.z);
+    out[2] = Vector3f(max.x, max.y, min.z);
+    out[3] = Vector3f(min.x, max.y, min.z);
+    out[4] = Vector3f(min.x, min.y, max.z);
+    out[5] = Vector3f(max.x, min.y, max.z);
+    out[6] = Vector3f(max.x, max.y, max.z);
+    out[7] = Vector3f(min.x, max.y, max.z);
+}
+
+float CalculateSqrDistancePointAABB(const Vector3f& point, const AABB& box)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float d = point[i] - box.m_Center[i];
+        const float e = box.m_Extent[i];
+        if (d < -e)
+            sum += (d + e) * (d + e);
+        else if (d > e)
+            sum += (d - e) * (d - e);
+    }
+    return sum;
+}
+
+void ClosestPointOnAABB(const Vector3f& point, const AABB& box, Vector3f& outPoint, float& outSqrDistance)
+{
+    Vector3f clamped;
+    float sum = 0.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        float d = point[i] - box.m_Center[i];
+        const float e = box.m_Extent[i];
+        if (d < -e)
+        {
+            sum += (d + e) * (d + e);
+            d = -e;
+        }
+        else if (d > e)
+        {
+            sum += (d - e) * (d - e);
+            d = e;
+        }
+        clamped[i] = d;
+    }
+    if (sum == 0.0f)
+    {
+        outPoint = point;
+        outSqrDistance = 0.0f;
+        return;
+    }
+    outPoint = box.m_Center + clamped;
+    outSqrDistance = sum;
+}
+
+bool IsAABBInside(const AABB& inner, const AABB& outer)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!(inner.m_Center[i] + inner.m_Extent[i] <= outer.m_Center[i] + outer.m_Extent[i]))
+            return false;
+        if (!(inner.m_Center[i] - inner.m_Extent[i] >= outer.m_Center[i] - outer.m_Extent[i]))
+            return false;
+    }
+    return true;
+}
+
+void TransformAABB(const AABB& box, const Matrix4x4f& m, AABB& out)
+{
+    const Vector3f e = box.m_Extent;
+    Vector3f extent;
+    for (int i = 0; i < 3; ++i)
+        extent[i] = std::fabs(m.Get(i, 0) * e.x) + std::fabs(m.Get(i, 1) * e.y) + std::fabs(m.Get(i, 2) * e.z);
+    out.m_Center = m.MultiplyPoint3(box.m_Center);
+    out.m_Extent = extent;
+}
+
+void TransformAABBSlow(const AABBMinMax& box, const Matrix4x4f& m, AABBMinMax& out)
+{
+    Vector3f corners[8];
+    box.GetCorners(corners);
+    AABBMinMax result;
+    for (const Vector3f& c : corners)
+        result.Encapsulate(m.MultiplyPoint3(c));
+    out = result;
+}
+
+namespace
+{
+void RotateBox(const Matrix3x3f& r, const Vector3f& center, const Vector3f& extent, AABB& out)
+{
+    Vector3f e;
+    for (int i = 0; i < 3; ++i)
+        e[i] = std::fabs(r.Get(i, 0) * extent.x) + std::fabs(r.Get(i, 1) * extent.y) + std::fabs(r.Get(i, 2) * extent.z);
+    out.m_Center = center;
+    out.m_Extent = e;
+}
+} // namespace
+
+void RotateAndTranslateAABB(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out)
+{
+    Matrix3x3f r;
+    QuaternionToMatrix(rotation, r);
+    RotateBox(r, r.MultiplyVector3(box.m_Center) + position, box.m_Extent, out);
+}
+
+void InverseRotateAndTranslateAABB(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out)
+{
+    Matrix3x3f r;
+    QuaternionToMatrix(Quaternionf(-rotation.x, -rotation.y, -rotation.z, rotation.w), r);
+    RotateBox(r, r.MultiplyVector3(box.m_Center - position), box.m_Extent, out);
+}
+
+bool SegmentBoxIntersectsAny(const RaycastSegment& segment, const AABB* boxes, size_t count)
+{
+    const Vector3f half = (segment.end - segment.start) * 0.5f;
+    const AABB segmentBox(segment.start + half, Abs(half));
+    for (size_t i = 0; i < count; ++i)
+        if (AABB::Intersects(segmentBox, boxes[i]))
+            return true;
+    return false;
+}
+
+AABBMinMax BoundsOfSegments(const RaycastSegment* segments, size_t count)
+{
+    AABBMinMax bounds;
+    for (size_t i = 0; i < count; ++i)
+    {
+        bounds.Encapsulate(segments[i].start);
+        bounds.Encapsulate(segments[i].end);
+    }
+    return bounds;
+}
