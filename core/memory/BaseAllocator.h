@@ -59,6 +59,26 @@ protected:
         m_TotalAllocatedBytes.fetch_sub(size, std::memory_order_relaxed);
         m_NumAllocations.fetch_sub(1, std::memory_order_relaxed);
     }
+    // The same for an allocator that only its own thread changes: plain
+    // stores, no locked instructions (other threads may still read).
+    template<class T, class D>
+    static void AddOwned(std::atomic<T>& counter, D delta)
+    {
+        counter.store(T(counter.load(std::memory_order_relaxed) + T(delta)), std::memory_order_relaxed);
+    }
+    void RegisterOwnedAllocation(size_t size)
+    {
+        AddOwned(m_TotalAllocatedBytes, size);
+        AddOwned(m_NumAllocations, 1);
+        const size_t now = m_TotalAllocatedBytes.load(std::memory_order_relaxed);
+        if (now > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
+            m_PeakAllocatedBytes.store(now, std::memory_order_relaxed);
+    }
+    void RegisterOwnedDeallocation(size_t size)
+    {
+        AddOwned(m_TotalAllocatedBytes, 0 - size);
+        AddOwned(m_NumAllocations, -1);
+    }
     void UpdatePeak(size_t now)
     {
         size_t peak = m_PeakAllocatedBytes.load(std::memory_order_relaxed);

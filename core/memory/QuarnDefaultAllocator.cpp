@@ -32,7 +32,7 @@ void* QuarnDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment
         LLAllocator::Free(raw, rawSize);
         return nullptr;
     }
-    RegisterAllocation(size);
+    m_Counters.Add(size, m_PeakAllocatedBytes);
     return user;
 }
 
@@ -49,7 +49,7 @@ void* QuarnDefaultAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, siz
     const size_t oldSize = AllocationHeader::GetRequestedSize(ptr);
     const size_t oldPadding = AllocationHeader::GetPaddingOf(ptr);
     void* oldRaw = static_cast<char*>(ptr) - AllocationHeader::kHeaderSize - oldPadding;
-    RegisterDeallocation(oldSize);
+    m_Counters.Remove(oldSize);
 
     // The kept bytes still sit behind the old padding until they are moved, so
     // the resized block must reach past them.
@@ -60,7 +60,7 @@ void* QuarnDefaultAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, siz
     {
         // The old block is untouched: record and count it again.
         m_PointerMap.Set(ptr);
-        RegisterAllocation(oldSize);
+        m_Counters.Add(oldSize, m_PeakAllocatedBytes);
         return nullptr;
     }
     const size_t padding = AllocationHeader::GetPadding(raw, alignment);
@@ -69,7 +69,7 @@ void* QuarnDefaultAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, siz
     void* user = AllocationHeader::Setup(raw, size, alignment);
     if (!m_PointerMap.Set(user))
         ReportError(LogModeError, __LINE__, "%s: could not record a reallocated block", m_Name);
-    RegisterAllocation(size);
+    m_Counters.Add(size, m_PeakAllocatedBytes);
     return user;
 }
 
@@ -77,7 +77,7 @@ template<class LLAllocator>
 void QuarnDefaultAllocator<LLAllocator>::Release(void* ptr)
 {
     const size_t size = AllocationHeader::GetRequestedSize(ptr);
-    RegisterDeallocation(size);
+    m_Counters.Remove(size);
     LLAllocator::Free(AllocationHeader::GetRawBlock(ptr), 0);
 }
 
@@ -109,6 +109,14 @@ template<class LLAllocator>
 size_t QuarnDefaultAllocator<LLAllocator>::GetPtrSize(const void* ptr) const
 {
     return AllocationHeader::GetRequestedSize(ptr);
+}
+
+template<class LLAllocator>
+size_t QuarnDefaultAllocator<LLAllocator>::GetPeakAllocatedMemorySize() const
+{
+    const size_t peak = m_PeakAllocatedBytes.load(std::memory_order_relaxed);
+    const size_t now = m_Counters.GetBytes();
+    return peak > now ? peak : now;
 }
 
 template<class LLAllocator>

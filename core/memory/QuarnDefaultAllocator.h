@@ -1,6 +1,7 @@
 #pragma once
 #include "core/memory/AllocationPointerMap.h"
 #include "core/memory/BaseAllocator.h"
+#include "core/memory/StripedAllocationCounters.h"
 
 // The general heap: system blocks with a size header, and a pointer map that
 // records every live block start so that Contains is exact without reading
@@ -18,6 +19,9 @@ public:
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
 
+    size_t GetAllocatedMemorySize() const override { return m_Counters.GetBytes(); }
+    size_t GetPeakAllocatedMemorySize() const override;
+    int GetNumberOfAllocations() const override { return m_Counters.GetCount(); }
     size_t GetReservedMemorySize() const override;
     size_t GetBookkeepingMemorySize() const override;
 
@@ -27,5 +31,6 @@ public:
 private:
     void Release(void* ptr);
 
+    StripedAllocationCounters m_Counters;
     AllocationPointerMap m_PointerMap;
 };

@@ -66,8 +66,8 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
             header->sizeAndFreed = uint32_t(size << 1);
             header->unused = 0;
             m_LastAlloc = user;
-            m_BookKeepingMemoryUsage.fetch_add(kHeaderSize, std::memory_order_relaxed);
-            RegisterAllocation(size);
+            AddOwned(m_BookKeepingMemoryUsage, kHeaderSize);
+            RegisterOwnedAllocation(size);
             return user;
         }
     }
@@ -104,8 +104,8 @@ bool StackAllocator::TryDeallocate(void* ptr)
 
     Header* header = GetHeader(ptr);
     const size_t size = header->sizeAndFreed >> 1;
-    m_BookKeepingMemoryUsage.fetch_sub(kHeaderSize, std::memory_order_relaxed);
-    RegisterDeallocation(size);
+    AddOwned(m_BookKeepingMemoryUsage, 0 - kHeaderSize);
+    RegisterOwnedDeallocation(size);
     if (ptr == m_LastAlloc)
     {
         // Pop the top, then everything below it that was already freed.
@@ -150,10 +150,9 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
     if ((ptr == m_LastAlloc || size <= oldSize) && aligned && fits && size <= kMaxStackRequest)
     {
         header->sizeAndFreed = uint32_t(size << 1);
-        if (size >= oldSize)
-            UpdatePeak(m_TotalAllocatedBytes.fetch_add(size - oldSize, std::memory_order_relaxed) + size - oldSize);
-        else
-            m_TotalAllocatedBytes.fetch_sub(oldSize - size, std::memory_order_relaxed);
+        AddOwned(m_TotalAllocatedBytes, size - oldSize);
+        if (m_TotalAllocatedBytes.load(std::memory_order_relaxed) > m_PeakAllocatedBytes.load(std::memory_order_relaxed))
+            m_PeakAllocatedBytes.store(m_TotalAllocatedBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
         return ptr;
     }
 

@@ -7,6 +7,7 @@
 #include "core/memory/StackAllocator.h"
 #include "core/memory/ThreadsafeLinearAllocator.h"
 #include <gtest/gtest.h>
+#include <latch>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -112,6 +113,40 @@ TEST(QuarnDefaultAllocator, AlignmentAndReallocationKeepData)
         heap.Deallocate(p);
     }
     EXPECT_EQ(0, heap.GetNumberOfAllocations());
+}
+
+TEST(QuarnDefaultAllocator, CountersAddUpAcrossThreads)
+{
+    // More live threads than there are per-thread counter slots, each freeing
+    // nothing itself: the main thread frees everything afterwards.
+    DefaultHeap heap("TEST_DEFAULT");
+    const int threads = 40;
+    const int perThread = 10;
+    std::vector<void*> blocks(threads * perThread);
+    std::latch allocated(threads);
+    std::latch checked(1);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+    {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i)
+                blocks[size_t(t * perThread + i)] = heap.Allocate(100, 16);
+            allocated.count_down();
+            checked.wait();
+        });
+    }
+    allocated.wait();
+    EXPECT_EQ(threads * perThread, heap.GetNumberOfAllocations());
+    EXPECT_EQ(size_t(100 * threads * perThread), heap.GetAllocatedMemorySize());
+    EXPECT_GE(heap.GetPeakAllocatedMemorySize(), size_t(100 * perThread));
+    for (void* p : blocks)
+        EXPECT_TRUE(heap.TryDeallocate(p));
+    checked.count_down();
+    for (std::thread& w : workers)
+        w.join();
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
+    EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
+    EXPECT_FALSE(heap.HasLiveAllocations());
 }
 
 TEST(IphoneNewLabelAllocator, OwnsOnlyItsOwnBlockStarts)
