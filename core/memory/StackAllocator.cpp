@@ -97,7 +97,8 @@ bool StackAllocator::TryDeallocate(void* ptr)
         BaseAllocator* overflow = GetOverflowAllocator();
         if (overflow == nullptr || !overflow->Contains(ptr))
             return false;
-        m_OverflowBytes -= overflow->GetPtrSize(ptr);
+        const size_t size = overflow->GetPtrSize(ptr);
+        m_OverflowBytes = m_OverflowBytes > size ? m_OverflowBytes - size : 0;
         overflow->Deallocate(ptr);
         return true;
     }
