@@ -20,11 +20,12 @@ std::vector<Block> Walk(tlsf_t tlsf)
     return blocks;
 }
 
-// A pool over 8-byte aligned memory of the given size.
+// A pool over page-aligned memory of the given size (block addresses are then
+// the same on every run).
 class Pool
 {
 public:
-    explicit Pool(size_t bytes) : m_Memory(static_cast<char*>(aligned_alloc(16, (bytes + 15) & ~size_t(15)))), m_Bytes(bytes) {}
+    explicit Pool(size_t bytes) : m_Memory(static_cast<char*>(aligned_alloc(4096, (bytes + 4095) & ~size_t(4095)))), m_Bytes(bytes) {}
     ~Pool() { free(m_Memory); }
     tlsf_t Create() { return tlsf_create(m_Memory, m_Bytes); }
 private:
@@ -132,7 +133,8 @@ TEST(TLSF, ResizeInPlaceOrMove)
     EXPECT_EQ(0, tlsf_verify(tlsf));
 
     // A new alignment the pointer does not meet moves it.
-    const size_t alignment = (reinterpret_cast<uintptr_t>(a) % 512) == 0 ? 1024 : 512;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(a);
+    const size_t alignment = size_t(address & (0 - address)) * 2;
     char* moved = static_cast<char*>(tlsf_resize(tlsf, a, alignment, 50));
     ASSERT_NE(nullptr, moved);
     EXPECT_NE(a, moved);
