@@ -1,61 +1,594 @@
 #include "core/memory/MemoryManager.h"
+#include "core/log/LogOutput.h"
+#include "core/memory/BaseAllocator.h"
+#include "core/memory/DynamicHeapAllocator.h"
+#include "core/memory/IphoneNewLabelAllocator.h"
+#include "core/memory/LowLevelAllocator.h"
+#include "core/memory/QuarnDefaultAllocator.h"
+#include "core/memory/StackAllocator.h"
+#include "core/memory/TLSAllocator.h"
+#include "core/memory/ThreadsafeLinearAllocator.h"
+#include "core/threads/ThreadID.h"
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sched.h>
 
-#define QUARN_DEFINE_LABEL(name) MemLabelIdentifier kMem##name = -1;
-QUARN_MEMORY_LABELS(QUARN_DEFINE_LABEL)
-#undef QUARN_DEFINE_LABEL
-
-void InitializeMemoryLabelIDs()
+namespace
 {
-    int id = 0;
-#define QUARN_ASSIGN_LABEL(name) kMem##name = id++;
-    QUARN_MEMORY_LABELS(QUARN_ASSIGN_LABEL)
-#undef QUARN_ASSIGN_LABEL
+typedef DynamicHeapAllocator<LowLevelAllocator> FallbackAllocator;
+typedef QuarnDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef TLSAllocator<StackAllocator> TempAllocator;
+
+// The static area: the manager and every allocator made at set-up, placed by a
+// bump pointer. Its size is the sum of what is placed in it.
+constexpr size_t kStaticSlotAlignment = 64;
+constexpr size_t StaticSlot(size_t size) { return (size + kStaticSlotAlignment - 1) & ~(kStaticSlotAlignment - 1); }
+constexpr size_t kStaticAreaSize = StaticSlot(sizeof(MemoryManager)) + StaticSlot(sizeof(FallbackAllocator)) +
+    4 * StaticSlot(sizeof(DefaultAllocator)) + StaticSlot(sizeof(TempAllocator)) +
+    StaticSlot(sizeof(ThreadsafeLinearAllocator)) + StaticSlot(sizeof(IphoneNewLabelAllocator));
+
+alignas(kStaticSlotAlignment) unsigned char s_StaticArea[kStaticAreaSize];
+size_t s_StaticAreaUsed = 0;
+
+void* PlaceInStaticArea(size_t size, size_t alignment)
+{
+    static_assert(alignof(std::max_align_t) <= kStaticSlotAlignment, "static area alignment");
+    (void)alignment;
+    const size_t slot = StaticSlot(size);
+    if (s_StaticAreaUsed + slot > kStaticAreaSize)
+    {
+        // A fixed build-time amount: overflowing it is a programming error.
+        fputs("Memory manager static area is too small\n", stderr);
+        __builtin_trap();
+    }
+    void* p = s_StaticArea + s_StaticAreaUsed;
+    s_StaticAreaUsed += slot;
+    return p;
 }
 
-const char* GetMemoryLabelName(MemLabelIdentifier label)
+template<class T, class... Args>
+T* NewInStaticArea(Args&&... args)
 {
-    static const char* const names[] = {
-#define QUARN_LABEL_NAME(name) #name,
-        QUARN_MEMORY_LABELS(QUARN_LABEL_NAME)
-#undef QUARN_LABEL_NAME
-    };
-    if (label < 0 || label >= kMemLabelCount)
-        return "Custom";
-    return label == 91 ? "" : names[label];
+    return new (PlaceInStaticArea(sizeof(T), alignof(T))) T(static_cast<Args&&>(args)...);
+}
+
+constinit std::atomic<MemoryManager*> s_MemoryManager{nullptr};
+constinit std::atomic<int> s_MemoryManagerCreation{0};
+
+// Set while this thread writes an out-of-memory report, so that a report
+// whose own output cannot allocate does not start another one.
+constinit thread_local bool t_InOutOfMemory = false;
+
+MemoryManager& CreateMemoryManager()
+{
+    int expected = 0;
+    if (s_MemoryManagerCreation.compare_exchange_strong(expected, 1))
+    {
+        InitializeMemoryLabelIDs();
+        s_MemoryManager.store(NewInStaticArea<MemoryManager>(), std::memory_order_release);
+    }
+    MemoryManager* manager;
+    while ((manager = s_MemoryManager.load(std::memory_order_acquire)) == nullptr)
+        sched_yield();
+    return *manager;
+}
+
+size_t RoundAlignment(size_t alignment)
+{
+    if (alignment == 0)
+        return 16;
+    alignment = ((alignment - 1) | 15) + 1;
+    // Alignments are powers of two; round a stray value up to one.
+    if ((alignment & (alignment - 1)) != 0)
+        alignment = size_t(1) << (64 - __builtin_clzll(alignment));
+    return alignment;
+}
+
+// Appends formatted text to a NUL-terminated buffer, each piece limited to
+// 10,240 characters.
+void AppendFormat(char* text, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void AppendFormat(char* text, size_t capacity, const char* format, ...)
+{
+    char line[10240];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(line, sizeof(line), format, ap);
+    va_end(ap);
+    const size_t used = strnlen(text, capacity);
+    if (used + 1 >= capacity)
+        return;
+    const size_t room = capacity - used - 1;
+    const size_t length = strnlen(line, sizeof(line));
+    const size_t n = length < room ? length : room;
+    memcpy(text + used, line, n);
+    text[used + n] = '\0';
+}
 }
 
 MemoryManager& GetMemoryManager()
 {
-    static MemoryManager* manager = [] { InitializeMemoryLabelIDs(); static MemoryManager m; return &m; }();
-    return *manager;
+    MemoryManager* manager = s_MemoryManager.load(std::memory_order_acquire);
+    if (__builtin_expect(manager != nullptr, 1))
+        return *manager;
+    return CreateMemoryManager();
 }
 
-void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier, int, const char*, int)
+MemoryManager::MemoryManager()
+    : m_NumAllocators(0)
+    , m_Allocators()
+    , m_IsActive(false)
+    , m_IsInitialized(false)
+    , m_TempAllocator(nullptr)
+    , m_FallbackAllocator(nullptr)
+    , m_NextFreeCustomAllocatorIndex(0)
+    , m_NumRetiredAllocators(0)
+    , m_RetiredAllocators()
 {
-    alignment = ((alignment - 1) | 15) + 1;
-    size = (size + alignment - 1) / alignment * alignment;
-    return aligned_alloc(alignment, size ? size : alignment);
+    m_FallbackAllocator = NewInStaticArea<FallbackAllocator>(size_t(1048576), size_t(0), true, 0, "ALLOC_FALLBACK");
+    for (int i = 0; i < kMaxCustomAllocators; ++i)
+        m_CustomAllocators[i].nextFree = uintptr_t(i + 1);
+    for (LabelInfo& info : m_AllocatorMap)
+        info = LabelInfo{m_FallbackAllocator, 0};
 }
 
-void* MemoryManager::Reallocate(void* ptr, size_t size, size_t, MemLabelIdentifier, int, const char*, int)
+bool MemoryManager::IsTemporaryLabel(MemLabelIdentifier label) const
 {
-    return realloc(ptr, size);
+    return label >= 0 && label < kMemLabelCount && (m_AllocatorMap[label].flags & kTemporaryLabelFlag) != 0;
 }
 
-void MemoryManager::Deallocate(void* ptr, MemLabelIdentifier) { free(ptr); }
-void MemoryManager::ThreadInitialize(size_t) {}
-void MemoryManager::ThreadCleanup() {}
-void MemoryManager::FrameMaintenance(bool) {}
-void MemoryManager::ThreadFrameMaintenance() {}
-void MemoryManager::SetTempAllocatorSize(size_t) {}
+BaseAllocator* MemoryManager::GetRegisteredAllocator(int index) const
+{
+    return index >= 0 && index < m_NumAllocators ? m_Allocators[index] : nullptr;
+}
+
+BaseAllocator* MemoryManager::GetThreadTempAllocator() const
+{
+    return m_TempAllocator ? m_TempAllocator->GetCurrentAllocator() : nullptr;
+}
+
+BaseAllocator* MemoryManager::GetAllocator(MemLabelIdentifier label) const
+{
+    if (label >= 0 && label < kMemLabelCount)
+        return m_AllocatorMap[label].allocator;
+    if (label >= kMemLabelCount && label < int(kMemLabelCount) + int(kMaxCustomAllocators))
+    {
+        const CustomAllocatorSlot& slot = m_CustomAllocators[label - kMemLabelCount];
+        if (slot.nextFree > uintptr_t(kMaxCustomAllocators))
+            return slot.allocator;
+    }
+    return nullptr;
+}
+
+void MemoryManager::ReportInvalidLabel(MemLabelIdentifier label)
+{
+    ReportError(LogModeError, __LINE__, "Invalid memory label %d: served with label Default", int(label));
+}
+
+BaseAllocator* MemoryManager::GetAllocatorOrDefault(MemLabelIdentifier label)
+{
+    if (BaseAllocator* allocator = GetAllocator(label))
+        return allocator;
+    ReportInvalidLabel(label);
+    return m_AllocatorMap[kMemDefault].allocator;
+}
+
+void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
+{
+    if (size == 0)
+        size = 1;
+    alignment = RoundAlignment(alignment);
+
+    BaseAllocator* allocator;
+    if (!m_IsInitialized.load(std::memory_order_relaxed))
+        allocator = m_FallbackAllocator;
+    else
+    {
+        if (label == kMemTempAlloc && m_TempAllocator)
+        {
+            // A thread without a stack, or a stack and overflow that gave
+            // nothing: the request is served as Default.
+            if (void* ptr = m_TempAllocator->Allocate(size, alignment))
+                return ptr;
+            label = kMemDefault;
+        }
+        allocator = GetAllocatorOrDefault(label);
+    }
+
+    void* ptr = allocator->Allocate(size, alignment);
+    if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        OutOfMemory(size, alignment, label, line, file);
+    return ptr;
+}
+
+void MemoryManager::Deallocate(void* ptr, MemLabelIdentifier label)
+{
+    if (ptr == nullptr)
+        return;
+    if (!m_IsInitialized.load(std::memory_order_relaxed))
+    {
+        DeallocateAny(ptr);
+        return;
+    }
+    if (label == kMemTempAlloc)
+    {
+        // The calling thread's stack frees its own pointers and its overflow
+        // blocks; anything else (a thread without a stack, a request that was
+        // served as Default) is retried as Default.
+        if (m_TempAllocator && m_TempAllocator->TryDeallocate(ptr))
+            return;
+        label = kMemDefault;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr || !allocator->TryDeallocate(ptr))
+        DeallocateAny(ptr);
+}
+
+void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                                const char* file, int line)
+{
+    if (ptr == nullptr)
+        return Allocate(size, alignment, label, options, file, line);
+    if (size == 0)
+    {
+        Deallocate(ptr, label);
+        return nullptr;
+    }
+    alignment = RoundAlignment(alignment);
+
+    if (!m_IsInitialized.load(std::memory_order_relaxed))
+    {
+        void* moved = m_FallbackAllocator->Reallocate(ptr, size, alignment);
+        if (moved == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemory(size, alignment, label, line, file);
+        return moved;
+    }
+
+    if (label == kMemTempAlloc)
+    {
+        if (m_TempAllocator && m_TempAllocator->Contains(ptr))
+        {
+            if (void* moved = m_TempAllocator->Reallocate(ptr, size, alignment))
+                return moved;
+            // Retried as Default: the data moves out of the stack.
+            void* moved = Allocate(size, alignment, kMemDefault, options, file, line);
+            if (moved == nullptr)
+                return nullptr;
+            const size_t oldSize = m_TempAllocator->GetPtrSize(ptr);
+            memcpy(moved, ptr, oldSize < size ? oldSize : size);
+            m_TempAllocator->TryDeallocate(ptr);
+            return moved;
+        }
+        label = kMemDefault;
+    }
+    else if (IsTemporaryLabel(label))
+    {
+        BaseAllocator* allocator = m_AllocatorMap[label].allocator;
+        if (allocator->Contains(ptr))
+            if (void* moved = allocator->Reallocate(ptr, size, alignment))
+                return moved;
+        label = kMemDefault;
+    }
+
+    BaseAllocator* allocator = GetAllocatorOrDefault(label);
+    if (allocator->Contains(ptr))
+    {
+        void* moved = allocator->Reallocate(ptr, size, alignment);
+        if (moved == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+            OutOfMemory(size, alignment, label, line, file);
+        return moved;
+    }
+    return ReallocateMoving(ptr, size, alignment, label, options, file, line);
+}
+
+void* MemoryManager::ReallocateMoving(void* ptr, size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                                      const char* file, int line)
+{
+    BaseAllocator* owner = FindAllocator(ptr);
+    if (owner == nullptr)
+    {
+        // Its size is unknown, so its data cannot be moved.
+        ReportError(LogModeError, __LINE__, "Reallocating a pointer that no allocator owns (%p)", ptr);
+        return nullptr;
+    }
+    const size_t oldSize = owner->GetPtrSize(ptr);
+    void* moved = Allocate(size, alignment, label, options, file, line);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, ptr, oldSize < size ? oldSize : size);
+    owner->Deallocate(ptr);
+    return moved;
+}
+
+BaseAllocator* MemoryManager::FindAllocator(const void* ptr)
+{
+    if (ptr == nullptr)
+        return nullptr;
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        BaseAllocator* allocator = m_Allocators[i];
+        if (allocator->IsAvailable() && allocator->Contains(ptr))
+            return allocator;
+    }
+    if (m_FallbackAllocator->Contains(ptr))
+        return m_FallbackAllocator;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        for (const CustomAllocatorSlot& slot : m_CustomAllocators)
+            if (slot.nextFree > uintptr_t(kMaxCustomAllocators) && slot.allocator->Contains(ptr))
+                return slot.allocator;
+    }
+    if (m_TempAllocator && m_TempAllocator->IsAvailable() && m_TempAllocator->Contains(ptr))
+        return m_TempAllocator;
+    for (int i = 0; i < m_NumRetiredAllocators; ++i)
+        if (m_RetiredAllocators[i]->Contains(ptr))
+            return m_RetiredAllocators[i];
+    return nullptr;
+}
+
+void MemoryManager::DeallocateAny(void* ptr)
+{
+    if (ptr == nullptr)
+        return;
+    if (BaseAllocator* owner = FindAllocator(ptr))
+    {
+        owner->Deallocate(ptr);
+        return;
+    }
+    if (m_IsInitialized.load(std::memory_order_relaxed))
+    {
+#if defined(QUARN_DEBUG)
+        ReportError(LogModeError, __LINE__, "Freeing a pointer that no allocator owns (%p): passed to the system heap", ptr);
+#endif
+        free(ptr);
+    }
+}
+
+void MemoryManager::RegisterAllocator(BaseAllocator* allocator)
+{
+    if (m_NumAllocators >= kMaxAllocators)
+    {
+        fputs("Too many memory allocators registered\n", stderr);
+        __builtin_trap();
+    }
+    m_Allocators[m_NumAllocators++] = allocator;
+}
+
+void MemoryManager::InitializeDefaultAllocators()
+{
+    if (IsActive())
+        return;
+
+    DefaultAllocator* defaultAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_DEFAULT");
+    RegisterAllocator(defaultAllocator);
+    for (LabelInfo& info : m_AllocatorMap)
+        info = LabelInfo{defaultAllocator, 0};
+
+    m_TempAllocator = NewInStaticArea<TempAllocator>("ALLOC_TEMP_THREAD");
+    m_AllocatorMap[kMemTempAlloc] = LabelInfo{m_TempAllocator, kTemporaryLabelFlag};
+
+    ThreadsafeLinearAllocator* jobAllocator =
+        NewInStaticArea<ThreadsafeLinearAllocator>(int(kTempJobBlockSize), int(kTempJobMaxBlocks), "ALLOC_TEMP_JOB");
+    RegisterAllocator(jobAllocator);
+    m_AllocatorMap[kMemTempJobAlloc] = LabelInfo{jobAllocator, kTemporaryLabelFlag};
+    m_AllocatorMap[kMemTempOverflow].flags |= kTemporaryLabelFlag;
+
+    IphoneNewLabelAllocator* newDeleteAllocator = NewInStaticArea<IphoneNewLabelAllocator>("IOS new_delete");
+    RegisterAllocator(newDeleteAllocator);
+    m_AllocatorMap[kMemNewDelete].allocator = newDeleteAllocator;
+
+    DefaultAllocator* gameObjectAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    DefaultAllocator* gfxAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_GFX");
+    DefaultAllocator* profilerAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_PROFILER");
+    RegisterAllocator(gameObjectAllocator);
+    RegisterAllocator(gfxAllocator);
+    RegisterAllocator(profilerAllocator);
+    for (MemLabelIdentifier label : {kMemDynamicGeometry, kMemVertexData, kMemImmediateGeometry, kMemGeometry,
+                                     kMemBatchedGeometry, kMemTexture})
+        m_AllocatorMap[label].allocator = gfxAllocator;
+    m_AllocatorMap[kMemBaseObject].allocator = gameObjectAllocator;
+    for (MemLabelIdentifier label : {kMemProfiler, kMemMemoryProfiler, kMemMemoryProfilerString})
+        m_AllocatorMap[label].allocator = profilerAllocator;
+
+    m_IsActive.store(true, std::memory_order_release);
+    m_IsInitialized.store(true, std::memory_order_release);
+}
+
+void MemoryManager::ThreadInitialize(size_t stackSize)
+{
+    const bool mainThread = CurrentThreadIsMainThread();
+    if (mainThread && !IsActive())
+        InitializeDefaultAllocators();
+    // Before set-up and after shutdown there is no temporary allocator: such a
+    // thread's TempAlloc requests are served as Default.
+    if (m_TempAllocator == nullptr || m_TempAllocator->GetCurrentAllocator() != nullptr)
+        return;
+    if (stackSize == 0)
+        stackSize = mainThread ? kMainThreadStackSize : kThreadStackSize;
+    void* memory = Allocate(sizeof(StackAllocator), alignof(StackAllocator), kMemManager, 0, "", __LINE__);
+    if (memory == nullptr)
+        return;
+    m_TempAllocator->ThreadInitialize(new (memory) StackAllocator(stackSize, "ALLOC_TEMP_THREAD"));
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->ThreadCleanup();
+    if (m_TempAllocator)
+        m_TempAllocator->ThreadCleanup();
+    if (CurrentThreadIsMainThread() && IsInitialized())
+        Shutdown();
+}
+
+void MemoryManager::Shutdown()
+{
+    TempAllocator* tempAllocator = m_TempAllocator;
+    m_TempAllocator = nullptr;
+    tempAllocator->~TempAllocator();
+    m_IsInitialized.store(false, std::memory_order_release);
+
+    // An allocator whose blocks are still in use is kept (not destroyed), so that
+    // freeing those blocks later still reaches it.
+    for (int i = m_NumAllocators - 1; i >= 0; --i)
+    {
+        BaseAllocator* allocator = m_Allocators[i];
+        m_Allocators[i] = nullptr;
+        if (allocator->HasLiveAllocations())
+            m_RetiredAllocators[m_NumRetiredAllocators++] = allocator;
+        else
+            allocator->~BaseAllocator();
+    }
+    m_NumAllocators = 0;
+    for (LabelInfo& info : m_AllocatorMap)
+        info = LabelInfo{m_FallbackAllocator, 0};
+}
+
+void MemoryManager::FrameMaintenance(bool cleanup)
+{
+    if (m_TempAllocator)
+        m_TempAllocator->FrameMaintenance(cleanup);
+    for (int i = 0; i < m_NumAllocators; ++i)
+        m_Allocators[i]->FrameMaintenance(cleanup);
+}
+
+void MemoryManager::ThreadFrameMaintenance()
+{
+    if (m_TempAllocator)
+        m_TempAllocator->FrameMaintenance(false);
+}
+
+void MemoryManager::SetTempAllocatorSize(size_t size)
+{
+    StackAllocator* stack = m_TempAllocator ? m_TempAllocator->GetCurrentAllocator() : nullptr;
+    if (stack && !stack->SetBlockSize(size))
+        ReportError(LogModeError, __LINE__, "Could not resize the temporary allocator to %zu bytes: it is in use or out of memory", size);
+}
+
+void MemoryManager::PrintOverview(char* text, size_t capacity) const
+{
+    AppendFormat(text, capacity, "Memory overview\n\n");
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        const BaseAllocator* a = m_Allocators[i];
+        AppendFormat(text, capacity, "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", a->GetName(),
+                     a->GetAllocatedMemorySize(), a->GetPeakAllocatedMemorySize(), a->GetReservedMemorySize());
+    }
+}
+
+void MemoryManager::OutOfMemory(size_t size, size_t alignment, MemLabelIdentifier label, int line, const char* file)
+{
+    if (t_InOutOfMemory)
+        return;
+    t_InOutOfMemory = true;
+
+    // The text comes from the system heap; when even that fails, from a static
+    // emergency buffer that one thread at a time may use.
+    static char s_EmergencyText[kOutOfMemoryTextSize];
+    char* text = static_cast<char*>(malloc(kOutOfMemoryTextSize));
+    const bool emergency = text == nullptr;
+    if (emergency)
+    {
+        m_Mutex.Lock();
+        text = s_EmergencyText;
+    }
+    text[0] = '\0';
+    AppendFormat(text, kOutOfMemoryTextSize, "Could not allocate memory: System out of memory!\n");
+    AppendFormat(text, kOutOfMemoryTextSize, "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n", size,
+                 int(alignment), GetMemoryLabelName(label));
+    AppendFormat(text, kOutOfMemoryTextSize, "Allocation happend at: Line:%d in %s\n", line, file ? file : "");
+    PrintOverview(text, kOutOfMemoryTextSize);
+
+    PrintConsole("%s", text);
+    LogOutput(text, 0, "", 965, LogModeCriticalError, 0, 0);
+
+    if (emergency)
+        m_Mutex.Unlock();
+    else
+        free(text);
+    t_InOutOfMemory = false;
+}
+
+// The labelled entry points.
 
 void* NewWithLabel(size_t size, MemLabelIdentifier label, bool, size_t alignment, const char* file, int line)
-{ return GetMemoryManager().Allocate(size, alignment, label, 0, file, line); }
+{
+    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+}
+
 void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
-{ return GetMemoryManager().Allocate(size, alignment, label, options, file, line); }
-void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
-{ return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line); }
-void FreeWithLabel(void* ptr, MemLabelIdentifier label) { GetMemoryManager().Deallocate(ptr, label); }
-void FreeWithLabelNoExcept(void* ptr, MemLabelIdentifier label, int) noexcept { GetMemoryManager().Deallocate(ptr, label); }
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
+void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                          const char* file, int line)
+{
+    return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
+}
+
+void FreeWithLabel(void* ptr, MemLabelIdentifier label)
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+void FreeWithLabelNoExcept(void* ptr, MemLabelIdentifier label, int) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+// Global operator new and delete go through the manager under label NewDelete.
+// The throwing forms report the failure (inside Allocate) and then throw
+// std::bad_alloc, as every caller of operator new relies on a non-null result;
+// the non-throwing forms answer null.
+
+namespace
+{
+void* OperatorNew(size_t size, size_t alignment, const char* file)
+{
+    if (size == 0)
+        size = 4;
+    void* ptr = GetMemoryManager().Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    if (ptr == nullptr)
+        throw std::bad_alloc();
+    return ptr;
+}
+
+void* OperatorNewNoThrow(size_t size, size_t alignment, const char* file) noexcept
+{
+    return GetMemoryManager().Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+}
+
+void OperatorDelete(void* ptr) noexcept
+{
+    GetMemoryManager().Deallocate(ptr, kMemNewDelete);
+}
+}
+
+void* operator new(size_t size) { return OperatorNew(size, 16, "Overloaded New"); }
+void* operator new[](size_t size) { return OperatorNew(size, 16, "Overloaded New[]"); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return OperatorNewNoThrow(size, 16, "Overloaded New"); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return OperatorNewNoThrow(size, 16, "Overloaded New[]"); }
+void* operator new(size_t size, std::align_val_t al) { return OperatorNew(size, size_t(al), "Overloaded New"); }
+void* operator new[](size_t size, std::align_val_t al) { return OperatorNew(size, size_t(al), "Overloaded New[]"); }
+void* operator new(size_t size, std::align_val_t al, const std::nothrow_t&) noexcept { return OperatorNewNoThrow(size, size_t(al), "Overloaded New"); }
+void* operator new[](size_t size, std::align_val_t al, const std::nothrow_t&) noexcept { return OperatorNewNoThrow(size, size_t(al), "Overloaded New[]"); }
+
+void operator delete(void* ptr) noexcept { OperatorDelete(ptr); }
+void operator delete[](void* ptr) noexcept { OperatorDelete(ptr); }
+void operator delete(void* ptr, size_t) noexcept { OperatorDelete(ptr); }
+void operator delete[](void* ptr, size_t) noexcept { OperatorDelete(ptr); }
+void operator delete(void* ptr, const std::nothrow_t&) noexcept { OperatorDelete(ptr); }
+void operator delete[](void* ptr, const std::nothrow_t&) noexcept { OperatorDelete(ptr); }
+void operator delete(void* ptr, std::align_val_t) noexcept { OperatorDelete(ptr); }
+void operator delete[](void* ptr, std::align_val_t) noexcept { OperatorDelete(ptr); }
+void operator delete(void* ptr, size_t, std::align_val_t) noexcept { OperatorDelete(ptr); }
+void operator delete[](void* ptr, size_t, std::align_val_t) noexcept { OperatorDelete(ptr); }
+void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { OperatorDelete(ptr); }
+void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept { OperatorDelete(ptr); }
+
+// Referenced by the engine library's link options so that this file, with the
+// operators above, is part of every program that links the engine.
+extern "C" void QuarnMemoryManagerLinkAnchor() {}
