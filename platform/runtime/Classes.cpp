@@ -87,7 +87,9 @@ Class* ArrayClassGet(Class* elementClass, uint32_t rank)
         return elementClass->arrayClass;
     Class* base = GetClass<Array>();
     Class* k = new Class();
-    std::string suffix = rank == 1 ? "[]" : "[" + std::string(rank - 1, ',') + "]";
+    std::string suffix(1, '[');
+    suffix.append(rank - 1, ',');
+    suffix += ']';
     std::string name = std::string(elementClass->name) + suffix;
     std::string full = std::string(elementClass->fullName) + suffix;
     char* n = static_cast<char*>(std::malloc(name.size() + 1));

@@ -98,6 +98,8 @@ Object* Invoke(const MethodInfo* method, void* obj, void** args, Exception** exc
             RaiseNullReference();
         if (method->invoker == nullptr || method->methodPointer == nullptr)
             RaiseMissingCode(method);
+        if (method->parameterCount > 0 && args == nullptr)
+            RaiseFromName(GetCorlib(), "System", "ArgumentException", "Parameter count mismatch.");
         if (!(method->flags & kMethodStatic))
         {
             if (obj == nullptr)

@@ -61,6 +61,12 @@ struct ListStatics
 {
     ArrayOf<T>* emptyArray;
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(List<int32_t>, items) == 16 && offsetof(List<int32_t>, size) == 24 &&
+              offsetof(List<int32_t>, version) == 28);
+#pragma GCC diagnostic pop
 } // namespace corlib
 } // namespace mrt
 

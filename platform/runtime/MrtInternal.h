@@ -21,7 +21,7 @@ struct Domain
     Delegate* unhandledHandlers;
     Exception* notAttached; // answered by Invoke on a thread that is not attached
     String** literals;      // one shared string per metadata literal, created on first use
-    char* name;             // malloc'd
+    const char* name;
     uint32_t literalCount;
 };
 

@@ -24,7 +24,7 @@ void FinalizeObject(void* obj, void*)
         ReportUnhandledException(thrown);
 }
 
-Object* Allocate(Class* klass, size_t size)
+Object* Allocate(Class* klass, size_t size, bool zero = true)
 {
     void* memory;
     if (klass->hasReferences)
@@ -32,7 +32,7 @@ Object* Allocate(Class* klass, size_t size)
     else
     {
         memory = GC_MALLOC_ATOMIC(size);
-        if (memory != nullptr)
+        if (memory != nullptr && zero)
             std::memset(memory, 0, size);
     }
     if (memory == nullptr)
@@ -64,9 +64,15 @@ String* AllocateString(int32_t length)
     Class* k = GetClass<String>();
     if (length < 0 || length > (1 << 30) || k == nullptr)
         return nullptr;
-    String* s = static_cast<String*>(Allocate(k, 20 + 2 * (static_cast<size_t>(length) + 1)));
+    // Every caller writes all the units, so only the header and the
+    // terminating unit are set here.
+    String* s = static_cast<String*>(Allocate(k, 20 + 2 * (static_cast<size_t>(length) + 1), false));
     if (s != nullptr)
+    {
+        s->monitor = nullptr;
         s->length = length;
+        s->chars[length] = 0;
+    }
     return s;
 }
 } // namespace detail

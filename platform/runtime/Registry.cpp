@@ -472,6 +472,7 @@ bool BuildClass(ClassDecl* d, std::string& error)
         fullName += ']';
         k->genericArguments = args;
         k->genericArgumentCount = static_cast<uint32_t>(d->genericArguments.size());
+        std::free(const_cast<char*>(k->fullName));
         k->fullName = Duplicate(fullName);
     }
     d->buildState = 2;
@@ -541,17 +542,24 @@ void RememberClass(Class* klass)
 const std::vector<Image*>& Images() { return State().images; }
 const std::vector<std::string>& LiteralTexts() { return State().literalTexts; }
 
+bool BuildAll(RegistryState& s);
+
 bool BuildRegistry(std::string& error)
 {
     std::lock_guard<std::recursive_mutex> guard(ClassLock());
     RegistryState& s = State();
-    if (s.built)
+    if (!s.built)
     {
-        error = s.error;
-        return s.ok;
+        s.built = true;
+        EnsureCollector();
+        s.ok = BuildAll(s);
     }
-    s.built = true;
-    EnsureCollector();
+    error = s.error;
+    return s.ok;
+}
+
+bool BuildAll(RegistryState& s)
+{
 
     // Phase 1: a record per declaration, with what other records need first.
     std::map<std::string, Image*> images;
@@ -630,7 +638,6 @@ bool BuildRegistry(std::string& error)
         l->SetIndex(static_cast<int32_t>(
             std::lower_bound(s.literalTexts.begin(), s.literalTexts.end(), std::string(l->Text())) -
             s.literalTexts.begin()));
-    s.ok = true;
     return true;
 }
 } // namespace detail

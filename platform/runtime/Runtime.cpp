@@ -17,6 +17,7 @@ namespace
 const char kMagic[8] = {'Q', 'M', 'R', 'T', 'M', 'E', 'T', 'A'};
 const uint32_t kVersion = 1;
 const char* const kMetadataFileName = "global-metadata.dat";
+const size_t kInitialHeapSize = 16u << 20;
 
 struct StartupState
 {
@@ -26,6 +27,7 @@ struct StartupState
     std::string configDirectory;
     std::string dataDirectory;
     std::vector<std::string> arguments;
+    std::string domainName;
     Domain* domain = nullptr;
 };
 
@@ -189,6 +191,10 @@ void EnsureCollector()
         GC_set_finalize_on_demand(1);
         GC_INIT();
         GC_allow_register_threads();
+        // Start with room for a frame's worth of garbage: a tiny initial heap
+        // makes the collector run every few thousand allocations.
+        if (GC_get_heap_size() < kInitialHeapSize)
+            GC_expand_hp(kInitialHeapSize - GC_get_heap_size());
     });
 }
 
@@ -239,9 +245,8 @@ bool Init(const char* rootDomainName)
     detail::EnsureCollector();
 
     Domain* d = static_cast<Domain*>(GC_MALLOC_UNCOLLECTABLE(sizeof(Domain)));
-    const char* name = rootDomainName != nullptr ? rootDomainName : "";
-    d->name = static_cast<char*>(std::malloc(std::strlen(name) + 1));
-    std::strcpy(d->name, name);
+    s.domainName = rootDomainName != nullptr ? rootDomainName : "";
+    d->name = s.domainName.c_str();
     d->literalCount = static_cast<uint32_t>(detail::LiteralTexts().size());
     d->literals = static_cast<String**>(GC_MALLOC_UNCOLLECTABLE(sizeof(String*) * (d->literalCount + 1)));
     d->appDomain = static_cast<corlib::AppDomain*>(detail::AllocateInstance(GetClass<corlib::AppDomain>()));

@@ -1,4 +1,5 @@
 #include "RuntimeTestSupport.h"
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -23,11 +24,15 @@ void StartRuntime()
 {
     if (mrt::IsInitialized())
         return;
-    static std::string dir = MakeTempDirectory();
+    const std::string dir = MakeTempDirectory();
     ASSERT_FALSE(dir.empty());
-    ASSERT_TRUE(mrt::WriteMetadataFile((dir + "/global-metadata.dat").c_str()));
+    const std::string file = dir + "/global-metadata.dat";
+    ASSERT_TRUE(mrt::WriteMetadataFile(file.c_str()));
     mrt::SetDataDirectory(dir.c_str());
-    ASSERT_TRUE(mrt::Init("Test Domain")) << mrt::LastError();
+    const bool started = mrt::Init("Test Domain");
+    std::remove(file.c_str());
+    rmdir(dir.c_str());
+    ASSERT_TRUE(started) << mrt::LastError();
 }
 
 std::string Utf8(mrt::String* s)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 using namespace rtt;
 
@@ -69,4 +70,5 @@ TEST(Startup, RefusesMissingOrForeignMetadataThenStarts)
     EXPECT_TRUE(mrt::Init("Again")); // once started, it stays started
     EXPECT_STREQ(mrt::ImageGetName(mrt::GetCorlib()), "mscorlib.dll");
     std::remove(path.c_str());
+    rmdir(dir.c_str());
 }

@@ -44,6 +44,12 @@ TEST_F(Threads, AttachAndDetach)
 
 TEST_F(Threads, AttachedThreadsAllocateWhileCollectionsRun)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The collector stops threads with signals; the thread sanitizer holds
+    // signals back until a thread enters an intercepted call, so a thread busy
+    // allocating is never stopped and the collector gives up.
+    GTEST_SKIP() << "collections with running threads cannot stop them under the thread sanitizer";
+#endif
     std::atomic<int> done{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i)
