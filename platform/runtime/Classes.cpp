@@ -82,6 +82,12 @@ Class* ArrayClassGet(Class* elementClass, uint32_t rank)
 {
     if (elementClass == nullptr || rank == 0)
         return nullptr;
+    if (rank == 1)
+    {
+        Class* existing = __atomic_load_n(&elementClass->arrayClass, __ATOMIC_ACQUIRE);
+        if (existing != nullptr)
+            return existing;
+    }
     std::lock_guard<std::recursive_mutex> guard(detail::ClassLock());
     if (rank == 1 && elementClass->arrayClass != nullptr)
         return elementClass->arrayClass;
@@ -119,9 +125,9 @@ Class* ArrayClassGet(Class* elementClass, uint32_t rank)
         k->interfaceOffsetCount = base->interfaceOffsetCount;
     }
     k->hasReferences = 1;
-    if (rank == 1)
-        elementClass->arrayClass = k;
     detail::RememberClass(k);
+    if (rank == 1)
+        __atomic_store_n(&elementClass->arrayClass, k, __ATOMIC_RELEASE);
     return k;
 }
 
