@@ -170,7 +170,7 @@ ScriptingFieldPtr GetListBackingArrayField(ScriptingClassPtr klass);
 std::string FormatUnsupportedEnumTypeMessage(ScriptingFieldPtr field);
 
 // ---------------------------------------------------------------------------
-// Names other pieces use for the same runtime operations.
+// Other names callers use for the same runtime operations.
 
 inline ScriptingObjectPtr RuntimeApiObjectNew(ScriptingClassPtr klass) { return ScriptingObjectNew(klass); }
 ScriptingObjectPtr RuntimeApiInvoke(ScriptingMethodRecord method, ScriptingObjectPtr target, void** arguments,

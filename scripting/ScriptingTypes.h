@@ -33,7 +33,7 @@ struct ScriptingMethodPtr
     bool operator==(const ScriptingMethodPtr& other) const { return method == other.method; }
 };
 
-// The name the scripting helpers of other pieces use for the same handle.
+// The name some scripting helpers use for the same handle.
 typedef ScriptingMethodPtr ScriptingMethodHandle;
 
 // ECMA-335 element kinds the engine tests for.
