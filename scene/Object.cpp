@@ -2,7 +2,8 @@
 #include "core/memory/MemoryPool.h"
 #include "core/utility/InitializeAndCleanup.h"
 #include "scene/ClassRegistry.h"
-#include "scene/ScriptingWrapper.h"
+#include "scripting/ScriptingObjectWrapper.h"
+#include "scripting/ScriptingRuntime.h"
 #include "serialize/PersistentManager.h"
 #include <atomic>
 

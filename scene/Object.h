@@ -1,7 +1,7 @@
 #pragma once
 #include "core/memory/MemoryLabels.h"
 #include "scene/ClassIDs.h"
-#include "scene/ScriptingWrapperTypes.h"
+#include "scripting/ScriptingTypes.h"
 #include <cstddef>
 #include <cstdint>
 

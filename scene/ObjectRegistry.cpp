@@ -7,6 +7,7 @@
 #include "scene/ClassRegistry.h"
 #include "scene/Object.h"
 #include "scene/PPtr.h"
+#include "scripting/ScriptingObjectModel.h"
 #include "serialize/PersistentManager.h"
 
 namespace
@@ -120,16 +121,8 @@ Object* LoadPersistentObject(int instanceID)
 
 Object* InstanceIDToObjectForRemap(int instanceID, bool threaded)
 {
-    if (threaded)
-    {
-        PersistentManager* manager = GetPersistentManager();
-        if (manager != nullptr)
-            return manager->GetObjectOnWorker(instanceID);
-        // No persistent manager: nothing is being loaded, only the map can answer.
-        ObjectCreationLock lock;
-        return FindObjectInInstanceIDMap(instanceID);
-    }
-    return PPtr<Object>(instanceID).Dereference();
+    // Without a persistent manager nothing is being loaded: only the map answers.
+    return threaded ? GetObjectOnWorker(instanceID) : PPtr<Object>(instanceID).Dereference();
 }
 
 void DeleteObjectInternal(Object* object)

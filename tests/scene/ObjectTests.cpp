@@ -114,6 +114,7 @@ TEST_F(ObjectTest, DestructionPreludeRunsInOrder)
     wrapper.cachedPtr = probe;
     const ScriptingGCHandle handle = probe->AttachManagedWrapper(wrapper.AsScriptingObject());
     EXPECT_NE(handle, 0u);
+    EXPECT_EQ(ScriptingGCHandleGetTarget(handle), wrapper.AsScriptingObject());
     EXPECT_EQ(probe->GetCachedScriptingObject(), wrapper.AsScriptingObject());
 
     struct Seen
@@ -157,8 +158,7 @@ TEST_F(ObjectTest, DestructionPreludeRunsInOrder)
     EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
     EXPECT_EQ(wrapper.instanceID, 0);
     EXPECT_EQ(wrapper.cachedPtr, nullptr);
-    EXPECT_EQ(g_HandlesFreed, 1);
-    EXPECT_EQ(g_LastFreedHandle, handle);
+    EXPECT_EQ(ScriptingGCHandleGetTarget(handle), nullptr);
     EXPECT_EQ(probe->GetCachedScriptingObject(), nullptr);
     EXPECT_EQ(probe->GetManagedHandle(), 0u);
 
@@ -171,26 +171,26 @@ TEST_F(ObjectTest, DetachingAWrapperClearsBothSides)
 {
     Transform* transform = Produce<Transform>();
     EXPECT_EQ(transform->AttachManagedWrapper(nullptr), 0u);  // nothing attached: nothing to do
-    EXPECT_EQ(g_HandlesFreed, 0);
 
     FakeWrapper wrapper;
     wrapper.cachedPtr = transform;
     const ScriptingGCHandle handle = transform->AttachManagedWrapper(wrapper.AsScriptingObject());
     EXPECT_EQ(transform->GetManagedHandle(), handle);
+    EXPECT_EQ(ScriptingGCHandleGetTarget(handle), wrapper.AsScriptingObject());
     EXPECT_EQ(transform->AttachManagedWrapper(nullptr), 0u);
     EXPECT_EQ(wrapper.cachedPtr, nullptr);
-    EXPECT_EQ(g_LastFreedHandle, handle);
+    EXPECT_EQ(ScriptingGCHandleGetTarget(handle), nullptr);
     EXPECT_EQ(transform->GetCachedScriptingObject(), nullptr);
 
     // Destroyed with a wrapper: the wrapper is left with ID 0 and no pointer.
     FakeWrapper second;
     second.instanceID = transform->GetInstanceID();
     second.cachedPtr = transform;
-    transform->AttachManagedWrapper(second.AsScriptingObject());
+    const ScriptingGCHandle secondHandle = transform->AttachManagedWrapper(second.AsScriptingObject());
     Destroy(transform);
     EXPECT_EQ(second.instanceID, 0);
     EXPECT_EQ(second.cachedPtr, nullptr);
-    EXPECT_EQ(g_HandlesFreed, 2);
+    EXPECT_EQ(ScriptingGCHandleGetTarget(secondHandle), nullptr);
 }
 
 struct CallLog

@@ -7,33 +7,6 @@
 #include <algorithm>
 #include <cstdarg>
 
-// The scripting layer's wrapper operations as the object model uses them:
-// the wrapper fields at +16 and +24, and counted handles.
-int scenetest::g_HandlesCreated = 0;
-int scenetest::g_HandlesFreed = 0;
-ScriptingGCHandle scenetest::g_LastFreedHandle = 0;
-
-ScriptingGCHandle ScriptingGCHandleNew(ScriptingObjectPtr)
-{
-    return ScriptingGCHandle(++scenetest::g_HandlesCreated);
-}
-
-void ScriptingGCHandleFree(ScriptingGCHandle handle)
-{
-    ++scenetest::g_HandlesFreed;
-    scenetest::g_LastFreedHandle = handle;
-}
-
-void ScriptingObjectSetCachedPtr(ScriptingObjectPtr wrapper, Object* object)
-{
-    reinterpret_cast<scenetest::FakeWrapper*>(wrapper)->cachedPtr = object;
-}
-
-void ScriptingObjectSetInstanceID(ScriptingObjectPtr wrapper, int instanceID)
-{
-    reinterpret_cast<scenetest::FakeWrapper*>(wrapper)->instanceID = instanceID;
-}
-
 namespace scenetest
 {
 namespace
@@ -86,9 +59,6 @@ void SceneTest::SetUp()
     SetConsoleOutputHook(&SilenceConsole);
     SetLogPreprocessCallback(&CaptureReport);
     ClearLog();
-    g_HandlesCreated = 0;
-    g_HandlesFreed = 0;
-    g_LastFreedHandle = 0;
 }
 
 void SceneTest::TearDown()

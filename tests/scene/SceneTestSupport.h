@@ -4,7 +4,7 @@
 #include "core/log/LogOutput.h"
 #include "scene/ClassRegistry.h"
 #include "scene/Object.h"
-#include "scene/ScriptingWrapper.h"
+#include "scripting/ScriptingRuntime.h"
 #include <gtest/gtest.h>
 #include <any>
 #include <map>
@@ -27,7 +27,8 @@ void ClearLog();
 int CountLog(const std::string& message);
 
 // A managed wrapper as compiled managed code sees it: object header, then the
-// instance ID at +16 and the native pointer at +24.
+// instance ID at +16 and the native pointer at +24. Strong handles to it come
+// from the runtime's handle table.
 struct FakeWrapper
 {
     void* klass = nullptr;
@@ -39,11 +40,6 @@ struct FakeWrapper
     ScriptingObjectPtr AsScriptingObject() { return reinterpret_cast<ScriptingObjectPtr>(this); }
 };
 static_assert(offsetof(FakeWrapper, instanceID) == 16 && offsetof(FakeWrapper, cachedPtr) == 24);
-
-// Strong handles handed out and freed by the stand-in scripting layer.
-extern int g_HandlesCreated;
-extern int g_HandlesFreed;
-extern ScriptingGCHandle g_LastFreedHandle;
 
 class SceneTest : public ::testing::Test
 {
