@@ -1,6 +1,6 @@
 #pragma once
+#include "gfx/device/GfxDeviceTypes.h"
 #include "scene/NamedObject.h"
-#include <cstdint>
 
 // Base of every texture. Registered with its class ID and base class as an
 // abstract class. The sampler settings, the device texture, the users list and
@@ -10,14 +10,14 @@ class Texture : public NamedObject
 {
     QUARN_DECLARE_OBJECT(Texture, NamedObject)
 public:
-    Texture(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_TexID(0) {}
+    Texture(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     ~Texture() override {}
 
     // The unused-asset collector does not follow a texture's references.
     bool IgnoreInGarbageTracking() const override { return true; }
 
     // The device's identifier of the texture (0 while the texture has none).
-    virtual uint64_t GetUnscaledTextureID() const { return m_TexID; }
+    virtual TextureID GetUnscaledTextureID() const { return m_TexID; }
     // Width and height of the texture's data: every texture class gives its own.
     virtual int GetDataWidth() const = 0;
     virtual int GetDataHeight() const = 0;
@@ -31,5 +31,5 @@ public:
     static void CleanupClass() {}
 
 protected:
-    uint64_t m_TexID;
+    TextureID m_TexID;
 };

@@ -66,7 +66,7 @@ TEST_F(VirtualDefaultsTest, TextureSamplingSizeDefaultsToTheDataSize)
     EXPECT_EQ(sized.GetGLWidth(), 96);
     EXPECT_EQ(sized.GetGLHeight(), 40);
     EXPECT_FALSE(sized.HasNonPowerOfTwoSupport());
-    EXPECT_EQ(sized.GetUnscaledTextureID(), 0u);
+    EXPECT_FALSE(sized.GetUnscaledTextureID().IsValid());
     EXPECT_TRUE(sized.IgnoreInGarbageTracking());
 
     Cubemap* cubemap = Produce<Cubemap>();
