@@ -45,6 +45,10 @@ public:
         return false;
     }
 
+    // Read of the pointer half alone, for polling: no write to the cache
+    // line. Decisions are made with Load and CompareExchange.
+    void* PeekPointer() const { return __atomic_load_n(&m_Value.pointer, __ATOMIC_SEQ_CST); }
+
     void Store(TaggedPointer value)
     {
         TaggedPointer current = Load();
@@ -107,6 +111,8 @@ public:
                 return node;
         }
     }
+
+    bool LooksEmpty() const { return m_Head.PeekPointer() == nullptr; }
 
     // Takes the whole stack; the nodes stay linked through next.
     T* PopAll()
