@@ -66,6 +66,7 @@ protected:
     // Registers handlers (between CreateMessageDispatchTable and the build).
     virtual void RegisterHandlers() {}
 
+public:
     // A game object with a transform, under parent, activated unless asked not to.
     Quarn::GameObject* MakeGameObject(const std::string& name, Quarn::GameObject* parent = nullptr, bool active = true);
     // A probe attached to the game object (AttachComponent).
