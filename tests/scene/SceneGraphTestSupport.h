@@ -8,6 +8,7 @@
 #include "scene/MessageHandler.h"
 #include "scene/Transform.h"
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     void Deactivate(Quarn::DeactivateOperation mode) override
     {
         Events().push_back("Deactivate(" + std::to_string(int(mode)) + ") " + m_Tag);
+        if (onDeactivate)
+            onDeactivate();
     }
     void OnMessageMaskChanged(uint32_t mask) override
     {
@@ -41,6 +44,7 @@ public:
 
     const std::string& Tag() const { return m_Tag; }
     uint32_t m_Mask = 0;
+    std::function<void()> onDeactivate;
 
 private:
     int m_ClassID;
