@@ -510,15 +510,15 @@ bool GameObject::HandlesMessage(const MessageIdentifier& message) const
     return false;
 }
 
-void SendMessageToObject(Component& component, const MessageIdentifier& message, MessageData& data)
+void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data)
 {
     const MessageHandler* handler = GetMessageDispatchTable();
     const int index = message.messageID;
-    const int classID = component.GetClassIDFromBits();
+    const int classID = object.GetClassIDFromBits();
     if (handler == nullptr || index < 0 || !handler->HasMessageCallback(classID, index))
         return;
     if (MessageHandlerFunction function = handler->GetHandlerOrForwarder(classID, index))
-        function(&component, index, data);
+        function(&object, index, data);
 }
 
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data)

@@ -216,8 +216,9 @@ std::string GetHierarchyPathForLog(const Object* object);
 // "null", or "<name> (QuarnEngine.<class>)".
 std::string ObjectToString(const Object* object);
 
-// To the single component when its class handles the message.
-void SendMessageToObject(Component& component, const MessageIdentifier& message, MessageData& data);
+// To the single object (a component, or an asset with handlers) when its
+// class handles the message.
+void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data);
 // To every game object active in the hierarchy, in ascending instance-ID
 // order; objects destroyed or deactivated meanwhile are skipped.
 void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);

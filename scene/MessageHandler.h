@@ -12,15 +12,14 @@
 // a class handles a message (own handlers, inherited ones, or the class's
 // forwarder for messages that scripts may receive).
 
-namespace Quarn
-{
-class Component;
-}
+class Object;
 
-// A handler is called as (component, message index, message data).
-typedef void (*MessageHandlerFunction)(Quarn::Component* receiver, int messageIndex, MessageData& data);
+// A handler is called as (receiver, message index, message data). The receiver
+// is a component when the message comes through a game object; messages sent
+// to a single object (user lists) may reach assets too.
+typedef void (*MessageHandlerFunction)(Object* receiver, int messageIndex, MessageData& data);
 // The can-handle check paired with a class forwarder.
-typedef bool (*MessageCanHandleFunction)(Quarn::Component* receiver, int messageIndex, MessageData& data);
+typedef bool (*MessageCanHandleFunction)(Object* receiver, int messageIndex, MessageData& data);
 
 // Containers of the message system (standard-container label).
 template<class T>

@@ -10,14 +10,14 @@ GameObject* s_Victim = nullptr;
 int s_Additions = 0;
 SceneGraphTest* s_Fixture = nullptr;
 
-void DeactivateVictim(Quarn::Component* receiver, int messageIndex, MessageData& data)
+void DeactivateVictim(Object* receiver, int messageIndex, MessageData& data)
 {
     RecordingHandler(receiver, messageIndex, data);
     if (s_Victim != nullptr)
         s_Victim->Deactivate(Quarn::kNormalDeactivate);
 }
 
-bool AlwaysHandles(Quarn::Component*, int, MessageData&)
+bool AlwaysHandles(Object*, int, MessageData&)
 {
     return true;
 }
@@ -48,11 +48,11 @@ protected:
         RegisterClassMessageForwarder(kOtherProbeClass, &OtherRecordingHandler, &AlwaysHandles);
     }
 
-    static void AddAnotherProbe(Quarn::Component* receiver, int messageIndex, MessageData& data)
+    static void AddAnotherProbe(Object* receiver, int messageIndex, MessageData& data)
     {
         RecordingHandler(receiver, messageIndex, data);
         if (s_Additions++ == 0)
-            s_Fixture->AddProbe(receiver->GetGameObjectPtr(), "added");
+            s_Fixture->AddProbe(static_cast<Quarn::Component*>(receiver)->GetGameObjectPtr(), "added");
     }
 };
 

@@ -11,14 +11,14 @@ std::vector<std::string>& Events()
 
 namespace
 {
-std::string TagOf(Quarn::Component* receiver)
+std::string TagOf(Object* receiver)
 {
     ProbeComponent* probe = dynamic_cast<ProbeComponent*>(receiver);
     return probe != nullptr ? probe->Tag() : std::string(receiver->GetClassName());
 }
 } // namespace
 
-void RecordingHandler(Quarn::Component* receiver, int messageIndex, MessageData& data)
+void RecordingHandler(Object* receiver, int messageIndex, MessageData& data)
 {
     std::string event = std::string(GetMessageName(messageIndex)) + " " + TagOf(receiver);
     if (data.type == kMessageDataInt)
@@ -26,7 +26,7 @@ void RecordingHandler(Quarn::Component* receiver, int messageIndex, MessageData&
     Events().push_back(event);
 }
 
-void OtherRecordingHandler(Quarn::Component* receiver, int messageIndex, MessageData& data)
+void OtherRecordingHandler(Object* receiver, int messageIndex, MessageData& data)
 {
     (void)data;
     Events().push_back(std::string("other ") + GetMessageName(messageIndex) + " " + TagOf(receiver));

@@ -81,8 +81,8 @@ public:
 };
 
 // Records "<message> <tag> <int argument>".
-void RecordingHandler(Quarn::Component* receiver, int messageIndex, MessageData& data);
-void OtherRecordingHandler(Quarn::Component* receiver, int messageIndex, MessageData& data);
+void RecordingHandler(Object* receiver, int messageIndex, MessageData& data);
+void OtherRecordingHandler(Object* receiver, int messageIndex, MessageData& data);
 
 inline bool Near(const Vector3f& a, const Vector3f& b, float epsilon = 1e-4f)
 {
