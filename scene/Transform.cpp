@@ -531,7 +531,10 @@ void Transform::RotateAround(const Vector3f& worldAxis, float angle)
     const Vector3f n = a / std::sqrt(lengthSq);
     const float s = std::sin(angle * 0.5f);
     const Quaternionf q(n.x * s, n.y * s, n.z * s, std::cos(angle * 0.5f));
-    m_LocalRotation = Normalize(m_LocalRotation * q);
+    // A degenerate stored rotation (the raw setters accept any value) would
+    // divide by zero here: it counts as the identity, as in every other
+    // normalisation.
+    m_LocalRotation = NormalizeSafe(m_LocalRotation * q);
     NotifyTransformChanged(kRotationChanged);
 }
 

@@ -235,6 +235,13 @@ TEST_F(TransformTest, RotateAround)
     // quarter turn about world Y takes its x axis to -z.
     EXPECT_TRUE(Near(T(go)->TransformDirection(Vector3f(1, 0, 0)), Vector3f(0, 0, -1)));
     EXPECT_NEAR(Magnitude(T(go)->GetLocalRotation()), 1.0f, 1e-6f);
+
+    // A zero rotation stored through the raw setter does not turn into NaN.
+    T(parent)->SetLocalRotationRaw(Quaternionf(0, 0, 0, 0));
+    T(parent)->RotateAround(Vector3f(0, 1, 0), 0.5f);
+    const Quaternionf r = T(parent)->GetLocalRotation();
+    EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.w));
+    EXPECT_EQ(r, Quaternionf(0, 0, 0, 1));
 }
 
 TEST_F(TransformTest, ChangeMasksReachInterestedObjectsAndDescendants)
