@@ -501,6 +501,46 @@ TEST_F(TransformTest, PathLookups)
     EXPECT_FALSE(T(a)->IsChildOrSameTransform(T(c)));
 }
 
+TEST_F(TransformTest, ResetLoadAndHierarchyDeliveryAnnounceWithTheirMasks)
+{
+    GameObject* parent = MakeGameObject("parent");
+    GameObject* child = MakeGameObject("child", parent);
+    AddProbe(parent, "parent");
+    AddProbe(child, "child");
+    Events().clear();
+    T(parent)->ResetToDefaults();
+    T(parent)->AfterLoad(0);
+    T(parent)->AfterLoad(3);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"OnTransformChanged parent 11", "OnTransformChanged child 11",
+                                                  "OnTransformChanged parent 75", "OnTransformChanged child 75"}));
+    Events().clear();
+    MessageData data;
+    T(parent)->DeliverMessageToHierarchy(kTransformChildrenChanged, data);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"OnTransformChildrenChanged parent", "OnTransformChildrenChanged child"}));
+}
+
+TEST_F(TransformTest, ScaleAndNoScaleMatrices)
+{
+    GameObject* parent = MakeGameObject("parent");
+    T(parent)->SetLocalPositionRotationScale(Vector3f(1, 2, 3), EulerToQuaternion(Vector3f(0, 0.7f, 0)), Vector3f(1, 1, 1));
+    GameObject* child = MakeGameObject("child", parent);
+    Matrix4x4f m;
+    EXPECT_EQ(T(child)->GetWorldScaleMatrix(m), 0);
+    EXPECT_TRUE(m.IsIdentity());
+    T(child)->SetLocalScale(Vector3f(2, 3, 4));
+    EXPECT_EQ(T(child)->GetWorldScaleMatrix(m), 2);
+    EXPECT_NEAR(m.Get(0, 0), 2, 1e-4f);
+    EXPECT_NEAR(m.Get(1, 1), 3, 1e-4f);
+    EXPECT_NEAR(m.Get(2, 2), 4, 1e-4f);
+    EXPECT_EQ(m[12], 0.0f);
+    const Matrix4x4f noScale = T(child)->GetLocalToWorldMatrixNoScale();
+    const Matrix4x4f inverse = T(child)->GetWorldToLocalMatrixNoScale();
+    Matrix4x4f product;
+    MultiplyMatrices4x4(&noScale, &inverse, &product);
+    EXPECT_TRUE(product.IsIdentity(1e-4f));
+    EXPECT_TRUE(Near(noScale.GetPosition(), T(child)->GetPosition()));
+}
+
 TEST_F(TransformTest, PathSearchStopsBeyondTheNestingLimit)
 {
     GameObject* root = MakeGameObject("root");
