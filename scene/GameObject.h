@@ -1,19 +1,225 @@
 #pragma once
+#include "core/memory/DynamicArray.h"
+#include "core/utility/CommonString.h"
+#include "scene/Component.h"
 #include "scene/EditorExtension.h"
+#include "scene/MessageIdentifier.h"
+#include "scene/PPtr.h"
+#include <string>
 
-// A scene object: the holder of a transform and further components.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the game-object model.
+class Transform;
+
+// A scene object: a named container of components with a layer, a tag and an
+// active flag. Its hierarchy lives in its transform (always entry 0 of the
+// component list once consistent). Active game objects are linked into one of
+// two global lists: tagged and untagged.
 namespace Quarn
 {
+class GameObject;
+
+// Intrusive link of a game object into an active-object list. A list head is
+// a node whose owner is null; lists are circular.
+struct GameObjectListNode
+{
+    GameObjectListNode* prev = nullptr;
+    GameObjectListNode* next = nullptr;
+    GameObject* owner = nullptr;
+
+    bool IsInList() const { return next != nullptr; }
+    void RemoveFromList();
+    // Appends this node at the end of the list with the given head.
+    void InsertBefore(GameObjectListNode& position);
+};
+
+// The two heads: [0] game objects with a tag, [1] untagged ones.
+struct ActiveGameObjectLists
+{
+    GameObjectListNode tagged;
+    GameObjectListNode untagged;
+};
+ActiveGameObjectLists* GetActiveGameObjectLists();
+
 class GameObject : public EditorExtension
 {
     QUARN_DECLARE_OBJECT(GameObject, EditorExtension)
 public:
-    GameObject(MemLabelIdentifier label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    struct ComponentPair
+    {
+        int classID;
+        Component* component;
+    };
+    typedef dynamic_array<ComponentPair> Container;
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
-    static void CleanupClass() {}
+    GameObject(MemLabelIdentifier label, ObjectCreationMode mode);
+    // Components are not destroyed here: destruction destroys them first.
+    ~GameObject() override;
+
+    // Class hooks run by the class registry: the active-object lists; the
+    // clean-up frees them and the message dispatch tables.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void AfterLoad(int loadMode) override;
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override;
+    // Also sets the hide flags of every component.
+    void SetHideFlags(int flags) override;
+
+    // --- component list ---
+    int GetComponentCount() const { return int(m_Component.size()); }
+    Component& GetComponentAtIndex(int index) const { return *m_Component[index].component; }
+    int GetComponentClassIDAtIndex(int index) const { return m_Component[index].classID; }
+    const Container& GetComponentContainer() const { return m_Component; }
+    Container& GetComponentContainerInternal() { return m_Component; }
+
+    // Appends and sets the owner; no messages, no after-load call.
+    void AppendComponent(Component& component);
+    // Appends, passes the hide flags, sets the owner, AfterLoad (8 when active
+    // in the hierarchy, else 0), OnDidAddComponent, then the mask update.
+    void AttachComponent(Component& component);
+    // Removes the entry (the component is not destroyed), clears its owner,
+    // OnDidRemoveComponent, then the mask update.
+    void RemoveComponentAtIndex(int index);
+    int GetComponentIndex(const Component* component) const;
+    Component* QueryComponentExactClass(int classID) const;
+    Component* QueryComponentByClass(int classID) const;
+    template<class T>
+    T* QueryComponent() const { return static_cast<T*>(QueryComponentByClass(T::kClassID)); }
+    // The first Transform or RectTransform, else null.
+    Transform* GetTransformPtr() const;
+    int CountComponentsDerivedFrom(int classID) const;
+    Component* GetComponentInParents(int classID) const;
+    // Exact class matches of this object, then its children depth first.
+    void GetComponentsInChildrenExact(int classID, dynamic_array<Component*>& out) const;
+
+    // --- settings ---
+    uint32_t GetLayer() const { return m_Layer; }
+    // Refused (and reported) from 32 up; else stores and delivers OnLayersChanged.
+    void SetLayer(int layer);
+    int GetTag() const { return m_Tag; }
+    // Stores the tag and moves an active object to the matching list.
+    void SetTag(uint32_t tag);
+    bool IsStatic() const { return false; }
+    void CopyStateFrom(const GameObject& source);
+    bool IsSelfActive() const { return m_IsActive != 0; }
+    bool IsBeingDestroyed() const { return m_IsDestroying != 0; }
+    bool IsActivating() const { return m_IsActivating != 0; }
+
+    // --- activation ---
+    bool IsActiveInHierarchy() const;
+    void SetActive(bool active);
+    void Activate();
+    void Deactivate(DeactivateOperation operation);
+    void SetActiveRecursively(bool active);
+    void ActivateRecursively(DeactivateOperation operation);
+    void ReactivateAfterParentChange();
+    void UpdateActiveListNode();
+    const GameObjectListNode& GetActiveListNode() const { return m_ActiveGONode; }
+
+    // --- messages ---
+    uint32_t GetSupportedMessages() const { return m_SupportedMessages; }
+    void UpdateHandledMessageMask();
+    // To every component whose class handles the message, in list order
+    // (the count is read again after every call).
+    void DeliverMessage(const MessageIdentifier& message, MessageData& data);
+    void DeliverMessage(const MessageIdentifier& message)
+    {
+        MessageData data;
+        DeliverMessage(message, data);
+    }
+    bool HandlesMessage(const MessageIdentifier& message) const;
+
+    // --- destruction prelude ---
+    void WillDestroyGameObject();
+
+    // Merges surplus transforms into one survivor at index 0; true when
+    // exactly one transform was found.
+    bool MergeTransforms(bool preferTransform, bool allowPrefab);
+
+    // The serialized form (version 4): m_Component, m_Layer, m_Name, m_Tag, m_IsActive.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    void ActivateRecursivelyInternal(DeactivateOperation operation, struct ActivationQueue& queue);
+    bool ComputeActiveInHierarchy() const;
+
+    Container m_Component;
+    uint32_t m_Layer = 0;
+    uint16_t m_Tag = 0;
+    uint8_t m_IsActive = 0;
+    mutable uint8_t m_IsActiveCached = 255;
+    uint8_t m_IsDestroying = 0;
+    uint8_t m_IsActivating = 0;
+    uint32_t m_SupportedMessages = 0;
+    CommonStringRef m_Name;
+    GameObjectListNode m_ActiveGONode;
 };
+
+// One stored entry of m_Component: the class ID and the component reference.
+struct ComponentPairForTransfer
+{
+    int first;
+    PPtr<Component> second;
+};
+
+template<class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(4);
+    if (!(transfer.GetFlags() & 0x4000))
+    {
+        std::vector<ComponentPairForTransfer> components;
+        if (!transfer.IsReading())
+            for (const ComponentPair& pair : m_Component)
+                components.push_back(ComponentPairForTransfer{pair.classID, PPtr<Component>(pair.component)});
+        transfer.Transfer(components, "m_Component", 0x10041);
+        if (transfer.IsReading())
+        {
+            m_Component.clear();
+            for (const ComponentPairForTransfer& pair : components)
+            {
+                Object* object = FindObjectInInstanceIDMap(pair.second.GetInstanceID());
+                Component* component = object != nullptr && object->IsDerivedFromClassID(ClassID::Component)
+                                           ? static_cast<Component*>(object)
+                                           : nullptr;
+                m_Component.push_back(ComponentPair{pair.first, component});
+            }
+        }
+    }
+    transfer.Transfer(m_Layer, "m_Layer", 0);
+    std::string name = m_Name.c_str();
+    transfer.Transfer(name, "m_Name", 0);
+    transfer.Align();
+    if (transfer.IsReading())
+        SetName(name.c_str());
+    transfer.Transfer(m_Tag, "m_Tag", 0);
+    bool isActive = m_IsActive != 0;
+    transfer.Transfer(isActive, "m_IsActive", 0);
+    if (transfer.IsReading())
+    {
+        m_IsActive = isActive ? 1 : 0;
+        // Objects stored before version 4 were always active.
+        if (transfer.IsOldVersion(3) && IsPersistent())
+            m_IsActive = 1;
+    }
+}
+
+// "a/b/c" from the root of the object's transform chain; for a component its
+// owner's path; empty for other objects.
+std::string GetHierarchyPath(const Object* object);
+// "Scene hierarchy path \"...\"" or empty.
+std::string GetHierarchyPathForLog(const Object* object);
+// "null", or "<name> (QuarnEngine.<class>)".
+std::string ObjectToString(const Object* object);
+
+// To the single object (a component, or an asset with handlers) when its
+// class handles the message.
+void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data);
+// To every game object active in the hierarchy, in ascending instance-ID
+// order; objects destroyed or deactivated meanwhile are skipped.
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data);
 } // namespace Quarn

@@ -52,9 +52,9 @@ TEST_F(NamedObjectTest, NamesStartEmptyAndChangeOnlyWhenDifferent)
 
 TEST_F(NamedObjectTest, ObjectsWithoutOwnNameIgnoreIt)
 {
-    Transform* transform = Produce<Transform>();
-    transform->SetName("Ignored");
-    EXPECT_STREQ(transform->GetName(), "");
+    EditorExtension* extension = Produce<EditorExtension>();
+    extension->SetName("Ignored");
+    EXPECT_STREQ(extension->GetName(), "");
 }
 
 TEST_F(NamedObjectTest, TransferRoundTripsTheName)

@@ -40,7 +40,8 @@ TEST_F(VirtualDefaultsTest, ObjectDefaultsDoNothingAndAnswerTheBaseValues)
     EXPECT_FALSE(transform->IsScriptBehaviourVirtual());
     EXPECT_FALSE(transform->IgnoreInGarbageTracking());
     EXPECT_EQ(transform->GetRuntimeMemorySize(), 0);
-    EXPECT_STREQ(transform->GetName(), "");
+    // A component without owner answers its class name.
+    EXPECT_STREQ(transform->GetName(), "Transform");
 
     EditorExtension* extension = Produce<EditorExtension>();
     EXPECT_EQ(extension->GetClassID(), 18);

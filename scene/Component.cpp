@@ -1,0 +1,45 @@
+#include "scene/Component.h"
+#include "core/log/LogOutput.h"
+#include "scene/GameObject.h"
+
+namespace Quarn
+{
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) != -1)
+        return;
+    const std::string message =
+        std::string("CheckConsistency: GameObject does not reference component ") + GetClassName() + ". Fixing.";
+    LogOutput(message.c_str(), 0, "", 0, 1, m_GameObject->GetInstanceID(), 0);
+    m_GameObject->AttachComponent(*this);
+}
+
+const char* Component::GetName() const
+{
+    return m_GameObject != nullptr ? m_GameObject->GetName() : GetClassName();
+}
+
+void Component::SetName(const char* name)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->SetName(name);
+}
+
+void Component::DeliverMessage(const MessageIdentifier& message, MessageData& data)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->DeliverMessage(message, data);
+}
+
+int Component::GetGameObjectInstanceID() const
+{
+    return m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0;
+}
+
+void Component::SetGameObjectFromInstanceID(int instanceID)
+{
+    Object* object = FindObjectInInstanceIDMap(instanceID);
+    m_GameObject = object != nullptr && object->IsDerivedFromClassID(ClassID::GameObject) ? static_cast<GameObject*>(object) : nullptr;
+}
+} // namespace Quarn

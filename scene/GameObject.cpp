@@ -1,0 +1,793 @@
+#include "scene/GameObject.h"
+#include "core/log/LogOutput.h"
+#include "core/memory/MemoryManager.h"
+#include "scene/ClassRegistry.h"
+#include "scene/MessageHandler.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/Transform.h"
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <set>
+
+namespace Quarn
+{
+namespace
+{
+ActiveGameObjectLists* s_ActiveLists = nullptr;
+
+void MakeEmptyHead(GameObjectListNode& head)
+{
+    head.prev = head.next = &head;
+    head.owner = nullptr;
+}
+
+void ReportForObject(const std::string& message, int instanceID)
+{
+    LogOutput(message.c_str(), 0, "", 0, 1, instanceID, 0);
+}
+} // namespace
+
+// The activation walk's after-load queue: nine buckets by class, behaviours of
+// scripts last, so components get AfterLoad(8) in the order the loaders use.
+struct ActivationQueue
+{
+    struct Entry
+    {
+        Object* object;
+        int instanceID;
+    };
+    std::vector<Entry, LabelledAllocator<Entry>> buckets[9] = {
+        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
+        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
+        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
+        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
+        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
+        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
+        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
+        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
+        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
+    };
+
+    static int BucketOfClass(int classID)
+    {
+        if (classID == 95)
+            return 6;
+        if (classID == 114)
+            return 8;
+        if (classID == 156)
+            return 7;
+        if (classID == 50 || classID == 54)
+            return 2;
+        if (IsDerivedFromClassID(classID, 53))
+            return 3;
+        if (classID == ClassID::GameObject)
+            return 5;
+        if (classID == 223)
+            return 4;
+        if (IsDerivedFromClassID(classID, ClassID::Component))
+            return 5;
+        if (IsDerivedFromClassID(classID, 9))
+            return 0;
+        return 1;
+    }
+
+    void Add(Object& object)
+    {
+        buckets[BucketOfClass(object.GetClassID())].push_back(Entry{&object, object.GetInstanceID()});
+    }
+
+    // Script behaviours: by execution order (0 until scripts carry one), then
+    // instance ID descending. Each object is looked up again by ID, so objects
+    // destroyed by an earlier AfterLoad are skipped.
+    void RunAfterLoad(int mode)
+    {
+        std::stable_sort(buckets[8].begin(), buckets[8].end(),
+                         [](const Entry& a, const Entry& b) { return a.instanceID > b.instanceID; });
+        for (auto& bucket : buckets)
+            for (const Entry& entry : bucket)
+                if (Object* object = FindObjectInInstanceIDMap(entry.instanceID))
+                    object->AfterLoad(mode);
+    }
+};
+
+void GameObjectListNode::RemoveFromList()
+{
+    if (next == nullptr)
+        return;
+    prev->next = next;
+    next->prev = prev;
+    prev = next = nullptr;
+}
+
+void GameObjectListNode::InsertBefore(GameObjectListNode& position)
+{
+    RemoveFromList();
+    prev = position.prev;
+    next = &position;
+    prev->next = this;
+    position.prev = this;
+}
+
+ActiveGameObjectLists* GetActiveGameObjectLists()
+{
+    return s_ActiveLists;
+}
+
+GameObject::GameObject(MemLabelIdentifier label, ObjectCreationMode mode)
+    : EditorExtension(label, mode), m_Component(label)
+{
+    m_ActiveGONode.owner = this;
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveGONode.RemoveFromList();
+}
+
+void GameObject::InitializeClass()
+{
+    if (s_ActiveLists == nullptr)
+    {
+        void* storage = AllocateWithLabel(sizeof(ActiveGameObjectLists), 16, kMemBaseObject, 0, "", __LINE__);
+        s_ActiveLists = new (storage) ActiveGameObjectLists();
+    }
+    MakeEmptyHead(s_ActiveLists->tagged);
+    MakeEmptyHead(s_ActiveLists->untagged);
+}
+
+void GameObject::CleanupClass()
+{
+    if (s_ActiveLists != nullptr)
+    {
+        // Unlink whatever is still listed so that no node points at freed heads.
+        for (GameObjectListNode* head : {&s_ActiveLists->tagged, &s_ActiveLists->untagged})
+            while (head->next != nullptr && head->next != head)
+                head->next->RemoveFromList();
+        FreeWithLabel(s_ActiveLists, kMemBaseObject);
+        s_ActiveLists = nullptr;
+    }
+    CleanupMessageDispatchTables();
+}
+
+void GameObject::AfterLoad(int loadMode)
+{
+    Super::AfterLoad(loadMode);
+    UpdateHandledMessageMask();
+    UpdateActiveListNode();
+}
+
+void GameObject::ResetToDefaults()
+{
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+void GameObject::SetName(const char* name)
+{
+    m_Name.Assign(name != nullptr ? name : "", GetMemoryLabel());
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    Super::SetHideFlags(flags);
+    for (const ComponentPair& pair : m_Component)
+        if (pair.component != nullptr)
+            pair.component->SetHideFlags(flags);
+}
+
+// --- component list ---
+
+void GameObject::AppendComponent(Component& component)
+{
+    m_Component.push_back(ComponentPair{component.GetClassIDFromBits(), &component});
+    component.SetGameObjectInternal(this);
+}
+
+void GameObject::AttachComponent(Component& component)
+{
+    m_Component.push_back(ComponentPair{component.GetClassIDFromBits(), &component});
+    component.SetHideFlags(GetHideFlags());
+    component.SetGameObjectInternal(this);
+    component.AfterLoad(IsActiveInHierarchy() ? 8 : 0);
+    MessageData data = MessageData::ObjectPointer(ClassID::Component, &component);
+    DeliverMessage(kDidAddComponent, data);
+    UpdateHandledMessageMask();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    if (index < 0 || index >= GetComponentCount())
+        return;
+    Component* component = m_Component[index].component;
+    m_Component.erase(m_Component.begin() + index);
+    if (component != nullptr)
+    {
+        component->SetGameObjectInternal(nullptr);
+        MessageData data = MessageData::ObjectPointer(ClassID::Component, component);
+        DeliverMessage(kDidRemoveComponent, data);
+    }
+    UpdateHandledMessageMask();
+}
+
+int GameObject::GetComponentIndex(const Component* component) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        if (m_Component[i].component == component)
+            return int(i);
+    return -1;
+}
+
+Component* GameObject::QueryComponentExactClass(int classID) const
+{
+    for (const ComponentPair& pair : m_Component)
+        if (pair.classID == classID)
+            return pair.component;
+    return nullptr;
+}
+
+Component* GameObject::QueryComponentByClass(int classID) const
+{
+    for (const ComponentPair& pair : m_Component)
+        if (::IsDerivedFromClassID(pair.classID, classID))
+            return pair.component;
+    return nullptr;
+}
+
+Transform* GameObject::GetTransformPtr() const
+{
+    for (const ComponentPair& pair : m_Component)
+        if (pair.classID == ClassID::Transform || pair.classID == ClassID::RectTransform)
+            return static_cast<Transform*>(pair.component);
+    return nullptr;
+}
+
+int GameObject::CountComponentsDerivedFrom(int classID) const
+{
+    int count = 0;
+    for (const ComponentPair& pair : m_Component)
+        if (::IsDerivedFromClassID(pair.classID, classID))
+            ++count;
+    return count;
+}
+
+Component* GameObject::GetComponentInParents(int classID) const
+{
+    for (Transform* transform = GetTransformPtr(); transform != nullptr; transform = transform->GetParent())
+    {
+        GameObject* gameObject = transform->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            continue;
+        if (Component* found = gameObject->QueryComponentExactClass(classID))
+            return found;
+    }
+    return nullptr;
+}
+
+void GameObject::GetComponentsInChildrenExact(int classID, dynamic_array<Component*>& out) const
+{
+    for (const ComponentPair& pair : m_Component)
+        if (pair.classID == classID)
+            out.push_back(pair.component);
+    Transform* transform = GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            child->GetComponentsInChildrenExact(classID, out);
+}
+
+// --- settings ---
+
+void GameObject::SetLayer(int layer)
+{
+    if (layer < 0 || layer >= 32)
+    {
+        ReportForObject("A game object can only be in one layer. The layer needs to be in the range [0...31]",
+                        GetInstanceID());
+        return;
+    }
+    m_Layer = uint32_t(layer);
+    DeliverMessage(kLayersChanged);
+}
+
+void GameObject::SetTag(uint32_t tag)
+{
+    m_Tag = uint16_t(tag);
+    if (m_ActiveGONode.IsInList())
+        UpdateActiveListNode();
+}
+
+void GameObject::CopyStateFrom(const GameObject& source)
+{
+    m_Layer = source.m_Layer;
+    m_Tag = source.m_Tag;
+    m_IsActive = source.m_IsActive;
+    SetName(source.GetName());
+    m_IsActiveCached = 255;
+}
+
+// --- activation ---
+
+bool GameObject::ComputeActiveInHierarchy() const
+{
+    if (!m_IsActive || IsPersistent())
+        return false;
+    Transform* transform = GetTransformPtr();
+    if (transform != nullptr && transform->GetParent() != nullptr)
+    {
+        GameObject* parent = transform->GetParent()->GetGameObjectPtr();
+        return parent != nullptr && parent->IsActiveInHierarchy();
+    }
+    return true;
+}
+
+bool GameObject::IsActiveInHierarchy() const
+{
+    if (m_IsActiveCached != 255)
+        return m_IsActiveCached != 0;
+    m_IsActiveCached = ComputeActiveInHierarchy() ? 1 : 0;
+    return m_IsActiveCached != 0;
+}
+
+void GameObject::SetActive(bool active)
+{
+    if (active)
+        Activate();
+    else
+        Deactivate(kNormalDeactivate);
+}
+
+void GameObject::Activate()
+{
+    if (IsActiveInHierarchy())
+        return;
+    m_IsActive = 1;
+    ActivateRecursively(kNormalDeactivate);
+}
+
+void GameObject::Deactivate(DeactivateOperation operation)
+{
+    if (!IsActiveInHierarchy())
+    {
+        m_IsActive = 0;
+        return;
+    }
+    m_IsActive = 0;
+    ActivateRecursively(operation);
+}
+
+void GameObject::SetActiveRecursively(bool active)
+{
+    // Every flag first, then one activation walk from this object.
+    struct Setter
+    {
+        static void Set(GameObject& gameObject, bool value)
+        {
+            gameObject.m_IsActive = value ? 1 : 0;
+            Transform* transform = gameObject.GetTransformPtr();
+            if (transform == nullptr)
+                return;
+            for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                    Set(*child, value);
+        }
+    };
+    Setter::Set(*this, active);
+    ActivateRecursively(kNormalDeactivate);
+}
+
+void GameObject::ActivateRecursively(DeactivateOperation operation)
+{
+    ActivationQueue queue;
+    ActivateRecursivelyInternal(operation, queue);
+    queue.RunAfterLoad(8);
+}
+
+void GameObject::ActivateRecursivelyInternal(DeactivateOperation operation, ActivationQueue& queue)
+{
+    if (m_IsActivating)
+    {
+        ReportForObject("GameObject is already being activated or deactivated.", GetInstanceID());
+        return;
+    }
+    m_IsActivating = 1;
+
+    bool changed;
+    bool nowActive;
+    if (m_IsActiveCached == 255)
+    {
+        changed = true;
+        nowActive = IsActiveInHierarchy();
+    }
+    else
+    {
+        const uint8_t old = m_IsActiveCached;
+        m_IsActiveCached = 255;
+        nowActive = IsActiveInHierarchy();
+        changed = (nowActive ? 1 : 0) != old;
+    }
+
+    if (Transform* transform = GetTransformPtr())
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                child->ActivateRecursivelyInternal(operation, queue);
+    }
+
+    if (changed)
+    {
+        for (int i = 0; i < GetComponentCount(); ++i)
+        {
+            Component* component = m_Component[i].component;
+            if (component == nullptr)
+                continue;
+            if (nowActive)
+            {
+                component->SetGameObjectInternal(this);
+                queue.Add(*component);
+            }
+            else
+                component->Deactivate(operation);
+        }
+        if (nowActive)
+            UpdateActiveListNode();
+        else
+            m_ActiveGONode.RemoveFromList();
+    }
+    m_IsActivating = 0;
+}
+
+void GameObject::ReactivateAfterParentChange()
+{
+    if (m_IsActiveCached != 255)
+        ActivateRecursively(kNormalDeactivate);
+}
+
+void GameObject::UpdateActiveListNode()
+{
+    m_ActiveGONode.RemoveFromList();
+    if (s_ActiveLists == nullptr || !IsActiveInHierarchy())
+        return;
+    m_ActiveGONode.InsertBefore(m_Tag != 0 ? s_ActiveLists->tagged : s_ActiveLists->untagged);
+}
+
+// --- messages ---
+
+void GameObject::UpdateHandledMessageMask()
+{
+    const uint32_t old = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsDestroying)
+        return;
+    for (const ComponentPair& pair : m_Component)
+        if (pair.component != nullptr)
+            m_SupportedMessages |= pair.component->GetHandledMessageMask();
+    if (m_SupportedMessages == old)
+        return;
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (Component* component = m_Component[i].component)
+            component->OnMessageMaskChanged(m_SupportedMessages);
+}
+
+void GameObject::DeliverMessage(const MessageIdentifier& message, MessageData& data)
+{
+    const MessageHandler* handler = GetMessageDispatchTable();
+    const int index = message.messageID;
+    if (handler == nullptr || index < 0)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].classID;
+        if (!handler->HasMessageCallback(classID, index))
+            continue;
+        if (MessageHandlerFunction function = handler->GetHandlerOrForwarder(classID, index))
+            function(m_Component[i].component, index, data);
+    }
+}
+
+bool GameObject::HandlesMessage(const MessageIdentifier& message) const
+{
+    const MessageHandler* handler = GetMessageDispatchTable();
+    const int index = message.messageID;
+    if (handler == nullptr || index < 0)
+        return false;
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (!handler->HasMessageCallback(pair.classID, index))
+            continue;
+        if (handler->GetHandler(pair.classID, index) != nullptr)
+            return true;
+        const ClassMessageTable& table = handler->GetClassTable(pair.classID);
+        if (table.forwarder != nullptr && (handler->GetMessage(index).options & kMessageSendToScripts) &&
+            table.canHandle != nullptr)
+        {
+            MessageData empty;
+            if (table.canHandle(pair.component, index, empty))
+                return true;
+        }
+    }
+    return false;
+}
+
+void SendMessageToObject(Object& object, const MessageIdentifier& message, MessageData& data)
+{
+    const MessageHandler* handler = GetMessageDispatchTable();
+    const int index = message.messageID;
+    const int classID = object.GetClassIDFromBits();
+    if (handler == nullptr || index < 0 || !handler->HasMessageCallback(classID, index))
+        return;
+    if (MessageHandlerFunction function = handler->GetHandlerOrForwarder(classID, index))
+        function(&object, index, data);
+}
+
+void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, MessageData& data)
+{
+    dynamic_array<Object*> gameObjects(kMemTempAlloc);
+    CollectObjectsOfClass(ClassID::GameObject, &gameObjects, false);
+    std::set<int, std::less<int>, LabelledAllocator<int>> ids{LabelledAllocator<int>(kMemTempAlloc)};
+    for (Object* object : gameObjects)
+        if (static_cast<GameObject*>(object)->IsActiveInHierarchy())
+            ids.insert(object->GetInstanceID());
+    for (int id : ids)
+    {
+        Object* object = FindObjectInInstanceIDMap(id);
+        if (object == nullptr || !object->IsDerivedFromClassID(ClassID::GameObject))
+            continue;
+        GameObject* gameObject = static_cast<GameObject*>(object);
+        if (gameObject->IsActiveInHierarchy())
+            gameObject->DeliverMessage(message, data);
+    }
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsDestroying = 1;
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (Component* component = m_Component[i].component)
+            component->BeforeDestroy();
+}
+
+// --- consistency after loading ---
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const int id = GetInstanceID();
+
+    // 1. Duplicate references: the first one stays.
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int first = m_Component[i].component != nullptr ? m_Component[i].component->GetInstanceID() : 0;
+        for (size_t j = i + 1; j < m_Component.size();)
+        {
+            const int other = m_Component[j].component != nullptr ? m_Component[j].component->GetInstanceID() : 0;
+            if (other != first)
+            {
+                ++j;
+                continue;
+            }
+            char buffer[1024];
+            std::snprintf(buffer, sizeof(buffer),
+                          "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
+                          GetClassName(), GetName(), ClassNameOfID(m_Component[i].classID));
+            ReportForObject(buffer, id);
+            m_Component.erase(m_Component.begin() + j);
+        }
+    }
+
+    // 2. Entries whose object can be neither found nor loaded.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const int componentID = m_Component[i].component != nullptr ? m_Component[i].component->GetInstanceID() : 0;
+        if (m_Component[i].component != nullptr || IsObjectLoadedOrLoadable(componentID))
+        {
+            ++i;
+            continue;
+        }
+        const int classID = m_Component[i].classID;
+        m_Component.erase(m_Component.begin() + i);
+        if (classID == 17)
+        {
+            if (componentID != 0)
+                DestroyObjectByInstanceID(componentID);
+            continue;
+        }
+        char buffer[1024];
+        std::snprintf(buffer, sizeof(buffer), "Component %s could not be loaded when loading game object. Cleaning up!",
+                      ClassNameOfID(classID));
+        ReportForObject(buffer, id);
+    }
+
+    // 3. The entry's class ID is the component's.
+    for (ComponentPair& pair : m_Component)
+        if (pair.component != nullptr)
+            pair.classID = pair.component->GetClassIDFromBits();
+
+    // 4. Owner references.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].component;
+        char buffer[1024];
+        if (component == nullptr)
+        {
+            std::snprintf(buffer, sizeof(buffer), "Failed to load component (%s)! Removing it!",
+                          ClassNameOfID(m_Component[i].classID));
+            ReportForObject(buffer, id);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner != nullptr && owner != this)
+        {
+            component->SetHideFlags(61);
+            std::snprintf(buffer, sizeof(buffer), "Failed to load component (%s)! Removing it!",
+                          component->GetClassName());
+            ReportForObject(buffer, id);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        if (owner == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            std::snprintf(buffer, sizeof(buffer), "Component (%s) has a broken GameObject reference. Fixing!",
+                          component->GetClassName());
+            ReportForObject(buffer, id);
+        }
+        ++i;
+    }
+
+    // 5. Exactly one transform, at index 0.
+    int transforms = 0;
+    for (const ComponentPair& pair : m_Component)
+        if (pair.classID == ClassID::Transform || pair.classID == ClassID::RectTransform)
+            ++transforms;
+    MergeTransforms(false, false);
+    if (transforms >= 2)
+    {
+        if (IsPersistent())
+            ReportForObject("Prefab has multiple Transform components! Removing them automatically would not be safe.", id);
+        else
+            ReportForObject("GameObject has multiple Transform components! Merged into single one.", id);
+    }
+}
+
+namespace
+{
+bool IsTransformClass(int classID)
+{
+    return classID == ClassID::Transform || classID == ClassID::RectTransform;
+}
+
+// The survivor takes the other's parent slot and children.
+void TakeOverLinks(Transform& survivor, Transform& other)
+{
+    if (Transform* parent = other.GetParent())
+    {
+        const bool survivorHasParent = survivor.GetParent() != nullptr;
+        Transform::TransformComList& siblings = parent->GetChildrenInternal();
+        auto it = std::find(siblings.begin(), siblings.end(), &other);
+        if (!survivorHasParent && it != siblings.end() && std::find(siblings.begin(), siblings.end(), &survivor) == siblings.end())
+            *it = &survivor;
+        else
+            parent->RemoveChild(&other);
+        if (!survivorHasParent)
+            survivor.SetParentInternal(parent);
+    }
+    other.SetParentInternal(nullptr);
+    Transform::TransformComList& children = other.GetChildrenInternal();
+    for (Transform* child : children)
+    {
+        if (child == nullptr)
+            continue;
+        if (survivor.FindChild(child) == survivor.GetChildrenInternal().end())
+            survivor.GetChildrenInternal().push_back(child);
+        child->SetParentInternal(&survivor);
+    }
+    children.clear();
+}
+} // namespace
+
+bool GameObject::MergeTransforms(bool preferTransform, bool allowPrefab)
+{
+    Transform* survivor = nullptr;
+    int found = 0;
+    bool mergedKinds = false;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        if (!IsTransformClass(m_Component[i].classID) || m_Component[i].component == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        Transform* current = static_cast<Transform*>(m_Component[i].component);
+        ++found;
+        if (survivor == nullptr)
+        {
+            survivor = current;
+            ++i;
+            continue;
+        }
+        if (!allowPrefab && IsPersistent())
+            return false;
+
+        Transform* keep = survivor;
+        Transform* drop = current;
+        const bool otherKind = survivor->GetClassIDFromBits() != current->GetClassIDFromBits();
+        if (otherKind && !mergedKinds)
+        {
+            mergedKinds = true;
+            const bool survivorIsRect = survivor->GetClassIDFromBits() == ClassID::RectTransform;
+            if (!(survivorIsRect && !preferTransform))
+                std::swap(keep, drop);
+            TakeOverLinks(*keep, *drop);
+            keep->CopyLocalTransform(*drop);
+            keep->InvalidateMatrixCaches();
+        }
+        else
+            TakeOverLinks(*keep, *drop);
+
+        const int dropIndex = GetComponentIndex(drop);
+        RemoveComponentAtIndex(dropIndex);
+        DestroySingleObject(drop);
+        survivor = keep;
+        // The entries behind the removed one moved down: index i is the next unvisited one.
+    }
+
+    if (survivor == nullptr)
+    {
+        ReportForObject("Transform component could not be found on game object. Adding one!", GetInstanceID());
+        Object* object = ProduceObject(ClassID::Transform, 0, GetMemoryLabel(), kCreateObjectDefault);
+        if (object == nullptr)
+            return false;
+        survivor = static_cast<Transform*>(object);
+        survivor->ResetToDefaults();
+        AttachComponent(*survivor);
+    }
+
+    const int index = GetComponentIndex(survivor);
+    if (index > 0)
+        std::swap(m_Component[0], m_Component[index]);
+    return found == 1;
+}
+
+// --- descriptions ---
+
+std::string GetHierarchyPath(const Object* object)
+{
+    if (object == nullptr)
+        return std::string();
+    const GameObject* gameObject = nullptr;
+    if (object->IsDerivedFromClassID(ClassID::GameObject))
+        gameObject = static_cast<const GameObject*>(object);
+    else if (object->IsDerivedFromClassID(ClassID::Component))
+        gameObject = static_cast<const Component*>(object)->GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return std::string();
+    Transform* transform = gameObject->GetTransformPtr();
+    if (transform == nullptr)
+        return std::string();
+    std::string path;
+    for (; transform != nullptr; transform = transform->GetParent())
+    {
+        const std::string name = transform->GetGameObjectPtr() ? transform->GetGameObjectPtr()->GetName() : "";
+        path = path.empty() ? name : name + "/" + path;
+    }
+    return path;
+}
+
+std::string GetHierarchyPathForLog(const Object* object)
+{
+    const std::string path = GetHierarchyPath(object);
+    if (path.empty())
+        return path;
+    return "Scene hierarchy path \"" + path + "\"";
+}
+
+std::string ObjectToString(const Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    return std::string(object->GetName()) + " (QuarnEngine." + object->GetClassName() + ")";
+}
+} // namespace Quarn
