@@ -65,6 +65,8 @@ void CachedStreamReader::ReportCorrupted()
     if (m_OutOfRange)
         return;
     m_OutOfRange = true;
+    // Every later read takes the slow path and yields zeros.
+    m_BlockLength = 0;
     const std::string message = std::string("The file '") + (m_Source != nullptr ? m_Source->GetPathName() : "") +
                                 "' is corrupted! Remove it and launch quarn again!\n[Position out of bounds!]";
     ReportError(LogModeCriticalError, 0, "%s", message.c_str());
