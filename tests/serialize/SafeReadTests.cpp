@@ -414,3 +414,60 @@ TEST_F(SafeReadObjectTest, OldTagManagerVersion)
     EXPECT_EQ(manager->NameToLayer("Water2"), 12);
     EXPECT_EQ(manager->GetTagIDsByName().at("Enemy"), 20000);
 }
+
+namespace
+{
+struct BlobAndRef
+{
+    BlobAndRef()
+    {
+        for (uint8_t i = 1; i <= 5; ++i)
+            blob.push_back(i);
+    }
+    std::vector<uint8_t> blob;
+    PPtr<Object> ref{6};
+    int32_t after = 11;
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        int32_t size = int32_t(blob.size());
+        transfer.TransferTypelessDataSize(size, "blob");
+        if (transfer.IsReading())
+            blob.resize(size_t(size));
+        transfer.TransferTypelessData(size, blob.data());
+        transfer.Transfer(ref, "ref");
+        transfer.Transfer(after, "after");
+    }
+};
+} // namespace
+
+TEST_F(SafeReadTest, TypelessDataAndReferences)
+{
+    BlobAndRef stored;
+    const TypeTree tree = GenerateTree(stored);
+    const TypeTreeCursor blob = TypeTreeCursor(tree).FindChild("blob");
+    EXPECT_STREQ(blob.Type(), "TypelessData");
+    EXPECT_TRUE(blob.IsArray());
+    EXPECT_EQ(blob.MetaFlags() & 0x4000, 0x4000u);
+    const Bytes bytes = WriteValue(stored);
+    BlobAndRef back;
+    back.blob.clear();
+    back.ref = PPtr<Object>();
+    back.after = 0;
+    SafeReadValue(back, tree, bytes);
+    EXPECT_EQ(back.blob, stored.blob);
+    EXPECT_EQ(back.ref.GetInstanceID(), 6);
+    EXPECT_EQ(back.after, 11);
+
+    // A stored reference without m_PathID: in a serialized file the pair
+    // (file ID, 0) is the null reference; without the flag the file ID is
+    // the instance ID.
+    TypeTree withoutPath = tree;
+    const int pathNode = TypeTreeCursor(withoutPath).FindChild("ref.m_PathID").GetIndex();
+    withoutPath.SetFieldName(pathNode, "m_Other");
+    BlobAndRef partial;
+    SafeReadValue(partial, withoutPath, bytes, kTransferSerializedFile);
+    EXPECT_EQ(partial.ref.GetInstanceID(), 0);
+    SafeReadValue(partial, withoutPath, bytes, 0);
+    EXPECT_EQ(partial.ref.GetInstanceID(), 6);
+}
