@@ -211,7 +211,11 @@ void CachedStreamReader::Align4()
 
 size_t CachedStreamReader::End()
 {
+    // Ending twice (or without Init) answers the first end position.
+    if (m_Source == nullptr || m_BlockIndex < 0)
+        return m_EndPosition;
     const size_t position = GetPosition();
+    m_EndPosition = position;
     CheckRange(int64_t(position), 0);
     Unlock();
     return position;

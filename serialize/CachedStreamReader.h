@@ -98,6 +98,7 @@ private:
     size_t m_RangeStart = 0;
     size_t m_RangeEnd = 0;
     bool m_OutOfRange = false;
+    size_t m_EndPosition = 0;
     ResourceImage* m_ActiveResourceImage = nullptr;
     ResourceImage* m_ResourceImages[3] = {nullptr, nullptr, nullptr};
 };

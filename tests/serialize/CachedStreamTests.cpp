@@ -200,6 +200,8 @@ TEST_F(CachedStreamTest, MemoryBlocksSource)
     reader.ReadRaw(out.data() + 3, 37);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin()));
     EXPECT_EQ(reader.End(), 40u);
+    EXPECT_EQ(reader.End(), 40u) << "ending again changes nothing";
+    EXPECT_EQ(CorruptionReports(), 0);
     EXPECT_EQ(source.GetAddressOfMemory(), bytes.data());
 }
 
