@@ -211,3 +211,16 @@ private:
 
 typedef StreamReadVisitorT<false> StreamReadVisitor;
 typedef StreamReadVisitorT<true> SwappedStreamReadVisitor;
+
+// The shared forms of the swapped reads at the cursor: read, then reverse
+// the value's bytes.
+inline void SwappedStreamReadUInt16(SwappedStreamReadVisitor& transfer, uint16_t* value) { transfer.ReadValue(*value); }
+inline void CachedStreamReadSwappedInt16(SwappedStreamReadVisitor& transfer, int16_t* value) { transfer.ReadValue(*value); }
+inline void SwappedStreamReadInt32(SwappedStreamReadVisitor& transfer, int32_t* value) { transfer.ReadValue(*value); }
+inline void SwappedStreamReadUInt32(SwappedStreamReadVisitor& transfer, uint32_t* value) { transfer.ReadValue(*value); }
+inline void SwappedStreamReadFloat(SwappedStreamReadVisitor& transfer, float* value) { transfer.ReadValue(*value); }
+inline void SwappedStreamReadUInt64(SwappedStreamReadVisitor& transfer, uint64_t* value) { transfer.ReadValue(*value); }
+// Alignment and the bulk read of the read back ends.
+inline void StreamAlign(StreamReadVisitor& transfer) { transfer.Align(); }
+inline void SwappedStreamAlign(SwappedStreamReadVisitor& transfer) { transfer.Align(); }
+inline void StreamReadDirect(StreamReadVisitor& transfer, void* destination, size_t size) { transfer.GetCachedReader().ReadRaw(destination, size); }

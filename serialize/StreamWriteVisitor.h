@@ -102,3 +102,5 @@ private:
     void* m_UserData = nullptr;
     CachedStreamWriter m_Writer;
 };
+
+inline void StreamWriteAlign(StreamWriteVisitor& transfer) { transfer.Align(); }

@@ -219,3 +219,43 @@ TEST_F(CachedStreamTest, BaseAddressOfMemoryReports)
     EXPECT_EQ(source.GetAddressOfMemory(), nullptr);
     EXPECT_EQ(scenetest::CountLog("GetAddressOfMemory called on CacheReaderBase which does not support it"), 1);
 }
+
+TEST_F(CachedStreamTest, SwappedPrimitivesReadWhatTheOtherByteOrderWrote)
+{
+    // The values as a machine of the other byte order writes them, placed
+    // so that the 8-byte value straddles the first block boundary.
+    std::vector<uint8_t> big(250, 0);
+    PutBig<int16_t>(big, -2);
+    PutBig<uint64_t>(big, 0x0102030405060708ull);
+    PutBig<uint16_t>(big, 0xBEEF);
+    PutBig<int32_t>(big, -123456);
+    PutBig<uint32_t>(big, 0xDEADBEEF);
+    PutBig<float>(big, -0.75f);
+    const Bytes bytes = MakeBytes(big);
+    MemoryCacheReader source(bytes);
+    SwappedStreamReadVisitor transfer(kTransferSwapEndianess, kMemTempAlloc);
+    transfer.GetCachedReader().Init(&source, 0, bytes.size());
+    transfer.GetCachedReader().Skip(250);
+    int16_t s16;
+    uint64_t u64;
+    uint16_t u16;
+    int32_t s32;
+    uint32_t u32;
+    float f;
+    CachedStreamReadSwappedInt16(transfer, &s16);
+    SwappedStreamReadUInt64(transfer, &u64);
+    SwappedStreamReadUInt16(transfer, &u16);
+    SwappedStreamReadInt32(transfer, &s32);
+    SwappedStreamReadUInt32(transfer, &u32);
+    SwappedStreamReadFloat(transfer, &f);
+    EXPECT_EQ(s16, -2);
+    EXPECT_EQ(u64, 0x0102030405060708ull);
+    EXPECT_EQ(u16, 0xBEEF);
+    EXPECT_EQ(s32, -123456);
+    EXPECT_EQ(u32, 0xDEADBEEFu);
+    EXPECT_EQ(f, -0.75f);
+    // Past the end: zeros stay zeros after the swap.
+    SwappedStreamReadUInt32(transfer, &u32);
+    EXPECT_EQ(u32, 0u);
+    EXPECT_EQ(CorruptionReports(), 1);
+}
