@@ -14,7 +14,9 @@ template<bool kSwap>
 class StreamReadVisitorT
 {
 public:
-    StreamReadVisitorT(uint32_t flags, MemLabelIdentifier label) : m_Flags(flags), m_Label(label) {}
+    // The swapped back end always carries transfer flag 0x200.
+    StreamReadVisitorT(uint32_t flags, MemLabelIdentifier label)
+        : m_Flags(kSwap ? (flags | uint32_t(kTransferSwapEndianess)) : flags), m_Label(label) {}
 
     uint32_t GetFlags() const { return m_Flags; }
     void* GetUserData() const { return m_UserData; }
