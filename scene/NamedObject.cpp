@@ -14,3 +14,5 @@ void NamedObject::SetNameFromStoredData(const char* name)
 {
     m_Name.Assign(name != nullptr ? name : "", kMemString);
 }
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(NamedObject)

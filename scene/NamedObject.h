@@ -1,6 +1,7 @@
 #pragma once
 #include "core/utility/CommonString.h"
 #include "scene/EditorExtension.h"
+#include "serialize/ObjectTransfers.h"
 #include <string>
 
 // Base of the assets that carry their own name: textures, meshes, materials,
@@ -25,6 +26,7 @@ public:
     // is kept under the string label.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_OBJECT_TRANSFERS
 
     // Assigns a name read from stored data.
     void SetNameFromStoredData(const char* name);

@@ -2,6 +2,7 @@
 #include "core/memory/MemoryLabels.h"
 #include "scene/ClassIDs.h"
 #include "scripting/ScriptingTypes.h"
+#include "serialize/TransferVisitorsFwd.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -117,8 +118,18 @@ public:
     // native pointer cleared, the handle freed) and answers 0.
     virtual ScriptingGCHandle AttachManagedWrapper(ScriptingObjectPtr wrapper);
     virtual bool IsScriptBehaviourVirtual() const { return false; }
-    // The six transfer entry points come with the serialization back ends.
     virtual void ReservedVirtual22() {}
+
+    // The six transfer entry points, one per back end. Each runs the class's
+    // one Transfer function (QUARN_DECLARE_OBJECT_TRANSFERS in the class,
+    // QUARN_IMPLEMENT_OBJECT_TRANSFERS in its source); Object's own run its
+    // empty Transfer.
+    virtual void VirtualTransferWrite(StreamWriteVisitor& transfer);
+    virtual void VirtualTransferRead(StreamReadVisitor& transfer);
+    virtual void VirtualTransferRemap(PPtrRemapVisitor& transfer);
+    virtual void VirtualTransferGenerateTypeTree(TypeTreeGenerateVisitor& transfer);
+    virtual void VirtualTransferSwappedRead(SwappedStreamReadVisitor& transfer);
+    virtual void VirtualTransferSafeRead(SafeReadVisitor& transfer);
 
     // Object's own serialized state has no fields. Every class's Transfer
     // begins with its base's; classes without fields of their own inherit it.

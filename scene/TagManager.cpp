@@ -163,3 +163,5 @@ int TagManager::SortingLayerUniqueIDToValue(uint32_t uniqueID) const
     }
     return 0;
 }
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(TagManager)

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/memory/LabelledAllocator.h"
 #include "scene/GlobalGameManager.h"
+#include "serialize/ObjectTransfers.h"
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,6 +13,8 @@ struct SortingLayerEntry
 {
     std::string name;
     uint32_t uniqueID = 0;
+
+    static const char* GetTypeString() { return "SortingLayerEntry"; }
 
     // name ("string"), an alignment, uniqueID ("unsigned int"), an alignment.
     template<class TransferFunction>
@@ -101,6 +104,7 @@ public:
     // instead of layers. Fields absent from stored data are skipped.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_OBJECT_TRANSFERS
 
 private:
     void LogDuplicate(const char* prefix, const std::string& name) const;

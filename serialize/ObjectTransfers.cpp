@@ -1,0 +1,3 @@
+#include "serialize/ObjectTransfers.h"
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(Object)

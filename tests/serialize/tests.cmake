@@ -1,0 +1,1 @@
+quarn_test(serialize quarn_engine)
