@@ -51,6 +51,7 @@ public:
     bool Flush() override { return true; }
 
     MemoryFileData* Contents() const { return m_Contents; }
+    FilePermission Mode() const { return m_Mode; }
 
 private:
     MemoryFileData* m_Contents;

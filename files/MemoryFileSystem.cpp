@@ -161,13 +161,19 @@ bool MemoryFileSystem::Close(FileEntry& entry)
     MemoryFile* file = FileOf(entry);
     if (file == nullptr)
         return false;
+    const bool wasWriter = file->Mode() != kFileRead;
+    const MemoryFileData* contents = file->Contents();
+    Mutex::AutoLock lock(m_Lock);
     QuarnDelete(file, m_Label);
     entry.SetLastError(0);
     entry.SetOpenFile(nullptr);
-    Mutex::AutoLock lock(m_Lock);
     MemoryFileNode* node = FindNode(KeyOf(entry.Path()));
-    if (node != nullptr && (node->contents == nullptr || node->contents->GetRefCount() == 1))
+    if (node == nullptr)
+        return true;
+    if (node->contents == nullptr || node->contents->GetRefCount() == 1)
         node->state = MemoryFileNode::kIdle;
+    else if (wasWriter && node->contents == contents && node->state == MemoryFileNode::kWriting)
+        node->state = MemoryFileNode::kReading; // the writer is gone; only readers hold the contents
     return true;
 }
 

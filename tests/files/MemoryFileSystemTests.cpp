@@ -128,6 +128,11 @@ TEST_F(MemoryFileSystemTest, OneWriterAtATime)
     EXPECT_TRUE(writer2.Open("mem:/f", kFileWrite, 0)) << "open readers do not stop a writer";
     EXPECT_TRUE(Memory().Close(reader1.Entry()));
     EXPECT_FALSE(Memory().Close(reader1.Entry())) << "a second close finds no file";
+    ASSERT_TRUE(writer2.Close());
+    EXPECT_FALSE(IsFileLocked("mem:/f")) << "only a reader is left";
+    FileAccessor reader3, writer3;
+    EXPECT_TRUE(reader3.Open("mem:/f", kFileRead, 0)) << "no writer holds the file any more";
+    EXPECT_TRUE(writer3.Open("mem:/f", kFileWrite, 0));
 
     ASSERT_TRUE(Memory().CreateAsDirectory("mem:/dir"));
     FileAccessor onDirectory;
