@@ -143,11 +143,14 @@ void WriteConsole(int level, const char* format, ...)
     va_end(args);
 }
 
+}
+
 // consoleStackTrace may be null (no stack trace), which selects the forms
 // without the line break before "(".
-void FormatAndReport(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
-                     int errorNum, const char* file, int line, int mode)
+void FormatAndPrintLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
+                            int errorNum, const char* file, int line, int mode, int instanceID, int identifier)
 {
+    (void)instanceID; (void)identifier; // carried for the report's source, not interpreted here
     LogType type = LogTypeFromMode(mode);
     int level = ConsoleLevelFromMode(mode);
 
@@ -184,12 +187,10 @@ void FormatAndReport(const char* message, const char* callbackStackTrace, const 
 
     t_InsideLog = false;
 }
-}
 
 void LogOutput(const char* message, int errorNum, const char* file, int line, int mode,
                int instanceID, int identifier)
 {
-    (void)identifier; // carried for the report's source, not interpreted here
     if (t_InsideLog)
         return;
     if (message == nullptr)
@@ -209,7 +210,8 @@ void LogOutput(const char* message, int errorNum, const char* file, int line, in
         t_InsideLog = false;
         file = fileString.c_str();
     }
-    FormatAndReport(message, callbackStackTrace.c_str(), consoleStackTrace.c_str(), errorNum, file, line, mode);
+    FormatAndPrintLogEntry(message, callbackStackTrace.c_str(), consoleStackTrace.c_str(), errorNum, file, line, mode,
+                           instanceID, identifier);
 }
 
 void LogOutputOnce(const char* message, int mode, int instanceID)
@@ -288,6 +290,11 @@ void SetLogMessageCallback(LogMessageCallback callback, bool allowThreadedCallba
 void SetLogPreprocessCallback(LogPreprocessCallback hook)
 {
     s_PreprocessHook.store(hook, std::memory_order_release);
+}
+
+LogPreprocessCallback GetLogPreprocessCallback()
+{
+    return s_PreprocessHook.load(std::memory_order_acquire);
 }
 
 void ReportError(int mode, int line, const char* format, ...)

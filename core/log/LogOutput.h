@@ -67,6 +67,13 @@ void PrintConsoleLines(const char* text, int maximumLineLength);
 void SetConsoleOutputHook(ConsoleOutputHook hook);
 void SetLogMessageCallback(LogMessageCallback callback, bool allowThreadedCallbacks);
 void SetLogPreprocessCallback(LogPreprocessCallback hook);
+LogPreprocessCallback GetLogPreprocessCallback();
+
+// The formatter behind LogOutput, for callers that already hold both stack
+// traces (managed exceptions): callback, console text and console form.
+// consoleStackTrace may be null, which selects the forms without a line break.
+void FormatAndPrintLogEntry(const char* message, const char* callbackStackTrace, const char* consoleStackTrace,
+                            int errorNum, const char* file, int line, int mode, int instanceID, int identifier);
 
 // Formats a message and reports it through LogOutput with an empty file name
 // and the given line (the player keeps line numbers, not file names).

@@ -148,3 +148,46 @@ AABBMinMax BoundsOfSegments(const RaycastSegment* segments, size_t count)
     }
     return bounds;
 }
+
+static bool IsOutsidePlane(const AABB& box, const Plane& plane)
+{
+    const Vector3f& n = plane.normal;
+    const float reach = std::fabs(n.x) * box.m_Extent.x + std::fabs(n.y) * box.m_Extent.y + std::fabs(n.z) * box.m_Extent.z;
+    return Dot(n, box.m_Center) + plane.distance + reach < 0.0f;
+}
+
+bool AABB::IsInsidePlanes(const AABB& box, const Plane* planes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (IsOutsidePlane(box, planes[i]))
+            return false;
+    return true;
+}
+
+bool AABB::IsInsideMaskedPlanes(const AABB& box, const Plane* planes, uint32_t planeMask)
+{
+    for (int i = 0; planeMask != 0; ++i, planeMask >>= 1)
+        if ((planeMask & 1u) != 0 && IsOutsidePlane(box, planes[i]))
+            return false;
+    return true;
+}
+
+bool AABB::IsInsidePlanesSimd(const AABB& box, const PlaneBlock4* blocks, int count)
+{
+    const Vector3f& c = box.m_Center;
+    const Vector3f& e = box.m_Extent;
+    for (int first = 0; first < count; first += 4)
+    {
+        const PlaneBlock4& block = blocks[first / 4];
+        bool outside = false;
+        for (int lane = 0; lane < 4 && first + lane < count; ++lane)
+        {
+            const float value = block.x[lane] * c.x + block.y[lane] * c.y + block.z[lane] * c.z + block.d[lane] +
+                                std::fabs(block.x[lane]) * e.x + std::fabs(block.y[lane]) * e.y + std::fabs(block.z[lane]) * e.z;
+            outside |= value < 0.0f;
+        }
+        if (outside)
+            return false;
+    }
+    return true;
+}

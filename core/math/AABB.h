@@ -1,5 +1,6 @@
 #pragma once
 #include "core/math/Matrix4x4.h"
+#include "core/math/Plane.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
 #include <cmath>
@@ -33,6 +34,24 @@ public:
                 return false;
         return true;
     }
+    // True when the boxes overlap on all three axes; touching is not enough.
+    static bool IntersectsStrict(const AABB& a, const AABB& b)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (!(std::fabs(a.m_Center[i] - b.m_Center[i]) < a.m_Extent[i] + b.m_Extent[i]))
+                return false;
+        return true;
+    }
+
+    // False as soon as the box lies wholly outside one of the planes
+    // (n·centre + d + |n|·extent < 0).
+    static bool IsInsidePlanes(const AABB& box, const Plane* planes, int count);
+    static bool IsInsideFrustum(const AABB& box, const Plane planes[6]) { return IsInsidePlanes(box, planes, 6); }
+    // Only the planes whose bit is set in the mask are tested.
+    static bool IsInsideMaskedPlanes(const AABB& box, const Plane* planes, uint32_t planeMask);
+    // The same test against plane blocks, four planes at a time; count is the
+    // number of planes the blocks hold (the last block may repeat a plane).
+    static bool IsInsidePlanesSimd(const AABB& box, const PlaneBlock4* blocks, int count);
 };
 
 // Min/max form, used while accumulating points. The default box is empty
@@ -69,6 +88,28 @@ public:
     // The 8 corners: (min.x, min.y, min.z), (max.x, min.y, min.z),
     // (max.x, max.y, min.z), (min.x, max.y, min.z), then the same at max.z.
     void GetCorners(Vector3f out[8]) const;
+
+    // True when the boxes overlap or touch on all three axes.
+    static bool Intersects(const AABBMinMax& a, const AABBMinMax& b)
+    {
+        for (int i = 0; i < 3; ++i)
+            if (!(a.min[i] <= b.max[i] && b.min[i] <= a.max[i]))
+                return false;
+        return true;
+    }
+    // The overlapping box of two intersecting boxes; false (out untouched)
+    // when they do not intersect.
+    static bool Intersection(const AABBMinMax& a, const AABBMinMax& b, AABBMinMax& out)
+    {
+        if (!Intersects(a, b))
+            return false;
+        for (int i = 0; i < 3; ++i)
+        {
+            out.min[i] = a.min[i] > b.min[i] ? a.min[i] : b.min[i];
+            out.max[i] = a.max[i] < b.max[i] ? a.max[i] : b.max[i];
+        }
+        return true;
+    }
 
     // centre = min + (max - min)/2, extent = |max - min|/2.
     AABB ToAABB() const

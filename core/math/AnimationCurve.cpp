@@ -368,7 +368,7 @@ int AnimationCurveTpl<T>::AddKey(const KeyframeType& key)
     const size_t index = static_cast<size_t>(lower - keys);
     if (index < m_Curve.size() && m_Curve[index].time == key.time)
         return -1;
-    m_Curve.insert(index, key);
+    m_Curve.insert(m_Curve.begin() + index, key);
     return static_cast<int>(index);
 }
 
@@ -379,7 +379,7 @@ void AnimationCurveTpl<T>::RemoveKeys(int first, int end)
     const int n = static_cast<int>(m_Curve.size());
     first = std::clamp(first, 0, n);
     end = std::clamp(end, first, n);
-    m_Curve.erase(static_cast<size_t>(first), static_cast<size_t>(end));
+    m_Curve.erase(m_Curve.begin() + first, m_Curve.begin() + end);
 }
 
 template<class T>
@@ -419,7 +419,7 @@ bool AnimationCurveTpl<T>::AssignKeysFromResourceImage(uint8_t* image, size_t im
             std::memcpy(m_Curve.data(), image + offset, static_cast<size_t>(count) * sizeof(KeyframeType));
         return true;
     }
-    m_Curve.assign_external(keys, static_cast<size_t>(count));
+    m_Curve.assign_external(keys, keys + count);
     return true;
 }
 

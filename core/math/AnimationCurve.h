@@ -1,5 +1,5 @@
 #pragma once
-#include "core/math/CurveKeyArray.h"
+#include "core/memory/DynamicArray.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
 #include <cstdint>
@@ -63,7 +63,7 @@ public:
 
     Cache cache;      // AnimationCurveTpl::Evaluate
     Cache clampCache; // AnimationCurveTpl::EvaluateClamp
-    CurveKeyArray<KeyframeType> m_Curve;
+    dynamic_array<KeyframeType> m_Curve;
     int32_t m_PreInfinity;
     int32_t m_PostInfinity;
 

@@ -2,7 +2,7 @@
 #include "core/memory/MemoryLabels.h"
 #include "files/FileSystem.h"
 #include "files/MemoryFileSystem.h"
-#include "tests/shell/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>

@@ -54,8 +54,8 @@ struct MemoryLabels
 TEST(AnimationCurve, Defaults)
 {
     AnimationCurve c;
-    EXPECT_EQ(c.m_Curve.label(), 61);
-    EXPECT_EQ(c.m_Curve.label(), kMemDynamicArray);
+    EXPECT_EQ(c.m_Curve.get_memory_label(), 61);
+    EXPECT_EQ(c.m_Curve.get_memory_label(), kMemDynamicArray);
     EXPECT_EQ(c.m_PreInfinity, kCurveWrapClamp);
     EXPECT_EQ(c.m_PostInfinity, kCurveWrapClamp);
     for (const AnimationCurve::Cache* cache : {&c.cache, &c.clampCache})

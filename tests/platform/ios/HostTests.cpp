@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Fonts.h"

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "shell/platform/EngineServices.h"
 #include <gtest/gtest.h>
 

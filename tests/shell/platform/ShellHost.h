@@ -1,5 +1,5 @@
 #pragma once
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "core/memory/MemoryLabels.h"
 #include "platform/ios/Host.h"
 #include <fstream>

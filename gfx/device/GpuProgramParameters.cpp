@@ -1,0 +1,175 @@
+#include "gfx/device/GpuProgramParameters.h"
+#include "core/log/LogOutput.h"
+#include "gfx/device/GfxDevice.h"
+#include "render/shaders/FastPropertyName.h"
+#include <algorithm>
+
+void GpuProgramPropertyCollector::Add(int32_t nameID, int32_t packedSize)
+{
+    // Built-in (tagged) names are not material properties.
+    if (nameID != -1 && static_cast<uint32_t>(nameID) >= 0x40000000u)
+        return;
+    if (names.emplace(nameID, true).second)
+        byteTotal += packedSize;
+}
+
+GpuProgramParameters::GpuProgramParameters()
+    : m_ValueParams(LabelledAllocator<ValueParameter>(kMemDynamicArray))
+    , m_NameIndex(LabelledAllocator<NameIndexEntry>(kMemDynamicArray))
+    , m_TextureParams(LabelledAllocator<TextureParameter>(kMemDynamicArray))
+    , m_BufferParams(LabelledAllocator<BufferParameter>(kMemDynamicArray))
+    , m_ConstantBuffers(LabelledAllocator<ConstantBuffer>(kMemDynamicArray))
+    , m_ValuesSize(0)
+    , m_Status(kStatusNew)
+{
+}
+
+GpuProgramParameters::ValueParameterArray* GpuProgramParameters::GetValueParamArray(int constantBuffer)
+{
+    if (constantBuffer == -1)
+        return &m_ValueParams;
+    if (constantBuffer < 0 || static_cast<size_t>(constantBuffer) >= m_ConstantBuffers.size())
+    {
+        ReportError(LogModeError, __LINE__, "GpuProgramParameters: constant buffer index %d out of range (%d buffers)",
+                    constantBuffer, static_cast<int>(m_ConstantBuffers.size()));
+        return nullptr;
+    }
+    return &m_ConstantBuffers[constantBuffer].valueParams;
+}
+
+void GpuProgramParameters::AddVectorParam(int index, int dataType, int columns, const char* name, int constantBuffer,
+                                          GpuProgramPropertyCollector* collector)
+{
+    ValueParameterArray* params = GetValueParamArray(constantBuffer);
+    if (params == nullptr)
+        return;
+    const int32_t nameID = FastPropertyName::GetOrRegisterIndex(name);
+    params->push_back(ValueParameter{nameID, index, 1, dataType, 1, static_cast<uint8_t>(columns), 0});
+    m_ValuesSize += kVectorPackedSize;
+    m_Status = kStatusChanged;
+    if (collector != nullptr)
+        collector->Add(nameID, kVectorPackedSize);
+}
+
+void GpuProgramParameters::AddMatrixParam(int index, int dataType, const char* name, int rows, int columns, int constantBuffer,
+                                          GpuProgramPropertyCollector* collector)
+{
+    int word = 0;
+    if (constantBuffer != -1)
+    {
+        if (constantBuffer < 0 || static_cast<size_t>(constantBuffer) >= m_ConstantBuffers.size())
+        {
+            GetValueParamArray(constantBuffer);  // reports
+            return;
+        }
+        const ConstantBuffer& buffer = m_ConstantBuffers[constantBuffer];
+        word = buffer.nameID | (buffer.size << 16);
+    }
+    if (SetBuiltinMatrixSlot(m_BuiltinMatrixSlots, name, index, rows, columns, word))
+        return;
+
+    ValueParameterArray* params = GetValueParamArray(constantBuffer);
+    const int32_t nameID = FastPropertyName::GetOrRegisterIndex(name);
+    params->push_back(ValueParameter{nameID, index, 1, dataType, static_cast<uint8_t>(rows), static_cast<uint8_t>(columns), 1});
+    m_ValuesSize += kMatrixPackedSize;
+    m_Status = kStatusChanged;
+    if (collector != nullptr)
+        collector->Add(nameID, kMatrixPackedSize);
+}
+
+void GpuProgramParameters::AddTextureParam(int textureUnit, int samplerUnit, const char* name, int dimension,
+                                           GpuProgramPropertyCollector* collector)
+{
+    const int32_t nameID = FastPropertyName::GetOrRegisterIndex(name);
+    m_TextureParams.push_back(TextureParameter{nameID, textureUnit, samplerUnit, dimension});
+    m_ValuesSize += kTexturePackedSize;
+    m_Status = kStatusChanged;
+    if (collector != nullptr)
+        collector->Add(nameID, kTexturePackedSize);
+}
+
+void GpuProgramParameters::AddBufferParam(int bindIndex, const char* name, GpuProgramPropertyCollector* collector, int value)
+{
+    const int32_t nameID = FastPropertyName::GetOrRegisterIndex(name);
+    const bool openGL = IsGfxDevice() && IsOpenGLGfxDeviceRenderer(GetRealGfxDevice().GetRenderer());
+    if (openGL)
+    {
+        if (bindIndex < 0)
+        {
+            ReportError(LogModeError, __LINE__, "GpuProgramParameters: negative buffer bind index %d", bindIndex);
+            return;
+        }
+        while (m_BufferParams.size() < static_cast<size_t>(bindIndex) + 1)
+        {
+            m_BufferParams.push_back(BufferParameter{-1, 0, -1});
+            m_ValuesSize += kBufferPackedSize;
+        }
+        m_BufferParams[bindIndex] = BufferParameter{nameID, bindIndex, value};
+    }
+    else
+    {
+        m_BufferParams.push_back(BufferParameter{nameID, bindIndex, value});
+        m_ValuesSize += kBufferPackedSize;
+    }
+    if (collector != nullptr)
+        collector->Add(nameID, kBufferPackedSize);
+}
+
+int GpuProgramParameters::AddConstantBuffer(int nameID, int size, int bindIndex)
+{
+    ConstantBuffer buffer;
+    buffer.nameID = nameID;
+    buffer.size = size;
+    buffer.bindIndex = bindIndex;
+    m_ConstantBuffers.push_back(std::move(buffer));
+    return static_cast<int>(m_ConstantBuffers.size()) - 1;
+}
+
+static bool ValueParamNameLess(const GpuProgramParameters::ValueParameter& a, const GpuProgramParameters::ValueParameter& b)
+{
+    return a.nameID < b.nameID;
+}
+
+void GpuProgramParameters::MakeReady()
+{
+    if (m_Status == kStatusChanged)
+    {
+        m_NameIndex.clear();
+        std::stable_sort(m_ValueParams.begin(), m_ValueParams.end(), ValueParamNameLess);
+        for (size_t i = 0; i < m_ValueParams.size(); ++i)
+            m_NameIndex.push_back(NameIndexEntry{m_ValueParams[i].nameID, -1, static_cast<int16_t>(i)});
+        for (size_t b = 0; b < m_ConstantBuffers.size(); ++b)
+        {
+            ValueParameterArray& params = m_ConstantBuffers[b].valueParams;
+            std::stable_sort(params.begin(), params.end(), ValueParamNameLess);
+            for (size_t i = 0; i < params.size(); ++i)
+                m_NameIndex.push_back(NameIndexEntry{params[i].nameID, static_cast<int16_t>(b), static_cast<int16_t>(i)});
+        }
+        std::stable_sort(m_NameIndex.begin(), m_NameIndex.end(),
+                         [](const NameIndexEntry& a, const NameIndexEntry& b) { return a.nameID < b.nameID; });
+    }
+    m_Status = kStatusReady;
+}
+
+const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindValueParam(int32_t nameID, int* outConstantBuffer) const
+{
+    for (const NameIndexEntry& entry : m_NameIndex)
+    {
+        if (entry.nameID != nameID)
+            continue;
+        if (outConstantBuffer != nullptr)
+            *outConstantBuffer = entry.constantBufferIndex;
+        if (entry.constantBufferIndex < 0)
+            return &m_ValueParams[entry.entryIndex];
+        return &m_ConstantBuffers[entry.constantBufferIndex].valueParams[entry.entryIndex];
+    }
+    return nullptr;
+}
+
+const GpuProgramParameters::TextureParameter* GpuProgramParameters::FindTextureParam(int32_t nameID, int dimension) const
+{
+    for (const TextureParameter& param : m_TextureParams)
+        if (param.nameID == nameID && param.dimension == dimension)
+            return &param;
+    return nullptr;
+}

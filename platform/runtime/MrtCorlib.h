@@ -1,0 +1,84 @@
+#pragma once
+// The core class library ("mscorlib.dll") as compiled code sees it.
+#include "platform/runtime/MrtRegistry.h"
+
+namespace mrt
+{
+inline constexpr const char* kCorlibImage = "mscorlib.dll";
+
+namespace corlib
+{
+struct SystemException : Exception {};
+struct NullReferenceException : SystemException {};
+struct ArgumentException : SystemException {};
+struct ArgumentNullException : ArgumentException {};
+struct IndexOutOfRangeException : SystemException {};
+struct ArithmeticException : SystemException {};
+struct OverflowException : ArithmeticException {};
+struct InvalidCastException : SystemException {};
+struct InvalidOperationException : SystemException {};
+struct NotSupportedException : SystemException {};
+struct NotImplementedException : SystemException {};
+struct MissingMethodException : SystemException {};
+struct TypeInitializationException : SystemException {};
+struct ExecutionEngineException : SystemException {};
+struct OutOfMemoryException : SystemException {};
+struct SecurityException : SystemException {};
+
+struct Attribute : Object {};
+struct EventArgs : Object {};
+
+struct UnhandledExceptionEventArgs : EventArgs
+{
+    Object* exception;   // +16
+    bool isTerminating;  // +24
+};
+
+struct AppDomain : Object
+{
+    void* domain; // +16 the runtime's domain record
+};
+
+struct UnhandledExceptionEventHandler : MulticastDelegate {};
+struct Action : MulticastDelegate {};
+
+struct IEnumerator : Interface {};
+struct IDisposable : Interface {};
+
+// System.Collections.Generic.List`1: the open definition and its instances.
+struct ListDefinition : Object {};
+
+template<class T>
+struct List : Object
+{
+    ArrayOf<T>* items; // +16
+    int32_t size;      // +24
+    int32_t version;   // +28
+};
+
+template<class T>
+struct ListStatics
+{
+    ArrayOf<T>* emptyArray;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(List<int32_t>, items) == 16 && offsetof(List<int32_t>, size) == 24 &&
+              offsetof(List<int32_t>, version) == 28);
+#pragma GCC diagnostic pop
+} // namespace corlib
+} // namespace mrt
+
+// Registers the instance List<T> of the core library's generic list, with the
+// field order of the definition: the static empty array, then items, size and
+// version.
+#define MRT_LIST_INSTANCE(T)                                                                                           \
+    MRT_CLASS(::mrt::corlib::List<T>, ::mrt::Object, ::mrt::kCorlibImage, "System.Collections.Generic", "List`1")     \
+    {                                                                                                                  \
+        c.GenericInstanceOf<::mrt::corlib::ListDefinition, T>();                                                       \
+        c.StaticField("_emptyArray", &::mrt::corlib::ListStatics<T>::emptyArray, ::mrt::kFieldPrivate);               \
+        c.Field("_items", &::mrt::corlib::List<T>::items, ::mrt::kFieldPrivate);                                      \
+        c.Field("_size", &::mrt::corlib::List<T>::size, ::mrt::kFieldPrivate);                                        \
+        c.Field("_version", &::mrt::corlib::List<T>::version, ::mrt::kFieldPrivate);                                  \
+    }

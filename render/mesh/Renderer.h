@@ -1,0 +1,17 @@
+#pragma once
+#include "scene/Component.h"
+
+// Base of every component that draws.
+// Registered with its class ID and base class; an abstract class. Its fields, serialized form
+// and class hooks come with the renderers.
+class Renderer : public Quarn::Component
+{
+    QUARN_DECLARE_OBJECT(Renderer, Quarn::Component)
+public:
+    Renderer(MemLabelIdentifier label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
+
+    // Class hooks run by the class registry.
+    static void InitializeClass() {}
+    static void PostInitializeClass() {}
+    static void CleanupClass() {}
+};

@@ -1,0 +1,325 @@
+#include "scene/ClassRegistry.h"
+#include "core/log/LogOutput.h"
+#include "core/memory/LabelledAllocator.h"
+#include "core/memory/MemoryManager.h"
+#include "core/utility/StringUtility.h"
+#include "scene/ObjectRegistry.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace
+{
+struct CStringLess
+{
+    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
+};
+
+// Five hooks per class ID, in order: register, a reserved slot that stays
+// null, initialise, post-initialise, clean-up.
+struct ClassCallbacks
+{
+    ClassCallback registerClass;
+    ClassCallback reserved;
+    ClassCallback initialize;
+    ClassCallback postInitialize;
+    ClassCallback cleanup;
+};
+
+typedef std::map<int, ClassRecord*, std::less<int>, LabelledAllocator<std::pair<const int, ClassRecord*>>>
+    ClassRecordMap;
+typedef std::map<const char*, int, CStringLess, LabelledAllocator<std::pair<const char* const, int>>> ClassNameMap;
+typedef std::vector<uint32_t, LabelledAllocator<uint32_t>> BitArray;
+typedef std::vector<ClassCallbacks, LabelledAllocator<ClassCallbacks>> CallbackArray;
+
+const int kClassCount = kLargestRegisteredClassIDBound;
+const int kMatrixBits = kClassCount * kClassCount;
+
+ClassRecordMap* s_Records = nullptr;
+ClassNameMap* s_Names = nullptr;
+BitArray* s_RegisteredClasses = nullptr;
+BitArray* s_DerivationMatrix = nullptr;
+// Created on the first callback registration; freed by RunClassCleanups.
+CallbackArray* s_Callbacks = nullptr;
+
+bool TestBit(const BitArray& bits, int index)
+{
+    return ((bits[size_t(index) >> 5] >> (index & 31)) & 1) != 0;
+}
+
+void AssignBit(BitArray& bits, int index, bool value)
+{
+    const uint32_t mask = uint32_t(1) << (index & 31);
+    if (value)
+        bits[size_t(index) >> 5] |= mask;
+    else
+        bits[size_t(index) >> 5] &= ~mask;
+}
+
+template<class Select>
+void RunCallbacks(Select select)
+{
+    if (s_Callbacks == nullptr)
+        return;
+    // A hook may register further classes and grow the array: index afresh.
+    for (size_t classID = 0; classID < s_Callbacks->size(); ++classID)
+    {
+        ClassCallback callback = select((*s_Callbacks)[classID]);
+        if (callback != nullptr)
+            callback();
+    }
+}
+} // namespace
+
+const uint32_t* gClassDerivationMatrix = nullptr;
+
+void CreateClassRegistryContainers()
+{
+    s_Names = QuarnNew<ClassNameMap>(kMemBaseObject, CStringLess(),
+                                     LabelledAllocator<std::pair<const char* const, int>>(kMemBaseObject));
+    s_Records = QuarnNew<ClassRecordMap>(kMemBaseObject, std::less<int>(),
+                                         LabelledAllocator<std::pair<const int, ClassRecord*>>(kMemBaseObject));
+    s_RegisteredClasses = QuarnNew<BitArray>(kMemBaseObject, LabelledAllocator<uint32_t>(kMemBaseObject));
+    s_DerivationMatrix = QuarnNew<BitArray>(kMemBaseObject, LabelledAllocator<uint32_t>(kMemBaseObject));
+}
+
+void DestroyClassRegistryContainers()
+{
+    gClassDerivationMatrix = nullptr;
+    QuarnDelete(s_Names, kMemBaseObject);
+    s_Names = nullptr;
+    if (s_Records != nullptr)
+    {
+        for (ClassRecordMap::iterator it = s_Records->begin(); it != s_Records->end(); ++it)
+            QuarnDelete(it->second, kMemBaseObject);
+    }
+    QuarnDelete(s_Records, kMemBaseObject);
+    s_Records = nullptr;
+    QuarnDelete(s_RegisteredClasses, kMemBaseObject);
+    s_RegisteredClasses = nullptr;
+    QuarnDelete(s_DerivationMatrix, kMemBaseObject);
+    s_DerivationMatrix = nullptr;
+}
+
+void RegisterClassCallbacks(int classID, ClassCallback registerClass, ClassCallback initialize,
+                            ClassCallback postInitialize, ClassCallback cleanup)
+{
+    if (classID < 0)
+        return;
+    if (s_Callbacks == nullptr)
+        s_Callbacks = QuarnNew<CallbackArray>(kMemBaseObject, LabelledAllocator<ClassCallbacks>(kMemBaseObject));
+    if (s_Callbacks->size() < size_t(classID) + 1)
+        s_Callbacks->resize(size_t(classID) + 1, ClassCallbacks{nullptr, nullptr, nullptr, nullptr, nullptr});
+
+    ClassCallbacks& entry = (*s_Callbacks)[size_t(classID)];
+    if (entry.registerClass != nullptr || entry.reserved != nullptr || entry.initialize != nullptr ||
+        entry.postInitialize != nullptr || entry.cleanup != nullptr)
+    {
+        char message[512];
+        std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique",
+                      classID);
+        LogOutput(message, 0, "", __LINE__, LogModeCriticalError, 0, 0);
+    }
+    entry = ClassCallbacks{registerClass, nullptr, initialize, postInitialize, cleanup};
+}
+
+void RegisterEngineClass(int classID, int baseClassID, const char* name, int size, ObjectFactory factory,
+                         bool isAbstract)
+{
+    if (s_Records == nullptr || s_Records->find(classID) != s_Records->end())
+        return;
+    ClassRecord* record = QuarnNew<ClassRecord>(kMemBaseObject);
+    ClassRecordMap::const_iterator base = s_Records->find(baseClassID);
+    record->base = base != s_Records->end() ? base->second : nullptr;
+    record->factory = factory;
+    record->classID = classID;
+    record->className = name;
+    record->size = size;
+    record->isAbstract = isAbstract;
+    (*s_Records)[classID] = record;
+    (*s_Names)[record->className] = classID;
+}
+
+void BuildClassRegistry()
+{
+    RunCallbacks([](const ClassCallbacks& entry) { return entry.registerClass; });
+    if (s_Records == nullptr)
+        return;
+
+    s_DerivationMatrix->resize((size_t(kMatrixBits) + 31) / 32, 0);
+    s_RegisteredClasses->resize((size_t(kClassCount) + 31) / 32, 0);
+
+    for (int classID = 0; classID < kClassCount; ++classID)
+    {
+        ClassRecordMap::const_iterator it = s_Records->find(classID);
+        const bool registered = it != s_Records->end();
+        AssignBit(*s_RegisteredClasses, classID, registered);
+        if (!registered)
+            continue;
+        // Row of the class: bit (base + class x 303) for every registered base.
+        for (ClassRecordMap::const_iterator candidate = s_Records->begin(); candidate != s_Records->end(); ++candidate)
+        {
+            const int baseID = candidate->first;
+            if (baseID < 0 || baseID >= kClassCount)
+                continue;
+            bool derives = false;
+            for (const ClassRecord* r = it->second; r != nullptr; r = r->base)
+            {
+                if (r == candidate->second)
+                {
+                    derives = true;
+                    break;
+                }
+            }
+            AssignBit(*s_DerivationMatrix, baseID + classID * kClassCount, derives);
+        }
+    }
+    gClassDerivationMatrix = s_DerivationMatrix->data();
+}
+
+void RunClassInitializers()
+{
+    RunCallbacks([](const ClassCallbacks& entry) { return entry.initialize; });
+}
+
+void RunClassPostInitializers()
+{
+    RunCallbacks([](const ClassCallbacks& entry) { return entry.postInitialize; });
+}
+
+void RunClassCleanups()
+{
+    RunCallbacks([](const ClassCallbacks& entry) { return entry.cleanup; });
+    QuarnDelete(s_Callbacks, kMemBaseObject);
+    s_Callbacks = nullptr;
+}
+
+const ClassRecord* LookupClassInfo(int classID)
+{
+    if (s_Records == nullptr)
+        return nullptr;
+    ClassRecordMap::const_iterator it = s_Records->find(classID);
+    return it != s_Records->end() ? it->second : nullptr;
+}
+
+const char* ClassNameOfID(int classID)
+{
+    const ClassRecord* record = LookupClassInfo(classID);
+    return record != nullptr ? record->className : "";
+}
+
+int ClassIDOfName(const char* name)
+{
+    if (s_Names == nullptr || name == nullptr)
+        return -1;
+    ClassNameMap::const_iterator it = s_Names->find(name);
+    return it != s_Names->end() ? it->second : -1;
+}
+
+int BaseClassIDOf(int classID)
+{
+    const ClassRecord* record = LookupClassInfo(classID);
+    return record != nullptr && record->base != nullptr ? record->base->classID : 0;
+}
+
+bool IsClassIDRegistered(int classID)
+{
+    if (s_RegisteredClasses == nullptr || s_RegisteredClasses->empty() || classID < 0 || classID >= kClassCount)
+        return false;
+    return TestBit(*s_RegisteredClasses, classID);
+}
+
+void ListDerivedClasses(int baseClassID, std::vector<int>& classIDs, bool onlyConcrete)
+{
+    if (s_Records == nullptr)
+        return;
+    for (ClassRecordMap::const_iterator it = s_Records->begin(); it != s_Records->end(); ++it)
+    {
+        if (!IsDerivedFromClassID(it->first, baseClassID))
+            continue;
+        if (onlyConcrete && it->second->isAbstract)
+            continue;
+        classIDs.push_back(it->first);
+    }
+}
+
+Object* ProduceObject(int classID, int instanceID, MemLabelIdentifier label, ObjectCreationMode mode)
+{
+    const ClassRecord* record = LookupClassInfo(classID);
+    if (record == nullptr || record->factory == nullptr)
+        return nullptr;
+    Object* object = record->factory(label, mode);
+    if (object == nullptr)
+        return nullptr;
+
+    if (instanceID != 0)
+    {
+        object->SetInstanceID(instanceID);
+        object->WriteClassIDBits();
+        if (mode == kCreateObjectDefault)
+            object->InsertIntoIDMap();
+        else if (mode == kCreateObjectDefaultNoLock)
+            object->InsertIntoIDMapNoLock();
+    }
+    else if (mode == kCreateObjectDefaultNoLock)
+    {
+        object->SetClassIDAndInsert(AllocateRunTimeInstanceID());
+    }
+    else
+    {
+        object->AssignNewInstanceID();
+    }
+    return object;
+}
+
+namespace
+{
+template<class Output, class Take>
+int CollectFromInstanceIDMap(int baseClassID, Output* output, Take take)
+{
+    int found = 0;
+    ForEachObjectInInstanceIDMap([&](Object* object) {
+        if (!IsDerivedFromClassID(object->GetClassIDFromBits(), baseClassID))
+            return;
+        ++found;
+        if (output != nullptr)
+            output->push_back(take(object));
+    });
+    return found;
+}
+} // namespace
+
+namespace
+{
+template<class Output>
+void SortObjectsByInstanceID(Output& objects)
+{
+    std::sort(objects.begin(), objects.end(),
+              [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+}
+} // namespace
+
+int CollectObjectsOfClass(int baseClassID, dynamic_array<Object*>* objects, bool sortByInstanceID)
+{
+    const int found = CollectFromInstanceIDMap(baseClassID, objects, [](Object* o) { return o; });
+    if (objects != nullptr && sortByInstanceID && found > 0)
+        SortObjectsByInstanceID(*objects);
+    return found;
+}
+
+int CollectObjectsOfClassVector(int baseClassID, std::vector<Object*>* objects, bool sortByInstanceID)
+{
+    const int found = CollectFromInstanceIDMap(baseClassID, objects, [](Object* o) { return o; });
+    if (objects != nullptr && sortByInstanceID && found > 0)
+        SortObjectsByInstanceID(*objects);
+    return found;
+}
+
+int CollectInstanceIDsOfClass(int baseClassID, dynamic_array<int>* instanceIDs, bool sortByInstanceID)
+{
+    const int found = CollectFromInstanceIDMap(baseClassID, instanceIDs, [](Object* o) { return o->GetInstanceID(); });
+    if (instanceIDs != nullptr && sortByInstanceID && found > 0)
+        std::sort(instanceIDs->begin(), instanceIDs->end());
+    return found;
+}

@@ -1,0 +1,16 @@
+#include "scene/NamedObject.h"
+#include <cstring>
+
+void NamedObject::SetName(const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    if (std::strcmp(name, m_Name.c_str()) == 0)
+        return;
+    m_Name.Assign(name, GetMemoryLabel());
+}
+
+void NamedObject::SetNameFromStoredData(const char* name)
+{
+    m_Name.Assign(name != nullptr ? name : "", kMemString);
+}

@@ -1,0 +1,160 @@
+#include "scene/ObjectRegistry.h"
+#include "core/log/LogOutput.h"
+#include "core/memory/MemoryManager.h"
+#include "core/threads/Mutex.h"
+#include "core/threads/ThreadID.h"
+#include "core/utility/InitializeAndCleanup.h"
+#include "scene/ClassRegistry.h"
+#include "scene/Object.h"
+#include "scene/PPtr.h"
+#include "scripting/ScriptingObjectModel.h"
+#include "serialize/PersistentManager.h"
+
+namespace
+{
+// The first run-time ID handed out is this minus 2.
+const int kRunTimeInstanceIDStart = -10;
+// ReserveLowInstanceIDs moves the counter down to this.
+const int kReservedLowInstanceIDs = -10000;
+
+Mutex s_ObjectLock;
+
+// The run-time ID counter: the last ID handed out. A 32-bit word of the
+// registry, alive from its start-up hook to its clean-up.
+int* s_RunTimeInstanceIDCounter = nullptr;
+
+InstanceIDToObjectMap* s_InstanceIDToObject = nullptr;
+
+InitializeAndCleanupRegistration s_ObjectRegistryRegistration(&InitializeObjectRegistry, &CleanupObjectRegistry);
+} // namespace
+
+InstanceIDToObjectMap* GetInstanceIDToObjectMap()
+{
+    return s_InstanceIDToObject;
+}
+
+void InitializeObjectRegistry(void*)
+{
+    if (s_InstanceIDToObject != nullptr)
+        return;
+    s_RunTimeInstanceIDCounter = static_cast<int*>(QUARN_MALLOC(kMemBaseObject, sizeof(int)));
+    *s_RunTimeInstanceIDCounter = kRunTimeInstanceIDStart;
+    CreateClassRegistryContainers();
+    s_InstanceIDToObject = QuarnNew<InstanceIDToObjectMap>(kMemBaseObject, size_t(kInstanceIDMapInitialBuckets));
+}
+
+void CleanupObjectRegistry(void*)
+{
+    QuarnDelete(s_InstanceIDToObject, kMemBaseObject);
+    s_InstanceIDToObject = nullptr;
+    DestroyClassRegistryContainers();
+    QUARN_FREE(kMemBaseObject, s_RunTimeInstanceIDCounter);
+    s_RunTimeInstanceIDCounter = nullptr;
+}
+
+void LockObjectCreation()
+{
+    s_ObjectLock.Lock();
+}
+
+void UnlockObjectCreation()
+{
+    s_ObjectLock.Unlock();
+}
+
+void CheckInstanceIDMapChangeOnMainThread()
+{
+#if QUARN_DEBUG
+    if (!CurrentThreadIsMainThread())
+        ReportError(LogModeAssert, __LINE__,
+                    "The instance ID map may only be changed on the main thread: lookups there take no lock");
+#endif
+}
+
+int GetRunTimeInstanceIDCounter()
+{
+    return s_RunTimeInstanceIDCounter != nullptr ? *s_RunTimeInstanceIDCounter : kRunTimeInstanceIDStart;
+}
+
+int AllocateRunTimeInstanceID()
+{
+    // Outside the registry's lifetime there is no counter, and no object can
+    // be registered: the object keeps ID 0.
+    if (s_RunTimeInstanceIDCounter == nullptr)
+        return 0;
+    *s_RunTimeInstanceIDCounter -= 2;
+    return *s_RunTimeInstanceIDCounter;
+}
+
+void ReserveLowInstanceIDs()
+{
+    ObjectCreationLock lock;
+    if (s_RunTimeInstanceIDCounter != nullptr && *s_RunTimeInstanceIDCounter > kReservedLowInstanceIDs)
+        *s_RunTimeInstanceIDCounter = kReservedLowInstanceIDs;
+}
+
+void InstanceIDToFileAndPathID(int instanceID, int& fileID, int64_t& pathID)
+{
+    fileID = 0;
+    pathID = 0;
+    PersistentManager* manager = GetPersistentManager();
+    if (manager == nullptr)
+        return;
+    LocalFileAndPathID reference = manager->InstanceIDToLocalFileAndPathID(instanceID);
+    fileID = reference.fileID;
+    pathID = reference.pathID;
+}
+
+void FileAndPathIDToInstanceID(int fileID, int64_t pathID, int& instanceID)
+{
+    PersistentManager* manager = GetPersistentManager();
+    instanceID = manager != nullptr ? manager->LocalFileAndPathIDToInstanceID(fileID, pathID) : 0;
+}
+
+Object* LoadPersistentObject(int instanceID)
+{
+    if (instanceID <= 0)
+        return nullptr;
+    PersistentManager* manager = GetPersistentManager();
+    return manager != nullptr ? manager->LoadObjectByInstanceID(instanceID) : nullptr;
+}
+
+Object* InstanceIDToObjectForRemap(int instanceID, bool threaded)
+{
+    // Without a persistent manager nothing is being loaded: only the map answers.
+    return threaded ? GetObjectOnWorker(instanceID) : PPtr<Object>(instanceID).Dereference();
+}
+
+void DeleteObjectInternal(Object* object)
+{
+    if (object == nullptr)
+        return;
+    object->ReleaseInstanceBeforeDelete();
+    // The label must be read before the destructor runs.
+    const MemLabelIdentifier label = object->GetMemoryLabel();
+    object->~Object();
+    FreeWithLabel(object, label);
+}
+
+void DestroySingleObject(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsPersistent())
+    {
+        PersistentManager* manager = GetPersistentManager();
+        if (manager != nullptr)
+            manager->DetachObjectFromFile(object->GetInstanceID(), true);
+    }
+    ObjectCreationLock lock;
+    DeleteObjectInternal(object);
+}
+
+void DestroyObjectByInstanceID(int instanceID)
+{
+    PersistentManager* manager = GetPersistentManager();
+    if (manager != nullptr)
+        manager->DetachObjectFromFile(instanceID, false);
+    ObjectCreationLock lock;
+    DeleteObjectInternal(FindObjectInInstanceIDMap(instanceID));
+}

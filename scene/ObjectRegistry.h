@@ -1,0 +1,110 @@
+#pragma once
+#include "core/memory/LabelledAllocator.h"
+#include <cstdint>
+#include <functional>
+#include <sparsehash/dense_hash_map>
+#include <utility>
+
+class Object;
+
+// Robert Jenkins' 32-bit integer hash of an instance ID.
+struct InstanceIDHash
+{
+    size_t operator()(int instanceID) const
+    {
+        uint32_t a = uint32_t(instanceID);
+        a = (a + 0x7ed55d16) + (a << 12);
+        a = (a ^ 0xc761c23c) ^ (a >> 19);
+        a = (a + 0x165667b1) + (a << 5);
+        a = (a + 0xd3a2646c) ^ (a << 9);
+        a = (a + 0xfd7046c5) + (a << 3);
+        a = (a ^ 0xb55a4f09) ^ (a >> 16);
+        return a;
+    }
+};
+
+// Keys of every map keyed by instance ID: -1 marks empty buckets and -2
+// erased ones, so neither ever names an object.
+enum
+{
+    kInstanceIDMapEmptyKey = -1,
+    kInstanceIDMapDeletedKey = -2,
+    kInstanceIDMapInitialBuckets = 131072,
+};
+
+// An open-addressing map keyed by instance ID (power-of-two buckets, quadratic
+// probing, lazy erasure); its table carries the standard-container label.
+template<class Value>
+class InstanceIDMap
+    : public google::dense_hash_map<int, Value, InstanceIDHash, std::equal_to<int>,
+                                    LabelledAllocator<std::pair<const int, Value>>>
+{
+    typedef google::dense_hash_map<int, Value, InstanceIDHash, std::equal_to<int>,
+                                   LabelledAllocator<std::pair<const int, Value>>>
+        Base;
+
+public:
+    explicit InstanceIDMap(size_t expectedBuckets = 0)
+        : Base(expectedBuckets, InstanceIDHash(), std::equal_to<int>(),
+               LabelledAllocator<std::pair<const int, Value>>(kMemSTL))
+    {
+        this->set_empty_key(kInstanceIDMapEmptyKey);
+        this->set_deleted_key(kInstanceIDMapDeletedKey);
+    }
+};
+
+typedef InstanceIDMap<Object*> InstanceIDToObjectMap;
+
+// The global map from instance ID to object; null outside the registry's
+// lifetime (its start-up and clean-up hooks).
+InstanceIDToObjectMap* GetInstanceIDToObjectMap();
+
+// The object registry's start-up and clean-up hooks, registered with the
+// initialise-and-clean-up registry at static initialisation. The start-up hook
+// creates the run-time ID counter, the class registry's maps and bit arrays and
+// the instance-ID map (131,072 buckets); the clean-up hook destroys the
+// instance-ID map, the class maps and arrays, then the counter.
+void InitializeObjectRegistry(void* = nullptr);
+void CleanupObjectRegistry(void* = nullptr);
+
+// The object lock: one process-wide recursive mutex guarding the run-time ID
+// counter, every change of the instance-ID map and object deletion.
+void LockObjectCreation();
+void UnlockObjectCreation();
+
+class ObjectCreationLock
+{
+public:
+    ObjectCreationLock() { LockObjectCreation(); }
+    ~ObjectCreationLock() { UnlockObjectCreation(); }
+    ObjectCreationLock(const ObjectCreationLock&) = delete;
+    ObjectCreationLock& operator=(const ObjectCreationLock&) = delete;
+};
+
+// Reports (in builds with debug checks) a change of the instance-ID map made
+// off the main thread: lookups on the main thread take no lock, which is only
+// safe while every insertion and erasure happens on the main thread.
+void CheckInstanceIDMapChangeOnMainThread();
+
+// Translation between instance IDs and their (file ID, path ID) form through
+// the persistent manager. An unknown ID, or no persistent manager, gives (0, 0).
+void InstanceIDToFileAndPathID(int instanceID, int& fileID, int64_t& pathID);
+// Creates the mapping when it is new; loads nothing. 0 without a persistent manager.
+void FileAndPathIDToInstanceID(int fileID, int64_t pathID, int& instanceID);
+
+// IDs of 0 or below give null without asking the persistent manager; otherwise
+// the persistent manager loads the object by instance ID.
+Object* LoadPersistentObject(int instanceID);
+// With the thread flag: the persistent manager's look-up that is safe on the
+// loading thread; without it: the reference dereference of the ID.
+Object* InstanceIDToObjectForRemap(int instanceID, bool threaded);
+
+// Detaches the ID from its file without recording it as destroyed, then
+// deletes the object when the ID map holds it.
+void DestroyObjectByInstanceID(int instanceID);
+// Null does nothing. A persistent object is first detached from its file and
+// recorded as destroyed there; then, under the object lock, it is deleted.
+void DestroySingleObject(Object* object);
+// Deletes without locking (the caller holds the object lock): the destruction
+// prelude, then the destructor, then the storage freed with the object's label.
+void DeleteObjectInternal(Object* object);

@@ -1,0 +1,29 @@
+#include "scene/PPtr.h"
+
+SerializedPPtr InstanceIDToSerializedPPtr(int instanceID, uint32_t transferFlags)
+{
+    SerializedPPtr stored;
+    if ((transferFlags & kTransferSerializedFile) != 0)
+    {
+        int fileID = 0;
+        int64_t pathID = 0;
+        InstanceIDToFileAndPathID(instanceID, fileID, pathID);
+        stored.m_FileID = fileID;
+        stored.m_PathID = pathID;
+    }
+    else
+    {
+        stored.m_FileID = instanceID;
+        stored.m_PathID = 0;
+    }
+    return stored;
+}
+
+int SerializedPPtrToInstanceID(const SerializedPPtr& stored, uint32_t transferFlags)
+{
+    if ((transferFlags & kTransferSerializedFile) == 0)
+        return stored.m_FileID;
+    int instanceID = 0;
+    FileAndPathIDToInstanceID(stored.m_FileID, stored.m_PathID, instanceID);
+    return instanceID;
+}

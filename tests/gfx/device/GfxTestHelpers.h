@@ -1,0 +1,258 @@
+#pragma once
+#include "core/log/LogOutput.h"
+#include "core/memory/MemoryMacros.h"
+#include "core/threads/ThreadID.h"
+#include "gfx/device/ChannelAssigns.h"
+#include "gfx/device/DynamicVBO.h"
+#include "gfx/device/GfxDevice.h"
+#include <gtest/gtest.h>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Captures error reports (message and mode) and console lines while alive;
+// nothing reaches the real console.
+class LogCapture
+{
+public:
+    struct Report
+    {
+        std::string message;
+        int mode;
+    };
+
+    LogCapture()
+    {
+        s_Active = this;
+        SetLogPreprocessCallback(&Preprocess);
+        SetConsoleOutputHook(&Console);
+    }
+    ~LogCapture()
+    {
+        SetLogPreprocessCallback(nullptr);
+        SetConsoleOutputHook(nullptr);
+        s_Active = nullptr;
+    }
+
+    std::vector<Report> reports;
+    std::vector<std::string> console;   // console texts other than report lines
+
+private:
+    static void Preprocess(const char* message, std::string&, std::string&, int, std::string&, int*, int mode, int)
+    {
+        s_Active->reports.push_back(Report{message, mode});
+        s_Active->m_InReport = true;
+    }
+    static int Console(int, const char* format, va_list args)
+    {
+        char buffer[4096];
+        vsnprintf(buffer, sizeof(buffer), format, args);
+        if (s_Active->m_InReport)
+            s_Active->m_InReport = false;   // the report's own console line
+        else
+            s_Active->console.push_back(buffer);
+        return 0;
+    }
+
+    bool m_InReport = false;
+    static inline LogCapture* s_Active = nullptr;
+};
+
+// A DynamicVBO that hands out chunks from its own memory and records the calls.
+class RecordingDynamicVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology,
+                  void** outVertices, uint16_t** outIndices) override
+    {
+        calls.push_back("GetChunk " + std::to_string(stride) + " " + std::to_string(maxVertices) + " " +
+                        std::to_string(maxIndices) + " " + std::to_string(topology));
+        if (failRequests)
+            return false;
+        vertices.assign(size_t(stride) * maxVertices, 0xAB);
+        indices.assign(maxIndices, 0xABAB);
+        *outVertices = vertices.data();
+        *outIndices = maxIndices != 0 ? indices.data() : nullptr;
+        return true;
+    }
+    void ReleaseChunk(uint32_t verticesWritten, uint32_t indicesWritten) override
+    {
+        calls.push_back("ReleaseChunk " + std::to_string(verticesWritten) + " " + std::to_string(indicesWritten));
+    }
+    void DrawChunk(const ChannelAssigns&, VertexDeclaration*) override { calls.push_back("DrawChunk"); }
+
+    bool failRequests = false;
+    std::vector<std::string> calls;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// A device that renders nothing and records the calls made to the slots the
+// base class leaves to the back ends, so tests can see what the base does.
+class RecordingGfxDevice : public GfxThreadableDevice
+{
+public:
+    explicit RecordingGfxDevice(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x, bool openGLClipSpace = true)
+    {
+        m_Renderer = renderer;
+        m_UsesOpenGLClipSpace = openGLClipSpace;
+        m_World.SetIdentity();
+        m_View.SetIdentity();
+        m_Projection.SetIdentity();
+    }
+
+    static RecordingGfxDevice* Create(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x)
+    {
+        return QuarnNew<RecordingGfxDevice>(kMemGfxDevice, renderer);
+    }
+
+    std::vector<std::string> calls;
+    int invalidateCount = 0;
+    int dynamicVBOsCreated = 0;
+    bool createNoDynamicVBO = false;
+    RecordingDynamicVBO* lastDynamicVBO = nullptr;
+
+    bool Called(const std::string& name) const
+    {
+        for (const std::string& c : calls)
+            if (c == name)
+                return true;
+        return false;
+    }
+
+    void InvalidateState() override
+    {
+        ++invalidateCount;
+        calls.push_back("InvalidateState");
+        GfxDevice::InvalidateState();
+    }
+
+    // Pure slots.
+    void Clear(uint32_t, const ColorRGBAf&, float, int) override { calls.push_back("Clear"); }
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& s) override { m_Blend.sourceState = s; return &m_Blend; }
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& s) override { m_Depth.sourceState = s; return &m_Depth; }
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& s) override { m_Stencil.sourceState = s; return &m_Stencil; }
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& s) override { m_Raster.sourceState = s; return &m_Raster; }
+    void SetBlendState(const DeviceBlendState*, float) override { calls.push_back("SetBlendState"); }
+    void SetRasterState(const DeviceRasterState*) override { calls.push_back("SetRasterState"); }
+    void SetDepthState(const DeviceDepthState*) override { calls.push_back("SetDepthState"); }
+    void SetStencilState(const DeviceStencilState*, int) override { calls.push_back("SetStencilState"); }
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+    void SetUserBackfaceMode(bool enable) override { m_UserBackfaceMode = enable; }
+    void SetForceCullMode(int mode) override { m_ForceCullMode = mode; }
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() override { return false; }
+    void SetWorldMatrix(const Matrix4x4f& m) override { m_World = m; calls.push_back("SetWorldMatrix"); }
+    void SetViewMatrix(const Matrix4x4f& m) override
+    {
+        m_View = m;
+        m_BuiltinParamValues.SetMatrixParam(kShaderMatView, m);
+    }
+    void SetProjectionMatrix(const Matrix4x4f& m) override { m_Projection = m; }
+    const Matrix4x4f& GetWorldViewMatrix() const override { return m_World; }
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_View; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_Projection; }
+    void SetInvertFrontFace(bool invert) override { calls.push_back(invert ? "SetInvertFrontFace true" : "SetInvertFrontFace false"); }
+    void SetViewport(const RectInt& r) override { m_Viewport = r; }
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt&) override {}
+    void DisableScissor() override {}
+    bool IsScissorEnabled() const override { return false; }
+    RectInt GetScissorRect() const override { return RectInt(); }
+    TextureCombinersHandle CreateTextureCombiners(int, const ParsedTextureStage*, const Lumaform::PropertySheet*, bool, bool) override
+    {
+        return TextureCombinersHandle();
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle& c) override { c.Reset(); }
+    void SetTexture(ShaderType, int, int, TextureID, int, float) override {}
+    void SetTextureParams(TextureID, int, int, int, int, bool, int) override {}
+    void ApplyShaderProperties(const ShaderPropertyBlock&) override {}
+    bool IsShaderActive(ShaderType) const override { return false; }
+    void DestroySubProgram(Lumaform::SubProgram*) override {}
+    void DisableLights(int) override {}
+    void SetLight(int light, const GfxVertexLight& data) override { SetLightShaderParams(light, data); }
+    void SetAmbient(const ColorRGBAf&) override {}
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override { return RenderSurfaceHandle(); }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override { return RenderSurfaceHandle(); }
+    void DestroyRenderSurface(RenderSurfaceHandle& s) override { s.Reset(); }
+    void SetRenderTargets(const RenderTargetSetup&) override {}
+    void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+    void DiscardContents(RenderSurfaceHandle&) override {}
+    RenderSurfaceHandle GetActiveRenderColorSurface(int) const override { return RenderSurfaceHandle(); }
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return RenderSurfaceHandle(); }
+    int GetActiveRenderTargetCount() const override { return 1; }
+    void ConfigureRenderSurface(RenderSurfaceHandle, int, int, int) override {}
+    void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override {}
+    void UploadTextureCube(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
+    void DeleteTexture(TextureID) override {}
+    bool IsDeviceReady() const override { return true; }
+    void BeginFrame() override { calls.push_back("BeginFrame"); }
+    void EndFrame() override { calls.push_back("EndFrame"); }
+    void PresentFrame() override { calls.push_back("PresentFrame"); }
+    bool IsValidState() override { return true; }
+    void FinishRendering() override {}
+    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+    void BeforeDrawCall() override {}
+    void RecreateAfterContextLoss() override {}
+    DynamicVBO* CreateDynamicVBO() override
+    {
+        ++dynamicVBOsCreated;
+        if (createNoDynamicVBO)
+            return nullptr;
+        lastDynamicVBO = new RecordingDynamicVBO();
+        return lastDynamicVBO;
+    }
+    bool IsThreadableReady(int) override { return true; }
+    void SetTextureCombinersThreadable(TextureCombinersHandle, const void*, const Vector4f*, const Vector4f*) override {}
+    void SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
+                              const uint8_t* const[kShaderTypeCount]) override
+    {
+        calls.push_back("SetShadersThreadable");
+    }
+
+    // Test access to base state set by back ends.
+    void SetRendererForTest(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
+    void SetBuiltinMatrix(int index, const Matrix4x4f& m) { m_BuiltinParamValues.SetMatrixParam(index, m); }
+
+private:
+    Matrix4x4f m_World, m_View, m_Projection;
+    RectInt m_Viewport;
+    DeviceBlendState m_Blend;
+    DeviceDepthState m_Depth;
+    DeviceStencilState m_Stencil;
+    DeviceRasterState m_Raster;
+};
+
+// Publishes a recording device as the current device for the test's scope.
+class ScopedRecordingDevice
+{
+public:
+    explicit ScopedRecordingDevice(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x)
+    {
+        InitializeMemoryLabelIDs();
+        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        device = RecordingGfxDevice::Create(renderer);
+        SetGfxDevice(device);
+    }
+    ~ScopedRecordingDevice()
+    {
+        SetGfxDevice(m_Previous);
+        device->DeleteDevice();
+    }
+    RecordingGfxDevice* operator->() { return device; }
+    RecordingGfxDevice& operator*() { return *device; }
+
+    RecordingGfxDevice* device;
+
+private:
+    GfxDevice* m_Previous;
+};

@@ -1,0 +1,1 @@
+quarn_test(gfx/device quarn_engine)

@@ -1,0 +1,74 @@
+// Start-up against the metadata file.
+#include "RuntimeTestSupport.h"
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+using namespace rtt;
+
+namespace
+{
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+} // namespace
+
+TEST(Startup, RefusesMissingOrForeignMetadataThenStarts)
+{
+    if (mrt::IsInitialized())
+        GTEST_SKIP() << "the runtime was started by an earlier test of this process";
+    const std::string dir = MakeTempDirectory();
+    const std::string path = dir + "/global-metadata.dat";
+    mrt::SetDataDirectory(dir.c_str());
+
+    EXPECT_FALSE(mrt::Init("Test Domain")); // no file
+    EXPECT_NE(std::string(mrt::LastError()).find("cannot read"), std::string::npos);
+
+    ASSERT_TRUE(mrt::WriteMetadataFile(path.c_str()));
+    const std::string good = ReadAll(path);
+    ASSERT_GT(good.size(), 32u);
+    struct Variant
+    {
+        const char* what;
+        std::string bytes;
+    };
+    std::string badMagic = good, otherHash = good, otherVersion = good, otherLiteral = good;
+    badMagic[0] = 'X';
+    otherVersion[8] ^= 1;
+    otherHash[16] ^= 1;
+    otherLiteral[otherLiteral.size() - 1] ^= 1;
+    const Variant variants[] = {
+        {"empty", ""},
+        {"bad signature", badMagic},
+        {"other version", otherVersion},
+        {"other registry", otherHash},
+        {"truncated", good.substr(0, good.size() - 3)},
+        {"trailing bytes", good + "x"},
+        {"other literal", otherLiteral},
+    };
+    for (const Variant& v : variants)
+    {
+        WriteAll(path, v.bytes);
+        EXPECT_FALSE(mrt::Init("Test Domain")) << v.what;
+        EXPECT_FALSE(mrt::IsInitialized()) << v.what;
+        EXPECT_EQ(mrt::DomainGet(), nullptr) << v.what;
+    }
+
+    WriteAll(path, good);
+    ASSERT_TRUE(mrt::Init("Test Domain")) << mrt::LastError();
+    EXPECT_TRUE(mrt::IsInitialized());
+    EXPECT_STREQ(mrt::DomainGetName(mrt::DomainGet()), "Test Domain");
+    EXPECT_TRUE(mrt::Init("Again")); // once started, it stays started
+    EXPECT_STREQ(mrt::ImageGetName(mrt::GetCorlib()), "mscorlib.dll");
+    std::remove(path.c_str());
+    rmdir(dir.c_str());
+}

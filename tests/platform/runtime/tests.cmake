@@ -1,0 +1,1 @@
+quarn_test(platform/runtime quarn_runtime)

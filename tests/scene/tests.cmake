@@ -1,0 +1,1 @@
+quarn_test(scene quarn_engine)

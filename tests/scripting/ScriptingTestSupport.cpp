@@ -1,0 +1,203 @@
+#include "ScriptingTestSupport.h"
+#include "core/log/LogOutput.h"
+#include "core/threads/Mutex.h"
+#include "core/threads/ThreadID.h"
+#include "core/utility/InitializeAndCleanup.h"
+#include "scene/ClassRegistry.h"
+#include "scene/ObjectRegistry.h"
+#include "shell/player/RegisterAllClasses.h"
+#include "scripting/ScriptingExceptions.h"
+#include "scripting/ScriptingObjectWrapper.h"
+#include <cstdlib>
+#include <map>
+#include <unistd.h>
+
+namespace stt
+{
+int g_ProjectFolderCalls = 0;
+bool g_ProjectFolderThrows = false;
+std::string g_ScriptStackTrace;
+int g_UnhandledReports = 0;
+mrt::Object* g_ReceivedObject = nullptr;
+mrt::Exception* g_LastUnhandled = nullptr;
+std::vector<LogEntry> g_Log;
+
+namespace
+{
+struct StackTraceUtility : mrt::Object
+{
+    static void ExtractStringFromExceptionInternal(mrt::Object* exception, mrt::String*& message, mrt::String*& stackTrace)
+    {
+        mrt::Exception* e = static_cast<mrt::Exception*>(exception);
+        if (Utf8(e->message) == "unextractable")
+            mrt::RaiseFromName(mrt::GetCorlib(), "System", "InvalidOperationException", "no");
+        std::string text = std::string(e->klass->name) + ": " + Utf8(e->message);
+        message = mrt::StringNew(text.c_str());
+        stackTrace = mrt::StringNew("at Game.Script.Run ()");
+    }
+    static mrt::String* PostprocessStacktrace(mrt::String* trace, bool)
+    {
+        return mrt::StringNew(("post:" + Utf8(trace)).c_str());
+    }
+    static void SetProjectFolder(mrt::String* folder)
+    {
+        ++g_ProjectFolderCalls;
+        EXPECT_EQ(Utf8(folder), "AOTRUNTOBEIMPLEMENTED");
+        if (g_ProjectFolderThrows)
+            mrt::RaiseFromName(mrt::GetCorlib(), "System", "ArgumentException", "project folder");
+    }
+    static mrt::String* ExtractStackTrace() { return mrt::StringNew(g_ScriptStackTrace.c_str()); }
+};
+
+struct UnhandledExceptionHandler : mrt::Object
+{
+    static void HandleUnhandledException(mrt::Object*, mrt::corlib::UnhandledExceptionEventArgs* args)
+    {
+        ++g_UnhandledReports;
+        g_LastUnhandled = static_cast<mrt::Exception*>(args->exception);
+    }
+    static void RegisterUECatcher()
+    {
+        const mrt::MethodInfo* handler =
+            mrt::ClassFindMethod(mrt::GetClass<UnhandledExceptionHandler>(), "HandleUnhandledException", 2, 0);
+        mrt::DomainAddUnhandledExceptionHandler(
+            mrt::DelegateNew(mrt::GetClass<mrt::corlib::UnhandledExceptionEventHandler>(), nullptr, handler));
+    }
+};
+
+struct GameList : mrt::Object {};
+struct OtherNamespace : mrt::Object {};
+
+void CaptureLog(const char* message, const char* stackTrace, LogType type)
+{
+    g_Log.push_back(LogEntry{message, stackTrace, static_cast<int>(type)});
+}
+
+std::string s_DataDirectory;
+} // namespace
+
+void Script::ThrowArgument()
+{
+    mrt::RaiseFromName(mrt::GetCorlib(), "System", "ArgumentException", "bad value");
+}
+
+void Script::ReceiveObject(mrt::Object* o) { g_ReceivedObject = o; }
+
+void Script::Constructor()
+{
+    if (value < 0)
+        mrt::RaiseFromName(mrt::GetCorlib(), "System", "InvalidOperationException", "constructor failed");
+    value = 5;
+}
+
+MRT_CLASS(EngineObject, mrt::Object, "QuarnEngine.dll", "QuarnEngine", "Object")
+{
+    c.Field("m_InstanceID", &EngineObject::instanceID, mrt::kFieldPrivate);
+    c.Field("m_CachedPtr", &EngineObject::cachedPtr, mrt::kFieldPrivate);
+}
+MRT_CLASS(Texture, EngineObject, "QuarnEngine.dll", "QuarnEngine", "Texture") {}
+MRT_CLASS(QuarnException, mrt::Exception, "QuarnEngine.dll", "QuarnEngine", "QuarnException") {}
+
+MRT_CLASS(StackTraceUtility, mrt::Object, "QuarnEngine.dll", "QuarnEngine", "StackTraceUtility")
+{
+    c.Method<&StackTraceUtility::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal");
+    c.Method<&StackTraceUtility::PostprocessStacktrace>("PostprocessStacktrace");
+    c.Method<&StackTraceUtility::SetProjectFolder>("SetProjectFolder");
+    c.Method<&StackTraceUtility::ExtractStackTrace>("ExtractStackTrace");
+}
+
+MRT_CLASS(UnhandledExceptionHandler, mrt::Object, "QuarnEngine.dll", "QuarnEngine", "UnhandledExceptionHandler")
+{
+    c.Method<&UnhandledExceptionHandler::HandleUnhandledException>("HandleUnhandledException", mrt::kMethodPrivate);
+    c.Method<&UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher");
+}
+
+MRT_CLASS(Script, mrt::Object, "Game.dll", "Game", "Script")
+{
+    c.Field("value", &Script::value);
+    c.Method<&Script::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&Script::ThrowArgument>("ThrowArgument");
+    c.Method<&Script::ReturnsTrue>("ReturnsTrue");
+    c.Method<&Script::ReturnsNothing>("ReturnsNothing");
+    c.Method<&Script::OneArgument>("OneArgument");
+    c.Method<&Script::ReceiveObject>("ReceiveObject");
+}
+
+// A class named like the core list outside the core library, and an engine
+// class name under a game namespace.
+MRT_CLASS(GameList, mrt::Object, "Game.dll", "Game", "List`1") {}
+MRT_CLASS(OtherNamespace, mrt::Object, "QuarnEngine.dll", "QuarnEngine.Internal", "Hidden") {}
+
+MRT_LIST_INSTANCE(float)
+
+std::string Utf8(ScriptingStringPtr s) { return s != nullptr ? ScriptingStringToCpp(s) : "<null>"; }
+
+void StartScripting()
+{
+    // As the player's start-up does first.
+    SetMainThreadID(GetCurrentThreadID());
+    if (!mrt::IsInitialized())
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/scripting-test-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+        s_DataDirectory = buffer.data();
+        ASSERT_TRUE(mrt::WriteMetadataFile((s_DataDirectory + "/global-metadata.dat").c_str()));
+        const char* args[] = {""};
+        ASSERT_TRUE(InitializeScriptingRuntime(s_DataDirectory.c_str(), s_DataDirectory.c_str(), 1, args));
+        std::remove((s_DataDirectory + "/global-metadata.dat").c_str());
+        rmdir(s_DataDirectory.c_str());
+    }
+    // The object registry with every engine class, as engine start-up has it
+    // before the scripting manager maps class IDs to managed classes.
+    ExecuteInitializeCallbacks();
+    if (LookupClassInfo(ClassID::Transform) == nullptr)
+    {
+        RegisterAllClasses();
+        BuildClassRegistry();
+    }
+    if (GetMonoManager() == nullptr)
+    {
+        MonoManager* manager = new MonoManager();
+        manager->m_AssemblyNames = {"QuarnEngine.dll", "Game.dll", "", "Missing.dll"};
+        manager->LoadAssemblies();
+        ScriptingClassPtr utility = manager->FindClass("QuarnEngine.dll", "QuarnEngine", "StackTraceUtility");
+        CommonScriptingClasses& common = manager->GetCommonClasses();
+        common.extractStackTrace = ScriptingClassFindMethod(utility, "ExtractStackTrace", -1, 0);
+        common.extractStringFromExceptionInternal = ScriptingClassFindMethod(utility, "ExtractStringFromExceptionInternal", -1, 0);
+        common.postprocessStacktrace = ScriptingClassFindMethod(utility, "PostprocessStacktrace", -1, 0);
+        common.setProjectFolder = ScriptingClassFindMethod(utility, "SetProjectFolder", -1, 0);
+        manager->RebuildClassIDToScriptingClass();
+    }
+}
+
+void ScriptingTest::SetUp()
+{
+    StartScripting();
+    g_Log.clear();
+    SetLogMessageCallback(&CaptureLog, true);
+}
+
+void ScriptingTest::TearDown()
+{
+    SetLogMessageCallback(nullptr, false);
+    SetLogPreprocessCallback(nullptr);
+}
+} // namespace stt
+
+// ---------------------------------------------------------------------------
+// The engine objects of the tests.
+
+Object* NewTestObject(int classID)
+{
+    Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    EXPECT_NE(object, nullptr) << "class " << classID;
+    return object;
+}
+
+void DestroyTestObject(Object* object)
+{
+    DestroySingleObject(object);
+}

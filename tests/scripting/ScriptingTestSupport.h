@@ -1,0 +1,71 @@
+#pragma once
+// Managed classes, a small object model and log capture for the scripting tests.
+#include "platform/runtime/MrtCorlib.h"
+#include "scene/Object.h"
+#include "scripting/MonoManager.h"
+#include "scripting/ScriptingObjectModel.h"
+#include "scripting/ScriptingRuntime.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace stt
+{
+// Managed side ("QuarnEngine.dll", namespace "QuarnEngine", and "Game.dll").
+struct EngineObject : mrt::Object
+{
+    int32_t instanceID; // +16
+    void* cachedPtr;    // +24
+};
+struct Texture : EngineObject {};
+struct QuarnException : mrt::Exception {};
+
+struct Script : mrt::Object
+{
+    int32_t value;
+    static void ThrowArgument();
+    static bool ReturnsTrue() { return true; }
+    static void ReturnsNothing() {}
+    static int32_t OneArgument(int32_t v) { return v * 10; }
+    static void ReceiveObject(mrt::Object* o);
+    void Constructor(); // ".ctor": throws when value is negative
+};
+
+// Settings of the managed StackTraceUtility stand-in.
+extern int g_ProjectFolderCalls;
+extern bool g_ProjectFolderThrows;
+extern std::string g_ScriptStackTrace;     // what ExtractStackTrace answers
+extern int g_UnhandledReports;
+extern mrt::Object* g_ReceivedObject;
+extern mrt::Exception* g_LastUnhandled;
+
+// Engine side: a minimal object model for the wrapper layer.
+struct TestObjectRecord;
+
+// Log entries seen by the log callback.
+struct LogEntry
+{
+    std::string message;
+    std::string stackTrace;
+    int type;
+};
+extern std::vector<LogEntry> g_Log;
+
+// Starts the runtime (metadata written at test time) and the scripting manager
+// with "QuarnEngine.dll" and "Game.dll", common classes resolved.
+void StartScripting();
+std::string Utf8(ScriptingStringPtr s);
+
+class ScriptingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+} // namespace stt
+
+// Engine objects of the tests: objects of the registered engine classes,
+// produced through the class registry and destroyed with DestroySingleObject.
+Object* NewTestObject(int classID);
+void DestroyTestObject(Object* object);

@@ -1,0 +1,1 @@
+quarn_test(scripting quarn_engine)

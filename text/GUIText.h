@@ -1,0 +1,12 @@
+#pragma once
+#include "gui/GUIElement.h"
+
+// A text drawn on the screen.
+// Registered with its class ID and base class. Its fields, serialized form
+// and class hooks come with the text subsystem.
+class GUIText : public GUIElement
+{
+    QUARN_DECLARE_OBJECT(GUIText, GUIElement)
+public:
+    GUIText(MemLabelIdentifier label, ObjectCreationMode mode) : GUIElement(label, mode) {}
+};
