@@ -4,7 +4,7 @@ MemoryFile::MemoryFile(MemoryFileData* contents, FilePermission mode, MemLabelId
     : m_Contents(contents), m_Mode(mode), m_Label(label), m_Position(0)
 {
     if (m_Contents != nullptr)
-        m_Contents->Retain();
+        m_Contents->AddRef();
     else
         m_Contents = QuarnNew<MultiBlocksMemoryFileData>(label, label, uint64_t(MultiBlocksMemoryFileData::kDefaultBlockSize));
 }

@@ -35,7 +35,7 @@ TEST(ThreadSharedObject, TheLastReleaseOnAnyThreadDestroysOnce)
     EXPECT_EQ(shared->GetRefCount(), 1);
     EXPECT_EQ(shared->GetMemoryLabel(), kMemDefault);
     for (int i = 0; i < 4 * 1000; ++i)
-        shared->Retain();
+        shared->AddRef();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([shared] {
@@ -57,7 +57,7 @@ TEST(WeakPtrSharedData, StartsWithOneReferenceAndItsLabel)
     TargetSharedData* data = QuarnNew<TargetSharedData>(kMemAudio, kMemAudio);
     EXPECT_EQ(data->GetRefCount(), 1);
     EXPECT_EQ(data->GetMemoryLabel(), kMemAudio);
-    data->Retain();
+    data->AddRef();
     data->Release(kMemAudio);
     EXPECT_EQ(g_Destroyed.load(), 0);
     data->Release(kMemAudio);
