@@ -14,8 +14,18 @@ void MutexDestroy(pthread_mutex_t& handle)
     pthread_mutex_destroy(&handle);
 }
 
+void MutexLock(pthread_mutex_t& handle)
+{
+    pthread_mutex_lock(&handle);
+}
+
+void MutexUnlock(pthread_mutex_t& handle)
+{
+    pthread_mutex_unlock(&handle);
+}
+
 Mutex::Mutex() { MutexCreate(m_Handle); }
 Mutex::~Mutex() { MutexDestroy(m_Handle); }
-void Mutex::Lock() { pthread_mutex_lock(&m_Handle); }
-void Mutex::Unlock() { pthread_mutex_unlock(&m_Handle); }
+void Mutex::Lock() { MutexLock(m_Handle); }
+void Mutex::Unlock() { MutexUnlock(m_Handle); }
 bool Mutex::TryLock() { return pthread_mutex_trylock(&m_Handle) == 0; }

@@ -1,6 +1,13 @@
 #pragma once
 #include <pthread.h>
 
+// The lock operations on a bare handle: MutexCreate initialises it as a
+// recursive mutex, MutexDestroy releases it.
+void MutexCreate(pthread_mutex_t& handle);
+void MutexDestroy(pthread_mutex_t& handle);
+void MutexLock(pthread_mutex_t& handle);
+void MutexUnlock(pthread_mutex_t& handle);
+
 // A recursive lock: the thread that holds it may lock it again, and every lock
 // needs its unlock. Needs no heap, so allocators can hold one from the very
 // first allocation of the process.

@@ -16,6 +16,14 @@ void EnsureMainThread()
 }
 }
 
+// The process's initial thread is the main thread until start-up records one.
+// Recording it before any static initialiser runs means no other thread can be
+// taken for the main thread by asking first (worker threads only exist later).
+__attribute__((constructor(101))) void RecordInitialThread()
+{
+    EnsureMainThread();
+}
+
 ThreadID GetCurrentThreadID() { return pthread_self(); }
 
 void SetMainThreadID(ThreadID id)

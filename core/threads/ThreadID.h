@@ -9,7 +9,6 @@ using ThreadID = pthread_t;
 ThreadID GetCurrentThreadID();
 void SetMainThreadID(ThreadID id);
 ThreadID GetMainThreadID();
-// True on the thread recorded by SetMainThreadID. Before anything is recorded,
-// the first thread that asks (the process's initial thread during static
-// initialisation) counts as the main thread.
+// True on the thread recorded by SetMainThreadID. Until start-up records one,
+// the process's initial thread (taken before static initialisation) is the main thread.
 bool CurrentThreadIsMainThread();
