@@ -1,19 +1,14 @@
 #include "files/File.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
+#include "core/threads/Thread.h"
 #include <atomic>
-#include <ctime>
 
 namespace
 {
 void SleepSeconds(double seconds)
 {
-    timespec duration;
-    duration.tv_sec = time_t(seconds);
-    duration.tv_nsec = long((seconds - double(duration.tv_sec)) * 1e9);
-    while (nanosleep(&duration, &duration) != 0)
-    {
-    }
+    Thread::Sleep(seconds);
 }
 
 std::atomic<File::SleepFunction> g_RetrySleep{&SleepSeconds};
