@@ -135,8 +135,12 @@ void AsyncReadManager::CloseCachedFile(const std::string& path)
 void AsyncReadManager::Complete(AsyncReadCommand* command, int32_t status)
 {
     Mutex::AutoLock lock(m_Lock);
+    // Once the status is stored, a requester that did not wait may return and
+    // destroy the command: decide about the wake-up before that. A waiter
+    // stays until it has been signalled and has taken the lock again.
+    const bool wake = command->waiting;
     command->status.store(status, std::memory_order_release);
-    if (command->waiting)
+    if (wake)
         command->doneSemaphore.Signal();
 }
 
