@@ -1,0 +1,99 @@
+#pragma once
+#include "core/threads/Mutex.h"
+#include "files/FileSystemHandler.h"
+#include "files/MemoryFile.h"
+#include <map>
+#include <string>
+
+// A file or directory in memory. A directory has no contents.
+struct MemoryFileNode
+{
+    enum State : int32_t
+    {
+        kReading = 1,
+        kWriting = 2,
+        kIdle = 8,
+    };
+
+    MemoryFileData* contents; // one reference; null for a directory
+    DateTime modificationTime;
+    int32_t state;
+};
+
+// Files and directories kept in memory under a root ("mem:/"). Paths are
+// case-insensitive: a node's key is the text after the first occurrence of
+// the root, without leading '/' and in lower case. One writer at a time per
+// file; readers that are open do not stop a writer.
+//
+// The handler's lock guards the node map and every node record; it is always
+// taken before a contents lock, never after.
+class MemoryFileSystem : public FileSystemHandler
+{
+public:
+    explicit MemoryFileSystem(const char* root, MemLabelIdentifier label = kMemFile);
+    ~MemoryFileSystem() override;
+
+    bool Open(FileEntry& entry, FilePermission mode, uint32_t flags) override;
+    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
+    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
+    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten) override;
+    bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten) override;
+    bool Close(FileEntry& entry) override;
+    bool Seek(FileEntry& entry, int64_t offset, FileOrigin origin) override;
+    uint64_t Position(FileEntry& entry) override;
+    bool SetLength(FileEntry& entry, uint64_t length) override;
+    uint64_t Length(FileEntry& entry) override;
+
+    bool ClaimsPath(const char* path) override;
+    std::string ToAbsolutePath(const char* path) override;
+    bool IsAbsolutePath(const char* path) override;
+    void Attach(FileEntry& entry) override;
+    void Detach(FileEntry& entry) override;
+    const char* HandlerName() override;
+    bool ParentPath(const char* path, std::string& parent) override;
+    bool IsDirectory(const char* path) override;
+    bool IsSymLink(const char* path) override;
+    DateTime ModificationTime(const char* path) override;
+    bool IsLocked(const char* path) override;
+    bool SetFileFlags(const char* path, uint32_t mask, uint32_t value) override;
+    bool CreateAsFile(const char* path) override;
+    bool CreateAsDirectory(const char* path) override;
+    bool Delete(const char* path, bool recursive) override;
+    bool DeleteTree(const char* path) override;
+    bool ResolveSymLink(FileEntry& entry, FileEntry& out) override;
+    // Copies a file's bytes into new contents at the destination (replacing a
+    // file there; a directory or a file open for writing is not replaced).
+    bool Copy(FileEntry& source, FileEntry& destination) override;
+    // Renames a file or a directory with everything below it. An existing
+    // destination file is replaced unless it is open for writing; a
+    // directory is never replaced, nor moved below itself.
+    bool Move(FileEntry& source, FileEntry& destination) override;
+    bool Enumerate(const char* path, DirectoryEntryList& list, bool recursive, void* opaque, uint32_t filter) override;
+    bool Exists(const char* path) override;
+    bool IsSameFile(const char* a, const char* b) override;
+
+    // True when the map holds only the root node.
+    bool IsEmpty();
+    // Finds or creates the path's node and gives it new single-block contents
+    // (see SingleBlockMemoryFileData). True.
+    bool CreateFileFromBuffer(const char* path, void* data, uint64_t size, bool takeOwnership);
+
+    // The node key of a path; the root text without its trailing '/'.
+    std::string KeyOf(const char* path) const;
+    const std::string& Root() const { return m_Root; }
+
+private:
+    typedef std::map<std::string, MemoryFileNode*> NodeMap;
+
+    MemoryFileNode* FindNode(const std::string& key);
+    MemoryFileNode* NewNode(MemoryFileData* contents);
+    void FreeNode(MemoryFileNode* node);
+    MemoryFileData* NewBlockContents();
+    bool HasNodesBelow(const std::string& key);
+    MemoryFile* FileOf(FileEntry& entry);
+
+    NodeMap m_Nodes;
+    Mutex m_Lock;
+    std::string m_Root;
+    MemLabelIdentifier m_Label;
+};

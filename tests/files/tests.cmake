@@ -1,0 +1,1 @@
+quarn_test(files quarn_engine)
