@@ -1,8 +1,1271 @@
 #include "gfx/gles/GfxDeviceGLES.h"
+#include "core/log/LogOutput.h"
+#include "core/memory/MemoryMacros.h"
+#include "core/utility/StringUtility.h"
+#include "gfx/device/BuiltinShaderParams.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "gfx/gles/DataBufferGLES.h"
+#include "gfx/gles/DrawBufferGLES.h"
+#include "gfx/gles/FramebufferGLES.h"
+#include "gfx/gles/TextureFormatsGLES.h"
+#include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/input/PlatformHooksGLES.h"
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// The fixed-function record of texture combiners: the stage count and the
+// caller's stage descriptions.
+struct TextureCombinersGLES
+{
+    int stageCount;
+    const ParsedTextureStage* stages;
+};
+
+// Operations of subsystems this build does not have report once and do nothing.
+void ReportNotAvailable(const char* operation)
+{
+    const std::string message = FormatString("OpenGL ES device: %s needs the texture subsystem, which is not available", operation);
+    LogOutputOnce(message.c_str(), LogModeError, 0);
+}
+
+bool IsOpaque(const GfxBlendState& s)
+{
+    return s.srcBlend == 1 && s.dstBlend == 0 && s.srcBlendAlpha == 1 && s.dstBlendAlpha == 0;
+}
+
+// Indices of the fixed-function built-in vectors the device resets.
+struct FixedFunctionVectors
+{
+    int emission, ambient, diffuse, specular, shininess, alphaTestReference, fogColor, fogParams, ffColor;
+    int textureEnvColor[4];
+    int textureST[4];
+};
+
+const FixedFunctionVectors& GetFixedFunctionVectors()
+{
+    static const FixedFunctionVectors vectors = [] {
+        FixedFunctionVectors v;
+        auto find = [](const char* name) {
+            int index = -1;
+            FindBuiltinVectorParam(name, &index);
+            return index;
+        };
+        v.emission = find("_glesFrontMaterial.emission");
+        v.ambient = find("_glesFrontMaterial.ambient");
+        v.diffuse = find("_glesFrontMaterial.diffuse");
+        v.specular = find("_glesFrontMaterial.specular");
+        v.shininess = find("_glesFrontMaterial.shininess");
+        v.alphaTestReference = find("_glesAlphaTestReference");
+        v.fogColor = find("_glesFogColor");
+        v.fogParams = find("_glesFogParams");
+        v.ffColor = find("_glesFFColor");
+        for (int i = 0; i < 4; ++i)
+        {
+            v.textureEnvColor[i] = find(FormatString("_glesTextureEnvColor%d", i).c_str());
+            v.textureST[i] = find(FormatString("_glesTextureST%d", i).c_str());
+        }
+        return v;
+    }();
+    return vectors;
+}
+
+VertexBufferGLES* AsGLES(VertexBuffer* buffer) { return static_cast<VertexBufferGLES*>(buffer); }
+IndexBufferGLES* AsGLES(IndexBuffer* buffer) { return static_cast<IndexBufferGLES*>(buffer); }
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Creation
 
 GfxDevice* CreateGfxDeviceGLES(int requestedLevel)
 {
-    // The OpenGL ES device is not part of this build yet: no device.
-    (void)requestedLevel;
+    int level = requestedLevel;
+    if (level == kGfxLevelESLast)
+    {
+        switch (QuarnSelectedRenderingAPI())
+        {
+            case 2: level = kGfxLevelES2; break;
+            case 3: level = kGfxLevelES3; break;
+            case 4: level = kGfxLevelES31; break;
+            case 5: level = kGfxLevelES31AEP; break;
+            default: level = kGfxLevelESLast; break;
+        }
+    }
+    GfxDeviceGLES* device = QuarnNew<GfxDeviceGLES>(kMemGfxDevice);
+    if (device == nullptr)
+        return nullptr;
+    if (!device->Init(level, level >= 1 && level <= kGfxLevelESLast ? kGfxLevelESLast : kGfxLevelCoreLast))
+    {
+        device->DeleteDevice();
+        return nullptr;
+    }
+    return device;
+}
+
+GfxDeviceGLES::GfxDeviceGLES()
+    : m_Context(nullptr)
+    , m_Ambient(0, 0, 0, 0)
+    , m_AlphaReference(-1.0f)
+    , m_InsideFrame(false)
+    , m_Initialized(false)
+{
+    m_DeviceProjection.SetIdentity();
+    m_Material = GfxMaterialParams{Vector4f(0, 0, 0, 1), Vector4f(0, 0, 0, 1), Vector4f(0, 0, 0, 1), Vector4f(0, 0, 0, 1), 0.0f};
+    m_State.api = &m_Api;
+}
+
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    if (m_Initialized)
+    {
+        DestroyImmediateModeData();
+        DestroyDynamicVBO();
+        m_VertexDeclarations.Clear();
+        // The pooled buffers belong to this device's context: they go with it.
+        GetBufferManagerGLES().InvalidateAll();
+        m_Context->DeleteAll(m_Api);
+        ReleaseGLESBlitter();
+    }
+    QuarnDelete(m_Context, kMemGfxDevice);
+    m_Context = nullptr;
+    if (GetGLESApi() == &m_Api)
+        SetGLESApi(nullptr);
+    if (GetDeviceStateGLES() == &m_State)
+        SetDeviceStateGLES(nullptr);
+}
+
+bool GfxDeviceGLES::Init(int createdLevel, int requestedLevel)
+{
+    // 1. The shell's GL set-up; without a context there is nothing to render with.
+    if (!InitGLESPlatform() || GetCurrentGLESContext() == nullptr)
+    {
+        ReportError(LogModeError, __LINE__, "OpenGL ES device: the shell has no GL context to render with");
+        return false;
+    }
+    // 2.
+    SetDeviceStateGLES(&m_State);
+    // 3.
+    const int level = IsGfxLevelES(requestedLevel) && requestedLevel != kGfxLevelESLast ? requestedLevel
+                      : (requestedLevel >= 7 && requestedLevel <= 14)                  ? requestedLevel
+                                                                                       : createdLevel;
+    if (level == kGfxLevelES2)
+        m_Renderer = kGfxRendererOpenGLES20;
+    else if (level >= kGfxLevelES3 && level <= kGfxLevelESLast)
+        m_Renderer = kGfxRendererOpenGLES3x;
+    else if (IsGfxLevelCore(level))
+        m_Renderer = kGfxRendererOpenGLCore;
+    // 4.
+    m_Context = QuarnNew<GfxContextGLES>(kMemGfxDevice, createdLevel, requestedLevel);
+    // 5.
+    m_Api.Init(GetCurrentGLESContext(), createdLevel, requestedLevel);
+    if (m_Api.gl.glGetString == nullptr || m_Api.gl.glClear == nullptr)
+    {
+        ReportError(LogModeError, __LINE__, "OpenGL ES device: the GL entry points cannot be found in the program");
+        return false;
+    }
+    m_Initialized = true;
+    // 6.
+    SetExternalContext(reinterpret_cast<void*>(uintptr_t(1)));
+    // 7.
+    m_Api.InsertDebugLog("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
+    // 8.
+    PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device\n", IsGfxLevelES(m_Api.GetLevel()) ? " ES " : " ",
+                 m_Api.GetVersion() / 10, m_Api.GetVersion() % 10);
+    // 9.
+    GfxDepthState noDepth;
+    m_State.defaultDepthState = m_State.InternDepthState(noDepth);
+    GfxBlendState noColorWrite;
+    if (GetGraphicsCaps().gles.blendInsteadOfColorMask)
+    {
+        noColorWrite.renderTargetWriteMask = 15;
+        noColorWrite.srcBlend = 0;
+        noColorWrite.dstBlend = 1;
+        noColorWrite.srcBlendAlpha = 0;
+        noColorWrite.dstBlendAlpha = 1;
+    }
+    else
+    {
+        noColorWrite.renderTargetWriteMask = 0;
+        noColorWrite.srcBlend = 1;
+        noColorWrite.dstBlend = 0;
+        noColorWrite.srcBlendAlpha = 1;
+        noColorWrite.dstBlendAlpha = 0;
+    }
+    m_State.noColorWriteBlendState = m_State.InternBlendState(noColorWrite);
+    ResetDeviceState(true);
+    m_State.highestRandomWrite = -1;
+    for (int i = 0; i < DeviceStateGLES::kRandomWriteCount; ++i)
+    {
+        m_State.randomWriteTextures[i] = TextureID();
+        m_State.randomWriteBuffers[i] = ComputeBufferID();
+    }
+    std::fill(std::begin(m_State.barrierStamps), std::end(m_State.barrierStamps), 0u);
+    m_State.writeCounter = 1;
+    m_State.pendingBarriers = 0;
+    // 10.
+    InvalidateState();
+    // 11.
+    m_UsesOpenGLClipSpace = true;
+    m_SecondClipFlag = false;
+    m_GlobalDepthBias = 0.0f;
+    m_GlobalSlopeDepthBias = 0.0f;
+    return true;
+}
+
+int GfxDeviceGLES::GetContextDefaultTarget()
+{
+    return GetFramebuffer().GetDefaultTarget();
+}
+
+void GfxDeviceGLES::SetOptionalCapEnabled(bool enabled)
+{
+    if (!GetGraphicsCaps().gles.hasPolygonMode)
+        return;
+    if (enabled)
+        m_Api.Enable(kGLESCapLineSmooth);
+    else
+        m_Api.Disable(kGLESCapLineSmooth);
+}
+
+FramebufferGLES& GfxDeviceGLES::GetFramebuffer()
+{
+    return m_Context->GetCurrent()->framebuffer;
+}
+
+void GfxDeviceGLES::ApplyCurrentTarget()
+{
+    GetFramebuffer().Apply(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Invalidation
+
+void GfxDeviceGLES::ResetDeviceState(bool resetGL)
+{
+    DeviceStateGLES& s = m_State;
+    for (TextureUnitStateGLES& unit : s.textures)
+        unit.Invalidate();
+    s.activeUnit = -1;
+    s.usedUnitCount = 0;
+    s.currentProgram = nullptr;
+    s.currentParameters = nullptr;
+    s.parameterValueSize = 0;
+    s.lightCount = 0;
+    for (int32_t& type : s.lightTypes)
+        type = 1;
+    s.currentColor = Vector4f(-1, -1, -1, -1);
+    s.colorMaterial = 255;
+    s.lighting = false;
+    s.separateSpecular = false;
+    s.vertexColor = true;
+    s.invertedFrontFace = false;
+    s.alphaTestReference = -1.0f;
+    s.stencilReference = -1;
+    s.scissorEnabled = false;
+    m_AlphaReference = -1.0f;
+    if (resetGL)
+        m_Api.ResetState();
+
+    if (s.defaultDepthState == nullptr)
+        s.defaultDepthState = s.InternDepthState(GfxDepthState());
+    s.depthState = s.defaultDepthState;
+    GfxBlendState blend;
+    blend.renderTargetWriteMask = 15;
+    blend.srcBlend = 1;
+    blend.srcBlendAlpha = 1;
+    s.blendState = s.InternBlendState(blend);
+    GfxStencilState stencil;
+    stencil.readMask = 255;
+    stencil.writeMask = 255;
+    stencil.stencilFuncFront = 8;
+    stencil.stencilFuncBack = 8;
+    s.stencilState = s.InternStencilState(stencil);
+    GfxRasterState raster;
+    raster.cullMode = 2;
+    s.rasterState = s.InternRasterState(raster);
+    s.requestedRasterState = s.rasterState;
+}
+
+void GfxDeviceGLES::InvalidateState()
+{
+    // 1.
+    GfxDevice::InvalidateState();
+    // 2.
+    m_State.transformDirty = kTransformAllDirty;
+    // 3.
+    ResetDeviceState(true);
+    // 4.
+    ApplyFrontFace();
+    // 5.
+    GetFramebuffer().ForgetViewportAndScissor();
+    // 6.
+    const FixedFunctionVectors& v = GetFixedFunctionVectors();
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    auto set = [&values](int index, const Vector4f& value) {
+        if (index >= 0)
+            values.SetVectorParam(index, value);
+    };
+    const Vector4f one(1, 1, 1, 1);
+    const Vector4f zero(0, 0, 0, 0);
+    set(v.emission, one);
+    set(v.ambient, one);
+    set(v.diffuse, one);
+    set(v.specular, one);
+    set(v.shininess, one);
+    set(v.alphaTestReference, zero);
+    set(v.fogColor, zero);
+    set(v.fogParams, zero);
+    set(v.ffColor, one);
+    for (int i = 0; i < 4; ++i)
+    {
+        set(v.textureEnvColor[i], zero);
+        set(v.textureST[i], Vector4f(1, 1, 0, 0));
+    }
+}
+
+void GfxDeviceGLES::BeginPluginEvent()
+{
+    ApplyCurrentTarget();
+}
+
+void GfxDeviceGLES::EndPluginEvent()
+{
+    InvalidateState();
+}
+
+int GfxDeviceGLES::GetDeviceLevel() const
+{
+    return m_Api.GetLevel();
+}
+
+void GfxDeviceGLES::SetInvertProjectionMatrix(bool) {}
+
+void GfxDeviceGLES::BlendBarrier()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasBlendAdvanced && !caps.hasBlendAdvancedCoherent && m_Api.gl.glBlendBarrierKHR != nullptr)
+        m_Api.gl.glBlendBarrierKHR();
+}
+
+// ---------------------------------------------------------------------------
+// Render states
+
+const DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state) { return m_State.InternBlendState(state); }
+const DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state) { return m_State.InternDepthState(state); }
+const DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state) { return m_State.InternStencilState(state); }
+const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state) { return m_State.InternRasterState(state); }
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    const DeviceBlendStateGLES* record = static_cast<const DeviceBlendStateGLES*>(state);
+    if (record == nullptr)
+        return;
+    DeviceStateGLES& s = m_State;
+    // 1.
+    const RenderSurfaceGLES* firstColor = GetFramebuffer().GetCurrentSetup().color[0];
+    if (firstColor != nullptr && !firstColor->HasStorage())
+    {
+        GfxBlendState description = record->sourceState;
+        description.renderTargetWriteMask = 0;
+        record = s.InternBlendState(description);
+    }
+    else if (record->sourceState.renderTargetWriteMask == 0 && s.noColorWriteBlendState != nullptr)
+    {
+        if (record->sourceState.alphaTest == 0)
+            record = s.noColorWriteBlendState;
+        else
+        {
+            GfxBlendState description = s.noColorWriteBlendState->sourceState;
+            description.alphaTest = record->sourceState.alphaTest;
+            record = s.InternBlendState(description);
+        }
+    }
+    // 3.
+    const DeviceBlendStateGLES* old = s.blendState;
+    if (record == old && alphaRef == s.alphaTestReference)
+        return;
+    GLESApi& api = m_Api;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    // 4.
+    if (record != old)
+    {
+        const GfxBlendState& n = record->sourceState;
+        const uint32_t mask = n.renderTargetWriteMask;
+        if (old == nullptr || old->sourceState.renderTargetWriteMask != mask)
+            api.gl.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+        const bool oldOpaque = old == nullptr || IsOpaque(old->sourceState);
+        if (IsOpaque(n))
+        {
+            if (!oldOpaque)
+                api.Disable(kGLESCapBlend);
+        }
+        else
+        {
+            if (oldOpaque)
+                api.Enable(kGLESCapBlend);
+            const bool sameFactors = !oldOpaque && old->srcFactor == record->srcFactor && old->dstFactor == record->dstFactor &&
+                                     old->srcFactorAlpha == record->srcFactorAlpha && old->dstFactorAlpha == record->dstFactorAlpha;
+            if (!sameFactors)
+                api.gl.glBlendFuncSeparate(record->srcFactor, record->dstFactor, record->srcFactorAlpha, record->dstFactorAlpha);
+            if (oldOpaque || old->colorEquation != record->colorEquation || old->alphaEquation != record->alphaEquation)
+            {
+                if ((record->features & DeviceBlendStateGLES::kFeatureAdvanced) != 0)
+                {
+                    if (caps.hasBlendAdvanced)
+                        api.gl.glBlendEquation(record->colorEquation);
+                }
+                else if ((record->features & DeviceBlendStateGLES::kFeatureMinMax) != 0 && !caps.hasBlendMinMax)
+                {
+                }
+                else
+                    api.gl.glBlendEquationSeparate(record->colorEquation, record->alphaEquation);
+            }
+        }
+    }
+    // 5.
+    if (caps.gles.hasQcomAlphaTest && api.gl.glAlphaFuncQCOM != nullptr &&
+        (old == nullptr || old->sourceState.alphaTest != record->sourceState.alphaTest || alphaRef != s.alphaTestReference))
+    {
+        if (record->sourceState.alphaTest != 0)
+        {
+            api.gl.glAlphaFuncQCOM(record->alphaFunction, alphaRef);
+            api.Enable(kGLESCapAlphaTestQCOM);
+        }
+        else
+            api.Disable(kGLESCapAlphaTestQCOM);
+    }
+    // 6.
+    s.blendState = record;
+    s.alphaTestReference = alphaRef;
+    m_AlphaReference = alphaRef;
+}
+
+void GfxDeviceGLES::ApplyDepthState(const DeviceDepthStateGLES* record)
+{
+    DeviceStateGLES& s = m_State;
+    const DeviceDepthStateGLES* old = s.depthState;
+    if (record == old)
+        return;
+    const GfxDepthState& n = record->sourceState;
+    const int oldFunction = old != nullptr ? old->sourceState.depthFunc : -1;
+    if (n.depthFunc != oldFunction)
+    {
+        if (n.depthFunc != 0)
+        {
+            if (oldFunction <= 0)
+                m_Api.Enable(kGLESCapDepthTest);
+            m_Api.gl.glDepthFunc(record->glFunction);
+        }
+        else
+            m_Api.Disable(kGLESCapDepthTest);
+    }
+    if (old == nullptr || old->sourceState.depthWrite != n.depthWrite)
+        m_Api.gl.glDepthMask(n.depthWrite != 0 ? GL_TRUE : GL_FALSE);
+    s.depthState = record;
+}
+
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
+{
+    const DeviceDepthStateGLES* record = static_cast<const DeviceDepthStateGLES*>(state);
+    if (record == nullptr)
+        return;
+    const RenderSurfaceGLES* depth = GetFramebuffer().GetCurrentSetup().depth;
+    if (depth != nullptr && !depth->HasStorage())
+        record = m_State.defaultDepthState;
+    ApplyDepthState(record);
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    const DeviceStencilStateGLES* record = static_cast<const DeviceStencilStateGLES*>(state);
+    if (record == nullptr || (record == m_State.stencilState && stencilRef == m_State.stencilReference))
+        return;
+    m_Api.ApplyStencilState(record, stencilRef);
+    m_State.stencilState = record;
+    m_State.stencilReference = stencilRef;
+}
+
+void GfxDeviceGLES::ApplyRasterState(const DeviceRasterStateGLES* record)
+{
+    DeviceStateGLES& s = m_State;
+    if (m_GlobalDepthBias != 0.0f || m_GlobalSlopeDepthBias != 0.0f)
+    {
+        GfxRasterState description = record->sourceState;
+        description.depthBias += m_GlobalDepthBias;
+        description.slopeScaledDepthBias += m_GlobalSlopeDepthBias;
+        record = s.InternRasterState(description);
+    }
+    if (m_ForceCullMode != -1)
+    {
+        GfxRasterState description = record->sourceState;
+        description.cullMode = m_ForceCullMode;
+        record = s.InternRasterState(description);
+    }
+    const DeviceRasterStateGLES* old = s.rasterState;
+    if (record == old)
+        return;
+    s.rasterState = record;
+    const GfxRasterState& n = record->sourceState;
+    if (old == nullptr || old->sourceState.cullMode != n.cullMode)
+        m_Api.SetCullMode(n.cullMode);
+    if (old == nullptr || old->sourceState.depthBias != n.depthBias || old->sourceState.slopeScaledDepthBias != n.slopeScaledDepthBias)
+    {
+        m_Api.gl.glPolygonOffset(n.slopeScaledDepthBias, n.depthBias);
+        if (n.depthBias != 0.0f || n.slopeScaledDepthBias != 0.0f)
+            m_Api.Enable(kGLESCapPolygonOffsetFill);
+        else
+            m_Api.Disable(kGLESCapPolygonOffsetFill);
+    }
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
+{
+    const DeviceRasterStateGLES* record = state != nullptr ? static_cast<const DeviceRasterStateGLES*>(state) : m_State.rasterState;
+    if (record == nullptr)
+        return;
+    m_State.requestedRasterState = record;
+    ApplyRasterState(record);
+}
+
+void GfxDeviceGLES::SetWireframe(bool) {}
+bool GfxDeviceGLES::GetWireframe() const { return false; }
+void GfxDeviceGLES::SetSRGBWrite(bool) {}
+bool GfxDeviceGLES::GetSRGBWrite() { return false; }
+
+void GfxDeviceGLES::ApplyFrontFace()
+{
+    m_Api.gl.glFrontFace(m_UserBackfaceMode == m_State.invertedFrontFace ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
+{
+    if (m_UserBackfaceMode == enable)
+        return;
+    m_UserBackfaceMode = enable;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetInvertFrontFace(bool invert)
+{
+    if (m_State.invertedFrontFace == invert)
+        return;
+    m_State.invertedFrontFace = invert;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetForceCullMode(int cullMode)
+{
+    if (m_ForceCullMode == cullMode)
+        return;
+    m_ForceCullMode = cullMode;
+    // The forced mode replaces the cull mode of the state last asked for.
+    const DeviceRasterStateGLES* requested = m_State.requestedRasterState != nullptr ? m_State.requestedRasterState : m_State.rasterState;
+    if (requested != nullptr)
+        ApplyRasterState(requested);
+}
+
+// ---------------------------------------------------------------------------
+// Transforms
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_State.worldMatrix = matrix;
+    m_State.transformDirty |= kTransformWorldDirty;
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, matrix);
+    Matrix4x4f viewProjection;
+    MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), &matrix, &viewProjection);
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, viewProjection);
+    m_State.worldMatrix.SetIdentity();
+    m_State.transformDirty |= kTransformWorldDirty | kTransformViewDirty;
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_DeviceProjection = matrix;
+    m_State.projectionMatrix = matrix;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
+    m_State.transformDirty |= kTransformProjectionDirty;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetWorldViewMatrix() const
+{
+    DeviceStateGLES& s = const_cast<DeviceStateGLES&>(m_State);
+    if ((s.transformDirty & (kTransformWorldDirty | kTransformViewDirty)) != 0)
+    {
+        MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatView), &s.worldMatrix, &s.worldViewMatrix);
+        s.transformDirty &= ~uint32_t(kTransformWorldDirty | kTransformViewDirty);
+    }
+    return s.worldViewMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetWorldMatrix() const { return m_State.worldMatrix; }
+const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const { return m_BuiltinParamValues.GetMatrixParam(kShaderMatView); }
+const Matrix4x4f& GfxDeviceGLES::GetProjectionMatrix() const { return m_State.projectionMatrix; }
+const Matrix4x4f& GfxDeviceGLES::GetDeviceProjectionMatrix() const { return m_DeviceProjection; }
+
+// ---------------------------------------------------------------------------
+// Fixed-function input
+
+void GfxDeviceGLES::SetStateFlags(bool lighting, bool separateSpecular, int colorMaterial)
+{
+    m_State.lighting = lighting;
+    m_State.separateSpecular = separateSpecular;
+    m_State.colorMaterial = uint8_t(colorMaterial);
+}
+
+void GfxDeviceGLES::SetMaterial(const GfxMaterialParams& material)
+{
+    m_Material = material;
+    m_Material.ambient.w = 1.0f;
+    m_Material.specular.w = 1.0f;
+    m_Material.emission.w = 1.0f;
+    m_Material.shininess = std::clamp(material.shininess, 0.0f, 1.0f) * 128.0f;
+}
+
+void GfxDeviceGLES::SetColor(const ColorRGBAf& color)
+{
+    m_State.currentColor = Vector4f(color.r, color.g, color.b, color.a);
+    ImmediateColor(color.r, color.g, color.b, color.a);
+}
+
+void GfxDeviceGLES::EnableFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+}
+
+void GfxDeviceGLES::DisableFog()
+{
+    m_FogParams.mode = 0;
+    m_FogParams.density = 0.0f;
+}
+
+void GfxDeviceGLES::DisableLights(int firstLight)
+{
+    m_State.lightCount = std::min(firstLight, std::min(GetGraphicsCaps().maxLights, int(DeviceStateGLES::kMaxLights)));
+    if (m_State.lightCount < 0)
+        m_State.lightCount = 0;
+    for (int i = m_State.lightCount; i < DeviceStateGLES::kMaxLights; ++i)
+    {
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + i, Vector4f(0, 0, 0, 0));
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightPosition0 + i, Vector4f(0, 0, 1, 0));
+    }
+}
+
+void GfxDeviceGLES::SetLight(int light, const GfxVertexLight& data)
+{
+    if (light < 0 || light >= DeviceStateGLES::kMaxLights)
+        return;
+    m_State.lightTypes[light] = data.type;
+    SetLightShaderParams(light, data);
+}
+
+void GfxDeviceGLES::SetAmbient(const ColorRGBAf& ambient)
+{
+    m_Ambient = ambient;
+}
+
+// ---------------------------------------------------------------------------
+// Viewport and scissor
+
+void GfxDeviceGLES::SetViewport(const RectInt& rect)
+{
+    m_State.viewport = rect;
+    GetFramebuffer().SetViewport(rect);
+}
+
+RectInt GfxDeviceGLES::GetViewport() const { return m_State.viewport; }
+
+void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
+{
+    if (!m_State.scissorEnabled)
+    {
+        m_Api.Enable(kGLESCapScissorTest);
+        m_State.scissorEnabled = true;
+    }
+    m_State.scissor = rect;
+    GetFramebuffer().SetScissor(rect);
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    if (!m_State.scissorEnabled)
+        return;
+    m_Api.Disable(kGLESCapScissorTest);
+    m_State.scissorEnabled = false;
+}
+
+bool GfxDeviceGLES::IsScissorEnabled() const { return m_State.scissorEnabled; }
+RectInt GfxDeviceGLES::GetScissorRect() const { return m_State.scissor; }
+
+// ---------------------------------------------------------------------------
+// Combiners, textures and programs
+
+TextureCombinersHandle GfxDeviceGLES::CreateTextureCombiners(int stageCount, const ParsedTextureStage* stages,
+                                                             const Lumaform::PropertySheet*, bool, bool)
+{
+    if (stageCount < 0 || stageCount + 3 >= GetGraphicsCaps().maxTexUnits)
+        return TextureCombinersHandle();
+    TextureCombinersGLES* combiners = QuarnNew<TextureCombinersGLES>(kMemGfxDevice);
+    combiners->stageCount = stageCount;
+    combiners->stages = stages;
+    return TextureCombinersHandle(combiners);
+}
+
+void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+    QuarnDelete(static_cast<TextureCombinersGLES*>(combiners.object), kMemGfxDevice);
+    combiners.Reset();
+}
+
+void GfxDeviceGLES::SetTexture(ShaderType, int, int, TextureID texture, int, float)
+{
+    if (texture.IsValid())
+        ReportNotAvailable("SetTexture");
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureID texture, int, int, int, int, bool, int)
+{
+    if (texture.IsValid())
+        ReportNotAvailable("SetTextureParams");
+}
+
+void GfxDeviceGLES::ApplyShaderProperties(const ShaderPropertyBlock&)
+{
+    // Properties go to the current GLSL program; without one there is nothing to apply.
+}
+
+bool GfxDeviceGLES::IsShaderActive(ShaderType) const
+{
+    return false;   // no GLSL program can be current (see SetShadersThreadable)
+}
+
+void GfxDeviceGLES::DestroySubProgram(Lumaform::SubProgram*)
+{
+    // Sub-programs belong to the shader subsystem, which is not part of this build.
+}
+
+void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void*, const Vector4f*, const Vector4f*)
+{
+    const TextureCombinersGLES* record = static_cast<const TextureCombinersGLES*>(combiners.object);
+    if (record == nullptr)
+        return;
+    // Binding each stage's texture and reading its description need the
+    // texture and shader subsystems; the stage count and the switch to the
+    // fixed-function path do not.
+    m_State.usedUnitCount = std::min(record->stageCount, GetGraphicsCaps().maxTexUnits);
+    m_State.currentProgram = nullptr;
+    m_State.currentParameters = nullptr;
+    m_State.parameterValueSize = 0;
+    m_Api.ActiveTexture(0);
+    m_State.activeUnit = 0;
+}
+
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
+                                         const uint8_t* const[kShaderTypeCount])
+{
+    // GLSL programs of the OpenGL ES kind are not part of this build, so no
+    // program here is one: the next draws use the fixed-function path.
+    m_State.currentProgram = nullptr;
+    m_State.currentParameters = nullptr;
+    m_State.parameterValueSize = 0;
+}
+
+bool GfxDeviceGLES::IsThreadableReady(int) { return true; }
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
+{
+    IndexBufferGLES* buffer = QuarnNew<IndexBufferGLES>(kMemGfxDevice);
+    RegisterIndexBuffer(buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES::UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t)
+{
+    if (buffer != nullptr)
+        AsGLES(buffer)->Update(usage, mode, size, data);
+}
+
+void* GfxDeviceGLES::BeginWriteIndices(IndexBuffer* buffer, size_t offset, size_t size)
+{
+    return buffer != nullptr ? AsGLES(buffer)->BeginWrite(offset, size) : nullptr;
+}
+
+void GfxDeviceGLES::EndWriteIndices(IndexBuffer* buffer, size_t bytesWritten)
+{
+    if (buffer != nullptr)
+        AsGLES(buffer)->EndWrite(bytesWritten);
+}
+
+void GfxDeviceGLES::DeleteIndexBuffer(IndexBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnregisterIndexBuffer(buffer);
+    QuarnDelete(AsGLES(buffer), kMemGfxDevice);
+}
+
+VertexBuffer* GfxDeviceGLES::CreateVertexBuffer()
+{
+    VertexBufferGLES* buffer = QuarnNew<VertexBufferGLES>(kMemGfxDevice);
+    RegisterVertexBuffer(buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES::UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t)
+{
+    if (buffer != nullptr)
+        AsGLES(buffer)->Update(usage, mode, size, data);
+}
+
+void* GfxDeviceGLES::BeginWriteVertices(VertexBuffer* buffer, size_t offset, size_t size)
+{
+    return buffer != nullptr ? AsGLES(buffer)->BeginWrite(offset, size) : nullptr;
+}
+
+void GfxDeviceGLES::EndWriteVertices(VertexBuffer* buffer, size_t bytesWritten)
+{
+    if (buffer != nullptr)
+        AsGLES(buffer)->EndWrite(bytesWritten);
+}
+
+void GfxDeviceGLES::DeleteVertexBuffer(VertexBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    UnregisterVertexBuffer(buffer);
+    QuarnDelete(AsGLES(buffer), kMemGfxDevice);
+}
+
+VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    return m_VertexDeclarations.GetVertexDeclaration(layout);
+}
+
+void GfxDeviceGLES::SetVertexBufferName(VertexBuffer* buffer, const char* name)
+{
+    DataBufferGLES* data = buffer != nullptr ? AsGLES(buffer)->GetDataBuffer() : nullptr;
+    if (data != nullptr && data->GetGLName() != 0)
+        m_Api.ObjectLabel(kGLESObjectBuffer, data->GetGLName(), name);
+}
+
+void GfxDeviceGLES::SetIndexBufferName(IndexBuffer* buffer, const char* name)
+{
+    DataBufferGLES* data = buffer != nullptr ? AsGLES(buffer)->GetDataBuffer() : nullptr;
+    if (data != nullptr && data->GetGLName() != 0)
+        m_Api.ObjectLabel(kGLESObjectBuffer, data->GetGLName(), name);
+}
+
+// ---------------------------------------------------------------------------
+// Clearing
+
+void GfxDeviceGLES::ClearWithState(bool color, bool depth, bool stencil, const ColorRGBAf& clearColor, float clearDepth,
+                                   int clearStencil)
+{
+    DeviceStateGLES& s = m_State;
+    uint32_t mask = 0;
+    if (color)
+    {
+        GfxBlendState description = s.blendState->sourceState;
+        description.renderTargetWriteMask = 15;
+        SetBlendState(s.InternBlendState(description), s.alphaTestReference);
+        mask |= GL_COLOR_BUFFER_BIT;
+        if (GetGraphicsCaps().gles.hasCoverageSample)
+            mask |= 0x8000u;
+    }
+    if (depth)
+    {
+        GfxDepthState description = s.depthState->sourceState;
+        description.depthWrite = 1;
+        ApplyDepthState(s.InternDepthState(description));
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (stencil)
+    {
+        GfxStencilState description = s.stencilState->sourceState;
+        description.writeMask = 255;
+        SetStencilState(s.InternStencilState(description), s.stencilReference);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (mask == 0)
+        return;
+    const float rgba[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+    m_Api.Clear(mask, rgba, clearStencil, clearDepth);
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    FramebufferGLES& framebuffer = GetFramebuffer();
+    const RenderTargetSetupGLES& setup = framebuffer.GetCurrentSetup();
+    RenderSurfaceGLES* colorSurface = setup.color[0];
+    RenderSurfaceGLES* depthSurface = setup.depth;
+    // 1. A clear of the whole target replaces the clear on first use.
+    const RectInt& viewport = framebuffer.GetViewport();
+    if (GetGraphicsCaps().gles.clearDontCareAttachments && colorSurface != nullptr && viewport.x == 0 && viewport.y == 0 &&
+        viewport.width == colorSurface->width && viewport.height == colorSurface->height)
+    {
+        colorSurface->loadAction = RenderSurfaceGLES::kLoadKeep;
+        if (depthSurface != nullptr)
+            depthSurface->loadAction = RenderSurfaceGLES::kLoadKeep;
+    }
+    // 2.
+    framebuffer.Apply(*this);
+    // 3.
+    const bool clearColor = (clearFlags & kGfxClearColor) != 0 && colorSurface != nullptr && colorSurface->HasStorage();
+    const bool depthStorage = depthSurface != nullptr && depthSurface->HasStorage();
+    const bool clearDepth = (clearFlags & kGfxClearDepth) != 0 && depthStorage;
+    const uint32_t format = depthStorage ? depthSurface->glFormat : 0;
+    const bool clearStencil = (clearFlags & kGfxClearStencil) != 0 && depthStorage &&
+                              (depthSurface->backBuffer || format == GL_DEPTH_STENCIL || format == 0x84FA ||
+                               format == GL_DEPTH24_STENCIL8 || format == GL_DEPTH32F_STENCIL8);
+    // 4.
+    ClearWithState(clearColor, clearDepth, clearStencil, color, depth, stencil);
+}
+
+// ---------------------------------------------------------------------------
+// Render targets
+
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                            int dimension, int colorFormat, uint32_t createFlags)
+{
+    RenderSurfaceGLES* surface = QuarnNew<RenderSurfaceGLES>(kMemGfxDevice);
+    surface->colorSurface = true;
+    surface->width = width;
+    surface->height = height;
+    if ((createFlags & RenderSurfaceGLES::kNoStorage) != 0)
+    {
+        surface->flags = RenderSurfaceGLES::kNoStorage;
+        return RenderSurfaceHandle(surface);
+    }
+    if (texture.IsValid())
+    {
+        QuarnDelete(surface, kMemGfxDevice);
+        ReportNotAvailable("a render texture");
+        return RenderSurfaceHandle();
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    uint32_t glFormat = GetRenderTextureInternalFormat(colorFormat);
+    if ((createFlags & RenderSurfaceGLES::kSRGB) != 0 && caps.gles.hasSRGB)
+        glFormat = caps.gles.srgbAlphaInternalFormat;
+    if (glFormat == 0)
+    {
+        QuarnDelete(surface, kMemGfxDevice);
+        ReportError(LogModeError, __LINE__, "OpenGL ES device: render-texture format %d has no colour storage", colorFormat);
+        return RenderSurfaceHandle();
+    }
+    surface->depth = depth;
+    surface->samples = std::clamp(samples, 1, std::max(1, caps.gles.maxSamples));
+    surface->flags = createFlags;
+    surface->format = colorFormat;
+    surface->dimension = dimension;
+    surface->glFormat = glFormat;
+    surface->renderbuffer = m_Api.CreateRenderbuffer(surface->samples, glFormat, width, height);
+    surface->ownsStorage = true;
+    return RenderSurfaceHandle(surface);
+}
+
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                                            int depthFormat, uint32_t createFlags)
+{
+    RenderSurfaceGLES* surface = QuarnNew<RenderSurfaceGLES>(kMemGfxDevice);
+    surface->colorSurface = false;
+    surface->width = width;
+    surface->height = height;
+    if ((createFlags & RenderSurfaceGLES::kNoStorage) != 0 || depthFormat == 0)
+    {
+        surface->flags = RenderSurfaceGLES::kNoStorage;
+        return RenderSurfaceHandle(surface);
+    }
+    if (texture.IsValid())
+    {
+        QuarnDelete(surface, kMemGfxDevice);
+        ReportNotAvailable("a depth render texture");
+        return RenderSurfaceHandle();
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    uint32_t glFormat = caps.gles.hasDepthNonlinear ? 0x8E2Cu : uint32_t(GL_DEPTH_COMPONENT16);
+    if (depthFormat == 2)
+    {
+        if (caps.hasPackedDepthStencil)
+            glFormat = GL_DEPTH24_STENCIL8;
+        else if (caps.gles.hasDepth24)
+            glFormat = GL_DEPTH_COMPONENT24;
+    }
+    surface->samples = std::clamp(samples, 1, std::max(1, caps.gles.maxSamples));
+    surface->flags = createFlags;
+    surface->format = depthFormat;
+    surface->dimension = dimension;
+    surface->glFormat = glFormat;
+    surface->renderbuffer = m_Api.CreateRenderbuffer(surface->samples, glFormat, width, height);
+    surface->ownsStorage = true;
+    return RenderSurfaceHandle(surface);
+}
+
+void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& handle)
+{
+    RenderSurfaceGLES* surface = static_cast<RenderSurfaceGLES*>(handle.object);
+    if (surface == nullptr)
+        return;
+    bool wasCurrent = false;
+    if (m_Context != nullptr)
+        m_Context->ForEach([&](ContextGLES& context) { wasCurrent |= context.framebuffer.ForgetSurface(surface); });
+    if (wasCurrent)
+        ReportError(LogModeError, __LINE__, "RenderTexture warning: Destroying active render texture. Switching to main context.");
+    handle.Reset();
+    // The two back-buffer records are the device's own and stay.
+    if (surface == &FramebufferGLES::BackBufferColor() || surface == &FramebufferGLES::BackBufferDepth())
+        return;
+    if (surface->ownsStorage)
+        m_Api.DeleteRenderbuffer(surface->renderbuffer);
+    QuarnDelete(surface, kMemGfxDevice);
+}
+
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    RenderTargetSetupGLES target;
+    target.colorCount = std::clamp(setup.colorCount, 0, int(kMaxSupportedRenderTargets));
+    for (int i = 0; i < target.colorCount; ++i)
+    {
+        RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(setup.color[i].object);
+        target.color[i] = color != nullptr ? color : &FramebufferGLES::BackBufferColor();
+    }
+    RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(setup.depth.object);
+    target.depth = depth != nullptr ? depth : &FramebufferGLES::BackBufferDepth();
+    target.mipLevel = setup.mipLevel;
+    target.cubeFace = setup.cubemapFace;
+    FramebufferGLES& framebuffer = GetFramebuffer();
+    if (!framebuffer.SetTarget(target))
+        return;
+    ++m_Stats.GetDrawStats().renderTargetChanges;
+    if (GetGraphicsCaps().gles.applyRenderTargetsImmediately)
+        framebuffer.Apply(*this);
+}
+
+void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    const RenderSurfaceGLES* from = static_cast<const RenderSurfaceGLES*>(source.object);
+    const RenderSurfaceGLES* to = static_cast<const RenderSurfaceGLES*>(destination.object);
+    if (from == nullptr || to == nullptr || !from->colorSurface || !to->colorSurface)
+    {
+        ReportError(LogModeWarning, __LINE__, "RenderTexture: Resolving non-color surfaces.");
+        return;
+    }
+    // The destination of a resolve is a texture; surfaces of this build have none.
+    ReportError(LogModeWarning, __LINE__, "RenderTexture: Resolving NULL buffers.");
+}
+
+void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& handle)
+{
+    RenderSurfaceGLES* surface = static_cast<RenderSurfaceGLES*>(handle.object);
+    if (surface == nullptr)
+        return;
+    const RenderTargetSetupGLES& setup = GetFramebuffer().GetCurrentSetup();
+    bool active = false;
+    if (surface->colorSurface)
+    {
+        for (int i = 0; i < setup.colorCount; ++i)
+            active |= setup.color[i] == surface;
+    }
+    else
+        active = setup.depth == surface;
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    surface->storeAction = active && gles.hasInvalidateFramebuffer ? RenderSurfaceGLES::kStoreInvalidate : RenderSurfaceGLES::kStoreKeep;
+    surface->loadAction = gles.invalidateDontCareAttachments || gles.clearDontCareAttachments ? RenderSurfaceGLES::kLoadDontCare
+                                                                                              : RenderSurfaceGLES::kLoadKeep;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface(int index) const
+{
+    const RenderTargetSetupGLES& setup = const_cast<GfxDeviceGLES*>(this)->GetFramebuffer().GetCurrentSetup();
+    if (index < 0 || index >= setup.colorCount)
+        return RenderSurfaceHandle();
+    return RenderSurfaceHandle(setup.color[index]);
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const
+{
+    return RenderSurfaceHandle(const_cast<GfxDeviceGLES*>(this)->GetFramebuffer().GetCurrentSetup().depth);
+}
+
+int GfxDeviceGLES::GetActiveRenderTargetCount() const
+{
+    return const_cast<GfxDeviceGLES*>(this)->GetFramebuffer().GetCurrentSetup().colorCount;
+}
+
+void GfxDeviceGLES::ConfigureRenderSurface(RenderSurfaceHandle, int, int, int) {}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int)
+{
+    ReportNotAvailable("UploadTexture2D");
+}
+
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int)
+{
+    ReportNotAvailable("UploadTextureSubData2D");
+}
+
+void GfxDeviceGLES::UploadTextureCube(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int)
+{
+    ReportNotAvailable("UploadTextureCube");
+}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t)
+{
+    ReportNotAvailable("UploadTexture3D");
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID)
+{
+    // No texture of this build has GL storage; there is nothing to delete.
+}
+
+bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+{
+    if (rgba32 == nullptr || width <= 0 || height <= 0)
+        return false;
+    const uint32_t previousRead = m_Api.GetFramebufferBinding(1);
+    m_Api.BindFramebuffer(1, m_Api.GetFramebufferBinding(0));
+    m_Api.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+    m_Api.BindFramebuffer(1, previousRead);
+    return true;
+}
+
+bool GfxDeviceGLES::ReadbackImage(ImageReference&, int, int, int, int, int, int)
+{
+    ReportNotAvailable("ReadbackImage");
+    return false;
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
+{
+    ReportNotAvailable("GrabIntoRenderTexture");
+}
+
+// ---------------------------------------------------------------------------
+// Frames and contexts
+
+bool GfxDeviceGLES::IsDeviceReady() const { return true; }
+
+void GfxDeviceGLES::BeginFrame()
+{
+    m_InsideFrame = true;
+    FramebufferGLES& framebuffer = GetFramebuffer();
+    FramebufferGLES::BackBufferColor().loadAction = RenderSurfaceGLES::kLoadDontCare;
+    FramebufferGLES::BackBufferDepth().loadAction = RenderSurfaceGLES::kLoadDontCare;
+    RenderTargetSetupGLES& backBuffer = framebuffer.GetBackBufferSetupForUpdate();
+    backBuffer.colorLoadAction = RenderSurfaceGLES::kLoadDontCare;
+    backBuffer.depthLoadAction = RenderSurfaceGLES::kLoadDontCare;
+    framebuffer.SetBackBufferTarget();
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    FramebufferGLES& framebuffer = GetFramebuffer();
+    if (GetGraphicsCaps().gles.hasInvalidateFramebuffer)
+    {
+        framebuffer.SetBackBufferTarget();
+        framebuffer.Apply(*this);
+        framebuffer.InvalidateBound(0, true);
+    }
+    framebuffer.SetBackBufferTarget();
+    GetBufferManagerGLES().AdvanceFrame();
+    m_InsideFrame = false;
+}
+
+void GfxDeviceGLES::PresentFrame()
+{
+    PresentGLESFrame();
+}
+
+bool GfxDeviceGLES::IsValidState()
+{
+    return IsGLESStateValid();
+}
+
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    bool lost = false;
+    if (!RecoverGLESState(&lost))
+        return false;
+    if (lost)
+        RecreateAfterContextLoss();
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES::FinishRendering()
+{
+    m_Api.gl.glFinish();
+}
+
+void GfxDeviceGLES::AcquireThreadOwnership()
+{
+    AcquireGLESContext();
+}
+
+void GfxDeviceGLES::ReleaseThreadOwnership()
+{
+    ReleaseGLESContext();
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    // 1.
+    ApplyCurrentTarget();
+    // 2.
+    GetWorldViewMatrix();
+    // The fixed-function programs, built-in uniforms, constant buffers and
+    // random-write targets of the later steps need the shader subsystem.
+}
+
+void GfxDeviceGLES::SetExternalContext(void* key)
+{
+    bool created = false;
+    ContextGLES& context = m_Context->MakeCurrent(m_Api, key, &created);
+    m_Api.SetContextVertexArray(context.vertexArray);
+    m_Api.ResetState();
+    ResetDeviceState(false);
+    context.framebuffer.SetupBackBuffer(m_Api.GetFramebufferBinding(0));
+    SetBackBufferColorSurface(RenderSurfaceHandle(&FramebufferGLES::BackBufferColor()));
+    SetBackBufferDepthSurface(RenderSurfaceHandle(&FramebufferGLES::BackBufferDepth()));
+}
+
+void GfxDeviceGLES::RecreateAfterContextLoss()
+{
+    GetBufferManagerGLES().InvalidateAll();
+    DestroyDynamicVBO();
+    // Textures, shaders and render textures are reloaded by their subsystems,
+    // which are not part of this build.
+    m_Context->ForEach([this](ContextGLES& context) {
+        context.framebuffer.ForgetFramebuffers();
+        m_Api.BindVertexArray(context.vertexArray);
+    });
+    InvalidateState();
+}
+
+int GfxDeviceGLES::GetDefaultRTFormat() const
+{
+    return GetGraphicsCaps().gles.defaultRenderTextureFormat;
+}
+
+int GfxDeviceGLES::GetDefaultHDRRTFormat() const
+{
+    return GetGraphicsCaps().supportsRenderTextureFormat[2] ? 2 : GetDefaultRTFormat();
+}
+
+uint64_t GfxDeviceGLES::GetTotalVRAM() const { return 0; }
+uint32_t GfxDeviceGLES::SetCameraFlags(uint32_t) { return 0; }
+
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
+{
+    // The generic dynamic VBO belongs to the device's geometry paths, which
+    // are not part of this build.
     return nullptr;
 }

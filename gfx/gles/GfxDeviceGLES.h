@@ -1,7 +1,188 @@
 #pragma once
+#include "gfx/device/GfxDevice.h"
+#include "gfx/gles/DeviceStateGLES.h"
+#include "gfx/gles/GLESApi.h"
+#include "gfx/gles/GfxContextGLES.h"
+#include "gfx/gles/VertexDeclarationGLES.h"
 
-class GfxDevice;
+class FramebufferGLES;
 
 // Creates the OpenGL ES device at the requested level (5: the best level of
 // the API the shell chose), or null.
 GfxDevice* CreateGfxDeviceGLES(int requestedLevel);
+
+// The graphics device that renders through OpenGL ES. All its operations run
+// on the thread that owns the GL context. Every GL call goes through the
+// state cache of its GLESApi; render states are interned so that applying
+// one sends only the GL calls whose values changed.
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    // Own operations.
+    // Creates the first context record and sets the device up; false when
+    // the shell has no GL context to give.
+    virtual bool Init(int createdLevel, int requestedLevel);
+    virtual int GetContextDefaultTarget();
+    virtual void SetOptionalCapEnabled(bool enabled);
+
+    GLESApi& GetApi() { return m_Api; }
+    DeviceStateGLES& GetState() { return m_State; }
+    GfxContextGLES* GetContext() { return m_Context; }
+    // The render-target state of the current context.
+    FramebufferGLES& GetFramebuffer();
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    // Clears the chosen buffers of the bound target with write-all states,
+    // which stay current afterwards.
+    void ClearWithState(bool color, bool depth, bool stencil, const ColorRGBAf& clearColor, float clearDepth, int clearStencil);
+    // Chooses and binds the current target of the current context now.
+    void ApplyCurrentTarget();
+
+    // --- State objects and fixed-function state ---
+    void InvalidateState() override;
+    void BeginPluginEvent() override;
+    void EndPluginEvent() override;
+    int GetDeviceLevel() const override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void BlendBarrier() override;
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override;
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
+    void SetInvertFrontFace(bool invert) override;
+    void SetStateFlags(bool lighting, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const GfxMaterialParams& material) override;
+    void SetColor(const ColorRGBAf& color) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    RectInt GetScissorRect() const override;
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const ParsedTextureStage* stages,
+                                                  const Lumaform::PropertySheet* sheet, bool hasVertexColorOrLighting,
+                                                  bool hasSeparateSpecular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
+    void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMaps,
+                          int colorSpace) override;
+    void ApplyShaderProperties(const ShaderPropertyBlock& properties) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroySubProgram(Lumaform::SubProgram* subProgram) override;
+    void DisableLights(int firstLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const ColorRGBAf& ambient) override;
+
+    // --- Buffers ---
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
+    void* BeginWriteIndices(IndexBuffer* buffer, size_t offset, size_t size) override;
+    void EndWriteIndices(IndexBuffer* buffer, size_t bytesWritten) override;
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
+    void* BeginWriteVertices(VertexBuffer* buffer, size_t offset, size_t size) override;
+    void EndWriteVertices(VertexBuffer* buffer, size_t bytesWritten) override;
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    size_t GetVertexDeclarationCount() const { return m_VertexDeclarations.GetCount(); }
+
+    // --- Render targets and textures ---
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth, int dimension,
+                                                 int colorFormat, uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                                 int depthFormat, uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override;
+    void ConfigureRenderSurface(RenderSurfaceHandle surface, int a, int b, int c) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height, int format,
+                         int mipCount, uint32_t uploadFlags, int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y, int width,
+                                int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize, int size, int format,
+                           int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format,
+                         int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    // --- Frames, read-back, contexts ---
+    bool IsDeviceReady() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void FinishRendering() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
+    void BeforeDrawCall() override;
+    void SetExternalContext(void* context) override;
+    void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
+    void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
+
+    // --- Back-end access ---
+    void RecreateAfterContextLoss() override;
+    int GetDefaultRTFormat() const override;
+    int GetDefaultHDRRTFormat() const override;
+    uint64_t GetTotalVRAM() const override;
+    uint32_t SetCameraFlags(uint32_t flags) override;
+    DynamicVBO* CreateDynamicVBO() override;
+
+    // --- Threadable device ---
+    bool IsThreadableReady(int stageValue) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* textureBindings, const Vector4f* texelParams,
+                                       const Vector4f* colors) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount], const GpuProgramParameters* const params[kShaderTypeCount],
+                              const uint8_t* const values[kShaderTypeCount]) override;
+
+private:
+    // Resets the device's own record of the context's state (and, with
+    // resetGL, the GL context itself) to the defaults.
+    void ResetDeviceState(bool resetGL);
+    void ApplyFrontFace();
+    void ApplyRasterState(const DeviceRasterStateGLES* state);
+    void ApplyDepthState(const DeviceDepthStateGLES* state);
+
+    GfxContextGLES* m_Context;
+    GLESApi m_Api;
+    DeviceStateGLES m_State;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+
+    Matrix4x4f m_DeviceProjection;
+    GfxMaterialParams m_Material;
+    ColorRGBAf m_Ambient;
+    float m_AlphaReference;
+    bool m_InsideFrame;
+    bool m_Initialized;
+};

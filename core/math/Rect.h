@@ -1,0 +1,12 @@
+#pragma once
+
+// A rectangle of four floats: position of its lower left corner and size.
+struct Rectf
+{
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+
+    Rectf() = default;
+    constexpr Rectf(float inX, float inY, float inWidth, float inHeight) : x(inX), y(inY), width(inWidth), height(inHeight) {}
+    bool operator==(const Rectf& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
+    bool operator!=(const Rectf& o) const { return !(*this == o); }
+};

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+// GL formats of render textures. Render-texture formats 1, 3, 7 and 10
+// (depth, shadow map, default, default HDR) have no colour format here.
+uint32_t GetRenderTextureInternalFormat(int renderTextureFormat);
+// The inverse for the formats 2, 4, 5, 6, 8 and 11 to 20; 0 otherwise.
+int GetRenderTextureFormatFromGLES(uint32_t internalFormat);
+
+// Pixel format and type of a GL internal format (0 for formats not listed).
+uint32_t GetGLESExternalFormat(uint32_t internalFormat);
+uint32_t GetGLESPixelType(uint32_t internalFormat);
+// The internal format passed to glTexImage: itself with sized internal
+// formats, else the unsized pixel format (GL_RGBA for BGRA8 without texture
+// storage).
+uint32_t GetGLESTexImageInternalFormat(uint32_t internalFormat);

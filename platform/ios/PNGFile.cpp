@@ -1,0 +1,136 @@
+#include "platform/ios/GLContext.h"
+#include <png.h>
+#include <cstdio>
+#include <cstring>
+
+// PNG files of presented frames. libpng reports failures by long jump, so the
+// code between setjmp and the end of each function owns no C++ objects whose
+// destructors would be skipped.
+
+namespace ios
+{
+namespace
+{
+struct PngError
+{
+    char message[256];
+};
+
+void OnPngError(png_structp png, png_const_charp text)
+{
+    PngError* error = static_cast<PngError*>(png_get_error_ptr(png));
+    snprintf(error->message, sizeof(error->message), "%s", text);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+}  // namespace
+
+bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, std::string* reason)
+{
+    if (width <= 0 || height <= 0 || rgba == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = "the image is empty";
+        return false;
+    }
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = "cannot open " + path + " for writing";
+        return false;
+    }
+    PngError error;
+    error.message[0] = '\0';
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, &OnPngError, &OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr)
+    {
+        png_destroy_write_struct(&png, &info);
+        fclose(file);
+        if (reason != nullptr)
+            *reason = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        fclose(file);
+        remove(path.c_str());
+        if (reason != nullptr)
+            *reason = std::string("PNG encoding failed: ") + error.message;
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(rgba + size_t(y) * size_t(width) * 4u));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    const bool closed = fclose(file) == 0;
+    if (!closed && reason != nullptr)
+        *reason = "cannot write " + path;
+    return closed;
+}
+
+bool ReadPNGFile(const std::string& path, std::vector<uint8_t>* rgba, int* width, int* height, std::string* reason)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = "cannot open " + path;
+        return false;
+    }
+    PngError error;
+    error.message[0] = '\0';
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, &OnPngError, &OnPngWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr)
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        fclose(file);
+        if (reason != nullptr)
+            *reason = "out of memory";
+        return false;
+    }
+    // Sized before the jump point so that no allocation happens after it.
+    png_bytep row = nullptr;
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_free(png, row);
+        png_destroy_read_struct(&png, &info, nullptr);
+        fclose(file);
+        if (reason != nullptr)
+            *reason = std::string("PNG decoding failed: ") + error.message;
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    const int colorType = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) != 8 || (colorType != PNG_COLOR_TYPE_RGB && colorType != PNG_COLOR_TYPE_RGBA))
+        png_error(png, "only 8-bit RGB and RGBA images are read");
+    if (colorType == PNG_COLOR_TYPE_RGB)
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    rgba->resize(size_t(w) * size_t(h) * 4u);
+    row = static_cast<png_bytep>(png_malloc(png, png_alloc_size_t(w) * 4u));
+    for (png_uint_32 y = 0; y < h; ++y)
+    {
+        png_read_row(png, row, nullptr);
+        memcpy(rgba->data() + size_t(y) * size_t(w) * 4u, row, size_t(w) * 4u);
+    }
+    png_read_end(png, nullptr);
+    png_free(png, row);
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(file);
+    *width = int(w);
+    *height = int(h);
+    return true;
+}
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "core/math/Rect.h"
+
+// The render manager: the cameras of the scene and the window rectangle they
+// render into. It exists between its creation at engine start-up and its
+// destruction at clean-up. (Only the window rectangle is kept so far; the
+// camera lists come with the camera subsystem.)
+class RenderManager
+{
+public:
+    // Stores the window rectangle. The cameras told about the change come with
+    // the camera subsystem; there are none yet.
+    void SetWindowRect(const Rectf& rect);
+    const Rectf& GetWindowRect() const { return m_WindowRect; }
+
+private:
+    Rectf m_WindowRect;
+};
+
+// The render manager; GetRenderManagerPtr answers null before it is created.
+RenderManager& GetRenderManager();
+RenderManager* GetRenderManagerPtr();
+void CreateRenderManager();
+void DestroyRenderManager();

@@ -1,0 +1,75 @@
+#include "shell/Classes/QuarnAppControllerRendering.h"
+#include "core/log/LogOutput.h"
+#include "platform/ios/Device.h"
+#include "platform/ios/GLContext.h"
+#include "shell/Classes/Quarn/DisplayManager.h"
+#include "shell/Classes/Quarn/GlesHelper.h"
+
+namespace
+{
+int gSelectedAPI = apiNone;
+bool gSelectionMade = false;
+ios::GLContext* gContextForAPI = nullptr;
+
+bool SystemVersionAtLeast(const char* version)
+{
+    const ios::Device* device = ios::Device::Current();
+    return device != nullptr && device->SystemVersionAtLeast(version);
+}
+}  // namespace
+
+int SelectRenderingAPI(const int* preferences, int count)
+{
+    if (gSelectionMade)
+    {
+        ReportError(LogModeAssert, __LINE__, "[QuarnAppController selectRenderingApi] called twice");
+        return gSelectedAPI;
+    }
+    gSelectionMade = true;
+    for (int i = 0; i < count && i < 3; ++i)
+    {
+        switch (preferences[i])
+        {
+            case apiMetal:
+                // The host has no Metal framework to load: the next preference is tried.
+                break;
+            case apiOpenGLES3:
+                if (!SystemVersionAtLeast("7.0"))
+                    break;
+                gContextForAPI = ios::GLContext::Create(ios::kGLRenderingAPIOpenGLES3, nullptr);
+                if (gContextForAPI != nullptr)
+                    return gSelectedAPI = apiOpenGLES3;
+                break;
+            case apiOpenGLES2:
+                gContextForAPI = ios::GLContext::Create(ios::kGLRenderingAPIOpenGLES2, nullptr);
+                if (gContextForAPI != nullptr)
+                    return gSelectedAPI = apiOpenGLES2;
+                break;
+            default:
+                break;
+        }
+    }
+    return gSelectedAPI;
+}
+
+int QuarnSelectedRenderingAPI() { return gSelectedAPI; }
+ios::GLContext* GetMainEAGLContextForAPI() { return gContextForAPI; }
+void* GetMetalBundle() { return nullptr; }
+void* GetMetalDevice() { return nullptr; }
+
+void NotifyPresent(const QuarnFrameStats&)
+{
+    // The statistics are not read. The present-suppression and
+    // application-inactive flags come with the view controller and the
+    // application delegate.
+    PresentDisplays();
+}
+
+void NotifyGraphicsInited()
+{
+    if (gSelectedAPI == apiOpenGLES2 || gSelectedAPI == apiOpenGLES3)
+        InitRenderingGLES();
+    RecreateMainDisplaySurface();
+    if (QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES())
+        surface->allowScreenshot = 1;
+}

@@ -1,0 +1,125 @@
+#include "shell/player/RenderingGlue.h"
+#include "core/log/LogOutput.h"
+#include "gfx/gles/FramebufferGLES.h"
+#include "gfx/gles/GfxDeviceGLES.h"
+#include "shell/Classes/Quarn/DisplayManager.h"
+#include <EGL/egl.h>
+#include <GLES3/gl3.h>
+
+namespace
+{
+// The OpenGL ES device behind the current device, or null.
+GfxDeviceGLES* GetDeviceGLES()
+{
+    if (!IsGfxDevice())
+        return nullptr;
+    GfxDevice& device = GetRealGfxDevice();
+    return IsOpenGLGfxDeviceRenderer(device.GetRenderer()) ? static_cast<GfxDeviceGLES*>(&device) : nullptr;
+}
+
+RenderSurfaceGLES* AsGLES(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceGLES*>(surface); }
+}  // namespace
+
+bool HasGLESExtension(const char* name)
+{
+    GLESApi* api = GetGLESApi();
+    return api != nullptr && api->HasExtension(name);
+}
+
+void* GetGLESExtensionEntryPoint(const char* name)
+{
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+}
+
+void BindFramebufferGLES(int index, uint32_t framebuffer)
+{
+    if (GLESApi* api = GetGLESApi())
+        api->BindFramebuffer(index, framebuffer);
+    else
+        glBindFramebuffer(index == 0 ? GL_FRAMEBUFFER : GL_READ_FRAMEBUFFER, framebuffer);
+}
+
+void DeleteFramebufferGLES(uint32_t framebuffer)
+{
+    if (GLESApi* api = GetGLESApi())
+        api->DeleteFramebuffer(framebuffer);
+    else
+        glDeleteFramebuffers(1, &framebuffer);
+}
+
+bool CheckFramebufferGLES(uint32_t framebuffer)
+{
+    if (GLESApi* api = GetGLESApi())
+        return api->CheckFramebufferStatus(framebuffer, 1);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    if (status == GL_FRAMEBUFFER_COMPLETE)
+        return true;
+    ReportError(LogModeError, __LINE__, "OPENGL ERROR, framebuffer fail: %s\n", GLESApi::GetFramebufferStatusName(status));
+    return false;
+}
+
+RenderSurfaceBase* CreateRenderSurfaceGLES(RenderSurfaceBase* surface, bool color, uint32_t texture, uint32_t renderbuffer,
+                                           uint32_t format, const RenderSurfaceDescription& description)
+{
+    return CreateRenderSurfaceRecordGLES(AsGLES(surface), color, texture, renderbuffer, format, description);
+}
+
+RenderSurfaceBase* CreateDummyRenderSurface(RenderSurfaceBase* surface, bool color, const RenderSurfaceDescription& description)
+{
+    return CreateDummyRenderSurfaceRecordGLES(AsGLES(surface), color, description);
+}
+
+void DestroyRenderSurface(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    if (GfxDeviceGLES* device = GetDeviceGLES())
+    {
+        RenderSurfaceHandle handle(surface);
+        device->DestroyRenderSurface(handle);
+        return;
+    }
+    DestroyRenderSurfaceRecordGLES(AsGLES(surface));
+}
+
+void SetRenderBuffersFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer)
+{
+    GfxDeviceGLES* device = GetDeviceGLES();
+    if (device == nullptr)
+    {
+        ReportError(LogModeError, __LINE__, "SetRenderBuffersFramebufferGLES: there is no OpenGL ES device to record the framebuffer");
+        return;
+    }
+    RenderTargetSetupGLES setup;
+    setup.color[0] = AsGLES(color);
+    setup.depth = AsGLES(depth);
+    setup.colorCount = 1;
+    device->GetFramebuffer().RegisterFramebuffer(setup, framebuffer);
+}
+
+void QuarnSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceGLES* device = GetDeviceGLES();
+    if (device == nullptr || color == nullptr || depth == nullptr)
+        return;
+    FramebufferGLES& framebuffer = device->GetFramebuffer();
+    RenderTargetSetupGLES setup;
+    setup.color[0] = AsGLES(color);
+    setup.depth = AsGLES(depth);
+    setup.colorCount = 1;
+    const uint32_t name = framebuffer.GetFramebuffer(setup);
+    framebuffer.SetBackBuffer(AsGLES(color), AsGLES(depth), name);
+    // The screen manager takes the colour surface's size once it exists.
+    framebuffer.SetBackBufferTarget();
+    device->ApplyCurrentTarget();
+}
+
+void QuarnStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    QuarnSetBackBufferSurfaces(color, depth);
+    StartFrameRendering();
+}

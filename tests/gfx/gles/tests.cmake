@@ -1,0 +1,1 @@
+quarn_test(gfx/gles quarn_engine quarn_ios)
