@@ -11,6 +11,19 @@ struct StreamedResource
     uint64_t m_Offset = 0;
     uint64_t m_Size = 0;
 
+    static const char* GetTypeString() { return "StreamedResource"; }
+
+    // m_Source (a string; strings align to 4 after their bytes), m_Offset and
+    // m_Size as 8-byte values with no padding after them. The value holds no object
+    // reference, so remapping visits nothing that changes.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Source, "m_Source", 1);
+        transfer.Transfer(m_Offset, "m_Offset", 1);
+        transfer.Transfer(m_Size, "m_Size", 1);
+    }
+
     // Same source bytes, offset and size.
     static bool Equals(const StreamedResource& a, const StreamedResource& b);
 
