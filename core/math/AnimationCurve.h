@@ -36,6 +36,16 @@ struct KeyframeTpl
     T inSlope;  // derivative arriving at the key (right end of a segment)
     T outSlope; // derivative leaving the key (left end of a segment)
 
+    static const char* GetTypeString() { return "Keyframe"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+    }
+
     KeyframeTpl() = default;
     // Slopes 0.
     KeyframeTpl(float inTime, const T& inValue);
@@ -102,6 +112,39 @@ public:
     // result is false. Keys at an offset unsuitable for direct float access are
     // copied into owned storage instead.
     bool AssignKeysFromResourceImage(uint8_t* image, size_t imageSize, int64_t offset, int64_t count);
+
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    // Version 2: m_Curve, m_PreInfinity, m_PostInfinity (meta flag 1 each).
+    // A streamed reader in resource-image mode holds the key count and an
+    // offset into the image instead of the keys. Every read empties the caches.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        bool keysDone = false;
+        if constexpr (requires(uint32_t stored) { transfer.ReadValue(stored); transfer.GetCachedReader().GetActiveResourceImage(); })
+        {
+            auto& reader = transfer.GetCachedReader();
+            if (auto* image = reader.GetActiveResourceImage())
+            {
+                uint32_t count = 0;
+                uint32_t offset = 0;
+                transfer.ReadValue(count);
+                transfer.ReadValue(offset);
+                // Reports an image that is missing or too small for the keys.
+                reader.GetResourceImagePointer(size_t(offset), size_t(count) * sizeof(KeyframeType));
+                AssignKeysFromResourceImage(image->GetData(), image->GetData() != nullptr ? image->GetSize() : 0, offset, count);
+                reader.SetActiveResourceImage(nullptr);
+                keysDone = true;
+            }
+        }
+        if (!keysDone)
+            transfer.Transfer(m_Curve, "m_Curve", 1);
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity", 1);
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity", 1);
+        if (transfer.IsReading())
+            InvalidateCache();
+    }
 
 private:
     static void SetConstantCache(Cache& target, int index, float start, float end, const T& value);
