@@ -154,13 +154,18 @@ TEST_F(MathTransferTest, SwappedReadSwapsNumbersButKeepsColourBytes)
     gradientData.push_back(4);
     gradientData.push_back(5);
     PadTo4(gradientData);
-    Gradient g;
-    EXPECT_EQ(ReadValue<true>(g, MakeBytes(gradientData)), 68u);
-    EXPECT_EQ(g.m_Keys[3], ColorRGBA32(3, 20, 30, 43));
-    EXPECT_EQ(g.m_ColorTimes[2], 0x0201);
-    EXPECT_EQ(g.m_AlphaTimes[0], 0x0801);
-    EXPECT_EQ(g.m_NumColorKeys, 4);
-    EXPECT_EQ(g.m_NumAlphaKeys, 5);
+    Gradient streamed;
+    EXPECT_EQ(ReadValue<true>(streamed, MakeBytes(gradientData)), 68u);
+    Gradient safe;
+    SafeReadValue(safe, GenerateTree(safe), MakeBytes(gradientData), kTransferSwapEndianess);
+    for (const Gradient* g : {&streamed, &safe})
+    {
+        EXPECT_EQ(g->m_Keys[3], ColorRGBA32(3, 20, 30, 43));
+        EXPECT_EQ(g->m_ColorTimes[2], 0x0201);
+        EXPECT_EQ(g->m_AlphaTimes[0], 0x0801);
+        EXPECT_EQ(g->m_NumColorKeys, 4);
+        EXPECT_EQ(g->m_NumAlphaKeys, 5);
+    }
 }
 
 TEST_F(MathTransferTest, TypeTreesOfCurveAndGradient)
