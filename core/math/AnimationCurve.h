@@ -139,7 +139,16 @@ public:
             }
         }
         if (!keysDone)
+        {
+            // Keys that point into a loaded image are taken into owned
+            // storage first, so that reading keys never writes into the image.
+            if (transfer.IsReading() && !m_Curve.owns_data())
+            {
+                dynamic_array<KeyframeType> owned(m_Curve);
+                m_Curve.swap(owned);
+            }
             transfer.Transfer(m_Curve, "m_Curve", 1);
+        }
         transfer.Transfer(m_PreInfinity, "m_PreInfinity", 1);
         transfer.Transfer(m_PostInfinity, "m_PostInfinity", 1);
         if (transfer.IsReading())

@@ -313,3 +313,27 @@ TEST_F(MathTransferTest, CurveKeysFromResourceImage)
         }
     }
 }
+
+TEST_F(MathTransferTest, ReadingOverImageKeysLeavesTheImageAlone)
+{
+    Keyframe keys[2] = {Keyframe(0.0f, 1.0f), Keyframe(1.0f, 5.0f)};
+    ResourceImage image("archive:/curve.resS", reinterpret_cast<uint8_t*>(keys), sizeof(keys));
+    const std::vector<uint8_t> before(image.GetData(), image.GetData() + image.GetSize());
+
+    AnimationCurve curve;
+    ASSERT_TRUE(curve.AssignKeysFromResourceImage(image.GetData(), image.GetSize(), 0, 2));
+    AnimationCurve other = MakeCurve(7.0f, 8.0f, 0.0f);
+    const Bytes bytes = WriteValue(other);
+    const TypeTree tree = GenerateTree(other);
+    for (int reader = 0; reader < 2; ++reader)
+    {
+        if (reader == 0)
+            ReadValue<false>(curve, bytes);
+        else
+            SafeReadValue(curve, tree, bytes);
+        EXPECT_TRUE(curve.m_Curve.owns_data());
+        EXPECT_EQ(curve.GetKey(1).value, 8.0f);
+        EXPECT_EQ(std::vector<uint8_t>(image.GetData(), image.GetData() + image.GetSize()), before);
+        ASSERT_TRUE(curve.AssignKeysFromResourceImage(image.GetData(), image.GetSize(), 0, 2));
+    }
+}
