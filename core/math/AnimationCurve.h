@@ -120,9 +120,10 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        const uint32_t kSwapEndianFlag = 0x200;
         transfer.SetVersion(2);
         bool keysDone = false;
-        if constexpr (requires(uint32_t stored) { transfer.ReadValue(stored); transfer.GetCachedReader().GetActiveResourceImage(); })
+        if constexpr (requires(uint32_t stored) { transfer.ReadValue(stored); transfer.ReadCount(true); transfer.GetCachedReader().GetActiveResourceImage(); })
         {
             auto& reader = transfer.GetCachedReader();
             if (auto* image = reader.GetActiveResourceImage())
@@ -135,6 +136,22 @@ public:
                 reader.GetResourceImagePointer(size_t(offset), size_t(count) * sizeof(KeyframeType));
                 AssignKeysFromResourceImage(image->GetData(), image->GetData() != nullptr ? image->GetSize() : 0, offset, count);
                 reader.SetActiveResourceImage(nullptr);
+                keysDone = true;
+            }
+            else if ((transfer.GetFlags() & kSwapEndianFlag) == 0)
+            {
+                // Native byte order: all keys in one block (every key is
+                // floats only, stored exactly as in memory).
+                const uint32_t count = transfer.ReadCount(true);
+                if (!m_Curve.owns_data())
+                    m_Curve.clear_dealloc();
+                if (m_Curve.data() == nullptr)
+                    m_Curve.set_memory_label(transfer.GetMemoryLabel());
+                if (count > m_Curve.capacity())
+                    m_Curve.reserve(count);
+                m_Curve.resize_initialized(count);
+                if (count != 0 && m_Curve.size() == count)
+                    reader.ReadRaw(m_Curve.data(), size_t(count) * sizeof(KeyframeType));
                 keysDone = true;
             }
         }

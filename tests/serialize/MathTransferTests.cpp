@@ -337,3 +337,21 @@ TEST_F(MathTransferTest, ReadingOverImageKeysLeavesTheImageAlone)
         ASSERT_TRUE(curve.AssignKeysFromResourceImage(image.GetData(), image.GetSize(), 0, 2));
     }
 }
+
+TEST_F(MathTransferTest, TruncatedCurveIsReportedNotOverrun)
+{
+    AnimationCurve stored = MakeCurve(1.0f, 3.0f, 0.0f);
+    Bytes bytes = WriteValue(stored);
+    bytes.resize_uninitialized(4 + 20); // the count and part of the keys
+    for (int swapped = 0; swapped < 2; ++swapped)
+    {
+        AnimationCurve curve;
+        if (swapped == 0)
+            ReadValue<false>(curve, bytes);
+        else
+            ReadValue<true>(curve, bytes);
+        EXPECT_LE(curve.GetKeyCount(), 2);
+        EXPECT_FALSE(scenetest::TakeLog().empty());
+        curve.Evaluate(0.5f); // whatever was read evaluates without fault
+    }
+}
