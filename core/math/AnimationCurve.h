@@ -18,8 +18,8 @@
 // components when any one is +infinity. -infinity is not a step.
 //
 // The serialized form (type "AnimationCurve", version 2: m_Curve, m_PreInfinity,
-// m_PostInfinity) is written and read by the transfer functions of the
-// serialization code; every read ends with InvalidateCache.
+// m_PostInfinity) is written and read by AnimationCurveTpl::Transfer with any
+// transfer visitor; every read ends with InvalidateCache.
 
 enum CurveWrapMode
 {

@@ -23,8 +23,8 @@ struct CompactGradient
 //
 // Serialized as type "GradientNEW": "key0".."key7" (ColorRGBA), "ctime0"..
 // "ctime7", "atime0".."atime7" (UInt16), m_NumColorKeys, m_NumAlphaKeys
-// (UInt8), aligned to 4 (68 bytes streamed). The transfer functions of the
-// serialization code write and read it; every reader ends with RepairAfterRead.
+// (UInt8), aligned to 4 (68 bytes streamed). Gradient::Transfer writes and
+// reads it with any transfer visitor; every reader ends with RepairAfterRead.
 class Gradient
 {
 public:
