@@ -18,8 +18,8 @@
 // components when any one is +infinity. -infinity is not a step.
 //
 // The serialized form (type "AnimationCurve", version 2: m_Curve, m_PreInfinity,
-// m_PostInfinity) is written and read by the transfer functions of the
-// serialization code; every read ends with InvalidateCache.
+// m_PostInfinity) is written and read by AnimationCurveTpl::Transfer with any
+// transfer visitor; every read ends with InvalidateCache.
 
 enum CurveWrapMode
 {
@@ -35,6 +35,16 @@ struct KeyframeTpl
     T value;
     T inSlope;  // derivative arriving at the key (right end of a segment)
     T outSlope; // derivative leaving the key (left end of a segment)
+
+    static const char* GetTypeString() { return "Keyframe"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+    }
 
     KeyframeTpl() = default;
     // Slopes 0.
@@ -102,6 +112,65 @@ public:
     // result is false. Keys at an offset unsuitable for direct float access are
     // copied into owned storage instead.
     bool AssignKeysFromResourceImage(uint8_t* image, size_t imageSize, int64_t offset, int64_t count);
+
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    // Version 2: m_Curve, m_PreInfinity, m_PostInfinity (meta flag 1 each).
+    // A streamed reader in resource-image mode holds the key count and an
+    // offset into the image instead of the keys. Every read empties the caches.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        const uint32_t kSwapEndianFlag = 0x200;
+        transfer.SetVersion(2);
+        bool keysDone = false;
+        if constexpr (requires(uint32_t stored) { transfer.ReadValue(stored); transfer.ReadCount(true); transfer.GetCachedReader().GetActiveResourceImage(); })
+        {
+            auto& reader = transfer.GetCachedReader();
+            if (auto* image = reader.GetActiveResourceImage())
+            {
+                uint32_t count = 0;
+                uint32_t offset = 0;
+                transfer.ReadValue(count);
+                transfer.ReadValue(offset);
+                // Reports an image that is missing or too small for the keys.
+                reader.GetResourceImagePointer(size_t(offset), size_t(count) * sizeof(KeyframeType));
+                AssignKeysFromResourceImage(image->GetData(), image->GetData() != nullptr ? image->GetSize() : 0, offset, count);
+                reader.SetActiveResourceImage(nullptr);
+                keysDone = true;
+            }
+            else if ((transfer.GetFlags() & kSwapEndianFlag) == 0)
+            {
+                // Native byte order: all keys in one block (every key is
+                // floats only, stored exactly as in memory).
+                const uint32_t count = transfer.ReadCount(true);
+                if (!m_Curve.owns_data())
+                    m_Curve.clear_dealloc();
+                if (m_Curve.data() == nullptr)
+                    m_Curve.set_memory_label(transfer.GetMemoryLabel());
+                if (count > m_Curve.capacity())
+                    m_Curve.reserve(count);
+                m_Curve.resize_initialized(count);
+                if (count != 0 && m_Curve.size() == count)
+                    reader.ReadRaw(m_Curve.data(), size_t(count) * sizeof(KeyframeType));
+                keysDone = true;
+            }
+        }
+        if (!keysDone)
+        {
+            // Keys that point into a loaded image are taken into owned
+            // storage first, so that reading keys never writes into the image.
+            if (transfer.IsReading() && !m_Curve.owns_data())
+            {
+                dynamic_array<KeyframeType> owned(m_Curve);
+                m_Curve.swap(owned);
+            }
+            transfer.Transfer(m_Curve, "m_Curve", 1);
+        }
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity", 1);
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity", 1);
+        if (transfer.IsReading())
+            InvalidateCache();
+    }
 
 private:
     static void SetConstantCache(Cache& target, int index, float start, float end, const T& value);

@@ -17,6 +17,26 @@ struct ColorRGBA32
 {
     uint8_t r, g, b, a;
 
+    // Serialized as type "ColorRGBA" (version 2) with the one unsigned int
+    // "rgba" (the word of GetUInt32). The four bytes keep their stored order
+    // in data of the other byte order too, so a reader that swapped the word
+    // (transfer flag 0x200) has it swapped back.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        const uint32_t kSwapEndianFlag = 0x200;
+        transfer.SetVersion(2);
+        uint32_t word = GetUInt32();
+        transfer.Transfer(word, "rgba");
+        if (transfer.IsReading() && transfer.DidReadLastField())
+        {
+            if ((transfer.GetFlags() & kSwapEndianFlag) != 0)
+                word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+            *this = FromUInt32(word);
+        }
+    }
+
     ColorRGBA32() = default;
     constexpr ColorRGBA32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA) : r(inR), g(inG), b(inB), a(inA) {}
 

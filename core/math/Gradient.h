@@ -23,8 +23,8 @@ struct CompactGradient
 //
 // Serialized as type "GradientNEW": "key0".."key7" (ColorRGBA), "ctime0"..
 // "ctime7", "atime0".."atime7" (UInt16), m_NumColorKeys, m_NumAlphaKeys
-// (UInt8), aligned to 4 (68 bytes streamed). The transfer functions of the
-// serialization code write and read it; every reader ends with RepairAfterRead.
+// (UInt8), aligned to 4 (68 bytes streamed). Gradient::Transfer writes and
+// reads it with any transfer visitor; every reader ends with RepairAfterRead.
 class Gradient
 {
 public:
@@ -38,6 +38,26 @@ public:
 
     // Two colour and two alpha keys, white and opaque, at times 0 and 65535.
     Gradient();
+
+    static const char* GetTypeString() { return "GradientNEW"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kKeyNames[kMaxKeys] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimeNames[kMaxKeys] = {"ctime0", "ctime1", "ctime2", "ctime3", "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimeNames[kMaxKeys] = {"atime0", "atime1", "atime2", "atime3", "atime4", "atime5", "atime6", "atime7"};
+        for (int i = 0; i < kMaxKeys; ++i)
+            transfer.Transfer(m_Keys[i], kKeyNames[i], 1);
+        for (int i = 0; i < kMaxKeys; ++i)
+            transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i], 1);
+        for (int i = 0; i < kMaxKeys; ++i)
+            transfer.Transfer(m_AlphaTimes[i], kAlphaTimeNames[i], 1);
+        transfer.Transfer(m_NumColorKeys, "m_NumColorKeys", 1);
+        transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys", 1);
+        transfer.Align();
+        if (transfer.IsReading())
+            RepairAfterRead();
+    }
 
     // Fills the compact form (all that its keyCount covers). Allocates nothing.
     void BuildCompact(CompactGradient& out) const;

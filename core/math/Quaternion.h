@@ -7,6 +7,17 @@ struct Quaternionf
 {
     float x, y, z, w;
 
+    static const char* GetTypeString() { return "Quaternionf"; }
+    // Serialized as the floats "x", "y", "z", "w".
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
+
     Quaternionf() = default;
     constexpr Quaternionf(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
 

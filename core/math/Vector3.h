@@ -7,6 +7,16 @@ struct Vector3f
 {
     float x, y, z;
 
+    static const char* GetTypeString() { return "Vector3f"; }
+    // Serialized as the floats "x", "y", "z".
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
+
     Vector3f() = default;
     constexpr Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
 
