@@ -124,6 +124,11 @@ void ResizeToExactCount(std::vector<T, A>& v, size_t count)
 template<class T, size_t Al>
 void ResizeToExactCount(dynamic_array<T, Al>& v, size_t count)
 {
+    // An array that points into memory it does not own (a loaded resource
+    // image) is read into storage of its own: the borrowed memory is never
+    // written. Its old contents are about to be replaced, so nothing is copied.
+    if (!v.owns_data())
+        v.clear_dealloc();
     if (count > v.capacity())
         v.reserve(count);
     v.resize_initialized(count);

@@ -446,3 +446,39 @@ TEST_F(StreamTransferTest, RemapVisitsReferencesWithTheirMetaFlags)
     EXPECT_EQ(holder.strong.GetInstanceID(), 102);
     EXPECT_EQ(holder.list[1].GetInstanceID(), 106);
 }
+
+// Reading into an array that points into borrowed memory (a resource image)
+// gives the array storage of its own and leaves the borrowed memory alone.
+TEST_F(StreamTransferTest, ReadingIntoABorrowedArrayNeverWritesTheBorrowedMemory)
+{
+    dynamic_array<int32_t> source(kMemTempAlloc);
+    for (int32_t v : {7, 8, 9})
+        source.push_back(v);
+    Bytes bytes = WriteValue(source);
+
+    int32_t image[3] = {1, 2, 3};
+    for (bool swapped : {false, true})
+    {
+        dynamic_array<int32_t> target(image, 3, kMemTempAlloc);
+        ASSERT_FALSE(target.owns_data());
+        if (swapped)
+        {
+            std::vector<uint8_t> big;
+            PutBig<int32_t>(big, 3);
+            for (int32_t v : {7, 8, 9})
+                PutBig<int32_t>(big, v);
+            ReadValue<true>(target, MakeBytes(big));
+        }
+        else
+        {
+            ReadValue<false>(target, bytes);
+        }
+        EXPECT_TRUE(target.owns_data());
+        ASSERT_EQ(target.size(), 3u);
+        EXPECT_EQ(target[0], 7);
+        EXPECT_EQ(target[2], 9);
+        EXPECT_EQ(image[0], 1);
+        EXPECT_EQ(image[1], 2);
+        EXPECT_EQ(image[2], 3);
+    }
+}
