@@ -1,4 +1,5 @@
 #include "serialize/CacheReaderBase.h"
+#include "files/FileSystem.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include <algorithm>
@@ -106,6 +107,27 @@ static char* CopyPath(const char* path)
 }
 
 ResourceImage::ResourceImage(const char* path) : m_Path(CopyPath(path)), m_Data(nullptr), m_Size(0) {}
+
+ResourceImage::ResourceImage(const char* path, bool pathOnly) : m_Path(CopyPath(path)), m_Data(nullptr), m_Size(0)
+{
+    if (pathOnly)
+        return;
+    if (!FileExists(path))
+    {
+        ReportError(LogModeCriticalError, __LINE__, "Could not read the resource file '%s'", path);
+        return;
+    }
+    const uint64_t length = FileLengthAtPath(path);
+    uint8_t* data = static_cast<uint8_t*>(QUARN_MALLOC(kMemResource, length != 0 ? length : 1));
+    if (ReadFromFile(path, data, 0, length) != length)
+    {
+        ReportError(LogModeCriticalError, __LINE__, "Could not read the resource file '%s'", path);
+        QUARN_FREE(kMemResource, data);
+        return;
+    }
+    m_Data = data;
+    m_Size = length;
+}
 
 ResourceImage::ResourceImage(const char* path, const uint8_t* data, size_t size)
     : m_Path(CopyPath(path)), m_Data(nullptr), m_Size(size)

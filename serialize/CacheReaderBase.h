@@ -111,6 +111,11 @@ class ResourceImage
 public:
     // Keeps only the path (nothing loaded).
     explicit ResourceImage(const char* path);
+    // With pathOnly, keeps only the path; otherwise reads the whole file
+    // through the file system into one block (alignment 16, resource-image
+    // label). A file that cannot be read completely is reported and leaves
+    // the image empty.
+    ResourceImage(const char* path, bool pathOnly);
     // Holds a copy of the given bytes under the resource-image label.
     ResourceImage(const char* path, const uint8_t* data, size_t size);
     ~ResourceImage();
