@@ -143,3 +143,38 @@ ResourceImage::~ResourceImage()
         QUARN_FREE(kMemResource, m_Data);
     QUARN_FREE(kMemResource, m_Path);
 }
+
+BlockMemoryCacheWriter::BlockMemoryCacheWriter(MemLabelIdentifier label)
+    : m_Size(0), m_LockCount(0), m_Label(label), m_Blocks(label)
+{
+    m_Blocks.reserve(256);
+}
+
+BlockMemoryCacheWriter::~BlockMemoryCacheWriter()
+{
+    for (uint8_t* block : m_Blocks)
+        FreeWithLabel(block, m_Label);
+}
+
+bool BlockMemoryCacheWriter::CompleteWriting(size_t size)
+{
+    m_Size = size;
+    const size_t keep = size / kBlockSize + 1;
+    while (m_Blocks.size() > keep)
+    {
+        FreeWithLabel(m_Blocks.back(), m_Label);
+        m_Blocks.pop_back();
+    }
+    return true;
+}
+
+void BlockMemoryCacheWriter::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+{
+    if (m_Blocks.size() < block + 1 && m_Blocks.capacity() < block + 1)
+        m_Blocks.reserve(std::max(block + 1, m_Blocks.capacity() * 2));
+    while (m_Blocks.size() < block + 1)
+        m_Blocks.push_back(static_cast<uint8_t*>(AllocateWithLabel(kBlockSize, 16, m_Label, kAllocateOptionNone, "", __LINE__)));
+    *begin = m_Blocks[block];
+    *end = *begin + kBlockSize;
+    ++m_LockCount;
+}

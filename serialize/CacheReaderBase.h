@@ -104,6 +104,36 @@ private:
     int m_LockCount = 0;
 };
 
+// Writes into a list of equal 256-byte blocks (the cloning path writes every
+// object of a set into one writer and reads it back through
+// MemoryCacherReadBlocks). Blocks are allocated under the writer's label.
+class BlockMemoryCacheWriter : public CacheWriterBase
+{
+public:
+    enum { kBlockSize = 256 };
+    explicit BlockMemoryCacheWriter(MemLabelIdentifier label);
+    ~BlockMemoryCacheWriter() override;
+    BlockMemoryCacheWriter(const BlockMemoryCacheWriter&) = delete;
+    BlockMemoryCacheWriter& operator=(const BlockMemoryCacheWriter&) = delete;
+
+    // Stores the size and keeps exactly size / 256 + 1 blocks.
+    bool CompleteWriting(size_t size) override;
+    void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(size_t) override { --m_LockCount; }
+    size_t GetCacheSize() const override { return kBlockSize; }
+    const char* GetPathName() const override { return "MemoryStream"; }
+    size_t GetFileLength() const override { return m_Size; }
+
+    uint8_t** GetBlocks() { return m_Blocks.data(); }
+    size_t GetBlockCount() const { return m_Blocks.size(); }
+
+private:
+    uint64_t m_Size;
+    int m_LockCount;
+    MemLabelIdentifier m_Label;
+    dynamic_array<uint8_t*> m_Blocks;
+};
+
 // The resource image of a serialized file: the bytes of the ".resS"-style
 // companion file that arrays may point into.
 class ResourceImage

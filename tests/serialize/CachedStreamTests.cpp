@@ -259,3 +259,37 @@ TEST_F(CachedStreamTest, SwappedPrimitivesReadWhatTheOtherByteOrderWrote)
     EXPECT_EQ(u32, 0u);
     EXPECT_EQ(CorruptionReports(), 1);
 }
+
+// The cloning sink: 256-byte blocks under its own label, read back through
+// the block reader; completing keeps exactly size / 256 + 1 blocks.
+TEST(BlockMemoryCacheWriter, WritesBlocksThatTheBlockReaderReadsBack)
+{
+    InitializeMemoryLabelIDs();
+    std::vector<int32_t> values(300);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = int32_t(i * 3 - 7);
+
+    BlockMemoryCacheWriter sink(kMemTempAlloc);
+    StreamWriteVisitor writer(0);
+    writer.GetCachedWriter().Init(&sink);
+    writer.Transfer(values, "Base");
+    const size_t written = writer.GetCachedWriter().GetPosition();
+    EXPECT_TRUE(writer.GetCachedWriter().End());
+    EXPECT_EQ(written, 4 + values.size() * 4);
+    EXPECT_EQ(sink.GetFileLength(), written);
+    EXPECT_EQ(sink.GetBlockCount(), written / 256 + 1);
+    EXPECT_STREQ(sink.GetPathName(), "MemoryStream");
+
+    MemoryCacherReadBlocks source(sink.GetBlocks(), sink.GetFileLength(), BlockMemoryCacheWriter::kBlockSize);
+    StreamReadVisitor reader(0, kMemTempAlloc);
+    reader.GetCachedReader().Init(&source, 0, sink.GetFileLength());
+    std::vector<int32_t> back;
+    reader.Transfer(back, "Base");
+    EXPECT_EQ(reader.GetCachedReader().End(), written);
+    EXPECT_EQ(back, values);
+
+    // Completing with a smaller size frees the blocks beyond it.
+    sink.CompleteWriting(10);
+    EXPECT_EQ(sink.GetBlockCount(), 1u);
+    EXPECT_EQ(sink.GetFileLength(), 10u);
+}
