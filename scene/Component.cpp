@@ -43,3 +43,5 @@ void Component::SetGameObjectFromInstanceID(int instanceID)
     m_GameObject = object != nullptr && object->IsDerivedFromClassID(ClassID::GameObject) ? static_cast<GameObject*>(object) : nullptr;
 }
 } // namespace Quarn
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(Quarn::Component)

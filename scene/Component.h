@@ -2,6 +2,7 @@
 #include "scene/EditorExtension.h"
 #include "scene/MessageIdentifier.h"
 #include "scene/PPtr.h"
+#include "serialize/ObjectTransfers.h"
 
 // Base of everything attached to a game object: transforms, behaviours and
 // through them scripts, renderers, cameras, colliders. It adds the owning game
@@ -60,6 +61,7 @@ public:
 
     // The owner as "m_GameObject", a PPtr<GameObject> (the back end converts
     // between instance ID and stored form). Skipped for in-memory copies (0x4000).
+    QUARN_DECLARE_OBJECT_TRANSFERS
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 

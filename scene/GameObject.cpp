@@ -791,3 +791,5 @@ std::string ObjectToString(const Object* object)
     return std::string(object->GetName()) + " (QuarnEngine." + object->GetClassName() + ")";
 }
 } // namespace Quarn
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(Quarn::GameObject)

@@ -5,7 +5,9 @@
 #include "scene/EditorExtension.h"
 #include "scene/MessageIdentifier.h"
 #include "scene/PPtr.h"
+#include "serialize/ObjectTransfers.h"
 #include <string>
+#include <utility>
 
 class Transform;
 
@@ -139,6 +141,7 @@ public:
     bool MergeTransforms(bool preferTransform, bool allowPrefab);
 
     // The serialized form (version 4): m_Component, m_Layer, m_Name, m_Tag, m_IsActive.
+    QUARN_DECLARE_OBJECT_TRANSFERS
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -159,11 +162,7 @@ private:
 };
 
 // One stored entry of m_Component: the class ID and the component reference.
-struct ComponentPairForTransfer
-{
-    int first;
-    PPtr<Component> second;
-};
+typedef std::pair<int, PPtr<Component>> ComponentPairForTransfer;
 
 template<class TransferFunction>
 void GameObject::Transfer(TransferFunction& transfer)
@@ -175,7 +174,7 @@ void GameObject::Transfer(TransferFunction& transfer)
         std::vector<ComponentPairForTransfer> components;
         if (!transfer.IsReading())
             for (const ComponentPair& pair : m_Component)
-                components.push_back(ComponentPairForTransfer{pair.classID, PPtr<Component>(pair.component)});
+                components.push_back(ComponentPairForTransfer(pair.classID, PPtr<Component>(pair.component)));
         transfer.Transfer(components, "m_Component", 0x10041);
         if (transfer.IsReading())
         {

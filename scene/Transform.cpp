@@ -893,3 +893,5 @@ GameObject* CreateGameObjectObject(int mode, MemLabelIdentifier label)
     object->AfterLoad(mode);
     return static_cast<GameObject*>(object);
 }
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(Transform)

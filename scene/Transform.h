@@ -7,6 +7,7 @@
 #include "scene/Component.h"
 #include "scene/GameObject.h"
 #include "scene/PPtr.h"
+#include "serialize/ObjectTransfers.h"
 #include <string>
 #include <vector>
 
@@ -137,6 +138,7 @@ public:
 
     // Serialized form: the Component fields, the three local values, then
     // (unless 0x4000) the children and the father as PPtr<Transform>.
+    QUARN_DECLARE_OBJECT_TRANSFERS
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
