@@ -205,22 +205,8 @@ bool StreamRingBuffer::HandleWriteOverflow(size_t& start, size_t& end)
         ReportError(LogModeError, __LINE__, "StreamRingBuffer: cannot write to a read-only stream");
         return false;
     }
-    if (end - start > m_Size)
-    {
-        // Waiting could never make room for it.
-        ReportError(LogModeError, __LINE__,
-                    "StreamRingBuffer: reservation of %zu bytes does not fit in the %zu-byte buffer; stream large data in chunks",
-                    end - start, m_Size);
+    if (!FitOrWrap(m_Writer, start, end))
         return false;
-    }
-    if (end > m_Size)
-    {
-        // Wrap: the rest of this lap is skipped; the reader skips it too.
-        end -= start;
-        start = 0;
-        m_Writer.position = 0;
-        m_Writer.base += m_Size;
-    }
     int spins = m_SpinCount;
     for (;;)
     {
@@ -241,6 +227,27 @@ bool StreamRingBuffer::HandleWriteOverflow(size_t& start, size_t& end)
     }
 }
 
+bool StreamRingBuffer::FitOrWrap(Side& side, size_t& start, size_t& end)
+{
+    if (end - start > m_Size)
+    {
+        // Waiting could never make room for it.
+        ReportError(LogModeError, __LINE__,
+                    "StreamRingBuffer: reservation of %zu bytes does not fit in the %zu-byte buffer; stream large data in chunks",
+                    end - start, m_Size);
+        return false;
+    }
+    if (end > m_Size)
+    {
+        // Wrap: the rest of this lap is skipped, by the writer and the reader alike.
+        end -= start;
+        start = 0;
+        side.position = 0;
+        side.base += m_Size;
+    }
+    return true;
+}
+
 bool StreamRingBuffer::HandleReadOverflow(size_t& start, size_t& end)
 {
     if (m_Mode != kModeThreaded)
@@ -257,20 +264,8 @@ bool StreamRingBuffer::HandleReadOverflow(size_t& start, size_t& end)
                     end - start, start, readableEnd);
         return false;
     }
-    if (end - start > m_Size)
-    {
-        ReportError(LogModeError, __LINE__,
-                    "StreamRingBuffer: reservation of %zu bytes does not fit in the %zu-byte buffer; stream large data in chunks",
-                    end - start, m_Size);
+    if (!FitOrWrap(m_Reader, start, end))
         return false;
-    }
-    if (end > m_Size)
-    {
-        end -= start;
-        start = 0;
-        m_Reader.position = 0;
-        m_Reader.base += m_Size;
-    }
     int spins = m_SpinCount;
     for (;;)
     {

@@ -134,6 +134,9 @@ private:
         size_t end;       // end of the usable range in the buffer
         uint64_t base;    // absolute count at the start of the current lap
     };
+    // Refuses a reservation larger than the buffer (report, false); moves a
+    // reservation that runs past the end of the buffer to the next lap.
+    bool FitOrWrap(Side& side, size_t& start, size_t& end);
 
     template<class T>
     static constexpr size_t ValueAlignment()
