@@ -359,13 +359,22 @@ bool RunOneJobFromStack()
     return true;
 }
 
-bool TakeQueuedGroup()
+// The next queued group, attached to its record again; null when none is queued.
+JobGroup* DequeueQueuedGroup()
 {
     JobGroupRecord* record = Jobs().groupQueue.Dequeue();
     if (record == nullptr)
-        return false;
+        return nullptr;
     JobGroup* group = record->group.load(std::memory_order_relaxed);
     group->record.store(record, std::memory_order_relaxed);
+    return group;
+}
+
+bool TakeQueuedGroup()
+{
+    JobGroup* group = DequeueQueuedGroup();
+    if (group == nullptr)
+        return false;
     TaggedPointer head = group->head.Load();
     if (head.pointer != nullptr)
         RunGroupList(group, head, kQueuedBit | 1);
@@ -378,11 +387,9 @@ bool TakeQueuedGroup()
 // the threads that wait for them find them, and recycles its record.
 bool ShareOutOneQueuedGroup()
 {
-    JobGroupRecord* record = Jobs().groupQueue.Dequeue();
-    if (record == nullptr)
+    JobGroup* group = DequeueQueuedGroup();
+    if (group == nullptr)
         return false;
-    JobGroup* group = record->group.load(std::memory_order_relaxed);
-    group->record.store(record, std::memory_order_relaxed);
     TaggedPointer head = group->head.Load();
     if (head.pointer != nullptr)
     {
