@@ -1,0 +1,200 @@
+#pragma once
+#include "core/memory/DynamicArray.h"
+#include "serialize/TypeTree.h"
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CacheReaderBase;
+class Object;
+class ResourceImage;
+
+// The format versions a serialized file can have: 2 to 15 are read (1 is
+// refused); the header is 20 big-endian bytes; from version 9 the metadata
+// follows the header, before that it is the last bytes of the file.
+enum
+{
+    kSerializedFileHeaderSize = 20,
+    kSerializedFileNewestVersion = 15,
+    // The platform number a file must be made for.
+    kSerializedFileTargetPlatform = 9,
+    // Block size of the byte source of every reader the persistent manager opens.
+    kSerializedFileCacheBlockSize = 7168,
+};
+
+// The engine version stamped into (and expected of) files without type trees,
+// and the build revision that follows a line feed in such a stamp.
+extern const char* const kSerializedFileEngineVersion; // "5.1.3p2"
+extern const char* const kSerializedFileBuildRevision; // "2"
+
+// Results of SerializedFileReader::InitializeRead.
+enum
+{
+    kSerializedFileLoadSuccess = 0,
+    kSerializedFileLoadVersionTooNew = 1,
+    kSerializedFileLoadError = -1,
+};
+
+// Another file a serialized file refers to: its path name, GUID as four
+// words and type. Versions without a GUID leave it zero and the type 0.
+struct FileIdentifier
+{
+    std::string pathName;
+    uint32_t guid[4] = {0, 0, 0, 0};
+    int32_t type = 0;
+};
+
+// A reference as a file stores it: file ID (0 the same file, n the n-th
+// external) and the path ID in that file.
+struct LocalSerializedObjectIdentifier
+{
+    int32_t localSerializedFileIndex = 0;
+    int64_t localIdentifierInFile = 0;
+};
+
+// One object of the object table.
+struct SerializedObjectEntry
+{
+    int64_t pathID = 0;
+    uint32_t byteStart = 0; // the stored byte start plus the data offset
+    uint32_t byteSize = 0;
+    int32_t typeID = 0;
+    int16_t classID = 0;
+    int16_t scriptTypeIndex = -1;
+    uint8_t stripped = 0;
+};
+
+// One entry of the type table.
+struct SerializedType
+{
+    uint32_t scriptID[4] = {0, 0, 0, 0};
+    uint32_t oldTypeHash[4] = {0, 0, 0, 0};
+    std::unique_ptr<TypeTree> typeTree; // may be absent
+    // -1 not compared yet, 0 same layout as the running class, 1 different.
+    int32_t compareState = -1;
+};
+
+// The resource images of a file: the slots of the companion files whose
+// names end in "resG", "res" and "resS". Owned by the reader they are given to.
+struct ResourceImageGroup
+{
+    enum { kResG = 0, kRes = 1, kResS = 2, kCount = 3 };
+    ResourceImage* images[kCount] = {nullptr, nullptr, nullptr};
+};
+
+// One open serialized file: the header and the whole metadata are read when
+// it is opened; objects are read one at a time on request into objects the
+// caller produced. Knows nothing of instance IDs or other files. Has no lock
+// of its own: the persistent manager's mutex is held around every use.
+class SerializedFileReader
+{
+public:
+    SerializedFileReader();
+    SerializedFileReader(const SerializedFileReader&) = delete;
+    SerializedFileReader& operator=(const SerializedFileReader&) = delete;
+
+    // Opens the file at path (through the file system) starting at baseOffset;
+    // length -1 asks the byte source for its size. Takes ownership of the
+    // group's images. Answers kSerializedFileLoadSuccess, ...VersionTooNew or
+    // ...Error; the caller releases the reader when it is not success.
+    int InitializeRead(const char* path, const ResourceImageGroup& group, size_t cacheBlockSize, uint32_t flags,
+                       uint32_t baseOffset, int64_t length);
+
+    // Reference counting: created with 1; Release destroys at 0.
+    void Retain() { m_RefCount.fetch_add(1); }
+    void Release();
+
+    bool HasObject(int64_t pathID) const { return FindEntry(pathID) != nullptr; }
+    // The class ID of an object the file holds (only for such a path ID).
+    int GetClassIDOfObject(int64_t pathID) const;
+    // Path IDs of all objects whose class has a factory, in table order.
+    void GetProducibleObjects(std::vector<int64_t>& pathIDs) const;
+    // False when the path ID is absent. The script reference is {-1, 0}
+    // when the object has none.
+    bool GetProduceData(int64_t pathID, int& classID, LocalSerializedObjectIdentifier& script,
+                        MemLabelIdentifier& label) const;
+
+    SerializedType& GetOrCreateType(int32_t typeID);
+    const SerializedType* FindType(int32_t typeID) const;
+    // Appends an external reference; its file ID is the new count.
+    void AddExternalRef(const FileIdentifier& identifier);
+
+    // Read-only views of the metadata.
+    const char* GetPathName() const { return m_Path.c_str(); }
+    int GetVersion() const { return m_Version; }
+    int GetEndianess() const { return m_Endianess; }
+    bool IsBigEndian() const { return m_Endianess != 0; }
+    bool HasTypeTrees() const { return m_HasTypeTrees != 0; }
+    int GetTargetPlatform() const { return m_TargetPlatform; }
+    uint32_t GetFlags() const { return m_Flags; }
+    uint32_t GetBaseOffset() const { return m_BaseOffset; }
+    const std::string& GetEngineVersion() const { return m_EngineVersion; }
+    const std::string& GetUserInformation() const { return m_UserInformation; }
+    const std::vector<SerializedObjectEntry>& GetObjects() const { return m_Objects; }
+    const std::map<int32_t, SerializedType>& GetTypes() const { return m_Types; }
+    const std::vector<LocalSerializedObjectIdentifier>& GetScriptReferences() const { return m_ScriptReferences; }
+    size_t GetExternalRefCount() const;
+    const FileIdentifier& GetExternalRef(size_t index) const;
+    const SerializedObjectEntry* FindEntry(int64_t pathID) const;
+    CacheReaderBase* GetCacheReader() const { return m_Source.get(); }
+    const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImages; }
+
+    // Set for files opened from a stream; such files are never closed as unused.
+    bool IsOpenedFromStream() const { return m_OpenedFromStream != 0; }
+    void SetOpenedFromStream(bool value) { m_OpenedFromStream = value ? 1 : 0; }
+
+    // Post-read steps of every open (public for the format's tests).
+    bool ExtractScriptReferences();
+    void PatchLegacyClassIDs();
+
+private:
+    ~SerializedFileReader();
+    friend bool ReadSerializedMetadataNative(SerializedFileReader&, int, uint32_t, const uint8_t*, uint32_t, uint32_t);
+    friend bool ReadSerializedMetadataSwapped(SerializedFileReader&, int, uint32_t, const uint8_t*, uint32_t, uint32_t);
+    template<bool kSwap>
+    friend class SerializedMetadataParser;
+    int ReadSerializedFileHeader(int64_t length);
+
+    std::string m_Path;
+    uint32_t m_BaseOffset = 0;
+    uint32_t m_StreamLength = 0;
+    std::unique_ptr<CacheReaderBase> m_Source;
+    uint8_t m_Endianess = 0;
+    uint32_t m_Flags = 0;
+    uint8_t m_HasTypeTrees = 0;
+    int32_t m_TargetPlatform = -2;
+    int m_Version = 0;
+    MemLabelIdentifier m_ObjectLabel;
+    std::string m_EngineVersion;
+    std::string m_UserInformation;
+    std::vector<SerializedObjectEntry> m_Objects;
+    std::map<int32_t, SerializedType> m_Types;
+    std::vector<LocalSerializedObjectIdentifier> m_ScriptReferences;
+    std::vector<std::vector<FileIdentifier>> m_ExternalBlocks; // blocks of 1024
+    size_t m_ExternalCount = 0;
+    ResourceImageGroup m_ResourceImages;
+    uint8_t m_OpenedFromStream = 0;
+    std::atomic<int32_t> m_RefCount{1};
+};
+
+// Parses the metadata block of a file (native or reversed byte order) into
+// the reader; objectBound is where object bytes must end.
+bool ReadSerializedMetadataNative(SerializedFileReader& reader, int version, uint32_t dataOffset,
+                                  const uint8_t* metadata, uint32_t size, uint32_t objectBound);
+bool ReadSerializedMetadataSwapped(SerializedFileReader& reader, int version, uint32_t dataOffset,
+                                   const uint8_t* metadata, uint32_t size, uint32_t objectBound);
+// Copies bytes up to the zero byte or the end and moves the cursor one byte
+// past that point.
+void ReadMetadataString(std::string& text, const uint8_t*& cursor, const uint8_t* end);
+inline bool IsScriptTypeID(int32_t typeID) { return typeID < 0; }
+
+// Reads one object into an already produced object of the entry's class.
+// readMode 1 is the mode of every file read (hierarchy links resolve through
+// the persistent manager). Out: the stored tree of the object's type (may be
+// null) and whether the safe read was taken. An absent path ID reads nothing.
+void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int readMode, bool persistent,
+                          const TypeTree*& storedTree, bool& treeDiffers, Object& object);
+void ReportSerializedLayoutMismatch(int classID, int expectedSize, int bytesRead);
