@@ -1,8 +1,30 @@
 #include "scene/PPtr.h"
 
+namespace
+{
+thread_local const SerializedFileWriteRemap* t_WriteRemap = nullptr;
+}
+
+const SerializedFileWriteRemap* SetSerializedFileWriteRemap(const SerializedFileWriteRemap* remap)
+{
+    const SerializedFileWriteRemap* previous = t_WriteRemap;
+    t_WriteRemap = remap;
+    return previous;
+}
+
 SerializedPPtr InstanceIDToSerializedPPtr(int instanceID, uint32_t transferFlags)
 {
     SerializedPPtr stored;
+    if ((transferFlags & kTransferSerializedFile) != 0 && t_WriteRemap != nullptr)
+    {
+        if (instanceID == 0)
+        {
+            stored.m_FileID = 0;
+            stored.m_PathID = 0;
+            return stored;
+        }
+        return t_WriteRemap->remap(t_WriteRemap->userData, instanceID);
+    }
     if ((transferFlags & kTransferSerializedFile) != 0)
     {
         int fileID = 0;

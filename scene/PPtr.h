@@ -70,6 +70,19 @@ static_assert(sizeof(SerializedPPtr) == 12, "m_FileID and m_PathID follow each o
 
 // The stored form of an instance ID under the given transfer flags.
 SerializedPPtr InstanceIDToSerializedPPtr(int instanceID, uint32_t transferFlags);
+
+// A per-thread remap for writing a serialized file outside the persistent
+// manager: while one is installed on a thread, InstanceIDToSerializedPPtr
+// with the serialized-file flag asks it (and not the persistent manager) for
+// the stored form of every non-null reference. The serialized file writer
+// installs its own for the time it writes objects.
+struct SerializedFileWriteRemap
+{
+    SerializedPPtr (*remap)(const void* userData, int instanceID);
+    const void* userData;
+};
+// Installs a remap on the calling thread (null removes it); answers the previous one.
+const SerializedFileWriteRemap* SetSerializedFileWriteRemap(const SerializedFileWriteRemap* remap);
 // The instance ID of a stored form (registering a (file, path) pair with the
 // persistent manager without loading the target).
 int SerializedPPtrToInstanceID(const SerializedPPtr& stored, uint32_t transferFlags);

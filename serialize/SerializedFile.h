@@ -78,7 +78,8 @@ struct SerializedType
 };
 
 // The resource images of a file: the slots of the companion files whose
-// names end in "resG", "res" and "resS". Owned by the reader they are given to.
+// names end in "resG", "res" and "resS". Owned by the reader they are given
+// to, which deletes them (they are made with new).
 struct ResourceImageGroup
 {
     enum { kResG = 0, kRes = 1, kResS = 2, kCount = 3 };
@@ -157,6 +158,11 @@ private:
     template<bool kSwap>
     friend class SerializedMetadataParser;
     int ReadSerializedFileHeader(int64_t length);
+    // Every script reference names this file or an entry of the externals table.
+    bool CheckScriptReferenceFiles() const;
+    // The script reference at the entry's index; null for -1 or an index
+    // outside the table.
+    const LocalSerializedObjectIdentifier* ScriptReferenceOf(const SerializedObjectEntry& entry) const;
 
     std::string m_Path;
     uint32_t m_BaseOffset = 0;

@@ -3,13 +3,15 @@
 #include "serialize/SerializeTraits.h"
 #include <cstdint>
 
-// The streamed write back end: every value in native byte order with its
-// natural size; padding only where the Transfer function aligns (strings and
-// typeless data align inside their own transfers).
+// The streamed write back end: every value with its natural size, in native
+// byte order, or reversed under transfer flag 0x200 (data for a file of the
+// other byte order, as the swapped read expects it); padding only where the
+// Transfer function aligns (strings and typeless data align inside their own
+// transfers).
 class StreamWriteVisitor
 {
 public:
-    explicit StreamWriteVisitor(uint32_t flags) : m_Flags(flags) {}
+    explicit StreamWriteVisitor(uint32_t flags) : m_Flags(flags), m_Swap((flags & kTransferSwapEndianess) != 0) {}
 
     uint32_t GetFlags() const { return m_Flags; }
     void* GetUserData() const { return m_UserData; }
@@ -34,7 +36,7 @@ public:
 
     void Align() { m_Writer.Align4(); }
 
-    void TransferTypelessDataSize(int32_t& size, const char*, uint32_t = 0) { m_Writer.Write(size); }
+    void TransferTypelessDataSize(int32_t& size, const char*, uint32_t = 0) { WriteValue(size); }
     void TransferTypelessData(int32_t size, const void* data)
     {
         if (size > 0 && data != nullptr)
@@ -43,22 +45,28 @@ public:
     }
 
     template<class T>
+    void WriteValue(T value)
+    {
+        if (m_Swap)
+            SwapEndianBytes(value);
+        m_Writer.Write(value);
+    }
+
+    template<class T>
     void TransferData(T& value)
     {
         if constexpr (kIsBasicValue<T>)
-            m_Writer.Write(value);
+            WriteValue(value);
         else if constexpr (IsStdString<T>::value)
         {
-            const int32_t length = int32_t(value.size());
-            m_Writer.Write(length);
+            WriteValue(int32_t(value.size()));
             for (char c : value)
                 CachedStreamWriteChar(m_Writer, &c);
             m_Writer.Align4();
         }
         else if constexpr (IsStdMap<T>::value)
         {
-            const int32_t count = int32_t(value.size());
-            m_Writer.Write(count);
+            WriteValue(int32_t(value.size()));
             for (auto& entry : value)
             {
                 TransferData(const_cast<typename T::key_type&>(entry.first));
@@ -67,8 +75,7 @@ public:
         }
         else if constexpr (kIsSequence<T>)
         {
-            const int32_t count = int32_t(value.size());
-            m_Writer.Write(count);
+            WriteValue(int32_t(value.size()));
             typedef typename SequenceElement<T>::type Element;
             if constexpr (IsStdVector<T>::value && std::is_same_v<Element, bool>)
             {
@@ -89,9 +96,8 @@ public:
         else if constexpr (IsPPtr<T>::value)
         {
             const SerializedPPtr stored = InstanceIDToSerializedPPtr(value.GetInstanceID(), m_Flags);
-            m_Writer.Write(stored.m_FileID);
-            const int64_t pathID = stored.m_PathID;
-            m_Writer.Write(pathID);
+            WriteValue(int32_t(stored.m_FileID));
+            WriteValue(int64_t(stored.m_PathID));
         }
         else
             value.Transfer(*this);
@@ -99,6 +105,7 @@ public:
 
 private:
     uint32_t m_Flags;
+    bool m_Swap;
     void* m_UserData = nullptr;
     CachedStreamWriter m_Writer;
 };

@@ -1,6 +1,7 @@
 #include "serialize/TypeTree.h"
 #include "core/log/LogOutput.h"
 #include "core/utility/CommonString.h"
+#include "serialize/CachedStreamReader.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -416,49 +417,67 @@ bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, in
 
 namespace
 {
-template<class T>
-void Append(dynamic_array<uint8_t>& out, const T& value)
+// Appends values in native order or reversed.
+struct StoredWriter
 {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
-    out.insert(out.end(), bytes, bytes + sizeof(T));
-}
+    dynamic_array<uint8_t>& out;
+    bool swap;
 
-void AppendString(dynamic_array<uint8_t>& out, const char* text)
-{
-    out.insert(out.end(), reinterpret_cast<const uint8_t*>(text), reinterpret_cast<const uint8_t*>(text) + std::strlen(text) + 1);
-}
+    template<class T>
+    void Append(T value)
+    {
+        if (swap)
+            SwapEndianBytes(value);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
+        out.insert(out.end(), bytes, bytes + sizeof(T));
+    }
+    void AppendString(const char* text)
+    {
+        out.insert(out.end(), reinterpret_cast<const uint8_t*>(text), reinterpret_cast<const uint8_t*>(text) + std::strlen(text) + 1);
+    }
+};
 
-void WriteRecursive(const TypeTreeCursor& cursor, dynamic_array<uint8_t>& out, int version)
+void WriteRecursive(const TypeTreeCursor& cursor, StoredWriter& out, int version)
 {
     const TypeTreeNode& node = cursor.GetNode();
-    AppendString(out, cursor.Type());
-    AppendString(out, cursor.Name());
-    Append(out, node.m_ByteSize);
+    out.AppendString(cursor.Type());
+    out.AppendString(cursor.Name());
+    out.Append(node.m_ByteSize);
     if (version == 2)
-        Append(out, int32_t(0));
+        out.Append(int32_t(0));
     if (version != 3)
-        Append(out, node.m_Index);
-    Append(out, int32_t(node.m_IsArray));
-    Append(out, int32_t(node.m_Version));
+        out.Append(node.m_Index);
+    out.Append(int32_t(node.m_IsArray));
+    out.Append(int32_t(node.m_Version));
     if (version != 3)
-        Append(out, node.m_MetaFlag);
-    Append(out, int32_t(cursor.ChildCount()));
+        out.Append(node.m_MetaFlag);
+    out.Append(int32_t(cursor.ChildCount()));
     for (TypeTreeCursor child = cursor.FirstChild(); child.IsValid(); child = child.Next())
         WriteRecursive(child, out, version);
 }
 } // namespace
 
-void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t>& out, int version)
+void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t>& out, int version, bool swap)
 {
+    StoredWriter writer{out, swap};
     if (version == 10 || version >= 12)
     {
-        Append(out, uint32_t(tree.Nodes().size()));
-        Append(out, uint32_t(tree.StringBuffer().size()));
-        const uint8_t* nodes = reinterpret_cast<const uint8_t*>(tree.Nodes().data());
-        out.insert(out.end(), nodes, nodes + tree.Nodes().size() * sizeof(TypeTreeNode));
+        writer.Append(uint32_t(tree.Nodes().size()));
+        writer.Append(uint32_t(tree.StringBuffer().size()));
+        for (const TypeTreeNode& node : tree.Nodes())
+        {
+            writer.Append(node.m_Version);
+            writer.Append(node.m_Level);
+            writer.Append(node.m_IsArray);
+            writer.Append(node.m_TypeStrOffset);
+            writer.Append(node.m_NameStrOffset);
+            writer.Append(node.m_ByteSize);
+            writer.Append(node.m_Index);
+            writer.Append(node.m_MetaFlag);
+        }
         const uint8_t* strings = reinterpret_cast<const uint8_t*>(tree.StringBuffer().data());
         out.insert(out.end(), strings, strings + tree.StringBuffer().size());
     }
     else
-        WriteRecursive(TypeTreeCursor(tree), out, version);
+        WriteRecursive(TypeTreeCursor(tree), writer, version);
 }

@@ -111,5 +111,5 @@ bool TypeTreeEquals(const TypeTree& a, const TypeTree& b);
 bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, int version, bool swap);
 
 // Writes a tree in the flat (version >= 12 or 10) or recursive form, in
-// native byte order.
-void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t>& out, int version);
+// native byte order or, with swap, reversed (a file of the other byte order).
+void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t>& out, int version, bool swap = false);

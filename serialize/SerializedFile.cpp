@@ -1,0 +1,651 @@
+#include "serialize/SerializedFile.h"
+#include "core/log/LogOutput.h"
+#include "core/memory/MemoryManager.h"
+#include "scene/ClassRegistry.h"
+#include "scene/Object.h"
+#include "serialize/CachedStreamReader.h"
+#include "serialize/FileCacherRead.h"
+#include "serialize/ObjectImage.h"
+#include "serialize/ObjectTransfers.h"
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+const char* const kSerializedFileEngineVersion = "5.1.3p2";
+const char* const kSerializedFileBuildRevision = "2";
+
+namespace
+{
+enum
+{
+    kExternalBlockSize = 1024,
+    kMonoBehaviourClassID = 114,
+    kBuiltinScriptPathID = 12000,
+};
+
+uint32_t BigEndianU32(const uint8_t* bytes)
+{
+    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+}
+
+// The smallest stored size of one object entry, script reference and external
+// reference of a version: a stored count must fit in what is left.
+size_t MinObjectEntrySize(int version) { return version >= 15 ? 25 : (version == 14 ? 24 : 20); }
+size_t MinScriptReferenceSize(int version) { return version >= 14 ? 12 : 8; }
+size_t MinExternalSize(int version) { return version >= 6 ? 22 : (version == 5 ? 21 : 1); }
+} // namespace
+
+void ReadMetadataString(std::string& text, const uint8_t*& cursor, const uint8_t* end)
+{
+    const uint8_t* zero = cursor < end ? static_cast<const uint8_t*>(std::memchr(cursor, 0, size_t(end - cursor))) : nullptr;
+    const uint8_t* stop = zero != nullptr ? zero : (cursor < end ? end : cursor);
+    text.assign(reinterpret_cast<const char*>(cursor), size_t(stop - cursor));
+    // One past the zero byte; a string cut by the end of the block leaves the
+    // cursor at the end (nothing can be read past it).
+    cursor = zero != nullptr ? zero + 1 : stop;
+}
+
+// The metadata block in the file's byte order: every read checks that the
+// field lies inside the block.
+template<bool kSwap>
+class SerializedMetadataParser
+{
+public:
+    SerializedMetadataParser(SerializedFileReader& reader, int version, const uint8_t* metadata, uint32_t size)
+        : m_File(reader), m_Version(version), m_Begin(metadata), m_Cursor(metadata), m_End(metadata + size) {}
+
+    bool Parse(uint32_t dataOffset, uint32_t objectBound);
+
+private:
+    size_t Left() const { return size_t(m_End - m_Cursor); }
+
+    template<class T>
+    bool Read(T& value)
+    {
+        if (Left() < sizeof(T))
+            return false;
+        std::memcpy(&value, m_Cursor, sizeof(T));
+        m_Cursor += sizeof(T);
+        if constexpr (kSwap)
+            SwapEndianBytes(value);
+        return true;
+    }
+    bool ReadHash(uint32_t (&words)[4])
+    {
+        for (uint32_t& word : words)
+            if (!Read(word))
+                return false;
+        return true;
+    }
+    // Aligns to 4 counted from the start of the metadata block.
+    bool Align4()
+    {
+        const size_t padding = (4 - size_t(m_Cursor - m_Begin) % 4) % 4;
+        if (Left() < padding)
+            return false;
+        m_Cursor += padding;
+        return true;
+    }
+    // A stored count: not negative, and count entries of at least entrySize
+    // bytes fit in what is left.
+    bool ReadCount(int32_t& count, size_t entrySize)
+    {
+        return Read(count) && count >= 0 && size_t(count) <= Left() / entrySize;
+    }
+    bool ReadPathID(int64_t& pathID)
+    {
+        if (m_Version >= 14)
+            return Align4() && Read(pathID);
+        int32_t narrow = 0;
+        if (!Read(narrow))
+            return false;
+        pathID = narrow;
+        return true;
+    }
+    void ReadString(std::string& text) { ReadMetadataString(text, m_Cursor, m_End); }
+
+    bool ReadTypeTable();
+    bool ReadSerializedTypeEntry(SerializedType& type, bool hasTypeTree, int32_t typeID);
+    bool ReadObjects(uint32_t dataOffset, uint32_t objectBound);
+    bool CheckEngineVersion() const;
+
+    SerializedFileReader& m_File;
+    int m_Version;
+    const uint8_t* m_Begin;
+    const uint8_t* m_Cursor;
+    const uint8_t* m_End;
+};
+
+template<bool kSwap>
+bool SerializedMetadataParser<kSwap>::Parse(uint32_t dataOffset, uint32_t objectBound)
+{
+    if (m_Version >= 7)
+        ReadString(m_File.m_EngineVersion);
+    if (m_Version >= 8)
+    {
+        if (!Read(m_File.m_TargetPlatform))
+            return false;
+        if (m_File.m_TargetPlatform != kSerializedFileTargetPlatform)
+        {
+            ReportError(LogModeError, 886,
+                        "The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
+                        "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
+                        "File's Build target is: %d\n",
+                        int(m_File.m_TargetPlatform));
+            return false;
+        }
+    }
+    if (!ReadTypeTable())
+        return false;
+    if (m_Version >= 7 && m_Version <= 13)
+    {
+        int32_t skipped = 0;
+        if (!Read(skipped))
+            return false;
+    }
+    if (!ReadObjects(dataOffset, objectBound))
+        return false;
+    if (!CheckEngineVersion())
+        return false;
+
+    if (m_Version >= 11)
+    {
+        int32_t count = 0;
+        if (!ReadCount(count, MinScriptReferenceSize(m_Version)))
+            return false;
+        m_File.m_ScriptReferences.resize(size_t(count));
+        for (LocalSerializedObjectIdentifier& script : m_File.m_ScriptReferences)
+            if (!Read(script.localSerializedFileIndex) || !ReadPathID(script.localIdentifierInFile))
+                return false;
+    }
+
+    int32_t externalCount = 0;
+    if (!ReadCount(externalCount, MinExternalSize(m_Version)))
+        return false;
+    for (int32_t i = 0; i < externalCount; ++i)
+    {
+        FileIdentifier identifier;
+        if (m_Version >= 6)
+        {
+            std::string skipped;
+            ReadString(skipped);
+        }
+        if (m_Version >= 5 && (!ReadHash(identifier.guid) || !Read(identifier.type)))
+            return false;
+        ReadString(identifier.pathName);
+        m_File.AddExternalRef(identifier);
+    }
+    if (m_Version >= 5)
+        ReadString(m_File.m_UserInformation);
+    return true;
+}
+
+template<bool kSwap>
+bool SerializedMetadataParser<kSwap>::ReadTypeTable()
+{
+    if (m_Version >= 13)
+    {
+        int32_t count = 0;
+        if (!Read(m_File.m_HasTypeTrees))
+            return false;
+        // Type ID and old type hash at least.
+        if (!ReadCount(count, 20))
+            return false;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            int32_t typeID = 0;
+            if (!Read(typeID))
+                return false;
+            if (!ReadSerializedTypeEntry(m_File.GetOrCreateType(typeID), m_File.m_HasTypeTrees != 0, typeID))
+                return false;
+        }
+        return true;
+    }
+
+    int32_t count = 0;
+    if (!ReadCount(count, 4))
+        return false;
+    m_File.m_HasTypeTrees = count > 0 ? 1 : 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        int32_t classID = 0;
+        if (!Read(classID))
+            return false;
+        std::unique_ptr<TypeTree> tree(new TypeTree());
+        if (!ReadTypeTree(*tree, m_Cursor, m_End, m_Version, kSwap))
+            return false;
+        m_File.GetOrCreateType(classID).typeTree = std::move(tree);
+    }
+    return true;
+}
+
+template<bool kSwap>
+bool SerializedMetadataParser<kSwap>::ReadSerializedTypeEntry(SerializedType& type, bool hasTypeTree, int32_t typeID)
+{
+    if (IsScriptTypeID(typeID) && !ReadHash(type.scriptID))
+        return false;
+    if (!ReadHash(type.oldTypeHash))
+        return false;
+    if (!hasTypeTree)
+        return true;
+    std::unique_ptr<TypeTree> tree(new TypeTree());
+    if (!ReadTypeTree(*tree, m_Cursor, m_End, m_Version, kSwap))
+        return false;
+    type.typeTree = std::move(tree);
+    type.compareState = -1;
+    return true;
+}
+
+template<bool kSwap>
+bool SerializedMetadataParser<kSwap>::ReadObjects(uint32_t dataOffset, uint32_t objectBound)
+{
+    int32_t count = 0;
+    if (!ReadCount(count, MinObjectEntrySize(m_Version)))
+        return false;
+    m_File.m_Objects.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        SerializedObjectEntry entry;
+        uint32_t byteStart = 0;
+        uint16_t classID = 0;
+        if (!ReadPathID(entry.pathID) || !Read(byteStart) || !Read(entry.byteSize) || !Read(entry.typeID) || !Read(classID))
+            return false;
+        entry.classID = int16_t(classID);
+        if (m_Version <= 10)
+        {
+            uint16_t ignored = 0;
+            if (!Read(ignored))
+                return false;
+            entry.scriptTypeIndex = -1;
+        }
+        else if (!Read(entry.scriptTypeIndex))
+            return false;
+        if (m_Version >= 15 && !Read(entry.stripped))
+            return false;
+
+        // D + S + N must neither wrap in 32 bits nor pass the bound.
+        const uint64_t start = uint64_t(dataOffset) + byteStart;
+        const uint64_t end = start + entry.byteSize;
+        if (end > std::numeric_limits<uint32_t>::max() || end > objectBound)
+            return false;
+        entry.byteStart = uint32_t(start);
+        m_File.m_Objects.push_back(entry);
+    }
+    return true;
+}
+
+template<bool kSwap>
+bool SerializedMetadataParser<kSwap>::CheckEngineVersion() const
+{
+    if (m_File.m_Objects.empty() || m_File.m_HasTypeTrees != 0 || (m_File.m_Flags & kTransferBuiltinResources) != 0)
+        return true;
+    const std::string& stamp = m_File.m_EngineVersion;
+    const size_t lineFeed = stamp.find('\n');
+    const bool matches = lineFeed != std::string::npos ? stamp.compare(lineFeed + 1, std::string::npos, kSerializedFileBuildRevision) == 0
+                                                       : stamp == kSerializedFileEngineVersion;
+    if (matches)
+        return true;
+    ReportError(LogModeError, 1028, "Invalid serialized file version. File: \"%s\". Expected version: 5.1.3p2. Actual version: %s.",
+                m_File.m_Path.c_str(), stamp.c_str());
+    return false;
+}
+
+bool ReadSerializedMetadataNative(SerializedFileReader& reader, int version, uint32_t dataOffset, const uint8_t* metadata,
+                                  uint32_t size, uint32_t objectBound)
+{
+    return SerializedMetadataParser<false>(reader, version, metadata, size).Parse(dataOffset, objectBound);
+}
+
+bool ReadSerializedMetadataSwapped(SerializedFileReader& reader, int version, uint32_t dataOffset, const uint8_t* metadata,
+                                   uint32_t size, uint32_t objectBound)
+{
+    return SerializedMetadataParser<true>(reader, version, metadata, size).Parse(dataOffset, objectBound);
+}
+
+SerializedFileReader::SerializedFileReader() : m_ObjectLabel(kMemBaseObject) {}
+
+SerializedFileReader::~SerializedFileReader()
+{
+    m_Source.reset();
+    m_Types.clear();
+    m_Objects.clear();
+    m_ScriptReferences.clear();
+    m_ExternalBlocks.clear();
+    for (ResourceImage*& image : m_ResourceImages.images)
+    {
+        delete image;
+        image = nullptr;
+    }
+}
+
+void SerializedFileReader::Release()
+{
+    if (m_RefCount.fetch_sub(1) == 1)
+        delete this;
+}
+
+int SerializedFileReader::InitializeRead(const char* path, const ResourceImageGroup& group, size_t cacheBlockSize, uint32_t flags,
+                                         uint32_t baseOffset, int64_t length)
+{
+    m_Path = path != nullptr ? path : "";
+    m_BaseOffset = baseOffset;
+    m_Flags = flags | kTransferReadFromFile;
+    m_ResourceImages = group;
+    m_Source.reset(new FileCacherRead(m_Path.c_str(), cacheBlockSize));
+    // The stream never reaches past what the source holds.
+    const uint64_t available = m_Source->GetFileLength();
+    const uint64_t requested = length < 0 ? available : std::min<uint64_t>(uint64_t(length), available);
+    m_StreamLength = uint32_t(std::min<uint64_t>(requested, std::numeric_limits<uint32_t>::max()));
+    return ReadSerializedFileHeader(m_StreamLength);
+}
+
+int SerializedFileReader::ReadSerializedFileHeader(int64_t length)
+{
+    const uint64_t base = m_BaseOffset;
+    const uint64_t streamLength = uint64_t(std::max<int64_t>(length, 0));
+    if (streamLength < kSerializedFileHeaderSize || base + kSerializedFileHeaderSize > streamLength)
+        return kSerializedFileLoadError;
+
+    uint8_t header[kSerializedFileHeaderSize];
+    m_Source->DirectRead(header, size_t(base), sizeof(header));
+    const uint32_t metadataSize = BigEndianU32(header);
+    const uint32_t fileSize = BigEndianU32(header + 4);
+    const uint32_t version = BigEndianU32(header + 8);
+    uint32_t dataOffset = BigEndianU32(header + 12);
+
+    if (metadataSize == 0xFFFFFFFFu || version == 1)
+        return kSerializedFileLoadError;
+    if (version > kSerializedFileNewestVersion)
+        return kSerializedFileLoadVersionTooNew;
+    m_Version = int(version);
+
+    uint64_t metadataStart = 0;
+    uint32_t metadataLength = 0;
+    uint32_t objectBound = 0;
+    if (version >= 9)
+    {
+        // The metadata lies between the header and the end of the file.
+        if (base + fileSize > streamLength || dataOffset > fileSize || uint64_t(kSerializedFileHeaderSize) + metadataSize > fileSize)
+            return kSerializedFileLoadError;
+        m_Endianess = header[16];
+        metadataStart = base + kSerializedFileHeaderSize;
+        metadataLength = metadataSize;
+        objectBound = fileSize;
+    }
+    else
+    {
+        if (metadataSize == 0 || base + fileSize > streamLength || metadataSize > fileSize)
+            return kSerializedFileLoadError;
+        uint8_t endianess = 0;
+        m_Source->DirectRead(&endianess, size_t(base + fileSize - metadataSize), 1);
+        m_Endianess = endianess;
+        metadataStart = base + fileSize - metadataSize + 1;
+        metadataLength = metadataSize - 1;
+        dataOffset = 0;
+        objectBound = fileSize - metadataSize;
+    }
+    if (m_Endianess > 1)
+        return kSerializedFileLoadError;
+
+    dynamic_array<uint8_t> metadata(kMemSerialization);
+    metadata.resize_uninitialized(metadataLength);
+    if (metadataLength != 0)
+        m_Source->DirectRead(metadata.data(), size_t(metadataStart), metadataLength);
+    const bool read = m_Endianess == 0
+                          ? ReadSerializedMetadataNative(*this, m_Version, dataOffset, metadata.data(), metadataLength, objectBound)
+                          : ReadSerializedMetadataSwapped(*this, m_Version, dataOffset, metadata.data(), metadataLength, objectBound);
+    if (!read || (m_Version <= 10 && !ExtractScriptReferences()) || !CheckScriptReferenceFiles())
+        return kSerializedFileLoadError;
+    PatchLegacyClassIDs();
+    return kSerializedFileLoadSuccess;
+}
+
+bool SerializedFileReader::CheckScriptReferenceFiles() const
+{
+    for (const LocalSerializedObjectIdentifier& script : m_ScriptReferences)
+        if (script.localSerializedFileIndex < 0 || size_t(script.localSerializedFileIndex) > m_ExternalCount)
+            return false;
+    return true;
+}
+
+bool SerializedFileReader::ExtractScriptReferences()
+{
+    for (SerializedObjectEntry& entry : m_Objects)
+    {
+        if (entry.classID != kMonoBehaviourClassID)
+            continue;
+        const SerializedType* type = FindType(entry.typeID);
+        if (type == nullptr || type->typeTree == nullptr)
+        {
+            ReportError(LogModeError, 1321, "Script extraction failure");
+            return false;
+        }
+        int64_t offset = 0;
+        bool found = false;
+        for (TypeTreeCursor child = TypeTreeCursor(*type->typeTree).FirstChild(); child.IsValid(); child = child.Next())
+        {
+            if (child.ByteSize() == -1)
+                break;
+            if (std::strcmp(child.Name(), "m_Script") == 0)
+            {
+                // The reference must lie inside the object's bytes.
+                if (offset < 0 || uint64_t(offset) + 8 > entry.byteSize)
+                    break;
+                uint8_t bytes[8];
+                m_Source->DirectRead(bytes, size_t(uint64_t(m_BaseOffset) + entry.byteStart + uint64_t(offset)), sizeof(bytes));
+                int32_t fileID = 0;
+                int32_t pathID = 0;
+                std::memcpy(&fileID, bytes, 4);
+                std::memcpy(&pathID, bytes + 4, 4);
+                if (m_Endianess != 0)
+                {
+                    SwapEndianBytes(fileID);
+                    SwapEndianBytes(pathID);
+                }
+                size_t index = 0;
+                while (index < m_ScriptReferences.size() && !(m_ScriptReferences[index].localSerializedFileIndex == fileID &&
+                                                              m_ScriptReferences[index].localIdentifierInFile == pathID))
+                    ++index;
+                if (index > size_t(std::numeric_limits<int16_t>::max()))
+                    break;
+                if (index == m_ScriptReferences.size())
+                    m_ScriptReferences.push_back(LocalSerializedObjectIdentifier{fileID, pathID});
+                entry.scriptTypeIndex = int16_t(index);
+                found = true;
+                break;
+            }
+            offset += child.ByteSize();
+            if ((child.MetaFlags() & kMetaAlignBytes) != 0)
+                offset = (offset + 3) & ~int64_t(3);
+        }
+        if (!found)
+        {
+            ReportError(LogModeError, 1329, "Script extraction failure");
+            return false;
+        }
+    }
+    return true;
+}
+
+const LocalSerializedObjectIdentifier* SerializedFileReader::ScriptReferenceOf(const SerializedObjectEntry& entry) const
+{
+    if (entry.scriptTypeIndex < 0 || size_t(entry.scriptTypeIndex) >= m_ScriptReferences.size())
+        return nullptr;
+    return &m_ScriptReferences[size_t(entry.scriptTypeIndex)];
+}
+
+void SerializedFileReader::PatchLegacyClassIDs()
+{
+    for (SerializedObjectEntry& entry : m_Objects)
+    {
+        switch (entry.classID)
+        {
+        case kMonoBehaviourClassID:
+        {
+            const LocalSerializedObjectIdentifier* script = ScriptReferenceOf(entry);
+            if (script == nullptr || script->localSerializedFileIndex <= 0 || size_t(script->localSerializedFileIndex) > m_ExternalCount)
+                break;
+            const FileIdentifier& external = GetExternalRef(size_t(script->localSerializedFileIndex - 1));
+            const bool builtinGuid = external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 && external.guid[3] == 0;
+            if (script->localIdentifierInFile == kBuiltinScriptPathID &&
+                (builtinGuid || external.pathName == "library/quarn default resources"))
+            {
+                entry.classID = 218;
+                entry.scriptTypeIndex = -1;
+            }
+            break;
+        }
+        case 241: entry.classID = 240; break;
+        case 243: entry.classID = 273; break;
+        case 245: entry.classID = 272; break;
+        case 1012: entry.classID = 1011; break;
+        default: break;
+        }
+    }
+}
+
+const SerializedObjectEntry* SerializedFileReader::FindEntry(int64_t pathID) const
+{
+    std::vector<SerializedObjectEntry>::const_iterator it =
+        std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
+                         [](const SerializedObjectEntry& entry, int64_t id) { return entry.pathID < id; });
+    return it != m_Objects.end() && it->pathID == pathID ? &*it : nullptr;
+}
+
+int SerializedFileReader::GetClassIDOfObject(int64_t pathID) const
+{
+    const SerializedObjectEntry* entry = FindEntry(pathID);
+    return entry != nullptr ? entry->classID : -1;
+}
+
+void SerializedFileReader::GetProducibleObjects(std::vector<int64_t>& pathIDs) const
+{
+    for (const SerializedObjectEntry& entry : m_Objects)
+    {
+        const ClassRecord* record = LookupClassInfo(entry.classID);
+        if (record != nullptr && record->factory != nullptr)
+            pathIDs.push_back(entry.pathID);
+    }
+}
+
+bool SerializedFileReader::GetProduceData(int64_t pathID, int& classID, LocalSerializedObjectIdentifier& script,
+                                          MemLabelIdentifier& label) const
+{
+    const SerializedObjectEntry* entry = FindEntry(pathID);
+    if (entry == nullptr)
+        return false;
+    classID = entry->classID;
+    const LocalSerializedObjectIdentifier* reference = ScriptReferenceOf(*entry);
+    script = reference != nullptr ? *reference : LocalSerializedObjectIdentifier{-1, 0};
+    label = m_ObjectLabel;
+    return true;
+}
+
+SerializedType& SerializedFileReader::GetOrCreateType(int32_t typeID)
+{
+    return m_Types[typeID];
+}
+
+const SerializedType* SerializedFileReader::FindType(int32_t typeID) const
+{
+    std::map<int32_t, SerializedType>::const_iterator it = m_Types.find(typeID);
+    return it != m_Types.end() ? &it->second : nullptr;
+}
+
+void SerializedFileReader::AddExternalRef(const FileIdentifier& identifier)
+{
+    if (m_ExternalCount % kExternalBlockSize == 0)
+    {
+        m_ExternalBlocks.emplace_back();
+        m_ExternalBlocks.back().reserve(kExternalBlockSize);
+    }
+    m_ExternalBlocks.back().push_back(identifier);
+    ++m_ExternalCount;
+}
+
+size_t SerializedFileReader::GetExternalRefCount() const
+{
+    return m_ExternalCount;
+}
+
+const FileIdentifier& SerializedFileReader::GetExternalRef(size_t index) const
+{
+    static const FileIdentifier kNone;
+    if (index >= m_ExternalCount)
+        return kNone;
+    return m_ExternalBlocks[index / kExternalBlockSize][index % kExternalBlockSize];
+}
+
+void ReportSerializedLayoutMismatch(int classID, int expectedSize, int bytesRead)
+{
+    if (classID == kMonoBehaviourClassID)
+        ReportError(LogModeError, 1652,
+                    "A script behaviour has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\n"
+                    "Did you #ifdef QUARN_EDITOR a section of your serialized properties in any of your scripts?",
+                    bytesRead, expectedSize);
+    else
+        ReportError(LogModeError, 1656, "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+                    ClassNameOfID(classID), bytesRead, expectedSize);
+}
+
+void ReadSerializedObject(SerializedFileReader& reader, int64_t pathID, int readMode, bool persistent, const TypeTree*& storedTree,
+                          bool& treeDiffers, Object& object)
+{
+    treeDiffers = false;
+    const SerializedObjectEntry* entry = reader.FindEntry(pathID);
+    if (entry == nullptr)
+        return;
+    SerializedType& type = reader.GetOrCreateType(entry->typeID);
+    if (reader.HasTypeTrees() && type.compareState == -1 && type.typeTree != nullptr && object.GetClassID() == entry->typeID)
+    {
+        TypeTree generated;
+        GenerateTypeTreeForObject(object, generated, reader.GetFlags() | kTransferCompareTypeTreeOnly);
+        type.compareState = TypeTreeEquals(generated, *type.typeTree) ? 0 : 1;
+    }
+    object.SetPersistentFlag(persistent);
+
+    uint32_t flags = reader.GetFlags() | kTransferSerializedFile;
+    if (reader.IsBigEndian())
+        flags |= kTransferSwapEndianess;
+    if (readMode == 1)
+        flags |= kTransferThreadedPointerResolve;
+    const size_t position = size_t(reader.GetBaseOffset()) + entry->byteStart;
+    const size_t size = entry->byteSize;
+    CacheReaderBase* source = reader.GetCacheReader();
+
+    if (type.typeTree != nullptr && type.compareState != 0)
+    {
+        SafeReadVisitor transfer;
+        transfer.Init(TypeTreeCursor(*type.typeTree), int64_t(position), int64_t(size), flags, object.GetMemoryLabel());
+        transfer.GetCachedReader().Init(source, position, size);
+        object.ResetToDefaults();
+        object.VirtualTransferSafeRead(transfer);
+        const size_t read = transfer.GetCachedReader().End() - position;
+        if (read > size)
+            ReportSerializedLayoutMismatch(entry->classID, int(size), int(read));
+        treeDiffers = true;
+    }
+    else if (reader.IsBigEndian())
+    {
+        SwappedStreamReadVisitor transfer(flags, object.GetMemoryLabel());
+        transfer.GetCachedReader().Init(source, position, size);
+        object.VirtualTransferSwappedRead(transfer);
+        const size_t read = transfer.GetCachedReader().End() - position;
+        if (read != size)
+            ReportSerializedLayoutMismatch(entry->classID, int(size), int(read));
+    }
+    else
+    {
+        StreamReadVisitor transfer(flags, object.GetMemoryLabel());
+        transfer.GetCachedReader().Init(source, position, size);
+        transfer.GetCachedReader().SetResourceImages(reader.GetResourceImageGroup().images);
+        object.VirtualTransferRead(transfer);
+        const size_t read = transfer.GetCachedReader().End() - position;
+        if (read != size)
+            ReportSerializedLayoutMismatch(entry->classID, int(size), int(read));
+    }
+
+    storedTree = type.typeTree.get();
+    if ((reader.GetFlags() & kTransferBuiltinResources) != 0)
+        object.SetHideFlags(kHideFlagsMask);
+}

@@ -1,0 +1,476 @@
+#include "SerializedFileTestSupport.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
+#include <cmath>
+
+using namespace serializetest;
+
+namespace serializetest
+{
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(FieldKinds)
+}
+
+namespace
+{
+bool SameVector(const Vector3f& a, const Vector3f& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The stored reference at offset of an object's bytes, in the file's order.
+std::pair<int32_t, int64_t> StoredReference(const Bytes& file, size_t at, bool bigEndian)
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    std::memcpy(&fileID, file.data() + at, 4);
+    std::memcpy(&pathID, file.data() + at + 4, 8);
+    if (bigEndian)
+    {
+        SwapEndianBytes(fileID);
+        SwapEndianBytes(pathID);
+    }
+    return {fileID, pathID};
+}
+
+// One written v15 little-endian file without type trees holding one
+// FieldKinds object: the offsets of its metadata fields.
+enum
+{
+    kAtMetadataSize = 0,
+    kAtFileSize = 4,
+    kAtVersion = 8,
+    kAtDataOffset = 12,
+    kAtEndianess = 16,
+    kAtEngineVersion = 20,
+    kAtTargetPlatform = 28,
+    kAtObjectCount = 57,
+    kAtByteStart = 72,
+    kAtByteSize = 76,
+    kAtScriptIndex = 86,
+    kAtExternalCount = 93,
+};
+} // namespace
+
+class SerializedFileTest : public SerializedFileTestBase
+{
+protected:
+    Quarn::GameObject* MakeGameObject(const char* name, Quarn::GameObject* parent)
+    {
+        Quarn::GameObject* gameObject = Produce<Quarn::GameObject>();
+        gameObject->SetName(name);
+        Transform* transform = Produce<Transform>();
+        transform->ResetToDefaults();
+        gameObject->AttachComponent(*transform);
+        if (parent != nullptr)
+            transform->SetParent(parent->GetTransformPtr());
+        return gameObject;
+    }
+
+    Bytes WriteOneObject(const SerializedFileWriterOptions& options)
+    {
+        FieldKinds* object = MakeFieldKinds();
+        SerializedFileWriter writer(options);
+        writer.AddObject(*object, 1);
+        Bytes bytes(kMemTempAlloc);
+        EXPECT_TRUE(writer.WriteToMemory(bytes));
+        return bytes;
+    }
+    static SerializedFileWriterOptions PlainV15()
+    {
+        SerializedFileWriterOptions options;
+        options.typeTrees = false;
+        return options;
+    }
+};
+
+// Every version 9 to 15, both byte orders, with and without type trees: a
+// small hierarchy and an object of many field kinds come back field by field,
+// through the streamed (or swapped) read, with references stored in the
+// file's terms.
+TEST_F(SerializedFileTest, WrittenFilesReadBackInEveryVersionAndByteOrder)
+{
+    Quarn::GameObject* root = MakeGameObject("Root", nullptr);
+    Quarn::GameObject* child = MakeGameObject("Child", root);
+    root->SetLayer(5);
+    Transform& childTransform = *child->GetTransformPtr();
+    childTransform.SetLocalPosition(Vector3f(1.5f, -2.0f, 3.25f));
+    childTransform.SetLocalScale(Vector3f(2.0f, 0.5f, 1.0f));
+    FieldKinds* kinds = MakeFieldKinds();
+    FieldKinds* elsewhere = MakeFieldKinds();
+    FieldKinds* stray = MakeFieldKinds();
+    kinds->m_Own = PPtr<Object>(root);
+    kinds->m_External = PPtr<Object>(elsewhere);
+    kinds->m_Stray = PPtr<Object>(stray);
+    FileIdentifier shared;
+    shared.pathName = "sharedassets0.assets";
+    shared.guid[0] = 1, shared.guid[1] = 2, shared.guid[2] = 3, shared.guid[3] = 4;
+    shared.type = 2;
+
+    for (int version = 9; version <= 15; ++version)
+        for (bool bigEndian : {false, true})
+            for (bool typeTrees : {false, true})
+            {
+                SCOPED_TRACE(::testing::Message() << "version " << version << " big-endian " << bigEndian << " type trees " << typeTrees);
+                SerializedFileWriterOptions options;
+                options.version = version;
+                options.bigEndian = bigEndian;
+                options.typeTrees = typeTrees;
+                options.userInformation = "made by a test";
+                SerializedFileWriter writer(options);
+                // Added out of order: written sorted by path ID.
+                ASSERT_TRUE(writer.AddObject(*root, 5));
+                ASSERT_TRUE(writer.AddObject(*kinds, 1));
+                ASSERT_TRUE(writer.AddObject(*child, 7));
+                ASSERT_TRUE(writer.AddObject(*root->GetTransformPtr(), 2));
+                ASSERT_TRUE(writer.AddObject(childTransform, 3));
+                EXPECT_EQ(writer.AddExternalObject(elsewhere->GetInstanceID(), shared, 77), 1);
+                Bytes file(kMemTempAlloc);
+                ASSERT_TRUE(writer.WriteToMemory(file));
+
+                ReaderPtr reader = Open(file);
+                ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+                EXPECT_EQ(reader->GetVersion(), version);
+                EXPECT_EQ(reader->IsBigEndian(), bigEndian);
+                EXPECT_EQ(reader->HasTypeTrees(), typeTrees);
+                EXPECT_EQ(reader->GetTargetPlatform(), 9);
+                EXPECT_EQ(reader->GetEngineVersion(), "5.1.3p2");
+                EXPECT_EQ(reader->GetUserInformation(), "made by a test");
+                ASSERT_EQ(reader->GetExternalRefCount(), 1u);
+                EXPECT_EQ(reader->GetExternalRef(0).pathName, "sharedassets0.assets");
+                EXPECT_EQ(reader->GetExternalRef(0).guid[2], 3u);
+                EXPECT_EQ(reader->GetExternalRef(0).type, 2);
+
+                const uint32_t dataOffset = ReadBigU32(file, kAtDataOffset);
+                EXPECT_EQ(dataOffset % 16, 0u);
+                std::vector<int64_t> order;
+                for (const SerializedObjectEntry& entry : reader->GetObjects())
+                {
+                    order.push_back(entry.pathID);
+                    EXPECT_EQ((entry.byteStart - dataOffset) % 8, 0u);
+                }
+                EXPECT_EQ(order, (std::vector<int64_t>{1, 2, 3, 5, 7}));
+                EXPECT_EQ(reader->GetClassIDOfObject(5), Quarn::GameObject::kClassID);
+                EXPECT_EQ(reader->GetClassIDOfObject(3), Transform::kClassID);
+                EXPECT_EQ(reader->GetClassIDOfObject(1), kFieldKindsClassID);
+                std::vector<int64_t> producible;
+                reader->GetProducibleObjects(producible);
+                EXPECT_EQ(producible, (std::vector<int64_t>{2, 3, 5, 7}));
+
+                // References: own object (0, path), external (1, path), anything else null.
+                const SerializedObjectEntry& kindsEntry = *reader->FindEntry(1);
+                EXPECT_EQ(StoredReference(file, kindsEntry.byteStart, bigEndian), (std::pair<int32_t, int64_t>{0, 5}));
+                EXPECT_EQ(StoredReference(file, kindsEntry.byteStart + 12, bigEndian), (std::pair<int32_t, int64_t>{1, 77}));
+                EXPECT_EQ(StoredReference(file, kindsEntry.byteStart + 24, bigEndian), (std::pair<int32_t, int64_t>{0, 0}));
+
+                // Every object into a produced object.
+                std::map<int64_t, Object*> read;
+                for (int64_t pathID : order)
+                {
+                    int classID = 0;
+                    LocalSerializedObjectIdentifier script;
+                    MemLabelIdentifier label = 0;
+                    ASSERT_TRUE(reader->GetProduceData(pathID, classID, script, label));
+                    EXPECT_EQ(script.localSerializedFileIndex, -1);
+                    Object* object = classID == kFieldKindsClassID ? MakeFieldKinds() : ProduceObject(classID, 0, label, kCreateObjectDefault);
+                    ASSERT_NE(object, nullptr);
+                    if (classID != kFieldKindsClassID)
+                        Track(object);
+                    const TypeTree* stored = nullptr;
+                    bool differs = true;
+                    ReadSerializedObject(*reader, pathID, 0, true, stored, differs, *object);
+                    EXPECT_FALSE(differs);
+                    EXPECT_EQ(stored != nullptr, typeTrees);
+                    EXPECT_TRUE(object->IsPersistent());
+                    read[pathID] = object;
+                }
+                EXPECT_TRUE(scenetest::TakeLog().empty());
+                EXPECT_STREQ(read[5]->GetName(), "Root");
+                EXPECT_EQ(static_cast<Quarn::GameObject*>(read[5])->GetLayer(), 5u);
+                EXPECT_STREQ(read[7]->GetName(), "Child");
+                const Transform* readTransform = static_cast<Transform*>(read[3]);
+                EXPECT_TRUE(SameVector(readTransform->GetLocalPosition(), Vector3f(1.5f, -2.0f, 3.25f)));
+                EXPECT_TRUE(SameVector(readTransform->GetLocalScale(), Vector3f(2.0f, 0.5f, 1.0f)));
+                EXPECT_TRUE(static_cast<FieldKinds*>(read[1])->SameFields(*kinds));
+                for (std::pair<const int64_t, Object*>& entry : read)
+                    if (entry.second->GetClassID() != kFieldKindsClassID)
+                    {
+                        Destroy(entry.second);
+                    }
+            }
+}
+
+// The header and metadata rules, each broken in a written file: the open
+// result and the message it reports.
+TEST_F(SerializedFileTest, FilesBreakingARuleAreRefused)
+{
+    const Bytes good = WriteOneObject(PlainV15());
+    ASSERT_EQ(ReadBigU32(good, kAtVersion), 15u);
+    ASSERT_EQ(good[kAtTargetPlatform], 9);
+    ASSERT_EQ(good[kAtObjectCount], 1);
+    ASSERT_EQ(good[kAtExternalCount], 0);
+    ASSERT_EQ(ReadLittle<uint32_t>(good, kAtByteStart), 0u);
+    {
+        ReaderPtr reader = Open(good);
+        ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+    }
+    const uint32_t fileSize = ReadBigU32(good, kAtFileSize);
+    const std::string versionMessage = "Invalid serialized file version. File: \"";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        int result;
+        std::string message;
+        uint32_t flags;
+    };
+    const std::vector<Case> cases = {
+        {"shorter than a header", [](Bytes& b) { b.resize_uninitialized(19); }, -1, "", 0},
+        {"metadata size all ones", [](Bytes& b) { PutBigU32(b, kAtMetadataSize, 0xFFFFFFFFu); }, -1, "", 0},
+        {"version 1", [](Bytes& b) { PutBigU32(b, kAtVersion, 1); }, -1, "", 0},
+        {"version 16", [](Bytes& b) { PutBigU32(b, kAtVersion, 16); }, 1, "", 0},
+        {"file size past the stream", [=](Bytes& b) { PutBigU32(b, kAtFileSize, fileSize + 1); }, -1, "", 0},
+        {"data offset past the file", [=](Bytes& b) { PutBigU32(b, kAtDataOffset, fileSize + 1); }, -1, "", 0},
+        {"metadata past the file", [=](Bytes& b) { PutBigU32(b, kAtMetadataSize, fileSize); }, -1, "", 0},
+        {"endianness 2", [](Bytes& b) { b[kAtEndianess] = 2; }, -1, "", 0},
+        {"another target", [](Bytes& b) { b[kAtTargetPlatform] = 5; }, -1,
+         "The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
+         "Please make sure to build AssetBundles using the build target platform that it is used by.\nFile's Build target is: 5\n",
+         0},
+        {"object past the file", [=](Bytes& b) { PutLittleU32(b, kAtByteStart, fileSize); }, -1, "", 0},
+        {"object size wraps", [](Bytes& b) { PutLittleU32(b, kAtByteSize, 0xFFFFFFF0u); }, -1, "", 0},
+        {"object count past the metadata", [](Bytes& b) { PutLittleU32(b, kAtObjectCount, 0x7FFFFFFF); }, -1, "", 0},
+        {"negative object count", [](Bytes& b) { PutLittleU32(b, kAtObjectCount, 0xFFFFFFFFu); }, -1, "", 0},
+        {"external count past the metadata", [](Bytes& b) { PutLittleU32(b, kAtExternalCount, 100000); }, -1, "", 0},
+        {"metadata cut short", [](Bytes& b) { PutBigU32(b, kAtMetadataSize, 60); }, -1, "", 0},
+        {"another engine version", [](Bytes& b) { b[kAtEngineVersion + 6] = '3'; }, -1, versionMessage, 0},
+        {"another engine version, built-in resources", [](Bytes& b) { b[kAtEngineVersion + 6] = '3'; }, 0, "", 0x1000000},
+        {"text, line feed, the build revision", [](Bytes& b) { std::memcpy(&b[kAtEngineVersion], "abcde\n2", 7); }, 0, "", 0},
+        {"text, line feed, another revision", [](Bytes& b) { std::memcpy(&b[kAtEngineVersion], "abcde\n3", 7); }, -1, versionMessage, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = good;
+        c.damage(damaged);
+        scenetest::ClearLog();
+        ReaderPtr reader = Open(damaged, c.flags);
+        EXPECT_EQ(m_LastResult, c.result);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        if (c.message.empty())
+            EXPECT_TRUE(log.empty());
+        else
+        {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].message.compare(0, c.message.size(), c.message), 0) << log[0].message;
+        }
+    }
+
+    // The whole engine version message, and type trees accepting any stamp.
+    Bytes stamped = good;
+    std::memcpy(&stamped[kAtEngineVersion], "4.0.0f1", 7);
+    scenetest::ClearLog();
+    ReaderPtr refused = Open(stamped);
+    EXPECT_EQ(scenetest::CountLog("Invalid serialized file version. File: \"" + m_LastPath +
+                                  "\". Expected version: 5.1.3p2. Actual version: 4.0.0f1."),
+              1);
+    SerializedFileWriterOptions withTrees;
+    withTrees.engineVersion = "4.0.0f1";
+    ReaderPtr accepted = Open(WriteOneObject(withTrees));
+    EXPECT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+    // No objects: no engine version check.
+    SerializedFileWriterOptions empty = PlainV15();
+    empty.engineVersion = "4.0.0f1";
+    SerializedFileWriter emptyWriter(empty);
+    Bytes emptyFile(kMemTempAlloc);
+    ASSERT_TRUE(emptyWriter.WriteToMemory(emptyFile));
+    ReaderPtr noObjects = Open(emptyFile);
+    EXPECT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+}
+
+// A file inside a larger stream (base offset), a script type index outside
+// the script table (no script) and a script reference to a file the
+// externals table does not have (refused).
+TEST_F(SerializedFileTest, BaseOffsetsScriptIndicesAndScriptFiles)
+{
+    const Bytes file = WriteOneObject(PlainV15());
+    Bytes stream(kMemTempAlloc);
+    stream.resize_initialized(100, 0xEE);
+    stream.insert(stream.end(), file.begin(), file.end());
+    stream.resize_initialized(stream.size() + 30, 0xEE);
+    {
+        ReaderPtr reader = Open(stream, 0, 100);
+        ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+        FieldKinds* object = MakeFieldKinds();
+        object->m_Int = 0;
+        const TypeTree* stored = nullptr;
+        bool differs = false;
+        ReadSerializedObject(*reader, 1, 0, false, stored, differs, *object);
+        EXPECT_TRUE(object->SameFields(*MakeFieldKinds()));
+        EXPECT_TRUE(scenetest::TakeLog().empty());
+        // The same stream cut inside the file.
+        ReaderPtr cut = Open(stream, 0, 100, int64_t(file.size()) + 99);
+        EXPECT_EQ(m_LastResult, kSerializedFileLoadError);
+    }
+
+    Bytes badIndex = file;
+    PutLittleU16(badIndex, kAtScriptIndex, 7);
+    {
+        ReaderPtr reader = Open(badIndex);
+        ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+        int classID = 0;
+        LocalSerializedObjectIdentifier script{5, 5};
+        MemLabelIdentifier label = 0;
+        ASSERT_TRUE(reader->GetProduceData(1, classID, script, label));
+        EXPECT_EQ(script.localSerializedFileIndex, -1);
+        EXPECT_EQ(script.localIdentifierInFile, 0);
+        EXPECT_FALSE(reader->GetProduceData(2, classID, script, label));
+    }
+
+    const uint32_t scriptID[4] = {9, 9, 9, 9};
+    for (int fileID : {0, 1, 2, -2})
+    {
+        SCOPED_TRACE(fileID);
+        FieldKinds* object = MakeFieldKinds();
+        SerializedFileWriter writer;
+        writer.AddObject(*object, 1);
+        FileIdentifier other;
+        other.pathName = "other.assets";
+        writer.AddExternal(other);
+        ASSERT_TRUE(writer.SetScriptType(1, -1, scriptID, LocalSerializedObjectIdentifier{fileID, 40}));
+        Bytes bytes(kMemTempAlloc);
+        ASSERT_TRUE(writer.WriteToMemory(bytes));
+        ReaderPtr reader = Open(bytes);
+        EXPECT_EQ(m_LastResult, fileID == 0 || fileID == 1 ? kSerializedFileLoadSuccess : kSerializedFileLoadError);
+    }
+}
+
+// Reading objects: the streamed read and its size check, the safe read for
+// script types and differing layouts, built-in resource hide flags and the
+// class IDs renamed on opening.
+TEST_F(SerializedFileTest, ObjectReadsTakeTheRightBackEnd)
+{
+    const uint32_t scriptID[4] = {1, 2, 3, 4};
+    for (bool typeTrees : {false, true})
+    {
+        SCOPED_TRACE(typeTrees);
+        // A script type in a file with type trees: always the safe read.
+        FieldKinds* scripted = MakeFieldKinds();
+        scripted->m_Text = "scripted";
+        FieldKinds* plain = MakeFieldKinds();
+        SerializedFileWriterOptions options;
+        options.typeTrees = typeTrees;
+        SerializedFileWriter writer(options);
+        writer.AddObject(*scripted, 1);
+        writer.AddObject(*plain, 2);
+        ASSERT_TRUE(writer.SetScriptType(1, -4, scriptID, LocalSerializedObjectIdentifier{0, 3}));
+        Bytes bytes(kMemTempAlloc);
+        ASSERT_TRUE(writer.WriteToMemory(bytes));
+        ReaderPtr reader = Open(bytes);
+        ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+        const SerializedType* type = reader->FindType(-4);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->scriptID[3], 4u);
+        FieldKinds* target = MakeFieldKinds();
+        const TypeTree* stored = nullptr;
+        bool differs = false;
+        ReadSerializedObject(*reader, 1, 0, false, stored, differs, *target);
+        EXPECT_EQ(differs, typeTrees);
+        EXPECT_EQ(target->m_Text, "scripted");
+        EXPECT_EQ(reader->FindType(-4)->compareState, -1);
+        ReadSerializedObject(*reader, 2, 0, false, stored, differs, *target);
+        EXPECT_FALSE(differs);
+        EXPECT_EQ(reader->FindType(kFieldKindsClassID)->compareState, typeTrees ? 0 : -1);
+        int classID = 0;
+        LocalSerializedObjectIdentifier script;
+        MemLabelIdentifier label = 0;
+        reader->GetProduceData(1, classID, script, label);
+        EXPECT_EQ(script.localSerializedFileIndex, 0);
+        EXPECT_EQ(script.localIdentifierInFile, 3);
+        EXPECT_TRUE(scenetest::TakeLog().empty());
+
+        // Stored data 4 bytes longer than the running layout reads: the
+        // streamed read reports it, the safe read against the stored tree
+        // does not.
+        for (int posedClass : {114, int(Transform::kClassID)})
+        {
+            FieldKinds* longer = MakeFieldKinds();
+            longer->m_ClassID = posedClass;
+            longer->m_WriteExtra = true;
+            SerializedFileWriter longWriter(options);
+            longWriter.AddObject(*longer, 1);
+            Bytes longBytes(kMemTempAlloc);
+            ASSERT_TRUE(longWriter.WriteToMemory(longBytes));
+            ReaderPtr longReader = Open(longBytes);
+            ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+            FieldKinds* shorter = MakeFieldKinds();
+            shorter->m_ClassID = posedClass;
+            ReadSerializedObject(*longReader, 1, 0, false, stored, differs, *shorter);
+            EXPECT_TRUE(shorter->SameFields(*longer));
+            const uint32_t size = longReader->FindEntry(1)->byteSize;
+            const std::string expected =
+                posedClass == 114
+                    ? "A script behaviour has a different serialization layout when loading. (Read " + std::to_string(size - 4) +
+                          " bytes but expected " + std::to_string(size) +
+                          " bytes)\nDid you #ifdef QUARN_EDITOR a section of your serialized properties in any of your scripts?"
+                    : "Mismatched serialization in the builtin class 'Transform'. (Read " + std::to_string(size - 4) +
+                          " bytes but expected " + std::to_string(size) + " bytes)";
+            EXPECT_EQ(scenetest::CountLog(expected), typeTrees ? 0 : 1);
+            EXPECT_TRUE(scenetest::TakeLog().empty() || !typeTrees);
+        }
+    }
+
+    // Built-in resources: every object read gets all six hide flags.
+    ReaderPtr builtin = Open(WriteOneObject(PlainV15()), 0x1000000);
+    ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+    FieldKinds* hidden = MakeFieldKinds();
+    const TypeTree* stored = nullptr;
+    bool differs = false;
+    ReadSerializedObject(*builtin, 1, 0, false, stored, differs, *hidden);
+    EXPECT_EQ(hidden->GetHideFlags(), 0x3F);
+    // An absent path ID reads nothing and leaves the out tree alone.
+    const TypeTree sentinel;
+    stored = &sentinel;
+    differs = true;
+    ReadSerializedObject(*builtin, 99, 0, false, stored, differs, *hidden);
+    EXPECT_EQ(stored, &sentinel);
+    EXPECT_FALSE(differs);
+
+    // Class IDs renamed on opening, and script objects of the built-in
+    // script file becoming their own class.
+    struct Rename
+    {
+        int stored;
+        int opened;
+        FileIdentifier external;
+        int64_t scriptPathID;
+    };
+    FileIdentifier byName;
+    byName.pathName = "library/quarn default resources";
+    FileIdentifier byGuid;
+    byGuid.pathName = "elsewhere";
+    byGuid.guid[2] = 14;
+    FileIdentifier otherName;
+    otherName.pathName = "Library/quarn default resources";
+    const std::vector<Rename> renames = {
+        {241, 240, {}, 0}, {243, 273, {}, 0}, {245, 272, {}, 0}, {1012, 1011, {}, 0}, {242, 242, {}, 0},
+        {114, 218, byName, 12000}, {114, 218, byGuid, 12000}, {114, 114, byName, 12001}, {114, 114, otherName, 12000},
+    };
+    for (const Rename& r : renames)
+    {
+        SCOPED_TRACE(r.stored);
+        FieldKinds* object = MakeFieldKinds();
+        object->m_ClassID = r.stored;
+        SerializedFileWriter writer(PlainV15());
+        writer.AddObject(*object, 1);
+        if (r.scriptPathID != 0)
+            writer.SetScriptType(1, -1, scriptID, LocalSerializedObjectIdentifier{writer.AddExternal(r.external), r.scriptPathID});
+        Bytes bytes(kMemTempAlloc);
+        ASSERT_TRUE(writer.WriteToMemory(bytes));
+        ReaderPtr reader = Open(bytes);
+        ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+        EXPECT_EQ(reader->GetClassIDOfObject(1), r.opened);
+        int classID = 0;
+        LocalSerializedObjectIdentifier script;
+        MemLabelIdentifier label = 0;
+        reader->GetProduceData(1, classID, script, label);
+        EXPECT_EQ(script.localSerializedFileIndex, r.opened == 114 ? 1 : -1);
+    }
+}
