@@ -1,0 +1,48 @@
+#include "SerializedFileTestSupport.h"
+#include "scene/GameObject.h"
+#include "tools/serialized-dump/SerializedDump.cpp"
+
+using namespace serializetest;
+
+class SerializedDumpTest : public SerializedFileTestBase
+{
+};
+
+// A written file in both byte orders lists the same fields and values.
+TEST_F(SerializedDumpTest, ListsTablesAndFieldsOfAWrittenFile)
+{
+    std::string listings[2];
+    for (bool big : {false, true})
+    {
+        FieldKinds* kinds = MakeFieldKinds();
+        Quarn::GameObject* named = Produce<Quarn::GameObject>();
+        named->SetName("Dumped");
+        kinds->m_Own = PPtr<Object>(named);
+        SerializedFileWriterOptions options;
+        options.bigEndian = big;
+        SerializedFileWriter writer(options);
+        writer.AddObject(*kinds, 1);
+        writer.AddObject(*named, 2);
+        FileIdentifier other;
+        other.pathName = "other.assets";
+        writer.AddExternal(other);
+        Bytes bytes(kMemTempAlloc);
+        ASSERT_TRUE(writer.WriteToMemory(bytes));
+        ReaderPtr reader = Open(bytes);
+        ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+        DumpSerializedFile(*reader, listings[big]);
+        const std::string& listing = listings[big];
+        SCOPED_TRACE(listing);
+        for (const char* line : {"version 15, ", "type trees yes", "engine version \"5.1.3p2\"", "types: 2", "objects: 2",
+                                 "  path 1: class 299 unknown class, type 299, ", "  path 2: class 1 GameObject, type 1, ",
+                                 "      m_FileID (int) = 0\n      m_PathID (SInt64) = 2\n", "    m_Short (SInt16) = -12345\n",
+                                 "    m_Int (int) = 305419896\n", "    m_Long (SInt64) = -1250999896491\n", "    m_Double (double) = -3.5e+100\n",
+                                 "    m_Text (string) = \"field kinds\"\n", "        [3] = 2147483647\n", "    m_Name (string) = \"Dumped\"\n",
+                                 "externals: 1\n  [1] \"other.assets\", guid 00000000000000000000000000000000, type 0\n"})
+            EXPECT_NE(listing.find(line), std::string::npos) << line;
+        EXPECT_EQ(listing.find("(the data ends"), std::string::npos);
+        EXPECT_EQ(listing.find("bytes after the stored layout"), std::string::npos);
+    }
+    EXPECT_NE(listings[0].find("little-endian"), std::string::npos);
+    EXPECT_NE(listings[1].find("big-endian"), std::string::npos);
+}

@@ -1,0 +1,340 @@
+#include "SerializedDump.h"
+#include "scene/ClassRegistry.h"
+#include "serialize/CachedStreamReader.h"
+#include "serialize/SerializeTraits.h"
+#include "serialize/SerializedFile.h"
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+enum { kShownElements = 8 };
+
+void Append(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string& out, const char* format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    out += line;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (char c : text)
+    {
+        if (c == '\n')
+            quoted += "\\n";
+        else if (c == '"' || c == '\\')
+            quoted += std::string("\\") + c;
+        else if (static_cast<unsigned char>(c) < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", static_cast<unsigned char>(c));
+            quoted += escaped;
+        }
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string Hash(const uint32_t (&words)[4])
+{
+    char text[40];
+    std::snprintf(text, sizeof(text), "%08x%08x%08x%08x", words[0], words[1], words[2], words[3]);
+    return text;
+}
+
+std::string ClassName(int classID)
+{
+    const char* name = ClassNameOfID(classID);
+    return name[0] != 0 ? name : "unknown class";
+}
+
+// Walks a stored tree over one object's bytes and prints each field.
+class FieldPrinter
+{
+public:
+    FieldPrinter(const std::vector<uint8_t>& data, size_t absoluteStart, bool swap, std::string& out)
+        : m_Data(data), m_Start(absoluteStart), m_Swap(swap), m_Out(out) {}
+
+    // Answers false when the data ended before the tree.
+    bool Print(const TypeTreeCursor& root)
+    {
+        for (TypeTreeCursor child = root.FirstChild(); child.IsValid() && m_Ok; child = child.Next())
+            Node(child, 2, true);
+        return m_Ok;
+    }
+    size_t Position() const { return m_Position; }
+
+private:
+    bool ReadBytes(void* destination, size_t size)
+    {
+        if (!m_Ok || m_Data.size() - m_Position < size)
+        {
+            m_Ok = false;
+            return false;
+        }
+        std::memcpy(destination, m_Data.data() + m_Position, size);
+        m_Position += size;
+        return true;
+    }
+    template<class T>
+    bool Read(T& value)
+    {
+        if (!ReadBytes(&value, sizeof(T)))
+            return false;
+        if (m_Swap)
+            SwapEndianBytes(value);
+        return true;
+    }
+    void Align()
+    {
+        const size_t absolute = m_Start + m_Position;
+        m_Position = std::min(m_Data.size(), m_Position + (4 - absolute % 4) % 4);
+    }
+    void Indent(int depth) { m_Out.append(size_t(depth) * 2, ' '); }
+
+    std::string Leaf(const TypeTreeCursor& node)
+    {
+        const std::string type = node.Type();
+        char text[64] = "?";
+        switch (node.ByteSize())
+        {
+        case 1:
+        {
+            uint8_t v = 0;
+            if (Read(v))
+            {
+                if (type == "bool")
+                    std::snprintf(text, sizeof(text), "%s", v != 0 ? "true" : "false");
+                else if (type == "SInt8")
+                    std::snprintf(text, sizeof(text), "%d", int(int8_t(v)));
+                else
+                    std::snprintf(text, sizeof(text), "%u", unsigned(v));
+            }
+            break;
+        }
+        case 2:
+        {
+            uint16_t v = 0;
+            if (Read(v))
+                std::snprintf(text, sizeof(text), "%d", type == "SInt16" ? int(int16_t(v)) : int(v));
+            break;
+        }
+        case 4:
+        {
+            uint32_t v = 0;
+            if (Read(v))
+            {
+                if (type == "float")
+                {
+                    float f;
+                    std::memcpy(&f, &v, 4);
+                    std::snprintf(text, sizeof(text), "%g", double(f));
+                }
+                else if (type == "int" || type == "SInt32")
+                    std::snprintf(text, sizeof(text), "%" PRId32, int32_t(v));
+                else
+                    std::snprintf(text, sizeof(text), "%" PRIu32, v);
+            }
+            break;
+        }
+        case 8:
+        {
+            uint64_t v = 0;
+            if (Read(v))
+            {
+                if (type == "double")
+                {
+                    double d;
+                    std::memcpy(&d, &v, 8);
+                    std::snprintf(text, sizeof(text), "%g", d);
+                }
+                else if (type == "SInt64")
+                    std::snprintf(text, sizeof(text), "%" PRId64, int64_t(v));
+                else
+                    std::snprintf(text, sizeof(text), "%" PRIu64, v);
+            }
+            break;
+        }
+        default:
+            m_Ok = false;
+            break;
+        }
+        return text;
+    }
+
+    void Node(const TypeTreeCursor& node, int depth, bool print)
+    {
+        if (!m_Ok)
+            return;
+        if (std::strcmp(node.Type(), "string") == 0 && node.ChildCount() == 1 && node.FirstChild().IsArray())
+        {
+            const TypeTreeCursor array = node.FirstChild();
+            int32_t length = 0;
+            std::string text;
+            if (Read(length) && length >= 0 && size_t(length) <= m_Data.size() - m_Position)
+            {
+                text.assign(reinterpret_cast<const char*>(m_Data.data() + m_Position), size_t(length));
+                m_Position += size_t(length);
+            }
+            else
+                m_Ok = false;
+            if ((array.MetaFlags() & kMetaAlignBytes) != 0)
+                Align();
+            if (print)
+            {
+                Indent(depth);
+                Append(m_Out, "%s (string) = %s\n", node.Name(), Quoted(text).c_str());
+            }
+        }
+        else if (node.IsArray())
+        {
+            const TypeTreeCursor sizeNode = node.FirstChild();
+            const TypeTreeCursor element = sizeNode.IsValid() ? sizeNode.Next() : TypeTreeCursor();
+            int32_t count = 0;
+            if (!element.IsValid() || !Read(count) || count < 0 || size_t(count) > m_Data.size() - m_Position)
+            {
+                m_Ok = false;
+                return;
+            }
+            if (print)
+            {
+                Indent(depth);
+                Append(m_Out, "%s (%s) [%d]\n", node.Name(), node.Type(), int(count));
+            }
+            const bool leaf = element.ChildCount() == 0 && element.ByteSize() > 0;
+            for (int32_t i = 0; i < count && m_Ok; ++i)
+            {
+                const bool shown = print && i < kShownElements;
+                if (!shown && leaf)
+                {
+                    // The rest of a run of fixed-size values at once.
+                    const uint64_t rest = uint64_t(count - i) * uint64_t(element.ByteSize());
+                    if (rest > m_Data.size() - m_Position)
+                        m_Ok = false;
+                    else
+                        m_Position += size_t(rest);
+                    if (print)
+                    {
+                        Indent(depth + 1);
+                        Append(m_Out, "... %d more\n", int(count - i));
+                    }
+                    break;
+                }
+                if (print && i == kShownElements)
+                {
+                    Indent(depth + 1);
+                    Append(m_Out, "... %d more\n", int(count - i));
+                }
+                if (shown && leaf)
+                {
+                    const std::string value = Leaf(element);
+                    Indent(depth + 1);
+                    Append(m_Out, "[%d] = %s\n", int(i), value.c_str());
+                }
+                else
+                {
+                    if (shown)
+                    {
+                        Indent(depth + 1);
+                        Append(m_Out, "[%d]\n", int(i));
+                    }
+                    Node(element, depth + 2, shown);
+                }
+            }
+        }
+        else if (node.ChildCount() == 0)
+        {
+            const std::string value = Leaf(node);
+            if (print && m_Ok)
+            {
+                Indent(depth);
+                Append(m_Out, "%s (%s) = %s\n", node.Name(), node.Type(), value.c_str());
+            }
+        }
+        else
+        {
+            if (print)
+            {
+                Indent(depth);
+                Append(m_Out, "%s (%s)\n", node.Name(), node.Type());
+            }
+            for (TypeTreeCursor child = node.FirstChild(); child.IsValid() && m_Ok; child = child.Next())
+                Node(child, depth + 1, print);
+        }
+        if ((node.MetaFlags() & kMetaAlignBytes) != 0)
+            Align();
+    }
+
+    const std::vector<uint8_t>& m_Data;
+    size_t m_Start;
+    bool m_Swap;
+    std::string& m_Out;
+    size_t m_Position = 0;
+    bool m_Ok = true;
+};
+} // namespace
+
+void DumpSerializedFile(SerializedFileReader& reader, std::string& out)
+{
+    Append(out, "file %s\n", reader.GetPathName());
+    Append(out, "version %d, %s-endian, target platform %d, type trees %s\n", reader.GetVersion(),
+           reader.IsBigEndian() ? "big" : "little", reader.GetTargetPlatform(), reader.HasTypeTrees() ? "yes" : "no");
+    Append(out, "engine version %s\n", Quoted(reader.GetEngineVersion()).c_str());
+    Append(out, "user information %s\n", Quoted(reader.GetUserInformation()).c_str());
+
+    Append(out, "types: %zu\n", reader.GetTypes().size());
+    for (const std::pair<const int32_t, SerializedType>& type : reader.GetTypes())
+    {
+        Append(out, "  type %d", int(type.first));
+        if (IsScriptTypeID(type.first))
+            Append(out, " script %s", Hash(type.second.scriptID).c_str());
+        else
+            Append(out, " %s", ClassName(type.first).c_str());
+        Append(out, ", hash %s, type tree %s\n", Hash(type.second.oldTypeHash).c_str(),
+               type.second.typeTree != nullptr ? (std::to_string(type.second.typeTree->Nodes().size()) + " nodes").c_str() : "none");
+    }
+
+    Append(out, "objects: %zu\n", reader.GetObjects().size());
+    CacheReaderBase* source = reader.GetCacheReader();
+    for (const SerializedObjectEntry& entry : reader.GetObjects())
+    {
+        Append(out, "  path %" PRId64 ": class %d %s, type %d, start %u, size %u, script index %d, stripped %d\n", entry.pathID,
+               int(entry.classID), ClassName(entry.classID).c_str(), int(entry.typeID), entry.byteStart, entry.byteSize,
+               int(entry.scriptTypeIndex), int(entry.stripped));
+        const SerializedType* type = reader.FindType(entry.typeID);
+        if (type == nullptr || type->typeTree == nullptr)
+            continue;
+        std::vector<uint8_t> data(entry.byteSize);
+        const size_t start = size_t(reader.GetBaseOffset()) + entry.byteStart;
+        if (!data.empty())
+            source->DirectRead(data.data(), start, data.size());
+        FieldPrinter printer(data, start, reader.IsBigEndian(), out);
+        if (!printer.Print(TypeTreeCursor(*type->typeTree)))
+            Append(out, "    (the data ends before its stored layout)\n");
+        else if (printer.Position() != data.size())
+            Append(out, "    (%zu bytes after the stored layout)\n", data.size() - printer.Position());
+    }
+
+    Append(out, "script references: %zu\n", reader.GetScriptReferences().size());
+    for (size_t i = 0; i < reader.GetScriptReferences().size(); ++i)
+        Append(out, "  [%zu] file %d, path %" PRId64 "\n", i, int(reader.GetScriptReferences()[i].localSerializedFileIndex),
+               reader.GetScriptReferences()[i].localIdentifierInFile);
+
+    Append(out, "externals: %zu\n", reader.GetExternalRefCount());
+    for (size_t i = 0; i < reader.GetExternalRefCount(); ++i)
+    {
+        const FileIdentifier& file = reader.GetExternalRef(i);
+        Append(out, "  [%zu] %s, guid %s, type %d\n", i + 1, Quoted(file.pathName).c_str(), Hash(file.guid).c_str(), int(file.type));
+    }
+}
