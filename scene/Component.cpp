@@ -1,3 +1,4 @@
+#include "scene/ObjectRegistry.h"
 #include "scene/Component.h"
 #include "core/log/LogOutput.h"
 #include "scene/GameObject.h"
@@ -37,9 +38,9 @@ int Component::GetGameObjectInstanceID() const
     return m_GameObject != nullptr ? m_GameObject->GetInstanceID() : 0;
 }
 
-void Component::SetGameObjectFromInstanceID(int instanceID)
+void Component::SetGameObjectFromInstanceID(int instanceID, uint32_t transferFlags)
 {
-    Object* object = FindObjectInInstanceIDMap(instanceID);
+    Object* object = ResolvePointerReferenceForRead(instanceID, transferFlags);
     m_GameObject = object != nullptr && object->IsDerivedFromClassID(ClassID::GameObject) ? static_cast<GameObject*>(object) : nullptr;
 }
 } // namespace Quarn

@@ -68,7 +68,7 @@ public:
     // The owner's instance ID (0 without owner); the owner from an instance ID
     // through the instance-ID map (null when not loaded).
     int GetGameObjectInstanceID() const;
-    void SetGameObjectFromInstanceID(int instanceID);
+    void SetGameObjectFromInstanceID(int instanceID, uint32_t transferFlags);
 
 private:
     GameObject* m_GameObject = nullptr;
@@ -83,6 +83,6 @@ void Component::Transfer(TransferFunction& transfer)
     PPtr<GameObject> gameObject(GetGameObjectInstanceID());
     transfer.Transfer(gameObject, "m_GameObject", 65601);
     if (transfer.IsReading())
-        SetGameObjectFromInstanceID(gameObject.GetInstanceID());
+        SetGameObjectFromInstanceID(gameObject.GetInstanceID(), transfer.GetFlags());
 }
 } // namespace Quarn

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/memory/DynamicArray.h"
 #include "core/utility/CommonString.h"
+#include "scene/ObjectRegistry.h"
 #include "scene/Component.h"
 #include "scene/EditorExtension.h"
 #include "scene/MessageIdentifier.h"
@@ -15,6 +16,8 @@ class Transform;
 // active flag. Its hierarchy lives in its transform (always entry 0 of the
 // component list once consistent). Active game objects are linked into one of
 // two global lists: tagged and untagged.
+class AfterLoadQueue;
+
 namespace Quarn
 {
 class GameObject;
@@ -146,7 +149,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    void ActivateRecursivelyInternal(DeactivateOperation operation, struct ActivationQueue& queue);
+    void ActivateRecursivelyInternal(DeactivateOperation operation, AfterLoadQueue& queue);
     bool ComputeActiveInHierarchy() const;
 
     Container m_Component;
@@ -181,7 +184,7 @@ void GameObject::Transfer(TransferFunction& transfer)
             m_Component.clear();
             for (const ComponentPairForTransfer& pair : components)
             {
-                Object* object = FindObjectInInstanceIDMap(pair.second.GetInstanceID());
+                Object* object = ResolvePointerReferenceForRead(pair.second.GetInstanceID(), transfer.GetFlags());
                 Component* component = object != nullptr && object->IsDerivedFromClassID(ClassID::Component)
                                            ? static_cast<Component*>(object)
                                            : nullptr;

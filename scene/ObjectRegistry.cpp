@@ -125,6 +125,13 @@ Object* InstanceIDToObjectForRemap(int instanceID, bool threaded)
     return threaded ? GetObjectOnWorker(instanceID) : PPtr<Object>(instanceID).Dereference();
 }
 
+Object* ResolvePointerReferenceForRead(int instanceID, uint32_t transferFlags)
+{
+    if ((transferFlags & 0x800000) != 0)
+        return GetObjectOnWorker(instanceID);
+    return FindObjectInInstanceIDMap(instanceID);
+}
+
 void DeleteObjectInternal(Object* object)
 {
     if (object == nullptr)

@@ -98,6 +98,10 @@ Object* LoadPersistentObject(int instanceID);
 // With the thread flag: the persistent manager's look-up that is safe on the
 // loading thread; without it: the reference dereference of the ID.
 Object* InstanceIDToObjectForRemap(int instanceID, bool threaded);
+// The object behind a reference held as a pointer (hierarchy links) while it
+// is read: with transfer flag 0x800000 through the persistent manager's
+// locked look-up (safe on the loading thread), otherwise the instance-ID map.
+Object* ResolvePointerReferenceForRead(int instanceID, uint32_t transferFlags);
 
 // Detaches the ID from its file without recording it as destroyed, then
 // deletes the object when the ID map holds it.

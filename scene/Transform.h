@@ -4,6 +4,7 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
+#include "scene/ObjectRegistry.h"
 #include "scene/Component.h"
 #include "scene/GameObject.h"
 #include "scene/PPtr.h"
@@ -184,12 +185,12 @@ void Transform::Transfer(TransferFunction& transfer)
         m_Children.clear();
         for (const PPtr<Transform>& child : children)
         {
-            Object* object = FindObjectInInstanceIDMap(child.GetInstanceID());
+            Object* object = ResolvePointerReferenceForRead(child.GetInstanceID(), transfer.GetFlags());
             m_Children.push_back(object != nullptr && object->IsDerivedFromClassID(ClassID::Transform)
                                      ? static_cast<Transform*>(object)
                                      : nullptr);
         }
-        Object* object = FindObjectInInstanceIDMap(father.GetInstanceID());
+        Object* object = ResolvePointerReferenceForRead(father.GetInstanceID(), transfer.GetFlags());
         m_Father = object != nullptr && object->IsDerivedFromClassID(ClassID::Transform) ? static_cast<Transform*>(object)
                                                                                         : nullptr;
     }

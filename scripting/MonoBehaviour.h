@@ -1,5 +1,9 @@
 #pragma once
 #include "scene/Behaviour.h"
+#include "scripting/ScriptingTypes.h"
+
+class MonoScript;
+
 
 // A script component: a behaviour bound to a managed script instance.
 // Registered with its class ID and base class. Its fields, serialized form
@@ -13,4 +17,21 @@ public:
     // Class hooks run by the class registry.
     static void InitializeClass() {}
     static void CleanupClass() {}
+
+    // The instance ID of the behaviour's script asset (0 without one).
+    int GetScriptInstanceID() const { return m_ScriptInstanceID; }
+    void SetScriptInstanceID(int instanceID) { m_ScriptInstanceID = instanceID; }
+    // The execution order of the behaviour's script when the script is in
+    // memory; 0 otherwise.
+    int GetScriptExecutionOrder() const;
+
+    // Records the script and its managed class. Script instances are created
+    // by the scripting bridge once classes can be resolved; until then a
+    // behaviour is bound to its script by ID only and has no managed instance.
+    static void CreateScriptInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, void* managedObject, MonoScript* script);
+    ScriptingClassPtr GetScriptClass() const { return m_ScriptClass; }
+
+private:
+    int m_ScriptInstanceID = 0;
+    ScriptingClassPtr m_ScriptClass = nullptr;
 };

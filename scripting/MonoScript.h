@@ -12,4 +12,12 @@ public:
 
     // The unused-asset collector does not follow its references.
     bool IgnoreInGarbageTracking() const override { return true; }
+
+    // The script's execution order: behaviours of lower orders get their
+    // after-load and update calls first.
+    int GetExecutionOrder() const { return m_ExecutionOrder; }
+    void SetExecutionOrder(int order) { m_ExecutionOrder = order; }
+
+private:
+    int32_t m_ExecutionOrder = 0;
 };

@@ -1,0 +1,144 @@
+#include "serialize/AfterLoadQueue.h"
+#include "scene/ClassIDs.h"
+#include "scene/ClassRegistry.h"
+#include "scene/Object.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/PPtr.h"
+#include "scripting/MonoBehaviour.h"
+#include <algorithm>
+
+AfterLoadQueue::AfterLoadQueue(MemLabelIdentifier label)
+    : m_Buckets{dynamic_array<Entry>(label), dynamic_array<Entry>(label), dynamic_array<Entry>(label),
+                dynamic_array<Entry>(label), dynamic_array<Entry>(label), dynamic_array<Entry>(label),
+                dynamic_array<Entry>(label), dynamic_array<Entry>(label), dynamic_array<Entry>(label)}
+{
+}
+
+int AfterLoadQueue::BucketOfClass(int classID)
+{
+    if (classID == ClassID::Animator)
+        return 6;
+    if (classID == ClassID::MonoBehaviour)
+        return 8;
+    if (classID == 156)
+        return 7;
+    if (classID == 50 || classID == ClassID::Rigidbody)
+        return 2;
+    if (IsDerivedFromClassID(classID, 53))
+        return 3;
+    if (classID == ClassID::GameObject)
+        return 5;
+    if (classID == ClassID::Canvas)
+        return 4;
+    if (IsDerivedFromClassID(classID, ClassID::Component))
+        return 5;
+    if (IsDerivedFromClassID(classID, ClassID::GameManager))
+        return 0;
+    return 1;
+}
+
+void AfterLoadQueue::Reserve(size_t count)
+{
+    for (int bucket = 1; bucket < kBucketCount; ++bucket)
+        m_Buckets[bucket].reserve(count);
+}
+
+void AfterLoadQueue::Add(Object& object)
+{
+    const int classID = object.GetClassID();
+    m_Buckets[BucketOfClass(classID)].push_back(Entry{&object, object.GetInstanceID(), classID});
+}
+
+void AfterLoadQueue::InsertInstanceIDs()
+{
+    ObjectCreationLock lock;
+    for (dynamic_array<Entry>& bucket : m_Buckets)
+        for (const Entry& entry : bucket)
+            entry.object->SetClassIDAndInsert(entry.instanceID);
+}
+
+void AfterLoadQueue::SortByInstanceID(int bucket)
+{
+    std::sort(m_Buckets[bucket].begin(), m_Buckets[bucket].end(),
+              [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+}
+
+void AfterLoadQueue::RunAfterLoadSortedByID()
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+    {
+        SortByInstanceID(bucket);
+        for (const Entry& entry : m_Buckets[bucket])
+            if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+                object->AfterLoad(3);
+    }
+}
+
+namespace
+{
+// A behaviour's script execution order; 0 without a script.
+int ExecutionOrderOf(const AfterLoadQueue::Entry& entry)
+{
+    Object* object = FindObjectInInstanceIDMap(entry.instanceID);
+    if (object == nullptr || !object->IsDerivedFromClassID(ClassID::MonoBehaviour))
+        return 0;
+    return static_cast<MonoBehaviour*>(object)->GetScriptExecutionOrder();
+}
+} // namespace
+
+void AfterLoadQueue::RunAfterLoad(int mode, bool checkConsistency)
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+    {
+        dynamic_array<Entry>& entries = m_Buckets[bucket];
+        if (bucket == 8)
+        {
+            // Orders are looked up once, not per comparison.
+            std::vector<std::pair<int, Entry>> keyed;
+            keyed.reserve(entries.size());
+            for (const Entry& entry : entries)
+                keyed.emplace_back(ExecutionOrderOf(entry), entry);
+            std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+                if (a.first != b.first)
+                    return a.first < b.first;
+                return a.second.instanceID > b.second.instanceID;
+            });
+            for (size_t i = 0; i < keyed.size(); ++i)
+                entries[i] = keyed[i].second;
+        }
+        if (checkConsistency)
+            for (const Entry& entry : entries)
+                if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+                    object->CheckConsistency();
+        for (const Entry& entry : entries)
+            if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+                object->AfterLoad(mode);
+    }
+}
+
+void AfterLoadQueue::SortBucketAndRunAfterLoad(int bucket, int mode)
+{
+    SortByInstanceID(bucket);
+    for (const Entry& entry : m_Buckets[bucket])
+        if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+            object->AfterLoad(mode);
+}
+
+void AfterLoadQueue::ClearBucket(int bucket)
+{
+    m_Buckets[bucket].clear_dealloc();
+}
+
+void AfterLoadQueue::Clear()
+{
+    for (int bucket = 0; bucket < kBucketCount; ++bucket)
+        ClearBucket(bucket);
+}
+
+size_t AfterLoadQueue::Size() const
+{
+    size_t size = 0;
+    for (const dynamic_array<Entry>& bucket : m_Buckets)
+        size += bucket.size();
+    return size;
+}

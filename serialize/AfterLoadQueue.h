@@ -1,0 +1,48 @@
+#pragma once
+#include "core/memory/DynamicArray.h"
+#include <cstdint>
+
+class Object;
+
+// Orders the AfterLoad calls of many loaded objects: nine buckets by class
+// (managers first, then assets, physics bodies, ..., game objects and
+// components, animators, script behaviours last). Objects are found again by
+// instance ID when their turn comes, so one destroyed by an earlier AfterLoad
+// is skipped.
+class AfterLoadQueue
+{
+public:
+    enum { kBucketCount = 9 };
+    struct Entry
+    {
+        Object* object;
+        int32_t instanceID;
+        int32_t classID;
+    };
+
+    explicit AfterLoadQueue(MemLabelIdentifier label);
+
+    static int BucketOfClass(int classID);
+
+    // A capacity hint for buckets 1 to 8.
+    void Reserve(size_t count);
+    void Add(Object& object);
+    // Registers every queued object in the instance-ID map (under the object lock).
+    void InsertInstanceIDs();
+    // Every bucket sorted by instance ID ascending, AfterLoad(3).
+    void RunAfterLoadSortedByID();
+    // Buckets in order; only the script bucket is sorted (script execution
+    // order ascending, then instance ID descending). With checkConsistency,
+    // CheckConsistency runs on a bucket's objects before their AfterLoad.
+    void RunAfterLoad(int mode, bool checkConsistency);
+    void SortBucketAndRunAfterLoad(int bucket, int mode);
+    void ClearBucket(int bucket);
+    void Clear();
+
+    const dynamic_array<Entry>& GetBucket(int bucket) const { return m_Buckets[bucket]; }
+    size_t Size() const;
+
+private:
+    void SortByInstanceID(int bucket);
+    dynamic_array<Entry> m_Buckets[kBucketCount];
+};
