@@ -1,72 +1,174 @@
 #include "serialize/PersistentManager.h"
+#include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
+#include "core/utility/StringUtility.h"
+#include "files/AsyncReadManager.h"
+#include "files/FileSystem.h"
+#include "scene/ClassIDs.h"
+#include "scene/ClassRegistry.h"
 #include "scene/Object.h"
 #include "scene/ObjectRegistry.h"
+#include "serialize/AfterLoadQueue.h"
+#include "serialize/CacheReaderBase.h"
+#include "serialize/SafeReadVisitor.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/MonoScript.h"
+#include <algorithm>
+#include <climits>
+
+const char* const kDefaultResourcesPath = "library/quarn default resources";
+const char* const kDefaultEditorResourcesPath = "library/quarn editor resources";
 
 namespace
 {
 PersistentManager* s_PersistentManager = nullptr;
+
+bool LessIgnoringCase(const std::string& a, const std::string& b)
+{
+    return StrICmp(a.c_str(), b.c_str()) < 0;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Remapper
+
+int Remapper::SerializedObjectIdentifierToInstanceID(int fileIndex, int64_t localID)
+{
+    if (fileIndex == -1)
+        return 0;
+    if (fileIndex == m_PreallocatedFileIndex)
+        return int(uint32_t(m_PreallocatedBase) + 2u * uint32_t(localID));
+    SerializedObjectIdentifier identifier;
+    identifier.serializedFileIndex = fileIndex;
+    identifier.localIdentifierInFile = localID;
+    std::map<SerializedObjectIdentifier, int>::const_iterator found = m_IdentifierToInstanceID.find(identifier);
+    if (found != m_IdentifierToInstanceID.end())
+        return found->second;
+    m_HighestMappedInstanceID += 2;
+    m_IdentifierToInstanceID[identifier] = m_HighestMappedInstanceID;
+    m_InstanceIDToIdentifier[m_HighestMappedInstanceID] = identifier;
+    return m_HighestMappedInstanceID;
 }
 
-PersistentManager::PersistentManager() : m_ActiveFileIndex(-1) {}
-
-PersistentManager::~PersistentManager() {}
-
-LocalFileAndPathID PersistentManager::InstanceIDToLocalFileAndPathID(int instanceID)
+bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const
 {
-    (void)instanceID;
-    Mutex::AutoLock lock(m_Mutex);
-    // No instance ID is mapped to a place in a file.
-    return LocalFileAndPathID{0, 0};
-}
-
-int PersistentManager::LocalFileAndPathIDToInstanceID(int fileID, int64_t pathID)
-{
-    (void)fileID;
-    Mutex::AutoLock lock(m_Mutex);
-    (void)pathID;
-    // A reference is resolved against the file being read; no file is known,
-    // so no pair names an object.
-    return 0;
-}
-
-Object* PersistentManager::LoadObjectByInstanceID(int instanceID)
-{
-    (void)instanceID;
-    Mutex::AutoLock lock(m_Mutex);
-    // No file holds an object for the ID: the load yields null silently.
-    return nullptr;
-}
-
-Object* PersistentManager::GetObjectOnWorker(int instanceID)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    ObjectCreationLock objectLock;
-    return FindObjectInInstanceIDMap(instanceID);
-}
-
-bool PersistentManager::CanLoadObject(int instanceID)
-{
-    (void)instanceID;
-    Mutex::AutoLock lock(m_Mutex);
-    return false;
-}
-
-void PersistentManager::DetachObjectFromFile(int instanceID, bool markDestroyed)
-{
-    (void)markDestroyed;
-    Object* object = nullptr;
+    if (m_PreallocatedFileIndex != -1 && instanceID >= m_PreallocatedBase && instanceID <= m_PreallocatedEnd)
     {
-        ObjectCreationLock objectLock;
-        object = FindObjectInInstanceIDMap(instanceID);
+        identifier.serializedFileIndex = m_PreallocatedFileIndex;
+        identifier.localIdentifierInFile = (int64_t(instanceID) - m_PreallocatedBase) / 2;
+        return true;
     }
-    if (object != nullptr && !object->IsPersistent())
-        return;
+    std::map<int, SerializedObjectIdentifier>::const_iterator found = m_InstanceIDToIdentifier.find(instanceID);
+    if (found == m_InstanceIDToIdentifier.end())
+    {
+        identifier = SerializedObjectIdentifier();
+        return false;
+    }
+    identifier = found->second;
+    return true;
+}
 
-    Mutex::AutoLock lock(m_Mutex);
-    // The ID has no mapping to drop and no file to record it in.
-    if (object != nullptr)
-        object->SetPersistentFlag(false);
+void Remapper::RemoveFile(int fileIndex, std::vector<int>* removedIDs)
+{
+    SerializedObjectIdentifier first;
+    first.serializedFileIndex = fileIndex;
+    first.localIdentifierInFile = INT64_MIN;
+    std::map<SerializedObjectIdentifier, int>::iterator it = m_IdentifierToInstanceID.lower_bound(first);
+    while (it != m_IdentifierToInstanceID.end() && it->first.serializedFileIndex == fileIndex)
+    {
+        if (removedIDs != nullptr)
+            removedIDs->push_back(it->second);
+        m_InstanceIDToIdentifier.erase(it->second);
+        it = m_IdentifierToInstanceID.erase(it);
+    }
+}
+
+void Remapper::Remove(int instanceID)
+{
+    std::map<int, SerializedObjectIdentifier>::iterator found = m_InstanceIDToIdentifier.find(instanceID);
+    if (found == m_InstanceIDToIdentifier.end())
+        return;
+    m_IdentifierToInstanceID.erase(found->second);
+    m_InstanceIDToIdentifier.erase(found);
+}
+
+void Remapper::GetInstanceIDsOfFile(int fileIndex, std::vector<int>& instanceIDs) const
+{
+    SerializedObjectIdentifier first;
+    first.serializedFileIndex = fileIndex;
+    first.localIdentifierInFile = INT64_MIN;
+    for (std::map<SerializedObjectIdentifier, int>::const_iterator it = m_IdentifierToInstanceID.lower_bound(first);
+         it != m_IdentifierToInstanceID.end() && it->first.serializedFileIndex == fileIndex; ++it)
+        instanceIDs.push_back(it->second);
+}
+
+bool Remapper::OpenPreallocatedRange(int fileIndex, int64_t largestLocalID)
+{
+    // base + 2 x local ID must stay a positive 32-bit ID for every local ID
+    // of the range; otherwise the IDs would wrap into other objects' IDs.
+    const int64_t base = int64_t(m_HighestMappedInstanceID) + 2;
+    if (largestLocalID < 0 || largestLocalID > (int64_t(INT_MAX) - base) / 2)
+        return false;
+    m_PreallocatedBase = int(base);
+    m_HighestMappedInstanceID = int(base + 2 * largestLocalID);
+    m_PreallocatedEnd = m_HighestMappedInstanceID;
+    m_PreallocatedFileIndex = fileIndex;
+    return true;
+}
+
+void Remapper::ClosePreallocatedRange()
+{
+    m_PreallocatedBase = 0;
+    m_PreallocatedEnd = 0;
+    m_PreallocatedFileIndex = -1;
+}
+
+// ---------------------------------------------------------------------------
+// LoadProgress
+
+void LoadProgress::ItemProcessed()
+{
+    processedItems = std::min(processedItems + 1.0f, totalItems);
+    if (progress != nullptr)
+        *progress = totalItems > 0.0f ? processedItems * scale / totalItems : 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+PersistentManager::PersistentManager()
+    : m_LoadingMap(QuarnNew<InstanceIDMap<LoadingEntry>>(kMemSerialization)), m_ActiveFileIndex(-1),
+      m_WritingFileIndex(-1)
+{
+    RegisterBuiltinTypeConverters();
+}
+
+PersistentManager::~PersistentManager()
+{
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        for (size_t i = 0; i < m_Files.size(); ++i)
+            CloseEntry(int(i), true);
+        m_Files.clear();
+        m_Remapper = Remapper();
+        ClearTypeConverters();
+    }
+    {
+        Mutex::AutoLock lock(m_IntegrationMutex);
+        // Objects produced for loading and never integrated are not in the
+        // instance-ID map: they are deleted here, not leaked.
+        for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
+            if (it->second.object != nullptr)
+                DeleteObjectInternal(it->second.object);
+        QuarnDelete(m_LoadingMap, kMemSerialization);
+        m_LoadingMap = nullptr;
+    }
+}
+
+PathNamePersistentManager::~PathNamePersistentManager()
+{
+    m_PathToIndex.clear();
+    m_Paths.clear();
 }
 
 PersistentManager* GetPersistentManager()
@@ -76,12 +178,885 @@ PersistentManager* GetPersistentManager()
 
 void CreatePersistentManager()
 {
+    // Files are read through the asynchronous read manager; clean-up shuts
+    // it down again.
+    CreateAsyncReadManager();
     if (s_PersistentManager == nullptr)
-        s_PersistentManager = QuarnNew<PersistentManager>(kMemSerialization);
+        s_PersistentManager = QuarnNew<PathNamePersistentManager>(kMemSerialization);
 }
 
 void CleanupPersistentManager()
 {
-    QuarnDelete(s_PersistentManager, kMemSerialization);
+    PersistentManager* manager = s_PersistentManager;
     s_PersistentManager = nullptr;
+    QuarnDelete(manager, kMemSerialization);
+    DestroyAsyncReadManager();
+}
+
+// ---------------------------------------------------------------------------
+// Path names
+
+int PathNamePersistentManager::InsertFileIdentifier(const FileIdentifier& identifier, bool create)
+{
+    return InsertPathName(identifier.pathName.c_str(), create);
+}
+
+int PathNamePersistentManager::InsertPathName(const char* path, bool create)
+{
+    const std::string key = ToLower(path);
+    std::map<std::string, int>::const_iterator found = m_PathToIndex.find(key);
+    if (found != m_PathToIndex.end())
+        return found->second;
+    if (!create)
+        return -1;
+    const int index = int(m_Paths.size());
+    m_PathToIndex[key] = index;
+    m_Paths.push_back(path);
+    AddStreamEntry();
+    return index;
+}
+
+std::string PathNamePersistentManager::GetPathName(int fileIndex)
+{
+    return fileIndex >= 0 && size_t(fileIndex) < m_Paths.size() ? m_Paths[size_t(fileIndex)] : std::string();
+}
+
+FileIdentifier PathNamePersistentManager::GetFileIdentifier(int fileIndex)
+{
+    FileIdentifier identifier;
+    identifier.pathName = GetPathName(fileIndex);
+    return identifier;
+}
+
+void PersistentManager::AddStreamEntry()
+{
+    m_Files.emplace_back();
+    m_LocalToGlobal.emplace_back();
+    m_GlobalToLocal.emplace_back();
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+void PersistentManager::SetFileIDMapValue(FileIDMap& map, int key, int value)
+{
+    FileIDMap::iterator it = std::lower_bound(map.begin(), map.end(), std::make_pair(key, INT_MIN));
+    if (it != map.end() && it->first == key)
+        it->second = value;
+    else
+        map.insert(it, std::make_pair(key, value));
+}
+
+int PersistentManager::FindFileIDMapValue(const FileIDMap& map, int key, int missing)
+{
+    FileIDMap::const_iterator it = std::lower_bound(map.begin(), map.end(), std::make_pair(key, INT_MIN));
+    return it != map.end() && it->first == key ? it->second : missing;
+}
+
+std::string PersistentManager::RemapPathName(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>>::const_iterator it = std::lower_bound(
+        m_PathRemap.begin(), m_PathRemap.end(), path,
+        [](const std::pair<std::string, std::string>& entry, const std::string& key) { return LessIgnoringCase(entry.first, key); });
+    if (it != m_PathRemap.end() && StrICmp(it->first.c_str(), path.c_str()) == 0)
+        return it->second;
+    return ResolvePathString(path);
+}
+
+void PersistentManager::SetPathRemap(const char* from, const char* to)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const std::string key = from;
+    std::vector<std::pair<std::string, std::string>>::iterator it = std::lower_bound(
+        m_PathRemap.begin(), m_PathRemap.end(), key,
+        [](const std::pair<std::string, std::string>& entry, const std::string& k) { return LessIgnoringCase(entry.first, k); });
+    const bool present = it != m_PathRemap.end() && StrICmp(it->first.c_str(), from) == 0;
+    if (to != nullptr && to[0] != '\0')
+    {
+        if (!present)
+            m_PathRemap.insert(it, std::make_pair(key, std::string(to)));
+    }
+    else if (present)
+        m_PathRemap.erase(it);
+}
+
+void PersistentManager::BuildFileIDMaps(int fileIndex)
+{
+    SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
+    const size_t count = reader->GetExternalRefCount();
+    for (size_t n = 1; n <= count; ++n)
+    {
+        const int global = InsertFileIdentifier(reader->GetExternalRef(n - 1), true);
+        // Inserting may have grown the tables.
+        SetFileIDMapValue(m_LocalToGlobal[size_t(fileIndex)], int(n), global);
+        SetFileIDMapValue(m_GlobalToLocal[size_t(fileIndex)], global, int(n));
+    }
+    SetFileIDMapValue(m_LocalToGlobal[size_t(fileIndex)], 0, fileIndex);
+    SetFileIDMapValue(m_GlobalToLocal[size_t(fileIndex)], fileIndex, 0);
+}
+
+PersistentManager::FileEntry& PersistentManager::GetSerializedFileEntry(int fileIndex)
+{
+    FileEntry* entry = &m_Files[size_t(fileIndex)];
+    if (entry->reader != nullptr)
+        return *entry;
+    const std::string path = GetPathName(fileIndex);
+    if (path.empty())
+        return *entry;
+    const std::string resolved = RemapPathName(path);
+    if (!FileExists(resolved))
+        return *entry;
+
+    uint32_t flags = 0;
+    if (StrICmp(path.c_str(), kDefaultResourcesPath) == 0 || StrICmp(path.c_str(), kDefaultEditorResourcesPath) == 0)
+        flags = kTransferBuiltinResources;
+
+    ResourceImageGroup group;
+    static const char* const kExtensions[ResourceImageGroup::kCount] = {"resG", "res", "resS"};
+    for (int slot = 0; slot < ResourceImageGroup::kCount; ++slot)
+    {
+        const std::string imagePath = resolved + "." + kExtensions[slot];
+        if (FileExists(imagePath))
+            group.images[slot] = new ResourceImage(imagePath.c_str(), slot == ResourceImageGroup::kResS);
+    }
+    SerializedFileReader* reader = new SerializedFileReader();
+    const int result = reader->InitializeRead(resolved.c_str(), group, kSerializedFileCacheBlockSize, flags, 0, -1);
+    entry = &m_Files[size_t(fileIndex)];
+    entry->loadResult = result;
+    if (result != kSerializedFileLoadSuccess)
+    {
+        reader->Release();
+        return *entry;
+    }
+    entry->reader = reader;
+    BuildFileIDMaps(fileIndex);
+    return m_Files[size_t(fileIndex)];
+}
+
+SerializedFileReader* PersistentManager::GetSerializedFileAtPath(const char* path)
+{
+    const int index = InsertPathName(path, true);
+    if (index == -1)
+        return nullptr;
+    return GetSerializedFileEntry(index).reader;
+}
+
+bool PersistentManager::IsFileLoaded(const char* path)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, false);
+    return index != -1 && m_Files[size_t(index)].reader != nullptr;
+}
+
+bool PersistentManager::LoadFileStream(const char* path, const char* streamPath, uint32_t flags, uint32_t baseOffset,
+                                       int64_t length)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, true);
+    if (m_Files[size_t(index)].reader != nullptr)
+    {
+        ReportError(LogModeError, 2013, "Tryng to load a stream which is already loaded.");
+        return false;
+    }
+    if (!FileExists(streamPath))
+        return false;
+    SerializedFileReader* reader = new SerializedFileReader();
+    const int result = reader->InitializeRead(streamPath, ResourceImageGroup(), kSerializedFileCacheBlockSize, flags,
+                                              baseOffset, length);
+    m_Files[size_t(index)].loadResult = result;
+    if (result != kSerializedFileLoadSuccess)
+    {
+        reader->Release();
+        return false;
+    }
+    reader->SetOpenedFromStream(true);
+    m_Files[size_t(index)].reader = reader;
+    BuildFileIDMaps(index);
+    Mutex::AutoLock memoryLock(m_MemoryFileMutex);
+    m_MemoryFiles.insert(path);
+    return true;
+}
+
+bool PersistentManager::HasMemoryFile(const char* path)
+{
+    Mutex::AutoLock lock(m_MemoryFileMutex);
+    return m_MemoryFiles.count(path) != 0;
+}
+
+void PersistentManager::CloseEntry(int fileIndex, bool freeDestroyed)
+{
+    FileEntry& entry = m_Files[size_t(fileIndex)];
+    if (entry.reader != nullptr)
+    {
+        entry.reader->Release();
+        entry.reader = nullptr;
+    }
+    if (freeDestroyed && entry.destroyed != nullptr)
+    {
+        QuarnDelete(entry.destroyed, kMemSerialization);
+        entry.destroyed = nullptr;
+    }
+    m_LocalToGlobal[size_t(fileIndex)].clear();
+    m_GlobalToLocal[size_t(fileIndex)].clear();
+}
+
+void PersistentManager::UnloadFile(const char* path, bool dropDestroyedMarks)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, false);
+    if (index == -1)
+        return;
+    if (m_Files[size_t(index)].reader != nullptr)
+        CloseEntry(index, dropDestroyedMarks);
+    Mutex::AutoLock memoryLock(m_MemoryFileMutex);
+    m_MemoryFiles.erase(path);
+}
+
+void PersistentManager::UnloadUnusedFiles()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    int closed = 0;
+    int kept = 0;
+    for (size_t i = 0; i < m_Files.size(); ++i)
+    {
+        FileEntry& entry = m_Files[i];
+        if (entry.reader == nullptr)
+            continue;
+        if (entry.reader->IsOpenedFromStream() || (entry.destroyed != nullptr && !entry.destroyed->empty()))
+        {
+            ++kept;
+            continue;
+        }
+        CloseEntry(int(i), true);
+        ++closed;
+    }
+    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", closed, kept);
+}
+
+std::string PersistentManager::ReportLoadError(const char* path)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, true);
+    const int result = index == -1 ? kSerializedFileLoadError : GetSerializedFileEntry(index).loadResult;
+    char buffer[1024];
+    if (result == kSerializedFileLoadVersionTooNew)
+        snprintf(buffer, sizeof(buffer),
+                 "Failed to load '%s' because its serialized file version is higher than what this version of Quarn supports.",
+                 path);
+    else if (result == kSerializedFileLoadError)
+        snprintf(buffer, sizeof(buffer), "Unknown error occurred while loading '%s'.", path);
+    else
+        return std::string();
+    return buffer;
+}
+
+bool PersistentManager::IsDestroyed(const FileEntry& entry, int64_t localID) const
+{
+    return entry.destroyed != nullptr &&
+           std::find(entry.destroyed->begin(), entry.destroyed->end(), localID) != entry.destroyed->end();
+}
+
+SerializedFileReader* PersistentManager::GetStreamContainingObject(int fileIndex, int64_t localID)
+{
+    if (fileIndex < 0 || size_t(fileIndex) >= m_Files.size())
+        return nullptr;
+    FileEntry& entry = GetSerializedFileEntry(fileIndex);
+    if (entry.reader == nullptr || !entry.reader->HasObject(localID) || IsDestroyed(entry, localID))
+        return nullptr;
+    return entry.reader;
+}
+
+void PersistentManager::GetObjectsInFile(const char* path, std::vector<int64_t>& localIDs, std::vector<int>* classIDs)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, true);
+    if (index == -1)
+        return;
+    FileEntry& entry = GetSerializedFileEntry(index);
+    if (entry.reader == nullptr)
+        return;
+    std::vector<int64_t> producible;
+    entry.reader->GetProducibleObjects(producible);
+    for (int64_t localID : producible)
+    {
+        if (IsDestroyed(entry, localID))
+            continue;
+        localIDs.push_back(localID);
+        if (classIDs != nullptr)
+            classIDs->push_back(entry.reader->GetClassIDOfObject(localID));
+    }
+}
+
+void PersistentManager::GetLoadableObjectsInFile(const char* path, std::vector<int64_t>& localIDs)
+{
+    GetObjectsInFile(path, localIDs, nullptr);
+}
+
+void PersistentManager::GetInstanceIDsOfFile(const char* path, std::set<int>& instanceIDs)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, false);
+    if (index == -1)
+        return;
+    std::vector<int> mapped;
+    m_Remapper.GetInstanceIDsOfFile(index, mapped);
+    ObjectCreationLock objectLock;
+    for (int instanceID : mapped)
+        if (FindObjectInInstanceIDMap(instanceID) != nullptr)
+            instanceIDs.insert(instanceID);
+}
+
+int PersistentManager::GetStoredClassID(int instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return -1;
+    SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    return reader != nullptr ? reader->GetClassIDOfObject(identifier.localIdentifierInFile) : -1;
+}
+
+int PersistentManager::GetStoredClassIDAtPath(const char* path, int64_t localID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, true);
+    SerializedFileReader* reader = GetStreamContainingObject(index, localID);
+    return reader != nullptr ? reader->GetClassIDOfObject(localID) : -1;
+}
+
+bool PersistentManager::CanLoadObject(int instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return false;
+    SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (reader == nullptr)
+        return false;
+    const ClassRecord* record = LookupClassInfo(reader->GetClassIDOfObject(identifier.localIdentifierInFile));
+    return record != nullptr && !record->isAbstract;
+}
+
+// ---------------------------------------------------------------------------
+// Identifiers
+
+bool PersistentManager::InstanceIDToFileAndPathID(int instanceID, SerializedObjectIdentifier& identifier)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier);
+}
+
+int PersistentManager::InstanceIDForPathAndLocalID(const char* path, int64_t localID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, true);
+    return m_Remapper.SerializedObjectIdentifierToInstanceID(index, localID);
+}
+
+int PersistentManager::LocalFileAndPathIDToInstanceIDInFile(int fileIndex, int fileID, int64_t pathID)
+{
+    if (pathID == 0 || fileIndex < 0 || size_t(fileIndex) >= m_Files.size())
+        return 0;
+    int global = fileIndex;
+    if (fileID != 0)
+    {
+        global = FindFileIDMapValue(m_LocalToGlobal[size_t(fileIndex)], fileID, -1);
+        if (global == -1)
+            return 0;
+    }
+    return m_Remapper.SerializedObjectIdentifierToInstanceID(global, pathID);
+}
+
+int PersistentManager::LocalFileAndPathIDToInstanceID(int fileID, int64_t pathID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    return LocalFileAndPathIDToInstanceIDInFile(m_ActiveFileIndex, fileID, pathID);
+}
+
+int PersistentManager::GlobalToLocalFileIndex(int writingFileIndex, int fileIndex)
+{
+    if (writingFileIndex < 0 || size_t(writingFileIndex) >= m_Files.size())
+        return -1;
+    return FindFileIDMapValue(m_GlobalToLocal[size_t(writingFileIndex)], fileIndex, -1);
+}
+
+LocalFileAndPathID PersistentManager::InstanceIDToLocalFileAndPathID(int instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    SerializedObjectIdentifier identifier;
+    // Without a file being written there is no table to index.
+    if (instanceID == 0 || m_WritingFileIndex < 0 || size_t(m_WritingFileIndex) >= m_Files.size() ||
+        !m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return LocalFileAndPathID{0, 0};
+    const int writing = m_WritingFileIndex;
+    int fileID = GlobalToLocalFileIndex(writing, identifier.serializedFileIndex);
+    if (fileID == -1)
+    {
+        SerializedFileReader* reader = m_Files[size_t(writing)].reader;
+        if (reader == nullptr)
+            return LocalFileAndPathID{0, 0};
+        reader->AddExternalRef(GetFileIdentifier(identifier.serializedFileIndex));
+        fileID = int(reader->GetExternalRefCount());
+        SetFileIDMapValue(m_LocalToGlobal[size_t(writing)], fileID, identifier.serializedFileIndex);
+        SetFileIDMapValue(m_GlobalToLocal[size_t(writing)], identifier.serializedFileIndex, fileID);
+    }
+    return LocalFileAndPathID{fileID, identifier.localIdentifierInFile};
+}
+
+void PersistentManager::ReserveLowInstanceIDs()
+{
+    Mutex::AutoLock lock(m_Mutex);
+    m_Remapper.SetHighestMappedInstanceID(std::max(m_Remapper.GetHighestMappedInstanceID(), 10000));
+    ::ReserveLowInstanceIDs();
+}
+
+bool PersistentManager::RemoveInstanceIDsOfFile(const char* path)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, false);
+    if (index == -1)
+        return false;
+    m_Remapper.RemoveFile(index);
+    return true;
+}
+
+void PersistentManager::MarkObjectDestroyedInFile(int instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return;
+    FileEntry& entry = m_Files[size_t(identifier.serializedFileIndex)];
+    if (entry.reader == nullptr)
+        return;
+    if (entry.destroyed == nullptr)
+        entry.destroyed = QuarnNew<dynamic_array<int64_t>>(kMemSerialization, kMemSerialization);
+    entry.destroyed->push_back(identifier.localIdentifierInFile);
+}
+
+void PersistentManager::DetachObjectFromFile(int instanceID, bool markDestroyed)
+{
+    Object* object = nullptr;
+    {
+        ObjectCreationLock objectLock;
+        object = FindObjectInInstanceIDMap(instanceID);
+    }
+    if (object != nullptr && !object->IsPersistent())
+        return;
+
+    Mutex::AutoLock lock(m_Mutex);
+    if (markDestroyed)
+        MarkObjectDestroyedInFile(instanceID);
+    m_Remapper.Remove(instanceID);
+    if (object != nullptr)
+        object->SetPersistentFlag(false);
+}
+
+// ---------------------------------------------------------------------------
+// Producing and reading
+
+Object* PersistentManager::ProduceObjectFromFile(SerializedFileReader& reader, int fileIndex, int64_t localID, int instanceID)
+{
+    int classID = 0;
+    LocalSerializedObjectIdentifier script;
+    MemLabelIdentifier label = kMemBaseObject;
+    if (!reader.GetProduceData(localID, classID, script, label))
+        return nullptr;
+    Object* object = ProduceObject(classID, instanceID, label, kCreateObjectFromNonMainThread);
+    if (object == nullptr)
+    {
+        ReportError(LogModeError, 1241, "Could not produce class with ID %d", classID);
+        return nullptr;
+    }
+    if (script.localIdentifierInFile != 0 && IsDerivedFromClassID(classID, ClassID::MonoBehaviour))
+    {
+        const int scriptID =
+            LocalFileAndPathIDToInstanceIDInFile(fileIndex, script.localSerializedFileIndex, script.localIdentifierInFile);
+        Object* candidate = nullptr;
+        {
+            Mutex::AutoLock integrationLock(m_IntegrationMutex);
+            InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(scriptID);
+            if (found != m_LoadingMap->end())
+                candidate = found->second.object;
+        }
+        if (candidate == nullptr || !candidate->IsDerivedFromClassID(ClassID::MonoScript))
+        {
+            ObjectCreationLock objectLock;
+            candidate = FindObjectInInstanceIDMap(scriptID);
+        }
+        MonoScript* monoScript = candidate != nullptr && candidate->IsDerivedFromClassID(ClassID::MonoScript)
+                                     ? static_cast<MonoScript*>(candidate)
+                                     : nullptr;
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        behaviour->SetScriptInstanceID(scriptID);
+        MonoBehaviour::CreateScriptInstance(*behaviour, nullptr, nullptr, monoScript);
+    }
+    return object;
+}
+
+Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& reader, int fileIndex, int64_t localID,
+                                                      int instanceID, bool startLoading)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
+    if (found != m_LoadingMap->end())
+    {
+        if (startLoading)
+            found->second.loadStarted = 1;
+        return found->second.object;
+    }
+    Object* object = ProduceObjectFromFile(reader, fileIndex, localID, instanceID);
+    if (object == nullptr)
+        return nullptr;
+    LoadingEntry& entry = (*m_LoadingMap)[instanceID];
+    entry.instanceID = instanceID;
+    entry.object = object;
+    entry.loadStarted = startLoading ? 1 : 0;
+    return object;
+}
+
+void PersistentManager::ReadObjectInto(SerializedFileReader& reader, int fileIndex, int64_t localID, Object& object,
+                                       bool persistent, const TypeTree*& tree, bool& differs)
+{
+    const int previous = m_ActiveFileIndex;
+    m_ActiveFileIndex = fileIndex;
+    ReadSerializedObject(reader, localID, 1, persistent, tree, differs, object);
+    m_ActiveFileIndex = previous;
+}
+
+void PersistentManager::MarkObjectLoadedOnWorker(int instanceID, const TypeTree* tree, bool differs)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
+    if (found == m_LoadingMap->end())
+        return;
+    found->second.object->AfterLoadOnWorker();
+    found->second.storedTree = tree;
+    found->second.treeDiffers = differs ? 1 : 0;
+    found->second.completed = 1;
+}
+
+Object* PersistentManager::LoadObjectInternal(int instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
+        if (found != m_LoadingMap->end() && found->second.loadStarted)
+            return found->second.object;
+    }
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (reader == nullptr)
+        return nullptr;
+    Object* object = CreateObjectForThreadedLoad(*reader, identifier.serializedFileIndex,
+                                                      identifier.localIdentifierInFile, instanceID, true);
+    if (object == nullptr)
+        return nullptr;
+    const TypeTree* tree = nullptr;
+    bool differs = false;
+    ReadObjectInto(*reader, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true, tree, differs);
+    MarkObjectLoadedOnWorker(instanceID, tree, differs);
+    return object;
+}
+
+void PersistentManager::LoadRemainingPreallocatedObjects()
+{
+    std::vector<int> pending;
+    for (;;)
+    {
+        pending.clear();
+        pending.reserve(100);
+        {
+            Mutex::AutoLock integrationLock(m_IntegrationMutex);
+            for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
+                if (!it->second.loadStarted)
+                    pending.push_back(it->first);
+        }
+        if (pending.empty())
+            return;
+        for (int instanceID : pending)
+        {
+            // An object whose read is refused (its file closed or the object
+            // destroyed meanwhile) would stay unstarted forever: mark it
+            // started so the loop ends; it integrates unread.
+            if (LoadObjectInternal(instanceID) == nullptr)
+            {
+                Mutex::AutoLock integrationLock(m_IntegrationMutex);
+                InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
+                if (found != m_LoadingMap->end())
+                    found->second.loadStarted = 1;
+            }
+        }
+    }
+}
+
+void PersistentManager::PrepareObjectsForWorker(int* instanceIDs, int count)
+{
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        std::vector<int> loading;
+        loading.reserve(m_LoadingMap->size());
+        for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
+            loading.push_back(it->first);
+        std::sort(loading.begin(), loading.end());
+        for (int i = 0; i < count; ++i)
+            if (std::binary_search(loading.begin(), loading.end(), instanceIDs[i]))
+                instanceIDs[i] = 0;
+    }
+    ObjectCreationLock objectLock;
+    FilterUnloadedInstanceIDs(instanceIDs, count);
+}
+
+void PersistentManager::LoadObjectsOnWorker(const int* instanceIDs, int count, LoadProgress& progress)
+{
+    if (count <= 0)
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    std::vector<int> ids(instanceIDs, instanceIDs + count);
+    PrepareObjectsForWorker(ids.data(), count);
+    for (int instanceID : ids)
+    {
+        progress.ItemProcessed();
+        if (instanceID == 0)
+            continue;
+        SerializedObjectIdentifier identifier;
+        if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+            continue;
+        SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+        if (reader == nullptr)
+            continue;
+        Object* object = CreateObjectForThreadedLoad(*reader, identifier.serializedFileIndex,
+                                                          identifier.localIdentifierInFile, instanceID, true);
+        if (object == nullptr)
+            continue;
+        const TypeTree* tree = nullptr;
+        bool differs = false;
+        ReadObjectInto(*reader, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true, tree, differs);
+        MarkObjectLoadedOnWorker(instanceID, tree, differs);
+        if (progress.callback != nullptr)
+            progress.callback(object, progress.userData);
+    }
+    LoadRemainingPreallocatedObjects();
+}
+
+int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64_t>& localIDs, std::vector<int>& instanceIDs,
+                                             int count, bool preallocate, LoadProgress& progress)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, true);
+    if (index == -1)
+        return 1;
+    SerializedFileReader* reader = GetSerializedFileEntry(index).reader;
+    if (reader == nullptr)
+        return 1;
+    if (count == -1)
+    {
+        localIDs.clear();
+        GetLoadableObjectsInFile(path, localIDs);
+        count = int(localIDs.size());
+        progress.totalItems += float(count);
+        instanceIDs.assign(size_t(count), 0);
+    }
+    else
+    {
+        count = std::min<int>(count, int(std::min(localIDs.size(), instanceIDs.size())));
+    }
+
+    int64_t largest = 0;
+    for (int i = 0; i < count; ++i)
+        largest = std::max(largest, localIDs[size_t(i)]);
+    // The arithmetic range is only used when its IDs fit; otherwise every
+    // object is mapped one by one and keeps its identifier.
+    const bool ranged = preallocate && m_Remapper.OpenPreallocatedRange(index, largest);
+    if (ranged)
+    {
+        const int base = m_Remapper.GetPreallocatedBase();
+        for (int i = 0; i < count; ++i)
+            instanceIDs[size_t(i)] = int(uint32_t(base) + 2u * uint32_t(localIDs[size_t(i)]));
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            instanceIDs[size_t(i)] = m_Remapper.SerializedObjectIdentifierToInstanceID(index, localIDs[size_t(i)]);
+        PrepareObjectsForWorker(instanceIDs.data(), count);
+    }
+
+    const int previous = m_ActiveFileIndex;
+    m_ActiveFileIndex = index;
+    for (int i = 0; i < count; ++i)
+    {
+        progress.ItemProcessed();
+        const int instanceID = instanceIDs[size_t(i)];
+        if (instanceID == 0)
+            continue;
+        Object* object = CreateObjectForThreadedLoad(*reader, index, localIDs[size_t(i)], instanceID, true);
+        if (object == nullptr)
+            continue;
+        const TypeTree* tree = nullptr;
+        bool differs = false;
+        ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, tree, differs, *object);
+        MarkObjectLoadedOnWorker(instanceID, tree, differs);
+        if (progress.callback != nullptr)
+            progress.callback(object, progress.userData);
+    }
+    m_ActiveFileIndex = previous;
+    LoadRemainingPreallocatedObjects();
+    if (ranged)
+        m_Remapper.ClosePreallocatedRange();
+    return 0;
+}
+
+Object* PersistentManager::GetObjectOnWorker(int instanceID)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    {
+        ObjectCreationLock objectLock;
+        if (Object* object = FindObjectInInstanceIDMap(instanceID))
+            return object;
+    }
+    InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
+    if (found != m_LoadingMap->end())
+        return found->second.object;
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (reader == nullptr)
+        return nullptr;
+    return CreateObjectForThreadedLoad(*reader, identifier.serializedFileIndex, identifier.localIdentifierInFile,
+                                       instanceID, false);
+}
+
+Object* PersistentManager::GetObjectBeingLoaded(int instanceID)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
+    return found != m_LoadingMap->end() ? found->second.object : nullptr;
+}
+
+void PersistentManager::CollectObjectsBeingLoaded(std::vector<int>& instanceIDs)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
+        instanceIDs.push_back(it->first);
+}
+
+bool PersistentManager::HasObjectsBeingLoaded()
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    return !m_LoadingMap->empty();
+}
+
+// ---------------------------------------------------------------------------
+// Integration (main thread)
+
+Object* PersistentManager::IntegrateOneLoadedObject(int instanceID)
+{
+    InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
+    if (found == m_LoadingMap->end() || !found->second.completed)
+    {
+        m_IntegrationMutex.Unlock();
+        return nullptr;
+    }
+    Object* object = found->second.object;
+    m_LoadingMap->erase(found);
+    object->InsertIntoIDMap();
+    m_IntegrationMutex.Unlock();
+    object->AfterLoad(3);
+    return object;
+}
+
+void PersistentManager::MoveLoadedObjectsToQueue(AfterLoadQueue& queue)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    queue.Reserve(m_LoadingMap->size());
+    for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
+        if (it->second.object != nullptr)
+            queue.Add(*it->second.object);
+    m_LoadingMap->clear();
+}
+
+void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int count, AfterLoadQueue& queue)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    queue.Reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+    {
+        InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceIDs[i]);
+        if (found == m_LoadingMap->end())
+            continue;
+        if (found->second.object != nullptr)
+            queue.Add(*found->second.object);
+        m_LoadingMap->erase(found);
+    }
+}
+
+void PersistentManager::IntegrateLoadedObjects()
+{
+    AfterLoadQueue queue(kMemTempAlloc);
+    MoveLoadedObjectsToQueue(queue);
+    queue.InsertInstanceIDs();
+    queue.RunAfterLoadSortedByID();
+}
+
+void PersistentManager::IntegratePendingLoadedObjects()
+{
+    // Reading the remaining objects takes the manager mutex: it is taken
+    // first, as everywhere, so that this cannot deadlock with a batch.
+    Mutex::AutoLock lock(m_Mutex);
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    while (!m_LoadingMap->empty())
+    {
+        LoadRemainingPreallocatedObjects();
+        IntegrateLoadedObjects();
+    }
+}
+
+Object* PersistentManager::LoadObjectByInstanceID(int instanceID)
+{
+    m_IntegrationMutex.Lock();
+    if (Object* object = IntegrateOneLoadedObject(instanceID))
+        return object;
+
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_ActiveFileIndex != -1)
+    {
+        ReportError(LogModeError, 1096,
+                    "Recursive Serialization is not supported. You can't dereference a PPtr while loading. (Constructors "
+                    "of C# classes may not load objects either eg. EditorGUIUtility.TextContent should be moved to "
+                    "OnEnable. See stacktrace.)");
+        return nullptr;
+    }
+    Object* object = LoadObjectInternal(instanceID);
+    if (object != nullptr)
+        IntegratePendingLoadedObjects();
+    return object;
+}
+
+bool PersistentManager::ReloadFromDisk(Object* object)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    SerializedObjectIdentifier identifier;
+    if (object == nullptr || !m_Remapper.InstanceIDToSerializedObjectIdentifier(object->GetInstanceID(), identifier))
+    {
+        ReportError(LogModeError, 1011, "Trying to reload asset from disk that is not stored on disk");
+        return false;
+    }
+    SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    if (reader == nullptr)
+    {
+        ReportError(LogModeError, 1018, "Trying to reload asset but can't find object on disk");
+        return false;
+    }
+    const TypeTree* tree = nullptr;
+    bool differs = false;
+    ReadObjectInto(*reader, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true, tree, differs);
+    object->AfterLoadOnWorker();
+    object->AfterLoad(3);
+    IntegratePendingLoadedObjects();
+    return true;
 }

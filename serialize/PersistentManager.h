@@ -1,8 +1,18 @@
 #pragma once
+#include "core/memory/DynamicArray.h"
 #include "core/threads/Mutex.h"
+#include "scene/ObjectRegistry.h"
+#include "serialize/SerializedFile.h"
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
+class AfterLoadQueue;
 class Object;
+class TypeTree;
 
 // A reference as a serialized file stores it: file ID (0 the same file, n the
 // n-th external file) and the target's local ID in that file.
@@ -12,13 +22,85 @@ struct LocalFileAndPathID
     int64_t pathID;
 };
 
-// The owner of all serialized files of the running player and of the two-way
-// map between instance IDs and places in files.
+// The place of an object in the files of the running player: file index and
+// local identifier in that file. Orders by file index, then local ID.
+struct SerializedObjectIdentifier
+{
+    int32_t serializedFileIndex = -1;
+    int64_t localIdentifierInFile = 0;
+
+    bool operator<(const SerializedObjectIdentifier& other) const
+    {
+        if (serializedFileIndex != other.serializedFileIndex)
+            return serializedFileIndex < other.serializedFileIndex;
+        return localIdentifierInFile < other.localIdentifierInFile;
+    }
+    bool operator==(const SerializedObjectIdentifier& other) const
+    {
+        return serializedFileIndex == other.serializedFileIndex && localIdentifierInFile == other.localIdentifierInFile;
+    }
+};
+
+// The two-way map between places in files and instance IDs. File objects get
+// positive even IDs, handed out in order (2, 4, ...), and keep them until the
+// mapping is removed. While a preallocated range is open, every identifier of
+// its file maps arithmetically (base + 2 x local ID) and enters no map.
+class Remapper
+{
+public:
+    int SerializedObjectIdentifierToInstanceID(int fileIndex, int64_t localID);
+    bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
+    // Removes every mapping of the file; the removed IDs in map order.
+    void RemoveFile(int fileIndex, std::vector<int>* removedIDs = nullptr);
+    void Remove(int instanceID);
+    bool IsMapped(int instanceID) const { return m_InstanceIDToIdentifier.count(instanceID) != 0; }
+    // Instance IDs of every mapping of the file, in map order.
+    void GetInstanceIDsOfFile(int fileIndex, std::vector<int>& instanceIDs) const;
+
+    int GetHighestMappedInstanceID() const { return m_HighestMappedInstanceID; }
+    void SetHighestMappedInstanceID(int value) { m_HighestMappedInstanceID = value; }
+
+    // Opens the range for a file so that local IDs up to largestLocalID map
+    // arithmetically; answers false (and opens nothing) when base + 2 x
+    // largestLocalID does not fit in a positive 32-bit ID.
+    bool OpenPreallocatedRange(int fileIndex, int64_t largestLocalID);
+    void ClosePreallocatedRange();
+    bool HasPreallocatedRange() const { return m_PreallocatedFileIndex != -1; }
+    int GetPreallocatedBase() const { return m_PreallocatedBase; }
+
+private:
+    std::map<SerializedObjectIdentifier, int> m_IdentifierToInstanceID;
+    std::map<int, SerializedObjectIdentifier> m_InstanceIDToIdentifier;
+    int m_HighestMappedInstanceID = 0;
+    int m_PreallocatedBase = 0;
+    int m_PreallocatedEnd = 0;
+    int m_PreallocatedFileIndex = -1;
+};
+
+// What batch loads report their progress to. One step: done = min(done + 1,
+// total); the output (when set) becomes done x scale / total, or 1 when the
+// total is 0. The callback (when set) follows every object read.
+struct LoadProgress
+{
+    typedef void (*ObjectCallback)(Object* object, void* userData);
+    float* progress = nullptr;
+    float scale = 1.0f;
+    float totalItems = 0.0f;
+    float processedItems = 0.0f;
+    void* userData = nullptr;
+    ObjectCallback callback = nullptr;
+
+    void ItemProcessed();
+};
+
+// The owner of all serialized files of the running player: file indices and
+// open readers, the map between instance IDs and places in files, and the
+// loading of objects from those files (on the main thread for one object, on
+// the loading thread for batches) and their hand-over to the engine.
 //
-// Only the state of a manager without files exists so far: no file is known,
-// no instance ID is mapped to a place in a file, and no file is being read.
-// Every operation below answers exactly what such a manager answers; files,
-// the identifier map and loading join it with the serialization subsystem.
+// Locks, all recursive, taken in this order: the manager mutex (files, maps,
+// every read), the integration mutex (the loading map), the object registry's
+// mutex; the memory-file mutex is innermost.
 class PersistentManager
 {
 public:
@@ -27,39 +109,167 @@ public:
     PersistentManager(const PersistentManager&) = delete;
     PersistentManager& operator=(const PersistentManager&) = delete;
 
-    // The manager mutex (recursive).
+    // --- Files and path names (implemented by the concrete manager).
+    virtual int InsertFileIdentifier(const FileIdentifier& identifier, bool create) = 0;
+    virtual int InsertPathName(const char* path, bool create) = 0;
+    virtual std::string GetPathName(int fileIndex) = 0;
+    virtual FileIdentifier GetFileIdentifier(int fileIndex) = 0;
+
+    // The manager mutex.
     void Lock() { m_Mutex.Lock(); }
     void Unlock() { m_Mutex.Unlock(); }
 
-    // Writing direction of references: (0, 0) for an ID without a mapping.
-    LocalFileAndPathID InstanceIDToLocalFileAndPathID(int instanceID);
-    // Reading direction against the file being read: path ID 0, or no file
-    // being read, gives 0.
-    int LocalFileAndPathIDToInstanceID(int fileID, int64_t pathID);
+    // The reader of a file, opening it when needed; null when it does not
+    // open. Callers hold the manager mutex.
+    SerializedFileReader* GetSerializedFileAtPath(const char* path);
+    bool IsFileLoaded(const char* path);
+    // Registers a serialized file that lies inside another file (a stream,
+    // a bundle, an archive) under a plain path.
+    bool LoadFileStream(const char* path, const char* streamPath, uint32_t flags, uint32_t baseOffset, int64_t length);
+    bool HasMemoryFile(const char* path);
+    void UnloadFile(const char* path, bool dropDestroyedMarks = true);
+    void UnloadUnusedFiles();
+    void SetPathRemap(const char* from, const char* to);
+    // The resolved path a file is opened from.
+    std::string RemapPathName(const std::string& path);
+    // The message for a file that exists but failed to open, else empty.
+    std::string ReportLoadError(const char* path);
 
-    // Loading on demand (main thread): null when no file holds the ID.
-    Object* LoadObjectByInstanceID(int instanceID);
-    // The object for a caller on the loading thread: the instance-ID map's
-    // object (looked up under the object lock); nothing is being loaded.
-    Object* GetObjectOnWorker(int instanceID);
-    // True when the ID is mapped to a loadable place in an open file.
+    void GetObjectsInFile(const char* path, std::vector<int64_t>& localIDs, std::vector<int>* classIDs = nullptr);
+    void GetLoadableObjectsInFile(const char* path, std::vector<int64_t>& localIDs);
+    void GetInstanceIDsOfFile(const char* path, std::set<int>& instanceIDs);
+    int GetStoredClassID(int instanceID);
+    int GetStoredClassIDAtPath(const char* path, int64_t localID);
     bool CanLoadObject(int instanceID);
+    SerializedFileReader* GetStreamContainingObject(int fileIndex, int64_t localID);
 
+    // --- Identifiers.
+    bool InstanceIDToFileAndPathID(int instanceID, SerializedObjectIdentifier& identifier);
+    int InstanceIDForPathAndLocalID(const char* path, int64_t localID);
+    // Reading direction of references: against the file being read, or a given file.
+    int LocalFileAndPathIDToInstanceID(int fileID, int64_t pathID);
+    int LocalFileAndPathIDToInstanceIDInFile(int fileIndex, int fileID, int64_t pathID);
+    // Writing direction against the file being written; (0, 0) for an ID
+    // without mapping or when no file is being written.
+    LocalFileAndPathID InstanceIDToLocalFileAndPathID(int instanceID);
+    int GlobalToLocalFileIndex(int writingFileIndex, int fileIndex);
+    void ReserveLowInstanceIDs();
+    bool RemoveInstanceIDsOfFile(const char* path);
     // When the object is in memory and not persistent, nothing happens.
-    // Otherwise, under the manager mutex, the mapping (if any) is dropped,
-    // recorded as destroyed in its file when asked, and an object in memory
-    // loses its persistent flag.
+    // Otherwise, under the manager mutex, the mapping is dropped (recorded
+    // as destroyed in its file when asked) and an object in memory loses its
+    // persistent flag.
     void DetachObjectFromFile(int instanceID, bool markDestroyed);
+    void MarkObjectDestroyedInFile(int instanceID);
+
+    // --- Loading (main thread).
+    Object* LoadObjectByInstanceID(int instanceID);
+    // Called with the integration mutex held; always returns with it released.
+    Object* IntegrateOneLoadedObject(int instanceID);
+    void IntegratePendingLoadedObjects();
+    void IntegrateLoadedObjects();
+    void MoveLoadedObjectsToQueue(AfterLoadQueue& queue);
+    void MoveLoadedObjectsToQueueByID(const int* instanceIDs, int count, AfterLoadQueue& queue);
+    bool ReloadFromDisk(Object* object);
+
+    // --- Loading (loading thread, or any thread holding the manager mutex).
+    void LoadObjectsOnWorker(const int* instanceIDs, int count, LoadProgress& progress);
+    // count -1 loads every loadable object of the file (localIDs and the out
+    // IDs are then filled here). Answers 0 done, 1 file unknown or unreadable.
+    int LoadWholeFileOnWorker(const char* path, std::vector<int64_t>& localIDs, std::vector<int>& instanceIDs,
+                              int count, bool preallocate, LoadProgress& progress);
+    Object* GetObjectOnWorker(int instanceID);
+    void CollectObjectsBeingLoaded(std::vector<int>& instanceIDs);
+    Object* GetObjectBeingLoaded(int instanceID);
+
+    // The integration mutex (the time-sliced integration try-locks it).
+    Mutex& GetIntegrationMutex() { return m_IntegrationMutex; }
+    bool HasObjectsBeingLoaded();
 
     // The file whose object is being read at this moment, -1 when none.
     int GetActiveFileIndex() const { return m_ActiveFileIndex; }
+    // The file being written, -1 when none (the player writes no files).
+    void SetWritingFileIndex(int fileIndex) { m_WritingFileIndex = fileIndex; }
+    Remapper& GetRemapper() { return m_Remapper; }
+
+protected:
+    // Appends an empty file entry and file-ID maps for a new file index.
+    void AddStreamEntry();
 
 private:
+    struct FileEntry
+    {
+        SerializedFileReader* reader = nullptr;
+        dynamic_array<int64_t>* destroyed = nullptr;
+        int loadResult = 0;
+    };
+    typedef std::vector<std::pair<int, int>> FileIDMap; // sorted by key
+    struct LoadingEntry
+    {
+        int instanceID = 0;
+        const TypeTree* storedTree = nullptr;
+        Object* object = nullptr;
+        uint8_t treeDiffers = 0;
+        uint8_t completed = 0;
+        uint8_t loadStarted = 0;
+    };
+
+    FileEntry& GetSerializedFileEntry(int fileIndex);
+    void CloseEntry(int fileIndex, bool freeDestroyed);
+    void BuildFileIDMaps(int fileIndex);
+    static void SetFileIDMapValue(FileIDMap& map, int key, int value);
+    static int FindFileIDMapValue(const FileIDMap& map, int key, int missing);
+    bool IsDestroyed(const FileEntry& entry, int64_t localID) const;
+
+    Object* ProduceObjectFromFile(SerializedFileReader& reader, int fileIndex, int64_t localID, int instanceID);
+    // The object of the instance ID's loading-map entry, producing it (and
+    // entering it) when new; null when it cannot be produced.
+    Object* CreateObjectForThreadedLoad(SerializedFileReader& reader, int fileIndex, int64_t localID,
+                                              int instanceID, bool startLoading);
+    Object* LoadObjectInternal(int instanceID);
+    void ReadObjectInto(SerializedFileReader& reader, int fileIndex, int64_t localID, Object& object,
+                        bool persistent, const TypeTree*& tree, bool& differs);
+    void MarkObjectLoadedOnWorker(int instanceID, const TypeTree* tree, bool differs);
+    void LoadRemainingPreallocatedObjects();
+    void PrepareObjectsForWorker(int* instanceIDs, int count);
+
     Mutex m_Mutex;
+    Mutex m_IntegrationMutex;
+    Mutex m_MemoryFileMutex;
+    std::vector<FileEntry> m_Files;
+    std::vector<FileIDMap> m_LocalToGlobal;
+    std::vector<FileIDMap> m_GlobalToLocal;
+    Remapper m_Remapper;
+    std::vector<std::pair<std::string, std::string>> m_PathRemap; // sorted, case-insensitive keys
+    std::set<std::string> m_MemoryFiles;
+    InstanceIDMap<LoadingEntry>* m_LoadingMap;
     int m_ActiveFileIndex;
+    int m_WritingFileIndex;
+};
+
+// The only concrete manager: files are known by path name; two paths that
+// differ only in ASCII letter case share one file index.
+class PathNamePersistentManager : public PersistentManager
+{
+public:
+    PathNamePersistentManager() {}
+    ~PathNamePersistentManager() override;
+
+    int InsertFileIdentifier(const FileIdentifier& identifier, bool create) override;
+    int InsertPathName(const char* path, bool create) override;
+    std::string GetPathName(int fileIndex) override;
+    FileIdentifier GetFileIdentifier(int fileIndex) override;
+
+private:
+    std::map<std::string, int> m_PathToIndex; // lower-cased paths
+    std::vector<std::string> m_Paths;         // as first registered
 };
 
 // The singleton: null before CreatePersistentManager and after clean-up.
 PersistentManager* GetPersistentManager();
 void CreatePersistentManager();
 void CleanupPersistentManager();
+
+// The path names of the two built-in resource files (transfer flag 0x1000000).
+extern const char* const kDefaultResourcesPath;        // "library/quarn default resources"
+extern const char* const kDefaultEditorResourcesPath;  // "library/quarn editor resources"

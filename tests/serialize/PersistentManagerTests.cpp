@@ -1,0 +1,455 @@
+#include "tests/scene/SceneTestSupport.h"
+#include "core/memory/MemoryManager.h"
+#include "files/FileSystem.h"
+#include "scene/GameObject.h"
+#include "scene/NamedObject.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/Transform.h"
+#include "serialize/AfterLoadQueue.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/SerializedFileWriter.h"
+#include "scripting/MonoBehaviour.h"
+#include "tests/support/TempFolder.h"
+#include <fstream>
+#include <thread>
+
+using namespace scenetest;
+using Quarn::GameObject;
+
+namespace
+{
+// An asset with a plain field and a reference. While s_DereferenceOnRead is
+// set, its read dereferences the reference (which a read must refuse).
+enum { kTestAssetClassID = 250 };
+std::vector<std::string> s_AfterLoads;
+bool s_DereferenceOnRead = false;
+Object* s_DereferencedOnRead = reinterpret_cast<Object*>(1);
+
+class TestAsset : public NamedObject
+{
+public:
+    typedef NamedObject Super;
+    static const char* GetClassStringStatic() { return "TestAsset"; }
+    TestAsset(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    int GetClassID() const override { return kTestAssetClassID; }
+    void AfterLoad(int mode) override { s_AfterLoads.push_back(std::string(GetName()) + ":" + std::to_string(mode)); }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_Value, "m_Value", 0);
+        transfer.Transfer(m_Reference, "m_Reference", 0);
+        if (transfer.IsReading() && s_DereferenceOnRead)
+            s_DereferencedOnRead = m_Reference.Dereference();
+    }
+    QUARN_DECLARE_OBJECT_TRANSFERS
+
+    int32_t m_Value = 0;
+    PPtr<Object> m_Reference;
+};
+
+Object* ProduceTestAsset(MemLabelIdentifier label, ObjectCreationMode mode)
+{
+    return QuarnNew<TestAsset>(label, label, mode);
+}
+
+// A script behaviour that records its AfterLoad calls.
+class RecordingBehaviour : public MonoBehaviour
+{
+public:
+    RecordingBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : MonoBehaviour(label, mode) {}
+    void AfterLoad(int mode) override { s_AfterLoads.push_back("behaviour " + std::to_string(GetInstanceID()) + ":" + std::to_string(mode)); }
+};
+} // namespace
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(TestAsset)
+
+namespace
+{
+class PersistentManagerTest : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        RegisterEngineClass(kTestAssetClassID, ClassID::NamedObject, "TestAsset", int(sizeof(TestAsset)), &ProduceTestAsset, false);
+        BuildClassRegistry();
+        CreateFileSystem();
+        CreatePersistentManager();
+        s_AfterLoads.clear();
+        s_DereferenceOnRead = false;
+    }
+    void TearDown() override
+    {
+        // Objects loaded from files are destroyed with the registry; the
+        // manager goes first so that nothing is detached from a dead file.
+        std::vector<Object*> loaded;
+        if (InstanceIDToObjectMap* map = GetInstanceIDToObjectMap())
+            for (InstanceIDToObjectMap::iterator it = map->begin(); it != map->end(); ++it)
+                if (it->first > 0)
+                    loaded.push_back(it->second);
+        CleanupPersistentManager();
+        for (Object* object : m_Written)
+            DestroySingleObject(object);
+        for (Object* object : loaded)
+            DestroySingleObject(object);
+        DestroyFileSystem();
+        SceneTest::TearDown();
+    }
+
+    PersistentManager& PM() { return *GetPersistentManager(); }
+    std::string Path(const std::string& name) const { return m_Folder / name; }
+
+    TestAsset* MakeAsset(const char* name, int value)
+    {
+        TestAsset* asset = static_cast<TestAsset*>(ProduceObject(kTestAssetClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        asset->SetName(name);
+        asset->m_Value = value;
+        m_Written.push_back(asset);
+        return asset;
+    }
+    GameObject* MakeGameObject(const char* name, GameObject* parent)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(ProduceObject(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+        gameObject->SetName(name);
+        Transform* transform = static_cast<Transform*>(ProduceObject(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
+        transform->ResetToDefaults();
+        gameObject->AttachComponent(*transform);
+        if (parent != nullptr)
+            transform->SetParent(parent->QueryComponent<Transform>());
+        m_Written.push_back(transform);
+        m_Written.push_back(gameObject);
+        return gameObject;
+    }
+    // Writes the file and destroys the objects it was made from.
+    std::string Write(SerializedFileWriter& writer, const std::string& name)
+    {
+        const std::string path = Path(name);
+        EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+        for (Object* object : m_Written)
+            DestroySingleObject(object);
+        m_Written.clear();
+        return path;
+    }
+    // root (local 1, transform 2) with child (local 3, transform 4), and an
+    // asset (local 5) that refers to the child game object.
+    std::string WriteHierarchyFile(const std::string& name, const SerializedFileWriterOptions& options = {})
+    {
+        SerializedFileWriter writer(options);
+        GameObject* root = MakeGameObject("root", nullptr);
+        GameObject* child = MakeGameObject("child", root);
+        TestAsset* asset = MakeAsset("asset", 7);
+        asset->m_Reference = PPtr<Object>(child->GetInstanceID());
+        writer.AddObject(*root, 1);
+        writer.AddObject(*root->QueryComponent<Transform>(), 2);
+        writer.AddObject(*child, 3);
+        writer.AddObject(*child->QueryComponent<Transform>(), 4);
+        writer.AddObject(*asset, 5);
+        return Write(writer, name);
+    }
+
+    TempFolder m_Folder;
+    std::vector<Object*> m_Written;
+};
+
+int InstanceIDAt(const std::string& path, int64_t localID)
+{
+    return GetPersistentManager()->InstanceIDForPathAndLocalID(path.c_str(), localID);
+}
+} // namespace
+
+TEST_F(PersistentManagerTest, InstanceIDsAreHandedOutOnceAndSurviveReopening)
+{
+    const std::string path = WriteHierarchyFile("a.assets");
+    EXPECT_EQ(InstanceIDAt(path, 5), 2);
+    EXPECT_EQ(InstanceIDAt(path, 1), 4);
+    EXPECT_EQ(InstanceIDAt(path, 5), 2);
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(PM().InstanceIDToFileAndPathID(4, identifier));
+    EXPECT_EQ(identifier.localIdentifierInFile, 1);
+    EXPECT_FALSE(PM().InstanceIDToFileAndPathID(6, identifier));
+
+    // Paths differing only in letter case are one file, known under the
+    // first spelling.
+    std::string upper = path;
+    for (char& c : upper)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(PM().InsertPathName(upper.c_str(), true), PM().InsertPathName(path.c_str(), false));
+    EXPECT_EQ(PM().GetPathName(PM().InsertPathName(upper.c_str(), false)), path);
+
+    PM().Lock();
+    ASSERT_NE(PM().GetSerializedFileAtPath(path.c_str()), nullptr);
+    PM().Unlock();
+    PM().UnloadUnusedFiles();
+    EXPECT_FALSE(PM().IsFileLoaded(path.c_str()));
+    EXPECT_EQ(InstanceIDAt(path, 5), 2);
+    EXPECT_TRUE(PM().CanLoadObject(2));
+    EXPECT_TRUE(PM().IsFileLoaded(path.c_str()));
+
+    // After the global managers, new mappings start above 10000.
+    PM().ReserveLowInstanceIDs();
+    EXPECT_EQ(InstanceIDAt(path, 2), 10002);
+}
+
+TEST_F(PersistentManagerTest, ReferencesResolveAgainstTheFileAndItsExternals)
+{
+    const std::string first = WriteHierarchyFile("first.assets");
+    SerializedFileWriter writer;
+    TestAsset* asset = MakeAsset("outside", 1);
+    const int target = InstanceIDAt(first, 5);
+    FileIdentifier file;
+    file.pathName = first;
+    writer.AddExternalObject(target, file, 5);
+    asset->m_Reference = PPtr<Object>(target);
+    writer.AddObject(*asset, 1);
+    const std::string second = Write(writer, "second.assets");
+
+    PM().Lock();
+    ASSERT_NE(PM().GetSerializedFileAtPath(second.c_str()), nullptr);
+    const int index = PM().InsertPathName(second.c_str(), false);
+    EXPECT_EQ(PM().LocalFileAndPathIDToInstanceIDInFile(index, 0, 0), 0);
+    EXPECT_EQ(PM().LocalFileAndPathIDToInstanceIDInFile(index, 1, 0), 0);
+    EXPECT_EQ(PM().LocalFileAndPathIDToInstanceIDInFile(index, 1, 5), target);
+    EXPECT_EQ(PM().LocalFileAndPathIDToInstanceIDInFile(index, 2, 5), 0) << "file ID past the externals";
+    PM().Unlock();
+
+    // Loading the outside asset resolves its reference to the first file's
+    // object; dereferencing that loads it, and with it what it refers to.
+    TestAsset* loaded = dynamic_cast<TestAsset*>(PPtr<Object>(InstanceIDAt(second, 1)).Dereference());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_Reference.GetInstanceID(), target);
+    TestAsset* inner = dynamic_cast<TestAsset*>(loaded->m_Reference.Dereference());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_STREQ(inner->GetName(), "asset");
+    EXPECT_EQ(inner->m_Value, 7);
+    EXPECT_TRUE(inner->IsPersistent());
+    EXPECT_EQ(inner->m_Reference.GetInstanceID(), InstanceIDAt(first, 3));
+}
+
+TEST_F(PersistentManagerTest, DereferencingAGameObjectLoadsItsComponentsAndHierarchy)
+{
+    const std::string path = WriteHierarchyFile("scene.assets");
+    const int childID = InstanceIDAt(path, 3);
+    GameObject* child = dynamic_cast<GameObject*>(PPtr<Object>(childID).Dereference());
+    ASSERT_NE(child, nullptr);
+    EXPECT_STREQ(child->GetName(), "child");
+    // The child's component list pulled in its transform, whose father
+    // pulled in the root's transform, whose game object pulled in the root:
+    // all read and integrated within this one dereference.
+    Transform* transform = child->QueryComponent<Transform>();
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->GetGameObjectPtr(), child);
+    ASSERT_NE(transform->GetParent(), nullptr);
+    GameObject* root = transform->GetParent()->GetGameObjectPtr();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->GetName(), "root");
+    EXPECT_EQ(FindObjectInInstanceIDMap(InstanceIDAt(path, 1)), root);
+    EXPECT_FALSE(PM().HasObjectsBeingLoaded());
+    ASSERT_EQ(transform->GetParent()->GetChildrenCount(), 1);
+    EXPECT_EQ(&transform->GetParent()->GetChild(0), transform);
+}
+
+TEST_F(PersistentManagerTest, DereferenceDuringAReadIsRefused)
+{
+    const std::string path = WriteHierarchyFile("a.assets");
+    s_DereferenceOnRead = true;
+    ASSERT_NE(PPtr<Object>(InstanceIDAt(path, 5)).Dereference(), nullptr);
+    EXPECT_EQ(s_DereferencedOnRead, nullptr);
+    EXPECT_EQ(CountLog("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
+                       "(Constructors of C# classes may not load objects either eg. EditorGUIUtility.TextContent "
+                       "should be moved to OnEnable. See stacktrace.)"),
+              1);
+}
+
+TEST_F(PersistentManagerTest, WholeFileOnTheLoadingThreadThenIntegration)
+{
+    const std::string path = WriteHierarchyFile("level.assets");
+    for (bool preallocate : {false, true})
+    {
+        SCOPED_TRACE(preallocate ? "preallocated" : "mapped");
+        float output = -1.0f;
+        int callbacks = 0;
+        LoadProgress progress;
+        progress.progress = &output;
+        progress.scale = 0.5f;
+        progress.userData = &callbacks;
+        progress.callback = [](Object*, void* user) { ++*static_cast<int*>(user); };
+        std::vector<int64_t> localIDs;
+        std::vector<int> instanceIDs;
+        int result = -1;
+        std::thread loader([&] {
+            GetMemoryManager().ThreadInitialize();
+            result = PM().LoadWholeFileOnWorker(path.c_str(), localIDs, instanceIDs, -1, preallocate, progress);
+            GetMemoryManager().ThreadCleanup();
+        });
+        loader.join();
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(localIDs, (std::vector<int64_t>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(progress.totalItems, 5.0f);
+        EXPECT_EQ(progress.processedItems, 5.0f);
+        EXPECT_FLOAT_EQ(output, 0.5f);
+        EXPECT_EQ(callbacks, 5);
+        // Nothing is visible before integration.
+        for (int id : instanceIDs)
+            EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+
+        s_AfterLoads.clear();
+        PM().IntegrateLoadedObjects();
+        EXPECT_EQ(s_AfterLoads, (std::vector<std::string>{"asset:3"}));
+        for (int id : instanceIDs)
+        {
+            Object* object = FindObjectInInstanceIDMap(id);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->IsPersistent(), !preallocate);
+        }
+        GameObject* root = static_cast<GameObject*>(FindObjectInInstanceIDMap(instanceIDs[0]));
+        EXPECT_EQ(root->QueryComponent<Transform>()->GetChildrenCount(), 1);
+        SerializedObjectIdentifier identifier;
+        if (preallocate)
+        {
+            // A contiguous block of fresh IDs that leaves no mapping behind.
+            for (size_t i = 1; i < instanceIDs.size(); ++i)
+                EXPECT_EQ(instanceIDs[i] - instanceIDs[0], 2 * int(localIDs[i] - localIDs[0]));
+            EXPECT_FALSE(PM().InstanceIDToFileAndPathID(instanceIDs[0], identifier));
+            EXPECT_EQ(static_cast<TestAsset*>(FindObjectInInstanceIDMap(instanceIDs[4]))->m_Reference.GetInstanceID(),
+                      instanceIDs[2]);
+        }
+        else
+        {
+            EXPECT_TRUE(PM().InstanceIDToFileAndPathID(instanceIDs[0], identifier));
+            // Loading again finds everything in memory: no object is read twice.
+            LoadProgress again;
+            PM().LoadObjectsOnWorker(instanceIDs.data(), int(instanceIDs.size()), again);
+            EXPECT_FALSE(PM().HasObjectsBeingLoaded());
+        }
+        for (int id : instanceIDs)
+            DestroySingleObject(FindObjectInInstanceIDMap(id));
+        // Forget the destroyed marks for the next round.
+        PM().UnloadFile(path.c_str());
+    }
+}
+
+TEST_F(PersistentManagerTest, PreallocatedRangeThatWouldWrapFallsBackToMappedIDs)
+{
+    SerializedFileWriter writer;
+    const int64_t huge = int64_t(1) << 40;
+    writer.AddObject(*MakeAsset("far", 3), huge);
+    const std::string path = Write(writer, "far.assets");
+    EXPECT_FALSE(PM().GetRemapper().OpenPreallocatedRange(0, huge));
+
+    std::vector<int64_t> localIDs;
+    std::vector<int> instanceIDs;
+    LoadProgress progress;
+    ASSERT_EQ(PM().LoadWholeFileOnWorker(path.c_str(), localIDs, instanceIDs, -1, true, progress), 0);
+    ASSERT_EQ(instanceIDs.size(), 1u);
+    EXPECT_GT(instanceIDs[0], 0);
+    PM().IntegrateLoadedObjects();
+    TestAsset* asset = dynamic_cast<TestAsset*>(FindObjectInInstanceIDMap(instanceIDs[0]));
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->m_Value, 3);
+    SerializedObjectIdentifier identifier;
+    ASSERT_TRUE(PM().InstanceIDToFileAndPathID(instanceIDs[0], identifier));
+    EXPECT_EQ(identifier.localIdentifierInFile, huge);
+}
+
+TEST_F(PersistentManagerTest, DestroyedObjectsAreNotLoadedAgainWhileTheirFileStaysOpen)
+{
+    const std::string path = WriteHierarchyFile("a.assets");
+    const int id = InstanceIDAt(path, 5);
+    Object* asset = PPtr<Object>(id).Dereference();
+    ASSERT_NE(asset, nullptr);
+    // Destroying a persistent object marks it destroyed in its file.
+    DestroySingleObject(asset);
+    EXPECT_FALSE(PM().CanLoadObject(id));
+    std::vector<int64_t> localIDs;
+    PM().GetObjectsInFile(path.c_str(), localIDs);
+    EXPECT_EQ(localIDs, (std::vector<int64_t>{1, 2, 3, 4}));
+    // A file with a destroyed mark survives the unused-file sweep.
+    PM().UnloadUnusedFiles();
+    EXPECT_TRUE(PM().IsFileLoaded(path.c_str()));
+    EXPECT_EQ(PPtr<Object>(id).Dereference(), nullptr);
+}
+
+TEST_F(PersistentManagerTest, StreamsPathRemapsAndLoadErrors)
+{
+    const std::string path = WriteHierarchyFile("bundle.bin");
+    EXPECT_TRUE(PM().LoadFileStream("archive:/CAB-1", path.c_str(), 0, 0, -1));
+    EXPECT_TRUE(PM().HasMemoryFile("archive:/CAB-1"));
+    EXPECT_FALSE(PM().LoadFileStream("archive:/CAB-1", path.c_str(), 0, 0, -1));
+    EXPECT_EQ(CountLog("Tryng to load a stream which is already loaded."), 1);
+    PM().UnloadUnusedFiles();
+    EXPECT_TRUE(PM().IsFileLoaded("archive:/CAB-1"));
+    EXPECT_NE(PPtr<Object>(InstanceIDAt("archive:/CAB-1", 5)).Dereference(), nullptr);
+    PM().UnloadFile("archive:/CAB-1");
+    EXPECT_FALSE(PM().HasMemoryFile("archive:/CAB-1"));
+
+    // A remap keeps its first target; an empty target removes it.
+    PM().SetPathRemap("Library/Remapped", path.c_str());
+    PM().SetPathRemap("library/remapped", "elsewhere");
+    EXPECT_EQ(PM().RemapPathName("LIBRARY/REMAPPED"), path);
+    PM().SetPathRemap("library/REMAPPED", "");
+    EXPECT_NE(PM().RemapPathName("library/remapped"), path);
+
+    // A file too new reports; a missing file reports nothing.
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes[11] = 16; // the big-endian version word
+    const std::string newer = Path("newer.assets");
+    std::ofstream(newer, std::ios::binary) << bytes;
+    EXPECT_EQ(PM().ReportLoadError(newer.c_str()),
+              "Failed to load '" + newer + "' because its serialized file version is higher than what this version of Quarn supports.");
+    bytes[11] = 1;
+    const std::string broken = Path("broken.assets");
+    std::ofstream(broken, std::ios::binary) << bytes;
+    EXPECT_EQ(PM().ReportLoadError(broken.c_str()), "Unknown error occurred while loading '" + broken + "'.");
+    EXPECT_EQ(PM().ReportLoadError(Path("missing.assets").c_str()), "");
+}
+
+TEST_F(PersistentManagerTest, ReloadFromDiskRestoresTheStoredState)
+{
+    const std::string path = WriteHierarchyFile("a.assets");
+    TestAsset* asset = dynamic_cast<TestAsset*>(PPtr<Object>(InstanceIDAt(path, 5)).Dereference());
+    ASSERT_NE(asset, nullptr);
+    asset->m_Value = 99;
+    EXPECT_TRUE(PM().ReloadFromDisk(asset));
+    EXPECT_EQ(asset->m_Value, 7);
+
+    TestAsset* runtime = MakeAsset("runtime", 1);
+    EXPECT_FALSE(PM().ReloadFromDisk(runtime));
+    EXPECT_EQ(CountLog("Trying to reload asset from disk that is not stored on disk"), 1);
+}
+
+TEST_F(PersistentManagerTest, AfterLoadQueueOrder)
+{
+    struct Case
+    {
+        int classID;
+        int bucket;
+    };
+    const Case cases[] = {{ClassID::Animator, 6}, {ClassID::MonoBehaviour, 8}, {156, 7}, {50, 2},
+                          {ClassID::Rigidbody, 2}, {ClassID::GameObject, 5}, {ClassID::Canvas, 4},
+                          {ClassID::Transform, 5}, {ClassID::TimeManager, 0}, {ClassID::Material, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AfterLoadQueue::BucketOfClass(c.classID), c.bucket) << c.classID;
+
+    RecordingBehaviour* a = QuarnNew<RecordingBehaviour>(kMemBaseObject, kMemBaseObject, kCreateObjectDefault);
+    RecordingBehaviour* b = QuarnNew<RecordingBehaviour>(kMemBaseObject, kMemBaseObject, kCreateObjectDefault);
+    a->AssignNewInstanceID();
+    b->AssignNewInstanceID();
+    Track(a);
+    Track(b);
+    const int low = std::min(a->GetInstanceID(), b->GetInstanceID());
+    const int high = std::max(a->GetInstanceID(), b->GetInstanceID());
+    AfterLoadQueue queue(kMemTempAlloc);
+    queue.Add(*a);
+    queue.Add(*b);
+    queue.RunAfterLoad(0, false);
+    queue.RunAfterLoadSortedByID();
+    EXPECT_EQ(s_AfterLoads, (std::vector<std::string>{
+                                "behaviour " + std::to_string(high) + ":0", "behaviour " + std::to_string(low) + ":0",
+                                "behaviour " + std::to_string(low) + ":3", "behaviour " + std::to_string(high) + ":3"}));
+}
