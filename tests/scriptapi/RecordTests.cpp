@@ -2,6 +2,7 @@
 #include "scriptapi/math/BoneWeight.h"
 #include "scriptapi/math/GUIStateObjectCache.h"
 #include "scriptapi/math/Gizmos.h"
+#include "scriptapi/frame/InternalCallSlot.h"
 #include "scriptapi/math/UIVertex.h"
 #include <limits>
 
@@ -123,4 +124,33 @@ TEST_F(RecordTest, StateObjectCachePassesConstructorFailuresOn)
     EXPECT_EQ(sat::RaisedClass([] { GUIStateObjectCache::Lookup(TypeOf(mrt::GetClass<sat::StateFails>()), 1); }),
               "InvalidOperationException");
     EXPECT_EQ(sat::RaisedClass([] { GUIStateObjectCache::Lookup(nullptr, 1); }), "ArgumentNullException");
+}
+
+namespace
+{
+int32_t NativeSeven() { return 7; }
+} // namespace
+
+TEST_F(ScriptApiTest, InternalCallSlotsResolveByKeyOnceAndRaiseForMissingNames)
+{
+    mrt::RegisterInternalCall("ScriptApiTests.Native::Seven", reinterpret_cast<void*>(&NativeSeven));
+    InternalCallSlot slot("ScriptApiTests.Native::Seven(System.Int32&)");
+    EXPECT_EQ(InternalCallFunction<int32_t (*)()>(slot)(), 7);
+    EXPECT_EQ(slot.function.load(), reinterpret_cast<void*>(&NativeSeven));
+
+    InternalCallSlot missing("ScriptApiTests.Native::Missing()");
+    std::string message;
+    try
+    {
+        InternalCallFunction<int32_t (*)()>(missing);
+    }
+    catch (const mrt::ManagedException& e)
+    {
+        EXPECT_STREQ(e.Get()->klass->name, "MissingMethodException");
+        mrt::String* text = e.Get()->message;
+        for (int32_t i = 0; text != nullptr && i < text->length; ++i)
+            message.push_back(static_cast<char>(text->chars[i]));
+    }
+    EXPECT_NE(message.find("ScriptApiTests.Native::Missing()"), std::string::npos) << message;
+    EXPECT_EQ(missing.function.load(), nullptr);
 }
