@@ -1,8 +1,8 @@
 #include "scriptapi/RegisterInternalCalls.h"
+#include "scriptapi/math/MathBindings.h"
 #include "scripting/ScriptingRuntime.h"
 
 void RegisterAllInternalCalls()
 {
-    // The scripting API's bindings add their (name, function) pairs here; none
-    // is defined yet, so there is nothing to register.
+    RegisterMathInternalCalls();
 }

@@ -1,5 +1,7 @@
 #include "core/math/AABB.h"
 #include "core/math/Matrix3x3.h"
+#include <limits>
+#include <utility>
 
 const AABB ZeroAABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
 
@@ -68,6 +70,29 @@ void ClosestPointOnAABB(const Vector3f& point, const AABB& box, Vector3f& outPoi
     }
     outPoint = box.m_Center + clamped;
     outSqrDistance = sum;
+}
+
+bool IntersectRayAABB(const Vector3f& origin, const Vector3f& direction, const AABB& box, float& outDistance)
+{
+    const Vector3f d = box.m_Center - origin;
+    float tNear = -std::numeric_limits<float>::infinity();
+    float tFar = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i)
+    {
+        const float inv = 1.0f / direction[i];
+        float t1 = inv * (d[i] + box.m_Extent[i]);
+        float t2 = inv * (d[i] - box.m_Extent[i]);
+        if (t1 > t2)
+            std::swap(t1, t2);
+        if (t1 > tNear)
+            tNear = t1;
+        if (t2 < tFar)
+            tFar = t2;
+        if (tFar < tNear || tFar < 0.0f)
+            return false;
+    }
+    outDistance = tNear;
+    return true;
 }
 
 bool IsAABBInside(const AABB& inner, const AABB& outer)

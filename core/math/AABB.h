@@ -142,6 +142,11 @@ extern const AABB ZeroAABB;
 float CalculateSqrDistancePointAABB(const Vector3f& point, const AABB& box);
 // The closest point of the box and its squared distance; a point inside is returned unchanged.
 void ClosestPointOnAABB(const Vector3f& point, const AABB& box, Vector3f& outPoint, float& outSqrDistance);
+// Slab test of the ray (origin, direction) against the box. True with the
+// entry distance in outDistance (negative when the origin is inside; in units
+// of the direction's length); false, outDistance untouched, as soon as the exit
+// lies before the entry or behind the origin on some axis.
+bool IntersectRayAABB(const Vector3f& origin, const Vector3f& direction, const AABB& box, float& outDistance);
 // Touching faces count as inside.
 bool IsAABBInside(const AABB& inner, const AABB& outer);
 // The box of the transformed box for any affine matrix (absolute-value method).

@@ -191,7 +191,11 @@ bool BuildClass(ClassDecl* d, std::string& error)
         f.flags = fd.flags;
         if (!ResolveType(fd.type, f.type, error, name + "." + fd.name))
             return false;
-        if (fd.type.kind == kTypeValueType && !BuildResolved(f.type->klass, error))
+        // A static field may hold a value of the type itself (a value type's
+        // constant such as its default); only instance fields need the field
+        // type laid out first.
+        const bool selfStatic = fd.isStatic && f.type->klass == k;
+        if (fd.type.kind == kTypeValueType && !selfStatic && !BuildResolved(f.type->klass, error))
             return false;
         if (!fd.attributes.empty())
         {

@@ -1,0 +1,1 @@
+quarn_test(scriptapi quarn_engine)
