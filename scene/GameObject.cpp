@@ -1,7 +1,9 @@
 #include "scene/GameObject.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
+#include "scene/ActivationQueue.h"
 #include "scene/ClassRegistry.h"
+#include "scene/ComponentRequirement.h"
 #include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
@@ -27,69 +29,6 @@ void ReportForObject(const std::string& message, int instanceID)
     LogOutput(message.c_str(), 0, "", 0, 1, instanceID, 0);
 }
 } // namespace
-
-// The activation walk's after-load queue: nine buckets by class, behaviours of
-// scripts last, so components get AfterLoad(8) in the order the loaders use.
-struct ActivationQueue
-{
-    struct Entry
-    {
-        Object* object;
-        int instanceID;
-    };
-    std::vector<Entry, LabelledAllocator<Entry>> buckets[9] = {
-        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
-        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
-        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
-        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
-        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
-        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
-        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
-        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
-        std::vector<Entry, LabelledAllocator<Entry>>(LabelledAllocator<Entry>(kMemTempAlloc)),
-    };
-
-    static int BucketOfClass(int classID)
-    {
-        if (classID == 95)
-            return 6;
-        if (classID == 114)
-            return 8;
-        if (classID == 156)
-            return 7;
-        if (classID == 50 || classID == 54)
-            return 2;
-        if (IsDerivedFromClassID(classID, 53))
-            return 3;
-        if (classID == ClassID::GameObject)
-            return 5;
-        if (classID == 223)
-            return 4;
-        if (IsDerivedFromClassID(classID, ClassID::Component))
-            return 5;
-        if (IsDerivedFromClassID(classID, 9))
-            return 0;
-        return 1;
-    }
-
-    void Add(Object& object)
-    {
-        buckets[BucketOfClass(object.GetClassID())].push_back(Entry{&object, object.GetInstanceID()});
-    }
-
-    // Script behaviours: by execution order (0 until scripts carry one), then
-    // instance ID descending. Each object is looked up again by ID, so objects
-    // destroyed by an earlier AfterLoad are skipped.
-    void RunAfterLoad(int mode)
-    {
-        std::stable_sort(buckets[8].begin(), buckets[8].end(),
-                         [](const Entry& a, const Entry& b) { return a.instanceID > b.instanceID; });
-        for (auto& bucket : buckets)
-            for (const Entry& entry : bucket)
-                if (Object* object = FindObjectInInstanceIDMap(entry.instanceID))
-                    object->AfterLoad(mode);
-    }
-};
 
 void GameObjectListNode::RemoveFromList()
 {
@@ -261,6 +200,18 @@ Component* GameObject::GetComponentInParents(int classID) const
         if (Component* found = gameObject->QueryComponentExactClass(classID))
             return found;
     }
+    return nullptr;
+}
+
+Component* GameObject::FindConflictingComponent(int classID) const
+{
+    const dynamic_array<int>& conflicts = GetConflictingComponents(classID);
+    if (conflicts.empty())
+        return nullptr;
+    for (const ComponentPair& pair : m_Component)
+        for (int conflict : conflicts)
+            if (::IsDerivedFromClassID(pair.classID, conflict))
+                return pair.component;
     return nullptr;
 }
 
