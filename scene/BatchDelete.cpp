@@ -99,12 +99,17 @@ void CommitBatchDelete(BatchDelete& batch)
         for (int i = 0; i < count; ++i)
             if (batch.objects[i] != nullptr)
                 batch.objects[i]->ReleaseInstanceBeforeDelete();
-        if (s_Thread != nullptr)
-            PublishToThread(batch.objects, batch.capacity);
-        else
-            for (int i = 0; i < count; ++i)
-                if (batch.objects[i] != nullptr)
-                    DeleteAfterPrelude(batch.objects[i]);
+    }
+    // The objects are out of the instance-ID map now. Publishing may wait for
+    // room in the ring, so it happens without the object lock.
+    if (s_Thread != nullptr)
+        PublishToThread(batch.objects, batch.capacity);
+    else
+    {
+        ObjectCreationLock lock;
+        for (int i = 0; i < count; ++i)
+            if (batch.objects[i] != nullptr)
+                DeleteAfterPrelude(batch.objects[i]);
     }
     FreeWithLabel(batch.objects, kMemTempAlloc);
     batch.objects = nullptr;
@@ -138,10 +143,7 @@ void StopBatchDeleteThread()
 {
     if (s_Thread == nullptr)
         return;
-    {
-        ObjectCreationLock lock;
-        PublishToThread(nullptr, 0);
-    }
+    PublishToThread(nullptr, 0);
     s_Thread->WaitForExit();
     QuarnDelete(s_Thread, kMemThread);
     s_Thread = nullptr;

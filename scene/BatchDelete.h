@@ -29,9 +29,10 @@ struct BatchDelete
 
 // A batch with room for the number of objects, at most 256.
 BatchDelete CreateBatchDelete(int objectCount);
-// Under the object lock: the destruction prelude of every non-null object,
-// then the batch goes to the deleting thread. Without a running thread the
-// objects are deleted here.
+// Under the object lock: the destruction prelude of every non-null object;
+// then the batch goes to the deleting thread (waiting while the ring is full).
+// Without a running thread the objects are deleted here. Batches are committed
+// from the main thread only: it is the ring's one writer.
 void CommitBatchDelete(BatchDelete& batch);
 // Deletes the objects of those IDs that exist, in batches of at most 256.
 void BatchDeleteObjects(const int* instanceIDs, int count);
