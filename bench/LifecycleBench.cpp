@@ -4,7 +4,8 @@
 // second, next to a baseline that builds the same hierarchy from scratch
 // through CreateGameObjectWithTransform and SetParent. Destroy deletes a
 // hierarchy of 10,000 objects (5,000 game objects with their transforms) with
-// the deleting thread running: items_per_second is objects per second.
+// the deleting thread running, until that thread has deleted everything:
+// items_per_second is objects per second of wall time.
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
@@ -102,7 +103,7 @@ void BM_DestroyHierarchy10000(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK(BM_DestroyHierarchy10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyHierarchy10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();
