@@ -2,7 +2,9 @@
 #include "serialize/AfterLoadQueue.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
+#include "scene/ActivationQueue.h"
 #include "scene/ClassRegistry.h"
+#include "scene/ComponentRequirement.h"
 #include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
@@ -199,6 +201,18 @@ Component* GameObject::GetComponentInParents(int classID) const
         if (Component* found = gameObject->QueryComponentExactClass(classID))
             return found;
     }
+    return nullptr;
+}
+
+Component* GameObject::FindConflictingComponent(int classID) const
+{
+    const dynamic_array<int>& conflicts = GetConflictingComponents(classID);
+    if (conflicts.empty())
+        return nullptr;
+    for (const ComponentPair& pair : m_Component)
+        for (int conflict : conflicts)
+            if (::IsDerivedFromClassID(pair.classID, conflict))
+                return pair.component;
     return nullptr;
 }
 

@@ -96,6 +96,9 @@ public:
     Transform* GetTransformPtr() const;
     int CountComponentsDerivedFrom(int classID) const;
     Component* GetComponentInParents(int classID) const;
+    // The first component whose class derives from a class the given class
+    // conflicts with, else null.
+    Component* FindConflictingComponent(int classID) const;
     // Exact class matches of this object, then its children depth first.
     void GetComponentsInChildrenExact(int classID, dynamic_array<Component*>& out) const;
 

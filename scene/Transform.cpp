@@ -4,6 +4,7 @@
 #include "scene/ClassRegistry.h"
 #include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
+#include "scene/RectTransform.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -228,6 +229,11 @@ bool Transform::SetParent(Transform* newParent)
     Quaternionf rotation;
     GetPositionAndRotation(position, rotation);
     const Matrix3x3f rotationAndScale = GetWorldRotationAndScale();
+    // A rectangle transform (exactly that class) keeps its rectangle in place.
+    UI::RectTransform* rect =
+        GetClassIDFromBits() == ClassID::RectTransform ? static_cast<UI::RectTransform*>(this) : nullptr;
+    if (rect != nullptr)
+        rect->RecordForReparent();
 
     Transform* oldParent = m_Father;
     if (oldParent != nullptr)
@@ -238,6 +244,8 @@ bool Transform::SetParent(Transform* newParent)
 
     SetPositionAndRotationWithoutNotification(position, rotation);
     SetWorldRotationAndScale(rotationAndScale);
+    if (rect != nullptr)
+        rect->RestoreAfterReparent();
 
     NotifyTransformChanged(kParentChanged);
 

@@ -143,6 +143,16 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+protected:
+    void SetTransformChangedInterest(bool interest) { m_HasTransformChangedInterest = interest; }
+    // Stores the local position and marks it as a pending change for the next
+    // NotifyTransformChanged.
+    void StoreLocalPositionWithPendingChange(const Vector3f& position)
+    {
+        m_LocalPosition = position;
+        m_HasChanged |= kPositionChanged;
+    }
+
 private:
     // Local matrix T·R·S (S left out for scale type 0); answers the type bits.
     int GetLocalMatrix(Matrix4x4f& out) const;

@@ -2,6 +2,7 @@
 #include "core/memory/BaseAllocator.h"
 #include "core/memory/MemoryManager.h"
 #include "render/mesh/MeshRenderer.h"
+#include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/RectTransform.h"
 #include "scene/Transform.h"
@@ -257,6 +258,8 @@ TEST_F(ClassRegistryTest, RunsClassHooksInClassIDOrderAndReportsDuplicates)
     RegisterClassCallbacks(7, nullptr, &HookB, nullptr, &HookB);
     EXPECT_TRUE(TakeLog().empty());
 
+    // As at start-up, the class initialisers find the message registration.
+    CreateMessageDispatchTable();
     RunClassInitializers();
     EXPECT_EQ(std::vector<int>(g_Order, g_Order + g_OrderCount), (std::vector<int>{7, 10}));
 

@@ -1,0 +1,463 @@
+#include "scene/GameObjectUtility.h"
+#include "core/log/LogOutput.h"
+#include "scene/BatchDelete.h"
+#include "scene/ClassRegistry.h"
+#include "scene/ComponentRequirement.h"
+#include "scene/DelayedCallManager.h"
+#include "scene/GameObject.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/Transform.h"
+#include "serialize/PersistentManager.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+using Quarn::Component;
+using Quarn::GameObject;
+
+namespace
+{
+const char* const kDestroyMultipleTimes =
+    "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy.";
+const char* const kDestroyWhileActivating = "Cannot destroy GameObject while it is being activated or deactivated.";
+const char* const kTransformRemoval =
+    "Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the "
+    "game object instead. Destroying the transform component is not allowed.";
+const char* const kRectTransformRemoval =
+    "Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call 'Destroy' on "
+    "the game object instead. Destroying the RectTransform component is not allowed.";
+// Call mode of a destruction after a delay (runs at the frame's run points and
+// still runs when the manager is torn down).
+const int kDestroyCallMode = 67;
+
+void LogErrorForObject(const std::string& message, int instanceID)
+{
+    LogOutput(message.c_str(), 0, "", 0, LogModeError, instanceID, 0);
+}
+
+std::string FormatText(const char* format, const char* argument)
+{
+    char buffer[1024];
+    std::snprintf(buffer, sizeof(buffer), format, argument);
+    return buffer;
+}
+
+GameObject& ProduceGameObject(const char* name, bool setHideFlags, int hideFlags)
+{
+    Object* object = ProduceObject(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault);
+    GameObject& gameObject = *static_cast<GameObject*>(object);
+    if (setHideFlags)
+        gameObject.SetHideFlags(hideFlags);
+    gameObject.ResetToDefaults();
+    gameObject.SetName(name);
+    gameObject.AfterLoad(4);
+    return gameObject;
+}
+} // namespace
+
+// --- adding components ---
+
+Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, MonoScript* script,
+                        std::string* error)
+{
+    (void)scriptClass;
+    (void)script;
+    if (classID == ClassID::Transform && gameObject.QueryComponentExactClass(ClassID::Transform) != nullptr)
+    {
+        if (error != nullptr)
+            *error = FormatText("Can't add a %s component because one is already added.",
+                                ClassNameOfID(ClassID::Transform));
+        return nullptr;
+    }
+    // Only components can be attached; anything else counts as not producible here.
+    Object* object = IsDerivedFromClassID(classID, ClassID::Component)
+                         ? ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault)
+                         : nullptr;
+    if (object == nullptr)
+    {
+        if (error != nullptr)
+            *error = FormatText("Can't add component because the component '%s' can't be produced.",
+                                ClassNameOfID(classID));
+        return nullptr;
+    }
+    Component* component = static_cast<Component*>(object);
+    const int instanceID = component->GetInstanceID();
+    component->ResetToDefaults();
+    gameObject.AttachComponent(*component);
+    if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+        return nullptr;
+    component->ResetToDefaults();
+    component->ResetUsingContext();
+    if (classID == ClassID::Transform || classID == ClassID::RectTransform)
+    {
+        gameObject.MergeTransforms(classID == ClassID::Transform, true);
+        if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+            return nullptr;
+    }
+    component->AfterLoad(4);
+    return component;
+}
+
+Component* AddComponentWithScriptClass(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
+                                       std::string& error)
+{
+    // The script asset of a managed class comes from the scripting manager;
+    // engine classes have none.
+    return AddComponent(gameObject, classID, scriptClass, nullptr, &error);
+}
+
+Component* AddComponentResolvingRequirements(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
+                                             std::string& error)
+{
+    ComponentPlan toAdd(kMemTempAlloc);
+    ComponentPlan planned(kMemTempAlloc);
+    if (!CanAddComponent(gameObject, classID, scriptClass, toAdd, planned, error))
+        return nullptr;
+    Component* added = nullptr;
+    for (const ComponentPlanEntry& entry : toAdd)
+    {
+        std::string entryError;
+        added = AddComponentWithScriptClass(gameObject, entry.classID, entry.scriptClass, entryError);
+        if (!entryError.empty())
+            error += entryError;
+    }
+    return added;
+}
+
+Component* AddComponentByName(GameObject& gameObject, const char* name, std::string* error)
+{
+    static const char kPrefix[] = "QuarnEngine.";
+    if (std::strncmp(name, kPrefix, sizeof(kPrefix) - 1) == 0)
+        name += sizeof(kPrefix) - 1;
+    const int classID = ClassIDOfName(name);
+    if (classID != -1 && IsDerivedFromClassID(classID, ClassID::Component))
+    {
+        std::string localError;
+        Component* component = AddComponentResolvingRequirements(gameObject, classID, nullptr, localError);
+        if (error != nullptr)
+            *error = localError;
+        return component;
+    }
+    if (error != nullptr)
+    {
+        if (classID == -1)
+            *error = FormatText("Can't add component because class '%s' doesn't exist!", name);
+        else
+            *error = FormatText("Can't add component because '%s' is not derived from Component.", name);
+    }
+    return nullptr;
+}
+
+void AddComponentsByNameV(GameObject& gameObject, const char* name, va_list names)
+{
+    for (; name != nullptr; name = va_arg(names, const char*))
+    {
+        std::string error;
+        if (AddComponentByName(gameObject, name, &error) == nullptr)
+            LogErrorForObject(error, 0);
+    }
+}
+
+void AddComponentsByName(GameObject& gameObject, const char* name, ...)
+{
+    va_list names;
+    va_start(names, name);
+    AddComponentsByNameV(gameObject, name, names);
+    va_end(names);
+}
+
+// --- creating game objects ---
+
+GameObject& CreateGameObjectWithComponents(const char* name, ...)
+{
+    GameObject& gameObject = ProduceGameObject(name, false, 0);
+    gameObject.Activate();
+    va_list names;
+    va_start(names, name);
+    AddComponentsByNameV(gameObject, va_arg(names, const char*), names);
+    va_end(names);
+    return gameObject;
+}
+
+GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, ...)
+{
+    GameObject& gameObject = ProduceGameObject(name, true, hideFlags);
+    if (activate)
+        gameObject.Activate();
+    va_list names;
+    va_start(names, hideFlags);
+    AddComponentsByNameV(gameObject, va_arg(names, const char*), names);
+    va_end(names);
+    return gameObject;
+}
+
+GameObject& CreateGameObjectWithTransform(const char* name)
+{
+    return CreateGameObjectWithComponents(name != nullptr ? name : "New Game Object", "Transform", nullptr);
+}
+
+// --- destroying objects ---
+
+bool CanRemoveComponent(Component& component, std::string& error)
+{
+    GameObject* owner = component.GetGameObjectPtr();
+    if (owner == nullptr || owner->GetComponentIndex(&component) == -1)
+        return false;
+    const int classID = component.GetClassIDFromBits();
+    if (classID == ClassID::Transform)
+    {
+        error = FormatText(kTransformRemoval, owner->GetName());
+        return false;
+    }
+    std::string dependents;
+    int sameKind = 0;
+    for (int i = 0; i < owner->GetComponentCount(); ++i)
+    {
+        const int entryClass = owner->GetComponentClassIDAtIndex(i);
+        const dynamic_array<int>& required = GetRequiredComponents(entryClass);
+        if (std::find(required.begin(), required.end(), classID) != required.end())
+        {
+            if (!dependents.empty())
+                dependents += ", ";
+            dependents += ClassNameOfID(entryClass);
+        }
+        // Script behaviours are told apart by their script class, which comes
+        // with the scripting bridge; until then each counts by class.
+        if (entryClass == classID)
+            ++sameKind;
+    }
+    if (sameKind < 2 && !dependents.empty())
+    {
+        char buffer[1024];
+        std::snprintf(buffer, sizeof(buffer), "Can't remove %s because %s depends on it", ClassNameOfID(classID),
+                      dependents.c_str());
+        error = buffer;
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+namespace
+{
+void DestroyComponentWithChecks(Component& component, bool force)
+{
+    const int instanceID = component.GetInstanceID();
+    GameObject* owner = component.GetGameObjectPtr();
+    if (owner == nullptr)
+    {
+        component.BeforeDestroy();
+        if (Object* still = FindObjectInInstanceIDMap(instanceID))
+            DestroySingleObject(still);
+        return;
+    }
+    if (IsImmediateDestroyForbidden())
+    {
+        LogErrorForObject("Destroying components immediately is not permitted during physics trigger/contact, animation "
+                          "event callbacks or OnValidate. You must use Destroy instead.",
+                          instanceID);
+        return;
+    }
+    if (owner->IsBeingDestroyed())
+    {
+        LogErrorForObject(kDestroyMultipleTimes, 0);
+        return;
+    }
+    if (owner->IsActivating())
+    {
+        LogErrorForObject("Cannot destroy Component while GameObject is being activated or deactivated.",
+                          owner->GetInstanceID());
+        return;
+    }
+    const int classID = component.GetClassIDFromBits();
+    if (!force)
+    {
+        std::string error;
+        if (!CanRemoveComponent(component, error))
+        {
+            LogErrorForObject(error, instanceID);
+            return;
+        }
+    }
+    // Transforms hold the hierarchy: removing one, forced or not, would leave
+    // its parent and children pointing at freed memory. Only destroying the
+    // game object removes it.
+    if (classID == ClassID::RectTransform)
+    {
+        LogErrorForObject(FormatText(kRectTransformRemoval, owner->GetName()), instanceID);
+        return;
+    }
+    if (classID == ClassID::Transform || component.IsDerivedFromClassID(ClassID::Transform))
+    {
+        LogErrorForObject(FormatText(kTransformRemoval, owner->GetName()), instanceID);
+        return;
+    }
+    if (owner->IsActiveInHierarchy())
+    {
+        component.Deactivate(Quarn::kWillDestroySingleComponentDeactivate);
+        if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+            return;
+    }
+    component.BeforeDestroy();
+    if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+        return;
+    GameObject* currentOwner = component.GetGameObjectPtr();
+    const int index = currentOwner != nullptr ? currentOwner->GetComponentIndex(&component) : -1;
+    if (index == -1)
+        LogErrorForObject("Component Removing internal failure", instanceID);
+    else
+        currentOwner->RemoveComponentAtIndex(index);
+    DestroySingleObject(&component);
+}
+
+void DestroyGameObjectWithChecks(GameObject& gameObject)
+{
+    if (IsImmediateDestroyForbidden())
+    {
+        LogErrorForObject("Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+                          "animation event callbacks or OnValidate. You must use Destroy instead.",
+                          gameObject.GetInstanceID());
+        return;
+    }
+    if (gameObject.IsBeingDestroyed())
+    {
+        LogErrorForObject(kDestroyMultipleTimes, 0);
+        return;
+    }
+    Transform* transform = gameObject.GetTransformPtr();
+    GameObject* parentObject =
+        transform != nullptr && transform->GetParent() != nullptr ? transform->GetParent()->GetGameObjectPtr() : nullptr;
+    if (gameObject.IsActivating() || (parentObject != nullptr && parentObject->IsActivating()))
+    {
+        LogErrorForObject(kDestroyWhileActivating, gameObject.GetInstanceID());
+        return;
+    }
+    DestroyGameObjectHierarchy(gameObject);
+}
+
+// Pre-order: marks every game object that can go as being destroyed and
+// counts it with its components.
+void PrepareForDestruction(GameObject& gameObject, int& count)
+{
+    if (gameObject.IsActivating())
+    {
+        LogErrorForObject(kDestroyWhileActivating, gameObject.GetInstanceID());
+        return;
+    }
+    gameObject.WillDestroyGameObject();
+    count += gameObject.GetComponentCount() + 1;
+    if (Transform* transform = gameObject.GetTransformPtr())
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+                PrepareForDestruction(*child, count);
+}
+
+struct DeletionBatcher
+{
+    BatchDelete batch;
+
+    explicit DeletionBatcher(int count) : batch(CreateBatchDelete(count)) {}
+
+    void Add(Object& object)
+    {
+        if (object.IsPersistent())
+        {
+            if (PersistentManager* manager = GetPersistentManager())
+                manager->DetachObjectFromFile(object.GetInstanceID(), true);
+        }
+        batch.objects[batch.count++] = &object;
+        if (batch.count == batch.capacity)
+        {
+            CommitBatchDelete(batch);
+            batch = CreateBatchDelete(kMaxBatchDeleteObjects);
+        }
+    }
+
+    void Finish() { CommitBatchDelete(batch); }
+};
+
+// Post-order: descendants first, then the components in list order, then the
+// game object. A game object being activated or deactivated survives with its
+// subtree; it is detached from its parent, which is deleted.
+void CollectForDeletion(GameObject& gameObject, DeletionBatcher& batcher)
+{
+    Transform* transform = gameObject.GetTransformPtr();
+    if (gameObject.IsActivating())
+    {
+        LogErrorForObject(kDestroyWhileActivating, gameObject.GetInstanceID());
+        if (transform != nullptr && transform->GetParent() != nullptr)
+        {
+            transform->RemoveFromParent(false);
+            transform->SetParentInternal(nullptr);
+            transform->InvalidateMatrixCaches();
+        }
+        return;
+    }
+    if (transform != nullptr)
+    {
+        // Survivors leave the child list while it is walked: walk a copy.
+        dynamic_array<Transform*> children(transform->GetChildrenInternal(), kMemTempAlloc);
+        for (Transform* child : children)
+            if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+                CollectForDeletion(*child->GetGameObjectPtr(), batcher);
+    }
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Component* component = &gameObject.GetComponentAtIndex(i))
+            batcher.Add(*component);
+    batcher.Add(gameObject);
+}
+} // namespace
+
+void DestroyGameObjectHierarchy(GameObject& gameObject)
+{
+    const int instanceID = gameObject.GetInstanceID();
+    gameObject.Deactivate(Quarn::kWillDestroyGameObjectDeactivate);
+    if (FindObjectInInstanceIDMap(instanceID) != &gameObject)
+        return;
+    int count = 0;
+    PrepareForDestruction(gameObject, count);
+    if (Transform* transform = gameObject.GetTransformPtr())
+        transform->RemoveFromParent(true);
+    if (count == 0)
+        return;
+    DeletionBatcher batcher(count);
+    CollectForDeletion(gameObject, batcher);
+    batcher.Finish();
+}
+
+void DestroyObjectWithChecks(Object* object, bool force)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsDerivedFromClassID(ClassID::Component))
+        DestroyComponentWithChecks(*static_cast<Component*>(object), force);
+    else if (object->IsDerivedFromClassID(ClassID::GameObject))
+        DestroyGameObjectWithChecks(*static_cast<GameObject*>(object));
+    else if (object->IsDerivedFromClassID(ClassID::AssetBundle))
+        LogErrorForObject("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy "
+                          "an AssetBundle.",
+                          object->GetInstanceID());
+    else
+        DestroySingleObject(object);
+}
+
+namespace
+{
+void DelayedDestroyCallback(Object* object, void*)
+{
+    DestroyObjectWithChecks(object, false);
+}
+} // namespace
+
+void ScheduleObjectDestruction(Object* object, float delay)
+{
+    const int instanceID = object != nullptr ? object->GetInstanceID() : 0;
+    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    if (manager == nullptr)
+    {
+        ReportError(LogModeError, __LINE__,
+                    "There is no delayed call manager: the destruction of instance %d was not scheduled", instanceID);
+        return;
+    }
+    manager->ScheduleCall(&DelayedDestroyCallback, instanceID, nullptr, nullptr, kDestroyCallMode, delay, 0.0f);
+}
