@@ -1,5 +1,5 @@
 #include "scene/CloneObject.h"
-#include "scene/ActivationQueue.h"
+#include "serialize/AfterLoadQueue.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/ObjectRegistry.h"
@@ -163,7 +163,7 @@ Object* CloneObjectImpl(Object& object, TempRemapTable& remap)
 
 void FinishClonedObjects(TempRemapTable& remap)
 {
-    Quarn::ActivationQueue queue;
+    AfterLoadQueue queue(kMemTempAlloc);
     for (const std::pair<int, int>& pair : remap)
     {
         Object* twin = FindObjectInInstanceIDMap(pair.second);
@@ -172,7 +172,7 @@ void FinishClonedObjects(TempRemapTable& remap)
         twin->SetHideFlags(0);
         queue.Add(*twin);
     }
-    queue.RunAfterLoad(4);
+    queue.RunAfterLoad(4, false);
 }
 
 Object* CloneObject(Object& object)

@@ -2,7 +2,6 @@
 #include "serialize/AfterLoadQueue.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
-#include "scene/ActivationQueue.h"
 #include "scene/ClassRegistry.h"
 #include "scene/ComponentRequirement.h"
 #include "scene/MessageHandler.h"
