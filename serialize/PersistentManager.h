@@ -179,6 +179,9 @@ public:
     int LoadWholeFileOnWorker(const char* path, std::vector<int64_t>& localIDs, std::vector<int>& instanceIDs,
                               int count, bool preallocate, LoadProgress& progress);
     Object* GetObjectOnWorker(int instanceID);
+    // Reads one object into the loading map (not integrated); the object of
+    // an entry already being read as it is. Null when it cannot be loaded.
+    Object* LoadObjectInternal(int instanceID);
     void CollectObjectsBeingLoaded(std::vector<int>& instanceIDs);
     Object* GetObjectBeingLoaded(int instanceID);
 
@@ -226,7 +229,6 @@ private:
     // entering it) when new; null when it cannot be produced.
     Object* CreateObjectForThreadedLoad(SerializedFileReader& reader, int fileIndex, int64_t localID,
                                               int instanceID, bool startLoading);
-    Object* LoadObjectInternal(int instanceID);
     void ReadObjectInto(SerializedFileReader& reader, int fileIndex, int64_t localID, Object& object,
                         bool persistent, const TypeTree*& tree, bool& differs);
     void MarkObjectLoadedOnWorker(int instanceID, const TypeTree* tree, bool differs);

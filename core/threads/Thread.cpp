@@ -208,3 +208,16 @@ bool ContinueAfterFatalError()
 {
     return false;
 }
+
+uint64_t GetAbsoluteTimeTicks()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec);
+}
+
+uint64_t TicksToNanoseconds(uint64_t ticks)
+{
+    // The monotonic clock counts nanoseconds: the timebase is 1 / 1.
+    return ticks;
+}

@@ -2,6 +2,7 @@
 #include "core/threads/ThreadID.h"
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 
 // Thread priorities understood by Thread::SetPriority.
@@ -80,6 +81,10 @@ private:
 
 // Seconds since the first call (which returns 0), from the monotonic clock.
 double GetTimeSinceStartup();
+// The machine's absolute time in ticks (monotonic), and ticks converted to
+// nanoseconds through the platform timebase (read once).
+uint64_t GetAbsoluteTimeTicks();
+uint64_t TicksToNanoseconds(uint64_t ticks);
 
 // Whether execution may go on after a fatal programming error was reported.
 // Never on this platform: such errors are reported, then the process stops.

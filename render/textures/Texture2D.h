@@ -18,6 +18,10 @@ public:
     static void InitializeClass() {}
     static void CleanupClass() {}
 
+    // Finishes the textures whose data finished loading on another thread.
+    // Texture data is not loaded on other threads yet, so the list is empty.
+    static void ProcessPendingList() {}
+
 private:
     int m_Width = 0;
     int m_Height = 0;

@@ -1,4 +1,4 @@
-#include "SceneTestSupport.h"
+#include "tests/scene/SceneTestSupport.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
 #include "core/utility/InitializeAndCleanup.h"

@@ -1,0 +1,28 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+class AssetBundle;
+
+// The loaded asset bundles by name, and the ordering of preload lists.
+class AssetBundleManager
+{
+public:
+    // Exact match in the names of the loaded bundles; null when none.
+    AssetBundle* FindBundleByName(const std::string& name) const;
+
+    // Replaces the instance IDs by the load order: scripts first, then by
+    // file index and local ID. With dependency names, the preload entries
+    // that loaded bundles record for the listed objects are gathered too;
+    // with scriptsOnly, only scripts stay.
+    void CollectPreloadData(const std::vector<std::string>& dependencies, std::vector<int>& instanceIDs, bool scriptsOnly);
+
+private:
+    void CollectDependencyIDs(const std::vector<std::string>& dependencies, const std::vector<int>& instanceIDs,
+                              std::vector<int>& visited);
+
+    std::map<std::string, AssetBundle*> m_Bundles;
+};
+
+AssetBundleManager& GetAssetBundleManager();

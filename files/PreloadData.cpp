@@ -1,0 +1,3 @@
+#include "files/PreloadData.h"
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(PreloadData)

@@ -1,0 +1,2 @@
+// The scene test fixture (fresh registry, log capture) for the loading tests.
+#include "tests/scene/SceneTestSupport.cpp"
