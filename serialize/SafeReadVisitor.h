@@ -114,9 +114,19 @@ public:
     template<class T>
     void ReadCurrent(T& value)
     {
-        m_Reader.ReadAt(value, GetCurrentPosition());
-        if (IsSwapping())
-            SwapEndianBytes(value);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // Any stored byte other than 0 is true (a bool holds only 0 or 1).
+            uint8_t stored = 0;
+            m_Reader.ReadAt(stored, GetCurrentPosition());
+            value = stored != 0;
+        }
+        else
+        {
+            m_Reader.ReadAt(value, GetCurrentPosition());
+            if (IsSwapping())
+                SwapEndianBytes(value);
+        }
     }
 
     template<class T>

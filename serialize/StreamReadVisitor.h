@@ -63,9 +63,19 @@ public:
     template<class T>
     void ReadValue(T& value)
     {
-        m_Reader.Read(value);
-        if constexpr (kSwap)
-            SwapEndianBytes(value);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            // Any stored byte other than 0 is true (a bool holds only 0 or 1).
+            uint8_t stored = 0;
+            m_Reader.Read(stored);
+            value = stored != 0;
+        }
+        else
+        {
+            m_Reader.Read(value);
+            if constexpr (kSwap)
+                SwapEndianBytes(value);
+        }
     }
 
     // A stored count: unsigned, at most the bytes left in the range (each
@@ -109,7 +119,7 @@ public:
             typedef typename T::value_type Element;
             if constexpr (!kSwap || sizeof(Element) == 1)
             {
-                if constexpr (kIsBasicValue<Element>)
+                if constexpr (kIsBasicValue<Element> && !std::is_same_v<Element, bool>)
                 {
                     if (count != 0)
                         m_Reader.ReadRaw(value.data(), size_t(count) * sizeof(Element));

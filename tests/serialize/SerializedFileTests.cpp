@@ -474,3 +474,26 @@ TEST_F(SerializedFileTest, ObjectReadsTakeTheRightBackEnd)
         EXPECT_EQ(script.localSerializedFileIndex, r.opened == 114 ? 1 : -1);
     }
 }
+
+// A stored bool byte other than 0 or 1 (damaged data) reads as true, held as
+// 1, in every read back end.
+TEST_F(SerializedFileTest, StoredBoolBytesReadAsTrueOrFalse)
+{
+    bool sample = true;
+    const TypeTree tree = GenerateTree(sample);
+    for (uint8_t stored : {uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(156)})
+    {
+        SCOPED_TRACE(int(stored));
+        const Bytes bytes = MakeBytes({stored});
+        bool values[3] = {false, false, false};
+        ReadValue<false>(values[0], bytes);
+        ReadValue<true>(values[1], bytes);
+        SafeReadValue(values[2], tree, bytes);
+        for (bool value : values)
+        {
+            uint8_t held = 0xFF;
+            std::memcpy(&held, &value, 1);
+            EXPECT_EQ(held, stored != 0 ? 1 : 0);
+        }
+    }
+}
