@@ -6,6 +6,15 @@ struct Vector2f
 {
     float x, y;
 
+    static const char* GetTypeString() { return "Vector2f"; }
+    // Serialized as the floats "x", "y".
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+
     Vector2f() = default;
     constexpr Vector2f(float inX, float inY) : x(inX), y(inY) {}
 
