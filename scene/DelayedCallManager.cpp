@@ -13,8 +13,8 @@ DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationM
 
 DelayedCallManager::~DelayedCallManager()
 {
-    // Calls left at this point had their clean-up skipped only if ClearAll
-    // never ran; run it so no user data is leaked.
+    // The destruction path runs ClearAll first; calls scheduled after it
+    // still release their user data.
     for (Container::iterator it = m_CallObjects.begin(); it != m_CallObjects.end(); ++it)
         if (it->second.cleanup != nullptr)
             it->second.cleanup(it->second.userData);
