@@ -1,4 +1,5 @@
 #include "scene/GameObjectUtility.h"
+#include "scene/ManagerContext.h"
 #include "core/log/LogOutput.h"
 #include "scene/BatchDelete.h"
 #include "scene/ClassRegistry.h"
@@ -452,12 +453,15 @@ void DelayedDestroyCallback(Object* object, void*)
 void ScheduleObjectDestruction(Object* object, float delay)
 {
     const int instanceID = object != nullptr ? object->GetInstanceID() : 0;
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
+    // Start-up fills slot 8 before any script runs; a program without the
+    // manager is told instead of crashing on the empty slot.
+    Object* manager = GetManagerPtrFromTable(kDelayedCallManagerSlot);
     if (manager == nullptr)
     {
-        ReportError(LogModeError, __LINE__,
-                    "There is no delayed call manager: the destruction of instance %d was not scheduled", instanceID);
+        ReportError(LogModeError, 0, "There is no delayed call manager: the destruction of instance %d was not scheduled",
+                    instanceID);
         return;
     }
-    manager->ScheduleCall(&DelayedDestroyCallback, instanceID, nullptr, nullptr, kDestroyCallMode, delay, 0.0f);
+    static_cast<DelayedCallManager*>(manager)->ScheduleCall(&DelayedDestroyCallback, instanceID, nullptr, nullptr,
+                                                            kDestroyCallMode, delay, 0.0f);
 }

@@ -1,12 +1,13 @@
 #pragma once
 #include "scene/GameManager.h"
 
-// Base of the managers that live for the whole run.
-// Registered with its class ID and base class; an abstract class. Its fields, serialized form
-// and class hooks come with the manager table.
+// Base of the managers that live for the whole run (read from "mainData").
 class GlobalGameManager : public GameManager
 {
     QUARN_DECLARE_OBJECT(GlobalGameManager, GameManager)
 public:
     GlobalGameManager(MemLabelIdentifier label, ObjectCreationMode mode) : GameManager(label, mode) {}
+
+    // The class name.
+    const char* GetName() const override;
 };

@@ -1,12 +1,105 @@
 #pragma once
 #include "scene/GlobalGameManager.h"
+#include "serialize/ObjectTransfers.h"
 
-// Frame time, fixed steps and time scale.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the time manager.
+// The game clock. Once per frame Update advances the dynamic time from the
+// real clock, scaled by the time scale and limited by the maximum step; the
+// fixed-step loop then advances the fixed time in equal steps until it
+// catches up with the dynamic time. The active holder is the fixed one inside
+// a fixed step and the dynamic one elsewhere; scripts read the active one.
 class TimeManager : public GlobalGameManager
 {
     QUARN_DECLARE_OBJECT(TimeManager, GlobalGameManager)
 public:
-    TimeManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    struct TimeHolder
+    {
+        double m_CurFrameTime = 0.0;
+        double m_LastFrameTime = 0.0;
+        float m_DeltaTime = 0.0f;
+        float m_SmoothDeltaTime = 0.0f;
+        float m_SmoothingWeight = 0.0f;
+        float m_InvDeltaTime = 0.0f;
+    };
+
+    // The real clock: seconds since start-up. The engine's monotonic clock
+    // unless another one is installed (virtual time); null restores it.
+    typedef double (*RealtimeClock)();
+    static void SetRealtimeClock(RealtimeClock clock);
+    static double GetRealtimeClock();
+
+    TimeManager(MemLabelIdentifier label, ObjectCreationMode mode);
+
+    void AfterLoad(int loadMode) override;
+    // Fixed step into [0.0001, 10]; the maximum step at least the fixed step.
+    void CheckConsistency() override;
+
+    // Dynamic and fixed clocks to zero, both frame counts 0, the three
+    // first-frame flags set, the real-time origin now.
+    void ClearClocks(bool playMode);
+    // The frame-time step, first in every player-loop step.
+    void Update();
+    // One step of the fixed-step loop: true when a fixed step runs now.
+    bool StepFixedTime();
+
+    // Stores 0..100; anything else is reported and the scale kept.
+    void SetTimeScale(float scale);
+    float GetTimeScale() const { return m_TimeScale; }
+    void SetFixedDeltaTime(float step) { m_FixedTime.m_DeltaTime = step; }
+    float GetFixedDeltaTime() const { return m_FixedTime.m_DeltaTime; }
+    void SetMaximumTimestep(float step) { m_MaximumTimestep = step; }
+    float GetMaximumTimestep() const { return m_MaximumTimestep; }
+
+    // At the end of every level load.
+    void SetTimeResetFlags();
+    // On every change of the pause state.
+    void SetFirstFrameAfterPause() { m_FirstFrameAfterPause = true; }
+
+    double GetRealtimeSinceStartup() const { return GetRealtimeClock() - m_RealZeroTime; }
+    double GetCurTime() const { return m_ActiveTime.m_CurFrameTime; }
+    float GetDeltaTime() const { return m_ActiveTime.m_DeltaTime; }
+    float GetSmoothDeltaTime() const { return m_ActiveTime.m_SmoothDeltaTime; }
+    double GetTimeSinceLevelLoad() const { return m_DynamicTime.m_CurFrameTime + m_LevelLoadOffset; }
+    int GetFrameCount() const { return m_FrameCount; }
+    int GetRenderFrameCount() const { return m_RenderFrameCount; }
+    bool IsUsingFixedTimeStep() const { return m_ActiveStep; }
+    double GetRealtime() const { return m_Realtime; }
+    double GetUnscaledDeltaTime() const { return m_RealDeltaTime; }
+
+    const TimeHolder& GetFixedTime() const { return m_FixedTime; }
+    const TimeHolder& GetDynamicTime() const { return m_DynamicTime; }
+    const TimeHolder& GetActiveTime() const { return m_ActiveTime; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_OBJECT_TRANSFERS
+
+private:
+    TimeHolder m_FixedTime;
+    TimeHolder m_DynamicTime;
+    TimeHolder m_ActiveTime;
+    bool m_FirstFrame;
+    bool m_FirstFrameAfterPause;
+    bool m_FirstFixedFrame;
+    int m_FrameCount;
+    int m_RenderFrameCount;
+    double m_ZeroTime;
+    double m_RealZeroTime;
+    double m_LevelLoadOffset;
+    double m_Realtime;
+    double m_RealDeltaTime;
+    bool m_ActiveStep;
+    float m_TimeScale;
+    float m_MaximumTimestep;
 };
+
+template<class TransferFunction>
+void TimeManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_FixedTime.m_DeltaTime, "Fixed Timestep", 0);
+    transfer.Transfer(m_MaximumTimestep, "Maximum Allowed Timestep", 0);
+    transfer.Transfer(m_TimeScale, "m_TimeScale", 0);
+}
+
+// The manager in slot 7 (no null check).
+TimeManager& GetTimeManager();

@@ -5,6 +5,18 @@ struct Rectf
 {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
 
+    static const char* GetTypeString() { return "Rectf"; }
+    // Version 2: the floats "x", "y", "width", "height".
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(width, "width");
+        transfer.Transfer(height, "height");
+    }
+
     Rectf() = default;
     constexpr Rectf(float inX, float inY, float inWidth, float inHeight) : x(inX), y(inY), width(inWidth), height(inHeight) {}
     bool operator==(const Rectf& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }

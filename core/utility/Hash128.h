@@ -20,6 +20,19 @@ struct Hash128
     void Reset() { hashData.u64[0] = 0; hashData.u64[1] = 0; }
     bool operator==(const Hash128& o) const { return hashData.u64[0] == o.hashData.u64[0] && hashData.u64[1] == o.hashData.u64[1]; }
     bool operator!=(const Hash128& o) const { return !(*this == o); }
+
+    static const char* GetTypeString() { return "Hash128"; }
+    // Sixteen "UInt8" fields "bytes[0]" to "bytes[15]"; in a stream, the
+    // sixteen bytes in memory order.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kNames[16] = {"bytes[0]", "bytes[1]", "bytes[2]", "bytes[3]", "bytes[4]", "bytes[5]",
+                                               "bytes[6]", "bytes[7]", "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]",
+                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        for (int i = 0; i < 16; ++i)
+            transfer.Transfer(hashData.bytes[i], kNames[i]);
+    }
 };
 static_assert(sizeof(Hash128) == 16, "Hash128 is 16 bytes");
 

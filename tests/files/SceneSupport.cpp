@@ -1,2 +1,3 @@
-// The scene test fixture (fresh registry, log capture) for the loading tests.
+// The scene and manager fixtures for the settings and resource managers.
 #include "tests/scene/SceneTestSupport.cpp"
+#include "tests/scene/ManagerTestSupport.cpp"

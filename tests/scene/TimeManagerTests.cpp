@@ -1,0 +1,187 @@
+#include "ManagerTestSupport.h"
+
+using namespace scenetest;
+
+namespace
+{
+class TimeManagerTest : public ManagerTest
+{
+protected:
+    // Runs the fixed-step loop of one frame; answers the number of steps.
+    static int RunFixedSteps(TimeManager& time)
+    {
+        int steps = 0;
+        while (time.StepFixedTime())
+        {
+            EXPECT_TRUE(time.IsUsingFixedTimeStep());
+            EXPECT_EQ(time.GetCurTime(), time.GetFixedTime().m_CurFrameTime);
+            ++steps;
+            if (steps > 100)
+                break;
+        }
+        EXPECT_FALSE(time.IsUsingFixedTimeStep());
+        EXPECT_EQ(time.GetCurTime(), time.GetDynamicTime().m_CurFrameTime);
+        return steps;
+    }
+};
+
+TEST_F(TimeManagerTest, FirstFrameStandsStillAndTheSecondAdvancesByTheFixedAmount)
+{
+    TimeManager* time = Produce<TimeManager>();
+    time->SetTimeScale(2.0f);
+    AdvanceFrame(*time, 7.0);
+    EXPECT_EQ(time->GetCurTime(), 0.0);
+    EXPECT_EQ(time->GetFrameCount(), 1);
+    AdvanceFrame(*time, 5.0); // whatever real time passed
+    EXPECT_FLOAT_EQ(time->GetDeltaTime(), 0.04f);
+    EXPECT_FLOAT_EQ(time->GetSmoothDeltaTime(), 0.04f);
+    EXPECT_DOUBLE_EQ(time->GetRealtimeSinceStartup(), 12.0);
+    EXPECT_DOUBLE_EQ(time->GetUnscaledDeltaTime(), 5.0);
+    EXPECT_EQ(time->GetRenderFrameCount(), 2);
+}
+
+TEST_F(TimeManagerTest, FrameStepsFollowTheClockTheScaleAndTheLimits)
+{
+    const float third = 1.0f / 3.0f;
+    const struct
+    {
+        float scale;
+        double realStep;
+        float expectedDelta;
+    } cases[] = {
+        {1.0f, 0.05, 0.05f},           // real time itself
+        {2.0f, 0.1, 0.2f},             // scaled
+        {2.0f, 0.5, third * 2.0f},     // the maximum step, scaled
+        {1.0f, 5.0, third},            // a suspended application
+        {0.0f, 0.05, 0.0f},            // standing still
+        {1.0f, 0.000001, 0.00001f},    // the smallest step
+        {3.0f, 0.000001, 0.00003f},
+    };
+    for (const auto& c : cases)
+    {
+        TimeManager& time = InstallTimeManager();
+        time.SetTimeScale(c.scale);
+        const double before = time.GetCurTime();
+        AdvanceFrame(time, c.realStep);
+        EXPECT_NEAR(time.GetDeltaTime(), c.expectedDelta, 1e-6) << c.scale << " " << c.realStep;
+        EXPECT_NEAR(time.GetCurTime() - before, c.expectedDelta, 1e-6);
+        EXPECT_EQ(time.GetDynamicTime().m_LastFrameTime, before);
+        Destroy(&time);
+    }
+}
+
+TEST_F(TimeManagerTest, FixedStepsCatchUpWithTheFrameTimeAfterOneStillStep)
+{
+    TimeManager* time = Produce<TimeManager>();
+    time->Update();
+    EXPECT_EQ(RunFixedSteps(*time), 1); // the first fixed step does not advance
+    EXPECT_EQ(time->GetFixedTime().m_CurFrameTime, 0.0);
+
+    AdvanceFrame(*time, 0.05); // the frame after start-up advances 0.02
+    EXPECT_EQ(RunFixedSteps(*time), 1);
+
+    AdvanceFrame(*time, 0.05);
+    EXPECT_NEAR(time->GetCurTime(), 0.07, 1e-7);
+    EXPECT_EQ(RunFixedSteps(*time), 2);
+    EXPECT_NEAR(time->GetFixedTime().m_CurFrameTime, 0.06, 1e-7);
+
+    AdvanceFrame(*time, 0.05);
+    EXPECT_NEAR(time->GetCurTime(), 0.12, 1e-7);
+    EXPECT_EQ(RunFixedSteps(*time), 3);
+    EXPECT_NEAR(time->GetFixedTime().m_CurFrameTime, 0.12, 1e-7);
+
+    AdvanceFrame(*time, 10.0); // limited to a third of a second
+    EXPECT_EQ(RunFixedSteps(*time), 16);
+
+    time->SetTimeScale(0.0f);
+    AdvanceFrame(*time, 0.5);
+    EXPECT_EQ(RunFixedSteps(*time), 0);
+}
+
+TEST_F(TimeManagerTest, SmoothingRestartsAfterAPauseAndThenAverages)
+{
+    TimeManager& time = InstallTimeManager();
+    time.SetFirstFrameAfterPause();
+    AdvanceFrame(time, 3.0); // a pause: exactly 0.02
+    EXPECT_FLOAT_EQ(time.GetDeltaTime(), 0.02f);
+    AdvanceFrame(time, 0.05);
+    EXPECT_FLOAT_EQ(time.GetSmoothDeltaTime(), time.GetDeltaTime()); // restarted
+    const float first = time.GetDeltaTime();
+    AdvanceFrame(time, 0.1);
+    const float weight = 0.2f * 0.8f + 0.2f;
+    const float expected = (1.0f - 0.2f / weight) * first + (0.2f / weight) * time.GetDeltaTime();
+    EXPECT_FLOAT_EQ(time.GetSmoothDeltaTime(), expected);
+}
+
+TEST_F(TimeManagerTest, ALevelLoadStopsTheNextFrameAndStartsTheLevelClock)
+{
+    TimeManager& time = InstallTimeManager();
+    AdvanceFrame(time, 0.25);
+    const double atLoad = time.GetCurTime();
+    time.SetTimeResetFlags();
+    EXPECT_EQ(time.GetTimeSinceLevelLoad(), 0.0);
+    AdvanceFrame(time, 1.0);
+    EXPECT_EQ(time.GetCurTime(), atLoad);
+    AdvanceFrame(time, 1.0);
+    EXPECT_FLOAT_EQ(float(time.GetTimeSinceLevelLoad()), 0.02f);
+}
+
+TEST_F(TimeManagerTest, TimeScaleOutsideZeroToHundredIsRefused)
+{
+    TimeManager* time = Produce<TimeManager>();
+    const struct
+    {
+        float scale;
+        bool accepted;
+    } cases[] = {{0.0f, true}, {100.0f, true}, {100.5f, false}, {-0.1f, false}, {0.5f, true}};
+    for (const auto& c : cases)
+    {
+        time->SetTimeScale(7.0f);
+        ClearLog();
+        time->SetTimeScale(c.scale);
+        EXPECT_EQ(time->GetTimeScale(), c.accepted ? c.scale : 7.0f) << c.scale;
+        EXPECT_EQ(CountLog("Time.timeScale is out of range. Needs to be between 0 and 100."), c.accepted ? 0 : 1);
+    }
+}
+
+TEST_F(TimeManagerTest, ConsistencyClampsTheStoredSteps)
+{
+    TimeManager* time = Produce<TimeManager>();
+    const struct
+    {
+        float fixedStep, maximumStep, expectedFixed, expectedMaximum;
+    } cases[] = {
+        {0.0f, 0.5f, 0.0001f, 0.5f},
+        {20.0f, 0.5f, 10.0f, 10.0f},
+        {0.02f, 0.01f, 0.02f, 0.02f},
+        {0.05f, 1.0f, 0.05f, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        time->SetFixedDeltaTime(c.fixedStep);
+        time->SetMaximumTimestep(c.maximumStep);
+        time->CheckConsistency();
+        EXPECT_FLOAT_EQ(time->GetFixedDeltaTime(), c.expectedFixed);
+        EXPECT_FLOAT_EQ(time->GetMaximumTimestep(), c.expectedMaximum);
+    }
+}
+
+TEST_F(TimeManagerTest, SerializesItsThreeSettingsInOrder)
+{
+    TimeManager* time = Produce<TimeManager>();
+    time->SetFixedDeltaTime(0.01f);
+    time->SetTimeScale(3.0f);
+    FieldStoreTransfer writer(false);
+    time->Transfer(writer);
+    EXPECT_EQ(writer.m_Order, (std::vector<std::string>{"Fixed Timestep", "Maximum Allowed Timestep", "m_TimeScale"}));
+    EXPECT_FLOAT_EQ(std::any_cast<float>(writer.m_Fields["Maximum Allowed Timestep"]), 0.33333334f);
+
+    TimeManager* read = Produce<TimeManager>();
+    FieldStoreTransfer reader = writer.ToReader();
+    read->Transfer(reader);
+    read->AfterLoad(3);
+    EXPECT_FLOAT_EQ(read->GetFixedDeltaTime(), 0.01f);
+    EXPECT_FLOAT_EQ(read->GetTimeScale(), 3.0f);
+    EXPECT_FLOAT_EQ(read->GetFixedTime().m_InvDeltaTime, 100.0f);
+}
+} // namespace
