@@ -1,4 +1,5 @@
 #include "files/BuiltinResources.h"
+#include "serialize/PersistentManager.h"
 #include "core/log/LogOutput.h"
 #include "core/utility/InitializeAndCleanup.h"
 #include "scene/ClassRegistry.h"
@@ -170,4 +171,12 @@ void BuiltinResourceTable::UnloadAllResources()
 BuiltinResourceTable& GetBuiltinResourceTable()
 {
     return *g_BuiltinResourceTable.GetOrCreate();
+}
+
+void InitializeBuiltinResources()
+{
+    GetBuiltinResourceTable().RegisterBuiltinResources([](const std::string& path, int64_t localID) {
+        PersistentManager* manager = GetPersistentManager();
+        return manager != nullptr ? manager->InstanceIDForPathAndLocalID(path.c_str(), localID) : 0;
+    });
 }

@@ -60,3 +60,7 @@ private:
 
 // The process's table (created empty at start-up, freed at clean-up).
 BuiltinResourceTable& GetBuiltinResourceTable();
+
+// Builds the table against the persistent manager: every entry's (file,
+// local ID) gets its instance ID, so its object loads on first use.
+void InitializeBuiltinResources();

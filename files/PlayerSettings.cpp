@@ -60,7 +60,7 @@ bool PlayerSettings::GetAutorotationAllowed(int orientation) const
     }
 }
 
-int PlayerSettings::GetActiveColorSpace() const
+int PlayerSettings::GetEffectiveColorSpace() const
 {
     return GetGraphicsCaps().gles.hasSRGB ? m_ActiveColorSpace : 0;
 }

@@ -60,8 +60,7 @@ public:
     int GetMobileRenderingPath() const { return m_MobileRenderingPath; }
     // The stored colour space (0 gamma, 1 linear) when the device can render
     // in linear space (sRGB support), else 0.
-    int GetActiveColorSpace() const;
-    int GetEffectiveColorSpace() const { return GetActiveColorSpace(); }
+    int GetEffectiveColorSpace() const;
     // Makes defaultCursor with cursorHotspot the engine's default cursor.
     void ApplyDefaultCursor();
 

@@ -1,4 +1,5 @@
 #include "files/ResourceManager.h"
+#include "serialize/PersistentManager.h"
 #include "core/utility/StringUtility.h"
 #include "scene/ManagerContext.h"
 #include <algorithm>
@@ -15,13 +16,15 @@ bool DependencyLess(const ResourceManager_Dependency& a, const ResourceManager_D
     return a.m_Object.GetInstanceID() < b.m_Object.GetInstanceID();
 }
 
-// The class of an object: from the object when it is loaded. An object that
-// is not loaded has no known class here (-1), so the scripts-only pass does
-// not load it; the full pass does.
+// The class of an object: from the object when it is loaded, else the class
+// its file records for it (-1 when none), so the scripts-only pass loads
+// nothing to decide.
 int GetLoadedOrStoredClassID(int instanceID)
 {
-    Object* object = FindObjectInInstanceIDMap(instanceID);
-    return object != nullptr ? object->GetClassID() : -1;
+    if (Object* object = FindObjectInInstanceIDMap(instanceID))
+        return object->GetClassID();
+    PersistentManager* manager = GetPersistentManager();
+    return manager != nullptr ? manager->GetStoredClassID(instanceID) : -1;
 }
 } // namespace
 

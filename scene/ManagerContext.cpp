@@ -3,6 +3,7 @@
 #include "core/memory/MemoryLabels.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameManager.h"
+#include "scene/GameObjectUtility.h"
 #include "scene/GlobalGameManager.h"
 #include "scene/LevelGameManager.h"
 #include <algorithm>
@@ -188,7 +189,7 @@ void DestroyLevelGameManagers()
     std::vector<int> instanceIDs;
     CollectLevelGameManagerIDs(instanceIDs, false);
     for (int instanceID : instanceIDs)
-        DestroySingleObject(FindObjectInInstanceIDMap(instanceID));
+        DestroyObjectWithChecks(FindObjectInInstanceIDMap(instanceID), false);
 }
 
 void GameManager::ReleaseBeforeDelete()

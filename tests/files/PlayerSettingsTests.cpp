@@ -1,3 +1,4 @@
+#include "core/math/ColorSpace.h"
 #include "files/PlayerSettings.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "scene/ManagerContext.h"
@@ -146,14 +147,17 @@ TEST_F(PlayerSettingsTest, AutorotationIsAskedByOrientation)
 TEST_F(PlayerSettingsTest, TheColorSpaceIsLinearOnlyWithSRGBSupport)
 {
     EXPECT_EQ(GetPlayerSettingsPtr(), nullptr);
+    EXPECT_EQ(GetActiveColorSpace(), -1);
     PlayerSettings* settings = Produce<PlayerSettings>();
     SetManagerInTable(kPlayerSettingsSlot, settings);
     EXPECT_EQ(GetPlayerSettingsPtr(), settings);
     settings->m_ActiveColorSpace = 1;
     GetGraphicsCaps().gles.hasSRGB = false;
     EXPECT_EQ(GetPlayerSettings().GetEffectiveColorSpace(), 0);
+    EXPECT_EQ(GetActiveColorSpace(), 0);
     GetGraphicsCaps().gles.hasSRGB = true;
     EXPECT_EQ(GetPlayerSettings().GetEffectiveColorSpace(), 1);
+    EXPECT_EQ(GetActiveColorSpace(), 1);
 }
 
 TEST_F(PlayerSettingsTest, TheDefaultCursorIsAppliedOnceClassesAreInitialised)
