@@ -17,6 +17,12 @@ AssetBundle* AssetBundleManager::FindBundleByName(const std::string& name) const
     return found != m_Bundles.end() ? found->second : nullptr;
 }
 
+std::string AssetBundleManager::GetStreamedScenePath(const std::string& sceneName) const
+{
+    std::map<std::string, std::string>::const_iterator found = m_StreamedScenes.find(sceneName);
+    return found != m_StreamedScenes.end() ? found->second : std::string();
+}
+
 void AssetBundleManager::CollectDependencyIDs(const std::vector<std::string>& dependencies,
                                               const std::vector<int>& instanceIDs, std::vector<int>& visited)
 {

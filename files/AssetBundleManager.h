@@ -11,6 +11,8 @@ class AssetBundleManager
 public:
     // Exact match in the names of the loaded bundles; null when none.
     AssetBundle* FindBundleByName(const std::string& name) const;
+    // The path of the scene a loaded bundle provides; empty when none does.
+    std::string GetStreamedScenePath(const std::string& sceneName) const;
 
     // Replaces the instance IDs by the load order: scripts first, then by
     // file index and local ID. With dependency names, the preload entries
@@ -23,6 +25,7 @@ private:
                               std::vector<int>& visited);
 
     std::map<std::string, AssetBundle*> m_Bundles;
+    std::map<std::string, std::string> m_StreamedScenes;
 };
 
 AssetBundleManager& GetAssetBundleManager();

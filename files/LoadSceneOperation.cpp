@@ -1,0 +1,256 @@
+#include "files/LoadSceneOperation.h"
+#include "core/log/LogOutput.h"
+#include "core/threads/Thread.h"
+#include "files/AssetBundleManager.h"
+#include "files/PreloadData.h"
+#include "render/textures/SubstanceSystem.h"
+#include "render/textures/Texture2D.h"
+#include "scene/ClassIDs.h"
+#include "scene/ClassRegistry.h"
+#include "scene/GarbageCollector.h"
+#include "scene/ObjectRegistry.h"
+#include "serialize/PersistentManager.h"
+#include "shell/player/LevelLoading.h"
+
+namespace
+{
+void AdvanceSubstanceLoadGeneration()
+{
+    if (SubstanceSystem* substances = GetSubstanceSystem())
+        substances->IncrementLoadGeneration();
+}
+
+LoadProgress MakeProgress(float* output, float total, LoadedIDQueue& queue)
+{
+    LoadProgress progress;
+    progress.progress = output;
+    progress.scale = 0.9f;
+    progress.totalItems = total;
+    progress.processedItems = 0.0f;
+    progress.userData = &queue;
+    progress.callback = &LoadOperation::QueueForTimeSlicedIntegration;
+    return progress;
+}
+
+// Pushes every ID the persistent manager holds as loaded on the thread.
+void CollectBeingLoaded(LoadedIDQueue& queue)
+{
+    std::vector<int> ids;
+    GetPersistentManager()->CollectObjectsBeingLoaded(ids);
+    for (int id : ids)
+        queue.Push(id);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// LoadOperation
+
+LoadOperation::LoadOperation() : m_InstanceIDs(kMemFile), m_Queue(kMemFile) {}
+
+LoadOperation::~LoadOperation() {}
+
+void LoadOperation::SetInstanceIDs(const int* instanceIDs, int count)
+{
+    m_InstanceIDs.assign(instanceIDs, instanceIDs + count);
+}
+
+void LoadOperation::QueueForTimeSlicedIntegration(Object* object, void* queue)
+{
+    const int classID = object->GetClassID();
+    if (IsDerivedFromClassID(classID, ClassID::AnimationClip) || IsDerivedFromClassID(classID, ClassID::Texture) ||
+        IsDerivedFromClassID(classID, ClassID::Mesh))
+        static_cast<LoadedIDQueue*>(queue)->Push(object->GetInstanceID());
+}
+
+void LoadOperation::PerformOnLoadingThread()
+{
+    AdvanceSubstanceLoadGeneration();
+    LoadProgress progress = MakeProgress(&m_Progress, float(m_InstanceIDs.size()), m_Queue);
+    PersistentManager& manager = *GetPersistentManager();
+    manager.Lock();
+    manager.LoadObjectsOnWorker(m_InstanceIDs.data(), int(m_InstanceIDs.size()), progress);
+    CollectBeingLoaded(m_Queue);
+    manager.Unlock();
+    m_InstanceIDs.clear_dealloc();
+    m_Progress = 1.0f;
+}
+
+bool LoadOperation::IntegrateWithinBudget(int budgetMilliseconds)
+{
+    if (m_Queue.GetQueuedBytes() == 0)
+    {
+        SubstanceSystem* substances = GetSubstanceSystem();
+        return substances == nullptr || substances->IsLoadGenerationDone();
+    }
+    PersistentManager& manager = *GetPersistentManager();
+    Mutex& integration = manager.GetIntegrationMutex();
+    if (!integration.TryLock())
+        return false;
+    const uint64_t start = GetAbsoluteTimeTicks();
+    while (int64_t(TicksToNanoseconds(GetAbsoluteTimeTicks() - start) / 1000000) < budgetMilliseconds)
+    {
+        int32_t id = 0;
+        if (!m_Queue.Pop(id))
+        {
+            integration.Unlock();
+            return false;
+        }
+        manager.IntegrateOneLoadedObject(id); // releases the integration mutex
+        if (!integration.TryLock())
+            return false;
+    }
+    integration.Unlock();
+    return false;
+}
+
+void LoadOperation::CompleteOnMainThread()
+{
+    Texture2D::ProcessPendingList();
+    m_Queue.Reset();
+}
+
+// ---------------------------------------------------------------------------
+// LoadSceneOperation
+
+LoadSceneOperation::LoadSceneOperation(const std::string& scenePath, const std::string& assetPath, int levelIndex,
+                                       int mode, bool mustCompleteNextFrame)
+    : m_PreloadIDs(kMemFile), m_LevelIndex(levelIndex), m_ScenePath(scenePath), m_AssetPath(assetPath), m_LoadMode(mode),
+      m_MustCompleteNextFrame(mustCompleteNextFrame), m_AfterLoadQueue(kMemFile)
+{
+}
+
+void LoadSceneOperation::PerformOnLoadingThread()
+{
+    AdvanceSubstanceLoadGeneration();
+    PersistentManager& manager = *GetPersistentManager();
+
+    if (!m_AssetPath.empty())
+    {
+        const int id = manager.InstanceIDForPathAndLocalID(m_AssetPath.c_str(), 1);
+        Object* object = nullptr;
+        {
+            ObjectCreationLock lock;
+            object = FindObjectInInstanceIDMap(id);
+        }
+        if (object == nullptr)
+            object = manager.LoadObjectInternal(id);
+        if (object != nullptr && object->IsDerivedFromClassID(ClassID::PreloadData))
+        {
+            PreloadData& preload = *static_cast<PreloadData*>(object);
+            std::vector<int> ids;
+            for (const PPtr<Object>& asset : preload.m_Assets)
+                ids.push_back(asset.GetInstanceID());
+            GetAssetBundleManager().CollectPreloadData(preload.m_Dependencies, ids, false);
+            m_PreloadIDs.assign(ids.data(), ids.data() + ids.size());
+        }
+    }
+
+    const std::string error = manager.ReportLoadError(m_ScenePath.c_str());
+    if (!error.empty())
+        ReportError(LogModeError, 83, "%s", error.c_str());
+
+    std::vector<int64_t> loadList;
+    std::vector<size_t> scenePositions;
+    if (!m_ScenePath.empty())
+    {
+        manager.Lock();
+        std::vector<int64_t> localIDs;
+        std::vector<int> classIDs;
+        manager.GetObjectsInFile(m_ScenePath.c_str(), localIDs, &classIDs);
+        for (size_t i = 0; i < localIDs.size(); ++i)
+        {
+            const int classID = classIDs[i];
+            if (IsDerivedFromClassID(classID, ClassID::GlobalGameManager))
+                continue;
+            if (m_LoadMode == kLoadAdditive && IsDerivedFromClassID(classID, ClassID::LevelGameManager) &&
+                classID != 157 && classID != 196)
+                continue;
+            if (!IsDerivedFromClassID(classID, ClassID::Material) && classID != 213 &&
+                !IsDerivedFromClassID(classID, ClassID::AnimationClip) && !IsDerivedFromClassID(classID, ClassID::Texture) &&
+                !IsDerivedFromClassID(classID, ClassID::Mesh))
+                scenePositions.push_back(loadList.size());
+            loadList.push_back(localIDs[i]);
+        }
+        manager.Unlock();
+    }
+
+    LoadProgress progress = MakeProgress(&m_Progress, float(loadList.size() + m_PreloadIDs.size()), m_Queue);
+    manager.LoadObjectsOnWorker(m_PreloadIDs.data(), int(m_PreloadIDs.size()), progress);
+    std::vector<int64_t> assetIDs;
+    std::vector<int> assetInstanceIDs;
+    if (!m_AssetPath.empty())
+        manager.LoadWholeFileOnWorker(m_AssetPath.c_str(), assetIDs, assetInstanceIDs, -1, false, progress);
+    CollectBeingLoaded(m_Queue);
+
+    manager.Lock();
+    if (!m_ScenePath.empty())
+    {
+        std::vector<int> sceneInstanceIDs(loadList.size(), 0);
+        manager.LoadWholeFileOnWorker(m_ScenePath.c_str(), loadList, sceneInstanceIDs, int(loadList.size()), true, progress);
+        std::vector<int> sceneObjects;
+        sceneObjects.reserve(scenePositions.size());
+        for (size_t position : scenePositions)
+            sceneObjects.push_back(sceneInstanceIDs[position]);
+        manager.MoveLoadedObjectsToQueueByID(sceneObjects.data(), int(sceneObjects.size()), m_AfterLoadQueue);
+    }
+    CollectBeingLoaded(m_Queue);
+    if (!m_ScenePath.empty() && !manager.HasMemoryFile(m_ScenePath.c_str()))
+        manager.UnloadFile(m_ScenePath.c_str());
+    if (!m_AssetPath.empty() && !manager.HasMemoryFile(m_AssetPath.c_str()))
+        manager.UnloadFile(m_AssetPath.c_str());
+    manager.Unlock();
+    m_Progress = 0.9f;
+}
+
+void LoadSceneOperation::CompleteOnMainThread()
+{
+    LoadOperation::CompleteOnMainThread();
+    switch (m_LoadMode)
+    {
+    case kLoadLevel:
+        PlayerLevelLoaded(m_LevelIndex, m_ScenePath, m_AfterLoadQueue);
+        break;
+    case kLoadAdditive:
+        IntegrateAdditiveLevel(m_ScenePath, m_AfterLoadQueue, m_LoadMode);
+        break;
+    case kLoadFirstScene:
+        IntegrateFirstLevel(m_AfterLoadQueue);
+        break;
+    default:
+        break;
+    }
+    m_PreloadIDs.clear_dealloc();
+    m_AfterLoadQueue.Clear();
+    m_Queue.Reset();
+    m_Progress = 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// UnloadUnusedAssetsOperation
+
+void UnloadUnusedAssetsOperation::PerformOnLoadingThread()
+{
+    GetPersistentManager()->UnloadUnusedFiles();
+}
+
+void UnloadUnusedAssetsOperation::CompleteOnMainThread()
+{
+    UnloadUnusedAssets(m_IncludeManagedObjects);
+    m_Progress = 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+
+LoadSceneOperation* LoadLevelAsync(const std::string& scenePath, const std::string& assetPath, int levelIndex, int mode,
+                                   bool mustCompleteNextFrame)
+{
+    LoadSceneOperation* operation = new LoadSceneOperation(scenePath, assetPath, levelIndex, mode, mustCompleteNextFrame);
+    GetPreloadManager().AddToQueue(operation);
+    if (mode == LoadSceneOperation::kLoadLevel)
+    {
+        UnloadUnusedAssetsOperation* unload = new UnloadUnusedAssetsOperation(true);
+        GetPreloadManager().AddToQueue(unload);
+        unload->Release();
+    }
+    return operation;
+}

@@ -1,0 +1,248 @@
+#include "tests/scene/ManagerTestSupport.h"
+#include "files/BuildSettings.h"
+#include "files/FileSystem.h"
+#include "files/LoadSceneOperation.h"
+#include "files/PreloadData.h"
+#include "files/PreloadManager.h"
+#include "scene/ClassIDs.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/GlobalManagerLoading.h"
+#include "scene/ManagerContext.h"
+#include "scene/Transform.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/SerializedFileWriter.h"
+#include "shell/player/LevelLoading.h"
+#include "tests/support/TempFolder.h"
+#include <algorithm>
+
+using namespace scenetest;
+using Quarn::GameObject;
+
+namespace
+{
+class SceneLoadTest : public ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        CreateFileSystem();
+        SetCurrentDirectory(m_Folder.Path());
+        CreatePersistentManager();
+        ResetLoadedLevelState(-1);
+    }
+    void TearDown() override
+    {
+        CleanupPreloadManager();
+        std::vector<Object*> loaded;
+        for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
+            loaded.push_back(it->second);
+        CleanupPersistentManager();
+        ClearManagerTable();
+        for (Object* object : loaded)
+            if (FindObjectInInstanceIDMap(object->GetInstanceID()) == object && object->IsDerivedFromClassID(ClassID::GameObject))
+                DestroyObjectWithChecks(object, false);
+        ResetLoadedLevelState(-1);
+        DestroyFileSystem();
+        FileSystem::SetCurrentDirectory("");
+        ManagerTest::TearDown();
+    }
+
+    struct FileContents
+    {
+        std::vector<Object*> objects;
+        SerializedFileWriter writer;
+        int64_t next = 1;
+        int64_t Add(Object* object)
+        {
+            objects.push_back(object);
+            writer.AddObject(*object, next);
+            return next++;
+        }
+    };
+
+    static Object* Make(int classID, const char* name = nullptr)
+    {
+        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        object->ResetToDefaults();
+        if (name != nullptr)
+            object->SetName(name);
+        return object;
+    }
+    // A root game object with one child, both with transforms.
+    static void AddHierarchy(FileContents& file, const char* rootName, const char* childName)
+    {
+        GameObject* root = static_cast<GameObject*>(Make(ClassID::GameObject, rootName));
+        root->AttachComponent(*static_cast<Transform*>(Make(ClassID::Transform)));
+        GameObject* child = static_cast<GameObject*>(Make(ClassID::GameObject, childName));
+        child->AttachComponent(*static_cast<Transform*>(Make(ClassID::Transform)));
+        child->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>());
+        file.Add(root);
+        file.Add(root->QueryComponent<Transform>());
+        file.Add(child);
+        file.Add(child->QueryComponent<Transform>());
+    }
+    void Write(FileContents& file, const std::string& name)
+    {
+        EXPECT_TRUE(file.writer.WriteToFile((m_Folder / name).c_str()));
+        for (Object* object : file.objects)
+            if (object->IsDerivedFromClassID(ClassID::GameObject))
+                DestroyObjectWithChecks(object, false);
+        for (Object* object : file.objects)
+            if (!object->IsDerivedFromClassID(ClassID::GameObject) && !object->IsDerivedFromClassID(ClassID::Component))
+                DestroySingleObject(object);
+    }
+
+    // "mainData": every global manager (the build lists three scenes) and a
+    // scene with "first" and its child; "sharedassets0.assets": a preload
+    // table naming one material, and the material.
+    void WriteFirstScene()
+    {
+        FileContents main;
+        // The scripting manager is left to be created from code: destroying
+        // the written one would take the test's log capture with it.
+        for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+            if (GetManagerTable().classIDs[slot] != -1 && slot != kScriptingManagerSlot)
+            {
+                Object* manager = Make(GetManagerTable().classIDs[slot]);
+                if (slot == kBuildSettingsSlot)
+                    static_cast<BuildSettings*>(manager)->scenes = {"Assets/First.scene", "Assets/Second.scene",
+                                                                    "Assets/Third.scene"};
+                main.Add(manager);
+            }
+        AddHierarchy(main, "first", "first child");
+        Write(main, "mainData");
+
+        FileContents shared;
+        PreloadData* preload = static_cast<PreloadData*>(Make(ClassID::PreloadData));
+        Object* material = Make(ClassID::Material, "shared material");
+        shared.Add(preload);
+        preload->m_Assets.push_back(PPtr<Object>(material->GetInstanceID()));
+        shared.Add(material);
+        Write(shared, "sharedassets0.assets");
+    }
+
+    static GameObject* FindGameObject(const char* name)
+    {
+        for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
+            if (it->second->IsDerivedFromClassID(ClassID::GameObject) && std::string(it->second->GetName()) == name)
+                return static_cast<GameObject*>(it->second);
+        return nullptr;
+    }
+    static int CountOfClass(int classID)
+    {
+        int count = 0;
+        for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
+            count += it->second->GetClassID() == classID ? 1 : 0;
+        return count;
+    }
+
+    void StartPlayer()
+    {
+        WriteFirstScene();
+        ASSERT_EQ(PlayerLoadGlobalManagers("mainData"), "");
+        PlayerLoadFirstLevel();
+    }
+
+    TempFolder m_Folder;
+};
+} // namespace
+
+TEST_F(SceneLoadTest, FirstSceneLoadsItsObjectsAndPreloadTableButNotTheGlobalManagersAgain)
+{
+    StartPlayer();
+    GameObject* first = FindGameObject("first");
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->IsPersistent()) << "scene objects have no lasting identifier";
+    Transform* transform = first->QueryComponent<Transform>();
+    ASSERT_NE(transform, nullptr);
+    ASSERT_EQ(transform->GetChildrenCount(), 1);
+    EXPECT_STREQ(transform->GetChild(0).GetGameObject().GetName(), "first child");
+    // The shared file's material was loaded ahead, and stays mapped.
+    EXPECT_EQ(CountOfClass(ClassID::Material), 1);
+    // One of each global manager, all from the file's first load.
+    EXPECT_EQ(CountOfClass(ClassID::TimeManager), 1);
+    EXPECT_EQ(CountOfClass(ClassID::BuildSettings), 1);
+    EXPECT_EQ(PlayerGetLoadedLevelIndex(), 0);
+    EXPECT_EQ(PlayerGetLoadedLevelName(), "First");
+    EXPECT_EQ(PlayerGetLevelCount(), 3);
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+}
+
+TEST_F(SceneLoadTest, ALevelLoadReplacesTheSceneKeepsWhatIsKeptAndWaitsForActivation)
+{
+    StartPlayer();
+    FileContents level;
+    AddHierarchy(level, "second", "second child");
+    Write(level, "level0");
+    GameObject* kept = FindGameObject("first child");
+    ASSERT_NE(kept, nullptr);
+    kept->QueryComponent<Transform>()->SetParent(nullptr);
+    AddDontDestroyOnLoad(kept);
+
+    std::string scenePath, assetPath;
+    int index = -1;
+    ASSERT_TRUE(PlayerLoadLevel("Second", -1, scenePath, assetPath, index));
+    EXPECT_EQ(scenePath, "level0");
+    EXPECT_EQ(assetPath, "sharedassets1.assets");
+    EXPECT_EQ(index, 1);
+    ClearLog();
+    EXPECT_FALSE(PlayerLoadLevel("Third", -1, scenePath, assetPath, index)) << "no level1 file";
+    EXPECT_EQ(CountLog("Level 'Third' (2) couldn't be loaded because it has not been added to the build settings.\nTo "
+                       "add a level to the build settings use the menu File->Build Settings..."),
+              1);
+
+    LoadSceneOperation* operation = LoadLevelAsync("level0", "", 1, LoadSceneOperation::kLoadLevel, false);
+    operation->SetAllowSceneActivation(false);
+    for (int i = 0; i < 200 && operation->GetProgress() < 0.9f; ++i)
+    {
+        GetPreloadManager().UpdatePreloading();
+        Thread::Sleep(0.001);
+    }
+    for (int i = 0; i < 20; ++i)
+        GetPreloadManager().UpdatePreloading();
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 0.9f);
+    EXPECT_FALSE(operation->IsDone());
+    EXPECT_NE(FindGameObject("first"), nullptr);
+
+    TakeConsole();
+    operation->SetAllowSceneActivation(true);
+    for (int i = 0; i < 2000 && GetPreloadManager().IsLoadingOrQueued(); ++i)
+    {
+        GetPreloadManager().UpdatePreloading();
+        Thread::Sleep(0.001);
+    }
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+    operation->Release();
+    EXPECT_EQ(FindGameObject("first"), nullptr);
+    EXPECT_EQ(FindGameObject("first child"), kept);
+    EXPECT_EQ(kept->GetHideFlags() & 4, 0);
+    ASSERT_NE(FindGameObject("second"), nullptr);
+    EXPECT_EQ(PlayerGetLoadedLevelIndex(), 1);
+    const std::vector<std::string> console = TakeConsole();
+    EXPECT_TRUE(std::any_of(console.begin(), console.end(),
+                            [](const std::string& line) { return line.rfind("UnloadTime: ", 0) == 0; }));
+}
+
+TEST_F(SceneLoadTest, AnAdditiveLoadKeepsTheSceneAndSkipsLevelManagersButLightmapSettings)
+{
+    StartPlayer();
+    FileContents level;
+    AddHierarchy(level, "added", "added child");
+    level.Add(Make(ClassID::RenderSettings));
+    level.Add(Make(ClassID::LightmapSettings));
+    Write(level, "level2");
+    Object* renderSettings = GetManagerPtrFromTable(kRenderSettingsSlot);
+
+    LoadSceneOperation* operation = LoadLevelAsync("level2", "", 2, LoadSceneOperation::kLoadAdditive, true);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    operation->Release();
+    EXPECT_NE(FindGameObject("first"), nullptr);
+    EXPECT_NE(FindGameObject("added"), nullptr);
+    EXPECT_EQ(GetManagerPtrFromTable(kRenderSettingsSlot), renderSettings);
+    EXPECT_EQ(CountOfClass(ClassID::RenderSettings), renderSettings != nullptr ? 1 : 0);
+    EXPECT_EQ(PlayerGetLoadedLevelIndex(), 0) << "an additive load leaves the level state";
+}
