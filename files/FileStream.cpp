@@ -10,7 +10,10 @@
 #include "files/MemoryFileSystem.h"
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace
 {
@@ -100,7 +103,7 @@ bool NormalizeStreamFileName(const std::string& name, std::string& out)
 // FileStream
 
 FileStream::FileStream()
-    : m_Stopped(false), m_ExpectedCRC(0), m_CRC(0), m_OpenIndex(-1), m_BytesWritten(0),
+    : m_Stopped(false), m_ExpectedCRC(0), m_CRC(0), m_OpenIndex(-1), m_LockDescriptor(-1), m_BytesWritten(0),
       m_DirectoryBuffer(kMemFile), m_DirectoryRead(false), m_Committed(false)
 {
     m_DirectoryBuffer.reserve(1024);
@@ -109,6 +112,7 @@ FileStream::FileStream()
 FileStream::~FileStream()
 {
     CloseOpenFile();
+    ReleaseFolderLock();
     m_LockFile.Close();
     if (m_Committed || m_Folder.empty() || !DirectoryExists(m_Folder))
         return;
@@ -294,7 +298,9 @@ void FileStream::WriteWindow(const uint8_t* data, uint64_t length, uint64_t wind
     if (!CreateCacheLocation())
         return;
     SetFileFlags(m_Folder, 3, 3);
-    m_LockFile.Open(AppendPathName(m_Folder, "__lock").c_str(), kFileWrite, 0);
+    const std::string lockPath = AppendPathName(m_Folder, "__lock");
+    m_LockFile.Open(lockPath.c_str(), kFileWrite, 0);
+    HoldFolderLock(lockPath);
     StartCRC();
     // Everything collected so far is content from offset 0.
     WriteEntries(collected.data(), collected.size(), 0);
@@ -374,6 +380,31 @@ bool FileStream::OpenEntry(size_t index)
     return true;
 }
 
+void FileStream::HoldFolderLock(const std::string& lockPath)
+{
+    // An open "__lock" alone is invisible to the file system's lock test
+    // (an advisory lock probe); holding the advisory lock on it keeps the
+    // folder from being cleaned up or evicted, also by another process.
+    // Paths of mounted handlers ("mem:/") are no local files: nothing to do.
+    ReleaseFolderLock();
+    const int descriptor = open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+    {
+        close(descriptor);
+        return;
+    }
+    m_LockDescriptor = descriptor;
+}
+
+void FileStream::ReleaseFolderLock()
+{
+    if (m_LockDescriptor >= 0)
+        close(m_LockDescriptor);
+    m_LockDescriptor = -1;
+}
+
 void FileStream::CloseOpenFile()
 {
     if (m_OpenIndex >= 0)
@@ -442,6 +473,7 @@ bool FileStream::CommitDiskCache(const std::string& url, const Hash128&)
         return false;
     }
     m_BytesWritten += infoSize;
+    ReleaseFolderLock();
     m_LockFile.Close();
     DeleteFileOrDirectory(AppendPathName(m_Folder, "__lock"), false);
     if (!MoveCacheFolder(m_Folder, m_FinalFolder))

@@ -117,6 +117,8 @@ private:
     void WriteEntries(const uint8_t* window, uint64_t length, uint64_t windowStart);
     bool OpenEntry(size_t index);
     void CloseOpenFile();
+    void HoldFolderLock(const std::string& lockPath);
+    void ReleaseFolderLock();
 
     std::vector<Entry> m_Entries;
     std::vector<EntryState> m_States;
@@ -131,6 +133,7 @@ private:
     long m_OpenIndex;
     File m_OutFile;
     File m_LockFile;
+    int m_LockDescriptor;
     uint64_t m_BytesWritten;
     dynamic_array<uint8_t> m_DirectoryBuffer;
     bool m_DirectoryRead;

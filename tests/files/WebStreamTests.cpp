@@ -397,6 +397,11 @@ TEST_F(WebStreamTest, LevelsBecomeAvailableAsDataArrives)
         EXPECT_EQ(decompressor->IsReady(), c.readyEarly);
         EXPECT_EQ(decompressor->IsDone(), c.doneEarly);
         EXPECT_TRUE(WebStreamDecompressor::IsListed(decompressor));
+        // The download folder being written holds its lock.
+        if (!c.url.empty())
+        {
+            EXPECT_TRUE(IsFileLocked(decompressor->GetFileStream()->GetFolder()));
+        }
         decompressor->FeedData(stream.data() + early, stream.size() - early, true);
         decompressor->StopThreadAndUpdate();
         EXPECT_FALSE(decompressor->HasError()) << decompressor->GetError();
