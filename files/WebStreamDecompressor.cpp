@@ -20,10 +20,14 @@ Mutex& GlobalLock()
 
 WebStreamDecompressor* g_FirstListed = nullptr;
 
-// CacheDownloadBuffer: free chunk buffers kept for reuse across streams.
-Mutex g_PoolLock;
-uint8_t* g_Pool[kMaximumPooledChunks];
-size_t g_PoolCount = 0;
+// Free chunk buffers kept for reuse across streams.
+struct CacheDownloadBuffer
+{
+    Mutex lock;
+    uint8_t* buffers[kMaximumPooledChunks];
+    size_t count = 0;
+};
+CacheDownloadBuffer g_DownloadBuffers;
 
 // Reads a big-endian u32 at the cursor when its bytes are there.
 bool ReadU32(const uint8_t*& at, const uint8_t* end, uint32_t& value)
@@ -220,9 +224,9 @@ uint8_t* WebStreamDecompressor::AcquireDownloadChunk()
         WaitForWake(seen);
     }
     {
-        Mutex::AutoLock lock(g_PoolLock);
-        if (g_PoolCount > 0)
-            return g_Pool[--g_PoolCount];
+        Mutex::AutoLock lock(g_DownloadBuffers.lock);
+        if (g_DownloadBuffers.count > 0)
+            return g_DownloadBuffers.buffers[--g_DownloadBuffers.count];
     }
     uint8_t* buffer = static_cast<uint8_t*>(
         AllocateWithLabel(kChunkSize, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
@@ -235,10 +239,10 @@ void WebStreamDecompressor::ReleaseDownloadChunk(uint8_t* buffer)
 {
     m_ChunksInFlight.fetch_sub(1);
     {
-        Mutex::AutoLock lock(g_PoolLock);
-        if (g_PoolCount < kMaximumPooledChunks)
+        Mutex::AutoLock lock(g_DownloadBuffers.lock);
+        if (g_DownloadBuffers.count < kMaximumPooledChunks)
         {
-            g_Pool[g_PoolCount++] = buffer;
+            g_DownloadBuffers.buffers[g_DownloadBuffers.count++] = buffer;
             buffer = nullptr;
         }
     }
@@ -557,9 +561,9 @@ void ShutdownWebStreamDecompressors()
     for (WebStreamDecompressor* decompressor : listed)
         decompressor->m_Thread.WaitForExit(true);
     {
-        Mutex::AutoLock lock(g_PoolLock);
-        while (g_PoolCount > 0)
-            FreeWithLabel(g_Pool[--g_PoolCount], kMemFile);
+        Mutex::AutoLock lock(g_DownloadBuffers.lock);
+        while (g_DownloadBuffers.count > 0)
+            FreeWithLabel(g_DownloadBuffers.buffers[--g_DownloadBuffers.count], kMemFile);
     }
     ReleaseSharedLzmaDictionary();
 }
