@@ -1,0 +1,78 @@
+#include "WebStreamFuzzEntry.h"
+#include "core/log/LogOutput.h"
+#include "core/memory/MemoryManager.h"
+#include "core/threads/Thread.h"
+#include "core/threads/ThreadID.h"
+#include "files/FileStream.h"
+#include "files/FileSystem.h"
+#include "files/WebStreamDecompressor.h"
+#include <algorithm>
+#include <cstdarg>
+#include <string>
+
+namespace
+{
+int Silence(int, const char*, va_list)
+{
+    return 0;
+}
+
+void IgnoreReport(const char*, std::string&, std::string&, int, std::string&, int*, int, int) {}
+} // namespace
+
+void WebStreamFuzzInitialize()
+{
+    static bool initialized = false;
+    if (initialized)
+        return;
+    initialized = true;
+    SetMainThreadID(GetCurrentThreadID());
+    InitializeMemoryLabelIDs();
+    GetMemoryManager().ThreadInitialize();
+    CreateFileSystem();
+    SetConsoleOutputHook(&Silence);
+    SetLogPreprocessCallback(&IgnoreReport);
+}
+
+int WebStreamFuzzOne(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const uint8_t selector = data[0];
+    const uint8_t* begin = data + 1;
+    const uint8_t* end = data + size;
+    // Header parsing over every prefix length the selector picks.
+    WebStreamHeader header;
+    for (const uint8_t* cut = begin; cut < end; cut += 1 + selector % 61)
+        ParseWebStreamHeader(header, begin, cut);
+    if (ParseWebStreamHeader(header, begin, end) != kWebStreamParsed)
+        return 0;
+
+    const uint8_t* body = begin + header.headerSize;
+    const size_t bodySize = size_t(end - body);
+    FileStream* stream = nullptr;
+    if (header.compressed)
+    {
+        stream = QuarnNew<CompressedFileStreamMemory>(kMemFile);
+    }
+    else
+    {
+        UncompressedFileStream* uncompressed = QuarnNew<UncompressedFileStream>(kMemFile);
+        uncompressed->SetExpectedSize(header.streamVersion >= 2 ? uint64_t(header.completeFileSize) - header.headerSize
+                                                                : uint64_t(bodySize));
+        stream = uncompressed;
+    }
+    stream->SetExpectedCRC((selector & 1) ? 0x12345678u : 0u);
+    const size_t piece = (selector >> 1) == 0 ? bodySize : size_t(selector >> 1) * 13;
+    for (size_t at = 0; at < bodySize && stream->GetError().empty(); at += piece)
+        stream->FeedData(body + at, std::min(piece, bodySize - at));
+    if (stream->GetError().empty() && stream->GetExpectedSize() == stream->GetProducedSize())
+        stream->Finish();
+    else
+        stream->Stop();
+    for (const FileStream::Entry& entry : stream->GetEntries())
+        if (!entry.writtenPath.empty() && entry.writtenPath.rfind(stream->GetFolder() + "/", 0) != 0)
+            __builtin_trap(); // a file was written outside the stream's folder
+    QuarnDelete(stream, kMemFile);
+    return 0;
+}

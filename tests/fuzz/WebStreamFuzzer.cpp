@@ -1,0 +1,9 @@
+#include "WebStreamFuzzEntry.h"
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    WebStreamFuzzInitialize();
+    return WebStreamFuzzOne(data, size);
+}
