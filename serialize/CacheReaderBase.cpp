@@ -106,6 +106,16 @@ static char* CopyPath(const char* path)
     return copy;
 }
 
+void* ResourceImage::operator new(size_t size)
+{
+    return QUARN_MALLOC(kMemResource, size);
+}
+
+void ResourceImage::operator delete(void* pointer)
+{
+    QUARN_FREE(kMemResource, pointer);
+}
+
 ResourceImage::ResourceImage(const char* path) : m_Path(CopyPath(path)), m_Data(nullptr), m_Size(0) {}
 
 ResourceImage::ResourceImage(const char* path, bool pathOnly) : m_Path(CopyPath(path)), m_Data(nullptr), m_Size(0)

@@ -139,6 +139,10 @@ private:
 class ResourceImage
 {
 public:
+    // Images live in the resource label, however they are created.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer);
+
     // Keeps only the path (nothing loaded).
     explicit ResourceImage(const char* path);
     // With pathOnly, keeps only the path; otherwise reads the whole file

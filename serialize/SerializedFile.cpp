@@ -302,6 +302,16 @@ bool ReadSerializedMetadataSwapped(SerializedFileReader& reader, int version, ui
     return SerializedMetadataParser<true>(reader, version, metadata, size).Parse(dataOffset, objectBound);
 }
 
+void* SerializedFileReader::operator new(size_t size)
+{
+    return QUARN_MALLOC(kMemSerialization, size);
+}
+
+void SerializedFileReader::operator delete(void* pointer)
+{
+    QUARN_FREE(kMemSerialization, pointer);
+}
+
 SerializedFileReader::SerializedFileReader() : m_ObjectLabel(kMemBaseObject) {}
 
 SerializedFileReader::~SerializedFileReader()

@@ -79,7 +79,7 @@ struct SerializedType
 
 // The resource images of a file: the slots of the companion files whose
 // names end in "resG", "res" and "resS". Owned by the reader they are given
-// to, which deletes them (they are made with new).
+// to, which deletes them (they are made with new, in the resource label).
 struct ResourceImageGroup
 {
     enum { kResG = 0, kRes = 1, kResS = 2, kCount = 3 };
@@ -95,6 +95,9 @@ class SerializedFileReader
 public:
     SerializedFileReader();
     SerializedFileReader(const SerializedFileReader&) = delete;
+    // Readers live in the serialization label.
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer);
     SerializedFileReader& operator=(const SerializedFileReader&) = delete;
 
     // Opens the file at path (through the file system) starting at baseOffset;

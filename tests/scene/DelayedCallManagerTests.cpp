@@ -1,6 +1,8 @@
 #include "ManagerTestSupport.h"
 #include "scene/DelayedCallManager.h"
 #include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/ObjectRegistry.h"
 
 using namespace scenetest;
 
@@ -197,5 +199,31 @@ TEST_F(DelayedCallManagerTest, TearingDownRunsTheCallsMarkedForItWhoseObjectsExi
     Destroy(m_Calls);
     EXPECT_EQ(TakeEvents(), (Events{"run destroy-later", "clean destroy-later", "clean invoke", "clean gone"}));
     EXPECT_EQ(GetManagerPtrFromTable(kDelayedCallManagerSlot), nullptr);
+}
+TEST_F(DelayedCallManagerTest, ScheduledDestructionRunsWhenItsTimeHasCome)
+{
+    Quarn::GameObject* doomed = Produce<Quarn::GameObject>();
+    Forget(doomed);
+    const int id = doomed->GetInstanceID();
+    ScheduleObjectDestruction(doomed, 0.5f);
+    m_Calls->Update(2);
+    EXPECT_NE(FindObjectInInstanceIDMap(id), nullptr);
+    for (int frame = 0; frame < 20 && FindObjectInInstanceIDMap(id) != nullptr; ++frame)
+    {
+        EXPECT_LT(m_Time->GetCurTime(), 0.5);
+        AdvanceFrame(*m_Time, 0.1);
+        m_Calls->Update(2);
+    }
+    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    EXPECT_GE(m_Time->GetCurTime(), 0.5);
+
+    // Without a manager the request is reported, not lost silently.
+    SetManagerInTable(kDelayedCallManagerSlot, nullptr);
+    ClearLog();
+    ScheduleObjectDestruction(m_Object, 0.0f);
+    EXPECT_EQ(CountLog("There is no delayed call manager: the destruction of instance " +
+                       std::to_string(m_Object->GetInstanceID()) + " was not scheduled"),
+              1);
+    SetManagerInTable(kDelayedCallManagerSlot, m_Calls);
 }
 } // namespace
