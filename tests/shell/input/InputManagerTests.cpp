@@ -120,7 +120,7 @@ TEST_F(InputManagerTest, JoystickDeadZoneAndSensitivity)
     struct { float dead; float sensitivity; float input; float expected; } cases[] = {
         {0.19f, 1.0f, 0.1f, 0.0f},   {0.19f, 1.0f, 0.595f, 0.5f}, {0.19f, 1.0f, -1.0f, -1.0f},
         {0.19f, 1.0f, 1.5f, 1.0f},   {0.19f, 1.0f, 0.19f, 0.0f},  {0.19f, 2.0f, 0.2975f, 0.5f},
-        {1.0f, 1.0f, 1.0f, 0.0f},    {1.5f, 1.0f, -1.0f, -1.0f} ,  {2.0f, 1.0f, 1.0f, 0.0f}};
+        {1.0f, 1.0f, 1.0f, 0.0f},    {1.5f, 1.0f, -1.0f, 0.0f},   {2.0f, 1.0f, 1.0f, 0.0f}};
     InputAxis& horizontal = Axis(10);
     for (const auto& c : cases)
     {

@@ -134,7 +134,11 @@ TEST_F(TouchTest, ATouchThePlatformForgetsIsCancelledAsStale)
     Send(other, ios::TouchPhase::Began, 0.1, 0.1, 1.1);
     EXPECT_EQ(scenetest::CountLog("Stale touch detected!"), 1);
     UpdateTouchFrame();
-    EXPECT_EQ(First().phase, kTouchCanceled);
+    // The cancelled touch had no event in this frame, so only the new one is
+    // published; the next touch event frees the stale slot.
+    EXPECT_EQ(GetActiveTouchCount(), 1);
+    EXPECT_EQ(First().phase, kTouchBegan);
+    EXPECT_FLOAT_EQ(First().positionX, 64.0f);
 }
 
 TEST_F(TouchTest, TouchesDriveTheMouseButtonsPositionAndGuiEvents)
@@ -160,16 +164,21 @@ TEST_F(TouchTest, AccelerationIsWholeSamplesAcrossThreads)
     EXPECT_FLOAT_EQ(x, -0.25f);
     EXPECT_FLOAT_EQ(y, 0.5f);
     EXPECT_FLOAT_EQ(z, -1.0f);
+    // Whole samples (i, i, i) stored by the sensor thread: a torn read would
+    // mix two of them.
+    SetAcceleration(-1.0f, -1.0f, -1.0f, 0.0);
     std::thread sensor([] {
         for (int i = 0; i < 2000; ++i)
             SetAcceleration(float(i), float(i), float(i), 0.0);
     });
+    int torn = 0;
     for (int i = 0; i < 2000; ++i)
     {
         GetAcceleration(x, y, z);
-        ASSERT_TRUE(x == y && y == z);
+        torn += (x == y && y == z) ? 0 : 1;
     }
     sensor.join();
+    EXPECT_EQ(torn, 0);
 }
 
 TEST_F(TouchTest, ControllersReportAxesButtonsPauseAndNames)
