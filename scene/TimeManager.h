@@ -46,6 +46,10 @@ public:
     float GetTimeScale() const { return m_TimeScale; }
     void SetFixedDeltaTime(float step) { m_FixedTime.m_DeltaTime = step; }
     float GetFixedDeltaTime() const { return m_FixedTime.m_DeltaTime; }
+    // The whole frame rate of the vertical sync, 0 without vertical sync;
+    // written by the player loop's frame-time step.
+    void SetVSyncFrameRate(int rate) { m_VSyncFrameRate = rate; }
+    int GetVSyncFrameRate() const { return m_VSyncFrameRate; }
     void SetMaximumTimestep(float step) { m_MaximumTimestep = step; }
     float GetMaximumTimestep() const { return m_MaximumTimestep; }
 
@@ -90,6 +94,7 @@ private:
     bool m_ActiveStep;
     float m_TimeScale;
     float m_MaximumTimestep;
+    int m_VSyncFrameRate = 0;
 };
 
 template<class TransferFunction>

@@ -1,0 +1,7 @@
+#include "gui/GUIEventQueue.h"
+
+GUIEventQueue& GetGUIEventQueue()
+{
+    static GUIEventQueue queue;
+    return queue;
+}

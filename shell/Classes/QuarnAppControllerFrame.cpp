@@ -1,0 +1,63 @@
+#include "shell/Classes/QuarnAppControllerFrame.h"
+#include "platform/ios/RunLoop.h"
+#include "shell/Classes/Sensors.h"
+#include "shell/input/TouchInput.h"
+#include "shell/player/PlayerLoop.h"
+#include <memory>
+
+namespace
+{
+std::unique_ptr<ios::DisplayLink> g_DisplayLink;
+ios::RunLoop* g_Loop = nullptr;
+
+void OnFramerateChange(int rate)
+{
+    if (g_DisplayLink != nullptr)
+        g_DisplayLink->SetFrameInterval(GetFramerateChangeInterval(rate));
+}
+}  // namespace
+
+void CreateDisplayLink(ios::RunLoop& loop)
+{
+    g_Loop = &loop;
+    g_DisplayLink.reset(new ios::DisplayLink(loop, RepaintDisplayLink));
+    g_DisplayLink->SetFrameInterval(GetDisplayLinkFrameInterval(GetDisplayLinkFrameRate()));
+    SetFramerateChangeCallback(OnFramerateChange);
+    g_DisplayLink->Start();
+}
+
+void DestroyDisplayLink()
+{
+    SetFramerateChangeCallback(nullptr);
+    g_DisplayLink.reset();
+    g_Loop = nullptr;
+}
+
+ios::DisplayLink* GetDisplayLink()
+{
+    return g_DisplayLink.get();
+}
+
+void RepaintDisplayLink()
+{
+    if (g_DisplayLink == nullptr || g_Loop == nullptr)
+        return;
+    g_DisplayLink->SetPaused(true);
+    g_Loop->Post([] {
+        RenderOneFrame();
+        if (g_DisplayLink != nullptr)
+            g_DisplayLink->SetPaused(false);
+    });
+}
+
+void QuarnProcessInput()
+{
+    PollMotionSensors();
+    UpdateTouchFrame();
+}
+
+void RenderOneFrame()
+{
+    QuarnProcessInput();
+    QuarnPlayerLoop();
+}

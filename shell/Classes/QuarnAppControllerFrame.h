@@ -1,0 +1,20 @@
+#pragma once
+
+namespace ios { class DisplayLink; class RunLoop; }
+
+// The shell's frame driver: a display link on the main run loop whose every
+// tick pauses the link, queues one frame body on the main queue and resumes
+// the link once the body has run, so frames never overlap.
+
+// Creates the display link at the interval of GetDisplayLinkFrameRate and
+// starts it; later target-rate changes update its interval.
+void CreateDisplayLink(ios::RunLoop& loop);
+void DestroyDisplayLink();
+ios::DisplayLink* GetDisplayLink();
+
+// One display-link tick.
+void RepaintDisplayLink();
+// The frame body: input, then one player-loop step.
+void RenderOneFrame();
+// Sensors and touches for the frame.
+void QuarnProcessInput();

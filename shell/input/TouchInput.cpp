@@ -1,0 +1,403 @@
+#include "shell/input/TouchInput.h"
+#include "core/log/LogOutput.h"
+#include "core/threads/Mutex.h"
+#include "gui/GUIEventQueue.h"
+#include "platform/ios/Device.h"
+#include "shell/Classes/Sensors.h"
+#include "shell/input/InputManager.h"
+#include "shell/input/ScreenManager.h"
+#include <algorithm>
+#include <cfloat>
+
+namespace
+{
+struct TouchSlot
+{
+    Touch touch;
+    ios::TouchRef platformTouch;
+    uint32_t lastFrame = 0;
+    float timestamp = 0.0f;
+    int32_t pendingPhase = 0;
+};
+
+TouchSlot g_Live[kMaxTouchCount];
+int g_LiveCount = 0;
+TouchSlot g_Frame[kMaxTouchCount];
+int g_FrameCount = 0;
+uint32_t g_FrameCounter = 0;
+
+std::vector<const void*> g_IgnoredViews;
+std::vector<const void*> g_MainViewViews;
+
+Mutex g_AccelerationLock;
+float g_Acceleration[3] = {0.0f, 0.0f, 0.0f};
+
+float g_PreviousMeanX = 0.0f;
+float g_PreviousMeanY = 0.0f;
+
+bool IsEndPhase(int phase)
+{
+    return phase == kTouchEnded || phase == kTouchCanceled;
+}
+
+bool Contains(const std::vector<const void*>& views, const void* view)
+{
+    return std::find(views.begin(), views.end(), view) != views.end();
+}
+
+void Remove(std::vector<const void*>& views, const void* view)
+{
+    views.erase(std::remove(views.begin(), views.end(), view), views.end());
+}
+
+void ResetTable(TouchSlot* table)
+{
+    for (int i = 0; i < kMaxTouchCount; ++i)
+    {
+        TouchSlot& slot = table[i];
+        slot.touch.fingerId = i;
+        slot.platformTouch.reset();
+        slot.lastFrame = 0;
+        slot.touch.phase = kTouchCanceled;
+        slot.pendingPhase = 0;
+    }
+}
+
+void ResetTables()
+{
+    g_LiveCount = 0;
+    g_FrameCount = 0;
+    ResetTable(g_Live);
+    ResetTable(g_Frame);
+}
+
+// Screen pixels, origin bottom left, of a location in a full-screen view.
+void LocationToScreen(const ios::Point& location, float& x, float& y)
+{
+    const ios::Screen* screen = ios::Screen::Main();
+    const float w = screen != nullptr ? float(screen->Width()) : 1.0f;
+    const float h = screen != nullptr ? float(screen->Height()) : 1.0f;
+    ScreenManager* manager = GetScreenManagerPtr();
+    const float W = manager != nullptr ? float(manager->GetWidth()) : 0.0f;
+    const float H = manager != nullptr ? float(manager->GetHeight()) : 0.0f;
+    x = W * (float(location.x) / w);
+    y = H * (1.0f - float(location.y) / h);
+}
+
+bool IsPublished(const TouchSlot& slot)
+{
+    return slot.platformTouch != nullptr && slot.lastFrame + 1 == g_FrameCounter;
+}
+}  // namespace
+
+void ProcessTouchEvent(const std::vector<ios::TouchRef>& changed, const std::vector<ios::TouchRef>& all)
+{
+    const uint32_t frame = g_FrameCounter;
+
+    for (int i = 0; i < g_LiveCount; ++i)
+    {
+        TouchSlot& slot = g_Live[i];
+        if (slot.lastFrame < frame && slot.platformTouch != nullptr && IsEndPhase(slot.touch.phase))
+            slot.platformTouch.reset();
+    }
+    while (g_LiveCount > 0 && g_Live[g_LiveCount - 1].platformTouch == nullptr)
+        --g_LiveCount;
+
+    for (const ios::TouchRef& t : changed)
+    {
+        if (t == nullptr || Contains(g_IgnoredViews, t->view))
+            continue;
+
+        TouchSlot* slot = nullptr;
+        for (int i = 0; i < g_LiveCount && slot == nullptr; ++i)
+        {
+            TouchSlot& candidate = g_Live[i];
+            if (candidate.platformTouch == t && !IsEndPhase(candidate.pendingPhase) &&
+                (candidate.lastFrame < frame || !IsEndPhase(candidate.touch.phase)))
+                slot = &candidate;
+        }
+        if (slot == nullptr)
+        {
+            for (int i = 0; i < kMaxTouchCount && slot == nullptr; ++i)
+                if (g_Live[i].platformTouch == nullptr)
+                {
+                    slot = &g_Live[i];
+                    slot->platformTouch = t;
+                    g_LiveCount = std::max(g_LiveCount, i + 1);
+                }
+            if (slot == nullptr)
+            {
+                LogOutput("Out of free touches!", 0, "", 150, LogModeError, 0, 0);
+                continue;
+            }
+        }
+
+        Touch& touch = slot->touch;
+        const int phase = int(t->phase);
+        if (phase == kTouchBegan)
+        {
+            slot->timestamp = float(t->timestamp);
+            touch.deltaPositionX = touch.deltaPositionY = 0.0f;
+            touch.deltaTime = 0.0f;
+            touch.tapCount = 0;
+            touch.phase = kTouchBegan;
+            slot->pendingPhase = 0;
+        }
+        else if (slot->lastFrame < frame)
+        {
+            touch.deltaPositionX = touch.deltaPositionY = 0.0f;
+            touch.deltaTime = 0.0f;
+            touch.tapCount = 0;
+            touch.phase = phase;
+            slot->pendingPhase = 0;
+        }
+        else if (phase == kTouchMoved)
+        {
+            if (touch.phase == kTouchStationary)
+                touch.phase = kTouchMoved;
+        }
+        else if (IsEndPhase(phase))
+        {
+            if (touch.phase == kTouchBegan)
+                slot->pendingPhase = phase;
+            else
+                touch.phase = phase;
+        }
+
+        // Every view is full-screen, so a location in the main view equals
+        // the location in the touch's own view.
+        float x, y, previousX, previousY;
+        LocationToScreen(t->location, x, y);
+        LocationToScreen(t->previousLocation, previousX, previousY);
+        touch.positionX = x;
+        touch.positionY = y;
+        touch.rawPositionX = float(t->location.x);
+        touch.rawPositionY = float(t->location.y);
+        touch.deltaPositionX += x - previousX;
+        touch.deltaPositionY += y - previousY;
+
+        touch.tapCount = t->tapCount;
+        touch.deltaTime += std::max(0.0f, float(t->timestamp) - slot->timestamp);
+        touch.deltaTime = std::max(touch.deltaTime, 0.0f);
+        slot->lastFrame = frame;
+        slot->timestamp = t->timestamp < 0.0 ? 0.0f : float(t->timestamp);
+    }
+
+    for (int i = 0; i < g_LiveCount; ++i)
+    {
+        TouchSlot& slot = g_Live[i];
+        if (slot.platformTouch == nullptr || IsEndPhase(slot.touch.phase) || IsEndPhase(slot.pendingPhase))
+            continue;
+        if (std::find(all.begin(), all.end(), slot.platformTouch) == all.end())
+        {
+            slot.touch.phase = kTouchCanceled;
+            LogOutput("Stale touch detected!", 0, "", 323, LogModeError, 0, 0);
+        }
+    }
+}
+
+void UpdateTouchFrame()
+{
+    const uint32_t frame = g_FrameCounter;
+    for (int i = 0; i < g_LiveCount; ++i)
+    {
+        TouchSlot& slot = g_Live[i];
+        if (slot.lastFrame < frame && slot.platformTouch != nullptr && !IsEndPhase(slot.touch.phase) &&
+            IsEndPhase(slot.pendingPhase))
+        {
+            slot.touch.phase = slot.pendingPhase;
+            slot.pendingPhase = 0;
+            slot.touch.deltaPositionX = slot.touch.deltaPositionY = 0.0f;
+            slot.lastFrame = frame;
+        }
+    }
+    for (int i = 0; i < g_LiveCount; ++i)
+    {
+        TouchSlot& slot = g_Live[i];
+        if (slot.lastFrame < frame && slot.platformTouch != nullptr && !IsEndPhase(slot.touch.phase))
+        {
+            slot.touch.phase = kTouchStationary;
+            slot.touch.deltaPositionX = slot.touch.deltaPositionY = 0.0f;
+            slot.lastFrame = frame;
+        }
+    }
+    g_FrameCount = g_LiveCount;
+    for (int i = 0; i < g_FrameCount; ++i)
+        g_Frame[i] = g_Live[i];
+    g_FrameCounter = frame + 1;
+
+    EmulateMouseFromTouches();
+    PollGameControllers();
+}
+
+int GetActiveTouchCount()
+{
+    int count = 0;
+    for (int i = 0; i < g_FrameCount; ++i)
+        if (IsPublished(g_Frame[i]))
+            ++count;
+    return count;
+}
+
+bool GetTouches(int index, Touch& touch)
+{
+    if (index < 0)
+        return false;
+    for (int i = 0; i < g_FrameCount; ++i)
+    {
+        if (!IsPublished(g_Frame[i]))
+            continue;
+        if (index-- == 0)
+        {
+            touch = g_Frame[i].touch;
+            return true;
+        }
+    }
+    return false;
+}
+
+int GetTouchesDownCount()
+{
+    int count = 0;
+    for (int i = 0; i < g_FrameCount; ++i)
+        if (g_Frame[i].platformTouch != nullptr && !IsEndPhase(g_Frame[i].touch.phase))
+            ++count;
+    return count;
+}
+
+void SetViewTouchMode(const void* view, int mode)
+{
+    ClearViewTouchMode(view);
+    if (mode == 1)
+        g_MainViewViews.push_back(view);
+    else if (mode == 0)
+        g_IgnoredViews.push_back(view);
+}
+
+void ClearViewTouchMode(const void* view)
+{
+    Remove(g_IgnoredViews, view);
+    Remove(g_MainViewViews, view);
+}
+
+void SetAcceleration(float x, float y, float z, double)
+{
+    Mutex::AutoLock lock(g_AccelerationLock);
+    g_Acceleration[0] = x;
+    g_Acceleration[1] = y;
+    g_Acceleration[2] = z;
+}
+
+void GetAcceleration(float& x, float& y, float& z)
+{
+    // The sample is written on the sensor queue: read it under the same lock
+    // so that the three components belong to one sample.
+    Mutex::AutoLock lock(g_AccelerationLock);
+    x = g_Acceleration[0];
+    y = g_Acceleration[1];
+    z = g_Acceleration[2];
+}
+
+void InitTouches()
+{
+    g_FrameCounter = 1;
+    ResetTables();
+    SetAcceleration(0.0f, 0.0f, 0.0f, 0.0);
+    g_PreviousMeanX = g_PreviousMeanY = 0.0f;
+}
+
+void ShutdownTouches()
+{
+    ResetTables();
+    SetAcceleration(0.0f, 0.0f, 0.0f, 0.0);
+}
+
+void EmulateMouseFromTouches()
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        return;
+    const bool button0WasDown = input->IsKeyStateSet(kMouseButton0KeyCode);
+    const bool button1WasDown = input->IsKeyStateSet(kMouseButton0KeyCode + 1);
+
+    const int down = GetTouchesDownCount();
+    if (input->GetSimulateMouseWithTouches())
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            const bool wasDown = input->IsKeyStateSet(kMouseButton0KeyCode + i);
+            const bool isDown = down > i;
+            if (isDown != wasDown)
+                input->SetKeyState(kMouseButton0KeyCode + i, isDown);
+        }
+    }
+
+    const int active = GetActiveTouchCount();
+    if (active != 0)
+    {
+        float sumX = 0.0f, sumY = 0.0f;
+        Touch touch;
+        for (int i = 0; i < active; ++i)
+        {
+            GetTouches(i, touch);
+            sumX += touch.positionX;
+            sumY += touch.positionY;
+        }
+        const float meanX = sumX / float(active), meanY = sumY / float(active);
+        input->SetMousePosition(meanX, meanY);
+        input->SetMouseDelta(0, meanX - g_PreviousMeanX);
+        input->SetMouseDelta(1, meanY - g_PreviousMeanY);
+        input->SetMouseDelta(2, 0.0f);
+        input->SetMouseDelta(3, 0.0f);
+        g_PreviousMeanX = meanX;
+        g_PreviousMeanY = meanY;
+    }
+    SendEmulatedMouseEvents(button0WasDown, button1WasDown);
+}
+
+void SendEmulatedMouseEvents(bool button0WasDown, bool button1WasDown)
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        return;
+    GUIEventQueue& queue = GetGUIEventQueue();
+    ScreenManager* screen = GetScreenManagerPtr();
+    const float height = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
+
+    int clickCount = 1;
+    Touch touch;
+    for (int i = 0; GetTouches(i, touch); ++i)
+        clickCount = std::max(clickCount, int(touch.tapCount));
+
+    InputEvent event;
+    event.mousePositionX = input->GetMousePositionX();
+    event.mousePositionY = height - input->GetMousePositionY();
+    event.deltaX = input->GetMouseDelta(0);
+    event.deltaY = input->GetMouseDelta(1);
+    event.clickCount = clickCount;
+
+    const bool down[2] = {input->IsKeyStateSet(kMouseButton0KeyCode), input->IsKeyStateSet(kMouseButton0KeyCode + 1)};
+    const bool wasDown[2] = {button0WasDown, button1WasDown};
+
+    if (event.deltaX * event.deltaX + event.deltaY * event.deltaY > 1e-6f)
+    {
+        const bool drag = (down[0] && wasDown[0]) || (down[1] && wasDown[1]);
+        event.type = drag ? InputEvent::kMouseDrag : InputEvent::kMouseMove;
+        event.button = 0;
+        queue.QueueEvent(event);
+    }
+    for (int button = 0; button < 2; ++button)
+    {
+        if (down[button] == wasDown[button])
+            continue;
+        event.button = button;
+        event.type = down[button] ? InputEvent::kMouseDown : InputEvent::kMouseUp;
+        queue.QueueEvent(event);
+        if (!down[button])
+        {
+            InputEvent away = event;
+            away.mousePositionX = away.mousePositionY = FLT_MAX;
+            queue.QueueEvent(away);
+        }
+    }
+}

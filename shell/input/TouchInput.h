@@ -1,0 +1,66 @@
+#pragma once
+#include "platform/ios/Input.h"
+#include <cstdint>
+#include <vector>
+
+// The engine's side of touch input: a table of up to 128 touches keyed by
+// the platform's touch objects, turned into screen pixels and tracked per
+// frame, and the frame's snapshot that scripts and the mouse emulation read.
+// Main thread only, except the acceleration, which the sensor queue writes.
+
+enum TouchPhase
+{
+    kTouchBegan = 0,
+    kTouchMoved = 1,
+    kTouchStationary = 2,
+    kTouchEnded = 3,
+    kTouchCanceled = 4,
+};
+
+enum { kMaxTouchCount = 128 };
+
+// The touch as scripts receive it.
+struct Touch
+{
+    int32_t fingerId = 0;
+    float positionX = 0.0f, positionY = 0.0f;
+    float rawPositionX = 0.0f, rawPositionY = 0.0f;
+    float deltaPositionX = 0.0f, deltaPositionY = 0.0f;
+    float deltaTime = 0.0f;
+    int32_t tapCount = 0;
+    int32_t phase = kTouchCanceled;
+};
+
+// Records the changed touches of one platform event; all holds every touch
+// of the event (touches missing from it are cancelled as stale).
+void ProcessTouchEvent(const std::vector<ios::TouchRef>& changed, const std::vector<ios::TouchRef>& all);
+// The per-frame update: publishes the frame's snapshot, then runs the mouse
+// emulation and the game-controller poll.
+void UpdateTouchFrame();
+
+// Touches of the frame just published.
+int GetActiveTouchCount();
+bool GetTouches(int index, Touch& touch);
+// Touches of the snapshot that are neither ended nor cancelled.
+int GetTouchesDownCount();
+
+// Touches of views in the main-view set are located in the main view.
+// Views are full-screen: their bounds are the main screen's.
+// Mode 1: touches of the view are located in the main view; mode 0: they
+// are ignored; other modes: the view is unregistered.
+void SetViewTouchMode(const void* view, int mode);
+void ClearViewTouchMode(const void* view);
+
+// The latest accelerometer sample, in units of gravity.
+void SetAcceleration(float x, float y, float z, double timestamp);
+void GetAcceleration(float& x, float& y, float& z);
+
+// Frame counter 1, tables reset, acceleration 0 (engine graphics start).
+void InitTouches();
+// Tables reset and acceleration 0 (player clean-up).
+void ShutdownTouches();
+
+// The touch-driven mouse: buttons 0..2 follow the number of touches down,
+// the position the mean of the frame's touches; then the GUI events.
+void EmulateMouseFromTouches();
+void SendEmulatedMouseEvents(bool button0WasDown, bool button1WasDown);

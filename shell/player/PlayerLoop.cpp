@@ -1,0 +1,358 @@
+#include "shell/player/PlayerLoop.h"
+#include "core/log/LogOutput.h"
+#include "core/memory/MemoryManager.h"
+#include "files/BuildSettings.h"
+#include "files/PreloadManager.h"
+#include "files/WebStreamDecompressor.h"
+#include "gfx/device/GfxDevice.h"
+#include "gui/GUIEventQueue.h"
+#include "scene/Behaviour.h"
+#include "scene/DelayedCallManager.h"
+#include "scene/ManagerContext.h"
+#include "scene/TimeManager.h"
+#include "shell/input/InputManager.h"
+#include "shell/input/PlatformEvents.h"
+#include "shell/input/ScreenManager.h"
+#include <cmath>
+
+namespace
+{
+PlayerLoopCallbacks g_Callbacks;
+bool g_InPlayerLoop = false;
+bool g_FrameRendered = false;
+bool g_PresentedOnce = false;
+int g_TargetFrameRate = -1;
+FramerateChangeCallback g_FramerateChange = nullptr;
+
+// The OpenGL ES and Metal devices present right after drawing.
+const int kPresentAfterDrawing = 1;
+
+void CallSlot(int slot)
+{
+    if (PlayerLoopCallback callback = g_Callbacks.slots[slot])
+        callback();
+}
+
+void RunDelayedCalls(int mask)
+{
+    if (DelayedCallManager* manager = static_cast<DelayedCallManager*>(GetManagerPtrFromTable(kDelayedCallManagerSlot)))
+        manager->Update(mask);
+}
+
+bool DeviceIsValid()
+{
+    return IsGfxDevice() && GetGfxDevice().IsValidState();
+}
+
+// The device is valid, or its recovery succeeded. Without a device nothing
+// renders, but the frame runs.
+bool DeviceReadyForFrame()
+{
+    if (!IsGfxDevice())
+        return true;
+    GfxDevice& device = GetGfxDevice();
+    return device.IsValidState() || device.HandleInvalidState();
+}
+
+void UpdateMouseInsideWindow()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    InputManager* input = GetInputManagerPtr();
+    if (screen == nullptr || input == nullptr)
+        return;
+    const float x = input->GetMousePositionX(), y = input->GetMousePositionY();
+    screen->SetMouseInsideWindow(x >= 0.0f && x <= float(screen->GetWidth()) && y >= 0.0f &&
+                                 y <= float(screen->GetHeight()));
+}
+
+template<class Manager>
+void UpdateBehaviours(Manager* manager)
+{
+    if (manager != nullptr)
+        manager->Update();
+}
+}  // namespace
+
+PlayerLoopCallbacks& GetPlayerLoopCallbacks()
+{
+    return g_Callbacks;
+}
+
+bool IsFrameRendered()
+{
+    return g_FrameRendered;
+}
+
+bool WasFramePresentedOnce()
+{
+    return g_PresentedOnce;
+}
+
+float ComputeFrameTimeRate(int vsyncCount, int refreshRate, int targetFrameRate)
+{
+    float rate;
+    if (vsyncCount >= 1)
+        rate = float(refreshRate > 0 ? refreshRate : 60) / float(vsyncCount);
+    else
+        rate = float(targetFrameRate);
+    if (rate <= 0.0f || rate > 1000.0f)
+        rate = 1000.0f;
+    return rate;
+}
+
+void UpdateFrameTime()
+{
+    // The quality levels (and their vertical-sync counts) come with the
+    // camera subsystem: until then there is no vertical sync.
+    const int vsyncCount = 0;
+    ScreenManager* screen = GetScreenManagerPtr();
+    const int refreshRate = screen != nullptr ? screen->QueryCurrentResolution().refreshRate : 0;
+    const float rate = ComputeFrameTimeRate(vsyncCount, refreshRate, g_TargetFrameRate);
+    TimeManager& time = GetTimeManager();
+    time.SetVSyncFrameRate(vsyncCount >= 1 ? int(rate) : 0);
+    time.Update();
+}
+
+void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* frameCallback)
+{
+    // 1. Frame time (the module interface's frame-time gate is not set).
+    UpdateFrameTime();
+    // 2.
+    CallSlot(22);
+    CallSlot(21);
+    // 3. Re-entry guard.
+    if (g_InPlayerLoop)
+    {
+        ReportError(LogModeError, __LINE__, "PlayerLoop called recursively!");
+        return;
+    }
+    g_InPlayerLoop = true;
+    CallSlot(32);
+    // 4. Device check.
+    if (!DeviceReadyForFrame())
+    {
+        ReportError(LogModeLog, __LINE__, "Skipped frame because GfxDevice is in invalid state (device lost)");
+        g_InPlayerLoop = false;
+        return;
+    }
+    // 5. Procedural textures come with the texture subsystem.
+    CallSlot(29);
+    // 6.
+    if (!batchMode)
+        UpdateMouseInsideWindow();
+    const int presentMode = kPresentAfterDrawing;
+    const bool playing = IsInPlayMode();
+    if (presentMode == 0)
+    {
+        if (!batchMode && g_FrameRendered)
+            PresentFrame();
+        if (IsGfxDevice())
+            GetGfxDevice().ResetFrameStats();
+    }
+    // 7. Web streams and the preload manager; the renderer scene's pending
+    // pass and the temporary render textures come with the render subsystems.
+    UpdateAllWebStreamDecompressors();
+    GetPreloadManager().UpdatePreloading();
+    CallSlot(23);
+    CallSlot(18);
+    // 8.
+    InputManager* input = GetInputManagerPtr();
+    if (playing && input != nullptr)
+        input->ProcessInput();
+    // 9.
+    RunDelayedCalls(DelayedCallManager::kRunStartupFrame);
+    // 10.
+    TimeManager& time = GetTimeManager();
+    if (std::fabs(time.GetTimeScale()) <= 1e-6f)
+        CallSlot(8);
+    // 11.
+    DeliverPlatformEvents();
+    // 12. Fixed steps.
+    for (int step = 0;; ++step)
+    {
+        if (!time.StepFixedTime())
+            break;
+        if (!playing)
+            continue;
+        if (step == 0)
+            CallSlot(10);
+        // The audio module's fixed update goes through the module interface record.
+        UpdateBehaviours(GetFixedBehaviourManagerPtr());
+        CallSlot(5);
+        CallSlot(14);
+        CallSlot(6);
+        CallSlot(12);
+        CallSlot(2);
+        RunDelayedCalls(DelayedCallManager::kRunFixedFrameRate);
+    }
+    // 13.
+    if (playing)
+    {
+        CallSlot(7);
+        CallSlot(11);
+    }
+    // 14-15. The GUI manager's frame events and "SendMouseEvents" come with the GUI.
+    // 16-19.
+    CallSlot(0);
+    CallSlot(27);
+    UpdateBehaviours(GetBehaviourManagerPtr());
+    RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+    CallSlot(1);
+    // 20.
+    if (playing)
+    {
+        CallSlot(4);
+        CallSlot(14);
+        CallSlot(3);
+        if (Object* network = GetManagerPtrFromTable(kNetworkManagerSlot))
+            static_cast<GameManager*>(network)->NetworkFrameUpdate();
+        if (Object* master = GetManagerPtrFromTable(kMasterServerInterfaceSlot))
+            static_cast<GameManager*>(master)->NetworkFrameUpdate();
+    }
+    // 21-23.
+    CallSlot(24);
+    UpdateBehaviours(GetLateBehaviourManagerPtr());
+    CallSlot(31);
+    CallSlot(33);
+    RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+    // 24. The audio module's update goes through the module interface record.
+    // 25-27.
+    CallSlot(26);
+    if (performRendering && DeviceIsValid())
+        CallSlot(9);
+    CallSlot(25);
+    // 28. The renderers' update comes with the renderer subsystem.
+    CallSlot(28);
+    // 30.
+    if (frameCallback != nullptr)
+        frameCallback->OnFrame();
+    // 31-32. Skinning and the queued native messages come with their subsystems.
+    // 33.
+    UpdateBehaviours(GetUpdateManagerPtr());
+    // 34.
+    if (frameCallback != nullptr)
+        frameCallback->OnFrame();
+    // 36.
+    CallSlot(19);
+    CallSlot(20);
+    CallSlot(15);
+    CallSlot(16);
+    // 37.
+    if (performRendering)
+    {
+        if (!batchMode)
+            RenderFrame(false);
+        PostRenderUpdate();
+        if (!batchMode)
+        {
+            if (IsGfxDevice())
+                GetGfxDevice().EndFrame();
+            PresentFrameIfNeeded(presentMode);
+        }
+    }
+    // 39.
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        if (screen->ApplyRequestedResolution())
+        {
+            g_FrameRendered = false;
+            g_PresentedOnce = false;
+        }
+    // 40.
+    if (input != nullptr)
+        input->InputEndFrame();
+    GetGUIEventQueue().EndFrame();
+    // 41.
+    GetMemoryManager().FrameMaintenance(false);
+    // 43.
+    if (presentMode == 1 && IsGfxDevice())
+        GetGfxDevice().ResetFrameStats();
+    // 44.
+    g_InPlayerLoop = false;
+}
+
+void QuarnPlayerLoop()
+{
+    PlayerLoop(false, true, nullptr);
+}
+
+void RenderFrame(bool presentNow)
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsValidState() && !device.HandleInvalidState())
+    {
+        ReportError(LogModeLog, __LINE__, "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+        return;
+    }
+    // The cameras render with the camera subsystem.
+    if (!device.GetFrameStats().IsInsideFrame())
+        device.BeginFrame();
+    CallSlot(17);
+    // The overlay pass (the GUI's repaint) comes with the GUI.
+    g_FrameRendered = true;
+    if (presentNow)
+    {
+        device.EndFrame();
+        PresentFrame();
+    }
+}
+
+void PresentFrame()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().PresentToDisplay(nullptr);
+    g_FrameRendered = false;
+}
+
+void PresentFrameIfNeeded(int presentMode)
+{
+    if (presentMode == 1)
+        PresentFrame();
+    else if (presentMode == 0 && !g_PresentedOnce)
+        PresentFrame();
+    g_PresentedOnce = true;
+}
+
+void PostRenderUpdate()
+{
+    RunDelayedCalls(DelayedCallManager::kEndOfFrame);
+    CallSlot(34);
+}
+
+int GetTargetFrameRate()
+{
+    return g_TargetFrameRate;
+}
+
+void SetTargetFrameRate(int rate)
+{
+    g_TargetFrameRate = rate;
+    if (g_FramerateChange != nullptr)
+        g_FramerateChange(rate);
+}
+
+void SetFramerateChangeCallback(FramerateChangeCallback callback)
+{
+    g_FramerateChange = callback;
+}
+
+int GetDisplayLinkFrameRate()
+{
+    if (g_TargetFrameRate <= 0)
+        return 30;
+    return g_TargetFrameRate > 60 ? 60 : g_TargetFrameRate;
+}
+
+int GetDisplayLinkFrameInterval(int rate)
+{
+    return int(60.0 / double(rate));
+}
+
+int GetFramerateChangeInterval(int rate)
+{
+    if (rate < 1)
+        return 1;
+    const int interval = int(60.0 / double(rate));
+    return interval < 1 ? 1 : interval;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// One frame of the running game and the table through which optional
+// modules join it. Main thread only.
+
+enum { kPlayerLoopCallbackCount = 35 };
+
+typedef void (*PlayerLoopCallback)();
+
+// 35 function slots, zero at start; a slot is called only when set.
+// Modules store their functions at start-up and never clear them.
+struct PlayerLoopCallbacks
+{
+    PlayerLoopCallback slots[kPlayerLoopCallbackCount];
+};
+PlayerLoopCallbacks& GetPlayerLoopCallbacks();
+
+// The frame callback object: its one operation runs twice per frame.
+class PlayerLoopFrameCallback
+{
+public:
+    virtual ~PlayerLoopFrameCallback() = default;
+    virtual void OnFrame() = 0;
+};
+
+// Runs one frame: time, input, fixed steps, scripts, modules, rendering and
+// the end-of-frame work, in fixed order. A call from inside a running frame
+// reports "PlayerLoop called recursively!" and returns.
+void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* frameCallback);
+// PlayerLoop(false, true, none).
+void QuarnPlayerLoop();
+
+// The frame-time step: the rate from the vertical-sync count or the target
+// frame rate, then the time manager's update.
+void UpdateFrameTime();
+// The rate UpdateFrameTime uses: (refresh rate or 60) / vsync count when
+// the count is at least 1, else the target frame rate; 1000 when that is 0
+// or less or above 1000.
+float ComputeFrameTimeRate(int vsyncCount, int refreshRate, int targetFrameRate);
+
+void RenderFrame(bool presentNow);
+void PresentFrame();
+// Mode 1: present; mode 0: present only when nothing was presented since the
+// last resolution change. Then the presented-once flag is set.
+void PresentFrameIfNeeded(int presentMode);
+// Delayed calls with mask 32, then slot 34.
+void PostRenderUpdate();
+
+// The target frame rate (-1 at start, no range check); setting it tells the
+// application delegate, which recomputes the display-link interval.
+int GetTargetFrameRate();
+void SetTargetFrameRate(int rate);
+// Who hears of frame-rate changes (the application delegate's display link).
+typedef void (*FramerateChangeCallback)(int rate);
+void SetFramerateChangeCallback(FramerateChangeCallback callback);
+
+// The display-link rate at creation: the target rate, 30 when it is 0 or
+// less, at most 60.
+int GetDisplayLinkFrameRate();
+// Frame interval of a 60 Hz display link for that rate.
+int GetDisplayLinkFrameInterval(int rate);
+// Frame interval after a rate change: 1 for a rate below 1, else 60 / rate,
+// at least 1.
+int GetFramerateChangeInterval(int rate);
+
+// Loop state: a frame was drawn and not presented; a frame was presented
+// since the last resolution change.
+bool IsFrameRendered();
+bool WasFramePresentedOnce();

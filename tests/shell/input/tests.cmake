@@ -1,0 +1,1 @@
+quarn_test(shell/input quarn_engine quarn_ios)

@@ -1,0 +1,1 @@
+quarn_test(shell/player quarn_engine quarn_ios)
