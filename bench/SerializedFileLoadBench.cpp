@@ -1,13 +1,17 @@
 // Loading a serialized file of 10,000 small objects (5,000 game objects, each
-// with its transform) the way a scene is loaded: the whole file read on the
-// loading thread's path into preallocated IDs, then integrated (instance-ID
-// map, AfterLoad). Next to it, reading the same file's bytes with fread.
-// Compare items_per_second (objects per second) and bytes_per_second (MB/s).
+// with its transform): the whole file read into preallocated IDs and
+// integrated (instance-ID map, AfterLoad) on the calling thread; the same
+// file as a scene end to end through the preload manager's loading thread
+// (additive load, the main thread stepping without sleeps until it is
+// complete); and reading the same file's bytes with fread. Compare
+// items_per_second (objects per second) and bytes_per_second (MB/s).
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
 #include "core/utility/InitializeAndCleanup.h"
 #include "files/FileSystem.h"
+#include "files/LoadSceneOperation.h"
+#include "files/PreloadManager.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/MessageHandler.h"
@@ -106,6 +110,33 @@ void BM_LoadWholeFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK(BM_LoadWholeFile)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSceneThroughPreloadThread(benchmark::State& state)
+{
+    const std::string& path = BenchFile();
+    for (auto _ : state)
+    {
+        CreatePersistentManager();
+        LoadSceneOperation* operation = LoadLevelAsync(path, "", -1, LoadSceneOperation::kLoadAdditive, false);
+        PreloadManager& preload = GetPreloadManager();
+        while (preload.IsLoadingOrQueued())
+            preload.RunOneStep(PreloadManager::kDraining);
+        operation->Release();
+        state.PauseTiming();
+        std::vector<Object*> loaded;
+        for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
+            if (it->first > 0)
+                loaded.push_back(it->second);
+        for (Object* object : loaded)
+            DestroySingleObject(object);
+        CleanupPersistentManager();
+        state.ResumeTiming();
+    }
+    CleanupPreloadManager();
+    state.SetItemsProcessed(state.iterations() * int64_t(2 * kGameObjectCount));
+    state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+BENCHMARK(BM_LoadSceneThroughPreloadThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FreadSameFile(benchmark::State& state)
 {

@@ -8,5 +8,6 @@ class GUIElement : public Behaviour
 {
     QUARN_DECLARE_OBJECT(GUIElement, Behaviour)
 public:
-    GUIElement(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    // A new element is enabled and not yet in any behaviour manager.
+    GUIElement(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) { SetEnabledFieldRaw(true); }
 };

@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         ManagerTest::SetUp();
+        GameObject::InitializeClass(); // the active lists
         CreateFileSystem();
         SetCurrentDirectory(m_Folder.Path());
         CreatePersistentManager();
@@ -46,6 +47,7 @@ protected:
         ResetLoadedLevelState(-1);
         DestroyFileSystem();
         FileSystem::SetCurrentDirectory("");
+        GameObject::CleanupClass();
         ManagerTest::TearDown();
     }
 
@@ -78,6 +80,8 @@ protected:
         GameObject* child = static_cast<GameObject*>(Make(ClassID::GameObject, childName));
         child->AttachComponent(*static_cast<Transform*>(Make(ClassID::Transform)));
         child->QueryComponent<Transform>()->SetParent(root->QueryComponent<Transform>());
+        child->Activate();
+        root->Activate();
         file.Add(root);
         file.Add(root->QueryComponent<Transform>());
         file.Add(child);
@@ -155,6 +159,16 @@ TEST_F(SceneLoadTest, FirstSceneLoadsItsObjectsAndPreloadTableButNotTheGlobalMan
     GameObject* first = FindGameObject("first");
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->IsPersistent()) << "scene objects have no lasting identifier";
+    // The scene's objects take one block of fresh IDs, two apart, in file
+    // order after the managers (the scene holds local IDs after them).
+    GameObject* child = FindGameObject("first child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetInstanceID() - first->GetInstanceID(), 4);
+    EXPECT_EQ(first->QueryComponent<Transform>()->GetInstanceID(), first->GetInstanceID() + 2);
+    // Activated by their after-load calls: both are in the untagged active list.
+    EXPECT_TRUE(first->IsActiveInHierarchy());
+    EXPECT_TRUE(first->GetActiveListNode().IsInList());
+    EXPECT_TRUE(child->GetActiveListNode().IsInList());
     Transform* transform = first->QueryComponent<Transform>();
     ASSERT_NE(transform, nullptr);
     ASSERT_EQ(transform->GetChildrenCount(), 1);
@@ -176,6 +190,10 @@ TEST_F(SceneLoadTest, ALevelLoadReplacesTheSceneKeepsWhatIsKeptAndWaitsForActiva
     FileContents level;
     AddHierarchy(level, "second", "second child");
     Write(level, "level0");
+    FileContents shared;
+    shared.Add(Make(ClassID::PreloadData));
+    Write(shared, "sharedassets1.assets");
+    ASSERT_EQ(CountOfClass(ClassID::Material), 1) << "the first scene's preloaded material";
     GameObject* kept = FindGameObject("first child");
     ASSERT_NE(kept, nullptr);
     kept->QueryComponent<Transform>()->SetParent(nullptr);
@@ -187,13 +205,14 @@ TEST_F(SceneLoadTest, ALevelLoadReplacesTheSceneKeepsWhatIsKeptAndWaitsForActiva
     EXPECT_EQ(scenePath, "level0");
     EXPECT_EQ(assetPath, "sharedassets1.assets");
     EXPECT_EQ(index, 1);
+    std::string otherScene, otherAssets;
     ClearLog();
-    EXPECT_FALSE(PlayerLoadLevel("Third", -1, scenePath, assetPath, index)) << "no level1 file";
+    EXPECT_FALSE(PlayerLoadLevel("Third", -1, otherScene, otherAssets, index)) << "no level1 file";
     EXPECT_EQ(CountLog("Level 'Third' (2) couldn't be loaded because it has not been added to the build settings.\nTo "
                        "add a level to the build settings use the menu File->Build Settings..."),
               1);
 
-    LoadSceneOperation* operation = LoadLevelAsync("level0", "", 1, LoadSceneOperation::kLoadLevel, false);
+    LoadSceneOperation* operation = LoadLevelAsync(scenePath, "sharedassets1.assets", 1, LoadSceneOperation::kLoadLevel, false);
     operation->SetAllowSceneActivation(false);
     for (int i = 0; i < 200 && operation->GetProgress() < 0.9f; ++i)
     {
@@ -221,6 +240,9 @@ TEST_F(SceneLoadTest, ALevelLoadReplacesTheSceneKeepsWhatIsKeptAndWaitsForActiva
     EXPECT_EQ(kept->GetHideFlags() & 4, 0);
     ASSERT_NE(FindGameObject("second"), nullptr);
     EXPECT_EQ(PlayerGetLoadedLevelIndex(), 1);
+    // The unused-asset unload queued behind the load removed the material
+    // nothing refers to any more.
+    EXPECT_EQ(CountOfClass(ClassID::Material), 0);
     const std::vector<std::string> console = TakeConsole();
     EXPECT_TRUE(std::any_of(console.begin(), console.end(),
                             [](const std::string& line) { return line.rfind("UnloadTime: ", 0) == 0; }));
