@@ -136,11 +136,23 @@ public:
         TransferWithTypeName(value, name, typeName.c_str(), metaFlags);
     }
 
+    // While set, compound fields (everything but numbers and strings) are
+    // found by name alone, whatever type name the stored tree gives them;
+    // classes whose stored compound types changed name set it around their
+    // transfer. Answers the previous value.
+    bool SetMatchCompoundFieldsByName(bool match)
+    {
+        const bool previous = m_MatchCompoundByName;
+        m_MatchCompoundByName = match;
+        return previous;
+    }
+
     template<class T>
     void TransferWithTypeName(T& value, const char* name, const char* typeName, uint32_t = 0)
     {
         ConversionFunction converter = nullptr;
-        const int result = BeginTransfer(name, typeName, &converter, IsStdPair<T>::value);
+        const bool compound = !kIsBasicValue<T> && !IsStdString<T>::value;
+        const int result = BeginTransfer(name, typeName, &converter, IsStdPair<T>::value || (compound && m_MatchCompoundByName));
         if (result == kAbsent)
             return;
         if (result > 0)
@@ -173,6 +185,7 @@ public:
     }
 
 private:
+    bool m_MatchCompoundByName = false;
     // Adds a stored node's data size to the position (reads array counts).
     int64_t Walk(const TypeTreeCursor& node, int64_t position);
     // A stored count at a position, bounded by what is left of the data.
@@ -189,8 +202,10 @@ private:
         if (count == 0)
             return;
         const std::string typeName = SerializeTypeName<Element>();
+        const bool anyType = IsStdPair<Element>::value ||
+                             (m_MatchCompoundByName && !kIsBasicValue<Element> && !IsStdString<Element>::value);
         ConversionFunction converter = nullptr;
-        const int probe = BeginTransfer("data", typeName.c_str(), &converter, IsStdPair<Element>::value);
+        const int probe = BeginTransfer("data", typeName.c_str(), &converter, anyType);
         if (probe == kFoundFixedSize)
         {
             const int64_t first = GetCurrentPosition();
@@ -210,7 +225,7 @@ private:
         for (size_t i = 0; i < count; ++i)
         {
             converter = nullptr;
-            const int result = BeginTransfer("data", typeName.c_str(), &converter, IsStdPair<Element>::value);
+            const int result = BeginTransfer("data", typeName.c_str(), &converter, anyType);
             if (result == kAbsent)
                 continue;
             if (result > 0)

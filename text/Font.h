@@ -114,6 +114,11 @@ int FontSizeFromStoredFloat(float size);
 template<class TransferFunction>
 void Font::Transfer(TransferFunction& transfer)
 {
+    // Stored fonts named their compound fields' types differently over
+    // time: those are matched by field name alone.
+    bool matchedByName = false;
+    if constexpr (std::is_same_v<TransferFunction, SafeReadVisitor>)
+        matchedByName = transfer.SetMatchCompoundFieldsByName(true);
     Super::Transfer(transfer);
     transfer.SetVersion(kTransferVersion);
     transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");
@@ -164,4 +169,7 @@ void Font::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_FallbackFonts, "m_FallbackFonts", 1);
     transfer.Align();
     transfer.Transfer(m_FontRenderingMode, "m_FontRenderingMode");
+    if constexpr (std::is_same_v<TransferFunction, SafeReadVisitor>)
+        transfer.SetMatchCompoundFieldsByName(matchedByName);
+    (void)matchedByName;
 }

@@ -119,6 +119,36 @@ TEST_F(FontTransferTest, AFontRoundTripsThroughTheStreamedAndSafeReads)
     EXPECT_EQ(safe->m_CharacterRects[0].width, 8.0f);
 }
 
+TEST_F(FontTransferTest, CompoundFieldsAreFoundByNameWhateverTheirStoredTypeName)
+{
+    Font* font = MakeFont();
+    const Bytes bytes = WriteValue(*font);
+    TypeTree tree = GenerateTree(*font);
+    // Older writers gave these compound fields other type names.
+    const struct
+    {
+        const char* path;
+        const char* storedType;
+    } renamed[] = {{"m_CharacterRects", "staticvector"},
+                   {"m_CharacterRects.Array.data", "CharInfo"},
+                   {"m_CharacterRects.Array.data.uv", "Rect"},
+                   {"m_Texture", "PPtr<Texture2D>"},
+                   {"m_KerningValues", "hash_map"}};
+    for (const auto& r : renamed)
+    {
+        TypeTreeCursor node = TypeTreeCursor(tree).FindChild(r.path);
+        ASSERT_TRUE(node.IsValid()) << r.path;
+        tree.SetTypeName(node.GetIndex(), r.storedType);
+    }
+    Font* safe = Produce<Font>();
+    SafeReadValue(*safe, tree, bytes);
+    ASSERT_EQ(safe->m_CharacterRects.size(), 1u);
+    EXPECT_EQ(safe->m_CharacterRects[0].uv, font->m_CharacterRects[0].uv);
+    EXPECT_EQ(safe->m_CharacterRects[0].width, 8.0f);
+    EXPECT_EQ(safe->m_KerningValues.size(), 2u);
+    EXPECT_EQ(safe->m_Texture.GetInstanceID(), font->m_Texture.GetInstanceID());
+}
+
 TEST_F(FontTransferTest, StreamedFormHasItsSizesAndPadding)
 {
     Font* empty = Produce<Font>();
