@@ -36,14 +36,15 @@ protected:
     void TearDown() override
     {
         CleanupPreloadManager();
-        std::vector<Object*> loaded;
+        std::vector<int> loaded;
         for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
-            loaded.push_back(it->second);
+            loaded.push_back(it->first);
         CleanupPersistentManager();
         ClearManagerTable();
-        for (Object* object : loaded)
-            if (FindObjectInInstanceIDMap(object->GetInstanceID()) == object && object->IsDerivedFromClassID(ClassID::GameObject))
-                DestroyObjectWithChecks(object, false);
+        for (int id : loaded)
+            if (Object* object = FindObjectInInstanceIDMap(id))
+                if (object->IsDerivedFromClassID(ClassID::GameObject))
+                    DestroyObjectWithChecks(object, false);
         ResetLoadedLevelState(-1);
         DestroyFileSystem();
         FileSystem::SetCurrentDirectory("");
@@ -90,11 +91,17 @@ protected:
     void Write(FileContents& file, const std::string& name)
     {
         EXPECT_TRUE(file.writer.WriteToFile((m_Folder / name).c_str()));
+        // Destroying a root takes its children along: look every object up
+        // again by ID before destroying it.
+        std::vector<int> ids;
         for (Object* object : file.objects)
-            if (object->IsDerivedFromClassID(ClassID::GameObject))
-                DestroyObjectWithChecks(object, false);
-        for (Object* object : file.objects)
-            if (!object->IsDerivedFromClassID(ClassID::GameObject) && !object->IsDerivedFromClassID(ClassID::Component))
+            ids.push_back(object->GetInstanceID());
+        for (int id : ids)
+            if (Object* object = FindObjectInInstanceIDMap(id))
+                if (object->IsDerivedFromClassID(ClassID::GameObject))
+                    DestroyObjectWithChecks(object, false);
+        for (int id : ids)
+            if (Object* object = FindObjectInInstanceIDMap(id))
                 DestroySingleObject(object);
     }
 
