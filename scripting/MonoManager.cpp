@@ -14,7 +14,9 @@ MonoManager* GetMonoManager()
     return static_cast<MonoManager*>(GetManagerPtrFromTable(kScriptingManagerSlot));
 }
 
-MonoManager::MonoManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
+MonoManager::MonoManager(MemLabelIdentifier label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_Scripts(ComparePPtrByInstanceID(), ScriptSet::allocator_type(kMemScriptManager)),
+      m_ScriptCaches(std::less<uint32_t>(), ScriptCacheMap::allocator_type(kMemScriptManager))
 {
     SetManagerInTable(kScriptingManagerSlot, this);
 }

@@ -184,7 +184,7 @@ void FillMethodEntries(MonoScriptCache& cache, MonoManager& manager, Object* con
     cache.methods.resize_initialized(kScriptCallbackCount + messageCount, ScriptingMethodPtr());
 
     // The methods of the class and its parents up to the engine's Object.
-    std::vector<ScriptingMethodPtr, LabelledAllocator<ScriptingMethodPtr>> all;
+    std::vector<ScriptingMethodPtr, LabelledAllocator<ScriptingMethodPtr>> all{LabelledAllocator<ScriptingMethodPtr>(kMemTempAlloc)};
     for (ScriptingClassPtr k = klass; k != nullptr; k = ScriptingClassGetParent(k))
     {
         std::vector<ScriptingMethodPtr> own;
@@ -195,7 +195,7 @@ void FillMethodEntries(MonoScriptCache& cache, MonoManager& manager, Object* con
     }
     // Walked from the end, so the first method of a name in the most derived
     // class is the one kept.
-    MethodsByName byName;
+    MethodsByName byName{CompareNames(), MethodsByName::allocator_type(kMemTempAlloc)};
     for (size_t i = all.size(); i-- > 0;)
         if (ScriptingMethodIsInstance(all[i]))
             byName[ScriptingMethodGetName(all[i])] = all[i];

@@ -20,6 +20,9 @@ namespace game
 struct Player : QE::MonoBehaviour
 {
     void Update() {}
+    void LateUpdate() {}
+    void FixedUpdate() {}
+    void OnEnable() {}
     mrt::corlib::IEnumerator* Start() { return nullptr; }
     void Awake() {}
     void OnCollisionEnter() {}
@@ -71,6 +74,9 @@ struct FakeString : mrt::Object {};
 MRT_CLASS(Player, QE::MonoBehaviour, "Game.dll", "Game", "Player")
 {
     c.Method<&Player::Update>("Update");
+    c.Method<&Player::LateUpdate>("LateUpdate");
+    c.Method<&Player::FixedUpdate>("FixedUpdate");
+    c.Method<&Player::OnEnable>("OnEnable");
     c.Method<&Player::Start>("Start");
     c.Method<&Player::Awake>("Awake");
     c.Method<&Player::OnCollisionEnter>("OnCollisionEnter");
@@ -233,13 +239,13 @@ TEST_F(ScriptClasses, CallbackEntriesFollowTheirSignatureRules)
 {
     MonoScriptCache* player = BuildScriptMethodCache(Class<game::Player>(), 0, nullptr);
     EXPECT_EQ(player->GetScriptType(), kScriptTypeMonoBehaviourDerived);
-    EXPECT_TRUE(player->GetMethod(kUpdate));
-    EXPECT_TRUE(player->GetMethod(kAwake));
+    for (int index : {kUpdate, kLateUpdate, kFixedUpdate, kAwake, kAddToManager})
+        EXPECT_TRUE(player->GetMethod(index)) << index;
     EXPECT_FALSE(player->GetMethod(kStart)) << "a coroutine Start is left to entry 10";
     EXPECT_TRUE(player->GetMethod(kCoroutineStart));
     EXPECT_TRUE(player->GetMethod(kAudioFilterRead));
     EXPECT_FALSE(player->GetMethod(kOnDestroy)) << "static";
-    EXPECT_FALSE(player->GetMethod(kFixedUpdate));
+    EXPECT_FALSE(player->GetMethod(kGUI));
     EXPECT_TRUE(player->GetMethod(MessageEntry("OnCollisionEnter"))) << "no parameter";
     EXPECT_TRUE(player->GetMethod(MessageEntry("OnTriggerEnter"))) << "Component is a base of Collider";
     EXPECT_TRUE(player->GetMethod(MessageEntry("OnTriggerExit"))) << "System.Object";
