@@ -349,7 +349,9 @@ void MonoScriptCache::Release(MonoScriptCache* cache)
     {
         Mutex::AutoLock lock(manager->GetScriptCacheMutex());
         destroy = cache->referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1;
-        if (!destroy)
+        // Only the table that holds this very cache drops its reference (a
+        // cache can outlive the manager that built it).
+        if (!destroy && manager->FindScriptCache(hash) == cache)
             manager->ReleaseScriptCache(hash);
     }
     if (destroy)
