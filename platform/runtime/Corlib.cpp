@@ -96,6 +96,12 @@ MRT_CLASS(corlib::Attribute, Object, kCorlibImage, "System", "Attribute") { c.Ab
 
 MRT_INTERFACE(corlib::IDisposable, kCorlibImage, "System", "IDisposable") { c.AbstractMethod<void()>("Dispose"); }
 
+MRT_INTERFACE(corlib::IList, kCorlibImage, "System.Collections", "IList") {}
+MRT_INTERFACE(corlib::IDictionary, kCorlibImage, "System.Collections", "IDictionary") {}
+MRT_CLASS(corlib::ArrayList, Object, kCorlibImage, "System.Collections", "ArrayList") { c.Implements<corlib::IList>(); }
+MRT_CLASS(corlib::Hashtable, Object, kCorlibImage, "System.Collections", "Hashtable") { c.Implements<corlib::IDictionary>(); }
+MRT_VALUETYPE(corlib::DateTime, kCorlibImage, "System", "DateTime") { c.Field("ticks", &corlib::DateTime::ticks, kFieldPrivate); }
+
 MRT_INTERFACE(corlib::IEnumerator, kCorlibImage, "System.Collections", "IEnumerator")
 {
     c.AbstractMethod<bool()>("MoveNext");

@@ -44,6 +44,18 @@ struct Action : MulticastDelegate {};
 
 struct IEnumerator : Interface {};
 struct IDisposable : Interface {};
+struct IList : Interface {};
+struct IDictionary : Interface {};
+
+// System.DateTime: a 64-bit count of 100-nanosecond ticks.
+struct DateTime
+{
+    uint64_t ticks;
+};
+
+// The non-generic collections. Their members come with the code that uses them.
+struct ArrayList : Object {};
+struct Hashtable : Object {};
 
 // System.Collections.Generic.List`1: the open definition and its instances.
 struct ListDefinition : Object {};

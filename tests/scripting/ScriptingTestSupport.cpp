@@ -90,12 +90,6 @@ void Script::Constructor()
     value = 5;
 }
 
-MRT_CLASS(EngineObject, mrt::Object, "QuarnEngine.dll", "QuarnEngine", "Object")
-{
-    c.Field("m_InstanceID", &EngineObject::instanceID, mrt::kFieldPrivate);
-    c.Field("m_CachedPtr", &EngineObject::cachedPtr, mrt::kFieldPrivate);
-}
-MRT_CLASS(Texture, EngineObject, "QuarnEngine.dll", "QuarnEngine", "Texture") {}
 MRT_CLASS(QuarnException, mrt::Exception, "QuarnEngine.dll", "QuarnEngine", "QuarnException") {}
 
 MRT_CLASS(StackTraceUtility, mrt::Object, "QuarnEngine.dll", "QuarnEngine", "StackTraceUtility")

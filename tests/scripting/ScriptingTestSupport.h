@@ -2,6 +2,7 @@
 // Managed classes, a small object model and log capture for the scripting tests.
 #include "platform/runtime/MrtCorlib.h"
 #include "scene/Object.h"
+#include "scriptapi/engine/EngineClasses.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingObjectModel.h"
 #include "scripting/ScriptingRuntime.h"
@@ -13,12 +14,8 @@
 namespace stt
 {
 // Managed side ("QuarnEngine.dll", namespace "QuarnEngine", and "Game.dll").
-struct EngineObject : mrt::Object
-{
-    int32_t instanceID; // +16
-    void* cachedPtr;    // +24
-};
-struct Texture : EngineObject {};
+using EngineObject = QuarnEngine::Object;
+using Texture = QuarnEngine::Texture;
 struct QuarnException : mrt::Exception {};
 
 struct Script : mrt::Object

@@ -17,14 +17,14 @@ using Wrappers = ScriptingTest;
 
 TEST_F(Wrappers, OneWrapperPerObjectBoundBothWays)
 {
-    Object* texture = NewTestObject(ClassID::Texture2D); // no managed "Texture2D": Texture's class
+    Object* texture = NewTestObject(ClassID::Texture3D); // no managed "Texture3D": Texture's class
     ScriptingObjectPtr wrapper = GetOrCreateScriptingObject(texture);
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(wrapper->klass, mrt::GetClass<Texture>());
     EXPECT_EQ(GetOrCreateScriptingObject(texture), wrapper);
     EXPECT_EQ(ScriptingObjectGetCachedPtr(wrapper), texture);
     EXPECT_EQ(ScriptingObjectGetInstanceID(wrapper), texture->GetInstanceID());
-    EXPECT_EQ(static_cast<EngineObject*>(wrapper)->cachedPtr, texture); // the managed fields at +16 and +24
+    EXPECT_EQ(static_cast<EngineObject*>(wrapper)->m_CachedPtr, texture); // the managed fields at +16 and +24
     EXPECT_EQ(ScriptingGCHandleGetTarget(texture->GetManagedHandle()), wrapper);
     EXPECT_EQ(InstanceIDToScriptingObject(texture->GetInstanceID(), 0), wrapper);
     EXPECT_EQ(InstanceIDToScriptingObject(texture->GetInstanceID(), 1), wrapper);
@@ -57,12 +57,12 @@ TEST_F(Wrappers, OneWrapperPerObjectBoundBothWays)
 
 TEST_F(Wrappers, NearestManagedBaseClassAndExclusions)
 {
-    Object* texture2D = NewTestObject(ClassID::Texture2D); // no managed "Texture2D": Texture's class
-    Object* cubemap = NewTestObject(ClassID::Cubemap);     // two levels up
+    Object* texture3D = NewTestObject(ClassID::Texture3D); // no managed "Texture3D": Texture's class
+    Object* cubemap = NewTestObject(ClassID::Cubemap);     // no managed "Cubemap": Texture2D's class
     Object* behaviour = NewTestObject(ClassID::MonoBehaviour);
     Object* unwrapped = NewTestObject(ClassID::TimeManager); // only Object (ID 0) has a managed class above it
-    EXPECT_EQ(GetOrCreateScriptingObject(texture2D)->klass, mrt::GetClass<Texture>());
-    EXPECT_EQ(GetOrCreateScriptingObject(cubemap)->klass, mrt::GetClass<Texture>());
+    EXPECT_EQ(GetOrCreateScriptingObject(texture3D)->klass, mrt::GetClass<Texture>());
+    EXPECT_EQ(GetOrCreateScriptingObject(cubemap)->klass, mrt::GetClass<QuarnEngine::Texture2D>());
     EXPECT_EQ(GetOrCreateScriptingObject(behaviour), nullptr);
     EXPECT_EQ(behaviour->GetCachedScriptingObject(), nullptr);
     EXPECT_EQ(GetOrCreateScriptingObject(unwrapped), nullptr);
@@ -86,7 +86,7 @@ TEST_F(Wrappers, NearestManagedBaseClassAndExclusions)
     release.set_value();
     holder.join();
     EXPECT_EQ(InstanceIDToScriptingObject(999999, 1), nullptr); // unknown, nothing on the loading thread
-    for (Object* o : {texture2D, cubemap, behaviour, unwrapped})
+    for (Object* o : {texture3D, cubemap, behaviour, unwrapped})
         DestroyTestObject(o);
 }
 

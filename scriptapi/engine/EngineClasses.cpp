@@ -1,0 +1,259 @@
+#include "scriptapi/engine/EngineClasses.h"
+#include "platform/runtime/MrtRegistry.h"
+#include "scriptapi/EngineImage.h"
+
+namespace QuarnEngine
+{
+using mrt::kFieldPrivate;
+
+MRT_CLASS(Object, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Object")
+{
+    c.Field("m_InstanceID", &Object::m_InstanceID, kFieldPrivate);
+    c.Field("m_CachedPtr", &Object::m_CachedPtr, kFieldPrivate);
+}
+MRT_CLASS(Component, Object, kQuarnEngineImage, "QuarnEngine", "Component") {}
+MRT_CLASS(Behaviour, Component, kQuarnEngineImage, "QuarnEngine", "Behaviour") {}
+MRT_CLASS(MonoBehaviour, Behaviour, kQuarnEngineImage, "QuarnEngine", "MonoBehaviour") {}
+MRT_CLASS(ScriptableObject, Object, kQuarnEngineImage, "QuarnEngine", "ScriptableObject") {}
+MRT_CLASS(StateMachineBehaviour, ScriptableObject, kQuarnEngineImage, "QuarnEngine", "StateMachineBehaviour") { c.Abstract(); }
+MRT_CLASS(Camera, Behaviour, kQuarnEngineImage, "QuarnEngine", "Camera") {}
+MRT_CLASS(Animator, Behaviour, kQuarnEngineImage, "QuarnEngine", "Animator") {}
+MRT_CLASS(Texture, Object, kQuarnEngineImage, "QuarnEngine", "Texture") {}
+MRT_CLASS(Texture2D, Texture, kQuarnEngineImage, "QuarnEngine", "Texture2D") {}
+MRT_CLASS(RenderTexture, Texture, kQuarnEngineImage, "QuarnEngine", "RenderTexture") {}
+
+MRT_CLASS(YieldInstruction, mrt::Object, kQuarnEngineImage, "QuarnEngine", "YieldInstruction") {}
+MRT_CLASS(WaitForSeconds, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "WaitForSeconds")
+{
+    c.Field("m_Seconds", &WaitForSeconds::m_Seconds, kFieldPrivate);
+}
+MRT_CLASS(WaitForFixedUpdate, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "WaitForFixedUpdate") {}
+MRT_CLASS(WaitForEndOfFrame, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "WaitForEndOfFrame") {}
+MRT_CLASS(Coroutine, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "Coroutine")
+{
+    c.Field("m_Ptr", &Coroutine::m_Ptr, kFieldPrivate);
+}
+MRT_CLASS(AsyncOperation, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "AsyncOperation") {}
+MRT_CLASS(AssetBundleRequest, AsyncOperation, kQuarnEngineImage, "QuarnEngine", "AssetBundleRequest") {}
+MRT_CLASS(ResourceRequest, AsyncOperation, kQuarnEngineImage, "QuarnEngine", "ResourceRequest") {}
+MRT_CLASS(AssetBundleCreateRequest, AsyncOperation, kQuarnEngineImage, "QuarnEngine", "AssetBundleCreateRequest") {}
+
+MRT_CLASS(SerializeField, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "SerializeField") {}
+MRT_CLASS(SerializePrivateVariables, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "SerializePrivateVariables") {}
+MRT_CLASS(AssemblyIsEditorAssembly, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "AssemblyIsEditorAssembly") {}
+MRT_CLASS(SharedBetweenAnimatorsAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine",
+          "SharedBetweenAnimatorsAttribute") {}
+
+MRT_INTERFACE(ISerializationCallbackReceiver, kQuarnEngineImage, "QuarnEngine", "ISerializationCallbackReceiver")
+{
+    c.AbstractMethod<void()>("OnBeforeSerialize");
+    c.AbstractMethod<void()>("OnAfterDeserialize");
+}
+
+MRT_CLASS(AnimationCurve, mrt::Object, kQuarnEngineImage, "QuarnEngine", "AnimationCurve")
+{
+    c.Field("m_Ptr", &AnimationCurve::m_Ptr, kFieldPrivate);
+}
+MRT_CLASS(Gradient, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Gradient")
+{
+    c.Field("m_Ptr", &Gradient::m_Ptr, kFieldPrivate);
+}
+MRT_CLASS(Event, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Event") {}
+MRT_CLASS(GUIStyle, mrt::Object, kQuarnEngineImage, "QuarnEngine", "GUIStyle") {}
+MRT_CLASS(RectOffset, mrt::Object, kQuarnEngineImage, "QuarnEngine", "RectOffset") {}
+MRT_CLASS(TextGenerator, mrt::Object, kQuarnEngineImage, "QuarnEngine", "TextGenerator") {}
+MRT_CLASS(Display, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Display") {}
+
+MRT_VALUETYPE(LayerMask, kQuarnEngineImage, "QuarnEngine", "LayerMask") { c.Field("m_Mask", &LayerMask::m_Mask, kFieldPrivate); }
+MRT_VALUETYPE(Keyframe, kQuarnEngineImage, "QuarnEngine", "Keyframe")
+{
+    c.Field("m_Time", &Keyframe::m_Time, kFieldPrivate);
+    c.Field("m_Value", &Keyframe::m_Value, kFieldPrivate);
+    c.Field("m_InTangent", &Keyframe::m_InTangent, kFieldPrivate);
+    c.Field("m_OutTangent", &Keyframe::m_OutTangent, kFieldPrivate);
+}
+MRT_VALUETYPE(Particle, kQuarnEngineImage, "QuarnEngine", "Particle")
+{
+    c.Field("m_Position", &Particle::m_Position, kFieldPrivate);
+    c.Field("m_Velocity", &Particle::m_Velocity, kFieldPrivate);
+    c.Field("m_Size", &Particle::m_Size, kFieldPrivate);
+    c.Field("m_Rotation", &Particle::m_Rotation, kFieldPrivate);
+    c.Field("m_AngularVelocity", &Particle::m_AngularVelocity, kFieldPrivate);
+    c.Field("m_Energy", &Particle::m_Energy, kFieldPrivate);
+    c.Field("m_StartEnergy", &Particle::m_StartEnergy, kFieldPrivate);
+    c.Field("m_Color", &Particle::m_Color, kFieldPrivate);
+}
+MRT_VALUETYPE(CharacterInfo, kQuarnEngineImage, "QuarnEngine", "CharacterInfo")
+{
+    c.Field("index", &CharacterInfo::index);
+    c.Field("uv", &CharacterInfo::uv);
+    c.Field("vert", &CharacterInfo::vert);
+    c.Field("width", &CharacterInfo::width);
+    c.Field("size", &CharacterInfo::size);
+    c.Field("style", &CharacterInfo::style);
+    c.Field("flipped", &CharacterInfo::flipped);
+    c.Field("ascent", &CharacterInfo::ascent, kFieldPrivate);
+}
+MRT_VALUETYPE(GradientColorKey, kQuarnEngineImage, "QuarnEngine", "GradientColorKey")
+{
+    c.Field("color", &GradientColorKey::color);
+    c.Field("time", &GradientColorKey::time);
+}
+MRT_VALUETYPE(GradientAlphaKey, kQuarnEngineImage, "QuarnEngine", "GradientAlphaKey")
+{
+    c.Field("alpha", &GradientAlphaKey::alpha);
+    c.Field("time", &GradientAlphaKey::time);
+}
+MRT_VALUETYPE(AnimatorStateInfo, kQuarnEngineImage, "QuarnEngine", "AnimatorStateInfo")
+{
+    c.Field("m_Name", &AnimatorStateInfo::m_Name, kFieldPrivate);
+    c.Field("m_Path", &AnimatorStateInfo::m_Path, kFieldPrivate);
+    c.Field("m_FullPath", &AnimatorStateInfo::m_FullPath, kFieldPrivate);
+    c.Field("m_NormalizedTime", &AnimatorStateInfo::m_NormalizedTime, kFieldPrivate);
+    c.Field("m_Length", &AnimatorStateInfo::m_Length, kFieldPrivate);
+    c.Field("m_Tag", &AnimatorStateInfo::m_Tag, kFieldPrivate);
+    c.Field("m_Loop", &AnimatorStateInfo::m_Loop, kFieldPrivate);
+}
+MRT_VALUETYPE(AnimatorTransitionInfo, kQuarnEngineImage, "QuarnEngine", "AnimatorTransitionInfo")
+{
+    c.Field("m_FullPath", &AnimatorTransitionInfo::m_FullPath, kFieldPrivate);
+    c.Field("m_UserName", &AnimatorTransitionInfo::m_UserName, kFieldPrivate);
+    c.Field("m_Name", &AnimatorTransitionInfo::m_Name, kFieldPrivate);
+    c.Field("m_NormalizedTime", &AnimatorTransitionInfo::m_NormalizedTime, kFieldPrivate);
+    c.Field("m_AnyState", &AnimatorTransitionInfo::m_AnyState, kFieldPrivate);
+    c.Field("m_TransitionType", &AnimatorTransitionInfo::m_TransitionType, kFieldPrivate);
+}
+MRT_VALUETYPE(AnimatorClipInfo, kQuarnEngineImage, "QuarnEngine", "AnimatorClipInfo")
+{
+    c.Field("m_ClipInstanceID", &AnimatorClipInfo::m_ClipInstanceID, kFieldPrivate);
+    c.Field("m_Weight", &AnimatorClipInfo::m_Weight, kFieldPrivate);
+}
+MRT_VALUETYPE(SkeletonBone, kQuarnEngineImage, "QuarnEngine", "SkeletonBone")
+{
+    c.Field("name", &SkeletonBone::name);
+    c.Field("position", &SkeletonBone::position);
+    c.Field("rotation", &SkeletonBone::rotation);
+    c.Field("scale", &SkeletonBone::scale);
+    c.Field("transformModified", &SkeletonBone::transformModified);
+}
+MRT_VALUETYPE(HumanLimit, kQuarnEngineImage, "QuarnEngine", "HumanLimit")
+{
+    c.Field("m_Min", &HumanLimit::m_Min, kFieldPrivate);
+    c.Field("m_Max", &HumanLimit::m_Max, kFieldPrivate);
+    c.Field("m_Center", &HumanLimit::m_Center, kFieldPrivate);
+    c.Field("m_AxisLength", &HumanLimit::m_AxisLength, kFieldPrivate);
+    c.Field("m_UseDefaultValues", &HumanLimit::m_UseDefaultValues, kFieldPrivate);
+}
+MRT_VALUETYPE(HumanBone, kQuarnEngineImage, "QuarnEngine", "HumanBone")
+{
+    c.Field("m_BoneName", &HumanBone::m_BoneName, kFieldPrivate);
+    c.Field("m_HumanName", &HumanBone::m_HumanName, kFieldPrivate);
+    c.Field("limit", &HumanBone::limit);
+}
+MRT_VALUETYPE(UICharInfo, kQuarnEngineImage, "QuarnEngine", "UICharInfo")
+{
+    c.Field("cursorPos", &UICharInfo::cursorPos);
+    c.Field("charWidth", &UICharInfo::charWidth);
+}
+MRT_VALUETYPE(UILineInfo, kQuarnEngineImage, "QuarnEngine", "UILineInfo")
+{
+    c.Field("startCharIdx", &UILineInfo::startCharIdx);
+    c.Field("height", &UILineInfo::height);
+}
+MRT_VALUETYPE(CacheIndex, kQuarnEngineImage, "QuarnEngine", "CacheIndex") {}
+MRT_CLASS(AnimationEvent, mrt::Object, kQuarnEngineImage, "QuarnEngine", "AnimationEvent")
+{
+    c.Field("m_Time", &AnimationEvent::m_Time, kFieldPrivate);
+    c.Field("m_FunctionName", &AnimationEvent::m_FunctionName, kFieldPrivate);
+    c.Field("m_StringParameter", &AnimationEvent::m_StringParameter, kFieldPrivate);
+    c.Field("m_ObjectReferenceParameter", &AnimationEvent::m_ObjectReferenceParameter, kFieldPrivate);
+    c.Field("m_FloatParameter", &AnimationEvent::m_FloatParameter, kFieldPrivate);
+    c.Field("m_IntParameter", &AnimationEvent::m_IntParameter, kFieldPrivate);
+    c.Field("m_MessageOptions", &AnimationEvent::m_MessageOptions, kFieldPrivate);
+    c.Field("m_Source", &AnimationEvent::m_Source, kFieldPrivate);
+    c.Field("m_StateSender", &AnimationEvent::m_StateSender, kFieldPrivate);
+    c.Field("m_AnimatorStateInfo", &AnimationEvent::m_AnimatorStateInfo, kFieldPrivate);
+    c.Field("m_AnimatorClipInfo", &AnimationEvent::m_AnimatorClipInfo, kFieldPrivate);
+}
+
+namespace Rendering
+{
+MRT_VALUETYPE(SphericalHarmonicsL2, kQuarnEngineImage, "QuarnEngine.Rendering", "SphericalHarmonicsL2")
+{
+    c.Field("shr0", &SphericalHarmonicsL2::shr0, kFieldPrivate);
+    c.Field("shr1", &SphericalHarmonicsL2::shr1, kFieldPrivate);
+    c.Field("shr2", &SphericalHarmonicsL2::shr2, kFieldPrivate);
+    c.Field("shr3", &SphericalHarmonicsL2::shr3, kFieldPrivate);
+    c.Field("shr4", &SphericalHarmonicsL2::shr4, kFieldPrivate);
+    c.Field("shr5", &SphericalHarmonicsL2::shr5, kFieldPrivate);
+    c.Field("shr6", &SphericalHarmonicsL2::shr6, kFieldPrivate);
+    c.Field("shr7", &SphericalHarmonicsL2::shr7, kFieldPrivate);
+    c.Field("shr8", &SphericalHarmonicsL2::shr8, kFieldPrivate);
+    c.Field("shg0", &SphericalHarmonicsL2::shg0, kFieldPrivate);
+    c.Field("shg1", &SphericalHarmonicsL2::shg1, kFieldPrivate);
+    c.Field("shg2", &SphericalHarmonicsL2::shg2, kFieldPrivate);
+    c.Field("shg3", &SphericalHarmonicsL2::shg3, kFieldPrivate);
+    c.Field("shg4", &SphericalHarmonicsL2::shg4, kFieldPrivate);
+    c.Field("shg5", &SphericalHarmonicsL2::shg5, kFieldPrivate);
+    c.Field("shg6", &SphericalHarmonicsL2::shg6, kFieldPrivate);
+    c.Field("shg7", &SphericalHarmonicsL2::shg7, kFieldPrivate);
+    c.Field("shg8", &SphericalHarmonicsL2::shg8, kFieldPrivate);
+    c.Field("shb0", &SphericalHarmonicsL2::shb0, kFieldPrivate);
+    c.Field("shb1", &SphericalHarmonicsL2::shb1, kFieldPrivate);
+    c.Field("shb2", &SphericalHarmonicsL2::shb2, kFieldPrivate);
+    c.Field("shb3", &SphericalHarmonicsL2::shb3, kFieldPrivate);
+    c.Field("shb4", &SphericalHarmonicsL2::shb4, kFieldPrivate);
+    c.Field("shb5", &SphericalHarmonicsL2::shb5, kFieldPrivate);
+    c.Field("shb6", &SphericalHarmonicsL2::shb6, kFieldPrivate);
+    c.Field("shb7", &SphericalHarmonicsL2::shb7, kFieldPrivate);
+    c.Field("shb8", &SphericalHarmonicsL2::shb8, kFieldPrivate);
+}
+MRT_VALUETYPE(ReflectionProbeBlendInfo, kQuarnEngineImage, "QuarnEngine.Rendering", "ReflectionProbeBlendInfo") {}
+} // namespace Rendering
+
+namespace SocialPlatforms
+{
+namespace GameCenter
+{
+MRT_CLASS(GameCenterPlatform, mrt::Object, kQuarnEngineImage, "QuarnEngine.SocialPlatforms.GameCenter", "GameCenterPlatform") {}
+MRT_VALUETYPE(GcUserProfileData, kQuarnEngineImage, "QuarnEngine.SocialPlatforms.GameCenter", "GcUserProfileData")
+{
+    c.Field("userName", &GcUserProfileData::userName);
+    c.Field("userID", &GcUserProfileData::userID);
+    c.Field("isFriend", &GcUserProfileData::isFriend);
+    c.Field("image", &GcUserProfileData::image);
+}
+MRT_VALUETYPE(GcAchievementDescriptionData, kQuarnEngineImage, "QuarnEngine.SocialPlatforms.GameCenter",
+              "GcAchievementDescriptionData")
+{
+    c.Field("m_Identifier", &GcAchievementDescriptionData::m_Identifier);
+    c.Field("m_Title", &GcAchievementDescriptionData::m_Title);
+    c.Field("m_Image", &GcAchievementDescriptionData::m_Image);
+    c.Field("m_AchievedDescription", &GcAchievementDescriptionData::m_AchievedDescription);
+    c.Field("m_UnachievedDescription", &GcAchievementDescriptionData::m_UnachievedDescription);
+    c.Field("m_Hidden", &GcAchievementDescriptionData::m_Hidden);
+    c.Field("m_Points", &GcAchievementDescriptionData::m_Points);
+}
+MRT_VALUETYPE(GcAchievementData, kQuarnEngineImage, "QuarnEngine.SocialPlatforms.GameCenter", "GcAchievementData")
+{
+    c.Field("m_Identifier", &GcAchievementData::m_Identifier);
+    c.Field("m_PercentCompleted", &GcAchievementData::m_PercentCompleted);
+    c.Field("m_Completed", &GcAchievementData::m_Completed);
+    c.Field("m_Hidden", &GcAchievementData::m_Hidden);
+    c.Field("m_LastReportedDate", &GcAchievementData::m_LastReportedDate);
+}
+MRT_VALUETYPE(GcScoreData, kQuarnEngineImage, "QuarnEngine.SocialPlatforms.GameCenter", "GcScoreData")
+{
+    c.Field("m_Category", &GcScoreData::m_Category);
+    c.Field("m_ValueLow", &GcScoreData::m_ValueLow);
+    c.Field("m_ValueHigh", &GcScoreData::m_ValueHigh);
+    c.Field("m_Date", &GcScoreData::m_Date);
+    c.Field("m_FormattedValue", &GcScoreData::m_FormattedValue);
+    c.Field("m_PlayerID", &GcScoreData::m_PlayerID);
+    c.Field("m_Rank", &GcScoreData::m_Rank);
+}
+} // namespace GameCenter
+} // namespace SocialPlatforms
+
+void LinkEngineClasses() {}
+} // namespace QuarnEngine

@@ -1,0 +1,270 @@
+#pragma once
+// The managed classes of the scripting API that the engine finds by name at
+// start-up (the scripting manager's common classes), with the instance layouts
+// that cross the boundary. Their members come with the API of each class; the
+// engine's value types (vectors, colours, rectangles, ...) live in
+// scriptapi/math.
+#include "platform/runtime/MrtCorlib.h"
+#include "scriptapi/math/Color.h"
+#include "scriptapi/math/Quaternion.h"
+#include "scriptapi/math/Rect.h"
+#include "scriptapi/math/Vector2.h"
+#include "scriptapi/math/Vector3.h"
+#include <cstddef>
+#include <cstdint>
+
+namespace QuarnEngine
+{
+// The wrapper of an engine object: instance ID at +16, native object at +24
+// (the runtime's set-up checks the registered offsets; the wrapper tests check
+// these two).
+struct Object : mrt::Object
+{
+    int32_t m_InstanceID;
+    void* m_CachedPtr;
+};
+
+// Engine-object wrappers without fields of their own.
+struct Component : Object {};
+struct Behaviour : Component {};
+struct MonoBehaviour : Behaviour {};
+struct ScriptableObject : Object {};
+struct StateMachineBehaviour : ScriptableObject {};
+struct Camera : Behaviour {};
+struct Animator : Behaviour {};
+struct Texture : Object {};
+struct Texture2D : Texture {};
+struct RenderTexture : Texture {};
+
+// Yield instructions and asynchronous operations.
+struct YieldInstruction : mrt::Object {};
+struct WaitForSeconds : YieldInstruction
+{
+    float m_Seconds;
+};
+struct WaitForFixedUpdate : YieldInstruction {};
+struct WaitForEndOfFrame : YieldInstruction {};
+struct Coroutine : YieldInstruction
+{
+    void* m_Ptr; // the native coroutine
+};
+struct AsyncOperation : YieldInstruction {};
+struct AssetBundleRequest : AsyncOperation {};
+struct ResourceRequest : AsyncOperation {};
+struct AssetBundleCreateRequest : AsyncOperation {};
+
+// Attributes the engine tests for.
+struct SerializeField : mrt::corlib::Attribute {};
+struct SerializePrivateVariables : mrt::corlib::Attribute {};
+struct AssemblyIsEditorAssembly : mrt::corlib::Attribute {};
+struct SharedBetweenAnimatorsAttribute : mrt::corlib::Attribute {};
+
+// Implemented by script classes that want to hear about serialization.
+struct ISerializationCallbackReceiver : mrt::Interface {};
+
+// Managed classes that hold a native record.
+struct AnimationCurve : mrt::Object
+{
+    void* m_Ptr; // the engine curve
+};
+struct Gradient : mrt::Object
+{
+    void* m_Ptr; // the engine gradient
+};
+struct Event : mrt::Object {};
+struct GUIStyle : mrt::Object {};
+struct RectOffset : mrt::Object {};
+struct TextGenerator : mrt::Object {};
+struct Display : mrt::Object {};
+
+// Value records with their boundary layouts.
+struct LayerMask
+{
+    int32_t m_Mask;
+};
+struct Keyframe
+{
+    float m_Time;
+    float m_Value;
+    float m_InTangent;
+    float m_OutTangent;
+};
+static_assert(sizeof(Keyframe) == 16, "Keyframe");
+struct Particle
+{
+    Vector3 m_Position;
+    Vector3 m_Velocity;
+    float m_Size;
+    float m_Rotation;
+    float m_AngularVelocity;
+    float m_Energy;
+    float m_StartEnergy;
+    Color m_Color;
+};
+static_assert(sizeof(Particle) == 60, "Particle");
+struct CharacterInfo
+{
+    int32_t index;
+    Rect uv;
+    Rect vert;
+    float width;
+    int32_t size;
+    int32_t style;
+    bool flipped;
+    int32_t ascent;
+};
+static_assert(sizeof(CharacterInfo) == 56, "CharacterInfo");
+struct GradientColorKey
+{
+    Color color;
+    float time;
+};
+struct GradientAlphaKey
+{
+    float alpha;
+    float time;
+};
+struct AnimatorStateInfo
+{
+    int32_t m_Name;
+    int32_t m_Path;
+    int32_t m_FullPath;
+    float m_NormalizedTime;
+    float m_Length;
+    int32_t m_Tag;
+    int32_t m_Loop;
+};
+static_assert(sizeof(AnimatorStateInfo) == 28, "AnimatorStateInfo");
+struct AnimatorTransitionInfo
+{
+    int32_t m_FullPath;
+    int32_t m_UserName;
+    int32_t m_Name;
+    float m_NormalizedTime;
+    bool m_AnyState;
+    int32_t m_TransitionType;
+};
+static_assert(sizeof(AnimatorTransitionInfo) == 24, "AnimatorTransitionInfo");
+struct AnimatorClipInfo
+{
+    int32_t m_ClipInstanceID;
+    float m_Weight;
+};
+static_assert(sizeof(AnimatorClipInfo) == 8, "AnimatorClipInfo");
+struct SkeletonBone
+{
+    mrt::String* name;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    int32_t transformModified;
+};
+struct HumanLimit
+{
+    Vector3 m_Min;
+    Vector3 m_Max;
+    Vector3 m_Center;
+    float m_AxisLength;
+    int32_t m_UseDefaultValues;
+};
+static_assert(sizeof(HumanLimit) == 44, "HumanLimit");
+struct HumanBone
+{
+    mrt::String* m_BoneName;
+    mrt::String* m_HumanName;
+    HumanLimit limit;
+};
+struct UICharInfo
+{
+    Vector2 cursorPos;
+    float charWidth;
+};
+static_assert(sizeof(UICharInfo) == 12, "UICharInfo");
+struct UILineInfo
+{
+    int32_t startCharIdx;
+    int32_t height;
+};
+static_assert(sizeof(UILineInfo) == 8, "UILineInfo");
+// Fields come with the APIs that use them.
+struct CacheIndex
+{
+};
+struct AnimationEvent : mrt::Object
+{
+    float m_Time;
+    mrt::String* m_FunctionName;
+    mrt::String* m_StringParameter;
+    Object* m_ObjectReferenceParameter;
+    float m_FloatParameter;
+    int32_t m_IntParameter;
+    int32_t m_MessageOptions;
+    int32_t m_Source;
+    mrt::Object* m_StateSender;
+    AnimatorStateInfo m_AnimatorStateInfo;
+    AnimatorClipInfo m_AnimatorClipInfo;
+};
+
+namespace Rendering
+{
+// Nine coefficients for red, nine for green, nine for blue.
+struct SphericalHarmonicsL2
+{
+    float shr0, shr1, shr2, shr3, shr4, shr5, shr6, shr7, shr8;
+    float shg0, shg1, shg2, shg3, shg4, shg5, shg6, shg7, shg8;
+    float shb0, shb1, shb2, shb3, shb4, shb5, shb6, shb7, shb8;
+};
+static_assert(sizeof(SphericalHarmonicsL2) == 108, "SphericalHarmonicsL2");
+// Fields come with the API that uses it.
+struct ReflectionProbeBlendInfo
+{
+};
+} // namespace Rendering
+
+namespace SocialPlatforms
+{
+namespace GameCenter
+{
+struct GameCenterPlatform : mrt::Object {};
+struct GcUserProfileData
+{
+    mrt::String* userName;
+    mrt::String* userID;
+    int32_t isFriend;
+    Texture2D* image;
+};
+struct GcAchievementDescriptionData
+{
+    mrt::String* m_Identifier;
+    mrt::String* m_Title;
+    Texture2D* m_Image;
+    mrt::String* m_AchievedDescription;
+    mrt::String* m_UnachievedDescription;
+    int32_t m_Hidden;
+    int32_t m_Points;
+};
+struct GcAchievementData
+{
+    mrt::String* m_Identifier;
+    double m_PercentCompleted;
+    int32_t m_Completed;
+    int32_t m_Hidden;
+    int32_t m_LastReportedDate;
+};
+struct GcScoreData
+{
+    mrt::String* m_Category;
+    int32_t m_ValueLow;
+    int32_t m_ValueHigh;
+    int32_t m_Date;
+    mrt::String* m_FormattedValue;
+    mrt::String* m_PlayerID;
+    int32_t m_Rank;
+};
+} // namespace GameCenter
+} // namespace SocialPlatforms
+
+// Referenced by the registration of the internal calls, so that these
+// classes are linked wherever the natives are.
+void LinkEngineClasses();
+} // namespace QuarnEngine

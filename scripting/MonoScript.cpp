@@ -1,0 +1,115 @@
+#include "scripting/MonoScript.h"
+#include "scene/ClassRegistry.h"
+#include "scripting/MonoManager.h"
+#include "scripting/MonoScriptCache.h"
+#include "scripting/ScriptingRuntime.h"
+
+MonoScript::~MonoScript()
+{
+    // Normally released before deletion already; a script destroyed without
+    // the destruction prelude still lets go of its cache.
+    MonoScriptCache::Release(m_ScriptCache);
+    m_ScriptCache = nullptr;
+}
+
+void MonoScript::ReleaseBeforeDelete()
+{
+    Super::ReleaseBeforeDelete();
+    MonoScriptCache::Release(m_ScriptCache);
+    m_ScriptCache = nullptr;
+}
+
+void MonoScript::AfterLoad(int loadMode)
+{
+    Super::AfterLoad(loadMode);
+    if ((loadMode & 0x2) == 0)
+        ResolveClass();
+}
+
+void MonoScript::AfterLoadOnWorker()
+{
+    ResolveClass();
+}
+
+ScriptingClassPtr MonoScript::GetClass() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->GetClass() : nullptr;
+}
+
+int MonoScript::GetScriptType() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->GetScriptType() : kScriptTypeNotInitialized;
+}
+
+std::string MonoScript::GetFullName() const
+{
+    return m_Namespace.empty() ? m_ClassName : m_Namespace + "." + m_ClassName;
+}
+
+void MonoScript::ResolveClass()
+{
+    SetClass(ScriptingFindClass(m_AssemblyName.c_str(), m_Namespace.c_str(), m_ClassName.c_str()));
+}
+
+void MonoScript::SetClass(ScriptingClassPtr klass)
+{
+    MonoScriptCache* previous = m_ScriptCache;
+    m_ScriptCache = nullptr;
+    MonoScriptCache::Release(previous);
+    m_ScriptCache = AcquireScriptMethodCache(klass, m_IsEditorScript ? 1 : 0, this);
+}
+
+void MonoScript::Init(const std::string& text, const std::string& className, const std::string& namespaze,
+                      const std::string& assemblyName, bool isEditorScript)
+{
+    SetScriptText(text);
+    m_ClassName = className;
+    m_Namespace = namespaze;
+    m_AssemblyName = assemblyName;
+    m_IsEditorScript = isEditorScript;
+    m_PropertiesHash.Reset();
+    if (MonoManager* manager = GetMonoManager())
+        manager->RegisterScript(this);
+}
+
+void MonoScript::InitFromClass(ScriptingClassPtr klass)
+{
+    // The runtime names images with their extension: the bare name gets ".dll".
+    std::string assembly = klass != nullptr ? ScriptingClassGetAssemblyName(klass) : "";
+    if (assembly.size() > 4 && assembly.compare(assembly.size() - 4, 4, ".dll") == 0)
+        assembly.resize(assembly.size() - 4);
+    if (!assembly.empty())
+        assembly += ".dll";
+    Init("", klass != nullptr ? ScriptingClassGetName(klass) : "", klass != nullptr ? ScriptingClassGetNamespace(klass) : "",
+         assembly, false);
+}
+
+MonoScript* MonoScript::CreateForClass(ScriptingClassPtr klass)
+{
+    Object* object = ProduceObject(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    MonoScript* script = static_cast<MonoScript*>(object);
+    script->ResetToDefaults();
+    script->InitFromClass(klass);
+    script->AfterLoad(4);
+    return script;
+}
+
+void MonoScript::ConvertOldAssemblyIdentifier(const std::string& identifier)
+{
+    if (identifier == "Quarn Engine Special")
+    {
+        m_AssemblyName = "QuarnEngine.dll";
+        m_Namespace = "QuarnEngine";
+    }
+    else if (identifier == "Quarn Editor Special")
+    {
+        m_AssemblyName = "QuarnEditor.dll";
+        m_Namespace = "QuarnEditor";
+    }
+    else
+        m_AssemblyName = "Assembly - " + identifier + ".dll";
+}
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(MonoScript)
