@@ -238,14 +238,23 @@ TEST(LoadedIDQueueTest, GrowsByDoublingAndKeepsOrderAcrossThreads)
         for (int i = 0; i < count; ++i)
             queue.Push(i);
     });
+    // Bounded by time, not by spins: on a loaded machine the producer may
+    // not run for a while.
     int next = 0;
-    for (int spins = 0; next < count && spins < 50000000; ++spins)
+    bool inOrder = true;
+    const double deadline = GetTimeSinceStartup() + 20.0;
+    while (next < count && GetTimeSinceStartup() < deadline)
+    {
         if (queue.Pop(value))
         {
-            ASSERT_EQ(value, next);
+            inOrder = inOrder && value == next;
             ++next;
         }
+        else
+            std::this_thread::yield();
+    }
     producer.join();
+    EXPECT_TRUE(inOrder);
     EXPECT_EQ(next, count);
 }
 
