@@ -1,4 +1,5 @@
 #include "scene/GarbageCollector.h"
+#include "scene/ManagerContext.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/DynamicArray.h"
 #include "core/threads/Thread.h"
@@ -238,11 +239,10 @@ void UnloadUnusedAssets(bool includeManagedReferences)
     s_State = &state;
     const double mapped = GetTimeSinceStartup();
 
-    // The managers: every object of a manager class.
-    dynamic_array<int> managers(kMemTempAlloc);
-    CollectInstanceIDsOfClass(ClassID::GameManager, &managers, false);
-    for (int id : managers)
-        GarbageCollectorMarkReference(id);
+    // The managers in the manager table.
+    for (int slot = 0; slot < kManagerSlotCount; ++slot)
+        if (Object* manager = GetManagerPtrFromTable(slot))
+            GarbageCollectorMarkReference(manager->GetInstanceID());
 
     if (includeManagedReferences && GetMonoManager() != nullptr)
     {
