@@ -66,8 +66,11 @@ bool LoadedIDQueue::Push(int32_t instanceID)
     if (allowed < 4 || room < 4)
         return false;
     std::memcpy(block->data + offset, &instanceID, 4);
-    block->writePosition.fetch_add(4, std::memory_order_release);
+    // The count grows before the value is published: the consumer subtracts
+    // only after it has seen the value, so the count never wraps below zero
+    // (a wrapped count would make the next push look over the maximum).
     m_QueuedBytes.fetch_add(4);
+    block->writePosition.fetch_add(4, std::memory_order_release);
     if (block->writePosition.load(std::memory_order_relaxed) - block->readPosition.load(std::memory_order_acquire) ==
             block->size &&
         m_QueuedBytes.load() != m_MaximumBytes)

@@ -234,9 +234,11 @@ TEST(LoadedIDQueueTest, GrowsByDoublingAndKeepsOrderAcrossThreads)
 
     // One producer, one consumer.
     const int count = 20000;
+    std::atomic<int> refused{0};
     std::thread producer([&] {
         for (int i = 0; i < count; ++i)
-            queue.Push(i);
+            if (!queue.Push(i))
+                ++refused;
     });
     // Bounded by time, not by spins: on a loaded machine the producer may
     // not run for a while.
@@ -254,6 +256,7 @@ TEST(LoadedIDQueueTest, GrowsByDoublingAndKeepsOrderAcrossThreads)
             std::this_thread::yield();
     }
     producer.join();
+    EXPECT_EQ(refused.load(), 0);
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(next, count);
 }
