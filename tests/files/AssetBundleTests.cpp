@@ -4,6 +4,10 @@
 #include "files/AssetBundleFileSystem.h"
 #include "files/AssetBundleLoading.h"
 #include "files/AssetBundleManager.h"
+#include "files/CacheManager.h"
+#include "files/WWWCached.h"
+#include "core/threads/Thread.h"
+#include "core/utility/PathNameUtility.h"
 #include "files/FileSystem.h"
 #include "files/FileStream.h"
 #include "files/LoadSceneOperation.h"
@@ -18,6 +22,7 @@
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/LevelLoading.h"
 #include "tests/support/TempFolder.h"
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -37,6 +42,14 @@ Object* Make(int classID, const char* name = nullptr)
     if (name != nullptr)
         object->SetName(name);
     return object;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 Object* FindByName(int classID, const std::string& name)
@@ -75,6 +88,8 @@ protected:
     void TearDown() override
     {
         CleanupPreloadManager();
+        GetCacheManager().Shutdown();
+        SetCacheClock(nullptr);
         std::vector<AssetBundle*> bundles;
         ForEachObjectInInstanceIDMap([&](Object* object) {
             if (object->GetClassID() == ClassID::AssetBundle)
@@ -114,10 +129,7 @@ protected:
         for (Object* object : objects)
             if (FindObjectInInstanceIDMap(object->GetInstanceID()) == object && !object->IsDerivedFromClassID(ClassID::Component))
                 DestroySingleObject(object);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        return ReadText(path);
     }
 
     // The bundle object at local ID 1, then one material per asset; each
@@ -363,4 +375,107 @@ TEST_F(AssetBundleTest, StreamedSceneBundleProvidesItsScene)
     UnloadAssetBundle(loaded, false);
     EXPECT_FALSE(IsStreamedSceneAvailable("Level1"));
     EXPECT_EQ(GetAssetBundleManager().GetStreamedScenePath("Level1"), "");
+}
+
+namespace
+{
+int64_t CacheNow()
+{
+    return 1700000000;
+}
+
+class CachedBundleTest : public AssetBundleTest
+{
+protected:
+    void SetUp() override
+    {
+        AssetBundleTest::SetUp();
+        SetCacheClock(&CacheNow);
+        GetCacheManager().Setup(m_Folder / "cache");
+        WaitForBundleCacheThread();
+    }
+
+    // Runs the request to its end as the player loop would, delivering the
+    // stream to each download it starts. Answers the downloads started.
+    int Run(WWWCached* request, const std::string& stream)
+    {
+        std::vector<WWW*> fed;
+        for (int i = 0; i < 5000 && !request->IsDone(); ++i)
+        {
+            WWW* download = request->GetDownload();
+            if (download != nullptr && std::find(fed.begin(), fed.end(), download) == fed.end())
+            {
+                download->Retain();
+                fed.push_back(download);
+                download->FeedWebStream(stream.data(), stream.size(), true);
+            }
+            UpdateAllWebStreamDecompressors();
+            GetPreloadManager().UpdatePreloading();
+            Thread::Sleep(0.001);
+        }
+        EXPECT_TRUE(request->IsDone());
+        for (WWW* download : fed)
+            download->Release();
+        return int(fed.size());
+    }
+
+    static int CountConsole(const std::vector<std::string>& console, const std::string& line)
+    {
+        return int(std::count(console.begin(), console.end(), line));
+    }
+};
+} // namespace
+
+TEST_F(CachedBundleTest, MissDownloadsCachesAndLoadsFromTheCacheAndAWrongCRCDownloadsAgain)
+{
+    const std::vector<StreamFile> files = {{"CAB-cached", BundleFile(BundleContents())}};
+    const std::string stream = BuildWebStream(BuildContent(files), StreamOptions());
+    const std::string url = "http://host/bundles/textures.unity3d";
+    const Hash128 version(7, 0);
+    const std::string folder = AppendPathName(m_Folder / "cache/Shared", Cache::GetBundleKey(url, version));
+    const std::string starting = "starting www download: " + url + "\n";
+    const std::string loading = "loading from cache: " + url + "\n";
+
+    // Then: in the cache already, no download. Last: the cached file was
+    // damaged, so its CRC no longer matches; the folder goes and the bundle
+    // is downloaded again.
+    enum Round { kMiss, kHit, kDamaged };
+    for (Round round : {kMiss, kHit, kDamaged})
+    {
+        SCOPED_TRACE(round);
+        if (round == kDamaged)
+        {
+            std::string bytes = files[0].data;
+            bytes[bytes.size() / 2] ^= 0x5a;
+            std::ofstream(AppendPathName(folder, "CAB-cached"), std::ios::binary) << bytes;
+        }
+        TakeConsole();
+        WWWCached* request = QuarnNew<WWWCached>(kMemFile, url, version.hashData.u64[0], version.hashData.u64[1],
+                                                 ContentCRC(files));
+        const int downloads = Run(request, stream);
+        const std::vector<std::string> console = TakeConsole();
+        EXPECT_EQ(downloads, round == kHit ? 0 : 1);
+        EXPECT_EQ(CountConsole(console, starting), round == kHit ? 0 : 1);
+        EXPECT_EQ(CountConsole(console, loading), round == kHit ? 0 : 1);
+        EXPECT_EQ(request->GetError(), "");
+
+        AssetBundle* bundle = request->GetAssetBundle();
+        ASSERT_NE(bundle, nullptr);
+        ASSERT_NE(bundle->GetCachedBundleLock(), nullptr);
+        EXPECT_EQ(bundle->GetCachedBundleLock()->GetFolder(), folder);
+        EXPECT_TRUE(FileExists(AppendPathName(folder, "__lock")));
+        EXPECT_TRUE(GetCacheManager().GetCurrentCache()->IsInUse(folder));
+        EXPECT_EQ(GetAssetBundleManager().FindBundleByName("textures"), bundle);
+        Object* hero = bundle->GetPathRange("hero").first->second.asset.Dereference();
+        ASSERT_NE(hero, nullptr);
+        EXPECT_STREQ(hero->GetName(), "hero");
+
+        UnloadAssetBundle(bundle, true);
+        EXPECT_FALSE(FileExists(AppendPathName(folder, "__lock")));
+        EXPECT_FALSE(GetCacheManager().GetCurrentCache()->IsInUse(folder));
+        EXPECT_TRUE(FileExists(AppendPathName(folder, "CAB-cached")));
+        EXPECT_EQ(ReadText(AppendPathName(folder, "CAB-cached")), files[0].data);
+        request->Release();
+    }
+    EXPECT_TRUE(TakeLog().empty());
 }
