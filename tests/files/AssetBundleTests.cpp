@@ -479,3 +479,48 @@ TEST_F(CachedBundleTest, MissDownloadsCachesAndLoadsFromTheCacheAndAWrongCRCDown
     }
     EXPECT_TRUE(TakeLog().empty());
 }
+
+TEST_F(AssetBundleTest, OlderStoredLayoutsRead)
+{
+    typedef std::vector<std::pair<std::string, PPtr<Object>>> OldContainer;
+    AssetBundle* source = Produce<AssetBundle>();
+    source->m_PreloadTable.push_back(PPtr<Object>(40));
+    source->AddContainerEntry("b", AssetInfo{0, 1, PPtr<Object>(22)});
+    source->m_AssetBundleName = "named";
+    FieldStoreTransfer written(false);
+    source->Transfer(written);
+
+    for (int version : {1, 2, 3})
+    {
+        SCOPED_TRACE(version);
+        FieldStoreTransfer reader = written.ToReader();
+        reader.m_StoredVersion = version;
+        if (version == 1)
+        {
+            reader.m_Fields.clear();
+            reader.m_Fields["m_Container"] = OldContainer{{"b", PPtr<Object>(22)}, {"a", PPtr<Object>(20)}, {"b", PPtr<Object>(24)}};
+            reader.m_Fields["m_MainAsset"] = PPtr<Object>(20);
+        }
+        if (version == 2)
+            reader.m_Fields.erase("m_RuntimeCompatibility");
+        AssetBundle* read = Produce<AssetBundle>();
+        read->Transfer(reader);
+        EXPECT_EQ(read->m_RuntimeCompatibility, version == 3 ? 1u : 0u);
+        std::vector<std::tuple<std::string, int, int, int>> container;
+        for (const AssetBundle::ContainerEntry& entry : read->GetContainer())
+            container.emplace_back(entry.first, entry.second.preloadIndex, entry.second.preloadSize,
+                                   entry.second.asset.GetInstanceID());
+        if (version == 1)
+        {
+            EXPECT_EQ(container, (std::vector<std::tuple<std::string, int, int, int>>{
+                                     {"a", 0, 0, 20}, {"b", 0, 0, 22}, {"b", 0, 0, 24}}));
+            EXPECT_EQ(read->m_MainAsset.asset.GetInstanceID(), 20);
+            EXPECT_EQ(read->m_AssetBundleName, "");
+        }
+        else
+        {
+            EXPECT_EQ(container, (std::vector<std::tuple<std::string, int, int, int>>{{"b", 0, 1, 22}}));
+            EXPECT_EQ(read->m_AssetBundleName, "named");
+        }
+    }
+}
