@@ -99,14 +99,14 @@ protected:
             UnloadAssetBundle(bundle, true);
         for (WebStreamDecompressor* stream : m_Streams)
             stream->Release();
-        std::vector<Object*> loaded;
-        ForEachObjectInInstanceIDMap([&](Object* object) { loaded.push_back(object); });
+        std::vector<int> loaded;
+        ForEachObjectInInstanceIDMap([&](Object* object) { loaded.push_back(object->GetInstanceID()); });
         CleanupPersistentManager();
-        for (Object* object : loaded)
-            if (FindObjectInInstanceIDMap(object->GetInstanceID()) == object && object->IsDerivedFromClassID(ClassID::GameObject))
+        for (int id : loaded)
+            if (Object* object = FindObjectInInstanceIDMap(id); object != nullptr && object->IsDerivedFromClassID(ClassID::GameObject))
                 DestroyObjectWithChecks(object, false);
-        for (Object* object : loaded)
-            if (FindObjectInInstanceIDMap(object->GetInstanceID()) == object && object->GetClassID() == ClassID::Material)
+        for (int id : loaded)
+            if (Object* object = FindObjectInInstanceIDMap(id); object != nullptr && object->GetClassID() == ClassID::Material)
                 DestroySingleObject(object);
         ResetLoadedLevelState(-1);
         DestroyFileSystem();
@@ -123,11 +123,15 @@ protected:
             writer.AddObject(*object, localID++);
         const std::string path = m_Folder / ("written" + std::to_string(m_Written++));
         EXPECT_TRUE(writer.WriteToFile(path.c_str()));
+        // Game objects take their components with them.
+        std::vector<int> ids;
         for (Object* object : objects)
-            if (object->IsDerivedFromClassID(ClassID::GameObject))
+            ids.push_back(object->GetInstanceID());
+        for (int id : ids)
+            if (Object* object = FindObjectInInstanceIDMap(id); object != nullptr && object->IsDerivedFromClassID(ClassID::GameObject))
                 DestroyObjectWithChecks(object, false);
-        for (Object* object : objects)
-            if (FindObjectInInstanceIDMap(object->GetInstanceID()) == object && !object->IsDerivedFromClassID(ClassID::Component))
+        for (int id : ids)
+            if (Object* object = FindObjectInInstanceIDMap(id))
                 DestroySingleObject(object);
         return ReadText(path);
     }

@@ -35,13 +35,13 @@ protected:
     void TearDown() override
     {
         CleanupPreloadManager();
-        std::vector<Object*> loaded;
+        std::vector<int> loaded;
         for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
-            loaded.push_back(it->second);
+            loaded.push_back(it->first);
         CleanupPersistentManager();
         ClearManagerTable();
-        for (Object* object : loaded)
-            if (FindObjectInInstanceIDMap(object->GetInstanceID()) == object && object->IsDerivedFromClassID(ClassID::GameObject))
+        for (int id : loaded)
+            if (Object* object = FindObjectInInstanceIDMap(id); object != nullptr && object->IsDerivedFromClassID(ClassID::GameObject))
                 DestroyObjectWithChecks(object, false);
         ResetLoadedLevelState(-1);
         DestroyFileSystem();
@@ -86,11 +86,16 @@ protected:
     void Write(FileContents& file, const std::string& name)
     {
         EXPECT_TRUE(file.writer.WriteToFile((m_Folder / name).c_str()));
+        // A game object takes its children and components with it: look the
+        // rest up by ID.
+        std::vector<int> ids;
         for (Object* object : file.objects)
-            if (object->IsDerivedFromClassID(ClassID::GameObject))
+            ids.push_back(object->GetInstanceID());
+        for (int id : ids)
+            if (Object* object = FindObjectInInstanceIDMap(id); object != nullptr && object->IsDerivedFromClassID(ClassID::GameObject))
                 DestroyObjectWithChecks(object, false);
-        for (Object* object : file.objects)
-            if (!object->IsDerivedFromClassID(ClassID::GameObject) && !object->IsDerivedFromClassID(ClassID::Component))
+        for (int id : ids)
+            if (Object* object = FindObjectInInstanceIDMap(id); object != nullptr && !object->IsDerivedFromClassID(ClassID::Component))
                 DestroySingleObject(object);
     }
 
