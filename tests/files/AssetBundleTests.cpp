@@ -528,3 +528,21 @@ TEST_F(AssetBundleTest, OlderStoredLayoutsRead)
         }
     }
 }
+
+// A cached bundle whose file name is already loaded from another bundle is
+// refused with the name clash and not downloaded again.
+TEST_F(CachedBundleTest, ANameClashWithALoadedBundleEndsTheRequest)
+{
+    const std::vector<StreamFile> files = {{"CAB-cached", BundleFile(BundleContents())}};
+    const std::string stream = BuildWebStream(BuildContent(files), StreamOptions());
+    AssetBundle* loaded = ExtractAssetBundle(Download(files), "loaded", true);
+    ASSERT_NE(loaded, nullptr);
+
+    WWWCached* request = QuarnNew<WWWCached>(kMemFile, "http://host/other.unity3d", 1, 0, 0);
+    EXPECT_EQ(Run(request, stream), 1) << "one download into the cache";
+    EXPECT_EQ(request->GetError(),
+              "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.");
+    EXPECT_EQ(request->GetAssetBundle(), nullptr);
+    EXPECT_EQ(GetAssetBundleManager().FindBundleByName("textures"), loaded);
+    request->Release();
+}
