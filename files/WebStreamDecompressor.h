@@ -81,6 +81,10 @@ public:
     const WebStreamHeader& GetHeader() const { return m_Header; }
     // The file stream; null until the header was parsed.
     FileStream* GetFileStream();
+    // Whether the files go into the disk cache. Cleared when the cache could
+    // not take them and they went to memory instead; read it once the stream
+    // is done.
+    bool HasCacheURL() const { return !m_CacheURL.empty(); }
     int GetAssetBundleInstanceID() const { return m_AssetBundleInstanceID; }
     void SetAssetBundleInstanceID(int instanceID) { m_AssetBundleInstanceID = instanceID; }
 

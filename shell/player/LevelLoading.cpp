@@ -2,7 +2,12 @@
 #include "core/log/LogOutput.h"
 #include "core/threads/Thread.h"
 #include "core/utility/GlobalCallbacks.h"
+#include "files/ArchiveStorage.h"
+#include "files/AssetBundle.h"
+#include "files/AssetBundleFileSystem.h"
+#include "files/AssetBundleLoading.h"
 #include "files/AssetBundleManager.h"
+#include "files/WebStreamDecompressor.h"
 #include "files/BuildSettings.h"
 #include "files/FileSystem.h"
 #include "files/LoadSceneOperation.h"
@@ -82,10 +87,9 @@ bool PlayerLoadLevel(const std::string& levelName, int levelIndex, std::string& 
     int index = levelIndex;
     if (index == -1)
     {
-        const std::string streamed = GetAssetBundleManager().GetStreamedScenePath(levelName);
-        PersistentManager* persistent = GetPersistentManager();
-        if (!streamed.empty() && persistent != nullptr && persistent->HasMemoryFile(streamed.c_str()))
+        if (IsStreamedSceneAvailable(levelName))
         {
+            const std::string streamed = GetAssetBundleManager().GetStreamedScenePath(levelName);
             scenePath = streamed;
             assetPath = streamed + ".sharedAssets";
             GetLoadedLevelState().pendingBundleSceneName = levelName;
@@ -240,4 +244,72 @@ int PlayerGetLevelCount()
 {
     BuildSettings* build = GetBuildSettingsPtr();
     return build != nullptr ? build->GetLevelCount() : 0;
+}
+
+namespace
+{
+// Deletes every loaded object of the file, then forgets the file's IDs.
+void DeleteObjectsOfFile(PersistentManager& manager, const std::string& path)
+{
+    std::set<int> instanceIDs;
+    manager.GetInstanceIDsOfFile(path.c_str(), instanceIDs);
+    LockObjectCreation();
+    for (int instanceID : instanceIDs)
+        if (Object* object = FindObjectInInstanceIDMap(instanceID))
+            DeleteObjectInternal(object);
+    UnlockObjectCreation();
+    manager.RemoveInstanceIDsOfFile(path.c_str());
+}
+} // namespace
+
+void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects)
+{
+    if (bundle == nullptr)
+        return;
+    GetAssetBundleManager().UnregisterAssetBundle(*bundle);
+
+    // Everything needed after the bundle object is gone is taken now: the
+    // bundle may be among the objects its files delete.
+    std::vector<std::string> names;
+    if (!bundle->GetFileNames(names))
+    {
+        ReportError(LogModeError, __LINE__, "Resource file has already been unloaded.");
+        return;
+    }
+    const int bundleID = bundle->GetInstanceID();
+    ArchiveStorage* storage = bundle->TakeArchiveStorage();
+    // The stream's files stay until their serialized files are closed.
+    WebStreamDecompressor* stream = bundle->GetSourceWebStream();
+    if (stream != nullptr)
+        stream->Retain();
+
+    PersistentManager* manager = GetPersistentManager();
+    const std::string prefix = names.empty() ? GetArchivePath("") : GetArchivePath(GetArchiveRelativeName(names.front()));
+    for (const std::string& name : names)
+    {
+        const std::string path = prefix + name;
+        if (manager != nullptr)
+        {
+            if (unloadAllLoadedObjects)
+                DeleteObjectsOfFile(*manager, path);
+            else
+                manager->RemoveInstanceIDsOfFile(path.c_str());
+        }
+        GetAssetBundleFileSystem()->UnmapPath(path);
+    }
+    bundle = nullptr;
+    DestroyObjectByInstanceID(bundleID);
+
+    if (manager != nullptr)
+        for (const std::string& name : names)
+            if (HasAssetsFileExtension(prefix + name))
+                manager->UnloadFile((prefix + name).c_str());
+
+    if (storage != nullptr)
+    {
+        GetAssetBundleFileSystem()->UnmountArchive(storage);
+        QuarnDelete(storage, kMemFile);
+    }
+    if (stream != nullptr)
+        stream->Release();
 }

@@ -81,7 +81,13 @@ public:
     void Align() { ++m_AlignCount; }
 
     template<class T>
-    void Transfer(T& value, const char* name, int metaFlags)
+    void TransferWithTypeName(T& value, const char* name, const char*, int metaFlags = 0)
+    {
+        Transfer(value, name, metaFlags);
+    }
+
+    template<class T>
+    void Transfer(T& value, const char* name, int metaFlags = 0)
     {
         m_Order.push_back(name);
         m_MetaFlags[name] = metaFlags;
