@@ -20,7 +20,7 @@ void AdvanceSubstanceLoadGeneration()
         substances->IncrementLoadGeneration();
 }
 
-LoadProgress MakeProgress(float* output, float total, LoadedIDQueue& queue)
+LoadProgress MakeProgress(std::atomic<float>* output, float total, LoadedIDQueue& queue)
 {
     LoadProgress progress;
     progress.progress = output;

@@ -17,7 +17,7 @@ public:
     enum State { kQueued = 0, kPerformed = 1, kComplete = 2 };
 
     bool IsDone() override { return m_State.load() == kComplete; }
-    float GetProgress() override { return m_Progress; }
+    float GetProgress() override { return m_Progress.load(std::memory_order_relaxed); }
     int GetPriority() override { return m_Priority; }
     void SetPriority(int priority) override { m_Priority = priority; }
 
@@ -48,7 +48,8 @@ protected:
     std::atomic<int32_t> m_State{kQueued};
     uint64_t m_IntegrationTicks = 0;
     int32_t m_Priority = 0;
-    float m_Progress = 0.0f;
+    // Written on the loading thread, read on the main thread.
+    std::atomic<float> m_Progress{0.0f};
 };
 
 // Runs asynchronous loading operations on one background thread,

@@ -130,7 +130,7 @@ void LoadProgress::ItemProcessed()
 {
     processedItems = std::min(processedItems + 1.0f, totalItems);
     if (progress != nullptr)
-        *progress = totalItems > 0.0f ? processedItems * scale / totalItems : 1.0f;
+        progress->store(totalItems > 0.0f ? processedItems * scale / totalItems : 1.0f, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------

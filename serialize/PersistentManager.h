@@ -3,6 +3,7 @@
 #include "core/threads/Mutex.h"
 #include "scene/ObjectRegistry.h"
 #include "serialize/SerializedFile.h"
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -83,7 +84,8 @@ private:
 struct LoadProgress
 {
     typedef void (*ObjectCallback)(Object* object, void* userData);
-    float* progress = nullptr;
+    // Read by another thread while the load runs.
+    std::atomic<float>* progress = nullptr;
     float scale = 1.0f;
     float totalItems = 0.0f;
     float processedItems = 0.0f;

@@ -1,16 +1,24 @@
 #include "ManagerTestSupport.h"
 #include "core/log/LogOutput.h"
 #include <cstdio>
+#include <mutex>
 
 namespace scenetest
 {
 double ManagerTest::s_Now = 0.0;
 std::vector<std::string> ManagerTest::s_Console;
 
+namespace
+{
+// The loading thread prints too.
+std::mutex s_ConsoleMutex;
+}
+
 int ManagerTest::CaptureConsole(int, const char* format, va_list args)
 {
     char buffer[1024];
     std::vsnprintf(buffer, sizeof(buffer), format, args);
+    std::lock_guard<std::mutex> lock(s_ConsoleMutex);
     s_Console.push_back(buffer);
     return 0;
 }
@@ -18,6 +26,7 @@ int ManagerTest::CaptureConsole(int, const char* format, va_list args)
 std::vector<std::string> ManagerTest::TakeConsole()
 {
     std::vector<std::string> lines;
+    std::lock_guard<std::mutex> lock(s_ConsoleMutex);
     lines.swap(s_Console);
     return lines;
 }
@@ -28,7 +37,7 @@ void ManagerTest::SetUp()
     s_Now = 100.0;
     TimeManager::SetRealtimeClock(&ManagerTest::Now);
     SetConsoleOutputHook(&ManagerTest::CaptureConsole);
-    s_Console.clear();
+    TakeConsole();
     InitManagerClassIDs();
     ClearManagerTable();
 }

@@ -10,6 +10,7 @@
 #include "serialize/SerializedFileWriter.h"
 #include "scripting/MonoBehaviour.h"
 #include "tests/support/TempFolder.h"
+#include <atomic>
 #include <fstream>
 #include <thread>
 
@@ -268,7 +269,7 @@ TEST_F(PersistentManagerTest, WholeFileOnTheLoadingThreadThenIntegration)
     for (bool preallocate : {false, true})
     {
         SCOPED_TRACE(preallocate ? "preallocated" : "mapped");
-        float output = -1.0f;
+        std::atomic<float> output{-1.0f};
         int callbacks = 0;
         LoadProgress progress;
         progress.progress = &output;
@@ -288,7 +289,7 @@ TEST_F(PersistentManagerTest, WholeFileOnTheLoadingThreadThenIntegration)
         EXPECT_EQ(localIDs, (std::vector<int64_t>{1, 2, 3, 4, 5}));
         EXPECT_EQ(progress.totalItems, 5.0f);
         EXPECT_EQ(progress.processedItems, 5.0f);
-        EXPECT_FLOAT_EQ(output, 0.5f);
+        EXPECT_FLOAT_EQ(output.load(), 0.5f);
         EXPECT_EQ(callbacks, 5);
         // Nothing is visible before integration.
         for (int id : instanceIDs)
