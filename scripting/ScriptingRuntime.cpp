@@ -223,6 +223,11 @@ void ScriptingInvokeDefaultConstructor(ScriptingObjectPtr obj)
 
 ScriptingClassPtr ScriptingObjectGetClass(ScriptingObjectPtr obj) { return obj->klass; }
 
+ScriptingObjectPtr ScriptingObjectBox(ScriptingClassPtr klass, const void* value)
+{
+    return klass != nullptr ? mrt::Box(klass, value) : nullptr;
+}
+
 ScriptingStringPtr ScriptingStringNew(const char* utf8) { return mrt::StringNew(utf8); }
 
 ScriptingStringPtr ScriptingStringNewLen(const char* utf8, size_t byteCount)
