@@ -17,3 +17,10 @@ void MonoBehaviour::CreateScriptInstance(MonoBehaviour& behaviour, ScriptingClas
         behaviour.m_ScriptInstanceID = script->GetInstanceID();
     behaviour.m_ScriptClass = klass;
 }
+
+bool SendMessageToBehaviours(Quarn::GameObject&, const char*, ScriptingObjectPtr)
+{
+    // No behaviour holds a managed script instance yet, so no component has
+    // the method.
+    return false;
+}

@@ -41,3 +41,14 @@ private:
     int m_ScriptInstanceID = 0;
     ScriptingClassPtr m_ScriptClass = nullptr;
 };
+
+namespace Quarn
+{
+class GameObject;
+}
+
+// Calls the named method with the argument on every script component of the
+// game object whose script has it; false when none had it. Script instances
+// come with the scripting bridge: until a behaviour has one, it has no method
+// to call.
+bool SendMessageToBehaviours(Quarn::GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument);

@@ -1,6 +1,7 @@
 #include "scripting/ScriptingRuntime.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
+#include "core/utility/ConvertUTF.h"
 #include "scriptapi/RegisterInternalCalls.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingExceptions.h"
@@ -222,6 +223,11 @@ void ScriptingInvokeDefaultConstructor(ScriptingObjectPtr obj)
 
 ScriptingClassPtr ScriptingObjectGetClass(ScriptingObjectPtr obj) { return obj->klass; }
 
+ScriptingObjectPtr ScriptingObjectBox(ScriptingClassPtr klass, const void* value)
+{
+    return klass != nullptr ? mrt::Box(klass, value) : nullptr;
+}
+
 ScriptingStringPtr ScriptingStringNew(const char* utf8) { return mrt::StringNew(utf8); }
 
 ScriptingStringPtr ScriptingStringNewLen(const char* utf8, size_t byteCount)
@@ -236,7 +242,8 @@ std::string ScriptingStringToCpp(ScriptingStringPtr string)
     const size_t units = static_cast<size_t>(string->length);
     // Four bytes per unit cover every encoding the lenient conversion writes.
     char* buffer = static_cast<char*>(QUARN_MALLOC(kMemTempAlloc, units * 4));
-    size_t bytes = mrt::Utf16ToUtf8(string->chars, units, buffer);
+    size_t bytes = 0;
+    UTF16ToUTF8(string->chars, units, buffer, &bytes);
     std::string result(buffer, bytes);
     QUARN_FREE(kMemTempAlloc, buffer);
     return result;

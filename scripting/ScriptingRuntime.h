@@ -101,6 +101,8 @@ void ScriptingObjectRunDefaultCtor(ScriptingObjectPtr obj, ScriptingExceptionPtr
 // and not passed on.
 void ScriptingInvokeDefaultConstructor(ScriptingObjectPtr obj);
 ScriptingClassPtr ScriptingObjectGetClass(ScriptingObjectPtr obj);
+// A boxed copy of the value-type value; null when the runtime cannot allocate.
+ScriptingObjectPtr ScriptingObjectBox(ScriptingClassPtr klass, const void* value);
 template<class T>
 inline bool ScriptingObjectIsNull(T* const& reference) { return reference == nullptr; }
 

@@ -13,6 +13,7 @@
 #include "shell/input/InputManager.h"
 #include "shell/input/PlatformEvents.h"
 #include "shell/input/ScreenManager.h"
+#include "shell/player/SendMessageQueue.h"
 #include <cmath>
 
 namespace
@@ -226,7 +227,9 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     // 30.
     if (frameCallback != nullptr)
         frameCallback->OnFrame();
-    // 31-32. Skinning and the queued native messages come with their subsystems.
+    // 31. Skinning comes with its subsystem.
+    // 32.
+    DeliverQueuedSendMessages(GetSendMessageQueue());
     // 33.
     UpdateBehaviours(GetUpdateManagerPtr());
     // 34.

@@ -1,0 +1,91 @@
+#include "shell/player/PlayerPause.h"
+#include "core/utility/StringUtility.h"
+#include "files/BuildSettings.h"
+#include "files/PreloadManager.h"
+#include "scene/GameManager.h"
+#include "scene/GameObject.h"
+#include "scene/ManagerContext.h"
+#include "scene/MessageIdentifier.h"
+#include "scene/TimeManager.h"
+#include "shell/input/InputManager.h"
+#include "shell/input/ScreenManager.h"
+
+namespace
+{
+int g_PlayerPause = kPlayerRunning;
+// -1 until the first focus change with build settings decides it.
+int g_SendFocusMessages = -1;
+const char* const kFirstVersionWithoutFocusMessages = "2.6.1f3";
+} // namespace
+
+void SetPlayerPause(int requested)
+{
+    if (requested == g_PlayerPause || (g_PlayerPause == kPlayerPaused && requested == 1))
+        return;
+    if (GetBuildSettingsPtr() == nullptr)
+        return;
+    // The audio pause and the stereo device go through the module interface
+    // record, which no module fills yet.
+    if (Object* time = GetManagerPtrFromTable(kTimeManagerSlot))
+        static_cast<TimeManager*>(time)->SetFirstFrameAfterPause();
+    if (requested == kPlayerPaused)
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetMouseInsideWindow(false);
+            screen->SetAllowCursorLock(false);
+        }
+    }
+    g_PlayerPause = requested;
+}
+
+int GetPlayerPause()
+{
+    return g_PlayerPause;
+}
+
+bool DataVersionReceivesFocusMessages(const char* version)
+{
+    return ParseVersionString(version) > ParseVersionString(kFirstVersionWithoutFocusMessages);
+}
+
+void SetPlayerFocus(bool focused)
+{
+    BuildSettings* settings = GetBuildSettingsPtr();
+    if (settings == nullptr)
+        return;
+    if (g_SendFocusMessages < 0)
+        g_SendFocusMessages = DataVersionReceivesFocusMessages(settings->m_Version.c_str()) ? 1 : 0;
+    if (g_SendFocusMessages == 0)
+        return;
+    MessageData data = MessageData::Bool(focused);
+    Quarn::SendMessageToAllActiveGameObjects(kApplicationFocus, data);
+}
+
+bool PlayerQuit(bool force)
+{
+    if (GetManagerPtrFromTable(kPlayerSettingsSlot) == nullptr)
+        return true;
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetShouldQuit(true);
+    MessageData none;
+    Quarn::SendMessageToAllActiveGameObjects(kApplicationQuit, none);
+    if (!force)
+        if (InputManager* input = GetInputManagerPtr(); input != nullptr && !input->GetShouldQuit())
+            return false;
+
+    // The audio components' pass at quit goes through the module interface
+    // record, which no module fills yet.
+    for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
+        if (Object* manager = GetManagerPtrFromTable(slot))
+            static_cast<GameManager*>(manager)->OnPlayerQuit();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetMouseInsideWindow(false);
+        screen->SetCursorLockMode(0);
+        screen->SetAllowCursorLock(false);
+    }
+    StopPreloadManager();
+    return true;
+}
