@@ -434,7 +434,7 @@ TEST_F(CachedBundleTest, MissDownloadsCachesAndLoadsFromTheCacheAndAWrongCRCDown
 {
     const std::vector<StreamFile> files = {{"CAB-cached", BundleFile(BundleContents())}};
     const std::string stream = BuildWebStream(BuildContent(files), StreamOptions());
-    const std::string url = "http://host/bundles/textures.unity3d";
+    const std::string url = "http://host/bundles/textures.bundle";
     const Hash128 version(7, 0);
     const std::string folder = AppendPathName(m_Folder / "cache/Shared", Cache::GetBundleKey(url, version));
     const std::string starting = "starting www download: " + url + "\n";
@@ -538,7 +538,7 @@ TEST_F(CachedBundleTest, ANameClashWithALoadedBundleEndsTheRequest)
     AssetBundle* loaded = ExtractAssetBundle(Download(files), "loaded", true);
     ASSERT_NE(loaded, nullptr);
 
-    WWWCached* request = QuarnNew<WWWCached>(kMemFile, "http://host/other.unity3d", 1, 0, 0);
+    WWWCached* request = QuarnNew<WWWCached>(kMemFile, "http://host/other.bundle", 1, 0, 0);
     EXPECT_EQ(Run(request, stream), 1) << "one download into the cache";
     EXPECT_EQ(request->GetError(),
               "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.");

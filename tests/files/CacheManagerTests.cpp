@@ -79,15 +79,15 @@ TEST(CacheKey, UrlNameAndVersionMakeTheKey)
 {
     const Hash128 none;
     const Hash128 version(0x0123456789abcdefull, 1);
-    EXPECT_EQ(Cache::GetBundleKey("http://host/a/b/level.unity3d", none), ComputeSHA1Text("level.unity3d", 13));
-    EXPECT_EQ(Cache::GetBundleKey("http://host/a/b/level.unity3d?token=abc", none),
-              Cache::GetBundleKey("https://other/level.unity3d", none));
-    const std::string versioned = "level.unity3d" + Hash128ToString(version);
-    EXPECT_EQ(Cache::GetBundleKey("http://host/level.unity3d?x", version),
+    EXPECT_EQ(Cache::GetBundleKey("http://host/a/b/level.bundle", none), ComputeSHA1Text("level.bundle", 12));
+    EXPECT_EQ(Cache::GetBundleKey("http://host/a/b/level.bundle?token=abc", none),
+              Cache::GetBundleKey("https://other/level.bundle", none));
+    const std::string versioned = "level.bundle" + Hash128ToString(version);
+    EXPECT_EQ(Cache::GetBundleKey("http://host/level.bundle?x", version),
               ComputeSHA1Text(versioned.data(), versioned.size()));
-    EXPECT_NE(Cache::GetBundleKey("http://host/level.unity3d", version),
-              Cache::GetBundleKey("http://host/level.unity3d", none));
-    EXPECT_EQ(Cache::GetBundleKey("level.unity3d", none).size(), 40u);
+    EXPECT_NE(Cache::GetBundleKey("http://host/level.bundle", version),
+              Cache::GetBundleKey("http://host/level.bundle", none));
+    EXPECT_EQ(Cache::GetBundleKey("level.bundle", none).size(), 40u);
 }
 
 TEST_F(CacheTest, BundleInfoRoundTripsAndRefusesDamagedFiles)

@@ -374,7 +374,7 @@ TEST_F(WebStreamTest, LevelsBecomeAvailableAsDataArrives)
     const Case cases[] = {
         {"", 0, true, true},
         {"", ContentCRC(files), true, false},
-        {"http://host/bundle.unity3d", 0, false, false},
+        {"http://host/bundle.bundle", 0, false, false},
     };
     for (const Case& c : cases)
     {
@@ -429,7 +429,7 @@ TEST_F(WebStreamTest, CachedDownloadsAreCommittedToTheDiskCache)
         SCOPED_TRACE(compressed);
         StreamOptions options;
         options.compressed = compressed;
-        const std::string url = compressed ? "http://host/b/packed.unity3d?token=1" : "http://host/b/plain.unity3d";
+        const std::string url = compressed ? "http://host/b/packed.bundle?token=1" : "http://host/b/plain.bundle";
         WebStreamDecompressor* decompressor = Make(url, ContentCRC(files), version);
         Feed(decompressor, BuildWebStream(content, options), false);
         ASSERT_FALSE(decompressor->HasError()) << decompressor->GetError();
@@ -470,7 +470,7 @@ TEST_F(WebStreamTest, FallsBackToMemoryWhenTheCacheCannotBeWritten)
     {
         StreamOptions options;
         options.compressed = compressed;
-        WebStreamDecompressor* decompressor = Make("http://host/x.unity3d");
+        WebStreamDecompressor* decompressor = Make("http://host/x.bundle");
         Feed(decompressor, BuildWebStream(BuildContent(files), options), compressed);
         ASSERT_FALSE(decompressor->HasError()) << decompressor->GetError();
         EXPECT_TRUE(decompressor->IsDone());
