@@ -70,7 +70,7 @@ TEST_F(SendMessageQueueTest, DeliversInArrivalOrderOnceAndDropsUnknownObjects)
     EXPECT_EQ(expected, Deliver());
     // Nothing is retried in a later frame.
     EXPECT_TRUE(Deliver().empty());
-    Destroy(&player);
+    DestroyObjectWithChecks(&player, false); // with its transform
 }
 
 TEST_F(SendMessageQueueTest, CallerStringsMayBeFreedAtOnce)
