@@ -19,32 +19,16 @@
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
 #include "shell/player/RegisterAllClasses.h"
+#include "bench/BenchEngine.h"
 #include <benchmark/benchmark.h>
 #include <cstdarg>
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 void StartEngine()
 {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    SetMainThreadID(GetCurrentThreadID());
-    GetMemoryManager().ThreadInitialize();
-    ExecuteInitializeCallbacks();
-    SetConsoleOutputHook(&Silence);
-    RegisterAllClasses();
-    BuildClassRegistry();
-    Quarn::GameObject::InitializeClass();
-    CreateMessageDispatchTable();
-    BuildMessageDispatchTables();
-    StartBatchDeleteThread();
+    if (StartBenchEngine())
+        StartBatchDeleteThread();
 }
 
 Quarn::GameObject* BuildHierarchy(int gameObjects)

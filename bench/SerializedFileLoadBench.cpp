@@ -20,6 +20,7 @@
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/RegisterAllClasses.h"
+#include "bench/BenchEngine.h"
 #include <benchmark/benchmark.h>
 #include <cstdarg>
 #include <cstdio>
@@ -31,26 +32,13 @@ namespace
 {
 const int kGameObjectCount = 5000;
 
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
 // Starts the engine once and writes the file once; answers its path.
 const std::string& BenchFile()
 {
     static std::string path;
     if (!path.empty())
         return path;
-    SetMainThreadID(GetCurrentThreadID());
-    GetMemoryManager().ThreadInitialize();
-    ExecuteInitializeCallbacks();
-    SetConsoleOutputHook(&Silence);
-    RegisterAllClasses();
-    BuildClassRegistry();
-    Quarn::GameObject::InitializeClass();
-    CreateMessageDispatchTable();
-    BuildMessageDispatchTables();
+    StartBenchEngine();
     CreateFileSystem();
 
     path = (std::filesystem::temp_directory_path() / "quarn-bench-10000.assets").string();

@@ -13,6 +13,7 @@
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
 #include "shell/player/RegisterAllClasses.h"
+#include "bench/BenchEngine.h"
 #include <benchmark/benchmark.h>
 #include <cstdarg>
 #include <vector>
@@ -21,11 +22,6 @@ namespace
 {
 const int kTransformCount = 10000;
 const int kDepth = 8;
-
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
 
 struct Hierarchy
 {
@@ -37,19 +33,7 @@ struct Hierarchy
 
 void StartEngine()
 {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    SetMainThreadID(GetCurrentThreadID());
-    GetMemoryManager().ThreadInitialize();
-    ExecuteInitializeCallbacks();
-    SetConsoleOutputHook(&Silence);
-    RegisterAllClasses();
-    BuildClassRegistry();
-    Quarn::GameObject::InitializeClass();
-    CreateMessageDispatchTable();
-    BuildMessageDispatchTables();
+    StartBenchEngine();
 }
 
 Transform* MakeTransform(Transform* parent, int index)

@@ -450,6 +450,13 @@ std::string PersistentManager::ReportLoadError(const char* path)
     return buffer;
 }
 
+SerializedFileReader* PersistentManager::FindReaderHolding(int instanceID, SerializedObjectIdentifier& identifier)
+{
+    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
+        return nullptr;
+    return GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+}
+
 bool PersistentManager::IsDestroyed(const FileEntry& entry, int64_t localID) const
 {
     return entry.destroyed != nullptr &&
@@ -510,9 +517,7 @@ int PersistentManager::GetStoredClassID(int instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return -1;
-    SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFileReader* reader = FindReaderHolding(instanceID, identifier);
     return reader != nullptr ? reader->GetClassIDOfObject(identifier.localIdentifierInFile) : -1;
 }
 
@@ -528,9 +533,7 @@ bool PersistentManager::CanLoadObject(int instanceID)
 {
     Mutex::AutoLock lock(m_Mutex);
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return false;
-    SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFileReader* reader = FindReaderHolding(instanceID, identifier);
     if (reader == nullptr)
         return false;
     const ClassRecord* record = LookupClassInfo(reader->GetClassIDOfObject(identifier.localIdentifierInFile));
@@ -746,9 +749,7 @@ Object* PersistentManager::LoadObjectInternal(int instanceID)
             return found->second.object;
     }
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFileReader* reader = FindReaderHolding(instanceID, identifier);
     if (reader == nullptr)
         return nullptr;
     Object* object = CreateObjectForThreadedLoad(*reader, identifier.serializedFileIndex,
@@ -823,9 +824,7 @@ void PersistentManager::LoadObjectsOnWorker(const int* instanceIDs, int count, L
         if (instanceID == 0)
             continue;
         SerializedObjectIdentifier identifier;
-        if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-            continue;
-        SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+        SerializedFileReader* reader = FindReaderHolding(instanceID, identifier);
         if (reader == nullptr)
             continue;
         Object* object = CreateObjectForThreadedLoad(*reader, identifier.serializedFileIndex,
@@ -922,9 +921,7 @@ Object* PersistentManager::GetObjectOnWorker(int instanceID)
     if (found != m_LoadingMap->end())
         return found->second.object;
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper.InstanceIDToSerializedObjectIdentifier(instanceID, identifier))
-        return nullptr;
-    SerializedFileReader* reader = GetStreamContainingObject(identifier.serializedFileIndex, identifier.localIdentifierInFile);
+    SerializedFileReader* reader = FindReaderHolding(instanceID, identifier);
     if (reader == nullptr)
         return nullptr;
     return CreateObjectForThreadedLoad(*reader, identifier.serializedFileIndex, identifier.localIdentifierInFile,

@@ -225,6 +225,10 @@ private:
     static void SetFileIDMapValue(FileIDMap& map, int key, int value);
     static int FindFileIDMapValue(const FileIDMap& map, int key, int missing);
     bool IsDestroyed(const FileEntry& entry, int64_t localID) const;
+    // The reader of the file that holds the mapped object (opening the file),
+    // null when the ID is unmapped, the file does not open or the object is
+    // not there or destroyed.
+    SerializedFileReader* FindReaderHolding(int instanceID, SerializedObjectIdentifier& identifier);
 
     Object* ProduceObjectFromFile(SerializedFileReader& reader, int fileIndex, int64_t localID, int instanceID);
     // The object of the instance ID's loading-map entry, producing it (and
