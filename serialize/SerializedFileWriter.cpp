@@ -1,4 +1,5 @@
 #include "serialize/SerializedFileWriter.h"
+#include "serialize/StoredByteWriter.h"
 #include "core/log/LogOutput.h"
 #include "files/FileSystem.h"
 #include "scene/Object.h"
@@ -12,29 +13,14 @@ namespace
 {
 // The metadata block in the file's byte order; alignment is counted from
 // the first byte of the block.
-struct MetadataWriter
+struct MetadataWriter : StoredByteWriter
 {
-    dynamic_array<uint8_t>& out;
-    bool swap;
-
-    template<class T>
-    void Append(T value)
-    {
-        if (swap)
-            SwapEndianBytes(value);
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
-        out.insert(out.end(), bytes, bytes + sizeof(T));
-    }
     void AppendHash(const uint32_t (&words)[4])
     {
         for (uint32_t word : words)
             Append(word);
     }
-    void AppendString(const std::string& text)
-    {
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.c_str());
-        out.insert(out.end(), bytes, bytes + text.size() + 1);
-    }
+    void AppendString(const std::string& text) { StoredByteWriter::AppendString(text.c_str()); }
     void Align4()
     {
         while (out.size() % 4 != 0)
@@ -230,7 +216,7 @@ bool SerializedFileWriter::WriteToMemory(dynamic_array<uint8_t>& bytes)
     }
 
     dynamic_array<uint8_t> metadata(kMemSerialization);
-    MetadataWriter meta{metadata, swap};
+    MetadataWriter meta{{metadata, swap}};
     meta.AppendString(m_Options.engineVersion);
     meta.Append(m_Options.targetPlatform);
     if (version >= 13)

@@ -1,4 +1,5 @@
 #include "serialize/TypeTree.h"
+#include "serialize/StoredByteWriter.h"
 #include "core/log/LogOutput.h"
 #include "core/utility/CommonString.h"
 #include "serialize/CachedStreamReader.h"
@@ -417,27 +418,8 @@ bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, in
 
 namespace
 {
-// Appends values in native order or reversed.
-struct StoredWriter
-{
-    dynamic_array<uint8_t>& out;
-    bool swap;
 
-    template<class T>
-    void Append(T value)
-    {
-        if (swap)
-            SwapEndianBytes(value);
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
-        out.insert(out.end(), bytes, bytes + sizeof(T));
-    }
-    void AppendString(const char* text)
-    {
-        out.insert(out.end(), reinterpret_cast<const uint8_t*>(text), reinterpret_cast<const uint8_t*>(text) + std::strlen(text) + 1);
-    }
-};
-
-void WriteRecursive(const TypeTreeCursor& cursor, StoredWriter& out, int version)
+void WriteRecursive(const TypeTreeCursor& cursor, StoredByteWriter& out, int version)
 {
     const TypeTreeNode& node = cursor.GetNode();
     out.AppendString(cursor.Type());
@@ -459,7 +441,7 @@ void WriteRecursive(const TypeTreeCursor& cursor, StoredWriter& out, int version
 
 void WriteTypeTree(const TypeTree& tree, dynamic_array<uint8_t>& out, int version, bool swap)
 {
-    StoredWriter writer{out, swap};
+    StoredByteWriter writer{out, swap};
     if (version == 10 || version >= 12)
     {
         writer.Append(uint32_t(tree.Nodes().size()));
