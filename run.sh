@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Set-up, build and run the main program on the default data.
+# Set-up, build (with the default Data folder), then run the player headless
+# on the default data for a fixed number of frames and print its log.
+#   ./run.sh [--window] [--frames N] [other player options]
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default
-exec build/tools/smoke/quarn-smoke "$@"
+cmake --build --preset default --target quarn-player default-data
+frames=120
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --frames) frames="$2"; shift 2 ;;
+    --window)
+      if [ -n "${DISPLAY:-}" ]; then args+=(--window); else echo "No display: running headless."; fi
+      shift ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+exec build/shell/quarn-player --data build/Data --data-home build/player-home --frames "$frames" "${args[@]}"

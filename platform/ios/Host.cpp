@@ -84,6 +84,11 @@ Host* Host::Start(const HostOptions& options, std::string* error)
         if (error) *error = reason;
         return nullptr;
     }
+    if (options.screenWidth > 0.0 && options.screenHeight > 0.0)
+    {
+        profile.screenWidth = options.screenWidth;
+        profile.screenHeight = options.screenHeight;
+    }
     std::string dataHome = !options.dataHome.empty() ? options.dataHome
                          : !profile.dataHome.empty() ? profile.dataHome
                          : DefaultDataHome(BundleIdentifierOf(profile));

@@ -20,6 +20,8 @@ struct HostOptions
     std::string dataHome;      // overrides the profile's data home
     std::string bundleRoot;    // overrides the profile's bundle folder
     bool virtualTime = false;  // time moves only when told to (tests)
+    double screenWidth = 0.0;  // points, portrait; 0 keeps the profile's
+    double screenHeight = 0.0;
 };
 
 // The device host: stands where the device's operating system and its

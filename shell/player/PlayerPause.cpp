@@ -44,6 +44,11 @@ int GetPlayerPause()
     return g_PlayerPause;
 }
 
+void StorePlayerPauseState(int state)
+{
+    g_PlayerPause = state;
+}
+
 bool DataVersionReceivesFocusMessages(const char* version)
 {
     return ParseVersionString(version) > ParseVersionString(kFirstVersionWithoutFocusMessages);

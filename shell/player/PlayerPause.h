@@ -13,6 +13,8 @@ enum PlayerPauseState
 // state already has that value, and for 1 while paused.
 void SetPlayerPause(int requested);
 int GetPlayerPause();
+// Stores the state as it is, without the pause steps (the clean-up's own use).
+void StorePlayerPauseState(int state);
 
 // Sends "OnApplicationFocus" (focused) to all active game objects when the
 // data was built by an engine version newer than "2.6.1f3" (decided once per

@@ -1,0 +1,101 @@
+#include "platform/ios/LaunchArguments.h"
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace ios
+{
+namespace
+{
+bool ParsePositive(const std::string& text, double* out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end == nullptr || *end != '\0' || !(value > 0.0) || value > 100000.0)
+        return false;
+    *out = value;
+    return true;
+}
+
+std::string WithoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+} // namespace
+
+bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchArguments* out, std::string* error)
+{
+    PlayerLaunchArguments result;
+    result.engineArguments.push_back(argc > 0 && argv[0] != nullptr ? argv[0] : "quarn-player");
+    auto fail = [&](const std::string& reason) {
+        if (error != nullptr)
+            *error = reason;
+        return false;
+    };
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const bool takesValue = option == "--data" || option == "--data-home" || option == "--screen" ||
+                                option == "--frames" || option == "--capture";
+        if (takesValue && i + 1 >= argc)
+            return fail(option + " needs a value");
+        if (option == "--data")
+        {
+            const std::string data = WithoutTrailingSlashes(argv[++i]);
+            const size_t slash = data.rfind('/');
+            const std::string last = slash == std::string::npos ? data : data.substr(slash + 1);
+            if (last != "Data")
+                return fail("the data folder must be named \"Data\": " + data);
+            result.bundleFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : data.substr(0, slash);
+        }
+        else if (option == "--data-home")
+            result.dataHome = argv[++i];
+        else if (option == "--window")
+            result.window = true;
+        else if (option == "--headless")
+            result.window = false;
+        else if (option == "--screen")
+        {
+            const std::string size = argv[++i];
+            const size_t x = size.find('x');
+            if (x == std::string::npos || !ParsePositive(size.substr(0, x), &result.screenWidth) ||
+                !ParsePositive(size.substr(x + 1), &result.screenHeight))
+                return fail("--screen wants <width>x<height> in points: " + size);
+        }
+        else if (option == "--frames")
+        {
+            const std::string text = argv[++i];
+            char* end = nullptr;
+            errno = 0;
+            const long frames = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || errno != 0 || *end != '\0' || frames < 0)
+                return fail("--frames wants a frame count of 0 or more: " + text);
+            result.frameCount = frames;
+        }
+        else if (option == "--capture")
+            result.capturePath = argv[++i];
+        else if (option.rfind("--", 0) == 0)
+            return fail("unknown option " + option);
+        else
+            result.engineArguments.push_back(option);
+    }
+    *out = std::move(result);
+    return true;
+}
+
+const char* PlayerLaunchArgumentsUsage()
+{
+    return "  --data <folder>       the application's Data folder\n"
+           "  --data-home <folder>  where Documents, Library and tmp live\n"
+           "  --window | --headless show an X11 window, or none (the default)\n"
+           "  --screen <W>x<H>      main screen size in points\n"
+           "  --frames <N>          close the application after N frames\n"
+           "  --capture <file.png>  write the last presented frame as a PNG image\n"
+           "  -<switch>             engine switches such as -batchmode\n";
+}
+}

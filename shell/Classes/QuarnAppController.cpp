@@ -1,0 +1,159 @@
+#include "shell/Classes/QuarnAppController.h"
+#include "core/log/LogOutput.h"
+#include "files/BuildSettings.h"
+#include "files/PlayerSettings.h"
+#include "platform/ios/Host.h"
+#include "shell/Classes/Quarn/DisplayManager.h"
+#include "shell/Classes/QuarnAppControllerFrame.h"
+#include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/Classes/Sensors.h"
+#include "shell/input/PlatformEvents.h"
+#include "shell/platform/NotificationServices.h"
+#include "shell/player/PlayerCleanup.h"
+#include "shell/player/PlayerStartup.h"
+
+namespace
+{
+const int kRenderingAPICapacity = 3;
+} // namespace
+
+int GetRenderingAPIPreferenceList(const BuildSettings* settings, int capacity, int* codes)
+{
+    int count = 0;
+    if (settings != nullptr)
+    {
+        const std::vector<int>& list = settings->m_GraphicsAPIs;
+        const int considered = capacity < int(list.size()) ? capacity : int(list.size());
+        for (int i = 0; i < considered; ++i)
+        {
+            switch (list[i])
+            {
+                case 16: codes[count++] = apiMetal; break;
+                case 11: codes[count++] = apiOpenGLES3; break;
+                case 8: codes[count++] = apiOpenGLES2; break;
+                default: break;
+            }
+        }
+    }
+    if (count == 0 && capacity > 0)
+        codes[count++] = apiOpenGLES2;
+    return count;
+}
+
+int SelectRenderingAPIAtLaunch()
+{
+    int codes[kRenderingAPICapacity];
+    const int count = GetRenderingAPIPreferenceList(GetBuildSettingsPtr(), kRenderingAPICapacity, codes);
+    return SelectRenderingAPI(codes, count);
+}
+
+void CreateMainWindowAndView()
+{
+    // The window back end and the view classes hook in here; headless, the
+    // main display's off-screen layer is the whole view hierarchy.
+    GetMainDisplayLayer();
+}
+
+void InitMainDisplay()
+{
+    int width = 0;
+    int height = 0;
+    InitMainDisplayRendering(&width, &height);
+}
+
+QuarnAppController::QuarnAppController(ios::Host& host) : m_Host(host)
+{
+}
+
+bool QuarnAppController::DidFinishLaunching(ios::Application&, const ios::LaunchOptions& options)
+{
+    PrintConsole("-> applicationDidFinishLaunching()\n");
+    if (options.localNotification)
+        AppendLocalNotification(*options.localNotification);
+    if (options.remoteNotification)
+        AppendRemoteNotification(*options.remoteNotification);
+    QuarnInitApplicationNoGraphics(m_Host.MainBundle().BundlePath().c_str());
+    SelectRenderingAPIAtLaunch();
+    CreateMainWindowAndView();
+    return true;
+}
+
+void QuarnAppController::DidBecomeActive(ios::Application&)
+{
+    PrintConsole("-> applicationDidBecomeActive()\n");
+    if (m_EngineStarted)
+    {
+        if (QuarnIsPaused())
+        {
+            QuarnPause(false);
+            MarkApplicationResumed();
+        }
+        QuarnSetPlayerFocus(true);
+    }
+    else if (!m_StartScheduled)
+    {
+        m_StartScheduled = true;
+        m_Host.MainRunLoop().PerformAfterDelay(0.0, [this] {
+            if (!m_Terminated)
+                StartQuarn();
+        });
+    }
+    m_ApplicationInactive = false;
+}
+
+void QuarnAppController::WillResignActive(ios::Application&)
+{
+    PrintConsole("-> applicationWillResignActive()\n");
+    if (m_EngineStarted)
+    {
+        QuarnSetPlayerFocus(false);
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        const int behavior = settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
+        if (behavior == 0 || behavior == 1)
+        {
+            MarkApplicationPaused();
+            QuarnPause(true);
+        }
+    }
+    m_ApplicationInactive = true;
+}
+
+void QuarnAppController::DidEnterBackground(ios::Application&)
+{
+    PrintConsole("-> applicationDidEnterBackground()\n");
+}
+
+void QuarnAppController::WillEnterForeground(ios::Application&)
+{
+    PrintConsole("-> applicationWillEnterForeground()\n");
+}
+
+void QuarnAppController::DidReceiveMemoryWarning(ios::Application&)
+{
+    PrintConsole("WARNING -> applicationDidReceiveMemoryWarning()\n");
+}
+
+void QuarnAppController::WillTerminate(ios::Application&)
+{
+    PrintConsole("-> applicationWillTerminate()\n");
+    // The frame driver goes first: once the engine is gone no tick may reach it.
+    DestroyDisplayLink();
+    m_Terminated = true;
+    QuarnCleanupPlayer();
+    StopMotionSensors();
+}
+
+void QuarnAppController::StartQuarn()
+{
+    if (m_EngineStarted)
+    {
+        ReportError(LogModeAssert, __LINE__, "[QuarnAppController startQuarn:] called after Quarn has been initialized");
+        return;
+    }
+    InitMainDisplay();
+    QuarnInitApplicationGraphics();
+    QuarnLoadApplication();
+    m_EngineStarted = true;
+    CreateDisplayLink(m_Host.MainRunLoop());
+    QuarnSetPlayerFocus(true);
+}

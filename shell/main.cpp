@@ -1,0 +1,148 @@
+// quarn-player: the process entry. Starts the device host with the launch
+// options, brings the engine up through the application delegate and runs
+// the main run loop; after the requested number of frames the user closes
+// the application (resign active, background, terminate).
+#include "core/log/LogOutput.h"
+#include "platform/ios/GLContext.h"
+#include "platform/ios/Host.h"
+#include "platform/ios/LaunchArguments.h"
+#include "platform/ios/SystemLog.h"
+#include "shell/Classes/Quarn/DisplayManager.h"
+#include "shell/Classes/QuarnAppController.h"
+#include "shell/Classes/QuarnAppControllerFrame.h"
+#include "shell/Classes/Sensors.h"
+#include "shell/input/InputManager.h"
+#include "shell/platform/CrashReporting.h"
+#include "shell/platform/DeviceIdentity.h"
+#include "shell/player/LevelLoading.h"
+#include "shell/player/PlayerCleanup.h"
+#include "shell/player/PlayerStartup.h"
+#include "platform/runtime/Mrt.h"
+#include <cstdarg>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+// Every console text also goes to the system log; the console still prints it.
+int ForwardConsoleToSystemLog(int, const char* format, va_list args)
+{
+    char text[4096];
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(text, sizeof(text), format, copy);
+    va_end(copy);
+    ios::SystemLog("%s", text);
+    return 1;
+}
+
+// Crash reporting, and the console forwarded to the system log when standard
+// output cannot tell its position (not a file).
+void ProbeOSVersion()
+{
+    SetupCrashReporting();
+    std::fputc('\n', stdout);
+    if (lseek(fileno(stdout), 0, SEEK_CUR) < 0)
+        SetConsoleOutputHook(&ForwardConsoleToSystemLog);
+    ProbeGameControllerFramework();
+}
+
+void CloseApplication(ios::Application& application)
+{
+    application.ResignActive();
+    application.EnterBackground();
+    application.Terminate();
+}
+
+void CaptureLastFrame(const std::string& path)
+{
+    ios::GLDrawable* layer = GetMainDisplayLayer();
+    std::string reason = "no frame was presented";
+    if (layer != nullptr && !layer->LastFrame().empty() &&
+        ios::WritePNGFile(path, layer->LastFrame().data(), layer->LastFrameWidth(), layer->LastFrameHeight(), &reason))
+        PrintConsole("Captured the last presented frame to %s\n", path.c_str());
+    else
+        PrintConsole("Could not capture the last presented frame to %s: %s\n", path.c_str(), reason.c_str());
+}
+
+const int kRegisteredModulesMarker = 0;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ios::PlayerLaunchArguments launch;
+    std::string error;
+    if (!ios::ParsePlayerLaunchArguments(argc, argv, &launch, &error))
+    {
+        std::fprintf(stderr, "quarn-player: %s\nusage: %s [options]\n%s", error.c_str(), argv[0],
+                     ios::PlayerLaunchArgumentsUsage());
+        return 2;
+    }
+    if (launch.window)
+        std::printf("No window back end in this build: running headless.\n");
+
+    ios::HostOptions options;
+    options.bundleRoot = launch.bundleFolder;
+    options.dataHome = launch.dataHome;
+    options.screenWidth = launch.screenWidth;
+    options.screenHeight = launch.screenHeight;
+    ios::Host* host = ios::Host::Start(options, &error);
+    if (host == nullptr)
+    {
+        std::fprintf(stderr, "quarn-player: the device host did not start: %s\n", error.c_str());
+        return 1;
+    }
+
+    ProbeOSVersion();
+    std::vector<const char*> engineArguments;
+    for (const std::string& argument : launch.engineArguments)
+        engineArguments.push_back(argument.c_str());
+    SetCommandLineArguments(int(engineArguments.size()), engineArguments.data());
+    ios::SystemLog("-> registered mono modules %p\n", static_cast<const void*>(&kRegisteredModulesMarker));
+    RegisterShellFeatures();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QuarnAppController controller(*host);
+    ios::Application& application = host->App();
+    application.SetDelegate(&controller);
+    if (!launch.capturePath.empty())
+        if (ios::GLDrawable* layer = GetMainDisplayLayer())
+            layer->SetKeepsPresentedFrames(true);
+    application.Launch(ios::LaunchOptions());
+    application.BecomeActive();
+
+    ios::RunLoop& loop = host->MainRunLoop();
+    uint64_t frames = 0;
+    bool reportedFirstLevel = false;
+    while (!controller.IsTerminated())
+    {
+        loop.RunFor(1.0 / 60.0);
+        if (!reportedFirstLevel && controller.IsEngineStarted())
+        {
+            reportedFirstLevel = true;
+            PrintConsole("-> first level loaded: %d \"%s\" of %d\n", PlayerGetLoadedLevelIndex(),
+                         PlayerGetLoadedLevelName().c_str(), PlayerGetLevelCount());
+        }
+        ios::DisplayLink* link = GetDisplayLink();
+        frames = link != nullptr ? link->TickCount() : frames;
+        // A quit asked for by a script ends the process after its frame.
+        if (InputManager* input = GetInputManagerPtr(); input != nullptr && input->GetShouldQuit())
+        {
+            PlayerCleanup(true);
+            RuntimeCleanup();
+            std::fflush(stdout);
+            ios::Host::Shutdown();
+            return 0;
+        }
+        if (launch.frameCount >= 0 && controller.IsEngineStarted() && frames >= uint64_t(launch.frameCount))
+        {
+            if (!launch.capturePath.empty())
+                CaptureLastFrame(launch.capturePath);
+            CloseApplication(application);
+        }
+    }
+    std::fflush(stdout);
+    ios::Host::Shutdown();
+    return 0;
+}

@@ -1,0 +1,167 @@
+#include "shell/player/PlayerCleanup.h"
+#include "core/memory/MemoryManager.h"
+#include "core/threads/JobScheduler.h"
+#include "core/utility/GlobalCallbacks.h"
+#include "core/utility/InitializeAndCleanup.h"
+#include "files/AsyncReadManager.h"
+#include "files/BuiltinResources.h"
+#include "files/CacheManager.h"
+#include "files/FileSystem.h"
+#include "files/LocalFileSystem.h"
+#include "files/PreloadManager.h"
+#include "gfx/device/GfxDevice.h"
+#include "scene/BatchDelete.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/ClassIDs.h"
+#include "scene/ClassRegistry.h"
+#include "scene/GameObject.h"
+#include "scene/ManagerContext.h"
+#include "scene/MessageHandler.h"
+#include "scene/Object.h"
+#include "scene/ObjectRegistry.h"
+#include "scripting/ScriptingRuntime.h"
+#include "serialize/PersistentManager.h"
+#include "shell/input/ScreenManager.h"
+#include "shell/input/TouchInput.h"
+#include "shell/platform/PlayerPrefs.h"
+#include "shell/player/CursorState.h"
+#include "shell/player/ModuleInterfaces.h"
+#include "shell/player/PlayerPause.h"
+#include "shell/player/PlayerStartup.h"
+#include <vector>
+
+namespace
+{
+// IDs of the registered objects that pass the filter, in ID order (objects
+// destroyed along the way are looked up again by ID before use).
+template<class Filter>
+std::vector<int> CollectObjectIDs(Filter filter)
+{
+    std::vector<int> ids;
+    if (InstanceIDToObjectMap* map = GetInstanceIDToObjectMap())
+        for (InstanceIDToObjectMap::iterator it = map->begin(); it != map->end(); ++it)
+            if (filter(*it->second))
+                ids.push_back(it->first);
+    return ids;
+}
+
+bool KeptAcrossLevels(const Object& object)
+{
+    return (object.GetHideFlags() & kHideFlagKeepAcrossLevelLoad) != 0;
+}
+
+void DestroyGameObjects(bool includeKept)
+{
+    const std::vector<int> ids = CollectObjectIDs([&](const Object& object) {
+        return object.IsDerivedFromClassID(ClassID::GameObject) && !object.IsPersistent() &&
+               (includeKept || !KeptAcrossLevels(object));
+    });
+    for (int id : ids)
+        if (Object* object = FindObjectInInstanceIDMap(id))
+            DestroyObjectWithChecks(object, false);
+}
+
+void DeleteObjects(bool includeKept)
+{
+    const std::vector<int> ids = CollectObjectIDs([&](const Object& object) {
+        return !object.IsDerivedFromClassID(ClassID::GameManager) && (includeKept || !KeptAcrossLevels(object));
+    });
+    for (int id : ids)
+        if (Object* object = FindObjectInInstanceIDMap(id))
+            DeleteObjectInternal(object);
+}
+
+void DeleteObjectDetached(Object* object)
+{
+    if (PersistentManager* manager = GetPersistentManager())
+        manager->DetachObjectFromFile(object->GetInstanceID(), false);
+    DeleteObjectInternal(object);
+}
+} // namespace
+
+bool PlayerCleanup(bool force)
+{
+    StorePlayerPauseState(kPlayerPaused);
+    if (!PlayerQuit(force))
+    {
+        StorePlayerPauseState(kPlayerRunning);
+        return false;
+    }
+    GlobalCallbacks::Get().playerShutdown.Invoke();
+    CleanupPreloadManager();
+    PlayerPrefs::Sync();
+    CleanupEngine();
+    CleanupScriptingRuntime();
+    ShutdownTouches();
+    CleanupPersistentManager();
+    // The hardware statistics request is released here once the networking
+    // services are part of the build.
+    return true;
+}
+
+void CleanupEngine()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+    DestroyAllObjects();
+    RunClassCleanups();
+    RunModuleStartupOnce(GetModuleCallbackTable());
+    RunModuleCallbackGroup(kModuleCleanupGroup);
+    CleanupEngineGraphics();
+    StopBatchDeleteThread();
+    DestroyAsyncReadManager();
+    DestroyJobScheduler();
+    CleanupCursorState();
+    ReleaseScreenManager();
+    CleanupMessageDispatchTables();
+}
+
+void CleanupEngineGraphics()
+{
+    if (!IsEngineGraphicsInitialized())
+        return;
+    GetBuiltinResourceTable().UnloadAllResources();
+    ResetEngineGraphicsInitialized();
+}
+
+void DestroyAllObjects()
+{
+    DestroyGameObjects(false);
+    DestroyGameObjects(true);
+
+    ObjectCreationLock lock;
+    DeleteObjects(false);
+    DeleteObjects(true);
+    for (int slot = kManagerSlotCount - 1; slot >= 1; --slot)
+        if (Object* manager = GetManagerPtrFromTable(slot))
+        {
+            SetManagerInTable(slot, nullptr);
+            DeleteObjectDetached(manager);
+        }
+    // Whatever is left, the player settings among it. The table's slot 0
+    // must not keep pointing at the deleted settings.
+    SetManagerInTable(kPlayerSettingsSlot, nullptr);
+    const std::vector<int> rest = CollectObjectIDs([](const Object&) { return true; });
+    for (int id : rest)
+        if (Object* object = FindObjectInInstanceIDMap(id))
+            DeleteObjectDetached(object);
+    WaitForBundleCacheThread();
+}
+
+void RuntimeCleanup()
+{
+    if (!IsRuntimeStarted())
+        return;
+    ResetRuntimeStarted();
+    ExecuteCleanupCallbacks();
+    DestroyFileSystem();
+    SetDataFolder("");
+    GetMemoryManager().FrameMaintenance(true);
+    GetMemoryManager().ThreadCleanup();
+}
+
+void QuarnCleanupPlayer()
+{
+    PlayerCleanup(true);
+    RuntimeCleanup();
+}

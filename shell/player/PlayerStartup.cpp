@@ -1,0 +1,264 @@
+#include "shell/player/PlayerStartup.h"
+#include "core/log/LogOutput.h"
+#include "core/memory/MemoryManager.h"
+#include "core/threads/JobScheduler.h"
+#include "core/threads/ThreadID.h"
+#include "core/utility/CommandLine.h"
+#include "core/utility/GlobalCallbacks.h"
+#include "core/utility/InitializeAndCleanup.h"
+#include "core/utility/PathNameUtility.h"
+#include "files/AsyncReadManager.h"
+#include "files/BuiltinResources.h"
+#include "files/FileSystem.h"
+#include "files/LocalFileSystem.h"
+#include "files/PlayerSettings.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "scene/BatchDelete.h"
+#include "scene/ClassRegistry.h"
+#include "scene/GlobalManagerLoading.h"
+#include "scene/ManagerContext.h"
+#include "scene/MessageHandler.h"
+#include "scripting/RuntimeInitializeOnLoadManager.h"
+#include "scripting/ScriptingRuntime.h"
+#include "serialize/AfterLoadQueue.h"
+#include "serialize/PersistentManager.h"
+#include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/Classes/Sensors.h"
+#include "shell/input/ScreenManager.h"
+#include "shell/input/TouchInput.h"
+#include "shell/platform/PlayerPrefs.h"
+#include "shell/player/LevelLoading.h"
+#include "shell/player/ModuleInterfaces.h"
+#include "shell/player/PlayerPause.h"
+#include "shell/player/RegisterAllClasses.h"
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+bool s_RuntimeStarted = false;
+bool s_EngineGraphicsInitialized = false;
+const char* const kEngineVersion = "5.1.3p2 (bebcb01d8ab6)";
+} // namespace
+
+void RuntimeInitialize(int, const char**)
+{
+    if (s_RuntimeStarted)
+        return;
+    s_RuntimeStarted = true;
+    SetMainThreadID(GetCurrentThreadID());
+    GetMemoryManager().ThreadInitialize();
+    CreateFileSystem();
+    ExecuteInitializeCallbacks();
+}
+
+void SetCommandLineArguments(int argc, const char** argv)
+{
+    RuntimeInitialize(argc, argv);
+    ParseCommandLineSwitches(argc, argv);
+}
+
+bool IsRuntimeStarted()
+{
+    return s_RuntimeStarted;
+}
+
+void ResetRuntimeStarted()
+{
+    s_RuntimeStarted = false;
+}
+
+void QuarnStartupFailed(const char* reason)
+{
+    PrintConsole("   %s\n", reason);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
+std::string QuarnInitApplicationNoGraphicsChecked(const char* bundlePath)
+{
+    const std::string applicationFolder = bundlePath;
+    const std::string dataFolder = AppendPathName(applicationFolder, "Data");
+    const std::string managedFolder = AppendPathName(dataFolder, "Managed");
+
+    const char* arguments[] = {""};
+    if (!InitializeScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, arguments))
+        return "AOTRUN intialization failed";
+    if (!PlayerInitEngineNoGraphics(dataFolder, applicationFolder))
+        return "engine intialization failed";
+
+    ScreenManager& screen = GetScreenManager();
+    PlayerSettings& settings = GetPlayerSettings();
+    ApplyAutorotationSettings(screen, settings.allowedAutorotateToPortrait, settings.allowedAutorotateToPortraitUpsideDown,
+                              settings.allowedAutorotateToLandscapeRight, settings.allowedAutorotateToLandscapeLeft);
+    if (settings.defaultScreenOrientation == 4)
+        screen.SetRequestedOrientation(kAutoRotation);
+    else
+        SetRequestedOrientationFromSettings(screen, settings.defaultScreenOrientation);
+    return std::string();
+}
+
+void QuarnInitApplicationNoGraphics(const char* bundlePath)
+{
+    const std::string failure = QuarnInitApplicationNoGraphicsChecked(bundlePath);
+    if (!failure.empty())
+        QuarnStartupFailed(failure.c_str());
+}
+
+void RegisterBuiltinResourcePaths(const std::string& applicationFolder)
+{
+    PersistentManager* manager = GetPersistentManager();
+    manager->SetPathRemap("library/quarn default resources",
+                          AppendPathName(applicationFolder, "Data/quarn default resources").c_str());
+    manager->SetPathRemap("resources/quarn_builtin_extra", "Resources/quarn_builtin_extra");
+}
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
+{
+    if (!FileExists(AppendPathName(dataFolder, "mainData")))
+    {
+        PrintConsole("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    CreatePersistentManager();
+    SetDataFolder(dataFolder);
+    // Level and asset file names are relative to the data folder.
+    SetCurrentDirectory(dataFolder);
+    RegisterBuiltinResourcePaths(applicationFolder);
+
+    if (!InitializeEngineNoGraphics())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    const std::string error = PreloadGlobalManagerFile("mainData");
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    GlobalCallbacks::Get().initializedEngineNoGraphics.Invoke();
+    return true;
+}
+
+bool InitializeEngineNoGraphics()
+{
+    SetMainThreadID(GetCurrentThreadID());
+    StartBatchDeleteThread();
+    RegisterAllClasses();
+    BuildClassRegistry();
+    CreateAsyncReadManager();
+    CreateMessageDispatchTable();
+    InitManagerClassIDs();
+    // The temporary render-texture manager and the GUI manager join here
+    // once their subsystems are part of the build.
+    RunModuleStartupOnce(GetModuleCallbackTable());
+    RunModuleCallbackGroup(kModuleStartupGroup);
+    CreateScreenManager();
+    RunClassInitializers();
+    return true;
+}
+
+std::string QuarnInitApplicationGraphicsChecked()
+{
+    if (!InitializeGfxDevice(QuarnSelectedRenderingAPI()))
+        return "gfx device intialization failed";
+    NotifyGraphicsInited();
+    if (!PlayerInitEngineGraphics())
+        return "gfx intialization failed";
+    StartMotionSensors();
+    InitTouches();
+    return std::string();
+}
+
+void QuarnInitApplicationGraphics()
+{
+    const std::string failure = QuarnInitApplicationGraphicsChecked();
+    if (!failure.empty())
+        QuarnStartupFailed(failure.c_str());
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string requirements = CheckGraphicsRequirements(GetGraphicsCaps());
+    if (!requirements.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", requirements.c_str());
+        return false;
+    }
+    // The hardware statistics report joins here with the networking services.
+    const std::string error = PlayerLoadGlobalManagers("mainData");
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_EngineGraphicsInitialized)
+        return true;
+    PrintConsole("Initialize engine version: %s\n", kEngineVersion);
+    CreateJobScheduler();
+    RunClassPostInitializers();
+    BuildMessageDispatchTables();
+    InitializeBuiltinResources();
+    // The default shader and the always-included shaders are prepared here
+    // once materials and shaders are part of the build.
+    s_EngineGraphicsInitialized = true;
+    GlobalCallbacks::Get().initializedEngineGraphics.Invoke();
+    return true;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return s_EngineGraphicsInitialized;
+}
+
+void ResetEngineGraphicsInitialized()
+{
+    s_EngineGraphicsInitialized = false;
+}
+
+void PlayerStartFirstLevel()
+{
+    {
+        AfterLoadQueue queue(kMemTempAlloc);
+        if (PersistentManager* manager = GetPersistentManager())
+            manager->MoveLoadedObjectsToQueue(queue);
+        RegisterLoadedManagers(queue);
+    }
+    PlayerLoadFirstLevel();
+    RuntimeInitializeOnLoadManager::ExecuteInitializeOnLoad(GetRuntimeInitializeOnLoadManager());
+}
+
+void QuarnLoadApplication()
+{
+    PlayerStartFirstLevel();
+    if (IsGfxDevice())
+        GetGfxDevice().BeginFrameStats();
+}
+
+void QuarnSetPlayerFocus(bool focused)
+{
+    SetPlayerFocus(focused);
+}
+
+void QuarnPause(bool paused)
+{
+    SetPlayerPause(paused ? kPlayerPaused : kPlayerRunning);
+    PlayerPrefs::Sync();
+}
+
+bool QuarnIsPaused()
+{
+    return GetPlayerPause() == kPlayerPaused;
+}

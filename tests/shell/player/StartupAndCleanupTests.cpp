@@ -1,0 +1,165 @@
+#include "tests/scene/SceneGraphTestSupport.h"
+#include "files/BuildSettings.h"
+#include "files/PlayerSettings.h"
+#include "scene/ClassIDs.h"
+#include "scene/ManagerContext.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/TimeManager.h"
+#include "scene/Transform.h"
+#include "shell/Classes/QuarnAppController.h"
+#include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/player/ModuleInterfaces.h"
+#include "shell/player/PlayerCleanup.h"
+#include "shell/player/PlayerStartup.h"
+
+namespace
+{
+using namespace scenetest;
+
+int g_Calls = 0;
+void CountCall() { ++g_Calls; }
+
+int FilledSlots(int group)
+{
+    int count = 0;
+    for (int i = 0; i < kModuleCallbackGroupSize; ++i)
+        count += GetModuleCallbackTable().Group(group)[i] != nullptr ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegistrationAndDropsA25thCallback)
+{
+    ModuleCallbackTable& table = GetModuleCallbackTable();
+    ASSERT_EQ(table.done, 0);
+    RunModuleStartupOnce(table);
+    EXPECT_EQ(table.done, 1);
+    // Two canvas registrations and the second UI registration; the other
+    // modules are not part of this build.
+    for (int group : {kModuleStartupGroup, kModuleSecondStartupGroup, kModuleCleanupGroup})
+        EXPECT_EQ(FilledSlots(group), 3) << group;
+    EXPECT_EQ(FilledSlots(kModuleAfterStaticInitGroup), 0);
+    RunModuleStartupOnce(table);
+    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 3) << "the block runs once per process";
+    RunModuleCallbackGroup(kModuleStartupGroup);
+    RunModuleCallbackGroup(kModuleCleanupGroup);
+
+    // The second start-up group is never run: fill it up.
+    for (int i = FilledSlots(kModuleSecondStartupGroup); i < kModuleCallbackGroupSize; ++i)
+        EXPECT_TRUE(AddModuleCallback(kModuleSecondStartupGroup, &CountCall));
+    EXPECT_FALSE(AddModuleCallback(kModuleSecondStartupGroup, &CountCall));
+    EXPECT_EQ(FilledSlots(kModuleSecondStartupGroup), kModuleCallbackGroupSize);
+    EXPECT_EQ(g_Calls, 0);
+}
+
+TEST(ModuleInterfaces, SlotsWithoutAModuleAreNullAndSettersRoundTrip)
+{
+    EXPECT_TRUE(AreAllModuleInterfacesEmpty());
+    EXPECT_EQ(GetIAudio(), nullptr);
+    EXPECT_EQ(GetIPauseHook(), nullptr);
+    EXPECT_EQ(GetIFrameTimeGate(), nullptr);
+    EXPECT_EQ(GetStereoDeviceInterface(), nullptr);
+    EXPECT_EQ(GetIPhysics2D(), nullptr);
+    EXPECT_EQ(GetICulling(), nullptr);
+    EXPECT_EQ(GetIRendererSceneHook(), nullptr);
+
+    class SilentAudio : public IAudio
+    {
+        void SetPause(bool) override {}
+        void FixedUpdate() override {}
+        void Update() override {}
+        void ProcessAudioComponentsAtQuit() override {}
+        void ProcessAudioComponentsAfterScripts() override {}
+        void ProcessAudioComponentsBeforeLevelChange() override {}
+    } audio;
+    SetIAudio(&audio);
+    EXPECT_EQ(GetIAudio(), &audio);
+    EXPECT_FALSE(AreAllModuleInterfacesEmpty());
+    SetIAudio(nullptr);
+    EXPECT_TRUE(AreAllModuleInterfacesEmpty());
+}
+
+TEST(ApplicationInfo, RecordStartsEmpty)
+{
+    ApplicationInfoRecord& record = GetApplicationInfoRecord();
+    EXPECT_EQ(&record, &GetApplicationInfoRecord());
+    EXPECT_TRUE(record.bundleIdentifier.empty());
+    EXPECT_TRUE(record.version.empty());
+    EXPECT_EQ(record.installMode, 0);
+}
+
+namespace
+{
+using StartupTest = SceneGraphTest;
+}
+
+TEST_F(StartupTest, RenderingAPIPreferenceListFollowsTheBuildSettings)
+{
+    BuildSettings* settings = Produce<BuildSettings>();
+    struct Case
+    {
+        std::vector<int> stored;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{}, {apiOpenGLES2}},                                   // empty list: OpenGL ES 2
+        {{16, 11, 8}, {apiMetal, apiOpenGLES3, apiOpenGLES2}},  // all three, in order
+        {{8, 11}, {apiOpenGLES2, apiOpenGLES3}},                // order is the data's
+        {{4, 11, 17}, {apiOpenGLES3}},                          // other codes skipped
+        {{1, 2, 3, 8}, {apiOpenGLES2}},                         // only the first three count
+        {{11, 11, 11, 16}, {apiOpenGLES3, apiOpenGLES3, apiOpenGLES3}},
+    };
+    for (const Case& c : cases)
+    {
+        settings->m_GraphicsAPIs = c.stored;
+        int codes[3] = {-1, -1, -1};
+        const int count = GetRenderingAPIPreferenceList(settings, 3, codes);
+        EXPECT_EQ(std::vector<int>(codes, codes + count), c.expected) << ::testing::PrintToString(c.stored);
+    }
+    int codes[3];
+    ASSERT_EQ(GetRenderingAPIPreferenceList(nullptr, 3, codes), 1);
+    EXPECT_EQ(codes[0], apiOpenGLES2);
+}
+
+TEST_F(StartupTest, DestroyAllObjectsLeavesNoObjectAndAnEmptyManagerTable)
+{
+    InitManagerClassIDs();
+    // A hierarchy, an object kept across levels, assets and managers.
+    auto makeGameObject = [](const char* name, Transform* parent) {
+        Quarn::GameObject* object =
+            static_cast<Quarn::GameObject*>(ProduceObject(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+        object->SetName(name);
+        Transform* transform = static_cast<Transform*>(ProduceObject(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
+        transform->ResetToDefaults();
+        object->AttachComponent(*transform);
+        if (parent != nullptr)
+            transform->SetParent(parent);
+        object->Activate();
+        return object;
+    };
+    Quarn::GameObject* root = makeGameObject("root", nullptr);
+    makeGameObject("child", root->GetTransformPtr());
+    makeGameObject("kept", nullptr)->SetHideFlags(kHideFlagKeepAcrossLevelLoad);
+    ProduceObject(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault);
+    for (int slot : {int(kPlayerSettingsSlot), int(kBuildSettingsSlot), int(kTimeManagerSlot)})
+    {
+        Object* manager = ProduceObject(GetManagerTable().classIDs[slot], 0, kMemBaseObject, kCreateObjectDefault);
+        manager->ResetToDefaults();
+        SetManagerInTable(slot, manager);
+    }
+    ASSERT_GT(GetInstanceIDToObjectMap()->size(), 8u);
+
+    DestroyAllObjects();
+
+    EXPECT_EQ(GetInstanceIDToObjectMap()->size(), 0u);
+    for (int slot = 0; slot < kManagerSlotCount; ++slot)
+        EXPECT_EQ(GetManagerPtrFromTable(slot), nullptr) << "slot " << slot;
+    EXPECT_EQ(GetPlayerSettingsPtr(), nullptr);
+}
+
+TEST(RuntimeCleanup, DoesNothingBeforeRuntimeInitialize)
+{
+    ASSERT_FALSE(IsRuntimeStarted());
+    RuntimeCleanup();
+    EXPECT_FALSE(IsRuntimeStarted());
+}

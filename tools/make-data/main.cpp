@@ -1,0 +1,178 @@
+// make-data <Data folder>: writes the player's default data with the engine's
+// own serializer: "mainData" (the global managers and the first scene: a
+// camera and a few objects), "sharedassets0.assets", "quarn default
+// resources" (the built-in objects whose classes exist) and
+// "Managed/global-metadata.dat" for the managed classes of this build.
+#include "core/log/LogOutput.h"
+#include "core/memory/MemoryManager.h"
+#include "core/threads/ThreadID.h"
+#include "core/utility/InitializeAndCleanup.h"
+#include "core/utility/PathNameUtility.h"
+#include "files/BuildSettings.h"
+#include "files/FileSystem.h"
+#include "files/PreloadData.h"
+#include "platform/runtime/Mrt.h"
+#include "scene/ClassIDs.h"
+#include "scene/ClassRegistry.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/ManagerContext.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/Transform.h"
+#include "serialize/SerializedFileWriter.h"
+#include "shell/player/RegisterAllClasses.h"
+#include "text/Font.h"
+#include <cstdio>
+#include <sys/stat.h>
+#include <vector>
+
+using Quarn::GameObject;
+
+namespace
+{
+// Objects made for one file; they are destroyed once it is written.
+struct FileContents
+{
+    std::vector<Object*> objects;
+    SerializedFileWriter writer;
+    int64_t next = 1;
+
+    void Add(Object* object, int64_t localID = 0)
+    {
+        objects.push_back(object);
+        writer.AddObject(*object, localID != 0 ? localID : next);
+        if (localID == 0)
+            ++next;
+    }
+
+    bool Write(const std::string& path)
+    {
+        const bool written = writer.WriteToFile(path.c_str());
+        std::vector<int> ids;
+        for (Object* object : objects)
+            ids.push_back(object->GetInstanceID());
+        // A root game object takes its children and components along.
+        for (int id : ids)
+            if (Object* object = FindObjectInInstanceIDMap(id))
+                if (object->IsDerivedFromClassID(ClassID::GameObject))
+                    DestroyObjectWithChecks(object, false);
+        for (int id : ids)
+            if (Object* object = FindObjectInInstanceIDMap(id))
+                DestroySingleObject(object);
+        objects.clear();
+        if (!written)
+            std::fprintf(stderr, "make-data: could not write %s\n", path.c_str());
+        return written;
+    }
+};
+
+Object* Make(int classID, const char* name = nullptr)
+{
+    Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    object->ResetToDefaults();
+    if (name != nullptr)
+        object->SetName(name);
+    return object;
+}
+
+GameObject* AddGameObject(FileContents& file, const char* name, const Vector3f& position)
+{
+    GameObject* object = static_cast<GameObject*>(Make(ClassID::GameObject, name));
+    Transform* transform = static_cast<Transform*>(Make(ClassID::Transform));
+    object->AttachComponent(*transform);
+    transform->SetLocalPosition(position);
+    object->Activate();
+    file.Add(object);
+    file.Add(transform);
+    return object;
+}
+
+bool WriteMainData(const std::string& folder)
+{
+    FileContents main;
+    // The scripting manager is made from code at start-up.
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+    {
+        const int classID = GetManagerTable().classIDs[slot];
+        if (classID == -1 || slot == kScriptingManagerSlot)
+            continue;
+        Object* manager = Make(classID);
+        if (slot == kBuildSettingsSlot)
+        {
+            BuildSettings* build = static_cast<BuildSettings*>(manager);
+            build->scenes = {"Assets/Scenes/Main.scene"};
+            build->m_GraphicsAPIs = {11, 8};
+            build->m_Version = "5.1.3p2";
+        }
+        main.Add(manager);
+    }
+    AddGameObject(main, "Main Camera", Vector3f(0.0f, 1.0f, -10.0f));
+    AddGameObject(main, "Mover A", Vector3f(-2.0f, 0.0f, 0.0f));
+    AddGameObject(main, "Mover B", Vector3f(0.0f, 0.0f, 0.0f));
+    AddGameObject(main, "Mover C", Vector3f(2.0f, 0.0f, 0.0f));
+    return main.Write(AppendPathName(folder, "mainData"));
+}
+
+bool WriteSharedAssets(const std::string& folder)
+{
+    FileContents shared;
+    shared.Add(Make(ClassID::PreloadData));
+    return shared.Write(AppendPathName(folder, "sharedassets0.assets"));
+}
+
+bool WriteDefaultResources(const std::string& folder)
+{
+    FileContents resources;
+    // Of the built-in objects only the default font has its class so far.
+    resources.Add(Make(ClassID::Font, "Arial.ttf"), 10102);
+    return resources.Write(AppendPathName(folder, "quarn default resources"));
+}
+
+bool MakeFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
+        return true;
+    std::fprintf(stderr, "make-data: cannot make the folder %s\n", path.c_str());
+    return false;
+}
+
+int SilenceConsole(int, const char*, va_list)
+{
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <Data folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::string managed = AppendPathName(folder, "Managed");
+    if (!MakeFolder(folder) || !MakeFolder(managed))
+        return 1;
+
+    SetMainThreadID(GetCurrentThreadID());
+    GetMemoryManager().ThreadInitialize();
+    ExecuteInitializeCallbacks();
+    SetConsoleOutputHook(&SilenceConsole);
+    RegisterAllClasses();
+    BuildClassRegistry();
+    InitManagerClassIDs();
+    GameObject::InitializeClass();
+    CreateFileSystem();
+
+    bool ok = WriteMainData(folder) && WriteSharedAssets(folder) && WriteDefaultResources(folder);
+    const std::string metadata = AppendPathName(managed, "global-metadata.dat");
+    if (ok && !mrt::WriteMetadataFile(metadata.c_str()))
+    {
+        std::fprintf(stderr, "make-data: could not write %s\n", metadata.c_str());
+        ok = false;
+    }
+    SetConsoleOutputHook(nullptr);
+    if (ok)
+        std::printf("make-data: wrote the default data into %s\n", folder.c_str());
+    return ok ? 0 : 1;
+}
