@@ -163,3 +163,36 @@ TEST(RuntimeCleanup, DoesNothingBeforeRuntimeInitialize)
     RuntimeCleanup();
     EXPECT_FALSE(IsRuntimeStarted());
 }
+
+#include "platform/ios/Host.h"
+#include "shell/Classes/QuarnAppControllerFrame.h"
+#include "tests/support/TempFolder.h"
+
+TEST_F(StartupTest, TerminationStopsTheDisplayLinkAndCancelsAPendingStart)
+{
+    TempFolder home;
+    ios::HostOptions options;
+    options.virtualTime = true;
+    options.dataHome = home.Path();
+    std::string error;
+    ios::Host* host = ios::Host::Start(options, &error);
+    ASSERT_NE(host, nullptr) << error;
+    {
+        QuarnAppController controller(*host);
+        // Activation schedules the graphics stage for the next turn; the
+        // application terminates before that turn comes.
+        controller.DidBecomeActive(host->App());
+        EXPECT_TRUE(controller.IsStartScheduled());
+        CreateDisplayLink(host->MainRunLoop());
+        ios::DisplayLink* link = GetDisplayLink();
+        ASSERT_NE(link, nullptr);
+        link->SetPaused(true);
+        controller.WillTerminate(host->App());
+        EXPECT_TRUE(controller.IsTerminated());
+        EXPECT_EQ(GetDisplayLink(), nullptr);
+        host->MainRunLoop().RunFor(1.0);
+        EXPECT_FALSE(controller.IsEngineStarted()) << "no graphics stage after termination";
+        EXPECT_EQ(GetDisplayLink(), nullptr);
+    }
+    ios::Host::Shutdown();
+}
