@@ -18,4 +18,11 @@ while [ $# -gt 0 ]; do
     *) args+=("$1"); shift ;;
   esac
 done
-exec build/shell/quarn-player --data build/Data --data-home build/player-home --frames "$frames" "${args[@]}"
+# The engine's log goes to a file (a console that is not a file would also be
+# forwarded to the system log on standard error), then is printed.
+status=0
+build/shell/quarn-player --data build/Data --data-home build/player-home --frames "$frames" "${args[@]}" \
+  > build/player.log || status=$?
+cat build/player.log
+echo "quarn-player exited with status $status"
+exit "$status"

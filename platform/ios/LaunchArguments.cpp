@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace ios
 {
@@ -51,7 +52,17 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             const std::string last = slash == std::string::npos ? data : data.substr(slash + 1);
             if (last != "Data")
                 return fail("the data folder must be named \"Data\": " + data);
-            result.bundleFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : data.substr(0, slash);
+            std::string bundle = slash == std::string::npos ? "." : slash == 0 ? "/" : data.substr(0, slash);
+            // The engine works from absolute folders: a relative one is taken
+            // from the working folder now.
+            if (bundle[0] != '/')
+            {
+                char cwd[4096];
+                if (getcwd(cwd, sizeof(cwd)) == nullptr)
+                    return fail("cannot tell the working folder for " + data);
+                bundle = bundle == "." ? std::string(cwd) : std::string(cwd) + "/" + bundle;
+            }
+            result.bundleFolder = bundle;
         }
         else if (option == "--data-home")
             result.dataHome = argv[++i];

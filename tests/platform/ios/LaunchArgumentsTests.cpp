@@ -1,0 +1,60 @@
+#include "platform/ios/LaunchArguments.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+bool Parse(std::vector<const char*> args, ios::PlayerLaunchArguments* out, std::string* error = nullptr)
+{
+    args.insert(args.begin(), "quarn-player");
+    return ios::ParsePlayerLaunchArguments(int(args.size()), args.data(), out, error);
+}
+} // namespace
+
+TEST(PlayerLaunchArguments, OptionsAreReadAndTheRestGoesToTheEngine)
+{
+    ios::PlayerLaunchArguments launch;
+    ASSERT_TRUE(Parse({"--data", "/opt/game/Data/", "--window", "--screen", "320x480", "--frames", "12", "--capture",
+                       "/tmp/last.png", "-batchmode", "--data-home", "/tmp/home"},
+                      &launch));
+    EXPECT_EQ(launch.bundleFolder, "/opt/game");
+    EXPECT_TRUE(launch.window);
+    EXPECT_EQ(launch.screenWidth, 320.0);
+    EXPECT_EQ(launch.screenHeight, 480.0);
+    EXPECT_EQ(launch.frameCount, 12);
+    EXPECT_EQ(launch.capturePath, "/tmp/last.png");
+    EXPECT_EQ(launch.dataHome, "/tmp/home");
+    EXPECT_EQ(launch.engineArguments, (std::vector<std::string>{"quarn-player", "-batchmode"}));
+
+    ios::PlayerLaunchArguments defaults;
+    ASSERT_TRUE(Parse({}, &defaults));
+    EXPECT_FALSE(defaults.window);
+    EXPECT_EQ(defaults.frameCount, -1);
+    EXPECT_TRUE(defaults.bundleFolder.empty());
+}
+
+TEST(PlayerLaunchArguments, ARelativeDataFolderIsTakenFromTheWorkingFolder)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    ios::PlayerLaunchArguments launch;
+    ASSERT_TRUE(Parse({"--data", "build/Data"}, &launch));
+    EXPECT_EQ(launch.bundleFolder, std::string(cwd) + "/build");
+    ASSERT_TRUE(Parse({"--data", "Data"}, &launch));
+    EXPECT_EQ(launch.bundleFolder, std::string(cwd));
+}
+
+TEST(PlayerLaunchArguments, BadOptionsAreRefusedWithAReason)
+{
+    const std::vector<std::vector<const char*>> bad = {
+        {"--data"}, {"--data", "/opt/game/Resources"}, {"--screen", "320"}, {"--screen", "0x480"},
+        {"--screen", "axb"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--capture"}, {"--fullscreen"},
+    };
+    for (const std::vector<const char*>& args : bad)
+    {
+        ios::PlayerLaunchArguments launch;
+        std::string error;
+        EXPECT_FALSE(Parse(args, &launch, &error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
