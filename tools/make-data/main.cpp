@@ -19,6 +19,9 @@
 #include "scene/ManagerContext.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/MonoManager.h"
+#include "scripting/MonoScript.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/RegisterAllClasses.h"
 #include "text/Font.h"
@@ -90,12 +93,11 @@ GameObject* AddGameObject(FileContents& file, const char* name, const Vector3f& 
 bool WriteMainData(const std::string& folder)
 {
     FileContents main;
-    // The scripting manager is made from code at start-up.
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
     {
         const int classID = GetManagerTable().classIDs[slot];
         if (classID == -1 || slot == kScriptingManagerSlot)
-            continue;
+            continue;  // written below with its assemblies
         Object* manager = Make(classID);
         if (slot == kBuildSettingsSlot)
         {
@@ -106,10 +108,29 @@ bool WriteMainData(const std::string& folder)
         }
         main.Add(manager);
     }
+    // The scripting manager with the engine's and the game's assemblies.
+    MonoManager* scripting = static_cast<MonoManager*>(Make(ClassID::MonoManager));
+    scripting->m_AssemblyNames = {"QuarnEngine.dll", "Assembly-CSharp.dll"};
+    main.Add(scripting);
+
     AddGameObject(main, "Main Camera", Vector3f(0.0f, 1.0f, -10.0f));
-    AddGameObject(main, "Mover A", Vector3f(-2.0f, 0.0f, 0.0f));
-    AddGameObject(main, "Mover B", Vector3f(0.0f, 0.0f, 0.0f));
-    AddGameObject(main, "Mover C", Vector3f(2.0f, 0.0f, 0.0f));
+
+    // Three objects moved by the "Mover" script.
+    MonoScript* script = static_cast<MonoScript*>(Make(ClassID::MonoScript, "Mover"));
+    script->Init(std::string(), "Mover", "", "Assembly-CSharp.dll", false);
+    const int64_t scriptID = main.next;
+    main.Add(script);
+    const uint32_t moverTypeHash[4] = {0x4d6f7665u, 0x72000000u, 0u, 1u};
+    const char* const names[] = {"Mover A", "Mover B", "Mover C"};
+    for (int i = 0; i < 3; ++i)
+    {
+        GameObject* mover = AddGameObject(main, names[i], Vector3f(float(i - 1) * 2.0f, 0.0f, 0.0f));
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Make(ClassID::MonoBehaviour));
+        mover->AttachComponent(*behaviour);
+        const int64_t behaviourID = main.next;
+        main.Add(behaviour);
+        main.writer.SetScriptType(behaviourID, -1, moverTypeHash, LocalSerializedObjectIdentifier{0, scriptID});
+    }
     return main.Write(AppendPathName(folder, "mainData"));
 }
 
