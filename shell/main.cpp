@@ -42,6 +42,7 @@ int ForwardConsoleToSystemLog(int, const char* format, va_list args)
 void ProbeOSVersion()
 {
     SetupCrashReporting();
+    ProbeOSVersionFlags();
     std::fputc('\n', stdout);
     if (lseek(fileno(stdout), 0, SEEK_CUR) < 0)
         SetConsoleOutputHook(&ForwardConsoleToSystemLog);

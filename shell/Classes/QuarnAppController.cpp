@@ -2,6 +2,7 @@
 #include "core/log/LogOutput.h"
 #include "files/BuildSettings.h"
 #include "files/PlayerSettings.h"
+#include "platform/ios/Device.h"
 #include "platform/ios/Host.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerFrame.h"
@@ -15,7 +16,29 @@
 namespace
 {
 const int kRenderingAPICapacity = 3;
+OSVersionFlags s_OSVersionFlags;
 } // namespace
+
+OSVersionFlags ComputeOSVersionFlags(const std::string& systemVersion)
+{
+    OSVersionFlags flags;
+    flags.atLeast70 = ios::CompareVersions(systemVersion, "7.0") >= 0;
+    flags.atLeast80 = ios::CompareVersions(systemVersion, "8.0") >= 0;
+    flags.atLeast81 = ios::CompareVersions(systemVersion, "8.1") >= 0;
+    flags.atLeast82 = ios::CompareVersions(systemVersion, "8.2") >= 0;
+    return flags;
+}
+
+void ProbeOSVersionFlags()
+{
+    if (const ios::Device* device = ios::Device::Current())
+        s_OSVersionFlags = ComputeOSVersionFlags(device->SystemVersion());
+}
+
+const OSVersionFlags& GetOSVersionFlags()
+{
+    return s_OSVersionFlags;
+}
 
 int GetRenderingAPIPreferenceList(const BuildSettings* settings, int capacity, int* codes)
 {
@@ -72,6 +95,8 @@ bool QuarnAppController::DidFinishLaunching(ios::Application&, const ios::Launch
         AppendLocalNotification(*options.localNotification);
     if (options.remoteNotification)
         AppendRemoteNotification(*options.remoteNotification);
+    if (!m_Host.CurrentDevice().IsGeneratingDeviceOrientationNotifications())
+        m_Host.CurrentDevice().BeginGeneratingDeviceOrientationNotifications();
     QuarnInitApplicationNoGraphics(m_Host.MainBundle().BundlePath().c_str());
     SelectRenderingAPIAtLaunch();
     CreateMainWindowAndView();
@@ -112,6 +137,9 @@ void QuarnAppController::WillResignActive(ios::Application&)
         if (behavior == 0 || behavior == 1)
         {
             MarkApplicationPaused();
+            // One more frame, so the pause message reaches the scripts.
+            if (!QuarnIsPaused())
+                RenderOneFrame();
             QuarnPause(true);
         }
     }

@@ -47,6 +47,22 @@ int GetRenderingAPIPreferenceList(const BuildSettings* settings, int capacity, i
 // that can be had (no Metal on this host, so OpenGL ES 3, else 2).
 int SelectRenderingAPIAtLaunch();
 
+// The shell's OS version flags: four for older versions, always set, and
+// whether the running version compares (numerically) not lower than "7.0",
+// "8.0", "8.1" and "8.2".
+struct OSVersionFlags
+{
+    bool olderVersions[4] = {true, true, true, true};
+    bool atLeast70 = false;
+    bool atLeast80 = false;
+    bool atLeast81 = false;
+    bool atLeast82 = false;
+};
+OSVersionFlags ComputeOSVersionFlags(const std::string& systemVersion);
+// Reads the device's system version into the process's flags.
+void ProbeOSVersionFlags();
+const OSVersionFlags& GetOSVersionFlags();
+
 // Where the shell's window, view and main display are made. Headless: the
 // main display's layer (an off-screen drawable at the main screen's size in
 // pixels) stands for the window and view.

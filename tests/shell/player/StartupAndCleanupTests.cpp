@@ -79,6 +79,19 @@ TEST(ModuleInterfaces, SlotsWithoutAModuleAreNullAndSettersRoundTrip)
     EXPECT_TRUE(AreAllModuleInterfacesEmpty());
 }
 
+TEST(OSVersionFlags, VersionsCompareNumerically)
+{
+    const OSVersionFlags v813 = ComputeOSVersionFlags("8.1.3");
+    EXPECT_TRUE(v813.atLeast70 && v813.atLeast80 && v813.atLeast81);
+    EXPECT_FALSE(v813.atLeast82);
+    const OSVersionFlags v10 = ComputeOSVersionFlags("10.0");
+    EXPECT_TRUE(v10.atLeast70 && v10.atLeast80 && v10.atLeast81 && v10.atLeast82) << "not a text comparison";
+    const OSVersionFlags v6 = ComputeOSVersionFlags("6.1");
+    EXPECT_FALSE(v6.atLeast70 || v6.atLeast80);
+    for (bool older : v6.olderVersions)
+        EXPECT_TRUE(older);
+}
+
 TEST(ApplicationInfo, RecordStartsEmpty)
 {
     ApplicationInfoRecord& record = GetApplicationInfoRecord();
