@@ -130,6 +130,7 @@ int main(int argc, char** argv)
         // A quit asked for by a script ends the process after its frame.
         if (InputManager* input = GetInputManagerPtr(); input != nullptr && input->GetShouldQuit())
         {
+            DestroyDisplayLink();
             PlayerCleanup(true);
             RuntimeCleanup();
             std::fflush(stdout);
