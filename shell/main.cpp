@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace
@@ -107,43 +108,54 @@ int main(int argc, char** argv)
     QuarnAppController controller(*host);
     ios::Application& application = host->App();
     application.SetDelegate(&controller);
-    if (!launch.capturePath.empty())
-        if (ios::GLDrawable* layer = GetMainDisplayLayer())
-            layer->SetKeepsPresentedFrames(true);
     application.Launch(ios::LaunchOptions());
     application.BecomeActive();
 
+    // A watcher on the main run loop, between the frames: it reports the
+    // first level, and acts on a quit asked for by a script (after its frame)
+    // or on the requested frame count. It acts from inside the loop, since the
+    // loop only returns once no frame is due any more.
     ios::RunLoop& loop = host->MainRunLoop();
-    uint64_t frames = 0;
     bool reportedFirstLevel = false;
-    while (!controller.IsTerminated())
-    {
-        loop.RunFor(1.0 / 60.0);
-        if (!reportedFirstLevel && controller.IsEngineStarted())
+    std::function<void()> watch = [&] {
+        if (!controller.IsEngineStarted())
+        {
+            if (!controller.IsTerminated())
+                loop.PerformAfterDelay(1.0 / 60.0, watch);
+            return;
+        }
+        if (!reportedFirstLevel)
         {
             reportedFirstLevel = true;
             PrintConsole("-> first level loaded: %d \"%s\" of %d\n", PlayerGetLoadedLevelIndex(),
                          PlayerGetLoadedLevelName().c_str(), PlayerGetLevelCount());
         }
-        ios::DisplayLink* link = GetDisplayLink();
-        frames = link != nullptr ? link->TickCount() : frames;
-        // A quit asked for by a script ends the process after its frame.
         if (InputManager* input = GetInputManagerPtr(); input != nullptr && input->GetShouldQuit())
         {
             DestroyDisplayLink();
             PlayerCleanup(true);
             RuntimeCleanup();
-            std::fflush(stdout);
-            ios::Host::Shutdown();
-            return 0;
+            loop.Stop();
+            return;
         }
-        if (launch.frameCount >= 0 && controller.IsEngineStarted() && frames >= uint64_t(launch.frameCount))
+        ios::DisplayLink* link = GetDisplayLink();
+        const uint64_t frames = link != nullptr ? link->TickCount() : 0;
+        if (launch.frameCount >= 0 && frames >= uint64_t(launch.frameCount))
         {
             if (!launch.capturePath.empty())
                 CaptureLastFrame(launch.capturePath);
             CloseApplication(application);
+            loop.Stop();
+            return;
         }
-    }
+        // Only the last frame is read back for the capture.
+        if (!launch.capturePath.empty() && launch.frameCount >= 0 && frames + 2 >= uint64_t(launch.frameCount))
+            if (ios::GLDrawable* layer = GetMainDisplayLayer())
+                layer->SetKeepsPresentedFrames(true);
+        loop.PerformAfterDelay(1.0 / 60.0, watch);
+    };
+    loop.PerformAfterDelay(0.0, watch);
+    loop.Run();
     std::fflush(stdout);
     ios::Host::Shutdown();
     return 0;
