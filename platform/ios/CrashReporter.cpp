@@ -324,13 +324,14 @@ bool CrashReporter::Enable(std::string* error)
     void* warm[4];
     backtrace(warm, 4);
 
-    // An alternate stack lets the handler run after a stack overflow.
+    // An alternate stack lets the handler run after a stack overflow. It is
+    // static storage: the handler stays installed for the rest of the process.
+    alignas(16) static unsigned char s_AltStack[kAltStackSize];
     stack_t altStack;
-    altStack.ss_sp = std::malloc(kAltStackSize);
+    altStack.ss_sp = s_AltStack;
     altStack.ss_size = kAltStackSize;
     altStack.ss_flags = 0;
-    if (altStack.ss_sp != nullptr)
-        sigaltstack(&altStack, nullptr);
+    sigaltstack(&altStack, nullptr);
 
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
