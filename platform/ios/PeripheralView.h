@@ -61,9 +61,14 @@ public:
     void SetSuperview(const void* superview) { m_Superview = superview; }
     void RemoveFromSuperview() { m_Superview = nullptr; }
 
+    // Lays the subviews out again (counted).
+    void LayoutSubviews() { ++m_LayoutCount; }
+    int LayoutCount() const { return m_LayoutCount; }
+
 private:
     Rect2D m_Frame;
     bool m_Hidden = false;
     const void* m_Superview = nullptr;
+    int m_LayoutCount = 0;
 };
 }
