@@ -1,0 +1,53 @@
+#pragma once
+#include "platform/ios/CaptureDevice.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Captures frames from a camera with a capture session. The session preset
+// follows the requested width and the frame-rate range the requested rate.
+// Frames arrive on the main run loop; the controller records their pixel
+// size. Main thread only.
+class CameraCaptureController
+{
+public:
+    CameraCaptureController();
+    ~CameraCaptureController();
+    CameraCaptureController(const CameraCaptureController&) = delete;
+    CameraCaptureController& operator=(const CameraCaptureController&) = delete;
+
+    // Builds the session; false when capture is refused or the device gives
+    // no input (the controller then stays unconfigured).
+    bool initCapture(ios::CaptureDevice* device, int width, int height, float fps);
+    void start();
+    void pause();
+    // Drops the session, its input and output, and the device.
+    void stop();
+
+    std::string pickPresetFromWidth(int width, int height) const;
+    // The supported range closest to the rate, or none.
+    std::optional<ios::FrameRateRange> pickFrameRateRange(float rate) const;
+    // The output's shortest frame time for a rate that no range limits:
+    // 1 / rate seconds; invalid (no limit) for a rate that is not positive.
+    static ios::MediaTime MinFrameDurationForRate(float rate);
+
+    void captureOutput(const ios::SampleBuffer& buffer);
+
+    ios::CaptureDevice* captureDevice() const { return m_CaptureDevice; }
+    ios::CaptureSession* captureSession() const { return m_CaptureSession.get(); }
+    ios::CaptureDeviceInput* captureInput() const { return m_CaptureInput.get(); }
+    ios::VideoDataOutput* captureOutputObject() const { return m_CaptureOutput.get(); }
+    void* userData() const { return m_UserData; }
+    void setUserData(void* userData) { m_UserData = userData; }
+    uint64_t width() const { return m_Width; }
+    uint64_t height() const { return m_Height; }
+
+private:
+    ios::CaptureDevice* m_CaptureDevice = nullptr;
+    std::unique_ptr<ios::CaptureSession> m_CaptureSession;
+    std::unique_ptr<ios::CaptureDeviceInput> m_CaptureInput;
+    std::unique_ptr<ios::VideoDataOutput> m_CaptureOutput;
+    void* m_UserData = nullptr;
+    uint64_t m_Width = 0;
+    uint64_t m_Height = 0;
+};

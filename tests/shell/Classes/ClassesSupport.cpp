@@ -1,0 +1,3 @@
+// The scene fixtures these tests build on.
+#include "tests/scene/SceneTestSupport.cpp"
+#include "tests/scene/ManagerTestSupport.cpp"
