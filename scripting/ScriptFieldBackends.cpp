@@ -1,0 +1,801 @@
+// The handlers of the script field commands for the streamed read (native and
+// other byte order), the streamed write and the reference remap back ends.
+//
+// Streamed form of one field: numbers in their natural width (1- and 2-byte
+// values followed by an alignment to 4), strings as a 32-bit byte count and
+// UTF-8 bytes (aligned), engine value types float by float (a matrix row by
+// row), object references as a 32-bit and a 64-bit word, nested objects as
+// their fields inline, arrays and lists as a 32-bit count and the elements.
+#include "core/memory/LabelledAllocator.h"
+#include "scene/PPtr.h"
+#include "scripting/ScriptFieldArrays.h"
+#include "scripting/ScriptFieldSerialization.h"
+#include "scripting/ScriptingInvocation.h"
+#include "scripting/ScriptingObjectWrapper.h"
+#include "scripting/ScriptingRuntime.h"
+#include "serialize/PPtrRemapVisitor.h"
+#include "serialize/StreamReadVisitor.h"
+#include "serialize/StreamWriteVisitor.h"
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+typedef std::basic_string<char, std::char_traits<char>, LabelledAllocator<char>> TempString;
+
+inline TempString MakeTempString() { return TempString(LabelledAllocator<char>(kMemTempAlloc)); }
+
+// How a kind's value is laid out: total bytes, and the width of the words the
+// byte-order conversion works on (0: bytes kept in stored order).
+struct KindLayout
+{
+    int size;
+    int word;
+};
+
+KindLayout GetKindLayout(int kind)
+{
+    switch (kind)
+    {
+        case kScriptFieldBool:
+        case kScriptFieldSByte:
+        case kScriptFieldByte: return {1, 1};
+        case kScriptFieldChar:
+        case kScriptFieldInt16:
+        case kScriptFieldUInt16: return {2, 2};
+        case kScriptFieldInt32:
+        case kScriptFieldUInt32:
+        case kScriptFieldSingle:
+        case kScriptFieldLayerMask: return {4, 4};
+        case kScriptFieldInt64:
+        case kScriptFieldUInt64:
+        case kScriptFieldDouble: return {8, 8};
+        case kScriptFieldVector2: return {8, 4};
+        case kScriptFieldVector3: return {12, 4};
+        case kScriptFieldVector4:
+        case kScriptFieldRect:
+        case kScriptFieldQuaternion:
+        case kScriptFieldColor: return {16, 4};
+        case kScriptFieldBounds: return {24, 4};
+        case kScriptFieldMatrix4x4: return {64, 4};
+        case kScriptFieldColor32: return {4, 0};
+        default: return {0, 0};
+    }
+}
+
+// Single 1- and 2-byte values are followed by an alignment.
+bool AlignsAfterSingle(int kind) { return GetKindLayout(kind).size == 1 || GetKindLayout(kind).size == 2; }
+
+// Arrays of 1- and 2-byte elements align once after their elements.
+bool AlignsAfterArray(int kind) { return AlignsAfterSingle(kind); }
+
+// The stream position of float k of a matrix (row order) holds memory float
+// r + 4c, r = k / 4, c = k % 4.
+inline int MatrixMemoryIndex(int streamIndex) { return (streamIndex / 4) + 4 * (streamIndex % 4); }
+
+// Fewest bytes a run of commands takes in the stream; bounds element counts.
+size_t MinimumEncodedSize(const ScriptFieldCommand* begin, const ScriptFieldCommand* end)
+{
+    size_t size = 0;
+    for (const ScriptFieldCommand* c = begin; c < end; ++c)
+    {
+        if (c->data.elementConverter != nullptr)
+        {
+            size += 4;
+            c += c->data.subCommandCount;
+            continue;
+        }
+        switch (c->data.scriptKind)
+        {
+            case kScriptFieldNone: break;
+            case kScriptFieldString: size += 4; break;
+            case kScriptFieldObjectReference: size += 12; break;
+            default: size += size_t(GetKindLayout(c->data.scriptKind).size); break;
+        }
+    }
+    return size;
+}
+
+// ---------------------------------------------------------------------------
+// Value moves shared by the streamed back ends
+
+template<bool kSwap>
+void ReadKindValue(StreamReadVisitorT<kSwap>& reader, int kind, uint8_t* out)
+{
+    const KindLayout layout = GetKindLayout(kind);
+    if (kind == kScriptFieldMatrix4x4)
+    {
+        float values[16];
+        for (int k = 0; k < 16; ++k)
+        {
+            float value = 0;
+            reader.ReadValue(value);
+            values[MatrixMemoryIndex(k)] = value;
+        }
+        std::memcpy(out, values, sizeof(values));
+        return;
+    }
+    if (layout.word == 0)
+    {
+        reader.GetCachedReader().ReadRaw(out, size_t(layout.size));
+        return;
+    }
+    for (int at = 0; at < layout.size; at += layout.word)
+    {
+        switch (layout.word)
+        {
+            case 1: { uint8_t v = 0; reader.ReadValue(v); std::memcpy(out + at, &v, 1); break; }
+            case 2: { uint16_t v = 0; reader.ReadValue(v); std::memcpy(out + at, &v, 2); break; }
+            case 4: { uint32_t v = 0; reader.ReadValue(v); std::memcpy(out + at, &v, 4); break; }
+            default: { uint64_t v = 0; reader.ReadValue(v); std::memcpy(out + at, &v, 8); break; }
+        }
+    }
+}
+
+void WriteKindValue(StreamWriteVisitor& writer, int kind, const uint8_t* in)
+{
+    const KindLayout layout = GetKindLayout(kind);
+    if (kind == kScriptFieldMatrix4x4)
+    {
+        float values[16];
+        std::memcpy(values, in, sizeof(values));
+        for (int k = 0; k < 16; ++k)
+            writer.WriteValue(values[MatrixMemoryIndex(k)]);
+        return;
+    }
+    if (layout.word == 0)
+    {
+        writer.GetCachedWriter().WriteRaw(in, size_t(layout.size));
+        return;
+    }
+    for (int at = 0; at < layout.size; at += layout.word)
+    {
+        switch (layout.word)
+        {
+            case 1: { uint8_t v; std::memcpy(&v, in + at, 1); writer.WriteValue(v); break; }
+            case 2: { uint16_t v; std::memcpy(&v, in + at, 2); writer.WriteValue(v); break; }
+            case 4: { uint32_t v; std::memcpy(&v, in + at, 4); writer.WriteValue(v); break; }
+            default: { uint64_t v; std::memcpy(&v, in + at, 8); writer.WriteValue(v); break; }
+        }
+    }
+}
+
+// A stored element count, bounded by the bytes left in the reader's range
+// (each element takes at least minimumSize bytes, and at least one). An
+// impossible count is corruption: reported once, 0 taken.
+template<bool kSwap>
+uint32_t ReadElementCount(StreamReadVisitorT<kSwap>& reader, size_t minimumSize)
+{
+    uint32_t count = 0;
+    reader.ReadValue(count);
+    const uint64_t perElement = minimumSize == 0 ? 1 : minimumSize;
+    if (count > uint32_t(INT32_MAX) || uint64_t(count) * perElement > reader.GetCachedReader().BytesLeft())
+    {
+        reader.GetCachedReader().ReportCorrupted();
+        return 0;
+    }
+    return count;
+}
+
+template<bool kSwap>
+void ReadReference(StreamReadVisitorT<kSwap>& reader, int& instanceID)
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    reader.ReadValue(fileID);
+    reader.ReadValue(pathID);
+    SerializedPPtr stored;
+    stored.m_FileID = fileID;
+    stored.m_PathID = pathID;
+    instanceID = SerializedPPtrToInstanceID(stored, reader.GetFlags());
+}
+
+void WriteReference(StreamWriteVisitor& writer, int instanceID)
+{
+    const SerializedPPtr stored = InstanceIDToSerializedPPtr(instanceID, writer.GetFlags());
+    writer.WriteValue(int32_t(stored.m_FileID));
+    writer.WriteValue(int64_t(stored.m_PathID));
+}
+
+// The text of a managed string up to its first NUL character.
+TempString ManagedStringToText(ScriptingStringPtr string)
+{
+    TempString text = MakeTempString();
+    if (string == nullptr)
+        return text;
+    std::string utf8 = ScriptingStringToCpp(string);
+    const size_t nul = utf8.find('\0');
+    text.assign(utf8.data(), nul == std::string::npos ? utf8.size() : nul);
+    return text;
+}
+
+ScriptingStringPtr TextToManagedString(const TempString& text)
+{
+    // Read as a NUL-terminated text: a stored NUL ends it.
+    return ScriptingStringNew(text.c_str());
+}
+
+int InstanceIDOf(ScriptingObjectPtr object) { return object != nullptr ? ScriptingObjectGetInstanceID(object) : 0; }
+
+ScriptingArrayPtr NewManagedArray(ScriptingClassPtr elementClass, int32_t length)
+{
+    return ScriptingArrayNew(elementClass, ScriptingClassGetValueSize(elementClass), length);
+}
+
+// Makes the ref hold an array of exactly count elements: kept when its length
+// already is count, otherwise replaced by a new one.
+bool SizeManagedArray(ManagedArrayRef& ref, ScriptingClassPtr elementClass, uint32_t count)
+{
+    if (ref.array != nullptr && ref.length == int32_t(count))
+        return true;
+    ScriptingArrayPtr array = NewManagedArray(elementClass, int32_t(count));
+    if (array == nullptr)
+    {
+        ref = ManagedArrayRef();
+        return false;
+    }
+    ref.array = array;
+    ref.length = int32_t(count);
+    return true;
+}
+
+// The state of element i of an array of nested objects; a null class-typed
+// element receives a new constructed instance.
+bool LocateNestedElement(const ManagedArrayRef& ref, int32_t index, ScriptingClassPtr elementClass, void* visitor,
+                         ScriptFieldTransferState& element)
+{
+    element = ScriptFieldTransferState();
+    element.visitor = visitor;
+    element.objectClass = elementClass;
+    if (ScriptingClassIsValueType(elementClass))
+    {
+        element.isObject = 0;
+        element.base = ScriptingArrayElementAddress(ref.array, index, ScriptingClassGetValueSize(elementClass));
+        return true;
+    }
+    ScriptingObjectPtr* slot = ScriptingArrayRefElementAddress(ref.array, index);
+    if (*slot == nullptr)
+        *slot = NewConstructedScriptObject(elementClass);
+    element.isObject = 1;
+    element.base = *slot;
+    return element.base != nullptr;
+}
+
+void InvokeCallback(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    if (state.base == nullptr || data.callbackMethod.IsNull())
+        return;
+    if (state.isObject)
+    {
+        ScriptingInvocationNoArgs invocation(data.callbackMethod);
+        invocation.object = static_cast<ScriptingObjectPtr>(state.base);
+        invocation.Invoke();
+        return;
+    }
+    // A struct held in place: the method runs on a boxed copy, which is then
+    // copied back, so that it works on the value as stored.
+    const int size = ScriptingClassGetValueSize(state.objectClass);
+    ScriptingObjectPtr box = ScriptingObjectBox(state.objectClass, state.base);
+    if (box == nullptr || size <= 0)
+        return;
+    ScriptingInvocationNoArgs invocation(data.callbackMethod);
+    invocation.object = box;
+    invocation.Invoke();
+    std::memcpy(state.base, reinterpret_cast<char*>(box) + 16, size_t(size));
+}
+
+// ---------------------------------------------------------------------------
+// Commands shared by every back end
+
+void NestedObjectCommand(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    const ScriptFieldCursor sub = TakeScriptFieldSubCommands(state, data.subCommandCount);
+    // An object that cannot be made still has its fields consumed or
+    // written as defaults, so that the stream stays in step.
+    ScriptFieldTransferState target;
+    if (!LocateNestedObject(data, state, target))
+        target.base = nullptr;
+    RunScriptFieldSubCommands(sub, state.visitor, target);
+}
+
+void RemapNestedObjectCommand(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    const ScriptFieldCursor sub = TakeScriptFieldSubCommands(state, data.subCommandCount);
+    ScriptFieldTransferState target;
+    if (!LocateNestedObject(data, state, target) || target.base == nullptr)
+        return;
+    PPtrRemapVisitor& visitor = *static_cast<PPtrRemapVisitor*>(state.visitor);
+    if (data.metaFlags != 0)
+        visitor.PushMetaFlag(data.metaFlags);
+    RunScriptFieldSubCommands(sub, state.visitor, target);
+    if (data.metaFlags != 0)
+        visitor.PopMetaFlag();
+}
+
+// Reading and remapping run the array's element converter on the bound ref
+// and store the result back; writing stores nothing.
+enum ArrayStore
+{
+    kArrayStoreAlways,
+    kArrayStoreNever,
+    kArrayStoreOnWriteBack,
+};
+
+template<ArrayStore kStore>
+void ArrayFieldCommand(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    ArrayFieldBinding binding;
+    binding.Bind(state, data.field);
+    ManagedArrayRef ref;
+    if (state.base != nullptr)
+        ref = binding.GetArray();
+    if constexpr (kStore != kArrayStoreAlways)
+    {
+        // Write and remap work on an empty array when there is none.
+        if (ref.length == -1)
+        {
+            ref.array = NewManagedArray(data.valueClass, 0);
+            ref.length = ref.array != nullptr ? 0 : -1;
+        }
+    }
+    ManagedArrayRef* previous = state.arraySlot;
+    state.arraySlot = &ref;
+    data.elementConverter(data, state);
+    state.arraySlot = previous;
+    if (ref.length == -1 || state.base == nullptr)
+        return;
+    if constexpr (kStore == kArrayStoreAlways)
+        binding.SetArray(ref);
+    else if constexpr (kStore == kArrayStoreOnWriteBack)
+    {
+        if (static_cast<PPtrRemapVisitor*>(state.visitor)->GetWriteBack())
+            binding.SetArray(ref);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Streamed read
+
+template<bool kSwap>
+StreamReadVisitorT<kSwap>& Reader(ScriptFieldTransferState& state)
+{
+    return *static_cast<StreamReadVisitorT<kSwap>*>(state.visitor);
+}
+
+template<bool kSwap>
+void ReadValueField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    uint8_t value[64] = {};
+    ReadKindValue(reader, data.scriptKind, value);
+    if (AlignsAfterSingle(data.scriptKind))
+        reader.Align();
+    if (state.base != nullptr)
+        std::memcpy(state.FieldAddress(data.offset), value, size_t(GetKindLayout(data.scriptKind).size));
+}
+
+template<bool kSwap>
+void ReadStringField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    TempString text = MakeTempString();
+    Reader<kSwap>(state).TransferData(text);
+    if (state.base != nullptr)
+        *static_cast<ScriptingStringPtr*>(state.FieldAddress(data.offset)) = TextToManagedString(text);
+}
+
+template<bool kSwap>
+void ReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    int instanceID = 0;
+    ReadReference(reader, instanceID);
+    if (state.base != nullptr)
+        *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) =
+            ScriptFieldReferenceToObject(instanceID, int(reader.GetFlags()), data.valueClass);
+}
+
+template<bool kSwap>
+void ReadValueArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    ManagedArrayRef& ref = *state.arraySlot;
+    const int kind = data.scriptKind;
+    const size_t size = size_t(GetKindLayout(kind).size);
+    const uint32_t count = ReadElementCount(reader, size);
+    dynamic_array<uint8_t> scratch(kMemTempAlloc);
+    scratch.resize_uninitialized(size_t(count) * size);
+    if (!kSwap && kind != kScriptFieldMatrix4x4)
+    {
+        if (count != 0)
+            reader.GetCachedReader().ReadRaw(scratch.data(), scratch.size());
+    }
+    else
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            ReadKindValue(reader, kind, scratch.data() + size_t(i) * size);
+    }
+    if (AlignsAfterArray(kind))
+        reader.Align();
+    if (!SizeManagedArray(ref, data.valueClass, count))
+        return;
+    if (count != 0)
+        std::memcpy(ScriptingArrayElementAddress(ref.array, 0, int(size)), scratch.data(), scratch.size());
+}
+
+template<bool kSwap>
+void ReadStringArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    ManagedArrayRef& ref = *state.arraySlot;
+    const uint32_t count = ReadElementCount(reader, 4);
+    std::vector<TempString, LabelledAllocator<TempString>> texts{LabelledAllocator<TempString>(kMemTempAlloc)};
+    texts.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        texts.push_back(MakeTempString());
+        reader.TransferData(texts.back());
+    }
+    if (!SizeManagedArray(ref, data.valueClass, count))
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        ScriptingArraySetRef(ref.array, int(i), TextToManagedString(texts[i]));
+}
+
+template<bool kSwap>
+void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    ManagedArrayRef& ref = *state.arraySlot;
+    const uint32_t count = ReadElementCount(reader, 12);
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.resize_initialized(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        int id = 0;
+        ReadReference(reader, id);
+        ids[i] = id;
+    }
+    if (!SizeManagedArray(ref, data.valueClass, count))
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        ScriptingArraySetRef(ref.array, int(i), ScriptFieldReferenceToObject(ids[i], int(reader.GetFlags()), data.valueClass));
+}
+
+template<bool kSwap>
+void ReadNestedObjectArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    ManagedArrayRef& ref = *state.arraySlot;
+    const ScriptFieldCursor sub = TakeScriptFieldSubCommands(state, data.subCommandCount);
+    const uint32_t count = ReadElementCount(reader, MinimumEncodedSize(sub.begin, sub.end));
+    if (!SizeManagedArray(ref, data.valueClass, count))
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        ScriptFieldTransferState element;
+        if (!LocateNestedElement(ref, int32_t(i), data.valueClass, state.visitor, element))
+            element.base = nullptr;
+        RunScriptFieldSubCommands(sub, state.visitor, element);
+    }
+}
+
+void ReadCallback(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    if (data.isAfter)
+        InvokeCallback(data, state);
+}
+
+// ---------------------------------------------------------------------------
+// Streamed write
+
+StreamWriteVisitor& Writer(ScriptFieldTransferState& state) { return *static_cast<StreamWriteVisitor*>(state.visitor); }
+
+void WriteValueField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamWriteVisitor& writer = Writer(state);
+    uint8_t value[64] = {};
+    if (state.base != nullptr)
+        std::memcpy(value, state.FieldAddress(data.offset), size_t(GetKindLayout(data.scriptKind).size));
+    WriteKindValue(writer, data.scriptKind, value);
+    if (AlignsAfterSingle(data.scriptKind))
+        writer.Align();
+}
+
+void WriteStringField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    ScriptingStringPtr string = state.base != nullptr ? *static_cast<ScriptingStringPtr*>(state.FieldAddress(data.offset)) : nullptr;
+    TempString text = ManagedStringToText(string);
+    Writer(state).TransferData(text);
+}
+
+void WriteReferenceField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    ScriptingObjectPtr object = state.base != nullptr ? *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) : nullptr;
+    WriteReference(Writer(state), InstanceIDOf(object));
+}
+
+void WriteValueArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamWriteVisitor& writer = Writer(state);
+    const ManagedArrayRef& ref = *state.arraySlot;
+    const int kind = data.scriptKind;
+    const int32_t count = ref.array != nullptr && ref.length > 0 ? ref.length : 0;
+    const size_t size = size_t(GetKindLayout(kind).size);
+    writer.WriteValue(count);
+    for (int32_t i = 0; i < count; ++i)
+        WriteKindValue(writer, kind, static_cast<const uint8_t*>(ScriptingArrayElementAddress(ref.array, i, int(size))));
+    if (AlignsAfterArray(kind))
+        writer.Align();
+}
+
+void WriteStringArray(const ScriptFieldCommandData&, ScriptFieldTransferState& state)
+{
+    StreamWriteVisitor& writer = Writer(state);
+    const ManagedArrayRef& ref = *state.arraySlot;
+    const int32_t count = ref.array != nullptr && ref.length > 0 ? ref.length : 0;
+    writer.WriteValue(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        TempString text = ManagedStringToText(static_cast<ScriptingStringPtr>(ScriptingArrayGetRef(ref.array, i)));
+        writer.TransferData(text);
+    }
+}
+
+void WriteReferenceArray(const ScriptFieldCommandData&, ScriptFieldTransferState& state)
+{
+    StreamWriteVisitor& writer = Writer(state);
+    const ManagedArrayRef& ref = *state.arraySlot;
+    const int32_t count = ref.array != nullptr && ref.length > 0 ? ref.length : 0;
+    writer.WriteValue(count);
+    for (int32_t i = 0; i < count; ++i)
+        WriteReference(writer, InstanceIDOf(ScriptingArrayGetRef(ref.array, i)));
+}
+
+void WriteNestedObjectArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamWriteVisitor& writer = Writer(state);
+    const ManagedArrayRef& ref = *state.arraySlot;
+    const ScriptFieldCursor sub = TakeScriptFieldSubCommands(state, data.subCommandCount);
+    const int32_t count = ref.array != nullptr && ref.length > 0 ? ref.length : 0;
+    writer.WriteValue(count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptFieldTransferState element;
+        // An element that could not be made is written with its defaults.
+        if (!LocateNestedElement(ref, i, data.valueClass, state.visitor, element))
+            element.base = nullptr;
+        RunScriptFieldSubCommands(sub, state.visitor, element);
+    }
+}
+
+void WriteCallback(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    if (data.isBefore)
+        InvokeCallback(data, state);
+}
+
+// ---------------------------------------------------------------------------
+// Reference remap
+
+PPtrRemapVisitor& Remapper(ScriptFieldTransferState& state) { return *static_cast<PPtrRemapVisitor*>(state.visitor); }
+
+void RemapReferenceField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    if (state.base == nullptr)
+        return;
+    PPtrRemapVisitor& visitor = Remapper(state);
+    ScriptingObjectPtr* slot = static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset));
+    int id = InstanceIDOf(*slot);
+    if (data.metaFlags != 0)
+        visitor.PushMetaFlag(data.metaFlags);
+    const int remapped = visitor.GetFunctor().GenerateInstanceID(id, visitor.GetMetaFlags());
+    if (visitor.GetWriteBack())
+        id = remapped;
+    if (data.metaFlags != 0)
+        visitor.PopMetaFlag();
+    *slot = ScriptFieldReferenceToObject(id, int(visitor.GetFlags()), data.valueClass);
+}
+
+void RemapReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    PPtrRemapVisitor& visitor = Remapper(state);
+    const ManagedArrayRef& ref = *state.arraySlot;
+    const int32_t count = ref.array != nullptr && ref.length > 0 ? ref.length : 0;
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.resize_initialized(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        ids[i] = InstanceIDOf(ScriptingArrayGetRef(ref.array, i));
+    if (data.metaFlags != 0)
+        visitor.PushMetaFlag(data.metaFlags);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int remapped = visitor.GetFunctor().GenerateInstanceID(ids[i], visitor.GetMetaFlags());
+        if (visitor.GetWriteBack())
+            ids[i] = remapped;
+    }
+    if (data.metaFlags != 0)
+        visitor.PopMetaFlag();
+    for (int32_t i = 0; i < count; ++i)
+        ScriptingArraySetRef(ref.array, i, ScriptFieldReferenceToObject(ids[i], int(visitor.GetFlags()), data.valueClass));
+}
+
+void RemapNestedObjectArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    PPtrRemapVisitor& visitor = Remapper(state);
+    const ManagedArrayRef& ref = *state.arraySlot;
+    const ScriptFieldCursor sub = TakeScriptFieldSubCommands(state, data.subCommandCount);
+    const int32_t count = ref.array != nullptr && ref.length > 0 ? ref.length : 0;
+    if (data.metaFlags != 0)
+        visitor.PushMetaFlag(data.metaFlags);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ScriptFieldTransferState element;
+        if (LocateNestedElement(ref, i, data.valueClass, state.visitor, element))
+            RunScriptFieldSubCommands(sub, state.visitor, element);
+    }
+    if (data.metaFlags != 0)
+        visitor.PopMetaFlag();
+}
+
+void RemapCallback(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    if (data.isBefore || (data.isAfter && Remapper(state).GetWriteBack()))
+        InvokeCallback(data, state);
+}
+
+// ---------------------------------------------------------------------------
+// Handler tables
+
+bool IsValueKind(int kind)
+{
+    return kind != kScriptFieldString && kind != kScriptFieldObjectReference && GetKindLayout(kind).size != 0;
+}
+
+template<bool kSwap>
+ScriptBackendHandlers MakeReadHandlers()
+{
+    ScriptBackendHandlers h = {};
+    for (int kind = 0; kind < kScriptFieldKindCount; ++kind)
+        if (IsValueKind(kind))
+        {
+            h.fieldHandlers[kind] = &ReadValueField<kSwap>;
+            h.elementConverters[kind] = &ReadValueArray<kSwap>;
+        }
+    h.fieldHandlers[kScriptFieldString] = &ReadStringField<kSwap>;
+    h.elementConverters[kScriptFieldString] = &ReadStringArray<kSwap>;
+    h.fieldHandlers[kScriptFieldObjectReference] = &ReadReferenceField<kSwap>;
+    h.elementConverters[kScriptFieldObjectReference] = &ReadReferenceArray<kSwap>;
+    h.arrayCommand = &ArrayFieldCommand<kArrayStoreAlways>;
+    h.nestedObjectCommand = &NestedObjectCommand;
+    h.nestedObjectArray = &ReadNestedObjectArray<kSwap>;
+    h.callbackCommand = &ReadCallback;
+    return h;
+}
+
+ScriptBackendHandlers MakeWriteHandlers()
+{
+    ScriptBackendHandlers h = {};
+    for (int kind = 0; kind < kScriptFieldKindCount; ++kind)
+        if (IsValueKind(kind))
+        {
+            h.fieldHandlers[kind] = &WriteValueField;
+            h.elementConverters[kind] = &WriteValueArray;
+        }
+    h.fieldHandlers[kScriptFieldString] = &WriteStringField;
+    h.elementConverters[kScriptFieldString] = &WriteStringArray;
+    h.fieldHandlers[kScriptFieldObjectReference] = &WriteReferenceField;
+    h.elementConverters[kScriptFieldObjectReference] = &WriteReferenceArray;
+    h.arrayCommand = &ArrayFieldCommand<kArrayStoreNever>;
+    h.nestedObjectCommand = &NestedObjectCommand;
+    h.nestedObjectArray = &WriteNestedObjectArray;
+    h.callbackCommand = &WriteCallback;
+    return h;
+}
+
+ScriptBackendHandlers MakeRemapHandlers()
+{
+    // Only reference-holding kinds get commands under this back end.
+    ScriptBackendHandlers h = {};
+    h.fieldHandlers[kScriptFieldObjectReference] = &RemapReferenceField;
+    h.elementConverters[kScriptFieldObjectReference] = &RemapReferenceArray;
+    h.arrayCommand = &ArrayFieldCommand<kArrayStoreOnWriteBack>;
+    h.nestedObjectCommand = &RemapNestedObjectCommand;
+    h.nestedObjectArray = &RemapNestedObjectArray;
+    h.callbackCommand = &RemapCallback;
+    return h;
+}
+
+const ScriptBackendHandlers g_StreamReadHandlers = MakeReadHandlers<false>();
+const ScriptBackendHandlers g_SwappedReadHandlers = MakeReadHandlers<true>();
+const ScriptBackendHandlers g_StreamWriteHandlers = MakeWriteHandlers();
+const ScriptBackendHandlers g_RemapHandlers = MakeRemapHandlers();
+} // namespace
+
+const ScriptBackendHandlers* GetScriptBackendHandlers(uint8_t backend)
+{
+    switch (backend)
+    {
+        case kScriptBackendStreamRead: return &g_StreamReadHandlers;
+        case kScriptBackendSwappedRead: return &g_SwappedReadHandlers;
+        case kScriptBackendStreamWrite: return &g_StreamWriteHandlers;
+        case kScriptBackendRemapReferences: return &g_RemapHandlers;
+        default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Array binding
+
+void ArrayFieldBinding::Bind(const ScriptFieldTransferState& state, ScriptingFieldPtr field)
+{
+    *this = ArrayFieldBinding();
+    ScriptingTypePtr type = ScriptingFieldGetType(field);
+    isArray = ScriptingTypeGetKind(type) == kScriptingTypeSzArray;
+    if (isArray)
+    {
+        arrayField = field;
+        holderIsObject = state.isObject;
+        holderBase = state.base;
+    }
+    else
+    {
+        ScriptingClassPtr listClass = ScriptingClassFromType(type);
+        arrayField = GetListBackingArrayField(listClass);
+        listField = field;
+        listHolderIsObject = state.isObject;
+        listHolderBase = state.base;
+        holderIsObject = 1;
+        if (state.base != nullptr && arrayField != nullptr)
+        {
+            ScriptingObjectPtr list = *static_cast<ScriptingObjectPtr*>(state.FieldAddress(ScriptingFieldGetOffset(field)));
+            if (list == nullptr)
+                list = NewConstructedScriptObject(listClass);
+            holderBase = list;
+        }
+    }
+    if (arrayField != nullptr)
+        elementClass = ScriptingTypeGetClassOrElementClass(ScriptingFieldGetType(arrayField));
+}
+
+ManagedArrayRef ArrayFieldBinding::GetArray() const
+{
+    ManagedArrayRef ref;
+    if (holderBase == nullptr || arrayField == nullptr)
+        return ref;
+    const int32_t offset = ScriptingFieldGetOffset(arrayField) - (holderIsObject ? 0 : 16);
+    ScriptingArrayPtr array = *reinterpret_cast<ScriptingArrayPtr*>(static_cast<char*>(holderBase) + offset);
+    if (array == nullptr)
+        return ref;
+    ref.array = array;
+    const int32_t arrayLength = int32_t(ScriptingArrayGetLength(array));
+    if (isArray)
+        ref.length = arrayLength;
+    else
+    {
+        int32_t count = 0;
+        std::memcpy(&count, static_cast<char*>(holderBase) + kScriptListSizeOffset, sizeof(count));
+        // A count outside the backing array is not trusted beyond it.
+        ref.length = count < 0 ? 0 : (count > arrayLength ? arrayLength : count);
+    }
+    return ref;
+}
+
+void ArrayFieldBinding::SetArray(const ManagedArrayRef& ref) const
+{
+    if (holderBase == nullptr || arrayField == nullptr)
+        return;
+    const int32_t offset = ScriptingFieldGetOffset(arrayField) - (holderIsObject ? 0 : 16);
+    *reinterpret_cast<ScriptingArrayPtr*>(static_cast<char*>(holderBase) + offset) = ref.array;
+    if (isArray)
+        return;
+    const int32_t count = ref.length < 0 ? 0 : ref.length;
+    std::memcpy(static_cast<char*>(holderBase) + kScriptListSizeOffset, &count, sizeof(count));
+    if (listHolderBase != nullptr && listField != nullptr)
+    {
+        const int32_t listOffset = ScriptingFieldGetOffset(listField) - (listHolderIsObject ? 0 : 16);
+        *reinterpret_cast<ScriptingObjectPtr*>(static_cast<char*>(listHolderBase) + listOffset) =
+            static_cast<ScriptingObjectPtr>(holderBase);
+    }
+}
