@@ -583,6 +583,12 @@ void TransferScriptInstance(StreamWriteVisitor& visitor, ScriptingObjectPtr inst
     TransferScriptInstanceWith(kScriptBackendStreamWrite, visitor, instance, klass, cache);
 }
 
+void TransferScriptInstance(TypeTreeGenerateVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                            MonoScriptCache* cache)
+{
+    TransferScriptInstanceWith(kScriptBackendGenerateTypeTree, visitor, instance, klass, cache);
+}
+
 void TransferScriptInstance(PPtrRemapVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     TransferScriptInstanceWith(kScriptKeyRemapReferences, visitor, instance, klass, cache);

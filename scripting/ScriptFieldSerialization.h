@@ -17,6 +17,7 @@ struct MonoScriptCache;
 struct ManagedArrayRef;
 class StreamWriteVisitor;
 class PPtrRemapVisitor;
+class TypeTreeGenerateVisitor;
 template<bool kSwap>
 class StreamReadVisitorT;
 
@@ -229,6 +230,8 @@ void TransferScriptInstance(StreamReadVisitorT<false>& visitor, ScriptingObjectP
 void TransferScriptInstance(StreamReadVisitorT<true>& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                             MonoScriptCache* cache);
 void TransferScriptInstance(StreamWriteVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                            MonoScriptCache* cache);
+void TransferScriptInstance(TypeTreeGenerateVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                             MonoScriptCache* cache);
 void TransferScriptInstance(PPtrRemapVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                             MonoScriptCache* cache);

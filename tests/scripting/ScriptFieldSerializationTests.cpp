@@ -15,6 +15,7 @@
 #include "serialize/PPtrRemapVisitor.h"
 #include "serialize/StreamReadVisitor.h"
 #include "serialize/StreamWriteVisitor.h"
+#include "serialize/TypeTreeGenerateVisitor.h"
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -219,6 +220,23 @@ struct Counts : QE::MonoBehaviour
     ArrayOf<QE::Texture*>* textures;
     ArrayOf<Holder*>* holders;
 };
+// The type-tree cases.
+struct TreeSample : QE::MonoBehaviour
+{
+    bool flag;
+    int32_t number;
+    String* text;
+    ArrayOf<bool>* flags;
+    ArrayOf<int8_t>* sbytes;
+    IntList* list;
+    QE::Color32 color32;
+    QE::LayerMask mask;
+    QE::Texture* texture;
+    Wide wide;
+    Tiny tiny;
+    Inner* inner;
+    ArrayOf<Plain*>* plains;
+};
 struct References : QE::MonoBehaviour
 {
     int32_t number;
@@ -377,6 +395,22 @@ MRT_CLASS(Counts, QE::MonoBehaviour, "Game.dll", "Fields", "Counts")
     c.Field("texts", &Counts::texts);
     c.Field("textures", &Counts::textures);
     c.Field("holders", &Counts::holders);
+}
+MRT_CLASS(TreeSample, QE::MonoBehaviour, "Game.dll", "Fields", "TreeSample")
+{
+    c.Field("flag", &TreeSample::flag);
+    c.Field("number", &TreeSample::number);
+    c.Field("text", &TreeSample::text);
+    c.Field("flags", &TreeSample::flags);
+    c.Field("sbytes", &TreeSample::sbytes);
+    c.Field("list", &TreeSample::list);
+    c.Field("color32", &TreeSample::color32);
+    c.Field("mask", &TreeSample::mask);
+    c.Field("texture", &TreeSample::texture);
+    c.Field("wide", &TreeSample::wide);
+    c.Field("tiny", &TreeSample::tiny);
+    c.Field("inner", &TreeSample::inner);
+    c.Field("plains", &TreeSample::plains);
 }
 MRT_CLASS(References, QE::MonoBehaviour, "Game.dll", "Fields", "References")
 {
@@ -866,6 +900,68 @@ TEST_F(ScriptFieldTest, DepthLimitCutsTheCycleAndReportsOnce)
     Write(New<CycleRoot>(), 0, cache);
     EXPECT_EQ(CountLog("Serialization depth limit exceeded"), 1);
     MonoScriptCache::Release(cache);
+}
+
+// ---------------------------------------------------------------------------
+// Type trees
+
+TEST_F(ScriptFieldTest, TypeTreeMatchesTheNodeDump)
+{
+    TreeSample* sample = New<TreeSample>();
+    TypeTree tree;
+    TypeTreeGenerateVisitor visitor(tree, 0);
+    visitor.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+    TransferScriptInstance(visitor, sample, ClassOf<TreeSample>(), nullptr);
+    visitor.EndTransfer();
+    char dump[8192];
+    tree.Dump(dump, sizeof(dump));
+    // type name, byte size, index, version, array flag, meta flags; children
+    // carry their parents' flags.
+    const char* expected =
+        "MonoBehaviour Base -1 0 1 0 0x8000\n"
+        "  UInt8 flag 1 1 1 0 0x4900\n"
+        "  int number 4 2 1 0 0x800\n"
+        "  string text -1 3 1 0 0x8800\n"
+        "    Array Array -1 4 1 1 0x4801\n"
+        "      int size 4 5 1 0 0x801\n"
+        "      char data 1 6 1 0 0x801\n"
+        "  vector flags -1 7 1 0 0xc900\n"
+        "    Array Array -1 8 1 1 0x4900\n"
+        "      int size 4 9 1 0 0x900\n"
+        "      UInt8 data 1 10 1 0 0x900\n"
+        "  vector sbytes -1 11 1 0 0x4800\n"
+        "    Array Array -1 12 1 1 0x800\n"
+        "      int size 4 13 1 0 0x800\n"
+        "      SInt8 data 1 14 1 0 0x800\n"
+        "  vector list -1 15 1 0 0x800\n"
+        "    Array Array -1 16 1 1 0x800\n"
+        "      int size 4 17 1 0 0x800\n"
+        "      int data 4 18 1 0 0x800\n"
+        "  ColorRGBA color32 4 19 2 0 0x800\n"
+        "    unsigned int rgba 4 20 1 0 0x801\n"
+        "  BitField mask 4 21 2 0 0x800\n"
+        "    unsigned int m_Bits 4 22 1 0 0x400801\n"
+        "  PPtr<$Texture> texture 12 23 1 0 0x800\n"
+        "    int m_FileID 4 24 1 0 0x801\n"
+        "    SInt64 m_PathID 8 25 1 0 0x801\n"
+        "  UInt8 tiny 1 26 1 0 0x4800\n"
+        "  Inner inner -1 27 1 0 0x8800\n"
+        "    int number 4 28 1 0 0x800\n"
+        "    string text -1 29 1 0 0x8800\n"
+        "      Array Array -1 30 1 1 0x4801\n"
+        "        int size 4 31 1 0 0x801\n"
+        "        char data 1 32 1 0 0x801\n"
+        "  Plain plains -1 33 1 0 0x800\n"
+        "    Array Array -1 34 1 1 0x800\n"
+        "      int size 4 35 1 0 0x800\n"
+        "      Generic Mono data 4 36 1 0 0x800\n"
+        "        int number 4 37 1 0 0x800\n";
+    EXPECT_STREQ(dump, expected);
+    EXPECT_EQ(CountLog("used for field 'wide' in class 'TreeSample'"), 1);
+    // A null nested field of a live instance is filled with a constructed one.
+    ASSERT_NE(sample->inner, nullptr);
+    EXPECT_EQ(sample->inner->number, 42);
+    EXPECT_EQ(sample->list, nullptr);
 }
 
 // ---------------------------------------------------------------------------
