@@ -589,6 +589,11 @@ void TransferScriptInstance(TypeTreeGenerateVisitor& visitor, ScriptingObjectPtr
     TransferScriptInstanceWith(kScriptBackendGenerateTypeTree, visitor, instance, klass, cache);
 }
 
+void TransferScriptInstance(SafeReadVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
+{
+    TransferScriptInstanceWith(kScriptBackendSafeRead, visitor, instance, klass, cache);
+}
+
 void TransferScriptInstance(PPtrRemapVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass, MonoScriptCache* cache)
 {
     TransferScriptInstanceWith(kScriptKeyRemapReferences, visitor, instance, klass, cache);

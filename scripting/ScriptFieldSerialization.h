@@ -18,6 +18,7 @@ struct ManagedArrayRef;
 class StreamWriteVisitor;
 class PPtrRemapVisitor;
 class TypeTreeGenerateVisitor;
+class SafeReadVisitor;
 template<bool kSwap>
 class StreamReadVisitorT;
 
@@ -232,6 +233,8 @@ void TransferScriptInstance(StreamReadVisitorT<true>& visitor, ScriptingObjectPt
 void TransferScriptInstance(StreamWriteVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                             MonoScriptCache* cache);
 void TransferScriptInstance(TypeTreeGenerateVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                            MonoScriptCache* cache);
+void TransferScriptInstance(SafeReadVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                             MonoScriptCache* cache);
 void TransferScriptInstance(PPtrRemapVisitor& visitor, ScriptingObjectPtr instance, ScriptingClassPtr klass,
                             MonoScriptCache* cache);

@@ -15,6 +15,7 @@
 #include "serialize/PPtrRemapVisitor.h"
 #include "serialize/StreamReadVisitor.h"
 #include "serialize/StreamWriteVisitor.h"
+#include "serialize/SafeReadVisitor.h"
 #include "serialize/TypeTreeGenerateVisitor.h"
 #include <cmath>
 #include <cstring>
@@ -237,6 +238,35 @@ struct TreeSample : QE::MonoBehaviour
     Inner* inner;
     ArrayOf<Plain*>* plains;
 };
+// The same script before and after its fields changed.
+struct OldLayout : QE::MonoBehaviour
+{
+    int32_t number;
+    String* removed;
+    float ratio;
+    int32_t asFloat;
+    QE::Vector3 v;
+    ArrayOf<int32_t>* ints;
+    String* name;
+    Inner* inner;
+    int32_t wasInt;
+    ArrayOf<Point>* points;
+    QE::Color32 color32;
+};
+struct NewLayout : QE::MonoBehaviour
+{
+    String* name;
+    float asFloat;
+    int32_t ratio;
+    QE::Vector4 v;
+    ArrayOf<int32_t>* ints;
+    int32_t added;
+    int32_t number;
+    Inner* inner;
+    uint64_t wasInt;
+    ArrayOf<Point>* points;
+    QE::Color32 color32;
+};
 struct References : QE::MonoBehaviour
 {
     int32_t number;
@@ -411,6 +441,34 @@ MRT_CLASS(TreeSample, QE::MonoBehaviour, "Game.dll", "Fields", "TreeSample")
     c.Field("tiny", &TreeSample::tiny);
     c.Field("inner", &TreeSample::inner);
     c.Field("plains", &TreeSample::plains);
+}
+MRT_CLASS(OldLayout, QE::MonoBehaviour, "Game.dll", "Fields", "OldLayout")
+{
+    c.Field("number", &OldLayout::number);
+    c.Field("removed", &OldLayout::removed);
+    c.Field("ratio", &OldLayout::ratio);
+    c.Field("asFloat", &OldLayout::asFloat);
+    c.Field("v", &OldLayout::v);
+    c.Field("ints", &OldLayout::ints);
+    c.Field("name", &OldLayout::name);
+    c.Field("inner", &OldLayout::inner);
+    c.Field("wasInt", &OldLayout::wasInt);
+    c.Field("points", &OldLayout::points);
+    c.Field("color32", &OldLayout::color32);
+}
+MRT_CLASS(NewLayout, QE::MonoBehaviour, "Game.dll", "Fields", "NewLayout")
+{
+    c.Field("name", &NewLayout::name);
+    c.Field("asFloat", &NewLayout::asFloat);
+    c.Field("ratio", &NewLayout::ratio);
+    c.Field("v", &NewLayout::v);
+    c.Field("ints", &NewLayout::ints);
+    c.Field("added", &NewLayout::added);
+    c.Field("number", &NewLayout::number);
+    c.Field("inner", &NewLayout::inner);
+    c.Field("wasInt", &NewLayout::wasInt);
+    c.Field("points", &NewLayout::points);
+    c.Field("color32", &NewLayout::color32);
 }
 MRT_CLASS(References, QE::MonoBehaviour, "Game.dll", "Fields", "References")
 {
@@ -962,6 +1020,69 @@ TEST_F(ScriptFieldTest, TypeTreeMatchesTheNodeDump)
     ASSERT_NE(sample->inner, nullptr);
     EXPECT_EQ(sample->inner->number, 42);
     EXPECT_EQ(sample->list, nullptr);
+}
+
+TEST_F(ScriptFieldTest, SafeReadFollowsAddedRemovedReorderedAndRetypedFields)
+{
+    RegisterBuiltinTypeConverters();
+    OldLayout* old = New<OldLayout>();
+    old->number = 11;
+    old->removed = mrt::StringNew("gone, with a variable size");
+    old->ratio = 2.5f;
+    old->asFloat = 7;
+    old->v = QE::Vector3(1, 2, 3);
+    old->ints = NewArray<int32_t>({4, 5, 6});
+    old->name = mrt::StringNew("named");
+    old->inner = New<Inner>();
+    old->inner->number = 99;
+    old->wasInt = -1;
+    old->points = NewArray<Point>({Point{1.5f, 2}, Point{3.5f, 4}});
+    old->color32 = QE::Color32(1, 2, 3, 4);
+    TypeTree tree;
+    TypeTreeGenerateVisitor generate(tree, 0);
+    generate.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+    TransferScriptInstance(generate, old, ClassOf<OldLayout>(), nullptr);
+    generate.EndTransfer();
+
+    for (uint32_t flags : {0u, uint32_t(kTransferSwapEndianess)})
+    {
+        SCOPED_TRACE(flags);
+        const Bytes bytes = Write(old, flags);
+        NewLayout* fresh = New<NewLayout>();
+        fresh->ratio = 8;
+        fresh->v.w = 9;
+        fresh->added = 13;
+        MemoryCacheReader source(bytes);
+        SafeReadVisitor reader;
+        reader.Init(TypeTreeCursor(tree), 0, int64_t(bytes.size()), flags, kMemTempAlloc);
+        reader.GetCachedReader().Init(&source, 0, bytes.size());
+        ConversionFunction converter = nullptr;
+        ASSERT_NE(reader.BeginTransfer("Base", "MonoBehaviour", &converter, true), 0);
+        TransferScriptInstance(reader, fresh, ClassOf<NewLayout>(), nullptr);
+        reader.EndTransfer();
+
+        EXPECT_EQ(Utf8(fresh->name), "named");
+        EXPECT_EQ(fresh->asFloat, 7.0f);  // "int" converts to a float
+        EXPECT_EQ(fresh->ratio, 8);       // "float" has no conversion to "int"
+        EXPECT_EQ(fresh->v.x, 1.0f);
+        EXPECT_EQ(fresh->v.z, 3.0f);
+        EXPECT_EQ(fresh->v.w, 9.0f);      // not stored: kept
+        ASSERT_NE(fresh->ints, nullptr);
+        EXPECT_EQ(fresh->ints->Length(), 3);
+        EXPECT_EQ(fresh->ints->Items()[2], 6);
+        EXPECT_EQ(fresh->added, 13);
+        EXPECT_EQ(fresh->number, 11);
+        ASSERT_NE(fresh->inner, nullptr);
+        EXPECT_EQ(fresh->inner->number, 99);
+        EXPECT_EQ(fresh->wasInt, 18446744073709551615ull);
+        ASSERT_NE(fresh->points, nullptr);
+        ASSERT_EQ(fresh->points->Length(), 2);
+        EXPECT_EQ(fresh->points->Items()[1].x, 3.5f);
+        EXPECT_EQ(fresh->points->Items()[1].y, 4);
+        EXPECT_EQ(fresh->color32.r, 1);
+        EXPECT_EQ(fresh->color32.a, 4);
+    }
+    ClearTypeConverters();
 }
 
 // ---------------------------------------------------------------------------
