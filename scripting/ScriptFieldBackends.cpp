@@ -1056,7 +1056,9 @@ void SafeReadNestedObjectArray(const ScriptFieldCommandData& data, ScriptFieldTr
     ConversionFunction converter = nullptr;
     if (visitor.BeginTransfer(data.fieldName, data.elementTypeName, &converter, true) == SafeReadVisitor::kAbsent)
         return;
-    int32_t count = ref.length < 0 ? 0 : ref.length;
+    // Only a stored count is looped over: without a stored "size" the
+    // array reads as empty.
+    int32_t count = 0;
     if (visitor.BeginArrayTransfer("Array", "Array", count) != SafeReadVisitor::kAbsent)
     {
         // The visitor bounds the stored count by the data left.

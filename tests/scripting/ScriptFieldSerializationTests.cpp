@@ -1082,6 +1082,27 @@ TEST_F(ScriptFieldTest, SafeReadFollowsAddedRemovedReorderedAndRetypedFields)
         EXPECT_EQ(fresh->color32.r, 1);
         EXPECT_EQ(fresh->color32.a, 4);
     }
+
+    // A stored tree whose arrays lack their "size": nothing is looped over,
+    // every node entered is left, and the fields after them still read.
+    for (size_t i = 0; i < tree.Nodes().size(); ++i)
+        if (std::strcmp(tree.GetString(tree.Nodes()[i].m_NameStrOffset), "size") == 0)
+            tree.SetFieldName(int(i), "sizf");
+    const Bytes bytes = Write(old);
+    NewLayout* fresh = New<NewLayout>();
+    fresh->points = NewArray<Point>({Point{7, 7}, Point{7, 7}, Point{7, 7}});
+    MemoryCacheReader source(bytes);
+    SafeReadVisitor reader;
+    reader.Init(TypeTreeCursor(tree), 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+    reader.GetCachedReader().Init(&source, 0, bytes.size());
+    ConversionFunction converter = nullptr;
+    ASSERT_NE(reader.BeginTransfer("Base", "MonoBehaviour", &converter, true), 0);
+    TransferScriptInstance(reader, fresh, ClassOf<NewLayout>(), nullptr);
+    reader.EndTransfer();
+    EXPECT_EQ(fresh->points->Length(), 0);
+    EXPECT_EQ(fresh->ints->Length(), 0);
+    EXPECT_EQ(fresh->number, 11);
+    EXPECT_EQ(fresh->color32.b, 3);
     ClearTypeConverters();
 }
 
