@@ -921,6 +921,9 @@ struct SafeLayerMask
     {
         t.SetVersion(2);
         t.Transfer(bits, "m_Bits");
+        // Masks of the first version gave bit 5 the meaning of bits 16 to 31.
+        if (t.IsOldVersion(1) && (bits & (1u << 5)) != 0)
+            bits |= 0xffff0000u;
     }
 };
 struct SafeReference

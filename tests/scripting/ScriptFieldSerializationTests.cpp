@@ -1106,6 +1106,34 @@ TEST_F(ScriptFieldTest, SafeReadFollowsAddedRemovedReorderedAndRetypedFields)
     ClearTypeConverters();
 }
 
+TEST_F(ScriptFieldTest, SafeReadWidensLayerMasksOfTheFirstVersion)
+{
+    TreeSample* sample = New<TreeSample>();
+    sample->mask.m_Mask = 0x21;
+    TypeTree tree;
+    TypeTreeGenerateVisitor generate(tree, 0);
+    generate.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+    TransferScriptInstance(generate, sample, ClassOf<TreeSample>(), nullptr);
+    generate.EndTransfer();
+    const Bytes bytes = Write(sample);
+    for (int version : {2, 1})
+    {
+        for (size_t i = 0; i < tree.Nodes().size(); ++i)
+            if (std::strcmp(tree.GetString(tree.Nodes()[i].m_TypeStrOffset), "BitField") == 0)
+                tree.Nodes()[i].m_Version = uint16_t(version);
+        TreeSample* back = New<TreeSample>();
+        MemoryCacheReader source(bytes);
+        SafeReadVisitor reader;
+        reader.Init(TypeTreeCursor(tree), 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+        reader.GetCachedReader().Init(&source, 0, bytes.size());
+        ConversionFunction converter = nullptr;
+        ASSERT_NE(reader.BeginTransfer("Base", "MonoBehaviour", &converter, true), 0);
+        TransferScriptInstance(reader, back, ClassOf<TreeSample>(), nullptr);
+        reader.EndTransfer();
+        EXPECT_EQ(uint32_t(back->mask.m_Mask), version == 1 ? 0xffff0021u : 0x21u);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Reference remapping
 
