@@ -19,6 +19,9 @@ public:
     void* GetUserData() const { return m_UserData; }
     void SetUserData(void* userData) { m_UserData = userData; }
     uint32_t GetMetaFlags() const { return m_MetaStack.back(); }
+    GenerateIDFunctor& GetFunctor() const { return m_Functor; }
+    // Whether the functor's answers replace the references.
+    bool GetWriteBack() const { return m_WriteBack; }
 
     bool IsReading() const { return false; }
     bool IsWriting() const { return false; }
