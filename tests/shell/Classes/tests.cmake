@@ -1,0 +1,1 @@
+quarn_test(shell/Classes quarn_engine quarn_ios)
