@@ -3,6 +3,7 @@
 #include "files/PlayerSettings.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLContext.h"
+#include "platform/ios/Host.h"
 #include "platform/ios/Views.h"
 #include "shell/Classes/Quarn/GlesHelper.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
@@ -252,13 +253,24 @@ void DisplayConnection::requestRenderingResolution(double width, double height)
 
 DisplayManager::DisplayManager()
 {
-    // The host's screen list is its main screen.
-    registerScreen(ios::Screen::Main());
+    if (ios::Host* host = ios::Host::Current())
+    {
+        host->DefaultCenter().AddObserver(this, ios::kScreenDidConnectNotification, nullptr, [this](const ios::Notification& n) {
+            screenDidConnect(static_cast<const ios::Screen*>(n.object));
+        });
+        host->DefaultCenter().AddObserver(this, ios::kScreenDidDisconnectNotification, nullptr, [this](const ios::Notification& n) {
+            screenDidDisconnect(static_cast<const ios::Screen*>(n.object));
+        });
+    }
+    for (const ios::Screen* screen : ios::Screen::Screens())
+        registerScreen(screen);
     m_MainDisplay = display(ios::Screen::Main());
 }
 
 DisplayManager::~DisplayManager()
 {
+    if (ios::Host* host = ios::Host::Current())
+        host->DefaultCenter().RemoveObserver(this);
     m_MainDisplay = nullptr;
     m_Connections.clear();
 }

@@ -294,6 +294,49 @@ TEST_F(DisplayTest, RenderingResolutionRequestTakesEffectAfterTheNextPresent)
     EXPECT_EQ(GetDisplayCount(), 1);
 }
 
+TEST_F(DisplayTest, ExternalScreenIsBroughtUpOnFirstUseAndGoesWithItsScreen)
+{
+    StartGraphics();
+    EXPECT_EQ(GetDisplayCount(), 1);
+    const ios::Screen* external = ios::Host::Current()->ConnectScreen(32, 20, 1);
+    EXPECT_EQ(GetDisplayCount(), 2);
+    DisplayConnection* connection = DisplayManager::Instance()->display(external);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->view(), nullptr);
+
+    // The first query makes its view and surface; null out pointers are skipped.
+    GetDisplayRenderingBuffers(external, nullptr, nullptr);
+    ASSERT_NE(connection->view(), nullptr);
+    QuarnDisplaySurfaceGLES* surface = connection->surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->systemWidth, 32u);
+    EXPECT_EQ(surface->systemHeight, 20u);
+    EXPECT_EQ(surface->allowScreenshot, 0);
+    EXPECT_NE(surface->context, GetMainDisplayGLESContext());
+    EXPECT_EQ(ios::GLContext::Current(), GetMainDisplayGLESContext());
+
+    // A resolution request applies after that display's next present.
+    SetDisplayRenderingResolution(external, 8, 6);
+    EXPECT_EQ(surface->targetWidth, 32u);
+    connection->view()->Layer()->SetKeepsPresentedFrames(true);
+    PresentDisplays();
+    EXPECT_EQ(surface->targetWidth, 8u);
+    EXPECT_EQ(surface->targetHeight, 6u);
+    EXPECT_NE(surface->targetFramebuffer, 0u);
+    EXPECT_EQ(connection->view()->Layer()->PresentedFrameCount(), 1u);
+
+    EXPECT_TRUE(ios::Host::Current()->DisconnectScreen(external));
+    EXPECT_EQ(GetDisplayCount(), 1);
+    EXPECT_FALSE(IsDisplayAvailable(external));
+    EXPECT_FALSE(ConsoleContains("OpenGLES error"));
+
+    // A screen never prepared only leaves the list.
+    const ios::Screen* unused = ios::Host::Current()->ConnectScreen(10, 10, 2);
+    EXPECT_EQ(GetDisplayCount(), 2);
+    ios::Host::Current()->DisconnectScreen(unused);
+    EXPECT_EQ(GetDisplayCount(), 1);
+}
+
 // A render delegate that asks for multisampling before each re-creation.
 class MultisampleDelegate : public RenderPluginDelegate
 {
