@@ -68,6 +68,8 @@ int main(int argc, char** argv)
         return 1;
     }
     CreateScreenManager();
+    // Portrait, as the default player settings ask.
+    GetScreenManager().SetRequestedOrientation(kPortrait);
     CreateMainDisplayUI();
     if (!ShowMainDisplayInWindow(&error))
     {

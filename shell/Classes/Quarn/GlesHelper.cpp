@@ -178,8 +178,18 @@ void CreateRenderingSurfaceGLES(QuarnDisplaySurfaceGLES* surface)
                                                                  &surface->videoPixelBuffer);
             surface->targetColorTexture = surface->videoTexture != nullptr ? GetGLTextureFromCVTextureCache(surface->videoTexture) : 0;
         }
-        else
+        // Without a texture of the cache (none made, or its texture failed)
+        // the target is a plain texture: a framebuffer without colour
+        // storage would render nothing.
+        if (surface->targetColorTexture == 0)
+        {
+            if (surface->videoTexture != nullptr)
+                ReleaseVideoTextureCacheObject(surface->videoTexture);
+            if (surface->videoPixelBuffer != nullptr)
+                ReleaseVideoTextureCacheObject(surface->videoPixelBuffer);
+            surface->videoTexture = surface->videoPixelBuffer = nullptr;
             glGenTextures(1, &surface->targetColorTexture);
+        }
 
         GLint previousTexture = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
@@ -189,7 +199,7 @@ void CreateRenderingSurfaceGLES(QuarnDisplaySurfaceGLES* surface)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         CHECK_GLES();
-        if (surface->videoTextureCache == nullptr)
+        if (surface->videoTexture == nullptr)
         {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             CHECK_GLES();

@@ -81,3 +81,26 @@ TEST(SplashScreen, LaunchImageNamesOfTheWorkedExamples)
     EXPECT_EQ(LaunchImageName(portraitOnly, 1024, 768, 2, true, 3), "LaunchImage-700-Portrait@2x~ipad");
 }
 }  // namespace
+
+namespace
+{
+TEST(SplashScreen, ActivityIndicatorShowsOnceAndNotForNegativeStyles)
+{
+    ios::View parent(100, 60);
+    ShowActivityIndicator(&parent, -1);
+    EXPECT_EQ(GetActivityIndicator(), nullptr);
+    ShowActivityIndicator(&parent, 2);
+    ActivityIndicator* indicator = GetActivityIndicator();
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(indicator->animating());
+    EXPECT_EQ(indicator->Superview(), &parent);
+    EXPECT_DOUBLE_EQ(indicator->centerX, 50);
+    EXPECT_DOUBLE_EQ(indicator->centerY, 30);
+    ShowActivityIndicator(&parent, 0);
+    EXPECT_EQ(GetActivityIndicator(), indicator);
+    EXPECT_EQ(indicator->style(), 2);
+    HideActivityIndicator();
+    EXPECT_EQ(GetActivityIndicator(), nullptr);
+    EXPECT_TRUE(parent.Subviews().empty());
+}
+}  // namespace
