@@ -166,6 +166,8 @@ uint32_t FramebufferGLES::CreateFramebuffer(const RenderTargetSetupGLES& setup)
             continue;
         if (IsGLESName(surface->renderbuffer))
             api.gl.glFramebufferRenderbuffer(target, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_RENDERBUFFER, surface->renderbuffer);
+        else if (IsGLESName(surface->texture))
+            api.gl.glFramebufferTexture2D(target, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, surface->texture, 0);
     }
     if (const RenderSurfaceGLES* depth = setup.depth; depth != nullptr && depth->HasStorage() && IsGLESName(depth->renderbuffer))
     {

@@ -21,16 +21,12 @@ void Describe(RenderSurfaceGLES& surface, bool color, const RenderSurfaceDescrip
 RenderSurfaceGLES* CreateRenderSurfaceRecordGLES(RenderSurfaceGLES* surface, bool color, uint32_t texture, uint32_t renderbuffer,
                                            uint32_t format, const RenderSurfaceDescription& description)
 {
-    if (texture != 0)
-    {
-        ReportError(LogModeError, __LINE__, "OpenGL ES device: surfaces over GL textures need the texture subsystem, which is not available");
-        return nullptr;
-    }
     if (surface == nullptr)
         surface = QuarnNew<RenderSurfaceGLES>(kMemGfxDevice);
     Describe(*surface, color, description);
     surface->flags = description.flags & ~uint32_t(RenderSurfaceGLES::kNoStorage);
-    surface->renderbuffer = renderbuffer;
+    surface->renderbuffer = texture != 0 ? 0 : renderbuffer;
+    surface->texture = texture;
     surface->glFormat = format;
     surface->textureID = TextureID();
     return surface;
@@ -43,6 +39,7 @@ RenderSurfaceGLES* CreateDummyRenderSurfaceRecordGLES(RenderSurfaceGLES* surface
     Describe(*surface, color, description);
     surface->flags = RenderSurfaceGLES::kNoStorage;
     surface->renderbuffer = 0;
+    surface->texture = 0;
     surface->glFormat = 0;
     surface->textureID = TextureID();
     return surface;

@@ -24,6 +24,7 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     uint8_t storeAction = kStoreKeep;
     bool backBuffer = false;      // stands for the context's default framebuffer
     uint32_t renderbuffer = 0;    // GL renderbuffer, 0 for a texture surface
+    uint32_t texture = 0;         // GL texture the shell owns (its display targets), else 0
     uint32_t glFormat = 0;        // GL internal format
     int32_t dimension = 2;        // 2 two-dimensional, 3 volume, 4 cube
     bool ownsStorage = false;     // the device made the storage and deletes it with the surface
@@ -42,9 +43,8 @@ struct RenderSurfaceDescription
 };
 
 // Creates (surface null) or updates in place an engine surface over a GL
-// renderbuffer the shell owns; the device never deletes that renderbuffer.
-// Surfaces over GL textures need the texture subsystem and are refused
-// (null, with an error report).
+// renderbuffer or a GL texture the shell owns (one of the two); the device
+// never deletes them.
 RenderSurfaceGLES* CreateRenderSurfaceRecordGLES(RenderSurfaceGLES* surface, bool color, uint32_t texture, uint32_t renderbuffer,
                                            uint32_t format, const RenderSurfaceDescription& description);
 // A surface without storage of the description's size (surface null: a new one).

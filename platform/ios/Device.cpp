@@ -96,6 +96,21 @@ void Device::SetOrientation(DeviceOrientation orientation)
         m_Center.Post(kDeviceOrientationDidChangeNotification, this);
 }
 
+const char* const kScreenDidConnectNotification = "UIScreenDidConnectNotification";
+const char* const kScreenDidDisconnectNotification = "UIScreenDidDisconnectNotification";
+
+std::vector<const Screen*> Screen::Screens()
+{
+    std::vector<const Screen*> screens;
+    if (Host* host = Host::Current())
+    {
+        screens.push_back(&host->MainScreen());
+        for (const auto& screen : host->ExternalScreens())
+            screens.push_back(screen.get());
+    }
+    return screens;
+}
+
 const Screen* Screen::Main()
 {
     Host* host = Host::Current();

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ios/DeviceProfile.h"
 #include <string>
+#include <vector>
 
 namespace ios
 {
@@ -62,15 +63,25 @@ private:
     int m_GeneratingOrientation = 0;
 };
 
-// The main screen: size in points (portrait) and its scale factors.
+// Posted with the screen as object when an external screen is connected or
+// (before it goes away) disconnected.
+extern const char* const kScreenDidConnectNotification;
+extern const char* const kScreenDidDisconnectNotification;
+
+// A screen: size in points (portrait for the main screen) and its scale
+// factors.
 class Screen
 {
 public:
     explicit Screen(const DeviceProfile& profile)
         : m_Width(profile.screenWidth), m_Height(profile.screenHeight), m_Scale(profile.screenScale),
           m_NativeScale(profile.screenNativeScale) {}
+    Screen(double width, double height, double scale, double nativeScale)
+        : m_Width(width), m_Height(height), m_Scale(scale), m_NativeScale(nativeScale) {}
 
     static const Screen* Main();
+    // The main screen first, then the connected external screens.
+    static std::vector<const Screen*> Screens();
 
     double Width() const { return m_Width; }
     double Height() const { return m_Height; }

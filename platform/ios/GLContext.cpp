@@ -308,7 +308,7 @@ bool GLContext::PresentRenderbuffer()
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
 
     std::vector<uint8_t> frame;
-    const bool read = drawable->m_KeepFrames || !drawable->m_CapturePath.empty();
+    const bool read = drawable->m_KeepFrames || !drawable->m_CapturePath.empty() || drawable->m_PresentHandler != nullptr;
     if (read)
         ReadRenderbuffer(GLuint(bound), width, height, &frame);
     drawable->Presented(width, height, read ? &frame : nullptr);
@@ -356,6 +356,8 @@ void GLDrawable::Presented(int storageWidth, int storageHeight, std::vector<uint
         m_CaptureError.clear();
         m_CaptureOK = WritePNGFile(path, frame->data(), storageWidth, storageHeight, &m_CaptureError);
     }
+    if (m_PresentHandler != nullptr && !frame->empty())
+        m_PresentHandler(frame->data(), storageWidth, storageHeight);
     if (m_KeepFrames)
     {
         m_LastFrame.swap(*frame);

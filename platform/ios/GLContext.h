@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,11 @@ public:
     // The next presented frame is written to the file as a PNG image. The
     // outcome of the last such capture: true when written, else the reason.
     void CaptureNextFrameToPNG(const std::string& path) { m_CapturePath = path; }
+
+    // While set, every presented frame is read back and handed over (RGBA8,
+    // rows from top to bottom): the window back end shows it in a window.
+    using PresentHandler = std::function<void(const uint8_t* rgba, int width, int height)>;
+    void SetPresentHandler(PresentHandler handler) { m_PresentHandler = std::move(handler); }
     bool LastCaptureSucceeded(std::string* reason) const;
 
     GLDrawable(const GLDrawable&) = delete;
@@ -121,6 +127,7 @@ private:
     int m_LastFrameWidth = 0;
     int m_LastFrameHeight = 0;
     std::string m_CapturePath;
+    PresentHandler m_PresentHandler;
     bool m_CaptureOK = false;
     std::string m_CaptureError = "no capture was made";
 };

@@ -66,6 +66,26 @@ Host::Host(DeviceProfile profile, std::string dataHome, std::string bundleRoot, 
 
 Host::~Host() = default;
 
+const Screen* Host::ConnectScreen(double width, double height, double scale)
+{
+    m_ExternalScreens.push_back(std::make_unique<Screen>(width, height, scale, scale));
+    const Screen* screen = m_ExternalScreens.back().get();
+    m_Center.Post(kScreenDidConnectNotification, screen);
+    return screen;
+}
+
+bool Host::DisconnectScreen(const Screen* screen)
+{
+    for (auto it = m_ExternalScreens.begin(); it != m_ExternalScreens.end(); ++it)
+        if (it->get() == screen)
+        {
+            m_Center.Post(kScreenDidDisconnectNotification, screen);
+            m_ExternalScreens.erase(it);
+            return true;
+        }
+    return false;
+}
+
 Host* Host::Start(const HostOptions& options, std::string* error)
 {
     std::lock_guard<std::mutex> lock(g_HostLock);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ios
 {
@@ -46,6 +47,12 @@ public:
     Application& App() { return m_Application; }
     Device& CurrentDevice() { return m_Device; }
     const Screen& MainScreen() const { return m_Screen; }
+    const std::vector<std::unique_ptr<Screen>>& ExternalScreens() const { return m_ExternalScreens; }
+    // An external screen is plugged in (the connect notification follows) or
+    // taken away (the disconnect notification comes first; false when the
+    // screen is not connected).
+    const Screen* ConnectScreen(double width, double height, double scale);
+    bool DisconnectScreen(const Screen* screen);
     const Bundle& MainBundle() const { return m_Bundle; }
     UserDefaults& StandardDefaults() { return *m_Defaults; }
     InputRouter& Input() { return m_Input; }
@@ -75,6 +82,7 @@ private:
     RunLoop m_RunLoop;
     NotificationCenter m_Center;
     Screen m_Screen;
+    std::vector<std::unique_ptr<Screen>> m_ExternalScreens;
     Bundle m_Bundle;
     Device m_Device;
     Application m_Application;

@@ -1,4 +1,5 @@
 #include "platform/ios/Injection.h"
+#include "platform/ios/Views.h"
 #include "platform/ios/Host.h"
 
 namespace ios
@@ -87,6 +88,9 @@ void SetDeviceOrientation(DeviceOrientation orientation)
 {
     QUARN_WITH_HOST();
     host->CurrentDevice().SetOrientation(orientation);
+    // The system turns the interface with the device when the key window's
+    // root controller allows it.
+    AttemptRotationToDeviceOrientation();
 }
 
 void AdvanceTime(double seconds)

@@ -4,6 +4,7 @@
 #include "platform/ios/GLContext.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/Quarn/GlesHelper.h"
+#include "shell/Classes/QuarnAppControllerViewHandling.h"
 
 namespace
 {
@@ -59,9 +60,10 @@ void* GetMetalDevice() { return nullptr; }
 
 void NotifyPresent(const QuarnFrameStats&)
 {
-    // The statistics are not read. The present-suppression and
-    // application-inactive flags come with the view controller and the
-    // application delegate.
+    // The statistics are not read. While a re-created surface gets its first
+    // frame nothing is presented.
+    if (GetQuarnAppUI().skipPresent)
+        return;
     PresentDisplays();
 }
 

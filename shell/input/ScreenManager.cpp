@@ -226,9 +226,3 @@ bool IsAutorotating()
 {
     return g_Screen.requestedOrientation == kAutoRotation;
 }
-
-void QueryTargetResolution(int* width, int* height)
-{
-    *width = g_Screen.requestedWidth > 0 ? g_Screen.requestedWidth : g_Screen.screenWidth;
-    *height = g_Screen.requestedHeight > 0 ? g_Screen.requestedHeight : g_Screen.screenHeight;
-}

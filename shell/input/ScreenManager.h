@@ -136,5 +136,3 @@ void SetScreenSize(int width, int height);
 // The requested orientation, or the current one while rotating automatically.
 int GetTargetOrientation();
 bool IsAutorotating();
-// The rendering size: the requested size where set, else the screen size.
-void QueryTargetResolution(int* width, int* height);

@@ -19,8 +19,8 @@ void DeleteFramebufferGLES(uint32_t framebuffer);
 // Reports a framebuffer that is not complete; true when it is complete.
 bool CheckFramebufferGLES(uint32_t framebuffer);
 
-// Creates, or updates in place, an engine surface over a GL renderbuffer the
-// shell owns (surfaces over GL textures are refused: null). Null surface: a new one.
+// Creates, or updates in place, an engine surface over a GL renderbuffer or
+// (texture not 0) a GL texture the shell owns. Null surface: a new one.
 RenderSurfaceBase* CreateRenderSurfaceGLES(RenderSurfaceBase* surface, bool color, uint32_t texture, uint32_t renderbuffer,
                                            uint32_t format, const RenderSurfaceDescription& description);
 // A surface without storage of the description's size.
@@ -35,3 +35,12 @@ void QuarnSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dep
 // Start of a frame: OpenGL ES adopts the pair as back buffer and binds it,
 // then the displays start their frame.
 void QuarnStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Draws the colour surface (over a GL texture) into the system pair's
+// framebuffer, stretched to its size. Errors are reported and nothing is drawn.
+void BlitToSystemBuffers(RenderSurfaceBase* color, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth);
+// Whether a screenshot of the next frame was asked for. Nothing in the
+// engine asks for one yet: always false.
+bool IsScreenshotRequested();
+// Takes a requested screenshot from the bound read framebuffer; with no
+// request pending there is nothing to take.
+void CaptureScreenshot();

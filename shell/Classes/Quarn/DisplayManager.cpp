@@ -1,52 +1,460 @@
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "core/log/LogOutput.h"
+#include "files/PlayerSettings.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLContext.h"
+#include "platform/ios/Host.h"
+#include "platform/ios/Views.h"
 #include "shell/Classes/Quarn/GlesHelper.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/input/ScreenManager.h"
+#include "shell/platform/DeviceIdentity.h"
 #include <cmath>
 
 namespace
 {
-ios::GLDrawable* gMainLayer = nullptr;
-QuarnDisplaySurfaceGLES* gMainSurface = nullptr;
+DisplayManager* gInstance = nullptr;
 
-// initRendering: the record, once, with the display's own context in the
-// share group of the context made at the API choice.
-QuarnDisplaySurfaceGLES* InitRendering()
+bool IsGLES(int api) { return api == apiOpenGLES2 || api == apiOpenGLES3; }
+
+bool DisableDepthAndStencilSetting()
 {
-    if (gMainSurface != nullptr)
-        return gMainSurface;
-    const int api = QuarnSelectedRenderingAPI();
-    if (api != apiOpenGLES2 && api != apiOpenGLES3)
-        return nullptr;
-    QuarnDisplaySurfaceGLES* surface = new QuarnDisplaySurfaceGLES();
-    surface->layer = GetMainDisplayLayer();
-    surface->context = CreateSharedEAGLContext(GetMainEAGLContextForAPI(), api);
-    surface->api = api;
-    gMainSurface = surface;
-    return surface;
+    PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->disableDepthAndStencilBuffers;
+}
+
+// The main display's window and plain view, made when the engine starts
+// rendering before the application controller handed over its own.
+std::unique_ptr<ios::Window> gFallbackWindow;
+std::unique_ptr<ios::View> gFallbackView;
+
+DisplayConnection* MainDisplayWithView()
+{
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    if (main != nullptr && main->view() == nullptr)
+    {
+        const ios::Screen* screen = ios::Screen::Main();
+        gFallbackWindow = std::make_unique<ios::Window>(screen);
+        gFallbackView = std::make_unique<ios::View>(gFallbackWindow->Width(), gFallbackWindow->Height());
+        gFallbackView->SetContentScaleFactor(ScreenScaleFactor(screen));
+        gFallbackWindow->AddSubview(gFallbackView.get());
+        main->createWithWindow(gFallbackWindow.get(), gFallbackView.get());
+    }
+    return main;
 }
 }  // namespace
 
-ios::GLDrawable* GetMainDisplayLayer()
+float ScreenScaleFactor(const ios::Screen* screen)
 {
-    if (gMainLayer == nullptr)
-    {
-        const ios::Screen* screen = ios::Screen::Main();
-        const double scale = screen != nullptr ? (screen->NativeScale() > 0 ? screen->NativeScale() : screen->Scale()) : 0.0;
-        const int width = screen != nullptr ? int(std::lround(screen->Width()) * scale) : 0;
-        const int height = screen != nullptr ? int(std::lround(screen->Height()) * scale) : 0;
-        gMainLayer = new ios::GLDrawable(width, height);
-    }
-    return gMainLayer;
+    if (screen == nullptr)
+        return 1.0f;
+    return float(screen->NativeScale() > 0 ? screen->NativeScale() : screen->Scale());
 }
 
-QuarnDisplaySurfaceGLES* GetMainDisplaySurfaceGLES() { return gMainSurface; }
+// ---------------------------------------------------------------------------
+// DisplayConnection
+
+DisplayConnection::DisplayConnection(const ios::Screen* screen) : m_Screen(screen)
+{
+    // The screen's mode is its preferred one: its size in pixels.
+    if (screen != nullptr)
+    {
+        m_ScreenWidth = screen->Width() * screen->Scale();
+        m_ScreenHeight = screen->Height() * screen->Scale();
+    }
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    if (m_Surface != nullptr)
+    {
+        if (IsGLES(m_Surface->api))
+        {
+            QuarnDisplaySurfaceGLES* surface = surfaceGLES();
+            DestroySystemRenderingSurfaceGLES(surface);
+            DestroyRenderingSurfaceGLES(surface);
+            DestroySharedDepthbufferGLES(surface);
+            {
+                EAGLContextScope scope(surface);
+                DestroyEngineRenderBuffersGLES(surface);
+            }
+            if (ios::GLContext::Current() == surface->context)
+                ios::GLContext::SetCurrent(nullptr);
+            delete surface->context;
+            delete surface;
+        }
+        else
+            delete m_Surface;
+        m_Surface = nullptr;
+    }
+    m_View = nullptr;
+    m_Window = nullptr;
+    m_OwnedView.reset();
+    m_OwnedWindow.reset();
+}
+
+QuarnDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
+{
+    if (m_Surface != nullptr && m_Surface->api == apiMetal)
+        ReportError(LogModeAssert, __LINE__, "_surface->api != apiMetal");
+    return static_cast<QuarnDisplaySurfaceGLES*>(m_Surface);
+}
+
+void DisplayConnection::createWithWindow(ios::Window* window, ios::View* view)
+{
+    m_Window = window;
+    m_View = view;
+    if (view != nullptr)
+    {
+        // Rounded half away from zero in single precision, then scaled.
+        const float scale = float(view->ContentScaleFactor());
+        m_ScreenWidth = double(std::roundf(float(view->Width())) * scale);
+        m_ScreenHeight = double(std::roundf(float(view->Height())) * scale);
+    }
+}
+
+void DisplayConnection::createView(bool useForRendering, bool showRightAway)
+{
+    (void)useForRendering;   // every view of this host can be rendered into
+    if (m_Screen == ios::Screen::Main())
+    {
+        ReportError(LogModeAssert, __LINE__, "DisplayConnection for mainScreen should be created with createWithWindow:andView:");
+        return;
+    }
+    if (m_View == nullptr)
+    {
+        m_OwnedWindow = std::make_unique<ios::Window>(m_Screen);
+        m_OwnedView = std::make_unique<ios::View>(m_OwnedWindow->Width(), m_OwnedWindow->Height());
+        m_OwnedView->SetContentScaleFactor(ScreenScaleFactor(m_Screen));
+        createWithWindow(m_OwnedWindow.get(), m_OwnedView.get());
+    }
+    if (showRightAway)
+    {
+        m_Window->AddSubview(m_View);
+        m_Window->MakeKeyAndVisible();
+    }
+}
+
+void DisplayConnection::shouldShowWindow(bool show)
+{
+    if (m_Window == nullptr)
+        return;
+    m_Window->SetHidden(!show);
+    m_Window->SetScreen(show ? m_Screen : nullptr);
+}
+
+void DisplayConnection::initRendering()
+{
+    if (m_Surface != nullptr)
+        return;
+    const int api = QuarnSelectedRenderingAPI();
+    if (!IsGLES(api))
+    {
+        // Metal surfaces need a Metal device, which this host has none of.
+        ReportError(LogModeError, __LINE__, "DisplayConnection: no display surface can be made for rendering API %d", api);
+        return;
+    }
+    QuarnDisplaySurfaceGLES* surface = new QuarnDisplaySurfaceGLES();
+    surface->layer = m_View != nullptr ? m_View->Layer() : nullptr;
+    surface->context = CreateSharedEAGLContext(GetMainEAGLContextForAPI(), api);
+    surface->api = api;
+    m_Surface = surface;
+}
+
+void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
+{
+    initRendering();
+    QuarnDisplaySurfaceGLES* surface = static_cast<QuarnDisplaySurfaceGLES*>(m_Surface);
+    if (surface == nullptr || !IsGLES(surface->api) || surface->context == nullptr || surface->layer == nullptr)
+        return;
+    // 2. The system size: the view's bounds times the screen's scale factor.
+    const float scale = ScreenScaleFactor(m_Screen);
+    const double systemWidth = m_View->Width() * scale;
+    const double systemHeight = m_View->Height() * scale;
+    m_ScreenWidth = systemWidth;
+    m_ScreenHeight = systemHeight;
+    const uint32_t newSystemWidth = uint32_t(systemWidth), newSystemHeight = uint32_t(systemHeight);
+    // 3, 4.
+    const bool systemChanged = newSystemWidth != surface->systemWidth || newSystemHeight != surface->systemHeight;
+    const bool multisampling = IsMultisamplingSupportedGLES();
+    const bool msaaChanged = multisampling && params.msaaSampleCount != surface->msaaSampleCount;
+    // 5.
+    const uint32_t targetWidth = params.renderWidth > 0 ? uint32_t(params.renderWidth) : newSystemWidth;
+    const uint32_t targetHeight = params.renderHeight > 0 ? uint32_t(params.renderHeight) : newSystemHeight;
+    bool targetDue, depthDue;
+    if (targetWidth != surface->targetWidth || targetHeight != surface->targetHeight || systemChanged)
+        targetDue = depthDue = true;
+    else
+    {
+        targetDue = msaaChanged || (params.useVideoTextureCache != 0) != (surface->useVideoTextureCache != 0);
+        depthDue = msaaChanged || (params.disableDepthAndStencil != 0) != (surface->disableDepthAndStencil != 0);
+    }
+    // 6.
+    surface->disableDepthAndStencil = params.disableDepthAndStencil;
+    surface->systemWidth = newSystemWidth;
+    surface->systemHeight = newSystemHeight;
+    surface->targetWidth = targetWidth;
+    surface->targetHeight = targetHeight;
+    surface->msaaSampleCount = multisampling ? params.msaaSampleCount : 0;
+    surface->useVideoTextureCache = params.useVideoTextureCache;
+    surface->srgb = params.srgb;
+    // 7, 8. The layer's storage takes the system size.
+    const bool systemDue = systemChanged || surface->systemFramebuffer == 0;
+    if (systemDue)
+    {
+        surface->layer->SetSize(int(newSystemWidth), int(newSystemHeight));
+        CreateSystemRenderingSurfaceGLES(surface);
+    }
+    if (targetDue)
+        CreateRenderingSurfaceGLES(surface);
+    if (depthDue)
+        CreateSharedDepthbufferGLES(surface);
+    if (systemDue || targetDue || depthDue)
+    {
+        EAGLContextScope scope(surface);
+        CreateEngineRenderBuffersGLES(surface);
+    }
+}
+
+void DisplayConnection::present()
+{
+    if (m_Surface == nullptr)
+        return;
+    if (IsGLES(m_Surface->api))
+    {
+        PreparePresentGLES(surfaceGLES());
+        PresentGLES(surfaceGLES());
+    }
+    if (m_NeedRecreateSurface)
+    {
+        RenderingSurfaceParams params;
+        params.msaaSampleCount = m_Surface->msaaSampleCount;
+        params.renderWidth = int32_t(m_RequestedWidth);
+        params.renderHeight = int32_t(m_RequestedHeight);
+        params.srgb = m_Surface->srgb;
+        params.disableDepthAndStencil = m_Surface->disableDepthAndStencil;
+        params.useVideoTextureCache = m_Surface->videoTextureCache != nullptr;
+        recreateSurface(params);
+        m_NeedRecreateSurface = false;
+        m_RequestedWidth = m_Surface->targetWidth;
+        m_RequestedHeight = m_Surface->targetHeight;
+    }
+}
+
+void DisplayConnection::requestRenderingResolution(double width, double height)
+{
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    m_NeedRecreateSurface = true;
+}
+
+// ---------------------------------------------------------------------------
+// DisplayManager
+
+DisplayManager::DisplayManager()
+{
+    if (ios::Host* host = ios::Host::Current())
+    {
+        host->DefaultCenter().AddObserver(this, ios::kScreenDidConnectNotification, nullptr, [this](const ios::Notification& n) {
+            screenDidConnect(static_cast<const ios::Screen*>(n.object));
+        });
+        host->DefaultCenter().AddObserver(this, ios::kScreenDidDisconnectNotification, nullptr, [this](const ios::Notification& n) {
+            screenDidDisconnect(static_cast<const ios::Screen*>(n.object));
+        });
+    }
+    for (const ios::Screen* screen : ios::Screen::Screens())
+        registerScreen(screen);
+    m_MainDisplay = display(ios::Screen::Main());
+}
+
+DisplayManager::~DisplayManager()
+{
+    if (ios::Host* host = ios::Host::Current())
+        host->DefaultCenter().RemoveObserver(this);
+    m_MainDisplay = nullptr;
+    m_Connections.clear();
+}
+
+void DisplayManager::Initialize()
+{
+    if (gInstance != nullptr)
+    {
+        ReportError(LogModeAssert, __LINE__, "[DisplayManager Initialize] called after creating handler");
+        return;
+    }
+    gInstance = new DisplayManager();
+}
+
+DisplayManager* DisplayManager::Instance()
+{
+    if (gInstance == nullptr)
+        gInstance = new DisplayManager();
+    return gInstance;
+}
+
+DisplayManager* DisplayManager::Existing() { return gInstance; }
+
+void DisplayManager::Destroy()
+{
+    delete gInstance;
+    gInstance = nullptr;
+}
+
+DisplayConnection* DisplayManager::display(const ios::Screen* screen) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.first == screen)
+            return entry.second.get();
+    return nullptr;
+}
+
+void DisplayManager::enumerateDisplays(const std::function<void(DisplayConnection*)>& block) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second->surface() != nullptr)
+            block(entry.second.get());
+}
+
+void DisplayManager::startFrameRendering()
+{
+    enumerateDisplays([](DisplayConnection* display) {
+        if (IsGLES(display->surface()->api))
+            StartFrameRenderingGLES(display->surfaceGLES());
+    });
+}
+
+void DisplayManager::endFrameRendering()
+{
+    enumerateDisplays([](DisplayConnection* display) {
+        if (IsGLES(display->surface()->api))
+            EndFrameRenderingGLES(display->surfaceGLES());
+    });
+}
+
+void DisplayManager::present()
+{
+    enumerateDisplays([](DisplayConnection* display) { display->present(); });
+}
+
+void DisplayManager::registerScreen(const ios::Screen* screen)
+{
+    if (screen == nullptr)
+        return;
+    for (auto& entry : m_Connections)
+        if (entry.first == screen)
+        {
+            entry.second = std::make_unique<DisplayConnection>(screen);
+            return;
+        }
+    m_Connections.emplace_back(screen, std::make_unique<DisplayConnection>(screen));
+}
+
+void DisplayManager::screenDidConnect(const ios::Screen* screen)
+{
+    registerScreen(screen);
+    updateDisplayListInQuarn();
+}
+
+void DisplayManager::screenDidDisconnect(const ios::Screen* screen)
+{
+    for (auto it = m_Connections.begin(); it != m_Connections.end(); ++it)
+    {
+        if (it->first != screen)
+            continue;
+        // Cameras rendering into the display's buffers are switched back to
+        // the back buffer by the engine once its cameras exist; the buffers
+        // themselves go with the connection.
+        if (it->second.get() == m_MainDisplay)
+            m_MainDisplay = nullptr;
+        m_Connections.erase(it);
+        break;
+    }
+    updateDisplayListInQuarn();
+}
+
+void DisplayManager::updateDisplayListInQuarn()
+{
+    // The scripting layer's display list comes with the scripting API of
+    // displays; the connections above are what it will be handed.
+}
+
+// ---------------------------------------------------------------------------
+// Entry points
+
+int GetDisplayCount()
+{
+    return DisplayManager::Instance()->displayCount();
+}
+
+bool IsDisplayAvailable(const ios::Screen* screen)
+{
+    return DisplayManager::Instance()->displayAvailable(screen);
+}
+
+void PrepareDisplayForRendering(const ios::Screen* screen)
+{
+    DisplayConnection* display = DisplayManager::Instance()->display(screen);
+    if (display == nullptr)
+        return;
+    if (display->view() == nullptr)
+    {
+        if (display == DisplayManager::Instance()->mainDisplay())
+            MainDisplayWithView();
+        else
+            display->createView(true);
+    }
+    QuarnDisplaySurfaceBase* surface = display->surface();
+    const bool missing = surface == nullptr || (IsGLES(surface->api) && display->surfaceGLES()->systemFramebuffer == 0);
+    if (!missing)
+        return;
+    RenderingSurfaceParams params = {0, -1, -1, 0, DisableDepthAndStencilSetting() ? 1 : 0, 0};
+    display->recreateSurface(params);
+    if (IsGLES(QuarnSelectedRenderingAPI()))
+    {
+        if (ios::GLContext* context = GetMainDisplayGLESContext())
+            ios::GLContext::SetCurrent(context);
+        if (QuarnDisplaySurfaceGLES* main = GetMainDisplaySurfaceGLES())
+            StartFrameRenderingGLES(main);
+    }
+}
+
+void GetDisplaySystemSize(const ios::Screen* screen, int* width, int* height)
+{
+    PrepareDisplayForRendering(screen);
+    DisplayConnection* display = DisplayManager::Instance()->display(screen);
+    QuarnDisplaySurfaceBase* surface = display != nullptr ? display->surface() : nullptr;
+    *width = surface != nullptr ? int(surface->systemWidth) : 0;
+    *height = surface != nullptr ? int(surface->systemHeight) : 0;
+}
+
+void GetDisplayRenderingBuffers(const ios::Screen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth)
+{
+    PrepareDisplayForRendering(screen);
+    DisplayConnection* display = DisplayManager::Instance()->display(screen);
+    QuarnDisplaySurfaceBase* surface = display != nullptr ? display->surface() : nullptr;
+    if (color != nullptr)
+        *color = surface != nullptr ? surface->engineColorBuffer : nullptr;
+    if (depth != nullptr)
+        *depth = surface != nullptr ? surface->engineDepthBuffer : nullptr;
+}
+
+void SetDisplayRenderingResolution(const ios::Screen* screen, int width, int height)
+{
+    PrepareDisplayForRendering(screen);
+    DisplayManager* manager = DisplayManager::Instance();
+    DisplayConnection* display = manager->display(screen);
+    if (display == nullptr)
+        return;
+    if (display == manager->mainDisplay())
+        RequestMainDisplayResolution(unsigned(width), unsigned(height));
+    else
+        display->requestRenderingResolution(width, height);
+}
 
 ios::GLContext* GetMainDisplayGLESContext()
 {
-    return gMainSurface != nullptr ? gMainSurface->context : nullptr;
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    return surface != nullptr ? surface->context : nullptr;
 }
 
 ios::GLContext* GetMainEAGLContext()
@@ -54,88 +462,67 @@ ios::GLContext* GetMainEAGLContext()
     return GetMainDisplayGLESContext();
 }
 
+void StartFrameRendering()
+{
+    if (DisplayManager* manager = DisplayManager::Existing())
+        manager->startFrameRendering();
+}
+
 void RequestMainDisplayResolution(unsigned width, unsigned height)
 {
     PrintConsole("Requesting Resolution: %ux%u\n", width, height);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->RequestResolution(int(width), int(height), true, 0);
+}
+
+ios::GLDrawable* GetMainDisplayLayer()
+{
+    DisplayConnection* main = MainDisplayWithView();
+    return main != nullptr && main->view() != nullptr ? main->view()->Layer() : nullptr;
+}
+
+QuarnDisplaySurfaceGLES* GetMainDisplaySurfaceGLES()
+{
+    DisplayManager* manager = DisplayManager::Existing();
+    DisplayConnection* main = manager != nullptr ? manager->mainDisplay() : nullptr;
+    if (main == nullptr || main->surface() == nullptr || !IsGLES(main->surface()->api))
+        return nullptr;
+    return main->surfaceGLES();
 }
 
 void InitMainDisplayRendering(int* width, int* height)
 {
-    ios::GLDrawable* layer = GetMainDisplayLayer();
-    *width = layer->Width();
-    *height = layer->Height();
+    DisplayConnection* main = MainDisplayWithView();
+    QueryTargetResolution(width, height);
     RequestMainDisplayResolution(unsigned(*width), unsigned(*height));
-    InitRendering();
+    if (main != nullptr)
+        main->initRendering();
 }
 
 void RecreateMainDisplaySurface(const RenderingSurfaceParams& params)
 {
-    QuarnDisplaySurfaceGLES* surface = InitRendering();
-    if (surface == nullptr || surface->context == nullptr)
-        return;
-    const uint32_t systemWidth = uint32_t(surface->layer->Width());
-    const uint32_t systemHeight = uint32_t(surface->layer->Height());
-    const bool systemChanged = systemWidth != surface->systemWidth || systemHeight != surface->systemHeight;
-    const uint32_t targetWidth = params.renderWidth > 0 ? uint32_t(params.renderWidth) : systemWidth;
-    const uint32_t targetHeight = params.renderHeight > 0 ? uint32_t(params.renderHeight) : systemHeight;
-    if (targetWidth != systemWidth || targetHeight != systemHeight || params.msaaSampleCount > 1 || params.useVideoTextureCache)
-        LogOutputOnce("Rendering at another size than the screen's, multisampled or through a video texture is not available; "
-                      "the screen's own size is used",
-                      LogModeWarning, 0);
-    const bool depthChanged = systemChanged || params.disableDepthAndStencil != surface->disableDepthAndStencil;
-    surface->disableDepthAndStencil = params.disableDepthAndStencil;
-    surface->systemWidth = systemWidth;
-    surface->systemHeight = systemHeight;
-    surface->targetWidth = systemWidth;
-    surface->targetHeight = systemHeight;
-    surface->msaaSampleCount = 0;
-    surface->useVideoTextureCache = 0;
-    surface->srgb = params.srgb;
-
-    const bool systemDue = systemChanged || surface->systemFramebuffer == 0;
-    if (systemDue)
-        CreateSystemRenderingSurfaceGLES(surface);
-    if (systemDue || depthChanged)
-        CreateSharedDepthbufferGLES(surface);
-    if (systemDue || depthChanged || surface->engineColorBuffer == nullptr)
-        CreateEngineRenderBuffersGLES(surface);
+    if (DisplayConnection* main = MainDisplayWithView())
+        main->recreateSurface(params);
 }
 
 void RecreateMainDisplaySurface()
 {
-    RenderingSurfaceParams params = {};
-    params.renderWidth = -1;
-    params.renderHeight = -1;
+    RenderingSurfaceParams params = {0, -1, -1, 0, DisableDepthAndStencilSetting() ? 1 : 0, 0};
     RecreateMainDisplaySurface(params);
 }
 
 void PresentDisplays()
 {
-    if (gMainSurface == nullptr)
-        return;
-    PreparePresentGLES(gMainSurface);
-    PresentGLES(gMainSurface);
-}
-
-void StartFrameRendering()
-{
-    if (gMainSurface != nullptr)
-        StartFrameRenderingGLES(gMainSurface);
+    if (DisplayManager* manager = DisplayManager::Existing())
+    {
+        manager->present();
+        manager->endFrameRendering();
+    }
 }
 
 void DestroyMainDisplay()
 {
-    if (gMainSurface != nullptr)
-    {
-        DestroySystemRenderingSurfaceGLES(gMainSurface);
-        DestroySharedDepthbufferGLES(gMainSurface);
-        DestroyEngineRenderBuffersGLES(gMainSurface);
-        if (ios::GLContext::Current() == gMainSurface->context)
-            ios::GLContext::SetCurrent(nullptr);
-        delete gMainSurface->context;
-        delete gMainSurface;
-        gMainSurface = nullptr;
-    }
-    delete gMainLayer;
-    gMainLayer = nullptr;
+    DisplayManager::Destroy();
+    gFallbackView.reset();
+    gFallbackWindow.reset();
 }

@@ -1,12 +1,18 @@
 #pragma once
 #include "shell/Classes/Quarn/RenderingSurfaceParams.h"
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 struct RenderSurfaceBase;
 namespace ios
 {
 class GLContext;
 class GLDrawable;
+class Screen;
+class View;
+class Window;
 }
 
 // The part of a display surface common to both APIs.
@@ -48,35 +54,134 @@ struct QuarnDisplaySurfaceGLES : QuarnDisplaySurfaceBase
     uint32_t depthFormat = 0;
 };
 
-// The main display. Only the main screen's display is kept here so far, and
-// only with OpenGL ES: external screens, off-screen targets at another size,
-// multisampling and video texture caches come with the rest of the display
-// manager.
 
-// The main view's layer, made on first use at the main screen's size in
-// pixels (empty without a running device host).
-ios::GLDrawable* GetMainDisplayLayer();
-// The main display's surface; null before rendering starts on it.
-QuarnDisplaySurfaceGLES* GetMainDisplaySurfaceGLES();
+// One screen of the device with its window, view and display surface.
+class DisplayConnection
+{
+public:
+    // init: keeps the screen; no view and no surface yet.
+    explicit DisplayConnection(const ios::Screen* screen);
+    // Destroys the surface's GL objects and engine buffers, then the record;
+    // a window and view this connection made go with it.
+    ~DisplayConnection();
+
+    const ios::Screen* screen() const { return m_Screen; }
+    ios::Window* window() const { return m_Window; }
+    ios::View* view() const { return m_View; }
+    double screenWidth() const { return m_ScreenWidth; }
+    double screenHeight() const { return m_ScreenHeight; }
+    QuarnDisplaySurfaceBase* surface() const { return m_Surface; }
+    // The record typed for OpenGL ES; an assertion on a Metal surface.
+    QuarnDisplaySurfaceGLES* surfaceGLES() const;
+
+    // Adopts the main display's window and view (the application
+    // controller's; this connection does not own them).
+    void createWithWindow(ios::Window* window, ios::View* view);
+    // A window and a view of the screen's bounds for an external screen (an
+    // assertion for the main screen); shown right away when asked.
+    void createView(bool useForRendering, bool showRightAway = true);
+    void shouldShowWindow(bool show);
+    // Makes the surface record once: the layer, and a context in the share
+    // group of the context made at the API choice.
+    void initRendering();
+    // Re-creates what the request and the view's current size make due.
+    void recreateSurface(RenderingSurfaceParams params);
+    // Resolves and presents the frame, then applies a pending resolution request.
+    void present();
+    // Takes effect after the next present.
+    void requestRenderingResolution(double width, double height);
+
+    DisplayConnection(const DisplayConnection&) = delete;
+    DisplayConnection& operator=(const DisplayConnection&) = delete;
+
+private:
+    bool m_NeedRecreateSurface = false;
+    double m_RequestedWidth = -1, m_RequestedHeight = -1;
+    const ios::Screen* m_Screen;
+    ios::Window* m_Window = nullptr;
+    ios::View* m_View = nullptr;
+    double m_ScreenWidth = 0, m_ScreenHeight = 0;
+    QuarnDisplaySurfaceBase* m_Surface = nullptr;
+    std::unique_ptr<ios::Window> m_OwnedWindow;
+    std::unique_ptr<ios::View> m_OwnedView;
+};
+
+// The displays of the device: one connection per screen.
+class DisplayManager
+{
+public:
+    // Creates the instance; a second call is an assertion failure.
+    static void Initialize();
+    // The instance, created on first call.
+    static DisplayManager* Instance();
+    // The instance when one exists, else null.
+    static DisplayManager* Existing();
+    // Destroys the instance and every connection.
+    static void Destroy();
+
+    DisplayConnection* mainDisplay() const { return m_MainDisplay; }
+    int displayCount() const { return int(m_Connections.size()); }
+    DisplayConnection* display(const ios::Screen* screen) const;
+    bool displayAvailable(const ios::Screen* screen) const { return display(screen) != nullptr; }
+    // Each connection that has a surface, in the order screens were registered.
+    void enumerateDisplays(const std::function<void(DisplayConnection*)>& block) const;
+    void startFrameRendering();
+    void endFrameRendering();
+    void present();
+    void registerScreen(const ios::Screen* screen);
+    void screenDidConnect(const ios::Screen* screen);
+    void screenDidDisconnect(const ios::Screen* screen);
+    void updateDisplayListInQuarn();
+
+    DisplayManager(const DisplayManager&) = delete;
+    DisplayManager& operator=(const DisplayManager&) = delete;
+
+private:
+    DisplayManager();
+    ~DisplayManager();
+
+    std::vector<std::pair<const ios::Screen*, std::unique_ptr<DisplayConnection>>> m_Connections;
+    DisplayConnection* m_MainDisplay = nullptr;
+};
+
+// The screen's native scale when it has one, else its scale.
+float ScreenScaleFactor(const ios::Screen* screen);
+
+// Entry points for the engine.
+int GetDisplayCount();
+bool IsDisplayAvailable(const ios::Screen* screen);
+// The system size of the screen's display (it is prepared first).
+void GetDisplaySystemSize(const ios::Screen* screen, int* width, int* height);
+// The engine's colour and depth surfaces of the screen's display; null out
+// pointers are skipped.
+void GetDisplayRenderingBuffers(const ios::Screen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth);
+void SetDisplayRenderingResolution(const ios::Screen* screen, int width, int height);
+// Gives the screen's display a view and a surface when it has none yet.
+void PrepareDisplayForRendering(const ios::Screen* screen);
 // The main display surface's context (the same answer from both names).
 ios::GLContext* GetMainDisplayGLESContext();
 ios::GLContext* GetMainEAGLContext();
-
-// Prepares the main display for rendering: the rendering size is the main
-// view's size in pixels; it is requested from the screen and the main
-// display's surface record is made (initRendering). Returns the size.
-void InitMainDisplayRendering(int* width, int* height);
-// Prints "Requesting Resolution: %ux%u\n" (the screen manager takes the
-// request once it exists).
-void RequestMainDisplayResolution(unsigned width, unsigned height);
-// Makes (or remakes) the main display's GL objects and engine surfaces for
-// the parameters. OpenGL ES only; a size other than the system size or
-// multisampling are reported as not available and the system size is used.
-void RecreateMainDisplaySurface(const RenderingSurfaceParams& params);
-void RecreateMainDisplaySurface();
-// Present of every display that has a surface: prepare, then present.
-void PresentDisplays();
 // Frame start of every display that has a surface (nothing for OpenGL ES).
 void StartFrameRendering();
-// Destroys the main display's surface, its GL objects and its layer.
+// Prints "Requesting Resolution: %ux%u\n" and asks the screen manager for the size.
+void RequestMainDisplayResolution(unsigned width, unsigned height);
+
+// The main display as the engine's start-up sees it.
+
+// The main view's layer (the main display is set up first when needed).
+ios::GLDrawable* GetMainDisplayLayer();
+// The main display's surface; null before rendering starts on it.
+QuarnDisplaySurfaceGLES* GetMainDisplaySurfaceGLES();
+// The rendering size comes from QueryTargetResolution; it is requested from
+// the screen and the main display's surface record is made. When no
+// application window and view were adopted yet, the main display makes its
+// own of the main screen's size.
+void InitMainDisplayRendering(int* width, int* height);
+// The main display's recreateSurface with the request (the default: system
+// size, no multisampling, depth and stencil by the player setting).
+void RecreateMainDisplaySurface(const RenderingSurfaceParams& params);
+void RecreateMainDisplaySurface();
+// Present of every display that has a surface, then their frame end.
+void PresentDisplays();
+// Destroys every display with its surface, GL objects and layer.
 void DestroyMainDisplay();

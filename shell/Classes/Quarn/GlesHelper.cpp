@@ -3,6 +3,9 @@
 #include "platform/ios/GLContext.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/Classes/Quarn/CVTextureCache.h"
+#include "shell/Classes/QuarnAppControllerViewHandling.h"
+#include "shell/platform/RenderPluginDelegate.h"
 #include "shell/player/RenderingGlue.h"
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
@@ -34,6 +37,23 @@ void Discard(const QuarnDisplaySurfaceGLES* surface, GLenum target, int count, c
             CHECK_GLES();
         }
     }
+}
+bool IsMultisampled(const QuarnDisplaySurfaceGLES* surface)
+{
+    return gMultisamplingSupported && surface->msaaSampleCount > 1;
+}
+
+// Multisampled storage for the bound renderbuffer: the core call on an
+// OpenGL ES 3 context, the Apple extension on OpenGL ES 2.
+void MultisampledStorage(const QuarnDisplaySurfaceGLES* surface, GLenum format)
+{
+    const GLsizei width = GLsizei(surface->targetWidth), height = GLsizei(surface->targetHeight);
+    if (surface->context->API() > apiOpenGLES2)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, surface->msaaSampleCount, format, width, height);
+    else if (auto storage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC>(
+                 GetGLESExtensionEntryPoint("glRenderbufferStorageMultisampleAPPLE")))
+        storage(GL_RENDERBUFFER, surface->msaaSampleCount, format, width, height);
+    CHECK_GLES();
 }
 }  // namespace
 
@@ -143,6 +163,93 @@ void DestroySystemRenderingSurfaceGLES(QuarnDisplaySurfaceGLES* surface)
     CHECK_GLES();
 }
 
+void CreateRenderingSurfaceGLES(QuarnDisplaySurfaceGLES* surface)
+{
+    EAGLContextScope scope(surface);
+    DestroyRenderingSurfaceGLES(surface);
+    const GLsizei width = GLsizei(surface->targetWidth), height = GLsizei(surface->targetHeight);
+    if (surface->targetWidth != surface->systemWidth || surface->targetHeight != surface->systemHeight || surface->useVideoTextureCache)
+    {
+        if (surface->useVideoTextureCache)
+            surface->videoTextureCache = CreateVideoTextureCache();
+        if (surface->videoTextureCache != nullptr)
+        {
+            surface->videoTexture = CreateTextureWithPixelBuffer(surface->videoTextureCache, int(width), int(height),
+                                                                 &surface->videoPixelBuffer);
+            surface->targetColorTexture = surface->videoTexture != nullptr ? GetGLTextureFromCVTextureCache(surface->videoTexture) : 0;
+        }
+        // Without a texture of the cache (none made, or its texture failed)
+        // the target is a plain texture: a framebuffer without colour
+        // storage would render nothing.
+        if (surface->targetColorTexture == 0)
+        {
+            if (surface->videoTexture != nullptr)
+                ReleaseVideoTextureCacheObject(surface->videoTexture);
+            if (surface->videoPixelBuffer != nullptr)
+                ReleaseVideoTextureCacheObject(surface->videoPixelBuffer);
+            surface->videoTexture = surface->videoPixelBuffer = nullptr;
+            glGenTextures(1, &surface->targetColorTexture);
+        }
+
+        GLint previousTexture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+        glBindTexture(GL_TEXTURE_2D, surface->targetColorTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        CHECK_GLES();
+        if (surface->videoTexture == nullptr)
+        {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            CHECK_GLES();
+        }
+        glGenFramebuffers(1, &surface->targetFramebuffer);
+        BindFramebufferGLES(0, surface->targetFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->targetColorTexture, 0);
+        CHECK_GLES();
+        glBindTexture(GL_TEXTURE_2D, GLuint(previousTexture));
+    }
+
+    if (IsMultisampled(surface))
+    {
+        glGenRenderbuffers(1, &surface->msaaColorRenderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, surface->msaaColorRenderbuffer);
+        glGenFramebuffers(1, &surface->msaaFramebuffer);
+        BindFramebufferGLES(0, surface->msaaFramebuffer);
+        CHECK_GLES();
+        MultisampledStorage(surface, surface->colorFormat);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->msaaColorRenderbuffer);
+        CHECK_GLES();
+    }
+}
+
+void DestroyRenderingSurfaceGLES(QuarnDisplaySurfaceGLES* surface)
+{
+    EAGLContextScope scope(surface);
+    // A texture of the video cache belongs to the cache.
+    if (surface->targetColorTexture != 0 && surface->videoTexture == nullptr)
+        glDeleteTextures(1, &surface->targetColorTexture);
+    surface->targetColorTexture = 0;
+    BindFramebufferGLES(0, 0);
+    BindFramebufferGLES(1, 0);
+    if (surface->videoTexture != nullptr)
+        ReleaseVideoTextureCacheObject(surface->videoTexture);
+    if (surface->videoPixelBuffer != nullptr)
+        ReleaseVideoTextureCacheObject(surface->videoPixelBuffer);
+    if (surface->videoTextureCache != nullptr)
+        ReleaseVideoTextureCacheObject(surface->videoTextureCache);
+    surface->videoTexture = surface->videoPixelBuffer = surface->videoTextureCache = nullptr;
+    if (surface->targetFramebuffer != 0)
+        DeleteFramebufferGLES(surface->targetFramebuffer);
+    if (surface->msaaColorRenderbuffer != 0)
+        glDeleteRenderbuffers(1, &surface->msaaColorRenderbuffer);
+    if (surface->msaaFramebuffer != 0)
+        DeleteFramebufferGLES(surface->msaaFramebuffer);
+    surface->targetFramebuffer = surface->msaaColorRenderbuffer = surface->msaaFramebuffer = 0;
+    CHECK_GLES();
+}
+
 void CreateSharedDepthbufferGLES(QuarnDisplaySurfaceGLES* surface)
 {
     EAGLContextScope scope(surface);
@@ -152,8 +259,14 @@ void CreateSharedDepthbufferGLES(QuarnDisplaySurfaceGLES* surface)
     surface->depthFormat = gPackedDepthStencilSupported ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
     glGenRenderbuffers(1, &surface->depthRenderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, surface->depthRenderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, surface->depthFormat, GLsizei(surface->targetWidth), GLsizei(surface->targetHeight));
     CHECK_GLES();
+    if (IsMultisampled(surface))
+        MultisampledStorage(surface, surface->depthFormat);
+    else
+    {
+        glRenderbufferStorage(GL_RENDERBUFFER, surface->depthFormat, GLsizei(surface->targetWidth), GLsizei(surface->targetHeight));
+        CHECK_GLES();
+    }
     const uint32_t framebuffer = surface->msaaFramebuffer != 0 ? surface->msaaFramebuffer
                                  : surface->targetFramebuffer != 0 ? surface->targetFramebuffer
                                                                     : surface->systemFramebuffer;
@@ -184,23 +297,44 @@ void CreateEngineRenderBuffersGLES(QuarnDisplaySurfaceGLES* surface)
     target.width = int(surface->targetWidth);
     target.height = int(surface->targetHeight);
     target.samples = surface->msaaSampleCount > 1 ? surface->msaaSampleCount : 1;
-    uint32_t framebuffer = surface->systemFramebuffer;
-    uint32_t colorRenderbuffer = surface->systemColorRenderbuffer;
+    target.flags = RenderSurfaceGLES::kExternalStorage;
+    RenderSurfaceDescription system;
+    system.width = int(surface->systemWidth);
+    system.height = int(surface->systemHeight);
+    system.flags = RenderSurfaceGLES::kExternalStorage;
+
+    // The colour source: the multisampled framebuffer, else the off-screen
+    // target, else the system framebuffer.
+    uint32_t framebuffer = surface->systemFramebuffer, texture = 0, renderbuffer = surface->systemColorRenderbuffer;
     if (surface->msaaFramebuffer != 0)
-    {
-        framebuffer = surface->msaaFramebuffer;
-        colorRenderbuffer = surface->msaaColorRenderbuffer;
-    }
-    surface->engineColorBuffer = CreateRenderSurfaceGLES(surface->engineColorBuffer, true, 0, colorRenderbuffer, surface->colorFormat, target);
+        framebuffer = surface->msaaFramebuffer, renderbuffer = surface->msaaColorRenderbuffer;
+    else if (surface->targetFramebuffer != 0)
+        framebuffer = surface->targetFramebuffer, texture = surface->targetColorTexture, renderbuffer = 0;
+    surface->engineColorBuffer = CreateRenderSurfaceGLES(surface->engineColorBuffer, true, texture, renderbuffer, surface->colorFormat, target);
     if (surface->depthRenderbuffer != 0)
         surface->engineDepthBuffer = CreateRenderSurfaceGLES(surface->engineDepthBuffer, false, 0, surface->depthRenderbuffer,
-                                                                 surface->depthFormat, target);
+                                                             surface->depthFormat, target);
     else
         surface->engineDepthBuffer = CreateDummyRenderSurface(surface->engineDepthBuffer, false, target);
     SetRenderBuffersFramebufferGLES(surface->engineColorBuffer, surface->engineDepthBuffer, framebuffer);
-    // Rendering goes straight into the system framebuffer: no copy at present.
-    surface->systemColorBuffer = nullptr;
-    surface->systemDepthBuffer = nullptr;
+
+    if (surface->msaaFramebuffer != 0 || surface->targetFramebuffer != 0)
+    {
+        surface->systemColorBuffer = CreateRenderSurfaceGLES(surface->systemColorBuffer, true, 0, surface->systemColorRenderbuffer,
+                                                             surface->colorFormat, system);
+        surface->systemDepthBuffer = CreateDummyRenderSurface(surface->systemDepthBuffer, false, system);
+        SetRenderBuffersFramebufferGLES(surface->systemColorBuffer, surface->systemDepthBuffer, surface->systemFramebuffer);
+    }
+    else
+    {
+        // Rendering goes straight into the system framebuffer: no copy at present.
+        if (surface->systemColorBuffer != nullptr)
+            DestroyRenderSurface(surface->systemColorBuffer);
+        if (surface->systemDepthBuffer != nullptr)
+            DestroyRenderSurface(surface->systemDepthBuffer);
+        surface->systemColorBuffer = nullptr;
+        surface->systemDepthBuffer = nullptr;
+    }
 }
 
 void DestroyEngineRenderBuffersGLES(QuarnDisplaySurfaceGLES* surface)
@@ -216,14 +350,65 @@ void DestroyEngineRenderBuffersGLES(QuarnDisplaySurfaceGLES* surface)
 
 void PreparePresentGLES(QuarnDisplaySurfaceGLES* surface)
 {
-    // Without multisampling or an off-screen target there is nothing to
-    // resolve or copy: the engine rendered into the system framebuffer.
-    if (!gDiscardSupported || surface->systemFramebuffer == 0)
-        return;
-    EAGLContextScope scope(surface);
-    BindFramebufferGLES(0, surface->systemFramebuffer);
-    const GLenum attachments[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
-    Discard(surface, GL_FRAMEBUFFER, 2, attachments);
+    const GLenum kColor = GL_COLOR_ATTACHMENT0, kDepth = GL_DEPTH_ATTACHMENT, kStencil = GL_STENCIL_ATTACHMENT;
+    {
+        EAGLContextScope scope(surface);
+        if (IsMultisampled(surface) && surface->msaaFramebuffer != 0)
+        {
+            BindFramebufferGLES(1, surface->msaaFramebuffer);
+            BindFramebufferGLES(0, surface->targetFramebuffer != 0 ? surface->targetFramebuffer : surface->systemFramebuffer);
+            const GLenum depthStencil[2] = {kDepth, kStencil};
+            Discard(surface, GL_READ_FRAMEBUFFER, 2, depthStencil);
+            if (surface->context->API() > apiOpenGLES2)
+            {
+                const GLint w = GLint(surface->targetWidth), h = GLint(surface->targetHeight);
+                glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                CHECK_GLES();
+            }
+            else if (auto resolve = reinterpret_cast<PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC>(
+                         GetGLESExtensionEntryPoint("glResolveMultisampleFramebufferAPPLE")))
+            {
+                resolve();
+                CHECK_GLES();
+            }
+        }
+        if (surface->allowScreenshot && IsScreenshotRequested())
+        {
+            BindFramebufferGLES(1, surface->targetFramebuffer != 0 ? surface->targetFramebuffer : surface->systemFramebuffer);
+            CaptureScreenshot();
+        }
+    }
+
+    if (RenderPluginDelegate* delegate = GetAppRenderDelegate())
+        if (delegate->RespondsTo(RenderPluginDelegate::kOnFrameResolved))
+            delegate->OnFrameResolved();
+
+    if (surface->targetColorTexture != 0)
+    {
+        EAGLContextScope scope(GetMainDisplayGLESContext());
+        if (surface->systemColorBuffer == nullptr || surface->systemDepthBuffer == nullptr)
+            ReportError(LogModeAssert, __LINE__, "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
+        else
+            BlitToSystemBuffers(surface->engineColorBuffer, surface->systemColorBuffer, surface->systemDepthBuffer);
+    }
+
+    if (gDiscardSupported)
+    {
+        EAGLContextScope scope(surface);
+        const GLenum all[3] = {kColor, kDepth, kStencil};
+        if (surface->msaaFramebuffer != 0)
+        {
+            BindFramebufferGLES(1, surface->msaaFramebuffer);
+            Discard(surface, GL_READ_FRAMEBUFFER, 3, all);
+        }
+        if (surface->targetFramebuffer != 0)
+        {
+            BindFramebufferGLES(0, surface->targetFramebuffer);
+            Discard(surface, GL_FRAMEBUFFER, 3, all);
+        }
+        BindFramebufferGLES(0, surface->systemFramebuffer);
+        Discard(surface, GL_FRAMEBUFFER, 2, all + 1);
+    }
 }
 
 void PresentGLES(QuarnDisplaySurfaceGLES* surface)

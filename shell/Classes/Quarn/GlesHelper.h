@@ -41,6 +41,8 @@ void CheckGLESError(const char* source, int line);
 
 void CreateSystemRenderingSurfaceGLES(QuarnDisplaySurfaceGLES* surface);
 void DestroySystemRenderingSurfaceGLES(QuarnDisplaySurfaceGLES* surface);
+void CreateRenderingSurfaceGLES(QuarnDisplaySurfaceGLES* surface);
+void DestroyRenderingSurfaceGLES(QuarnDisplaySurfaceGLES* surface);
 void CreateSharedDepthbufferGLES(QuarnDisplaySurfaceGLES* surface);
 void DestroySharedDepthbufferGLES(QuarnDisplaySurfaceGLES* surface);
 void CreateEngineRenderBuffersGLES(QuarnDisplaySurfaceGLES* surface);

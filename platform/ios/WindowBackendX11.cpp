@@ -1,0 +1,253 @@
+#include "platform/ios/WindowBackendX11.h"
+#include "platform/ios/GLContext.h"
+#include "platform/ios/Injection.h"
+#include "platform/ios/Views.h"
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace ios
+{
+namespace
+{
+struct ShownWindow
+{
+    ::Window xwindow = 0;
+    View* content = nullptr;
+    int width = 0, height = 0;
+    double scale = 1.0;
+    std::vector<uint32_t> pixels;   // the last frame in the display's 32-bit form
+    int frameWidth = 0, frameHeight = 0;
+    uint64_t touch = 0;
+};
+
+Display* gDisplay = nullptr;
+Atom gDeleteWindow = 0;
+bool gCloseRequested = false;
+std::map<Window*, ShownWindow> gShown;
+
+// Draws the last frame of a shown window into its X window.
+void Draw(ShownWindow& shown)
+{
+    if (gDisplay == nullptr || shown.pixels.empty())
+        return;
+    Visual* visual = DefaultVisual(gDisplay, DefaultScreen(gDisplay));
+    const int depth = DefaultDepth(gDisplay, DefaultScreen(gDisplay));
+    XImage* image = XCreateImage(gDisplay, visual, unsigned(depth), ZPixmap, 0, reinterpret_cast<char*>(shown.pixels.data()),
+                                 unsigned(shown.frameWidth), unsigned(shown.frameHeight), 32, shown.frameWidth * 4);
+    if (image == nullptr)
+        return;
+    GC gc = DefaultGC(gDisplay, DefaultScreen(gDisplay));
+    XPutImage(gDisplay, shown.xwindow, gc, image, 0, 0, 0, 0, unsigned(shown.frameWidth), unsigned(shown.frameHeight));
+    image->data = nullptr;   // the pixels stay ours
+    XDestroyImage(image);
+    XFlush(gDisplay);
+}
+
+// A presented frame (RGBA rows from the top) in the display's pixel form.
+void Presented(Window* window, const uint8_t* rgba, int width, int height)
+{
+    auto it = gShown.find(window);
+    if (it == gShown.end() || gDisplay == nullptr)
+        return;
+    ShownWindow& shown = it->second;
+    Visual* visual = DefaultVisual(gDisplay, DefaultScreen(gDisplay));
+    auto shiftOf = [](unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1u) == 0)
+            mask >>= 1, ++shift;
+        return shift;
+    };
+    const int r = shiftOf(visual->red_mask), g = shiftOf(visual->green_mask), b = shiftOf(visual->blue_mask);
+    shown.pixels.resize(size_t(width) * size_t(height));
+    for (size_t i = 0; i < shown.pixels.size(); ++i)
+        shown.pixels[i] = (uint32_t(rgba[i * 4]) << r) | (uint32_t(rgba[i * 4 + 1]) << g) | (uint32_t(rgba[i * 4 + 2]) << b);
+    shown.frameWidth = width;
+    shown.frameHeight = height;
+    Draw(shown);
+}
+
+ShownWindow* Find(::Window xwindow, Window** owner)
+{
+    for (auto& entry : gShown)
+        if (entry.second.xwindow == xwindow)
+        {
+            *owner = entry.first;
+            return &entry.second;
+        }
+    return nullptr;
+}
+}  // namespace
+
+bool StartWindowBackend(std::string* reason)
+{
+    if (gDisplay != nullptr)
+        return true;
+    gDisplay = XOpenDisplay(nullptr);
+    if (gDisplay == nullptr)
+    {
+        if (reason != nullptr)
+        {
+            const char* name = std::getenv("DISPLAY");
+            *reason = std::string("cannot open the X display \"") + (name != nullptr ? name : "") + "\"";
+        }
+        return false;
+    }
+    gDeleteWindow = XInternAtom(gDisplay, "WM_DELETE_WINDOW", False);
+    gCloseRequested = false;
+    return true;
+}
+
+void StopWindowBackend()
+{
+    if (gDisplay == nullptr)
+        return;
+    for (auto& entry : gShown)
+    {
+        if (entry.second.content != nullptr && entry.second.content->HasLayer())
+            entry.second.content->Layer()->SetPresentHandler(nullptr);
+        XDestroyWindow(gDisplay, entry.second.xwindow);
+    }
+    gShown.clear();
+    XCloseDisplay(gDisplay);
+    gDisplay = nullptr;
+}
+
+bool IsWindowBackendRunning() { return gDisplay != nullptr; }
+
+bool ShowWindowOnDisplay(Window* window, View* contentView, const std::string& title, std::string* reason)
+{
+    if (gDisplay == nullptr || window == nullptr || contentView == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = gDisplay == nullptr ? "the window back end is not running" : "no window or view to show";
+        return false;
+    }
+    if (gShown.count(window) != 0)
+        return true;
+    ShownWindow shown;
+    shown.content = contentView;
+    shown.scale = contentView->ContentScaleFactor() > 0 ? contentView->ContentScaleFactor() : 1.0;
+    shown.width = std::max(1, int(std::lround(window->Width() * shown.scale)));
+    shown.height = std::max(1, int(std::lround(window->Height() * shown.scale)));
+    const int screen = DefaultScreen(gDisplay);
+    shown.xwindow = XCreateSimpleWindow(gDisplay, RootWindow(gDisplay, screen), 0, 0, unsigned(shown.width), unsigned(shown.height),
+                                        0, BlackPixel(gDisplay, screen), BlackPixel(gDisplay, screen));
+    if (shown.xwindow == 0)
+    {
+        if (reason != nullptr)
+            *reason = "the X window cannot be made";
+        return false;
+    }
+    XStoreName(gDisplay, shown.xwindow, title.c_str());
+    XSelectInput(gDisplay, shown.xwindow,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                     StructureNotifyMask);
+    XSetWMProtocols(gDisplay, shown.xwindow, &gDeleteWindow, 1);
+    XMapWindow(gDisplay, shown.xwindow);
+    XFlush(gDisplay);
+    gShown[window] = shown;
+    contentView->Layer()->SetPresentHandler(
+        [window](const uint8_t* rgba, int width, int height) { Presented(window, rgba, width, height); });
+    return true;
+}
+
+void PumpWindowEvents()
+{
+    if (gDisplay == nullptr)
+        return;
+    while (XPending(gDisplay) > 0)
+    {
+        XEvent event;
+        XNextEvent(gDisplay, &event);
+        Window* owner = nullptr;
+        ShownWindow* shown = Find(event.xany.window, &owner);
+        if (shown == nullptr)
+            continue;
+        switch (event.type)
+        {
+            case Expose:
+                Draw(*shown);
+                break;
+            case ButtonPress:
+                if (event.xbutton.button == Button1 && shown->touch == 0)
+                    shown->touch = Inject::TouchBegan(event.xbutton.x / shown->scale, event.xbutton.y / shown->scale);
+                break;
+            case MotionNotify:
+                if (shown->touch != 0)
+                    Inject::TouchMoved(shown->touch, event.xmotion.x / shown->scale, event.xmotion.y / shown->scale);
+                break;
+            case ButtonRelease:
+                if (event.xbutton.button == Button1 && shown->touch != 0)
+                {
+                    Inject::TouchEnded(shown->touch);
+                    shown->touch = 0;
+                }
+                break;
+            case KeyPress:
+            case KeyRelease:
+            {
+                const KeySym symbol = XLookupKeysym(&event.xkey, 0);
+                if (const char* name = XKeysymToString(symbol))
+                    Inject::Key(name, event.type == KeyPress);
+                break;
+            }
+            case ClientMessage:
+                if (Atom(event.xclient.data.l[0]) == gDeleteWindow)
+                    gCloseRequested = true;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+bool WindowCloseRequested() { return gCloseRequested; }
+
+bool CaptureWindowContents(Window* window, std::vector<uint8_t>* rgba, int* width, int* height, std::string* reason)
+{
+    auto it = gShown.find(window);
+    if (gDisplay == nullptr || it == gShown.end())
+    {
+        if (reason != nullptr)
+            *reason = "the window is not shown";
+        return false;
+    }
+    ShownWindow& shown = it->second;
+    XSync(gDisplay, False);
+    XImage* image = XGetImage(gDisplay, shown.xwindow, 0, 0, unsigned(shown.width), unsigned(shown.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+    {
+        if (reason != nullptr)
+            *reason = "the window's contents cannot be read";
+        return false;
+    }
+    *width = shown.width;
+    *height = shown.height;
+    rgba->resize(size_t(shown.width) * size_t(shown.height) * 4u);
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x)
+        {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            uint8_t* out = rgba->data() + (size_t(y) * size_t(shown.width) + size_t(x)) * 4u;
+            auto channel = [pixel](unsigned long mask) {
+                if (mask == 0)
+                    return uint8_t(0);
+                int shift = 0;
+                while ((mask & 1u) == 0)
+                    mask >>= 1, ++shift;
+                return uint8_t(((pixel >> shift) & mask) * 255u / mask);
+            };
+            out[0] = channel(image->red_mask);
+            out[1] = channel(image->green_mask);
+            out[2] = channel(image->blue_mask);
+            out[3] = 255;
+        }
+    XDestroyImage(image);
+    return true;
+}
+}

@@ -1,0 +1,539 @@
+#include "tests/support/TempFolder.h"
+#include "../../gfx/device/GfxTestHelpers.h"
+#include "gfx/gles/GfxDeviceGLES.h"
+#include "gfx/gles/RenderSurfaceGLES.h"
+#include "platform/ios/GLContext.h"
+#include "platform/ios/Host.h"
+#include "platform/ios/Injection.h"
+#include "platform/ios/Views.h"
+#include "platform/ios/WindowBackendX11.h"
+#include "shell/Classes/Quarn/CVTextureCache.h"
+#include "shell/Classes/Quarn/DisplayManager.h"
+#include "shell/Classes/Quarn/GlesHelper.h"
+#include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/Classes/QuarnAppControllerViewHandling.h"
+#include "shell/Classes/UI/QuarnView.h"
+#include "shell/Classes/UI/QuarnViewController.h"
+#include "shell/input/ScreenManager.h"
+#include "shell/platform/RenderPluginDelegate.h"
+#include "shell/player/RenderingGlue.h"
+#include <GLES3/gl3.h>
+#include <cstdlib>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+// A device host with a portrait screen of 16 x 24 points at scale 1, an
+// OpenGL ES 3 device on surfaceless EGL, and the shell's screen state reset.
+class DisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitializeMemoryLabelIDs();
+        std::string reason;
+        if (!ios::IsGLAvailable(&reason))
+            GTEST_SKIP() << "no EGL display: " << reason;
+        ios::HostOptions options;
+        options.dataHome = m_Folder / "home";
+        options.bundleRoot = m_Folder.Path();
+        options.virtualTime = true;
+        options.profilePath = m_Folder / "test.profile";
+        std::ofstream(options.profilePath) << ios::DeviceProfile::DefaultText() << "\nscreen.size = 16 x 24\nscreen.scale = 1\n"
+                                           << "screen.native_scale = 1\n";
+        ASSERT_NE(ios::Host::Start(options, &m_Error), nullptr) << m_Error;
+        m_HostRunning = true;
+        if (QuarnSelectedRenderingAPI() == apiNone)
+        {
+            const int preferences[] = {apiOpenGLES3};
+            SelectRenderingAPI(preferences, 1);
+        }
+        ASSERT_EQ(QuarnSelectedRenderingAPI(), apiOpenGLES3);
+        GetIPhoneScreenRecord() = IPhoneScreenRecord();
+        m_Log = std::make_unique<LogCapture>();
+    }
+
+    void TearDown() override
+    {
+        SetAppRenderDelegate(nullptr);
+        DestroyMainDisplayUI();
+        if (m_Device != nullptr)
+        {
+            SetGfxDevice(nullptr);
+            SetRealGfxDevice(nullptr);
+            m_Device->DeleteDevice();
+        }
+        DestroyMainDisplay();
+        if (GetScreenManagerPtr() != nullptr)
+            ReleaseScreenManager();
+        GetIPhoneScreenRecord() = IPhoneScreenRecord();
+        m_Log.reset();
+        if (m_HostRunning)
+            ios::Host::Shutdown();
+    }
+
+    // The device as the shell makes it, then graphics are up: the main
+    // display has its default surface.
+    GfxDeviceGLES& StartGraphics()
+    {
+        m_Device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(2));
+        EXPECT_NE(m_Device, nullptr);
+        SetGfxDevice(m_Device);
+        SetRealGfxDevice(m_Device);
+        NotifyGraphicsInited();
+        return *m_Device;
+    }
+
+    static RenderingSurfaceParams Params(int msaa, int width = -1, int height = -1, int noDepth = 0, int videoCache = 0)
+    {
+        return RenderingSurfaceParams{msaa, width, height, 0, noDepth, videoCache};
+    }
+
+    // Draws one frame cleared to the colour into the surface's engine
+    // buffers and presents it.
+    void DrawAndPresent(QuarnDisplaySurfaceGLES* surface, const ColorRGBAf& color)
+    {
+        QuarnStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);
+        m_Device->BeginFrame();
+        m_Device->Clear(kGfxClearAll, color, 1.0f, 0);
+        m_Device->EndFrame();
+        m_Device->PresentFrame();
+    }
+
+    static bool FrameIs(const ios::GLDrawable* layer, const uint8_t (&expected)[4], std::string* where)
+    {
+        const std::vector<uint8_t>& frame = layer->LastFrame();
+        if (frame.empty())
+            return *where = "no frame", false;
+        for (size_t i = 0; i < frame.size(); i += 4)
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(int(frame[i + c]) - int(expected[c])) > 1)
+                    return *where = "pixel " + std::to_string(i / 4) + " channel " + std::to_string(c) + " is " +
+                                    std::to_string(int(frame[i + c])),
+                           false;
+        return true;
+    }
+
+    // Reads the system colour renderbuffer's size under the display's context.
+    static void SystemStorageSize(QuarnDisplaySurfaceGLES* surface, GLint* width, GLint* height)
+    {
+        EAGLContextScope scope(surface);
+        glBindRenderbuffer(GL_RENDERBUFFER, surface->systemColorRenderbuffer);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, width);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+
+    bool ConsoleContains(const std::string& text) const
+    {
+        for (const std::string& line : m_Log->console)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    TempFolder m_Folder;
+    std::string m_Error;
+    bool m_HostRunning = false;
+    GfxDeviceGLES* m_Device = nullptr;
+    std::unique_ptr<LogCapture> m_Log;
+};
+
+TEST_F(DisplayTest, SurfacesAreMadeAndRemadeBySizeSampleCountAndDepthSetting)
+{
+    StartGraphics();
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    ASSERT_NE(main, nullptr);
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    // The default: the engine renders straight into the system framebuffer.
+    EXPECT_EQ(surface->systemWidth, 16u);
+    EXPECT_EQ(surface->systemHeight, 24u);
+    EXPECT_EQ(surface->targetWidth, 16u);
+    EXPECT_NE(surface->systemFramebuffer, 0u);
+    EXPECT_EQ(surface->targetFramebuffer, 0u);
+    EXPECT_EQ(surface->msaaFramebuffer, 0u);
+    EXPECT_EQ(surface->systemColorBuffer, nullptr);
+    EXPECT_EQ(surface->systemDepthBuffer, nullptr);
+    EXPECT_EQ(surface->engineColorBuffer->width, 16);
+    EXPECT_TRUE(IsMultisamplingSupportedGLES());
+
+    // Mark the system buffer: a re-creation that keeps it keeps the mark.
+    {
+        EAGLContextScope scope(surface);
+        BindFramebufferGLES(0, surface->systemFramebuffer);
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // Only the sample count: target, depth and engine buffers, not the system buffer.
+    const uint32_t systemFramebuffer = surface->systemFramebuffer;
+    main->recreateSurface(Params(4));
+    EXPECT_EQ(surface->msaaSampleCount, 4);
+    EXPECT_NE(surface->msaaFramebuffer, 0u);
+    EXPECT_EQ(surface->targetFramebuffer, 0u);   // same size: no off-screen target
+    EXPECT_EQ(surface->systemFramebuffer, systemFramebuffer);
+    EXPECT_EQ(surface->engineColorBuffer->samples, 4);
+    ASSERT_NE(surface->systemColorBuffer, nullptr);
+    EXPECT_EQ(surface->systemColorBuffer->width, 16);
+    {
+        EAGLContextScope scope(surface);
+        BindFramebufferGLES(1, surface->systemFramebuffer);
+        uint8_t pixel[4] = {};
+        glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], 255);
+        EXPECT_EQ(pixel[1], 0);
+    }
+
+    // Another rendering size: an off-screen target of that size.
+    main->recreateSurface(Params(0, 8, 12));
+    EXPECT_EQ(surface->targetWidth, 8u);
+    EXPECT_EQ(surface->targetHeight, 12u);
+    EXPECT_EQ(surface->msaaFramebuffer, 0u);
+    EXPECT_NE(surface->targetFramebuffer, 0u);
+    EXPECT_NE(surface->targetColorTexture, 0u);
+    EXPECT_EQ(static_cast<RenderSurfaceGLES*>(surface->engineColorBuffer)->texture, surface->targetColorTexture);
+
+    // Depth and stencil switched off: a storage-less depth surface.
+    main->recreateSurface(Params(0, -1, 0, 1));
+    EXPECT_EQ(surface->depthRenderbuffer, 0u);
+    EXPECT_EQ(surface->targetFramebuffer, 0u);
+    EXPECT_FALSE(static_cast<RenderSurfaceGLES*>(surface->engineDepthBuffer)->HasStorage());
+
+    // A rotation swaps the view's bounds: everything follows the new system size.
+    main->recreateSurface(Params(0));
+    main->view()->SetBounds(24, 16);
+    main->recreateSurface(Params(0));
+    EXPECT_EQ(surface->systemWidth, 24u);
+    EXPECT_EQ(surface->systemHeight, 16u);
+    GLint width = 0, height = 0;
+    SystemStorageSize(surface, &width, &height);
+    EXPECT_EQ(width, 24);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(surface->engineColorBuffer->width, 24);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_FALSE(ConsoleContains("OpenGLES error"));
+}
+
+TEST_F(DisplayTest, MultisampledFrameIsResolvedIntoTheSystemBuffer)
+{
+    StartGraphics();
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    DisplayManager::Instance()->mainDisplay()->recreateSurface(Params(4));
+    ASSERT_NE(surface->msaaFramebuffer, 0u);
+    surface->layer->SetKeepsPresentedFrames(true);
+    DrawAndPresent(surface, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_EQ(surface->layer->PresentedFrameCount(), 1u);
+    const uint8_t expected[4] = {64, 128, 191, 255};
+    std::string where;
+    EXPECT_TRUE(FrameIs(surface->layer, expected, &where)) << where;
+    EXPECT_EQ(surface->layer->LastFrameWidth(), 16);
+    EXPECT_FALSE(ConsoleContains("OpenGLES error"));
+}
+
+TEST_F(DisplayTest, SmallerOffscreenTargetIsBlittedToTheScreenAtPresent)
+{
+    StartGraphics();
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    DisplayManager::Instance()->mainDisplay()->recreateSurface(Params(0, 8, 12));
+    ASSERT_NE(surface->targetFramebuffer, 0u);
+    surface->layer->SetKeepsPresentedFrames(true);
+    for (const ColorRGBAf& color : {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1)})
+    {
+        DrawAndPresent(surface, color);
+        const uint8_t expected[4] = {uint8_t(color.r * 255), uint8_t(color.g * 255), 0, 255};
+        std::string where;
+        EXPECT_TRUE(FrameIs(surface->layer, expected, &where)) << where;
+    }
+    EXPECT_EQ(surface->layer->LastFrameWidth(), 16);
+    EXPECT_EQ(surface->layer->LastFrameHeight(), 24);
+    EXPECT_FALSE(ConsoleContains("OpenGLES error"));
+    EXPECT_TRUE(m_Log->reports.empty());
+}
+
+TEST_F(DisplayTest, VideoTextureCacheFailsAndTheTargetFallsBackToAPlainTexture)
+{
+    StartGraphics();
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    DisplayManager::Instance()->mainDisplay()->recreateSurface(Params(0, -1, -1, 0, 1));
+    EXPECT_TRUE(ConsoleContains("Error at CVOpenGLESTextureCacheCreate: -6680"));
+    EXPECT_EQ(surface->videoTextureCache, nullptr);
+    EXPECT_NE(surface->targetFramebuffer, 0u);
+    EXPECT_NE(surface->targetColorTexture, 0u);
+
+    void* pixelBuffer = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateTextureWithPixelBuffer(nullptr, 4, 4, &pixelBuffer), nullptr);
+    EXPECT_EQ(pixelBuffer, nullptr);
+    EXPECT_TRUE(ConsoleContains("Error at CVOpenGLESTextureCacheCreateTextureFromImage: -6680"));
+    EXPECT_EQ(GetTextureFromCVTextureCache(nullptr), 0u);
+}
+
+TEST_F(DisplayTest, RenderingResolutionRequestTakesEffectAfterTheNextPresent)
+{
+    StartGraphics();
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    main->requestRenderingResolution(8, 0);
+    RenderSurfaceBase* color = nullptr;
+    GetDisplayRenderingBuffers(ios::Screen::Main(), &color, nullptr);
+    EXPECT_EQ(color, surface->engineColorBuffer);
+    EXPECT_EQ(surface->targetWidth, 16u);
+    main->present();
+    EXPECT_EQ(surface->targetWidth, 8u);
+    EXPECT_EQ(surface->targetHeight, 24u);   // 0: the system size in that dimension
+    int width = 0, height = 0;
+    GetDisplaySystemSize(ios::Screen::Main(), &width, &height);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(GetDisplayCount(), 1);
+}
+
+TEST_F(DisplayTest, ExternalScreenIsBroughtUpOnFirstUseAndGoesWithItsScreen)
+{
+    StartGraphics();
+    EXPECT_EQ(GetDisplayCount(), 1);
+    const ios::Screen* external = ios::Host::Current()->ConnectScreen(32, 20, 1);
+    EXPECT_EQ(GetDisplayCount(), 2);
+    DisplayConnection* connection = DisplayManager::Instance()->display(external);
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(connection->view(), nullptr);
+
+    // The first query makes its view and surface; null out pointers are skipped.
+    GetDisplayRenderingBuffers(external, nullptr, nullptr);
+    ASSERT_NE(connection->view(), nullptr);
+    QuarnDisplaySurfaceGLES* surface = connection->surfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->systemWidth, 32u);
+    EXPECT_EQ(surface->systemHeight, 20u);
+    EXPECT_EQ(surface->allowScreenshot, 0);
+    EXPECT_NE(surface->context, GetMainDisplayGLESContext());
+    EXPECT_EQ(ios::GLContext::Current(), GetMainDisplayGLESContext());
+
+    // A resolution request applies after that display's next present.
+    SetDisplayRenderingResolution(external, 8, 6);
+    EXPECT_EQ(surface->targetWidth, 32u);
+    connection->view()->Layer()->SetKeepsPresentedFrames(true);
+    PresentDisplays();
+    EXPECT_EQ(surface->targetWidth, 8u);
+    EXPECT_EQ(surface->targetHeight, 6u);
+    EXPECT_NE(surface->targetFramebuffer, 0u);
+    EXPECT_EQ(connection->view()->Layer()->PresentedFrameCount(), 1u);
+
+    EXPECT_TRUE(ios::Host::Current()->DisconnectScreen(external));
+    EXPECT_EQ(GetDisplayCount(), 1);
+    EXPECT_FALSE(IsDisplayAvailable(external));
+    EXPECT_FALSE(ConsoleContains("OpenGLES error"));
+
+    // A screen never prepared only leaves the list.
+    const ios::Screen* unused = ios::Host::Current()->ConnectScreen(10, 10, 2);
+    EXPECT_EQ(GetDisplayCount(), 2);
+    ios::Host::Current()->DisconnectScreen(unused);
+    EXPECT_EQ(GetDisplayCount(), 1);
+}
+
+// A render delegate that asks for multisampling before each re-creation.
+class MultisampleDelegate : public RenderPluginDelegate
+{
+public:
+    bool RespondsTo(Message message) const override
+    {
+        return message == kOnBeforeMainDisplaySurfaceRecreate || message == kOnFrameResolved;
+    }
+    void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override { params->msaaSampleCount = 4; }
+    void OnFrameResolved() override { ++resolved; }
+    int resolved = 0;
+};
+
+TEST_F(DisplayTest, HostRotationRunsTheTransitionAndTheEngineSeesTheNewOrientation)
+{
+    CreateScreenManager();
+    ScreenManager& screen = GetScreenManager();
+    screen.SetAutorotationAllowed(0xF, true);
+    screen.SetRequestedOrientation(kAutoRotation);
+    ios::Host::Current()->CurrentDevice().BeginGeneratingDeviceOrientationNotifications();
+    CreateMainDisplayUI();
+    QuarnAppUI& ui = GetQuarnAppUI();
+    ASSERT_NE(ui.quarnView, nullptr);
+    ASSERT_EQ(ui.rootController, ui.viewControllerForOrientation[0].get());
+    EXPECT_TRUE(ui.window->IsKeyWindow());
+    StartGraphics();
+    MultisampleDelegate delegate;
+    SetAppRenderDelegate(&delegate);
+    int frames = 0;
+    ui.renderFrame = [&frames] { ++frames; };
+    ui.quarnView->recreateGLESSurface();
+    showGameUI();
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->msaaSampleCount, 4);
+    EXPECT_EQ(surface->systemWidth, 16u);
+    EXPECT_EQ(ui.quarnView->contentOrientation(), 1);
+    frames = 0;
+
+    // The device turns: the window's controller turns the interface.
+    ios::Inject::SetDeviceOrientation(ios::DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(ui.rootController->InterfaceOrientation(), 3);
+    EXPECT_EQ(ui.curOrientation, 3);
+    EXPECT_EQ(ui.quarnView->contentOrientation(), 3);
+    EXPECT_EQ(GetIPhoneScreenRecord().currentOrientation, 3);
+    EXPECT_EQ(screen.GetScreenOrientation(), 3);
+    EXPECT_EQ(surface->systemWidth, 24u);
+    EXPECT_EQ(surface->systemHeight, 16u);
+    EXPECT_EQ(screen.GetWidth(), 24);
+    EXPECT_FALSE(ui.quarnView->needsRecreate());
+    EXPECT_EQ(frames, 2);   // one for the new surface (not presented), one after the turn
+
+    // The turned frame is presented at the new size.
+    surface->layer->SetKeepsPresentedFrames(true);
+    DrawAndPresent(surface, ColorRGBAf(0, 0, 1, 1));
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    std::string where;
+    EXPECT_TRUE(FrameIs(surface->layer, blue, &where)) << where;
+    EXPECT_EQ(surface->layer->LastFrameWidth(), 24);
+    EXPECT_GE(delegate.resolved, 1);
+    EXPECT_FALSE(ConsoleContains("OpenGLES error"));
+}
+
+TEST_F(DisplayTest, EngineOrientationRequestSwitchesToTheFixedController)
+{
+    CreateScreenManager();
+    ScreenManager& screen = GetScreenManager();
+    screen.SetRequestedOrientation(kPortrait);
+    CreateMainDisplayUI();
+    QuarnAppUI& ui = GetQuarnAppUI();
+    StartGraphics();
+    ui.renderFrame = [] {};
+    showGameUI();
+    ios::ViewController* portrait = ui.rootController;
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(portrait->SupportedInterfaceOrientations(), 2u);
+    // The orientation already shown: nothing changes.
+    checkOrientationRequest();
+    EXPECT_EQ(ui.rootController, portrait);
+
+    screen.SetRequestedOrientation(kLandscapeRight);   // engine 4
+    checkOrientationRequest();
+    ASSERT_NE(ui.rootController, portrait);
+    EXPECT_EQ(ui.rootController->SupportedInterfaceOrientations(), 16u);
+    EXPECT_EQ(ui.curOrientation, 4);
+    EXPECT_EQ(GetIPhoneScreenRecord().currentOrientation, 4);
+    QuarnView* view = ui.quarnView;
+    view->recreateGLESSurfaceIfNeeded();
+    EXPECT_EQ(GetMainDisplaySurfaceGLES()->systemWidth, 24u);
+}
+
+// The X virtual framebuffer server, when installed: started on a free
+// display for the test and stopped with it.
+class VirtualDisplay
+{
+public:
+    static std::string FindServer()
+    {
+        const char* path = std::getenv("PATH");
+        std::string list = path != nullptr ? path : "";
+        size_t start = 0;
+        while (start <= list.size())
+        {
+            const size_t end = std::min(list.find(':', start), list.size());
+            const std::string candidate = list.substr(start, end - start) + "/Xvfb";
+            if (end > start && access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+            start = end + 1;
+        }
+        return std::string();
+    }
+
+    bool Start(const std::string& server, std::string* reason)
+    {
+        for (int number = 90 + int(getpid() % 50); number < 200; ++number)
+        {
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                continue;
+            const std::string display = ":" + std::to_string(number);
+            m_Pid = fork();
+            if (m_Pid == 0)
+            {
+                execl(server.c_str(), "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            if (m_Pid < 0)
+                return *reason = "fork failed", false;
+            setenv("DISPLAY", display.c_str(), 1);
+            // Up to five seconds for the server to accept connections.
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                if (ios::StartWindowBackend(nullptr))
+                    return true;
+                int status = 0;
+                if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+                {
+                    m_Pid = -1;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            Stop();
+        }
+        return *reason = "Xvfb did not start", false;
+    }
+
+    void Stop()
+    {
+        if (m_Pid > 0)
+        {
+            kill(m_Pid, SIGTERM);
+            int status = 0;
+            waitpid(m_Pid, &status, 0);
+        }
+        m_Pid = -1;
+    }
+    ~VirtualDisplay() { Stop(); }
+
+private:
+    pid_t m_Pid = -1;
+};
+
+TEST_F(DisplayTest, FramesAppearInARealWindowUnderXvfb)
+{
+    const std::string server = VirtualDisplay::FindServer();
+    if (server.empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display;
+    std::string reason;
+    ASSERT_TRUE(display.Start(server, &reason)) << reason;
+
+    CreateScreenManager();
+    CreateMainDisplayUI();
+    ASSERT_TRUE(ShowMainDisplayInWindow(&reason)) << reason;
+    StartGraphics();
+    QuarnAppUI& ui = GetQuarnAppUI();
+    ui.renderFrame = [] {};
+    showGameUI();
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        DrawAndPresent(surface, ColorRGBAf(1, 0.5f, 0, 1));
+        ios::PumpWindowEvents();
+    }
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ios::CaptureWindowContents(ui.window, &pixels, &width, &height, &reason)) << reason;
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 24);
+    ASSERT_FALSE(pixels.empty());
+    // Not blank: the window shows the cleared colour.
+    EXPECT_NEAR(pixels[0], 255, 2);
+    EXPECT_NEAR(pixels[1], 128, 2);
+    EXPECT_NEAR(pixels[2], 0, 2);
+    DestroyMainDisplayUI();
+}
+}  // namespace
