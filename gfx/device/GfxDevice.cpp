@@ -331,6 +331,7 @@ void GfxDevice::UploadTextureArray(TextureID, int, int, int, const uint8_t*, siz
 // Frames, fences, immediate mode, read-back and statistics
 
 void GfxDevice::PresentToDisplay(const void*) { PresentFrame(); }
+int GfxDevice::GetPresentMode() const { return 0; }
 bool GfxDevice::HandleInvalidState() { return true; }
 void GfxDevice::ResetDeviceResources() {}
 uint32_t GfxDevice::InsertCPUFence() { return 0; }

@@ -224,6 +224,9 @@ public:
     virtual void EndFrame() = 0;
     virtual void PresentFrame() = 0;
     virtual void PresentToDisplay(const void* presentDescription);
+    // When a drawn frame is shown: 0 at the start of the next frame, 1 right
+    // after drawing.
+    virtual int GetPresentMode() const;
     virtual bool IsValidState() = 0;
     virtual bool HandleInvalidState();
     virtual void ResetDeviceResources();

@@ -3,26 +3,27 @@
 #include "shell/Classes/Sensors.h"
 #include "shell/input/TouchInput.h"
 #include "shell/player/PlayerLoop.h"
+#include "shell/player/PlayerPause.h"
 #include <memory>
 
 namespace
 {
 std::unique_ptr<ios::DisplayLink> g_DisplayLink;
 ios::RunLoop* g_Loop = nullptr;
+}  // namespace
 
-void OnFramerateChange(int rate)
+void NotifyFramerateChange(int rate)
 {
     if (g_DisplayLink != nullptr)
         g_DisplayLink->SetFrameInterval(GetFramerateChangeInterval(rate));
 }
-}  // namespace
 
 void CreateDisplayLink(ios::RunLoop& loop)
 {
     g_Loop = &loop;
     g_DisplayLink.reset(new ios::DisplayLink(loop, RepaintDisplayLink));
     g_DisplayLink->SetFrameInterval(GetDisplayLinkFrameInterval(GetDisplayLinkFrameRate()));
-    SetFramerateChangeCallback(OnFramerateChange);
+    SetFramerateChangeCallback(NotifyFramerateChange);
     g_DisplayLink->Start();
 }
 
@@ -44,14 +45,22 @@ void RepaintDisplayLink()
         return;
     g_DisplayLink->SetPaused(true);
     g_Loop->Post([] {
-        RenderOneFrame();
+        Repaint();
         if (g_DisplayLink != nullptr)
             g_DisplayLink->SetPaused(false);
     });
 }
 
+void Repaint()
+{
+    if (GetPlayerPause() == kPlayerRunning)
+        RenderOneFrame();
+}
+
 void QuarnProcessInput()
 {
+    if (GetPlayerPause() != kPlayerRunning)
+        return;
     PollMotionSensors();
     UpdateTouchFrame();
 }

@@ -12,9 +12,13 @@ void CreateDisplayLink(ios::RunLoop& loop);
 void DestroyDisplayLink();
 ios::DisplayLink* GetDisplayLink();
 
-// One display-link tick.
+// One display-link tick: the link pauses until the queued Repaint has run.
 void RepaintDisplayLink();
+// One shell frame: the frame body unless the player is paused.
+void Repaint();
 // The frame body: input, then one player-loop step.
 void RenderOneFrame();
-// Sensors and touches for the frame.
+// Sensors and touches for the frame; nothing while the player is paused.
 void QuarnProcessInput();
+// The target frame rate changed: the display link takes the interval for it.
+void NotifyFramerateChange(int rate);

@@ -2,12 +2,14 @@
 #include "core/log/LogOutput.h"
 #include "core/threads/Mutex.h"
 #include "gui/GUIEventQueue.h"
+#include "platform/ios/Bundle.h"
 #include "platform/ios/Device.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
 #include <algorithm>
 #include <cfloat>
+#include <string>
 
 namespace
 {
@@ -400,4 +402,23 @@ void SendEmulatedMouseEvents(bool button0WasDown, bool button1WasDown)
             queue.QueueEvent(away);
         }
     }
+}
+
+const char* GetLaunchStoryboardName()
+{
+    static bool s_LookedUp = false;
+    static bool s_Found = false;
+    static std::string s_Name;
+    if (!s_LookedUp)
+    {
+        const ios::Bundle* bundle = ios::Bundle::Main();
+        if (bundle == nullptr)
+            return nullptr;
+        const ios::Value* value = bundle->ObjectForInfoDictionaryKey("UILaunchStoryboardName");
+        s_Found = value != nullptr && value->IsString();
+        if (s_Found)
+            s_Name = value->StringValue();
+        s_LookedUp = true;
+    }
+    return s_Found ? s_Name.c_str() : nullptr;
 }

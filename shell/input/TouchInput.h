@@ -64,3 +64,8 @@ void ShutdownTouches();
 // the position the mean of the frame's touches; then the GUI events.
 void EmulateMouseFromTouches();
 void SendEmulatedMouseEvents(bool button0WasDown, bool button1WasDown);
+
+// The main bundle's Info key "UILaunchStoryboardName", read once and kept;
+// null when the key is absent. Without a running host nothing is kept and
+// the next call asks again.
+const char* GetLaunchStoryboardName();

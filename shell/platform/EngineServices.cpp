@@ -1,5 +1,111 @@
 #include "shell/platform/EngineServices.h"
+#include "core/math/ColorSpace.h"
+#include "files/PlayerSettings.h"
 #include "platform/ios/Fonts.h"
+#include "render/camera/QualitySettings.h"
+#include "scripting/MonoManager.h"
+#include "scripting/ScriptingRuntime.h"
+#include "shell/Classes/Sensors.h"
+#include "shell/input/TouchInput.h"
+#include <algorithm>
+
+// --- Settings ---
+
+bool GetDisableDepthAndStencilBuffers()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->disableDepthAndStencilBuffers : false;
+}
+
+bool GetUseOSAutorotation()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->useOSAutorotation : true;
+}
+
+int GetTargetResolution()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->targetResolution : 0;
+}
+
+int GetAccelerometerFrequency()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->accelerometerFrequency : 60;
+}
+
+int GetAppInBackgroundBehavior()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
+}
+
+int GetQualityAntiAliasing(int defaultValue)
+{
+    // The quality levels (and their anti-aliasing) come with the camera
+    // subsystem; until a manager holds levels there is no level to read and
+    // the default stands.
+    return std::clamp(defaultValue, 0, 4);
+}
+
+bool GetLinearColorSpace()
+{
+    return GetActiveColorSpace() == 1;
+}
+
+// --- Touches ---
+
+void ForwardTouchesBegan(const std::vector<ios::TouchRef>& touches, const ios::TouchEvent& event)
+{
+    ProcessTouchEvent(touches, event.all);
+}
+
+void ForwardTouchesMoved(const std::vector<ios::TouchRef>& touches, const ios::TouchEvent& event)
+{
+    ProcessTouchEvent(touches, event.all);
+}
+
+void ForwardTouchesEnded(const std::vector<ios::TouchRef>& touches, const ios::TouchEvent& event)
+{
+    ProcessTouchEvent(touches, event.all);
+}
+
+void ForwardTouchesCancelled(const std::vector<ios::TouchRef>& touches, const ios::TouchEvent& event)
+{
+    ProcessTouchEvent(touches, event.all);
+}
+
+// --- Joysticks ---
+
+void CollectJoystickNames(std::vector<std::string>& names)
+{
+    names.clear();
+    const int count = GetGameControllerCount();
+    for (int i = 0; i < count; ++i)
+    {
+        char buffer[128] = {};
+        GetGameControllerName(i, buffer, sizeof(buffer));
+        names.push_back(buffer);
+    }
+}
+
+ScriptingArrayPtr GetJoystickNames(const std::vector<std::string>& names)
+{
+    MonoManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr || manager->GetCommonClasses().systemString == nullptr)
+        return nullptr;
+    ScriptingArrayPtr array = ScriptingArrayNew(manager->GetCommonClasses().systemString, sizeof(ScriptingObjectPtr),
+                                                static_cast<int64_t>(names.size()));
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < names.size(); ++i)
+        ScriptingArraySetRef(array, static_cast<int>(i),
+                             static_cast<ScriptingObjectPtr>(ScriptingStringNewLen(names[i].data(), names[i].size())));
+    return array;
+}
+
+// --- Strings and fonts ---
 
 std::string GetSystemFontPath(const char* familyName, bool bold, bool italic)
 {
@@ -21,4 +127,9 @@ ios::Value StringMapToDictionary(const std::map<std::string, std::string>& map)
     for (const auto& [key, value] : map)
         dictionary.Set(key, ios::Value::String(value));
     return dictionary;
+}
+
+std::string NSStringToString(const ios::Value& string)
+{
+    return string.IsString() ? string.StringValue() : std::string();
 }

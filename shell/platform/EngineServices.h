@@ -1,9 +1,44 @@
 #pragma once
+#include "platform/ios/Input.h"
 #include "platform/ios/Value.h"
+#include "scripting/ScriptingTypes.h"
 #include <map>
 #include <string>
+#include <vector>
 
-// Small bridges between the shell and the engine.
+// Small bridges between the shell and the engine. Main thread.
+
+// --- Settings the shell reads at the moment it needs them ---
+// Without player settings each answers the settings' own default.
+
+bool GetDisableDepthAndStencilBuffers();
+bool GetUseOSAutorotation();
+int GetTargetResolution();
+int GetAccelerometerFrequency();
+int GetAppInBackgroundBehavior();
+// The current quality level's anti-aliasing, or defaultValue without quality
+// levels; clamped into 0..4.
+int GetQualityAntiAliasing(int defaultValue);
+// Whether the active colour space is linear.
+bool GetLinearColorSpace();
+
+// --- Touches of the main view ---
+// Each passes the touches the view received and all touches of the event to
+// the touch table, which reads every touch's own phase.
+
+void ForwardTouchesBegan(const std::vector<ios::TouchRef>& touches, const ios::TouchEvent& event);
+void ForwardTouchesMoved(const std::vector<ios::TouchRef>& touches, const ios::TouchEvent& event);
+void ForwardTouchesEnded(const std::vector<ios::TouchRef>& touches, const ios::TouchEvent& event);
+void ForwardTouchesCancelled(const std::vector<ios::TouchRef>& touches, const ios::TouchEvent& event);
+
+// --- Joysticks ---
+
+// One name per connected game controller, in index order (the list is
+// cleared first).
+void CollectJoystickNames(std::vector<std::string>& names);
+// A managed string array of the names, same length and order; null when the
+// scripting runtime has no string class.
+ScriptingArrayPtr GetJoystickNames(const std::vector<std::string>& names);
 
 // The file of the installed font of the family that best matches the
 // traits; the family must match. Empty when there is none.
@@ -15,3 +50,6 @@ void ToLowerASCII(std::string& text);
 // A platform dictionary with every entry of the map as a string value (the
 // header fields of web requests).
 ios::Value StringMapToDictionary(const std::map<std::string, std::string>& map);
+
+// The UTF-8 text of a platform string; empty for anything else.
+std::string NSStringToString(const ios::Value& string);

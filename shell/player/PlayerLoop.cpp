@@ -15,6 +15,7 @@
 #include "shell/input/ScreenManager.h"
 #include "shell/player/SendMessageQueue.h"
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -25,8 +26,15 @@ bool g_PresentedOnce = false;
 int g_TargetFrameRate = -1;
 FramerateChangeCallback g_FramerateChange = nullptr;
 
-// The OpenGL ES and Metal devices present right after drawing.
+// Without a device nothing is presented; frames are counted as presented
+// right after drawing, as the OpenGL ES and Metal devices do.
 const int kPresentAfterDrawing = 1;
+PlayerQuitCleanup g_QuitCleanup = nullptr;
+
+int GetDevicePresentMode()
+{
+    return IsGfxDevice() ? GetGfxDevice().GetPresentMode() : kPresentAfterDrawing;
+}
 
 void CallSlot(int slot)
 {
@@ -141,7 +149,7 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     // 6.
     if (!batchMode)
         UpdateMouseInsideWindow();
-    const int presentMode = kPresentAfterDrawing;
+    const int presentMode = GetDevicePresentMode();
     const bool playing = IsInPlayMode();
     if (presentMode == 0)
     {
@@ -275,7 +283,25 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
 
 void QuarnPlayerLoop()
 {
-    PlayerLoop(false, true, nullptr);
+    QuarnPlayerLoopStep(false);
+}
+
+void SetPlayerQuitCleanup(PlayerQuitCleanup cleanup)
+{
+    g_QuitCleanup = cleanup;
+}
+
+void QuarnPlayerLoopStep(bool batchMode)
+{
+    PlayerLoop(batchMode, !batchMode, nullptr);
+    InputManager* input = GetInputManagerPtr();
+    if (input == nullptr || !input->GetShouldQuit())
+        return;
+    // A quit requested during the frame ends the process once the frame is
+    // done, after the player and the runtime have been cleaned up.
+    if (g_QuitCleanup != nullptr)
+        g_QuitCleanup();
+    exit(0);
 }
 
 void RenderFrame(bool presentNow)

@@ -27,8 +27,16 @@ public:
 // the end-of-frame work, in fixed order. A call from inside a running frame
 // reports "PlayerLoop called recursively!" and returns.
 void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* frameCallback);
-// PlayerLoop(false, true, none).
+// One frame from the shell: PlayerLoop(batch mode, !batch mode, none). When
+// a quit was requested during the frame (the input manager's should-quit
+// flag), runs the quit clean-up and ends the process with status 0.
+void QuarnPlayerLoopStep(bool batchMode);
+// QuarnPlayerLoopStep(false).
 void QuarnPlayerLoop();
+// The clean-up a quit runs before the process exits: the player's, then the
+// runtime's. Installed by the engine start-up; none runs while unset.
+typedef void (*PlayerQuitCleanup)();
+void SetPlayerQuitCleanup(PlayerQuitCleanup cleanup);
 
 // The frame-time step: the rate from the vertical-sync count or the target
 // frame rate, then the time manager's update.

@@ -5,6 +5,7 @@
 #include "shell/input/PlatformHooksGLES.h"
 #include "gfx/gles/GfxDeviceGLES.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
+#include "shell/input/ScreenManager.h"
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
 
@@ -103,7 +104,10 @@ void SetRenderBuffersFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase
     device->GetFramebuffer().RegisterFramebuffer(setup, framebuffer);
 }
 
-void QuarnSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+namespace
+{
+// The OpenGL ES device adopts the pair as its back buffer and binds it.
+void AdoptBackBuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     GfxDeviceGLES* device = GetDeviceGLES();
     if (device == nullptr || color == nullptr || depth == nullptr)
@@ -115,14 +119,23 @@ void QuarnSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dep
     setup.colorCount = 1;
     const uint32_t name = framebuffer.GetFramebuffer(setup);
     framebuffer.SetBackBuffer(AsGLES(color), AsGLES(depth), name);
-    // The screen manager takes the colour surface's size once it exists.
     framebuffer.SetBackBufferTarget();
     device->ApplyCurrentTarget();
+}
+}  // namespace
+
+void QuarnSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (color == nullptr || depth == nullptr)
+        return;
+    AdoptBackBuffer(color, depth);
+    // The screen is as large as the surface the frames are drawn into.
+    SetScreenSize(color->width, color->height);
 }
 
 void QuarnStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    QuarnSetBackBufferSurfaces(color, depth);
+    AdoptBackBuffer(color, depth);
     StartFrameRendering();
 }
 

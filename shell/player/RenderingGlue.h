@@ -30,7 +30,8 @@ RenderSurfaceBase* CreateDummyRenderSurface(RenderSurfaceBase* surface, bool col
 void DestroyRenderSurface(RenderSurfaceBase* surface);
 // Records the GL framebuffer that serves the colour and depth pair.
 void SetRenderBuffersFramebufferGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
-// The device adopts the pair as its back buffer and binds it.
+// The device adopts the pair as its back buffer and binds it; the screen
+// takes the colour surface's size.
 void QuarnSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Start of a frame: OpenGL ES adopts the pair as back buffer and binds it,
 // then the displays start their frame.

@@ -29,3 +29,9 @@ TEST(EngineServices, StringMapToDictionary)
     ASSERT_EQ(d.Count(), 2u);
     EXPECT_EQ(d.Find("X-Quarn-Version")->StringValue(), "5.1.3p2");
 }
+
+TEST(EngineServices, PlatformStringsToText)
+{
+    EXPECT_EQ(NSStringToString(ios::Value::String("Zürich")), "Zürich");
+    EXPECT_EQ(NSStringToString(ios::Value()), "");
+}

@@ -1,0 +1,5 @@
+#include "shell/Classes/MoviePlayer.h"
+
+void FinishCurrentMovie()
+{
+}

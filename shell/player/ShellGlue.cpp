@@ -1,0 +1,262 @@
+#include "shell/player/ShellGlue.h"
+#include "files/BuildSettings.h"
+#include "gfx/device/GfxDevice.h"
+#include "shell/Classes/MoviePlayer.h"
+#include "shell/Classes/Quarn/DisplayManager.h"
+#include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/input/InputManager.h"
+#include "shell/input/PlatformEvents.h"
+#include "shell/input/ScreenManager.h"
+#include "shell/input/TouchInput.h"
+#include "shell/platform/PlayerPrefs.h"
+#include "shell/player/PlayerPause.h"
+#include <algorithm>
+
+namespace
+{
+MotionValues g_Motion;
+
+void Store(float* target, float x, float y, float z)
+{
+    target[0] = x;
+    target[1] = y;
+    target[2] = z;
+}
+
+// Codes of the build settings' graphics API list.
+enum
+{
+    kGraphicsAPIOpenGLES2 = 8,
+    kGraphicsAPIOpenGLES3 = 11,
+    kGraphicsAPIMetal = 16,
+};
+}  // namespace
+
+int GetRuntimePlatform()
+{
+    return kRuntimePlatformValue;
+}
+
+// --- Player life cycle ---
+
+void QuarnSetPlayerFocus(bool focused)
+{
+    SetPlayerFocus(focused);
+}
+
+void QuarnPause(bool paused)
+{
+    SetPlayerPause(paused ? kPlayerPaused : kPlayerRunning);
+    PlayerPrefs::Sync();
+}
+
+bool QuarnIsPaused()
+{
+    return GetPlayerPause() == kPlayerPaused;
+}
+
+void QuarnWillPause()
+{
+    MarkApplicationPaused();
+}
+
+void QuarnWillResume()
+{
+    MarkApplicationResumed();
+}
+
+void QuarnFinishCurrentMovie()
+{
+    FinishCurrentMovie();
+}
+
+void QuarnSetConsoleHook(ConsoleOutputHook hook)
+{
+    SetConsoleOutputHook(hook);
+}
+
+// --- Rendering ---
+
+int QuarnGetRenderingAPIs(int capacity, int* codes)
+{
+    int count = 0;
+    if (const BuildSettings* settings = GetBuildSettingsPtr(); settings != nullptr && capacity > 0)
+    {
+        const std::vector<int>& apis = settings->m_GraphicsAPIs;
+        const size_t considered = std::min(apis.size(), size_t(capacity));
+        for (size_t i = 0; i < considered; ++i)
+        {
+            switch (apis[i])
+            {
+            case kGraphicsAPIMetal: codes[count++] = apiMetal; break;
+            case kGraphicsAPIOpenGLES3: codes[count++] = apiOpenGLES3; break;
+            case kGraphicsAPIOpenGLES2: codes[count++] = apiOpenGLES2; break;
+            default: break;
+            }
+        }
+    }
+    if (count == 0 && capacity > 0)
+        codes[count++] = apiOpenGLES2;
+    return count;
+}
+
+void QuarnFinishRendering()
+{
+    if (IsGfxDevice())
+        GetGfxDevice().FinishRendering();
+}
+
+void QuarnCommitFrame()
+{
+    // Only the Metal device keeps a frame command buffer; this build has no
+    // Metal device, so there is never one to commit.
+}
+
+void DisableRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    const int api = QuarnSelectedRenderingAPI();
+    if (api == apiOpenGLES2 || api == apiOpenGLES3)
+        QuarnFinishRendering();
+    // Cameras render into the back buffer only until render-texture targets
+    // exist; no camera can hold one of these surfaces as its target yet.
+    (void)color;
+    (void)depth;
+}
+
+bool IsScreenshotRequested()
+{
+    // Nothing can request a screenshot of the presented frame in this build.
+    return false;
+}
+
+void CaptureScreenshot()
+{
+    // No request is ever pending (see IsScreenshotRequested).
+}
+
+// --- Screen and orientation ---
+
+void QuarnGetRequestedRenderingSize(int* width, int* height)
+{
+    QueryTargetResolution(width, height);
+}
+
+bool QuarnIsOrientationAllowed(int orientation)
+{
+    if (orientation < 1 || orientation > 4)
+        return false;
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr && screen->IsAutorotationAllowed(orientation);
+}
+
+int QuarnGetTargetOrientation()
+{
+    return GetTargetOrientation();
+}
+
+bool QuarnIsAutorotating()
+{
+    return IsAutorotating();
+}
+
+int QuarnUpdateSurfaceSize(int width, int height, int orientation)
+{
+    return UpdateScreenSizeAndOrientation(width, height, orientation);
+}
+
+bool IsDisplayIndexZero(int displayIndex)
+{
+    return displayIndex == 0;
+}
+
+// --- Input and events ---
+
+int QuarnStringToKeyCode(const char* name)
+{
+    return name != nullptr ? StringToKeyCode(name) : 0;
+}
+
+void QuarnSetAcceleration(float x, float y, float z, double timestamp)
+{
+    SetAcceleration(x, y, z, timestamp);
+}
+
+void QuarnSetGyroRotationRate(float x, float y, float z)
+{
+    Store(g_Motion.gyroRotationRate, x, y, z);
+}
+
+void QuarnSetGyroRotationRateUnbiased(float x, float y, float z)
+{
+    Store(g_Motion.gyroRotationRateUnbiased, x, y, z);
+}
+
+void QuarnSetUserAcceleration(float x, float y, float z)
+{
+    Store(g_Motion.userAcceleration, x, y, z);
+}
+
+void QuarnSetGravity(float x, float y, float z)
+{
+    Store(g_Motion.gravity, x, y, z);
+}
+
+void QuarnSetAttitude(float x, float y, float z, float w)
+{
+    Store(g_Motion.attitude, x, y, z);
+    g_Motion.attitude[3] = w;
+}
+
+const MotionValues& GetMotionValues()
+{
+    return g_Motion;
+}
+
+void QuarnMarkBannerWasClicked()
+{
+    MarkBannerWasClicked();
+}
+
+void QuarnMarkBannerWasLoaded()
+{
+    MarkBannerWasLoaded();
+}
+
+void QuarnMarkInterstitialWasLoaded()
+{
+    MarkInterstitialWasLoaded();
+}
+
+const char* QuarnGetLaunchStoryboardName()
+{
+    return GetLaunchStoryboardName();
+}
+
+// --- Shell services ---
+
+RenderSurfaceBase* GetMainDisplayColorSurface()
+{
+    const QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    return surface != nullptr ? surface->engineColorBuffer : nullptr;
+}
+
+RenderSurfaceBase* GetMainDisplayDepthSurface()
+{
+    const QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    return surface != nullptr ? surface->engineDepthBuffer : nullptr;
+}
+
+void* GetMainDisplayCommandQueue()
+{
+    // Only a Metal display surface has a command queue.
+    return nullptr;
+}
+
+int GetCaptureAuthorizationStatus(int mediaKind)
+{
+    if (mediaKind != kCaptureMediaVideo && mediaKind != kCaptureMediaAudio)
+        return 2;
+    // The device host has no capture-authorisation query: the platform
+    // cannot answer, which counts as authorised.
+    return 1;
+}

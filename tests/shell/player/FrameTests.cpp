@@ -1,0 +1,251 @@
+// The shell's frame step around PlayerLoop: device loss, the device's
+// present mode, the pause check of the frame body, the quit at the end of a
+// frame and the delivery of platform events to the game objects.
+#include "tests/gfx/device/GfxTestHelpers.h"
+#include "tests/scene/SceneGraphTestSupport.h"
+#include "files/BuildSettings.h"
+#include "scene/ManagerContext.h"
+#include "scene/MessageIdentifier.h"
+#include "scene/TimeManager.h"
+#include "shell/Classes/QuarnAppControllerFrame.h"
+#include "shell/input/InputManager.h"
+#include "shell/input/PlatformEvents.h"
+#include "shell/input/ScreenManager.h"
+#include "shell/input/TouchInput.h"
+#include "shell/player/PlayerLoop.h"
+#include "shell/player/PlayerPause.h"
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+using namespace scenetest;
+
+double g_Now = 0.0;
+double Now() { return g_Now; }
+
+// A device whose loss and recovery the test decides.
+class LosableDevice : public RecordingGfxDevice
+{
+public:
+    bool valid = true;
+    bool recovers = false;
+    int presentMode = 1;
+    bool IsValidState() override { return valid; }
+    bool HandleInvalidState() override
+    {
+        calls.push_back("HandleInvalidState");
+        if (recovers)
+            valid = true;
+        return recovers;
+    }
+    int GetPresentMode() const override { return presentMode; }
+    void ResetFrameStats() override
+    {
+        calls.push_back("ResetFrameStats");
+        RecordingGfxDevice::ResetFrameStats();
+    }
+    int Count(const std::string& name) const { return int(std::count(calls.begin(), calls.end(), name)); }
+};
+
+// Makes the device current for its lifetime.
+class DeviceScope
+{
+public:
+    explicit DeviceScope(GfxDevice& device) : m_Previous(IsGfxDevice() ? &GetGfxDevice() : nullptr) { SetGfxDevice(&device); }
+    ~DeviceScope() { SetGfxDevice(m_Previous); }
+
+private:
+    GfxDevice* m_Previous;
+};
+
+void RecordSlot10() { Events().push_back("fixed step"); }
+void RecordSlot32() { Events().push_back("frame start"); }
+void RecordSlot0() { Events().push_back("update"); }
+
+void RecordPause(Object*, int, MessageData& data)
+{
+    Events().push_back(std::string("OnApplicationPause ") + (data.GetBool() ? "true" : "false"));
+}
+
+class FrameTest : public SceneGraphTest
+{
+protected:
+    void RegisterHandlers() override { RegisterMessageCallback(kProbeClass, kApplicationPause, &RecordPause, kMessageDataBool); }
+    void SetUp() override
+    {
+        SceneGraphTest::SetUp();
+        g_Now = 100.0;
+        TimeManager::SetRealtimeClock(&Now);
+        InitManagerClassIDs();
+        ClearManagerTable();
+        m_Time = Install<TimeManager>(kTimeManagerSlot);
+        m_Time->Update();
+        g_Now += 0.25;
+        m_Time->Update();
+        m_Input = Install<InputManager>(kInputManagerSlot);
+        GetPlayerLoopCallbacks().slots[0] = &RecordSlot0;
+        GetPlayerLoopCallbacks().slots[10] = &RecordSlot10;
+        GetPlayerLoopCallbacks().slots[32] = &RecordSlot32;
+        CreateScreenManager();
+    }
+    void TearDown() override
+    {
+        GetPlayerLoopCallbacks() = PlayerLoopCallbacks();
+        SetPlayerQuitCleanup(nullptr);
+        if (GetBuildSettingsPtr() != nullptr)
+            SetPlayerPause(kPlayerRunning);
+        ClearManagerTable();
+        ReleaseScreenManager();
+        GetIPhoneScreenRecord() = IPhoneScreenRecord();
+        TimeManager::SetRealtimeClock(nullptr);
+        SceneGraphTest::TearDown();
+    }
+    template<class T>
+    T* Install(int slot)
+    {
+        T* manager = Produce<T>();
+        SetManagerInTable(slot, manager);
+        return manager;
+    }
+    void Frame(bool batchMode = true)
+    {
+        g_Now += 0.02;
+        PlayerLoop(batchMode, !batchMode, nullptr);
+    }
+    TimeManager* m_Time = nullptr;
+    InputManager* m_Input = nullptr;
+};
+
+TEST_F(FrameTest, LostDeviceSkipsTheFrameUntilItRecovers)
+{
+    LosableDevice device;
+    device.valid = false;
+    DeviceScope scope(device);
+    Frame();
+    const std::vector<std::string> started = {"frame start"};
+    EXPECT_EQ(Events(), started) << "nothing after the device check runs";
+    std::vector<LogEntry> log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].message, "Skipped frame because GfxDevice is in invalid state (device lost)");
+    EXPECT_EQ(log[0].mode, LogModeLog);
+
+    // The next frame tries again; a recovered device runs the whole frame.
+    device.recovers = true;
+    Events().clear();
+    Frame();
+    EXPECT_EQ(device.Count("HandleInvalidState"), 2);
+    EXPECT_TRUE(TakeLog().empty());
+    EXPECT_NE(std::find(Events().begin(), Events().end(), "update"), Events().end());
+
+    // A frame skipped that way does not leave the loop marked as running.
+    device.valid = false;
+    device.recovers = false;
+    Frame();
+    device.valid = true;
+    Frame();
+    EXPECT_EQ(CountLog("PlayerLoop called recursively!"), 0);
+}
+
+TEST_F(FrameTest, RenderingIsSkippedAloneWhenTheDeviceIsLostAtRenderTime)
+{
+    LosableDevice device;
+    device.valid = false;
+    DeviceScope scope(device);
+    RenderFrame(true);
+    std::vector<LogEntry> log = TakeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].message, "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+    EXPECT_EQ(log[0].mode, LogModeLog);
+    EXPECT_FALSE(IsFrameRendered());
+    EXPECT_EQ(device.Count("PresentFrame"), 0);
+}
+
+TEST_F(FrameTest, PresentModeOfTheDeviceDecidesWhenFramesArePresented)
+{
+    // Present mode 1: every frame presents right after drawing. Present mode
+    // 0: the first frame after a resolution change presents at its end;
+    // after that a frame is presented at the start of the next one.
+    const struct { int mode; int presentsAfter[3]; } cases[] = {{1, {1, 2, 3}}, {0, {1, 1, 2}}};
+    for (const auto& c : cases)
+    {
+        LosableDevice device;
+        device.presentMode = c.mode;
+        DeviceScope scope(device);
+        // A resolution change applied at the end of this frame starts the
+        // count afresh.
+        GetScreenManager().RequestResolution(320, 480, true, -1);
+        Frame(false);
+        EXPECT_FALSE(WasFramePresentedOnce());
+        EXPECT_FALSE(IsFrameRendered());
+        device.calls.clear();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Frame(false);
+            EXPECT_EQ(device.Count("PresentFrame"), c.presentsAfter[frame]) << "mode " << c.mode << " frame " << frame;
+        }
+        EXPECT_EQ(device.Count("ResetFrameStats"), 3) << "once per frame, at its start or its end";
+    }
+}
+
+TEST_F(FrameTest, PausedPlayerRunsNoFrameAndTakesNoInput)
+{
+    Install<BuildSettings>(kBuildSettingsSlot);
+    InitTouches();
+    auto touch = std::make_shared<ios::Touch>();
+    ProcessTouchEvent({touch}, {touch});
+
+    SetPlayerPause(kPlayerPaused);
+    Repaint();
+    EXPECT_TRUE(Events().empty()) << "no frame while paused";
+    QuarnProcessInput();
+    EXPECT_EQ(GetActiveTouchCount(), 0) << "no touch frame while paused";
+
+    SetPlayerPause(kPlayerRunning);
+    Repaint();
+    EXPECT_EQ(GetActiveTouchCount(), 1);
+    EXPECT_NE(std::find(Events().begin(), Events().end(), "update"), Events().end());
+    ShutdownTouches();
+}
+
+void CleanupBeforeExit()
+{
+    std::fprintf(stderr, "cleaned up\n");
+}
+
+TEST_F(FrameTest, QuitRequestedDuringTheFrameEndsTheProcessAfterCleanUp)
+{
+    QuarnPlayerLoopStep(true);
+    EXPECT_NE(std::find(Events().begin(), Events().end(), "update"), Events().end()) << "no quit: the step returns";
+
+    SetPlayerQuitCleanup(&CleanupBeforeExit);
+    GetPlayerLoopCallbacks().slots[0] = [] { GetInputManagerPtr()->SetShouldQuit(true); };
+    EXPECT_EXIT(QuarnPlayerLoopStep(true), ::testing::ExitedWithCode(0), "cleaned up");
+}
+
+TEST_F(FrameTest, PlatformEventsReachActiveGameObjectsOncePerFrameBeforeFixedSteps)
+{
+    AddProbe(MakeGameObject("Listener"), "listener");
+    AddProbe(MakeGameObject("Sleeper", nullptr, false), "sleeper");
+    Events().clear();
+    g_Now += 0.5;   // fixed steps are due in the next frame
+
+    MarkApplicationPaused();
+    MarkApplicationPaused();
+    MarkApplicationResumed();
+    PlayerLoop(true, false, nullptr);
+    std::vector<std::string> events = Events();
+    ASSERT_GE(events.size(), 4u);
+    const std::vector<std::string> head = {"frame start", "OnApplicationPause true", "OnApplicationPause false",
+                                           "fixed step"};
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 4), head)
+        << "raised twice, delivered once; only the active object; before the fixed steps";
+
+    Events().clear();
+    Frame();
+    EXPECT_EQ(std::count_if(Events().begin(), Events().end(),
+                            [](const std::string& e) { return e.rfind("OnApplicationPause", 0) == 0; }),
+              0)
+        << "delivered events are not delivered again";
+}
+}  // namespace
