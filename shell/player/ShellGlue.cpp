@@ -1,7 +1,7 @@
 #include "shell/player/ShellGlue.h"
 #include "files/BuildSettings.h"
 #include "gfx/device/GfxDevice.h"
-#include "shell/Classes/MoviePlayer.h"
+#include "shell/Classes/MPVideoContext.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/input/InputManager.h"
@@ -123,22 +123,13 @@ void DisableRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     (void)depth;
 }
 
-bool IsScreenshotRequested()
-{
-    // Nothing can request a screenshot of the presented frame in this build.
-    return false;
-}
-
-void CaptureScreenshot()
-{
-    // No request is ever pending (see IsScreenshotRequested).
-}
-
 // --- Screen and orientation ---
 
 void QuarnGetRequestedRenderingSize(int* width, int* height)
 {
-    QueryTargetResolution(width, height);
+    const IPhoneScreenRecord& screen = GetIPhoneScreenRecord();
+    *width = screen.requestedWidth > 0 ? screen.requestedWidth : screen.screenWidth;
+    *height = screen.requestedHeight > 0 ? screen.requestedHeight : screen.screenHeight;
 }
 
 bool QuarnIsOrientationAllowed(int orientation)
@@ -252,11 +243,3 @@ void* GetMainDisplayCommandQueue()
     return nullptr;
 }
 
-int GetCaptureAuthorizationStatus(int mediaKind)
-{
-    if (mediaKind != kCaptureMediaVideo && mediaKind != kCaptureMediaAudio)
-        return 2;
-    // The device host has no capture-authorisation query: the platform
-    // cannot answer, which counts as authorised.
-    return 1;
-}

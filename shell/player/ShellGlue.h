@@ -42,9 +42,7 @@ extern "C" void QuarnCommitFrame();
 // OpenGL ES: the GPU is finished first; then no camera keeps the pair as its
 // target.
 void DisableRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-// Whether a screenshot waits to be captured from the presented frame.
-bool IsScreenshotRequested();
-void CaptureScreenshot();
+// IsScreenshotRequested and CaptureScreenshot: shell/player/RenderingGlue.h.
 
 // --- Screen and orientation ---
 
@@ -94,12 +92,4 @@ RenderSurfaceBase* GetMainDisplayDepthSurface();
 // The main display's Metal command queue; null without a Metal display.
 void* GetMainDisplayCommandQueue();
 
-// Capture authorisation for a media kind (1 video, 2 audio): 0 not
-// determined, 1 authorised, 2 otherwise. 2 for any other kind; 1 when the
-// platform cannot answer.
-enum CaptureMediaKind
-{
-    kCaptureMediaVideo = 1,
-    kCaptureMediaAudio = 2,
-};
-int GetCaptureAuthorizationStatus(int mediaKind);
+// Capture authorisation for a media kind: shell/player/CaptureAuthorization.h.

@@ -161,11 +161,6 @@ TEST(ShellGlue, InputAndShellQueries)
     EXPECT_EQ(motion.gravity[1], -1.0f);
     EXPECT_EQ(motion.attitude[3], 0.5f);
 
-    const struct { int kind; int status; } cases[] = {
-        {kCaptureMediaVideo, 1}, {kCaptureMediaAudio, 1}, {3, 2}, {0, 2}, {-1, 2}};
-    for (const auto& c : cases)
-        EXPECT_EQ(GetCaptureAuthorizationStatus(c.kind), c.status) << c.kind;
-
     EXPECT_EQ(GetMainDisplayColorSurface(), nullptr) << "no main display surface yet";
     EXPECT_EQ(GetMainDisplayDepthSurface(), nullptr);
     EXPECT_EQ(GetMainDisplayCommandQueue(), nullptr);

@@ -1,5 +1,0 @@
-#include "shell/Classes/MoviePlayer.h"
-
-void FinishCurrentMovie()
-{
-}
