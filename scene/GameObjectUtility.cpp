@@ -9,6 +9,9 @@
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
 #include "serialize/PersistentManager.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/MonoManager.h"
+#include "scripting/MonoScript.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -61,8 +64,6 @@ GameObject& ProduceGameObject(const char* name, bool setHideFlags, int hideFlags
 Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, MonoScript* script,
                         std::string* error)
 {
-    (void)scriptClass;
-    (void)script;
     if (classID == ClassID::Transform && gameObject.QueryComponentExactClass(ClassID::Transform) != nullptr)
     {
         if (error != nullptr)
@@ -87,6 +88,16 @@ Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr s
     gameObject.AttachComponent(*component);
     if (FindObjectInInstanceIDMap(instanceID) == nullptr)
         return nullptr;
+    if (component->IsDerivedFromClassID(ClassID::MonoBehaviour))
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
+        if (script != nullptr)
+            behaviour->SetScript(script->GetInstanceID(), nullptr);
+        else
+            behaviour->SetClassAndInstance(scriptClass, nullptr);
+        if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+            return nullptr;
+    }
     component->ResetToDefaults();
     component->ResetUsingContext();
     if (classID == ClassID::Transform || classID == ClassID::RectTransform)
@@ -104,7 +115,9 @@ Component* AddComponentWithScriptClass(GameObject& gameObject, int classID, Scri
 {
     // The script asset of a managed class comes from the scripting manager;
     // engine classes have none.
-    return AddComponent(gameObject, classID, scriptClass, nullptr, &error);
+    MonoManager* manager = scriptClass != nullptr ? GetMonoManager() : nullptr;
+    MonoScript* script = manager != nullptr ? manager->FindScriptByClass(scriptClass) : nullptr;
+    return AddComponent(gameObject, classID, scriptClass, script, &error);
 }
 
 Component* AddComponentResolvingRequirements(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
