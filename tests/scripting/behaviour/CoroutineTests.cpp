@@ -5,6 +5,7 @@
 #include "scene/GameObjectUtility.h"
 #include "scripting/Coroutine.h"
 #include "scripting/ScriptingObjectServices.h"
+#include <thread>
 
 namespace QE = QuarnEngine;
 using bt::Record;
@@ -201,5 +202,20 @@ TEST_F(CoroutineTest, InactiveGameObjectStartsNothing)
     EXPECT_EQ(scenetest::CountLog("Coroutine 'Nulls' couldn't be started because the the game object 'Runner' is inactive!"),
               1);
     EXPECT_TRUE(TakeEvents().empty());
+}
+TEST_F(CoroutineTest, OnlyTheMainThreadReleasesARecord)
+{
+    ScriptingObjectPtr wrapper = StartCoroutine(*m_Behaviour, "Nulls", nullptr);
+    Coroutine* record = GetCoroutineFromObject(wrapper);
+    ASSERT_NE(record, nullptr);
+    std::thread finalizer([record] { ReleaseCoroutine(record); });
+    finalizer.join();
+    EXPECT_EQ(record->isReferencedByManaged, 1);
+    ReleaseCoroutine(record);
+    EXPECT_EQ(record->isReferencedByManaged, 0);
+    // The record frees itself when it finishes.
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(GetLiveCoroutineCount(), m_CoroutinesBefore);
 }
 } // namespace

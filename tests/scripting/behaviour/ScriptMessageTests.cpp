@@ -114,8 +114,10 @@ TEST_F(ScriptMessageTest, SendMessageConvertsItsArgument)
     EXPECT_EQ(scenetest::CountLog("Failed to call function TwoArguments of class Receiver\n"
                                   "Calling function TwoArguments with 1 parameter but the function requires 2."),
               1);
-    // No receiver, or an inactive game object.
+    // No receiver (only methods registered for the script class count), or
+    // an inactive game object.
     EXPECT_FALSE(SendMessageToBehaviours(*m_Root, "Missing", nullptr));
+    EXPECT_FALSE(SendMessageToBehaviours(*m_Root, "DestroyObjectWithChecks", nullptr));
     m_Child->SetActive(false);
     EXPECT_FALSE(SendMessageToBehaviours(*m_Child, "Ping", nullptr));
     DestroyNow(*m_Root);
