@@ -152,6 +152,17 @@ Component* AddComponentByName(GameObject& gameObject, const char* name, std::str
             *error = localError;
         return component;
     }
+    MonoManager* manager = GetMonoManager();
+    MonoScript* script = manager != nullptr ? manager->FindScriptByClassName(name) : nullptr;
+    if (script != nullptr)
+    {
+        std::string localError;
+        Component* component =
+            AddComponentResolvingRequirements(gameObject, ClassID::MonoBehaviour, script->GetClass(), localError);
+        if (error != nullptr)
+            *error = localError;
+        return component;
+    }
     if (error != nullptr)
     {
         if (classID == -1)
@@ -235,15 +246,24 @@ bool CanRemoveComponent(Component& component, std::string& error)
                 dependents += ", ";
             dependents += ClassNameOfID(entryClass);
         }
-        // Script behaviours are told apart by their script class, which comes
-        // with the scripting bridge; until then each counts by class.
-        if (entryClass == classID)
+        // Script behaviours are told apart by their script class.
+        if (classID == ClassID::MonoBehaviour)
+        {
+            ScriptingClassPtr scriptClass = static_cast<MonoBehaviour&>(component).GetClass();
+            if (entryClass == classID && scriptClass != nullptr &&
+                static_cast<MonoBehaviour&>(owner->GetComponentAtIndex(i)).GetClass() == scriptClass)
+                ++sameKind;
+        }
+        else if (entryClass == classID)
             ++sameKind;
     }
     if (sameKind < 2 && !dependents.empty())
     {
+        const std::string description = classID == ClassID::MonoBehaviour
+                                            ? static_cast<MonoBehaviour&>(component).GetScriptClassName() + " (Script)"
+                                            : std::string(ClassNameOfID(classID));
         char buffer[1024];
-        std::snprintf(buffer, sizeof(buffer), "Can't remove %s because %s depends on it", ClassNameOfID(classID),
+        std::snprintf(buffer, sizeof(buffer), "Can't remove %s because %s depends on it", description.c_str(),
                       dependents.c_str());
         error = buffer;
         return false;
@@ -257,6 +277,11 @@ namespace
 void DestroyComponentWithChecks(Component& component, bool force)
 {
     const int instanceID = component.GetInstanceID();
+    if (component.GetClassIDFromBits() == ClassID::MonoBehaviour && static_cast<MonoBehaviour&>(component).IsDestroying())
+    {
+        LogErrorForObject(kDestroyMultipleTimes, 0);
+        return;
+    }
     GameObject* owner = component.GetGameObjectPtr();
     if (owner == nullptr)
     {

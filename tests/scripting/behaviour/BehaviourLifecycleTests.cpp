@@ -38,6 +38,15 @@ struct Named : QE::MonoBehaviour
 struct NamedToo : Named
 {
 };
+// Destroys itself again from OnDestroy.
+struct DestroysTwice : QE::MonoBehaviour
+{
+    void OnDestroy()
+    {
+        Record("OnDestroy");
+        DestroyObjectWithChecks(static_cast<::Object*>(m_CachedPtr), false);
+    }
+};
 struct AwakeThrows : QE::MonoBehaviour
 {
     void Awake()
@@ -73,6 +82,10 @@ MRT_CLASS(StartOnly, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "StartOnly
 }
 MRT_CLASS(Named, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "Named") { c.Method<&Named::Update>("Update"); }
 MRT_CLASS(NamedToo, Named, "Game.dll", "LifecycleTests", "NamedToo") { c.Method<&NamedToo::Update>("Update"); }
+MRT_CLASS(DestroysTwice, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "DestroysTwice")
+{
+    c.Method<&DestroysTwice::OnDestroy>("OnDestroy");
+}
 MRT_CLASS(AwakeThrows, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "AwakeThrows")
 {
     c.Method<&AwakeThrows::Awake>("Awake");
@@ -228,5 +241,29 @@ TEST_F(LifecycleTest, ACloneGetsAnInstanceOfItsOwn)
     DestroyNow(twin);
     DestroyNow(original);
     EXPECT_EQ(TakeEvents(), (Events{"OnDisable", "OnDestroy", "OnDisable", "OnDestroy"}));
+}
+TEST_F(LifecycleTest, ScriptsAreAddedByClassNameAndRefuseASecondDestruction)
+{
+    MonoScript* script = MonoScript::CreateForClass(mrt::GetClass<lifecycle::DestroysTwice>());
+    ASSERT_NE(script, nullptr);
+    GetMonoManager()->RegisterScript(script);
+    Quarn::GameObject& gameObject = NewGameObject("Twice");
+    std::string error;
+    Quarn::Component* added = AddComponentByName(gameObject, "DestroysTwice", &error);
+    ASSERT_NE(added, nullptr) << error;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(added);
+    EXPECT_EQ(behaviour->GetScriptInstanceID(), script->GetInstanceID());
+    EXPECT_EQ(ScriptingObjectGetClass(behaviour->GetInstance()), mrt::GetClass<lifecycle::DestroysTwice>());
+
+    const int id = behaviour->GetInstanceID();
+    DestroyObjectWithChecks(behaviour, false);
+    EXPECT_EQ(TakeEvents(), (Events{"OnDestroy"}));
+    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    EXPECT_EQ(scenetest::CountLog("Destroying object multiple times. Don't use DestroyImmediate on the same object in "
+                                  "OnDisable or OnDestroy."),
+              1);
+    EXPECT_EQ(AddComponentByName(gameObject, "NoSuchScript", &error), nullptr);
+    EXPECT_EQ(error, "Can't add component because class 'NoSuchScript' doesn't exist!");
+    DestroyNow(gameObject);
 }
 } // namespace
