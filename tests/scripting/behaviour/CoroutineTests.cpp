@@ -13,6 +13,16 @@ using bt::TakeEvents;
 
 namespace coroutines
 {
+// Managed Coroutine objects the tests made; their finalizer is emulated at
+// the end of each test so that every record is freed.
+std::vector<ScriptingObjectPtr> g_Wrappers;
+ScriptingObjectPtr Keep(ScriptingObjectPtr wrapper)
+{
+    if (wrapper != nullptr)
+        g_Wrappers.push_back(wrapper);
+    return wrapper;
+}
+
 MonoBehaviour& Self(QE::MonoBehaviour* self)
 {
     return *static_cast<MonoBehaviour*>(self->m_CachedPtr);
@@ -62,7 +72,7 @@ struct Runner : QE::MonoBehaviour
     static mrt::Coroutine OuterBody(Runner* self)
     {
         Record("outer:0");
-        co_yield StartCoroutine_Auto(Self(self), reinterpret_cast<mrt::Object*>(InnerBody(self).Get()));
+        co_yield Keep(StartCoroutine_Auto(Self(self), reinterpret_cast<mrt::Object*>(InnerBody(self).Get())));
         Record("outer:1");
     }
     mrt::corlib::IEnumerator* Outer() { return AsEnumerator(OuterBody(this)); }
@@ -110,7 +120,16 @@ protected:
     {
         if (m_GameObject != nullptr)
             DestroyNow(*m_GameObject);
+        for (ScriptingObjectPtr wrapper : coroutines::g_Wrappers)
+            ReleaseCoroutine(GetCoroutineFromObject(wrapper));
+        coroutines::g_Wrappers.clear();
+        EXPECT_EQ(GetLiveCoroutineCount(), m_CoroutinesBefore);
         BehaviourTest::TearDown();
+    }
+
+    static ScriptingObjectPtr Start(MonoBehaviour& behaviour, const char* name, ScriptingObjectPtr argument)
+    {
+        return coroutines::Keep(StartCoroutine(behaviour, name, argument));
     }
 
     Quarn::GameObject* m_GameObject = nullptr;
@@ -120,7 +139,7 @@ protected:
 
 TEST_F(CoroutineTest, YieldNullResumesAfterTheNextFramesUpdate)
 {
-    EXPECT_NE(StartCoroutine(*m_Behaviour, "Nulls", nullptr), nullptr);
+    EXPECT_NE(Start(*m_Behaviour, "Nulls", nullptr), nullptr);
     EXPECT_EQ(TakeEvents(), (Events{"nulls:0"}));
     RunFrame();
     EXPECT_EQ(TakeEvents(), (Events{"Update", "nulls:1", "LateUpdate"}));
@@ -132,7 +151,7 @@ TEST_F(CoroutineTest, YieldNullResumesAfterTheNextFramesUpdate)
 
 TEST_F(CoroutineTest, WaitForZeroSecondsResumesNextFrameNotThisOne)
 {
-    EXPECT_NE(StartCoroutine(*m_Behaviour, "ZeroSeconds", nullptr), nullptr);
+    EXPECT_NE(Start(*m_Behaviour, "ZeroSeconds", nullptr), nullptr);
     // The passes of this frame do not resume it.
     m_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
     EXPECT_EQ(TakeEvents(), (Events{"seconds:0"}));
@@ -142,7 +161,7 @@ TEST_F(CoroutineTest, WaitForZeroSecondsResumesNextFrameNotThisOne)
 
 TEST_F(CoroutineTest, NestedCoroutineResumesItsWaiterInItsLastStep)
 {
-    EXPECT_NE(StartCoroutine(*m_Behaviour, "Outer", nullptr), nullptr);
+    EXPECT_NE(Start(*m_Behaviour, "Outer", nullptr), nullptr);
     EXPECT_EQ(TakeEvents(), (Events{"outer:0", "inner:0"}));
     RunFrame();
     EXPECT_EQ(TakeEvents(), (Events{"Update", "inner:1", "outer:1", "LateUpdate"}));
@@ -150,18 +169,18 @@ TEST_F(CoroutineTest, NestedCoroutineResumesItsWaiterInItsLastStep)
 
 TEST_F(CoroutineTest, FinishedOrPlainMethodsAnswerNull)
 {
-    EXPECT_EQ(StartCoroutine(*m_Behaviour, "Immediate", nullptr), nullptr);
-    EXPECT_EQ(StartCoroutine(*m_Behaviour, "NotACoroutine", nullptr), nullptr);
+    EXPECT_EQ(Start(*m_Behaviour, "Immediate", nullptr), nullptr);
+    EXPECT_EQ(Start(*m_Behaviour, "NotACoroutine", nullptr), nullptr);
     EXPECT_EQ(TakeEvents(), (Events{"immediate"}));
     EXPECT_EQ(GetLiveCoroutineCount(), m_CoroutinesBefore);
-    EXPECT_EQ(StartCoroutine(*m_Behaviour, "Missing", nullptr), nullptr);
+    EXPECT_EQ(Start(*m_Behaviour, "Missing", nullptr), nullptr);
     EXPECT_EQ(scenetest::CountLog("Coroutine 'Missing' couldn't be started!"), 1);
 }
 
 TEST_F(CoroutineTest, StopByNameAndByObject)
 {
-    StartCoroutine(*m_Behaviour, "Nulls", nullptr);
-    ScriptingObjectPtr second = StartCoroutine(*m_Behaviour, "ZeroSeconds", nullptr);
+    Start(*m_Behaviour, "Nulls", nullptr);
+    ScriptingObjectPtr second = Start(*m_Behaviour, "ZeroSeconds", nullptr);
     ASSERT_NE(second, nullptr);
     TakeEvents();
     StopCoroutine(*m_Behaviour, "Nulls");
@@ -169,12 +188,12 @@ TEST_F(CoroutineTest, StopByNameAndByObject)
     RunFrame();
     EXPECT_EQ(TakeEvents(), (Events{"Update", "LateUpdate"}));
     // The managed object keeps its finished record until it is finalized.
-    ReleaseCoroutine(GetCoroutineFromObject(second));
+    EXPECT_TRUE(GetCoroutineFromObject(second)->doneRunning);
 }
 
 TEST_F(CoroutineTest, DisablingKeepsCoroutinesDeactivatingAndDestroyingStopThem)
 {
-    StartCoroutine(*m_Behaviour, "Nulls", nullptr);
+    Start(*m_Behaviour, "Nulls", nullptr);
     TakeEvents();
     m_Behaviour->SetEnabled(false);
     RunFrame();
@@ -185,7 +204,7 @@ TEST_F(CoroutineTest, DisablingKeepsCoroutinesDeactivatingAndDestroyingStopThem)
     EXPECT_TRUE(TakeEvents().empty());
     m_GameObject->SetActive(true);
 
-    StartCoroutine(*m_Behaviour, "Nulls", nullptr);
+    Start(*m_Behaviour, "Nulls", nullptr);
     DestroyObjectFromScripting(m_GameObject->GetInstanceID(), 0.0f);
     m_GameObject = nullptr;
     TakeEvents();
@@ -198,7 +217,7 @@ TEST_F(CoroutineTest, DisablingKeepsCoroutinesDeactivatingAndDestroyingStopThem)
 TEST_F(CoroutineTest, InactiveGameObjectStartsNothing)
 {
     m_GameObject->SetActive(false);
-    EXPECT_EQ(StartCoroutine(*m_Behaviour, "Nulls", nullptr), nullptr);
+    EXPECT_EQ(Start(*m_Behaviour, "Nulls", nullptr), nullptr);
     EXPECT_EQ(scenetest::CountLog("Coroutine 'Nulls' couldn't be started because the the game object 'Runner' is inactive!"),
               1);
     EXPECT_TRUE(TakeEvents().empty());
