@@ -5,6 +5,7 @@
 #include "scene/ObjectRegistry.h"
 #include "scene/RectTransform.h"
 #include "scene/Transform.h"
+#include "scripting/MonoBehaviour.h"
 #include "serialize/CacheReaderBase.h"
 #include "serialize/PPtrRemapVisitor.h"
 #include "serialize/StreamReadVisitor.h"
@@ -138,6 +139,9 @@ Object* CloneObjectImpl(Object& object, TempRemapTable& remap)
         const int classID = source->GetClassIDFromBits();
         if (classID == ClassID::GameObject || classID == ClassID::Transform)
             continue;
+        // A script clone gets an instance of its own before its data is read.
+        if (classID == ClassID::MonoBehaviour)
+            static_cast<MonoBehaviour*>(twin)->RebuildFromScript(*static_cast<MonoBehaviour*>(source));
 
         StreamWriteVisitor write(kCloneWriteFlags);
         write.GetCachedWriter().Init(&writer);

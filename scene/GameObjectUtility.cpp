@@ -9,6 +9,9 @@
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
 #include "serialize/PersistentManager.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/MonoManager.h"
+#include "scripting/MonoScript.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -61,8 +64,6 @@ GameObject& ProduceGameObject(const char* name, bool setHideFlags, int hideFlags
 Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, MonoScript* script,
                         std::string* error)
 {
-    (void)scriptClass;
-    (void)script;
     if (classID == ClassID::Transform && gameObject.QueryComponentExactClass(ClassID::Transform) != nullptr)
     {
         if (error != nullptr)
@@ -87,6 +88,16 @@ Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr s
     gameObject.AttachComponent(*component);
     if (FindObjectInInstanceIDMap(instanceID) == nullptr)
         return nullptr;
+    if (component->IsDerivedFromClassID(ClassID::MonoBehaviour))
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
+        if (script != nullptr)
+            behaviour->SetScript(script->GetInstanceID(), nullptr);
+        else
+            behaviour->SetClassAndInstance(scriptClass, nullptr);
+        if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+            return nullptr;
+    }
     component->ResetToDefaults();
     component->ResetUsingContext();
     if (classID == ClassID::Transform || classID == ClassID::RectTransform)
@@ -104,7 +115,9 @@ Component* AddComponentWithScriptClass(GameObject& gameObject, int classID, Scri
 {
     // The script asset of a managed class comes from the scripting manager;
     // engine classes have none.
-    return AddComponent(gameObject, classID, scriptClass, nullptr, &error);
+    MonoManager* manager = scriptClass != nullptr ? GetMonoManager() : nullptr;
+    MonoScript* script = manager != nullptr ? manager->FindScriptByClass(scriptClass) : nullptr;
+    return AddComponent(gameObject, classID, scriptClass, script, &error);
 }
 
 Component* AddComponentResolvingRequirements(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
@@ -135,6 +148,17 @@ Component* AddComponentByName(GameObject& gameObject, const char* name, std::str
     {
         std::string localError;
         Component* component = AddComponentResolvingRequirements(gameObject, classID, nullptr, localError);
+        if (error != nullptr)
+            *error = localError;
+        return component;
+    }
+    MonoManager* manager = GetMonoManager();
+    MonoScript* script = manager != nullptr ? manager->FindScriptByClassName(name) : nullptr;
+    if (script != nullptr)
+    {
+        std::string localError;
+        Component* component =
+            AddComponentResolvingRequirements(gameObject, ClassID::MonoBehaviour, script->GetClass(), localError);
         if (error != nullptr)
             *error = localError;
         return component;
@@ -222,15 +246,24 @@ bool CanRemoveComponent(Component& component, std::string& error)
                 dependents += ", ";
             dependents += ClassNameOfID(entryClass);
         }
-        // Script behaviours are told apart by their script class, which comes
-        // with the scripting bridge; until then each counts by class.
-        if (entryClass == classID)
+        // Script behaviours are told apart by their script class.
+        if (classID == ClassID::MonoBehaviour)
+        {
+            ScriptingClassPtr scriptClass = static_cast<MonoBehaviour&>(component).GetClass();
+            if (entryClass == classID && scriptClass != nullptr &&
+                static_cast<MonoBehaviour&>(owner->GetComponentAtIndex(i)).GetClass() == scriptClass)
+                ++sameKind;
+        }
+        else if (entryClass == classID)
             ++sameKind;
     }
     if (sameKind < 2 && !dependents.empty())
     {
+        const std::string description = classID == ClassID::MonoBehaviour
+                                            ? static_cast<MonoBehaviour&>(component).GetScriptClassName() + " (Script)"
+                                            : std::string(ClassNameOfID(classID));
         char buffer[1024];
-        std::snprintf(buffer, sizeof(buffer), "Can't remove %s because %s depends on it", ClassNameOfID(classID),
+        std::snprintf(buffer, sizeof(buffer), "Can't remove %s because %s depends on it", description.c_str(),
                       dependents.c_str());
         error = buffer;
         return false;
@@ -244,6 +277,11 @@ namespace
 void DestroyComponentWithChecks(Component& component, bool force)
 {
     const int instanceID = component.GetInstanceID();
+    if (component.GetClassIDFromBits() == ClassID::MonoBehaviour && static_cast<MonoBehaviour&>(component).IsDestroying())
+    {
+        LogErrorForObject(kDestroyMultipleTimes, 0);
+        return;
+    }
     GameObject* owner = component.GetGameObjectPtr();
     if (owner == nullptr)
     {

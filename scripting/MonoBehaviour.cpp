@@ -1,26 +1,506 @@
 #include "scripting/MonoBehaviour.h"
+#include "core/log/LogOutput.h"
+#include "scene/DelayedCallManager.h"
+#include "scene/GameObject.h"
+#include "scene/ManagerContext.h"
+#include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
+#include "serialize/SafeReadVisitor.h"
+#include "serialize/ObjectTransfers.h"
+#include "scripting/Coroutine.h"
+#include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
+#include "scripting/MonoScriptCache.h"
+#include "scripting/ScriptMethodCalls.h"
+#include "scripting/ScriptingExceptions.h"
+#include "scripting/ScriptingInvocation.h"
+#include "scripting/ScriptingObjectWrapper.h"
+#include "scripting/ScriptingRuntime.h"
+
+namespace
+{
+// Delayed-call modes of the Start call: any of the fixed, dynamic and
+// start-up passes; due at once.
+const int kStartCallMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
+                           DelayedCallManager::kRunStartupFrame;
+
+void StartCallback(Object* object, void*)
+{
+    static_cast<MonoBehaviour*>(object)->CallStart();
+}
+
+MonoScript* FindScriptInMemory(int instanceID)
+{
+    Object* object;
+    {
+        ObjectCreationLock lock;
+        object = FindObjectInInstanceIDMap(instanceID);
+    }
+    return object != nullptr && object->IsDerivedFromClassID(ClassID::MonoScript) ? static_cast<MonoScript*>(object)
+                                                                                  : nullptr;
+}
+} // namespace
+
+MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+{
+    m_Coroutines.prev = m_Coroutines.next = &m_Coroutines;
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+    // Coroutines were stopped when the behaviour was deactivated or released.
+    m_Coroutines.prev = m_Coroutines.next = &m_Coroutines;
+}
+
+void MonoBehaviour::InitializeClass()
+{
+    RegisterClassMessageForwarder(ClassID::MonoBehaviour, &HandleScriptMessage, &CanHandleScriptMessage);
+    RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+}
+
+void MonoBehaviour::CleanupClass() {}
+
+// --- queries ---
 
 int MonoBehaviour::GetScriptExecutionOrder() const
 {
-    Object* script = FindObjectInInstanceIDMap(m_ScriptInstanceID);
-    if (script == nullptr || !script->IsDerivedFromClassID(ClassID::MonoScript))
-        return 0;
-    return static_cast<MonoScript*>(script)->GetExecutionOrder();
+    MonoScript* script = FindScriptInMemory(m_ScriptInstanceID);
+    return script != nullptr ? script->GetExecutionOrder() : 0;
 }
 
-void MonoBehaviour::CreateScriptInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, void* managedObject, MonoScript* script)
+ScriptingClassPtr MonoBehaviour::GetClass() const
 {
-    (void)managedObject;
+    return m_ScriptCache != nullptr ? m_ScriptCache->GetClass() : nullptr;
+}
+
+int MonoBehaviour::GetScriptType() const
+{
+    return m_ScriptCache != nullptr ? m_ScriptCache->GetScriptType() : -1;
+}
+
+ScriptingMethodPtr MonoBehaviour::GetMethod(int index) const
+{
+    if (m_Methods == nullptr || index < 0 || size_t(index) >= m_MethodCount)
+        return ScriptingMethodPtr();
+    return m_Methods[index];
+}
+
+std::string MonoBehaviour::GetScriptClassName() const
+{
+    if (MonoScript* script = FindScriptInMemory(m_ScriptInstanceID))
+        return script->GetScriptClassName();
+    ScriptingClassPtr klass = GetClass();
+    return klass != nullptr ? ScriptingClassGetName(klass) : std::string();
+}
+
+std::string MonoBehaviour::GetScriptFullName() const
+{
+    if (MonoScript* script = FindScriptInMemory(m_ScriptInstanceID))
+        return script->GetFullName();
+    ScriptingClassPtr klass = GetClass();
+    if (klass == nullptr)
+        return std::string();
+    const char* namespaze = ScriptingClassGetNamespace(klass);
+    if (namespaze != nullptr && namespaze[0] != '\0')
+        return std::string(namespaze) + "." + ScriptingClassGetName(klass);
+    return ScriptingClassGetName(klass);
+}
+
+bool MonoBehaviour::IsScriptTemplate() const
+{
+    return m_ScriptCache != nullptr && m_ScriptCache->isStateMachineBehaviour && !m_ScriptCache->isSharedBetweenAnimators &&
+           IsPersistent();
+}
+
+bool MonoBehaviour::IsBound(ScriptingObjectPtr instance)
+{
+    return instance != nullptr && ScriptingObjectGetCachedPtr(instance) != nullptr;
+}
+
+bool MonoBehaviour::IsGameObjectActive() const
+{
+    Quarn::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+const char* MonoBehaviour::GetName() const
+{
+    if (Quarn::GameObject* gameObject = GetGameObjectPtr())
+        return gameObject->GetName();
+    return m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (Quarn::GameObject* gameObject = GetGameObjectPtr())
+        gameObject->SetName(name);
+    else
+        m_Name = name != nullptr ? name : "";
+}
+
+uint32_t MonoBehaviour::GetHandledMessageMask()
+{
+    return GetScriptHandledMessageMask(*this);
+}
+
+// --- calling the script ---
+
+bool MonoBehaviour::InvokeEntry(int index)
+{
+    ScriptingMethodPtr method = GetMethod(index);
+    if (!method)
+        return true;
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.contextInstanceID = GetInstanceID();
+    invocation.logsException = true;
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
+    return exception == nullptr;
+}
+
+void MonoBehaviour::CallAwake()
+{
+    m_DidAwake = true;
+    if (GetMethod(kAwake) && !InvokeEntry(kAwake))
+        SetEnabled(false);
+}
+
+void MonoBehaviour::CallStart()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = true;
+    ScriptingObjectPtr instance = GetInstance();
+    if (ScriptingMethodPtr main = GetMethod(kCoroutineMain))
+        CallMethodOrCoroutine(*this, main, nullptr);
+    if (!IsBound(instance))
+        return;
+    if (ScriptingMethodPtr start = GetMethod(kCoroutineStart))
+        CallMethodOrCoroutine(*this, start, nullptr);
+}
+
+void MonoBehaviour::CallUpdateEntry(int index)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || IsScriptTemplate())
+        return;
+    CallStart();
+    if (IsBound(instance) && GetMethod(index) && IsGameObjectActive())
+        InvokeEntry(index);
+}
+
+void MonoBehaviour::Update()
+{
+    CallUpdateEntry(kUpdate);
+}
+
+void MonoBehaviour::FixedUpdate()
+{
+    CallUpdateEntry(kFixedUpdate);
+}
+
+void MonoBehaviour::LateUpdate()
+{
+    CallUpdateEntry(kLateUpdate);
+}
+
+// --- life cycle ---
+
+void MonoBehaviour::AfterLoad(int loadMode)
+{
+    if (Quarn::GameObject* gameObject = GetGameObjectPtr())
+        gameObject->UpdateHandledMessageMask();
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance != nullptr)
+    {
+        const bool active = IsGameObjectActive();
+        const bool isTemplate = IsScriptTemplate();
+        if ((loadMode & 0x10) != 0 && active && !isTemplate && GetMethod(kOnDidApplyAnimationProperties))
+            InvokeEntry(kOnDidApplyAnimationProperties);
+        if (isTemplate || !GetEnabled() || !active)
+        {
+            const bool awakeNow = !isTemplate && !m_DidAwake && active;
+            bool enableNow = false;
+            if (!m_DidAwake && m_ScriptCache != nullptr)
+            {
+                if (m_ScriptCache->isStateMachineBehaviour)
+                    enableNow = m_ScriptCache->isSharedBetweenAnimators || !IsPersistent();
+                else
+                    enableNow = GetScriptType() == kScriptTypeScriptableObjectDerived ||
+                                GetScriptType() == kScriptTypeEditorScriptableObjectDerived;
+            }
+            if (awakeNow || enableNow)
+            {
+                CallAwake();
+                if (!IsBound(instance))
+                    return;
+                if (enableNow && GetMethod(kAddToManager))
+                {
+                    InvokeEntry(kAddToManager);
+                    if (!IsBound(instance))
+                        return;
+                }
+            }
+        }
+    }
+    Behaviour::AfterLoad(loadMode);
+}
+
+void MonoBehaviour::JoinUpdateManagers()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || IsScriptTemplate())
+        return;
+    if (GetMethod(kCoroutineStart) || GetMethod(kCoroutineMain))
+    {
+        if (Object* manager = GetManagerPtrFromTable(kDelayedCallManagerSlot))
+            static_cast<DelayedCallManager*>(manager)->ScheduleCall(&StartCallback, GetInstanceID(), nullptr, nullptr,
+                                                                    kStartCallMode, -10.0f, 0.0f);
+    }
+    const int queue = GetScriptExecutionOrder();
+    if (GetMethod(kUpdate) && GetBehaviourManagerPtr() != nullptr)
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, queue);
+    if (GetMethod(kFixedUpdate) && GetFixedBehaviourManagerPtr() != nullptr)
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, queue);
+    if (GetMethod(kLateUpdate) && GetLateBehaviourManagerPtr() != nullptr)
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, queue);
+    // OnRenderObject, OnGUI, OnRenderImage and OnAudioFilterRead receivers are
+    // kept by the render, GUI, camera and audio code, none of which keeps
+    // script receivers yet.
+
+    if (!m_DidAwake)
+    {
+        CallAwake();
+        if (!IsBound(instance) || !GetEnabled())
+            return;
+    }
+    if (GetMethod(kAddToManager) && IsGameObjectActive())
+        InvokeEntry(kAddToManager);
+}
+
+void MonoBehaviour::LeaveUpdateManagers()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    if (IsScriptTemplate())
+        return;
+    ScriptingObjectPtr instance = GetInstance();
+    if (IsBound(instance) && m_DidAwake && GetMethod(kRemoveFromManager))
+        InvokeEntry(kRemoveFromManager);
+    if (IsBound(instance) && m_DidAwake && GetMethod(kRemoveFromManagerInternal))
+        InvokeEntry(kRemoveFromManagerInternal);
+    if (IsBound(instance) && (GetMethod(kCoroutineStart) || GetMethod(kCoroutineMain)))
+    {
+        if (Object* manager = GetManagerPtrFromTable(kDelayedCallManagerSlot))
+            static_cast<DelayedCallManager*>(manager)->CancelCalls(GetInstanceID(), &StartCallback, nullptr, nullptr);
+    }
+}
+
+void MonoBehaviour::Deactivate(Quarn::DeactivateOperation operation)
+{
+    StopAllCoroutines(*this);
+    Super::Deactivate(operation);
+}
+
+void MonoBehaviour::BeforeDestroy()
+{
+    if (m_IsDestroying)
+    {
+        ReportError(LogModeError, 249,
+                    "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
+        return;
+    }
+    m_IsDestroying = true;
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr || !m_DidAwake)
+        return;
+    const int type = GetScriptType();
+    if (type == kScriptTypeScriptableObjectDerived || type == kScriptTypeEditorScriptableObjectDerived)
+    {
+        if (GetMethod(kRemoveFromManager))
+            InvokeEntry(kRemoveFromManager);
+        if (IsBound(instance) && GetMethod(kRemoveFromManagerInternal))
+            InvokeEntry(kRemoveFromManagerInternal);
+    }
+    if (IsBound(instance) && GetMethod(kOnDestroy))
+        InvokeEntry(kOnDestroy);
+}
+
+void MonoBehaviour::ReleaseBeforeDelete()
+{
+    // A behaviour deleted without deactivation (batch deletion, tear-down)
+    // cuts its coroutines off here, so no record keeps a link into it.
+    StopAllCoroutines(*this);
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    // Without a callback table, leaving the managers runs no script code.
+    ReleaseScriptCache();
+    Super::ReleaseBeforeDelete();
+}
+
+void MonoBehaviour::ResetUsingContext()
+{
+    Super::ResetUsingContext();
+    if (HasInstance() && !IsInPlayMode())
+        CallNamedMethodNoArgs(*this, "Reset");
+}
+
+bool MonoBehaviour::InvokeCachedCallbackPair()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (FindScriptInMemory(m_ScriptInstanceID) == nullptr || instance == nullptr)
+        return true;
+    const int type = GetScriptType();
+    const bool scriptable = type == kScriptTypeScriptableObjectDerived || type == kScriptTypeEditorScriptableObjectDerived;
+    const bool machine = m_ScriptCache != nullptr && m_ScriptCache->isStateMachineBehaviour && !IsScriptTemplate();
+    if (scriptable || machine)
+    {
+        if (GetMethod(kRemoveFromManager))
+            InvokeEntry(kRemoveFromManager);
+        if (IsBound(instance) && GetMethod(kRemoveFromManagerInternal))
+            InvokeEntry(kRemoveFromManagerInternal);
+    }
+    return IsBound(instance);
+}
+
+// --- script binding ---
+
+void MonoBehaviour::ReleaseScriptCache()
+{
+    m_Methods = nullptr;
+    m_MethodCount = 0;
+    if (m_ScriptCache != nullptr)
+    {
+        MonoScriptCache* cache = m_ScriptCache;
+        m_ScriptCache = nullptr;
+        MonoScriptCache::Release(cache);
+    }
+}
+
+void MonoBehaviour::CheckMissingScript()
+{
+    if ((m_ScriptCache == nullptr || m_ScriptCache->GetClass() == nullptr) && IsInPlayMode())
+        ReportForObject(LogModeWarning, 1715, GetInstanceID(), "The referenced script on this Behaviour is missing!");
+}
+
+void MonoBehaviour::CreateScriptInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, ScriptingObjectPtr managedObject,
+                                         MonoScript* script)
+{
+    if (behaviour.GetInstance() != nullptr)
+        behaviour.AttachManagedWrapper(nullptr);
+    behaviour.ReleaseScriptCache();
     if (script != nullptr)
         behaviour.m_ScriptInstanceID = script->GetInstanceID();
-    behaviour.m_ScriptClass = klass;
+
+    ScriptingClassPtr cacheClass = script != nullptr ? script->GetClass() : klass;
+    MonoScriptCache* cache = AcquireScriptMethodCache(cacheClass, 0, script != nullptr ? static_cast<Object*>(script)
+                                                                                       : static_cast<Object*>(&behaviour));
+    behaviour.m_ScriptCache = cache;
+    if (cache == nullptr)
+        return;
+    const std::string fullName = script != nullptr ? script->GetFullName() : behaviour.GetScriptFullName();
+    if (!IsValidScriptType(cache->GetScriptType()))
+    {
+        if (IsInPlayMode())
+            ReportForObject(LogModeWarning, 1562, behaviour.GetInstanceID(), "%s",
+                            FormatScriptTypeMessage(cache->GetScriptType(), fullName.c_str()).c_str());
+        return;
+    }
+    behaviour.m_Methods = cache->methods.data();
+    behaviour.m_MethodCount = cache->methods.size();
+
+    if (managedObject != nullptr)
+    {
+        BindScriptingObject(managedObject, &behaviour);
+        return;
+    }
+    ScriptingObjectPtr instance = ScriptingObjectNew(cache->GetClass());
+    if (instance == nullptr)
+    {
+        if (IsInPlayMode())
+            ReportForObject(LogModeWarning, 1586, behaviour.GetInstanceID(),
+                            "The script behaviour '%s' could not be instantiated!", fullName.c_str());
+        return;
+    }
+    BindScriptingObject(instance, &behaviour);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectRunDefaultCtor(instance, &exception);
+    if (exception != nullptr)
+        LogScriptingException(exception, ScriptingObjectGetInstanceID(instance), nullptr);
 }
 
-bool SendMessageToBehaviours(Quarn::GameObject&, const char*, ScriptingObjectPtr)
+void MonoBehaviour::Rebuild(ScriptingClassPtr klass, ScriptingObjectPtr existingObject)
 {
-    // No behaviour holds a managed script instance yet, so no component has
-    // the method.
-    return false;
+    if (IsAddedToManager())
+        LeaveUpdateManagers();
+    CreateScriptInstance(*this, klass, existingObject, FindScriptInMemory(m_ScriptInstanceID));
+    if (IsAddedToManager())
+        JoinUpdateManagers();
 }
+
+void MonoBehaviour::SetScript(int scriptInstanceID, ScriptingObjectPtr existingObject)
+{
+    if (scriptInstanceID == m_ScriptInstanceID && (m_ScriptCache != nullptr || scriptInstanceID == 0))
+    {
+        CheckMissingScript();
+        return;
+    }
+    m_ScriptInstanceID = scriptInstanceID;
+    Object* resolved = PPtr<Object>(scriptInstanceID).Dereference();
+    MonoScript* script = resolved != nullptr && resolved->IsDerivedFromClassID(ClassID::MonoScript)
+                             ? static_cast<MonoScript*>(resolved)
+                             : nullptr;
+    Rebuild(script != nullptr ? script->GetClass() : nullptr, existingObject);
+}
+
+void MonoBehaviour::SetClassAndInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingObject)
+{
+    if (klass == nullptr)
+    {
+        CheckMissingScript();
+        return;
+    }
+    MonoManager* manager = GetMonoManager();
+    MonoScript* script = manager != nullptr ? manager->FindScriptByClass(klass) : nullptr;
+    if (script == nullptr)
+    {
+        Rebuild(klass, existingObject);
+        return;
+    }
+    if (!IsValidScriptType(script->GetScriptType()))
+    {
+        ReportError(LogModeError, 1657,
+                    "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                    ScriptingClassGetName(klass));
+        Rebuild(klass, existingObject);
+        return;
+    }
+    if (script->GetClass() != nullptr)
+    {
+        SetScript(script->GetInstanceID(), existingObject);
+        return;
+    }
+    ReportError(LogModeError, 1663, "Instance of %s couldn't be created. All script needs to successfully compile first!",
+                ScriptingClassGetName(klass));
+    Rebuild(klass, existingObject);
+}
+
+void MonoBehaviour::RebuildFromScript(const MonoBehaviour& source)
+{
+    Object* resolved = PPtr<Object>(source.m_ScriptInstanceID).Dereference();
+    if (resolved != nullptr && resolved->IsDerivedFromClassID(ClassID::MonoScript))
+    {
+        if (source.m_ScriptInstanceID == m_ScriptInstanceID && m_ScriptCache != nullptr)
+            m_ScriptInstanceID = 0;
+        SetScript(source.m_ScriptInstanceID, nullptr);
+    }
+    else
+        SetClassAndInstance(source.GetClass(), nullptr);
+}
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(MonoBehaviour)

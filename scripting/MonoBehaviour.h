@@ -1,28 +1,72 @@
 #pragma once
 #include "scene/Behaviour.h"
+#include "scene/PPtr.h"
 #include "scripting/ScriptingTypes.h"
+#include <string>
 
 class MonoScript;
+struct MonoScriptCache;
+struct Coroutine;
 
+// Link of a coroutine record into its behaviour's list: circular, doubly
+// linked through the behaviour's head node; an unlinked node has null links.
+struct CoroutineListNode
+{
+    CoroutineListNode* prev = nullptr;
+    CoroutineListNode* next = nullptr;
 
-// A script component: a behaviour bound to a managed script instance.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the scripting bridge.
+    bool IsInList() const { return next != nullptr; }
+    void RemoveFromList()
+    {
+        if (next == nullptr)
+            return;
+        prev->next = next;
+        next->prev = prev;
+        prev = next = nullptr;
+    }
+};
+
+// A script component or scriptable object: a behaviour bound to a managed
+// script instance (the object's managed wrapper) of its script's class. The
+// script's callbacks come from the class's shared callback cache and run at
+// the points of the object life cycle: Awake and OnEnable when it joins the
+// update managers, Start before its first per-frame callback, Update,
+// FixedUpdate and LateUpdate from the managers, OnDisable when it leaves them
+// and OnDestroy when it is destroyed.
 class MonoBehaviour : public Behaviour
 {
     QUARN_DECLARE_OBJECT(MonoBehaviour, Behaviour)
 public:
-    MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~MonoBehaviour() override;
 
-    // Runs the two cached script callbacks of the disable-and-destroy step
-    // when the behaviour's state calls for them. The callbacks belong to the
-    // script instance, which comes with the scripting bridge: a behaviour
-    // without one has nothing to run, and the answer is false.
-    bool InvokeCachedCallbackPair() { return false; }
+    // Class hooks run by the class registry: the script message forwarder of
+    // the class.
+    static void InitializeClass();
+    static void CleanupClass();
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
-    static void CleanupClass() {}
+    // Object, Component and Behaviour operations.
+    void ReleaseBeforeDelete() override;
+    void AfterLoad(int loadMode) override;
+    void ResetUsingContext() override;
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    bool IsScriptBehaviourVirtual() const override { return true; }
+    uint32_t GetHandledMessageMask() override;
+    void BeforeDestroy() override;
+    void Deactivate(Quarn::DeactivateOperation operation) override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void JoinUpdateManagers() override;
+    void LeaveUpdateManagers() override;
+
+    // The Behaviour fields, m_Script, m_Name; a read binds the script read.
+    QUARN_DECLARE_OBJECT_TRANSFERS
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // --- script binding ---
 
     // The instance ID of the behaviour's script asset (0 without one).
     int GetScriptInstanceID() const { return m_ScriptInstanceID; }
@@ -30,17 +74,105 @@ public:
     // The execution order of the behaviour's script when the script is in
     // memory; 0 otherwise.
     int GetScriptExecutionOrder() const;
+    // Binds the script (may load it) and rebuilds the instance when it
+    // changed; an unchanged reference only checks for a missing script.
+    void SetScript(int scriptInstanceID, ScriptingObjectPtr existingObject);
+    // Binds by class: through the class's script asset when the scripting
+    // manager knows one, else the class alone.
+    void SetClassAndInstance(ScriptingClassPtr klass, ScriptingObjectPtr existingObject);
+    // A clone's binding: the source's script when it resolves, else its class.
+    void RebuildFromScript(const MonoBehaviour& source);
+    // Drops the current instance and creates one of the script's class (or of
+    // the class when no script is given), or binds the existing object.
+    static void CreateScriptInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, ScriptingObjectPtr managedObject,
+                                     MonoScript* script);
 
-    // Records the script and its managed class. Script instances are created
-    // by the scripting bridge once classes can be resolved; until then a
-    // behaviour is bound to its script by ID only and has no managed instance.
-    static void CreateScriptInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, void* managedObject, MonoScript* script);
-    ScriptingClassPtr GetScriptClass() const { return m_ScriptClass; }
+    // The managed script instance (null when none).
+    ScriptingObjectPtr GetInstance() const { return GetCachedScriptingObject(); }
+    bool HasInstance() const { return GetInstance() != nullptr; }
+    // The cached class (null without cache); the same under its older name.
+    ScriptingClassPtr GetClass() const;
+    ScriptingClassPtr GetScriptClass() const { return GetClass(); }
+    // The cache's script type; -1 without a cache.
+    int GetScriptType() const;
+    MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
+    // The callback-table entry (empty without a table).
+    ScriptingMethodPtr GetMethod(int index) const;
+    std::string GetScriptClassName() const;
+    std::string GetScriptFullName() const;
+    // True for a state-machine template that never runs callbacks itself.
+    bool IsScriptTemplate() const;
+
+    bool GetDidAwake() const { return m_DidAwake; }
+    bool GetDidStart() const { return m_DidStart; }
+    bool IsDestroying() const { return m_IsDestroying; }
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+
+    // The unused-asset collector's step before unloading: OnDisable and
+    // OnDisableINTERNAL of scriptable objects and of state-machine behaviours
+    // that are not templates. True when nothing is left to run or the
+    // instance is still bound afterwards.
+    bool InvokeCachedCallbackPair();
+
+    // The Start step: Main, then Start (each as a possible coroutine), once
+    // in the behaviour's life.
+    void CallStart();
+
+    // Delayed invokes: calls the named parameterless method after the delay,
+    // every repeat rate seconds when that is not 0. A repeat rate that is
+    // neither 0 nor above 0.00001 raises QuarnException before anything is
+    // scheduled.
+    static void InvokeDelayed(MonoBehaviour* behaviour, ScriptingStringPtr name, float delay, float repeatRate);
+    // Cancels the behaviour's invokes of exactly that name / all of them.
+    static void CancelInvokeNamed(MonoBehaviour* behaviour, ScriptingStringPtr name);
+    static void CancelInvokeAllDelayed(MonoBehaviour* behaviour);
+
+    // The coroutine list (records of the coroutines this behaviour runs).
+    CoroutineListNode& GetCoroutineList() { return m_Coroutines; }
 
 private:
+    // Invokes a callback-table entry without arguments, exceptions logged
+    // with this instance ID. False when it raised an exception.
+    bool InvokeEntry(int index);
+    // The instance still points back at a live engine object.
+    static bool IsBound(ScriptingObjectPtr instance);
+    bool IsStillBound() const { return IsBound(GetInstance()); }
+    bool IsGameObjectActive() const;
+    // The Awake step: did-awake set, Awake in the reporting form; an
+    // exception disables the behaviour.
+    void CallAwake();
+    void Rebuild(ScriptingClassPtr klass, ScriptingObjectPtr existingObject);
+    void CheckMissingScript();
+    void ReleaseScriptCache();
+    void CallUpdateEntry(int index);
+
     int m_ScriptInstanceID = 0;
-    ScriptingClassPtr m_ScriptClass = nullptr;
+    std::string m_Name;
+    MonoScriptCache* m_ScriptCache = nullptr;
+    // The cache's method array, null when there is no valid script.
+    const ScriptingMethodPtr* m_Methods = nullptr;
+    size_t m_MethodCount = 0;
+    CoroutineListNode m_Coroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    bool m_DidAwake = false;
+    bool m_DidStart = false;
+    bool m_UseGUILayout = true;
+    bool m_IsDestroying = false;
 };
+
+template<class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    PPtr<MonoScript> script(m_ScriptInstanceID);
+    transfer.Transfer(script, "m_Script", 0);
+    transfer.Transfer(m_Name, "m_Name", 1);
+    transfer.Align();
+    if (transfer.IsReading() || script.GetInstanceID() != m_ScriptInstanceID)
+        SetScript(script.GetInstanceID(), nullptr);
+}
 
 namespace Quarn
 {
@@ -48,7 +180,16 @@ class GameObject;
 }
 
 // Calls the named method with the argument on every script component of the
-// game object whose script has it; false when none had it. Script instances
-// come with the scripting bridge: until a behaviour has one, it has no method
-// to call.
+// game object that has it, in component order; false when none had it or the
+// game object is not active. Stops after a receiver destroyed the game object.
 bool SendMessageToBehaviours(Quarn::GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument);
+bool SendMessageToBehavioursString(Quarn::GameObject& gameObject, const std::string& methodName, ScriptingObjectPtr argument);
+// The same for the game object and then, recursively, the game objects of its
+// transform's children as they are after its own receivers ran; true when
+// any of them had a receiver.
+bool BroadcastMessageToBehaviours(Quarn::GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument);
+bool BroadcastMessageToBehavioursString(Quarn::GameObject& gameObject, const std::string& methodName,
+                                        ScriptingObjectPtr argument);
+// The same for the game object and then its transform's parents up to the
+// root; true when any of them had a receiver.
+bool SendMessageUpwardsToBehaviours(Quarn::GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument);

@@ -1,6 +1,7 @@
 #include "scriptapi/engine/EngineClasses.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/frame/InternalCallSlot.h"
 
 namespace QuarnEngine
 {
@@ -29,9 +30,16 @@ MRT_CLASS(WaitForSeconds, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "W
 }
 MRT_CLASS(WaitForFixedUpdate, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "WaitForFixedUpdate") {}
 MRT_CLASS(WaitForEndOfFrame, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "WaitForEndOfFrame") {}
+void Coroutine::Finalize()
+{
+    static InternalCallSlot s_ReleaseCoroutine("QuarnEngine.Coroutine::ReleaseCoroutine(System.IntPtr)");
+    InternalCallFunction<void (*)(void*)>(s_ReleaseCoroutine)(m_Ptr);
+}
+
 MRT_CLASS(Coroutine, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "Coroutine")
 {
     c.Field("m_Ptr", &Coroutine::m_Ptr, kFieldPrivate);
+    c.Method<&Coroutine::Finalize>("Finalize", mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodHideBySig);
 }
 MRT_CLASS(AsyncOperation, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "AsyncOperation") {}
 MRT_CLASS(AssetBundleRequest, AsyncOperation, kQuarnEngineImage, "QuarnEngine", "AssetBundleRequest") {}

@@ -47,6 +47,8 @@ struct WaitForEndOfFrame : YieldInstruction {};
 struct Coroutine : YieldInstruction
 {
     void* m_Ptr; // the native coroutine
+    // Hands the native coroutine back to the engine ("ReleaseCoroutine").
+    void Finalize();
 };
 struct AsyncOperation : YieldInstruction {};
 struct AssetBundleRequest : AsyncOperation {};

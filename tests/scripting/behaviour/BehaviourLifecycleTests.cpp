@@ -1,0 +1,269 @@
+// The life cycle of script components in the frame loop: Awake, OnEnable,
+// Start, FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy.
+#include "BehaviourTestSupport.h"
+#include "platform/runtime/MrtRegistry.h"
+#include "scene/CloneObject.h"
+#include "scene/GameObjectUtility.h"
+#include "scripting/MonoScript.h"
+#include "scripting/MonoScriptCache.h"
+
+namespace QE = QuarnEngine;
+using bt::Record;
+using bt::TakeEvents;
+
+namespace lifecycle
+{
+struct Life : QE::MonoBehaviour
+{
+    void Awake() { Record("Awake"); }
+    void OnEnable() { Record("OnEnable"); }
+    void Start() { Record("Start"); }
+    void FixedUpdate() { Record("FixedUpdate"); }
+    void Update() { Record("Update"); }
+    void LateUpdate() { Record("LateUpdate"); }
+    void OnDisable() { Record("OnDisable"); }
+    void OnDestroy() { Record("OnDestroy"); }
+};
+// Start but no per-frame callback: on no update list.
+struct StartOnly : QE::MonoBehaviour
+{
+    void Main() { Record("Main"); }
+    void Start() { Record("Start"); }
+};
+// Records the name of its game object on Update.
+struct Named : QE::MonoBehaviour
+{
+    void Update() { Record(static_cast<::Object*>(m_CachedPtr)->GetName()); }
+};
+struct NamedToo : Named
+{
+};
+// Destroys itself again from OnDestroy.
+struct DestroysTwice : QE::MonoBehaviour
+{
+    void OnDestroy()
+    {
+        Record("OnDestroy");
+        DestroyObjectWithChecks(static_cast<::Object*>(m_CachedPtr), false);
+    }
+};
+struct AwakeThrows : QE::MonoBehaviour
+{
+    void Awake()
+    {
+        Record("Awake");
+        mrt::RaiseFromName(mrt::GetCorlib(), "System", "InvalidOperationException", "awake failed");
+    }
+    void OnEnable() { Record("OnEnable"); }
+};
+struct Asset : QE::ScriptableObject
+{
+    void Awake() { Record("Asset.Awake"); }
+    void OnEnable() { Record("Asset.OnEnable"); }
+    void OnDisable() { Record("Asset.OnDisable"); }
+    void OnDestroy() { Record("Asset.OnDestroy"); }
+};
+
+MRT_CLASS(Life, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "Life")
+{
+    c.Method<&Life::Awake>("Awake");
+    c.Method<&Life::OnEnable>("OnEnable");
+    c.Method<&Life::Start>("Start");
+    c.Method<&Life::FixedUpdate>("FixedUpdate");
+    c.Method<&Life::Update>("Update");
+    c.Method<&Life::LateUpdate>("LateUpdate");
+    c.Method<&Life::OnDisable>("OnDisable");
+    c.Method<&Life::OnDestroy>("OnDestroy");
+}
+MRT_CLASS(StartOnly, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "StartOnly")
+{
+    c.Method<&StartOnly::Main>("Main");
+    c.Method<&StartOnly::Start>("Start");
+}
+MRT_CLASS(Named, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "Named") { c.Method<&Named::Update>("Update"); }
+MRT_CLASS(NamedToo, Named, "Game.dll", "LifecycleTests", "NamedToo") { c.Method<&NamedToo::Update>("Update"); }
+MRT_CLASS(DestroysTwice, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "DestroysTwice")
+{
+    c.Method<&DestroysTwice::OnDestroy>("OnDestroy");
+}
+MRT_CLASS(AwakeThrows, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "AwakeThrows")
+{
+    c.Method<&AwakeThrows::Awake>("Awake");
+    c.Method<&AwakeThrows::OnEnable>("OnEnable");
+}
+MRT_CLASS(Asset, QE::ScriptableObject, "Game.dll", "LifecycleTests", "Asset")
+{
+    c.Method<&Asset::Awake>("Awake");
+    c.Method<&Asset::OnEnable>("OnEnable");
+    c.Method<&Asset::OnDisable>("OnDisable");
+    c.Method<&Asset::OnDestroy>("OnDestroy");
+}
+} // namespace lifecycle
+
+namespace
+{
+using Events = std::vector<std::string>;
+
+class LifecycleTest : public bt::BehaviourTest
+{
+};
+
+TEST_F(LifecycleTest, CreatedInCodeRunsTheCallbacksInFrameOrder)
+{
+    Quarn::GameObject& gameObject = NewGameObject("Hero");
+    MonoBehaviour* behaviour = AddScript(gameObject, mrt::GetClass<lifecycle::Life>());
+    ASSERT_NE(behaviour, nullptr);
+    ASSERT_TRUE(behaviour->HasInstance());
+    EXPECT_EQ(TakeEvents(), (Events{"Awake", "OnEnable"}));
+
+    // One fixed step per 0.02 s frame.
+    RunFrame(0.02);
+    EXPECT_EQ(TakeEvents(), (Events{"Start", "FixedUpdate", "Update", "LateUpdate"}));
+    RunFrame(0.02);
+    EXPECT_EQ(TakeEvents(), (Events{"FixedUpdate", "Update", "LateUpdate"}));
+
+    behaviour->SetEnabled(false);
+    EXPECT_EQ(TakeEvents(), (Events{"OnDisable"}));
+    RunFrame(0.02);
+    EXPECT_TRUE(TakeEvents().empty());
+    // Re-enabling runs OnEnable again, never Awake or Start.
+    behaviour->SetEnabled(true);
+    RunFrame(0.02);
+    EXPECT_EQ(TakeEvents(), (Events{"OnEnable", "FixedUpdate", "Update", "LateUpdate"}));
+
+    DestroyNow(gameObject);
+    EXPECT_EQ(TakeEvents(), (Events{"OnDisable", "OnDestroy"}));
+    EXPECT_TRUE(scenetest::TakeLog().empty());
+}
+
+TEST_F(LifecycleTest, StartRunsAtTheNextDelayedCallPassOnceEvenWhenReEnabled)
+{
+    Quarn::GameObject& gameObject = NewGameObject("Starter");
+    MonoBehaviour* behaviour = AddScript(gameObject, mrt::GetClass<lifecycle::StartOnly>());
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_TRUE(TakeEvents().empty());
+    // Disabling before the first frame cancels the pending call; enabling
+    // schedules a new one.
+    behaviour->SetEnabled(false);
+    RunFrame();
+    EXPECT_TRUE(TakeEvents().empty());
+    behaviour->SetEnabled(true);
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Main", "Start"}));
+    behaviour->SetEnabled(false);
+    behaviour->SetEnabled(true);
+    RunFrame();
+    EXPECT_TRUE(TakeEvents().empty());
+    DestroyNow(gameObject);
+}
+
+TEST_F(LifecycleTest, InactiveGameObjectGetsAwakeAndOnEnableWhenActivated)
+{
+    Quarn::GameObject& gameObject = NewGameObject("Sleeper");
+    gameObject.SetActive(false);
+    MonoBehaviour* behaviour = AddScript(gameObject, mrt::GetClass<lifecycle::Life>());
+    ASSERT_NE(behaviour, nullptr);
+    RunFrame();
+    EXPECT_TRUE(TakeEvents().empty());
+    gameObject.SetActive(true);
+    EXPECT_EQ(TakeEvents(), (Events{"Awake", "OnEnable"}));
+    // Deactivating runs OnDisable; destroying an inactive one runs OnDestroy only.
+    gameObject.SetActive(false);
+    EXPECT_EQ(TakeEvents(), (Events{"OnDisable"}));
+    DestroyNow(gameObject);
+    EXPECT_EQ(TakeEvents(), (Events{"OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, ExceptionInAwakeDisablesTheBehaviour)
+{
+    Quarn::GameObject& gameObject = NewGameObject("Faulty");
+    MonoBehaviour* behaviour = AddScript(gameObject, mrt::GetClass<lifecycle::AwakeThrows>());
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(TakeEvents(), (Events{"Awake"}));
+    EXPECT_FALSE(behaviour->GetEnabled());
+    EXPECT_FALSE(behaviour->IsAddedToManager());
+    DestroyNow(gameObject);
+}
+
+TEST_F(LifecycleTest, ScriptableObjectsAwakeAndEnableWithoutManagers)
+{
+    MonoBehaviour* asset = Produce<MonoBehaviour>();
+    asset->SetClassAndInstance(mrt::GetClass<lifecycle::Asset>(), nullptr);
+    asset->ResetToDefaults();
+    asset->AfterLoad(4);
+    EXPECT_EQ(TakeEvents(), (Events{"Asset.Awake", "Asset.OnEnable"}));
+    EXPECT_FALSE(asset->IsAddedToManager());
+    asset->BeforeDestroy();
+    EXPECT_EQ(TakeEvents(), (Events{"Asset.OnDisable", "Asset.OnDestroy"}));
+    // A second destruction step is refused.
+    asset->BeforeDestroy();
+    EXPECT_EQ(scenetest::CountLog(
+                  "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour"),
+              1);
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
+TEST_F(LifecycleTest, ExecutionOrderOfScriptsSetsTheUpdateOrder)
+{
+    MonoScript* early = MonoScript::CreateForClass(mrt::GetClass<lifecycle::Named>());
+    ASSERT_NE(early, nullptr);
+    early->SetExecutionOrder(-5);
+    GetMonoManager()->RegisterScript(early);
+    Quarn::GameObject& first = NewGameObject("First");
+    Quarn::GameObject& second = NewGameObject("Second");
+    // A class without a script asset runs in queue 0, after the -5 one.
+    MonoBehaviour* plain = AddScript(first, mrt::GetClass<lifecycle::NamedToo>());
+    MonoBehaviour* ordered = AddScript(second, mrt::GetClass<lifecycle::Named>());
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(ordered, nullptr);
+    EXPECT_EQ(ordered->GetScriptInstanceID(), early->GetInstanceID());
+    EXPECT_EQ(plain->GetScriptInstanceID(), 0);
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Second", "First"}));
+    DestroyNow(first);
+    DestroyNow(second);
+}
+TEST_F(LifecycleTest, ACloneGetsAnInstanceOfItsOwn)
+{
+    Quarn::GameObject& original = NewGameObject("Original");
+    MonoBehaviour* behaviour = AddScript(original, mrt::GetClass<lifecycle::Life>());
+    ASSERT_NE(behaviour, nullptr);
+    TakeEvents();
+    Object* clone = CloneObject(original);
+    ASSERT_NE(clone, nullptr);
+    Quarn::GameObject& twin = *static_cast<Quarn::GameObject*>(clone);
+    MonoBehaviour* copy = static_cast<MonoBehaviour*>(twin.QueryComponentByClass(ClassID::MonoBehaviour));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->HasInstance());
+    EXPECT_NE(copy->GetInstance(), behaviour->GetInstance());
+    EXPECT_EQ(ScriptingObjectGetClass(copy->GetInstance()), mrt::GetClass<lifecycle::Life>());
+    EXPECT_EQ(TakeEvents(), (Events{"Awake", "OnEnable"}));
+    DestroyNow(twin);
+    DestroyNow(original);
+    EXPECT_EQ(TakeEvents(), (Events{"OnDisable", "OnDestroy", "OnDisable", "OnDestroy"}));
+}
+TEST_F(LifecycleTest, ScriptsAreAddedByClassNameAndRefuseASecondDestruction)
+{
+    MonoScript* script = MonoScript::CreateForClass(mrt::GetClass<lifecycle::DestroysTwice>());
+    ASSERT_NE(script, nullptr);
+    GetMonoManager()->RegisterScript(script);
+    Quarn::GameObject& gameObject = NewGameObject("Twice");
+    std::string error;
+    Quarn::Component* added = AddComponentByName(gameObject, "DestroysTwice", &error);
+    ASSERT_NE(added, nullptr) << error;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(added);
+    EXPECT_EQ(behaviour->GetScriptInstanceID(), script->GetInstanceID());
+    EXPECT_EQ(ScriptingObjectGetClass(behaviour->GetInstance()), mrt::GetClass<lifecycle::DestroysTwice>());
+
+    const int id = behaviour->GetInstanceID();
+    DestroyObjectWithChecks(behaviour, false);
+    EXPECT_EQ(TakeEvents(), (Events{"OnDestroy"}));
+    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    EXPECT_EQ(scenetest::CountLog("Destroying object multiple times. Don't use DestroyImmediate on the same object in "
+                                  "OnDisable or OnDestroy."),
+              1);
+    EXPECT_EQ(AddComponentByName(gameObject, "NoSuchScript", &error), nullptr);
+    EXPECT_EQ(error, "Can't add component because class 'NoSuchScript' doesn't exist!");
+    DestroyNow(gameObject);
+}
+} // namespace

@@ -1,0 +1,240 @@
+// Coroutines of script components stepped by the frame loop.
+#include "BehaviourTestSupport.h"
+#include "platform/runtime/MrtCoroutine.h"
+#include "platform/runtime/MrtRegistry.h"
+#include "scene/GameObjectUtility.h"
+#include "scripting/Coroutine.h"
+#include "scripting/ScriptingObjectServices.h"
+#include <thread>
+
+namespace QE = QuarnEngine;
+using bt::Record;
+using bt::TakeEvents;
+
+namespace coroutines
+{
+// Managed Coroutine objects the tests made; their finalizer is emulated at
+// the end of each test so that every record is freed.
+std::vector<ScriptingObjectPtr> g_Wrappers;
+ScriptingObjectPtr Keep(ScriptingObjectPtr wrapper)
+{
+    if (wrapper != nullptr)
+        g_Wrappers.push_back(wrapper);
+    return wrapper;
+}
+
+MonoBehaviour& Self(QE::MonoBehaviour* self)
+{
+    return *static_cast<MonoBehaviour*>(self->m_CachedPtr);
+}
+
+mrt::corlib::IEnumerator* AsEnumerator(mrt::Coroutine coroutine)
+{
+    return reinterpret_cast<mrt::corlib::IEnumerator*>(coroutine.Get());
+}
+
+mrt::Object* Seconds(float seconds)
+{
+    QE::WaitForSeconds* wait = static_cast<QE::WaitForSeconds*>(mrt::ObjectNew(mrt::GetClass<QE::WaitForSeconds>()));
+    wait->m_Seconds = seconds;
+    return wait;
+}
+
+struct Runner : QE::MonoBehaviour
+{
+    void Update() { Record("Update"); }
+    void LateUpdate() { Record("LateUpdate"); }
+
+    static mrt::Coroutine TwoNulls(Runner*)
+    {
+        Record("nulls:0");
+        co_yield nullptr;
+        Record("nulls:1");
+        co_yield nullptr;
+        Record("nulls:2");
+    }
+    mrt::corlib::IEnumerator* Nulls() { return AsEnumerator(TwoNulls(this)); }
+
+    static mrt::Coroutine ZeroSecondsBody(Runner*)
+    {
+        Record("seconds:0");
+        co_yield Seconds(0.0f);
+        Record("seconds:1");
+    }
+    mrt::corlib::IEnumerator* ZeroSeconds() { return AsEnumerator(ZeroSecondsBody(this)); }
+
+    static mrt::Coroutine InnerBody(Runner*)
+    {
+        Record("inner:0");
+        co_yield nullptr;
+        Record("inner:1");
+    }
+    static mrt::Coroutine OuterBody(Runner* self)
+    {
+        Record("outer:0");
+        co_yield Keep(StartCoroutine_Auto(Self(self), reinterpret_cast<mrt::Object*>(InnerBody(self).Get())));
+        Record("outer:1");
+    }
+    mrt::corlib::IEnumerator* Outer() { return AsEnumerator(OuterBody(this)); }
+
+    static mrt::Coroutine ImmediateBody(Runner*)
+    {
+        Record("immediate");
+        co_return;
+    }
+    mrt::corlib::IEnumerator* Immediate() { return AsEnumerator(ImmediateBody(this)); }
+
+    int32_t NotACoroutine() { return 3; }
+};
+
+MRT_CLASS(Runner, QE::MonoBehaviour, "Game.dll", "CoroutineTests", "Runner")
+{
+    c.Method<&Runner::Update>("Update");
+    c.Method<&Runner::LateUpdate>("LateUpdate");
+    c.Method<&Runner::Nulls>("Nulls");
+    c.Method<&Runner::ZeroSeconds>("ZeroSeconds");
+    c.Method<&Runner::Outer>("Outer");
+    c.Method<&Runner::Immediate>("Immediate");
+    c.Method<&Runner::NotACoroutine>("NotACoroutine");
+}
+} // namespace coroutines
+
+namespace
+{
+using Events = std::vector<std::string>;
+
+class CoroutineTest : public bt::BehaviourTest
+{
+protected:
+    void SetUp() override
+    {
+        BehaviourTest::SetUp();
+        m_GameObject = &NewGameObject("Runner");
+        m_Behaviour = AddScript(*m_GameObject, mrt::GetClass<coroutines::Runner>());
+        ASSERT_NE(m_Behaviour, nullptr);
+        RunFrame();
+        TakeEvents();
+        m_CoroutinesBefore = GetLiveCoroutineCount();
+    }
+    void TearDown() override
+    {
+        if (m_GameObject != nullptr)
+            DestroyNow(*m_GameObject);
+        for (ScriptingObjectPtr wrapper : coroutines::g_Wrappers)
+            ReleaseCoroutine(GetCoroutineFromObject(wrapper));
+        coroutines::g_Wrappers.clear();
+        EXPECT_EQ(GetLiveCoroutineCount(), m_CoroutinesBefore);
+        BehaviourTest::TearDown();
+    }
+
+    static ScriptingObjectPtr Start(MonoBehaviour& behaviour, const char* name, ScriptingObjectPtr argument)
+    {
+        return coroutines::Keep(StartCoroutine(behaviour, name, argument));
+    }
+
+    Quarn::GameObject* m_GameObject = nullptr;
+    MonoBehaviour* m_Behaviour = nullptr;
+    int m_CoroutinesBefore = 0;
+};
+
+TEST_F(CoroutineTest, YieldNullResumesAfterTheNextFramesUpdate)
+{
+    EXPECT_NE(Start(*m_Behaviour, "Nulls", nullptr), nullptr);
+    EXPECT_EQ(TakeEvents(), (Events{"nulls:0"}));
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Update", "nulls:1", "LateUpdate"}));
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Update", "nulls:2", "LateUpdate"}));
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Update", "LateUpdate"}));
+}
+
+TEST_F(CoroutineTest, WaitForZeroSecondsResumesNextFrameNotThisOne)
+{
+    EXPECT_NE(Start(*m_Behaviour, "ZeroSeconds", nullptr), nullptr);
+    // The passes of this frame do not resume it.
+    m_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(TakeEvents(), (Events{"seconds:0"}));
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Update", "seconds:1", "LateUpdate"}));
+}
+
+TEST_F(CoroutineTest, NestedCoroutineResumesItsWaiterInItsLastStep)
+{
+    EXPECT_NE(Start(*m_Behaviour, "Outer", nullptr), nullptr);
+    EXPECT_EQ(TakeEvents(), (Events{"outer:0", "inner:0"}));
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Update", "inner:1", "outer:1", "LateUpdate"}));
+}
+
+TEST_F(CoroutineTest, FinishedOrPlainMethodsAnswerNull)
+{
+    EXPECT_EQ(Start(*m_Behaviour, "Immediate", nullptr), nullptr);
+    EXPECT_EQ(Start(*m_Behaviour, "NotACoroutine", nullptr), nullptr);
+    EXPECT_EQ(TakeEvents(), (Events{"immediate"}));
+    EXPECT_EQ(GetLiveCoroutineCount(), m_CoroutinesBefore);
+    EXPECT_EQ(Start(*m_Behaviour, "Missing", nullptr), nullptr);
+    EXPECT_EQ(scenetest::CountLog("Coroutine 'Missing' couldn't be started!"), 1);
+}
+
+TEST_F(CoroutineTest, StopByNameAndByObject)
+{
+    Start(*m_Behaviour, "Nulls", nullptr);
+    ScriptingObjectPtr second = Start(*m_Behaviour, "ZeroSeconds", nullptr);
+    ASSERT_NE(second, nullptr);
+    TakeEvents();
+    StopCoroutine(*m_Behaviour, "Nulls");
+    StopCoroutineFromObject(*m_Behaviour, second);
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Update", "LateUpdate"}));
+    // The managed object keeps its finished record until it is finalized.
+    EXPECT_TRUE(GetCoroutineFromObject(second)->doneRunning);
+}
+
+TEST_F(CoroutineTest, DisablingKeepsCoroutinesDeactivatingAndDestroyingStopThem)
+{
+    Start(*m_Behaviour, "Nulls", nullptr);
+    TakeEvents();
+    m_Behaviour->SetEnabled(false);
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"nulls:1"}));
+    m_Behaviour->SetEnabled(true);
+    m_GameObject->SetActive(false);
+    RunFrame();
+    EXPECT_TRUE(TakeEvents().empty());
+    m_GameObject->SetActive(true);
+
+    Start(*m_Behaviour, "Nulls", nullptr);
+    DestroyObjectFromScripting(m_GameObject->GetInstanceID(), 0.0f);
+    m_GameObject = nullptr;
+    TakeEvents();
+    RunFrame();
+    RunFrame();
+    EXPECT_TRUE(TakeEvents().empty());
+    EXPECT_EQ(scenetest::CountLog("Coroutine continue failure"), 0);
+}
+
+TEST_F(CoroutineTest, InactiveGameObjectStartsNothing)
+{
+    m_GameObject->SetActive(false);
+    EXPECT_EQ(Start(*m_Behaviour, "Nulls", nullptr), nullptr);
+    EXPECT_EQ(scenetest::CountLog("Coroutine 'Nulls' couldn't be started because the the game object 'Runner' is inactive!"),
+              1);
+    EXPECT_TRUE(TakeEvents().empty());
+}
+TEST_F(CoroutineTest, OnlyTheMainThreadReleasesARecord)
+{
+    ScriptingObjectPtr wrapper = StartCoroutine(*m_Behaviour, "Nulls", nullptr);
+    Coroutine* record = GetCoroutineFromObject(wrapper);
+    ASSERT_NE(record, nullptr);
+    std::thread finalizer([record] { ReleaseCoroutine(record); });
+    finalizer.join();
+    EXPECT_EQ(record->isReferencedByManaged, 1);
+    ReleaseCoroutine(record);
+    EXPECT_EQ(record->isReferencedByManaged, 0);
+    // The record frees itself when it finishes.
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(GetLiveCoroutineCount(), m_CoroutinesBefore);
+}
+} // namespace

@@ -1,0 +1,1 @@
+quarn_test(scripting/behaviour quarn_engine)
