@@ -1,4 +1,5 @@
 #include "scriptapi/RegisterInternalCalls.h"
+#include "scriptapi/core/CoreBindings.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/math/MathBindings.h"
 #include "scripting/ScriptingRuntime.h"
@@ -7,4 +8,5 @@ void RegisterAllInternalCalls()
 {
     QuarnEngine::LinkEngineClasses();
     RegisterMathInternalCalls();
+    RegisterCoreInternalCalls();
 }
