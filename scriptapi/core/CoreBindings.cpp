@@ -14,6 +14,7 @@
 #include "scene/ObjectRegistry.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
+#include "scriptapi/core/AttributeHelper.h"
 #include "scriptapi/core/ComponentSearch.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoManager.h"
@@ -529,5 +530,6 @@ Vector3 Transform_INTERNAL_CALL_TransformPoint(Transform* self, Vector3& positio
 void RegisterCoreInternalCalls()
 {
     QuarnEngine::LinkCoreClasses();
+    QuarnEngine::LinkAttributeHelperClasses();
     QUARN_CORE_INTERNAL_CALLS(QUARN_ICALL_REGISTER)
 }
