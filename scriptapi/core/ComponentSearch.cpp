@@ -168,7 +168,7 @@ mrt::Array* FindObjectsOfTypeForScripting(mrt::SystemType* type)
     }
     int classID = ClassIDForManagedClass(klass);
     if (classID < 0)
-        classID = ScriptClassToEngineClassID(klass);
+        classID = IsScriptClass(klass) ? int(ClassID::MonoBehaviour) : ScriptClassToEngineClassID(klass);
 
     std::vector<std::pair<int, Object*>> candidates;
     if (InstanceIDToObjectMap* map = GetInstanceIDToObjectMap())

@@ -8,6 +8,7 @@
 #include "core/threads/ThreadID.h"
 #include "platform/ios/GameController.h"
 #include "scene/Behaviour.h"
+#include "scene/ClassRegistry.h"
 #include "scene/CloneObject.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
@@ -18,6 +19,8 @@
 #include "scriptapi/core/ComponentSearch.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoManager.h"
+#include "scripting/MonoScript.h"
+#include "scripting/MonoScriptCache.h"
 #include "scripting/ScriptingRuntime.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/TouchInput.h"
@@ -166,10 +169,89 @@ EngineComponent* AddComponentFromManagedType(EngineGameObject& gameObject, mrt::
     }
     return added;
 }
+// A script object: a script behaviour without game object, bound to the
+// managed instance (made here when none is given) of a script-object class.
+QuarnEngine::ScriptableObject* CreateScriptObject(ScriptingClassPtr klass, QuarnEngine::ScriptableObject* instance,
+                                                  MonoScript* script)
+{
+    const bool madeHere = instance == nullptr;
+    if (madeHere)
+        instance = reinterpret_cast<QuarnEngine::ScriptableObject*>(ScriptingObjectNew(klass));
+    if (instance == nullptr)
+        return nullptr;
+    Object* object = ProduceObject(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(*object);
+    MonoBehaviour::CreateScriptInstance(behaviour, klass, instance, script);
+    BindScriptingObject(reinterpret_cast<ScriptingObjectPtr>(instance), &behaviour);
+    if (madeHere)
+        ScriptingInvokeDefaultConstructor(reinterpret_cast<ScriptingObjectPtr>(instance));
+    return instance;
+}
 } // namespace
 
 namespace icall
 {
+// ---------------------------------------------------------------------------
+// ScriptableObject
+
+void ScriptableObject_Internal_CreateScriptableObject(QuarnEngine::ScriptableObject* self)
+{
+    if (self == nullptr || self->m_InstanceID != 0)
+        return;
+    mrt::Class* klass = self->klass;
+    const std::string space = klass->namespaze != nullptr ? klass->namespaze : "";
+    ReportError(LogModeWarning, __LINE__,
+                "%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+                space.c_str(), space.empty() ? "" : ".", klass->name, klass->name);
+    CreateScriptObject(klass, self, nullptr);
+}
+
+QuarnEngine::ScriptableObject* ScriptableObject_CreateInstance(mrt::String* className)
+{
+    const std::string name = ToCpp(className);
+    MonoManager* manager = GetMonoManager();
+    MonoScript* script = manager != nullptr ? manager->FindScriptByClassName(name) : nullptr;
+    if (script == nullptr)
+    {
+        ReportError(LogModeError, __LINE__, "Instance of %s couldn't be created because there is no script with that name.",
+                    name.c_str());
+        return nullptr;
+    }
+    const int scriptType = script->GetScriptType();
+    if (scriptType == kScriptTypeMonoBehaviourDerived || scriptType < kScriptTypeNotInitialized)
+    {
+        ReportError(LogModeError, __LINE__,
+                    "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                    name.c_str());
+        return nullptr;
+    }
+    if (scriptType == kScriptTypeNotInitialized || script->GetClass() == nullptr)
+    {
+        ReportError(LogModeError, __LINE__,
+                    "Instance of %s couldn't be created. All script needs to successfully compile first!", name.c_str());
+        return nullptr;
+    }
+    return CreateScriptObject(script->GetClass(), nullptr, script);
+}
+
+QuarnEngine::ScriptableObject* ScriptableObject_CreateInstanceFromType(mrt::SystemType* type)
+{
+    ScriptingClassPtr klass = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    // Only script-object classes have an engine object to make.
+    if (!IsScriptClass(klass) || !mrt::ClassIsSubclassOf(klass, mrt::GetClass<QuarnEngine::ScriptableObject>(), false))
+    {
+        ReportError(LogModeError, __LINE__,
+                    "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.",
+                    ScriptingClassGetName(klass));
+        return nullptr;
+    }
+    return CreateScriptObject(klass, nullptr, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Behaviour
 

@@ -55,6 +55,10 @@
     X(Object_set_hideFlags, "QuarnEngine.Object::set_hideFlags(QuarnEngine.HideFlags)")                                \
     X(Object_ToString, "QuarnEngine.Object::ToString()")                                                               \
     X(Random_get_value, "QuarnEngine.Random::get_value()")                                                             \
+    X(ScriptableObject_Internal_CreateScriptableObject,                                                                \
+      "QuarnEngine.ScriptableObject::Internal_CreateScriptableObject(QuarnEngine.ScriptableObject)")                   \
+    X(ScriptableObject_CreateInstance, "QuarnEngine.ScriptableObject::CreateInstance(System.String)")                  \
+    X(ScriptableObject_CreateInstanceFromType, "QuarnEngine.ScriptableObject::CreateInstanceFromType(System.Type)")    \
     X(Random_Range, "QuarnEngine.Random::Range(System.Single,System.Single)")                                          \
     X(Random_RandomRangeInt, "QuarnEngine.Random::RandomRangeInt(System.Int32,System.Int32)")                          \
     X(Time_get_time, "QuarnEngine.Time::get_time()")                                                                   \
@@ -159,6 +163,10 @@ void Object_set_name(QObject* self, mrt::String* value);
 void Object_DontDestroyOnLoad(QObject* target);
 void Object_set_hideFlags(QObject* self, int32_t value);
 mrt::String* Object_ToString(QObject* self);
+
+void ScriptableObject_Internal_CreateScriptableObject(QuarnEngine::ScriptableObject* self);
+QuarnEngine::ScriptableObject* ScriptableObject_CreateInstance(mrt::String* className);
+QuarnEngine::ScriptableObject* ScriptableObject_CreateInstanceFromType(mrt::SystemType* type);
 
 float Random_get_value();
 float Random_Range(float min, float max);

@@ -71,6 +71,19 @@ void Object::set_hideFlags(int32_t value) { QUARN_ICALL(Object_set_hideFlags)(th
 mrt::String* Object::ToString() { return QUARN_ICALL(Object_ToString)(this); }
 
 // ---------------------------------------------------------------------------
+// ScriptableObject
+
+void ScriptableObject::Constructor() { QUARN_ICALL(ScriptableObject_Internal_CreateScriptableObject)(this); }
+ScriptableObject* ScriptableObject::CreateInstance(mrt::String* className)
+{
+    return QUARN_ICALL(ScriptableObject_CreateInstance)(className);
+}
+ScriptableObject* ScriptableObject::CreateInstance(mrt::SystemType* type)
+{
+    return QUARN_ICALL(ScriptableObject_CreateInstanceFromType)(type);
+}
+
+// ---------------------------------------------------------------------------
 // Component, Behaviour
 
 Transform* Component::get_transform() { return QUARN_ICALL(Component_get_transform)(this); }

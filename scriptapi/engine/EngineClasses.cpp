@@ -28,7 +28,10 @@ MRT_CLASS(Behaviour, Component, kQuarnEngineImage, "QuarnEngine", "Behaviour")
     c.Method<&Behaviour::set_enabled>("set_enabled", kManagedSpecial);
 }
 MRT_CLASS(MonoBehaviour, Behaviour, kQuarnEngineImage, "QuarnEngine", "MonoBehaviour") {}
-MRT_CLASS(ScriptableObject, Object, kQuarnEngineImage, "QuarnEngine", "ScriptableObject") {}
+MRT_CLASS(ScriptableObject, Object, kQuarnEngineImage, "QuarnEngine", "ScriptableObject")
+{
+    c.Method<&ScriptableObject::Constructor>(".ctor", kManagedSpecial);
+}
 MRT_CLASS(StateMachineBehaviour, ScriptableObject, kQuarnEngineImage, "QuarnEngine", "StateMachineBehaviour") { c.Abstract(); }
 MRT_CLASS(Camera, Behaviour, kQuarnEngineImage, "QuarnEngine", "Camera") {}
 MRT_CLASS(Animator, Behaviour, kQuarnEngineImage, "QuarnEngine", "Animator") {}

@@ -74,7 +74,19 @@ struct Behaviour : Component
     void set_enabled(bool value);
 };
 struct MonoBehaviour : Behaviour {};
-struct ScriptableObject : Object {};
+struct ScriptableObject : Object
+{
+    // Managed constructor: an object made with new (not by CreateInstance)
+    // is given its engine object here, with a warning.
+    void Constructor();
+    static ScriptableObject* CreateInstance(mrt::String* className);
+    static ScriptableObject* CreateInstance(mrt::SystemType* type);
+    template<class T>
+    static T* CreateInstance()
+    {
+        return static_cast<T*>(mrt::CastClass(CreateInstance(mrt::ClassGetTypeObject(mrt::GetClass<T>())), mrt::GetClass<T>()));
+    }
+};
 struct StateMachineBehaviour : ScriptableObject {};
 struct Camera : Behaviour {};
 struct Animator : Behaviour {};

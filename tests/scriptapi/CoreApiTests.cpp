@@ -4,6 +4,7 @@
 #include "scene/GameObjectUtility.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
+#include "scriptapi/EngineImage.h"
 #include "scriptapi/core/CoreBindings.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
@@ -47,6 +48,26 @@ class FrameTest : public ScriptApiTest
 
 MRT_LIST_INSTANCE(QuarnEngine::Component*)
 
+namespace coretest
+{
+struct Settings : QuarnEngine::ScriptableObject
+{
+    int32_t constructed;
+    void Constructor()
+    {
+        ScriptableObject::Constructor();
+        constructed = 1;
+    }
+};
+struct Mover : QuarnEngine::MonoBehaviour {};
+MRT_CLASS(Settings, QuarnEngine::ScriptableObject, "Game.dll", "Game", "Settings")
+{
+    c.Field("constructed", &Settings::constructed);
+    c.Method<&Settings::Constructor>(".ctor", kManagedSpecial);
+}
+MRT_CLASS(Mover, QuarnEngine::MonoBehaviour, "Game.dll", "Game", "Mover") {}
+} // namespace coretest
+
 namespace
 {
 
@@ -69,7 +90,7 @@ TEST_F(FrameTest, EveryInternalCallResolvesByItsFullNameToItsNative)
     }
     QUARN_CORE_INTERNAL_CALLS(CHECK_ICALL)
 #undef CHECK_ICALL
-    EXPECT_EQ(count, 2 + 4 + 14 + 12 + 9 + 3 + 7 + 22);
+    EXPECT_EQ(count, 2 + 4 + 14 + 12 + 9 + 3 + 3 + 7 + 22);
 }
 
 TEST_F(FrameTest, KeysResolveFromFullNamesAndTheLaterRegistrationWins)
@@ -245,6 +266,36 @@ TEST_F(ObjectApiTest, CloneFindAndKeepAcrossLoads)
 
     for (GameObject* o : {source, clone, hidden})
         DestroyObjectWithChecks(UnwrapOrNull<::Object>(o), false);
+}
+
+TEST_F(ObjectApiTest, ScriptObjectsFromCreateInstanceAndFromNew)
+{
+    using coretest::Settings;
+    Settings* made = QE::ScriptableObject::CreateInstance<Settings>();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made->GetInstanceID(), 0);
+    EXPECT_EQ(made->constructed, 1);
+    EXPECT_EQ(scenetest::TakeLog().size(), 0u);
+    EXPECT_EQ(QE::ScriptableObject::CreateInstance(static_cast<mrt::SystemType*>(nullptr)), nullptr);
+    EXPECT_EQ(QE::ScriptableObject::CreateInstance(TypeOf<coretest::Mover>()), nullptr);
+    EXPECT_EQ(QE::ScriptableObject::CreateInstance(Str("NoSuchScript")), nullptr);
+    EXPECT_EQ(scenetest::CountLog("Instance of NoSuchScript couldn't be created because there is no script with that name."), 1);
+
+    // Found by type among the live objects without a game object.
+    mrt::Array* found = QE::Object::FindObjectsOfType(TypeOf<Settings>());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Length(), 1);
+
+    Settings* fresh = static_cast<Settings*>(mrt::ObjectNew(mrt::GetClass<Settings>()));
+    fresh->Constructor();
+    EXPECT_NE(fresh->GetInstanceID(), 0);
+    EXPECT_TRUE(QE::Object::op_Implicit(fresh));
+    EXPECT_EQ(scenetest::CountLog("Game.Settings must be instantiated using the ScriptableObject.CreateInstance method "
+                                  "instead of new Settings."),
+              1);
+    DestroyObjectWithChecks(UnwrapOrNull<::Object>(made), false);
+    DestroyObjectWithChecks(UnwrapOrNull<::Object>(fresh), false);
+    EXPECT_FALSE(QE::Object::op_Implicit(made));
 }
 
 // ---------------------------------------------------------------------------
