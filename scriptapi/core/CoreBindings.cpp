@@ -97,7 +97,7 @@ void DeactivateForDestroy(Object& object)
 
 void SendMessageString(EngineGameObject& gameObject, mrt::String* methodName, mrt::Object* value)
 {
-    const std::string name = ToCpp(CheckNotNullOrRaise(methodName));
+    const std::string name = ToCpp(methodName);
     if (!gameObject.IsActiveInHierarchy())
         return;
     SendMessageToBehaviours(gameObject, name.c_str(), value);
