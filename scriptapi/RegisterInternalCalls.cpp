@@ -1,4 +1,5 @@
 #include "scriptapi/RegisterInternalCalls.h"
+#include "scriptapi/core/CoreBindings.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/math/MathBindings.h"
 #include "scripting/Coroutine.h"
@@ -8,6 +9,7 @@ void RegisterAllInternalCalls()
 {
     QuarnEngine::LinkEngineClasses();
     RegisterMathInternalCalls();
+    RegisterCoreInternalCalls();
     ScriptingRegisterInternalCall("QuarnEngine.Coroutine::ReleaseCoroutine",
                                   reinterpret_cast<const void*>(&ReleaseCoroutineFromManaged));
 }

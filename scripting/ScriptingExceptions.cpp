@@ -38,6 +38,10 @@ void RaiseQuarnException(const char* format, ...)
 {
     MonoManager* manager = GetMonoManager();
     ScriptingImagePtr engine = manager != nullptr ? manager->GetAssembly(0) : nullptr;
+    if (engine == nullptr)
+        // Before the scripting manager has loaded its assemblies: the engine's
+        // own assembly by name.
+        engine = mrt::ImageFromName("QuarnEngine.dll");
     va_list args;
     va_start(args, format);
     RaiseFromImage(engine, "QuarnEngine", "QuarnException", format, args);

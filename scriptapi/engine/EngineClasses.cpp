@@ -11,11 +11,28 @@ MRT_CLASS(Object, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Object")
 {
     c.Field("m_InstanceID", &Object::m_InstanceID, kFieldPrivate);
     c.Field("m_CachedPtr", &Object::m_CachedPtr, kFieldPrivate);
+    c.Method<&Object::GetInstanceID>("GetInstanceID");
+    c.Method<&Object::GetHashCode>("GetHashCode", kManagedOverride);
+    c.Method<&Object::Equals>("Equals", kManagedOverride);
+    c.Method<&Object::ToString>("ToString", kManagedOverride);
+    c.Method<&Object::HasNativeObject>("HasNativeObject", kManagedPrivate);
+    c.Method<&Object::CompareObjects>("CompareObjects", kManagedPrivate);
+    c.Method<&Object::op_Equality>("op_Equality", kManagedSpecial);
+    c.Method<&Object::op_Inequality>("op_Inequality", kManagedSpecial);
+    c.Method<&Object::op_Implicit>("op_Implicit", kManagedSpecial);
 }
+MRT_CLASS(QuarnException, mrt::Exception, kQuarnEngineImage, "QuarnEngine", "QuarnException") {}
 MRT_CLASS(Component, Object, kQuarnEngineImage, "QuarnEngine", "Component") {}
-MRT_CLASS(Behaviour, Component, kQuarnEngineImage, "QuarnEngine", "Behaviour") {}
+MRT_CLASS(Behaviour, Component, kQuarnEngineImage, "QuarnEngine", "Behaviour")
+{
+    c.Method<&Behaviour::get_enabled>("get_enabled", kManagedSpecial);
+    c.Method<&Behaviour::set_enabled>("set_enabled", kManagedSpecial);
+}
 MRT_CLASS(MonoBehaviour, Behaviour, kQuarnEngineImage, "QuarnEngine", "MonoBehaviour") {}
-MRT_CLASS(ScriptableObject, Object, kQuarnEngineImage, "QuarnEngine", "ScriptableObject") {}
+MRT_CLASS(ScriptableObject, Object, kQuarnEngineImage, "QuarnEngine", "ScriptableObject")
+{
+    c.Method<&ScriptableObject::Constructor>(".ctor", kManagedSpecial);
+}
 MRT_CLASS(StateMachineBehaviour, ScriptableObject, kQuarnEngineImage, "QuarnEngine", "StateMachineBehaviour") { c.Abstract(); }
 MRT_CLASS(Camera, Behaviour, kQuarnEngineImage, "QuarnEngine", "Camera") {}
 MRT_CLASS(Animator, Behaviour, kQuarnEngineImage, "QuarnEngine", "Animator") {}

@@ -22,13 +22,71 @@ struct Object : mrt::Object
 {
     int32_t m_InstanceID;
     void* m_CachedPtr;
+
+    // Identity: the instance ID (0 once the engine object is deleted) is also
+    // the hash code; a dead wrapper compares equal to null and to any other
+    // dead wrapper, and converts to false.
+    int32_t GetInstanceID() const { return m_InstanceID; }
+    int32_t GetHashCode() const { return m_InstanceID; }
+    bool Equals(mrt::Object* other);
+    // Raises NullReferenceException for a null reference.
+    static bool HasNativeObject(Object* self);
+    static bool CompareObjects(Object* a, Object* b);
+    static bool op_Equality(Object* a, Object* b) { return CompareObjects(a, b); }
+    static bool op_Inequality(Object* a, Object* b) { return !CompareObjects(a, b); }
+    static bool op_Implicit(Object* exists) { return exists != nullptr && HasNativeObject(exists); }
+
+    // The engine side (scriptapi/core).
+    static Object* Instantiate(Object* original);
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
+    template<class T>
+    static T* Instantiate(T* original)
+    {
+        return static_cast<T*>(mrt::CastClass(Instantiate(static_cast<Object*>(original)), mrt::GetClass<T>()));
+    }
+    static void Destroy(Object* obj, float t = 0.0f);
+    static void DontDestroyOnLoad(Object* target);
+    static mrt::Array* FindObjectsOfType(mrt::SystemType* type);
+    static Object* FindObjectOfType(mrt::SystemType* type);
+    mrt::String* get_name();
+    void set_name(mrt::String* value);
+    void set_hideFlags(int32_t value);
+    mrt::String* ToString();
 };
 
 // Engine-object wrappers without fields of their own.
-struct Component : Object {};
-struct Behaviour : Component {};
+struct Transform;
+struct GameObject;
+struct Component : Object
+{
+    Transform* get_transform();
+    GameObject* get_gameObject();
+    Component* GetComponentFastPath(mrt::SystemType* type, void* address);
+    template<class T>
+    T* GetComponent();
+    template<class T>
+    mrt::ArrayOf<T*>* GetComponentsInChildren(bool includeInactive = false);
+    void BroadcastMessage(mrt::String* methodName, mrt::Object* value = nullptr, int32_t options = 0);
+};
+struct Behaviour : Component
+{
+    bool get_enabled();
+    void set_enabled(bool value);
+};
 struct MonoBehaviour : Behaviour {};
-struct ScriptableObject : Object {};
+struct ScriptableObject : Object
+{
+    // Managed constructor: an object made with new (not by CreateInstance)
+    // is given its engine object here, with a warning.
+    void Constructor();
+    static ScriptableObject* CreateInstance(mrt::String* className);
+    static ScriptableObject* CreateInstance(mrt::SystemType* type);
+    template<class T>
+    static T* CreateInstance()
+    {
+        return static_cast<T*>(mrt::CastClass(CreateInstance(mrt::ClassGetTypeObject(mrt::GetClass<T>())), mrt::GetClass<T>()));
+    }
+};
 struct StateMachineBehaviour : ScriptableObject {};
 struct Camera : Behaviour {};
 struct Animator : Behaviour {};
@@ -54,6 +112,9 @@ struct AsyncOperation : YieldInstruction {};
 struct AssetBundleRequest : AsyncOperation {};
 struct ResourceRequest : AsyncOperation {};
 struct AssetBundleCreateRequest : AsyncOperation {};
+
+// Raised by natives for engine state that forbids a call.
+struct QuarnException : mrt::Exception {};
 
 // Attributes the engine tests for.
 struct SerializeField : mrt::corlib::Attribute {};

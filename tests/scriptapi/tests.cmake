@@ -1,1 +1,1 @@
-quarn_test(scriptapi quarn_engine)
+quarn_test(scriptapi quarn_engine quarn_ios)

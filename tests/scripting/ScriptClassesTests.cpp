@@ -6,6 +6,7 @@
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
 #include "scene/MessageHandler.h"
+#include "scriptapi/core/CoreClasses.h"
 #include "scripting/MonoScript.h"
 #include "scripting/MonoScriptCache.h"
 #include <algorithm>
@@ -175,7 +176,7 @@ TEST_F(ScriptClasses, ClassTableAnswersForEveryClassIDAndOnlyInside)
         {ClassID::MonoBehaviour, Class<QE::MonoBehaviour>()},
         {ClassID::Texture3D, Class<QE::Texture>()},     // nearest managed base
         {ClassID::Cubemap, Class<QE::Texture2D>()},
-        {ClassID::Transform, Class<QE::Component>()},   // the game's "Transform" is not an engine object
+        {ClassID::Transform, Class<QE::Transform>()},   // the game's "Transform" is not the engine's
         {ClassID::TimeManager, nullptr}, // the base walk stops before Object
         {-1, nullptr},
         {Manager().GetClassTableSize(), nullptr},

@@ -90,7 +90,6 @@ void Script::Constructor()
     value = 5;
 }
 
-MRT_CLASS(QuarnException, mrt::Exception, "QuarnEngine.dll", "QuarnEngine", "QuarnException") {}
 
 MRT_CLASS(StackTraceUtility, mrt::Object, "QuarnEngine.dll", "QuarnEngine", "StackTraceUtility")
 {

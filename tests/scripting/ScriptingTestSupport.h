@@ -16,7 +16,7 @@ namespace stt
 // Managed side ("QuarnEngine.dll", namespace "QuarnEngine", and "Game.dll").
 using EngineObject = QuarnEngine::Object;
 using Texture = QuarnEngine::Texture;
-struct QuarnException : mrt::Exception {};
+using QuarnException = QuarnEngine::QuarnException;
 
 struct Script : mrt::Object
 {

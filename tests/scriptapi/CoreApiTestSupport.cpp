@@ -1,0 +1,32 @@
+#include "CoreApiTestSupport.h"
+#include "scene/GameObject.h"
+#include "scripting/ScriptingRuntime.h"
+
+namespace sat
+{
+void CoreApiTest::SetUp()
+{
+    StartRuntime();
+    ManagerTest::SetUp();
+    Quarn::GameObject::InitializeClass();
+    m_Time = &InstallTimeManager();
+    m_Calls = Produce<DelayedCallManager>();
+    SetManagerInTable(kDelayedCallManagerSlot, m_Calls);
+    m_Scripting = Produce<MonoManager>();
+    m_Scripting->m_AssemblyNames = {"QuarnEngine.dll"};
+    m_Scripting->LoadAssemblies();
+    m_Scripting->ResolveCommonClasses();
+    scenetest::ClearLog(); // the API classes of later stages are not all present yet
+    m_Scripting->RebuildClassIDToScriptingClass();
+}
+
+void CoreApiTest::TearDown()
+{
+    ManagerTest::TearDown();
+}
+
+void CoreApiTest::RunDelayedCalls() { m_Calls->Update(-1); }
+
+mrt::String* Str(const char* text) { return text != nullptr ? mrt::StringNew(text) : nullptr; }
+std::string Text(mrt::String* s) { return s != nullptr ? ScriptingStringToCpp(s) : "<null>"; }
+} // namespace sat
