@@ -91,8 +91,23 @@ bool LoadedIDQueue::Push(int32_t instanceID)
 bool LoadedIDQueue::Pop(int32_t& instanceID)
 {
     Block* block = m_ReadBlock;
-    const uint32_t read = block->readPosition.load(std::memory_order_relaxed);
-    const uint32_t write = block->writePosition.load(std::memory_order_acquire);
+    uint32_t read = block->readPosition.load(std::memory_order_relaxed);
+    uint32_t write = block->writePosition.load(std::memory_order_acquire);
+    if (write == read)
+    {
+        // The producer may have linked the next block after this one was
+        // emptied; it never writes to a block once it has linked the next,
+        // so an empty block with a successor is finished.
+        Block* next = block->next.load(std::memory_order_acquire);
+        if (next == nullptr || block->writePosition.load(std::memory_order_acquire) != read)
+            return false;
+        m_TotalCapacity.fetch_sub(block->size);
+        m_ReadBlock = next;
+        FreeBlock(block);
+        block = next;
+        read = block->readPosition.load(std::memory_order_relaxed);
+        write = block->writePosition.load(std::memory_order_acquire);
+    }
     const uint32_t offset = read & (block->size - 1);
     const uint32_t available = std::min(block->size - offset, write - read);
     if (available < 4)
