@@ -7,15 +7,16 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/ios/SystemLog.h"
+#include "platform/ios/WindowBackendX11.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppController.h"
 #include "shell/Classes/QuarnAppControllerFrame.h"
 #include "shell/Classes/Sensors.h"
-#include "shell/input/InputManager.h"
 #include "shell/platform/CrashReporting.h"
 #include "shell/platform/DeviceIdentity.h"
 #include "shell/player/LevelLoading.h"
 #include "shell/player/PlayerCleanup.h"
+#include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerStartup.h"
 #include "platform/runtime/Mrt.h"
 #include <cstdarg>
@@ -68,6 +69,16 @@ void CaptureLastFrame(const std::string& path)
         PrintConsole("Could not capture the last presented frame to %s: %s\n", path.c_str(), reason.c_str());
 }
 
+// A quit asked for by a script ends the process after its frame: the frame
+// driver stops first, then the player and the runtime are cleaned up.
+void CleanupAfterScriptQuit()
+{
+    DestroyDisplayLink();
+    PlayerCleanup(true);
+    RuntimeCleanup();
+    std::fflush(stdout);
+}
+
 const int kRegisteredModulesMarker = 0;
 } // namespace
 
@@ -81,9 +92,6 @@ int main(int argc, char** argv)
                      ios::PlayerLaunchArgumentsUsage());
         return 2;
     }
-    if (launch.window)
-        std::printf("No window back end in this build: running headless.\n");
-
     ios::HostOptions options;
     options.bundleRoot = launch.bundleFolder;
     options.dataHome = launch.dataHome;
@@ -105,15 +113,24 @@ int main(int argc, char** argv)
     RegisterShellFeatures();
     std::signal(SIGPIPE, SIG_IGN);
 
+    SetPlayerQuitCleanup(&CleanupAfterScriptQuit);
     QuarnAppController controller(*host);
     ios::Application& application = host->App();
     application.SetDelegate(&controller);
     application.Launch(ios::LaunchOptions());
+    bool windowShown = false;
+    if (launch.window)
+    {
+        std::string reason;
+        windowShown = ShowMainWindow(&reason);
+        if (!windowShown)
+            std::printf("No window (%s): running headless.\n", reason.c_str());
+    }
     application.BecomeActive();
 
     // A watcher on the main run loop, between the frames: it reports the
-    // first level, and acts on a quit asked for by a script (after its frame)
-    // or on the requested frame count. It acts from inside the loop, since the
+    // first level, pumps the window's events and closes the application after
+    // the requested frame count or when the window is closed. It acts from inside the loop, since the
     // loop only returns once no frame is due any more.
     ios::RunLoop& loop = host->MainRunLoop();
     bool reportedFirstLevel = false;
@@ -130,13 +147,15 @@ int main(int argc, char** argv)
             PrintConsole("-> first level loaded: %d \"%s\" of %d\n", PlayerGetLoadedLevelIndex(),
                          PlayerGetLoadedLevelName().c_str(), PlayerGetLevelCount());
         }
-        if (InputManager* input = GetInputManagerPtr(); input != nullptr && input->GetShouldQuit())
+        if (windowShown)
         {
-            DestroyDisplayLink();
-            PlayerCleanup(true);
-            RuntimeCleanup();
-            loop.Stop();
-            return;
+            ios::PumpWindowEvents();
+            if (ios::WindowCloseRequested())
+            {
+                CloseApplication(application);
+                loop.Stop();
+                return;
+            }
         }
         ios::DisplayLink* link = GetDisplayLink();
         const uint64_t frames = link != nullptr ? link->TickCount() : 0;

@@ -7,6 +7,11 @@
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerFrame.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/Classes/QuarnAppControllerViewHandling.h"
+#include "shell/Classes/MPVideoContext.h"
+#include "shell/Classes/UI/Keyboard.h"
+#include "shell/Classes/UI/QuarnView.h"
+#include "shell/player/ShellGlue.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/input/PlatformEvents.h"
 #include "shell/platform/NotificationServices.h"
@@ -16,6 +21,13 @@
 namespace
 {
 const int kRenderingAPICapacity = 3;
+// Codes of the build settings' graphics API list.
+enum
+{
+    kGraphicsAPIOpenGLES2 = 8,
+    kGraphicsAPIOpenGLES3 = 11,
+    kGraphicsAPIMetal = 16,
+};
 OSVersionFlags s_OSVersionFlags;
 } // namespace
 
@@ -51,9 +63,9 @@ int GetRenderingAPIPreferenceList(const BuildSettings* settings, int capacity, i
         {
             switch (list[i])
             {
-                case 16: codes[count++] = apiMetal; break;
-                case 11: codes[count++] = apiOpenGLES3; break;
-                case 8: codes[count++] = apiOpenGLES2; break;
+                case kGraphicsAPIMetal: codes[count++] = apiMetal; break;
+                case kGraphicsAPIOpenGLES3: codes[count++] = apiOpenGLES3; break;
+                case kGraphicsAPIOpenGLES2: codes[count++] = apiOpenGLES2; break;
                 default: break;
             }
         }
@@ -72,9 +84,16 @@ int SelectRenderingAPIAtLaunch()
 
 void CreateMainWindowAndView()
 {
-    // The window back end and the view classes hook in here; headless, the
-    // main display's off-screen layer is the whole view hierarchy.
-    GetMainDisplayLayer();
+    // The application window, the engine's view over the main screen, the
+    // display manager with its main display, and the root controllers with
+    // the splash screen. Headless, the view's layer is an off-screen drawable;
+    // ShowMainWindow puts the window on a real display.
+    CreateMainDisplayUI();
+}
+
+bool ShowMainWindow(std::string* reason)
+{
+    return ShowMainDisplayInWindow(reason);
 }
 
 void InitMainDisplay()
@@ -100,6 +119,7 @@ bool QuarnAppController::DidFinishLaunching(ios::Application&, const ios::Launch
     QuarnInitApplicationNoGraphics(m_Host.MainBundle().BundlePath().c_str());
     SelectRenderingAPIAtLaunch();
     CreateMainWindowAndView();
+    KeyboardDelegate::Initialize();
     return true;
 }
 
@@ -111,7 +131,7 @@ void QuarnAppController::DidBecomeActive(ios::Application&)
         if (QuarnIsPaused())
         {
             QuarnPause(false);
-            MarkApplicationResumed();
+            QuarnWillResume();
         }
         QuarnSetPlayerFocus(true);
     }
@@ -124,6 +144,7 @@ void QuarnAppController::DidBecomeActive(ios::Application&)
         });
     }
     m_ApplicationInactive = false;
+    SetApplicationInactive(false);
 }
 
 void QuarnAppController::WillResignActive(ios::Application&)
@@ -131,19 +152,20 @@ void QuarnAppController::WillResignActive(ios::Application&)
     PrintConsole("-> applicationWillResignActive()\n");
     if (m_EngineStarted)
     {
+        FinishCurrentMovie();
         QuarnSetPlayerFocus(false);
         const PlayerSettings* settings = GetPlayerSettingsPtr();
         const int behavior = settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
         if (behavior == 0 || behavior == 1)
         {
-            MarkApplicationPaused();
+            QuarnWillPause();
             // One more frame, so the pause message reaches the scripts.
-            if (!QuarnIsPaused())
-                RenderOneFrame();
+            Repaint();
             QuarnPause(true);
         }
     }
     m_ApplicationInactive = true;
+    SetApplicationInactive(true);
 }
 
 void QuarnAppController::DidEnterBackground(ios::Application&)
@@ -154,6 +176,9 @@ void QuarnAppController::DidEnterBackground(ios::Application&)
 void QuarnAppController::WillEnterForeground(ios::Application&)
 {
     PrintConsole("-> applicationWillEnterForeground()\n");
+    if (m_EngineStarted)
+        if (QuarnView* view = GetQuarnAppUI().quarnView)
+            view->recreateGLESSurfaceIfNeeded();
 }
 
 void QuarnAppController::DidReceiveMemoryWarning(ios::Application&)
@@ -168,6 +193,7 @@ void QuarnAppController::WillTerminate(ios::Application&)
     DestroyDisplayLink();
     m_Terminated = true;
     QuarnCleanupPlayer();
+    DestroyMainDisplayUI();
     StopMotionSensors();
 }
 
@@ -182,6 +208,7 @@ void QuarnAppController::StartQuarn()
     QuarnInitApplicationGraphics();
     QuarnLoadApplication();
     m_EngineStarted = true;
+    showGameUI();
     CreateDisplayLink(m_Host.MainRunLoop());
     QuarnSetPlayerFocus(true);
 }

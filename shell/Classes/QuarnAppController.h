@@ -67,5 +67,8 @@ const OSVersionFlags& GetOSVersionFlags();
 // main display's layer (an off-screen drawable at the main screen's size in
 // pixels) stands for the window and view.
 void CreateMainWindowAndView();
+// Shows the main window on a real display (the X11 window back end); false
+// with the reason when there is none.
+bool ShowMainWindow(std::string* reason);
 // The main display's rendering set-up once the engine has a device.
 void InitMainDisplay();

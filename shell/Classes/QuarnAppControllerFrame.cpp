@@ -1,6 +1,8 @@
 #include "shell/Classes/QuarnAppControllerFrame.h"
 #include "platform/ios/RunLoop.h"
+#include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/Classes/Sensors.h"
+#include "shell/input/ScreenKeyboard.h"
 #include "shell/input/TouchInput.h"
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerPause.h"
@@ -10,7 +12,18 @@ namespace
 {
 std::unique_ptr<ios::DisplayLink> g_DisplayLink;
 ios::RunLoop* g_Loop = nullptr;
+bool g_ApplicationInactive = false;
 }  // namespace
+
+void SetApplicationInactive(bool inactive)
+{
+    g_ApplicationInactive = inactive;
+}
+
+bool IsApplicationInactive()
+{
+    return g_ApplicationInactive;
+}
 
 void NotifyFramerateChange(int rate)
 {
@@ -45,7 +58,8 @@ void RepaintDisplayLink()
         return;
     g_DisplayLink->SetPaused(true);
     g_Loop->Post([] {
-        Repaint();
+        if (!g_ApplicationInactive)
+            Repaint();
         if (g_DisplayLink != nullptr)
             g_DisplayLink->SetPaused(false);
     });
@@ -53,6 +67,9 @@ void RepaintDisplayLink()
 
 void Repaint()
 {
+    // The orientation, surface and keyboard checks run even while paused.
+    CheckViewBeforeRepaint();
+    ApplyPendingKeyboardShow();
     if (GetPlayerPause() == kPlayerRunning)
         RenderOneFrame();
 }

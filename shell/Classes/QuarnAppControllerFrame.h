@@ -14,8 +14,13 @@ ios::DisplayLink* GetDisplayLink();
 
 // One display-link tick: the link pauses until the queued Repaint has run.
 void RepaintDisplayLink();
-// One shell frame: the frame body unless the player is paused.
+// One shell frame: the engine's orientation request, the view's surface
+// check and a pending keyboard show, then the frame body unless the player is
+// paused.
 void Repaint();
+// While the application is inactive, ticks still arrive but do not repaint.
+void SetApplicationInactive(bool inactive);
+bool IsApplicationInactive();
 // The frame body: input, then one player-loop step.
 void RenderOneFrame();
 // Sensors and touches for the frame; nothing while the player is paused.

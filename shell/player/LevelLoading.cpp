@@ -1,4 +1,5 @@
 #include "shell/player/LevelLoading.h"
+#include "shell/input/ScreenKeyboard.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/Thread.h"
 #include "core/utility/GlobalCallbacks.h"
@@ -165,6 +166,7 @@ void UnloadGameScene()
 void PlayerLevelLoaded(int levelIndex, const std::string& levelName, AfterLoadQueue& queue)
 {
     LoadedLevelState& state = GetLoadedLevelState();
+    HideScreenKeyboard();
 
     // Everything the kept objects reference survives with them.
     std::set<int> kept;

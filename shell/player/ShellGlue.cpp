@@ -2,6 +2,7 @@
 #include "files/BuildSettings.h"
 #include "gfx/device/GfxDevice.h"
 #include "shell/Classes/MPVideoContext.h"
+#include "shell/Classes/QuarnAppController.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/input/InputManager.h"
@@ -22,14 +23,6 @@ void Store(float* target, float x, float y, float z)
     target[1] = y;
     target[2] = z;
 }
-
-// Codes of the build settings' graphics API list.
-enum
-{
-    kGraphicsAPIOpenGLES2 = 8,
-    kGraphicsAPIOpenGLES3 = 11,
-    kGraphicsAPIMetal = 16,
-};
 }  // namespace
 
 int GetRuntimePlatform()
@@ -79,25 +72,7 @@ void QuarnSetConsoleHook(ConsoleOutputHook hook)
 
 int QuarnGetRenderingAPIs(int capacity, int* codes)
 {
-    int count = 0;
-    if (const BuildSettings* settings = GetBuildSettingsPtr(); settings != nullptr && capacity > 0)
-    {
-        const std::vector<int>& apis = settings->m_GraphicsAPIs;
-        const size_t considered = std::min(apis.size(), size_t(capacity));
-        for (size_t i = 0; i < considered; ++i)
-        {
-            switch (apis[i])
-            {
-            case kGraphicsAPIMetal: codes[count++] = apiMetal; break;
-            case kGraphicsAPIOpenGLES3: codes[count++] = apiOpenGLES3; break;
-            case kGraphicsAPIOpenGLES2: codes[count++] = apiOpenGLES2; break;
-            default: break;
-            }
-        }
-    }
-    if (count == 0 && capacity > 0)
-        codes[count++] = apiOpenGLES2;
-    return count;
+    return GetRenderingAPIPreferenceList(GetBuildSettingsPtr(), capacity, codes);
 }
 
 void QuarnFinishRendering()

@@ -30,10 +30,8 @@ extern "C" void QuarnSetConsoleHook(ConsoleOutputHook hook);
 
 // --- Rendering ---
 
-// The rendering API codes the shell tries, in order: the first capacity
-// entries of the build settings' graphics API list mapped 16 -> 4 (Metal),
-// 11 -> 3 (OpenGL ES 3), 8 -> 2 (OpenGL ES 2), other values skipped; the
-// single code 2 when nothing was mapped. Answers the count written.
+// The rendering API codes the shell tries, in order: the build settings'
+// preference list (GetRenderingAPIPreferenceList). Answers the count written.
 extern "C" int QuarnGetRenderingAPIs(int capacity, int* codes);
 // Waits until the GPU has finished all submitted work.
 extern "C" void QuarnFinishRendering();

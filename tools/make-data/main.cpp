@@ -127,6 +127,7 @@ bool WriteMainData(const std::string& folder)
         GameObject* mover = AddGameObject(main, names[i], Vector3f(float(i - 1) * 2.0f, 0.0f, 0.0f));
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Make(ClassID::MonoBehaviour));
         mover->AttachComponent(*behaviour);
+        behaviour->SetScriptInstanceID(script->GetInstanceID());
         const int64_t behaviourID = main.next;
         main.Add(behaviour);
         main.writer.SetScriptType(behaviourID, -1, moverTypeHash, LocalSerializedObjectIdentifier{0, scriptID});
