@@ -247,18 +247,3 @@ void QuarnLoadApplication()
         GetGfxDevice().BeginFrameStats();
 }
 
-void QuarnSetPlayerFocus(bool focused)
-{
-    SetPlayerFocus(focused);
-}
-
-void QuarnPause(bool paused)
-{
-    SetPlayerPause(paused ? kPlayerPaused : kPlayerRunning);
-    PlayerPrefs::Sync();
-}
-
-bool QuarnIsPaused()
-{
-    return GetPlayerPause() == kPlayerPaused;
-}

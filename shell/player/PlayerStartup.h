@@ -51,12 +51,6 @@ void PlayerStartFirstLevel();
 // PlayerStartFirstLevel, then the device starts counting frame statistics.
 void QuarnLoadApplication();
 
-// Shell entry points over the pause state and focus (Part of the player's
-// pause handling): QuarnPause also writes the player preferences.
-void QuarnSetPlayerFocus(bool focused);
-void QuarnPause(bool paused);
-bool QuarnIsPaused();
-
 // Prints "   %s\n" and ends the process with status 1.
 [[noreturn]] void QuarnStartupFailed(const char* reason);
 
