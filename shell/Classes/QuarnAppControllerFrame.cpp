@@ -1,11 +1,15 @@
 #include "shell/Classes/QuarnAppControllerFrame.h"
 #include "platform/ios/RunLoop.h"
+#include "shell/Classes/Quarn/DisplayManager.h"
+#include "shell/Classes/Quarn/GlesHelper.h"
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/input/ScreenKeyboard.h"
 #include "shell/input/TouchInput.h"
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerPause.h"
+#include "shell/player/RenderingGlue.h"
+#include "shell/player/ShellGlue.h"
 #include <memory>
 
 namespace
@@ -84,6 +88,14 @@ void QuarnProcessInput()
 
 void RenderOneFrame()
 {
+    // The main display's context stays current for the whole frame.
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    EAGLContextScope scope(surface);
     QuarnProcessInput();
+    if (surface != nullptr)
+        QuarnStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);
     QuarnPlayerLoop();
+    if (DisplayManager* displays = DisplayManager::Existing())
+        displays->endFrameRendering();
+    QuarnCommitFrame();
 }

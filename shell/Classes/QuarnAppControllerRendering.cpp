@@ -1,4 +1,5 @@
 #include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/Classes/QuarnAppControllerFrame.h"
 #include "core/log/LogOutput.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLContext.h"
@@ -61,10 +62,12 @@ void* GetMetalDevice() { return nullptr; }
 void NotifyPresent(const QuarnFrameStats&)
 {
     // The statistics are not read. While a re-created surface gets its first
-    // frame nothing is presented.
-    if (GetQuarnAppUI().skipPresent)
+    // frame, or while the application is inactive, nothing is presented; the
+    // frame body ends the displays' frame after the player loop.
+    if (GetQuarnAppUI().skipPresent || IsApplicationInactive())
         return;
-    PresentDisplays();
+    if (DisplayManager* displays = DisplayManager::Existing())
+        displays->present();
 }
 
 void NotifyGraphicsInited()

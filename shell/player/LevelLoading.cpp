@@ -1,5 +1,6 @@
 #include "shell/player/LevelLoading.h"
 #include "shell/input/ScreenKeyboard.h"
+#include "shell/player/ModuleInterfaces.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/Thread.h"
 #include "core/utility/GlobalCallbacks.h"
@@ -192,6 +193,8 @@ void PlayerLevelLoaded(int levelIndex, const std::string& levelName, AfterLoadQu
             marked.push_back(object);
         }
     }
+    if (IAudio* audio = GetIAudio())
+        audio->ProcessAudioComponentsBeforeLevelChange();
     UnloadGameScene();
     for (Object* object : marked)
         if (FindObjectInInstanceIDMap(object->GetInstanceID()) == object)

@@ -1,4 +1,5 @@
 #include "shell/player/PlayerLoop.h"
+#include "shell/player/ModuleInterfaces.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "files/BuildSettings.h"
@@ -124,8 +125,10 @@ void UpdateFrameTime()
 
 void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* frameCallback)
 {
-    // 1. Frame time (the module interface's frame-time gate is not set).
-    UpdateFrameTime();
+    // 1. Frame time, unless a module's frame-time gate says no.
+    IFrameTimeGate* gate = GetIFrameTimeGate();
+    if (gate == nullptr || gate->ShouldUpdateFrameTime())
+        UpdateFrameTime();
     // 2.
     CallSlot(22);
     CallSlot(21);
@@ -185,7 +188,8 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
             continue;
         if (step == 0)
             CallSlot(10);
-        // The audio module's fixed update goes through the module interface record.
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
         UpdateBehaviours(GetFixedBehaviourManagerPtr());
         CallSlot(5);
         CallSlot(14);
@@ -224,7 +228,9 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     CallSlot(31);
     CallSlot(33);
     RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
-    // 24. The audio module's update goes through the module interface record.
+    // 24.
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
     // 25-27.
     CallSlot(26);
     if (performRendering && DeviceIsValid())
@@ -243,6 +249,10 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     // 34.
     if (frameCallback != nullptr)
         frameCallback->OnFrame();
+    // 35.
+    if (performRendering && DeviceIsValid())
+        if (IAudio* audio = GetIAudio())
+            audio->ProcessAudioComponentsAfterScripts();
     // 36.
     CallSlot(19);
     CallSlot(20);

@@ -1,4 +1,5 @@
 #include "shell/player/PlayerPause.h"
+#include "shell/player/ModuleInterfaces.h"
 #include "core/utility/StringUtility.h"
 #include "files/BuildSettings.h"
 #include "files/PreloadManager.h"
@@ -24,8 +25,14 @@ void SetPlayerPause(int requested)
         return;
     if (GetBuildSettingsPtr() == nullptr)
         return;
-    // The audio pause and the stereo device go through the module interface
-    // record, which no module fills yet.
+    // The audio pause: paused for any request but running; on resume a pause
+    // hook may keep the audio paused.
+    bool audioPaused = requested != kPlayerRunning;
+    if (requested == kPlayerRunning)
+        if (IPauseHook* hook = GetIPauseHook())
+            audioPaused = hook->KeepAudioPausedOnResume();
+    if (IAudio* audio = GetIAudio())
+        audio->SetPause(audioPaused);
     if (Object* time = GetManagerPtrFromTable(kTimeManagerSlot))
         static_cast<TimeManager*>(time)->SetFirstFrameAfterPause();
     if (requested == kPlayerPaused)
@@ -37,6 +44,8 @@ void SetPlayerPause(int requested)
         }
     }
     g_PlayerPause = requested;
+    if (IStereoDevice* stereo = GetStereoDeviceInterface())
+        stereo->SetPaused(requested == kPlayerPaused);
 }
 
 int GetPlayerPause()
@@ -79,8 +88,8 @@ bool PlayerQuit(bool force)
         if (InputManager* input = GetInputManagerPtr(); input != nullptr && !input->GetShouldQuit())
             return false;
 
-    // The audio components' pass at quit goes through the module interface
-    // record, which no module fills yet.
+    if (IAudio* audio = GetIAudio())
+        audio->ProcessAudioComponentsAtQuit();
     for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
         if (Object* manager = GetManagerPtrFromTable(slot))
             static_cast<GameManager*>(manager)->OnPlayerQuit();

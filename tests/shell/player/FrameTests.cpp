@@ -4,6 +4,7 @@
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include "tests/scene/SceneGraphTestSupport.h"
 #include "files/BuildSettings.h"
+#include "files/PlayerSettings.h"
 #include "scene/ManagerContext.h"
 #include "scene/MessageIdentifier.h"
 #include "scene/TimeManager.h"
@@ -12,6 +13,7 @@
 #include "shell/input/PlatformEvents.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
+#include "shell/player/ModuleInterfaces.h"
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerPause.h"
 #include <algorithm>
@@ -247,5 +249,44 @@ TEST_F(FrameTest, PlatformEventsReachActiveGameObjectsOncePerFrameBeforeFixedSte
                             [](const std::string& e) { return e.rfind("OnApplicationPause", 0) == 0; }),
               0)
         << "delivered events are not delivered again";
+}
+
+// An audio module that records what the player core asks of it.
+class RecordingAudio : public IAudio
+{
+public:
+    void SetPause(bool paused) override { Events().push_back(paused ? "audio paused" : "audio running"); }
+    void FixedUpdate() override { Events().push_back("audio fixed update"); }
+    void Update() override { Events().push_back("audio update"); }
+    void ProcessAudioComponentsAtQuit() override { Events().push_back("audio quit pass"); }
+    void ProcessAudioComponentsAfterScripts() override { Events().push_back("audio after-scripts pass"); }
+    void ProcessAudioComponentsBeforeLevelChange() override { Events().push_back("audio level pass"); }
+};
+
+TEST_F(FrameTest, TheAudioModuleFollowsFramesPausesAndQuits)
+{
+    RecordingAudio audio;
+    SetIAudio(&audio);
+    LosableDevice device;
+    DeviceScope scope(device);
+    Events().clear();
+    g_Now += 0.5;   // fixed steps are due
+    PlayerLoop(true, true, nullptr);
+    auto position = [](const char* name) {
+        return std::find(Events().begin(), Events().end(), name) - Events().begin();
+    };
+    EXPECT_LT(position("audio fixed update"), position("update")) << "fixed update with the fixed steps";
+    EXPECT_LT(position("update"), position("audio update")) << "update after the scripts' Update";
+    EXPECT_LT(position("audio update"), position("audio after-scripts pass")) << "with rendering on a valid device";
+    EXPECT_LT(position("audio after-scripts pass"), ptrdiff_t(Events().size()));
+
+    Events().clear();
+    Install<BuildSettings>(kBuildSettingsSlot);
+    SetPlayerPause(kPlayerPaused);
+    SetPlayerPause(kPlayerRunning);
+    Install<PlayerSettings>(kPlayerSettingsSlot);
+    EXPECT_TRUE(PlayerQuit(true));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"audio paused", "audio running", "audio quit pass"}));
+    SetIAudio(nullptr);
 }
 }  // namespace
