@@ -31,6 +31,10 @@ public:
     virtual void AddToMainView(ios::PeripheralView& view);
     virtual void AddToRootView(ios::PeripheralView& view);
     virtual double StatusBarHeight() { return 0.0; }
+    // The key window (views shown over everything) and the status bar.
+    virtual void AddToKeyWindow(ios::PeripheralView& view) { view.SetSuperview(KeyWindowToken()); }
+    virtual void SetStatusBarHidden(bool hidden) { m_StatusBarHidden = hidden; }
+    bool IsStatusBarHidden() const { return m_StatusBarHidden; }
 
     // Animation transactions around the keyboard's re-orientation.
     virtual void BeginAnimationTransaction() { ++m_TransactionsBegun; }
@@ -53,6 +57,7 @@ public:
     // Addresses that stand for the main and root views as superviews.
     const void* MainViewToken() const { return &m_MainViewToken; }
     const void* RootViewToken() const { return &m_RootViewToken; }
+    const void* KeyWindowToken() const { return &m_KeyWindowToken; }
 
     int TransactionsBegun() const { return m_TransactionsBegun; }
     int TransactionsCommitted() const { return m_TransactionsCommitted; }
@@ -61,6 +66,8 @@ private:
     std::vector<ShellViewEventListener*> m_Listeners;
     char m_MainViewToken = 0;
     char m_RootViewToken = 0;
+    char m_KeyWindowToken = 0;
+    bool m_StatusBarHidden = true;
     int m_TransactionsBegun = 0;
     int m_TransactionsCommitted = 0;
 };
