@@ -1,8 +1,13 @@
 #include "scene/ComponentRequirement.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameObject.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/MonoManager.h"
+#include "scripting/MonoScript.h"
+#include "scripting/ScriptingRuntime.h"
 #include <algorithm>
 #include <cstdio>
+#include <strings.h>
 #include <vector>
 
 namespace
@@ -132,6 +137,154 @@ bool PlanHasDerived(const ComponentPlan& planned, int classID)
             return true;
     return false;
 }
+
+bool IsOrDerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base)
+{
+    return klass != nullptr && base != nullptr && (klass == base || ScriptingClassIsSubclassOf(klass, base));
+}
+
+// The refusal for a script asset that cannot be attached; empty for a usable one.
+// The script's name in refusals; a script asset made from a class carries no
+// name of its own, so its class name stands in.
+const char* ScriptDisplayName(const MonoScript& script)
+{
+    const char* name = script.GetName();
+    return name != nullptr && name[0] != '\0' ? name : script.GetScriptClassName().c_str();
+}
+
+std::string ScriptStateRefusal(const MonoScript& script)
+{
+    const char* name = ScriptDisplayName(script);
+    switch (script.GetScriptType())
+    {
+        case 0:
+            return std::string();
+        case -3:
+            return Format("Can't add script behaviour %s. The scripts file name does not match the name of the class "
+                          "defined in the script!",
+                          name);
+        default:
+            break;
+    }
+    if (script.IsEditorScript())
+        return Format("Can't add script behaviour %s because it is an editor script. To attach a script it needs to be "
+                      "outside the 'Editor' folder.",
+                      name);
+    switch (script.GetScriptType())
+    {
+        case -5:
+            return Format("Can't add script behaviour %s. The script can't be an interface!", name);
+        case -4:
+            return Format("Can't add script behaviour %s. The script class can't be abstract!", name);
+        case -1:
+            return Format("Script %s has not finished compilation yet. Please wait until compilation of the script has "
+                          "finished and try again.",
+                          name);
+        case -6:
+            return Format("Can't add script behaviour %s. Generic MonoBehaviours are not supported!", name);
+        default:
+            return Format("Can't add script behaviour %s. The script needs to derive from MonoBehaviour!", name);
+    }
+}
+
+// The managed class a component answers to: a script behaviour's script
+// class, else the managed class registered for its engine class.
+ScriptingClassPtr ManagedClassOf(MonoManager& manager, Quarn::Component& component)
+{
+    if (component.GetClassIDFromBits() == ClassID::MonoBehaviour)
+        return static_cast<MonoBehaviour&>(component).GetClass();
+    return manager.GetClassForClassID(component.GetClassIDFromBits());
+}
+
+bool ScriptRequirementMet(MonoManager& manager, Quarn::GameObject& gameObject, const ComponentPlan& planned,
+                          ScriptingClassPtr required)
+{
+    for (const ComponentPlanEntry& entry : planned)
+    {
+        ScriptingClassPtr klass =
+            entry.scriptClass != nullptr ? entry.scriptClass : manager.GetClassForClassID(entry.classID);
+        if (IsOrDerivesFrom(klass, required))
+            return true;
+    }
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (IsOrDerivesFrom(ManagedClassOf(manager, gameObject.GetComponentAtIndex(i)), required))
+            return true;
+    return false;
+}
+
+// The script checks of a script behaviour: the script asset's state, the
+// single-instance attribute and the components the script class requires.
+bool CanAddScript(Quarn::GameObject& gameObject, ScriptingClassPtr scriptClass, ComponentPlan& toAdd,
+                  ComponentPlan& planned, std::string& error)
+{
+    MonoManager* manager = GetMonoManager();
+    if (manager == nullptr || scriptClass == nullptr)
+        return true;
+    MonoScript* script = manager->FindScriptByClass(scriptClass);
+    if (script != nullptr)
+    {
+        std::string refusal = ScriptStateRefusal(*script);
+        if (!refusal.empty())
+        {
+            error = refusal;
+            return false;
+        }
+    }
+    const char* scriptName = script != nullptr ? ScriptDisplayName(*script) : ScriptingClassGetName(scriptClass);
+
+    if (ScriptingClassPtr single = MonoBehaviour::GetParentClassDisallowingMultipleInclusion(scriptClass))
+    {
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Quarn::Component& component = gameObject.GetComponentAtIndex(i);
+            if (component.GetClassIDFromBits() != ClassID::MonoBehaviour)
+                continue;
+            ScriptingClassPtr existing = static_cast<MonoBehaviour&>(component).GetClass();
+            if (!IsOrDerivesFrom(existing, single))
+                continue;
+            if (existing == single)
+                error = Format("Can't add '%s' to %s because a '%s' is already added to the game object!", scriptName,
+                               gameObject.GetName(), ScriptingClassGetName(existing));
+            else
+                error = Format("Can't add '%s' to %s because a '%s' is already added to the game object!\nA "
+                               "GameObject can only contain one '%s' component",
+                               scriptName, gameObject.GetName(), ScriptingClassGetName(existing),
+                               ScriptingClassGetName(single));
+            return false;
+        }
+    }
+
+    ScriptingArrayPtr requiredTypes = MonoBehaviour::GetRequiredComponentTypes(scriptClass);
+    const int count = requiredTypes != nullptr ? GetScriptingArraySizeSafe(requiredTypes) : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        ScriptingObjectPtr type = ScriptingArrayGetRef(requiredTypes, i);
+        ScriptingClassPtr required = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+        if (required == nullptr || ScriptRequirementMet(*manager, gameObject, planned, required))
+            continue;
+        int requiredClassID = -1;
+        ScriptingClassPtr requiredScript = nullptr;
+        const char* namespaze = ScriptingClassGetNamespace(required);
+        const int engineClassID = ClassIDOfName(ScriptingClassGetName(required));
+        if (namespaze != nullptr && strcasecmp(namespaze, "QuarnEngine") == 0 && engineClassID != -1 &&
+            IsDerivedFromClassID(engineClassID, ClassID::Component))
+        {
+            requiredClassID = engineClassID;
+        }
+        else
+        {
+            if (manager->FindScriptByClass(required) == nullptr)
+                continue;
+            requiredClassID = ClassID::MonoBehaviour;
+            requiredScript = required;
+        }
+        if (!CheckRequiredClassNotAbstract(gameObject, requiredClassID, error))
+            return false;
+        if (!CanAddComponent(gameObject, requiredClassID, requiredScript, toAdd, planned, error))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 const dynamic_array<int>& GetRequiredComponents(int classID)
@@ -235,6 +388,8 @@ bool CanAddComponent(Quarn::GameObject& gameObject, int classID, ScriptingClassP
         if (!CanAddComponent(gameObject, requiredClass, nullptr, toAdd, planned, error))
             return false;
     }
+    if (classID == ClassID::MonoBehaviour && !CanAddScript(gameObject, scriptClass, toAdd, planned, error))
+        return false;
 
     toAdd.push_back(ComponentPlanEntry{classID, scriptClass});
     return true;

@@ -7,6 +7,9 @@
 #include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/MonoScript.h"
+#include "scripting/ScriptingRuntime.h"
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -170,6 +173,25 @@ Component* GameObject::QueryComponentByClass(int classID) const
     for (const ComponentPair& pair : m_Component)
         if (::IsDerivedFromClassID(pair.classID, classID))
             return pair.component;
+    return nullptr;
+}
+
+Component* GameObject::GetComponentByClassAndScript(int classID, MonoScript* script) const
+{
+    if (classID != ClassID::MonoBehaviour)
+        return QueryComponentByClass(classID);
+    ScriptingClassPtr scriptClass = script != nullptr ? script->GetClass() : nullptr;
+    if (scriptClass == nullptr)
+        return nullptr;
+    for (const ComponentPair& pair : m_Component)
+    {
+        if (!::IsDerivedFromClassID(pair.classID, ClassID::MonoBehaviour))
+            continue;
+        ScriptingObjectPtr instance = static_cast<MonoBehaviour*>(pair.component)->GetInstance();
+        ScriptingClassPtr klass = instance != nullptr ? ScriptingObjectGetClass(instance) : nullptr;
+        if (klass != nullptr && (klass == scriptClass || ScriptingClassIsSubclassOf(klass, scriptClass)))
+            return pair.component;
+    }
     return nullptr;
 }
 
@@ -741,6 +763,9 @@ std::string ObjectToString(const Object* object)
 {
     if (object == nullptr)
         return "null";
+    if (object->IsDerivedFromClassID(ClassID::MonoBehaviour))
+        return std::string(object->GetName()) + " (" + static_cast<const MonoBehaviour*>(object)->GetScriptFullName() +
+               ")";
     return std::string(object->GetName()) + " (QuarnEngine." + object->GetClassName() + ")";
 }
 } // namespace Quarn

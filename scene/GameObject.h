@@ -11,6 +11,7 @@
 #include <utility>
 
 class Transform;
+class MonoScript;
 
 // A scene object: a named container of components with a layer, a tag and an
 // active flag. Its hierarchy lives in its transform (always entry 0 of the
@@ -90,6 +91,10 @@ public:
     int GetComponentIndex(const Component* component) const;
     Component* QueryComponentExactClass(int classID) const;
     Component* QueryComponentByClass(int classID) const;
+    // QueryComponentByClass, except for script behaviours (class 114): the
+    // first one whose managed instance's class is the script's class or
+    // derives from it; null for a null script or one without class.
+    Component* GetComponentByClassAndScript(int classID, MonoScript* script) const;
     template<class T>
     T* QueryComponent() const { return static_cast<T*>(QueryComponentByClass(T::kClassID)); }
     // The first Transform or RectTransform, else null.

@@ -12,6 +12,8 @@
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
+#include "scripting/ScriptingObjectWrapper.h"
+#include "scripting/ScriptingRuntime.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -189,6 +191,44 @@ void AddComponentsByName(GameObject& gameObject, const char* name, ...)
     va_start(names, name);
     AddComponentsByNameV(gameObject, name, names);
     va_end(names);
+}
+
+ScriptingObjectPtr AddComponentFromManagedType(GameObject& gameObject, ScriptingObjectPtr type)
+{
+    ScriptingClassPtr klass = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+    if (klass == nullptr)
+    {
+        LogOutput("AddComponent asking for invalid type", 0, "", 0, LogModeWarning, 0, 0);
+        return nullptr;
+    }
+    const int gameObjectID = gameObject.GetInstanceID();
+    MonoManager* manager = GetMonoManager();
+    ScriptingClassPtr behaviourClass = manager != nullptr ? manager->GetCommonClasses().monoBehaviour : nullptr;
+    std::string error;
+    Component* added = nullptr;
+    if (behaviourClass != nullptr && (klass == behaviourClass || ScriptingClassIsSubclassOf(klass, behaviourClass)))
+    {
+        if (manager->FindScriptByClass(klass) == nullptr)
+            MonoScript::CreateForClass(klass);
+        added = AddComponentResolvingRequirements(gameObject, ClassID::MonoBehaviour, klass, error);
+    }
+    else
+    {
+        const char* className = ScriptingClassGetName(klass);
+        const int classID = ClassIDOfName(className);
+        if (classID == -1)
+        {
+            LogOutput(FormatText("AddComponent asking for \"%s\" which is not a Quarn engine type.", className).c_str(),
+                      0, "", 0, LogModeWarning, 0, 0);
+            return nullptr;
+        }
+        added = AddComponentResolvingRequirements(gameObject, classID, nullptr, error);
+    }
+    if (added != nullptr)
+        return GetOrCreateScriptingObject(added);
+    const int contextID = FindObjectInInstanceIDMap(gameObjectID) != nullptr ? gameObjectID : 0;
+    LogOutput(error.c_str(), 0, "", 0, LogModeLog, contextID, 0);
+    return nullptr;
 }
 
 // --- creating game objects ---

@@ -33,6 +33,11 @@ Quarn::Component* AddComponentByName(Quarn::GameObject& gameObject, const char* 
 // Each name in order (the list ends with null); failures are logged as errors.
 void AddComponentsByName(Quarn::GameObject& gameObject, const char* name, ...);
 void AddComponentsByNameV(Quarn::GameObject& gameObject, const char* name, va_list names);
+// The scripting API's AddComponent for a type object: a script class (its
+// script asset is created when missing) or an engine class by name. Answers
+// the added component's managed wrapper; otherwise warns or logs the reason
+// and answers null.
+ScriptingObjectPtr AddComponentFromManagedType(Quarn::GameObject& gameObject, ScriptingObjectPtr type);
 
 // --- creating game objects ---
 

@@ -504,3 +504,37 @@ void MonoBehaviour::RebuildFromScript(const MonoBehaviour& source)
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(MonoBehaviour)
+
+namespace
+{
+// Calls a static attribute query of the scripting manager's common table with
+// the class's type object; a raised exception is logged and answers null.
+ScriptingObjectPtr InvokeAttributeQuery(ScriptingMethodPtr method, ScriptingClassPtr klass)
+{
+    if (klass == nullptr || !method)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(ScriptingClassGetTypeObject(klass));
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = invocation.Invoke(&exception);
+    return exception == nullptr ? result : nullptr;
+}
+} // namespace
+
+ScriptingArrayPtr MonoBehaviour::GetRequiredComponentTypes(ScriptingClassPtr klass)
+{
+    MonoManager* manager = GetMonoManager();
+    if (manager == nullptr)
+        return nullptr;
+    return static_cast<ScriptingArrayPtr>(InvokeAttributeQuery(manager->GetCommonClasses().getRequiredComponents, klass));
+}
+
+ScriptingClassPtr MonoBehaviour::GetParentClassDisallowingMultipleInclusion(ScriptingClassPtr klass)
+{
+    MonoManager* manager = GetMonoManager();
+    if (manager == nullptr)
+        return nullptr;
+    ScriptingObjectPtr type =
+        InvokeAttributeQuery(manager->GetCommonClasses().getParentTypeDisallowingMultipleInclusion, klass);
+    return type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+}

@@ -87,6 +87,14 @@ public:
     static void CreateScriptInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass, ScriptingObjectPtr managedObject,
                                      MonoScript* script);
 
+    // Attribute queries on a script class, answered by the managed attribute
+    // helper: the component types the class requires (a managed array, null
+    // when none), and the nearest class of its chain of which a game object
+    // may hold only one (null when none). Null class or no scripting manager:
+    // null.
+    static ScriptingArrayPtr GetRequiredComponentTypes(ScriptingClassPtr klass);
+    static ScriptingClassPtr GetParentClassDisallowingMultipleInclusion(ScriptingClassPtr klass);
+
     // The managed script instance (null when none).
     ScriptingObjectPtr GetInstance() const { return GetCachedScriptingObject(); }
     bool HasInstance() const { return GetInstance() != nullptr; }

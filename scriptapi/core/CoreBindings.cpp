@@ -44,11 +44,6 @@ std::string ToCpp(mrt::String* s) { return ScriptingStringToCpp(s); }
 
 EngineTransform& TransformOf(QuarnEngine::Transform* self) { return *UnwrapSelfOrRaise<EngineTransform>(self); }
 
-void LogForObject(const std::string& message, int mode, int instanceID)
-{
-    LogOutput(message.c_str(), 0, "", 0, mode, instanceID, 0);
-}
-
 // The random generator is the main thread's: any other caller is refused
 // (the state takes no lock) and the assertion is reported.
 bool RandomOnMainThread()
@@ -123,52 +118,6 @@ void BroadcastMessageString(EngineGameObject& gameObject, mrt::String* methodNam
     }
 }
 
-// The "%s (%s)" text of an engine object.
-std::string ObjectText(Object& object)
-{
-    std::string typeText;
-    if (object.IsDerivedFromClassID(ClassID::MonoBehaviour))
-    {
-        ScriptingClassPtr klass = static_cast<MonoBehaviour&>(object).GetScriptClass();
-        typeText = klass != nullptr ? ScriptingClassGetName(klass) : "";
-    }
-    else
-        typeText = std::string("QuarnEngine.") + object.GetClassName();
-    return std::string(object.GetName()) + " (" + typeText + ")";
-}
-
-// AddComponent with a managed type: script classes add a script component,
-// engine classes the component of that class.
-EngineComponent* AddComponentFromManagedType(EngineGameObject& gameObject, mrt::SystemType* type)
-{
-    ScriptingClassPtr klass = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
-    if (klass == nullptr)
-    {
-        ReportError(LogModeWarning, __LINE__, "AddComponent asking for invalid type");
-        return nullptr;
-    }
-    std::string error;
-    EngineComponent* added = nullptr;
-    if (IsScriptClass(klass))
-        added = AddComponentWithScriptClass(gameObject, ClassID::MonoBehaviour, klass, error);
-    else
-    {
-        const int classID = ClassIDForManagedClass(klass);
-        if (classID < 0)
-        {
-            ReportError(LogModeWarning, __LINE__, "AddComponent asking for \"%s\" which is not a Quarn engine type.",
-                        ScriptingClassGetName(klass));
-            return nullptr;
-        }
-        added = AddComponentWithScriptClass(gameObject, classID, nullptr, error);
-    }
-    if (added == nullptr)
-    {
-        LogForObject(error, LogModeError, gameObject.GetInstanceID());
-        return nullptr;
-    }
-    return added;
-}
 // A script object: a script behaviour without game object, bound to the
 // managed instance (made here when none is given) of a script-object class.
 QuarnEngine::ScriptableObject* CreateScriptObject(ScriptingClassPtr klass, QuarnEngine::ScriptableObject* instance,
@@ -371,7 +320,8 @@ void GameObject_SendMessage(GameObject* self, mrt::String* methodName, mrt::Obje
 }
 Component* GameObject_Internal_AddComponentWithType(GameObject* self, mrt::SystemType* componentType)
 {
-    return WrapperOf<Component>(AddComponentFromManagedType(*UnwrapSelfOrRaise<EngineGameObject>(self), componentType));
+    return reinterpret_cast<Component*>(
+        AddComponentFromManagedType(*UnwrapSelfOrRaise<EngineGameObject>(self), componentType));
 }
 GameObject* GameObject_Find(mrt::String* name)
 {
@@ -477,7 +427,7 @@ void Object_set_hideFlags(QObject* self, int32_t value) { UnwrapSelfOrRaise<::Ob
 mrt::String* Object_ToString(QObject* self)
 {
     Object* object = UnwrapOrNull<::Object>(self);
-    return mrt::StringNew(object != nullptr ? ObjectText(*object).c_str() : "null");
+    return mrt::StringNew(object != nullptr ? Quarn::ObjectToString(object).c_str() : "null");
 }
 
 // ---------------------------------------------------------------------------
