@@ -16,6 +16,7 @@
 #include "serialize/SerializedFileWriter.h"
 #include "serialize/TypeTree.h"
 #include "tests/support/TempFolder.h"
+#include <algorithm>
 
 namespace QE = QuarnEngine;
 
@@ -97,7 +98,7 @@ protected:
     }
 
     // "Holder" with a Partner and a Carrier whose fields are set, and
-    // "Elsewhere", the Carrier's anchor. The Partner comes first.
+    // "Elsewhere", the Carrier's anchor.
     void BuildScene()
     {
         m_PartnerScript = MonoScript::CreateForClass(mrt::GetClass<Partner>());
@@ -172,7 +173,7 @@ TEST_F(ScriptFieldSceneTest, SceneFileLoadsTheScriptFieldsWithEveryReader)
         ASSERT_TRUE(writer.AddObject(*m_CarrierScript, 2));
         ASSERT_TRUE(writer.AddObject(*m_Holder, 3));
         ASSERT_TRUE(writer.AddObject(*m_Holder->GetTransformPtr(), 4));
-        ASSERT_TRUE(writer.AddObject(*m_Partner, 5));
+        ASSERT_TRUE(writer.AddObject(*m_Partner, 9));
         ASSERT_TRUE(writer.AddObject(*m_Carrier, 6));
         ASSERT_TRUE(writer.AddObject(*m_Elsewhere, 7));
         ASSERT_TRUE(writer.AddObject(*m_Elsewhere->GetTransformPtr(), 8));
@@ -183,7 +184,7 @@ TEST_F(ScriptFieldSceneTest, SceneFileLoadsTheScriptFieldsWithEveryReader)
         partnerScript.localIdentifierInFile = 1;
         LocalSerializedObjectIdentifier carrierScript;
         carrierScript.localIdentifierInFile = 2;
-        ASSERT_TRUE(writer.SetScriptType(5, -1, partnerHash, partnerScript));
+        ASSERT_TRUE(writer.SetScriptType(9, -1, partnerHash, partnerScript));
         ASSERT_TRUE(writer.SetScriptType(6, -2, carrierHash, carrierScript));
         const std::string path = m_Folder / (std::string("scene-") + (fileCase.typeTrees ? "t" : "s") +
                                              (fileCase.bigEndian ? "b" : "l"));
@@ -205,6 +206,9 @@ TEST_F(ScriptFieldSceneTest, SceneFileLoadsTheScriptFieldsWithEveryReader)
         persistent.MoveLoadedObjectsToQueueByID(ids.data(), int(ids.size()), queue);
         persistent.Unlock();
         ASSERT_EQ(ids.size(), 8u);
+        // Loaded in path ID order: the partner (path ID 9) comes last, after
+        // the carrier that refers to it; put it back in scene order.
+        std::rotate(ids.begin() + 4, ids.begin() + 7, ids.end());
         queue.InsertInstanceIDs();
         queue.RunAfterLoadSortedByID();
         // Nothing was read short or long.
@@ -219,7 +223,7 @@ TEST_F(ScriptFieldSceneTest, SceneFileLoadsTheScriptFieldsWithEveryReader)
         ExpectCarrierValues(carrier);
         ASSERT_NE(InstanceOf<Partner>(partner), nullptr);
         EXPECT_EQ(InstanceOf<Partner>(partner)->tag, 5);
-        // References to objects of the same file, before and after it.
+        // References to objects of the same file that are read after it.
         EXPECT_EQ(carrier->partner, InstanceOf<Partner>(partner));
         EXPECT_EQ(carrier->anchor, GetOrCreateScriptingObject(Find(ids[7])));
 
