@@ -130,6 +130,16 @@ Object* CloneObjectImpl(Object& object, TempRemapTable& remap)
     BlockMemoryCacheWriter writer(kMemTempAlloc);
     RemapFunctorTempRemapTable functor(remap);
     PPtrRemapVisitor remapVisitor(functor, true, kCloneWriteFlags);
+    // Every script copy gets an instance of its own before any data is
+    // copied, so that a script field referring to another copied script
+    // component finds that copy's instance whatever the copy order.
+    for (const std::pair<int, int>& pair : remap)
+    {
+        Object* source = FindObjectInInstanceIDMap(pair.first);
+        Object* twin = FindObjectInInstanceIDMap(pair.second);
+        if (source != nullptr && twin != nullptr && source->GetClassIDFromBits() == ClassID::MonoBehaviour)
+            static_cast<MonoBehaviour*>(twin)->RebuildFromScript(*static_cast<MonoBehaviour*>(source));
+    }
     for (const std::pair<int, int>& pair : remap)
     {
         Object* source = FindObjectInInstanceIDMap(pair.first);
@@ -139,10 +149,6 @@ Object* CloneObjectImpl(Object& object, TempRemapTable& remap)
         const int classID = source->GetClassIDFromBits();
         if (classID == ClassID::GameObject || classID == ClassID::Transform)
             continue;
-        // A script clone gets an instance of its own before its data is read.
-        if (classID == ClassID::MonoBehaviour)
-            static_cast<MonoBehaviour*>(twin)->RebuildFromScript(*static_cast<MonoBehaviour*>(source));
-
         StreamWriteVisitor write(kCloneWriteFlags);
         write.GetCachedWriter().Init(&writer);
         source->VirtualTransferWrite(write);

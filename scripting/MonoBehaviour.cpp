@@ -6,6 +6,7 @@
 #include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
 #include "serialize/SafeReadVisitor.h"
+#include "scripting/ScriptFieldSerialization.h"
 #include "serialize/ObjectTransfers.h"
 #include "scripting/Coroutine.h"
 #include "scripting/MonoManager.h"
@@ -501,6 +502,49 @@ void MonoBehaviour::RebuildFromScript(const MonoBehaviour& source)
     }
     else
         SetClassAndInstance(source.GetClass(), nullptr);
+}
+
+void MonoBehaviour::TransferScriptFields(StreamWriteVisitor& transfer)
+{
+    if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+}
+
+void MonoBehaviour::TransferScriptFields(StreamReadVisitor& transfer)
+{
+    if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+}
+
+void MonoBehaviour::TransferScriptFields(SwappedStreamReadVisitor& transfer)
+{
+    if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+}
+
+void MonoBehaviour::TransferScriptFields(PPtrRemapVisitor& transfer)
+{
+    if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+}
+
+void MonoBehaviour::TransferScriptFields(TypeTreeGenerateVisitor& transfer)
+{
+    if (ScriptingObjectPtr instance = GetInstance())
+        TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
+}
+
+void MonoBehaviour::TransferScriptFields(SafeReadVisitor& transfer)
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    // The enclosing node takes the script class's name, so that field renames
+    // registered under the script class apply to its fields.
+    ScriptingClassPtr klass = GetClass();
+    if (klass != nullptr && transfer.HasCurrentField())
+        transfer.CurrentField().requestedType = ScriptingClassGetName(klass);
+    TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache);
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(MonoBehaviour)

@@ -3,6 +3,7 @@
 #include "scene/PPtr.h"
 #include "scripting/ScriptingTypes.h"
 #include <string>
+#include <type_traits>
 
 class MonoScript;
 struct MonoScriptCache;
@@ -61,7 +62,8 @@ public:
     void JoinUpdateManagers() override;
     void LeaveUpdateManagers() override;
 
-    // The Behaviour fields, m_Script, m_Name; a read binds the script read.
+    // The Behaviour fields, m_Script, m_Name; a read binds the script read;
+    // then the fields of the script instance, when there is one.
     QUARN_DECLARE_OBJECT_TRANSFERS
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -153,6 +155,14 @@ private:
     void CheckMissingScript();
     void ReleaseScriptCache();
     void CallUpdateEntry(int index);
+    // The script instance's fields through one back end's visitor; nothing
+    // without an instance.
+    void TransferScriptFields(StreamWriteVisitor& transfer);
+    void TransferScriptFields(StreamReadVisitor& transfer);
+    void TransferScriptFields(SwappedStreamReadVisitor& transfer);
+    void TransferScriptFields(PPtrRemapVisitor& transfer);
+    void TransferScriptFields(TypeTreeGenerateVisitor& transfer);
+    void TransferScriptFields(SafeReadVisitor& transfer);
 
     int m_ScriptInstanceID = 0;
     std::string m_Name;
@@ -175,11 +185,22 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     PPtr<MonoScript> script(m_ScriptInstanceID);
-    transfer.Transfer(script, "m_Script", 0);
+    if constexpr (std::is_same_v<TransferFunction, SafeReadVisitor>)
+    {
+        // The script reference is matched by name whatever its stored type.
+        const bool previous = transfer.SetMatchCompoundFieldsByName(true);
+        transfer.Transfer(script, "m_Script", 0);
+        transfer.SetMatchCompoundFieldsByName(previous);
+    }
+    else
+        transfer.Transfer(script, "m_Script", 0);
     transfer.Transfer(m_Name, "m_Name", 1);
     transfer.Align();
+    // A read binds the script read before its fields are read, so they go
+    // into an instance of the stored script's class.
     if (transfer.IsReading() || script.GetInstanceID() != m_ScriptInstanceID)
         SetScript(script.GetInstanceID(), nullptr);
+    TransferScriptFields(transfer);
 }
 
 namespace Quarn

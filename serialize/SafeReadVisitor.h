@@ -104,6 +104,7 @@ public:
 
     // The current field's stored node and position.
     FieldEntry& CurrentField() { return m_Fields.back(); }
+    bool HasCurrentField() const { return !m_Fields.empty(); }
     int64_t GetCurrentPosition() const { return m_Fields.empty() ? m_BasePosition : m_Fields.back().bytePosition; }
     ArrayEntry* CurrentArray() { return m_Arrays.empty() ? nullptr : &m_Arrays.back(); }
     // Moves the current field to another position (arrays of fixed-size
