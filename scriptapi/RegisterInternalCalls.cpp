@@ -1,15 +1,15 @@
 #include "scriptapi/RegisterInternalCalls.h"
 #include "scriptapi/core/CoreBindings.h"
+#include "scriptapi/core/MonoBehaviourBindings.h"
+#include "scriptapi/core/ValueHolderAttribute.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/math/MathBindings.h"
-#include "scripting/Coroutine.h"
-#include "scripting/ScriptingRuntime.h"
 
 void RegisterAllInternalCalls()
 {
     QuarnEngine::LinkEngineClasses();
+    QuarnEngine::LinkValueHolderAttribute();
     RegisterMathInternalCalls();
     RegisterCoreInternalCalls();
-    ScriptingRegisterInternalCall("QuarnEngine.Coroutine::ReleaseCoroutine",
-                                  reinterpret_cast<const void*>(&ReleaseCoroutineFromManaged));
+    RegisterMonoBehaviourInternalCalls();
 }

@@ -90,32 +90,17 @@ void DeactivateForDestroy(Object& object)
     }
 }
 
+// Messages by name go to the engine's delivery to script behaviours: every
+// script with a method of that name (registered for its class) receives it,
+// the value converted to the method's parameter.
 void SendMessageString(EngineGameObject& gameObject, mrt::String* methodName, mrt::Object* value)
 {
-    const std::string name = ToCpp(methodName);
-    if (!gameObject.IsActiveInHierarchy())
-        return;
-    SendMessageToBehaviours(gameObject, name.c_str(), value);
+    SendMessageToBehavioursString(gameObject, ToCpp(methodName), reinterpret_cast<ScriptingObjectPtr>(value));
 }
 
 void BroadcastMessageString(EngineGameObject& gameObject, mrt::String* methodName, mrt::Object* value)
 {
-    const int id = gameObject.GetInstanceID();
-    SendMessageString(gameObject, methodName, value);
-    EngineGameObject* self = static_cast<EngineGameObject*>(FindObjectInInstanceIDMap(id));
-    if (self == nullptr)
-        return;
-    std::vector<int> children;
-    if (EngineTransform* transform = self->GetTransformPtr())
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (EngineGameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                children.push_back(child->GetInstanceID());
-    for (int childID : children)
-    {
-        Object* child = FindObjectInInstanceIDMap(childID);
-        if (child != nullptr && child->IsDerivedFromClassID(ClassID::GameObject))
-            BroadcastMessageString(static_cast<EngineGameObject&>(*child), methodName, value);
-    }
+    BroadcastMessageToBehavioursString(gameObject, ToCpp(methodName), reinterpret_cast<ScriptingObjectPtr>(value));
 }
 
 // A script object: a script behaviour without game object, bound to the

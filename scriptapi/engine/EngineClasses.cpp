@@ -28,7 +28,14 @@ MRT_CLASS(Behaviour, Component, kQuarnEngineImage, "QuarnEngine", "Behaviour")
     c.Method<&Behaviour::get_enabled>("get_enabled", kManagedSpecial);
     c.Method<&Behaviour::set_enabled>("set_enabled", kManagedSpecial);
 }
-MRT_CLASS(MonoBehaviour, Behaviour, kQuarnEngineImage, "QuarnEngine", "MonoBehaviour") {}
+MRT_CLASS(MonoBehaviour, Behaviour, kQuarnEngineImage, "QuarnEngine", "MonoBehaviour")
+{
+    c.Method<&MonoBehaviour::Invoke>("Invoke");
+    c.Method<&MonoBehaviour::Internal_CancelInvokeAll>("Internal_CancelInvokeAll", kManagedPrivate);
+    c.Method<&MonoBehaviour::StartCoroutine_Auto>("StartCoroutine_Auto");
+    c.Method<&MonoBehaviour::StopCoroutine>("StopCoroutine");
+    c.Method<&MonoBehaviour::StopAllCoroutines>("StopAllCoroutines");
+}
 MRT_CLASS(ScriptableObject, Object, kQuarnEngineImage, "QuarnEngine", "ScriptableObject")
 {
     c.Method<&ScriptableObject::Constructor>(".ctor", kManagedSpecial);
@@ -44,14 +51,10 @@ MRT_CLASS(YieldInstruction, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Yiel
 MRT_CLASS(WaitForSeconds, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "WaitForSeconds")
 {
     c.Field("m_Seconds", &WaitForSeconds::m_Seconds, kFieldPrivate);
+    c.Method<&WaitForSeconds::Constructor>(".ctor", kManagedSpecial);
 }
 MRT_CLASS(WaitForFixedUpdate, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "WaitForFixedUpdate") {}
 MRT_CLASS(WaitForEndOfFrame, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "WaitForEndOfFrame") {}
-void Coroutine::Finalize()
-{
-    static InternalCallSlot s_ReleaseCoroutine("QuarnEngine.Coroutine::ReleaseCoroutine(System.IntPtr)");
-    InternalCallFunction<void (*)(void*)>(s_ReleaseCoroutine)(m_Ptr);
-}
 
 MRT_CLASS(Coroutine, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "Coroutine")
 {

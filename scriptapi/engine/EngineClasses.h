@@ -73,7 +73,21 @@ struct Behaviour : Component
     bool get_enabled();
     void set_enabled(bool value);
 };
-struct MonoBehaviour : Behaviour {};
+struct Coroutine;
+// The base class of game scripts: delayed invocation of its methods by name
+// and coroutines (scriptapi/core/MonoBehaviourBindings).
+struct MonoBehaviour : Behaviour
+{
+    void Invoke(mrt::String* methodName, float time);
+    void CancelInvoke();
+    void CancelInvoke(mrt::String* methodName);
+    void Internal_CancelInvokeAll();
+    Coroutine* StartCoroutine(mrt::corlib::IEnumerator* routine);
+    Coroutine* StartCoroutine_Auto(mrt::corlib::IEnumerator* routine);
+    Coroutine* StartCoroutine(mrt::String* methodName, mrt::Object* value = nullptr);
+    void StopCoroutine(mrt::String* methodName);
+    void StopAllCoroutines();
+};
 struct ScriptableObject : Object
 {
     // Managed constructor: an object made with new (not by CreateInstance)
@@ -99,13 +113,17 @@ struct YieldInstruction : mrt::Object {};
 struct WaitForSeconds : YieldInstruction
 {
     float m_Seconds;
+
+    void Constructor(float seconds);
+    static WaitForSeconds* New(float seconds);
 };
 struct WaitForFixedUpdate : YieldInstruction {};
 struct WaitForEndOfFrame : YieldInstruction {};
 struct Coroutine : YieldInstruction
 {
     void* m_Ptr; // the native coroutine
-    // Hands the native coroutine back to the engine ("ReleaseCoroutine").
+    // Hands the native coroutine back to the engine ("ReleaseCoroutine"),
+    // then runs the base finalizer.
     void Finalize();
 };
 struct AsyncOperation : YieldInstruction {};

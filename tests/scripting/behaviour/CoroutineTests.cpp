@@ -72,7 +72,7 @@ struct Runner : QE::MonoBehaviour
     static mrt::Coroutine OuterBody(Runner* self)
     {
         Record("outer:0");
-        co_yield Keep(StartCoroutine_Auto(Self(self), reinterpret_cast<mrt::Object*>(InnerBody(self).Get())));
+        co_yield Keep(::StartCoroutine_Auto(Self(self), reinterpret_cast<mrt::Object*>(InnerBody(self).Get())));
         Record("outer:1");
     }
     mrt::corlib::IEnumerator* Outer() { return AsEnumerator(OuterBody(this)); }
