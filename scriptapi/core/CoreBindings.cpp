@@ -17,6 +17,7 @@
 #include "scene/Transform.h"
 #include "scriptapi/core/AttributeHelper.h"
 #include "scriptapi/core/ComponentSearch.h"
+#include "scripting/ScriptingObjectServices.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
@@ -79,22 +80,6 @@ int32_t MouseButton(int32_t button, bool wentDownOnly)
                                       : input.GetKey(kFirstMouseButtonKey + button));
 }
 
-// The engine's immediate deactivation of an object destroyed from a script.
-void DeactivateForDestroy(Object& object)
-{
-    if (object.IsDerivedFromClassID(ClassID::Behaviour))
-        static_cast<EngineBehaviour&>(object).SetEnabled(false);
-    else if (object.IsDerivedFromClassID(ClassID::GameObject))
-    {
-        EngineGameObject& gameObject = static_cast<EngineGameObject&>(object);
-        gameObject.SetActive(false);
-        if (EngineTransform* transform = gameObject.GetTransformPtr())
-            for (int i = 0; i < transform->GetChildrenCount(); ++i)
-                if (EngineGameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                    child->SetActive(false);
-    }
-}
-
 void SendMessageString(EngineGameObject& gameObject, mrt::String* methodName, mrt::Object* value)
 {
     const std::string name = ToCpp(methodName);
@@ -135,6 +120,13 @@ std::string ObjectText(Object& object)
     else
         typeText = std::string("QuarnEngine.") + object.GetClassName();
     return std::string(object.GetName()) + " (" + typeText + ")";
+}
+
+// The game object's first component of the type, as its wrapper.
+QuarnEngine::Component* FirstComponentOfType(EngineGameObject& gameObject, mrt::SystemType* type)
+{
+    return static_cast<QuarnEngine::Component*>(
+        FindComponentOfTypeForScripting(gameObject, type));
 }
 
 // AddComponent with a managed type: script classes add a script component,
@@ -286,7 +278,7 @@ Component* Component_GetComponentFastPath(Component* self, mrt::SystemType* type
     }
     Component* found = nullptr;
     if (EngineGameObject* gameObject = component->GetGameObjectPtr())
-        found = FindFirstComponentOfType(*gameObject, type);
+        found = FirstComponentOfType(*gameObject, type);
     *slot = found;
     return found;
 }
@@ -317,7 +309,7 @@ Transform* GameObject_get_transform(GameObject* self)
 
 Component* GameObject_GetComponent(GameObject* self, mrt::SystemType* type)
 {
-    return FindFirstComponentOfType(*UnwrapSelfOrRaise<EngineGameObject>(self), type);
+    return FirstComponentOfType(*UnwrapSelfOrRaise<EngineGameObject>(self), type);
 }
 
 Component* GameObject_GetComponentFastPath(GameObject* self, mrt::SystemType* type, void* address)
@@ -329,7 +321,7 @@ Component* GameObject_GetComponentFastPath(GameObject* self, mrt::SystemType* ty
         *slot = nullptr;
         RaiseNullExceptionObject(reinterpret_cast<ScriptingObjectPtr>(self));
     }
-    Component* found = FindFirstComponentOfType(*gameObject, type);
+    Component* found = FirstComponentOfType(*gameObject, type);
     *slot = found;
     return found;
 }
@@ -338,15 +330,16 @@ mrt::Array* GameObject_GetComponentsInternal(GameObject* self, mrt::SystemType* 
                                              int32_t recursive, int32_t includeInactive, int32_t reverse,
                                              mrt::Object* resultList)
 {
-    ComponentSearch search;
-    search.gameObject = UnwrapSelfOrRaise<EngineGameObject>(self);
-    search.type = type;
-    search.resultList = resultList;
-    search.recursive = recursive != 0;
-    search.includeInactive = includeInactive != 0;
-    search.reverse = reverse != 0;
-    search.typedArray = useSearchTypeAsArrayReturnType != 0;
-    return FindComponentsOfType(search);
+    ComponentQuery query;
+    query.gameObject = UnwrapSelfOrRaise<EngineGameObject>(self);
+    query.type = type;
+    query.resultList = resultList;
+    query.recursive = recursive != 0;
+    query.includeInactive = includeInactive != 0;
+    query.reverse = reverse != 0;
+    query.useTypeAsElementClass = useSearchTypeAsArrayReturnType != 0;
+    query.searchInactiveStart = true;
+    return reinterpret_cast<mrt::Array*>(FindComponentsForScripting(query));
 }
 
 int32_t GameObject_get_layer(GameObject* self) { return static_cast<int32_t>(UnwrapSelfOrRaise<EngineGameObject>(self)->GetLayer()); }
@@ -452,15 +445,12 @@ QObject* Object_INTERNAL_CALL_Internal_InstantiateSingle(QObject* data, Vector3&
 
 void Object_Destroy(QObject* obj, float t)
 {
-    Object* object = BindingsInstanceIDToObject(ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(obj)));
-    if (object == nullptr)
-        return;
-    if (t <= 0.0f)
-        DeactivateForDestroy(*object);
-    ScheduleObjectDestruction(object, t);
+    const int instanceID = ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(obj));
+    if (instanceID != 0)
+        DestroyObjectFromScripting(instanceID, t, kDestroyDeactivatesGameObjects);
 }
 
-mrt::Array* Object_FindObjectsOfType(mrt::SystemType* type) { return FindObjectsOfTypeForScripting(type); }
+mrt::Array* Object_FindObjectsOfType(mrt::SystemType* type) { return FindObjectsOfTypeAll(type, 1); }
 
 mrt::String* Object_get_name(QObject* self) { return mrt::StringNew(UnwrapSelfOrRaise<::Object>(self)->GetName()); }
 void Object_set_name(QObject* self, mrt::String* value)
