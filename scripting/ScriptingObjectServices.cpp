@@ -46,7 +46,7 @@ struct ComponentTypeFilter
 ComponentTypeFilter MakeComponentTypeFilter(ScriptingClassPtr klass)
 {
     ComponentTypeFilter filter;
-    const int classID = ClassIDForManagedClass(klass);
+    const int classID = klass != nullptr ? ClassIDForManagedClass(klass) : -1;
     if (classID >= 0)
         filter.classID = classID;
     else
@@ -60,7 +60,8 @@ typedef dynamic_array<Quarn::Component*> ComponentList;
 bool CollectFromGameObject(Quarn::GameObject& gameObject, const ComponentTypeFilter& filter, const ComponentQuery& query,
                            ComponentList& results)
 {
-    if (!query.includeInactive && !gameObject.IsActiveInHierarchy())
+    const bool searchedAnyway = query.searchInactiveStart && &gameObject == query.gameObject;
+    if (!query.includeInactive && !searchedAnyway && !gameObject.IsActiveInHierarchy())
         return false;
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
@@ -103,6 +104,14 @@ void DisableBehavioursOf(Quarn::GameObject& gameObject)
         if (component.IsDerivedFromClassID(ClassID::Behaviour))
             static_cast<Behaviour&>(component).SetEnabled(false);
     }
+}
+
+void StopForDestroy(Quarn::GameObject& gameObject, DestroyImmediateStop stop)
+{
+    if (stop == kDestroyDeactivatesGameObjects)
+        gameObject.SetActive(false);
+    else
+        DisableBehavioursOf(gameObject);
 }
 
 MonoBehaviour* ProduceScriptObject()
@@ -157,8 +166,10 @@ ScriptingObjectPtr FindComponentsForScripting(const ComponentQuery& query)
 
     if (query.singleResult)
         return results.empty() ? nullptr : GetOrCreateScriptingObject(results[0]);
+    if (query.reverse)
+        std::reverse(results.begin(), results.end());
 
-    ScriptingClassPtr elementClass = query.useTypeAsElementClass ? klass : GetComponentClass();
+    ScriptingClassPtr elementClass = query.useTypeAsElementClass && klass != nullptr ? klass : GetComponentClass();
     const int count = int(results.size());
     if (query.resultList != nullptr)
     {
@@ -168,7 +179,9 @@ ScriptingObjectPtr FindComponentsForScripting(const ComponentQuery& query)
         std::memcpy(&items, list + 16, sizeof(items));
         if (items == nullptr || int(ScriptingArrayGetLength(items)) < count)
         {
-            items = ScriptingArrayNew(elementClass, sizeof(ScriptingObjectPtr), count);
+            // The new backing array keeps the list's own element type.
+            ScriptingClassPtr listElement = items != nullptr ? items->klass->elementClass : elementClass;
+            items = ScriptingArrayNew(listElement, sizeof(ScriptingObjectPtr), count);
             std::memcpy(list + 16, &items, sizeof(items));
         }
         const int length = int(ScriptingArrayGetLength(items));
@@ -260,7 +273,7 @@ ScriptingArrayPtr FindObjectsOfTypeAll(ScriptingObjectPtr type, int mode)
     return CreateScriptingArrayOfObjects(kept.data(), int(kept.size()), klass);
 }
 
-void DestroyObjectFromScripting(int instanceID, float delay)
+void DestroyObjectFromScripting(int instanceID, float delay, DestroyImmediateStop stop)
 {
     if (!IsInPlayMode())
     {
@@ -283,11 +296,11 @@ void DestroyObjectFromScripting(int instanceID, float delay)
         else if (object->IsDerivedFromClassID(ClassID::GameObject))
         {
             Quarn::GameObject& gameObject = *static_cast<Quarn::GameObject*>(object);
-            DisableBehavioursOf(gameObject);
+            StopForDestroy(gameObject, stop);
             if (Transform* transform = gameObject.GetTransformPtr())
                 for (int i = 0; i < transform->GetChildrenCount(); ++i)
                     if (Quarn::GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                        DisableBehavioursOf(*child);
+                        StopForDestroy(*child, stop);
         }
     }
     ScheduleObjectDestruction(object, delay);

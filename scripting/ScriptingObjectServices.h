@@ -25,6 +25,11 @@ struct ComponentQuery
     // 0: the game object and its children; 1: the game object and its parents.
     int32_t searchParents = 0;
     bool useTypeAsElementClass = false;
+    // The results in reverse visiting order.
+    bool reverse = false;
+    // The starting game object is searched even when it is not active in the
+    // hierarchy (includeInactive then only concerns the others).
+    bool searchInactiveStart = false;
 };
 
 // Single: the first match's wrapper or null. Many: a new array, or null after
@@ -37,11 +42,19 @@ ScriptingObjectPtr FindComponentOfTypeForScripting(Quarn::GameObject& gameObject
 ScriptingArrayPtr FindObjectsOfTypeAll(ScriptingObjectPtr type, int mode);
 ScriptingArrayPtr CreateScriptingArrayOfObjects(ScriptingObjectPtr* objects, int count, ScriptingClassPtr elementClass);
 
+// What a destruction without delay stops at once, until the object goes:
+// a behaviour is disabled either way; a game object and its direct children
+// get their behaviours disabled, or are deactivated.
+enum DestroyImmediateStop
+{
+    kDestroyDisablesBehaviours,
+    kDestroyDeactivatesGameObjects
+};
+
 // Destroys the object after the delay through the delayed-call manager. A
 // delay that is not above 0 (a delay that is not a number counts as 0)
-// disables its behaviours at once: a behaviour itself, or a game object's
-// behaviours and those of its direct children.
-void DestroyObjectFromScripting(int instanceID, float delay);
+// stops the object at once as `stop` says.
+void DestroyObjectFromScripting(int instanceID, float delay, DestroyImmediateStop stop = kDestroyDisablesBehaviours);
 void UnloadObjectFromScripting(Object* object);
 
 ScriptingObjectPtr CreateScriptableObjectFromType(ScriptingObjectPtr type);

@@ -17,6 +17,7 @@
 #include "scene/Transform.h"
 #include "scriptapi/core/AttributeHelper.h"
 #include "scriptapi/core/ComponentSearch.h"
+#include "scripting/ScriptingObjectServices.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoManager.h"
 #include "scripting/MonoScript.h"
@@ -74,22 +75,6 @@ int32_t MouseButton(int32_t button, bool wentDownOnly)
                                       : input.GetKey(kFirstMouseButtonKey + button));
 }
 
-// The engine's immediate deactivation of an object destroyed from a script.
-void DeactivateForDestroy(Object& object)
-{
-    if (object.IsDerivedFromClassID(ClassID::Behaviour))
-        static_cast<EngineBehaviour&>(object).SetEnabled(false);
-    else if (object.IsDerivedFromClassID(ClassID::GameObject))
-    {
-        EngineGameObject& gameObject = static_cast<EngineGameObject&>(object);
-        gameObject.SetActive(false);
-        if (EngineTransform* transform = gameObject.GetTransformPtr())
-            for (int i = 0; i < transform->GetChildrenCount(); ++i)
-                if (EngineGameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                    child->SetActive(false);
-    }
-}
-
 // Messages by name go to the engine's delivery to script behaviours: every
 // script with a method of that name (registered for its class) receives it,
 // the value converted to the method's parameter.
@@ -103,6 +88,12 @@ void BroadcastMessageString(EngineGameObject& gameObject, mrt::String* methodNam
     BroadcastMessageToBehavioursString(gameObject, ToCpp(methodName), reinterpret_cast<ScriptingObjectPtr>(value));
 }
 
+// The game object's first component of the type, as its wrapper.
+QuarnEngine::Component* FirstComponentOfType(EngineGameObject& gameObject, mrt::SystemType* type)
+{
+    return static_cast<QuarnEngine::Component*>(
+        FindComponentOfTypeForScripting(gameObject, type));
+}
 // A script object: a script behaviour without game object, bound to the
 // managed instance (made here when none is given) of a script-object class.
 QuarnEngine::ScriptableObject* CreateScriptObject(ScriptingClassPtr klass, QuarnEngine::ScriptableObject* instance,
@@ -220,7 +211,7 @@ Component* Component_GetComponentFastPath(Component* self, mrt::SystemType* type
     }
     Component* found = nullptr;
     if (EngineGameObject* gameObject = component->GetGameObjectPtr())
-        found = FindFirstComponentOfType(*gameObject, type);
+        found = FirstComponentOfType(*gameObject, type);
     *slot = found;
     return found;
 }
@@ -251,7 +242,7 @@ Transform* GameObject_get_transform(GameObject* self)
 
 Component* GameObject_GetComponent(GameObject* self, mrt::SystemType* type)
 {
-    return FindFirstComponentOfType(*UnwrapSelfOrRaise<EngineGameObject>(self), type);
+    return FirstComponentOfType(*UnwrapSelfOrRaise<EngineGameObject>(self), type);
 }
 
 Component* GameObject_GetComponentFastPath(GameObject* self, mrt::SystemType* type, void* address)
@@ -263,7 +254,7 @@ Component* GameObject_GetComponentFastPath(GameObject* self, mrt::SystemType* ty
         *slot = nullptr;
         RaiseNullExceptionObject(reinterpret_cast<ScriptingObjectPtr>(self));
     }
-    Component* found = FindFirstComponentOfType(*gameObject, type);
+    Component* found = FirstComponentOfType(*gameObject, type);
     *slot = found;
     return found;
 }
@@ -272,15 +263,16 @@ mrt::Array* GameObject_GetComponentsInternal(GameObject* self, mrt::SystemType* 
                                              int32_t recursive, int32_t includeInactive, int32_t reverse,
                                              mrt::Object* resultList)
 {
-    ComponentSearch search;
-    search.gameObject = UnwrapSelfOrRaise<EngineGameObject>(self);
-    search.type = type;
-    search.resultList = resultList;
-    search.recursive = recursive != 0;
-    search.includeInactive = includeInactive != 0;
-    search.reverse = reverse != 0;
-    search.typedArray = useSearchTypeAsArrayReturnType != 0;
-    return FindComponentsOfType(search);
+    ComponentQuery query;
+    query.gameObject = UnwrapSelfOrRaise<EngineGameObject>(self);
+    query.type = type;
+    query.resultList = resultList;
+    query.recursive = recursive != 0;
+    query.includeInactive = includeInactive != 0;
+    query.reverse = reverse != 0;
+    query.useTypeAsElementClass = useSearchTypeAsArrayReturnType != 0;
+    query.searchInactiveStart = true;
+    return reinterpret_cast<mrt::Array*>(FindComponentsForScripting(query));
 }
 
 int32_t GameObject_get_layer(GameObject* self) { return static_cast<int32_t>(UnwrapSelfOrRaise<EngineGameObject>(self)->GetLayer()); }
@@ -387,15 +379,12 @@ QObject* Object_INTERNAL_CALL_Internal_InstantiateSingle(QObject* data, Vector3&
 
 void Object_Destroy(QObject* obj, float t)
 {
-    Object* object = BindingsInstanceIDToObject(ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(obj)));
-    if (object == nullptr)
-        return;
-    if (t <= 0.0f)
-        DeactivateForDestroy(*object);
-    ScheduleObjectDestruction(object, t);
+    const int instanceID = ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObjectPtr>(obj));
+    if (instanceID != 0)
+        DestroyObjectFromScripting(instanceID, t, kDestroyDeactivatesGameObjects);
 }
 
-mrt::Array* Object_FindObjectsOfType(mrt::SystemType* type) { return FindObjectsOfTypeForScripting(type); }
+mrt::Array* Object_FindObjectsOfType(mrt::SystemType* type) { return FindObjectsOfTypeAll(type, 1); }
 
 mrt::String* Object_get_name(QObject* self) { return mrt::StringNew(UnwrapSelfOrRaise<::Object>(self)->GetName()); }
 void Object_set_name(QObject* self, mrt::String* value)
