@@ -13,6 +13,11 @@ public:
     void SetWindowRect(const Rectf& rect);
     const Rectf& GetWindowRect() const { return m_WindowRect; }
 
+    // Render the cameras that draw into textures, then the on-screen
+    // cameras. No camera is listed yet, so neither draws anything.
+    void RenderOffscreenCameras() {}
+    void RenderCameras(int flags) { (void)flags; }
+
 private:
     Rectf m_WindowRect;
 };

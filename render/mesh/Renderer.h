@@ -15,3 +15,8 @@ public:
     static void PostInitializeClass() {}
     static void CleanupClass() {}
 };
+
+// Brings every renderer on the pending-update list up to date (bounds and
+// scene entries after transform changes). No renderer enters the list yet,
+// so there is nothing to update.
+inline void UpdateAllRenderers() {}

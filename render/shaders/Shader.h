@@ -9,4 +9,8 @@ class Shader : public TextAsset
     QUARN_DECLARE_OBJECT(Shader, TextAsset)
 public:
     Shader(MemLabelIdentifier label, ObjectCreationMode mode) : TextAsset(label, mode) {}
+
+    // Releases the shaders whose unloading was deferred to the end of the
+    // frame. No unload is deferred yet, so there is nothing to release.
+    static void UnloadPendingShaders() {}
 };

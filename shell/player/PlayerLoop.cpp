@@ -7,10 +7,22 @@
 #include "files/WebStreamDecompressor.h"
 #include "gfx/device/GfxDevice.h"
 #include "gui/GUIEventQueue.h"
+#include "gui/GUIManager.h"
+#include "net/GameCenter.h"
+#include "render/camera/QualitySettings.h"
+#include "render/camera/RenderBufferManager.h"
+#include "render/camera/RenderManager.h"
+#include "render/camera/RendererScene.h"
+#include "render/mesh/Renderer.h"
+#include "render/mesh/SkinnedMeshRenderer.h"
+#include "render/shaders/Shader.h"
+#include "render/textures/SubstanceSystem.h"
 #include "scene/Behaviour.h"
 #include "scene/DelayedCallManager.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
+#include "scripting/MonoManager.h"
+#include "scripting/ScriptingInvocation.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/PlatformEvents.h"
 #include "shell/input/ScreenManager.h"
@@ -75,6 +87,43 @@ void UpdateMouseInsideWindow()
                                  y <= float(screen->GetHeight()));
 }
 
+// The managed mouse-event dispatch, when the build uses mouse events and the
+// engine assembly has the method.
+void SendMouseEvents()
+{
+    BuildSettings* build = GetBuildSettingsPtr();
+    MonoManager* scripting = GetScriptingManagerPtr();
+    if (build == nullptr || !build->usesOnMouseEvents || scripting == nullptr)
+        return;
+    ScriptingMethodPtr method = scripting->GetCommonClasses().doSendMouseEvents;
+    if (!method)
+        return;
+    GUIManager* gui = GetGUIManagerPtr();
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddInt(gui != nullptr && gui->mouseUsed ? 1 : 0);
+    invocation.arguments.AddInt(1);
+    invocation.Invoke();
+}
+
+// The networking library's per-frame static update, when it is loaded.
+void NetworkIdentityStaticUpdate()
+{
+    MonoManager* scripting = GetScriptingManagerPtr();
+    if (scripting == nullptr)
+        return;
+    ScriptingMethodPtr method = scripting->GetCommonClasses().networkIdentityStaticUpdate;
+    if (!method)
+        return;
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.Invoke();
+}
+
+void RepaintGUI()
+{
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->Repaint();
+}
+
 template<class Manager>
 void UpdateBehaviours(Manager* manager)
 {
@@ -112,9 +161,8 @@ float ComputeFrameTimeRate(int vsyncCount, int refreshRate, int targetFrameRate)
 
 void UpdateFrameTime()
 {
-    // The quality levels (and their vertical-sync counts) come with the
-    // camera subsystem: until then there is no vertical sync.
-    const int vsyncCount = 0;
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const int vsyncCount = quality != nullptr ? quality->GetCurrentVSyncCount() : 0;
     ScreenManager* screen = GetScreenManagerPtr();
     const int refreshRate = screen != nullptr ? screen->QueryCurrentResolution().refreshRate : 0;
     const float rate = ComputeFrameTimeRate(vsyncCount, refreshRate, g_TargetFrameRate);
@@ -147,7 +195,9 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
         g_InPlayerLoop = false;
         return;
     }
-    // 5. Procedural textures come with the texture subsystem.
+    // 5.
+    if (SubstanceSystem* substances = GetSubstanceSystem())
+        substances->Update(false);
     CallSlot(29);
     // 6.
     if (!batchMode)
@@ -161,10 +211,13 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
         if (IsGfxDevice())
             GetGfxDevice().ResetFrameStats();
     }
-    // 7. Web streams and the preload manager; the renderer scene's pending
-    // pass and the temporary render textures come with the render subsystems.
+    // 7.
     UpdateAllWebStreamDecompressors();
     GetPreloadManager().UpdatePreloading();
+    if (performRendering)
+        RendererScene::ProcessPendingUpdates();
+    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+        buffers->GarbageCollect(15);
     CallSlot(23);
     CallSlot(18);
     // 8.
@@ -204,7 +257,12 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
         CallSlot(7);
         CallSlot(11);
     }
-    // 14-15. The GUI manager's frame events and "SendMouseEvents" come with the GUI.
+    // 14.
+    if (GUIManager* gui = GetGUIManagerPtr())
+        gui->ProcessQueuedEvents();
+    // 15.
+    if (playing)
+        SendMouseEvents();
     // 16-19.
     CallSlot(0);
     CallSlot(27);
@@ -221,6 +279,7 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
             static_cast<GameManager*>(network)->NetworkFrameUpdate();
         if (Object* master = GetManagerPtrFromTable(kMasterServerInterfaceSlot))
             static_cast<GameManager*>(master)->NetworkFrameUpdate();
+        NetworkIdentityStaticUpdate();
     }
     // 21-23.
     CallSlot(24);
@@ -236,12 +295,15 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     if (performRendering && DeviceIsValid())
         CallSlot(9);
     CallSlot(25);
-    // 28. The renderers' update comes with the renderer subsystem.
+    // 28-29.
+    UpdateAllRenderers();
     CallSlot(28);
     // 30.
     if (frameCallback != nullptr)
         frameCallback->OnFrame();
-    // 31. Skinning comes with its subsystem.
+    // 31.
+    if (performRendering && DeviceIsValid())
+        SkinnedMeshRenderer::UpdateAllSkinning(true, nullptr);
     // 32.
     DeliverQueuedSendMessages(GetSendMessageQueue());
     // 33.
@@ -271,6 +333,8 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
             PresentFrameIfNeeded(presentMode);
         }
     }
+    // 38.
+    RendererScene::EndFrame();
     // 39.
     if (ScreenManager* screen = GetScreenManagerPtr())
         if (screen->ApplyRequestedResolution())
@@ -282,8 +346,11 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     if (input != nullptr)
         input->InputEndFrame();
     GetGUIEventQueue().EndFrame();
+    Shader::UnloadPendingShaders();
     // 41.
     GetMemoryManager().FrameMaintenance(false);
+    // 42.
+    GameCenter::DeliverQueuedCallbacks();
     // 43.
     if (presentMode == 1 && IsGfxDevice())
         GetGfxDevice().ResetFrameStats();
@@ -324,11 +391,28 @@ void RenderFrame(bool presentNow)
         ReportError(LogModeLog, __LINE__, "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
         return;
     }
-    // The cameras render with the camera subsystem.
+    if (RenderManager* cameras = GetRenderManagerPtr())
+    {
+        cameras->RenderOffscreenCameras();
+        cameras->RenderCameras(0);
+    }
     if (!device.GetFrameStats().IsInsideFrame())
         device.BeginFrame();
     CallSlot(17);
-    // The overlay pass (the GUI's repaint) comes with the GUI.
+    // The overlay pass draws the GUI without wireframe; a stereoscopic screen
+    // gets it for each eye.
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    RepaintGUI();
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr && screen->IsStereoscopic())
+    {
+        device.SetStereoTarget(1);
+        RepaintGUI();
+        device.SetStereoTarget(0);
+    }
+    device.SetWireframe(wireframe);
+    device.WaitOnAllVertexWriteJobs();
     g_FrameRendered = true;
     if (presentNow)
     {

@@ -16,6 +16,7 @@
 #include "shell/player/ModuleInterfaces.h"
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerPause.h"
+#include "render/camera/QualitySettings.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -288,5 +289,21 @@ TEST_F(FrameTest, TheAudioModuleFollowsFramesPausesAndQuits)
     EXPECT_TRUE(PlayerQuit(true));
     EXPECT_EQ(Events(), (std::vector<std::string>{"audio paused", "audio running", "audio quit pass"}));
     SetIAudio(nullptr);
+}
+TEST_F(FrameTest, VerticalSyncCountOfTheQualityLevelSetsTheFrameRate)
+{
+    // Without quality settings there is no vertical sync.
+    Frame();
+    EXPECT_EQ(m_Time->GetVSyncFrameRate(), 0);
+
+    // The screen reports no refresh rate, so 60 Hz is assumed.
+    QualitySettings* quality = Install<QualitySettings>(kQualitySettingsSlot);
+    const struct { int vsync; int rate; } cases[] = {{2, 30}, {1, 60}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        quality->SetCurrentVSyncCount(c.vsync);
+        Frame();
+        EXPECT_EQ(m_Time->GetVSyncFrameRate(), c.rate) << "vsync count " << c.vsync;
+    }
 }
 }  // namespace
