@@ -2,6 +2,7 @@
 #include "platform/ios/Device.h"
 #include "platform/ios/Host.h"
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace ios
@@ -155,7 +156,7 @@ int CaptureFrame(int width, int height)
     Host* host = Host::Current();
     if (host == nullptr)
         return 0;
-    SampleBuffer buffer{width, height, host->GetClock().Now()};
+    SampleBuffer buffer(width, height, host->GetClock().Now());
     int receivers = 0;
     for (CaptureSession* session : LiveSessions())
     {
@@ -182,5 +183,75 @@ int CaptureFrame(int width, int height)
     }
     return receivers;
 }
+}
+}
+
+namespace ios
+{
+namespace
+{
+int g_LivePixelBuffers = 0;
+}
+
+PixelBuffer* PixelBuffer::Create(int width, int height)
+{
+    ++g_LivePixelBuffers;
+    return new PixelBuffer(width, height);
+}
+
+PixelBuffer::~PixelBuffer()
+{
+    --g_LivePixelBuffers;
+}
+
+int PixelBuffer::LiveCount()
+{
+    return g_LivePixelBuffers;
+}
+
+PixelBuffer* PixelBuffer::Retain()
+{
+    ++m_Refs;
+    return this;
+}
+
+void PixelBuffer::Release()
+{
+    if (--m_Refs == 0)
+        delete this;
+}
+
+SampleBuffer::SampleBuffer(int w, int h, double time)
+    : width(w), height(h), presentationTime(time), presentationTimeStamp(MediaTime::Make(std::llround(time * 600.0), 600)),
+      imageBuffer(PixelBuffer::Create(w, h))
+{
+}
+
+SampleBuffer::SampleBuffer(const SampleBuffer& o)
+    : width(o.width), height(o.height), presentationTime(o.presentationTime),
+      presentationTimeStamp(o.presentationTimeStamp), imageBuffer(o.imageBuffer ? o.imageBuffer->Retain() : nullptr)
+{
+}
+
+SampleBuffer& SampleBuffer::operator=(const SampleBuffer& o)
+{
+    if (this != &o)
+    {
+        PixelBuffer* old = imageBuffer;
+        imageBuffer = o.imageBuffer ? o.imageBuffer->Retain() : nullptr;
+        if (old)
+            old->Release();
+        width = o.width;
+        height = o.height;
+        presentationTime = o.presentationTime;
+        presentationTimeStamp = o.presentationTimeStamp;
+    }
+    return *this;
+}
+
+SampleBuffer::~SampleBuffer()
+{
+    if (imageBuffer)
+        imageBuffer->Release();
 }
 }

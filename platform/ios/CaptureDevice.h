@@ -98,11 +98,39 @@ private:
     CaptureDevice& m_Device;
 };
 
-// One captured frame.
+// The pixels of a frame: reference counted, created with one reference.
+class PixelBuffer
+{
+public:
+    static PixelBuffer* Create(int width, int height);
+    // Pixel buffers alive now.
+    static int LiveCount();
+    PixelBuffer* Retain();
+    void Release();
+    int RetainCount() const { return m_Refs; }
+    int Width() const { return m_Width; }
+    int Height() const { return m_Height; }
+
+private:
+    PixelBuffer(int width, int height) : m_Width(width), m_Height(height) {}
+    ~PixelBuffer();
+    int m_Width, m_Height;
+    int m_Refs = 1;
+};
+
+// One captured or decoded frame; holds a reference to its pixels.
 struct SampleBuffer
 {
     int width = 0, height = 0;
     double presentationTime = 0.0;
+    MediaTime presentationTimeStamp;
+    PixelBuffer* imageBuffer = nullptr;
+
+    SampleBuffer() = default;
+    SampleBuffer(int w, int h, double time);
+    SampleBuffer(const SampleBuffer& o);
+    SampleBuffer& operator=(const SampleBuffer& o);
+    ~SampleBuffer();
 };
 
 // Four-character pixel format code 'BGRA'.

@@ -22,6 +22,13 @@ const CapturePreset* Presets()
     };
     return presets;
 }
+
+CameraTextureUpdateFunction g_CameraTextureUpdate = nullptr;
+}
+
+void SetCameraTextureUpdate(CameraTextureUpdateFunction update)
+{
+    g_CameraTextureUpdate = update;
 }
 
 CameraCaptureController::CameraCaptureController() = default;
@@ -73,6 +80,9 @@ bool CameraCaptureController::initCapture(ios::CaptureDevice* device, int width,
     m_CaptureSession->AddOutput(m_CaptureOutput.get());
     m_CaptureSession->SetSessionPreset(pickPresetFromWidth(width, height));
 
+    // A controller configured again drops the sampling state it had.
+    VideoSamplingRelease(&m_CMVideoSampling);
+    VideoSamplingInit(&m_CMVideoSampling);
     m_Width = m_Height = 0;
     return true;
 }
@@ -116,6 +126,7 @@ void CameraCaptureController::stop()
     m_CaptureInput.reset();
     m_CaptureOutput.reset();
     m_CaptureSession.reset();
+    VideoSamplingRelease(&m_CMVideoSampling);
 }
 
 std::string CameraCaptureController::pickPresetFromWidth(int width, int) const
@@ -170,6 +181,10 @@ std::optional<ios::FrameRateRange> CameraCaptureController::pickFrameRateRange(f
 
 void CameraCaptureController::captureOutput(const ios::SampleBuffer& buffer)
 {
-    m_Width = static_cast<uint64_t>(buffer.width);
-    m_Height = static_cast<uint64_t>(buffer.height);
+    size_t width = 0, height = 0;
+    uintptr_t texture = VideoSamplingTakeBuffer(&m_CMVideoSampling, &buffer, &width, &height);
+    m_Width = width;
+    m_Height = height;
+    if (g_CameraTextureUpdate != nullptr)
+        g_CameraTextureUpdate(m_UserData, static_cast<intptr_t>(texture));
 }

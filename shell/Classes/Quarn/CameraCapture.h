@@ -1,13 +1,22 @@
 #pragma once
 #include "platform/ios/CaptureDevice.h"
+#include "shell/Classes/Quarn/CMVideoSampling.h"
 #include <cstdint>
 #include <memory>
 #include <string>
 
 // Captures frames from a camera with a capture session. The session preset
 // follows the requested width and the frame-rate range the requested rate.
-// Frames arrive on the main run loop; the controller records their pixel
-// size. Main thread only.
+// Frames arrive on the main run loop; each becomes the sampling's texture and
+// is handed to the engine's camera-texture record (userData) through the
+// camera-texture update. Main thread only.
+// The engine's camera-texture update: receives each captured frame's texture
+// name (0 when none could be made) for the record a controller feeds. None is
+// installed until the engine side that owns camera textures installs one;
+// frames are then sampled but go nowhere.
+using CameraTextureUpdateFunction = void (*)(void* userData, intptr_t texture);
+void SetCameraTextureUpdate(CameraTextureUpdateFunction update);
+
 class CameraCaptureController
 {
 public:
@@ -41,12 +50,14 @@ public:
     void setUserData(void* userData) { m_UserData = userData; }
     uint64_t width() const { return m_Width; }
     uint64_t height() const { return m_Height; }
+    const CMVideoSampling& videoSampling() const { return m_CMVideoSampling; }
 
 private:
     ios::CaptureDevice* m_CaptureDevice = nullptr;
     std::unique_ptr<ios::CaptureSession> m_CaptureSession;
     std::unique_ptr<ios::CaptureDeviceInput> m_CaptureInput;
     std::unique_ptr<ios::VideoDataOutput> m_CaptureOutput;
+    CMVideoSampling m_CMVideoSampling;
     void* m_UserData = nullptr;
     uint64_t m_Width = 0;
     uint64_t m_Height = 0;

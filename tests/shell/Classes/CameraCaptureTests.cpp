@@ -209,4 +209,43 @@ TEST_F(CameraCaptureTest, RunsPausesAndStops)
     EXPECT_EQ(controller.captureDevice(), nullptr);
     EXPECT_TRUE(CaptureSession::Live().empty());
 }
+
+struct TextureUpdates
+{
+    static std::vector<std::pair<void*, intptr_t>>& Calls()
+    {
+        static std::vector<std::pair<void*, intptr_t>> calls;
+        return calls;
+    }
+    static void Record(void* userData, intptr_t texture) { Calls().push_back({userData, texture}); }
+};
+
+TEST_F(CameraCaptureTest, HandsEachFrameToTheCameraTextureThroughTheSampling)
+{
+    TextureUpdates::Calls().clear();
+    SetCameraTextureUpdate(&TextureUpdates::Record);
+    int record = 0;
+    {
+        CameraCaptureController controller;
+        controller.setUserData(&record);
+        ASSERT_TRUE(controller.initCapture(&camera, 640, 480, 30));
+        std::string console;
+        for (const std::string& line : TakeConsole())
+            console += line;
+        EXPECT_NE(console.find("Error at CVOpenGLESTextureCacheCreate: -6680"), std::string::npos);
+        controller.start();
+        ios::Inject::CaptureFrame(352, 288);
+        RunLoop();
+        ASSERT_EQ(TextureUpdates::Calls().size(), 1u);
+        EXPECT_EQ(TextureUpdates::Calls()[0].first, &record);
+        EXPECT_EQ(TextureUpdates::Calls()[0].second, 0) << "this host makes no texture";
+        EXPECT_EQ(controller.width(), 352u);
+        ASSERT_NE(controller.videoSampling().cvImageBuffer, nullptr) << "the last frame's pixels are held";
+        EXPECT_EQ(controller.videoSampling().cvImageBuffer->Width(), 352);
+        controller.stop();
+        EXPECT_EQ(controller.videoSampling().cvImageBuffer, nullptr);
+        EXPECT_EQ(ios::PixelBuffer::LiveCount(), 0);
+    }
+    SetCameraTextureUpdate(nullptr);
+}
 }
