@@ -211,13 +211,13 @@ int PixelBuffer::LiveCount()
 
 PixelBuffer* PixelBuffer::Retain()
 {
-    ++m_Refs;
+    m_Refs.fetch_add(1, std::memory_order_relaxed);
     return this;
 }
 
 void PixelBuffer::Release()
 {
-    if (--m_Refs == 0)
+    if (m_Refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -107,7 +108,7 @@ public:
     static int LiveCount();
     PixelBuffer* Retain();
     void Release();
-    int RetainCount() const { return m_Refs; }
+    int RetainCount() const { return m_Refs.load(std::memory_order_relaxed); }
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
 
@@ -115,7 +116,7 @@ private:
     PixelBuffer(int width, int height) : m_Width(width), m_Height(height) {}
     ~PixelBuffer();
     int m_Width, m_Height;
-    int m_Refs = 1;
+    std::atomic<int> m_Refs{1};
 };
 
 // One captured or decoded frame; holds a reference to its pixels.

@@ -1,4 +1,6 @@
 #include "shell/player/PlayerCleanup.h"
+#include "gui/GUIManager.h"
+#include "render/camera/RenderBufferManager.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/JobScheduler.h"
 #include "core/utility/GlobalCallbacks.h"
@@ -107,6 +109,8 @@ void CleanupEngine()
     RunClassCleanups();
     RunModuleStartupOnce(GetModuleCallbackTable());
     RunModuleCallbackGroup(kModuleCleanupGroup);
+    DestroyRenderBufferManager();
+    DestroyGUIManager();
     CleanupEngineGraphics();
     StopBatchDeleteThread();
     DestroyAsyncReadManager();

@@ -1,4 +1,6 @@
 #include "shell/player/PlayerStartup.h"
+#include "gui/GUIManager.h"
+#include "render/camera/RenderBufferManager.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/JobScheduler.h"
@@ -151,11 +153,11 @@ bool InitializeEngineNoGraphics()
     CreateAsyncReadManager();
     CreateMessageDispatchTable();
     InitManagerClassIDs();
-    // The temporary render-texture manager and the GUI manager join here
-    // once their subsystems are part of the build.
+    CreateRenderBufferManager();
     RunModuleStartupOnce(GetModuleCallbackTable());
     RunModuleCallbackGroup(kModuleStartupGroup);
     CreateScreenManager();
+    CreateGUIManager();
     RunClassInitializers();
     return true;
 }
