@@ -25,7 +25,9 @@ struct Mover : QuarnEngine::MonoBehaviour
         if (transform == nullptr)
             return;
         Vector3f position = transform->GetLocalPosition();
-        position.y = std::sin(float(updates) * speed * 0.1f);
+        // A speed the data leaves at 0 moves at the default rate.
+        const float rate = speed != 0.0f ? speed : 1.0f;
+        position.y = std::sin(float(updates) * rate * 0.1f);
         transform->SetLocalPosition(position);
         if (updates % 30 == 1)
             PrintConsole("Mover \"%s\": update %d, height %.3f\n", gameObject->GetName(), int(updates), position.y);
