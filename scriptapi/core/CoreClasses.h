@@ -166,28 +166,31 @@ struct Input : mrt::Object
 };
 
 // Generic members compiled per type argument.
-template<class T>
-T* GameObject::GetComponent()
+
+// The fast-path look-up of an owner (game object or component): the native
+// writes the found wrapper just before the address it is given.
+template<class T, class Owner>
+T* GetComponentThroughFastPath(Owner& owner)
 {
     struct
     {
         T* result;
         void* after;
     } slot{nullptr, nullptr};
-    GetComponentFastPath(mrt::ClassGetTypeObject(mrt::GetClass<T>()), &slot.after);
+    owner.GetComponentFastPath(mrt::ClassGetTypeObject(mrt::GetClass<T>()), &slot.after);
     return slot.result;
+}
+
+template<class T>
+T* GameObject::GetComponent()
+{
+    return GetComponentThroughFastPath<T>(*this);
 }
 
 template<class T>
 T* Component::GetComponent()
 {
-    struct
-    {
-        T* result;
-        void* after;
-    } slot{nullptr, nullptr};
-    GetComponentFastPath(mrt::ClassGetTypeObject(mrt::GetClass<T>()), &slot.after);
-    return slot.result;
+    return GetComponentThroughFastPath<T>(*this);
 }
 
 template<class T>
