@@ -187,34 +187,24 @@ template<class TransferFunction>
 void InputAxis::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(3);
+    // Buttons are stored by key name; a read converts the names back.
+    std::string name = m_Name;
+    std::string negative = KeyCodeToString(negativeButton), positive = KeyCodeToString(positiveButton);
+    std::string altNegative = KeyCodeToString(altNegativeButton), altPositive = KeyCodeToString(altPositiveButton);
+    transfer.Transfer(name, "m_Name", 0);
+    transfer.Transfer(descriptiveName, "descriptiveName", 0);
+    transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName", 0);
+    transfer.Transfer(negative, "negativeButton", 2048);
+    transfer.Transfer(positive, "positiveButton", 2048);
+    transfer.Transfer(altNegative, "altNegativeButton", 2048);
+    transfer.Transfer(altPositive, "altPositiveButton", 2048);
     if (transfer.IsReading())
     {
-        std::string name, negative, positive, altNegative, altPositive;
-        transfer.Transfer(name, "m_Name", 0);
         SetName(name);
-        transfer.Transfer(descriptiveName, "descriptiveName", 0);
-        transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName", 0);
-        transfer.Transfer(negative, "negativeButton", 2048);
-        transfer.Transfer(positive, "positiveButton", 2048);
-        transfer.Transfer(altNegative, "altNegativeButton", 2048);
-        transfer.Transfer(altPositive, "altPositiveButton", 2048);
         negativeButton = StringToKeyCode(negative);
         positiveButton = StringToKeyCode(positive);
         altNegativeButton = StringToKeyCode(altNegative);
         altPositiveButton = StringToKeyCode(altPositive);
-    }
-    else
-    {
-        std::string name = m_Name;
-        std::string negative = KeyCodeToString(negativeButton), positive = KeyCodeToString(positiveButton);
-        std::string altNegative = KeyCodeToString(altNegativeButton), altPositive = KeyCodeToString(altPositiveButton);
-        transfer.Transfer(name, "m_Name", 0);
-        transfer.Transfer(descriptiveName, "descriptiveName", 0);
-        transfer.Transfer(descriptiveNegativeName, "descriptiveNegativeName", 0);
-        transfer.Transfer(negative, "negativeButton", 2048);
-        transfer.Transfer(positive, "positiveButton", 2048);
-        transfer.Transfer(altNegative, "altNegativeButton", 2048);
-        transfer.Transfer(altPositive, "altPositiveButton", 2048);
     }
     transfer.Transfer(gravity, "gravity", 0);
     transfer.Transfer(dead, "dead", 0);
