@@ -3,9 +3,11 @@
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "scene/ClassRegistry.h"
+#include "scene/Behaviour.h"
 #include "scene/ComponentRequirement.h"
 #include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
+#include "scene/TagManager.h"
 #include "scene/Transform.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoScript.h"
@@ -724,6 +726,30 @@ bool GameObject::MergeTransforms(bool preferTransform, bool allowPrefab)
     if (index > 0)
         std::swap(m_Component[0], m_Component[index]);
     return found == 1;
+}
+
+// --- queries ---
+
+Behaviour* FindMainCamera()
+{
+    ActiveGameObjectLists* lists = GetActiveGameObjectLists();
+    if (lists == nullptr || !lists->tagged.IsInList())
+        return nullptr;
+    for (GameObjectListNode* node = lists->tagged.next; node != &lists->tagged; node = node->next)
+    {
+        GameObject& gameObject = *node->owner;
+        if (gameObject.GetTag() != TagManager::kMainCameraTag)
+            continue;
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (gameObject.GetComponentClassIDAtIndex(i) != ClassID::Camera)
+                continue;
+            Behaviour& camera = static_cast<Behaviour&>(gameObject.GetComponentAtIndex(i));
+            if (camera.GetEnabled())
+                return &camera;
+        }
+    }
+    return nullptr;
 }
 
 // --- descriptions ---

@@ -12,6 +12,7 @@
 
 class Transform;
 class MonoScript;
+class Behaviour;
 
 // A scene object: a named container of components with a layer, a tag and an
 // active flag. Its hierarchy lives in its transform (always entry 0 of the
@@ -217,6 +218,12 @@ void GameObject::Transfer(TransferFunction& transfer)
             m_IsActive = 1;
     }
 }
+
+// The camera of the main view: among the game objects active in the
+// hierarchy that carry the built-in "MainCamera" tag, in the order of the
+// tagged active-object list, the first with an enabled component of exactly
+// class Camera; null when there is none.
+Behaviour* FindMainCamera();
 
 // "a/b/c" from the root of the object's transform chain; for a component its
 // owner's path; empty for other objects.

@@ -49,6 +49,8 @@ public:
         kFirstUserTag = 20000,
         // User tags above this are not written back.
         kLastUserTag = 30000,
+        // The built-in tag of the main view's camera ("MainCamera").
+        kMainCameraTag = 5,
         kTransferVersion = 2,
     };
 

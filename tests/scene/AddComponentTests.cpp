@@ -105,4 +105,37 @@ TEST_F(AddComponentTest, CreatedGameObjects)
     EXPECT_EQ(ClassNames(partial), (std::vector<std::string>{"Transform", "Camera"}));
     EXPECT_EQ(CountLog("Can't add component because class 'Nope' doesn't exist!"), 1);
 }
+
+// The main camera is the first enabled Camera of an active game object tagged
+// "MainCamera", in the order objects joined the tagged list.
+TEST_F(AddComponentTest, FindMainCameraTakesTheFirstEnabledCameraOfTheTaggedList)
+{
+    EXPECT_EQ(Quarn::FindMainCamera(), nullptr);
+
+    Quarn::GameObject& untaggedView = CreateGameObjectWithComponents("untagged", "Camera", nullptr);
+    Quarn::GameObject& otherTag = CreateGameObjectWithComponents("player", "Camera", nullptr);
+    otherTag.SetTag(6);
+    Quarn::GameObject& disabled = CreateGameObjectWithComponents("disabled", "Camera", nullptr);
+    disabled.SetTag(5);
+    Behaviour& disabledCamera = static_cast<Behaviour&>(disabled.GetComponentAtIndex(1));
+    disabledCamera.SetEnabled(false);
+    Quarn::GameObject& noCamera = CreateGameObjectWithComponents("noCamera", "MeshFilter", nullptr);
+    noCamera.SetTag(5);
+    EXPECT_EQ(Quarn::FindMainCamera(), nullptr);
+
+    Quarn::GameObject& first = CreateGameObjectWithComponents("first", "Camera", nullptr);
+    first.SetTag(5);
+    Quarn::GameObject& second = CreateGameObjectWithComponents("second", "Camera", nullptr);
+    second.SetTag(5);
+    EXPECT_EQ(Quarn::FindMainCamera(), &first.GetComponentAtIndex(1));
+
+    // Enabling the earlier camera makes it the main one; deactivating its
+    // object takes it out of the list.
+    disabledCamera.SetEnabled(true);
+    EXPECT_EQ(Quarn::FindMainCamera(), &disabledCamera);
+    disabled.Deactivate(Quarn::kNormalDeactivate);
+    EXPECT_EQ(Quarn::FindMainCamera(), &first.GetComponentAtIndex(1));
+    (void)untaggedView;
+    (void)second;
+}
 } // namespace
