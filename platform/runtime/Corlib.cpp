@@ -1,7 +1,9 @@
 // Registration of the core class library's classes.
 #include "platform/runtime/MrtCorlib.h"
 #include "platform/runtime/MrtCoroutine.h"
+#include "platform/runtime/MrtAction.h"
 #include "platform/runtime/MrtFormat.h"
+#include "platform/runtime/MrtRandom.h"
 
 namespace mrt
 {
@@ -101,6 +103,7 @@ MRT_CLASS(MulticastDelegate, Delegate, kCorlibImage, "System", "MulticastDelegat
 }
 
 MRT_CLASS(corlib::Action, MulticastDelegate, kCorlibImage, "System", "Action") {}
+MRT_CLASS(corlib::ActionDefinition, MulticastDelegate, kCorlibImage, "System", "Action`1") { c.GenericDefinition(); }
 MRT_CLASS(corlib::UnhandledExceptionEventHandler, MulticastDelegate, kCorlibImage, "System",
           "UnhandledExceptionEventHandler") {}
 

@@ -19,7 +19,7 @@
 //   E  scientific: one digit, precision decimals (6), "E+ddd"
 //   F  fixed: precision decimals (2)
 //   G  general: precision significant digits (Single 7, Double 15), scientific
-//      when the exponent is below -5 or not below the precision
+//      when the decimal exponent is below -4 or not below the precision
 //   N  as F with group separators
 //   P  value times 100 as N, then " %"
 //   R  floating types only: the shortest of 7/9 (Single) or 15/17 (Double)

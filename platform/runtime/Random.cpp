@@ -1,5 +1,5 @@
 // System.Random: the subtractive generator described in MrtCorlib.h.
-#include "platform/runtime/MrtCorlib.h"
+#include "platform/runtime/MrtRandom.h"
 #include <chrono>
 #include <climits>
 

@@ -2,6 +2,7 @@
 // class library's random generator.
 #include "RuntimeTestSupport.h"
 #include "platform/runtime/MrtFormat.h"
+#include "platform/runtime/MrtRandom.h"
 #include <clocale>
 #include <cmath>
 #include <limits>
