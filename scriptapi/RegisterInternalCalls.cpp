@@ -1,14 +1,18 @@
 #include "scriptapi/RegisterInternalCalls.h"
+#include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/core/CoreBindings.h"
 #include "scriptapi/core/MonoBehaviourBindings.h"
 #include "scriptapi/core/ValueHolderAttribute.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/math/MathBindings.h"
+#include "scriptapi/text/FontBindings.h"
 
 void RegisterAllInternalCalls()
 {
     QuarnEngine::LinkEngineClasses();
     QuarnEngine::LinkValueHolderAttribute();
+    QuarnEngine::LinkCameraClass();
+    QuarnEngine::LinkFontClass();
     RegisterMathInternalCalls();
     RegisterCoreInternalCalls();
     RegisterMonoBehaviourInternalCalls();

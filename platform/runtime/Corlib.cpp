@@ -1,13 +1,27 @@
 // Registration of the core class library's classes.
 #include "platform/runtime/MrtCorlib.h"
 #include "platform/runtime/MrtCoroutine.h"
+#include "platform/runtime/MrtAction.h"
+#include "platform/runtime/MrtFormat.h"
+#include "platform/runtime/MrtRandom.h"
 
 namespace mrt
 {
 namespace
 {
 constexpr uint16_t kVirtualNew = kMethodPublic | kMethodVirtual | kMethodNewSlot | kMethodHideBySig;
+constexpr uint16_t kOverride = kMethodPublic | kMethodVirtual | kMethodHideBySig;
+constexpr uint16_t kPublic = kMethodPublic | kMethodHideBySig;
+constexpr uint16_t kConstructor = kMethodPublic | kMethodHideBySig | kMethodSpecialName;
 } // namespace
+
+// The text members of a primitive value type: ToString () and, for numbers,
+// ToString (format).
+#define MRT_PRIMITIVE_TEXT(T)                                                                                          \
+    c.Method<&corlib::PrimitiveText<T>::ToString>("ToString", kOverride);
+#define MRT_NUMBER_TEXT(T)                                                                                             \
+    MRT_PRIMITIVE_TEXT(T)                                                                                              \
+    c.Method<&corlib::PrimitiveText<T>::ToStringFormat>("ToString", kPublic);
 
 MRT_ROOT_CLASS(Object, kCorlibImage, "System", "Object")
 {
@@ -21,24 +35,44 @@ MRT_CLASS(ValueType, Object, kCorlibImage, "System", "ValueType") { c.Abstract()
 MRT_CLASS(EnumBase, ValueType, kCorlibImage, "System", "Enum") { c.Abstract(); }
 
 MRT_VALUETYPE(VoidType, kCorlibImage, "System", "Void") { c.Kind(kTypeVoid); }
-MRT_VALUETYPE(bool, kCorlibImage, "System", "Boolean") {}
-MRT_VALUETYPE(char16_t, kCorlibImage, "System", "Char") {}
-MRT_VALUETYPE(int8_t, kCorlibImage, "System", "SByte") {}
-MRT_VALUETYPE(uint8_t, kCorlibImage, "System", "Byte") {}
-MRT_VALUETYPE(int16_t, kCorlibImage, "System", "Int16") {}
-MRT_VALUETYPE(uint16_t, kCorlibImage, "System", "UInt16") {}
-MRT_VALUETYPE(int32_t, kCorlibImage, "System", "Int32") {}
-MRT_VALUETYPE(uint32_t, kCorlibImage, "System", "UInt32") {}
-MRT_VALUETYPE(int64_t, kCorlibImage, "System", "Int64") {}
-MRT_VALUETYPE(uint64_t, kCorlibImage, "System", "UInt64") {}
-MRT_VALUETYPE(float, kCorlibImage, "System", "Single") {}
-MRT_VALUETYPE(double, kCorlibImage, "System", "Double") {}
+MRT_VALUETYPE(bool, kCorlibImage, "System", "Boolean") { MRT_PRIMITIVE_TEXT(bool) }
+MRT_VALUETYPE(char16_t, kCorlibImage, "System", "Char") { MRT_PRIMITIVE_TEXT(char16_t) }
+MRT_VALUETYPE(int8_t, kCorlibImage, "System", "SByte") { MRT_NUMBER_TEXT(int8_t) }
+MRT_VALUETYPE(uint8_t, kCorlibImage, "System", "Byte") { MRT_NUMBER_TEXT(uint8_t) }
+MRT_VALUETYPE(int16_t, kCorlibImage, "System", "Int16") { MRT_NUMBER_TEXT(int16_t) }
+MRT_VALUETYPE(uint16_t, kCorlibImage, "System", "UInt16") { MRT_NUMBER_TEXT(uint16_t) }
+MRT_VALUETYPE(int32_t, kCorlibImage, "System", "Int32") { MRT_NUMBER_TEXT(int32_t) }
+MRT_VALUETYPE(uint32_t, kCorlibImage, "System", "UInt32") { MRT_NUMBER_TEXT(uint32_t) }
+MRT_VALUETYPE(int64_t, kCorlibImage, "System", "Int64") { MRT_NUMBER_TEXT(int64_t) }
+MRT_VALUETYPE(uint64_t, kCorlibImage, "System", "UInt64") { MRT_NUMBER_TEXT(uint64_t) }
+MRT_VALUETYPE(float, kCorlibImage, "System", "Single") { MRT_NUMBER_TEXT(float) }
+MRT_VALUETYPE(double, kCorlibImage, "System", "Double") { MRT_NUMBER_TEXT(double) }
 MRT_VALUETYPE(void*, kCorlibImage, "System", "IntPtr") {}
 
 MRT_CLASS(String, Object, kCorlibImage, "System", "String")
 {
     c.TypeFlags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable);
     c.Field("m_stringLength", &String::length, kFieldPrivate);
+    c.Method<&StringFormat1>("Format", kPublic);
+    c.Method<&StringFormat2>("Format", kPublic);
+    c.Method<&StringFormat3>("Format", kPublic);
+    c.Method<&StringFormat>("Format", kPublic);
+}
+
+MRT_CLASS(corlib::Random, Object, kCorlibImage, "System", "Random")
+{
+    c.TypeFlags(kTypeAttrPublic | kTypeAttrSerializable);
+    c.Field("inext", &corlib::Random::inext, kFieldPrivate);
+    c.Field("inextp", &corlib::Random::inextp, kFieldPrivate);
+    c.Field("SeedArray", &corlib::Random::SeedArray, kFieldPrivate);
+    c.Method<&corlib::Random::Constructor>(".ctor", kConstructor);
+    c.Method<&corlib::Random::ConstructorSeed>(".ctor", kConstructor);
+    c.Method<&corlib::Random::Next>("Next", kVirtualNew);
+    c.Method<&corlib::Random::NextMax>("Next", kVirtualNew);
+    c.Method<&corlib::Random::NextRange>("Next", kVirtualNew);
+    c.Method<&corlib::Random::NextDouble>("NextDouble", kVirtualNew);
+    c.Method<&corlib::Random::NextBytes>("NextBytes", kVirtualNew);
+    c.Method<&corlib::Random::Sample>("Sample", kMethodFamily | kMethodVirtual | kMethodNewSlot | kMethodHideBySig);
 }
 
 MRT_CLASS(Array, Object, kCorlibImage, "System", "Array")
@@ -69,6 +103,7 @@ MRT_CLASS(MulticastDelegate, Delegate, kCorlibImage, "System", "MulticastDelegat
 }
 
 MRT_CLASS(corlib::Action, MulticastDelegate, kCorlibImage, "System", "Action") {}
+MRT_CLASS(corlib::ActionDefinition, MulticastDelegate, kCorlibImage, "System", "Action`1") { c.GenericDefinition(); }
 MRT_CLASS(corlib::UnhandledExceptionEventHandler, MulticastDelegate, kCorlibImage, "System",
           "UnhandledExceptionEventHandler") {}
 
@@ -128,6 +163,8 @@ MRT_CORLIB_EXCEPTION(SystemException, Exception, "System", "SystemException")
 MRT_CORLIB_EXCEPTION(NullReferenceException, corlib::SystemException, "System", "NullReferenceException")
 MRT_CORLIB_EXCEPTION(ArgumentException, corlib::SystemException, "System", "ArgumentException")
 MRT_CORLIB_EXCEPTION(ArgumentNullException, corlib::ArgumentException, "System", "ArgumentNullException")
+MRT_CORLIB_EXCEPTION(ArgumentOutOfRangeException, corlib::ArgumentException, "System", "ArgumentOutOfRangeException")
+MRT_CORLIB_EXCEPTION(FormatException, corlib::SystemException, "System", "FormatException")
 MRT_CORLIB_EXCEPTION(IndexOutOfRangeException, corlib::SystemException, "System", "IndexOutOfRangeException")
 MRT_CORLIB_EXCEPTION(ArithmeticException, corlib::SystemException, "System", "ArithmeticException")
 MRT_CORLIB_EXCEPTION(OverflowException, corlib::ArithmeticException, "System", "OverflowException")

@@ -41,7 +41,6 @@ MRT_CLASS(ScriptableObject, Object, kQuarnEngineImage, "QuarnEngine", "Scriptabl
     c.Method<&ScriptableObject::Constructor>(".ctor", kManagedSpecial);
 }
 MRT_CLASS(StateMachineBehaviour, ScriptableObject, kQuarnEngineImage, "QuarnEngine", "StateMachineBehaviour") { c.Abstract(); }
-MRT_CLASS(Camera, Behaviour, kQuarnEngineImage, "QuarnEngine", "Camera") {}
 MRT_CLASS(Animator, Behaviour, kQuarnEngineImage, "QuarnEngine", "Animator") {}
 MRT_CLASS(Texture, Object, kQuarnEngineImage, "QuarnEngine", "Texture") {}
 MRT_CLASS(Texture2D, Texture, kQuarnEngineImage, "QuarnEngine", "Texture2D") {}

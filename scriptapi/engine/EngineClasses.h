@@ -102,7 +102,7 @@ struct ScriptableObject : Object
     }
 };
 struct StateMachineBehaviour : ScriptableObject {};
-struct Camera : Behaviour {};
+struct Camera; // scriptapi/camera/CameraBindings.h
 struct Animator : Behaviour {};
 struct Texture : Object {};
 struct Texture2D : Texture {};

@@ -1,6 +1,7 @@
 #include "scriptapi/math/Bounds.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/math/QuarnString.h"
 #include "scriptapi/frame/InternalCallSlot.h"
 #include "scriptapi/math/MathBindings.h"
 
@@ -40,12 +41,22 @@ Vector3 Bounds::INTERNAL_CALL_Internal_GetClosestPoint(Bounds& bounds, Vector3& 
     return InternalCallFunction<Vector3 (*)(Bounds&, Vector3&)>(slot)(bounds, point);
 }
 
+mrt::String* Ray::ToString() const { return FormatValues("Origin: {0}, Dir: {1}", m_Origin, m_Direction); }
+
+mrt::String* Bounds::ToString() const { return FormatValues("Center: {0}, Extents: {1}", m_Center, m_Extents); }
+
+mrt::String* Bounds::ToString(mrt::String* format) const
+{
+    return FormatValues("Center: {0}, Extents: {1}", m_Center.ToString(format), m_Extents.ToString(format));
+}
+
 MRT_VALUETYPE(Ray, kQuarnEngineImage, "QuarnEngine", "Ray")
 {
     c.Field("m_Origin", &Ray::m_Origin, mrt::kFieldPrivate);
     c.Field("m_Direction", &Ray::m_Direction, mrt::kFieldPrivate);
     c.Method<&Ray::get_origin>("get_origin", kManagedSpecial);
     c.Method<&Ray::get_direction>("get_direction", kManagedSpecial);
+    c.Method<static_cast<mrt::String* (Ray::*)() const>(&Ray::ToString)>("ToString", kManagedOverride);
 }
 
 MRT_VALUETYPE(Bounds, kQuarnEngineImage, "QuarnEngine", "Bounds")
@@ -86,6 +97,8 @@ MRT_VALUETYPE(Bounds, kQuarnEngineImage, "QuarnEngine", "Bounds")
     c.Method<&Bounds::INTERNAL_CALL_Internal_SqrDistance>("INTERNAL_CALL_Internal_SqrDistance", kManagedPrivate);
     c.Method<&Bounds::INTERNAL_CALL_Internal_IntersectRay>("INTERNAL_CALL_Internal_IntersectRay", kManagedPrivate);
     c.Method<&Bounds::INTERNAL_CALL_Internal_GetClosestPoint>("INTERNAL_CALL_Internal_GetClosestPoint", kManagedPrivate);
+    c.Method<static_cast<mrt::String* (Bounds::*)() const>(&Bounds::ToString)>("ToString", kManagedOverride);
+    c.Method<static_cast<mrt::String* (Bounds::*)(mrt::String*) const>(&Bounds::ToString)>("ToString", kManagedPublicMethod);
 }
 // Referenced by the registration of the internal calls, so that this class
 // is linked wherever the natives are.

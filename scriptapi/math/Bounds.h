@@ -62,6 +62,10 @@ struct Bounds
     Vector3 ClosestPoint(Vector3 point) const { return Internal_GetClosestPoint(*this, point); }
     int32_t GetHashCode() const { return m_Center.GetHashCode() ^ (m_Extents.GetHashCode() << 2); }
     bool Equals(mrt::Object* other) const;
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
+    // Each component first turned into text with the number format.
+    mrt::String* ToString(mrt::String* format) const;
     static bool op_Equality(Bounds a, Bounds b)
     {
         return Vector3::op_Equality(a.m_Center, b.m_Center) && Vector3::op_Equality(a.m_Extents, b.m_Extents);

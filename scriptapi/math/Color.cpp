@@ -1,6 +1,7 @@
 #include "scriptapi/math/Color.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/math/QuarnString.h"
 
 namespace QuarnEngine
 {
@@ -29,6 +30,10 @@ Color32 Color::op_Implicit_Color32(Color c)
     return Color32(ChannelToByte(c.r), ChannelToByte(c.g), ChannelToByte(c.b), ChannelToByte(c.a));
 }
 
+mrt::String* Color::ToString() const { return FormatValues("RGBA({0:F3}, {1:F3}, {2:F3}, {3:F3})", r, g, b, a); }
+
+mrt::String* Color32::ToString() const { return FormatValues("RGBA({0}, {1}, {2}, {3})", r, g, b, a); }
+
 MRT_VALUETYPE(Color, kQuarnEngineImage, "QuarnEngine", "Color")
 {
     c.Field("r", &Color::r);
@@ -54,6 +59,7 @@ MRT_VALUETYPE(Color, kQuarnEngineImage, "QuarnEngine", "Color")
     c.Method<&Color::op_Multiply>("op_Multiply", kManagedSpecial);
     c.Method<&Color::op_Implicit>("op_Implicit", kManagedSpecial);
     c.Method<&Color::op_Implicit_Color32>("op_Implicit", kManagedSpecial);
+    c.Method<static_cast<mrt::String* (Color::*)() const>(&Color::ToString)>("ToString", kManagedOverride);
 }
 
 MRT_VALUETYPE(Color32, kQuarnEngineImage, "QuarnEngine", "Color32")
@@ -63,6 +69,7 @@ MRT_VALUETYPE(Color32, kQuarnEngineImage, "QuarnEngine", "Color32")
     c.Field("b", &Color32::b);
     c.Field("a", &Color32::a);
     c.Method<&Color32::Constructor>(".ctor", kManagedSpecial);
+    c.Method<static_cast<mrt::String* (Color32::*)() const>(&Color32::ToString)>("ToString", kManagedOverride);
 }
 // Referenced by the registration of the internal calls, so that this class
 // is linked wherever the natives are.

@@ -16,6 +16,8 @@ struct Color32
     Color32() = default;
     constexpr Color32(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA) : r(inR), g(inG), b(inB), a(inA) {}
     void Constructor(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA) { *this = Color32(inR, inG, inB, inA); }
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
 };
 
 struct Color
@@ -33,6 +35,8 @@ struct Color
 
     int32_t GetHashCode() const { return op_Implicit(*this).GetHashCode(); }
     bool Equals(mrt::Object* other) const;
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
     static Color Lerp(Color a, Color b, float t)
     {
         t = Clamp01(t);

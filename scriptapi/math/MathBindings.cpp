@@ -29,6 +29,7 @@ void LinkUIVertexClass();
 void LinkResolutionClass();
 void LinkBoneWeightClass();
 void LinkGUIStateObjectCacheClass();
+void LinkQuarnStringClass();
 } // namespace QuarnEngine
 
 using namespace QuarnEngine;
@@ -208,6 +209,7 @@ void RegisterMathInternalCalls()
     LinkResolutionClass();
     LinkBoneWeightClass();
     LinkGUIStateObjectCacheClass();
+    LinkQuarnStringClass();
 #define QUARN_MATH_REGISTER(id, name, native) RegisterByKey(name, reinterpret_cast<const void*>(&native));
     QUARN_MATH_INTERNAL_CALLS(QUARN_MATH_REGISTER)
 #undef QUARN_MATH_REGISTER

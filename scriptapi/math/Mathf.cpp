@@ -78,6 +78,18 @@ int32_t Mathf::ToInt32(double x)
     return static_cast<int32_t>(x);
 }
 
+int64_t Mathf::RandomNonNegativeLong(mrt::corlib::Random* generator)
+{
+    static const mrt::MethodInfo* nextBytes =
+        mrt::ClassFindMethod(mrt::GetClass<mrt::corlib::Random>(), "NextBytes", 1, 1);
+    auto* bytes = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), 8);
+    mrt::CallVirtual<void>(nextBytes, generator, bytes);
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i)
+        value = (value << 8) | bytes->Items()[i];
+    return static_cast<int64_t>(value & ~(1ull << 63));
+}
+
 MRT_CLASS(MathfInternal, mrt::Object, kQuarnEngineImage, "QuarnEngine.Internal", "MathfInternal")
 {
     c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrAbstract | mrt::kTypeAttrSealed);
@@ -121,6 +133,7 @@ MRT_CLASS(Mathf, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Mathf")
     c.Method<&Mathf::Repeat>("Repeat");
     c.Method<&Mathf::InverseLerp>("InverseLerp");
     c.Method<&Mathf::DeltaAngle>("DeltaAngle");
+    c.Method<&Mathf::RandomNonNegativeLong>("RandomNonNegativeLong");
 }
 // Referenced by the registration of the internal calls, so that this class
 // is linked wherever the natives are.

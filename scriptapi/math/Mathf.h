@@ -1,7 +1,7 @@
 #pragma once
 // QuarnEngine.Mathf: single-precision math routines with the clamps,
 // tie-breaks and tolerances the game relies on. No member needs the engine.
-#include "platform/runtime/Mrt.h"
+#include "platform/runtime/MrtRandom.h"
 #include <cmath>
 #include <cstdint>
 
@@ -91,6 +91,11 @@ struct Mathf : mrt::Object
         const float d = Repeat(target - current, 360.0f);
         return d > 180.0f ? d - 360.0f : d;
     }
+
+    // A value in [0, 2^63 - 1]: eight bytes from the generator's NextBytes,
+    // read little-endian, top bit cleared. A null generator raises
+    // NullReferenceException.
+    static int64_t RandomNonNegativeLong(mrt::corlib::Random* generator);
 
     static double RoundHalfToEven(double x);
     // Double to 32-bit integer for the *ToInt members: out-of-range values

@@ -1,6 +1,7 @@
 #include "scriptapi/math/Matrix4x4.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/math/QuarnString.h"
 #include "scriptapi/frame/InternalCallSlot.h"
 #include "scriptapi/math/MathBindings.h"
 #include <cstring>
@@ -161,6 +162,22 @@ Matrix4x4 Matrix4x4::Perspective(float fov, float aspect, float zNear, float zFa
     return InternalCallFunction<Matrix4x4 (*)(float, float, float, float)>(slot)(fov, aspect, zNear, zFar);
 }
 
+// Row by row, tab-separated, one line per row.
+mrt::String* Matrix4x4::ToString() const
+{
+    return FormatValues("{0:F5}\t{1:F5}\t{2:F5}\t{3:F5}\n{4:F5}\t{5:F5}\t{6:F5}\t{7:F5}\n"
+                        "{8:F5}\t{9:F5}\t{10:F5}\t{11:F5}\n{12:F5}\t{13:F5}\t{14:F5}\t{15:F5}\n",
+                        m00, m01, m02, m03, m10, m11, m12, m13, m20, m21, m22, m23, m30, m31, m32, m33);
+}
+
+mrt::String* Matrix4x4::ToString(mrt::String* format) const
+{
+    auto t = [format](float v) { return FloatText(v, format); };
+    return FormatValues("{0}\t{1}\t{2}\t{3}\n{4}\t{5}\t{6}\t{7}\n{8}\t{9}\t{10}\t{11}\n{12}\t{13}\t{14}\t{15}\n",
+                        t(m00), t(m01), t(m02), t(m03), t(m10), t(m11), t(m12), t(m13), t(m20), t(m21), t(m22),
+                        t(m23), t(m30), t(m31), t(m32), t(m33));
+}
+
 MRT_VALUETYPE(Matrix4x4, kQuarnEngineImage, "QuarnEngine", "Matrix4x4")
 {
     static const char* const kNames[16] = {"m00", "m10", "m20", "m30", "m01", "m11", "m21", "m31",
@@ -205,6 +222,8 @@ MRT_VALUETYPE(Matrix4x4, kQuarnEngineImage, "QuarnEngine", "Matrix4x4")
     c.Method<&Matrix4x4::INTERNAL_CALL_Transpose>("INTERNAL_CALL_Transpose", kManagedPrivate);
     c.Method<&Matrix4x4::INTERNAL_CALL_Invert>("INTERNAL_CALL_Invert", kManagedPrivate);
     c.Method<&Matrix4x4::INTERNAL_CALL_TRS>("INTERNAL_CALL_TRS", kManagedPrivate);
+    c.Method<static_cast<mrt::String* (Matrix4x4::*)() const>(&Matrix4x4::ToString)>("ToString", kManagedOverride);
+    c.Method<static_cast<mrt::String* (Matrix4x4::*)(mrt::String*) const>(&Matrix4x4::ToString)>("ToString", kManagedPublicMethod);
 }
 // Referenced by the registration of the internal calls, so that this class
 // is linked wherever the natives are.

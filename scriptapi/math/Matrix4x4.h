@@ -24,6 +24,10 @@ struct Matrix4x4
 
     int32_t GetHashCode() const;
     bool Equals(mrt::Object* other) const;
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
+    // Each component first turned into text with the number format.
+    mrt::String* ToString(mrt::String* format) const;
     static Matrix4x4 Inverse(Matrix4x4 m) { return INTERNAL_CALL_Inverse(m); }
     Matrix4x4 get_inverse() const { return Inverse(*this); }
     static Matrix4x4 Transpose(Matrix4x4 m) { return INTERNAL_CALL_Transpose(m); }

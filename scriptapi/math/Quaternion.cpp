@@ -1,6 +1,7 @@
 #include "scriptapi/math/Quaternion.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/math/QuarnString.h"
 #include "scriptapi/frame/InternalCallSlot.h"
 #include "scriptapi/math/MathBindings.h"
 
@@ -61,6 +62,12 @@ Quaternion Quaternion::INTERNAL_CALL_Internal_FromEulerRad(Vector3& euler)
     return InternalCallFunction<Quaternion (*)(Vector3&)>(slot)(euler);
 }
 
+// The same text as Vector4's.
+mrt::String* Quaternion::ToString() const
+{
+    return FormatValues("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w);
+}
+
 MRT_VALUETYPE(Quaternion, kQuarnEngineImage, "QuarnEngine", "Quaternion")
 {
     c.Field("x", &Quaternion::x);
@@ -89,6 +96,7 @@ MRT_VALUETYPE(Quaternion, kQuarnEngineImage, "QuarnEngine", "Quaternion")
     c.Method<&Quaternion::INTERNAL_CALL_Lerp>("INTERNAL_CALL_Lerp", kManagedPrivate);
     c.Method<&Quaternion::INTERNAL_CALL_Internal_ToEulerRad>("INTERNAL_CALL_Internal_ToEulerRad", kManagedPrivate);
     c.Method<&Quaternion::INTERNAL_CALL_Internal_FromEulerRad>("INTERNAL_CALL_Internal_FromEulerRad", kManagedPrivate);
+    c.Method<static_cast<mrt::String* (Quaternion::*)() const>(&Quaternion::ToString)>("ToString", kManagedOverride);
 }
 // Referenced by the registration of the internal calls, so that this class
 // is linked wherever the natives are.

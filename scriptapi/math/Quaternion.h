@@ -44,6 +44,8 @@ struct Quaternion
         return FloatHash(x) ^ (FloatHash(y) << 2) ^ (FloatHash(z) >> 2) ^ (FloatHash(w) >> 1);
     }
     bool Equals(mrt::Object* other) const;
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
     // Hamilton product: b applies first, then a.
     static Quaternion op_Multiply(Quaternion a, Quaternion b)
     {

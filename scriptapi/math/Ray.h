@@ -12,6 +12,8 @@ struct Ray
 
     Vector3 get_origin() const { return m_Origin; }
     Vector3 get_direction() const { return m_Direction; }
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
 };
 
 static_assert(sizeof(Ray) == 24);

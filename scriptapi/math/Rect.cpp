@@ -1,6 +1,7 @@
 #include "scriptapi/math/Rect.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/math/QuarnString.h"
 
 namespace QuarnEngine
 {
@@ -11,6 +12,11 @@ bool Rect::Equals(mrt::Object* other) const
     const Rect& o = *static_cast<const Rect*>(mrt::Unbox(other));
     return FloatEquals(m_X, o.m_X) && FloatEquals(m_Y, o.m_Y) && FloatEquals(m_Width, o.m_Width) &&
            FloatEquals(m_Height, o.m_Height);
+}
+
+mrt::String* Rect::ToString() const
+{
+    return FormatValues("(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})", m_X, m_Y, m_Width, m_Height);
 }
 
 MRT_VALUETYPE(Rect, kQuarnEngineImage, "QuarnEngine", "Rect")
@@ -38,6 +44,7 @@ MRT_VALUETYPE(Rect, kQuarnEngineImage, "QuarnEngine", "Rect")
     c.Method<static_cast<bool (Rect::*)(Vector3) const>(&Rect::Contains)>("Contains");
     c.Method<&Rect::GetHashCode>("GetHashCode", kManagedOverride);
     c.Method<&Rect::Equals>("Equals", kManagedOverride);
+    c.Method<static_cast<mrt::String* (Rect::*)() const>(&Rect::ToString)>("ToString", kManagedOverride);
 }
 // Referenced by the registration of the internal calls, so that this class
 // is linked wherever the natives are.

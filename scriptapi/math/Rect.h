@@ -49,6 +49,8 @@ struct Rect
         return FloatHash(m_X) ^ (FloatHash(m_Width) << 2) ^ (FloatHash(m_Y) >> 2) ^ (FloatHash(m_Height) >> 1);
     }
     bool Equals(mrt::Object* other) const;
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
 };
 
 static_assert(sizeof(Rect) == 16 && sizeof(Rect) == sizeof(Rectf));

@@ -1,5 +1,6 @@
 #pragma once
 // QuarnEngine.Resolution: a display mode's width, height and refresh rate.
+#include "platform/runtime/Mrt.h"
 #include <cstdint>
 
 namespace QuarnEngine
@@ -16,6 +17,8 @@ struct Resolution
     void set_height(int32_t value) { m_Height = value; }
     int32_t get_refreshRate() const { return m_RefreshRate; }
     void set_refreshRate(int32_t value) { m_RefreshRate = value; }
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
 };
 
 static_assert(sizeof(Resolution) == 12);

@@ -1,6 +1,7 @@
 #include "scriptapi/math/Vector2.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/math/QuarnString.h"
 #include "scriptapi/math/Vector3.h"
 
 namespace QuarnEngine
@@ -15,6 +16,8 @@ bool Vector2::Equals(mrt::Object* other) const
 
 Vector2 Vector2::op_Implicit(Vector3 v) { return Vector2(v.x, v.y); }
 Vector3 Vector2::op_Implicit(Vector2 v) { return Vector3(v.x, v.y, 0.0f); }
+
+mrt::String* Vector2::ToString() const { return FormatValues("({0:F1}, {1:F1})", x, y); }
 
 MRT_VALUETYPE(Vector2, kQuarnEngineImage, "QuarnEngine", "Vector2")
 {
@@ -39,6 +42,7 @@ MRT_VALUETYPE(Vector2, kQuarnEngineImage, "QuarnEngine", "Vector2")
     c.Method<&Vector2::op_Equality>("op_Equality", kManagedSpecial);
     c.Method<static_cast<Vector2 (*)(Vector3)>(&Vector2::op_Implicit)>("op_Implicit", kManagedSpecial);
     c.Method<static_cast<Vector3 (*)(Vector2)>(&Vector2::op_Implicit)>("op_Implicit", kManagedSpecial);
+    c.Method<static_cast<mrt::String* (Vector2::*)() const>(&Vector2::ToString)>("ToString", kManagedOverride);
 }
 // Referenced by the registration of the internal calls, so that this class
 // is linked wherever the natives are.

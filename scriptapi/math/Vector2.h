@@ -38,6 +38,8 @@ struct Vector2
     }
     int32_t GetHashCode() const { return FloatHash(x) ^ (FloatHash(y) << 2); }
     bool Equals(mrt::Object* other) const;
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
     float get_magnitude() const { return std::sqrt(x * x + y * y); }
     float get_sqrMagnitude() const { return x * x + y * y; }
     static float SqrMagnitude(Vector2 a) { return a.x * a.x + a.y * a.y; }

@@ -1,6 +1,7 @@
 #include "scriptapi/math/Vector3.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/math/QuarnString.h"
 #include "scriptapi/frame/InternalCallSlot.h"
 #include "scriptapi/math/MathBindings.h"
 
@@ -34,6 +35,13 @@ Vector3 Vector3::INTERNAL_CALL_Slerp(Vector3& a, Vector3& b, float t)
 {
     static InternalCallSlot slot(kIcallVector3Slerp);
     return InternalCallFunction<Vector3 (*)(Vector3&, Vector3&, float)>(slot)(a, b, t);
+}
+
+mrt::String* Vector3::ToString() const { return FormatValues("({0:F1}, {1:F1}, {2:F1})", x, y, z); }
+
+mrt::String* Vector3::ToString(mrt::String* format) const
+{
+    return FormatValues("({0}, {1}, {2})", FloatText(x, format), FloatText(y, format), FloatText(z, format));
 }
 
 MRT_VALUETYPE(Vector3, kQuarnEngineImage, "QuarnEngine", "Vector3")
@@ -77,6 +85,8 @@ MRT_VALUETYPE(Vector3, kQuarnEngineImage, "QuarnEngine", "Vector3")
     c.Method<&Vector3::op_Division>("op_Division", kManagedSpecial);
     c.Method<&Vector3::op_Equality>("op_Equality", kManagedSpecial);
     c.Method<&Vector3::op_Inequality>("op_Inequality", kManagedSpecial);
+    c.Method<static_cast<mrt::String* (Vector3::*)() const>(&Vector3::ToString)>("ToString", kManagedOverride);
+    c.Method<static_cast<mrt::String* (Vector3::*)(mrt::String*) const>(&Vector3::ToString)>("ToString", kManagedPublicMethod);
 }
 // Referenced by the registration of the internal calls, so that this class
 // is linked wherever the natives are.

@@ -35,6 +35,10 @@ struct Vector3
     }
     int32_t GetHashCode() const { return FloatHash(x) ^ (FloatHash(y) << 2) ^ (FloatHash(z) >> 2); }
     bool Equals(mrt::Object* other) const;
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
+    // Each component first turned into text with the number format.
+    mrt::String* ToString(mrt::String* format) const;
     static Vector3 Normalize(Vector3 v)
     {
         const float m = Magnitude(v);

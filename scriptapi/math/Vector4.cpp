@@ -1,6 +1,7 @@
 #include "scriptapi/math/Vector4.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/math/QuarnString.h"
 
 namespace QuarnEngine
 {
@@ -9,6 +10,11 @@ bool Vector4::Equals(mrt::Object* other) const
     if (mrt::IsInstance(other, mrt::GetClass<Vector4>()) == nullptr)
         return false;
     return EqualsValue(*static_cast<const Vector4*>(mrt::Unbox(other)));
+}
+
+mrt::String* Vector4::ToString() const
+{
+    return FormatValues("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w);
 }
 
 MRT_VALUETYPE(Vector4, kQuarnEngineImage, "QuarnEngine", "Vector4")
@@ -24,6 +30,7 @@ MRT_VALUETYPE(Vector4, kQuarnEngineImage, "QuarnEngine", "Vector4")
     c.Method<&Vector4::SqrMagnitude>("SqrMagnitude");
     c.Method<&Vector4::op_Subtraction>("op_Subtraction", kManagedSpecial);
     c.Method<&Vector4::op_Equality>("op_Equality", kManagedSpecial);
+    c.Method<static_cast<mrt::String* (Vector4::*)() const>(&Vector4::ToString)>("ToString", kManagedOverride);
 }
 // Referenced by the registration of the internal calls, so that this class
 // is linked wherever the natives are.

@@ -21,6 +21,8 @@ struct Vector4
         return FloatHash(x) ^ (FloatHash(y) << 2) ^ (FloatHash(z) >> 2) ^ (FloatHash(w) >> 1);
     }
     bool Equals(mrt::Object* other) const;
+    // The components through QuarnString::Format with the type's fixed format text.
+    mrt::String* ToString() const;
     // Component-wise float equality (NaN equals NaN), the comparison of Equals.
     bool EqualsValue(const Vector4& o) const
     {

@@ -1,0 +1,49 @@
+#include "scriptapi/camera/CameraBindings.h"
+#include "platform/runtime/MrtAction.h"
+#include "scriptapi/EngineImage.h"
+
+namespace QuarnEngine
+{
+CameraStatics* GetCameraStatics() { return mrt::StaticFields<CameraStatics>(mrt::GetClass<Camera>()); }
+
+void CameraCallback::Invoke(Camera* cam)
+{
+    void* args[] = {cam};
+    mrt::InvokeDelegate(this, args);
+}
+
+namespace
+{
+void Fire(CameraCallback* callback, Camera* cam)
+{
+    if (callback != nullptr)
+        callback->Invoke(cam);
+}
+} // namespace
+
+void Camera::FireOnPreCull(Camera* cam) { Fire(GetCameraStatics()->onPreCull, cam); }
+void Camera::FireOnPreRender(Camera* cam) { Fire(GetCameraStatics()->onPreRender, cam); }
+void Camera::FireOnPostRender(Camera* cam) { Fire(GetCameraStatics()->onPostRender, cam); }
+
+MRT_CLASS(Camera, Behaviour, kQuarnEngineImage, "QuarnEngine", "Camera")
+{
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
+    c.StaticField("onPreCull", &CameraStatics::onPreCull);
+    c.StaticField("onPreRender", &CameraStatics::onPreRender);
+    c.StaticField("onPostRender", &CameraStatics::onPostRender);
+    c.Method<&Camera::FireOnPreCull>("FireOnPreCull", mrt::kMethodPrivate | mrt::kMethodHideBySig);
+    c.Method<&Camera::FireOnPreRender>("FireOnPreRender", mrt::kMethodPrivate | mrt::kMethodHideBySig);
+    c.Method<&Camera::FireOnPostRender>("FireOnPostRender", mrt::kMethodPrivate | mrt::kMethodHideBySig);
+}
+
+MRT_CLASS(CameraCallback, mrt::MulticastDelegate, kQuarnEngineImage, "QuarnEngine", "Camera/CameraCallback")
+{
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
+    c.Method<&CameraCallback::Invoke>("Invoke", mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot |
+                                                    mrt::kMethodHideBySig);
+}
+
+// Referenced by the registration of the internal calls, so that these
+// classes are linked wherever the natives are.
+void LinkCameraClass() {}
+} // namespace QuarnEngine
