@@ -11,7 +11,7 @@ void RegisterAllInternalCalls()
 {
     QuarnEngine::LinkEngineClasses();
     QuarnEngine::LinkValueHolderAttribute();
-    QuarnEngine::LinkCameraClass();
+    RegisterCameraInternalCalls();
     QuarnEngine::LinkFontClass();
     RegisterMathInternalCalls();
     RegisterCoreInternalCalls();

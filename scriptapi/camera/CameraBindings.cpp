@@ -1,6 +1,8 @@
 #include "scriptapi/camera/CameraBindings.h"
 #include "platform/runtime/MrtAction.h"
 #include "scriptapi/EngineImage.h"
+#include "scene/Behaviour.h"
+#include "scene/GameObject.h"
 
 namespace QuarnEngine
 {
@@ -25,6 +27,8 @@ void Camera::FireOnPreCull(Camera* cam) { Fire(GetCameraStatics()->onPreCull, ca
 void Camera::FireOnPreRender(Camera* cam) { Fire(GetCameraStatics()->onPreRender, cam); }
 void Camera::FireOnPostRender(Camera* cam) { Fire(GetCameraStatics()->onPostRender, cam); }
 
+Camera* Camera::get_main() { return QUARN_ICALL(Camera_get_main)(); }
+
 MRT_CLASS(Camera, Behaviour, kQuarnEngineImage, "QuarnEngine", "Camera")
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
@@ -34,6 +38,8 @@ MRT_CLASS(Camera, Behaviour, kQuarnEngineImage, "QuarnEngine", "Camera")
     c.Method<&Camera::FireOnPreCull>("FireOnPreCull", mrt::kMethodPrivate | mrt::kMethodHideBySig);
     c.Method<&Camera::FireOnPreRender>("FireOnPreRender", mrt::kMethodPrivate | mrt::kMethodHideBySig);
     c.Method<&Camera::FireOnPostRender>("FireOnPostRender", mrt::kMethodPrivate | mrt::kMethodHideBySig);
+    c.Method<&Camera::get_main>("get_main", mrt::kMethodPublic | mrt::kMethodStatic | mrt::kMethodHideBySig |
+                                                mrt::kMethodSpecialName);
 }
 
 MRT_CLASS(CameraCallback, mrt::MulticastDelegate, kQuarnEngineImage, "QuarnEngine", "Camera/CameraCallback")
@@ -47,3 +53,14 @@ MRT_CLASS(CameraCallback, mrt::MulticastDelegate, kQuarnEngineImage, "QuarnEngin
 // classes are linked wherever the natives are.
 void LinkCameraClass() {}
 } // namespace QuarnEngine
+
+namespace icall
+{
+QuarnEngine::Camera* Camera_get_main() { return WrapperOf<QuarnEngine::Camera>(Quarn::FindMainCamera()); }
+} // namespace icall
+
+void RegisterCameraInternalCalls()
+{
+    QuarnEngine::LinkCameraClass();
+    QUARN_CAMERA_INTERNAL_CALLS(QUARN_ICALL_REGISTER)
+}

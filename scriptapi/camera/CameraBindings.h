@@ -3,6 +3,10 @@
 // methods the engine calls by name around each camera's rendering
 // ("FireOnPreCull", "FireOnPreRender", "FireOnPostRender").
 #include "scriptapi/engine/EngineClasses.h"
+#include "scriptapi/frame/BindingFrame.h"
+
+// The internal calls of the camera API built so far: native, full managed name.
+#define QUARN_CAMERA_INTERNAL_CALLS(X) X(Camera_get_main, "QuarnEngine.Camera::get_main()")
 
 namespace QuarnEngine
 {
@@ -15,6 +19,10 @@ struct Camera : Behaviour
     static void FireOnPreCull(Camera* cam);
     static void FireOnPreRender(Camera* cam);
     static void FireOnPostRender(Camera* cam);
+
+    // The enabled camera of the first active game object tagged "MainCamera";
+    // null when there is none.
+    static Camera* get_main();
 };
 
 // Camera.CameraCallback: a multicast delegate taking one Camera.
@@ -37,3 +45,11 @@ CameraStatics* GetCameraStatics();
 // Links this file into programs that register the internal calls.
 void LinkCameraClass();
 } // namespace QuarnEngine
+
+namespace icall
+{
+QuarnEngine::Camera* Camera_get_main();
+}
+QUARN_CAMERA_INTERNAL_CALLS(QUARN_ICALL_DECLARE_SLOT)
+
+void RegisterCameraInternalCalls();

@@ -5,6 +5,7 @@
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/core/CoreBindings.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
@@ -213,6 +214,25 @@ TEST_F(ObjectApiTest, CreationNamesAndComponentLookups)
     const int rootID = root->GetInstanceID();
     DestroyObjectWithChecks(FindObjectInInstanceIDMap(rootID), false);
     DestroyObjectWithChecks(UnwrapOrNull<::Object>(unnamed), false);
+}
+
+TEST_F(ObjectApiTest, MainCameraIsTheEnabledCameraOfTheFirstObjectTaggedMainCamera)
+{
+    EXPECT_EQ(QE::Camera::get_main(), nullptr);
+    GameObject* player = GameObject::New(Str("player"));
+    GameObject* view = GameObject::New(Str("view"));
+    QE::Camera* playerCamera = player->AddComponent<QE::Camera>();
+    QE::Camera* viewCamera = view->AddComponent<QE::Camera>();
+    ASSERT_NE(viewCamera, nullptr);
+    EXPECT_EQ(QE::Camera::get_main(), nullptr);
+
+    // Only the "MainCamera" tag (5) counts, and only an enabled camera.
+    UnwrapSelfOrRaise<Quarn::GameObject>(player)->SetTag(6);
+    UnwrapSelfOrRaise<Quarn::GameObject>(view)->SetTag(5);
+    EXPECT_EQ(QE::Camera::get_main(), viewCamera);
+    viewCamera->set_enabled(false);
+    EXPECT_EQ(QE::Camera::get_main(), nullptr);
+    (void)playerCamera;
 }
 
 TEST_F(ObjectApiTest, DestroyDeactivatesNowAndDestroysAtTheDelayedCallStep)
