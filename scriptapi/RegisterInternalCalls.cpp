@@ -1,4 +1,8 @@
 #include "scriptapi/RegisterInternalCalls.h"
+#include "scriptapi/app/Debug.h"
+#include "scriptapi/app/Profiler.h"
+#include "scriptapi/app/StackTraceUtility.h"
+#include "scriptapi/app/UnhandledExceptionHandler.h"
 #include "scriptapi/core/CoreBindings.h"
 #include "scriptapi/core/MonoBehaviourBindings.h"
 #include "scriptapi/core/ValueHolderAttribute.h"
@@ -12,4 +16,8 @@ void RegisterAllInternalCalls()
     RegisterMathInternalCalls();
     RegisterCoreInternalCalls();
     RegisterMonoBehaviourInternalCalls();
+    QuarnEngine::LinkStackTraceUtility();
+    RegisterDebugInternalCalls();
+    RegisterProfilerInternalCalls();
+    RegisterUnhandledExceptionInternalCalls();
 }

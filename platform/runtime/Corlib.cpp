@@ -1,6 +1,7 @@
 // Registration of the core class library's classes.
 #include "platform/runtime/MrtCorlib.h"
 #include "platform/runtime/MrtCoroutine.h"
+#include "platform/runtime/MrtStackTrace.h"
 
 namespace mrt
 {
@@ -35,10 +36,17 @@ MRT_VALUETYPE(float, kCorlibImage, "System", "Single") {}
 MRT_VALUETYPE(double, kCorlibImage, "System", "Double") {}
 MRT_VALUETYPE(void*, kCorlibImage, "System", "IntPtr") {}
 
+// A string's text is the string itself.
+struct StringText : String
+{
+    String* ToString() { return this; }
+};
+
 MRT_CLASS(String, Object, kCorlibImage, "System", "String")
 {
     c.TypeFlags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable);
     c.Field("m_stringLength", &String::length, kFieldPrivate);
+    c.Method<&StringText::ToString>("ToString", kMethodPublic | kMethodVirtual | kMethodHideBySig);
 }
 
 MRT_CLASS(Array, Object, kCorlibImage, "System", "Array")
@@ -119,6 +127,7 @@ MRT_CLASS(Exception, Object, kCorlibImage, "System", "Exception")
     c.Field("_innerException", &Exception::innerException, kFieldPrivate);
     c.Field("_stackTraceString", &Exception::stackTrace, kFieldPrivate);
     c.Field("_HResult", &Exception::hresult, kFieldPrivate);
+    c.Method<&ExceptionText::ToString>("ToString", kMethodPublic | kMethodVirtual | kMethodHideBySig);
 }
 
 #define MRT_CORLIB_EXCEPTION(T, Parent, ns, name) \
