@@ -1,5 +1,9 @@
 #include "scriptapi/RegisterInternalCalls.h"
 #include "scriptapi/camera/CameraBindings.h"
+#include "scriptapi/app/Debug.h"
+#include "scriptapi/app/Profiler.h"
+#include "scriptapi/app/StackTraceUtility.h"
+#include "scriptapi/app/UnhandledExceptionHandler.h"
 #include "scriptapi/core/CoreBindings.h"
 #include "scriptapi/core/MonoBehaviourBindings.h"
 #include "scriptapi/core/ValueHolderAttribute.h"
@@ -16,4 +20,8 @@ void RegisterAllInternalCalls()
     RegisterMathInternalCalls();
     RegisterCoreInternalCalls();
     RegisterMonoBehaviourInternalCalls();
+    QuarnEngine::LinkStackTraceUtility();
+    RegisterDebugInternalCalls();
+    RegisterProfilerInternalCalls();
+    RegisterUnhandledExceptionInternalCalls();
 }

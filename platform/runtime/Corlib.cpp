@@ -4,6 +4,7 @@
 #include "platform/runtime/MrtAction.h"
 #include "platform/runtime/MrtFormat.h"
 #include "platform/runtime/MrtRandom.h"
+#include "platform/runtime/MrtStackTrace.h"
 
 namespace mrt
 {
@@ -49,6 +50,12 @@ MRT_VALUETYPE(float, kCorlibImage, "System", "Single") { MRT_NUMBER_TEXT(float) 
 MRT_VALUETYPE(double, kCorlibImage, "System", "Double") { MRT_NUMBER_TEXT(double) }
 MRT_VALUETYPE(void*, kCorlibImage, "System", "IntPtr") {}
 
+// A string's text is the string itself.
+struct StringText : String
+{
+    String* ToString() { return this; }
+};
+
 MRT_CLASS(String, Object, kCorlibImage, "System", "String")
 {
     c.TypeFlags(kTypeAttrPublic | kTypeAttrSealed | kTypeAttrSerializable);
@@ -57,6 +64,7 @@ MRT_CLASS(String, Object, kCorlibImage, "System", "String")
     c.Method<&StringFormat2>("Format", kPublic);
     c.Method<&StringFormat3>("Format", kPublic);
     c.Method<&StringFormat>("Format", kPublic);
+    c.Method<&StringText::ToString>("ToString", kMethodPublic | kMethodVirtual | kMethodHideBySig);
 }
 
 MRT_CLASS(corlib::Random, Object, kCorlibImage, "System", "Random")
@@ -154,6 +162,7 @@ MRT_CLASS(Exception, Object, kCorlibImage, "System", "Exception")
     c.Field("_innerException", &Exception::innerException, kFieldPrivate);
     c.Field("_stackTraceString", &Exception::stackTrace, kFieldPrivate);
     c.Field("_HResult", &Exception::hresult, kFieldPrivate);
+    c.Method<&ExceptionText::ToString>("ToString", kMethodPublic | kMethodVirtual | kMethodHideBySig);
 }
 
 #define MRT_CORLIB_EXCEPTION(T, Parent, ns, name) \

@@ -1,6 +1,7 @@
 // Invocation through invokers, managed exceptions and the domain's
 // unhandled-exception event.
 #include "platform/runtime/MrtInternal.h"
+#include "platform/runtime/MrtStackTrace.h"
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,7 @@ void Raise(Exception* exception)
         Class* k = GetClass<corlib::NullReferenceException>();
         exception = reinterpret_cast<Exception*>(detail::AllocateInstance(k));
     }
+    detail::RecordStackTrace(exception);
     throw ManagedException(exception);
 }
 
@@ -107,6 +109,7 @@ Object* Invoke(const MethodInfo* method, void* obj, void** args, Exception** exc
             if ((method->klass->bitflags & (kClassBitValueType | kClassBitEnum)) == kClassBitValueType)
                 obj = static_cast<char*>(obj) + 16;
         }
+        FrameScope frame(method);
         return method->invoker(method, obj, args);
     }
     catch (const ManagedException& e)

@@ -48,5 +48,10 @@ String* AllocateString(int32_t length);
 
 const char* MethodFullName(const MethodInfo* method, std::string& storage);
 bool SameSignature(const MethodInfo* a, const MethodInfo* b);
+
+// A string made without the attachment check (exception texts).
+String* StringForException(const std::string& utf8);
+// Writes the calling thread's frames into an exception without a stack trace.
+void RecordStackTrace(Exception* exception);
 } // namespace detail
 } // namespace mrt

@@ -1,6 +1,7 @@
 #include "scriptapi/engine/EngineClasses.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/app/QuarnException.h"
 #include "scriptapi/frame/InternalCallSlot.h"
 
 namespace QuarnEngine
@@ -21,7 +22,12 @@ MRT_CLASS(Object, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Object")
     c.Method<&Object::op_Inequality>("op_Inequality", kManagedSpecial);
     c.Method<&Object::op_Implicit>("op_Implicit", kManagedSpecial);
 }
-MRT_CLASS(QuarnException, mrt::Exception, kQuarnEngineImage, "QuarnEngine", "QuarnException") {}
+MRT_CLASS(QuarnException, mrt::Exception, kQuarnEngineImage, "QuarnEngine", "QuarnException")
+{
+    c.Method<&QuarnExceptionConstructors::Constructor>(".ctor", kManagedSpecial);
+    c.Method<&QuarnExceptionConstructors::ConstructorWithMessage>(".ctor", kManagedSpecial);
+    c.Method<&QuarnExceptionConstructors::ConstructorWithInner>(".ctor", kManagedSpecial);
+}
 MRT_CLASS(Component, Object, kQuarnEngineImage, "QuarnEngine", "Component") {}
 MRT_CLASS(Behaviour, Component, kQuarnEngineImage, "QuarnEngine", "Behaviour")
 {

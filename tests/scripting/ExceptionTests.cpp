@@ -3,6 +3,8 @@
 #include "core/log/LogOutput.h"
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingInvocation.h"
+#include "platform/runtime/MrtStackTrace.h"
+#include "scripting/MonoManager.h"
 
 using namespace stt;
 
@@ -26,12 +28,12 @@ ScriptingExceptionPtr Raised(F f)
 }
 } // namespace
 
-TEST_F(Exceptions, ScriptExceptionIsLoggedOnceReportedAndTheCallReturnsNull)
+TEST_F(Exceptions, ScriptExceptionIsLoggedReportedToTheCatcherAndEndsTheMainThread)
 {
     ScriptingInvocation invocation(ScriptingFindClass("", "Game", "Script"), "ThrowArgument");
     ASSERT_TRUE(invocation.method);
     invocation.contextInstanceID = 1234;
-    const int reportsBefore = g_UnhandledReports;
+    const int requestsBefore = g_TerminateRequests;
     testing::internal::CaptureStdout();
     ScriptingExceptionPtr exception = nullptr;
     EXPECT_EQ(invocation.Invoke(&exception), nullptr);
@@ -39,17 +41,20 @@ TEST_F(Exceptions, ScriptExceptionIsLoggedOnceReportedAndTheCallReturnsNull)
 
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(invocation.lastException, exception);
-    ASSERT_EQ(g_Log.size(), 1u);
+    // The invocation's own entry, then the catcher's error entry.
+    ASSERT_GE(g_Log.size(), 2u);
     EXPECT_EQ(g_Log[0].message, "ArgumentException: bad value");
     EXPECT_EQ(g_Log[0].type, LogType_Exception); // mode 0x20104
-    EXPECT_EQ(g_Log[0].stackTrace, "post:at Game.Script.Run ()");
-    EXPECT_EQ(console,
-              "ArgumentException: bad value\nat Game.Script.Run () \n(Filename: currently not available on aotrun Line: -1)\n\n");
-    // The runtime's unhandled-exception event received it, and the caller goes on.
-    EXPECT_EQ(g_UnhandledReports, reportsBefore + 1);
-    EXPECT_EQ(g_LastUnhandled, exception);
-    EXPECT_FALSE(invocation.InvokeReturningBool());
-    EXPECT_EQ(g_Log.size(), 2u);
+    EXPECT_EQ(g_Log[0].stackTrace, "Game.Script.ThrowArgument()\n");
+    EXPECT_EQ(console.rfind("ArgumentException: bad value\n  at Game.Script.ThrowArgument()\n \n"
+                            "(Filename: currently not available on aotrun Line: -1)\n\n",
+                            0),
+              0u)
+        << console;
+    EXPECT_EQ(g_Log[1].message, "Unhandled Exception: System.ArgumentException: bad value\n  at Game.Script.ThrowArgument()");
+    EXPECT_EQ(g_Log[1].type, LogType_Error);
+    // On the main thread the catcher asks to end the process.
+    EXPECT_EQ(g_TerminateRequests, requestsBefore + 1);
 }
 
 TEST_F(Exceptions, InvocationWithoutLoggingKeepsTheException)
@@ -60,24 +65,27 @@ TEST_F(Exceptions, InvocationWithoutLoggingKeepsTheException)
     EXPECT_EQ(invocation.Invoke(&exception), nullptr);
     EXPECT_NE(exception, nullptr);
     EXPECT_EQ(invocation.lastException, exception);
-    EXPECT_TRUE(g_Log.empty());
+    // Only the catcher's entry.
+    ASSERT_EQ(g_Log.size(), 1u);
+    EXPECT_EQ(g_Log[0].message.rfind("Unhandled Exception: System.ArgumentException: bad value", 0), 0u);
 }
 
 TEST_F(Exceptions, LogScriptingExceptionAddsThePrefixAndHandlesFailedExtraction)
 {
     ScriptingExceptionPtr e = Raised([] { RaiseArgumentException("%s %d", "count", 3); });
     ASSERT_NE(e, nullptr);
+    testing::internal::CaptureStdout();
     LogScriptingException(e, 7, "In OnGUI: ");
     ASSERT_EQ(g_Log.size(), 1u);
     EXPECT_EQ(g_Log[0].message, "In OnGUI: ArgumentException: count 3");
 
-    // The extraction helper itself throws: an error entry, then an entry with an empty message.
+    // Not an exception: the extraction raises, an error entry, then an entry with an empty message.
     g_Log.clear();
-    ScriptingExceptionPtr unextractable = Raised([] { RaiseNullReferenceException("unextractable"); });
-    LogScriptingException(unextractable, 0, "");
+    LogScriptingException(reinterpret_cast<ScriptingExceptionPtr>(mrt::StringNew("text")), 0, "");
+    testing::internal::GetCapturedStdout();
     ASSERT_EQ(g_Log.size(), 2u);
     EXPECT_EQ(g_Log[0].message,
-              "Couldn't extract exception string from exception (another exception of class 'InvalidOperationException' "
+              "Couldn't extract exception string from exception (another exception of class 'ArgumentException' "
               "was thrown while processing the stack trace)");
     EXPECT_EQ(g_Log[0].type, LogType_Error);
     EXPECT_EQ(g_Log[1].message, "");
@@ -85,46 +93,42 @@ TEST_F(Exceptions, LogScriptingExceptionAddsThePrefixAndHandlesFailedExtraction)
 
     ScriptingExceptionInfo info;
     ScriptingExtractExceptionInfo(e, info);
-    EXPECT_EQ(info.rawStackTrace, "at Game.Script.Run ()");
-    EXPECT_EQ(info.stackTrace, "post:at Game.Script.Run ()");
+    EXPECT_EQ(info.message, "ArgumentException: count 3");
+    EXPECT_EQ(info.rawStackTrace, "\n"); // raised outside managed code: no frames
+    EXPECT_EQ(info.stackTrace, "");
     EXPECT_EQ(info.errorNumber, 0);
     EXPECT_EQ(info.file, "currently not available on aotrun");
     EXPECT_EQ(info.line, -1);
 }
 
-TEST_F(Exceptions, ProjectFolderIsSetOncePerProcessEvenWhenItThrows)
+TEST_F(Exceptions, ProjectFolderIsSetOncePerProcess)
 {
-    const bool firstUse = g_ProjectFolderCalls == 0; // ctest runs each test in its own process
-    g_ProjectFolderThrows = true;
-    std::string out = "unchanged";
-    ScriptingPostprocessStackTrace("trace", out);
-    ScriptingPostprocessStackTrace("again", out);
-    std::thread([&] {
-        std::string other;
-        ScriptingPostprocessStackTrace("elsewhere", other);
-    }).join();
-    EXPECT_EQ(g_ProjectFolderCalls, 1);
-    EXPECT_EQ(out, "post:again");
-    // Its exception was logged once.
-    int entries = 0;
-    for (const LogEntry& entry : g_Log)
-        entries += entry.message == "ArgumentException: project folder";
-    EXPECT_EQ(entries, firstUse ? 1 : 0);
-    g_ProjectFolderThrows = false;
+    std::string out;
+    ScriptingPostprocessStackTrace("at Game.A.B() in: AOTRUNTOBEIMPLEMENTED/src/a.cpp:3", out);
+    EXPECT_EQ(out, "Game.A.B() (at /src/a.cpp:3)\n");
+    // A folder stored later stays: the hand-over is not repeated.
+    MonoManager* manager = GetMonoManager();
+    void* args[1] = {mrt::StringNew("/other")};
+    ScriptingExceptionPtr exception = nullptr;
+    mrt::Invoke(manager->GetCommonClasses().setProjectFolder.method, nullptr, args, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ScriptingPostprocessStackTrace("at Game.A.B() in: /other/b.cpp:4", out);
+    EXPECT_EQ(out, "Game.A.B() (at /b.cpp:4)\n");
 }
 
 TEST_F(Exceptions, LogMessagesGetTheScriptStackTraceOnTheMainThreadOnly)
 {
     SetLogPreprocessCallback(&ExtractStackTraceForLog);
-    g_ScriptStackTrace = "at Game.Player.Update ()";
+    const mrt::MethodInfo* update = mrt::ClassFindMethod(mrt::GetClass<Script>(), "ReturnsNothing", 0, 0);
+    mrt::FrameScope frame(update, "Player.cpp", 7);
     struct Case
     {
         int mode;
         const char* expected;
     };
     const Case cases[] = {
-        {LogModeError, "post:at Game.Player.Update ()\n[ line 12]"},
-        {LogModeFromScript | LogModeScriptLog, "post:at Game.Player.Update ()"},
+        {LogModeError, "Game.Script:ReturnsNothing() (at Player.cpp:7)\n[ line 12]\n"},
+        {LogModeFromScript | LogModeScriptLog, "Game.Script:ReturnsNothing() (at Player.cpp:7)\n"},
         {LogModeError | LogModeNoStackTrace, ""},
     };
     for (const Case& c : cases)
@@ -143,14 +147,6 @@ TEST_F(Exceptions, LogMessagesGetTheScriptStackTraceOnTheMainThreadOnly)
         testing::internal::GetCapturedStdout();
     }).join();
     ASSERT_EQ(g_Log.size(), 1u);
-    EXPECT_EQ(g_Log[0].stackTrace, "");
-
-    // An empty script trace adds nothing.
-    g_ScriptStackTrace.clear();
-    g_Log.clear();
-    testing::internal::CaptureStdout();
-    LogOutput("quiet", 0, "", 1, LogModeError, 0, 0);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(g_Log[0].stackTrace, "");
     CleanupScriptingRuntime();
     EXPECT_EQ(GetLogPreprocessCallback(), nullptr);

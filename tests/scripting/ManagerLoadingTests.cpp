@@ -182,8 +182,8 @@ TEST_F(ManagerLoading, RunOnLoadSkipsBadEntriesWithWarningsAndKeepsGoing)
     {
         if (entry.type == LogType_Warning)
             warnings.push_back(entry.message);
-        else if (entry.message.find("boot failed") != std::string::npos)
-            ++exceptions;
+        else if (entry.type == LogType_Exception && entry.message.find("boot failed") != std::string::npos)
+            ++exceptions; // the catcher of unhandled exceptions adds error entries of its own
     }
     EXPECT_EQ(exceptions, 1);
     EXPECT_EQ(warnings, (std::vector<std::string>{

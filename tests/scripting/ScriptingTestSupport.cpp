@@ -8,65 +8,23 @@
 #include "shell/player/RegisterAllClasses.h"
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingObjectWrapper.h"
+#include "scriptapi/app/UnhandledExceptionHandler.h"
 #include <cstdlib>
 #include <map>
 #include <unistd.h>
 
 namespace stt
 {
-int g_ProjectFolderCalls = 0;
-bool g_ProjectFolderThrows = false;
-std::string g_ScriptStackTrace;
-int g_UnhandledReports = 0;
+int g_TerminateRequests = 0;
 mrt::Object* g_ReceivedObject = nullptr;
-mrt::Exception* g_LastUnhandled = nullptr;
 std::vector<LogEntry> g_Log;
 
 namespace
 {
-struct StackTraceUtility : mrt::Object
-{
-    static void ExtractStringFromExceptionInternal(mrt::Object* exception, mrt::String*& message, mrt::String*& stackTrace)
-    {
-        mrt::Exception* e = static_cast<mrt::Exception*>(exception);
-        if (Utf8(e->message) == "unextractable")
-            mrt::RaiseFromName(mrt::GetCorlib(), "System", "InvalidOperationException", "no");
-        std::string text = std::string(e->klass->name) + ": " + Utf8(e->message);
-        message = mrt::StringNew(text.c_str());
-        stackTrace = mrt::StringNew("at Game.Script.Run ()");
-    }
-    static mrt::String* PostprocessStacktrace(mrt::String* trace, bool)
-    {
-        return mrt::StringNew(("post:" + Utf8(trace)).c_str());
-    }
-    static void SetProjectFolder(mrt::String* folder)
-    {
-        ++g_ProjectFolderCalls;
-        EXPECT_EQ(Utf8(folder), "AOTRUNTOBEIMPLEMENTED");
-        if (g_ProjectFolderThrows)
-            mrt::RaiseFromName(mrt::GetCorlib(), "System", "ArgumentException", "project folder");
-    }
-    static mrt::String* ExtractStackTrace() { return mrt::StringNew(g_ScriptStackTrace.c_str()); }
-};
-
-struct UnhandledExceptionHandler : mrt::Object
-{
-    static void HandleUnhandledException(mrt::Object*, mrt::corlib::UnhandledExceptionEventArgs* args)
-    {
-        ++g_UnhandledReports;
-        g_LastUnhandled = static_cast<mrt::Exception*>(args->exception);
-    }
-    static void RegisterUECatcher()
-    {
-        const mrt::MethodInfo* handler =
-            mrt::ClassFindMethod(mrt::GetClass<UnhandledExceptionHandler>(), "HandleUnhandledException", 2, 0);
-        mrt::DomainAddUnhandledExceptionHandler(
-            mrt::DelegateNew(mrt::GetClass<mrt::corlib::UnhandledExceptionEventHandler>(), nullptr, handler));
-    }
-};
-
 struct GameList : mrt::Object {};
 struct OtherNamespace : mrt::Object {};
+
+void CountTerminateRequest() { ++g_TerminateRequests; }
 
 void CaptureLog(const char* message, const char* stackTrace, LogType type)
 {
@@ -90,20 +48,6 @@ void Script::Constructor()
     value = 5;
 }
 
-
-MRT_CLASS(StackTraceUtility, mrt::Object, "QuarnEngine.dll", "QuarnEngine", "StackTraceUtility")
-{
-    c.Method<&StackTraceUtility::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal");
-    c.Method<&StackTraceUtility::PostprocessStacktrace>("PostprocessStacktrace");
-    c.Method<&StackTraceUtility::SetProjectFolder>("SetProjectFolder");
-    c.Method<&StackTraceUtility::ExtractStackTrace>("ExtractStackTrace");
-}
-
-MRT_CLASS(UnhandledExceptionHandler, mrt::Object, "QuarnEngine.dll", "QuarnEngine", "UnhandledExceptionHandler")
-{
-    c.Method<&UnhandledExceptionHandler::HandleUnhandledException>("HandleUnhandledException", mrt::kMethodPrivate);
-    c.Method<&UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher");
-}
 
 MRT_CLASS(Script, mrt::Object, "Game.dll", "Game", "Script")
 {
@@ -143,6 +87,9 @@ void StartScripting()
         std::remove((s_DataDirectory + "/global-metadata.dat").c_str());
         rmdir(s_DataDirectory.c_str());
     }
+    // The engine's catcher of unhandled exceptions ends the process on the
+    // main thread; here that request is counted instead.
+    QuarnEngine::SetUnhandledExceptionTerminator(&CountTerminateRequest);
     // The object registry with every engine class, as engine start-up has it
     // before the scripting manager maps class IDs to managed classes.
     ExecuteInitializeCallbacks();

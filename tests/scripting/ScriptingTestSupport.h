@@ -29,13 +29,9 @@ struct Script : mrt::Object
     void Constructor(); // ".ctor": throws when value is negative
 };
 
-// Settings of the managed StackTraceUtility stand-in.
-extern int g_ProjectFolderCalls;
-extern bool g_ProjectFolderThrows;
-extern std::string g_ScriptStackTrace;     // what ExtractStackTrace answers
-extern int g_UnhandledReports;
+// Requests of the unhandled-exception catcher to end the process.
+extern int g_TerminateRequests;
 extern mrt::Object* g_ReceivedObject;
-extern mrt::Exception* g_LastUnhandled;
 
 // Engine side: a minimal object model for the wrapper layer.
 struct TestObjectRecord;
