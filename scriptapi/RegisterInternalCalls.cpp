@@ -2,6 +2,7 @@
 #include "scriptapi/core/CoreBindings.h"
 #include "scriptapi/core/MonoBehaviourBindings.h"
 #include "scriptapi/core/ValueHolderAttribute.h"
+#include "scriptapi/device/DeviceBindings.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/math/MathBindings.h"
 
@@ -12,4 +13,5 @@ void RegisterAllInternalCalls()
     RegisterMathInternalCalls();
     RegisterCoreInternalCalls();
     RegisterMonoBehaviourInternalCalls();
+    RegisterDeviceApiInternalCalls();
 }
