@@ -1,6 +1,7 @@
 #include "CoreApiTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
+#include "platform/ios/Device.h"
 #include "platform/ios/DeviceProfile.h"
 #include "platform/ios/Host.h"
 #include "scene/ManagerContext.h"
@@ -8,6 +9,7 @@
 #include "render/textures/Texture2D.h"
 #include "scriptapi/device/DeviceBindings.h"
 #include "scriptapi/device/TextureFactory.h"
+#include "shell/Classes/Quarn/DisplayManager.h"
 #include "scripting/ScriptingInvocation.h"
 #include "shell/platform/NotificationServices.h"
 #include "shell/platform/PlayerPrefs.h"
@@ -362,6 +364,23 @@ TEST_F(DeviceApiTest, DisplayListIsReplacedByTheEngineAndCheckedFirst)
     Display::add_onDisplaysUpdated(Handler("OnFailing"));
     fire.Invoke();
     EXPECT_NE(fire.lastException, nullptr);
+}
+
+TEST_F(DeviceApiTest, TheDisplayManagerHandsItsConnectedScreensToTheList)
+{
+    SetManagerInTable(kScriptingManagerSlot, m_Scripting);
+    ios::Host* host = ios::Host::Current();
+    DisplayManager::Instance()->updateDisplayListInQuarn();
+    const uintptr_t main = reinterpret_cast<uintptr_t>(ios::Screen::Main());
+    EXPECT_EQ(ListedHandles(), std::vector<uintptr_t>{main});
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(Display::get_main()->nativeDisplay), main);
+
+    const ios::Screen* external = host->ConnectScreen(32, 20, 1);
+    EXPECT_EQ(ListedHandles(), (std::vector<uintptr_t>{main, reinterpret_cast<uintptr_t>(external)}));
+    host->DisconnectScreen(external);
+    EXPECT_EQ(ListedHandles(), std::vector<uintptr_t>{main});
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(Display::get_main()->nativeDisplay), main);
+    DisplayManager::Destroy();
 }
 
 TEST_F(DeviceApiTest, TexturesMadeFromCodeAreFreshRegisteredObjects)
