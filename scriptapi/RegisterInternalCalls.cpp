@@ -7,6 +7,7 @@
 #include "scriptapi/core/CoreBindings.h"
 #include "scriptapi/core/MonoBehaviourBindings.h"
 #include "scriptapi/core/ValueHolderAttribute.h"
+#include "scriptapi/device/DeviceBindings.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/math/MathBindings.h"
 #include "scriptapi/text/FontBindings.h"
@@ -24,4 +25,5 @@ void RegisterAllInternalCalls()
     RegisterDebugInternalCalls();
     RegisterProfilerInternalCalls();
     RegisterUnhandledExceptionInternalCalls();
+    RegisterDeviceApiInternalCalls();
 }

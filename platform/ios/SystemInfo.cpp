@@ -4,6 +4,7 @@
 #include <net/if.h>
 #include <sys/socket.h>
 #include <sys/sysinfo.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace ios
@@ -14,6 +15,15 @@ bool ReadMachineIdentifier(std::string* machine)
     if (host == nullptr)
         return false;
     *machine = host->Profile().machine;
+    return true;
+}
+
+bool ReadArchitectureName(std::string* name)
+{
+    struct utsname info;
+    if (uname(&info) != 0 || info.machine[0] == '\0')
+        return false;
+    *name = info.machine;
     return true;
 }
 

@@ -9,6 +9,9 @@ namespace ios
 // The hardware's machine identifier (the device profile's "device.machine");
 // false when no host runs.
 bool ReadMachineIdentifier(std::string* machine);
+// The name of the local processor architecture (such as "x86_64"); false
+// when the system gives none.
+bool ReadArchitectureName(std::string* name);
 // Processors online; 0 when the system cannot tell.
 int ReadProcessorCount();
 // Physical memory in bytes; false when the system cannot tell.

@@ -95,9 +95,7 @@ MRT_CLASS(Event, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Event") {}
 MRT_CLASS(GUIStyle, mrt::Object, kQuarnEngineImage, "QuarnEngine", "GUIStyle") {}
 MRT_CLASS(RectOffset, mrt::Object, kQuarnEngineImage, "QuarnEngine", "RectOffset") {}
 MRT_CLASS(TextGenerator, mrt::Object, kQuarnEngineImage, "QuarnEngine", "TextGenerator") {}
-MRT_CLASS(Display, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Display") {}
 
-MRT_VALUETYPE(LayerMask, kQuarnEngineImage, "QuarnEngine", "LayerMask") { c.Field("m_Mask", &LayerMask::m_Mask, kFieldPrivate); }
 MRT_VALUETYPE(Keyframe, kQuarnEngineImage, "QuarnEngine", "Keyframe")
 {
     c.Field("m_Time", &Keyframe::m_Time, kFieldPrivate);

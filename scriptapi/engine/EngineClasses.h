@@ -5,6 +5,8 @@
 // engine's value types (vectors, colours, rectangles, ...) live in
 // scriptapi/math.
 #include "platform/runtime/MrtCorlib.h"
+#include "scriptapi/device/Display.h"
+#include "scriptapi/device/LayerMask.h"
 #include "scriptapi/math/Color.h"
 #include "scriptapi/math/Quaternion.h"
 #include "scriptapi/math/Rect.h"
@@ -156,13 +158,8 @@ struct Event : mrt::Object {};
 struct GUIStyle : mrt::Object {};
 struct RectOffset : mrt::Object {};
 struct TextGenerator : mrt::Object {};
-struct Display : mrt::Object {};
 
 // Value records with their boundary layouts.
-struct LayerMask
-{
-    int32_t m_Mask;
-};
 struct Keyframe
 {
     float m_Time;

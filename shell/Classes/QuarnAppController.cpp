@@ -206,6 +206,7 @@ void QuarnAppController::StartQuarn()
     }
     InitMainDisplay();
     QuarnInitApplicationGraphics();
+    DisplayManager::Instance()->updateDisplayListInQuarn();
     QuarnLoadApplication();
     m_EngineStarted = true;
     showGameUI();

@@ -11,6 +11,11 @@
 #include "shell/input/TouchInput.h"
 #include "shell/platform/PlayerPrefs.h"
 #include "shell/player/PlayerPause.h"
+#include "platform/ios/Device.h"
+#include "scripting/MonoManager.h"
+#include "scripting/ScriptingInvocation.h"
+#include "scripting/ScriptingRuntime.h"
+#include <vector>
 #include <algorithm>
 
 namespace
@@ -133,6 +138,29 @@ int QuarnUpdateSurfaceSize(int width, int height, int orientation)
 bool IsDisplayIndexZero(int displayIndex)
 {
     return displayIndex == 0;
+}
+
+void DisplayListChanged(DisplayManager* manager)
+{
+    MarkDisplaysUpdated();
+    MonoManager* scripting = GetMonoManager();
+    if (manager == nullptr || scripting == nullptr)
+        return;
+    const CommonScriptingClasses& common = scripting->GetCommonClasses();
+    if (!common.recreateDisplayList || common.intPtr == nullptr)
+        return;
+    std::vector<const ios::Screen*> screens;
+    for (const ios::Screen* screen : ios::Screen::Screens())
+        if (manager->displayAvailable(screen))
+            screens.push_back(screen);
+    ScriptingArrayPtr handles = ScriptingArrayNew(common.intPtr, sizeof(void*), int64_t(screens.size()));
+    if (handles == nullptr)
+        return;
+    for (size_t i = 0; i < screens.size(); ++i)
+        *static_cast<const void**>(ScriptingArrayElementAddress(handles, int(i), sizeof(void*))) = screens[i];
+    ScriptingInvocation invocation(common.recreateDisplayList);
+    invocation.arguments.AddArray(handles);
+    invocation.Invoke();
 }
 
 // --- Input and events ---

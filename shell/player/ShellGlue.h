@@ -54,6 +54,11 @@ extern "C" bool QuarnIsAutorotating();
 extern "C" int QuarnUpdateSurfaceSize(int width, int height, int orientation);
 // Only display 0 is rendered to.
 bool IsDisplayIndexZero(int displayIndex);
+// The display list changed: marks the change for the scripts' next frame and
+// hands the screens that have a display connection, in the platform's screen
+// order, to the managed display list ("RecreateDisplayList" of "Display").
+class DisplayManager;
+void DisplayListChanged(DisplayManager* manager);
 
 // --- Input and events ---
 

@@ -1,4 +1,5 @@
 #include "shell/Classes/Quarn/DisplayManager.h"
+#include "shell/player/ShellGlue.h"
 #include "core/log/LogOutput.h"
 #include "files/PlayerSettings.h"
 #include "platform/ios/Device.h"
@@ -374,8 +375,7 @@ void DisplayManager::screenDidDisconnect(const ios::Screen* screen)
 
 void DisplayManager::updateDisplayListInQuarn()
 {
-    // The scripting layer's display list comes with the scripting API of
-    // displays; the connections above are what it will be handed.
+    DisplayListChanged(this);
 }
 
 // ---------------------------------------------------------------------------

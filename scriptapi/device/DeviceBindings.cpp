@@ -1,0 +1,12 @@
+#include "scriptapi/device/DeviceBindings.h"
+
+void RegisterDeviceApiInternalCalls()
+{
+    RegisterPlayerPrefsInternalCalls();
+    RegisterSystemInfoInternalCalls();
+    RegisterDeviceInternalCalls();
+    RegisterLayerMaskInternalCalls();
+    RegisterDisplayInternalCalls();
+    RegisterLocalNotificationInternalCalls();
+    RegisterNotificationServicesInternalCalls();
+}
