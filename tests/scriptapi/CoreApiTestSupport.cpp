@@ -1,12 +1,21 @@
 #include "CoreApiTestSupport.h"
 #include "scene/GameObject.h"
 #include "scripting/ScriptingRuntime.h"
+#include "scriptapi/app/UnhandledExceptionHandler.h"
 
 namespace sat
 {
+namespace
+{
+void IgnoreTerminateRequest() {}
+} // namespace
+
 void CoreApiTest::SetUp()
 {
     StartRuntime();
+    // The engine's catcher of unhandled exceptions ends the process on the
+    // main thread; tests that let a script exception reach it go on.
+    QuarnEngine::SetUnhandledExceptionTerminator(&IgnoreTerminateRequest);
     ManagerTest::SetUp();
     Quarn::GameObject::InitializeClass();
     m_Time = &InstallTimeManager();
