@@ -48,5 +48,8 @@ String* AllocateString(int32_t length);
 
 const char* MethodFullName(const MethodInfo* method, std::string& storage);
 bool SameSignature(const MethodInfo* a, const MethodInfo* b);
+// False (with the reason) when an attribute recorded with constructor
+// arguments has no constructor that takes them.
+bool CheckAttributeData(const ClassDecl* d, std::string& error);
 } // namespace detail
 } // namespace mrt
