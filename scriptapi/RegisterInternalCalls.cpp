@@ -9,6 +9,8 @@
 #include "scriptapi/core/ValueHolderAttribute.h"
 #include "scriptapi/device/DeviceBindings.h"
 #include "scriptapi/engine/EngineClasses.h"
+#include "scriptapi/events/ApiObjectStack.h"
+#include "scriptapi/events/ScriptEvent.h"
 #include "scriptapi/math/MathBindings.h"
 #include "scriptapi/text/FontBindings.h"
 
@@ -18,6 +20,8 @@ void RegisterAllInternalCalls()
     QuarnEngine::LinkValueHolderAttribute();
     RegisterCameraInternalCalls();
     QuarnEngine::LinkFontClass();
+    QuarnEngine::LinkScriptEventClasses();
+    QuarnEngine::LinkApiObjectStackClasses();
     RegisterMathInternalCalls();
     RegisterCoreInternalCalls();
     RegisterMonoBehaviourInternalCalls();

@@ -375,6 +375,15 @@ void Free(void* memory);
 bool ClassHasAttribute(const Class* klass, const Class* attribute);
 bool FieldHasAttribute(const FieldInfo* field, const Class* attribute);
 bool MethodHasAttribute(const MethodInfo* method, const Class* attribute);
+// New instances of the attributes declared on the class itself (not on its
+// bases) that are of the attribute class or derive from it, in declaration
+// order; each is built by its constructor with the arguments recorded for it
+// (without arguments: the parameterless constructor when the class has one).
+// An array of the attribute class, empty when there are none; null when klass
+// or attribute is null. A constructor's exception propagates.
+Array* ClassGetAttributeInstances(Class* klass, Class* attribute);
+Array* FieldGetAttributeInstances(const FieldInfo* field, Class* attribute);
+Array* MethodGetAttributeInstances(const MethodInfo* method, Class* attribute);
 FieldInfo* ClassGetFieldFromName(const Class* klass, const char* name);
 // Reflection Type object of a class (created once, never collected).
 ReflectionType* ClassGetTypeObject(Class* klass);

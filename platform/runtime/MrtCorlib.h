@@ -57,6 +57,25 @@ struct DateTime
 struct ArrayList : Object {};
 struct Hashtable : Object {};
 
+// System.Collections.Stack: a last-in first-out collection of objects over a
+// growing array.
+struct Stack : Object
+{
+    ArrayOf<Object*>* array; // +16
+    int32_t size;            // +24
+    int32_t version;         // +28
+
+    // An empty stack with room for 10 items.
+    void Constructor();
+    int32_t get_Count() { return size; }
+    void Push(Object* item);
+    // The top item, removed or left in place; an empty stack raises
+    // InvalidOperationException "Stack empty.".
+    Object* Pop();
+    Object* Peek();
+    void Clear();
+};
+
 // System.Collections.Generic.List`1: the open definition and its instances.
 struct ListDefinition : Object {};
 
@@ -76,6 +95,7 @@ struct ListStatics
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(Stack, array) == 16 && offsetof(Stack, size) == 24 && offsetof(Stack, version) == 28);
 static_assert(offsetof(List<int32_t>, items) == 16 && offsetof(List<int32_t>, size) == 24 &&
               offsetof(List<int32_t>, version) == 28);
 #pragma GCC diagnostic pop

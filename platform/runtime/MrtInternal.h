@@ -53,5 +53,8 @@ bool SameSignature(const MethodInfo* a, const MethodInfo* b);
 String* StringForException(const std::string& utf8);
 // Writes the calling thread's frames into an exception without a stack trace.
 void RecordStackTrace(Exception* exception);
+// False (with the reason) when an attribute recorded with constructor
+// arguments has no constructor that takes them.
+bool CheckAttributeData(const ClassDecl* d, std::string& error);
 } // namespace detail
 } // namespace mrt

@@ -19,6 +19,8 @@
 // entry ((receiver,) arguments..., const MethodInfo*).
 #include "platform/runtime/Mrt.h"
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -90,6 +92,88 @@ struct MethodDecl
     std::vector<ClassResolver> attributes;
 };
 
+// One constructor argument of an attribute instance, as the declaration records
+// it: a type (typeof, or a null type), a string (or null), a 32-bit integer, a
+// boolean, a float or an enumeration value.
+struct AttributeArgument
+{
+    uint8_t kind = kTypeVoid; // kTypeClass (a type), kTypeString, kTypeI4, kTypeBoolean, kTypeR4, kTypeValueType (enum)
+    ClassResolver type = nullptr; // the type of a typeof argument; the enumeration of an enum value
+    const char* text = nullptr;
+    int32_t integer = 0;
+    float real = 0.0f;
+};
+
+template<class T>
+AttributeArgument AttrType()
+{
+    AttributeArgument a;
+    a.kind = kTypeClass;
+    a.type = &ClassOf<T>::Get;
+    return a;
+}
+inline AttributeArgument AttrNullType()
+{
+    AttributeArgument a;
+    a.kind = kTypeClass;
+    return a;
+}
+inline AttributeArgument AttrString(const char* text)
+{
+    AttributeArgument a;
+    a.kind = kTypeString;
+    a.text = text;
+    return a;
+}
+inline AttributeArgument AttrInt(int32_t value)
+{
+    AttributeArgument a;
+    a.kind = kTypeI4;
+    a.integer = value;
+    return a;
+}
+inline AttributeArgument AttrBool(bool value)
+{
+    AttributeArgument a;
+    a.kind = kTypeBoolean;
+    a.integer = value ? 1 : 0;
+    return a;
+}
+inline AttributeArgument AttrFloat(float value)
+{
+    AttributeArgument a;
+    a.kind = kTypeR4;
+    a.real = value;
+    return a;
+}
+template<class E>
+AttributeArgument AttrEnum(E value)
+{
+    static_assert(std::is_enum_v<E> && sizeof(E) == 4, "32-bit enumerations only");
+    AttributeArgument a;
+    a.kind = kTypeValueType;
+    a.type = &ClassOf<E>::Get;
+    a.integer = static_cast<int32_t>(value);
+    return a;
+}
+
+enum AttributeTarget : uint8_t
+{
+    kAttributeOnClass,
+    kAttributeOnField,
+    kAttributeOnMethod,
+};
+
+// The constructor arguments of one attribute of a class, field or method: the
+// attribute at attributeIndex of that member's attribute list.
+struct AttributeData
+{
+    uint8_t target = kAttributeOnClass;
+    uint32_t memberIndex = 0; // index into the declaration's fields or methods
+    uint32_t attributeIndex = 0;
+    std::vector<AttributeArgument> arguments;
+};
+
 enum ClassCategory : uint8_t
 {
     kCategoryClass,
@@ -119,6 +203,8 @@ struct ClassDecl
     int cctorIndex = -1;
     std::vector<ClassResolver> interfaces;
     std::vector<ClassResolver> attributes;
+    std::vector<AttributeData> attributeData; // attributes built with constructor arguments
+    std::string attributeError;                // a member attribute named no registered member
     std::vector<ClassResolver> genericArguments;
     ClassResolver genericDefinition = nullptr;
 
@@ -493,6 +579,51 @@ public:
     ClassBuilder& Attribute()
     {
         m_Decl.attributes.push_back(&ClassOf<A>::Get);
+        return *this;
+    }
+
+    // An attribute of the class built by the constructor of A that takes these
+    // arguments (checked when the runtime starts).
+    template<class A>
+    ClassBuilder& AttributeWith(std::initializer_list<AttributeArgument> arguments)
+    {
+        m_Decl.attributes.push_back(&ClassOf<A>::Get);
+        m_Decl.attributeData.push_back(AttributeData{kAttributeOnClass, 0,
+                                                     static_cast<uint32_t>(m_Decl.attributes.size() - 1), arguments});
+        return *this;
+    }
+
+    // The same for a field registered before.
+    template<class A>
+    ClassBuilder& FieldAttributeWith(const char* field, std::initializer_list<AttributeArgument> arguments)
+    {
+        for (size_t i = m_Decl.fields.size(); i-- > 0;)
+            if (std::string_view(m_Decl.fields[i].name) == field)
+            {
+                m_Decl.fields[i].attributes.push_back(&ClassOf<A>::Get);
+                m_Decl.attributeData.push_back(
+                    AttributeData{kAttributeOnField, static_cast<uint32_t>(i),
+                                  static_cast<uint32_t>(m_Decl.fields[i].attributes.size() - 1), arguments});
+                return *this;
+            }
+        m_Decl.attributeError = std::string("an attribute names no field ") + field;
+        return *this;
+    }
+
+    // The same for the method of that name registered last.
+    template<class A>
+    ClassBuilder& MethodAttributeWith(const char* method, std::initializer_list<AttributeArgument> arguments)
+    {
+        for (size_t i = m_Decl.methods.size(); i-- > 0;)
+            if (std::string_view(m_Decl.methods[i].name) == method)
+            {
+                m_Decl.methods[i].attributes.push_back(&ClassOf<A>::Get);
+                m_Decl.attributeData.push_back(
+                    AttributeData{kAttributeOnMethod, static_cast<uint32_t>(i),
+                                  static_cast<uint32_t>(m_Decl.methods[i].attributes.size() - 1), arguments});
+                return *this;
+            }
+        m_Decl.attributeError = std::string("an attribute names no method ") + method;
         return *this;
     }
 

@@ -136,6 +136,11 @@ bool BuildClass(ClassDecl* d, std::string& error)
     }
     d->buildState = 1;
     Class* k = d->klass;
+    if (!d->attributeError.empty())
+    {
+        error = d->attributeError + " of " + name;
+        return false;
+    }
 
     Class* parent = nullptr;
     if (d->parent != nullptr)
@@ -630,6 +635,10 @@ bool BuildAll(RegistryState& s)
     // Phase 2: parents, fields, methods, virtual tables, statics.
     for (ClassDecl* d : s.decls)
         if (!BuildClass(d, s.error))
+            return false;
+    // Attribute constructor arguments: every declared set has its constructor.
+    for (ClassDecl* d : s.decls)
+        if (!CheckAttributeData(d, s.error))
             return false;
 
     // String literals: indices by sorted text, so every binary with the same

@@ -9,6 +9,7 @@ namespace mrt
 {
 void CorlibLinkAnchor();
 void CoroutineLinkAnchor();
+void CollectionsLinkAnchor();
 
 namespace
 {
@@ -229,6 +230,7 @@ bool Init(const char* rootDomainName)
         return true;
     CorlibLinkAnchor();
     CoroutineLinkAnchor();
+    CollectionsLinkAnchor();
     std::string error;
     if (!detail::BuildRegistry(error))
     {
@@ -276,6 +278,7 @@ bool WriteMetadataFile(const char* path)
 {
     CorlibLinkAnchor();
     CoroutineLinkAnchor();
+    CollectionsLinkAnchor();
     std::string error;
     if (!detail::BuildRegistry(error))
     {

@@ -70,6 +70,46 @@ mrt::SystemType* AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusio
     return nullptr;
 }
 
+mrt::ArrayOf<mrt::SystemType*>* AttributeHelperEngine::GetRequiredComponents(mrt::SystemType* type)
+{
+    mrt::Class* typeClass = mrt::GetClass<mrt::SystemType>();
+    mrt::Class* stop = mrt::GetClass<MonoBehaviour>();
+    mrt::Class* attribute = mrt::GetClass<RequiredComponentAttribute>();
+    std::vector<mrt::SystemType*> list;
+    bool listCreated = false;
+    for (mrt::Class* k : ChainBelowMonoBehaviour(type))
+    {
+        auto* found = static_cast<mrt::ArrayOf<RequiredComponentAttribute*>*>(mrt::ClassGetAttributeInstances(k, attribute));
+        const int32_t count = found != nullptr ? static_cast<int32_t>(found->maxLength) : 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            RequiredComponentAttribute* a = found->Items()[i];
+            mrt::SystemType* types[3] = {a->m_Type0, a->m_Type1, a->m_Type2};
+            if (!listCreated && count == 1 && k->parent == stop)
+            {
+                auto* result = mrt::ArrayNewOf<mrt::SystemType*>(typeClass, 3);
+                if (result == nullptr)
+                    mrt::RaiseNullReference();
+                for (int t = 0; t < 3; ++t)
+                    result->Items()[t] = types[t];
+                return result;
+            }
+            listCreated = true;
+            for (mrt::SystemType* t : types)
+                if (t != nullptr)
+                    list.push_back(t);
+        }
+    }
+    if (!listCreated)
+        return nullptr;
+    auto* result = mrt::ArrayNewOf<mrt::SystemType*>(typeClass, static_cast<int64_t>(list.size()));
+    if (result == nullptr)
+        mrt::RaiseNullReference();
+    for (size_t i = 0; i < list.size(); ++i)
+        result->Items()[i] = list[i];
+    return result;
+}
+
 bool AttributeHelperEngine::CheckIsEditorScript(mrt::SystemType* type)
 {
     for (mrt::Class* k : ChainBelowMonoBehaviour(type))
@@ -114,6 +154,7 @@ MRT_CLASS(ComponentMenuAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "Qu
 MRT_CLASS(AttributeHelperEngine, mrt::Object, kQuarnEngineImage, "QuarnEngine", "AttributeHelperEngine")
 {
     c.Method<&AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion>("GetParentTypeDisallowingMultipleInclusion");
+    c.Method<&AttributeHelperEngine::GetRequiredComponents>("GetRequiredComponents");
     c.Method<&AttributeHelperEngine::CheckIsEditorScript>("CheckIsEditorScript");
 }
 MRT_CLASS(SetupCoroutine, mrt::Object, kQuarnEngineImage, "QuarnEngine", "SetupCoroutine")

@@ -39,6 +39,12 @@ struct AttributeHelperEngine : mrt::Object
     // The most basic class of the chain below MonoBehaviour that carries
     // SingleComponentAttribute itself; null when none.
     static mrt::SystemType* GetParentTypeDisallowingMultipleInclusion(mrt::SystemType* type);
+    // The component types required by the class and its bases below
+    // MonoBehaviour, read from their own RequiredComponentAttribute instances.
+    // A class right below MonoBehaviour with exactly one such attribute gets
+    // the attribute's three types as they are (nulls included); otherwise the
+    // non-null types in chain order; null when no class requires anything.
+    static mrt::ArrayOf<mrt::SystemType*>* GetRequiredComponents(mrt::SystemType* type);
     // True when the class or a base below MonoBehaviour carries EditModeAttribute.
     static bool CheckIsEditorScript(mrt::SystemType* type);
 };

@@ -25,6 +25,36 @@ struct Target : mrt::Object
     static int32_t Twice(int32_t v) { return v * 2; }
 };
 
+// Required components: One sits right below MonoBehaviour with one
+// attribute, Deep two levels below; Two carries two attributes; OneChild adds
+// its own requirement to One's; Heir inherits One's without adding any.
+struct One : QE::MonoBehaviour {};
+struct Between : QE::MonoBehaviour {};
+struct Deep : Between {};
+struct Two : QE::MonoBehaviour {};
+struct OneChild : One {};
+struct Heir : One {};
+
+MRT_CLASS(One, QE::MonoBehaviour, "Game.dll", "AttrTests", "One")
+{
+    c.AttributeWith<QE::RequiredComponentAttribute>({mrt::AttrType<QE::Camera>()});
+}
+MRT_CLASS(Between, QE::MonoBehaviour, "Game.dll", "AttrTests", "Between") {}
+MRT_CLASS(Deep, Between, "Game.dll", "AttrTests", "Deep")
+{
+    c.AttributeWith<QE::RequiredComponentAttribute>({mrt::AttrType<QE::Camera>()});
+}
+MRT_CLASS(Two, QE::MonoBehaviour, "Game.dll", "AttrTests", "Two")
+{
+    c.AttributeWith<QE::RequiredComponentAttribute>({mrt::AttrType<QE::Camera>()});
+    c.AttributeWith<QE::RequiredComponentAttribute>({mrt::AttrType<QE::Transform>()});
+}
+MRT_CLASS(OneChild, One, "Game.dll", "AttrTests", "OneChild")
+{
+    c.AttributeWith<QE::RequiredComponentAttribute>({mrt::AttrType<QE::Transform>()});
+}
+MRT_CLASS(Heir, One, "Game.dll", "AttrTests", "Heir") {}
+
 MRT_CLASS(Base, QE::MonoBehaviour, "Game.dll", "AttrTests", "Base")
 {
     c.Attribute<QE::SingleComponentAttribute>();
@@ -58,6 +88,42 @@ TEST_F(AttributeHelperTest, ChainQueriesStopBeforeMonoBehaviour)
     EXPECT_EQ(QE::AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(TypeOf(mrt::GetClass<Plain>())), nullptr);
     EXPECT_TRUE(QE::AttributeHelperEngine::CheckIsEditorScript(TypeOf(mrt::GetClass<Leaf>())));
     EXPECT_FALSE(QE::AttributeHelperEngine::CheckIsEditorScript(TypeOf(mrt::GetClass<Plain>())));
+}
+
+TEST_F(AttributeHelperTest, RequiredComponentsOfAClassChain)
+{
+    mrt::Class* camera = mrt::GetClass<QE::Camera>();
+    mrt::Class* transform = mrt::GetClass<QE::Transform>();
+    struct Case
+    {
+        mrt::Class* script;
+        std::vector<mrt::Class*> expected; // a null entry stands for a null type
+        bool none;
+    };
+    const Case cases[] = {
+        {mrt::GetClass<One>(), {camera, nullptr, nullptr}, false}, // one attribute right below MonoBehaviour: as it is
+        {mrt::GetClass<Heir>(), {camera, nullptr, nullptr}, false}, // found on the base, still the short form
+        {mrt::GetClass<Deep>(), {camera}, false},                   // further down: nulls dropped
+        {mrt::GetClass<Two>(), {camera, transform}, false},
+        {mrt::GetClass<OneChild>(), {transform, camera}, false},    // the class itself first, then its bases
+        {mrt::GetClass<Plain>(), {}, true},                          // none: null, not an empty array
+        {mrt::GetClass<Leaf>(), {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        mrt::ArrayOf<mrt::SystemType*>* result = QE::AttributeHelperEngine::GetRequiredComponents(TypeOf(c.script));
+        if (c.none)
+        {
+            EXPECT_EQ(result, nullptr) << c.script->name;
+            continue;
+        }
+        ASSERT_NE(result, nullptr) << c.script->name;
+        std::vector<mrt::Class*> got;
+        for (uintptr_t i = 0; i < result->maxLength; ++i)
+            got.push_back(result->Items()[i] != nullptr ? mrt::ClassFromTypeObject(result->Items()[i]) : nullptr);
+        EXPECT_EQ(got, c.expected) << c.script->name;
+    }
+    EXPECT_EQ(QE::AttributeHelperEngine::GetRequiredComponents(nullptr), nullptr);
 }
 
 TEST_F(AttributeHelperTest, InvocationByNameReachesOnlyRegisteredMethods)

@@ -27,41 +27,22 @@ struct Needed : QE::MonoBehaviour {};
 struct Needy : QE::MonoBehaviour {};
 struct NeedsUnknown : QE::MonoBehaviour {};
 
-// Stands in for the attribute helper's required-components query: Needy
-// requires a Camera, nothing (a null entry) and Needed; NeedsUnknown requires
-// Plain, which has no script asset.
-struct Requirements : mrt::Object
-{
-    static mrt::Array* GetRequiredComponents(mrt::SystemType* type)
-    {
-        mrt::Class* klass = mrt::ClassFromTypeObject(type);
-        auto make = [](std::initializer_list<mrt::Class*> classes) {
-            auto* array = mrt::ArrayNewOf<mrt::SystemType*>(mrt::GetClass<mrt::SystemType>(),
-                                                            static_cast<int64_t>(classes.size()));
-            int i = 0;
-            for (mrt::Class* k : classes)
-                array->Items()[i++] = k != nullptr ? mrt::ClassGetTypeObject(k) : nullptr;
-            return reinterpret_cast<mrt::Array*>(array);
-        };
-        if (klass == mrt::GetClass<Needy>())
-            return make({mrt::GetClass<QE::Camera>(), nullptr, mrt::GetClass<Needed>()});
-        if (klass == mrt::GetClass<NeedsUnknown>())
-            return make({mrt::GetClass<Plain>()});
-        return nullptr;
-    }
-};
-
 MRT_CLASS(Plain, QE::MonoBehaviour, "Game.dll", "AddScriptTests", "Plain") {}
 MRT_CLASS(AbstractScript, QE::MonoBehaviour, "Game.dll", "AddScriptTests", "AbstractScript") { c.Abstract(); }
 MRT_CLASS(NotABehaviour, QE::ScriptableObject, "Game.dll", "AddScriptTests", "NotABehaviour") {}
 MRT_CLASS(Single, QE::MonoBehaviour, "Game.dll", "AddScriptTests", "Single") { c.Attribute<QE::SingleComponentAttribute>(); }
 MRT_CLASS(SingleChild, Single, "Game.dll", "AddScriptTests", "SingleChild") {}
 MRT_CLASS(Needed, QE::MonoBehaviour, "Game.dll", "AddScriptTests", "Needed") {}
-MRT_CLASS(Needy, QE::MonoBehaviour, "Game.dll", "AddScriptTests", "Needy") {}
-MRT_CLASS(NeedsUnknown, QE::MonoBehaviour, "Game.dll", "AddScriptTests", "NeedsUnknown") {}
-MRT_CLASS(Requirements, mrt::Object, "Game.dll", "AddScriptTests", "Requirements")
+// Needy requires a Camera and Needed; NeedsUnknown requires Plain, which has
+// no script asset (its one attribute answers the type and two null entries).
+MRT_CLASS(Needy, QE::MonoBehaviour, "Game.dll", "AddScriptTests", "Needy")
 {
-    c.Method<&Requirements::GetRequiredComponents>("GetRequiredComponents");
+    c.AttributeWith<QE::RequiredComponentAttribute>({mrt::AttrType<QE::Camera>()});
+    c.AttributeWith<QE::RequiredComponentAttribute>({mrt::AttrType<Needed>()});
+}
+MRT_CLASS(NeedsUnknown, QE::MonoBehaviour, "Game.dll", "AddScriptTests", "NeedsUnknown")
+{
+    c.AttributeWith<QE::RequiredComponentAttribute>({mrt::AttrType<Plain>()});
 }
 } // namespace addscript
 
@@ -72,13 +53,6 @@ using namespace addscript;
 class AddScriptTest : public bt::BehaviourTest
 {
 protected:
-    void SetUp() override
-    {
-        bt::BehaviourTest::SetUp();
-        GetMonoManager()->GetCommonClasses().getRequiredComponents = ScriptingMethodPtr(
-            mrt::ClassFindMethod(mrt::GetClass<Requirements>(), "GetRequiredComponents", 1, 0));
-    }
-
     static MonoScript* ScriptFor(mrt::Class* klass)
     {
         MonoScript* script = MonoScript::CreateForClass(klass);
