@@ -8,6 +8,9 @@
 #include "scene/GameObject.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
+#include "render/mesh/MeshFilter.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/shaders/Material.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingObjectWrapper.h"
@@ -117,15 +120,28 @@ void GarbageCollectorMarkObject(CollectorState& state, int index)
                 GarbageCollectorMarkReference(transform.GetParent()->GetInstanceID());
             return;
         }
-        case ClassID::MeshRenderer:
-        case ClassID::MeshFilter:
-            // The renderer's materials, probe anchor and extra vertex streams
-            // and the filter's mesh are named by their transfers, which the
-            // generic walk follows.
-            if (entry.IsPersistent())
-                MarkGameObjectOf(static_cast<Quarn::Component&>(object));
-            GenericWalk(object);
+        case ClassID::Material:
+            MarkMaterialReferences(static_cast<Quarn::Material&>(object));
             return;
+        case ClassID::MeshRenderer:
+        {
+            MeshRenderer& renderer = static_cast<MeshRenderer&>(object);
+            if (entry.IsPersistent())
+                MarkGameObjectOf(renderer);
+            for (const PPtr<Quarn::Material>& material : renderer.GetMaterialArray())
+                GarbageCollectorMarkReference(material.GetInstanceID());
+            GarbageCollectorMarkReference(renderer.GetProbeAnchor().GetInstanceID());
+            GarbageCollectorMarkReference(renderer.GetAdditionalVertexStreamsID().GetInstanceID());
+            return;
+        }
+        case ClassID::MeshFilter:
+        {
+            MeshFilter& filter = static_cast<MeshFilter&>(object);
+            if (entry.IsPersistent())
+                MarkGameObjectOf(filter);
+            GarbageCollectorMarkReference(filter.GetSharedMeshID().GetInstanceID());
+            return;
+        }
         case ClassID::MonoBehaviour:
             if (entry.IsPersistent())
                 MarkGameObjectOf(static_cast<Quarn::Component&>(object));
@@ -169,6 +185,13 @@ double Milliseconds(double from, double to)
     return (to - from) * 1000.0;
 }
 } // namespace
+
+void MarkMaterialReferences(Quarn::Material& material)
+{
+    GarbageCollectorMarkReference(material.GetShaderPPtr().GetInstanceID());
+    for (const auto& texEnv : material.GetSavedProperties().m_TexEnvs)
+        GarbageCollectorMarkReference(texEnv.second.m_Texture.GetInstanceID());
+}
 
 void GarbageCollectorMarkReference(int instanceID)
 {

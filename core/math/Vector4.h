@@ -5,6 +5,17 @@ struct Vector4f
 {
     float x, y, z, w;
 
+    static const char* GetTypeString() { return "Vector4f"; }
+    // Serialized as the floats "x", "y", "z", "w".
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
+
     Vector4f() = default;
     constexpr Vector4f(float inX, float inY, float inZ, float inW) : x(inX), y(inY), z(inZ), w(inW) {}
 

@@ -8,7 +8,7 @@ class LineRenderer : public Renderer
 {
     QUARN_DECLARE_OBJECT(LineRenderer, Renderer)
 public:
-    LineRenderer(MemLabelIdentifier label, ObjectCreationMode mode) : Renderer(label, mode) {}
+    LineRenderer(MemLabelIdentifier label, ObjectCreationMode mode) : Renderer(label, mode, kRendererLine) {}
 
     // Class hooks run by the class registry.
     static void InitializeClass() {}

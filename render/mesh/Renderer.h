@@ -1,20 +1,199 @@
 #pragma once
+#include "core/math/Vector4.h"
+#include "core/memory/DynamicArray.h"
+#include "render/shaders/Material.h"
 #include "scene/Component.h"
+#include "scene/GameObject.h"
+#include "scene/PPtr.h"
+#include "scene/Transform.h"
+#include <cstdint>
 
-// Base of every component that draws.
-// Registered with its class ID and base class; an abstract class. Its fields, serialized form
-// and class hooks come with the renderers.
-class Renderer : public Quarn::Component
+// Kinds of renderer (BaseRenderer::GetRendererType).
+enum RendererType
+{
+    kRendererMesh = 1,
+    kRendererLegacyParticle = 5,
+    kRendererTrail = 6,
+    kRendererLine = 7,
+    kRendererParticleSystem = 8,
+    kRendererOneFrameMesh = 10,
+};
+
+// The per-renderer record every drawn thing carries: lightmap data, shadow
+// flags, probe settings and the sorting key. (The drawing operations and the
+// cached world matrix and bounds come with the render loops.)
+class BaseRenderer
+{
+public:
+    explicit BaseRenderer(int rendererType);
+
+    int GetRendererType() const { return m_RendererType; }
+
+    // Lightmap indexes as stored: 0xFFFF means none.
+    uint16_t GetLightmapIndexRaw(int which) const { return which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic; }
+    const Vector4f& GetLightmapTilingOffset(int which) const
+    {
+        return which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic;
+    }
+    void SetLightmapTilingOffset(int which, const Vector4f& value)
+    {
+        (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = value;
+    }
+
+    int GetCastShadows() const { return m_CastShadows; }
+    void SetCastShadows(int mode) { m_CastShadows = uint8_t(mode); }
+    bool GetReceiveShadows() const { return m_ReceiveShadows; }
+    void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive; }
+    int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
+    void SetReflectionProbeUsage(int usage) { m_ReflectionProbeUsage = usage; }
+    // 0 no light probes, 1 sample at the anchor (or the renderer), 2 use the
+    // stored cell without a search.
+    int GetLightProbeUsage() const { return m_LightProbeUsage; }
+    void SetLightProbeUsage(int usage) { m_LightProbeUsage = usage; }
+    PPtr<Transform> GetProbeAnchor() const { return m_ProbeAnchor; }
+    void SetProbeAnchor(PPtr<Transform> anchor) { m_ProbeAnchor = anchor; }
+
+    uint32_t GetSortingKey() const { return m_SortingKey; }
+    bool IsVisibleInScene() const { return m_VisibleInScene; }
+    bool IsTransformDirty() const { return m_TransformDirty; }
+    bool AreBoundsDirty() const { return m_BoundsDirty; }
+
+protected:
+    Vector4f m_LightmapTilingOffset;
+    Vector4f m_LightmapTilingOffsetDynamic;
+    uint16_t m_LightmapIndex;
+    uint16_t m_LightmapIndexDynamic;
+    uint8_t m_RendererType;
+    uint8_t m_CastShadows;
+    bool m_ReceiveShadows;
+    bool m_VisibleInScene;
+    int32_t m_ReflectionProbeUsage;
+    bool m_TransformDirty;
+    bool m_BoundsDirty;
+    int32_t m_TransformType;
+    uint32_t m_SortingKey;
+    int32_t m_LightProbeUsage;
+    int32_t m_LightProbeCellIndex;
+    PPtr<Transform> m_ProbeAnchor;
+};
+
+// Base of every component that draws: the renderer record attached to a game
+// object, with its material list, static-batch subsets and sorting layer.
+// Registered with its class ID and base class; an abstract class. (Scene
+// registration, the pending-update list and drawing come with the render
+// loops.)
+class Renderer : public Quarn::Component, public BaseRenderer
 {
     QUARN_DECLARE_OBJECT(Renderer, Quarn::Component)
 public:
-    Renderer(MemLabelIdentifier label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
+    Renderer(MemLabelIdentifier label, ObjectCreationMode mode, int rendererType = 0);
+    ~Renderer() override {}
 
     // Class hooks run by the class registry.
     static void InitializeClass() {}
     static void PostInitializeClass() {}
     static void CleanupClass() {}
+
+    // Recomputes the sorting layer value (modes with 0x1, 0x4 or 0x8) and the
+    // sorting key.
+    void AfterLoad(int loadMode) override;
+    // Gives a non-empty subset list one entry per material.
+    void CheckConsistency() override;
+
+    bool GetEnabled() const { return m_Enabled; }
+    void SetEnabledFlag(bool enabled) { m_Enabled = enabled; }
+    bool IsRenderable() const { return m_IsRenderable; }
+
+    int GetMaterialCount() const { return int(m_Materials.size()); }
+    PPtr<Quarn::Material> GetMaterial(int index) const { return m_Materials[index]; }
+    // Resizes the material list (new slots hold no material) and keeps a
+    // subset list in step with it.
+    void SetMaterialCount(int count);
+    // Stores a material reference; index must be below the material count.
+    void SetMaterialID(int index, int instanceID) { m_Materials[index] = PPtr<Quarn::Material>(instanceID); }
+    const dynamic_array<PPtr<Quarn::Material>>& GetMaterialArray() const { return m_Materials; }
+
+    // The sub-mesh drawn by a material slot: the slot itself without a subset list.
+    int GetSubsetIndex(int index) const { return m_SubsetIndices.empty() ? index : int(m_SubsetIndices[index]); }
+    void SetSubsetIndex(int index, int subMesh);
+    void ClearSubsetIndices();
+    const dynamic_array<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
+
+    PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
+    void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
+
+    // -1 stores none (0xFFFF); 0 .. 0xFFFF are stored as given; anything
+    // larger stores none and reports "Lightmap index must be less than 65535".
+    // which: 0 static, 1 dynamic.
+    void SetLightmapIndex(int value, int which);
+    // The static or dynamic index, -1 for none.
+    int GetLightmapIndex(int which) const
+    {
+        const uint16_t raw = GetLightmapIndexRaw(which);
+        return raw == 0xFFFF ? -1 : int(raw);
+    }
+
+    int GetSortingLayerID() const { return m_SortingLayerID; }
+    void SetSortingLayerID(int id) { m_SortingLayerID = id; }
+    int GetSortingOrder() const { return m_SortingOrder; }
+    void SetSortingOrder(int order) { m_SortingOrder = int16_t(order); }
+    int GetSortingLayerValue() const { return m_SortingLayerValue; }
+    // ((layer value as u16) << 16 XOR 0x80000000) | (order + 0x8000): compared
+    // unsigned, keys order by layer value, then by order.
+    static uint32_t ComputeSortingKey(int16_t layerValue, int16_t order);
+
+    // Marks the bounds for recomputation.
+    void MarkSceneDataDirty() { m_BoundsDirty = true; }
+
+    // The stored form shared by every renderer class: the Component part,
+    // then the renderer fields (subclasses append theirs).
+    QUARN_DECLARE_OBJECT_TRANSFERS
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+protected:
+    void FixSubsetIndexCount();
+
+    dynamic_array<PPtr<Quarn::Material>> m_Materials;
+    dynamic_array<uint32_t> m_SubsetIndices;
+    PPtr<Transform> m_StaticBatchRoot;
+    bool m_Enabled = true;
+    bool m_IsRenderable = true;
+    int32_t m_SortingLayerID = 0;
+    int16_t m_SortingOrder = 0;
+    int16_t m_SortingLayerValue = 0;
 };
+
+template<class TransferFunction>
+void Renderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", 0x1);
+    transfer.Align();
+    transfer.Transfer(m_CastShadows, "m_CastShadows");
+    transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows");
+    transfer.Align();
+    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", 0x800001);
+    transfer.Transfer(m_LightmapIndexDynamic, "m_LightmapIndexDynamic", 0x800001);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", 0x800001 | 0x200000);
+    transfer.Transfer(m_LightmapTilingOffsetDynamic, "m_LightmapTilingOffsetDynamic", 0x800001 | 0x200000);
+    transfer.Transfer(m_Materials, "m_Materials");
+    transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", 0x1);
+    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", 0x1);
+    // Only "sample at the anchor" (1) is stored as true; the stored bool
+    // reads back as 0 or 1. The reference remap leaves the value alone.
+    bool useLightProbes = m_LightProbeUsage == 1;
+    transfer.Transfer(useLightProbes, "m_UseLightProbes");
+    if (transfer.IsReading() && transfer.DidReadLastField())
+        m_LightProbeUsage = useLightProbes ? 1 : 0;
+    transfer.Align();
+    transfer.Transfer(m_ReflectionProbeUsage, "m_ReflectionProbeUsage");
+    transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");
+    transfer.Align();
+    transfer.Transfer(m_SortingLayerID, "m_SortingLayerID", 0x1);
+    transfer.Transfer(m_SortingOrder, "m_SortingOrder", 0x1);
+    transfer.Align();
+}
 
 // Brings every renderer on the pending-update list up to date (bounds and
 // scene entries after transform changes). No renderer enters the list yet,

@@ -8,7 +8,7 @@ class TrailRenderer : public Renderer
 {
     QUARN_DECLARE_OBJECT(TrailRenderer, Renderer)
 public:
-    TrailRenderer(MemLabelIdentifier label, ObjectCreationMode mode) : Renderer(label, mode) {}
+    TrailRenderer(MemLabelIdentifier label, ObjectCreationMode mode) : Renderer(label, mode, kRendererTrail) {}
 
     // Class hooks run by the class registry.
     static void InitializeClass() {}

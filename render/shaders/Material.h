@@ -1,19 +1,292 @@
 #pragma once
+#include "core/math/Vector2.h"
+#include "core/memory/LabelledAllocator.h"
+#include "render/shaders/FastPropertyName.h"
+#include "render/shaders/Shader.h"
+#include "render/textures/Texture.h"
 #include "scene/NamedObject.h"
+#include "scene/PPtr.h"
+#include "serialize/SerializeTraits.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
-// A shader with its property values.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the material subsystem.
 namespace Quarn
 {
+class Material;
+
+// The saved value of one texture property: tiling and offset, then the
+// texture. Stored as texture, scale, offset.
+struct QuarnTexEnv
+{
+    Vector2f m_Scale{1.0f, 1.0f};
+    Vector2f m_Offset{0.0f, 0.0f};
+    PPtr<Texture> m_Texture;
+
+    static const char* GetTypeString() { return "QuarnTexEnv"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Texture, "m_Texture");
+        transfer.Transfer(m_Scale, "m_Scale", 0x200000);
+        transfer.Transfer(m_Offset, "m_Offset", 0x200000);
+    }
+};
+
+// A saved colour: four floats.
+struct QuarnSavedColor
+{
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
+    }
+};
+
+inline bool operator==(const QuarnSavedColor& x, const QuarnSavedColor& y)
+{
+    return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+}
+
+// A property name as stored: its text, never its run-time identifier.
+struct StoredPropertyName
+{
+    std::string name;
+    bool read = false;
+
+    static const char* GetTypeString() { return "FastPropertyName"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "name");
+        if (transfer.IsReading())
+            read = transfer.DidReadLastField();
+    }
+};
+
+// The saved property values of a material: three maps keyed by property
+// identifier, ordered by signed identifier. Stored sorted by property name
+// text, so files do not depend on run-time identifiers.
+class QuarnPropertySheet
+{
+public:
+    template<class V>
+    using Map = std::map<FastPropertyName, V, std::less<FastPropertyName>, LabelledAllocator<std::pair<const FastPropertyName, V>>>;
+    typedef Map<QuarnTexEnv> TexEnvMap;
+    typedef Map<float> FloatMap;
+    typedef Map<QuarnSavedColor> ColorMap;
+
+    explicit QuarnPropertySheet(MemLabelIdentifier label)
+        : m_TexEnvs(std::less<FastPropertyName>(), TexEnvMap::allocator_type(label))
+        , m_Floats(std::less<FastPropertyName>(), FloatMap::allocator_type(label))
+        , m_Colors(std::less<FastPropertyName>(), ColorMap::allocator_type(label))
+    {
+    }
+
+    void Clear()
+    {
+        m_TexEnvs.clear();
+        m_Floats.clear();
+        m_Colors.clear();
+    }
+
+    static const char* GetTypeString() { return "QuarnPropertySheet"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    TexEnvMap m_TexEnvs;
+    FloatMap m_Floats;
+    ColorMap m_Colors;
+
+private:
+    template<class TransferFunction, class V>
+    static void TransferSavedMap(TransferFunction& transfer, Map<V>& map, const char* name);
+};
+
+// Intrusive link of a material into the engine-wide list of materials that
+// hold data built for their shader. The head is a node without owner; the
+// list is circular.
+struct MaterialListNode
+{
+    MaterialListNode* prev = nullptr;
+    MaterialListNode* next = nullptr;
+    Material* owner = nullptr;
+
+    bool IsInList() const { return next != nullptr; }
+    void RemoveFromList();
+    void InsertBefore(MaterialListNode& position);
+};
+
+// A shader with its property values: the shader reference, the saved values
+// that files store and scripts change, the enabled keywords, tag overrides,
+// a render queue override and lightmap flags. (The property sheet built for
+// the shader, pass set-up and the property accessors come with the shader
+// system.)
 class Material : public NamedObject
 {
     QUARN_DECLARE_OBJECT(Material, NamedObject)
 public:
-    Material(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    typedef std::map<int, int, std::less<int>, LabelledAllocator<std::pair<const int, int>>> TagMap;
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
-    static void CleanupClass() {}
+    Material(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Material() override;
+
+    // Class hooks run by the class registry: the initialise hook creates the
+    // list of materials with built shader data; the clean-up hook forgets the
+    // default and "Standard" materials and frees the list.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // The head of the built-material list; null outside the class's life.
+    static MaterialListNode* GetBuiltMaterialList();
+    // Every listed material drops the data built for its shader and leaves
+    // the list (a shader was parsed anew or dropped its parsed data).
+    static void DropBuiltDataOfAllMaterials();
+    // Enters this material in the built-material list (when the list exists).
+    void LinkToBuiltMaterialList();
+    bool IsInBuiltMaterialList() const { return m_BuiltListNode.IsInList(); }
+
+    // Allocates a material with a new run-time instance ID, resets it and
+    // runs AfterLoad with the mode.
+    static Material* CreateObject(int afterLoadMode, MemLabelIdentifier label);
+    // The material without a shader (drawn with the default shader), created
+    // once with hide flags 61 and kept for the life of the process.
+    static Material* GetDefaultMaterial();
+    // The "Standard" material once made (made by the script mapper's shader
+    // lookup); null before.
+    static Material* GetStandardMaterial();
+
+    // Empties the saved values and the queue override; shader, keywords,
+    // tags and lightmap flags stay.
+    void ResetToDefaults() override;
+
+    PPtr<Shader> GetShaderPPtr() const { return m_Shader; }
+    void SetShaderPPtr(PPtr<Shader> shader) { m_Shader = shader; }
+    int GetCustomRenderQueue() const { return m_CustomRenderQueue; }
+    void SetCustomRenderQueue(int queue) { m_CustomRenderQueue = queue; }
+    const std::string& GetShaderKeywords() const { return m_ShaderKeywords; }
+    void SetShaderKeywords(const std::string& keywords) { m_ShaderKeywords = keywords; }
+    uint32_t GetLightmapFlags() const { return m_LightmapFlags; }
+    void SetLightmapFlags(uint32_t flags) { m_LightmapFlags = flags; }
+    int GetInstantiatedForRenderer() const { return m_InstantiatedForRenderer; }
+
+    // The tag-value identifier that overrides the tag, -1 when none.
+    int GetTag(int tagNameID) const;
+    void SetTag(int tagNameID, int tagValueID) { m_Tags[tagNameID] = tagValueID; }
+    const TagMap& GetTags() const { return m_Tags; }
+
+    QuarnPropertySheet& GetSavedProperties() { return m_SavedProperties; }
+    const QuarnPropertySheet& GetSavedProperties() const { return m_SavedProperties; }
+
+    // The NamedObject part, the shader, keywords, lightmap flags, queue, the
+    // tag overrides as "stringTagMap" and the saved values. The reference
+    // remap visits only the shader and the textures.
+    QUARN_DECLARE_OBJECT_TRANSFERS
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    typedef std::map<std::string, std::string> StringTagMap;
+    void BuildStringTagMap(StringTagMap& out) const;
+    void SetTagsFromStringTagMap(const StringTagMap& tags);
+
+    PPtr<Shader> m_Shader;
+    int32_t m_CustomRenderQueue = -1;
+    int32_t m_InstantiatedForRenderer = 0;
+    QuarnPropertySheet m_SavedProperties;
+    std::string m_ShaderKeywords;
+    uint32_t m_ShadowCasterHash = 0;
+    uint32_t m_StateKey = 0;
+    uint32_t m_LightmapFlags = 5;
+    bool m_HashesDirty = false;
+    bool m_PropertiesChanged = false;
+    TagMap m_Tags;
+    MaterialListNode m_BuiltListNode;
 };
+
+template<class TransferFunction, class V>
+void QuarnPropertySheet::TransferSavedMap(TransferFunction& transfer, Map<V>& map, const char* name)
+{
+    typedef std::pair<StoredPropertyName, V> Entry;
+    std::vector<Entry> entries;
+    if (transfer.IsReading())
+    {
+        transfer.TransferWithTypeName(entries, name, "map");
+        if (!transfer.DidReadLastField())
+            return;
+        // The first entry of a name wins.
+        map.clear();
+        for (Entry& entry : entries)
+        {
+            if (!entry.first.read)
+                continue;
+            FastPropertyName id;
+            id.Init(entry.first.name.c_str());
+            map.insert(std::make_pair(id, entry.second));
+        }
+        return;
+    }
+    entries.reserve(map.size());
+    for (const auto& item : map)
+    {
+        StoredPropertyName stored;
+        stored.name = item.first.GetName();
+        entries.push_back(Entry(stored, item.second));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::strcmp(a.first.name.c_str(), b.first.name.c_str()) < 0;
+    });
+    transfer.TransferWithTypeName(entries, name, "map");
+}
+
+template<class TransferFunction>
+void QuarnPropertySheet::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    if (transfer.IsRemapping())
+    {
+        // References only: the texture of every environment, in map order.
+        for (auto& item : m_TexEnvs)
+            transfer.Transfer(item.second.m_Texture, "m_Texture");
+        return;
+    }
+    TransferSavedMap(transfer, m_TexEnvs, "m_TexEnvs");
+    TransferSavedMap(transfer, m_Floats, "m_Floats");
+    TransferSavedMap(transfer, m_Colors, "m_Colors");
+}
+
+template<class TransferFunction>
+void Material::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(6);
+    transfer.Transfer(m_Shader, "m_Shader");
+    if (transfer.IsRemapping())
+    {
+        transfer.Transfer(m_SavedProperties, "m_SavedProperties");
+        return;
+    }
+    transfer.Transfer(m_ShaderKeywords, "m_ShaderKeywords");
+    transfer.Align();
+    transfer.Transfer(m_LightmapFlags, "m_LightmapFlags");
+    transfer.Transfer(m_CustomRenderQueue, "m_CustomRenderQueue");
+    StringTagMap tags;
+    if (!transfer.IsReading())
+        BuildStringTagMap(tags);
+    transfer.Transfer(tags, "stringTagMap");
+    if (transfer.IsReading())
+        SetTagsFromStringTagMap(tags);
+    transfer.Transfer(m_SavedProperties, "m_SavedProperties");
+}
 } // namespace Quarn

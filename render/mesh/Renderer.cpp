@@ -1,0 +1,108 @@
+#include "render/mesh/Renderer.h"
+#include "core/log/LogOutput.h"
+#include "scene/ManagerContext.h"
+#include "scene/TagManager.h"
+
+BaseRenderer::BaseRenderer(int rendererType)
+    : m_LightmapTilingOffset(1.0f, 1.0f, 0.0f, 0.0f)
+    , m_LightmapTilingOffsetDynamic(1.0f, 1.0f, 0.0f, 0.0f)
+    , m_LightmapIndex(0xFFFF)
+    , m_LightmapIndexDynamic(0xFFFF)
+    , m_RendererType(uint8_t(rendererType))
+    , m_CastShadows(1)
+    , m_ReceiveShadows(true)
+    , m_VisibleInScene(false)
+    , m_ReflectionProbeUsage(0)
+    , m_TransformDirty(true)
+    , m_BoundsDirty(true)
+    , m_TransformType(0)
+    , m_SortingKey(0x80008000u)
+    , m_LightProbeUsage(0)
+    , m_LightProbeCellIndex(-1)
+{
+}
+
+Renderer::Renderer(MemLabelIdentifier label, ObjectCreationMode mode, int rendererType)
+    : Quarn::Component(label, mode), BaseRenderer(rendererType), m_Materials(label), m_SubsetIndices(label)
+{
+    m_ReflectionProbeUsage = 1;
+    m_LightProbeUsage = 1;
+}
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(Renderer)
+
+uint32_t Renderer::ComputeSortingKey(int16_t layerValue, int16_t order)
+{
+    const uint32_t high = (uint32_t(uint16_t(layerValue)) << 16) ^ 0x80000000u;
+    const uint32_t low = uint16_t(int32_t(order) + 0x8000);
+    return high | low;
+}
+
+void Renderer::AfterLoad(int loadMode)
+{
+    Super::AfterLoad(loadMode);
+    if ((loadMode & (0x1 | 0x4 | 0x8)) != 0)
+    {
+        int value = 0;
+        Object* manager = GetManagerTable().managers[kTagManagerSlot];
+        if (m_SortingLayerID != 0 && manager != nullptr && manager->IsDerivedFromClassID(ClassID::TagManager))
+            value = static_cast<TagManager*>(manager)->SortingLayerUniqueIDToValue(uint32_t(m_SortingLayerID));
+        m_SortingLayerValue = int16_t(value);
+    }
+    m_SortingKey = ComputeSortingKey(m_SortingLayerValue, m_SortingOrder);
+}
+
+void Renderer::CheckConsistency()
+{
+    Super::CheckConsistency();
+    FixSubsetIndexCount();
+}
+
+void Renderer::SetMaterialCount(int count)
+{
+    if (count < 0 || size_t(count) == m_Materials.size())
+        return;
+    m_Materials.resize_initialized(size_t(count));
+    FixSubsetIndexCount();
+    MarkSceneDataDirty();
+}
+
+void Renderer::FixSubsetIndexCount()
+{
+    if (m_SubsetIndices.empty() || m_SubsetIndices.size() == m_Materials.size())
+        return;
+    const size_t old = m_SubsetIndices.size();
+    m_SubsetIndices.resize_initialized(m_Materials.size());
+    for (size_t i = old; i < m_SubsetIndices.size(); ++i)
+        m_SubsetIndices[i] = uint32_t(i);
+    MarkSceneDataDirty();
+}
+
+void Renderer::SetSubsetIndex(int index, int subMesh)
+{
+    if (m_SubsetIndices.empty())
+    {
+        m_SubsetIndices.resize_initialized(m_Materials.size());
+        for (size_t i = 0; i < m_SubsetIndices.size(); ++i)
+            m_SubsetIndices[i] = uint32_t(i);
+    }
+    if (index >= 0 && size_t(index) < m_SubsetIndices.size())
+        m_SubsetIndices[size_t(index)] = uint32_t(subMesh);
+    MarkSceneDataDirty();
+}
+
+void Renderer::ClearSubsetIndices()
+{
+    m_SubsetIndices.clear_dealloc();
+    MarkSceneDataDirty();
+}
+
+void Renderer::SetLightmapIndex(int value, int which)
+{
+    uint16_t stored = 0xFFFF;
+    if (value >= 0 && value <= 0xFFFF)
+        stored = uint16_t(value);
+    else if (value > 0xFFFF)
+        ReportError(LogModeError, __LINE__, "Lightmap index must be less than %d", 65535);
+    (which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic) = stored;
+}

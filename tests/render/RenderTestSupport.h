@@ -1,0 +1,98 @@
+#pragma once
+// Render components and materials in tests: a fixture with a file system and
+// the persistent manager (files written by the serialized file writer are
+// read back through PPtr dereferences), and a builder for expected bytes.
+#include "tests/scene/SceneTestSupport.h"
+#include "files/FileSystem.h"
+#include "render/shaders/ShaderTags.h"
+#include "scene/GameObject.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/SerializedFileWriter.h"
+#include "tests/support/TempFolder.h"
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace rendertest
+{
+// Little-endian stored bytes, built field by field.
+struct ExpectedBytes
+{
+    std::vector<uint8_t> bytes;
+
+    template<class T>
+    ExpectedBytes& Put(T value)
+    {
+        uint8_t raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        bytes.insert(bytes.end(), raw, raw + sizeof(T));
+        return *this;
+    }
+    // A reference outside a serialized file: the instance ID, path ID 0.
+    ExpectedBytes& Ref(int instanceID) { return Put<int32_t>(instanceID).Put<int64_t>(0); }
+    ExpectedBytes& Text(const std::string& text)
+    {
+        Put<int32_t>(int32_t(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return Align();
+    }
+    ExpectedBytes& Align()
+    {
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+        return *this;
+    }
+};
+
+class RenderTest : public scenetest::SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        CreateFileSystem();
+        CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        // Objects loaded from files go after the manager, as in the player.
+        std::vector<int> loaded;
+        if (InstanceIDToObjectMap* map = GetInstanceIDToObjectMap())
+            for (InstanceIDToObjectMap::iterator it = map->begin(); it != map->end(); ++it)
+                if (it->first > 0)
+                    loaded.push_back(it->first);
+        CleanupPersistentManager();
+        for (int id : loaded)
+            if (Object* object = FindObjectInInstanceIDMap(id))
+                DestroySingleObject(object);
+        DestroyFileSystem();
+        SceneTest::TearDown();
+        CleanupShaderTags();
+    }
+
+    template<class T>
+    T* Make()
+    {
+        return Produce<T>();
+    }
+    Quarn::GameObject* MakeGameObject(const char* name)
+    {
+        Quarn::GameObject* gameObject = Produce<Quarn::GameObject>();
+        gameObject->SetName(name);
+        return gameObject;
+    }
+    std::string Path(const std::string& name) const { return m_Folder / name; }
+    static int InstanceIDAt(const std::string& path, int64_t localID)
+    {
+        return GetPersistentManager()->InstanceIDForPathAndLocalID(path.c_str(), localID);
+    }
+    template<class T>
+    static T* Load(const std::string& path, int64_t localID)
+    {
+        Object* object = PPtr<Object>(InstanceIDAt(path, localID)).Dereference();
+        return object != nullptr && object->GetClassID() == T::kClassID ? static_cast<T*>(object) : nullptr;
+    }
+
+    TempFolder m_Folder;
+};
+} // namespace rendertest
