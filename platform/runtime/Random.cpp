@@ -10,6 +10,11 @@ namespace
 constexpr int32_t kMBig = INT32_MAX;
 constexpr int32_t kMSeed = 161803398;
 
+// Subtraction with the wrap-around of the class library's unchecked 32-bit
+// arithmetic: a seed above 161803398 makes the start value negative, and the
+// sums of the seeding passes then leave the 32-bit range.
+int32_t Sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+
 int32_t TickCount()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -25,14 +30,14 @@ void Random::ConstructorSeed(int32_t seed)
     SeedArray = ArrayNewOf<int32_t>(GetClass<int32_t>(), 56);
     int32_t* a = SeedArray->Items();
     const int32_t subtraction = seed == INT32_MIN ? INT32_MAX : (seed < 0 ? -seed : seed);
-    int32_t mj = kMSeed - subtraction;
+    int32_t mj = Sub(kMSeed, subtraction);
     a[55] = mj;
     int32_t mk = 1;
     for (int i = 1; i < 55; ++i)
     {
         const int ii = (21 * i) % 55;
         a[ii] = mk;
-        mk = mj - mk;
+        mk = Sub(mj, mk);
         if (mk < 0)
             mk += kMBig;
         mj = a[ii];
@@ -41,7 +46,7 @@ void Random::ConstructorSeed(int32_t seed)
     {
         for (int i = 1; i < 56; ++i)
         {
-            a[i] -= a[1 + (i + 30) % 55];
+            a[i] = Sub(a[i], a[1 + (i + 30) % 55]);
             if (a[i] < 0)
                 a[i] += kMBig;
         }
@@ -61,7 +66,7 @@ int32_t Random::InternalSample()
         next = 1;
     if (nextp >= 56)
         nextp = 1;
-    int32_t value = a[next] - a[nextp];
+    int32_t value = Sub(a[next], a[nextp]);
     if (value == kMBig)
         --value;
     if (value < 0)

@@ -316,17 +316,19 @@ TEST_F(Format, ManagedMembers)
 TEST_F(Format, RandomFollowsTheSubtractiveGenerator)
 {
     // Seeding and sampling against a direct transcription of the generator.
-    auto reference = [](int32_t seed, int count) {
+    // 32-bit arithmetic wraps, as in the class library.
+    auto sub = [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); };
+    auto reference = [&](int32_t seed, int count) {
         int32_t a[56] = {};
         const int32_t big = INT32_MAX;
-        int32_t mj = 161803398 - (seed == INT32_MIN ? INT32_MAX : std::abs(seed));
+        int32_t mj = sub(161803398, seed == INT32_MIN ? INT32_MAX : std::abs(seed));
         a[55] = mj;
         int32_t mk = 1;
         for (int i = 1; i < 55; ++i)
         {
             const int ii = 21 * i % 55;
             a[ii] = mk;
-            mk = mj - mk;
+            mk = sub(mj, mk);
             if (mk < 0)
                 mk += big;
             mj = a[ii];
@@ -334,7 +336,7 @@ TEST_F(Format, RandomFollowsTheSubtractiveGenerator)
         for (int k = 1; k < 5; ++k)
             for (int i = 1; i < 56; ++i)
             {
-                a[i] -= a[1 + (i + 30) % 55];
+                a[i] = sub(a[i], a[1 + (i + 30) % 55]);
                 if (a[i] < 0)
                     a[i] += big;
             }
@@ -346,7 +348,7 @@ TEST_F(Format, RandomFollowsTheSubtractiveGenerator)
                 next = 1;
             if (++nextp >= 56)
                 nextp = 1;
-            int32_t v = a[next] - a[nextp];
+            int32_t v = sub(a[next], a[nextp]);
             if (v == big)
                 --v;
             if (v < 0)
