@@ -3,6 +3,10 @@
 #include "scriptapi/core/MonoBehaviourBindings.h"
 #include "scriptapi/core/ValueHolderAttribute.h"
 #include "scriptapi/engine/EngineClasses.h"
+#include "scriptapi/gui/GUIStyle.h"
+#include "scriptapi/gui/RectOffset.h"
+#include "scriptapi/math/AnimationCurve.h"
+#include "scriptapi/math/Gradient.h"
 #include "scriptapi/math/MathBindings.h"
 
 void RegisterAllInternalCalls()
@@ -12,4 +16,8 @@ void RegisterAllInternalCalls()
     RegisterMathInternalCalls();
     RegisterCoreInternalCalls();
     RegisterMonoBehaviourInternalCalls();
+    RegisterAnimationCurveInternalCalls();
+    RegisterGradientInternalCalls();
+    RegisterRectOffsetInternalCalls();
+    RegisterGUIStyleInternalCalls();
 }
