@@ -11,6 +11,10 @@
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/events/ApiObjectStack.h"
 #include "scriptapi/events/ScriptEvent.h"
+#include "scriptapi/gui/GUIStyle.h"
+#include "scriptapi/gui/RectOffset.h"
+#include "scriptapi/math/AnimationCurve.h"
+#include "scriptapi/math/Gradient.h"
 #include "scriptapi/math/MathBindings.h"
 #include "scriptapi/text/FontBindings.h"
 
@@ -30,4 +34,8 @@ void RegisterAllInternalCalls()
     RegisterProfilerInternalCalls();
     RegisterUnhandledExceptionInternalCalls();
     RegisterDeviceApiInternalCalls();
+    RegisterAnimationCurveInternalCalls();
+    RegisterGradientInternalCalls();
+    RegisterRectOffsetInternalCalls();
+    RegisterGUIStyleInternalCalls();
 }

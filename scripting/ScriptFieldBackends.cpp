@@ -94,6 +94,10 @@ size_t MinimumEncodedSize(const ScriptFieldCommand* begin, const ScriptFieldComm
             case kScriptFieldNone: break;
             case kScriptFieldString: size += 4; break;
             case kScriptFieldObjectReference: size += 12; break;
+            case kScriptFieldAnimationCurve:
+            case kScriptFieldGradient:
+            case kScriptFieldRectOffset:
+            case kScriptFieldGUIStyle: size += ScriptWrapperMinimumEncodedSize(c->data.scriptKind); break;
             default: size += size_t(GetKindLayout(c->data.scriptKind).size); break;
         }
     }
@@ -1127,6 +1131,7 @@ ScriptBackendHandlers MakeSafeReadHandlers()
     h.nestedObjectCommand = &SafeNestedObjectCommand;
     h.nestedObjectArray = &SafeReadNestedObjectArray;
     h.callbackCommand = &ReadCallback;
+    AddScriptWrapperHandlers(h, kScriptBackendSafeRead);
     return h;
 }
 
@@ -1156,6 +1161,7 @@ ScriptBackendHandlers MakeReadHandlers()
     h.nestedObjectCommand = &NestedObjectCommand;
     h.nestedObjectArray = &ReadNestedObjectArray<kSwap>;
     h.callbackCommand = &ReadCallback;
+    AddScriptWrapperHandlers(h, kSwap ? kScriptBackendSwappedRead : kScriptBackendStreamRead);
     return h;
 }
 
@@ -1176,6 +1182,7 @@ ScriptBackendHandlers MakeWriteHandlers()
     h.nestedObjectCommand = &NestedObjectCommand;
     h.nestedObjectArray = &WriteNestedObjectArray;
     h.callbackCommand = &WriteCallback;
+    AddScriptWrapperHandlers(h, kScriptBackendStreamWrite);
     return h;
 }
 
@@ -1189,6 +1196,7 @@ ScriptBackendHandlers MakeRemapHandlers()
     h.nestedObjectCommand = &RemapNestedObjectCommand;
     h.nestedObjectArray = &RemapNestedObjectArray;
     h.callbackCommand = &RemapCallback;
+    AddScriptWrapperHandlers(h, kScriptBackendRemapReferences);
     return h;
 }
 
@@ -1205,6 +1213,7 @@ ScriptBackendHandlers MakeTypeTreeHandlers()
     h.nestedObjectCommand = &TreeNestedObjectCommand;
     h.nestedObjectArray = &TreeNestedObjectArray;
     h.callbackCommand = &NoCallback;
+    AddScriptWrapperHandlers(h, kScriptBackendGenerateTypeTree);
     return h;
 }
 

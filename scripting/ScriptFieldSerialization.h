@@ -10,6 +10,7 @@
 // script's MonoScriptCache (ScriptCommandTable).
 #include "core/memory/DynamicArray.h"
 #include "scripting/ScriptingTypes.h"
+#include <cstddef>
 #include <cstdint>
 
 struct CommonScriptingClasses;
@@ -163,6 +164,11 @@ struct ScriptBackendHandlers
 // The handlers of a back end (low byte of the key); null for a back end that
 // has none.
 const ScriptBackendHandlers* GetScriptBackendHandlers(uint8_t backend);
+// Adds the handlers of the wrapper kinds (AnimationCurve, Gradient,
+// RectOffset, GUIStyle) of a back end; only GUIStyle has remap handlers.
+void AddScriptWrapperHandlers(ScriptBackendHandlers& handlers, uint8_t backend);
+// Fewest bytes the streamed form of a wrapper kind takes (0 for other kinds).
+size_t ScriptWrapperMinimumEncodedSize(int kind);
 
 struct ScriptFieldInfo
 {

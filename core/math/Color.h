@@ -20,7 +20,8 @@ struct ColorRGBA32
     // Serialized as type "ColorRGBA" (version 2) with the one unsigned int
     // "rgba" (the word of GetUInt32). The four bytes keep their stored order
     // in data of the other byte order too, so a reader that swapped the word
-    // (transfer flag 0x200) has it swapped back.
+    // (transfer flag 0x200) has it swapped back, and a writer of that order
+    // swaps it first.
     static const char* GetTypeString() { return "ColorRGBA"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -28,6 +29,10 @@ struct ColorRGBA32
         const uint32_t kSwapEndianFlag = 0x200;
         transfer.SetVersion(2);
         uint32_t word = GetUInt32();
+        // A writer of the other byte order reverses the word: reversed
+        // beforehand, the bytes are stored as r, g, b, a there too.
+        if (transfer.IsWriting() && (transfer.GetFlags() & kSwapEndianFlag) != 0)
+            word = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
         transfer.Transfer(word, "rgba");
         if (transfer.IsReading() && transfer.DidReadLastField())
         {

@@ -83,17 +83,7 @@ MRT_INTERFACE(ISerializationCallbackReceiver, kQuarnEngineImage, "QuarnEngine", 
     c.AbstractMethod<void()>("OnAfterDeserialize");
 }
 
-MRT_CLASS(AnimationCurve, mrt::Object, kQuarnEngineImage, "QuarnEngine", "AnimationCurve")
-{
-    c.Field("m_Ptr", &AnimationCurve::m_Ptr, kFieldPrivate);
-}
-MRT_CLASS(Gradient, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Gradient")
-{
-    c.Field("m_Ptr", &Gradient::m_Ptr, kFieldPrivate);
-}
 MRT_CLASS(Event, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Event") {}
-MRT_CLASS(GUIStyle, mrt::Object, kQuarnEngineImage, "QuarnEngine", "GUIStyle") {}
-MRT_CLASS(RectOffset, mrt::Object, kQuarnEngineImage, "QuarnEngine", "RectOffset") {}
 MRT_CLASS(TextGenerator, mrt::Object, kQuarnEngineImage, "QuarnEngine", "TextGenerator") {}
 
 MRT_VALUETYPE(Keyframe, kQuarnEngineImage, "QuarnEngine", "Keyframe")

@@ -145,18 +145,10 @@ struct SharedBetweenAnimatorsAttribute : mrt::corlib::Attribute {};
 // Implemented by script classes that want to hear about serialization.
 struct ISerializationCallbackReceiver : mrt::Interface {};
 
-// Managed classes that hold a native record.
-struct AnimationCurve : mrt::Object
-{
-    void* m_Ptr; // the engine curve
-};
-struct Gradient : mrt::Object
-{
-    void* m_Ptr; // the engine gradient
-};
+// Managed classes that hold a native record (AnimationCurve, Gradient,
+// RectOffset and GUIStyle have files of their own in scriptapi/math and
+// scriptapi/gui).
 struct Event : mrt::Object {};
-struct GUIStyle : mrt::Object {};
-struct RectOffset : mrt::Object {};
 struct TextGenerator : mrt::Object {};
 
 // Value records with their boundary layouts.

@@ -11,12 +11,16 @@
 #include "scripting/MonoScript.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "serialize/AfterLoadQueue.h"
+#include "serialize/CacheReaderBase.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/PersistentManager.h"
+#include "serialize/SafeReadVisitor.h"
 #include "serialize/SerializedFileWriter.h"
+#include "serialize/StreamWriteVisitor.h"
 #include "serialize/TypeTree.h"
 #include "tests/support/TempFolder.h"
 #include <algorithm>
+#include <cstring>
 
 namespace QE = QuarnEngine;
 
@@ -308,6 +312,58 @@ TEST_F(ScriptFieldSceneTest, TypeTreeOfABehaviourListsItsScriptFieldsAfterItsOwn
         last = child.Name();
     EXPECT_EQ(last, "m_Name");
     DestroyNow(bare);
+    bt::TakeEvents();
+    scenetest::ClearLog();
+}
+
+TEST_F(ScriptFieldSceneTest, SafeReadFindsARenamedFieldByTheNamesOfItsScriptClass)
+{
+    BuildScene();
+    TypeTree tree;
+    GenerateTypeTreeForObject(*m_Carrier, tree, 0);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter sink(bytes);
+        StreamWriteVisitor write(0);
+        write.GetCachedWriter().Init(&sink);
+        m_Carrier->VirtualTransferWrite(write);
+        write.GetCachedWriter().End();
+    }
+    // The stored data names the field "pace"; the script now calls it "speed".
+    int renamed = 0;
+    for (TypeTreeCursor child = TypeTreeCursor(tree).FirstChild(); child.IsValid(); child = child.Next())
+        if (std::strcmp(child.Name(), "speed") == 0)
+            for (size_t i = 0; i < tree.Nodes().size(); ++i)
+                if (&tree.Nodes()[i] == &child.GetNode() && ++renamed)
+                    tree.SetFieldName(int(i), "pace");
+    ASSERT_EQ(renamed, 1);
+
+    // Renames apply under the script class's own name only.
+    struct Step
+    {
+        const char* registeredUnder;
+        double speed;
+    };
+    for (const Step& step : {Step{"Partner", 0.0}, Step{"Carrier", 2.5}})
+    {
+        SCOPED_TRACE(step.registeredUnder);
+        RegisterAllowNameConversion(step.registeredUnder, "pace", "speed");
+        MonoBehaviour* fresh = AddScript(*m_Holder, mrt::GetClass<Carrier>());
+        ASSERT_NE(fresh, nullptr);
+        fresh->SetScript(m_CarrierScript->GetInstanceID(), nullptr);
+        MemoryCacheReader source(bytes);
+        SafeReadVisitor read;
+        read.Init(TypeTreeCursor(tree), 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+        read.GetCachedReader().Init(&source, 0, bytes.size());
+        fresh->VirtualTransferSafeRead(read);
+        Carrier* carrier = InstanceOf<Carrier>(fresh);
+        ASSERT_NE(carrier, nullptr);
+        EXPECT_EQ(carrier->speed, step.speed);
+        EXPECT_EQ(carrier->count, -7); // the fields around it read either way
+        EXPECT_EQ(stt::Utf8(carrier->label), "h\xc3\xa9llo");
+    }
+    DestroyNow(*m_Holder);
+    DestroyNow(*m_Elsewhere);
     bt::TakeEvents();
     scenetest::ClearLog();
 }

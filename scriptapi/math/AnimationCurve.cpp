@@ -1,0 +1,73 @@
+#include "scriptapi/math/AnimationCurve.h"
+#include "core/memory/MemoryManager.h"
+#include "core/math/AnimationCurve.h"
+#include "platform/runtime/MrtRegistry.h"
+#include "scriptapi/EngineImage.h"
+
+namespace icall
+{
+void AnimationCurve_Init(QuarnEngine::AnimationCurve* self, mrt::ArrayOf<QuarnEngine::Keyframe>* keys)
+{
+    if (self == nullptr)
+        RaiseNullExceptionObject(nullptr);
+    ::AnimationCurve* curve = QuarnNew<::AnimationCurve>(kMemScriptingNativeRuntime);
+    if (keys != nullptr)
+    {
+        // The keys as given, in array order.
+        const int32_t count = keys->Length();
+        curve->m_Curve.resize_initialized(size_t(count));
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const QuarnEngine::Keyframe& key = keys->Items()[i];
+            ::Keyframe& stored = curve->m_Curve[size_t(i)];
+            stored.time = key.m_Time;
+            stored.value = key.m_Value;
+            stored.inSlope = key.m_InTangent;
+            stored.outSlope = key.m_OutTangent;
+        }
+        curve->InvalidateCache();
+    }
+    self->m_Ptr = curve;
+}
+
+void AnimationCurve_Cleanup(QuarnEngine::AnimationCurve* self)
+{
+    if (self == nullptr || self->m_Ptr == nullptr)
+        return;
+    // Cleared first: a second clean-up finds nothing to free.
+    ::AnimationCurve* native = static_cast<::AnimationCurve*>(self->m_Ptr);
+    self->m_Ptr = nullptr;
+    QuarnDelete(native, kMemScriptingNativeRuntime);
+}
+} // namespace icall
+
+namespace QuarnEngine
+{
+using mrt::kFieldPrivate;
+
+void AnimationCurve::Constructor() { QUARN_ICALL(AnimationCurve_Init)(this, nullptr); }
+
+void AnimationCurve::Finalize()
+{
+    // The base finalizer runs even when the clean-up raises.
+    try
+    {
+        QUARN_ICALL(AnimationCurve_Cleanup)(this);
+    }
+    catch (...)
+    {
+        mrt::Object::Finalize();
+        throw;
+    }
+    mrt::Object::Finalize();
+}
+
+MRT_CLASS(AnimationCurve, mrt::Object, kQuarnEngineImage, "QuarnEngine", "AnimationCurve")
+{
+    c.Field("m_Ptr", &AnimationCurve::m_Ptr, kFieldPrivate);
+    c.Method<&AnimationCurve::Constructor>(".ctor", kManagedSpecial);
+    c.Method<&AnimationCurve::Finalize>("Finalize", mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodHideBySig);
+}
+} // namespace QuarnEngine
+
+void RegisterAnimationCurveInternalCalls() { QUARN_ANIMATIONCURVE_INTERNAL_CALLS(QUARN_ICALL_REGISTER) }
