@@ -1,4 +1,6 @@
 #include "scriptapi/RegisterInternalCalls.h"
+#include "scriptapi/app/Application.h"
+#include "scriptapi/app/AsyncOperation.h"
 #include "scriptapi/core/CoreBindings.h"
 #include "scriptapi/core/MonoBehaviourBindings.h"
 #include "scriptapi/core/ValueHolderAttribute.h"
@@ -12,4 +14,6 @@ void RegisterAllInternalCalls()
     RegisterMathInternalCalls();
     RegisterCoreInternalCalls();
     RegisterMonoBehaviourInternalCalls();
+    RegisterApplicationInternalCalls();
+    RegisterAsyncOperationInternalCalls();
 }

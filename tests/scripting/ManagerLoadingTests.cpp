@@ -146,8 +146,8 @@ TEST_F(ManagerLoading, MainDataListingOurImagesResolvesEveryCommonClass)
     }
     // The scripting API classes whose members are not built yet.
     EXPECT_EQ(unresolvedMethodClasses,
-              (std::set<std::string>{"Application", "AttributeHelperEngine", "Camera", "Display", "Event", "Font", "GUI",
-                                     "GUIUtility", "SendMouseEvents"}));
+              (std::set<std::string>{"AttributeHelperEngine", "Camera", "Display", "Event", "Font", "GUI", "GUIUtility",
+                                     "SendMouseEvents"}));
 
     const CommonScriptingClasses& common = manager->GetCommonClasses();
     EXPECT_EQ(common.engineObject, mrt::GetClass<QuarnEngine::Object>());
