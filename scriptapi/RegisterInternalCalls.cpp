@@ -4,6 +4,8 @@
 #include "scriptapi/app/Profiler.h"
 #include "scriptapi/app/StackTraceUtility.h"
 #include "scriptapi/app/UnhandledExceptionHandler.h"
+#include "scriptapi/app/Application.h"
+#include "scriptapi/app/AsyncOperation.h"
 #include "scriptapi/core/CoreBindings.h"
 #include "scriptapi/core/MonoBehaviourBindings.h"
 #include "scriptapi/core/ValueHolderAttribute.h"
@@ -38,4 +40,6 @@ void RegisterAllInternalCalls()
     RegisterGradientInternalCalls();
     RegisterRectOffsetInternalCalls();
     RegisterGUIStyleInternalCalls();
+    RegisterApplicationInternalCalls();
+    RegisterAsyncOperationInternalCalls();
 }

@@ -66,10 +66,6 @@ MRT_CLASS(Coroutine, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "Corout
     c.Field("m_Ptr", &Coroutine::m_Ptr, kFieldPrivate);
     c.Method<&Coroutine::Finalize>("Finalize", mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodHideBySig);
 }
-MRT_CLASS(AsyncOperation, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "AsyncOperation") {}
-MRT_CLASS(AssetBundleRequest, AsyncOperation, kQuarnEngineImage, "QuarnEngine", "AssetBundleRequest") {}
-MRT_CLASS(ResourceRequest, AsyncOperation, kQuarnEngineImage, "QuarnEngine", "ResourceRequest") {}
-MRT_CLASS(AssetBundleCreateRequest, AsyncOperation, kQuarnEngineImage, "QuarnEngine", "AssetBundleCreateRequest") {}
 
 MRT_CLASS(SerializeField, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "SerializeField") {}
 MRT_CLASS(SerializePrivateVariables, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "SerializePrivateVariables") {}

@@ -128,10 +128,7 @@ struct Coroutine : YieldInstruction
     // then runs the base finalizer.
     void Finalize();
 };
-struct AsyncOperation : YieldInstruction {};
-struct AssetBundleRequest : AsyncOperation {};
-struct ResourceRequest : AsyncOperation {};
-struct AssetBundleCreateRequest : AsyncOperation {};
+// AsyncOperation and its requests: scriptapi/app/AsyncOperation.h.
 
 // Raised by natives for engine state that forbids a call.
 struct QuarnException : mrt::Exception {};

@@ -146,7 +146,7 @@ TEST_F(ManagerLoading, MainDataListingOurImagesResolvesEveryCommonClass)
     }
     // The scripting API classes whose members are not built yet.
     EXPECT_EQ(unresolvedMethodClasses,
-              (std::set<std::string>{"Application", "Event", "GUI", "GUIUtility",
+              (std::set<std::string>{"Event", "GUI", "GUIUtility",
                                      "SendMouseEvents"}));
 
     const CommonScriptingClasses& common = manager->GetCommonClasses();
