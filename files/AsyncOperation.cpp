@@ -36,3 +36,13 @@ void AsyncOperation::CancelCompletionCallback()
     if (m_CleanupFunction != nullptr)
         m_CleanupFunction(m_UserData);
 }
+
+bool AsyncOperation::ForgetCompletionCallback(void* userData)
+{
+    if (m_CompletionFunction == nullptr || m_UserData != userData)
+        return false;
+    m_CompletionFunction = nullptr;
+    m_CleanupFunction = nullptr;
+    m_UserData = nullptr;
+    return true;
+}

@@ -38,6 +38,10 @@ public:
     // Calls only the clean-up function and clears the callback.
     void CancelCompletionCallback();
     bool HasCompletionCallback() const { return m_CompletionFunction != nullptr; }
+    // Forgets a pending callback whose user data is the given one without
+    // calling anything: the holder gives up the reference the callback held
+    // itself. False when no such callback is pending.
+    bool ForgetCompletionCallback(void* userData);
 
 protected:
     virtual ~AsyncOperation() {}

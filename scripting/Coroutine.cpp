@@ -2,6 +2,7 @@
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
+#include "files/AsyncOperation.h"
 #include "scene/DelayedCallManager.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
@@ -35,6 +36,20 @@ void FreeCoroutine(Coroutine* coroutine)
 
 void RunStep(Coroutine* coroutine);
 
+// Lets go of the operation the record yielded: a continuation still pending
+// for the record is forgotten (the caller accounts for the reference it
+// held), then the record's own reference of the operation is released.
+bool DropAsyncOperation(Coroutine* coroutine)
+{
+    AsyncOperation* operation = coroutine->asyncOperation;
+    if (operation == nullptr)
+        return false;
+    coroutine->asyncOperation = nullptr;
+    const bool wasPending = operation->ForgetCompletionCallback(coroutine);
+    operation->Release();
+    return wasPending;
+}
+
 // Drops one holder's reference; at 0 the record is finished.
 void Release(Coroutine* coroutine)
 {
@@ -53,6 +68,7 @@ void Release(Coroutine* coroutine)
         coroutine->waitingFor = nullptr;
     }
     coroutine->listNode.RemoveFromList();
+    DropAsyncOperation(coroutine);
     if (coroutine->enumeratorHandle != 0)
     {
         ScriptingGCHandleFree(coroutine->enumeratorHandle);
@@ -141,6 +157,30 @@ void ProcessCurrent(Coroutine* coroutine)
             ++coroutine->refCount;
         }
     }
+    else if (AsyncOperation* operation = IsOrDerivesFrom(klass, common.asyncOperation)
+                                             ? *reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(value) + 16)
+                                             : nullptr)
+    {
+        if (operation->IsDone())
+            ScheduleResume(coroutine, kNextFrameMode, 0.0f);
+        else if (operation->HasCompletionCallback())
+        {
+            ReportError(LogModeError, 381,
+                        "This asynchronous operation is already being yielded from another coroutine. An "
+                        "asynchronous operation can only be yielded once.");
+            ScheduleResume(coroutine, kNextFrameMode, 0.0f);
+        }
+        else
+        {
+            // A record holds one operation at a time; an earlier one has
+            // completed by now.
+            DropAsyncOperation(coroutine);
+            ++coroutine->refCount;
+            operation->SetCompletionCallback(&ContinueCallback, coroutine->behaviour, coroutine, &ReleaseCallback);
+            operation->Retain();
+            coroutine->asyncOperation = operation;
+        }
+    }
     else
     {
         // Anything else, an asynchronous operation without a native one among
@@ -189,6 +229,13 @@ void StopRecord(Coroutine* coroutine)
         awaited->continueWhenFinished = nullptr;
         coroutine->waitingFor = nullptr;
         Release(coroutine);
+    }
+    else if (coroutine->asyncOperation != nullptr && coroutine->asyncOperation->HasCompletionCallback())
+    {
+        // The operation's pending continuation is forgotten, so that its
+        // completion neither reaches the stopped record nor releases it twice.
+        if (DropAsyncOperation(coroutine))
+            Release(coroutine);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "scripting/ScriptingTypes.h"
 #include <cstdint>
 
+class AsyncOperation;
+
 struct Coroutine
 {
     // Links in the owning behaviour's list; first member, so a list node is
@@ -26,6 +28,7 @@ struct Coroutine
     bool doneRunning = false;
     Coroutine* waitingFor = nullptr;     // the coroutine this one yielded
     Coroutine* continueWhenFinished = nullptr; // the coroutine waiting for this one
+    AsyncOperation* asyncOperation = nullptr;  // the operation this one yielded (retained)
 
     bool IsInList() const { return listNode.IsInList(); }
     static Coroutine* FromNode(CoroutineListNode* node) { return reinterpret_cast<Coroutine*>(node); }

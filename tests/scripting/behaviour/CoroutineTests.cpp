@@ -3,6 +3,8 @@
 #include "platform/runtime/MrtCoroutine.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scene/GameObjectUtility.h"
+#include "files/AsyncOperation.h"
+#include "scriptapi/app/AsyncOperation.h"
 #include "scripting/Coroutine.h"
 #include "scripting/ScriptingObjectServices.h"
 #include <thread>
@@ -39,6 +41,17 @@ mrt::Object* Seconds(float seconds)
     wait->m_Seconds = seconds;
     return wait;
 }
+
+// A native operation the test completes by hand.
+struct ManualOperation : ::AsyncOperation
+{
+    bool done = false;
+    bool IsDone() override { return done; }
+    float GetProgress() override { return done ? 1.0f : 0.0f; }
+};
+
+// The managed handle scripts yield; the test keeps the native operation alive.
+mrt::Object* g_Yielded = nullptr;
 
 struct Runner : QE::MonoBehaviour
 {
@@ -84,6 +97,14 @@ struct Runner : QE::MonoBehaviour
     }
     mrt::corlib::IEnumerator* Immediate() { return AsEnumerator(ImmediateBody(this)); }
 
+    static mrt::Coroutine AwaitBody(Runner*)
+    {
+        Record("await:0");
+        co_yield g_Yielded;
+        Record("await:1");
+    }
+    mrt::corlib::IEnumerator* Await() { return AsEnumerator(AwaitBody(this)); }
+
     int32_t NotACoroutine() { return 3; }
 };
 
@@ -95,6 +116,7 @@ MRT_CLASS(Runner, QE::MonoBehaviour, "Game.dll", "CoroutineTests", "Runner")
     c.Method<&Runner::ZeroSeconds>("ZeroSeconds");
     c.Method<&Runner::Outer>("Outer");
     c.Method<&Runner::Immediate>("Immediate");
+    c.Method<&Runner::Await>("Await");
     c.Method<&Runner::NotACoroutine>("NotACoroutine");
 }
 } // namespace coroutines
@@ -236,5 +258,63 @@ TEST_F(CoroutineTest, OnlyTheMainThreadReleasesARecord)
     RunFrame();
     RunFrame();
     EXPECT_EQ(GetLiveCoroutineCount(), m_CoroutinesBefore);
+}
+} // namespace
+
+namespace
+{
+QE::AsyncOperation* Handle(::AsyncOperation* operation)
+{
+    auto* handle = static_cast<QE::AsyncOperation*>(mrt::ObjectNew(mrt::GetClass<QE::AsyncOperation>()));
+    handle->m_Ptr = operation;
+    return handle;
+}
+
+TEST_F(CoroutineTest, AYieldedOperationResumesTheCoroutineWhenItCompletes)
+{
+    auto* operation = new coroutines::ManualOperation;
+    coroutines::g_Yielded = Handle(operation);
+    EXPECT_NE(Start(*m_Behaviour, "Await", nullptr), nullptr);
+    EXPECT_EQ(operation->GetRefCount(), 2);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"await:0", "Update", "LateUpdate", "Update", "LateUpdate"}));
+
+    // A second coroutine yielding the same operation is refused and goes on
+    // next frame.
+    scenetest::ClearLog();
+    Start(*m_Behaviour, "Await", nullptr);
+    EXPECT_EQ(scenetest::CountLog("This asynchronous operation is already being yielded from another coroutine. An "
+                                  "asynchronous operation can only be yielded once."),
+              1);
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"await:0", "Update", "await:1", "LateUpdate"}));
+
+    // Completion resumes the first one at once and lets go of the operation.
+    operation->done = true;
+    operation->RunCompletionCallback();
+    EXPECT_EQ(TakeEvents(), (Events{"await:1"}));
+    EXPECT_EQ(operation->GetRefCount(), 1);
+
+    // A finished operation resumes next frame.
+    Start(*m_Behaviour, "Await", nullptr);
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"await:0", "Update", "await:1", "LateUpdate"}));
+    operation->Release();
+}
+
+TEST_F(CoroutineTest, StoppingACoroutineThatWaitsForAnOperationForgetsItsContinuation)
+{
+    auto* operation = new coroutines::ManualOperation;
+    coroutines::g_Yielded = Handle(operation);
+    Start(*m_Behaviour, "Await", nullptr);
+    StopCoroutine(*m_Behaviour, "Await");
+    EXPECT_FALSE(operation->HasCompletionCallback());
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    operation->done = true;
+    operation->RunCompletionCallback();
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"await:0", "Update", "LateUpdate"}));
+    operation->Release();
 }
 } // namespace
