@@ -1,6 +1,7 @@
 #include "shell/input/PlatformEvents.h"
 #include "scene/GameObject.h"
 #include "scene/MessageIdentifier.h"
+#include "scripting/CommonScriptingClasses.h"
 #include "scripting/ScriptingInvocation.h"
 
 namespace
@@ -52,6 +53,14 @@ void MarkApplicationResumed() { g_Pending[kApplicationResumed] = true; }
 PlatformEventMethods& GetPlatformEventMethods()
 {
     return g_Methods;
+}
+
+void CachePlatformEventMethods(const CommonScriptingClasses& common)
+{
+    g_Methods.fireDisplaysUpdated = common.fireDisplaysUpdated;
+    g_Methods.fireBannerWasClicked = common.fireBannerWasClicked;
+    g_Methods.fireBannerWasLoaded = common.fireBannerWasLoaded;
+    g_Methods.fireInterstitialWasLoaded = common.fireInterstitialWasLoaded;
 }
 
 void DeliverPlatformEvents()

@@ -27,3 +27,7 @@ struct PlatformEventMethods
     ScriptingMethodPtr fireInterstitialWasLoaded;
 };
 PlatformEventMethods& GetPlatformEventMethods();
+// Takes the four methods from the scripting manager's common table once it
+// has resolved it (start-up, after the global managers are loaded).
+struct CommonScriptingClasses;
+void CachePlatformEventMethods(const CommonScriptingClasses& common);

@@ -21,12 +21,14 @@
 #include "scene/GlobalManagerLoading.h"
 #include "scene/ManagerContext.h"
 #include "scene/MessageHandler.h"
+#include "scripting/MonoManager.h"
 #include "scripting/RuntimeInitializeOnLoadManager.h"
 #include "scripting/ScriptingRuntime.h"
 #include "serialize/AfterLoadQueue.h"
 #include "serialize/PersistentManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/Classes/Sensors.h"
+#include "shell/input/PlatformEvents.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
 #include "shell/platform/PlayerPrefs.h"
@@ -201,6 +203,8 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    if (MonoManager* scripting = GetScriptingManagerPtr())
+        CachePlatformEventMethods(scripting->GetCommonClasses());
     return true;
 }
 

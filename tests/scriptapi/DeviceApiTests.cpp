@@ -10,6 +10,7 @@
 #include "scriptapi/device/DeviceBindings.h"
 #include "scriptapi/device/TextureFactory.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
+#include "shell/input/PlatformEvents.h"
 #include "scripting/ScriptingInvocation.h"
 #include "shell/platform/NotificationServices.h"
 #include "shell/platform/PlayerPrefs.h"
@@ -353,17 +354,38 @@ TEST_F(DeviceApiTest, DisplayListIsReplacedByTheEngineAndCheckedFirst)
     ScriptingInvocation fire(m_Scripting->GetCommonClasses().fireDisplaysUpdated);
     fire.Invoke(); // no handlers: nothing
     Display::DisplaysUpdatedDelegate* first = Handler("OnFirst");
+    Display::DisplaysUpdatedDelegate* secondHandler = Handler("OnSecond");
     Display::add_onDisplaysUpdated(first);
-    Display::add_onDisplaysUpdated(Handler("OnSecond"));
+    Display::add_onDisplaysUpdated(secondHandler);
     fire.Invoke();
     Display::remove_onDisplaysUpdated(first);
     fire.Invoke();
     EXPECT_EQ(DisplayListener::first, 1);
     EXPECT_EQ(DisplayListener::second, 2);
     // A failing handler's exception reaches the engine's invocation, which logs it.
-    Display::add_onDisplaysUpdated(Handler("OnFailing"));
+    Display::DisplaysUpdatedDelegate* failing = Handler("OnFailing");
+    Display::add_onDisplaysUpdated(failing);
     fire.Invoke();
     EXPECT_NE(fire.lastException, nullptr);
+    Display::remove_onDisplaysUpdated(failing);
+    Display::remove_onDisplaysUpdated(secondHandler);
+}
+
+// The player loop announces a changed display list once per frame through
+// the method the scripting manager found.
+TEST_F(DeviceApiTest, TheFrameDeliversTheDisplaysUpdatedAnnouncementToScripts)
+{
+    CachePlatformEventMethods(m_Scripting->GetCommonClasses());
+    DisplayListener::first = 0;
+    Display::DisplaysUpdatedDelegate* handler = Handler("OnFirst");
+    Display::add_onDisplaysUpdated(handler);
+    MarkDisplaysUpdated();
+    MarkDisplaysUpdated();
+    DeliverPlatformEvents();
+    DeliverPlatformEvents();
+    EXPECT_EQ(DisplayListener::first, 1);
+    Display::remove_onDisplaysUpdated(handler);
+    CachePlatformEventMethods(CommonScriptingClasses());
 }
 
 TEST_F(DeviceApiTest, TheDisplayManagerHandsItsConnectedScreensToTheList)
