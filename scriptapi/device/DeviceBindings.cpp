@@ -7,6 +7,7 @@ void RegisterDeviceApiInternalCalls()
     RegisterDeviceInternalCalls();
     RegisterLayerMaskInternalCalls();
     RegisterDisplayInternalCalls();
+    RegisterScreenInternalCalls();
     RegisterLocalNotificationInternalCalls();
     RegisterNotificationServicesInternalCalls();
 }

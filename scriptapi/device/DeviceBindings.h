@@ -8,6 +8,7 @@
 #include "scriptapi/device/LocalNotification.h"
 #include "scriptapi/device/NotificationServices.h"
 #include "scriptapi/device/PlayerPrefs.h"
+#include "scriptapi/device/Screen.h"
 #include "scriptapi/device/SystemInfo.h"
 
 #define QUARN_DEVICE_API_INTERNAL_CALLS(X)                                                                             \
@@ -16,6 +17,7 @@
     QUARN_DEVICE_INTERNAL_CALLS(X)                                                                                     \
     QUARN_LAYERMASK_INTERNAL_CALLS(X)                                                                                  \
     QUARN_DISPLAY_INTERNAL_CALLS(X)                                                                                    \
+    QUARN_SCREEN_INTERNAL_CALLS(X)                                                                                     \
     QUARN_LOCALNOTIFICATION_INTERNAL_CALLS(X)                                                                          \
     QUARN_NOTIFICATIONSERVICES_INTERNAL_CALLS(X)
 

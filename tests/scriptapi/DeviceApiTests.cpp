@@ -11,6 +11,7 @@
 #include "scriptapi/device/TextureFactory.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/input/PlatformEvents.h"
+#include "shell/input/ScreenManager.h"
 #include "scripting/ScriptingInvocation.h"
 #include "shell/platform/NotificationServices.h"
 #include "shell/platform/PlayerPrefs.h"
@@ -369,6 +370,21 @@ TEST_F(DeviceApiTest, DisplayListIsReplacedByTheEngineAndCheckedFirst)
     EXPECT_NE(fire.lastException, nullptr);
     Display::remove_onDisplaysUpdated(failing);
     Display::remove_onDisplaysUpdated(secondHandler);
+}
+
+TEST_F(DeviceApiTest, ScreenSizeIsTheScreenManagersCurrentSize)
+{
+    ASSERT_EQ(GetScreenManagerPtr(), nullptr);
+    EXPECT_EQ(QE::Screen::get_width(), 0);
+    EXPECT_EQ(QE::Screen::get_height(), 0);
+    CreateScreenManager();
+    IPhoneScreenRecord saved = GetIPhoneScreenRecord();
+    GetIPhoneScreenRecord().screenWidth = 750;
+    GetIPhoneScreenRecord().screenHeight = 1334;
+    EXPECT_EQ(QE::Screen::get_width(), 750);
+    EXPECT_EQ(QE::Screen::get_height(), 1334);
+    GetIPhoneScreenRecord() = saved;
+    ReleaseScreenManager();
 }
 
 // The player loop announces a changed display list once per frame through
