@@ -1,6 +1,6 @@
 // Script fields whose values live in native objects: AnimationCurve,
 // Gradient, RectOffset and GUIStyle, single and in arrays, with every back end.
-#include "ScriptingTestSupport.h"
+#include "ScriptFieldTestSupport.h"
 #include "core/math/AnimationCurve.h"
 #include "core/math/Gradient.h"
 #include "gui/GUIStyle.h"
@@ -21,6 +21,7 @@
 #include <map>
 
 using namespace stt;
+using namespace sft;
 namespace QE = QuarnEngine;
 
 namespace wrapfields
@@ -81,14 +82,6 @@ MRT_CLASS(Small, QE::MonoBehaviour, "Game.dll", "WrapperFields", "Small")
 // ---------------------------------------------------------------------------
 // Helpers
 
-using Bytes = dynamic_array<uint8_t>;
-
-template<class T>
-T* New()
-{
-    return static_cast<T*>(mrt::ObjectNew(mrt::GetClass<T>()));
-}
-
 // A managed wrapper made by its constructor, as scripts make them.
 template<class T>
 T* Constructed()
@@ -100,48 +93,6 @@ T* Constructed()
 ::Gradient& Native(QE::Gradient* w) { return *static_cast<::Gradient*>(w->m_Ptr); }
 ::RectOffset& Native(QE::RectOffset* w) { return *static_cast<::RectOffset*>(w->m_Ptr); }
 ::GUIStyle& Native(QE::GUIStyle* w) { return *static_cast<::GUIStyle*>(w->m_Ptr); }
-
-template<class E>
-ArrayOf<E>* NewArray(std::initializer_list<E> values)
-{
-    ArrayOf<E>* array = mrt::ArrayNewOf<E>(mrt::TypeRefOf<E>().resolve(), int64_t(values.size()));
-    int i = 0;
-    for (const E& value : values)
-        array->Items()[i++] = value;
-    return array;
-}
-
-template<class T>
-Bytes Write(T* instance, uint32_t flags = 0)
-{
-    Bytes bytes(kMemTempAlloc);
-    MemoryCacheWriter sink(bytes);
-    StreamWriteVisitor writer(flags);
-    writer.GetCachedWriter().Init(&sink);
-    TransferScriptInstance(writer, instance, mrt::GetClass<T>(), nullptr);
-    writer.GetCachedWriter().End();
-    return bytes;
-}
-
-template<class T>
-size_t Read(T* instance, const Bytes& bytes)
-{
-    MemoryCacheReader source(bytes);
-    StreamReadVisitor reader(0, kMemTempAlloc);
-    reader.GetCachedReader().Init(&source, 0, bytes.size());
-    TransferScriptInstance(reader, instance, mrt::GetClass<T>(), nullptr);
-    return reader.GetCachedReader().End();
-}
-
-template<class T>
-size_t ReadSwapped(T* instance, const Bytes& bytes)
-{
-    MemoryCacheReader source(bytes);
-    SwappedStreamReadVisitor reader(0, kMemTempAlloc);
-    reader.GetCachedReader().Init(&source, 0, bytes.size());
-    TransferScriptInstance(reader, instance, mrt::GetClass<T>(), nullptr);
-    return reader.GetCachedReader().End();
-}
 
 template<class T>
 TypeTree TreeOf(T* instance)
@@ -191,18 +142,6 @@ void RenameNode(TypeTree& tree, const char* parent, const char* name, const char
     ADD_FAILURE() << "no node " << parent << "/" << name;
 }
 
-template<class T>
-void Put(std::vector<uint8_t>& out, T value)
-{
-    uint8_t raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    out.insert(out.end(), raw, raw + sizeof(T));
-}
-void Pad(std::vector<uint8_t>& out)
-{
-    while (out.size() % 4 != 0)
-        out.push_back(0);
-}
 void PutOffset(std::vector<uint8_t>& out, int32_t l, int32_t r, int32_t t, int32_t b)
 {
     Put(out, l);
@@ -244,35 +183,6 @@ void PutStyle(std::vector<uint8_t>& out, const ::GUIStyle& s)
     Put(out, s.m_StretchHeight);
     Pad(out);
 }
-std::vector<uint8_t> ToVector(const Bytes& bytes) { return std::vector<uint8_t>(bytes.begin(), bytes.end()); }
-Bytes ToBytes(const std::vector<uint8_t>& values)
-{
-    Bytes bytes(kMemTempAlloc);
-    bytes.assign(values.data(), values.data() + values.size());
-    return bytes;
-}
-
-int CountLog(const std::string& text)
-{
-    int count = 0;
-    for (const LogEntry& entry : g_Log)
-        if (entry.message.find(text) != std::string::npos)
-            ++count;
-    return count;
-}
-
-struct RecordingFunctor : GenerateIDFunctor
-{
-    std::vector<std::pair<int, uint32_t>> calls;
-    std::map<int, int> answers;
-    int GenerateInstanceID(int instanceID, uint32_t metaFlags) override
-    {
-        calls.emplace_back(instanceID, metaFlags);
-        auto it = answers.find(instanceID);
-        return it != answers.end() ? it->second : instanceID;
-    }
-};
-
 class ScriptFieldWrapperTest : public ScriptingTest
 {
 protected:
