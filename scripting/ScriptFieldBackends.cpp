@@ -949,18 +949,6 @@ struct SafeReference
 };
 static_assert(sizeof(SafeBounds) == 24 && sizeof(SafeMatrix) == 64 && sizeof(SafeRect) == 16, "engine value layouts");
 
-// Compound values are matched by name, whatever their stored type name.
-class MatchByName
-{
-public:
-    explicit MatchByName(SafeReadVisitor& visitor) : m_Visitor(visitor), m_Previous(visitor.SetMatchCompoundFieldsByName(true)) {}
-    ~MatchByName() { m_Visitor.SetMatchCompoundFieldsByName(m_Previous); }
-
-private:
-    SafeReadVisitor& m_Visitor;
-    bool m_Previous;
-};
-
 // A scalar or engine value read in place: absent values keep theirs.
 template<class T>
 void SafeReadValueField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
@@ -970,7 +958,7 @@ void SafeReadValueField(const ScriptFieldCommandData& data, ScriptFieldTransferS
     std::memset(static_cast<void*>(&value), 0, sizeof(value));
     if (state.base != nullptr)
         std::memcpy(static_cast<void*>(&value), state.FieldAddress(data.offset), sizeof(T));
-    MatchByName match(visitor);
+    SafeReadMatchByName match(visitor);
     visitor.Transfer(value, data.fieldName);
     if (state.base != nullptr)
         std::memcpy(state.FieldAddress(data.offset), &value, sizeof(T));
@@ -989,7 +977,7 @@ void SafeReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldTrans
 {
     SafeReadVisitor& visitor = Safe(state);
     SafeReference reference{0};
-    MatchByName match(visitor);
+    SafeReadMatchByName match(visitor);
     visitor.Transfer(reference, data.fieldName);
     if (visitor.DidReadLastField() && state.base != nullptr)
         *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) =
@@ -1004,7 +992,7 @@ void SafeReadValueArray(const ScriptFieldCommandData& data, ScriptFieldTransferS
     SafeReadVisitor& visitor = Safe(state);
     ManagedArrayRef& ref = *state.arraySlot;
     dynamic_array<T> scratch(kMemTempAlloc);
-    MatchByName match(visitor);
+    SafeReadMatchByName match(visitor);
     visitor.TransferWithTypeName(scratch, data.fieldName, "vector");
     if (!visitor.DidReadLastField())
         return;
@@ -1019,7 +1007,7 @@ void SafeReadStringArray(const ScriptFieldCommandData& data, ScriptFieldTransfer
     SafeReadVisitor& visitor = Safe(state);
     ManagedArrayRef& ref = *state.arraySlot;
     std::vector<std::string> texts;
-    MatchByName match(visitor);
+    SafeReadMatchByName match(visitor);
     visitor.TransferWithTypeName(texts, data.fieldName, "vector");
     if (!visitor.DidReadLastField() || !SizeManagedArray(ref, data.valueClass, uint32_t(texts.size())))
         return;
@@ -1032,7 +1020,7 @@ void SafeReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTrans
     SafeReadVisitor& visitor = Safe(state);
     ManagedArrayRef& ref = *state.arraySlot;
     dynamic_array<SafeReference> references(kMemTempAlloc);
-    MatchByName match(visitor);
+    SafeReadMatchByName match(visitor);
     visitor.TransferWithTypeName(references, data.fieldName, "vector");
     if (!visitor.DidReadLastField() || !SizeManagedArray(ref, data.valueClass, uint32_t(references.size())))
         return;

@@ -220,18 +220,6 @@ void ManagedToNativeArray(const ScriptFieldCommandData& data, const ManagedArray
     }
 }
 
-// Compound values are matched by name, whatever their stored type name.
-class MatchByName
-{
-public:
-    explicit MatchByName(SafeReadVisitor& visitor) : m_Visitor(visitor), m_Previous(visitor.SetMatchCompoundFieldsByName(true)) {}
-    ~MatchByName() { m_Visitor.SetMatchCompoundFieldsByName(m_Previous); }
-
-private:
-    SafeReadVisitor& m_Visitor;
-    bool m_Previous;
-};
-
 // ---------------------------------------------------------------------------
 // Streamed read (either byte order)
 
@@ -325,7 +313,7 @@ void SafeReadWrapperField(const ScriptFieldCommandData& data, ScriptFieldTransfe
 {
     SafeReadVisitor& visitor = Safe(state);
     N temporary;
-    MatchByName match(visitor);
+    SafeReadMatchByName match(visitor);
     visitor.TransferWithTypeName(temporary, data.fieldName, WrapperForm<N>::TypeName());
     if (visitor.DidReadLastField())
         StoreIntoField(data, state, temporary);
@@ -336,7 +324,7 @@ void SafeReadWrapperArray(const ScriptFieldCommandData& data, ScriptFieldTransfe
 {
     SafeReadVisitor& visitor = Safe(state);
     NativeVector<N> values = MakeNativeVector<N>();
-    MatchByName match(visitor);
+    SafeReadMatchByName match(visitor);
     visitor.TransferWithTypeName(values, data.fieldName, "vector");
     if (visitor.DidReadLastField())
         NativeToManagedArray(data, *state.arraySlot, values);

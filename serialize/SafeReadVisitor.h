@@ -306,3 +306,21 @@ private:
     bool m_DidRead = false;
     const NameConversionTable* m_LocalConversion = nullptr;
 };
+
+// For its lifetime, compound values are matched by name, whatever their
+// stored type name; the previous setting comes back afterwards.
+class SafeReadMatchByName
+{
+public:
+    explicit SafeReadMatchByName(SafeReadVisitor& visitor)
+        : m_Visitor(visitor), m_Previous(visitor.SetMatchCompoundFieldsByName(true))
+    {
+    }
+    ~SafeReadMatchByName() { m_Visitor.SetMatchCompoundFieldsByName(m_Previous); }
+    SafeReadMatchByName(const SafeReadMatchByName&) = delete;
+    SafeReadMatchByName& operator=(const SafeReadMatchByName&) = delete;
+
+private:
+    SafeReadVisitor& m_Visitor;
+    bool m_Previous;
+};

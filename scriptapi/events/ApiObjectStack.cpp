@@ -1,22 +1,11 @@
 #include "scriptapi/events/ApiObjectStack.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/frame/NewOrRaise.h"
 #include "scripting/ScriptingRuntime.h"
 #include <string>
 
 namespace QuarnEngine
 {
-namespace
-{
-template<class T>
-T* NewOrRaise()
-{
-    T* created = static_cast<T*>(mrt::ObjectNew(mrt::GetClass<T>()));
-    if (created == nullptr)
-        mrt::RaiseNullReference();
-    return created;
-}
-} // namespace
-
 ApiObjectStack* ApiObjectStack::New()
 {
     ApiObjectStack* created = NewOrRaise<ApiObjectStack>();

@@ -1,5 +1,6 @@
 #include "scriptapi/events/ScriptEvent.h"
 #include "scriptapi/engine/EngineClasses.h"
+#include "scriptapi/frame/NewOrRaise.h"
 #include "scripting/ScriptingRuntime.h"
 #include <cstring>
 #include <string>
@@ -8,14 +9,6 @@ namespace QuarnEngine
 {
 namespace
 {
-template<class T>
-T* NewOrRaise()
-{
-    T* created = static_cast<T*>(mrt::ObjectNew(mrt::GetClass<T>()));
-    if (created == nullptr)
-        mrt::RaiseNullReference();
-    return created;
-}
 
 // A new empty list (the list constructor without capacity).
 ObjectList* NewList()

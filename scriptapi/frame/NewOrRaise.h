@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/runtime/MrtRegistry.h"
+
+// A new managed object of the API class T, without running a constructor; a
+// failed allocation raises NullReferenceException.
+template<class T>
+T* NewOrRaise()
+{
+    T* created = static_cast<T*>(mrt::ObjectNew(mrt::GetClass<T>()));
+    if (created == nullptr)
+        mrt::RaiseNullReference();
+    return created;
+}
