@@ -3,24 +3,18 @@
 #include "gui/GUIStyle.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/frame/OwnedNativeValue.h"
 
 namespace icall
 {
 void GUIStyle_Init(QuarnEngine::GUIStyle* self)
 {
-    if (self == nullptr)
-        RaiseNullExceptionObject(nullptr);
-    self->m_Ptr = QuarnNew<::GUIStyle>(kMemScriptingNativeRuntime);
+    CreateOwnedNativeValue<::GUIStyle>(self);
 }
 
 void GUIStyle_Cleanup(QuarnEngine::GUIStyle* self)
 {
-    if (self == nullptr || self->m_Ptr == nullptr)
-        return;
-    // Cleared first: a second clean-up finds nothing to free.
-    ::GUIStyle* native = static_cast<::GUIStyle*>(self->m_Ptr);
-    self->m_Ptr = nullptr;
-    QuarnDelete(native, kMemScriptingNativeRuntime);
+    FreeOwnedNativeValue<::GUIStyle>(self);
 }
 } // namespace icall
 
@@ -32,17 +26,7 @@ void GUIStyle::Constructor() { QUARN_ICALL(GUIStyle_Init)(this); }
 
 void GUIStyle::Finalize()
 {
-    // The base finalizer runs even when the clean-up raises.
-    try
-    {
-        QUARN_ICALL(GUIStyle_Cleanup)(this);
-    }
-    catch (...)
-    {
-        mrt::Object::Finalize();
-        throw;
-    }
-    mrt::Object::Finalize();
+    FinalizeAfterCleanup(this, [this] { QUARN_ICALL(GUIStyle_Cleanup)(this); });
 }
 
 MRT_CLASS(GUIStyle, mrt::Object, kQuarnEngineImage, "QuarnEngine", "GUIStyle")

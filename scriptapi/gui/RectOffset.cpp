@@ -3,29 +3,25 @@
 #include "gui/RectOffset.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/frame/OwnedNativeValue.h"
 #include "scriptapi/gui/GUIStyle.h"
 
 namespace icall
 {
 void RectOffset_Init(QuarnEngine::RectOffset* self)
 {
-    if (self == nullptr)
-        RaiseNullExceptionObject(nullptr);
-    self->m_Ptr = QuarnNew<::RectOffset>(kMemScriptingNativeRuntime);
+    CreateOwnedNativeValue<::RectOffset>(self);
     self->m_SourceStyle = nullptr;
 }
 
 void RectOffset_Cleanup(QuarnEngine::RectOffset* self)
 {
-    if (self == nullptr || self->m_Ptr == nullptr)
+    if (self == nullptr)
         return;
     // An offset that belongs to a style is the style's to free.
     if (self->m_SourceStyle != nullptr)
         return;
-    // Cleared first: a second clean-up finds nothing to free.
-    ::RectOffset* native = static_cast<::RectOffset*>(self->m_Ptr);
-    self->m_Ptr = nullptr;
-    QuarnDelete(native, kMemScriptingNativeRuntime);
+    FreeOwnedNativeValue<::RectOffset>(self);
 }
 } // namespace icall
 
@@ -37,17 +33,7 @@ void RectOffset::Constructor() { QUARN_ICALL(RectOffset_Init)(this); }
 
 void RectOffset::Finalize()
 {
-    // The base finalizer runs even when the clean-up raises.
-    try
-    {
-        QUARN_ICALL(RectOffset_Cleanup)(this);
-    }
-    catch (...)
-    {
-        mrt::Object::Finalize();
-        throw;
-    }
-    mrt::Object::Finalize();
+    FinalizeAfterCleanup(this, [this] { QUARN_ICALL(RectOffset_Cleanup)(this); });
 }
 
 MRT_CLASS(RectOffset, mrt::Object, kQuarnEngineImage, "QuarnEngine", "RectOffset")

@@ -3,14 +3,13 @@
 #include "core/math/AnimationCurve.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/frame/OwnedNativeValue.h"
 
 namespace icall
 {
 void AnimationCurve_Init(QuarnEngine::AnimationCurve* self, mrt::ArrayOf<QuarnEngine::Keyframe>* keys)
 {
-    if (self == nullptr)
-        RaiseNullExceptionObject(nullptr);
-    ::AnimationCurve* curve = QuarnNew<::AnimationCurve>(kMemScriptingNativeRuntime);
+    ::AnimationCurve* curve = CreateOwnedNativeValue<::AnimationCurve>(self);
     if (keys != nullptr)
     {
         // The keys as given, in array order.
@@ -27,17 +26,11 @@ void AnimationCurve_Init(QuarnEngine::AnimationCurve* self, mrt::ArrayOf<QuarnEn
         }
         curve->InvalidateCache();
     }
-    self->m_Ptr = curve;
 }
 
 void AnimationCurve_Cleanup(QuarnEngine::AnimationCurve* self)
 {
-    if (self == nullptr || self->m_Ptr == nullptr)
-        return;
-    // Cleared first: a second clean-up finds nothing to free.
-    ::AnimationCurve* native = static_cast<::AnimationCurve*>(self->m_Ptr);
-    self->m_Ptr = nullptr;
-    QuarnDelete(native, kMemScriptingNativeRuntime);
+    FreeOwnedNativeValue<::AnimationCurve>(self);
 }
 } // namespace icall
 
@@ -49,17 +42,7 @@ void AnimationCurve::Constructor() { QUARN_ICALL(AnimationCurve_Init)(this, null
 
 void AnimationCurve::Finalize()
 {
-    // The base finalizer runs even when the clean-up raises.
-    try
-    {
-        QUARN_ICALL(AnimationCurve_Cleanup)(this);
-    }
-    catch (...)
-    {
-        mrt::Object::Finalize();
-        throw;
-    }
-    mrt::Object::Finalize();
+    FinalizeAfterCleanup(this, [this] { QUARN_ICALL(AnimationCurve_Cleanup)(this); });
 }
 
 MRT_CLASS(AnimationCurve, mrt::Object, kQuarnEngineImage, "QuarnEngine", "AnimationCurve")

@@ -3,24 +3,18 @@
 #include "core/math/Gradient.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/frame/OwnedNativeValue.h"
 
 namespace icall
 {
 void Gradient_Init(QuarnEngine::Gradient* self)
 {
-    if (self == nullptr)
-        RaiseNullExceptionObject(nullptr);
-    self->m_Ptr = QuarnNew<::Gradient>(kMemScriptingNativeRuntime);
+    CreateOwnedNativeValue<::Gradient>(self);
 }
 
 void Gradient_Cleanup(QuarnEngine::Gradient* self)
 {
-    if (self == nullptr || self->m_Ptr == nullptr)
-        return;
-    // Cleared first: a second clean-up finds nothing to free.
-    ::Gradient* native = static_cast<::Gradient*>(self->m_Ptr);
-    self->m_Ptr = nullptr;
-    QuarnDelete(native, kMemScriptingNativeRuntime);
+    FreeOwnedNativeValue<::Gradient>(self);
 }
 } // namespace icall
 
@@ -32,17 +26,7 @@ void Gradient::Constructor() { QUARN_ICALL(Gradient_Init)(this); }
 
 void Gradient::Finalize()
 {
-    // The base finalizer runs even when the clean-up raises.
-    try
-    {
-        QUARN_ICALL(Gradient_Cleanup)(this);
-    }
-    catch (...)
-    {
-        mrt::Object::Finalize();
-        throw;
-    }
-    mrt::Object::Finalize();
+    FinalizeAfterCleanup(this, [this] { QUARN_ICALL(Gradient_Cleanup)(this); });
 }
 
 MRT_CLASS(Gradient, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Gradient")
