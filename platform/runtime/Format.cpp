@@ -303,6 +303,31 @@ void FindSection(const std::u16string& f, int index, size_t& begin, size_t& end)
     end = sectionEnd(s);
 }
 
+// An exponent part of a custom format: 'E' or 'e', an optional sign and at
+// least one '0'. Any other 'E' is a literal.
+struct ExponentPart
+{
+    size_t end = 0;            // index just past the part
+    int minDigits = 0;         // count of '0's, at most 10
+    bool positiveSign = false; // "E+0": '+' before a positive exponent
+};
+
+bool ParseExponent(const std::u16string& f, size_t at, size_t end, ExponentPart& part)
+{
+    size_t i = at + 1;
+    part.positiveSign = false;
+    if (i < end && (f[i] == u'+' || f[i] == u'-'))
+        part.positiveSign = f[i++] == u'+';
+    if (i >= end || f[i] != u'0')
+        return false;
+    const size_t zeros = i;
+    while (i < end && f[i] == u'0')
+        ++i;
+    part.end = i;
+    part.minDigits = i - zeros > 10 ? 10 : static_cast<int>(i - zeros);
+    return true;
+}
+
 void FormatCustom(std::u16string& out, Number n, const std::u16string& f)
 {
     size_t begin = 0, end = 0;
@@ -312,8 +337,13 @@ void FormatCustom(std::u16string& out, Number n, const std::u16string& f)
     {
         // Layout of the section: digit places before and after the point.
         int integerPlaces = 0, firstZero = -1, decimalPlaces = 0, decimalZeros = 0;
-        bool seenPoint = false, grouping = false, percent = false;
-        bool lastWasDigit = false;
+        bool seenPoint = false, grouping = false, scientific = false;
+        // Powers of ten the value is scaled by: '%' 2, per-mille 3, and -3 for
+        // each ',' right before the (explicit or implied) decimal point.
+        int scaleAdjust = 0;
+        // The last run of ',' before the point: digit places before it, and
+        // its length.
+        int commaPlaces = -1, commaCount = 0;
         for (size_t i = begin; i < end; ++i)
         {
             const char16_t c = f[i];
@@ -322,13 +352,11 @@ void FormatCustom(std::u16string& out, Number n, const std::u16string& f)
                 for (++i; i < end && f[i] != c; ++i)
                 {
                 }
-                lastWasDigit = false;
                 continue;
             }
             if (c == u'\\')
             {
                 ++i;
-                lastWasDigit = false;
                 continue;
             }
             if (c == u'0' || c == u'#')
@@ -345,21 +373,49 @@ void FormatCustom(std::u16string& out, Number n, const std::u16string& f)
                         firstZero = integerPlaces;
                     ++integerPlaces;
                 }
-                lastWasDigit = true;
                 continue;
             }
+            ExponentPart part;
             if (c == u'.' && !seenPoint)
                 seenPoint = true;
-            else if (c == u',' && !seenPoint && lastWasDigit && i + 1 < end && (f[i + 1] == u'0' || f[i + 1] == u'#'))
-                grouping = true;
+            else if (c == u',' && !seenPoint && integerPlaces > 0)
+            {
+                // Commas with no digit place between them form one run; a
+                // run followed by digit places means group separators.
+                if (commaPlaces == integerPlaces)
+                    ++commaCount;
+                else
+                {
+                    if (commaPlaces >= 0)
+                        grouping = true;
+                    commaPlaces = integerPlaces;
+                    commaCount = 1;
+                }
+            }
             else if (c == u'%')
-                percent = true;
-            lastWasDigit = false;
+                scaleAdjust += 2;
+            else if (c == u'\u2030')
+                scaleAdjust += 3;
+            else if ((c == u'E' || c == u'e') && ParseExponent(f, i, end, part))
+            {
+                // The exponent's '0's are no digit places.
+                scientific = true;
+                i = part.end - 1;
+            }
+        }
+        if (commaPlaces >= 0)
+        {
+            if (commaPlaces == integerPlaces)
+                scaleAdjust -= 3 * commaCount;
+            else
+                grouping = true;
         }
         Number rounded = n;
-        if (percent && rounded.digits[0] != 0)
-            rounded.scale += 2;
-        RoundNumber(rounded, rounded.scale + decimalPlaces);
+        if (rounded.digits[0] != 0)
+            rounded.scale += scaleAdjust;
+        // Scientific: the mantissa keeps as many significant digits as the
+        // section has digit places; otherwise the value keeps its decimals.
+        RoundNumber(rounded, scientific ? integerPlaces + decimalPlaces : rounded.scale + decimalPlaces);
         if (pass == 0 && rounded.digits[0] == 0 && sectionIndex != 2)
         {
             // Rounded to zero: the zero section, when there is one, applies.
@@ -370,8 +426,18 @@ void FormatCustom(std::u16string& out, Number n, const std::u16string& f)
                 begin = zb;
                 end = ze;
                 sectionIndex = 2;
+                // The zero section formats the rounded zero, not the value.
+                n = rounded;
                 continue;
             }
+        }
+        // Scientific: the mantissa fills every integer place (zeros when its
+        // digits run out) and the exponent makes up the difference.
+        int exponent = 0;
+        if (scientific)
+        {
+            exponent = rounded.digits[0] == 0 ? 0 : rounded.scale - integerPlaces;
+            rounded.scale = integerPlaces;
         }
         // The section chosen for negative values carries its own sign.
         const bool ownSign = sectionIndex == 1 && begin != 0;
@@ -458,10 +524,22 @@ void FormatCustom(std::u16string& out, Number n, const std::u16string& f)
                 continue;
             if (c == u';')
                 break;
+            ExponentPart part;
+            if ((c == u'E' || c == u'e') && ParseExponent(f, i, end, part))
+            {
+                // The first exponent part takes the exponent; any later one is
+                // written as it stands.
+                if (scientific)
+                    AppendExponent(out, exponent, static_cast<char>(c), part.minDigits, part.positiveSign);
+                else
+                    out.append(f, i, part.end - i);
+                scientific = false;
+                i = part.end - 1;
+                continue;
+            }
             out.push_back(c);
         }
-        if (!pointDone)
-            writeWhole(whole.size() - wholeNext);
+        // A section without digit places or point writes none of the digits.
         return;
     }
 }

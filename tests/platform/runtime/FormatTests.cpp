@@ -25,11 +25,25 @@ std::string Narrow(const std::u16string& s)
     return out;
 }
 
+// UTF-8 (up to three bytes a character) to UTF-16.
 std::u16string Wide(const char* s)
 {
     std::u16string out;
-    for (; *s != 0; ++s)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*s)));
+    for (const auto* p = reinterpret_cast<const unsigned char*>(s); *p != 0; ++p)
+    {
+        if (*p >= 0xE0 && p[1] != 0 && p[2] != 0)
+        {
+            out.push_back(static_cast<char16_t>(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)));
+            p += 2;
+        }
+        else if (*p >= 0xC0 && p[1] != 0)
+        {
+            out.push_back(static_cast<char16_t>(((p[0] & 0x1F) << 6) | (p[1] & 0x3F)));
+            ++p;
+        }
+        else
+            out.push_back(static_cast<char16_t>(*p));
+    }
     return out;
 }
 
@@ -208,6 +222,93 @@ TEST_F(Format, IntegerTexts)
         EXPECT_EQ(Narrow(mrt::FormatInt64(c.value, Wide(c.format), c.size)), c.text) << c.value << " " << c.format;
     EXPECT_EQ(Narrow(mrt::FormatUInt64(UINT64_MAX, u"", 8)), "18446744073709551615");
     EXPECT_EQ(Narrow(mrt::FormatUInt64(200, u"X", 1)), "C8");
+}
+
+TEST_F(Format, CustomExponentsScalingCommasAndPerMille)
+{
+    // Exponent parts round the mantissa to the section's digit places; ','
+    // right before the point (or the end) divides by 1000 each; per-mille
+    // multiplies by 1000.
+    struct FloatCase
+    {
+        float value;
+        const char* format;
+        const char* text;
+    };
+    const FloatCase singles[] = {
+        {1234.5678f, "0.00E+00", "1.23E+03"},
+        {0.00012f, "0.0e-0", "1.2e-4"},
+        {-0.0001f, "0.0E+0", "-1.0E-4"},
+        {0.0f, "0.0E+0", "0.0E+0"},
+        {-0.0f, "0.0E+0", "0.0E+0"},
+        {0.000999999f, "0.0E+0", "1.0E-3"}, // rounding carries into the exponent
+        {1e20f, "0.0##E+00", "1.0E+20"},
+        {0.5f, "#.#E+0", "5E-1"},
+        {0.0f, "#.##E+0", "0E+0"},
+        {5.0f, "##0.0E+0", "500.0E-2"}, // every integer place is filled
+        {1234.5f, "0.0E-0", "1.2E3"},
+        {0.0123f, "0.0\u2030", "12.3\u2030"},
+        {1234567.0f, "#,##0,", "1,235"},
+        {1234567.0f, "0,,", "1"},
+        {5.0f, "0'E+0'", "5E+0"}, // quoted: literal
+        {5.0f, "0 EUR", "5 EUR"}, // no exponent digits: literal
+    };
+    for (const FloatCase& c : singles)
+        EXPECT_EQ(Narrow(mrt::FormatSingle(c.value, Wide(c.format))), c.text) << c.value << " " << c.format;
+
+    struct DoubleCase
+    {
+        double value;
+        const char* format;
+        const char* text;
+    };
+    const DoubleCase doubles[] = {
+        {1234.5678, "0.00E+00", "1.23E+03"},
+        {0.00012, "0.0e-0", "1.2e-4"},
+        {-0.0001, "0.0E+0", "-1.0E-4"},
+        {0.0, "0.0E+0", "0.0E+0"},
+        {9.9999, "0.0E+0", "1.0E+1"},
+        {123456.789, "0.###e-00", "1.235e05"},
+        {0.000123, "0.###e-00", "1.23e-04"},
+        {1e300, "0.###E+0", "1E+300"},
+        {1.5, "0E0", "2E0"},
+        {0.1 + 0.2, "0.0000000000000000E+0", "3.0000000000000000E-1"}, // 15 digits first
+        {-1234.5, "0.0E+0;(0.0E+0)", "(1.2E+3)"},
+        {1234.5, "0.0E+0 E+00", "1.2E+3 E+00"}, // only the first exponent part
+        {1234.5, "0.0'E+0'", "1234.5E+0"},
+        {0.5, "0.0E+0%", "5.0E+1%"},
+        {0.5, "0.0\u2030", "500.0\u2030"},
+        {0.0123, "0.0\u2030", "12.3\u2030"},
+        {1234567.0, "#,##0.0,", "1,234,567.0"}, // after the point: no scaling
+    };
+    for (const DoubleCase& c : doubles)
+        EXPECT_EQ(Narrow(mrt::FormatDouble(c.value, Wide(c.format))), c.text) << c.value << " " << c.format;
+
+    struct IntCase
+    {
+        int32_t value;
+        const char* format;
+        const char* text;
+    };
+    const IntCase ints[] = {
+        {1234567, "#,##0,,", "1"},
+        {1234567, "0,,", "1"},
+        {1234567, "#,##0,", "1,235"},
+        {1234567890, "#,##0,,.00", "1,234.57"},
+        {1500000, "0,,", "2"},
+        {-499, "0,", "0"},
+        {-1000, "0,;(0,)", "(1)"},
+        {123, "0,,;(0,,);zero", "zero"},
+        {5, "'x'", "x"}, // no digit places: no digits
+        {1234, "0,' k'", "1 k"},
+        {12345, "0.0E+0", "1.2E+4"},
+        {-12345, "0.00e0", "-1.23e4"},
+        {12, "0.0E-00", "1.2E01"},
+        {0, "0.0E+0", "0.0E+0"},
+        {7, "0\u2030", "7000\u2030"},
+    };
+    for (const IntCase& c : ints)
+        EXPECT_EQ(Narrow(mrt::FormatInt64(c.value, Wide(c.format), 4)), c.text) << c.value << " " << c.format;
 }
 
 TEST_F(Format, BadNumberFormatsRaise)
