@@ -26,9 +26,12 @@
 //      significant digits that reads back as the same value
 //   X  integers only: hexadecimal of the value's two's complement bits
 // An empty or null format is "G". Any other text is a custom format: '0' and
-// '#' digit places, '.', ',' (groups of three when it stands between digit
-// places), '%' (value times 100), quoted literals, '\\' escapes and up to
-// three sections separated by ';' (positive, negative, zero).
+// '#' digit places, '.', ',' (groups of three after a digit place; a run of
+// commas right before the point or the end divides by 1000 each), '%' (value
+// times 100) and per-mille (times 1000), an exponent part "E0", "E+0", "E-0"
+// or the 'e' forms (its zeros the exponent's minimum digits), quoted literals,
+// '\\' escapes and up to three sections separated by ';' (positive, negative,
+// zero).
 // A letter the class library does not know raises FormatException
 // "Format specifier was invalid.".
 #include "platform/runtime/MrtCorlib.h"
