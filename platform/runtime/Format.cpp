@@ -512,12 +512,16 @@ void FormatCustom(std::u16string& out, Number n, const std::u16string& f)
                     out.push_back(fraction[fractionNext++]);
                 continue;
             }
-            if (c == u'.' && !pointDone)
+            if (c == u'.')
             {
-                writeWhole(whole.size() - wholeNext);
-                pointDone = true;
-                if (!fraction.empty())
-                    out.push_back(u'.');
+                // Only the first point is the decimal point; later ones are dropped.
+                if (!pointDone)
+                {
+                    writeWhole(whole.size() - wholeNext);
+                    pointDone = true;
+                    if (!fraction.empty())
+                        out.push_back(u'.');
+                }
                 continue;
             }
             if (c == u',')

@@ -252,6 +252,7 @@ TEST_F(Format, CustomExponentsScalingCommasAndPerMille)
         {1234567.0f, "0,,", "1"},
         {5.0f, "0'E+0'", "5E+0"}, // quoted: literal
         {5.0f, "0 EUR", "5 EUR"}, // no exponent digits: literal
+        {1.25f, "0.0.0", "1.25"},  // only the first point is the decimal point
     };
     for (const FloatCase& c : singles)
         EXPECT_EQ(Narrow(mrt::FormatSingle(c.value, Wide(c.format))), c.text) << c.value << " " << c.format;
