@@ -278,12 +278,61 @@ bool WWWCached::Update()
     return false;
 }
 
+const uint8_t* WWWCached::GetData()
+{
+    ReportError(LogModeError, __LINE__, "WWWCached data can only be accessed using the assetBundle property!");
+    return nullptr;
+}
+
+const uint8_t* WWWCached::GetPartialData()
+{
+    ReportError(LogModeError, __LINE__, "WWWCached data can only be accessed using the assetBundle property!");
+    return nullptr;
+}
+
+int WWWCached::GetSize()
+{
+    ReportError(LogModeError, __LINE__, "WWWCached data can only be accessed using the assetBundle property!");
+    return 0;
+}
+
+int WWWCached::GetPartialSize()
+{
+    ReportError(LogModeError, __LINE__, "WWWCached data can only be accessed using the assetBundle property!");
+    return 0;
+}
+
+bool WWWCached::HasBundleFromCache()
+{
+    return m_LoadingAfterDownload ||
+           (m_CacheOperation != nullptr && m_CacheOperation->IsDone() && m_CacheOperation->GetAssetBundleInstanceID() != 0);
+}
+
+double WWWCached::GetETA()
+{
+    if (HasBundleFromCache())
+        return 0.0;
+    return m_Request != nullptr ? m_Request->GetETA() : 0.0;
+}
+
 float WWWCached::GetProgress()
 {
-    if (m_LoadingAfterDownload ||
-        (m_CacheOperation != nullptr && m_CacheOperation->IsDone() && m_CacheOperation->GetAssetBundleInstanceID() != 0))
+    if (HasBundleFromCache())
         return 1.0f;
     return m_Request != nullptr ? m_Request->GetProgress() : 0.0f;
+}
+
+bool WWWCached::IsDownloadingDone()
+{
+    const std::string error = GetError();
+    if (!error.empty())
+    {
+        ReportError(LogModeError, __LINE__,
+                    "You are trying to load data from a www stream which had the following error when downloading.\n%s",
+                    error.c_str());
+        return false;
+    }
+    return m_Request != nullptr ? m_Request->IsDownloadingDone() : true;
 }
 
 std::string WWWCached::GetError()
@@ -313,6 +362,8 @@ void WWWCached::BlockUntilDone()
 
 void WWWCached::Cancel()
 {
+    if (m_Request != nullptr)
+        m_Request->Cancel();
     ReleaseRequest();
     if (m_CacheOperation != nullptr && !m_BundleHandedOut)
     {

@@ -43,19 +43,29 @@ public:
     WWWCached(const std::string& url, uint64_t versionLow, uint64_t versionHigh, uint32_t expectedCRC);
     ~WWWCached() override;
 
+    // The data is only available as a bundle: these report so and answer
+    // nothing.
+    const uint8_t* GetData() override;
+    const uint8_t* GetPartialData() override;
+    int GetSize() override;
+    int GetPartialSize() override;
+    double GetETA() override;
+    // Cancels the download; a bundle loaded from the cache but never handed
+    // out is unloaded with its objects.
+    void Cancel() override;
     float GetProgress() override;
+    float GetUploadProgress() override { return 0.0f; }
     std::string GetError() override;
     const std::string& GetURL() const override { return m_URL; }
+    // False, with a report, once the request has an error; else the
+    // download's answer, or true without a download.
+    bool IsDownloadingDone() override;
     void BlockUntilDone() override;
     int GetRequestKind() const override { return kCachedRequest; }
     WebStreamDecompressor* GetWebStream() override { return nullptr; }
     bool IsCaching() const override { return true; }
     void SetPriority(int priority) override;
     bool IsDone() override { return Update(); }
-
-    // Cancels the download; a bundle loaded from the cache but never handed
-    // out is unloaded with its objects.
-    void Cancel();
 
     // Moves the request on; true once it is done.
     bool Update();
@@ -69,6 +79,8 @@ public:
 private:
     void ReleaseRequest();
     void ReleaseOperation();
+    // Loading from the cache after a download, or the cache gave a bundle.
+    bool HasBundleFromCache();
 
     std::string m_URL;
     bool m_LoadingAfterDownload;

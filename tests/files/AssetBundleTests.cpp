@@ -546,3 +546,206 @@ TEST_F(CachedBundleTest, ANameClashWithALoadedBundleEndsTheRequest)
     EXPECT_EQ(GetAssetBundleManager().FindBundleByName("textures"), loaded);
     request->Release();
 }
+
+// A plain request keeps every byte it is fed, judges once whether they form
+// a web stream, and reports progress, time left and the response as the
+// transfer hands them over.
+TEST_F(AssetBundleTest, PlainRequestKeepsItsBytesAndReportsProgress)
+{
+    const std::string body = "<html>not a web stream</html>";
+    WWW* request = WWW::Create("http://host/page", nullptr, 0, WWW::HeaderMap(), false, 0, 0, 0);
+    EXPECT_EQ(request->GetData(), nullptr);
+    EXPECT_EQ(request->GetSize(), 0);
+    EXPECT_EQ(request->GetProgress(), 0.0f);
+    EXPECT_EQ(request->GetUploadProgress(), 0.0f);
+    EXPECT_EQ(request->GetResponseHeaders(), "");
+
+    request->FeedResponse(body.size() * 2, "Status: HTTP/1.1 200 OK\nContent-Type: text/html\n");
+    EXPECT_EQ(request->GetUploadProgress(), 1.0f);
+    EXPECT_EQ(request->GetResponseHeaders(), "Status: HTTP/1.1 200 OK\nContent-Type: text/html\n");
+    request->FeedResponse(body.size(), nullptr);
+    EXPECT_EQ(request->GetResponseHeaders(), "Status: HTTP/1.1 200 OK\nContent-Type: text/html\n")
+        << "a response without header text keeps the text there is";
+
+    request->FeedWebStream(body.data(), 3, false);
+    request->FeedWebStream(body.data() + 3, 7, false);
+    EXPECT_FALSE(request->IsDownloadingDone());
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_FLOAT_EQ(request->GetProgress(), 10.0f / float(body.size()));
+    EXPECT_GT(request->GetETA(), 0.0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(request->GetPartialData()), request->GetPartialSize()),
+              body.substr(0, 10));
+
+    request->FeedWebStream(body.data() + 10, body.size() - 10, true);
+    request->FeedWebStream("late", 4, true);
+    EXPECT_TRUE(request->IsDownloadingDone());
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->GetWebStream(), nullptr);
+    EXPECT_EQ(request->GetProgress(), 1.0f);
+    EXPECT_EQ(request->GetETA(), 0.0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(request->GetData()), request->GetSize()), body)
+        << "bytes after the end are not taken";
+    EXPECT_EQ(request->GetError(), "");
+    request->SetError("404: Not Found");
+    EXPECT_EQ(request->GetError(), "404: Not Found");
+    request->Release();
+}
+
+TEST_F(AssetBundleTest, CancelEndsTheTransferAtTheNextArrival)
+{
+    WWW* request = WWW::Create("http://host/big", nullptr, 0, WWW::HeaderMap(), false, 0, 0, 0);
+    request->FeedWebStream("abc", 3, false);
+    request->Cancel();
+    EXPECT_FALSE(request->IsDone()) << "the stop waits for the transfer";
+    request->FeedWebStream("def", 3, false);
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->GetSize(), 6);
+    request->Cancel();
+    EXPECT_TRUE(request->IsDone());
+    request->Release();
+}
+
+// A web stream's bytes stay the request's data and reach the decompressor
+// once each, whatever the sizes of the arrivals; a broken stream's error
+// names the URL.
+TEST_F(AssetBundleTest, WebStreamRequestFeedsItsDecompressorAndNamesTheURLInItsError)
+{
+    const std::vector<StreamFile> files = {{"CAB-plain", BundleFile(BundleContents())}};
+    const std::string stream = BuildWebStream(BuildContent(files), StreamOptions());
+    for (bool broken : {false, true})
+    {
+        SCOPED_TRACE(broken);
+        const std::string url = broken ? "http://host/broken.bundle" : "http://host/whole.bundle";
+        const std::string bytes = broken ? stream.substr(0, stream.size() - 20) : stream;
+        WWW* request = WWW::Create(url, nullptr, 0, WWW::HeaderMap(), false, 0, 0, 0);
+        for (size_t at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 3 + 1)
+            request->FeedWebStream(bytes.data() + at, std::min(piece, bytes.size() - at), false);
+        request->FeedWebStream(nullptr, 0, true);
+        ASSERT_NE(request->GetWebStream(), nullptr);
+        request->BlockUntilDone();
+        EXPECT_TRUE(request->IsDone());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(request->GetData()), request->GetSize()), bytes);
+        if (broken)
+        {
+            ASSERT_TRUE(request->GetWebStream()->HasError());
+            EXPECT_EQ(request->GetError(), request->GetWebStream()->GetError() + " URL: " + url);
+        }
+        else
+        {
+            EXPECT_EQ(request->GetError(), "");
+            AssetBundle* bundle = request->GetAssetBundle();
+            ASSERT_NE(bundle, nullptr);
+            UnloadAssetBundle(bundle, true);
+        }
+        request->Release();
+    }
+    ClearLog();
+}
+
+TEST(WWWEta, RemainingBytesOverTheRateSeenSoFar)
+{
+    const struct
+    {
+        int64_t received, expected;
+        double elapsed, eta;
+    } cases[] = {
+        {500, 1000, 0.05, 0.1}, // less than 0.1 s counts as 0.1 s
+        {500, 1000, 1.0, 1.0},  {250, 1000, 2.0, 6.0},
+        {500, 0, 1.0, 0.0},     // unknown length
+        {1200, 1000, 1.0, 0.0}, // more than announced
+        {0, 1000, 1.0, 0.0},    // no rate yet
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(WWW::CalculateEta(c.received, c.expected, 10.0, 10.0 + c.elapsed), c.eta)
+            << c.received << " of " << c.expected << " after " << c.elapsed;
+}
+
+// What a cached request answers along its way: a miss that starts the
+// download, the download under way, the load from the cache after it, the
+// end, and a download that failed.
+TEST_F(CachedBundleTest, CachedRequestAnswersInEachState)
+{
+    const std::vector<StreamFile> files = {{"CAB-states", BundleFile(BundleContents())}};
+    const std::string stream = BuildWebStream(BuildContent(files), StreamOptions());
+    const char kDataMessage[] = "WWWCached data can only be accessed using the assetBundle property!";
+    const std::string failed =
+        "You are trying to load data from a www stream which had the following error when downloading.\n"
+        "404: Not Found";
+
+    auto pump = [&](WWWCached* request, auto until) {
+        for (int i = 0; i < 5000 && !until(); ++i)
+        {
+            request->IsDone();
+            UpdateAllWebStreamDecompressors();
+            GetPreloadManager().UpdatePreloading();
+            Thread::Sleep(0.001);
+        }
+        ASSERT_TRUE(until());
+    };
+
+    enum State { kMiss, kDownloading, kLoadingFromCache, kDone, kError };
+    const struct
+    {
+        State state;
+        float progress;
+        bool etaPositive;
+        bool downloadingDone;
+        const char* error;
+    } table[] = {
+        {kMiss, 0.0f, false, false, ""},
+        {kDownloading, float(double(stream.size() / 2) / double(stream.size())), true, false, ""},
+        {kLoadingFromCache, 1.0f, false, true, ""},
+        {kDone, 1.0f, false, true, ""},
+        {kError, 0.0f, false, false, "404: Not Found"},
+    };
+
+    WWWCached* request = nullptr;
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE(row.state);
+        switch (row.state)
+        {
+        case kMiss:
+            request = QuarnNew<WWWCached>(kMemFile, "http://host/states.bundle", 3, 0, 0);
+            pump(request, [&] { return request->GetDownload() != nullptr; });
+            break;
+        case kDownloading:
+            request->GetDownload()->FeedResponse(stream.size(), nullptr);
+            request->GetDownload()->FeedWebStream(stream.data(), stream.size() / 2, false);
+            break;
+        case kLoadingFromCache:
+            request->GetDownload()->FeedWebStream(stream.data() + stream.size() / 2,
+                                                  stream.size() - stream.size() / 2, true);
+            pump(request, [&] { return request->GetDownload() == nullptr; });
+            break;
+        case kDone:
+            pump(request, [&] { return request->IsDone(); });
+            break;
+        case kError:
+            UnloadAssetBundle(request->GetAssetBundle(), true);
+            request->Release();
+            request = QuarnNew<WWWCached>(kMemFile, "http://host/missing.bundle", 3, 0, 0);
+            pump(request, [&] { return request->GetDownload() != nullptr; });
+            request->GetDownload()->SetError("404: Not Found");
+            request->GetDownload()->FeedWebStream("Not Found", 9, true);
+            pump(request, [&] { return request->IsDone(); });
+            break;
+        }
+        ClearLog();
+        EXPECT_EQ(request->GetData(), nullptr);
+        EXPECT_EQ(request->GetPartialData(), nullptr);
+        EXPECT_EQ(request->GetSize(), 0);
+        EXPECT_EQ(request->GetPartialSize(), 0);
+        EXPECT_EQ(CountLog(kDataMessage), 4);
+        EXPECT_FLOAT_EQ(request->GetProgress(), row.progress);
+        EXPECT_EQ(request->GetETA() > 0.0, row.etaPositive);
+        EXPECT_EQ(request->GetUploadProgress(), 0.0f);
+        EXPECT_EQ(request->GetError(), row.error);
+        EXPECT_EQ(request->GetURL(), row.state == kError ? "http://host/missing.bundle" : "http://host/states.bundle");
+        EXPECT_EQ(request->GetRequestKind(), WWW::kCachedRequest);
+        EXPECT_EQ(request->IsDownloadingDone(), row.downloadingDone);
+        EXPECT_EQ(CountLog(failed), row.state == kError ? 1 : 0);
+    }
+    request->Release();
+    ClearLog();
+}
