@@ -142,7 +142,7 @@ void WorkerMain()
         }
         else
         {
-            r->worker = self;
+            __atomic_store_n(&r->worker, self, __ATOMIC_RELEASE);
             RunCall(r);
             Complete(r);
             RunCallback(r);
@@ -228,7 +228,10 @@ Object* DelegateEndInvoke(Delegate* d, Object* result)
         RaiseNamed("ArgumentException", "The IAsyncResult object was not returned from BeginInvoke.");
     if (r->asyncDelegate != d)
         RaiseNamed("InvalidOperationException", "The IAsyncResult object provided does not match this delegate.");
-    if (!r->get_IsCompleted() && r->worker != nullptr && r->worker == ThreadCurrent())
+    // Only the worker itself can find its own thread here, so the check is
+    // exact for the one case that would wait forever.
+    ManagedThread* worker = __atomic_load_n(&r->worker, __ATOMIC_ACQUIRE);
+    if (!r->get_IsCompleted() && worker != nullptr && worker == ThreadCurrent())
         RaiseNamed("InvalidOperationException", "EndInvoke cannot wait for the call it is called from.");
     if (__atomic_exchange_n(&r->endInvokeCalled, 1, __ATOMIC_ACQ_REL) != 0)
         RaiseNamed("InvalidOperationException", "EndInvoke can only be called once for each asynchronous operation.");

@@ -205,7 +205,12 @@ TEST_F(AsyncDelegates, MoreCallsThanWorkersAllComplete)
     auto* results = mrt::ArrayNewOf<mrt::Object*>(mrt::GetClass<mrt::Object>(), kCalls); // keeps them reachable
     for (int i = 0; i < kCalls; ++i)
         results->Items()[i] = reinterpret_cast<mrt::Object*>(Begin(d, "n", i));
+#if !defined(__SANITIZE_THREAD__)
+    // Queued and running calls keep their arguments through a collection.
+    // Not under the thread sanitizer: it holds back the signals the
+    // collector stops running threads with.
     mrt::GCCollect();
+#endif
     for (int i = 0; i < kCalls; ++i)
         mrt::EndInvokeDelegate<void>(d, reinterpret_cast<mrt::corlib::IAsyncResult*>(results->Items()[i]));
     EXPECT_EQ(g_Calls.load(), kCalls);
