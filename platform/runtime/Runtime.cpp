@@ -10,6 +10,7 @@ namespace mrt
 void CorlibLinkAnchor();
 void CoroutineLinkAnchor();
 void CollectionsLinkAnchor();
+void AsyncLinkAnchor();
 
 namespace
 {
@@ -231,6 +232,7 @@ bool Init(const char* rootDomainName)
     CorlibLinkAnchor();
     CoroutineLinkAnchor();
     CollectionsLinkAnchor();
+    AsyncLinkAnchor();
     std::string error;
     if (!detail::BuildRegistry(error))
     {
@@ -279,6 +281,7 @@ bool WriteMetadataFile(const char* path)
     CorlibLinkAnchor();
     CoroutineLinkAnchor();
     CollectionsLinkAnchor();
+    AsyncLinkAnchor();
     std::string error;
     if (!detail::BuildRegistry(error))
     {

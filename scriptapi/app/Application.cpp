@@ -1,6 +1,7 @@
 // Natives of the Application class, its managed members and log-handler
 // lists, the engine's log forwarder to scripts, and their registration.
 #include "scriptapi/app/Application.h"
+#include "platform/runtime/MrtAsync.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/ThreadID.h"
 #include "core/utility/CommandLine.h"
@@ -300,6 +301,7 @@ MRT_ENUM(ApplicationInstallMode, kQuarnEngineImage, "QuarnEngine", "ApplicationI
 MRT_CLASS(Application::LogCallback, mrt::MulticastDelegate, kQuarnEngineImage, "QuarnEngine", "Application/LogCallback")
 {
     c.Method<&Application::LogCallback::Invoke>("Invoke", mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig);
+    mrt::RegisterAsyncInvoke<void(mrt::String*, mrt::String*, LogType)>(c);
 }
 
 MRT_CLASS(Application, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Application")

@@ -1,4 +1,5 @@
 #include "scriptapi/camera/CameraBindings.h"
+#include "platform/runtime/MrtAsync.h"
 #include "platform/runtime/MrtAction.h"
 #include "scriptapi/EngineImage.h"
 #include "scene/Behaviour.h"
@@ -47,6 +48,7 @@ MRT_CLASS(CameraCallback, mrt::MulticastDelegate, kQuarnEngineImage, "QuarnEngin
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
     c.Method<&CameraCallback::Invoke>("Invoke", mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot |
                                                     mrt::kMethodHideBySig);
+    mrt::RegisterAsyncInvoke<void(Camera*)>(c);
 }
 
 // Referenced by the registration of the internal calls, so that these

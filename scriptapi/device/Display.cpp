@@ -1,6 +1,7 @@
 // Natives of the display queries over the shell's display manager, the
 // managed Display class with its static display list, and their registration.
 #include "scriptapi/device/Display.h"
+#include "platform/runtime/MrtAsync.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
@@ -194,6 +195,7 @@ MRT_CLASS(Display::DisplaysUpdatedDelegate, mrt::MulticastDelegate, kQuarnEngine
           "Display/DisplaysUpdatedDelegate")
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
+    mrt::RegisterAsyncInvoke<void()>(c);
 }
 MRT_CLASS(Display, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Display")
 {

@@ -1,4 +1,5 @@
 #include "scriptapi/events/ApiObjectStack.h"
+#include "platform/runtime/MrtAsync.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/frame/NewOrRaise.h"
 #include "scripting/ScriptingRuntime.h"
@@ -67,6 +68,7 @@ MRT_CLASS(AnalyticsEventHandler, mrt::MulticastDelegate, kQuarnEngineImage, "Qua
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
     c.Method<&AnalyticsEventHandler::Invoke>("Invoke", mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig);
+    mrt::RegisterAsyncInvoke<void(mrt::String*, int32_t)>(c);
 }
 MRT_CLASS(ApiNameAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "ApiNameAttribute")
 {

@@ -1,6 +1,7 @@
 // Script events and the small API classes without engine state.
 #include "ScriptApiTestSupport.h"
 #include "scriptapi/events/ApiObjectStack.h"
+#include "platform/runtime/MrtAsync.h"
 #include "scriptapi/events/ScriptEvent.h"
 #include "scripting/ScriptingRuntime.h"
 #include <string>
@@ -21,6 +22,7 @@ QUARN_SCRIPT_EVENT_INSTANCE(TripleEvent)
 QUARN_SCRIPT_EVENT_INSTANCE(QuadEvent)
 
 std::vector<std::string> g_Heard;
+std::vector<std::string> g_Done; // what the AsyncCallback saw: its state's text
 
 struct Listener : mrt::Object
 {
@@ -31,11 +33,18 @@ struct Listener : mrt::Object
         if (value < 0)
             mrt::RaiseFromName(mrt::GetCorlib(), "System", "ArgumentException", "negative");
     }
+    static void Done(mrt::corlib::IAsyncResult* result)
+    {
+        auto* r = reinterpret_cast<mrt::corlib::AsyncResult*>(result);
+        g_Done.push_back(ScriptingStringToCpp(static_cast<mrt::String*>(r->get_AsyncState())) +
+                         (r->get_IsCompleted() ? ":completed" : ":running"));
+    }
 };
 MRT_CLASS(Listener, mrt::Object, "Game.dll", "EventTests", "Listener")
 {
     c.Field("tag", &Listener::tag);
     c.Method<&Listener::Hear>("Hear");
+    c.Method<&Listener::Done>("Done");
 }
 } // namespace eventtest
 
@@ -171,6 +180,77 @@ TEST_F(ScriptEventTest, AnalyticsDelegateCallsItsListInOrder)
     QE::AnalyticsEventHandler::InvokeNative(callback, mrt::StringNew("d\xc3\xa9j\xc3\xa0"), 2);
     QE::AnalyticsEventHandler::InvokeNative(callback, nullptr, 5);
     EXPECT_EQ(native, (std::vector<std::string>{"d\xc3\xa9j\xc3\xa0=2", "<null>=5"}));
+}
+
+// BeginInvoke and EndInvoke as managed code calls them: through the
+// registered methods.
+TEST_F(ScriptEventTest, AnalyticsDelegateCallsAsynchronously)
+{
+    mrt::Class* handlerClass = mrt::GetClass<QE::AnalyticsEventHandler>();
+    auto makeListener = [handlerClass](const char* tag) {
+        auto* listener = static_cast<Listener*>(mrt::ObjectNew(mrt::GetClass<Listener>()));
+        listener->tag = mrt::StringNew(tag);
+        return mrt::DelegateNew(handlerClass, listener, mrt::ClassFindMethod(mrt::GetClass<Listener>(), "Hear", 2, 0));
+    };
+    mrt::Delegate* handler = mrt::DelegateCombine(makeListener("a"), makeListener("b"));
+    mrt::Delegate* other = makeListener("c");
+    mrt::Delegate* done = mrt::DelegateNew(mrt::GetClass<mrt::corlib::AsyncCallback>(), nullptr,
+                                           mrt::ClassFindMethod(mrt::GetClass<Listener>(), "Done", 1, 0));
+    const mrt::MethodInfo* begin = mrt::ClassFindMethod(handlerClass, "BeginInvoke", 4, 0);
+    const mrt::MethodInfo* end = mrt::ClassFindMethod(handlerClass, "EndInvoke", 1, 0);
+    ASSERT_NE(begin, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_STREQ(mrt::ClassFromType(begin->returnType)->fullName, "System.IAsyncResult");
+    EXPECT_EQ(begin->parameters[1]->kind, mrt::kTypeI4); // the integer goes in boxed
+
+    auto call = [&](mrt::Delegate* d, int32_t value, mrt::Delegate* callback, const char* state) {
+        void* args[] = {mrt::StringNew("level"), &value, callback, mrt::StringNew(state)};
+        mrt::Exception* exc = nullptr;
+        mrt::Object* result = mrt::Invoke(begin, d, args, &exc);
+        EXPECT_EQ(exc, nullptr);
+        return result;
+    };
+    auto finish = [&](mrt::Delegate* d, mrt::Object* result) {
+        void* args[] = {result};
+        mrt::Exception* exc = nullptr;
+        mrt::Invoke(end, d, args, &exc);
+        return exc != nullptr ? std::string(exc->klass->name) : std::string();
+    };
+
+    g_Heard.clear();
+    g_Done.clear();
+    mrt::Object* result = call(handler, 4, done, "s1");
+    EXPECT_EQ(finish(handler, result), "");
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"a:level=4", "b:level=4"}));
+    EXPECT_EQ(finish(handler, result), "InvalidOperationException"); // only once
+    // A listener's exception comes back from EndInvoke and stops the list.
+    g_Heard.clear();
+    result = call(handler, -2, nullptr, "s2");
+    EXPECT_EQ(finish(other, result), "InvalidOperationException"); // not this delegate's call
+    EXPECT_EQ(finish(handler, result), "ArgumentException");
+    EXPECT_EQ(g_Heard, (std::vector<std::string>{"a:level=-2"}));
+    mrt::DelegateAsyncWaitIdle();
+    EXPECT_EQ(g_Done, (std::vector<std::string>{"s1:completed"}));
+}
+
+// The other API delegate types offer the same pair, after their own parameters.
+TEST_F(ScriptEventTest, ApiDelegatesOfferBeginAndEndInvoke)
+{
+    const struct
+    {
+        const char* ns;
+        const char* name;
+        int beginParameters;
+    } types[] = {{"QuarnEngine", "Camera/CameraCallback", 3},
+                 {"QuarnEngine", "Display/DisplaysUpdatedDelegate", 2},
+                 {"QuarnEngine", "Application/LogCallback", 5}};
+    for (const auto& t : types)
+    {
+        mrt::Class* k = mrt::ClassFromName(mrt::GetClass<QE::AnalyticsEventHandler>()->image, t.ns, t.name);
+        ASSERT_NE(k, nullptr) << t.name;
+        EXPECT_NE(mrt::ClassFindMethod(k, "BeginInvoke", t.beginParameters, 0), nullptr) << t.name;
+        EXPECT_NE(mrt::ClassFindMethod(k, "EndInvoke", 1, 0), nullptr) << t.name;
+    }
 }
 
 TEST_F(ScriptEventTest, SmallClassesKeepWhatTheirConstructorsGet)
