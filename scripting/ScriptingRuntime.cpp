@@ -2,6 +2,7 @@
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/utility/ConvertUTF.h"
+#include "platform/runtime/MrtAsync.h"
 #include "scriptapi/RegisterInternalCalls.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingExceptions.h"
@@ -24,6 +25,9 @@ bool InitializeScriptingRuntime(const char* configDirectory, const char* dataDir
 void CleanupScriptingRuntime()
 {
     SetLogPreprocessCallback(nullptr);
+    // Asynchronous delegate calls still queued or running finish, and their
+    // worker threads are joined, before the engine goes away under them.
+    mrt::DelegateAsyncWaitIdle();
 }
 
 // ---------------------------------------------------------------------------
