@@ -10,6 +10,11 @@ struct ManagedArrayRef
     int32_t length = -1;
 };
 
+// Makes the ref hold an array of exactly count elements: kept when its length
+// already is count, otherwise replaced by a new one. False (and an empty ref)
+// when the array cannot be made.
+bool SizeManagedArray(ManagedArrayRef& ref, ScriptingClassPtr elementClass, uint32_t count);
+
 // The core library's list object: backing array at +16, count at +24.
 enum
 {

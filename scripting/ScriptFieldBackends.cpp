@@ -230,22 +230,6 @@ ScriptingArrayPtr NewManagedArray(ScriptingClassPtr elementClass, int32_t length
     return ScriptingArrayNew(elementClass, ScriptingClassGetValueSize(elementClass), length);
 }
 
-// Makes the ref hold an array of exactly count elements: kept when its length
-// already is count, otherwise replaced by a new one.
-bool SizeManagedArray(ManagedArrayRef& ref, ScriptingClassPtr elementClass, uint32_t count)
-{
-    if (ref.array != nullptr && ref.length == int32_t(count))
-        return true;
-    ScriptingArrayPtr array = NewManagedArray(elementClass, int32_t(count));
-    if (array == nullptr)
-    {
-        ref = ManagedArrayRef();
-        return false;
-    }
-    ref.array = array;
-    ref.length = int32_t(count);
-    return true;
-}
 
 // The state of element i of an array of nested objects; a null class-typed
 // element receives a new constructed instance.
@@ -1300,4 +1284,19 @@ void ArrayFieldBinding::SetArray(const ManagedArrayRef& ref) const
         *reinterpret_cast<ScriptingObjectPtr*>(static_cast<char*>(listHolderBase) + listOffset) =
             static_cast<ScriptingObjectPtr>(holderBase);
     }
+}
+
+bool SizeManagedArray(ManagedArrayRef& ref, ScriptingClassPtr elementClass, uint32_t count)
+{
+    if (ref.array != nullptr && ref.length == int32_t(count))
+        return true;
+    ScriptingArrayPtr array = NewManagedArray(elementClass, int32_t(count));
+    if (array == nullptr)
+    {
+        ref = ManagedArrayRef();
+        return false;
+    }
+    ref.array = array;
+    ref.length = int32_t(count);
+    return true;
 }

@@ -164,29 +164,12 @@ void LoadFromField(const ScriptFieldCommandData& data, const ScriptFieldTransfer
     CopyManagedToNative(data.valueClass, value, temporary);
 }
 
-// Makes the ref hold an array of exactly count elements: kept when its
-// length already is count, otherwise replaced by a new one.
-bool SizeWrapperArray(ManagedArrayRef& ref, ScriptingClassPtr elementClass, size_t count)
-{
-    if (ref.array != nullptr && ref.length >= 0 && size_t(ref.length) == count)
-        return true;
-    ScriptingArrayPtr array = ScriptingArrayNew(elementClass, ScriptingClassGetValueSize(elementClass), int64_t(count));
-    if (array == nullptr)
-    {
-        ref = ManagedArrayRef();
-        return false;
-    }
-    ref.array = array;
-    ref.length = int32_t(count);
-    return true;
-}
-
 // Every element's value into its managed object (null elements receive new
 // objects); styles then refresh themselves, each once.
 template<class N>
 void NativeToManagedArray(const ScriptFieldCommandData& data, ManagedArrayRef& ref, const NativeVector<N>& values)
 {
-    if (!SizeWrapperArray(ref, data.valueClass, values.size()))
+    if (!SizeManagedArray(ref, data.valueClass, uint32_t(values.size())))
         return;
     dynamic_array<uint8_t> copied(kMemTempAlloc);
     copied.resize_initialized(values.size());
