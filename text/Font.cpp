@@ -1,8 +1,14 @@
 #include "text/Font.h"
+#include "core/log/LogOutput.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "render/shaders/FastPropertyName.h"
+#include "scene/ManagerContext.h"
+#include "scene/TimeManager.h"
 #include "serialize/SafeReadVisitor.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 int FontSizeFromStoredFloat(float size)
 {
@@ -15,9 +21,22 @@ int FontSizeFromStoredFloat(float size)
     return int(size);
 }
 
-Font::Font(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_FontData(kMemFont) {}
+Font::Font(MemLabelIdentifier label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_FontData(kMemFont), m_TextureImage(kMemFont), m_FaceData(kMemFont)
+{
+    m_FreeCorners.insert(Corner{0, 0});
+    m_CurrentCorner = m_FreeCorners.begin();
+}
 
-Font::~Font() {}
+Font::~Font() { ReleaseFaces(); }
+
+void Font::ResetToDefaults()
+{
+    m_Kerning = 1.0f;
+    m_LineSpacing = 0.1f;
+    m_AsciiStartOffset = 0;
+    m_ConvertCase = 0;
+}
 
 void Font::SortKerningValues()
 {

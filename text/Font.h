@@ -6,13 +6,17 @@
 #include "scene/NamedObject.h"
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
+#include "text/TextFormat.h"
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 class SafeReadVisitor;
+struct FT_FaceRec_;
 
 // One glyph of a font's character table.
 struct CharacterInfo
@@ -47,6 +51,36 @@ struct CharacterInfo
     }
 };
 
+// A loaded face is found by (family name, style bits: 1 bold, 2 italic);
+// ordered by name bytewise, then by style.
+struct FontFaceKey
+{
+    std::string name;
+    int style = 0;
+
+    FontFaceKey() = default;
+    FontFaceKey(const std::string& inName, int inStyle) : name(inName), style(inStyle) {}
+    bool operator<(const FontFaceKey& other) const
+    {
+        int c = name.compare(other.name);
+        return c != 0 ? c < 0 : style < other.style;
+    }
+};
+
+// One rasterised glyph: 8-bit coverage pixels (owned by the font engine and
+// valid until the next glyph is rendered), the glyph's rectangle relative to
+// the pen on the line's top (left, top - ascent, width, -rows) and its
+// advance in whole pixels.
+struct RenderedGlyph
+{
+    const uint8_t* pixels = nullptr;
+    int width = 0;
+    int rows = 0;
+    int pitch = 0;
+    Rectf rect;
+    int advance = 0;
+};
+
 // A font asset: metrics, the character table, kerning pairs, the raw font
 // file of a dynamic font, system font names, fallback fonts, and its texture
 // and default material. A dynamic font (m_ConvertCase -2) builds its table at
@@ -71,11 +105,65 @@ public:
     Font(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Font() override;
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
-    static void CleanupClass() {}
+    // Class hooks run by the class registry: the font engine's library is
+    // created and released with the class.
+    static void InitializeClass();
+    static void CleanupClass();
 
     bool IsDynamic() const { return m_ConvertCase == kDynamicFont; }
+
+    void AfterLoad(int loadMode) override;
+    void ResetToDefaults() override;
+
+    // --- Character table ---
+    // The table index of a character after the case conversion.
+    int CharacterToIndex(unsigned int character) const;
+    // The texture and quad rectangles of a cached character; false (and zero
+    // rectangles) when it is not cached.
+    bool GetCharacterRenderInfo(unsigned int character, int size, unsigned int style, Rectf& uv, Rectf& vert,
+                                bool& flipped);
+    // Whether the character is cached; stamps its last use with the frame.
+    bool HasCharacterInTexture(unsigned int character, int size, unsigned int style);
+    // The advance of a cached character (× m_Kerning); 0 when absent.
+    float GetCharacterAdvance(unsigned int character, int size, unsigned int style);
+    bool HasCharacter(unsigned int character);
+    Texture* GetTexture() const;
+    float GetFontSizeForLineHeight(float lineHeight) const;
+    // Caches the glyphs of a text (sizes and styles from the rich-text
+    // changes) in the glyph texture, growing and rebuilding it as needed.
+    // False when the texture could not hold them.
+    bool CacheCharacters(const char16_t* characters, int count, int size, int style, const FormatChanges& changes);
+    // The index of the first character after which the advances exceed the
+    // width; -1 at a character without advance; count when none exceeds it.
+    int GetCharacterIndexAtWidth(const char16_t* characters, int count, int size, int style, float width);
+
+    // --- Glyph texture ---
+    bool ResetTexture();
+    void GrowTexture(int size);
+    bool PackGlyph(unsigned int character, int size, int style);
+    void RebuildCharacterLookup();
+    void AddCharacterInfo(const CharacterInfo& info);
+    void NotifyTextureRebuilt();
+    void InvokeTextureRebuiltCallback();
+    // Every loaded font's texture rebuilt (device resources re-created).
+    static void ResetAllFontTextures();
+
+    // The glyph texture's pixels (Alpha8, row 0 first) and size. The font
+    // keeps them: textures hold no image of their own yet.
+    const dynamic_array<uint8_t>& GetTextureImage() const { return m_TextureImage; }
+    unsigned int GetTextureWidth() const { return m_TexWidth; }
+    unsigned int GetTextureHeight() const { return m_TexHeight; }
+    unsigned int GetPackingCellSize() const { return m_CellSize; }
+
+    // --- Font engine ---
+    // Loads the faces of m_FontData and, when not stored, the ascent and line spacing.
+    void LoadFontFaces();
+    FT_FaceRec_* FindFace(const FontFaceKey& key);
+    FT_FaceRec_* FindFaceForCharacter(int style, unsigned int character);
+    FT_FaceRec_* LookupSystemFace(const FontFaceKey& key);
+    static const std::vector<std::string>& GetFallbackFontNames();
+    // Rasterises one glyph (size 0: m_FontSize); false when no face can show it.
+    bool RenderGlyph(unsigned int character, int size, int style, RenderedGlyph& glyph);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -101,6 +189,48 @@ public:
     int m_FontRenderingMode = 0;
 
 private:
+    typedef std::map<FontFaceKey, FT_FaceRec_*> FaceCache;
+    // Key of the sorted character table: (index unsigned, size, style).
+    static bool CharacterLess(const CharacterInfo& a, const CharacterInfo& b);
+    CharacterInfo* FindCharacter(unsigned int character, int size, unsigned int style);
+    bool CheckStaticOverride(int& size, unsigned int& style) const;
+    void CollectCharactersInUse(const char16_t* characters, int count, dynamic_array<char16_t>& chars,
+                                dynamic_array<int>& sizes, dynamic_array<int>& styles);
+    bool IsFree(int x, int y, int w, int h) const;
+    void WriteTexturePixels(int x, int y, int w, int h, const uint8_t* pixels);
+    FT_FaceRec_* FindFaceForCharacterByName(const std::string& name, int style, unsigned int character);
+    void ReleaseFaces();
+
+    struct PackedRect
+    {
+        int32_t x, y, width, height;
+    };
+    struct Corner
+    {
+        int32_t x, y;
+        bool operator<(const Corner& other) const
+        {
+            int64_t a = int64_t(x) + y, b = int64_t(other.x) + other.y;
+            return a != b ? a < b : x < other.x;
+        }
+    };
+
+    CharacterInfos m_SortedCharacters;
+    CharacterInfo m_AsciiCharacters[256];
+    std::vector<PackedRect> m_PlacedRects;
+    std::set<Corner> m_FreeCorners;
+    std::set<Corner>::iterator m_CurrentCorner;
+    unsigned int m_TexWidth = 256;
+    unsigned int m_TexHeight = 256;
+    unsigned int m_CellSize = 1;
+    unsigned int m_CellIndex = 0;
+    dynamic_array<uint8_t> m_TextureImage;
+    FaceCache m_FaceCache;
+    // The bytes the memory faces read (kept apart from m_FontData, which a
+    // later load may replace while the faces live).
+    dynamic_array<char> m_FaceData;
+    int m_RebuildNesting = 0;
+
     // Stored grid fonts (version 3 and older, safe read only): the grid's
     // cells become character entries.
     void ReadOldGridFont(SafeReadVisitor& transfer);

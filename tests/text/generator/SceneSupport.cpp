@@ -1,0 +1,2 @@
+// The scene fixture (fresh registry, log capture) for the text tests.
+#include "tests/scene/SceneTestSupport.cpp"

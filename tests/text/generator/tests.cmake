@@ -1,0 +1,1 @@
+quarn_test(text/generator quarn_engine)

@@ -1,0 +1,528 @@
+// The character table of a font and the dynamic glyph texture: lookups,
+// caching the glyphs of a text, packing glyphs into cells of the texture,
+// growing and rebuilding it.
+#include "core/log/LogOutput.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "render/shaders/FastPropertyName.h"
+#include "scene/ManagerContext.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/ClassRegistry.h"
+#include "scene/TimeManager.h"
+#include "scripting/MonoManager.h"
+#include "scripting/ScriptingInvocation.h"
+#include "text/Font.h"
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const char* const kOverrideMessage = "Font size and style overrides are only supported for dynamic fonts.";
+const unsigned kMaxFontTextureSize = 4096;
+
+int CurrentFrame()
+{
+    Object* manager = GetManagerPtrFromTable(kTimeManagerSlot);
+    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetFrameCount() : 0;
+}
+
+unsigned NextPowerOfTwo(unsigned v)
+{
+    unsigned p = 1;
+    while (p < v && p < 0x80000000u)
+        p <<= 1;
+    return p;
+}
+} // namespace
+
+int Font::CharacterToIndex(unsigned int character) const
+{
+    int c = int(character);
+    if (m_ConvertCase == 2)
+    {
+        c = int(int8_t(uint8_t(character & 0xFF)));
+        if (c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+    }
+    else if (m_ConvertCase == 1)
+    {
+        c = int(int8_t(uint8_t(character & 0xFF)));
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+    }
+    return c - m_AsciiStartOffset;
+}
+
+bool Font::CharacterLess(const CharacterInfo& a, const CharacterInfo& b)
+{
+    if (a.index != b.index)
+        return a.index < b.index;
+    if (a.size != b.size)
+        return a.size < b.size;
+    return a.style < b.style;
+}
+
+bool Font::CheckStaticOverride(int& size, unsigned int& style) const
+{
+    if (size == m_FontSize)
+        size = 0;
+    if (!IsDynamic() && (size != 0 || style != 0))
+    {
+        ReportError(LogModeError, __LINE__, "%s", kOverrideMessage);
+        size = 0;
+        style = 0;
+        return false;
+    }
+    return true;
+}
+
+CharacterInfo* Font::FindCharacter(unsigned int character, int size, unsigned int style)
+{
+    const unsigned index = unsigned(CharacterToIndex(character));
+    if (index < 256 && size == 0 && style == 0)
+        return &m_AsciiCharacters[index];
+    CharacterInfo key;
+    key.index = index;
+    key.size = size;
+    key.style = int(style);
+    auto it = std::lower_bound(m_SortedCharacters.begin(), m_SortedCharacters.end(), key, &Font::CharacterLess);
+    if (it != m_SortedCharacters.end() && !CharacterLess(key, *it))
+        return &*it;
+    return nullptr;
+}
+
+bool Font::GetCharacterRenderInfo(unsigned int character, int size, unsigned int style, Rectf& uv, Rectf& vert,
+                                  bool& flipped)
+{
+    CheckStaticOverride(size, style);
+    const CharacterInfo* info = FindCharacter(character, size, style);
+    if (info == nullptr || info->index == 0xFFFFFFFFu)
+    {
+        uv = Rectf();
+        vert = Rectf();
+        flipped = false;
+        return false;
+    }
+    uv = info->uv;
+    vert = info->vert;
+    flipped = info->flipped;
+    return true;
+}
+
+bool Font::HasCharacterInTexture(unsigned int character, int size, unsigned int style)
+{
+    CheckStaticOverride(size, style);
+    const unsigned index = unsigned(CharacterToIndex(character));
+    CharacterInfo* info = nullptr;
+    if (index < 256 && size == 0 && style == 0)
+    {
+        // An ASCII entry without advance is packed again on each request.
+        if (m_AsciiCharacters[index].width != 0.0f)
+            info = &m_AsciiCharacters[index];
+    }
+    else
+        info = FindCharacter(character, size, style);
+    if (info == nullptr)
+        return false;
+    info->lastUsedFrame = CurrentFrame();
+    return true;
+}
+
+float Font::GetCharacterAdvance(unsigned int character, int size, unsigned int style)
+{
+    CheckStaticOverride(size, style);
+    const CharacterInfo* info = FindCharacter(character, size, style);
+    if (info == nullptr || info->index == 0xFFFFFFFFu)
+        return 0.0f;
+    return info->width * m_Kerning;
+}
+
+bool Font::HasCharacter(unsigned int character)
+{
+    if (IsDynamic())
+        return character > 31;
+    return HasCharacterInTexture(character, 0, 0);
+}
+
+Texture* Font::GetTexture() const
+{
+    if (Texture* texture = m_Texture)
+        return texture;
+    if (Quarn::Material* material = m_DefaultMaterial)
+    {
+        FastPropertyName name;
+        name.Init("_MainTex");
+        const auto& envs = material->GetSavedProperties().m_TexEnvs;
+        auto it = envs.find(name);
+        if (it != envs.end())
+            return it->second.m_Texture;
+    }
+    return nullptr;
+}
+
+float Font::GetFontSizeForLineHeight(float lineHeight) const
+{
+    if (m_LineSpacing == 0.0f)
+        return 0.0f;
+    return float(m_FontSize) * lineHeight / m_LineSpacing;
+}
+
+void Font::AddCharacterInfo(const CharacterInfo& info)
+{
+    if (info.index < 256 && info.size == 0 && info.style == 0)
+    {
+        m_AsciiCharacters[info.index] = info;
+        return;
+    }
+    auto it = std::lower_bound(m_SortedCharacters.begin(), m_SortedCharacters.end(), info, &Font::CharacterLess);
+    if (it != m_SortedCharacters.end() && !CharacterLess(info, *it))
+        return;
+    m_SortedCharacters.insert(it, info);
+}
+
+void Font::RebuildCharacterLookup()
+{
+    for (CharacterInfo& entry : m_AsciiCharacters)
+        entry = CharacterInfo();
+    m_SortedCharacters.clear();
+    for (size_t i = 0; i < m_CharacterRects.size(); ++i)
+    {
+        CharacterInfo& entry = m_CharacterRects[i];
+        if (entry.index == 0xFFFFFFFFu)
+            entry.index = unsigned(i);
+        AddCharacterInfo(entry);
+    }
+}
+
+void Font::CollectCharactersInUse(const char16_t* characters, int count, dynamic_array<char16_t>& chars,
+                                  dynamic_array<int>& sizes, dynamic_array<int>& styles)
+{
+    const int frame = CurrentFrame();
+    for (int i = 0; i < count; ++i)
+    {
+        chars.push_back(characters[i]);
+        sizes.push_back(-1);
+        styles.push_back(-1);
+    }
+    auto add = [&](const CharacterInfo& entry) {
+        if (entry.index == 0xFFFFFFFFu || entry.lastUsedFrame != frame)
+            return;
+        chars.push_back(char16_t(entry.index + unsigned(m_AsciiStartOffset)));
+        sizes.push_back(entry.size);
+        styles.push_back(entry.style);
+    };
+    for (const CharacterInfo& entry : m_AsciiCharacters)
+        add(entry);
+    for (const CharacterInfo& entry : m_SortedCharacters)
+        add(entry);
+}
+
+bool Font::CacheCharacters(const char16_t* characters, int count, int size, int style, const FormatChanges& changes)
+{
+    if (!IsDynamic())
+        return true;
+    if (GetTexture() == nullptr && !ResetTexture())
+        return false;
+    if (characters == nullptr || count <= 0)
+        return true;
+
+    dynamic_array<char16_t> inUse(kMemFont);
+    dynamic_array<int> inUseSizes(kMemFont);
+    dynamic_array<int> inUseStyles(kMemFont);
+    bool collected = false;
+    bool reset = false;
+    bool overflowed = false;
+    const char16_t* chars = characters;
+    int total = count;
+    int largest = 0;
+
+    TextFormat first;
+    first.style = style;
+    first.color = ColorRGBA32(255, 255, 255, 255);
+    first.size = size;
+
+restart:
+    TextFormatStack stack(first);
+    size_t nextChange = 0;
+    for (int c = 0; c < total;)
+    {
+        while (nextChange < changes.size() && changes[nextChange].position <= c)
+        {
+            stack.Apply(changes[nextChange]);
+            c += changes[nextChange].length;
+            ++nextChange;
+        }
+        if (c >= total)
+            break;
+
+        int charSize = stack.Top().size != 0 ? stack.Top().size : m_FontSize;
+        int charStyle = stack.Top().style;
+        if (collected)
+        {
+            if (inUseSizes[size_t(c)] != -1)
+                charSize = inUseSizes[size_t(c)];
+            if (inUseStyles[size_t(c)] != -1)
+                charStyle = inUseStyles[size_t(c)];
+        }
+        largest = std::max(largest, charSize);
+
+        const char16_t ch = chars[c];
+        if (ch < 32 || HasCharacterInTexture(ch, charSize, unsigned(charStyle)) || PackGlyph(ch, charSize, charStyle) ||
+            overflowed)
+        {
+            // After an overflow a glyph without room stays missing.
+            ++c;
+            continue;
+        }
+
+        // The texture is full: rebuild it with what is in use, larger when
+        // most of what it holds is still needed.
+        if (collected)
+            GrowTexture(largest);
+        else
+        {
+            const int cachedCount = int(m_CharacterRects.size());
+            CollectCharactersInUse(characters, count, inUse, inUseSizes, inUseStyles);
+            collected = true;
+            if (float(inUse.size()) > 0.8f * float(cachedCount))
+                GrowTexture(largest);
+        }
+        if (!ResetTexture())
+        {
+            // Too large for the device: the texture was clamped to the
+            // limit. Start it again at that size and keep what fits.
+            if (GetTexture() == nullptr || !ResetTexture())
+                return false;
+            overflowed = true;
+        }
+        reset = true;
+        chars = inUse.data();
+        total = int(inUse.size());
+        goto restart;
+    }
+
+    if (reset)
+    {
+        ++m_RebuildNesting;
+        NotifyTextureRebuilt();
+        --m_RebuildNesting;
+        if (m_RebuildNesting == 0)
+            InvokeTextureRebuiltCallback();
+    }
+    return !overflowed;
+}
+
+int Font::GetCharacterIndexAtWidth(const char16_t* characters, int count, int size, int style, float width)
+{
+    CacheCharacters(characters, count, size, style, FormatChanges());
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float advance = GetCharacterAdvance(characters[i], size, unsigned(style));
+        if (advance == 0.0f)
+            return -1;
+        sum += advance;
+        if (sum > width)
+            return i;
+    }
+    return count;
+}
+
+void Font::GrowTexture(int size)
+{
+    if (m_TexWidth < m_TexHeight)
+        m_TexWidth *= 2;
+    else
+        m_TexHeight *= 2;
+    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(unsigned(std::max(size, 0)) * 4)));
+}
+
+bool Font::ResetTexture()
+{
+    if (!IsDynamic())
+        return true;
+    m_CharacterRects.clear();
+    RebuildCharacterLookup();
+
+    const unsigned limit = std::min(unsigned(std::max(GetGraphicsCaps().maxTextureSize, 1)), kMaxFontTextureSize);
+    if (m_TexWidth > limit || m_TexHeight > limit)
+    {
+        ReportError(LogModeError, __LINE__,
+                    "Failed to generate dynamic font texture, because all the needed characters do not fit onto a "
+                    "single texture. Try using less text or a smaller font size.");
+        m_TexWidth = limit;
+        m_TexHeight = limit;
+        return false;
+    }
+    if (GetTexture() == nullptr)
+        return false;
+
+    // The glyph image: Alpha8, cleared.
+    m_TextureImage.clear();
+    m_TextureImage.resize_initialized(size_t(m_TexWidth) * m_TexHeight, 0);
+
+    m_PlacedRects.clear();
+    m_FreeCorners.clear();
+    m_FreeCorners.insert(Corner{0, 0});
+    m_CurrentCorner = m_FreeCorners.begin();
+    m_CellIndex = 0;
+    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(unsigned(std::max(m_FontSize, 0)) * 8)));
+    return true;
+}
+
+bool Font::IsFree(int x, int y, int w, int h) const
+{
+    const int64_t cell = m_CellSize;
+    if (x < 0 || y < 0 || int64_t(x) + w > cell || int64_t(y) + h > cell)
+        return false;
+    for (const PackedRect& r : m_PlacedRects)
+        if (x < r.x + r.width && r.x < x + w && y < r.y + r.height && r.y < y + h)
+            return false;
+    return true;
+}
+
+void Font::WriteTexturePixels(int x, int y, int w, int h, const uint8_t* pixels)
+{
+    if (pixels == nullptr || w <= 0 || h <= 0)
+        return;
+    for (int row = 0; row < h; ++row)
+    {
+        const int ty = y + row;
+        if (ty < 0 || unsigned(ty) >= m_TexHeight || x < 0 || unsigned(x + w) > m_TexWidth)
+            continue;
+        std::memcpy(m_TextureImage.data() + size_t(ty) * m_TexWidth + size_t(x), pixels + size_t(row) * size_t(w),
+                    size_t(w));
+    }
+}
+
+bool Font::PackGlyph(unsigned int character, int size, int style)
+{
+    RenderedGlyph glyph;
+    const bool rendered = RenderGlyph(character, size, style | int(m_DefaultStyle), glyph);
+    if (!rendered)
+        glyph = RenderedGlyph();
+
+    // Glyphs are stored upright: a glyph wider than tall is transposed.
+    int width = glyph.width;
+    int rows = glyph.rows;
+    bool flipped = false;
+    dynamic_array<uint8_t> bitmap(kMemFont);
+    if (rendered && glyph.pixels != nullptr)
+    {
+        bitmap.resize_initialized(size_t(width) * size_t(rows), 0);
+        if (rows < width)
+        {
+            flipped = true;
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < width; ++x)
+                    bitmap[size_t(width - 1 - x) * size_t(rows) + size_t(rows - 1 - y)] =
+                        glyph.pixels[ptrdiff_t(y) * glyph.pitch + x];
+            std::swap(width, rows);
+        }
+        else
+        {
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(bitmap.data() + size_t(y) * size_t(width), glyph.pixels + ptrdiff_t(y) * glyph.pitch,
+                            size_t(width));
+        }
+    }
+
+    const int p = m_CharacterPadding;
+    const int s = m_CharacterSpacing;
+    Rectf vert = glyph.rect;
+    vert.x -= float(p);
+    vert.y += float(p);
+    vert.width += float(2 * p);
+    vert.height -= float(2 * p);
+
+    const int w = width + s + 2 * p;
+    const int h = rows + s + 2 * p;
+
+    std::set<Corner>::iterator used = m_FreeCorners.end();
+    for (;;)
+    {
+        if (m_CurrentCorner == m_FreeCorners.end())
+            m_CurrentCorner = m_FreeCorners.begin();
+        for (auto it = m_CurrentCorner; it != m_FreeCorners.end() && used == m_FreeCorners.end(); ++it)
+            if (IsFree(it->x, it->y, w, h))
+                used = it;
+        if (used == m_FreeCorners.end() && m_CurrentCorner != m_FreeCorners.begin())
+            for (auto it = m_FreeCorners.begin(); it != m_FreeCorners.end() && used == m_FreeCorners.end(); ++it)
+                if (IsFree(it->x, it->y, w, h))
+                    used = it;
+        if (used != m_FreeCorners.end())
+            break;
+
+        // This cell is full: go on in the next one.
+        ++m_CellIndex;
+        const unsigned cells = m_CellSize != 0 ? (m_TexWidth / m_CellSize) * (m_TexHeight / m_CellSize) : 0;
+        if (m_CellIndex >= cells)
+            return false;
+        m_PlacedRects.clear();
+        m_FreeCorners.clear();
+        m_FreeCorners.insert(Corner{0, 0});
+        m_CurrentCorner = m_FreeCorners.begin();
+    }
+
+    int x = used->x;
+    int y = used->y;
+    while (x >= 1 && IsFree(x - 1, y, w, h))
+        --x;
+    while (y >= 1 && IsFree(x, y - 1, w, h))
+        --y;
+    m_PlacedRects.push_back(PackedRect{x, y, w, h});
+    m_CurrentCorner = std::next(used);
+    m_FreeCorners.erase(used);
+    m_FreeCorners.insert(Corner{x + w, y});
+    m_FreeCorners.insert(Corner{x, y + h});
+
+    const unsigned cellOffset = m_CellIndex * m_CellSize;
+    const int X = x + int(cellOffset % m_TexWidth);
+    const int Y = y + int(m_CellSize * (cellOffset / m_TexWidth));
+    WriteTexturePixels(X + p, Y + p, width, rows, bitmap.data());
+
+    CharacterInfo info;
+    info.index = character - unsigned(m_AsciiStartOffset);
+    info.uv = Rectf(float(X) / float(m_TexWidth), float(Y + rows + 2 * p) / float(m_TexHeight),
+                    float(width + 2 * p) / float(m_TexWidth), -float(rows + 2 * p) / float(m_TexHeight));
+    info.vert = vert;
+    info.width = float(glyph.advance);
+    info.size = size == m_FontSize ? 0 : size;
+    info.style = style;
+    info.lastUsedFrame = CurrentFrame();
+    info.flipped = flipped;
+    m_CharacterRects.push_back(info);
+    AddCharacterInfo(info);
+    return true;
+}
+
+void Font::NotifyTextureRebuilt()
+{
+    // Text meshes built from this font's old texture would be rebuilt here;
+    // this engine keeps no cache of them yet, so there is nothing to redo.
+}
+
+void Font::InvokeTextureRebuiltCallback()
+{
+    ScriptingObjectPtr wrapper = GetCachedScriptingObject();
+    MonoManager* manager = GetScriptingManagerPtr();
+    if (wrapper == nullptr || manager == nullptr)
+        return;
+    ScriptingMethodPtr method = manager->GetCommonClasses().invokeTextureRebuilt;
+    if (method.IsNull())
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(wrapper);
+    invocation.Invoke();
+}
+
+void Font::ResetAllFontTextures()
+{
+    std::vector<Object*> fonts;
+    CollectObjectsOfClassVector(Font::kClassID, &fonts, false);
+    for (Object* object : fonts)
+    {
+        Font* font = static_cast<Font*>(object);
+        font->ResetTexture();
+        font->NotifyTextureRebuilt();
+    }
+}
