@@ -1,16 +1,383 @@
 #pragma once
+#include "core/math/Color.h"
+#include "core/math/Matrix4x4.h"
+#include "core/math/Ray.h"
+#include "core/math/Rect.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
+#include "gfx/device/GfxDeviceTypes.h"
+#include "render/camera/RenderTexture.h"
 #include "scene/Behaviour.h"
+#include "scene/PPtr.h"
+#include <string>
 
-// Culls and renders the scene.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the camera subsystem.
+class Shader;
+
+// The matrices a render is driven by.
+struct CameraRenderMatrices
+{
+    Matrix4x4f view;
+    Matrix4x4f projection;
+    Vector3f position;
+    float fieldOfView = 60.0f;
+    float aspect = 1.0f;
+};
+
+// The saved form of a camera's matrices and their implicit flags.
+struct CameraMatrixState
+{
+    Matrix4x4f worldToCamera;
+    Matrix4x4f projection;
+    Matrix4x4f baseProjection;
+    uint8_t implicitWorldToCamera = 1;
+    uint8_t implicitProjection = 1;
+    uint8_t implicitBaseProjection = 1;
+};
+
+// The component that turns the scene into an image. An enabled camera on an
+// active game object is listed by the render manager (on-screen or off-screen
+// by whether it has a target texture, in depth order). The camera keeps its
+// world-to-camera, projection and world-to-clip matrices lazily: each is
+// recomputed on use after a change of what it depends on, unless an explicit
+// matrix was installed. The camera looks down its negative z axis.
+//
+// Screen points are in pixels of the camera's target with the origin at the
+// bottom left; viewport points are 0..1 over the camera's pixel rectangle; the
+// z of both is the distance in front of the camera in world units.
 class Camera : public Behaviour
 {
     QUARN_DECLARE_OBJECT(Camera, Behaviour)
 public:
-    Camera(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    // Clear flags.
+    enum
+    {
+        kClearSkybox = 1,
+        kClearSolidColor = 2,
+        kClearDepthOnly = 3,
+        kClearNothing = 4,
+    };
+    // Rendering paths; -1 takes the player settings' path.
+    enum
+    {
+        kRenderPathUsePlayerSettings = -1,
+        kRenderPathVertexLit = 0,
+        kRenderPathForward = 1,
+        kRenderPathPrePass = 2,
+        kRenderPathDeferred = 3,
+    };
+    enum
+    {
+        kLayerCount = 32,
+        kMaxColorSurfaces = 8,
+    };
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
+    Camera(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~Camera() override;
+
+    // Class hooks: the old stored name "is ortho graphic" of "orthographic"
+    // and the handler of "OnTransformChanged".
+    static void InitializeClass();
     static void CleanupClass() {}
+
+    void ReleaseBeforeDelete() override;
+    // Behaviour's; a listed camera is listed again (its list and depth place
+    // are refreshed); the matrices are marked dirty; an implicit aspect is
+    // recomputed.
+    void AfterLoad(int loadMode) override;
+    // Brings the rendering path, target eye, near and far into range.
+    void CheckConsistency() override;
+    void ResetToDefaults() override;
+    // Joins / leaves the render manager's lists.
+    void JoinUpdateManagers() override;
+    void LeaveUpdateManagers() override;
+
+    // ---- Fields -----------------------------------------------------------
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+    float GetFov() const { return m_FieldOfView; }
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    bool GetOrthographic() const { return m_Orthographic; }
+    float GetAspect() const { return m_Aspect; }
+    float GetDepth() const { return m_Depth; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    int GetTargetDisplay() const { return int(m_TargetDisplay); }
+    int GetTargetEye() const { return m_TargetEye; }
+    int GetRenderingPathField() const { return m_RenderingPath; }
+    bool GetHDR() const { return m_HDR; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    int GetDepthTextureMode() const { return m_DepthTextureMode; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+    PPtr<Shader> GetReplacementShader() const { return m_ReplacementShader; }
+    const std::string& GetReplacementTag() const { return m_ReplacementTag; }
+
+    // The target texture, or null when the camera draws to the screen.
+    RenderTexture* GetTargetTexture() const { return m_TargetTexture.Dereference(); }
+    PPtr<RenderTexture> GetTargetTexturePPtr() const { return m_TargetTexture; }
+    // The texture the current or last render drew into; null for the screen.
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+
+    // Setters of values the projection depends on mark the projection and
+    // world-to-clip matrices dirty.
+    void SetNear(float value);
+    void SetFar(float value);
+    void SetFov(float value);
+    void SetOrthographicSize(float value);
+    void SetOrthographic(bool value);
+    // An explicit aspect: no longer follows the pixel rectangle.
+    void SetAspect(float value);
+    // Aspect = width / height of the zero-origin pixel rectangle (1 when the
+    // height is 0); the aspect follows the pixel rectangle again.
+    void ResetAspect();
+    bool IsAspectImplicit() const { return m_ImplicitAspect != 0; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    // The size of the window changed (called by the render manager).
+    void WindowSizeHasChanged();
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    // Lists the camera again in its new depth place when it is listed.
+    void SetDepth(float depth);
+    void SetTargetDisplay(int display) { m_TargetDisplay = uint32_t(display); }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    void SetOpaqueSortMode(int mode) { m_OpaqueSortMode = mode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
+    void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+    void SetReplacementShader(PPtr<Shader> shader, const std::string& tag)
+    {
+        m_ReplacementShader = shader;
+        m_ReplacementTag = tag;
+    }
+    void ResetReplacementShader() { SetReplacementShader(PPtr<Shader>(), std::string()); }
+
+    // ---- Render targets ---------------------------------------------------
+    // A texture target passes the texture's surfaces, null the back buffer's.
+    // A camera that is listed moves between the on-screen and off-screen lists.
+    void SetTargetTexture(RenderTexture* texture);
+    // Stores the target and its surfaces (a missing colour or depth surface
+    // means the back buffer's); see SetTargetTexture.
+    void SetTargetBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colors,
+                          RenderSurfaceHandle depth, RenderTexture* owner);
+    int GetTargetColorSurfaceCount() const { return m_TargetColorCount; }
+    // The stored surface handles (invalid: the back buffer's).
+    RenderSurfaceHandle GetTargetColorSurface(int index) const { return m_TargetColor[index]; }
+    RenderSurfaceHandle GetTargetDepthSurface() const { return m_TargetDepth; }
+    RenderTexture* GetTargetOwnerTexture() const { return m_TargetOwner.Dereference(); }
+
+    bool IsRendering() const { return m_IsRendering != 0; }
+    bool IsCulling() const { return m_IsCulling != 0; }
+
+    // ---- Decisions asked of the camera -------------------------------------
+    // The path to render with: the field (or the player settings' path), with
+    // a deferred path falling back to forward where it cannot run.
+    int GetRenderingPath() const;
+    // Whether HDR buffers are used (the field, device support, anti-aliasing).
+    bool CalculateUsingHDR() const;
+    bool GetUsingHDR() const { return m_UsingHDR != 0; }
+    // Whether the viewport, the clip planes and the projection size allow a render.
+    bool IsValidToRender() const;
+    // Whether the camera renders both eyes.
+    bool GetStereoEnabled() const;
+
+    // ---- Matrices ----------------------------------------------------------
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    Vector3f GetPosition() const;
+    // Explicit matrices replace the computed ones until the matrix state is
+    // restored or Reset*Matrix is called.
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix();
+    void ResetProjectionMatrix();
+    bool IsProjectionImplicit() const { return m_ImplicitProjection != 0; }
+    void SaveMatrixState(CameraMatrixState& state) const;
+    void RestoreMatrixState(const CameraMatrixState& state);
+    // The camera's projection with other near and far planes.
+    Matrix4x4f CalculateProjectionMatrixForPlanes(float nearPlane, float farPlane) const;
+    // The base projection with another near plane.
+    Matrix4x4f CalculateProjectionMatrixWithNear(float nearPlane) const;
+    // Near and far distances, read from an explicit projection where it allows.
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
+    CameraRenderMatrices GetRenderMatrices() const;
+
+    // ---- Pixel rectangle ---------------------------------------------------
+    // The rectangle of the target the camera covers, in pixels: the viewport
+    // rectangle over the target texture, else over the target's colour
+    // surface, else over the render manager's window (whose origin counts
+    // unless zeroOrigin), cut to that full rectangle.
+    Rectf GetScreenViewportRect(bool zeroOrigin = true) const;
+    // The rectangle to render into now: an intermediate texture's full size,
+    // else the pixel rectangle (window origin included).
+    Rectf GetRenderRectangle() const;
+
+    // ---- Conversions --------------------------------------------------------
+    // False in ok (when given) and (0, 0, 0) when the point is on the camera plane.
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
+    // z of the screen point is the distance from the camera.
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Vector3f ViewportToScreenPoint(const Vector3f& point) const;
+    // The ray from the near plane under the screen point (x, y), unit
+    // direction; (camera position, (0, 0, 1)) when the point cannot be
+    // unprojected.
+    Ray ScreenPointToRay(const Vector2f& point) const;
+    // A viewport point (z: depth between near and far) in camera space.
+    Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+    // The world width of the view at the far plane.
+    float GetFarPlaneWorldWidth() const;
+
+    // "OnTransformChanged": the world-to-camera and world-to-clip matrices follow.
+    void TransformChanged();
+
+    // The Behaviour fields, then the camera's stored fields (version 2).
+    QUARN_DECLARE_OBJECT_TRANSFERS
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+private:
+    // Float colour stored as "ColorRGBA": r, g, b, a.
+    struct StoredColor
+    {
+        ColorRGBAf& color;
+        static const char* GetTypeString() { return "ColorRGBA"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.Transfer(color.r, "r");
+            transfer.Transfer(color.g, "g");
+            transfer.Transfer(color.b, "b");
+            transfer.Transfer(color.a, "a");
+        }
+    };
+    // A layer mask stored as "BitField" (version 2): "m_Bits".
+    struct StoredMask
+    {
+        uint32_t& bits;
+        static const char* GetTypeString() { return "BitField"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(2);
+            transfer.Transfer(bits, "m_Bits");
+        }
+    };
+
+    void SetDirtyProjection() { m_DirtyProjection = m_DirtyWorldToClip = 1; }
+    void SetDirtyAll() { m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = 1; }
+    // The full rectangle of the target (step 1 of the pixel rectangle).
+    Rectf GetCameraTargetRect(bool zeroOrigin) const;
+    // The projection for the fields with the given near and far planes.
+    Matrix4x4f ComputeProjection(float nearPlane, float farPlane) const;
+    // Remove and add again when listed by the render manager.
+    void RelistInRenderManager();
+    void HDRWarnings() const;
+
+    // Stored fields.
+    uint32_t m_ClearFlags;
+    ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    float m_NearClip;
+    float m_FarClip;
+    float m_FieldOfView;
+    bool m_Orthographic;
+    float m_OrthographicSize;
+    float m_Depth;
+    uint32_t m_CullingMask;
+    int m_RenderingPath;
+    PPtr<RenderTexture> m_TargetTexture;
+    uint32_t m_TargetDisplay;
+    int m_TargetEye;
+    bool m_HDR;
+    bool m_OcclusionCulling;
+    float m_StereoConvergence;
+    float m_StereoSeparation;
+    bool m_StereoMirrorMode;
+
+    // Run-time state.
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    mutable Matrix4x4f m_BaseProjectionMatrix;
+    RenderSurfaceHandle m_TargetColor[kMaxColorSurfaces];
+    int m_TargetColorCount;
+    RenderSurfaceHandle m_TargetDepth;
+    PPtr<RenderTexture> m_TargetOwner;
+    RenderTexture* m_CurrentTargetTexture;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
+    uint32_t m_EventMask;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_LayerCullDistances[kLayerCount];
+    float m_Aspect;
+    int m_OpaqueSortMode;
+    int m_TransparencySortMode;
+    int m_DepthTextureMode;
+    mutable uint8_t m_DirtyWorldToCamera;
+    mutable uint8_t m_DirtyProjection;
+    mutable uint8_t m_DirtyWorldToClip;
+    mutable uint8_t m_DirtyBaseProjection;
+    uint8_t m_ImplicitWorldToCamera;
+    uint8_t m_ImplicitProjection;
+    uint8_t m_ImplicitBaseProjection;
+    uint8_t m_ImplicitAspect;
+    uint8_t m_LayerCullSpherical;
+    uint8_t m_UsingHDR;
+    uint8_t m_IsRendering;
+    uint8_t m_IsRenderingStereo;
+    uint8_t m_IsCulling;
+    uint8_t m_ClearStencilAfterLighting;
 };
+
+template<class TransferFunction>
+void Camera::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags", 0x800);
+    StoredColor color{m_BackGroundColor};
+    transfer.Transfer(color, "m_BackGroundColor", 0x800 | 0x200000);
+    transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
+    transfer.Transfer(m_NearClip, "near clip plane");
+    transfer.Transfer(m_FarClip, "far clip plane");
+    transfer.Transfer(m_FieldOfView, "field of view", 0x800);
+    transfer.Transfer(m_Orthographic, "orthographic");
+    transfer.Align();
+    transfer.Transfer(m_OrthographicSize, "orthographic size");
+    transfer.Transfer(m_Depth, "m_Depth");
+    StoredMask mask{m_CullingMask};
+    transfer.Transfer(mask, "m_CullingMask", 0x400001);
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+    transfer.Transfer(m_TargetDisplay, "m_TargetDisplay");
+    transfer.Transfer(m_TargetEye, "m_TargetEye");
+    transfer.Transfer(m_HDR, "m_HDR");
+    transfer.Transfer(m_OcclusionCulling, "m_OcclusionCulling");
+    transfer.Align();
+    transfer.Transfer(m_StereoConvergence, "m_StereoConvergence");
+    transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
+    transfer.Transfer(m_StereoMirrorMode, "m_StereoMirrorMode");
+}
+
+// The number of displays cameras may target: the shell's display count, and
+// never less than one (the main display is there before the shell has listed
+// its screens).
+int GetCameraDisplayCount();

@@ -1,14 +1,143 @@
 #include "render/camera/RenderManager.h"
 #include "core/memory/MemoryMacros.h"
+#include "render/camera/Camera.h"
+#include <algorithm>
 
 namespace
 {
 RenderManager* gRenderManager = nullptr;
 }
 
+RenderManager::RenderManager()
+    : m_OnscreenCameras(CameraList::allocator_type(kMemRenderer))
+    , m_OffscreenCameras(CameraList::allocator_type(kMemRenderer))
+    , m_CamerasToAdd(CameraList::allocator_type(kMemRenderer))
+    , m_CamerasToRemove(CameraList::allocator_type(kMemRenderer))
+    , m_WindowRect(0.0f, 0.0f, 128.0f, 128.0f)
+{
+    m_CurrentViewport.width = 128;
+    m_CurrentViewport.height = 128;
+}
+
+Camera* RenderManager::GetCurrentCamera() const { return m_CurrentCamera.Dereference(); }
+void RenderManager::SetCurrentCamera(Camera* camera) { m_CurrentCamera = PPtr<Camera>(camera); }
+
+void RenderManager::EraseAll(CameraList& list, int instanceID)
+{
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [instanceID](const PPtr<Camera>& entry) { return entry.GetInstanceID() == instanceID; }),
+               list.end());
+}
+
+void RenderManager::InsertByDepth(CameraList& list, Camera* camera)
+{
+    const float depth = camera->GetDepth();
+    CameraList::iterator it = list.begin();
+    for (; it != list.end(); ++it)
+    {
+        // Entries that no longer resolve are passed over.
+        Camera* other = it->Dereference();
+        if (other != nullptr && other->GetDepth() > depth)
+            break;
+    }
+    list.insert(it, PPtr<Camera>(camera));
+}
+
+void RenderManager::AddCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    const int id = camera->GetInstanceID();
+    if (m_InsideRenderLoop)
+    {
+        EraseAll(m_CamerasToRemove, id);
+        m_CamerasToAdd.push_back(PPtr<Camera>(camera));
+        return;
+    }
+    EraseAll(m_CamerasToAdd, id);
+    EraseAll(m_CamerasToRemove, id);
+    EraseAll(m_OnscreenCameras, id);
+    EraseAll(m_OffscreenCameras, id);
+    InsertByDepth(camera->GetTargetTexture() != nullptr ? m_OffscreenCameras : m_OnscreenCameras, camera);
+}
+
+void RenderManager::RemoveCamera(Camera* camera)
+{
+    if (camera == nullptr)
+        return;
+    const int id = camera->GetInstanceID();
+    EraseAll(m_CamerasToAdd, id);
+    EraseAll(m_CamerasToRemove, id);
+    if (m_InsideRenderLoop)
+        m_CamerasToRemove.push_back(PPtr<Camera>(camera));
+    else
+    {
+        EraseAll(m_OnscreenCameras, id);
+        EraseAll(m_OffscreenCameras, id);
+    }
+    if (m_CurrentCamera.GetInstanceID() == id)
+        m_CurrentCamera = m_OnscreenCameras.empty() ? PPtr<Camera>() : m_OnscreenCameras.front();
+}
+
+void RenderManager::ApplyPendingCameraChanges()
+{
+    // Applying a change never queues another (the render flag is clear), but
+    // the queues are taken first so the walk does not see its own edits.
+    CameraList removals(m_CamerasToRemove);
+    m_CamerasToRemove.clear();
+    for (const PPtr<Camera>& entry : removals)
+        if (Camera* camera = entry.Dereference())
+            RemoveCamera(camera);
+    CameraList additions(m_CamerasToAdd);
+    m_CamerasToAdd.clear();
+    for (const PPtr<Camera>& entry : additions)
+        if (Camera* camera = entry.Dereference())
+            AddCamera(camera);
+}
+
 void RenderManager::SetWindowRect(const Rectf& rect)
 {
     m_WindowRect = rect;
+    // A copy: a camera told about the change may not edit the list we walk.
+    const CameraList cameras(m_OnscreenCameras);
+    for (const PPtr<Camera>& entry : cameras)
+        if (Camera* camera = entry.Dereference())
+            camera->WindowSizeHasChanged();
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InsideRenderLoop = true;
+    const RenderViewport savedViewport = m_CurrentViewport;
+    const CameraList cameras(m_OffscreenCameras);
+    for (const PPtr<Camera>& entry : cameras)
+    {
+        Camera* camera = entry.Dereference();
+        if (camera == nullptr)
+            continue;
+        m_CurrentCamera = entry;
+        // Culling and drawing the camera come with the render loops.
+    }
+    m_CurrentViewport = savedViewport;
+    m_InsideRenderLoop = false;
+    ApplyPendingCameraChanges();
+}
+
+void RenderManager::RenderCameras(int flags)
+{
+    (void)flags;
+    m_InsideRenderLoop = true;
+    const CameraList cameras(m_OnscreenCameras);
+    for (const PPtr<Camera>& entry : cameras)
+    {
+        Camera* camera = entry.Dereference();
+        if (camera != nullptr && camera->GetTargetDisplay() != 0)
+            continue;
+        m_CurrentCamera = camera != nullptr ? entry : PPtr<Camera>();
+        // Culling and drawing the camera come with the render loops.
+    }
+    m_InsideRenderLoop = false;
+    ApplyPendingCameraChanges();
 }
 
 RenderManager& GetRenderManager() { return *gRenderManager; }

@@ -1,25 +1,81 @@
 #pragma once
 #include "core/math/Rect.h"
+#include "core/memory/LabelledAllocator.h"
+#include "scene/PPtr.h"
+#include <vector>
 
-// The render manager: the cameras of the scene and the window rectangle they
-// render into. It exists between its creation at engine start-up and its
-// destruction at clean-up. (Only the window rectangle is kept so far; the
-// camera lists come with the camera subsystem.)
+class Camera;
+
+// A viewport in device pixels: x, y, width, height.
+struct RenderViewport
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const RenderViewport& o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+// The render manager: every listed camera, in two lists ordered by ascending
+// depth (cameras of equal depth in the order they were added): the off-screen
+// cameras (with a target texture) and the on-screen cameras. While it renders,
+// cameras that join or leave are queued and the change takes effect at the end
+// of that render call. It also holds the window rectangle the on-screen
+// cameras cover, the current viewport and the current camera. It exists
+// between its creation at engine start-up and its destruction at clean-up.
 class RenderManager
 {
 public:
-    // Stores the window rectangle. The cameras told about the change come with
-    // the camera subsystem; there are none yet.
+    typedef std::vector<PPtr<Camera>, LabelledAllocator<PPtr<Camera>>> CameraList;
+
+    RenderManager();
+    RenderManager(const RenderManager&) = delete;
+    RenderManager& operator=(const RenderManager&) = delete;
+
+    // Lists the camera in its list at its depth place (queued while rendering).
+    void AddCamera(Camera* camera);
+    // Unlists the camera (queued while rendering); removing the current camera
+    // makes the first on-screen camera current.
+    void RemoveCamera(Camera* camera);
+    // Applies the queued removals, then the queued additions.
+    void ApplyPendingCameraChanges();
+
+    const CameraList& GetOnscreenCameras() const { return m_OnscreenCameras; }
+    const CameraList& GetOffscreenCameras() const { return m_OffscreenCameras; }
+    // Both lists' lengths.
+    int GetCameraCount() const { return int(m_OnscreenCameras.size() + m_OffscreenCameras.size()); }
+    bool IsInsideRender() const { return m_InsideRenderLoop; }
+
+    // The camera being culled or rendered; null when there is none.
+    Camera* GetCurrentCamera() const;
+    int GetCurrentCameraID() const { return m_CurrentCamera.GetInstanceID(); }
+    void SetCurrentCamera(Camera* camera);
+
+    // Stores the window rectangle and tells every on-screen camera.
     void SetWindowRect(const Rectf& rect);
     const Rectf& GetWindowRect() const { return m_WindowRect; }
+    const RenderViewport& GetCurrentViewport() const { return m_CurrentViewport; }
+    void SetCurrentViewport(const RenderViewport& viewport) { m_CurrentViewport = viewport; }
 
-    // Render the cameras that draw into textures, then the on-screen
-    // cameras. No camera is listed yet, so neither draws anything.
-    void RenderOffscreenCameras() {}
-    void RenderCameras(int flags) { (void)flags; }
+    // Walk the off-screen, then the on-screen cameras in list order, making
+    // each current; changes to the lists made meanwhile apply at the end.
+    // Culling and drawing a camera come with the render loops; until then a
+    // camera's step draws nothing.
+    void RenderOffscreenCameras();
+    void RenderCameras(int flags);
 
 private:
+    static void EraseAll(CameraList& list, int instanceID);
+    static void InsertByDepth(CameraList& list, Camera* camera);
+
+    PPtr<Camera> m_CurrentCamera;
+    CameraList m_OnscreenCameras;
+    CameraList m_OffscreenCameras;
+    CameraList m_CamerasToAdd;
+    CameraList m_CamerasToRemove;
+    bool m_InsideRenderLoop = false;
     Rectf m_WindowRect;
+    RenderViewport m_CurrentViewport;
 };
 
 // The render manager; GetRenderManagerPtr answers null before it is created.

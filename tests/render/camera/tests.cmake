@@ -1,0 +1,1 @@
+quarn_test(render/camera quarn_engine quarn_ios)
