@@ -1,41 +1,38 @@
 #pragma once
-#include <vector>
+// The queue of input events the immediate-mode GUI takes once per frame. The
+// pointer emulation from touches fills it during the frame, the GUI manager
+// processes it before the scripts' Update (and removes the records a control
+// used), and the player loop empties it at the end of the frame. It lives in
+// the global named "GUIEventManager", created at engine start-up and
+// destroyed at clean-up. Main thread only; no lock.
+#include "core/memory/LabelledAllocator.h"
+#include "gui/GUIEventRecord.h"
+#include <cstddef>
+#include <deque>
 
-// One input event for the immediate-mode GUI.
-struct InputEvent
-{
-    enum Type
-    {
-        kMouseDown = 0,
-        kMouseUp = 1,
-        kMouseMove = 2,
-        kMouseDrag = 3,
-    };
-
-    int type = kMouseMove;
-    // Screen pixels, y measured from the top of the screen.
-    float mousePositionX = 0.0f;
-    float mousePositionY = 0.0f;
-    float deltaX = 0.0f;
-    float deltaY = 0.0f;
-    int button = 0;
-    int clickCount = 1;
-};
-
-// The queue of input events the GUI takes at the start of its frame. Main
-// thread only. The GUI's consumption of the events comes with the GUI.
 class GUIEventQueue
 {
 public:
-    void QueueEvent(const InputEvent& event) { m_Events.push_back(event); }
-    const std::vector<InputEvent>& GetEvents() const { return m_Events; }
+    GUIEventQueue();
+
+    // Appends a copy of the record. Records of type ignore (11) and 16 are
+    // never queued and are dropped here.
+    void QueueEvent(const GUIEventRecord& event);
+
+    size_t GetCount() const { return m_Events.size(); }
+    bool IsEmpty() const { return m_Events.empty(); }
+    // The record at the position (0 is the oldest); the position must be
+    // below GetCount.
+    const GUIEventRecord& GetEvent(size_t index) const { return m_Events[index]; }
+    // Removes the record at the position; a position past the end is ignored.
+    void RemoveEvent(size_t index);
     void Clear() { m_Events.clear(); }
-    // The queue's end of frame: the GUI has not taken events yet, so what was
-    // queued stays for it.
-    void EndFrame() {}
+    // The player loop's end of frame: the queue is emptied.
+    void EndFrame() { Clear(); }
 
 private:
-    std::vector<InputEvent> m_Events;
+    std::deque<GUIEventRecord, LabelledAllocator<GUIEventRecord>> m_Events;
 };
 
+// The queue; created on first use when start-up has not created it yet.
 GUIEventQueue& GetGUIEventQueue();

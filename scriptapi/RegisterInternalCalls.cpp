@@ -13,8 +13,15 @@
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/events/ApiObjectStack.h"
 #include "scriptapi/events/ScriptEvent.h"
+#include "scriptapi/gui/Event.h"
+#include "scriptapi/gui/GUI.h"
+#include "scriptapi/gui/GUIClip.h"
+#include "scriptapi/gui/GUILayer.h"
+#include "scriptapi/gui/GUILayout.h"
 #include "scriptapi/gui/GUIStyle.h"
 #include "scriptapi/gui/RectOffset.h"
+#include "scriptapi/gui/SendMouseEvents.h"
+#include "scriptapi/gui/TouchScreenKeyboard.h"
 #include "scriptapi/math/AnimationCurve.h"
 #include "scriptapi/math/Gradient.h"
 #include "scriptapi/math/MathBindings.h"
@@ -40,6 +47,14 @@ void RegisterAllInternalCalls()
     RegisterGradientInternalCalls();
     RegisterRectOffsetInternalCalls();
     RegisterGUIStyleInternalCalls();
+    RegisterGUILayerInternalCalls();
+    RegisterTouchScreenKeyboardInternalCalls();
+    RegisterEventInternalCalls();
+    RegisterGUIClipInternalCalls();
+    RegisterGUIInternalCalls();
+    RegisterGUIUtilityInternalCalls();
+    QuarnEngine::LinkGUILayoutClasses();
+    QuarnEngine::LinkSendMouseEventsClasses();
     RegisterApplicationInternalCalls();
     RegisterAsyncOperationInternalCalls();
 }

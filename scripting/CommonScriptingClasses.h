@@ -142,6 +142,7 @@
     M(callLogCallback, true, "QuarnEngine.dll", "QuarnEngine", "Application", "CallLogCallback") \
     M(beginGUI, true, "QuarnEngine.dll", "QuarnEngine", "GUIUtility", "BeginGUI") \
     M(endGUI, true, "QuarnEngine.dll", "QuarnEngine", "GUIUtility", "EndGUI") \
+    M(endGUIFromException, true, "QuarnEngine.dll", "QuarnEngine", "GUIUtility", "EndGUIFromException") \
     M(callGUIWindowDelegate, true, "QuarnEngine.dll", "QuarnEngine", "GUI", "CallWindowDelegate") \
     M(makeMasterEventCurrent, true, "QuarnEngine.dll", "QuarnEngine", "Event", "Internal_MakeMasterEventCurrent") \
     M(doSendMouseEvents, true, "QuarnEngine.dll", "QuarnEngine", "SendMouseEvents", "DoSendMouseEvents") \

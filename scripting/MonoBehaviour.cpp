@@ -268,9 +268,11 @@ void MonoBehaviour::JoinUpdateManagers()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, queue);
     if (GetMethod(kLateUpdate) && GetLateBehaviourManagerPtr() != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, queue);
-    // OnRenderObject, OnGUI, OnRenderImage and OnAudioFilterRead receivers are
-    // kept by the render, GUI, camera and audio code, none of which keeps
-    // script receivers yet.
+    if (GetMethod(kGUI))
+        JoinGUIManager();
+    // OnRenderObject, OnRenderImage and OnAudioFilterRead receivers are kept
+    // by the render, camera and audio code, none of which keeps script
+    // receivers yet.
 
     if (!m_DidAwake)
     {
@@ -287,6 +289,7 @@ void MonoBehaviour::LeaveUpdateManagers()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
     if (IsScriptTemplate())
         return;
     ScriptingObjectPtr instance = GetInstance();

@@ -1,5 +1,6 @@
 #pragma once
 #include "scene/Behaviour.h"
+#include "gui/GUIBehaviourLink.h"
 #include "scene/PPtr.h"
 #include "scripting/ScriptingTypes.h"
 #include <string>
@@ -140,6 +141,18 @@ public:
     // The coroutine list (records of the coroutines this behaviour runs).
     CoroutineListNode& GetCoroutineList() { return m_Coroutines; }
 
+    // --- GUI (scripting/MonoBehaviourGUI.cpp) ---
+
+    // Runs OnGUI for the GUI state's current event inside the managed GUI
+    // pass (GUIUtility.BeginGUI / EndGUI), with the clip stack and the GUI
+    // state begun and ended around it. False without an instance or OnGUI,
+    // and after an exception; otherwise whether the event was used.
+    bool DoGUI(int layoutType, int skinMode);
+    // The behaviour's control-ID list, created on first request.
+    ObjectGUIState& GetObjectGUIState();
+    // Links the behaviour into the GUI manager's list (nothing without one).
+    void JoinGUIManager();
+
 private:
     // Invokes a callback-table entry without arguments, exceptions logged
     // with this instance ID. False when it raised an exception.
@@ -174,6 +187,8 @@ private:
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
+    GUIBehaviourLink m_GUINode;
+    ObjectGUIStateHolder m_ObjectGUIState;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;

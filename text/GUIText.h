@@ -9,4 +9,9 @@ class GUIText : public GUIElement
     QUARN_DECLARE_OBJECT(GUIText, GUIElement)
 public:
     GUIText(MemLabelIdentifier label, ObjectCreationMode mode) : GUIElement(label, mode) {}
+
+    // The text's drawing and screen rectangle come with the text overlay;
+    // until then a GUIText draws nothing and covers no screen area.
+    void DrawInCamera(const Rectf&) override {}
+    Rectf ScreenRectInCamera(const Rectf&) override { return Rectf(); }
 };

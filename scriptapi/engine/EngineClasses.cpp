@@ -79,7 +79,6 @@ MRT_INTERFACE(ISerializationCallbackReceiver, kQuarnEngineImage, "QuarnEngine", 
     c.AbstractMethod<void()>("OnAfterDeserialize");
 }
 
-MRT_CLASS(Event, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Event") {}
 MRT_CLASS(TextGenerator, mrt::Object, kQuarnEngineImage, "QuarnEngine", "TextGenerator") {}
 
 MRT_VALUETYPE(Keyframe, kQuarnEngineImage, "QuarnEngine", "Keyframe")

@@ -143,9 +143,8 @@ struct SharedBetweenAnimatorsAttribute : mrt::corlib::Attribute {};
 struct ISerializationCallbackReceiver : mrt::Interface {};
 
 // Managed classes that hold a native record (AnimationCurve, Gradient,
-// RectOffset and GUIStyle have files of their own in scriptapi/math and
-// scriptapi/gui).
-struct Event : mrt::Object {};
+// RectOffset, GUIStyle and Event have files of their own in scriptapi/math
+// and scriptapi/gui).
 struct TextGenerator : mrt::Object {};
 
 // Value records with their boundary layouts.

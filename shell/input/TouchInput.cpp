@@ -1,14 +1,13 @@
 #include "shell/input/TouchInput.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/Mutex.h"
-#include "gui/GUIEventQueue.h"
+#include "gui/InputEvents.h"
 #include "platform/ios/Bundle.h"
 #include "platform/ios/Device.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
 #include <algorithm>
-#include <cfloat>
 #include <string>
 
 namespace
@@ -33,9 +32,6 @@ std::vector<const void*> g_MainViewViews;
 
 Mutex g_AccelerationLock;
 float g_Acceleration[3] = {0.0f, 0.0f, 0.0f};
-
-float g_PreviousMeanX = 0.0f;
-float g_PreviousMeanY = 0.0f;
 
 bool IsEndPhase(int phase)
 {
@@ -228,7 +224,7 @@ void UpdateTouchFrame()
         g_Frame[i] = g_Live[i];
     g_FrameCounter = frame + 1;
 
-    EmulateMouseFromTouches();
+    EmulatePointerFromTouches();
     PollGameControllers();
 }
 
@@ -305,103 +301,13 @@ void InitTouches()
     g_FrameCounter = 1;
     ResetTables();
     SetAcceleration(0.0f, 0.0f, 0.0f, 0.0);
-    g_PreviousMeanX = g_PreviousMeanY = 0.0f;
+    ResetPointerEmulation();
 }
 
 void ShutdownTouches()
 {
     ResetTables();
     SetAcceleration(0.0f, 0.0f, 0.0f, 0.0);
-}
-
-void EmulateMouseFromTouches()
-{
-    InputManager* input = GetInputManagerPtr();
-    if (input == nullptr)
-        return;
-    const bool button0WasDown = input->IsKeyStateSet(kMouseButton0KeyCode);
-    const bool button1WasDown = input->IsKeyStateSet(kMouseButton0KeyCode + 1);
-
-    const int down = GetTouchesDownCount();
-    if (input->GetSimulateMouseWithTouches())
-    {
-        for (int i = 0; i < 3; ++i)
-        {
-            const bool wasDown = input->IsKeyStateSet(kMouseButton0KeyCode + i);
-            const bool isDown = down > i;
-            if (isDown != wasDown)
-                input->SetKeyState(kMouseButton0KeyCode + i, isDown);
-        }
-    }
-
-    const int active = GetActiveTouchCount();
-    if (active != 0)
-    {
-        float sumX = 0.0f, sumY = 0.0f;
-        Touch touch;
-        for (int i = 0; i < active; ++i)
-        {
-            GetTouches(i, touch);
-            sumX += touch.positionX;
-            sumY += touch.positionY;
-        }
-        const float meanX = sumX / float(active), meanY = sumY / float(active);
-        input->SetMousePosition(meanX, meanY);
-        input->SetMouseDelta(0, meanX - g_PreviousMeanX);
-        input->SetMouseDelta(1, meanY - g_PreviousMeanY);
-        input->SetMouseDelta(2, 0.0f);
-        input->SetMouseDelta(3, 0.0f);
-        g_PreviousMeanX = meanX;
-        g_PreviousMeanY = meanY;
-    }
-    SendEmulatedMouseEvents(button0WasDown, button1WasDown);
-}
-
-void SendEmulatedMouseEvents(bool button0WasDown, bool button1WasDown)
-{
-    InputManager* input = GetInputManagerPtr();
-    if (input == nullptr)
-        return;
-    GUIEventQueue& queue = GetGUIEventQueue();
-    ScreenManager* screen = GetScreenManagerPtr();
-    const float height = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
-
-    int clickCount = 1;
-    Touch touch;
-    for (int i = 0; GetTouches(i, touch); ++i)
-        clickCount = std::max(clickCount, int(touch.tapCount));
-
-    InputEvent event;
-    event.mousePositionX = input->GetMousePositionX();
-    event.mousePositionY = height - input->GetMousePositionY();
-    event.deltaX = input->GetMouseDelta(0);
-    event.deltaY = input->GetMouseDelta(1);
-    event.clickCount = clickCount;
-
-    const bool down[2] = {input->IsKeyStateSet(kMouseButton0KeyCode), input->IsKeyStateSet(kMouseButton0KeyCode + 1)};
-    const bool wasDown[2] = {button0WasDown, button1WasDown};
-
-    if (event.deltaX * event.deltaX + event.deltaY * event.deltaY > 1e-6f)
-    {
-        const bool drag = (down[0] && wasDown[0]) || (down[1] && wasDown[1]);
-        event.type = drag ? InputEvent::kMouseDrag : InputEvent::kMouseMove;
-        event.button = 0;
-        queue.QueueEvent(event);
-    }
-    for (int button = 0; button < 2; ++button)
-    {
-        if (down[button] == wasDown[button])
-            continue;
-        event.button = button;
-        event.type = down[button] ? InputEvent::kMouseDown : InputEvent::kMouseUp;
-        queue.QueueEvent(event);
-        if (!down[button])
-        {
-            InputEvent away = event;
-            away.mousePositionX = away.mousePositionY = FLT_MAX;
-            queue.QueueEvent(away);
-        }
-    }
 }
 
 const char* GetLaunchStoryboardName()

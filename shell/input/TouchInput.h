@@ -34,8 +34,8 @@ struct Touch
 // Records the changed touches of one platform event; all holds every touch
 // of the event (touches missing from it are cancelled as stale).
 void ProcessTouchEvent(const std::vector<ios::TouchRef>& changed, const std::vector<ios::TouchRef>& all);
-// The per-frame update: publishes the frame's snapshot, then runs the mouse
-// emulation and the game-controller poll.
+// The per-frame update: publishes the frame's snapshot, then runs the GUI's
+// pointer emulation (EmulatePointerFromTouches) and the game-controller poll.
 void UpdateTouchFrame();
 
 // Touches of the frame just published.
@@ -59,11 +59,6 @@ void GetAcceleration(float& x, float& y, float& z);
 void InitTouches();
 // Tables reset and acceleration 0 (player clean-up).
 void ShutdownTouches();
-
-// The touch-driven mouse: buttons 0..2 follow the number of touches down,
-// the position the mean of the frame's touches; then the GUI events.
-void EmulateMouseFromTouches();
-void SendEmulatedMouseEvents(bool button0WasDown, bool button1WasDown);
 
 // The main bundle's Info key "UILaunchStoryboardName", read once and kept;
 // null when the key is absent. Without a running host nothing is kept and

@@ -146,8 +146,7 @@ TEST_F(ManagerLoading, MainDataListingOurImagesResolvesEveryCommonClass)
     }
     // The scripting API classes whose members are not built yet.
     EXPECT_EQ(unresolvedMethodClasses,
-              (std::set<std::string>{"Event", "GUI", "GUIUtility",
-                                     "SendMouseEvents"}));
+              (std::set<std::string>{}));
 
     const CommonScriptingClasses& common = manager->GetCommonClasses();
     EXPECT_EQ(common.engineObject, mrt::GetClass<QuarnEngine::Object>());

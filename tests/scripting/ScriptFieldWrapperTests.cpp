@@ -515,7 +515,7 @@ TEST_F(ScriptFieldWrapperTest, SafeReadFindsStoredFieldsAndReplacesValuesAsAWhol
     RenameNode(tree, "style", "m_Padding", "m_Pad");
     RenameNode(tree, "Base", "curve", "removedCurve");
     RenameNode(tree, "Base", "offsets", "removedOffsets");
-    Native(w->style).m_RichText = 1;
+    Native(w->style).m_RichText = 0; // the stored value under another name
     Native(w->style).m_Padding = RectOffset{6, 6, 6, 6};
     const Bytes bytes = Write(w);
     Wrapped* back = New<Wrapped>();
@@ -525,7 +525,7 @@ TEST_F(ScriptFieldWrapperTest, SafeReadFindsStoredFieldsAndReplacesValuesAsAWhol
     back->offset = Constructed<QE::RectOffset>();
     Native(back->offset) = RectOffset{0, 0, 0, 99};
     back->style = Constructed<RefreshingStyle>();
-    Native(back->style).m_RichText = 1;
+    Native(back->style).m_RichText = 0; // not the native default
     g_Refreshes = 0;
     SafeRead(back, tree, bytes);
     EXPECT_EQ(back->curve, keptCurve);
@@ -533,7 +533,7 @@ TEST_F(ScriptFieldWrapperTest, SafeReadFindsStoredFieldsAndReplacesValuesAsAWhol
     EXPECT_EQ(back->offsets, nullptr);
     EXPECT_EQ(Native(back->offset).m_Left, 5);
     EXPECT_EQ(Native(back->offset).m_Bottom, 0);
-    EXPECT_EQ(Native(back->style).m_RichText, 0);
+    EXPECT_EQ(Native(back->style).m_RichText, ::GUIStyle().m_RichText);
     EXPECT_EQ(Native(back->style).m_Padding.m_Left, 0);
     EXPECT_EQ(Native(back->style).m_FontSize, 14);
     EXPECT_EQ(Native(back->style).m_Font.GetInstanceID(), 88);

@@ -1,0 +1,1 @@
+quarn_test(gui/api quarn_engine quarn_ios)

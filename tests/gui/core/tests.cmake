@@ -1,0 +1,1 @@
+quarn_test(gui/core quarn_engine quarn_ios)

@@ -1,0 +1,1 @@
+quarn_test(gui/layout quarn_engine quarn_ios)

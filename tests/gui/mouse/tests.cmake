@@ -1,0 +1,1 @@
+quarn_test(gui/mouse quarn_engine quarn_ios)

@@ -1,0 +1,1 @@
+quarn_test(gui/style quarn_engine quarn_ios)

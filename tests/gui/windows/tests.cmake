@@ -1,0 +1,1 @@
+quarn_test(gui/windows quarn_engine quarn_ios)
