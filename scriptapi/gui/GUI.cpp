@@ -3,6 +3,7 @@
 // and its registration. Sliders are in GUISlider.cpp, groups and scroll views
 // in GUIScrollView.cpp.
 #include "scriptapi/gui/GUI.h"
+#include "gui/GUIEventRecord.h"
 #include "gui/GUIContent.h"
 #include "gui/GUIState.h"
 #include "gui/GUIStyle.h"
@@ -93,10 +94,6 @@ using mrt::kFieldPrivate;
 
 namespace
 {
-constexpr int32_t kMouseDown = 0;
-constexpr int32_t kMouseUp = 1;
-constexpr int32_t kRepaint = 7;
-constexpr int32_t kLayout = 8;
 
 // A 32-bit hash of a text's UTF-16 units, the same in every run: the fixed
 // control-ID hints are made from it.
@@ -200,7 +197,7 @@ void GUI::Box(Rect position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckOnGUI();
     const int32_t id = GUIUtility::GetControlID(Statics()->boxHint, FocusType::Passive);
-    if (CurrentEvent()->get_type() == kRepaint)
+    if (CurrentEvent()->get_type() == kGUIRepaint)
     {
         if (style == nullptr)
             mrt::RaiseNullReference();
@@ -243,20 +240,20 @@ bool GUI::DoRepeatButton(Rect position, GUIContent* content, GUIStyle* style, Fo
     Event* current = CurrentEvent();
     switch (current->GetTypeForControl(id))
     {
-        case kMouseDown:
+        case kGUIMouseDown:
             if (position.Contains(current->get_mousePosition()))
             {
                 GUIUtility::set_hotControl(id);
                 current->Use();
             }
             return false;
-        case kMouseUp:
+        case kGUIMouseUp:
             if (GUIUtility::get_hotControl() != id)
                 return false;
             GUIUtility::set_hotControl(0);
             current->Use();
             return position.Contains(current->get_mousePosition());
-        case kRepaint:
+        case kGUIRepaint:
             if (style == nullptr)
                 mrt::RaiseNullReference();
             style->Draw(position, content, id);
@@ -303,7 +300,7 @@ void GUI::CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* skin, in
 {
     GUILayoutUtility::SelectRecord(id, true);
     GUISkin* saved = get_skin();
-    if (CurrentEvent()->get_type() == kLayout)
+    if (CurrentEvent()->get_type() == kGUILayout)
     {
         GUILayoutOptionArray* options = nullptr;
         if (forceRect != 0)
@@ -318,7 +315,7 @@ void GUI::CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* skin, in
     if (func == nullptr)
         mrt::RaiseNullReference();
     func->Invoke(id);
-    if (CurrentEvent()->get_type() == kLayout)
+    if (CurrentEvent()->get_type() == kGUILayout)
         GUILayoutUtility::LayoutAll();
     set_skin(saved);
 }

@@ -75,7 +75,7 @@ void GUILayoutWindowCall::Constructor(GUI::WindowFunction* inFunc, Rect inScreen
 void GUILayoutWindowCall::DoWindow(int32_t windowID)
 {
     GUILayoutGroup* topLevel = GUILayoutUtility::get_current()->topLevel;
-    if (layout::CurrentEventType() == layout::kLayoutEvent)
+    if (layout::CurrentEventType() == kGUILayout)
     {
         topLevel->resetCoords = true;
         topLevel->rect = screenRect;
@@ -256,7 +256,7 @@ void GUILayout::BeginArea(Rect screenRect, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckOnGUI();
     GUILayoutGroup* group = GUILayoutUtility::BeginLayoutArea(style, TypeOf(mrt::GetClass<GUILayoutGroup>()));
-    if (layout::CurrentEventType() == layout::kLayoutEvent)
+    if (layout::CurrentEventType() == kGUILayout)
     {
         group->resetCoords = true;
         group->minWidth = group->maxWidth = screenRect.m_Width;
@@ -325,7 +325,7 @@ Vector2 GUILayout::BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizo
         mrt::GetClass<GUIScrollLayoutGroup>()));
     if (group == nullptr)
         mrt::RaiseNullReference();
-    if (layout::CurrentEventType() == layout::kLayoutEvent)
+    if (layout::CurrentEventType() == kGUILayout)
     {
         group->resetCoords = true;
         group->isVertical = true;

@@ -2,6 +2,7 @@
 // Small helpers shared by the layout code: the current event's type, edge
 // offsets read as plain values and the managed exceptions the layout raises.
 #include "gui/RectOffset.h"
+#include "gui/GUIEventRecord.h"
 #include "platform/runtime/MrtCorlib.h"
 #include <cstdint>
 
@@ -13,7 +14,6 @@ struct GUIStyle;
 namespace layout
 {
 // Event type codes the layout acts on.
-inline constexpr int32_t kLayoutEvent = 8;
 inline constexpr int32_t kUsedEvent = 12;
 
 // Event.current.type; no current event raises NullReferenceException.

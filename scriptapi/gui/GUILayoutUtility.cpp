@@ -157,7 +157,7 @@ void StartFreshTree(GUILayoutRecord* record, GUILayoutGroup* topLevel)
     record->windows = current->windows = NewGroup();
 }
 
-bool IsLayoutOrUsed(int32_t type) { return type == layout::kLayoutEvent || type == layout::kUsedEvent; }
+bool IsLayoutOrUsed(int32_t type) { return type == kGUILayout || type == layout::kUsedEvent; }
 
 void AddToTopLevel(GUILayoutItem* item) { Current()->topLevel->Add(item); }
 
@@ -223,7 +223,7 @@ GUILayoutRecord* GUILayoutUtility::SelectRecord(int32_t id, bool isWindow)
 void GUILayoutUtility::BeginOwner(int32_t id)
 {
     GUILayoutRecord* record = SelectRecord(id, false);
-    if (layout::CurrentEventType() == layout::kLayoutEvent)
+    if (layout::CurrentEventType() == kGUILayout)
         StartFreshTree(record, NewGroup());
     else
         TakeRecord(record);
@@ -232,7 +232,7 @@ void GUILayoutUtility::BeginOwner(int32_t id)
 void GUILayoutUtility::BeginWindowLayout(int32_t windowID, GUIStyle* style, GUILayoutOptionArray* options)
 {
     GUILayoutRecord* record = SelectRecord(windowID, true);
-    if (layout::CurrentEventType() == layout::kLayoutEvent)
+    if (layout::CurrentEventType() == kGUILayout)
     {
         GUILayoutGroup* topLevel = NewGroup();
         topLevel->set_style(style);
@@ -308,7 +308,7 @@ Rect GUILayoutUtility::GetRect(GUIContent* content, GUIStyle* style, GUILayoutOp
 {
     GUIUtility::CheckOnGUI();
     const int32_t type = layout::CurrentEventType();
-    if (type == layout::kLayoutEvent)
+    if (type == kGUILayout)
     {
         if (style == nullptr)
             mrt::RaiseNullReference();
@@ -341,7 +341,7 @@ Rect GUILayoutUtility::DoGetRect(float minWidth, float maxWidth, float minHeight
                                  GUILayoutOptionArray* options)
 {
     const int32_t type = layout::CurrentEventType();
-    if (type == layout::kLayoutEvent)
+    if (type == kGUILayout)
     {
         GUILayoutItem* item = NewOrRaise<GUILayoutItem>();
         item->ConstructorWithOptions(minWidth, maxWidth, minHeight, maxHeight, style, options);

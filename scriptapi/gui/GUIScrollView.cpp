@@ -2,6 +2,7 @@
 // the GUI's clip stack; a scroll view also lays out its scrollbars and keeps
 // its state (position, visible area, pending wheel scroll) across frames.
 #include "platform/runtime/MrtCorlib.h"
+#include "gui/GUIEventRecord.h"
 #include "scriptapi/gui/Event.h"
 #include "scriptapi/gui/GUI.h"
 #include "scriptapi/gui/GUIClip.h"
@@ -14,10 +15,6 @@ namespace QuarnEngine
 {
 namespace
 {
-constexpr int32_t kScrollWheel = 6;
-constexpr int32_t kRepaint = 7;
-constexpr int32_t kLayout = 8;
-constexpr int32_t kUsed = 12;
 // Pixels scrolled per unit of wheel delta.
 constexpr float kWheelScrollSpeed = 20.0f;
 
@@ -60,7 +57,7 @@ void GUI::BeginGroup(Rect position, GUIContent* content, GUIStyle* style)
     if (content != GUIContent::get_none() || style != GUIStyle::get_none())
     {
         Event* current = CurrentEvent();
-        if (current->get_type() == kRepaint)
+        if (current->get_type() == kGUIRepaint)
             NotNull(style)->Draw(position, content, id, false);
         else if (position.Contains(current->get_mousePosition()))
             GUIUtility::set_mouseUsed(true);
@@ -92,12 +89,12 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
     Rect clip = position;
     Event* current = CurrentEvent();
     const int32_t type = current->get_type();
-    if (type == kLayout)
+    if (type == kGUILayout)
     {
         SkipScrollbarIDs(s);
         SkipScrollbarIDs(s);
     }
-    else if (type != kUsed)
+    else if (type != kGUIUsed)
     {
         GUIStyle* none = GUIStyle::get_none();
         bool needHorizontal = alwaysShowHorizontal;
@@ -122,7 +119,7 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
                 reserveHorizontal();
         }
 
-        if (type == kRepaint && background != none)
+        if (type == kGUIRepaint && background != none)
             NotNull(background)->Draw(position, position.Contains(current->get_mousePosition()), false,
                                       needHorizontal && needVertical, false);
 
@@ -178,7 +175,7 @@ void GUI::EndScrollView(bool handleScrollWheel)
     if (!handleScrollWheel)
         return;
     Event* current = CurrentEvent();
-    if (current->get_type() != kScrollWheel || !state->position.Contains(current->get_mousePosition()))
+    if (current->get_type() != kGUIScrollWheel || !state->position.Contains(current->get_mousePosition()))
         return;
     const Vector2 delta = current->get_delta();
     state->scrollPosition.x = Mathf::Clamp(state->scrollPosition.x + delta.x * kWheelScrollSpeed, 0.0f,

@@ -1,5 +1,6 @@
 // Sliders, scrollbars and the scroller of the managed GUI.
 #include "scriptapi/gui/GUISlider.h"
+#include "gui/GUIEventRecord.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/app/EngineClock.h"
@@ -17,11 +18,6 @@ namespace QuarnEngine
 {
 namespace
 {
-constexpr int32_t kMouseDown = 0;
-constexpr int32_t kMouseUp = 1;
-constexpr int32_t kMouseDrag = 3;
-constexpr int32_t kRepaint = 7;
-constexpr int32_t kUsed = 12;
 
 // Delay before a held trough or arrow button repeats, and between repeats.
 constexpr int64_t kFirstRepeatDelayTicks = 250 * kDateTimeTicksPerMillisecond;
@@ -191,13 +187,13 @@ float SliderControl::Handle()
         return currentValue;
     switch (CurrentEvent()->GetTypeForControl(id))
     {
-        case kMouseDown:
+        case kGUIMouseDown:
             return OnMouseDown();
-        case kMouseDrag:
+        case kGUIMouseDrag:
             return OnMouseDrag();
-        case kMouseUp:
+        case kGUIMouseUp:
             return OnMouseUp();
-        case kRepaint:
+        case kGUIRepaint:
             return OnRepaint();
         default:
             return currentValue;
@@ -353,13 +349,13 @@ float GUI::Scroller(Rect position, float value, float size, float leftValue, flo
 
     value = Slider(sliderRect, value, size, leftValue, rightValue, slider, thumb, horiz, id);
 
-    const bool wasMouseUp = CurrentEvent()->get_type() == kMouseUp;
+    const bool wasMouseUp = CurrentEvent()->get_type() == kGUIMouseUp;
     const float step = s->scrollStepSize * (leftValue < rightValue ? 1.0f : -1.0f);
     if (ScrollerRepeatButton(id, minRect, leftButton))
         value -= step;
     if (ScrollerRepeatButton(id, maxRect, rightButton))
         value += step;
-    if (wasMouseUp && CurrentEvent()->get_type() == kUsed)
+    if (wasMouseUp && CurrentEvent()->get_type() == kGUIUsed)
         s->scrollRepeatControl = 0;
 
     if (rightValue > leftValue)
@@ -386,7 +382,7 @@ bool GUI::ScrollerRepeatButton(int32_t scrollerID, Rect rect, GUIStyle* style)
         result = true;
         s->nextScrollStepTime = DateTimeAddTicks(now, kRepeatIntervalTicks);
     }
-    if (CurrentEvent()->get_type() == kRepaint)
+    if (CurrentEvent()->get_type() == kGUIRepaint)
         InternalRepaintEditorWindow();
     return result;
 }

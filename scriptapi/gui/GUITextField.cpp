@@ -1,6 +1,7 @@
 // The text field of the managed GUI over the on-screen keyboard, and the
 // per-field state object that remembers which keyboard belongs to which field.
 #include "scriptapi/gui/GUITextField.h"
+#include "gui/GUIEventRecord.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/gui/Event.h"
@@ -14,8 +15,6 @@ namespace QuarnEngine
 {
 namespace
 {
-constexpr int32_t kMouseDown = 0;
-constexpr int32_t kRepaint = 7;
 
 int32_t Length(const mrt::String* text) { return text != nullptr ? text->length : 0; }
 
@@ -52,7 +51,7 @@ void GUI::DoTextField(Rect position, int32_t id, GUIContent* content, bool multi
 
     switch (current->get_rawType())
     {
-        case kMouseDown:
+        case kGUIMouseDown:
         {
             if (!position.Contains(current->get_mousePosition()))
                 break;
@@ -72,7 +71,7 @@ void GUI::DoTextField(Rect position, int32_t id, GUIContent* content, bool multi
             current->Use();
             break;
         }
-        case kRepaint:
+        case kGUIRepaint:
         {
             if (TouchScreenKeyboard* keyboard = state->keyboardOnScreen)
             {

@@ -1,6 +1,7 @@
 // Natives of the GUI state calls of GUIUtility and GUILayoutUtility, the
 // managed GUIUtility members and the frame of a GUI pass.
 #include "scriptapi/gui/GUIUtility.h"
+#include "gui/GUIEventRecord.h"
 #include "gui/GUIState.h"
 #include "gui/GUIStyle.h"
 #include "gui/IMGUIUtils.h"
@@ -61,7 +62,6 @@ using mrt::kFieldPrivate;
 
 namespace
 {
-constexpr int32_t kLayoutEvent = 8;
 
 // Layout modes of EndGUI.
 constexpr int32_t kLayoutAll = 1;
@@ -146,7 +146,7 @@ void GUIUtility::EndGUI(int32_t layoutType)
 {
     try
     {
-        if (CurrentEventOrRaise()->get_type() == kLayoutEvent)
+        if (CurrentEventOrRaise()->get_type() == kGUILayout)
         {
             if (layoutType == kLayoutAll)
                 GUILayoutUtility::LayoutAll();
