@@ -1,34 +1,13 @@
 #include "LayoutTestSupport.h"
+#include "tests/scriptapi/ScriptApiTestSupport.cpp"
 #include "scriptapi/RegisterInternalCalls.h"
 #include "scriptapi/frame/NewOrRaise.h"
 #include "scriptapi/gui/GUILayout.h"
-#include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
 #include <vector>
 
 namespace layouttest
 {
-void StartRuntime()
-{
-    if (mrt::IsInitialized())
-        return;
-    QuarnEngine::LinkGUILayoutClasses();
-    RegisterAllInternalCalls();
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/guilayout-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* dir = mkdtemp(buffer.data());
-    ASSERT_NE(dir, nullptr);
-    const std::string file = std::string(dir) + "/global-metadata.dat";
-    ASSERT_TRUE(mrt::WriteMetadataFile(file.c_str()));
-    mrt::SetDataDirectory(dir);
-    const bool started = mrt::Init("Layout Test Domain");
-    std::remove(file.c_str());
-    rmdir(dir);
-    ASSERT_TRUE(started) << mrt::LastError();
-}
+void StartRuntime() { sat::StartRuntime(); }
 
 GUIStyle* NewStyle(const StyleParams& params)
 {
