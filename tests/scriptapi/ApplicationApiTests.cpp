@@ -1,4 +1,5 @@
 #include "CoreApiTestSupport.h"
+#include "tests/support/TestHost.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/Thread.h"
 #include "core/threads/ThreadID.h"
@@ -327,11 +328,7 @@ TEST_F(ApplicationApiTest, PlatformQueriesAndTheQuitRequest)
 
 TEST_F(ApplicationApiTest, FoldersAndURLsGoThroughTheDeviceHost)
 {
-    ios::HostOptions options;
-    options.dataHome = m_Folder / "home";
-    options.bundleRoot = m_Folder / "bundle";
-    options.virtualTime = true;
-    std::filesystem::create_directories(options.bundleRoot);
+    ios::HostOptions options = VirtualTimeHostOptions(m_Folder);
     std::string error;
     ASSERT_NE(ios::Host::Start(options, &error), nullptr) << error;
     struct HostStop

@@ -1,4 +1,5 @@
 #include "CoreApiTestSupport.h"
+#include "tests/support/TestHost.h"
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/Device.h"
@@ -86,11 +87,7 @@ protected:
 
     ios::Host* StartHost(const std::string& profile = std::string())
     {
-        ios::HostOptions options;
-        options.dataHome = m_Folder / "home";
-        options.bundleRoot = m_Folder / "bundle";
-        options.virtualTime = true;
-        std::filesystem::create_directories(options.bundleRoot);
+        ios::HostOptions options = VirtualTimeHostOptions(m_Folder);
         if (!profile.empty())
         {
             options.profilePath = m_Folder / "test.profile";

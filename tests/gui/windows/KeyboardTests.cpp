@@ -1,4 +1,5 @@
 #include "tests/scriptapi/CoreApiTestSupport.h"
+#include "tests/support/TestHost.h"
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/SoftKeyboard.h"
@@ -30,11 +31,7 @@ protected:
     void SetUp() override
     {
         CoreApiTest::SetUp();
-        ios::HostOptions options;
-        options.dataHome = m_Folder / "home";
-        options.bundleRoot = m_Folder / "bundle";
-        options.virtualTime = true;
-        std::filesystem::create_directories(options.bundleRoot);
+        ios::HostOptions options = VirtualTimeHostOptions(m_Folder);
         std::string error;
         ASSERT_NE(ios::Host::Start(options, &error), nullptr) << error;
         ios::SoftKeyboard::Shared().Reset();

@@ -1,5 +1,6 @@
 #pragma once
 #include "tests/scene/ManagerTestSupport.h"
+#include "tests/support/TestHost.h"
 #include "tests/support/TempFolder.h"
 #include "files/BuildSettings.h"
 #include "platform/ios/Host.h"
@@ -41,11 +42,7 @@ protected:
     void SetUp() override
     {
         ManagerTest::SetUp();
-        ios::HostOptions options;
-        options.dataHome = m_Folder / "home";
-        options.bundleRoot = m_Folder / "bundle";
-        options.virtualTime = true;
-        std::filesystem::create_directories(options.bundleRoot);
+        ios::HostOptions options = VirtualTimeHostOptions(m_Folder);
         std::string error;
         ASSERT_NE(ios::Host::Start(options, &error), nullptr) << error;
         ios::SoftKeyboard::Shared().Reset();
