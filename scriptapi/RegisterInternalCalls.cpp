@@ -58,3 +58,12 @@ void RegisterAllInternalCalls()
     RegisterApplicationInternalCalls();
     RegisterAsyncOperationInternalCalls();
 }
+
+void ReleaseInternalCallStatics()
+{
+    // Nothing to release when the runtime never started (a start-up that was
+    // cancelled before it).
+    if (!mrt::IsInitialized())
+        return;
+    QuarnEngine::Event::ReleaseMasterEvent();
+}

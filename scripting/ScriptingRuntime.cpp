@@ -28,6 +28,7 @@ void CleanupScriptingRuntime()
     // Asynchronous delegate calls still queued or running finish, and their
     // worker threads are joined, before the engine goes away under them.
     mrt::DelegateAsyncWaitIdle();
+    ReleaseInternalCallStatics();
 }
 
 // ---------------------------------------------------------------------------

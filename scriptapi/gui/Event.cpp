@@ -161,6 +161,17 @@ void Event::Internal_MakeMasterEventCurrent()
     Internal_SetNativeEvent(statics->s_MasterEvent->m_Ptr);
 }
 
+void Event::ReleaseMasterEvent()
+{
+    EventStatics* statics = GetEventStatics();
+    Event* master = statics->s_MasterEvent;
+    if (statics->s_Current == master)
+        statics->s_Current = nullptr;
+    statics->s_MasterEvent = nullptr;
+    if (master != nullptr)
+        QUARN_ICALL(Event_Cleanup)(master);
+}
+
 void Event::Internal_SetNativeEvent(void* record) { QUARN_ICALL(Event_Internal_SetNativeEvent)(record); }
 
 int32_t Event::get_rawType() { return QUARN_ICALL(Event_get_rawType)(this); }

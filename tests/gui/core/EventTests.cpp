@@ -1,5 +1,6 @@
 // The managed Event over its native record: the internal calls by their full
 // names, the master event, equality, hashing and the printable form.
+#include "scriptapi/RegisterInternalCalls.h"
 #include "tests/scriptapi/CoreApiTestSupport.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "gui/GUIEventRecord.h"
@@ -19,8 +20,8 @@ class EventTest : public sat::CoreApiTest
 protected:
     void TearDown() override
     {
+        ReleaseInternalCallStatics();
         QE::GetEventStatics()->s_Current = nullptr;
-        QE::GetEventStatics()->s_MasterEvent = nullptr;
         DestroyGUIState();
         CoreApiTest::TearDown();
     }
@@ -135,6 +136,26 @@ TEST_F(EventTest, MasterEventIsMadeCurrentByName)
     GetGUIState().m_ClipState.Push(current, Rectf(100, 100, 1, 1), Vector2f(0, 0), Vector2f(0, 0), false);
     EXPECT_EQ(master->GetTypeForControl(9), kGUIMouseDown);
     EXPECT_EQ(master->GetTypeForControl(8), kGUIIgnore);
+}
+
+TEST_F(EventTest, CleanupReleasesTheMasterEventAndItsRecord)
+{
+    QE::Event::Internal_MakeMasterEventCurrent();
+    QE::Event* master = QE::Event::get_current();
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(GetGUIState().GetCurrentEventPtr(), master->m_Ptr);
+
+    ReleaseInternalCallStatics();
+    EXPECT_EQ(QE::Event::get_current(), nullptr);
+    EXPECT_EQ(QE::GetEventStatics()->s_MasterEvent, nullptr);
+    EXPECT_EQ(master->m_Ptr, nullptr) << "the record is freed, not left to a finalizer that never runs";
+    EXPECT_TRUE(GetGUIState().OwnsCurrentEvent()) << "the GUI state no longer reads the freed record";
+    ReleaseInternalCallStatics(); // nothing left to release
+
+    // The next GUI event makes a new master event.
+    QE::Event::Internal_MakeMasterEventCurrent();
+    ASSERT_NE(QE::Event::get_current(), nullptr);
+    EXPECT_NE(QE::Event::get_current()->m_Ptr, nullptr);
 }
 
 TEST_F(EventTest, FinalizingTheCurrentEventLeavesTheStateARecordOfItsOwn)
