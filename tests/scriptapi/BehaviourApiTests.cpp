@@ -2,6 +2,7 @@
 // coroutines with every yield instruction stepped by a headless player loop,
 // and messages by name reaching script methods.
 #include "CoreApiTestSupport.h"
+#include "tests/scripting/MonoManagerTestSupport.h"
 #include "core/threads/ThreadID.h"
 #include "platform/runtime/MrtCoroutine.h"
 #include "scene/ClassRegistry.h"
@@ -169,10 +170,7 @@ protected:
         RunClassPostInitializers();
         MonoManager* manager = Produce<MonoManager>();
         Forget(manager);
-        manager->m_AssemblyNames = {"QuarnEngine.dll", "Game.dll"};
-        manager->LoadAssemblies();
-        manager->ResolveCommonClasses();
-        manager->RebuildClassIDToScriptingClass();
+        LoadOurAssemblies(*manager);
         m_Time = &InstallTimeManager();
         Forget(m_Time);
         m_Time->SetFixedDeltaTime(0.02f);

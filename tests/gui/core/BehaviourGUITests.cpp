@@ -1,6 +1,7 @@
 // Script behaviours with OnGUI: joining and leaving the GUI manager, the GUI
 // call around OnGUI, and a behaviour whose OnGUI throws.
 #include "tests/scriptapi/CoreApiTestSupport.h"
+#include "tests/scripting/MonoManagerTestSupport.h"
 #include "core/threads/ThreadID.h"
 #include "gui/GUIManager.h"
 #include "gui/GUIState.h"
@@ -75,10 +76,7 @@ protected:
         RunClassPostInitializers();
         MonoManager* manager = Produce<MonoManager>();
         Forget(manager);
-        manager->m_AssemblyNames = {"QuarnEngine.dll", "Game.dll"};
-        manager->LoadAssemblies();
-        manager->ResolveCommonClasses();
-        manager->RebuildClassIDToScriptingClass();
+        LoadOurAssemblies(*manager);
         CreateGUIManager();
         scenetest::ClearLog();
         g_Calls.clear();

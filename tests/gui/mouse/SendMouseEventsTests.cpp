@@ -1,6 +1,7 @@
 // The mouse messages sent to the objects under the pointer over frames, with
 // real cameras, GUI layers and GUI elements, and a fake physics raycast.
 #include "MouseTestSupport.h"
+#include "tests/scripting/MonoManagerTestSupport.h"
 #include "core/threads/ThreadID.h"
 #include "gui/GUILayer.h"
 #include "physics/IRaycast.h"
@@ -105,10 +106,7 @@ protected:
         mousetest::InitializeClassesForScene();
         m_Factory = new mousetest::TestElementFactory();
         MonoManager* manager = Produce<MonoManager>();
-        manager->m_AssemblyNames = {"QuarnEngine.dll", "Game.dll"};
-        manager->LoadAssemblies();
-        manager->ResolveCommonClasses();
-        manager->RebuildClassIDToScriptingClass();
+        LoadOurAssemblies(*manager);
         m_Dispatch = manager->GetCommonClasses().doSendMouseEvents;
         ASSERT_TRUE(m_Dispatch) << "the engine finds the dispatch by name";
         m_Input = Produce<InputManager>();

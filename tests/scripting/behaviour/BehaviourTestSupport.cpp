@@ -1,4 +1,5 @@
 #include "BehaviourTestSupport.h"
+#include "tests/scripting/MonoManagerTestSupport.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/ManagerContext.h"
@@ -33,10 +34,7 @@ void BehaviourTest::SetUp()
     Forget(manager);
     SetManagerInTable(kScriptingManagerSlot, manager);
     stt::StartScripting();
-    manager->m_AssemblyNames = {"QuarnEngine.dll", "Game.dll"};
-    manager->LoadAssemblies();
-    manager->ResolveCommonClasses();
-    manager->RebuildClassIDToScriptingClass();
+    LoadOurAssemblies(*manager);
 
     m_Time = &InstallTimeManager();
     Forget(m_Time);
