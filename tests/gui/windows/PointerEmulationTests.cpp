@@ -1,4 +1,4 @@
-#include "tests/scene/ManagerTestSupport.h"
+#include "tests/shell/input/TouchTestSupport.h"
 #include "gui/GUIEventQueue.h"
 #include "gui/InputEvents.h"
 #include "shell/input/InputManager.h"
@@ -12,29 +12,20 @@ namespace
 {
 const float kAway = 3.4028235e38f;
 
-// Touches without a host on a 640 x 960 screen (a location maps with view
-// size 1 x 1), the GUI queue emptied before each test.
-class PointerEmulationTest : public scenetest::ManagerTest
+// Touches without a host, the GUI queue emptied before each test.
+class PointerEmulationTest : public TouchFrameTest
 {
 protected:
     void SetUp() override
     {
-        ManagerTest::SetUp();
-        InstallTimeManager();
-        m_Input = Produce<InputManager>();
-        SetManagerInTable(kInputManagerSlot, m_Input);
-        CreateScreenManager();
-        UpdateScreenSizeAndOrientation(640, 960, kPortrait);
-        InitTouches();
+        TouchFrameTest::SetUp();
         GetGUIEventQueue().Clear();
     }
     void TearDown() override
     {
         GetGUIEventQueue().Clear();
-        ShutdownTouches();
         ResetPointerEmulation();
-        ReleaseScreenManager();
-        ManagerTest::TearDown();
+        TouchFrameTest::TearDown();
     }
     ios::TouchRef Touch(double x, double y)
     {
@@ -68,8 +59,6 @@ protected:
         return records;
     }
 
-    InputManager* m_Input = nullptr;
-    std::vector<ios::TouchRef> m_All;
     double m_Time = 1.0;
 };
 

@@ -1,4 +1,4 @@
-#include "tests/scene/ManagerTestSupport.h"
+#include "tests/shell/input/TouchTestSupport.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GameController.h"
 #include "shell/Classes/Sensors.h"
@@ -12,27 +12,13 @@
 
 namespace
 {
-// Touches without a host: views are full-screen, so with no main screen a
-// location maps with view size 1 x 1.
-class TouchTest : public scenetest::ManagerTest
+class TouchTest : public TouchFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        ManagerTest::SetUp();
-        InstallTimeManager();
-        m_Input = Produce<InputManager>();
-        SetManagerInTable(kInputManagerSlot, m_Input);
-        CreateScreenManager();
-        UpdateScreenSizeAndOrientation(640, 960, kPortrait);
-        InitTouches();
-    }
     void TearDown() override
     {
-        ShutdownTouches();
-        ReleaseScreenManager();
         ios::ConnectedGameControllers().clear();
-        ManagerTest::TearDown();
+        TouchFrameTest::TearDown();
     }
     ios::TouchRef NewTouch(double x, double y, double timestamp)
     {
@@ -60,8 +46,6 @@ protected:
         return touch;
     }
 
-    InputManager* m_Input = nullptr;
-    std::vector<ios::TouchRef> m_All;
 };
 
 TEST_F(TouchTest, ATapBetweenTwoFramesIsBeganThenEndedThenGone)
