@@ -11,3 +11,13 @@ T* NewOrRaise()
         mrt::RaiseNullReference();
     return created;
 }
+
+// The pointer itself; a null one raises NullReferenceException, as a managed
+// member access through null would.
+template<class T>
+T* NotNull(T* pointer)
+{
+    if (pointer == nullptr)
+        mrt::RaiseNullReference();
+    return pointer;
+}

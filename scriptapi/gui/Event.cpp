@@ -161,6 +161,8 @@ void Event::Internal_MakeMasterEventCurrent()
     Internal_SetNativeEvent(statics->s_MasterEvent->m_Ptr);
 }
 
+Event* Event::CurrentOrRaise() { return NotNull(get_current()); }
+
 void Event::ReleaseMasterEvent()
 {
     EventStatics* statics = GetEventStatics();

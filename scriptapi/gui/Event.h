@@ -33,6 +33,9 @@ struct Event : mrt::Object
     static void set_current(Event* value);
     // The engine's one reused event becomes current (created on first need).
     static void Internal_MakeMasterEventCurrent();
+    // The current event; none raises NullReferenceException, as reading a
+    // member of a null current event would.
+    static Event* CurrentOrRaise();
     // Clean-up: drops the master event from the statics and frees its record
     // (static fields keep it alive, so its finalizer would never run).
     static void ReleaseMasterEvent();

@@ -111,14 +111,6 @@ int32_t StableStringHash(const char* text)
     return static_cast<int32_t>(hash1 + hash2 * 1566083941u);
 }
 
-Event* CurrentEvent()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-        mrt::RaiseNullReference();
-    return current;
-}
-
 void* StylePointer(GUIStyle* style)
 {
     if (style == nullptr)
@@ -197,7 +189,7 @@ void GUI::Box(Rect position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckOnGUI();
     const int32_t id = GUIUtility::GetControlID(Statics()->boxHint, FocusType::Passive);
-    if (CurrentEvent()->get_type() == kGUIRepaint)
+    if (Event::CurrentOrRaise()->get_type() == kGUIRepaint)
     {
         if (style == nullptr)
             mrt::RaiseNullReference();
@@ -237,7 +229,7 @@ bool GUI::DoRepeatButton(Rect position, GUIContent* content, GUIStyle* style, Fo
 {
     GUIUtility::CheckOnGUI();
     const int32_t id = GUIUtility::GetControlID(Statics()->repeatButtonHint, focusType, position);
-    Event* current = CurrentEvent();
+    Event* current = Event::CurrentOrRaise();
     switch (current->GetTypeForControl(id))
     {
         case kGUIMouseDown:
@@ -300,7 +292,7 @@ void GUI::CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* skin, in
 {
     GUILayoutUtility::SelectRecord(id, true);
     GUISkin* saved = get_skin();
-    if (CurrentEvent()->get_type() == kGUILayout)
+    if (Event::CurrentOrRaise()->get_type() == kGUILayout)
     {
         GUILayoutOptionArray* options = nullptr;
         if (forceRect != 0)
@@ -315,7 +307,7 @@ void GUI::CallWindowDelegate(WindowFunction* func, int32_t id, GUISkin* skin, in
     if (func == nullptr)
         mrt::RaiseNullReference();
     func->Invoke(id);
-    if (CurrentEvent()->get_type() == kGUILayout)
+    if (Event::CurrentOrRaise()->get_type() == kGUILayout)
         GUILayoutUtility::LayoutAll();
     set_skin(saved);
 }

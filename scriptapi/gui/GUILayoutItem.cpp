@@ -18,21 +18,9 @@ namespace QuarnEngine
 
 namespace layout
 {
-int32_t CurrentEventType()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-        mrt::RaiseNullReference();
-    return current->get_type();
-}
+int32_t CurrentEventType() { return Event::CurrentOrRaise()->get_type(); }
 
-int32_t CurrentRawEventType()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-        mrt::RaiseNullReference();
-    return current->get_rawType();
-}
+int32_t CurrentRawEventType() { return Event::CurrentOrRaise()->get_rawType(); }
 
 namespace
 {

@@ -3,6 +3,7 @@
 // its state (position, visible area, pending wheel scroll) across frames.
 #include "platform/runtime/MrtCorlib.h"
 #include "gui/GUIEventRecord.h"
+#include "scriptapi/frame/NewOrRaise.h"
 #include "scriptapi/gui/Event.h"
 #include "scriptapi/gui/GUI.h"
 #include "scriptapi/gui/GUIClip.h"
@@ -17,28 +18,6 @@ namespace
 {
 // Pixels scrolled per unit of wheel delta.
 constexpr float kWheelScrollSpeed = 20.0f;
-
-Event* CurrentEvent()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-        mrt::RaiseNullReference();
-    return current;
-}
-
-GUIStyle* NotNull(GUIStyle* style)
-{
-    if (style == nullptr)
-        mrt::RaiseNullReference();
-    return style;
-}
-
-RectOffset* NotNull(RectOffset* offset)
-{
-    if (offset == nullptr)
-        mrt::RaiseNullReference();
-    return offset;
-}
 
 // The control IDs of one scrollbar that is not shown: its scroller and its two
 // arrow buttons, so that later controls keep their IDs.
@@ -56,7 +35,7 @@ void GUI::BeginGroup(Rect position, GUIContent* content, GUIStyle* style)
     const int32_t id = GUIUtility::GetControlID(Statics()->groupHint, FocusType::Passive);
     if (content != GUIContent::get_none() || style != GUIStyle::get_none())
     {
-        Event* current = CurrentEvent();
+        Event* current = Event::CurrentOrRaise();
         if (current->get_type() == kGUIRepaint)
             NotNull(style)->Draw(position, content, id, false);
         else if (position.Contains(current->get_mousePosition()))
@@ -87,7 +66,7 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
     s->scrollViewStates->Push(state);
 
     Rect clip = position;
-    Event* current = CurrentEvent();
+    Event* current = Event::CurrentOrRaise();
     const int32_t type = current->get_type();
     if (type == kGUILayout)
     {
@@ -174,7 +153,7 @@ void GUI::EndScrollView(bool handleScrollWheel)
 
     if (!handleScrollWheel)
         return;
-    Event* current = CurrentEvent();
+    Event* current = Event::CurrentOrRaise();
     if (current->get_type() != kGUIScrollWheel || !state->position.Contains(current->get_mousePosition()))
         return;
     const Vector2 delta = current->get_delta();

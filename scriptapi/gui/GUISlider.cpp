@@ -4,6 +4,7 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/app/EngineClock.h"
+#include "scriptapi/frame/NewOrRaise.h"
 #include "scriptapi/gui/Event.h"
 #include "scriptapi/gui/GUI.h"
 #include "scriptapi/gui/GUIContent.h"
@@ -32,23 +33,7 @@ constexpr const char* kRightButtonSuffix = "rightbutton";
 constexpr const char* kUpButtonSuffix = "upbutton";
 constexpr const char* kDownButtonSuffix = "downbutton";
 
-Event* CurrentEvent()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-        mrt::RaiseNullReference();
-    return current;
-}
-
-template<class T>
-T* NotNull(T* pointer)
-{
-    if (pointer == nullptr)
-        mrt::RaiseNullReference();
-    return pointer;
-}
-
-Vector2 MouseInGUI() { return CurrentEvent()->get_mousePosition(); }
+Vector2 MouseInGUI() { return Event::CurrentOrRaise()->get_mousePosition(); }
 
 // The style's name followed by an ASCII suffix (a null name reads as empty).
 mrt::String* NameWithSuffix(GUIStyle* style, const char* suffix)
@@ -185,7 +170,7 @@ float SliderControl::Handle()
 {
     if (slider == nullptr || thumb == nullptr)
         return currentValue;
-    switch (CurrentEvent()->GetTypeForControl(id))
+    switch (Event::CurrentOrRaise()->GetTypeForControl(id))
     {
         case kGUIMouseDown:
             return OnMouseDown();
@@ -202,7 +187,7 @@ float SliderControl::Handle()
 
 float SliderControl::OnMouseDown()
 {
-    Event* current = CurrentEvent();
+    Event* current = Event::CurrentOrRaise();
     if (!position.Contains(current->get_mousePosition()) || IsEmptySlider())
         return currentValue;
     GUIStatics* s = GUI::Statics();
@@ -235,7 +220,7 @@ float SliderControl::OnMouseDrag()
     if (!state->isDragging)
         return currentValue;
     GUI::set_changed(true);
-    CurrentEvent()->Use();
+    Event::CurrentOrRaise()->Use();
     return Clamp(state->dragStartValue + (MousePosition() - state->dragStartPos) / PixelsPerValue());
 }
 
@@ -243,7 +228,7 @@ float SliderControl::OnMouseUp()
 {
     if (GUIUtility::get_hotControl() == id)
     {
-        CurrentEvent()->Use();
+        Event::CurrentOrRaise()->Use();
         GUIUtility::set_hotControl(0);
     }
     return currentValue;
@@ -349,13 +334,13 @@ float GUI::Scroller(Rect position, float value, float size, float leftValue, flo
 
     value = Slider(sliderRect, value, size, leftValue, rightValue, slider, thumb, horiz, id);
 
-    const bool wasMouseUp = CurrentEvent()->get_type() == kGUIMouseUp;
+    const bool wasMouseUp = Event::CurrentOrRaise()->get_type() == kGUIMouseUp;
     const float step = s->scrollStepSize * (leftValue < rightValue ? 1.0f : -1.0f);
     if (ScrollerRepeatButton(id, minRect, leftButton))
         value -= step;
     if (ScrollerRepeatButton(id, maxRect, rightButton))
         value += step;
-    if (wasMouseUp && CurrentEvent()->get_type() == kGUIUsed)
+    if (wasMouseUp && Event::CurrentOrRaise()->get_type() == kGUIUsed)
         s->scrollRepeatControl = 0;
 
     if (rightValue > leftValue)
@@ -382,7 +367,7 @@ bool GUI::ScrollerRepeatButton(int32_t scrollerID, Rect rect, GUIStyle* style)
         result = true;
         s->nextScrollStepTime = DateTimeAddTicks(now, kRepeatIntervalTicks);
     }
-    if (CurrentEvent()->get_type() == kGUIRepaint)
+    if (Event::CurrentOrRaise()->get_type() == kGUIRepaint)
         InternalRepaintEditorWindow();
     return result;
 }

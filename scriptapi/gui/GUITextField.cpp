@@ -45,9 +45,7 @@ void GUI::DoTextField(Rect position, int32_t id, GUIContent* content, bool multi
     content->m_Text = CutToMaxLength(content->m_Text, maxLength);
     GUIUtility::CheckOnGUI();
     TextFieldState* state = GUIUtility::GetStateObject<TextFieldState>(id);
-    Event* current = Event::get_current();
-    if (current == nullptr)
-        mrt::RaiseNullReference();
+    Event* current = Event::CurrentOrRaise();
 
     switch (current->get_rawType())
     {

@@ -69,13 +69,6 @@ constexpr int32_t kLayoutToScreen = 2;
 
 constexpr const char* kNotInsideOnGUI = "You can only call GUI functions from inside OnGUI.";
 
-Event* CurrentEventOrRaise()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-        mrt::RaiseNullReference();
-    return current;
-}
 } // namespace
 
 GUIUtilityStatics* GUIUtility::Statics() { return mrt::StaticFields<GUIUtilityStatics>(mrt::GetClass<GUIUtility>()); }
@@ -146,7 +139,7 @@ void GUIUtility::EndGUI(int32_t layoutType)
 {
     try
     {
-        if (CurrentEventOrRaise()->get_type() == kGUILayout)
+        if (Event::CurrentOrRaise()->get_type() == kGUILayout)
         {
             if (layoutType == kLayoutAll)
                 GUILayoutUtility::LayoutAll();
