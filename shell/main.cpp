@@ -13,7 +13,6 @@
 #include "shell/Classes/QuarnAppControllerFrame.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/platform/CrashReporting.h"
-#include "shell/platform/DeviceIdentity.h"
 #include "shell/player/LevelLoading.h"
 #include "shell/player/PlayerCleanup.h"
 #include "shell/player/PlayerLoop.h"

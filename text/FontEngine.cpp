@@ -5,8 +5,8 @@
 #include "core/memory/MemoryMacros.h"
 #include "files/BuiltinResources.h"
 #include "scene/ClassRegistry.h"
-#include "shell/platform/EngineServices.h"
 #include "text/Font.h"
+#include "text/SystemFonts.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H

@@ -1,4 +1,5 @@
 #include "shell/player/PlayerStartup.h"
+#include "core/utility/PlayerPrefs.h"
 #include "gui/GUIManager.h"
 #include "render/camera/RenderBufferManager.h"
 #include "core/log/LogOutput.h"
@@ -31,7 +32,6 @@
 #include "shell/input/PlatformEvents.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
-#include "shell/platform/PlayerPrefs.h"
 #include "shell/player/LevelLoading.h"
 #include "shell/player/ModuleInterfaces.h"
 #include "shell/player/PlayerPause.h"

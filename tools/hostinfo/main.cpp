@@ -1,11 +1,11 @@
 // Prints what the device host and the shell's device services answer: the
 // application's folders, the device, the installed application.
+#include "core/device/ApplicationQueries.h"
+#include "core/device/DeviceIdentity.h"
 #include "core/memory/MemoryLabels.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/SystemInfo.h"
-#include "shell/platform/ApplicationQueries.h"
 #include "shell/platform/CrashReporting.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <cstdio>
 #include <cstring>
 #include <string>

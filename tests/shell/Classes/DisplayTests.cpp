@@ -7,6 +7,7 @@
 #include "platform/ios/Injection.h"
 #include "platform/ios/Views.h"
 #include "platform/ios/WindowBackendX11.h"
+#include "render/camera/Camera.h"
 #include "shell/Classes/Quarn/CVTextureCache.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/Quarn/GlesHelper.h"
@@ -298,8 +299,10 @@ TEST_F(DisplayTest, ExternalScreenIsBroughtUpOnFirstUseAndGoesWithItsScreen)
 {
     StartGraphics();
     EXPECT_EQ(GetDisplayCount(), 1);
+    EXPECT_EQ(GetCameraDisplayCount(), 1);
     const ios::Screen* external = ios::Host::Current()->ConnectScreen(32, 20, 1);
     EXPECT_EQ(GetDisplayCount(), 2);
+    EXPECT_EQ(GetCameraDisplayCount(), 2);  // cameras see the shell's displays
     DisplayConnection* connection = DisplayManager::Instance()->display(external);
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(connection->view(), nullptr);
