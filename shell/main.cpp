@@ -14,6 +14,7 @@
 #include "shell/Classes/Sensors.h"
 #include "shell/platform/CrashReporting.h"
 #include "shell/platform/DeviceIdentity.h"
+#include "shell/platform/EngineServices.h"
 #include "shell/player/LevelLoading.h"
 #include "shell/player/PlayerCleanup.h"
 #include "shell/player/PlayerLoop.h"
@@ -137,12 +138,17 @@ int main(int argc, char** argv)
 
     ios::RunLoop& loop = host->MainRunLoop();
     // --frames N: the application is closed once N frames have run. Closing
-    // runs a frame of its own (the one that tells the scripts they are being
-    // paused), so the close begins after N - 1 frames; with N = 0 the
-    // application is terminated before its first frame.
+    // runs a frame of its own when the application pauses in the background
+    // (the frame that tells the scripts they are being paused), so then the
+    // close begins after N - 1 frames; with N = 0 the application is
+    // terminated before its first frame.
     long framesRun = 0;
     bool closing = false;
-    auto framesDone = [&] { return launch.frameCount >= 0 && framesRun + 1 >= launch.frameCount; };
+    auto framesDone = [&] {
+        const int behavior = GetAppInBackgroundBehavior();
+        const long closingFrames = behavior == 0 || behavior == 1 ? 1 : 0;
+        return launch.frameCount >= 0 && framesRun + closingFrames >= launch.frameCount;
+    };
     auto closeAfterFrames = [&] {
         closing = true;
         if (launch.frameCount > 0)
