@@ -633,15 +633,17 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
         to.Resize(count, channels, ~channels & 0xFF, streams, formats);
     }
 
-    // Channels not carried by the matrix are copied as they are.
+    // Channels not carried by the matrix are copied as they are. Carried
+    // channels are copied first (keeping any further component) and then
+    // transformed in place.
     uint32_t copied = channels & 0x7C;
-    const ChannelIterator positionsIn = source.GetChannelIterator(kShaderChannelVertex, kChannelFormatFloat, 3);
-    if (positionsIn.pointer != nullptr)
+    if (source.GetChannelIterator(kShaderChannelVertex, kChannelFormatFloat, 3).pointer != nullptr)
     {
+        if (!sameRecord)
+            CopyVertexChannels(count, 1u << kShaderChannelVertex, from, to);
         ChannelIterator out = to.MakeChannelIterator(kShaderChannelVertex, 0);
-        const uint8_t* in = positionsIn.pointer;
-        for (uint32_t v = 0; v < count && out.pointer != nullptr; ++v, in += positionsIn.stride, out.pointer += out.stride)
-            WriteVector3(out.pointer, matrix.MultiplyPoint3(ReadVector3(in)));
+        for (uint32_t v = 0; v < count && out.pointer != nullptr; ++v, out.pointer += out.stride)
+            WriteVector3(out.pointer, matrix.MultiplyPoint3(ReadVector3(out.pointer)));
     }
     else
         copied |= channels & (1u << kShaderChannelVertex);
@@ -651,30 +653,22 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
     Matrix3x3f normalMatrix = directions;
     normalMatrix.InvertTranspose();
 
-    const ChannelIterator normalsIn = source.GetChannelIterator(kShaderChannelNormal, kChannelFormatFloat, 3);
-    if (normalsIn.pointer != nullptr)
-    {
+    // Normals by the inverse transpose, tangents' xyz by the matrix (their w
+    // kept); both normalised.
+    const auto carryDirections = [&](int channel, int dimension, const Matrix3x3f& carry) {
+        if (source.GetChannelIterator(channel, kChannelFormatFloat, dimension).pointer == nullptr)
+        {
+            copied |= channels & (1u << channel);
+            return;
+        }
         if (!sameRecord)
-            CopyVertexChannels(count, 1u << kShaderChannelNormal, from, to);
-        ChannelIterator out = to.MakeChannelIterator(kShaderChannelNormal, 0);
+            CopyVertexChannels(count, 1u << channel, from, to);
+        ChannelIterator out = to.MakeChannelIterator(channel, 0);
         for (uint32_t v = 0; v < count && out.pointer != nullptr; ++v, out.pointer += out.stride)
-            WriteVector3(out.pointer, NormalizeOrZero(normalMatrix.MultiplyVector3(ReadVector3(out.pointer))));
-    }
-    else
-        copied |= channels & (1u << kShaderChannelNormal);
-
-    const ChannelIterator tangentsIn = source.GetChannelIterator(kShaderChannelTangent, kChannelFormatFloat, 4);
-    if (tangentsIn.pointer != nullptr)
-    {
-        if (!sameRecord)
-            CopyVertexChannels(count, 1u << kShaderChannelTangent, from, to);
-        ChannelIterator out = to.MakeChannelIterator(kShaderChannelTangent, 0);
-        // xyz carried and normalised; w kept.
-        for (uint32_t v = 0; v < count && out.pointer != nullptr; ++v, out.pointer += out.stride)
-            WriteVector3(out.pointer, NormalizeOrZero(directions.MultiplyVector3(ReadVector3(out.pointer))));
-    }
-    else
-        copied |= channels & (1u << kShaderChannelTangent);
+            WriteVector3(out.pointer, NormalizeOrZero(carry.MultiplyVector3(ReadVector3(out.pointer))));
+    };
+    carryDirections(kShaderChannelNormal, 3, normalMatrix);
+    carryDirections(kShaderChannelTangent, 4, directions);
 
     if (!sameRecord)
     {

@@ -267,4 +267,27 @@ TEST_F(VertexDataTest, FillDefaultValuesAndSwapByteOrder)
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 2), (std::vector<uint8_t>{1, 2}));
     EXPECT_EQ(data.MakeChannelIterator(kShaderChannelColor, 2).pointer[0], 0xFF);
 }
+TEST_F(VertexDataTest, PackedOffsetsForOneStream)
+{
+    const uint16_t words[kShaderChannelCount] = {0x0300, 0x0300, 0x0402, 0x0201, 0x0200, 0x0200, 0x0200, 0x0400};
+    uint8_t offsets[kShaderChannelCount] = {};
+    EXPECT_EQ(ComputeChannelOffsets(kV | kC | kT0, words, offsets), 12u + 4u + 4u);
+    EXPECT_EQ(offsets[kShaderChannelColor], 12);
+    EXPECT_EQ(offsets[kShaderChannelTexCoord0], 16);
+
+    ChannelInfo records[kShaderChannelCount] = {};
+    records[kShaderChannelTangent] = ChannelInfo{3, 9, 1, 1}; // not listed: left as it is
+    EXPECT_EQ(BuildChannelOffsets(0, kDefaultChannelFormats, records), 0u);
+    EXPECT_EQ(BuildChannelOffsets(kV | kT0, kDefaultChannelFormats, records), 20u);
+    EXPECT_EQ(records[kShaderChannelTexCoord0].offset, 12);
+    EXPECT_EQ(records[kShaderChannelTangent].offset, 9);
+
+    ChannelFormat halves[kShaderChannelCount];
+    for (ChannelFormat& format : halves)
+        format = {kChannelFormatFloat16, 4};
+    EXPECT_EQ(BuildChannelInfosMerged(kV, kDefaultChannelFormats, kV | kN, halves, records), 12u + 8u);
+    EXPECT_EQ(records[kShaderChannelVertex].format, kChannelFormatFloat);
+    EXPECT_EQ(records[kShaderChannelNormal].format, kChannelFormatFloat16);
+    EXPECT_EQ(records[kShaderChannelNormal].offset, 12);
+}
 } // namespace
