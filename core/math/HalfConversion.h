@@ -40,4 +40,8 @@ inline uint16_t FloatToHalf(HalfConversionTables& tables, float value)
         BuildHalfConversionTables(tables);
     return FloatToHalfBuilt(tables, value);
 }
+
+// Exact half-to-single conversion: signed zeros, denormals, infinities and
+// NaNs (payload kept) convert to the same value, nothing is flushed.
+float HalfToFloat(uint16_t half);
 } // namespace math

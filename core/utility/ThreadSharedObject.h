@@ -30,6 +30,10 @@ public:
     void Release() { Release(m_Label); }
 
     int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+    // The count read with acquire ordering: a holder that sees 1 also sees
+    // every write other holders made before their Release, so it may change
+    // the object in place.
+    int32_t GetRefCountAcquire() const { return m_RefCount.load(std::memory_order_acquire); }
     MemLabelIdentifier GetMemoryLabel() const { return m_Label; }
 
 private:

@@ -1,11 +1,42 @@
 #pragma once
+#include "core/math/Matrix4x4.h"
+#include "core/memory/DynamicArray.h"
 #include "core/utility/ThreadSharedObject.h"
+#include "render/mesh/VertexData.h"
+#include <cstdint>
 
-// The reference-counted vertex data of a mesh, shared with the render side.
-// Allocated under the vertex-data label. (The vertex data itself comes with
-// the mesh code.)
+// Four bone weights and the four bones they belong to.
+struct BoneInfluence
+{
+    float weight[4];
+    int32_t boneIndex[4];
+};
+
+// The two strongest influences of a vertex.
+struct BoneWeights2
+{
+    float weight[2];
+    int32_t boneIndex[2];
+};
+
+// The part of a mesh that other threads may read: vertices, indices and
+// skin. A record with more than one holder is never written; the mesh copies
+// it first. Allocated under the vertex-data label, alignment 16.
 class SharedMeshData : public ThreadSharedObject
 {
 public:
-    SharedMeshData() : ThreadSharedObject(kMemVertexData) {}
+    // Empty; the arrays other than the index buffer carry the given label.
+    explicit SharedMeshData(MemLabelIdentifier label = kMemVertexData);
+    // A copy with all channels and arrays of other, reference count 1; each
+    // array keeps the source's label.
+    SharedMeshData(const SharedMeshData& other);
+    // Frees the caches, skin, bind poses, indices, then the vertex block.
+    ~SharedMeshData() override;
+
+    VertexData m_VertexData;
+    dynamic_array<uint8_t, 16> m_IndexBuffer;  // 16-bit indices of all sub-meshes, back to back
+    dynamic_array<Matrix4x4f> m_BindPose;
+    dynamic_array<BoneInfluence> m_Skin;
+    dynamic_array<BoneWeights2> m_BoneWeights2;
+    dynamic_array<int32_t> m_BoneWeights1;
 };

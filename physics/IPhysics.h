@@ -1,0 +1,22 @@
+#pragma once
+#include "scene/Object.h"
+
+class Matrix4x4f;
+class Mesh;
+
+// The physics module's services for modules that do not link against
+// physics. The physics module installs its implementation in the module
+// interface record (SetIPhysics) and removes it at clean-up; while GetIPhysics
+// answers null there is no physics and callers skip the service. Kit objects
+// are opaque here.
+class IPhysics : public NonCopyable
+{
+public:
+    virtual ~IPhysics() = default;
+
+    // Cooks the mesh into a convex mesh (convex true) or a triangle mesh,
+    // transformed by the matrix as the scale flags say; null on failure.
+    virtual void* CreateCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int scaleFlags) = 0;
+    // Releases a kit object made by the module.
+    virtual void ReleaseKitObject(void* kitObject) = 0;
+};

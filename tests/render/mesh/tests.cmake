@@ -1,0 +1,1 @@
+quarn_test(render/mesh quarn_engine)
