@@ -46,7 +46,7 @@ struct RaycastSegmentHit
 
 // Ray and segment queries against the physics scene, for modules that do not
 // link against physics. The physics module installs its implementation in the
-// module interface record (SetIRaycast, shell/player/ModuleInterfaces.h) and
+// module interface record (SetIRaycast, core/utility/ModuleInterfaces.h) and
 // removes it at clean-up; while GetIRaycast answers null callers skip the query.
 class IRaycast : public NonCopyable
 {

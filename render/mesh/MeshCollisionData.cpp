@@ -2,7 +2,7 @@
 #include "core/math/Matrix4x4.h"
 #include "physics/IPhysics.h"
 #include "render/mesh/Mesh.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "core/utility/ModuleInterfaces.h"
 #include <cstring>
 
 void MeshCollisionData::Clear()

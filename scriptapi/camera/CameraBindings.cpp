@@ -8,7 +8,7 @@
 #include "scene/GameObject.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/core/CoreClasses.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "core/utility/ModuleInterfaces.h"
 #include <cmath>
 
 namespace QuarnEngine

@@ -4,7 +4,7 @@
 #include "tests/scene/SceneGraphTestSupport.h"
 #include "physics/IPhysics.h"
 #include "render/mesh/Mesh.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "core/utility/ModuleInterfaces.h"
 #include <functional>
 #include <memory>
 #include <string>

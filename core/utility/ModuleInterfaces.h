@@ -1,0 +1,85 @@
+#pragma once
+
+// One record of interface pointers through which the engine reaches the
+// services of optional modules (animation, physics, text rendering, audio,
+// particles, ...). The modules fill it at start-up and empty it at clean-up;
+// a getter answers null while its module is absent, and every caller then
+// skips the service. Main thread only.
+
+class IAudio
+{
+public:
+    virtual ~IAudio() = default;
+    virtual void SetPause(bool paused) = 0;
+    virtual void FixedUpdate() = 0;
+    virtual void Update() = 0;
+    virtual void ProcessAudioComponentsAtQuit() = 0;
+    virtual void ProcessAudioComponentsAfterScripts() = 0;
+    virtual void ProcessAudioComponentsBeforeLevelChange() = 0;
+};
+
+class IPauseHook
+{
+public:
+    virtual ~IPauseHook() = default;
+    virtual void Reserved1() = 0;
+    virtual void Reserved2() = 0;
+    virtual void Reserved3() = 0;
+    virtual void Reserved4() = 0;
+    // Whether audio stays paused when the player resumes.
+    virtual bool KeepAudioPausedOnResume() = 0;
+};
+
+class IFrameTimeGate
+{
+public:
+    virtual ~IFrameTimeGate() = default;
+    virtual void Reserved1() = 0;
+    // False skips the frame-time step.
+    virtual bool ShouldUpdateFrameTime() = 0;
+};
+
+class IStereoDevice
+{
+public:
+    virtual ~IStereoDevice() = default;
+    virtual void SetPaused(bool paused) = 0;
+};
+
+class IAnimationStateNetworkProvider;
+class IAnimation;
+class IEnlighten;
+class IPhysics2D;
+class IPhysics;
+class ITextRendering;
+class IRaycast;
+class ICulling;
+class IRendererSceneHook;
+class IParticleSystem;
+
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);
+IAnimation* GetIAnimation();
+void SetIAnimation(IAnimation* animation);
+IPauseHook* GetIPauseHook();
+IEnlighten* GetIEnlighten();
+void SetIEnlighten(IEnlighten* enlighten);
+IPhysics2D* GetIPhysics2D();
+IPhysics* GetIPhysics();
+void SetIPhysics(IPhysics* physics);
+ITextRendering* GetITextRendering();
+void SetITextRendering(ITextRendering* text);
+IRaycast* GetIRaycast();
+void SetIRaycast(IRaycast* raycast);
+ICulling* GetICulling();
+IAudio* GetIAudio();
+void SetIAudio(IAudio* audio);
+IRendererSceneHook* GetIRendererSceneHook();
+IFrameTimeGate* GetIFrameTimeGate();
+IParticleSystem* GetIParticleSystem();
+void SetIParticleSystem(IParticleSystem* particles);
+IStereoDevice* GetStereoDeviceInterface();
+
+// True when every slot of the interface record is empty (after clean-up).
+bool AreAllModuleInterfacesEmpty();
+
