@@ -13,27 +13,33 @@ inline uint32_t Window(uint32_t p, const BlitChannelTerm& t) { return ((p >> t.r
 template<int N>
 void BilinearRow(const BlitConverter& c, const BlitRowJob& job)
 {
+    const BlitChannelTerm terms[kChannelCount] = {c.channel[0], c.channel[1], c.channel[2], c.channel[3]};
+    const uint8_t* src = job.src;
+    const uint8_t* next = job.srcNext;
+    uint8_t* dst = job.dst;
     const uint32_t fy = job.fracY;
+    const uint64_t step = job.stepX;
+    const uint64_t count = job.count;
     uint64_t x = job.startX;
-    for (uint64_t j = 0; j < job.count; ++j, x += job.stepX)
+    for (uint64_t j = 0; j < count; ++j, x += step)
     {
         const uint32_t fx = uint32_t(x & 0xFFFF);
         const uint64_t i0 = x >> 16;
         const uint64_t i1 = RightNeighbour(i0, fx != 0);
-        const uint32_t p00 = ReadPixel<N>(job.src + i0 * N);
-        const uint32_t p01 = ReadPixel<N>(job.src + i1 * N);
-        const uint32_t p10 = ReadPixel<N>(job.srcNext + i0 * N);
-        const uint32_t p11 = ReadPixel<N>(job.srcNext + i1 * N);
+        const uint32_t p00 = ReadPixel<N>(src + i0 * N);
+        const uint32_t p01 = ReadPixel<N>(src + i1 * N);
+        const uint32_t p10 = ReadPixel<N>(next + i0 * N);
+        const uint32_t p11 = ReadPixel<N>(next + i1 * N);
         uint32_t out = 0;
         for (int k = 0; k < kChannelCount; ++k)
         {
-            const BlitChannelTerm& t = c.channel[k];
+            const BlitChannelTerm& t = terms[k];
             const uint32_t top = (Window(p00, t) * (65536 - fx) + Window(p01, t) * fx) >> 16;
             const uint32_t bottom = (Window(p10, t) * (65536 - fx) + Window(p11, t) * fx) >> 16;
             const uint32_t v = uint32_t((uint64_t(top) * (65536 - fy) + uint64_t(bottom) * fy) >> 16);
             out |= ((v >> t.leftShift) << t.rightShift) & t.movedMask;
         }
-        WritePixel<N>(job.dst + j * N, out);
+        WritePixel<N>(dst + j * N, out);
     }
 }
 
@@ -50,17 +56,22 @@ inline uint32_t BlendLanes(uint32_t c0, uint32_t c1, uint32_t w, uint32_t laneMa
 template<int N>
 void BilinearBytesRow(const BlitConverter&, const BlitRowJob& job)
 {
+    const uint8_t* src = job.src;
+    const uint8_t* next = job.srcNext;
+    uint8_t* dst = job.dst;
+    const uint64_t step = job.stepX;
     const uint32_t b = job.fracY >> 8;
+    const uint64_t count = job.count;
     uint64_t x = job.startX;
-    for (uint64_t j = 0; j < job.count; ++j, x += job.stepX)
+    for (uint64_t j = 0; j < count; ++j, x += step)
     {
         const uint32_t h = uint32_t(x >> 8) & 0xFF;
         const uint64_t i0 = x >> 16;
         const uint64_t i1 = RightNeighbour(i0, h != 0);
-        const uint32_t p00 = ReadPixel<N>(job.src + i0 * N);
-        const uint32_t p01 = ReadPixel<N>(job.src + i1 * N);
-        const uint32_t p10 = ReadPixel<N>(job.srcNext + i0 * N);
-        const uint32_t p11 = ReadPixel<N>(job.srcNext + i1 * N);
+        const uint32_t p00 = ReadPixel<N>(src + i0 * N);
+        const uint32_t p01 = ReadPixel<N>(src + i1 * N);
+        const uint32_t p10 = ReadPixel<N>(next + i0 * N);
+        const uint32_t p11 = ReadPixel<N>(next + i1 * N);
         const uint32_t m = 0x00FF00FF;
         const uint32_t topEven = BlendLanes<8>(p00 & m, p01 & m, h, m);
         const uint32_t topOdd = BlendLanes<8>((p00 >> 8) & m, (p01 >> 8) & m, h, m);
@@ -68,7 +79,7 @@ void BilinearBytesRow(const BlitConverter&, const BlitRowJob& job)
         const uint32_t bottomOdd = BlendLanes<8>((p10 >> 8) & m, (p11 >> 8) & m, h, m);
         const uint32_t even = BlendLanes<8>(topEven, bottomEven, b, m);
         const uint32_t odd = BlendLanes<8>(topOdd, bottomOdd, b, m);
-        WritePixel<N>(job.dst + j * N, even | odd << 8);
+        WritePixel<N>(dst + j * N, even | odd << 8);
     }
 }
 
@@ -78,20 +89,25 @@ inline uint32_t Spread565(uint32_t p) { return (p | p << 16) & 0x07E0F81F; }
 
 void BilinearRGB565Row(const BlitConverter&, const BlitRowJob& job)
 {
+    const uint8_t* src = job.src;
+    const uint8_t* next = job.srcNext;
+    uint8_t* dst = job.dst;
+    const uint64_t step = job.stepX;
     const uint32_t b = job.fracY >> 11;
     const uint32_t m = 0x07E0F81F;
+    const uint64_t count = job.count;
     uint64_t x = job.startX;
-    for (uint64_t j = 0; j < job.count; ++j, x += job.stepX)
+    for (uint64_t j = 0; j < count; ++j, x += step)
     {
         const uint32_t e = uint32_t(x >> 11) & 31;
         const uint64_t i0 = x >> 16;
         const uint64_t i1 = RightNeighbour(i0, e != 0);
-        const uint32_t top = BlendLanes<5>(Spread565(ReadPixel<2>(job.src + i0 * 2)),
-                                           Spread565(ReadPixel<2>(job.src + i1 * 2)), e, m);
-        const uint32_t bottom = BlendLanes<5>(Spread565(ReadPixel<2>(job.srcNext + i0 * 2)),
-                                              Spread565(ReadPixel<2>(job.srcNext + i1 * 2)), e, m);
+        const uint32_t top = BlendLanes<5>(Spread565(ReadPixel<2>(src + i0 * 2)),
+                                           Spread565(ReadPixel<2>(src + i1 * 2)), e, m);
+        const uint32_t bottom = BlendLanes<5>(Spread565(ReadPixel<2>(next + i0 * 2)),
+                                              Spread565(ReadPixel<2>(next + i1 * 2)), e, m);
         const uint32_t v = BlendLanes<5>(top, bottom, b, m);
-        WritePixel<2>(job.dst + j * 2, v | v >> 16);
+        WritePixel<2>(dst + j * 2, v | v >> 16);
     }
 }
 
@@ -100,20 +116,25 @@ inline uint32_t Spread4444(uint32_t p) { return (p | p << 12) & 0x0F0F0F0F; }
 
 void BilinearARGB4444Row(const BlitConverter&, const BlitRowJob& job)
 {
+    const uint8_t* src = job.src;
+    const uint8_t* next = job.srcNext;
+    uint8_t* dst = job.dst;
+    const uint64_t step = job.stepX;
     const uint32_t b = job.fracY >> 12;
     const uint32_t m = 0x0F0F0F0F;
+    const uint64_t count = job.count;
     uint64_t x = job.startX;
-    for (uint64_t j = 0; j < job.count; ++j, x += job.stepX)
+    for (uint64_t j = 0; j < count; ++j, x += step)
     {
         const uint32_t e = uint32_t(x >> 12) & 15;
         const uint64_t i0 = x >> 16;
         const uint64_t i1 = RightNeighbour(i0, e != 0);
-        const uint32_t top = BlendLanes<4>(Spread4444(ReadPixel<2>(job.src + i0 * 2)),
-                                           Spread4444(ReadPixel<2>(job.src + i1 * 2)), e, m);
-        const uint32_t bottom = BlendLanes<4>(Spread4444(ReadPixel<2>(job.srcNext + i0 * 2)),
-                                              Spread4444(ReadPixel<2>(job.srcNext + i1 * 2)), e, m);
+        const uint32_t top = BlendLanes<4>(Spread4444(ReadPixel<2>(src + i0 * 2)),
+                                           Spread4444(ReadPixel<2>(src + i1 * 2)), e, m);
+        const uint32_t bottom = BlendLanes<4>(Spread4444(ReadPixel<2>(next + i0 * 2)),
+                                              Spread4444(ReadPixel<2>(next + i1 * 2)), e, m);
         const uint32_t v = BlendLanes<4>(top, bottom, b, m);
-        WritePixel<2>(job.dst + j * 2, (v & 0x0F0F) | ((v >> 12) & 0xF0F0));
+        WritePixel<2>(dst + j * 2, (v & 0x0F0F) | ((v >> 12) & 0xF0F0));
     }
 }
 

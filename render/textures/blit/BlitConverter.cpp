@@ -4,13 +4,13 @@ namespace blit
 {
 namespace
 {
-int32_t TopBit(uint32_t mask) { return 31 - std::countl_zero(mask); }
-int32_t Width(uint32_t mask) { return TopBit(mask) - std::countr_zero(mask) + 1; }
+constexpr int32_t TopBit(uint32_t mask) { return 31 - std::countl_zero(mask); }
+constexpr int32_t Width(uint32_t mask) { return TopBit(mask) - std::countr_zero(mask) + 1; }
 
 // Moves value by shift (left when positive, right otherwise).
-uint32_t MoveBy(uint32_t value, int32_t shift) { return shift > 0 ? value << shift : value >> -shift; }
+constexpr uint32_t MoveBy(uint32_t value, int32_t shift) { return shift > 0 ? value << shift : value >> -shift; }
 
-void SetShift(BlitChannelTerm& term, int32_t shift)
+constexpr void SetShift(BlitChannelTerm& term, int32_t shift)
 {
     term.leftShift = shift > 0 ? shift : 0;
     term.rightShift = shift < 0 ? -shift : 0;
@@ -23,7 +23,7 @@ inline uint32_t Move(uint32_t pixel, const BlitChannelTerm& term)
 
 // The source mask a colour channel is read from: luminance layouts keep
 // red, green and blue all in the blue mask.
-uint32_t SourceMask(const PixelFormatDescriptor& src, PixelChannel channel)
+constexpr uint32_t SourceMask(const PixelFormatDescriptor& src, PixelChannel channel)
 {
     if (channel != kChannelAlpha && src.IsLuminance())
         return src.blueMask;
@@ -32,72 +32,123 @@ uint32_t SourceMask(const PixelFormatDescriptor& src, PixelChannel channel)
 
 // Rule for a colour destination: the channel's top bit lands on the
 // destination's top bit; widening repeats the top bits once.
-void FillColorTerm(BlitChannelTerm& term, uint32_t s, uint32_t d)
+constexpr BlitChannelTerm ColorTerm(uint32_t s, uint32_t d)
 {
-    term = BlitChannelTerm{};
+    BlitChannelTerm term{};
     if (s == 0 || d == 0)
-        return;
+        return term;
     SetShift(term, TopBit(d) - TopBit(s));
     term.movedMask = d & MoveBy(s, TopBit(d) - TopBit(s));
     // A 32-bit source channel is never widened; keep the shift defined.
     term.replicationShift = Width(s) < 32 ? Width(s) : 0;
     term.destinationMask = d;
+    return term;
 }
 
 // Rule for a luminance destination's colour inputs: each brought to 8 bits.
-void FillEightBitTerm(BlitChannelTerm& term, uint32_t s)
+constexpr BlitChannelTerm EightBitTerm(uint32_t s)
 {
-    term = BlitChannelTerm{};
+    BlitChannelTerm term{};
     if (s == 0)
-        return;
+        return term;
     SetShift(term, 7 - TopBit(s));
     term.movedMask = 0xFF & MoveBy(s, 7 - TopBit(s));
+    return term;
+}
+
+// The terms of a conversion into a colour layout (no row function).
+constexpr BlitConverter ColorConverter(const PixelFormatDescriptor& dst, const PixelFormatDescriptor& src,
+                                       uint32_t operation)
+{
+    BlitConverter c{};
+    c.operation = operation;
+    c.dst = dst;
+    c.src = src;
+    c.alphaFill = src.alphaMask == 0 ? dst.alphaMask : 0;
+    for (PixelChannel ch : {kChannelBlue, kChannelGreen, kChannelRed})
+        c.channel[ch] = ColorTerm(SourceMask(src, ch), dst.Mask(ch));
+    c.channel[kChannelAlpha] = ColorTerm(src.alphaMask, dst.alphaMask);
+    return c;
 }
 
 // ---- Row functions of the conversion families ----
 
+// One row of a conversion into a colour layout. Nearest-scaled conversions
+// only shift (except alpha when ReplicateAlpha); plain ones replicate.
+template<bool Replicate>
+[[gnu::always_inline]] inline uint32_t ConvertChannel(uint32_t pixel, const BlitChannelTerm& t)
+{
+    const uint32_t v = Move(pixel, t);
+    return Replicate ? t.destinationMask & (v | v >> t.replicationShift) : v;
+}
+
+template<int S, int D, bool Nearest, bool ReplicateAlpha = false>
+[[gnu::always_inline]] inline void ConvertPixels(const BlitConverter& c, const BlitRowJob& job)
+{
+    // Locals, so that writing the destination cannot make the compiler
+    // reload the terms (and constant terms fold into the code).
+    const BlitChannelTerm blue = c.channel[kChannelBlue];
+    const BlitChannelTerm green = c.channel[kChannelGreen];
+    const BlitChannelTerm red = c.channel[kChannelRed];
+    const BlitChannelTerm alpha = c.channel[kChannelAlpha];
+    const uint32_t fill = c.alphaFill;
+    const uint8_t* src = job.src;
+    uint8_t* dst = job.dst;
+    const uint64_t count = job.count;
+    const uint64_t step = job.stepX;
+    uint64_t x = job.startX;
+    for (uint64_t j = 0; j < count; ++j)
+    {
+        const uint64_t i = Nearest ? x >> 16 : j;
+        x += step;
+        const uint32_t p = ReadPixel<S>(src + i * S);
+        const uint32_t out = fill | ConvertChannel<!Nearest>(p, blue) | ConvertChannel<!Nearest>(p, green) |
+                             ConvertChannel<!Nearest>(p, red) |
+                             ConvertChannel<!Nearest || ReplicateAlpha>(p, alpha);
+        WritePixel<D>(dst + j * D, out);
+    }
+}
+
 template<int S, int D, bool Nearest>
 void ConvertRow(const BlitConverter& c, const BlitRowJob& job)
 {
-    const BlitChannelTerm* t = c.channel;
-    uint64_t x = job.startX;
-    for (uint64_t j = 0; j < job.count; ++j)
-    {
-        const uint64_t i = Nearest ? x >> 16 : j;
-        x += job.stepX;
-        const uint32_t p = ReadPixel<S>(job.src + i * S);
-        uint32_t out = c.alphaFill;
-        for (int k = 0; k < kChannelCount; ++k)
-        {
-            const uint32_t v = Move(p, t[k]);
-            // Nearest-scaled conversions only shift; plain ones replicate.
-            out |= Nearest ? v : t[k].destinationMask & (v | v >> t[k].replicationShift);
-        }
-        WritePixel<D>(job.dst + j * D, out);
-    }
+    ConvertPixels<S, D, Nearest>(c, job);
 }
 
 template<int S, int D, bool Nearest>
 void LuminanceRow(const BlitConverter& c, const BlitRowJob& job)
 {
-    const BlitChannelTerm* t = c.channel;
+    const BlitChannelTerm blue = c.channel[kChannelBlue];
+    const BlitChannelTerm green = c.channel[kChannelGreen];
+    const BlitChannelTerm red = c.channel[kChannelRed];
+    const BlitChannelTerm alpha = c.channel[kChannelAlpha];
+    const BlitChannelTerm luminance = c.luminance;
+    const uint32_t fill = c.alphaFill;
+    const uint8_t* src = job.src;
+    uint8_t* dst = job.dst;
+    const uint64_t count = job.count;
+    const uint64_t step = job.stepX;
     uint64_t x = job.startX;
-    for (uint64_t j = 0; j < job.count; ++j)
+    for (uint64_t j = 0; j < count; ++j)
     {
         const uint64_t i = Nearest ? x >> 16 : j;
-        x += job.stepX;
-        const uint32_t p = ReadPixel<S>(job.src + i * S);
-        const uint32_t l = Luminance(Move(p, t[kChannelRed]), Move(p, t[kChannelGreen]), Move(p, t[kChannelBlue]));
-        WritePixel<D>(job.dst + j * D, Move(l, c.luminance) | Move(p, t[kChannelAlpha]) | c.alphaFill);
+        x += step;
+        const uint32_t p = ReadPixel<S>(src + i * S);
+        const uint32_t l = Luminance(Move(p, red), Move(p, green), Move(p, blue));
+        WritePixel<D>(dst + j * D, Move(l, luminance) | Move(p, alpha) | fill);
     }
 }
 
 template<int N>
 void NearestCopyRow(const BlitConverter&, const BlitRowJob& job)
 {
+    const uint8_t* src = job.src;
+    uint8_t* dst = job.dst;
+    const uint64_t step = job.stepX;
+    const uint64_t count = job.count;
     uint64_t x = job.startX;
-    for (uint64_t j = 0; j < job.count; ++j, x += job.stepX)
-        WritePixel<N>(job.dst + j * N, ReadPixel<N>(job.src + (x >> 16) * N));
+    for (uint64_t j = 0; j < count; ++j, x += step)
+        WritePixel<N>(dst + j * N, ReadPixel<N>(src + (x >> 16) * N));
 }
 
 template<int S, int D, bool Nearest>
@@ -118,6 +169,80 @@ BlitRowFunction PickFamilyMember(uint32_t srcBytes, uint32_t dstBytes)
     return DispatchBytes(srcBytes, [&]<int S>() {
         return DispatchBytes(dstBytes, [&]<int D>() { return F<S, D, Nearest>::kFunction; });
     });
+}
+
+// ---- Fast paths: the generic rule with the terms of a known layout pair
+// fixed at compile time, so shifts and masks become constants ----
+
+template<const BlitConverter& K, bool Nearest, bool ReplicateAlpha>
+void FixedConvertRow(const BlitConverter&, const BlitRowJob& job)
+{
+    ConvertPixels<int(K.src.BytesPerPixel()), int(K.dst.BytesPerPixel()), Nearest, ReplicateAlpha>(K, job);
+}
+
+struct FastConversion
+{
+    PixelFormatDescriptor src;
+    PixelFormatDescriptor dst;
+    BlitRowFunction convert;          // operation 2
+    BlitRowFunction convertNearest;   // operation 3, or null
+};
+
+enum NearestFastPath { kNoNearestPath, kNearestPath, kNearestPathReplicatingAlpha };
+
+template<const BlitConverter& K, NearestFastPath N>
+constexpr FastConversion Fast()
+{
+    BlitRowFunction nearest = nullptr;
+    if constexpr (N == kNearestPath)
+        nearest = &FixedConvertRow<K, true, false>;
+    else if constexpr (N == kNearestPathReplicatingAlpha)
+        nearest = &FixedConvertRow<K, true, true>;
+    return FastConversion{K.src, K.dst, &FixedConvertRow<K, false, false>, nearest};
+}
+
+constexpr BlitConverter Terms(const PixelFormatDescriptor& src, const PixelFormatDescriptor& dst)
+{
+    return ColorConverter(dst, src, kBlitConvert);
+}
+
+namespace L = layouts;
+constexpr BlitConverter k565ToBGR24 = Terms(L::RGB565(), L::BGR24());
+constexpr BlitConverter k565To4444 = Terms(L::RGB565(), L::ARGB4444());
+constexpr BlitConverter k565ToBGRA32 = Terms(L::RGB565(), L::BGRA32());
+constexpr BlitConverter k565ToRGB24 = Terms(L::RGB565(), L::RGB24());
+constexpr BlitConverter kBGR24To565 = Terms(L::BGR24(), L::RGB565());
+constexpr BlitConverter kBGR24To4444 = Terms(L::BGR24(), L::ARGB4444());
+constexpr BlitConverter kBGR24ToBGRA32 = Terms(L::BGR24(), L::BGRA32());
+constexpr BlitConverter k4444To565 = Terms(L::ARGB4444(), L::RGB565());
+constexpr BlitConverter k4444ToBGR24 = Terms(L::ARGB4444(), L::BGR24());
+constexpr BlitConverter k4444ToBGRA32 = Terms(L::ARGB4444(), L::BGRA32());
+constexpr BlitConverter k4444ToRGBA32 = Terms(L::ARGB4444(), L::RGBA32());
+constexpr BlitConverter kBGRA32To565 = Terms(L::BGRA32(), L::RGB565());
+constexpr BlitConverter kBGRA32ToBGR24 = Terms(L::BGRA32(), L::BGR24());
+constexpr BlitConverter kBGRA32To4444 = Terms(L::BGRA32(), L::ARGB4444());
+constexpr BlitConverter kRGBA4444ToBGRA32 = Terms(L::RGBA4444(), L::BGRA32());
+constexpr BlitConverter kRGBA4444ToRGBA32 = Terms(L::RGBA4444(), L::RGBA32());
+
+// Every fast path writes what the generic function writes, except that the
+// nearest-scaled ARGB4444 to BGRA32 path widens alpha by replication.
+constexpr FastConversion kFastConversions[] = {
+    Fast<k565ToBGR24, kNearestPath>(),      Fast<k565To4444, kNearestPath>(),
+    Fast<k565ToBGRA32, kNearestPath>(),     Fast<k565ToRGB24, kNoNearestPath>(),
+    Fast<kBGR24To565, kNearestPath>(),      Fast<kBGR24To4444, kNearestPath>(),
+    Fast<kBGR24ToBGRA32, kNearestPath>(),   Fast<k4444To565, kNearestPath>(),
+    Fast<k4444ToBGR24, kNearestPath>(),     Fast<k4444ToBGRA32, kNearestPathReplicatingAlpha>(),
+    Fast<k4444ToRGBA32, kNoNearestPath>(),  Fast<kBGRA32To565, kNearestPath>(),
+    Fast<kBGRA32ToBGR24, kNearestPath>(),   Fast<kBGRA32To4444, kNearestPath>(),
+    Fast<kRGBA4444ToBGRA32, kNoNearestPath>(), Fast<kRGBA4444ToRGBA32, kNoNearestPath>(),
+};
+
+BlitRowFunction ConversionFastPath(const PixelFormatDescriptor& dst, const PixelFormatDescriptor& src, bool nearest)
+{
+    for (const FastConversion& f : kFastConversions)
+        if (IsSamePixelFormat(f.src, src) && IsSamePixelFormat(f.dst, dst))
+            return nearest ? f.convertNearest : f.convert;
+    return nullptr;
 }
 } // namespace
 
@@ -168,12 +293,18 @@ void BuildBlitConverter(BlitConverter& c, const PixelFormatDescriptor& dst, cons
         return;
 
     const bool nearest = operation == kBlitConvertScaleNearest;
-    c.alphaFill = src.alphaMask == 0 ? dst.alphaMask : 0;
-    FillColorTerm(c.channel[kChannelAlpha], src.alphaMask, dst.alphaMask);
+    if (paths == kBlitAllowFastPaths)
+    {
+        c.rowFunction = ConversionFastPath(dst, src, nearest);
+        if (c.rowFunction != nullptr)
+            return;
+    }
     if (dst.IsLuminance())
     {
+        c.alphaFill = src.alphaMask == 0 ? dst.alphaMask : 0;
+        c.channel[kChannelAlpha] = ColorTerm(src.alphaMask, dst.alphaMask);
         for (PixelChannel ch : {kChannelBlue, kChannelGreen, kChannelRed})
-            FillEightBitTerm(c.channel[ch], SourceMask(src, ch));
+            c.channel[ch] = EightBitTerm(SourceMask(src, ch));
         // The 8-bit luminance lands on the destination's blue mask; a
         // destination without one (Alpha8) drops it.
         if (dst.blueMask != 0)
@@ -185,8 +316,7 @@ void BuildBlitConverter(BlitConverter& c, const PixelFormatDescriptor& dst, cons
                                 : PickFamilyMember<LuminanceFamily, false>(srcBytes, dstBytes);
         return;
     }
-    for (PixelChannel ch : {kChannelBlue, kChannelGreen, kChannelRed})
-        FillColorTerm(c.channel[ch], SourceMask(src, ch), dst.Mask(ch));
+    c = ColorConverter(dst, src, operation);
     c.rowFunction = nearest ? PickFamilyMember<ConvertFamily, true>(srcBytes, dstBytes)
                             : PickFamilyMember<ConvertFamily, false>(srcBytes, dstBytes);
 }

@@ -111,3 +111,42 @@ TEST(BlitConvert, EveryPixelSizePairConvertsAndScales)
         }
 }
 } // namespace
+
+namespace
+{
+TEST(BlitConvert, FastPathsWriteTheGenericBytes)
+{
+    const PixelFormatDescriptor known[] = {layouts::RGB565(), layouts::BGR24(),  layouts::ARGB4444(),
+                                           layouts::BGRA32(), layouts::RGB24(),  layouts::RGBA32(),
+                                           layouts::RGBA4444()};
+    std::mt19937 random(11);
+    for (const PixelFormatDescriptor& s : known)
+        for (const PixelFormatDescriptor& d : known)
+        {
+            if (IsSamePixelFormat(s, d))
+                continue;
+            for (uint32_t operation : {uint32_t(kBlitConvert), uint32_t(kBlitConvertScaleNearest)})
+                for (int round = 0; round < 4; ++round)
+                {
+                    const uint64_t sw = 1 + random() % 23, sh = 1 + random() % 5;
+                    const uint64_t dw = operation == kBlitConvert ? sw : 1 + random() % 23;
+                    const uint64_t dh = operation == kBlitConvert ? sh : 1 + random() % 5;
+                    TestImage src(sw, sh, s, RowBytes{sw * s.BytesPerPixel() + random() % 4});
+                    src.Randomise(random);
+                    TestImage fast(dw, dh, d);
+                    TestImage generic(dw, dh, d);
+                    BlitIntegerSurfaces(fast.surface, src.surface, operation, kBlitAllowFastPaths);
+                    BlitIntegerSurfaces(generic.surface, src.surface, operation, kBlitGenericOnly);
+                    std::vector<uint8_t> expected = generic.Pixels();
+                    // The one documented difference: nearest-scaled ARGB4444
+                    // to BGRA32 replicates the alpha nibble.
+                    if (operation == kBlitConvertScaleNearest && IsSamePixelFormat(s, layouts::ARGB4444()) &&
+                        IsSamePixelFormat(d, layouts::BGRA32()))
+                        for (size_t i = 3; i < expected.size(); i += 4)
+                            expected[i] |= expected[i] >> 4;
+                    ASSERT_EQ(fast.Pixels(), expected) << s.BytesPerPixel() << " -> " << d.BytesPerPixel() << " op "
+                                                       << operation << " " << sw << "x" << sh;
+                }
+        }
+}
+} // namespace
