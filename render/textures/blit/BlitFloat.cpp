@@ -126,6 +126,24 @@ void ConvertElementsToBytes(const BlitSurface& bytes, const BlitSurface& src, ui
     }
 }
 
+// The row loops of the two integer <-> float conversions.
+void ConvertBytesToFloat(const BlitSurface& dst, const BlitSurface& bytes, uint64_t w, uint64_t h)
+{
+    ConvertBytesToElements<false>(dst, bytes, w, h);
+}
+void ConvertBytesToHalf(const BlitSurface& dst, const BlitSurface& bytes, uint64_t w, uint64_t h)
+{
+    ConvertBytesToElements<true>(dst, bytes, w, h);
+}
+void ConvertFloatToBytes(const BlitSurface& bytes, const BlitSurface& src, uint64_t w, uint64_t h)
+{
+    ConvertElementsToBytes<false>(bytes, src, w, h);
+}
+void ConvertHalfToBytes(const BlitSurface& bytes, const BlitSurface& src, uint64_t w, uint64_t h)
+{
+    ConvertElementsToBytes<true>(bytes, src, w, h);
+}
+
 // One instance per pair of element sizes, so the pixel loop has no
 // element-size branches. Same-type elements are copied bit for bit.
 template<class SrcElement, class DstElement>
@@ -182,9 +200,9 @@ void ConvertIntegerToFloatSurface(const BlitSurface& dst, const BlitSurface& src
     const uint64_t w = std::min(dst.width, src.width);
     const uint64_t h = std::min(dst.height, src.height);
     if (dst.format.IsHalf())
-        ConvertBytesToElements<true>(dst, *bytes, w, h);
+        ConvertBytesToHalf(dst, *bytes, w, h);
     else
-        ConvertBytesToElements<false>(dst, *bytes, w, h);
+        ConvertBytesToFloat(dst, *bytes, w, h);
 }
 
 void ConvertFloatToIntegerSurface(const BlitSurface& dst, const BlitSurface& src)
@@ -201,9 +219,9 @@ void ConvertFloatToIntegerSurface(const BlitSurface& dst, const BlitSurface& src
         bytes = &*staged;
     }
     if (src.format.IsHalf())
-        ConvertElementsToBytes<true>(*bytes, src, w, h);
+        ConvertHalfToBytes(*bytes, src, w, h);
     else
-        ConvertElementsToBytes<false>(*bytes, src, w, h);
+        ConvertFloatToBytes(*bytes, src, w, h);
     if (staged)
         BlitSurfaces(dst, *staged, kBlitModeNone);
 }
