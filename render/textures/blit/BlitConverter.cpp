@@ -82,16 +82,13 @@ template<bool Replicate>
     return Replicate ? t.destinationMask & (v | v >> t.replicationShift) : v;
 }
 
-template<int S, int D, bool Nearest, bool ReplicateAlpha = false>
-[[gnu::always_inline]] inline void ConvertPixels(const BlitConverter& c, const BlitRowJob& job)
+// Walks one destination row: map turns each source pixel (pixel j, or pixel
+// x_j >> 16 when Nearest) into destination pixel j.
+template<int S, int D, bool Nearest, class Map>
+[[gnu::always_inline]] inline void WalkRow(const BlitRowJob& job, Map map)
 {
     // Locals, so that writing the destination cannot make the compiler
-    // reload the terms (and constant terms fold into the code).
-    const BlitChannelTerm blue = c.channel[kChannelBlue];
-    const BlitChannelTerm green = c.channel[kChannelGreen];
-    const BlitChannelTerm red = c.channel[kChannelRed];
-    const BlitChannelTerm alpha = c.channel[kChannelAlpha];
-    const uint32_t fill = c.alphaFill;
+    // reload the job (or the terms that map captured by value).
     const uint8_t* src = job.src;
     uint8_t* dst = job.dst;
     const uint64_t count = job.count;
@@ -101,12 +98,25 @@ template<int S, int D, bool Nearest, bool ReplicateAlpha = false>
     {
         const uint64_t i = Nearest ? x >> 16 : j;
         x += step;
-        const uint32_t p = ReadPixel<S>(src + i * S);
-        const uint32_t out = fill | ConvertChannel<!Nearest>(p, blue) | ConvertChannel<!Nearest>(p, green) |
-                             ConvertChannel<!Nearest>(p, red) |
-                             ConvertChannel<!Nearest || ReplicateAlpha>(p, alpha);
-        WritePixel<D>(dst + j * D, out);
+        WritePixel<D>(dst + j * D, map(ReadPixel<S>(src + i * S)));
     }
+}
+
+// A conversion into a colour layout. Nearest-scaled conversions only shift
+// (except alpha when ReplicateAlpha); plain ones replicate. Constant terms
+// (the fast paths) fold into the code.
+template<int S, int D, bool Nearest, bool ReplicateAlpha = false>
+[[gnu::always_inline]] inline void ConvertPixels(const BlitConverter& c, const BlitRowJob& job)
+{
+    const BlitChannelTerm blue = c.channel[kChannelBlue];
+    const BlitChannelTerm green = c.channel[kChannelGreen];
+    const BlitChannelTerm red = c.channel[kChannelRed];
+    const BlitChannelTerm alpha = c.channel[kChannelAlpha];
+    const uint32_t fill = c.alphaFill;
+    WalkRow<S, D, Nearest>(job, [=](uint32_t p) {
+        return fill | ConvertChannel<!Nearest>(p, blue) | ConvertChannel<!Nearest>(p, green) |
+               ConvertChannel<!Nearest>(p, red) | ConvertChannel<!Nearest || ReplicateAlpha>(p, alpha);
+    });
 }
 
 template<int S, int D, bool Nearest>
@@ -124,31 +134,16 @@ void LuminanceRow(const BlitConverter& c, const BlitRowJob& job)
     const BlitChannelTerm alpha = c.channel[kChannelAlpha];
     const BlitChannelTerm luminance = c.luminance;
     const uint32_t fill = c.alphaFill;
-    const uint8_t* src = job.src;
-    uint8_t* dst = job.dst;
-    const uint64_t count = job.count;
-    const uint64_t step = job.stepX;
-    uint64_t x = job.startX;
-    for (uint64_t j = 0; j < count; ++j)
-    {
-        const uint64_t i = Nearest ? x >> 16 : j;
-        x += step;
-        const uint32_t p = ReadPixel<S>(src + i * S);
+    WalkRow<S, D, Nearest>(job, [=](uint32_t p) {
         const uint32_t l = Luminance(Move(p, red), Move(p, green), Move(p, blue));
-        WritePixel<D>(dst + j * D, Move(l, luminance) | Move(p, alpha) | fill);
-    }
+        return Move(l, luminance) | Move(p, alpha) | fill;
+    });
 }
 
 template<int N>
 void NearestCopyRow(const BlitConverter&, const BlitRowJob& job)
 {
-    const uint8_t* src = job.src;
-    uint8_t* dst = job.dst;
-    const uint64_t step = job.stepX;
-    const uint64_t count = job.count;
-    uint64_t x = job.startX;
-    for (uint64_t j = 0; j < count; ++j, x += step)
-        WritePixel<N>(dst + j * N, ReadPixel<N>(src + (x >> 16) * N));
+    WalkRow<N, N, true>(job, [](uint32_t p) { return p; });
 }
 
 template<int S, int D, bool Nearest>

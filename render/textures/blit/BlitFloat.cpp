@@ -90,40 +90,42 @@ inline void StoreElement(uint8_t* pixel, int index, float value)
         std::memcpy(pixel + index * 4, &value, 4);
 }
 
-template<bool Half>
-void ConvertBytesToElements(const BlitSurface& dst, const BlitSurface& bytes, uint64_t w, uint64_t h)
+// Calls channel(destination pixel, source pixel, k, destination place,
+// source place) for every channel k that the destination has, over the
+// w x h region both surfaces share.
+template<class Channel>
+void ForEachSharedChannel(const BlitSurface& dst, const ChannelPlaces& to, const BlitSurface& src,
+                          const ChannelPlaces& from, uint64_t w, uint64_t h, Channel channel)
 {
-    const ChannelPlaces to = ElementIndices(dst.format);
-    const ChannelPlaces from = ByteOffsets(bytes.format);
     const uint64_t dstStride = dst.format.BytesPerPixel();
-    const uint64_t srcStride = bytes.format.BytesPerPixel();
+    const uint64_t srcStride = src.format.BytesPerPixel();
     for (uint64_t y = 0; y < h; ++y)
     {
         uint8_t* d = dst.data + y * dst.rowBytes;
-        const uint8_t* s = bytes.data + y * bytes.rowBytes;
+        const uint8_t* s = src.data + y * src.rowBytes;
         for (uint64_t x = 0; x < w; ++x, d += dstStride, s += srcStride)
             for (int k = 0; k < 4; ++k)
                 if (to.place[k] >= 0)
-                    StoreElement<Half>(d, to.place[k], float(from.place[k] >= 0 ? s[from.place[k]] : 255) * kByteToUnit);
+                    channel(d, s, to.place[k], from.place[k]);
     }
+}
+
+template<bool Half>
+void ConvertBytesToElements(const BlitSurface& dst, const BlitSurface& bytes, uint64_t w, uint64_t h)
+{
+    ForEachSharedChannel(dst, ElementIndices(dst.format), bytes, ByteOffsets(bytes.format), w, h,
+                         [](uint8_t* d, const uint8_t* s, int to, int from) {
+                             StoreElement<Half>(d, to, float(from >= 0 ? s[from] : 255) * kByteToUnit);
+                         });
 }
 
 template<bool Half>
 void ConvertElementsToBytes(const BlitSurface& bytes, const BlitSurface& src, uint64_t w, uint64_t h)
 {
-    const ChannelPlaces to = ByteOffsets(bytes.format);
-    const ChannelPlaces from = ElementIndices(src.format);
-    const uint64_t dstStride = bytes.format.BytesPerPixel();
-    const uint64_t srcStride = src.format.BytesPerPixel();
-    for (uint64_t y = 0; y < h; ++y)
-    {
-        uint8_t* d = bytes.data + y * bytes.rowBytes;
-        const uint8_t* s = src.data + y * src.rowBytes;
-        for (uint64_t x = 0; x < w; ++x, d += dstStride, s += srcStride)
-            for (int k = 0; k < 4; ++k)
-                if (to.place[k] >= 0)
-                    d[to.place[k]] = from.place[k] >= 0 ? UnitToByte(LoadElement<Half>(s, from.place[k])) : 255;
-    }
+    ForEachSharedChannel(bytes, ByteOffsets(bytes.format), src, ElementIndices(src.format), w, h,
+                         [](uint8_t* d, const uint8_t* s, int to, int from) {
+                             d[to] = from >= 0 ? UnitToByte(LoadElement<Half>(s, from)) : 255;
+                         });
 }
 
 // The row loops of the two integer <-> float conversions.
@@ -149,41 +151,28 @@ void ConvertHalfToBytes(const BlitSurface& bytes, const BlitSurface& src, uint64
 template<class SrcElement, class DstElement>
 void ConvertElements(const BlitSurface& dst, const BlitSurface& src)
 {
-    const ChannelPlaces to = ElementIndices(dst.format);
-    const ChannelPlaces from = ElementIndices(src.format);
-    const uint64_t w = std::min(dst.width, src.width);
-    const uint64_t h = std::min(dst.height, src.height);
-    const uint64_t dstStride = dst.format.BytesPerPixel();
-    const uint64_t srcStride = src.format.BytesPerPixel();
     DstElement one;
     if constexpr (sizeof(DstElement) == 2)
         one = 0x3C00;
     else
         one = 1.0f;
-    for (uint64_t y = 0; y < h; ++y)
-    {
-        uint8_t* d = dst.data + y * dst.rowBytes;
-        const uint8_t* s = src.data + y * src.rowBytes;
-        for (uint64_t x = 0; x < w; ++x, d += dstStride, s += srcStride)
-            for (int k = 0; k < 4; ++k)
-            {
-                if (to.place[k] < 0)
-                    continue;
-                DstElement out = one;
-                if (from.place[k] >= 0)
-                {
-                    SrcElement in;
-                    std::memcpy(&in, s + from.place[k] * sizeof(SrcElement), sizeof(in));
-                    if constexpr (sizeof(SrcElement) == sizeof(DstElement))
-                        out = in;
-                    else if constexpr (sizeof(SrcElement) == 2)
-                        out = ConvertHalfToFloat(in);
-                    else
-                        out = ConvertFloatToHalf(in);
-                }
-                std::memcpy(d + to.place[k] * sizeof(DstElement), &out, sizeof(out));
-            }
-    }
+    ForEachSharedChannel(dst, ElementIndices(dst.format), src, ElementIndices(src.format),
+                         std::min(dst.width, src.width), std::min(dst.height, src.height),
+                         [one](uint8_t* d, const uint8_t* s, int to, int from) {
+                             DstElement out = one;
+                             if (from >= 0)
+                             {
+                                 SrcElement in;
+                                 std::memcpy(&in, s + from * sizeof(SrcElement), sizeof(in));
+                                 if constexpr (sizeof(SrcElement) == sizeof(DstElement))
+                                     out = in;
+                                 else if constexpr (sizeof(SrcElement) == 2)
+                                     out = ConvertHalfToFloat(in);
+                                 else
+                                     out = ConvertFloatToHalf(in);
+                             }
+                             std::memcpy(d + to * sizeof(DstElement), &out, sizeof(out));
+                         });
 }
 } // namespace
 
