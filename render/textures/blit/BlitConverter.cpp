@@ -134,8 +134,9 @@ void LuminanceRow(const BlitConverter& c, const BlitRowJob& job)
     const BlitChannelTerm alpha = c.channel[kChannelAlpha];
     const BlitChannelTerm luminance = c.luminance;
     const uint32_t fill = c.alphaFill;
-    WalkRow<S, D, Nearest>(job, [=](uint32_t p) {
-        const uint32_t l = Luminance(Move(p, red), Move(p, green), Move(p, blue));
+    const uint8_t (&table)[256][4] = LuminanceWeightTable();
+    WalkRow<S, D, Nearest>(job, [=, &table](uint32_t p) {
+        const uint32_t l = Luminance(table, Move(p, red), Move(p, green), Move(p, blue));
         return Move(l, luminance) | Move(p, alpha) | fill;
     });
 }

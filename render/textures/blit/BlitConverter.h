@@ -77,11 +77,11 @@ void BlitIntegerSurfaces(const BlitSurface& dst, const BlitSurface& src, uint32_
 // Luminance weights: entry i holds trunc(i x 0.114), trunc(i x 0.587),
 // trunc(i x 0.299), 0, computed in single precision.
 const uint8_t (&LuminanceWeightTable())[256][4];
-inline uint32_t Luminance(uint32_t r, uint32_t g, uint32_t b)
+inline uint32_t Luminance(const uint8_t (&table)[256][4], uint32_t r, uint32_t g, uint32_t b)
 {
-    const uint8_t (&table)[256][4] = LuminanceWeightTable();
     return table[r][2] + table[g][1] + table[b][0];
 }
+inline uint32_t Luminance(uint32_t r, uint32_t g, uint32_t b) { return Luminance(LuminanceWeightTable(), r, g, b); }
 
 // 16.16 walk along one axis of a scaled blit.
 struct BlitAxisWalk
