@@ -1,0 +1,1 @@
+quarn_test(render/textures/blit quarn_engine)

@@ -1,0 +1,1 @@
+quarn_test(render/textures quarn_engine)
