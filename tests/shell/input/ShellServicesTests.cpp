@@ -3,6 +3,7 @@
 #include "tests/scene/ManagerTestSupport.h"
 #include "files/PlayerSettings.h"
 #include "platform/ios/GameController.h"
+#include "platform/ios/Views.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
@@ -32,7 +33,7 @@ protected:
         ManagerTest::TearDown();
     }
     // A touch of the view, delivered as the main view's touch callbacks do.
-    ios::TouchRef Begin(const void* view)
+    ios::TouchRef Begin(const ios::View* view)
     {
         auto touch = std::make_shared<ios::Touch>();
         touch->view = view;
@@ -78,7 +79,7 @@ TEST_F(ShellServicesTest, SettingsAreReadWhenAsked)
 
 TEST_F(ShellServicesTest, ViewTouchModesDecideWhichTouchesCount)
 {
-    int keyboardView = 0, bannerView = 0, otherView = 0;
+    ios::View keyboardView(1, 1), bannerView(1, 1), otherView(1, 1);
     SetViewTouchMode(&keyboardView, 0);
     Begin(&keyboardView);
     EXPECT_EQ(FrameTouchCount(), 0) << "an ignored view";
