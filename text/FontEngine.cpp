@@ -3,6 +3,7 @@
 // rasterisation into 8-bit coverage bitmaps.
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
+#include "core/utility/PlatformFontNames.h"
 #include "files/BuiltinResources.h"
 #include "scene/ClassRegistry.h"
 #include "shell/platform/EngineServices.h"
@@ -30,10 +31,6 @@ std::set<std::string>* g_EnumeratedPaths = nullptr;
 std::vector<std::string>* g_FallbackNames = nullptr;
 FT_Bitmap g_ConvertBitmap;
 bool g_ConvertBitmapReady = false;
-
-// The platform's own fallback families, appended to the engine's list.
-const char* const kPlatformFallbackFonts[] = {"Hiragino Kaku Gothic ProN", ".Hiragino Kaku Gothic Interface",
-                                              "Heiti TC", ".Sukhumvit Set UI", "AppleGothic", ".LastResort", nullptr};
 
 void* FontAllocate(FT_Memory, long size)
 {
@@ -153,8 +150,9 @@ const std::vector<std::string>& Font::GetFallbackFontNames()
     {
         g_FallbackNames = new std::vector<std::string>{"Arial", "Arial Unicode MS", "Microsoft Sans Serif",
                                                        "Microsoft YaHei", "Gulim", "MS Gothic"};
-        for (const char* const* name = kPlatformFallbackFonts; *name != nullptr; ++name)
-            g_FallbackNames->push_back(*name);
+        if (const char* const* platform = QueryPlatformFallbackFontNames())
+            for (const char* const* name = platform; *name != nullptr; ++name)
+                g_FallbackNames->push_back(*name);
         g_FallbackNames->push_back("LastResort");
     }
     return *g_FallbackNames;

@@ -29,6 +29,7 @@
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/input/PlatformEvents.h"
+#include "shell/input/PlatformFonts.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
 #include "shell/platform/PlayerPrefs.h"
@@ -149,6 +150,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 bool InitializeEngineNoGraphics()
 {
     SetMainThreadID(GetCurrentThreadID());
+    InstallPlatformFallbackFontNames();
     StartBatchDeleteThread();
     RegisterAllClasses();
     BuildClassRegistry();
