@@ -1,8 +1,8 @@
 #include "files/ApplicationFolders.h"
+#include "core/device/DeviceIdentity.h"
 #include "core/utility/PathNameUtility.h"
 #include "files/FileSystem.h"
 #include "files/LocalFileSystem.h"
-#include "shell/platform/DeviceIdentity.h"
 
 namespace
 {

@@ -30,3 +30,8 @@ bool CheckRuntimeCompatibility(AssetBundle& bundle, const std::string& displayNa
 // scripts whose layout differs from the running ones.
 bool CheckScriptCompatibility(const std::string& path, const std::string& displayName, std::string& message);
 void UnloadSerializedFiles(const std::vector<std::string>& paths);
+
+// Unregisters the bundle and takes its files apart: with unloadAllLoadedObjects
+// every object loaded from them is deleted, otherwise those objects stay as
+// detached copies. Then the bundle object goes and its files are closed.
+void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects);

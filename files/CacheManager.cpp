@@ -1,4 +1,5 @@
 #include "files/CacheManager.h"
+#include "core/device/DeviceIdentity.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/GUID.h"
@@ -9,7 +10,6 @@
 #include "files/File.h"
 #include "files/FileSystem.h"
 #include "files/FileUtilities.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>

@@ -10,10 +10,11 @@
 #include "scene/GarbageCollector.h"
 #include "scene/ObjectRegistry.h"
 #include "serialize/PersistentManager.h"
-#include "shell/player/LevelLoading.h"
 
 namespace
 {
+SceneIntegrationSteps g_SceneIntegration = {};
+
 void AdvanceSubstanceLoadGeneration()
 {
     if (SubstanceSystem* substances = GetSubstanceSystem())
@@ -208,13 +209,16 @@ void LoadSceneOperation::CompleteOnMainThread()
     switch (m_LoadMode)
     {
     case kLoadLevel:
-        PlayerLevelLoaded(m_LevelIndex, m_ScenePath, m_AfterLoadQueue);
+        if (g_SceneIntegration.levelLoaded != nullptr)
+            g_SceneIntegration.levelLoaded(m_LevelIndex, m_ScenePath, m_AfterLoadQueue);
         break;
     case kLoadAdditive:
-        IntegrateAdditiveLevel(m_ScenePath, m_AfterLoadQueue, m_LoadMode);
+        if (g_SceneIntegration.additiveLevel != nullptr)
+            g_SceneIntegration.additiveLevel(m_ScenePath, m_AfterLoadQueue, m_LoadMode);
         break;
     case kLoadFirstScene:
-        IntegrateFirstLevel(m_AfterLoadQueue);
+        if (g_SceneIntegration.firstLevel != nullptr)
+            g_SceneIntegration.firstLevel(m_AfterLoadQueue);
         break;
     default:
         break;
@@ -240,6 +244,11 @@ void UnloadUnusedAssetsOperation::CompleteOnMainThread()
 }
 
 // ---------------------------------------------------------------------------
+
+void SetSceneIntegrationSteps(const SceneIntegrationSteps& steps)
+{
+    g_SceneIntegration = steps;
+}
 
 LoadSceneOperation* LoadLevelAsync(const std::string& scenePath, const std::string& assetPath, int levelIndex, int mode,
                                    bool mustCompleteNextFrame)

@@ -32,6 +32,21 @@ protected:
     LoadedIDQueue m_Queue;
 };
 
+// The player's level completion: the steps that take a loaded scene's objects
+// into the running game, one per load mode. The player installs them at
+// static initialisation; a program built without the player has none, and
+// its scene loads end once the objects are read.
+struct SceneIntegrationSteps
+{
+    // Mode 0: the scene replaces the current one.
+    void (*levelLoaded)(int levelIndex, const std::string& levelName, AfterLoadQueue& queue);
+    // Mode 1: the scene joins the current one.
+    void (*additiveLevel)(const std::string& levelName, AfterLoadQueue& queue, int mode);
+    // Mode 2: the first scene.
+    void (*firstLevel)(AfterLoadQueue& queue);
+};
+void SetSceneIntegrationSteps(const SceneIntegrationSteps& steps);
+
 // Loads a scene file with its shared asset file and preload table and hands
 // the scene's objects to the player's level completion. Modes: 0 replacing
 // the current scene, 1 additive, 2 the first scene; others load and do nothing.

@@ -1,11 +1,11 @@
 #include "files/LocalFileSystem.h"
+#include "core/device/DeviceIdentity.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/Mutex.h"
 #include "core/utility/PathNameUtility.h"
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
 #include "shell/input/TouchInput.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

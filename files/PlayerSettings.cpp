@@ -1,10 +1,11 @@
 #include "files/PlayerSettings.h"
 #include "core/log/LogOutput.h"
+#include "core/math/ColorSpace.h"
+#include "files/CursorState.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "scene/ManagerContext.h"
 #include "serialize/SafeReadVisitor.h"
-#include "shell/player/CursorState.h"
 
 PlayerSettings::PlayerSettings(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 
@@ -73,6 +74,19 @@ PlayerSettings& GetPlayerSettings()
 PlayerSettings* GetPlayerSettingsPtr()
 {
     return static_cast<PlayerSettings*>(GetManagerPtrFromTable(kPlayerSettingsSlot));
+}
+
+namespace
+{
+// The active colour space is the settings' effective one; -1 while there are
+// no settings.
+int ActiveColorSpaceOfPlayerSettings()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->GetEffectiveColorSpace() : -1;
+}
+
+const bool g_ActiveColorSpaceSourceSet = (SetActiveColorSpaceSource(&ActiveColorSpaceOfPlayerSettings), true);
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(PlayerSettings)

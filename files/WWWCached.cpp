@@ -14,7 +14,6 @@
 #include "files/WebStreamDecompressor.h"
 #include "scene/ClassIDs.h"
 #include "serialize/PersistentManager.h"
-#include "shell/player/LevelLoading.h"
 
 namespace
 {

@@ -20,10 +20,18 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
+  # What is going on is shown as it happens: the first set-up downloads a few
+  # hundred megabytes and takes minutes.
+  echo "setup: ${#missing[@]} of ${#packages[@]} packages to install: ${missing[*]}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  # A progress bar in a terminal; line by line otherwise.
+  progress=()
+  if [ -t 1 ]; then progress=(-o Dpkg::Progress-Fancy=1); fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  echo "setup: [1/2] updating the package lists"
+  "${sudo_cmd[@]}" apt-get update -q
+  echo "setup: [2/2] downloading and installing (this can take several minutes)"
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${progress[@]}" "${missing[@]}"
+  echo "setup: installed ${missing[*]}"
 fi

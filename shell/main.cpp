@@ -13,7 +13,7 @@
 #include "shell/Classes/QuarnAppControllerFrame.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/platform/CrashReporting.h"
-#include "shell/platform/DeviceIdentity.h"
+#include "shell/platform/EngineServices.h"
 #include "shell/player/LevelLoading.h"
 #include "shell/player/PlayerCleanup.h"
 #include "shell/player/PlayerLoop.h"
@@ -40,13 +40,15 @@ int ForwardConsoleToSystemLog(int, const char* format, va_list args)
 }
 
 // Crash reporting, and the console forwarded to the system log when standard
-// output cannot tell its position (not a file).
+// output cannot tell its position (not a file). Where the system log already
+// writes to the console's own terminal or pipe, forwarding would only show
+// every line twice there.
 void ProbeOSVersion()
 {
     SetupCrashReporting();
     ProbeOSVersionFlags();
     std::fputc('\n', stdout);
-    if (lseek(fileno(stdout), 0, SEEK_CUR) < 0)
+    if (lseek(fileno(stdout), 0, SEEK_CUR) < 0 && !ios::SystemLogWritesTo(fileno(stdout)))
         SetConsoleOutputHook(&ForwardConsoleToSystemLog);
     ProbeGameControllerFramework();
 }
@@ -88,9 +90,14 @@ int main(int argc, char** argv)
     std::string error;
     if (!ios::ParsePlayerLaunchArguments(argc, argv, &launch, &error))
     {
-        std::fprintf(stderr, "quarn-player: %s\nusage: %s [options]\n%s", error.c_str(), argv[0],
+        std::fprintf(stderr, "quarn-player: %s\nusage: quarn-player [options]\n%s", error.c_str(),
                      ios::PlayerLaunchArgumentsUsage());
         return 2;
+    }
+    if (launch.help)
+    {
+        std::printf("usage: quarn-player [options]\n%s", ios::PlayerLaunchArgumentsUsage());
+        return 0;
     }
     ios::HostOptions options;
     options.bundleRoot = launch.bundleFolder;
@@ -128,13 +135,52 @@ int main(int argc, char** argv)
     }
     application.BecomeActive();
 
-    // A watcher on the main run loop, between the frames: it reports the
-    // first level, pumps the window's events and closes the application after
-    // the requested frame count or when the window is closed. It acts from inside the loop, since the
-    // loop only returns once no frame is due any more.
     ios::RunLoop& loop = host->MainRunLoop();
+    // --frames N: the application is closed once N frames have run. Closing
+    // runs a frame of its own when the application pauses in the background
+    // (the frame that tells the scripts they are being paused), so then the
+    // close begins after N - 1 frames; with N = 0 the application is
+    // terminated before its first frame.
+    long framesRun = 0;
+    bool closing = false;
+    auto framesDone = [&] {
+        const int behavior = GetAppInBackgroundBehavior();
+        const long closingFrames = behavior == 0 || behavior == 1 ? 1 : 0;
+        return launch.frameCount >= 0 && framesRun + closingFrames >= launch.frameCount;
+    };
+    auto closeAfterFrames = [&] {
+        closing = true;
+        if (launch.frameCount > 0)
+        {
+            // Only the last frame is read back for the capture.
+            if (ios::GLDrawable* layer = GetMainDisplayLayer(); layer != nullptr && !launch.capturePath.empty())
+                layer->SetKeepsPresentedFrames(true);
+            application.ResignActive();
+        }
+        if (!launch.capturePath.empty())
+            CaptureLastFrame(launch.capturePath);
+        if (launch.frameCount > 0)
+            application.EnterBackground();
+        application.Terminate();
+        loop.Stop();
+    };
+    SetFrameBodyDoneCallback([&] {
+        ++framesRun;
+        if (!closing && framesDone())
+        {
+            closing = true;
+            loop.Post(closeAfterFrames);
+        }
+    });
+
+    // A watcher on the main run loop, between the frames: it reports the
+    // first level, pumps the window's events and closes the application when
+    // the window is closed. It acts from inside the loop, since the loop only
+    // returns once no frame is due any more.
     bool reportedFirstLevel = false;
     std::function<void()> watch = [&] {
+        if (closing)
+            return;
         if (!controller.IsEngineStarted())
         {
             if (!controller.IsTerminated())
@@ -147,34 +193,27 @@ int main(int argc, char** argv)
             PrintConsole("-> first level loaded: %d \"%s\" of %d\n", PlayerGetLoadedLevelIndex(),
                          PlayerGetLoadedLevelName().c_str(), PlayerGetLevelCount());
         }
+        if (framesDone())
+        {
+            closeAfterFrames();
+            return;
+        }
         if (windowShown)
         {
             ios::PumpWindowEvents();
             if (ios::WindowCloseRequested())
             {
+                closing = true;
                 CloseApplication(application);
                 loop.Stop();
                 return;
             }
         }
-        ios::DisplayLink* link = GetDisplayLink();
-        const uint64_t frames = link != nullptr ? link->TickCount() : 0;
-        if (launch.frameCount >= 0 && frames >= uint64_t(launch.frameCount))
-        {
-            if (!launch.capturePath.empty())
-                CaptureLastFrame(launch.capturePath);
-            CloseApplication(application);
-            loop.Stop();
-            return;
-        }
-        // Only the last frame is read back for the capture.
-        if (!launch.capturePath.empty() && launch.frameCount >= 0 && frames + 2 >= uint64_t(launch.frameCount))
-            if (ios::GLDrawable* layer = GetMainDisplayLayer())
-                layer->SetKeepsPresentedFrames(true);
         loop.PerformAfterDelay(1.0 / 60.0, watch);
     };
     loop.PerformAfterDelay(0.0, watch);
     loop.Run();
+    SetFrameBodyDoneCallback(nullptr);
     std::fflush(stdout);
     ios::Host::Shutdown();
     return 0;

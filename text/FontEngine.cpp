@@ -3,11 +3,10 @@
 // rasterisation into 8-bit coverage bitmaps.
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
-#include "core/utility/PlatformFontNames.h"
 #include "files/BuiltinResources.h"
 #include "scene/ClassRegistry.h"
-#include "shell/platform/EngineServices.h"
 #include "text/Font.h"
+#include "text/SystemFonts.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
@@ -150,9 +149,8 @@ const std::vector<std::string>& Font::GetFallbackFontNames()
     {
         g_FallbackNames = new std::vector<std::string>{"Arial", "Arial Unicode MS", "Microsoft Sans Serif",
                                                        "Microsoft YaHei", "Gulim", "MS Gothic"};
-        if (const char* const* platform = QueryPlatformFallbackFontNames())
-            for (const char* const* name = platform; *name != nullptr; ++name)
-                g_FallbackNames->push_back(*name);
+        for (const char* const* name = GetPlatformFallbackFontNames(); *name != nullptr; ++name)
+            g_FallbackNames->push_back(*name);
         g_FallbackNames->push_back("LastResort");
     }
     return *g_FallbackNames;

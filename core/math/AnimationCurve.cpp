@@ -211,57 +211,64 @@ void AnimationCurveTpl<T>::CalculateCacheData(Cache& target, int lhs, int rhs, f
 template<class T>
 T AnimationCurveTpl<T>::Evaluate(float time) requires std::is_same_v<T, float>
 {
-    const int n = static_cast<int>(m_Curve.size());
-    if (n == 1)
-        return m_Curve[0].value;
-    if (cache.time <= time && time < cache.timeEnd)
-        return EvaluateCache(cache, time);
-    if (n == 0)
-        return 0.0f;
-
-    const float first = m_Curve[0].time;
-    const float last = m_Curve[n - 1].time;
-    const float length = last - first;
-    int pre = m_PreInfinity;
-    int post = m_PostInfinity;
-    // Keys that all share one time have no period to wrap over: such a curve
-    // (as data may hold) is evaluated as clamped, never dividing by its zero length.
-    if (!(length > 0.0f))
-        pre = post = kCurveWrapClamp;
-
-    int lhs, rhs;
-    if (time >= last)
+    // clang 14 instantiates constrained members in the explicit instantiations
+    // of the vector and quaternion curves: the body is compiled for float only.
+    if constexpr (std::is_same_v<T, float>)
     {
-        if (post == kCurveWrapRepeat)
+        const int n = static_cast<int>(m_Curve.size());
+        if (n == 1)
+            return m_Curve[0].value;
+        if (cache.time <= time && time < cache.timeEnd)
+            return EvaluateCache(cache, time);
+        if (n == 0)
+            return 0.0f;
+
+        const float first = m_Curve[0].time;
+        const float last = m_Curve[n - 1].time;
+        const float length = last - first;
+        int pre = m_PreInfinity;
+        int post = m_PostInfinity;
+        // Keys that all share one time have no period to wrap over: such a curve
+        // (as data may hold) is evaluated as clamped, never dividing by its zero length.
+        if (!(length > 0.0f))
+            pre = post = kCurveWrapClamp;
+
+        int lhs, rhs;
+        if (time >= last)
         {
-            const float wrapped = ClampTime(RepeatTime(time, first, length), first, last);
-            FindIndex(cache, wrapped, lhs, rhs);
-            CalculateCacheData(cache, lhs, rhs, time - wrapped);
+            if (post == kCurveWrapRepeat)
+            {
+                const float wrapped = ClampTime(RepeatTime(time, first, length), first, last);
+                FindIndex(cache, wrapped, lhs, rhs);
+                CalculateCacheData(cache, lhs, rhs, time - wrapped);
+            }
+            else if (post == kCurveWrapClamp)
+                SetConstantCache(cache, n - 1, last, kInfinity, m_Curve[n - 1].value);
+            else
+                return EvaluateWithoutCache(time);
         }
-        else if (post == kCurveWrapClamp)
-            SetConstantCache(cache, n - 1, last, kInfinity, m_Curve[n - 1].value);
+        else if (time >= first)
+        {
+            FindIndex(cache, time, lhs, rhs);
+            CalculateCacheData(cache, lhs, rhs, 0.0f);
+        }
         else
-            return EvaluateWithoutCache(time);
-    }
-    else if (time >= first)
-    {
-        FindIndex(cache, time, lhs, rhs);
-        CalculateCacheData(cache, lhs, rhs, 0.0f);
+        {
+            if (pre == kCurveWrapRepeat)
+            {
+                const float wrapped = ClampTime(RepeatTime(time, first, length), first, last);
+                FindIndex(cache, wrapped, lhs, rhs);
+                CalculateCacheData(cache, lhs, rhs, time - wrapped);
+            }
+            else if (pre == kCurveWrapClamp)
+                SetConstantCache(cache, 0, time - 1000.0f, first, m_Curve[0].value);
+            else
+                return EvaluateWithoutCache(time);
+        }
+        return EvaluateCache(cache, time);
     }
     else
-    {
-        if (pre == kCurveWrapRepeat)
-        {
-            const float wrapped = ClampTime(RepeatTime(time, first, length), first, last);
-            FindIndex(cache, wrapped, lhs, rhs);
-            CalculateCacheData(cache, lhs, rhs, time - wrapped);
-        }
-        else if (pre == kCurveWrapClamp)
-            SetConstantCache(cache, 0, time - 1000.0f, first, m_Curve[0].value);
-        else
-            return EvaluateWithoutCache(time);
-    }
-    return EvaluateCache(cache, time);
+        return T();
 }
 
 template<class T>
@@ -296,32 +303,38 @@ float AnimationCurveTpl<T>::WrapTime(float time) const
 template<class T>
 T AnimationCurveTpl<T>::EvaluateWithoutCache(float time) const requires std::is_same_v<T, float>
 {
-    const int n = static_cast<int>(m_Curve.size());
-    if (n == 1)
-        return m_Curve[0].value;
-    if (n == 0)
-        return 0.0f;
-
-    const float wrapped = WrapTime(time);
-    int lhs, rhs;
-    FindIndex(cache, wrapped, lhs, rhs);
-    const KeyframeType& left = m_Curve[lhs];
-    const KeyframeType& right = m_Curve[rhs];
-    if (left.outSlope == kInfinity || right.inSlope == kInfinity)
-        return left.value;
-
-    const float dx = right.time - left.time;
-    float s = 0.0f, a = 0.0f, b = 0.0f;
-    if (dx != 0.0f)
+    // Compiled for float only (see Evaluate).
+    if constexpr (std::is_same_v<T, float>)
     {
-        s = (wrapped - left.time) / dx;
-        a = dx * left.outSlope;
-        b = dx * right.inSlope;
+        const int n = static_cast<int>(m_Curve.size());
+        if (n == 1)
+            return m_Curve[0].value;
+        if (n == 0)
+            return 0.0f;
+
+        const float wrapped = WrapTime(time);
+        int lhs, rhs;
+        FindIndex(cache, wrapped, lhs, rhs);
+        const KeyframeType& left = m_Curve[lhs];
+        const KeyframeType& right = m_Curve[rhs];
+        if (left.outSlope == kInfinity || right.inSlope == kInfinity)
+            return left.value;
+
+        const float dx = right.time - left.time;
+        float s = 0.0f, a = 0.0f, b = 0.0f;
+        if (dx != 0.0f)
+        {
+            s = (wrapped - left.time) / dx;
+            a = dx * left.outSlope;
+            b = dx * right.inSlope;
+        }
+        const float s2 = s * s;
+        const float s3 = s2 * s;
+        return left.value * (2.0f * s3 - 3.0f * s2 + 1.0f) + a * (s3 - 2.0f * s2 + s) + b * (s3 - s2) +
+               right.value * (3.0f * s2 - 2.0f * s3);
     }
-    const float s2 = s * s;
-    const float s3 = s2 * s;
-    return left.value * (2.0f * s3 - 3.0f * s2 + 1.0f) + a * (s3 - 2.0f * s2 + s) + b * (s3 - s2) +
-           right.value * (3.0f * s2 - 2.0f * s3);
+    else
+        return T();
 }
 
 template<class T>

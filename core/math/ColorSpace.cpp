@@ -1,8 +1,16 @@
 #include "core/math/ColorSpace.h"
-#include "files/PlayerSettings.h"
+
+namespace
+{
+ActiveColorSpaceSource g_ActiveColorSpaceSource = nullptr;
+}
 
 int GetActiveColorSpace()
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr ? settings->GetEffectiveColorSpace() : -1;
+    return g_ActiveColorSpaceSource != nullptr ? g_ActiveColorSpaceSource() : -1;
+}
+
+void SetActiveColorSpaceSource(ActiveColorSpaceSource source)
+{
+    g_ActiveColorSpaceSource = source;
 }

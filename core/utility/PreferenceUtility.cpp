@@ -1,5 +1,5 @@
 #include "core/utility/PreferenceUtility.h"
-#include "shell/platform/PlayerPrefs.h"
+#include "core/utility/PlayerPrefs.h"
 
 bool GetPrefYesNo(const std::string& key, bool defaultValue)
 {

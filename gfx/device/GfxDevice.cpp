@@ -1,4 +1,5 @@
 #include "gfx/device/GfxDevice.h"
+#include "core/device/ApplicationQueries.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/CommandLine.h"
@@ -13,7 +14,6 @@
 #include "gfx/metal/GfxDeviceMetal.h"
 #include "render/mesh/SharedMeshData.h"
 #include "render/textures/SharedTextureData.h"
-#include "shell/platform/ApplicationQueries.h"
 #include <atomic>
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "gfx/device/GraphicsCaps.h"
+#include "core/device/ApplicationQueries.h"
 #include "core/utility/StringUtility.h"
 #include "gfx/device/GfxDevice.h"
-#include "shell/platform/ApplicationQueries.h"
 #include <cstring>
 
 GraphicsCaps::GraphicsCaps()

@@ -1,7 +1,7 @@
 #include "gfx/gles/BinaryProgramCacheGLES.h"
+#include "core/device/DeviceIdentity.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/gles/GLESApi.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <system_error>
 #include <filesystem>
 

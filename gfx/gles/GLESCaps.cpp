@@ -1,10 +1,10 @@
 #include "gfx/gles/GLESCaps.h"
+#include "core/device/ApplicationQueries.h"
 #include "core/log/LogOutput.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/gles/BinaryProgramCacheGLES.h"
 #include "gfx/gles/GLESApi.h"
 #include "gfx/gles/TextureFormatsGLES.h"
-#include "shell/platform/ApplicationQueries.h"
 #include <algorithm>
 #include <cstdlib>
 #include <vector>

@@ -8,7 +8,6 @@
 #include "gfx/gles/DrawBufferGLES.h"
 #include "gfx/gles/FramebufferGLES.h"
 #include "gfx/gles/TextureFormatsGLES.h"
-#include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/input/PlatformHooksGLES.h"
 #include <algorithm>
 #include <cstring>
@@ -78,12 +77,22 @@ IndexBufferGLES* AsGLES(IndexBuffer* buffer) { return static_cast<IndexBufferGLE
 // ---------------------------------------------------------------------------
 // Creation
 
+namespace
+{
+RenderingAPISource g_RenderingAPISource = nullptr;
+}
+
+void SetRenderingAPISource(RenderingAPISource source)
+{
+    g_RenderingAPISource = source;
+}
+
 GfxDevice* CreateGfxDeviceGLES(int requestedLevel)
 {
     int level = requestedLevel;
     if (level == kGfxLevelESLast)
     {
-        switch (QuarnSelectedRenderingAPI())
+        switch (g_RenderingAPISource != nullptr ? g_RenderingAPISource() : 0)
         {
             case 2: level = kGfxLevelES2; break;
             case 3: level = kGfxLevelES3; break;

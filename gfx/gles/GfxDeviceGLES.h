@@ -10,6 +10,11 @@ class FramebufferGLES;
 // Creates the OpenGL ES device at the requested level (5: the best level of
 // the API the shell chose), or null.
 GfxDevice* CreateGfxDeviceGLES(int requestedLevel);
+// The shell tells which rendering API it chose at launch (0 none, 2 OpenGL
+// ES 2, 3 OpenGL ES 3, 4 Metal) through this source, installed at static
+// initialisation. Without a source no API counts as chosen.
+typedef int (*RenderingAPISource)();
+void SetRenderingAPISource(RenderingAPISource source);
 
 // The graphics device that renders through OpenGL ES. All its operations run
 // on the thread that owns the GL context. Every GL call goes through the

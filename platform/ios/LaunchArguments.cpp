@@ -1,5 +1,6 @@
 #include "platform/ios/LaunchArguments.h"
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -41,6 +42,12 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
+        // Only the usage is wanted: the rest is not looked at.
+        if (IsHelpOption(option))
+        {
+            result.help = true;
+            break;
+        }
         const bool takesValue = option == "--data" || option == "--data-home" || option == "--screen" ||
                                 option == "--frames" || option == "--capture";
         if (takesValue && i + 1 >= argc)
@@ -81,12 +88,10 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         else if (option == "--frames")
         {
             const std::string text = argv[++i];
-            char* end = nullptr;
-            errno = 0;
-            const long frames = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || errno != 0 || *end != '\0' || frames < 0)
+            long long frames = 0;
+            if (!ParseWholeNumber(text, 10, 0, 1000000000, &frames))
                 return fail("--frames wants a frame count of 0 or more: " + text);
-            result.frameCount = frames;
+            result.frameCount = long(frames);
         }
         else if (option == "--capture")
             result.capturePath = argv[++i];
@@ -105,8 +110,65 @@ const char* PlayerLaunchArgumentsUsage()
            "  --data-home <folder>  where Documents, Library and tmp live\n"
            "  --window | --headless show an X11 window, or none (the default)\n"
            "  --screen <W>x<H>      main screen size in points\n"
-           "  --frames <N>          close the application after N frames\n"
+           "  --frames <N>          close the application once N frames have run (0: none)\n"
            "  --capture <file.png>  write the last presented frame as a PNG image\n"
+           "  --help, -h            print this usage\n"
            "  -<switch>             engine switches such as -batchmode\n";
+}
+
+bool ParseWholeNumber(const std::string& text, int base, long long minimum, long long maximum, long long* out)
+{
+    // strtoll would skip leading blanks and take a sign; neither is a number here.
+    if (text.empty() || !(text[0] >= '0' && text[0] <= '9'))
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, base);
+    if (errno != 0 || end == nullptr || *end != '\0' || value < minimum || value > maximum)
+        return false;
+    *out = value;
+    return true;
+}
+
+bool IsHelpOption(const std::string& argument)
+{
+    return argument == "--help" || argument == "-h";
+}
+
+int ParseOperands(int argc, const char* const* argv, int minimum, int maximum, const char* usage,
+                  std::vector<std::string>* operands)
+{
+    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    if (const char* slash = std::strrchr(program, '/'))
+        program = slash + 1;
+    std::vector<std::string> found;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (!optionsEnded && IsHelpOption(argument))
+        {
+            std::printf("usage: %s %s", program, usage);
+            return 0;
+        }
+        if (!optionsEnded && argument == "--")
+            optionsEnded = true;
+        else if (!optionsEnded && argument.size() > 1 && argument[0] == '-')
+        {
+            std::fprintf(stderr, "%s: unknown option %s (a name that begins with '-' goes after \"--\")\nusage: %s %s",
+                         program, argument.c_str(), program, usage);
+            return 2;
+        }
+        else
+            found.push_back(argument);
+    }
+    if (int(found.size()) < minimum || int(found.size()) > maximum)
+    {
+        std::fprintf(stderr, "%s: %s\nusage: %s %s", program, found.size() < size_t(minimum) ? "missing operand" : "too many operands",
+                     program, usage);
+        return 2;
+    }
+    *operands = std::move(found);
+    return -1;
 }
 }

@@ -9,8 +9,9 @@ namespace ios
 //   --data-home <folder> where Documents, Library and tmp live
 //   --window | --headless
 //   --screen <W>x<H>     main screen size in points (portrait)
-//   --frames <N>         after N frames the user closes the application
+//   --frames <N>         the user closes the application once N frames have run
 //   --capture <file.png> the last presented frame is written there
+//   --help | -h          only the usage is asked for
 // Every other argument is passed on to the engine as a launch argument.
 struct PlayerLaunchArguments
 {
@@ -21,6 +22,7 @@ struct PlayerLaunchArguments
     double screenHeight = 0.0;
     long frameCount = -1;  // -1: run until terminated
     std::string capturePath;
+    bool help = false;
     std::vector<std::string> engineArguments;  // the program name first
 };
 
@@ -29,4 +31,21 @@ struct PlayerLaunchArguments
 bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchArguments* out, std::string* error);
 // One line per option, for the program's usage text.
 const char* PlayerLaunchArgumentsUsage();
+
+// A whole number and nothing else, within [minimum, maximum]. Base 10, or 0
+// for C notation (decimal, "0x" hexadecimal, leading-zero octal).
+bool ParseWholeNumber(const std::string& text, int base, long long minimum, long long maximum, long long* out);
+
+// True for the options that ask a program for its usage: "--help" and "-h".
+bool IsHelpOption(const std::string& argument);
+
+// The command line of a program that takes only operands (files or
+// folders), between minimum and maximum of them. "--" ends the options, so
+// an operand may begin with '-' after it. Answers -1 with the operands when
+// the program should go on; otherwise the status to exit with once the
+// usage line was printed: 0 after --help or -h (on standard output), 2 for
+// an option or a wrong number of operands (with the reason, on standard
+// error). The usage text names the program itself.
+int ParseOperands(int argc, const char* const* argv, int minimum, int maximum, const char* usage,
+                  std::vector<std::string>* operands);
 }

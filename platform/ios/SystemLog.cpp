@@ -2,6 +2,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char* program_invocation_short_name;
@@ -18,6 +19,14 @@ void SetSystemLogHook(std::function<void(const std::string&)> hook)
 {
     std::lock_guard<std::mutex> lock(g_HookLock);
     g_Hook = std::move(hook);
+}
+
+bool SystemLogWritesTo(int descriptor)
+{
+    struct stat log, other;
+    if (fstat(fileno(stderr), &log) != 0 || fstat(descriptor, &other) != 0)
+        return false;
+    return log.st_dev == other.st_dev && log.st_ino == other.st_ino;
 }
 
 void SystemLog(const char* format, ...)

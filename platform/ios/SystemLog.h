@@ -8,4 +8,7 @@ namespace ios
 // with the program name and process ID. A hook (tests) sees every message.
 void SystemLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void SetSystemLogHook(std::function<void(const std::string&)> hook);
+// True when the system log's lines end up where the given descriptor writes:
+// the same terminal, pipe or file as standard error.
+bool SystemLogWritesTo(int descriptor);
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace ios
 {
@@ -219,11 +220,42 @@ bool CaptureWindowContents(Window* window, std::vector<uint8_t>* rgba, int* widt
     }
     ShownWindow& shown = it->second;
     XSync(gDisplay, False);
+    // The server reads a window's contents only while all of it is on the
+    // screen; anything else would be a protocol error that ends the process.
+    const int screen = DefaultScreen(gDisplay);
+    const int screenWidth = DisplayWidth(gDisplay, screen), screenHeight = DisplayHeight(gDisplay, screen);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(gDisplay, shown.xwindow, RootWindow(gDisplay, screen), 0, 0, &x, &y, &child);
+    if (x < 0 || y < 0 || x + shown.width > screenWidth || y + shown.height > screenHeight)
+    {
+        if (reason != nullptr)
+            *reason = "the window (" + std::to_string(shown.width) + " x " + std::to_string(shown.height) + " at " +
+                      std::to_string(x) + ", " + std::to_string(y) + ") does not fit on the " + std::to_string(screenWidth) +
+                      " x " + std::to_string(screenHeight) + " screen, so its contents cannot be read";
+        return false;
+    }
+    // Any other refusal (such as a window that is not mapped) comes back as an
+    // answer, not through the default handler that ends the process.
+    static int s_ReadError = 0;
+    s_ReadError = 0;
+    int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler([](Display*, XErrorEvent* error) {
+        s_ReadError = error->error_code;
+        return 0;
+    });
     XImage* image = XGetImage(gDisplay, shown.xwindow, 0, 0, unsigned(shown.width), unsigned(shown.height), AllPlanes, ZPixmap);
+    XSync(gDisplay, False);
+    XSetErrorHandler(previous);
+    if (image != nullptr && s_ReadError != 0)
+    {
+        XDestroyImage(image);
+        image = nullptr;
+    }
     if (image == nullptr)
     {
         if (reason != nullptr)
-            *reason = "the window's contents cannot be read";
+            *reason = "the window's contents cannot be read" +
+                      (s_ReadError != 0 ? " (X error " + std::to_string(s_ReadError) + ")" : std::string());
         return false;
     }
     *width = shown.width;

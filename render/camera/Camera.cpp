@@ -11,7 +11,6 @@
 #include "scene/MessageIdentifier.h"
 #include "scene/Transform.h"
 #include "serialize/SafeReadVisitor.h"
-#include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/input/ScreenManager.h"
 #include <algorithm>
 #include <cmath>
@@ -59,10 +58,19 @@ Matrix4x4f Inverse(const Matrix4x4f& matrix)
 }
 } // namespace
 
+namespace
+{
+DisplayCountSource g_DisplayCountSource = nullptr;
+}
+
+void SetDisplayCountSource(DisplayCountSource source)
+{
+    g_DisplayCountSource = source;
+}
+
 int GetCameraDisplayCount()
 {
-    const DisplayManager* displays = DisplayManager::Existing();
-    return displays != nullptr ? std::max(1, displays->displayCount()) : 1;
+    return g_DisplayCountSource != nullptr ? std::max(1, g_DisplayCountSource()) : 1;
 }
 
 Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)

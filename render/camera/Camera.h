@@ -381,3 +381,8 @@ void Camera::Transfer(TransferFunction& transfer)
 // never less than one (the main display is there before the shell has listed
 // its screens).
 int GetCameraDisplayCount();
+// The shell's display manager gives its display count through this source,
+// installed at static initialisation; it answers 0 while there is no display
+// manager yet. Without a source the count is 1.
+typedef int (*DisplayCountSource)();
+void SetDisplayCountSource(DisplayCountSource source);

@@ -1,6 +1,8 @@
 // Natives of the Application class, its managed members and log-handler
 // lists, the engine's log forwarder to scripts, and their registration.
 #include "scriptapi/app/Application.h"
+#include "core/device/ApplicationQueries.h"
+#include "core/device/DeviceIdentity.h"
 #include "platform/runtime/MrtAsync.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/ThreadID.h"
@@ -18,8 +20,6 @@
 #include "scripting/ScriptingRuntime.h"
 #include "scripting/ScriptingThreadAttach.h"
 #include "shell/input/InputManager.h"
-#include "shell/platform/ApplicationQueries.h"
-#include "shell/platform/DeviceIdentity.h"
 #include "shell/player/LevelLoading.h"
 #include "shell/player/PlayerLoop.h"
 #include <optional>

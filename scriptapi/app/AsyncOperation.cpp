@@ -3,12 +3,12 @@
 #include "scriptapi/app/AsyncOperation.h"
 #include "files/AssetBundle.h"
 #include "files/AssetBundleCreateRequest.h"
+#include "files/AssetBundleLoading.h"
 #include "files/AsyncOperation.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scene/ClassIDs.h"
 #include "scriptapi/EngineImage.h"
 #include "scripting/ScriptingRuntime.h"
-#include "shell/player/LevelLoading.h"
 #include <string>
 #include <vector>
 

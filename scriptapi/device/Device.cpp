@@ -1,9 +1,9 @@
 // The native of the device generation code, the managed member that calls it,
 // and its registration.
 #include "scriptapi/device/Device.h"
+#include "core/device/ApplicationQueries.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
-#include "shell/platform/ApplicationQueries.h"
 
 namespace icall
 {

@@ -1,11 +1,11 @@
 // Natives of the player preferences over the shell's preference store, the
 // managed PlayerPrefs members that call them, and their registration.
 #include "scriptapi/device/PlayerPrefs.h"
+#include "core/utility/PlayerPrefs.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scripting/ScriptingRuntime.h"
 #include "platform/ios/UserDefaults.h"
-#include "shell/platform/PlayerPrefs.h"
 #include <string>
 
 using StoredPrefs = ::PlayerPrefs;

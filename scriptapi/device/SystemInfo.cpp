@@ -1,11 +1,11 @@
 // Natives of the device facts over the shell's application queries, the
 // managed SystemInfo members that call them, and their registration.
 #include "scriptapi/device/SystemInfo.h"
+#include "core/device/ApplicationQueries.h"
 #include "platform/ios/SystemInfo.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scripting/ScriptingRuntime.h"
-#include "shell/platform/ApplicationQueries.h"
 #include <string>
 
 namespace

@@ -324,8 +324,8 @@ struct Axis
     float GUILayoutItem::*min;
     float GUILayoutItem::*max;
     int32_t GUILayoutItem::*stretch;
-    int32_t ::RectOffset::*nearEdge;
-    int32_t ::RectOffset::*farEdge;
+    int32_t(::RectOffset::*nearEdge);
+    int32_t(::RectOffset::*farEdge);
     void (*arrange)(GUILayoutItem*, float, float);
 };
 

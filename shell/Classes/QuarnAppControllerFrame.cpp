@@ -17,6 +17,7 @@ namespace
 std::unique_ptr<ios::DisplayLink> g_DisplayLink;
 ios::RunLoop* g_Loop = nullptr;
 bool g_ApplicationInactive = false;
+std::function<void()> g_FrameBodyDone;
 }  // namespace
 
 void SetApplicationInactive(bool inactive)
@@ -49,6 +50,11 @@ void DestroyDisplayLink()
     SetFramerateChangeCallback(nullptr);
     g_DisplayLink.reset();
     g_Loop = nullptr;
+}
+
+void SetFrameBodyDoneCallback(std::function<void()> callback)
+{
+    g_FrameBodyDone = std::move(callback);
 }
 
 ios::DisplayLink* GetDisplayLink()
@@ -98,4 +104,6 @@ void RenderOneFrame()
     if (DisplayManager* displays = DisplayManager::Existing())
         displays->endFrameRendering();
     QuarnCommitFrame();
+    if (g_FrameBodyDone)
+        g_FrameBodyDone();
 }

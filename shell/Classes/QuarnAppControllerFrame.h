@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace ios { class DisplayLink; class RunLoop; }
 
@@ -23,6 +24,9 @@ void SetApplicationInactive(bool inactive);
 bool IsApplicationInactive();
 // The frame body: input, then one player-loop step.
 void RenderOneFrame();
+// Called at the end of every frame body (null: none). The player program
+// counts the frames it was asked to run with it.
+void SetFrameBodyDoneCallback(std::function<void()> callback);
 // Sensors and touches for the frame; nothing while the player is paused.
 void QuarnProcessInput();
 // The target frame rate changed: the display link takes the interval for it.

@@ -1,6 +1,7 @@
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/Classes/QuarnAppControllerFrame.h"
 #include "core/log/LogOutput.h"
+#include "gfx/gles/GfxDeviceGLES.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLContext.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
@@ -55,6 +56,13 @@ int SelectRenderingAPI(const int* preferences, int count)
 }
 
 int QuarnSelectedRenderingAPI() { return gSelectedAPI; }
+
+namespace
+{
+// The OpenGL ES device reads the choice when it picks its level.
+const bool gRenderingAPISourceSet = (SetRenderingAPISource(&QuarnSelectedRenderingAPI), true);
+}
+
 ios::GLContext* GetMainEAGLContextForAPI() { return gContextForAPI; }
 void* GetMetalBundle() { return nullptr; }
 void* GetMetalDevice() { return nullptr; }

@@ -51,6 +51,11 @@ void SetGyroscopeFeatureEnabled(bool enabled)
     g_GyroscopeFeature.store(enabled);
 }
 
+void RegisterShellFeatures()
+{
+    SetGyroscopeFeatureEnabled(false);
+}
+
 void CorrectForOrientation(int orientation, float& x, float& y)
 {
     const float ox = x, oy = y;

@@ -5,6 +5,8 @@
 // and device-motion services stay off. Starts cleared.
 bool IsGyroscopeFeatureEnabled();
 void SetGyroscopeFeatureEnabled(bool enabled);
+// Feature registration hook of start-up: turns the gyroscope feature off.
+void RegisterShellFeatures();
 
 // A device-axes vector turned to the axes of a content orientation
 // (2 upside down, 3 landscape left, 4 landscape right; others unchanged).

@@ -1,6 +1,6 @@
 #include "shell/Classes/ShellViewHost.h"
+#include "core/device/DeviceIdentity.h"
 #include "platform/ios/Device.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <algorithm>
 
 namespace

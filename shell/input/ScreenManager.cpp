@@ -1,9 +1,9 @@
 #include "shell/input/ScreenManager.h"
+#include "core/device/ApplicationQueries.h"
+#include "core/device/DeviceIdentity.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "render/camera/RenderManager.h"
-#include "shell/platform/ApplicationQueries.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <cmath>
 
 namespace

@@ -1,4 +1,5 @@
 #include "shell/input/TouchInput.h"
+#include "core/device/DeviceIdentity.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/Mutex.h"
 #include "files/FileSystemHandler.h"
@@ -11,7 +12,6 @@
 #include "shell/Classes/UI/QuarnView.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <algorithm>
 #include <string>
 

@@ -1,7 +1,6 @@
 #include "shell/platform/EngineServices.h"
 #include "core/math/ColorSpace.h"
 #include "files/PlayerSettings.h"
-#include "platform/ios/Fonts.h"
 #include "render/camera/QualitySettings.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingRuntime.h"
@@ -105,14 +104,7 @@ ScriptingArrayPtr GetJoystickNames(const std::vector<std::string>& names)
     return array;
 }
 
-// --- Strings and fonts ---
-
-std::string GetSystemFontPath(const char* familyName, bool bold, bool italic)
-{
-    if (familyName == nullptr)
-        return std::string();
-    return ios::FindFontFile(familyName, bold, italic);
-}
+// --- Strings ---
 
 void ToLowerASCII(std::string& text)
 {

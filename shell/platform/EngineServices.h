@@ -40,10 +40,6 @@ void CollectJoystickNames(std::vector<std::string>& names);
 // scripting runtime has no string class.
 ScriptingArrayPtr GetJoystickNames(const std::vector<std::string>& names);
 
-// The file of the installed font of the family that best matches the
-// traits; the family must match. Empty when there is none.
-std::string GetSystemFontPath(const char* familyName, bool bold, bool italic);
-
 // Adds 32 to every byte 'A'..'Z'; all other bytes stay.
 void ToLowerASCII(std::string& text);
 

@@ -1,6 +1,6 @@
 #pragma once
+#include "core/device/DeviceIdentity.h"
 #include "shell/Classes/Quarn/RenderingSurfaceParams.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <memory>
 #include <vector>
 

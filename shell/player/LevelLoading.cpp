@@ -229,6 +229,13 @@ void IntegrateFirstLevel(AfterLoadQueue& queue)
     RunDelayedCallsAfterLoading();
 }
 
+namespace
+{
+// Scene loads of the engine complete through the steps above.
+const bool g_SceneIntegrationSet =
+    (SetSceneIntegrationSteps({&PlayerLevelLoaded, &IntegrateAdditiveLevel, &IntegrateFirstLevel}), true);
+}
+
 int PlayerGetLoadedLevelIndex()
 {
     return GetLoadedLevelState().loadedLevelIndex;
@@ -249,72 +256,4 @@ int PlayerGetLevelCount()
 {
     BuildSettings* build = GetBuildSettingsPtr();
     return build != nullptr ? build->GetLevelCount() : 0;
-}
-
-namespace
-{
-// Deletes every loaded object of the file, then forgets the file's IDs.
-void DeleteObjectsOfFile(PersistentManager& manager, const std::string& path)
-{
-    std::set<int> instanceIDs;
-    manager.GetInstanceIDsOfFile(path.c_str(), instanceIDs);
-    LockObjectCreation();
-    for (int instanceID : instanceIDs)
-        if (Object* object = FindObjectInInstanceIDMap(instanceID))
-            DeleteObjectInternal(object);
-    UnlockObjectCreation();
-    manager.RemoveInstanceIDsOfFile(path.c_str());
-}
-} // namespace
-
-void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects)
-{
-    if (bundle == nullptr)
-        return;
-    GetAssetBundleManager().UnregisterAssetBundle(*bundle);
-
-    // Everything needed after the bundle object is gone is taken now: the
-    // bundle may be among the objects its files delete.
-    std::vector<std::string> names;
-    if (!bundle->GetFileNames(names))
-    {
-        ReportError(LogModeError, __LINE__, "Resource file has already been unloaded.");
-        return;
-    }
-    const int bundleID = bundle->GetInstanceID();
-    ArchiveStorage* storage = bundle->TakeArchiveStorage();
-    // The stream's files stay until their serialized files are closed.
-    WebStreamDecompressor* stream = bundle->GetSourceWebStream();
-    if (stream != nullptr)
-        stream->Retain();
-
-    PersistentManager* manager = GetPersistentManager();
-    const std::string prefix = names.empty() ? GetArchivePath("") : GetArchivePath(GetArchiveRelativeName(names.front()));
-    for (const std::string& name : names)
-    {
-        const std::string path = prefix + name;
-        if (manager != nullptr)
-        {
-            if (unloadAllLoadedObjects)
-                DeleteObjectsOfFile(*manager, path);
-            else
-                manager->RemoveInstanceIDsOfFile(path.c_str());
-        }
-        GetAssetBundleFileSystem()->UnmapPath(path);
-    }
-    bundle = nullptr;
-    DestroyObjectByInstanceID(bundleID);
-
-    if (manager != nullptr)
-        for (const std::string& name : names)
-            if (HasAssetsFileExtension(prefix + name))
-                manager->UnloadFile((prefix + name).c_str());
-
-    if (storage != nullptr)
-    {
-        GetAssetBundleFileSystem()->UnmountArchive(storage);
-        QuarnDelete(storage, kMemFile);
-    }
-    if (stream != nullptr)
-        stream->Release();
 }

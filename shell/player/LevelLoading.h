@@ -3,7 +3,6 @@
 #include <string>
 
 class AfterLoadQueue;
-class AssetBundle;
 class Object;
 
 // The player's record of the loaded level.
@@ -44,8 +43,3 @@ void UnloadGameScene();
 int PlayerGetLoadedLevelIndex();
 std::string PlayerGetLoadedLevelName();
 int PlayerGetLevelCount();
-
-// Unregisters the bundle and takes its files apart: with unloadAllLoadedObjects
-// every object loaded from them is deleted, otherwise those objects stay as
-// detached copies. Then the bundle object goes and its files are closed.
-void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects);

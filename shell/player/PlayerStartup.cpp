@@ -1,4 +1,5 @@
 #include "shell/player/PlayerStartup.h"
+#include "core/utility/PlayerPrefs.h"
 #include "gui/GUIManager.h"
 #include "render/camera/RenderBufferManager.h"
 #include "core/log/LogOutput.h"
@@ -29,10 +30,8 @@
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/input/PlatformEvents.h"
-#include "shell/input/PlatformFonts.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
-#include "shell/platform/PlayerPrefs.h"
 #include "shell/player/LevelLoading.h"
 #include "shell/player/ModuleInterfaces.h"
 #include "shell/player/PlayerPause.h"
@@ -150,7 +149,6 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 bool InitializeEngineNoGraphics()
 {
     SetMainThreadID(GetCurrentThreadID());
-    InstallPlatformFallbackFontNames();
     StartBatchDeleteThread();
     RegisterAllClasses();
     BuildClassRegistry();

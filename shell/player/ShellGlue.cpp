@@ -1,4 +1,5 @@
 #include "shell/player/ShellGlue.h"
+#include "core/utility/PlayerPrefs.h"
 #include "files/BuildSettings.h"
 #include "gfx/device/GfxDevice.h"
 #include "shell/Classes/MPVideoContext.h"
@@ -9,7 +10,6 @@
 #include "shell/input/PlatformEvents.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
-#include "shell/platform/PlayerPrefs.h"
 #include "shell/player/PlayerPause.h"
 #include "platform/ios/Device.h"
 #include "scripting/MonoManager.h"

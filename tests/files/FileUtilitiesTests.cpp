@@ -1,9 +1,9 @@
 #include "FileSystemFixture.h"
+#include "core/device/DeviceIdentity.h"
 #include "files/ApplicationFolders.h"
 #include "files/FileUtilities.h"
 #include "files/LocalFileSystem.h"
 #include "platform/ios/FileManager.h"
-#include "shell/platform/DeviceIdentity.h"
 #include "tests/shell/platform/ShellHost.h"
 #include <filesystem>
 

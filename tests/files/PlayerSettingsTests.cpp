@@ -1,8 +1,8 @@
 #include "core/math/ColorSpace.h"
+#include "files/CursorState.h"
 #include "files/PlayerSettings.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "scene/ManagerContext.h"
-#include "shell/player/CursorState.h"
 #include "tests/scene/ManagerTestSupport.h"
 #include "tests/serialize/SerializeTestSupport.h"
 

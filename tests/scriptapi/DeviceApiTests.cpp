@@ -1,6 +1,7 @@
 #include "CoreApiTestSupport.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TempFolder.h"
+#include "core/utility/PlayerPrefs.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/DeviceProfile.h"
@@ -15,7 +16,6 @@
 #include "shell/input/ScreenManager.h"
 #include "scripting/ScriptingInvocation.h"
 #include "shell/platform/NotificationServices.h"
-#include "shell/platform/PlayerPrefs.h"
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>

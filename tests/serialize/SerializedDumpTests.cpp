@@ -30,7 +30,9 @@ TEST_F(SerializedDumpTest, ListsTablesAndFieldsOfAWrittenFile)
         ASSERT_TRUE(writer.WriteToMemory(bytes));
         ReaderPtr reader = Open(bytes);
         ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
-        DumpSerializedFile(*reader, listings[big]);
+        std::vector<std::string> warnings;
+        EXPECT_EQ(DumpSerializedFile(*reader, listings[big], warnings), 0);
+        EXPECT_TRUE(warnings.empty());
         const std::string& listing = listings[big];
         SCOPED_TRACE(listing);
         for (const char* line : {"version 15, ", "type trees yes", "engine version \"5.1.3p2\"", "types: 2", "objects: 2",
@@ -45,4 +47,26 @@ TEST_F(SerializedDumpTest, ListsTablesAndFieldsOfAWrittenFile)
     }
     EXPECT_NE(listings[0].find("little-endian"), std::string::npos);
     EXPECT_NE(listings[1].find("big-endian"), std::string::npos);
+}
+
+// Without type trees no object can be decoded: each type is named in a
+// warning and the count tells the caller the listing lacks fields.
+TEST_F(SerializedDumpTest, ObjectsWithoutAStoredLayoutAreCountedAndWarnedAbout)
+{
+    SerializedFileWriterOptions options;
+    options.typeTrees = false;
+    SerializedFileWriter writer(options);
+    writer.AddObject(*MakeFieldKinds(), 1);
+    writer.AddObject(*MakeFieldKinds(), 2);
+    writer.AddObject(*Produce<Quarn::GameObject>(), 3);
+    Bytes bytes(kMemTempAlloc);
+    ASSERT_TRUE(writer.WriteToMemory(bytes));
+    ReaderPtr reader = Open(bytes);
+    ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+    std::string listing;
+    std::vector<std::string> warnings;
+    EXPECT_EQ(DumpSerializedFile(*reader, listing, warnings), 3);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"type 1 (GameObject) has no stored layout: 1 object is listed without fields",
+                                                  "type 299 (unknown class) has no stored layout: 2 objects are listed without fields"}));
+    EXPECT_NE(listing.find("objects: 3"), std::string::npos) << listing;
 }

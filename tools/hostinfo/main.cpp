@@ -1,20 +1,23 @@
 // Prints what the device host and the shell's device services answer: the
 // application's folders, the device, the installed application.
+#include "core/device/ApplicationQueries.h"
+#include "core/device/DeviceIdentity.h"
 #include "core/memory/MemoryLabels.h"
 #include "platform/ios/Host.h"
+#include "platform/ios/LaunchArguments.h"
 #include "platform/ios/SystemInfo.h"
-#include "shell/platform/ApplicationQueries.h"
 #include "shell/platform/CrashReporting.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace
 {
-void Usage()
+void Usage(FILE* stream)
 {
-    std::printf("usage: quarn-hostinfo [--profile FILE] [--data-home DIR] [--bundle-root DIR]\n");
+    std::fprintf(stream, "usage: quarn-hostinfo [--profile FILE] [--data-home DIR] [--bundle-root DIR]\n"
+                         "Prints the application's folders, the device and the installed application as the\n"
+                         "device host and the shell's device services answer them.\n");
 }
 
 const char* Text(const char* s)
@@ -60,14 +63,14 @@ int main(int argc, char** argv)
             else if (arg == "--data-home") options.dataHome = value;
             else options.bundleRoot = value;
         }
-        else if (arg == "--help" || arg == "-h")
+        else if (ios::IsHelpOption(arg))
         {
-            Usage();
+            Usage(stdout);
             return 0;
         }
         else
         {
-            Usage();
+            Usage(stderr);
             return 2;
         }
     }

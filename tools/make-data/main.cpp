@@ -11,6 +11,7 @@
 #include "files/BuildSettings.h"
 #include "files/FileSystem.h"
 #include "files/PreloadData.h"
+#include "platform/ios/LaunchArguments.h"
 #include "platform/runtime/Mrt.h"
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
@@ -166,12 +167,13 @@ int SilenceConsole(int, const char*, va_list)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: %s <Data folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
+    std::vector<std::string> operands;
+    const int usage = ios::ParseOperands(argc, argv, 1, 1, "<Data folder>\n"
+        "Writes the player's default data (mainData, sharedassets0.assets, \"quarn default resources\",\n"
+        "Managed/global-metadata.dat) into the folder, which is made when missing.\n", &operands);
+    if (usage >= 0)
+        return usage;
+    const std::string folder = operands[0];
     const std::string managed = AppendPathName(folder, "Managed");
     if (!MakeFolder(folder) || !MakeFolder(managed))
         return 1;

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace
@@ -285,8 +286,10 @@ private:
 };
 } // namespace
 
-void DumpSerializedFile(SerializedFileReader& reader, std::string& out)
+int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vector<std::string>& warnings)
 {
+    int undecoded = 0;
+    std::map<int32_t, int> withoutLayout;  // objects per type that has no stored layout
     Append(out, "file %s\n", reader.GetPathName());
     Append(out, "version %d, %s-endian, target platform %d, type trees %s\n", reader.GetVersion(),
            reader.IsBigEndian() ? "big" : "little", reader.GetTargetPlatform(), reader.HasTypeTrees() ? "yes" : "no");
@@ -314,16 +317,36 @@ void DumpSerializedFile(SerializedFileReader& reader, std::string& out)
                int(entry.scriptTypeIndex), int(entry.stripped));
         const SerializedType* type = reader.FindType(entry.typeID);
         if (type == nullptr || type->typeTree == nullptr)
+        {
+            ++undecoded;
+            ++withoutLayout[entry.typeID];
             continue;
+        }
         std::vector<uint8_t> data(entry.byteSize);
         const size_t start = size_t(reader.GetBaseOffset()) + entry.byteStart;
         if (!data.empty())
             source->DirectRead(data.data(), start, data.size());
         FieldPrinter printer(data, start, reader.IsBigEndian(), out);
         if (!printer.Print(TypeTreeCursor(*type->typeTree)))
+        {
+            ++undecoded;
             Append(out, "    (the data ends before its stored layout)\n");
+            std::string warning;
+            Append(warning, "object %" PRId64 " (class %d %s): the data ends before its stored layout", entry.pathID,
+                   int(entry.classID), ClassName(entry.classID).c_str());
+            warnings.push_back(warning);
+        }
         else if (printer.Position() != data.size())
             Append(out, "    (%zu bytes after the stored layout)\n", data.size() - printer.Position());
+    }
+
+    for (const std::pair<const int32_t, int>& type : withoutLayout)
+    {
+        std::string warning;
+        Append(warning, "type %d (%s) has no stored layout: %d object%s listed without fields", int(type.first),
+               IsScriptTypeID(type.first) ? "script" : ClassName(type.first).c_str(), type.second,
+               type.second == 1 ? " is" : "s are");
+        warnings.push_back(warning);
     }
 
     Append(out, "script references: %zu\n", reader.GetScriptReferences().size());
@@ -337,4 +360,5 @@ void DumpSerializedFile(SerializedFileReader& reader, std::string& out)
         const FileIdentifier& file = reader.GetExternalRef(i);
         Append(out, "  [%zu] %s, guid %s, type %d\n", i + 1, Quoted(file.pathName).c_str(), Hash(file.guid).c_str(), int(file.type));
     }
+    return undecoded;
 }

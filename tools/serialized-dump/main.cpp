@@ -8,21 +8,60 @@
 #include "core/utility/InitializeAndCleanup.h"
 #include "files/AsyncReadManager.h"
 #include "files/FileSystem.h"
+#include "platform/ios/LaunchArguments.h"
 #include "scene/ClassRegistry.h"
 #include "serialize/SerializedFile.h"
 #include "shell/player/RegisterAllClasses.h"
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <vector>
+
+namespace
+{
+// A file with a version this reader does not know may still be a newer
+// serialized file; it is one only when its header's sizes fit the file:
+// random bytes rarely do.
+bool HeaderSizesFit(const char* path, uint32_t baseOffset)
+{
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return false;
+    uint8_t header[8];
+    const bool read = std::fseek(file, long(baseOffset), SEEK_SET) == 0 && std::fread(header, 1, sizeof(header), file) == sizeof(header) &&
+                      std::fseek(file, 0, SEEK_END) == 0;
+    const long length = read ? std::ftell(file) : -1;
+    std::fclose(file);
+    if (length < 0)
+        return false;
+    auto bigEndian = [&](int at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 | uint32_t(header[at + 3]);
+    };
+    const uint64_t metadataSize = bigEndian(0);
+    const uint64_t fileSize = bigEndian(4);
+    return fileSize >= kSerializedFileHeaderSize && uint64_t(baseOffset) + fileSize <= uint64_t(length) && metadataSize < fileSize;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
+    const char* usage = "<file> [base offset]\n"
+        "Prints the header, type table, objects (with their fields when the file has type trees),\n"
+        "script references and externals of a serialized file that starts at the base offset\n"
+        "(a byte count: decimal, or hexadecimal after 0x; 0 when left out). The exit status is 1\n"
+        "when the file cannot be read or an object's fields cannot be decoded.\n";
+    std::vector<std::string> operands;
+    const int refused = ios::ParseOperands(argc, argv, 1, 2, usage, &operands);
+    if (refused >= 0)
+        return refused;
+    const char* path = operands[0].c_str();
+    long long baseOffset = 0;
+    if (operands.size() == 2 && !ios::ParseWholeNumber(operands[1], 0, 0, UINT32_MAX, &baseOffset))
     {
-        std::fprintf(stderr, "usage: serialized-dump <file> [base offset]\n");
+        std::fprintf(stderr, "serialized-dump: the base offset is not a byte count: %s\nusage: serialized-dump %s",
+                     operands[1].c_str(), usage);
         return 2;
     }
-    const uint32_t baseOffset = argc == 3 ? uint32_t(std::strtoul(argv[2], nullptr, 0)) : 0;
 
     InitializeMemoryLabelIDs();
     SetMainThreadID(GetCurrentThreadID());
@@ -34,26 +73,33 @@ int main(int argc, char** argv)
     CreateAsyncReadManager();
 
     int status = 0;
-    if (!FileExists(argv[1]))
+    if (!FileExists(path))
     {
-        std::fprintf(stderr, "serialized-dump: %s does not exist\n", argv[1]);
+        std::fprintf(stderr, "serialized-dump: %s does not exist\n", path);
         status = 1;
     }
     else
     {
         SerializedFileReader* reader = new SerializedFileReader();
-        const int result = reader->InitializeRead(argv[1], ResourceImageGroup(), kSerializedFileCacheBlockSize, 0, baseOffset, -1);
+        const int result =
+            reader->InitializeRead(path, ResourceImageGroup(), kSerializedFileCacheBlockSize, 0, uint32_t(baseOffset), -1);
         if (result == kSerializedFileLoadSuccess)
         {
             std::string listing;
-            DumpSerializedFile(*reader, listing);
+            std::vector<std::string> warnings;
+            if (DumpSerializedFile(*reader, listing, warnings) != 0)
+                status = 1;
             std::fwrite(listing.data(), 1, listing.size(), stdout);
+            std::fflush(stdout);
+            for (const std::string& warning : warnings)
+                std::fprintf(stderr, "serialized-dump: warning: %s\n", warning.c_str());
         }
         else
         {
-            std::fprintf(stderr, "serialized-dump: %s: %s\n", argv[1],
-                         result == kSerializedFileLoadVersionTooNew ? "the format version is newer than this reader knows"
-                                                                    : "not a readable serialized file");
+            std::fprintf(stderr, "serialized-dump: %s: %s\n", path,
+                         result == kSerializedFileLoadVersionTooNew && HeaderSizesFit(path, uint32_t(baseOffset))
+                             ? "the format version is newer than this reader knows"
+                             : "not a serialized file");
             status = 1;
         }
         reader->Release();

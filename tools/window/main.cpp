@@ -7,6 +7,7 @@
 #include "gfx/gles/GfxDeviceGLES.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Host.h"
+#include "platform/ios/LaunchArguments.h"
 #include "platform/ios/WindowBackendX11.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
@@ -15,17 +16,14 @@
 #include "shell/player/RenderingGlue.h"
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
 namespace
 {
-void Usage()
-{
-    std::printf("usage: quarn-window [--frames N] [--screenshot FILE.png] [--profile FILE] [--data-home DIR]\n");
-}
+const char kUsage[] = "usage: quarn-window [--frames N] [--screenshot FILE.png] [--profile FILE] [--data-home DIR]\n"
+                      "Shows the main display in an X11 window (DISPLAY) for N frames (120 when left out; 0: none),\n"
+                      "then with --screenshot writes the window's contents as a PNG image.\n";
 }  // namespace
 
 int main(int argc, char** argv)
@@ -35,23 +33,38 @@ int main(int argc, char** argv)
     ios::HostOptions options;
     for (int i = 1; i < argc; ++i)
     {
-        const bool more = i + 1 < argc;
-        if (std::strcmp(argv[i], "--frames") == 0 && more)
-            frames = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--screenshot") == 0 && more)
-            screenshot = argv[++i];
-        else if (std::strcmp(argv[i], "--profile") == 0 && more)
-            options.profilePath = argv[++i];
-        else if (std::strcmp(argv[i], "--data-home") == 0 && more)
-            options.dataHome = argv[++i];
+        const std::string option = argv[i];
+        if (ios::IsHelpOption(option))
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        std::string problem;
+        if (option != "--frames" && option != "--screenshot" && option != "--profile" && option != "--data-home")
+            problem = "unknown option " + option;
+        else if (i + 1 >= argc)
+            problem = option + " needs a value";
         else
         {
-            Usage();
+            const std::string value = argv[++i];
+            long long count = 0;
+            if (option == "--frames" && ios::ParseWholeNumber(value, 10, 0, 1000000000, &count))
+                frames = int(count);
+            else if (option == "--frames")
+                problem = "--frames wants a frame count of 0 or more: " + value;
+            else if (option == "--screenshot")
+                screenshot = value;
+            else if (option == "--profile")
+                options.profilePath = value;
+            else
+                options.dataHome = value;
+        }
+        if (!problem.empty())
+        {
+            std::fprintf(stderr, "quarn-window: %s\n%s", problem.c_str(), kUsage);
             return 2;
         }
     }
-    if (frames < 1)
-        frames = 1;
 
     InitializeMemoryLabelIDs();
     std::string error;

@@ -1,4 +1,5 @@
 #include "shell/Classes/Quarn/DisplayManager.h"
+#include "core/device/DeviceIdentity.h"
 #include "shell/player/ShellGlue.h"
 #include "core/log/LogOutput.h"
 #include "files/PlayerSettings.h"
@@ -6,10 +7,10 @@
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/Views.h"
+#include "render/camera/Camera.h"
 #include "shell/Classes/Quarn/GlesHelper.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/input/ScreenManager.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <cmath>
 
 namespace
@@ -386,6 +387,18 @@ int GetDisplayCount()
     return DisplayManager::Instance()->displayCount();
 }
 
+namespace
+{
+// Cameras learn the display count from here; asking creates no manager.
+int ExistingDisplayCount()
+{
+    const DisplayManager* displays = DisplayManager::Existing();
+    return displays != nullptr ? displays->displayCount() : 0;
+}
+
+const bool g_DisplayCountSourceSet = (SetDisplayCountSource(&ExistingDisplayCount), true);
+}
+
 bool IsDisplayAvailable(const ios::Screen* screen)
 {
     return DisplayManager::Instance()->displayAvailable(screen);
@@ -488,6 +501,14 @@ QuarnDisplaySurfaceGLES* GetMainDisplaySurfaceGLES()
     if (main == nullptr || main->surface() == nullptr || !IsGLES(main->surface()->api))
         return nullptr;
     return main->surfaceGLES();
+}
+
+void QueryTargetResolution(int* width, int* height)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    ComputeTargetResolution(settings != nullptr ? settings->targetResolution : 0, LookupDeviceGeneration(),
+                            main != nullptr ? main->screenWidth() : 0.0, main != nullptr ? main->screenHeight() : 0.0, width, height);
 }
 
 void InitMainDisplayRendering(int* width, int* height)

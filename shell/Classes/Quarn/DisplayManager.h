@@ -165,6 +165,9 @@ ios::GLContext* GetMainEAGLContext();
 void StartFrameRendering();
 // Prints "Requesting Resolution: %ux%u\n" and asks the screen manager for the size.
 void RequestMainDisplayResolution(unsigned width, unsigned height);
+// The rendering size of the main display for the player setting
+// `targetResolution`, from the main display's screen size in pixels.
+void QueryTargetResolution(int* width, int* height);
 
 // The main display as the engine's start-up sees it.
 

@@ -1,5 +1,5 @@
+#include "core/utility/PlayerPrefs.h"
 #include "core/utility/PreferenceUtility.h"
-#include "shell/platform/PlayerPrefs.h"
 #include "tests/shell/platform/ShellHost.h"
 
 using PreferenceUtilityTest = ShellHostTest;

@@ -4,8 +4,8 @@
 #include "render/camera/RenderTexture.h"
 #include "render/textures/Texture2D.h"
 #include "scriptapi/gui/GUISkin.h"
-#include "shell/platform/EngineServices.h"
 #include "text/Font.h"
+#include "text/SystemFonts.h"
 #include <fstream>
 #include <iterator>
 

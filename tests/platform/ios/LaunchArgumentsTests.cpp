@@ -58,3 +58,36 @@ TEST(PlayerLaunchArguments, BadOptionsAreRefusedWithAReason)
         EXPECT_FALSE(error.empty()) << args[0];
     }
 }
+
+TEST(PlayerLaunchArguments, HelpAsksOnlyForTheUsage)
+{
+    for (const char* help : {"--help", "-h"})
+    {
+        ios::PlayerLaunchArguments launch;
+        ASSERT_TRUE(Parse({"--window", help, "--bogus"}, &launch)) << help;
+        EXPECT_TRUE(launch.help);
+    }
+}
+
+TEST(WholeNumber, OnlyAWholeNumberWithinTheRangeIsRead)
+{
+    struct Case
+    {
+        const char* text;
+        int base;
+        bool read;
+        long long value;
+    };
+    const Case cases[] = {
+        {"0", 10, true, 0},       {"99", 10, true, 99},  {"0x10", 0, true, 16},    {"010", 0, true, 8},
+        {"010", 10, true, 10},    {"", 10, false, 0},      {"abc", 10, false, 0},    {"12abc", 10, false, 0},
+        {" 7", 10, false, 0},     {"-1", 10, false, 0},    {"+1", 10, false, 0},     {"0x", 0, false, 0},
+        {"101", 10, false, 0},    {"99999999999999999999", 10, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        long long value = -7;
+        EXPECT_EQ(ios::ParseWholeNumber(c.text, c.base, 0, 100, &value), c.read) << c.text;
+        EXPECT_EQ(value, c.read ? c.value : -7) << c.text;
+    }
+}

@@ -1,4 +1,5 @@
 #include "tests/support/TempFolder.h"
+#include "tests/support/VirtualDisplay.h"
 #include "../../gfx/device/GfxTestHelpers.h"
 #include "gfx/gles/GfxDeviceGLES.h"
 #include "gfx/gles/RenderSurfaceGLES.h"
@@ -7,6 +8,7 @@
 #include "platform/ios/Injection.h"
 #include "platform/ios/Views.h"
 #include "platform/ios/WindowBackendX11.h"
+#include "render/camera/Camera.h"
 #include "shell/Classes/Quarn/CVTextureCache.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/Quarn/GlesHelper.h"
@@ -20,13 +22,7 @@
 #include "shell/player/RenderingGlue.h"
 #include <GLES3/gl3.h>
 #include <cstdlib>
-#include <chrono>
-#include <csignal>
-#include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -299,8 +295,10 @@ TEST_F(DisplayTest, ExternalScreenIsBroughtUpOnFirstUseAndGoesWithItsScreen)
 {
     StartGraphics();
     EXPECT_EQ(GetDisplayCount(), 1);
+    EXPECT_EQ(GetCameraDisplayCount(), 1);
     const ios::Screen* external = ios::Host::Current()->ConnectScreen(32, 20, 1);
     EXPECT_EQ(GetDisplayCount(), 2);
+    EXPECT_EQ(GetCameraDisplayCount(), 2);  // cameras see the shell's displays
     DisplayConnection* connection = DisplayManager::Instance()->display(external);
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(connection->view(), nullptr);
@@ -451,79 +449,6 @@ TEST_F(DisplayTest, EngineOrientationRequestSwitchesToTheFixedController)
     EXPECT_EQ(GetMainDisplaySurfaceGLES()->systemWidth, 24u);
 }
 
-// The X virtual framebuffer server, when installed: started on a free
-// display for the test and stopped with it.
-class VirtualDisplay
-{
-public:
-    static std::string FindServer()
-    {
-        const char* path = std::getenv("PATH");
-        std::string list = path != nullptr ? path : "";
-        size_t start = 0;
-        while (start <= list.size())
-        {
-            const size_t end = std::min(list.find(':', start), list.size());
-            const std::string candidate = list.substr(start, end - start) + "/Xvfb";
-            if (end > start && access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-            start = end + 1;
-        }
-        return std::string();
-    }
-
-    bool Start(const std::string& server, std::string* reason)
-    {
-        for (int number = 90 + int(getpid() % 50); number < 200; ++number)
-        {
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            const std::string display = ":" + std::to_string(number);
-            m_Pid = fork();
-            if (m_Pid == 0)
-            {
-                execl(server.c_str(), "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                      static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            if (m_Pid < 0)
-                return *reason = "fork failed", false;
-            setenv("DISPLAY", display.c_str(), 1);
-            // Up to five seconds for the server to accept connections.
-            for (int attempt = 0; attempt < 100; ++attempt)
-            {
-                if (ios::StartWindowBackend(nullptr))
-                    return true;
-                int status = 0;
-                if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
-                {
-                    m_Pid = -1;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            Stop();
-        }
-        return *reason = "Xvfb did not start", false;
-    }
-
-    void Stop()
-    {
-        if (m_Pid > 0)
-        {
-            kill(m_Pid, SIGTERM);
-            int status = 0;
-            waitpid(m_Pid, &status, 0);
-        }
-        m_Pid = -1;
-    }
-    ~VirtualDisplay() { Stop(); }
-
-private:
-    pid_t m_Pid = -1;
-};
-
 TEST_F(DisplayTest, FramesAppearInARealWindowUnderXvfb)
 {
     const std::string server = VirtualDisplay::FindServer();
@@ -531,7 +456,8 @@ TEST_F(DisplayTest, FramesAppearInARealWindowUnderXvfb)
         GTEST_SKIP() << "Xvfb is not installed";
     VirtualDisplay display;
     std::string reason;
-    ASSERT_TRUE(display.Start(server, &reason)) << reason;
+    ASSERT_TRUE(display.Start(server, 640, 480, &reason)) << reason;
+    ASSERT_TRUE(ios::StartWindowBackend(&reason)) << reason;
 
     CreateScreenManager();
     CreateMainDisplayUI();

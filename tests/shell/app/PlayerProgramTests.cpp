@@ -1,43 +1,16 @@
 // The player program end to end: default data written by make-data into a
 // fresh folder, the player run headless for a few frames.
+#include "tests/support/RunProgram.h"
 #include <gtest/gtest.h>
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-struct RunResult
-{
-    int status = -1;
-    std::string output;
-};
-
-RunResult RunCommand(const std::string& command)
-{
-    RunResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
-}
-
-std::string Quote(const fs::path& path)
-{
-    return "'" + path.string() + "'";
-}
-
 class PlayerProgram : public ::testing::Test
 {
 protected:
@@ -48,7 +21,7 @@ protected:
         m_Root = pattern;
         m_Data = m_Root / "bundle" / "Data";
         fs::create_directories(m_Data);
-        const RunResult made = RunCommand(std::string(QUARN_MAKE_DATA_PROGRAM) + " " + Quote(m_Data));
+        const ProgramRun made = RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(m_Data));
         ASSERT_EQ(made.status, 0) << made.output;
     }
     void TearDown() override
@@ -57,10 +30,10 @@ protected:
         fs::remove_all(m_Root, ignored);
     }
 
-    RunResult RunPlayer(const std::string& extra)
+    ProgramRun RunPlayer(const std::string& extra)
     {
-        return RunCommand(std::string(QUARN_PLAYER_PROGRAM) + " --data " + Quote(m_Data) + " --data-home " +
-                   Quote(m_Root / "home") + " " + extra);
+        return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
+                   ShellQuote(m_Root / "home") + " " + extra);
     }
 
     // Each line appears, in this order.
@@ -82,7 +55,7 @@ protected:
 
 TEST_F(PlayerProgram, StartsLoadsTheFirstSceneRunsFramesAndQuitsCleanly)
 {
-    const RunResult run = RunPlayer("--frames 5 --capture " + Quote(m_Root / "last.png"));
+    const ProgramRun run = RunPlayer("--frames 5 --capture " + ShellQuote(m_Root / "last.png"));
     EXPECT_EQ(run.status, 0) << run.output;
     ExpectInOrder(run.output, {"-> applicationDidFinishLaunching()", "-> applicationDidBecomeActive()",
                                "Initialize engine version: 5.1.3p2 (bebcb01d8ab6)", "-> first level loaded: 0 \"Main\" of 1",
@@ -95,7 +68,7 @@ TEST_F(PlayerProgram, StartsLoadsTheFirstSceneRunsFramesAndQuitsCleanly)
 TEST_F(PlayerProgram, WithoutMainDataThePlayerSaysSoAndExitsWithStatusOne)
 {
     fs::remove(m_Data / "mainData");
-    const RunResult run = RunPlayer("--frames 1");
+    const ProgramRun run = RunPlayer("--frames 1");
     EXPECT_EQ(run.status, 1) << run.output;
     ExpectInOrder(run.output, {"No mainData file was found, quitting player!\n", "   engine intialization failed\n"});
     EXPECT_EQ(run.output.find("Initialize engine version"), std::string::npos);
@@ -113,7 +86,7 @@ TEST_F(PlayerProgram, WithoutValidMetadataTheRuntimeDoesNotStart)
             std::fputs(contents, file);
             std::fclose(file);
         }
-        const RunResult run = RunPlayer("--frames 1");
+        const ProgramRun run = RunPlayer("--frames 1");
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("   AOTRUN intialization failed\n"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("No mainData"), std::string::npos);
@@ -124,10 +97,48 @@ TEST_F(PlayerProgram, BadLaunchOptionsAreRefusedWithUsage)
 {
     for (const char* options : {"--frames -3", "--screen 10", "--bogus"})
     {
-        const RunResult run = RunPlayer(options);
+        const ProgramRun run = RunPlayer(options);
         EXPECT_EQ(run.status, 2) << options << "\n" << run.output;
         EXPECT_NE(run.output.find("usage:"), std::string::npos) << run.output;
     }
-    const RunResult notData = RunCommand(std::string(QUARN_PLAYER_PROGRAM) + " --data " + Quote(m_Root));
+    const ProgramRun notData = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Root));
     EXPECT_EQ(notData.status, 2) << notData.output;
+}
+
+// --frames N runs N frames in all, the closing one (which tells the scripts
+// they are paused) included; 0 closes before the first. The default scene's
+// script prints its update count at updates 1, 31, 61, ...
+TEST_F(PlayerProgram, FramesRunsExactlyThatManyFrames)
+{
+    struct Case
+    {
+        int frames;
+        bool firstUpdate;
+        bool thirtyFirstUpdate;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{1, true, false}, Case{30, true, false}, Case{31, true, true}})
+    {
+        const ProgramRun run = RunPlayer("--frames " + std::to_string(c.frames));
+        SCOPED_TRACE("--frames " + std::to_string(c.frames) + "\n" + run.output);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output.find(": update 1,") != std::string::npos, c.firstUpdate);
+        EXPECT_EQ(run.output.find(": update 31,") != std::string::npos, c.thirtyFirstUpdate);
+        ExpectInOrder(run.output, {"-> first level loaded: 0 \"Main\" of 1", "-> applicationWillTerminate()"});
+    }
+}
+
+// Standard output and standard error into one pipe, as in a terminal: the
+// console is not also copied to the system log, which writes there too.
+TEST_F(PlayerProgram, EachConsoleLineIsPrintedOnceWhenTheSystemLogSharesTheConsole)
+{
+    const ProgramRun run = RunPlayer("--frames 2");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"-> applicationDidFinishLaunching()", "-> first level loaded", "Initialize engine version"})
+    {
+        const size_t first = run.output.find(line);
+        ASSERT_NE(first, std::string::npos) << line << "\n" << run.output;
+        EXPECT_EQ(run.output.find(line, first + 1), std::string::npos) << line << "\n" << run.output;
+    }
+    // The system log's own lines still appear.
+    EXPECT_NE(run.output.find("-> registered mono modules"), std::string::npos) << run.output;
 }

@@ -1,16 +1,15 @@
 // The engine services the shell uses: settings read at call time, touches
 // forwarded from views and the joystick names.
 #include "tests/scene/ManagerTestSupport.h"
-#include "core/utility/PlatformFontNames.h"
 #include "files/PlayerSettings.h"
 #include "platform/ios/GameController.h"
 #include "platform/ios/Views.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/input/InputManager.h"
-#include "shell/input/PlatformFonts.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
-#include "shell/platform/DeviceIdentity.h"
+#include "core/device/DeviceIdentity.h"
+#include "text/SystemFonts.h"
 #include "shell/platform/EngineServices.h"
 #include "text/Font.h"
 #include <memory>
@@ -146,28 +145,15 @@ TEST_F(ShellServicesTest, JoystickNamesFollowTheConnectedControllers)
     EXPECT_EQ(names[1].compare(0, 38, "[extended,wireless] joystick 2 by VVVV"), 0) << names[1];
     EXPECT_EQ(names[1].size(), 127u);
 }
-TEST_F(ShellServicesTest, TheFontEngineAppendsTheShellsFallbackFontNames)
+TEST_F(ShellServicesTest, TheFontEngineAppendsTheDevicesFallbackFontNames)
 {
-    const std::vector<std::string> engineNames = {"Arial", "Arial Unicode MS", "Microsoft Sans Serif",
-                                                  "Microsoft YaHei", "Gulim", "MS Gothic"};
-    auto rebuilt = [] {
-        Font::CleanupClass();
-        Font::InitializeClass();
-        return Font::GetFallbackFontNames();
-    };
-    SetPlatformFallbackFontNamesSource(nullptr);
-    std::vector<std::string> expected = engineNames;
-    expected.push_back("LastResort");
-    EXPECT_EQ(rebuilt(), expected) << "no platform list installed";
-
-    InstallPlatformFallbackFontNames();
-    EXPECT_EQ(QueryPlatformFallbackFontNames(), GetFallbackFontNames());
-    expected = engineNames;
-    for (const char* const* name = GetPlatformFallbackFontNames(); *name != nullptr; ++name)
+    EXPECT_EQ(GetPlatformFallbackFontNames(), GetFallbackFontNames());
+    std::vector<std::string> expected = {"Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim",
+                                         "MS Gothic"};
+    for (const char* const* name = GetFallbackFontNames(); *name != nullptr; ++name)
         expected.push_back(*name);
     expected.push_back("LastResort");
     EXPECT_EQ(expected.size(), 13u);
-    EXPECT_EQ(rebuilt(), expected);
-    Font::CleanupClass();
+    EXPECT_EQ(Font::GetFallbackFontNames(), expected);
 }
 }  // namespace

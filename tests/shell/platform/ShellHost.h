@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 // Runs a device host over a temporary data home and bundle folder.
-// The shell keeps answers that cannot change while a process runs (folders,
+// The engine keeps answers that cannot change while a process runs (folders,
 // identity, install mode, bundle version) for the whole process, so tests
 // that check those rely on running in a process of their own, as ctest runs
 // each test.

@@ -1,9 +1,9 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "render/textures/Texture2D.h"
-#include "shell/platform/EngineServices.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "text/Font.h"
 #include "text/TextMeshGenerator.h"
+#include "text/SystemFonts.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <fstream>

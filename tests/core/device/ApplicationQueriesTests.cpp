@@ -1,8 +1,8 @@
-#include "ShellHost.h"
+#include "tests/shell/platform/ShellHost.h"
+#include "core/device/ApplicationQueries.h"
 #include "platform/ios/Injection.h"
 #include "platform/ios/PropertyList.h"
 #include "platform/ios/SystemInfo.h"
-#include "shell/platform/ApplicationQueries.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "shell/platform/ApplicationQueries.h"
+#include "core/device/ApplicationQueries.h"
+#include "core/device/DeviceIdentity.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/Bundle.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/PropertyList.h"
 #include "platform/ios/SystemInfo.h"
-#include "shell/platform/DeviceIdentity.h"
 #include <atomic>
 #include <mutex>
 

@@ -1,9 +1,7 @@
-#include "ShellHost.h"
+#include "tests/shell/platform/ShellHost.h"
+#include "core/device/DeviceIdentity.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Injection.h"
-#include "shell/Classes/Sensors.h"
-#include "shell/platform/DeviceIdentity.h"
-#include "shell/platform/RenderPluginDelegate.h"
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -107,7 +105,7 @@ TEST_F(DeviceIdentityTest, NoBackupFlag)
     EXPECT_FALSE(SetNoBackupFlag((m_Folder / "missing").c_str(), true));
 }
 
-TEST_F(DeviceIdentityTest, FallbackFontsAndShellFeatures)
+TEST_F(DeviceIdentityTest, FallbackFonts)
 {
     const char* const* names = GetFallbackFontNames();
     std::vector<std::string> list;
@@ -116,10 +114,6 @@ TEST_F(DeviceIdentityTest, FallbackFontsAndShellFeatures)
     ASSERT_EQ(list.size(), 6u);
     EXPECT_EQ(list.front(), "Hiragino Kaku Gothic ProN");
     EXPECT_EQ(list.back(), ".LastResort");
-
-    SetGyroscopeFeatureEnabled(true);
-    RegisterShellFeatures();
-    EXPECT_FALSE(IsGyroscopeFeatureEnabled());
 }
 
 namespace
@@ -131,16 +125,6 @@ struct Listener : ApplicationEventListener
     void DidBecomeActive(const ios::Notification&) override { log += "active;"; }
     void WillResignActive(const ios::Notification&) override { log += "resign;"; }
     void WillTerminate(const ios::Notification&) override { log += "terminate;"; }
-};
-
-struct Plugin : RenderPluginDelegate
-{
-    std::string log;
-    bool RespondsTo(Message m) const override { return m == kMainDisplayInited || m == kOnFrameResolved || m == kWillResignActive; }
-    void MainDisplayInited(QuarnDisplaySurfaceBase* s) override { log += "inited;"; RenderPluginDelegate::MainDisplayInited(s); }
-    void OnFrameResolved() override { log += "frame;"; }
-    void OnAfterMainDisplaySurfaceRecreate() override { log += "after;"; }
-    void WillResignActive(const ios::Notification&) override { log += "resign;"; }
 };
 }
 
@@ -158,25 +142,4 @@ TEST_F(DeviceIdentityTest, ListenersGetOnlyTheEventsTheyHandle)
     // A destroyed listener is no longer called.
     EXPECT_TRUE(ios::Inject::Launch());
     EXPECT_TRUE(ios::Inject::BecomeActive());
-}
-
-TEST_F(DeviceIdentityTest, ArrayDelegateForwardsToDelegatesThatRespond)
-{
-    auto first = std::make_shared<Plugin>();
-    auto second = std::make_shared<Plugin>();
-    RenderPluginArrayDelegate array;
-    array.setDelegateArray({first, nullptr, second});
-    auto* surface = reinterpret_cast<QuarnDisplaySurfaceBase*>(0x1000);
-
-    array.MainDisplayInited(surface);
-    EXPECT_EQ(array.mainDisplaySurface, surface);
-    EXPECT_EQ(first->mainDisplaySurface, surface);
-    array.OnFrameResolved();
-    array.OnAfterMainDisplaySurfaceRecreate();  // no delegate implements it
-    ios::Inject::Launch();
-    ios::Inject::BecomeActive();
-    ios::Inject::ResignActive();   // reaches each plug-in twice: through the array and its own subscription
-    EXPECT_EQ(first->log, "inited;frame;resign;resign;");
-    EXPECT_EQ(second->log, first->log);
-    array.setDelegateArray({});
 }

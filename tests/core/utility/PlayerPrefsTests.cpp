@@ -1,6 +1,6 @@
-#include "ShellHost.h"
+#include "tests/shell/platform/ShellHost.h"
+#include "core/utility/PlayerPrefs.h"
 #include "platform/ios/UserDefaults.h"
-#include "shell/platform/PlayerPrefs.h"
 
 using PlayerPrefsTest = ShellHostTest;
 

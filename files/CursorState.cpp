@@ -1,4 +1,4 @@
-#include "shell/player/CursorState.h"
+#include "files/CursorState.h"
 #include "core/memory/MemoryManager.h"
 #include "scene/Object.h"
 #include <cstring>

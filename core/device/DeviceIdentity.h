@@ -38,13 +38,6 @@ float ScreenDpiForGeneration(unsigned int generation);
 void ComputeTargetResolution(int targetResolution, unsigned int generation, double screenWidth, double screenHeight,
                              int* width, int* height);
 
-// The rendering size of the main display for the player setting
-// `targetResolution`, from the main display's screen size in pixels.
-void QueryTargetResolution(int* width, int* height);
-
-// Feature registration hook of start-up: turns the gyroscope feature off.
-void RegisterShellFeatures();
-
 // Native listeners of the application's life cycle. A listener says which
 // events it handles; AddApplicationEventObserver subscribes it to those.
 class ApplicationEventListener

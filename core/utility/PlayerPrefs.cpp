@@ -1,4 +1,4 @@
-#include "shell/platform/PlayerPrefs.h"
+#include "core/utility/PlayerPrefs.h"
 #include "platform/ios/UserDefaults.h"
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "shell/platform/DeviceIdentity.h"
+#include "core/device/DeviceIdentity.h"
 #include "core/memory/MemoryManager.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/Bundle.h"
@@ -6,9 +6,6 @@
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/SystemInfo.h"
-#include "files/PlayerSettings.h"
-#include "shell/Classes/Quarn/DisplayManager.h"
-#include "shell/Classes/Sensors.h"
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -259,19 +256,6 @@ void ComputeTargetResolution(int targetResolution, unsigned int generation, doub
     }
     *width = static_cast<int>(scale * screenWidth);
     *height = static_cast<int>(scale * screenHeight);
-}
-
-void QueryTargetResolution(int* width, int* height)
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
-    ComputeTargetResolution(settings != nullptr ? settings->targetResolution : 0, LookupDeviceGeneration(),
-                            main != nullptr ? main->screenWidth() : 0.0, main != nullptr ? main->screenHeight() : 0.0, width, height);
-}
-
-void RegisterShellFeatures()
-{
-    SetGyroscopeFeatureEnabled(false);
 }
 
 ApplicationEventListener::~ApplicationEventListener()

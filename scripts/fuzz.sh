@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer programs with clang (address and undefined-behaviour
+# sanitizers, coverage-instrumented engine) and runs each on its seed corpus.
+#
+#   scripts/fuzz.sh [--time SECONDS] [--runs N] [--jobs N] [--list] [fuzzer ...]
+#
+#   --time SECONDS  how long each fuzzer runs (default 60)
+#   --runs N        stop each fuzzer after N inputs instead (the time still bounds it)
+#   --jobs N        run N fuzzers at the same time (default 1)
+#   --list          print the fuzzers and exit
+#
+# The seeds come from the fixed-input regression tests of the default build,
+# which write their good inputs when QUARN_FUZZ_SEED_DIR is set. Each fuzzer
+# keeps its growing corpus in build-fuzz/corpus/<fuzzer>; a crash leaves its
+# input in build-fuzz/artifacts/<fuzzer>/ and makes the script exit non-zero.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# fuzzer | test program that writes its seeds | gtest filter of that test
+fuzzers=(
+  "serialize_fuzzer serialize_tests SerializeFuzzRegression.*"
+  "serialized_file_fuzzer serialize_tests SerializedFileFuzzRegressionTest.*"
+  "webstream_fuzzer files_tests WebStreamFuzzRegression.*"
+)
+
+usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }
+
+seconds=60
+runs=0
+jobs=1
+selected=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --list) for f in "${fuzzers[@]}"; do echo "${f%% *}"; done; exit 0 ;;
+    --time|--runs|--jobs)
+      if [ $# -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
+        echo "fuzz.sh: $1 needs a whole number" >&2; exit 2
+      fi
+      case "$1" in --time) seconds="$2" ;; --runs) runs="$2" ;; --jobs) jobs="$2" ;; esac
+      shift 2 ;;
+    -*) echo "fuzz.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+    *) selected+=("$1"); shift ;;
+  esac
+done
+[ "$jobs" -ge 1 ] || jobs=1
+
+rows=()
+for f in "${fuzzers[@]}"; do
+  name="${f%% *}"
+  if [ ${#selected[@]} -eq 0 ] || printf '%s\n' "${selected[@]}" | grep -qx "$name"; then
+    rows+=("$f")
+  fi
+done
+for s in "${selected[@]}"; do
+  if ! printf '%s\n' "${fuzzers[@]}" | cut -d' ' -f1 | grep -qx "$s"; then
+    echo "fuzz.sh: no fuzzer named $s (see --list)" >&2; exit 2
+  fi
+done
+
+scripts/setup.sh
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz.sh: installing clang"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends clang
+fi
+
+# Seeds, from the default build's regression tests.
+seed_tests=()
+for row in "${rows[@]}"; do
+  read -r _ test _ <<<"$row"
+  seed_tests+=("$test")
+done
+cmake --preset default >/dev/null
+cmake --build --preset default --target $(printf '%s\n' "${seed_tests[@]}" | sort -u)
+
+out=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUARN_SANITIZE=address,undefined -DQUARN_BUILD_BENCH=OFF >/dev/null
+names=()
+for row in "${rows[@]}"; do names+=("${row%% *}"); done
+cmake --build "$out" --target "${names[@]}"
+
+run_one() {
+  local name="$1" test="$2" filter="$3"
+  local seeds="$out/seeds/$name" corpus="$out/corpus/$name" artifacts="$out/artifacts/$name/"
+  rm -rf "$seeds"
+  mkdir -p "$seeds" "$corpus" "$artifacts"
+  QUARN_FUZZ_SEED_DIR="$seeds" "build/tests/$test" --gtest_filter="$filter" >/dev/null
+  local args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts")
+  [ "$runs" -gt 0 ] && args+=(-runs="$runs")
+  local log="$out/logs/$name.log"
+  mkdir -p "$out/logs"
+  local status=0
+  "$out/tests/fuzz/$name" "${args[@]}" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+  local executed coverage
+  executed=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | grep -oE '[0-9]+$' || true)
+  coverage=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1 | grep -oE '[0-9]+$' || true)
+  if [ "$status" -eq 0 ]; then
+    echo "$name: clean, ${executed:-?} inputs, coverage ${coverage:-?} edges"
+  else
+    echo "$name: FAILED (status $status), see $log and $artifacts"
+  fi
+  return "$status"
+}
+
+failed=0
+pids=()
+for row in "${rows[@]}"; do
+  read -r name test filter <<<"$row"
+  run_one "$name" "$test" "$filter" &
+  pids+=($!)
+  if [ ${#pids[@]} -ge "$jobs" ]; then
+    wait "${pids[0]}" || failed=1
+    pids=("${pids[@]:1}")
+  fi
+done
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+exit "$failed"

@@ -1,0 +1,1 @@
+quarn_test(core/device quarn_engine)

@@ -1,0 +1,139 @@
+// The programs' command lines as a new user meets them: usage on request,
+// refusals that say what is wrong, and no option taken for a file name.
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/VirtualDisplay.h"
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const std::string kRunScript = std::string(QUARN_SOURCE_FOLDER) + "/run.sh";
+
+// Runs the command line from the given working folder.
+ProgramRun RunIn(const std::string& folder, const std::string& commandLine)
+{
+    return RunProgram("cd " + ShellQuote(folder) + " && " + commandLine);
+}
+
+std::vector<std::string> FolderContents(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+} // namespace
+
+TEST(CommandLine, HelpPrintsTheUsageAndExitsWithStatusZero)
+{
+    const std::vector<std::string> programs = {kRunScript,
+                                               QUARN_PLAYER_PROGRAM,
+                                               QUARN_SERIALIZED_DUMP_PROGRAM,
+                                               QUARN_MAKE_DATA_PROGRAM,
+                                               QUARN_MAKE_METADATA_PROGRAM,
+                                               QUARN_WINDOW_PROGRAM,
+                                               QUARN_HOSTINFO_PROGRAM};
+    for (const std::string& program : programs)
+        for (const char* help : {"--help", "-h"})
+        {
+            TempFolder folder;
+            const ProgramRun run = RunIn(folder.Path(), ShellQuote(program) + " " + help);
+            SCOPED_TRACE(program + " " + help + "\n" + run.output);
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.output.rfind("usage: ", 0), 0u);
+            EXPECT_TRUE(FolderContents(folder.Path()).empty());
+        }
+}
+
+// Each line: the command line (from an empty working folder), then a piece of
+// what the refusal says. Every refusal exits with status 2 and makes nothing.
+TEST(CommandLine, BadCommandLinesAreRefusedWithTheReason)
+{
+    const std::string dump = ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " --output", "unknown option --output"},
+        {ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " -x", "unknown option -x"},
+        {ShellQuote(QUARN_MAKE_DATA_PROGRAM), "missing operand"},
+        {ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " a b", "too many operands"},
+        {ShellQuote(QUARN_MAKE_METADATA_PROGRAM) + " --out", "unknown option --out"},
+        {ShellQuote(kRunScript) + " --frames", "--frames needs a frame count"},
+        {ShellQuote(kRunScript) + " --window --frames", "--frames needs a frame count"},
+        {ShellQuote(kRunScript) + " --frames abc", "--frames wants a frame count of 0 or more: abc"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --frames abc", "--frames wants a frame count of 0 or more: abc"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --frames 5x", "--frames wants a frame count of 0 or more: 5x"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames abc", "--frames wants a frame count of 0 or more: abc"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames ' 7'", "--frames wants a frame count of 0 or more:  7"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames", "--frames needs a value"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --bogus", "unknown option --bogus"},
+        {dump + " file.assets 12abc", "the base offset is not a byte count: 12abc"},
+        {dump + " file.assets -4", "unknown option -4"},
+        {dump + " file.assets 0x", "the base offset is not a byte count: 0x"},
+        {dump + " --all file.assets", "unknown option --all"},
+        {ShellQuote(QUARN_HOSTINFO_PROGRAM) + " --profile", "usage: quarn-hostinfo"},
+    };
+    for (const auto& [commandLine, reason] : cases)
+    {
+        TempFolder folder;
+        const ProgramRun run = RunIn(folder.Path(), commandLine);
+        SCOPED_TRACE(commandLine + "\n" + run.output);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.output.find(reason), std::string::npos);
+        EXPECT_NE(run.output.find("usage: "), std::string::npos);
+        EXPECT_TRUE(FolderContents(folder.Path()).empty());
+    }
+}
+
+TEST(CommandLine, SerializedDumpTellsAFileOfOtherBytesFromASerializedOne)
+{
+    TempFolder folder;
+    const std::string data = folder / "Data";
+    const ProgramRun made = RunProgram(ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(data));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const ProgramRun listed = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " " + ShellQuote(data + "/mainData"));
+    EXPECT_EQ(listed.status, 0) << listed.output;
+    EXPECT_EQ(listed.output.find("warning"), std::string::npos) << listed.output;
+
+    // Random bytes, and a file that claims a newer version with sizes that
+    // fit: only the second may be a serialized file.
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& c : noise)
+        c = char(random());
+    std::ofstream(folder / "noise.bin", std::ios::binary) << noise;
+    const char newer[] = {0, 0, 0, 16, 0, 0, 0, 40, 0, 0, 0, 99, 0, 0, 0, 20, 0, 0, 0, 0};
+    std::ofstream(folder / "newer.assets", std::ios::binary) << std::string(newer, sizeof(newer)) << std::string(20, '\0');
+    for (const auto& [file, says] : std::vector<std::pair<std::string, std::string>>{
+             {"noise.bin", "not a serialized file"}, {"newer.assets", "the format version is newer than this reader knows"}})
+    {
+        const ProgramRun run = RunProgram(ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " " + ShellQuote(folder / file));
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(file + ": " + says), std::string::npos) << run.output;
+    }
+}
+
+// A window larger than the screen cannot be read back: the program says so
+// and fails, rather than dying of an X protocol error.
+TEST(CommandLine, WindowScreenshotOnASmallerScreenEndsWithAClearMessage)
+{
+    const std::string server = VirtualDisplay::FindServer();
+    if (server.empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display;
+    std::string reason;
+    ASSERT_TRUE(display.Start(server, 160, 120, &reason)) << reason;
+    TempFolder folder;
+    const ProgramRun run = RunProgram(ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames 1 --data-home " +
+                                      ShellQuote(folder / "home") + " --screenshot " + ShellQuote(folder / "shot.png"));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("quarn-window: no screenshot: the window ("), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("does not fit on the 160 x 120 screen"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("X Error"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder / "shot.png"));
+}
