@@ -5,6 +5,7 @@
 #include "core/utility/PathNameUtility.h"
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
+#include "shell/input/TouchInput.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -235,11 +236,9 @@ bool LocalFileSystemPosix::IsLocked(const char* path)
     return locked;
 }
 
-bool LocalFileSystemPosix::SetFileFlags(const char*, uint32_t, uint32_t)
+bool LocalFileSystemPosix::SetFileFlags(const char* path, uint32_t mask, uint32_t value)
 {
-    // The device backup and its exclusion attribute do not exist on this
-    // platform: there is nothing to mark, for any of the flags.
-    return true;
+    return SetFileNoBackupFlag(path, mask, value);
 }
 
 bool LocalFileSystemPosix::CreateAsFile(const char* path)

@@ -31,10 +31,6 @@ std::vector<std::string>* g_FallbackNames = nullptr;
 FT_Bitmap g_ConvertBitmap;
 bool g_ConvertBitmapReady = false;
 
-// The platform's own fallback families, appended to the engine's list.
-const char* const kPlatformFallbackFonts[] = {"Hiragino Kaku Gothic ProN", ".Hiragino Kaku Gothic Interface",
-                                              "Heiti TC", ".Sukhumvit Set UI", "AppleGothic", ".LastResort", nullptr};
-
 void* FontAllocate(FT_Memory, long size)
 {
     return AllocateWithLabel(size_t(size > 0 ? size : 0), 16, kMemFont, 0, "", __LINE__);
@@ -153,7 +149,7 @@ const std::vector<std::string>& Font::GetFallbackFontNames()
     {
         g_FallbackNames = new std::vector<std::string>{"Arial", "Arial Unicode MS", "Microsoft Sans Serif",
                                                        "Microsoft YaHei", "Gulim", "MS Gothic"};
-        for (const char* const* name = kPlatformFallbackFonts; *name != nullptr; ++name)
+        for (const char* const* name = GetPlatformFallbackFontNames(); *name != nullptr; ++name)
             g_FallbackNames->push_back(*name);
         g_FallbackNames->push_back("LastResort");
     }

@@ -1,4 +1,5 @@
 #include "text/SystemFonts.h"
+#include "core/device/DeviceIdentity.h"
 #include "platform/ios/Fonts.h"
 
 std::string GetSystemFontPath(const char* familyName, bool bold, bool italic)
@@ -6,4 +7,9 @@ std::string GetSystemFontPath(const char* familyName, bool bold, bool italic)
     if (familyName == nullptr)
         return std::string();
     return ios::FindFontFile(familyName, bold, italic);
+}
+
+const char* const* GetPlatformFallbackFontNames()
+{
+    return GetFallbackFontNames();
 }

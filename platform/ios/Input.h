@@ -6,6 +6,8 @@
 
 namespace ios
 {
+class View;
+
 // Touch phases, numbered as the platform numbers them.
 enum class TouchPhase { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Cancelled = 4 };
 
@@ -15,7 +17,9 @@ struct Point
 };
 
 // One finger on the screen. Locations are in screen points, origin at the
-// top left. The object stays the same for the whole life of the finger.
+// top left; views lie at the origin of the screen, so a location is also the
+// location in any view. The object stays the same for the whole life of the
+// finger.
 struct Touch
 {
     TouchPhase phase = TouchPhase::Began;
@@ -23,7 +27,7 @@ struct Touch
     Point previousLocation;
     int tapCount = 1;
     double timestamp = 0.0;   // seconds of the host clock
-    const void* view = nullptr;  // the view the touch started in (set by the view layer)
+    const View* view = nullptr;  // the view the touch started in (set by the view layer)
 };
 using TouchRef = std::shared_ptr<Touch>;
 

@@ -85,13 +85,34 @@ struct List : Object
     ArrayOf<T>* items; // +16
     int32_t size;      // +24
     int32_t version;   // +28
+
+    // An empty list over the shared empty array of its element type.
+    void Constructor();
 };
 
 template<class T>
 struct ListStatics
 {
     ArrayOf<T>* emptyArray;
+
+    // Makes the shared empty array.
+    static void StaticConstructor();
 };
+
+template<class T>
+void ListStatics<T>::StaticConstructor()
+{
+    ListStatics* statics = static_cast<ListStatics*>(GetClass<List<T>>()->staticFields);
+    statics->emptyArray = ArrayNewOf<T>(TypeRefOf<T>().resolve(), 0);
+}
+
+template<class T>
+void List<T>::Constructor()
+{
+    items = StaticFields<ListStatics<T>>(GetClass<List<T>>())->emptyArray;
+    size = 0;
+    version = 0;
+}
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -104,7 +125,7 @@ static_assert(offsetof(List<int32_t>, items) == 16 && offsetof(List<int32_t>, si
 
 // Registers the instance List<T> of the core library's generic list, with the
 // field order of the definition: the static empty array, then items, size and
-// version.
+// version; and its static and parameterless constructors.
 #define MRT_LIST_INSTANCE(T)                                                                                           \
     MRT_CLASS(::mrt::corlib::List<T>, ::mrt::Object, ::mrt::kCorlibImage, "System.Collections.Generic", "List`1")     \
     {                                                                                                                  \
@@ -113,4 +134,6 @@ static_assert(offsetof(List<int32_t>, items) == 16 && offsetof(List<int32_t>, si
         c.Field("_items", &::mrt::corlib::List<T>::items, ::mrt::kFieldPrivate);                                      \
         c.Field("_size", &::mrt::corlib::List<T>::size, ::mrt::kFieldPrivate);                                        \
         c.Field("_version", &::mrt::corlib::List<T>::version, ::mrt::kFieldPrivate);                                  \
+        c.StaticConstructor<&::mrt::corlib::ListStatics<T>::StaticConstructor>();                                      \
+        c.Method<&::mrt::corlib::List<T>::Constructor>(".ctor", ::mrt::kMethodPublic | ::mrt::kMethodSpecialName);     \
     }

@@ -1,4 +1,6 @@
 #include "scriptapi/core/CoreClasses.h"
+#include "platform/runtime/MrtAction.h"
+#include "platform/runtime/MrtAsync.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/core/CoreBindings.h"
@@ -274,6 +276,43 @@ bool TransformEnumerator::MoveNext()
 mrt::Object* TransformEnumerator::get_Current() { return outer->GetChild(currentIndex); }
 
 // ---------------------------------------------------------------------------
+// RectTransform
+
+namespace
+{
+RectTransformStatics* RectTransformStaticFields()
+{
+    return mrt::StaticFields<RectTransformStatics>(mrt::GetClass<RectTransform>());
+}
+} // namespace
+
+void RectTransform::ReapplyDrivenProperties::Invoke(RectTransform* driven)
+{
+    void* args[] = {driven};
+    mrt::InvokeDelegate(this, args);
+}
+
+void RectTransform::add_reapplyDrivenProperties(ReapplyDrivenProperties* value)
+{
+    RectTransformStatics* s = RectTransformStaticFields();
+    s->reapplyDrivenProperties =
+        static_cast<ReapplyDrivenProperties*>(mrt::DelegateCombine(s->reapplyDrivenProperties, value));
+}
+
+void RectTransform::remove_reapplyDrivenProperties(ReapplyDrivenProperties* value)
+{
+    RectTransformStatics* s = RectTransformStaticFields();
+    s->reapplyDrivenProperties =
+        static_cast<ReapplyDrivenProperties*>(mrt::DelegateRemove(s->reapplyDrivenProperties, value));
+}
+
+void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)
+{
+    if (ReapplyDrivenProperties* handlers = RectTransformStaticFields()->reapplyDrivenProperties)
+        handlers->Invoke(driven);
+}
+
+// ---------------------------------------------------------------------------
 // Time, Random, Input
 
 float Time::get_time() { return QUARN_ICALL(Time_get_time)(); }
@@ -329,6 +368,23 @@ MRT_CLASS(Transform, Component, kQuarnEngineImage, "QuarnEngine", "Transform")
     c.Method<&Transform::get_childCount>("get_childCount", kManagedSpecial);
     c.Method<&Transform::GetChild>("GetChild");
     c.Method<&Transform::GetEnumerator>("GetEnumerator");
+}
+MRT_CLASS(RectTransform, Transform, kQuarnEngineImage, "QuarnEngine", "RectTransform")
+{
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
+    c.StaticField("reapplyDrivenProperties", &RectTransformStatics::reapplyDrivenProperties, kFieldPrivate);
+    c.Method<&RectTransform::add_reapplyDrivenProperties>("add_reapplyDrivenProperties", kManagedSpecial);
+    c.Method<&RectTransform::remove_reapplyDrivenProperties>("remove_reapplyDrivenProperties", kManagedSpecial);
+    c.Method<&RectTransform::SendReapplyDrivenProperties>("SendReapplyDrivenProperties",
+                                                          mrt::kMethodPrivate | mrt::kMethodHideBySig);
+}
+MRT_CLASS(RectTransform::ReapplyDrivenProperties, mrt::MulticastDelegate, kQuarnEngineImage, "QuarnEngine",
+          "RectTransform/ReapplyDrivenProperties")
+{
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
+    c.Method<&RectTransform::ReapplyDrivenProperties::Invoke>(
+        "Invoke", mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig);
+    mrt::RegisterAsyncInvoke<void(RectTransform*)>(c);
 }
 MRT_CLASS(TransformEnumerator, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Transform/Enumerator")
 {

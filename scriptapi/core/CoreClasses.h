@@ -55,6 +55,31 @@ struct Transform : Component
     mrt::Object* GetEnumerator();
 };
 
+// A transform of the interface layout. Layout scripts that drive values of
+// rectangle transforms subscribe to reapplyDrivenProperties; the engine
+// raises it by name whenever a transform's driven values must be applied
+// again (after loading, and from a transform notification).
+struct RectTransform : Transform
+{
+    // The handler type: one RectTransform argument, no result.
+    struct ReapplyDrivenProperties : mrt::MulticastDelegate
+    {
+        // Runs the entries in the order they were added; an exception of one
+        // entry ends the call and travels on to the caller.
+        void Invoke(RectTransform* driven);
+    };
+
+    static void add_reapplyDrivenProperties(ReapplyDrivenProperties* value);
+    static void remove_reapplyDrivenProperties(ReapplyDrivenProperties* value);
+    // Invokes the handlers with driven when there are any.
+    static void SendReapplyDrivenProperties(RectTransform* driven);
+};
+
+struct RectTransformStatics
+{
+    RectTransform::ReapplyDrivenProperties* reapplyDrivenProperties;
+};
+
 // The child enumerator of a Transform: the transform and the current index
 // (starting at -1). The child count is read at every step.
 struct TransformEnumerator : mrt::Object

@@ -268,6 +268,9 @@ void CreateMainDisplayUI()
     if (DisplayManager::Existing() == nullptr)
         DisplayManager::Initialize();
     DisplayManager::Instance()->mainDisplay()->createWithWindow(ui.window, ui.quarnView);
+    // The main view receives the screen's touches.
+    if (ios::Host* host = ios::Host::Current())
+        host->Input().SetTouchResponder(ui.quarnView);
     createUI();
 }
 
@@ -300,6 +303,8 @@ void DestroyMainDisplayUI()
         controller.reset();
     ui.rootController = nullptr;
     ui.rootView = nullptr;
+    if (ios::Host* host = ios::Host::Current(); host != nullptr && ui.quarnView != nullptr)
+        host->Input().SetTouchResponder(nullptr);
     ui.quarnView = nullptr;
     ui.window = nullptr;
     ui.ownedView.reset();

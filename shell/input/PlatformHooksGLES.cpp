@@ -6,6 +6,7 @@
 #include "render/camera/RenderManager.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/player/PlayerLoop.h"
 #include <cstring>
 
 namespace
@@ -65,19 +66,35 @@ ios::GLContext* GetMasterGLESContext()
     return gMasterContext;
 }
 
+void FillGLESFrameStats(QuarnFrameStats& stats)
+{
+    memset(&stats, 0, sizeof(stats));
+    const FrameTimingRecord& timing = GetFrameTimingRecord();
+    static_assert(kFrameTimingSpanCount == 7, "the record carries seven spans of the player loop");
+    for (int i = 0; i < kFrameTimingSpanCount; ++i)
+        stats.values[i] = timing.spans[i];
+    stats.counts[0] = timing.fixedStepCount;
+    if (!IsGfxDevice())
+        return;
+    const GfxDeviceStats& device = GetRealGfxDevice().GetFrameStats();
+    const GfxDeviceStats::DrawStats& draw = device.GetDrawStats();
+    stats.values[7] = uint64_t(draw.timeAccumulator);
+    stats.values[8] = uint64_t(draw.dynamicBatchingTime);
+    stats.counts[1] = draw.draws;
+    stats.value9 = uint64_t(device.GetScreenStats().totalBytes);
+    stats.counts2[0] = draw.primitives;
+    stats.counts2[1] = draw.vertices;
+    stats.counts2[2] = draw.subMeshes;
+    stats.value10 = uint64_t(draw.batchedPrimitives);
+    const int32_t figures[8] = {draw.calls, draw.ranges, draw.rangePrimitives, draw.rangeVertices,
+                                draw.batches, draw.batchedDraws, draw.setPassCalls, draw.renderTargetChanges};
+    memcpy(stats.deviceCounts, figures, sizeof(figures));
+}
+
 void PresentGLESFrame()
 {
     QuarnFrameStats stats;
-    memset(&stats, 0, sizeof(stats));
-    // The per-frame figures the player loop accumulates come with the player
-    // loop; the device's own figures follow.
-    if (IsGfxDevice())
-    {
-        const GfxDeviceStats::DrawStats& draw = GetRealGfxDevice().GetFrameStats().GetDrawStats();
-        const int32_t figures[8] = {draw.calls, draw.ranges, draw.rangePrimitives, draw.rangeVertices,
-                                    draw.batches, draw.batchedDraws, draw.setPassCalls, draw.renderTargetChanges};
-        memcpy(stats.deviceCounts, figures, sizeof(figures));
-    }
+    FillGLESFrameStats(stats);
     NotifyPresent(stats);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 struct BlitShaderGLES;
+struct QuarnFrameStats;
 namespace ios { class GLContext; }
 
 // The OpenGL ES device's hooks into the shell: its contexts, presentation and
@@ -24,6 +25,10 @@ void ReleaseGLESContext();
 // the context it belongs to.
 ios::GLContext* GetCurrentGLESContext();
 ios::GLContext* GetMasterGLESContext();
+// The frame statistics handed to the present callback: the player loop's
+// frame timing (seven spans, then the fixed-step count in the first int32),
+// then the graphics device's draw statistics when there is a device.
+void FillGLESFrameStats(QuarnFrameStats& stats);
 // Hands the frame statistics to the present callback, which presents the displays.
 void PresentGLESFrame();
 // The blit program, built on first use through the OpenGL ES device.

@@ -1,10 +1,15 @@
 #include "shell/input/TouchInput.h"
+#include "core/device/DeviceIdentity.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/Mutex.h"
+#include "files/FileSystemHandler.h"
 #include "gui/InputEvents.h"
 #include "platform/ios/Bundle.h"
 #include "platform/ios/Device.h"
+#include "platform/ios/Views.h"
+#include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/Classes/Sensors.h"
+#include "shell/Classes/UI/QuarnView.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
 #include <algorithm>
@@ -69,17 +74,39 @@ void ResetTables()
     ResetTable(g_Frame);
 }
 
-// Screen pixels, origin bottom left, of a location in a full-screen view.
-void LocationToScreen(const ios::Point& location, float& x, float& y)
+// The view a touch is located in: the engine's main view for views of the
+// main-view set, else the touch's own view (null when it has none).
+const ios::View* ReferenceView(const ios::Touch& touch)
 {
-    const ios::Screen* screen = ios::Screen::Main();
-    const float w = screen != nullptr ? float(screen->Width()) : 1.0f;
-    const float h = screen != nullptr ? float(screen->Height()) : 1.0f;
+    if (Contains(g_MainViewViews, touch.view))
+        return GetQuarnAppUI().quarnView;
+    return touch.view;
+}
+
+// Screen pixels, origin bottom left, of a location in a view of the given
+// bounds: the location's share of the bounds times the screen manager's size.
+void LocationToScreen(const ios::Point& location, float w, float h, float& x, float& y)
+{
     ScreenManager* manager = GetScreenManagerPtr();
     const float W = manager != nullptr ? float(manager->GetWidth()) : 0.0f;
     const float H = manager != nullptr ? float(manager->GetHeight()) : 0.0f;
     x = W * (float(location.x) / w);
     y = H * (1.0f - float(location.y) / h);
+}
+
+// The bounds of the view a location is measured in. Without a view the
+// location counts in the main screen's points (1 x 1 without a screen).
+void ReferenceBounds(const ios::View* view, float& w, float& h)
+{
+    if (view != nullptr)
+    {
+        w = float(view->Width());
+        h = float(view->Height());
+        return;
+    }
+    const ios::Screen* screen = ios::Screen::Main();
+    w = screen != nullptr ? float(screen->Width()) : 1.0f;
+    h = screen != nullptr ? float(screen->Height()) : 1.0f;
 }
 
 bool IsPublished(const TouchSlot& slot)
@@ -162,11 +189,12 @@ void ProcessTouchEvent(const std::vector<ios::TouchRef>& changed, const std::vec
                 touch.phase = phase;
         }
 
-        // Every view is full-screen, so a location in the main view equals
-        // the location in the touch's own view.
-        float x, y, previousX, previousY;
-        LocationToScreen(t->location, x, y);
-        LocationToScreen(t->previousLocation, previousX, previousY);
+        // Views lie at the screen's origin, so the platform location is the
+        // location in the reference view; its bounds scale it to pixels.
+        float w, h, x, y, previousX, previousY;
+        ReferenceBounds(ReferenceView(*t), w, h);
+        LocationToScreen(t->location, w, h, x, y);
+        LocationToScreen(t->previousLocation, w, h, previousX, previousY);
         touch.positionX = x;
         touch.positionY = y;
         touch.rawPositionX = float(t->location.x);
@@ -327,4 +355,11 @@ const char* GetLaunchStoryboardName()
         s_LookedUp = true;
     }
     return s_Found ? s_Name.c_str() : nullptr;
+}
+
+bool SetFileNoBackupFlag(const char* path, uint32_t mask, uint32_t flags)
+{
+    if ((mask & kFileFlagsNoBackupMask) == 0)
+        return true;
+    return SetNoBackupFlag(path, (flags & kFileFlagsNoBackupMask) != 0);
 }

@@ -32,7 +32,11 @@ struct Touch
 };
 
 // Records the changed touches of one platform event; all holds every touch
-// of the event (touches missing from it are cancelled as stale).
+// of the event (touches missing from it are cancelled as stale). A touch is
+// located in its own view, or in the engine's main view when its view is in
+// the main-view set: position = screen size in pixels times the location's
+// share of that view's bounds, origin bottom left; raw position = the
+// location in points, origin top left.
 void ProcessTouchEvent(const std::vector<ios::TouchRef>& changed, const std::vector<ios::TouchRef>& all);
 // The per-frame update: publishes the frame's snapshot, then runs the GUI's
 // pointer emulation (EmulatePointerFromTouches) and the game-controller poll.
@@ -44,8 +48,6 @@ bool GetTouches(int index, Touch& touch);
 // Touches of the snapshot that are neither ended nor cancelled.
 int GetTouchesDownCount();
 
-// Touches of views in the main-view set are located in the main view.
-// Views are full-screen: their bounds are the main screen's.
 // Mode 1: touches of the view are located in the main view; mode 0: they
 // are ignored; other modes: the view is unregistered.
 void SetViewTouchMode(const void* view, int mode);
@@ -64,3 +66,9 @@ void ShutdownTouches();
 // null when the key is absent. Without a running host nothing is kept and
 // the next call asks again.
 const char* GetLaunchStoryboardName();
+
+// The local file system's flags of a file: when the mask has bit 0x1 or 0x8,
+// sets the backup-exclusion mark of the path if the flags have one of those
+// bits and removes it otherwise, answering whether that succeeded; any other
+// mask answers true and leaves the file alone.
+bool SetFileNoBackupFlag(const char* path, uint32_t mask, uint32_t flags);

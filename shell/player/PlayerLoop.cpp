@@ -2,6 +2,7 @@
 #include "shell/player/ModuleInterfaces.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
+#include "core/threads/Thread.h"
 #include "files/BuildSettings.h"
 #include "files/PreloadManager.h"
 #include "files/WebStreamDecompressor.h"
@@ -43,6 +44,21 @@ FramerateChangeCallback g_FramerateChange = nullptr;
 // right after drawing, as the OpenGL ES and Metal devices do.
 const int kPresentAfterDrawing = 1;
 PlayerQuitCleanup g_QuitCleanup = nullptr;
+FrameTimingRecord g_FrameTiming;
+
+// Adds the ticks from its construction to its end to one span of the frame.
+class TimedSpan
+{
+public:
+    explicit TimedSpan(FrameTimingSpan span) : m_Span(g_FrameTiming.spans[span]), m_Start(GetAbsoluteTimeTicks()) {}
+    ~TimedSpan() { m_Span += GetAbsoluteTimeTicks() - m_Start; }
+    TimedSpan(const TimedSpan&) = delete;
+    TimedSpan& operator=(const TimedSpan&) = delete;
+
+private:
+    uint64_t& m_Span;
+    uint64_t m_Start;
+};
 
 int GetDevicePresentMode()
 {
@@ -58,7 +74,10 @@ void CallSlot(int slot)
 void RunDelayedCalls(int mask)
 {
     if (DelayedCallManager* manager = static_cast<DelayedCallManager*>(GetManagerPtrFromTable(kDelayedCallManagerSlot)))
+    {
+        TimedSpan timed(kFrameTimingDelayedCalls);
         manager->Update(mask);
+    }
 }
 
 bool DeviceIsValid()
@@ -237,13 +256,17 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     {
         if (!time.StepFixedTime())
             break;
+        ++g_FrameTiming.fixedStepCount;
         if (!playing)
             continue;
         if (step == 0)
             CallSlot(10);
         if (IAudio* audio = GetIAudio())
             audio->FixedUpdate();
-        UpdateBehaviours(GetFixedBehaviourManagerPtr());
+        {
+            TimedSpan timed(kFrameTimingFixedBehaviours);
+            UpdateBehaviours(GetFixedBehaviourManagerPtr());
+        }
         CallSlot(5);
         CallSlot(14);
         CallSlot(6);
@@ -266,7 +289,10 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     // 16-19.
     CallSlot(0);
     CallSlot(27);
-    UpdateBehaviours(GetBehaviourManagerPtr());
+    {
+        TimedSpan timed(kFrameTimingUpdate);
+        UpdateBehaviours(GetBehaviourManagerPtr());
+    }
     RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
     CallSlot(1);
     // 20.
@@ -283,7 +309,10 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     }
     // 21-23.
     CallSlot(24);
-    UpdateBehaviours(GetLateBehaviourManagerPtr());
+    {
+        TimedSpan timed(kFrameTimingLateUpdate);
+        UpdateBehaviours(GetLateBehaviourManagerPtr());
+    }
     CallSlot(31);
     CallSlot(33);
     RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
@@ -296,14 +325,20 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
         CallSlot(9);
     CallSlot(25);
     // 28-29.
-    UpdateAllRenderers();
+    {
+        TimedSpan timed(kFrameTimingRenderers);
+        UpdateAllRenderers();
+    }
     CallSlot(28);
     // 30.
     if (frameCallback != nullptr)
         frameCallback->OnFrame();
     // 31.
     if (performRendering && DeviceIsValid())
+    {
+        TimedSpan timed(kFrameTimingSkinning);
         SkinnedMeshRenderer::UpdateAllSkinning(true, nullptr);
+    }
     // 32.
     DeliverQueuedSendMessages(GetSendMessageQueue());
     // 33.
@@ -324,7 +359,10 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     if (performRendering)
     {
         if (!batchMode)
+        {
+            TimedSpan timed(kFrameTimingRendering);
             RenderFrame(false);
+        }
         PostRenderUpdate();
         if (!batchMode)
         {
@@ -426,6 +464,12 @@ void PresentFrame()
     if (IsGfxDevice())
         GetGfxDevice().PresentToDisplay(nullptr);
     g_FrameRendered = false;
+    g_FrameTiming = FrameTimingRecord();
+}
+
+FrameTimingRecord& GetFrameTimingRecord()
+{
+    return g_FrameTiming;
 }
 
 void PresentFrameIfNeeded(int presentMode)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // One frame of the running game and the table through which optional
 // modules join it. Main thread only.
@@ -75,3 +76,25 @@ int GetFramerateChangeInterval(int rate);
 // since the last resolution change.
 bool IsFrameRendered();
 bool WasFramePresentedOnce();
+
+// What the frame spent its time on: seven spans in machine absolute-time
+// ticks (GetAbsoluteTimeTicks) that the player loop adds to, and the count of
+// fixed steps run. The present path hands them on with the device's frame
+// statistics; PresentFrame sets all of them to 0 after each present.
+enum FrameTimingSpan
+{
+    kFrameTimingFixedBehaviours,  // script FixedUpdate
+    kFrameTimingUpdate,           // script Update
+    kFrameTimingLateUpdate,       // script LateUpdate
+    kFrameTimingDelayedCalls,     // delayed calls and coroutines
+    kFrameTimingRenderers,        // renderer updates
+    kFrameTimingSkinning,         // skinned meshes
+    kFrameTimingRendering,        // cameras and the overlay pass
+    kFrameTimingSpanCount
+};
+struct FrameTimingRecord
+{
+    uint64_t spans[kFrameTimingSpanCount];
+    int32_t fixedStepCount;
+};
+FrameTimingRecord& GetFrameTimingRecord();

@@ -2,6 +2,7 @@
 #include "core/log/LogOutput.h"
 #include "files/FileAccessor.h"
 #include "files/LocalFileSystem.h"
+#include "platform/ios/FileManager.h"
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
@@ -253,12 +254,36 @@ TEST_F(LocalFileSystemTest, UserConfigFolderComesFromHomeAndIsCreatedOnce)
         setenv("HOME", savedHome.c_str(), 1);
 }
 
-TEST_F(LocalFileSystemTest, TheNoBackupFlagHasNothingToMarkHere)
+TEST_F(LocalFileSystemTest, NoBackupFlagsSetAndRemoveTheBackupExclusionMark)
 {
-    WriteText(Path("f"), "");
-    EXPECT_TRUE(SetFileFlags(Path("f"), kFileFlagDontBackup, kFileFlagDontBackup));
-    EXPECT_TRUE(SetFileFlags(Path("f"), kFileFlagTemporary, 0));
-    EXPECT_TRUE(SetFileFlags(Path("f"), 0x4, 0x4));
+    WriteText(Path("f"), "text");
+    auto marked = [&] {
+        std::string value;
+        return ios::GetExtendedAttribute(Path("f"), "com.apple.MobileBackup", &value) && value == std::string(1, '\1');
+    };
+    const struct
+    {
+        uint32_t mask, value;
+        bool result, markedAfter;
+    } cases[] = {
+        {kFileFlagDontBackup, kFileFlagDontBackup, true, true},
+        {kFileFlagDontBackup, 0, true, false},
+        {kFileFlagTemporary, kFileFlagTemporary, true, true},
+        {0x2, 0, true, true},                           // neither bit in the mask: untouched
+        {kFileFlagsNoBackupMask, kFileFlagTemporary, true, true},
+        {kFileFlagTemporary, kFileFlagDontBackup, true, true},  // either bit marks
+        {kFileFlagTemporary, 0x4, true, false},
+        {kFileFlagDontBackup, 0, false, false},         // no mark left to remove
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mask << " " << c.value);
+        EXPECT_EQ(SetFileFlags(Path("f"), c.mask, c.value), c.result);
+        EXPECT_EQ(marked(), c.markedAfter);
+    }
+    EXPECT_EQ(ReadText(Path("f")), "text");
+    EXPECT_FALSE(SetFileFlags(Path("missing"), kFileFlagDontBackup, kFileFlagDontBackup));
+    EXPECT_TRUE(SetFileFlags(Path("missing"), 0x2, 0x2));
 }
 
 TEST_F(LocalFileSystemTest, SymbolicLinksResolveToTheirTextOrToThemselves)

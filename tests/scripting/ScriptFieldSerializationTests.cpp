@@ -267,6 +267,8 @@ struct NewLayout : QE::MonoBehaviour
     uint64_t wasInt;
     ArrayOf<Point>* points;
     QE::Color32 color32;
+    IntList* addedList;
+    ArrayOf<int32_t>* addedArray;
 };
 struct References : QE::MonoBehaviour
 {
@@ -470,6 +472,8 @@ MRT_CLASS(NewLayout, QE::MonoBehaviour, "Game.dll", "Fields", "NewLayout")
     c.Field("wasInt", &NewLayout::wasInt);
     c.Field("points", &NewLayout::points);
     c.Field("color32", &NewLayout::color32);
+    c.Field("addedList", &NewLayout::addedList);
+    c.Field("addedArray", &NewLayout::addedArray);
 }
 MRT_CLASS(References, QE::MonoBehaviour, "Game.dll", "Fields", "References")
 {
@@ -984,6 +988,13 @@ TEST_F(ScriptFieldTest, SafeReadFollowsAddedRemovedReorderedAndRetypedFields)
         EXPECT_EQ(fresh->points->Items()[1].y, 4);
         EXPECT_EQ(fresh->color32.r, 1);
         EXPECT_EQ(fresh->color32.a, 4);
+        // Missing from the data: a null list becomes an empty list, a null
+        // array stays null.
+        ASSERT_NE(fresh->addedList, nullptr);
+        EXPECT_EQ(fresh->addedList->size, 0);
+        ASSERT_NE(fresh->addedList->items, nullptr);
+        EXPECT_EQ(fresh->addedList->items->Length(), 0);
+        EXPECT_EQ(fresh->addedArray, nullptr);
     }
 
     // A stored tree whose arrays lack their "size": nothing is looped over,

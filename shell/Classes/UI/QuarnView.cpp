@@ -8,6 +8,7 @@
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/Classes/UI/OrientationSupport.h"
 #include "shell/input/ScreenManager.h"
+#include "shell/platform/EngineServices.h"
 #include "shell/platform/RenderPluginDelegate.h"
 #include "shell/player/RenderingGlue.h"
 
@@ -144,4 +145,28 @@ void QuarnView::recreateGLESSurface()
         }
     }
     m_RecreateView = false;
+}
+
+void QuarnView::TouchesBegan(const ios::TouchEvent& event)
+{
+    // A new touch belongs to the view it began in.
+    for (const ios::TouchRef& touch : event.changed)
+        if (touch != nullptr && touch->view == nullptr)
+            touch->view = this;
+    ForwardTouchesBegan(event.changed, event);
+}
+
+void QuarnView::TouchesMoved(const ios::TouchEvent& event)
+{
+    ForwardTouchesMoved(event.changed, event);
+}
+
+void QuarnView::TouchesEnded(const ios::TouchEvent& event)
+{
+    ForwardTouchesEnded(event.changed, event);
+}
+
+void QuarnView::TouchesCancelled(const ios::TouchEvent& event)
+{
+    ForwardTouchesCancelled(event.changed, event);
 }

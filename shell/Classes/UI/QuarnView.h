@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ios/Input.h"
 #include "platform/ios/Views.h"
 
 // A view the engine can render into: its layer is the GL drawable of the
@@ -16,8 +17,9 @@ public:
 // The full-screen view the engine draws into. It follows its size in pixels
 // and the orientation of its content, and re-creates the main display's
 // surface when its size, the requested rendering size or the quality
-// settings change.
-class QuarnView : public QuarnRenderingView
+// settings change. The touches it receives go to the engine's touch input,
+// located in this view.
+class QuarnView : public QuarnRenderingView, public ios::TouchResponder
 {
 public:
     // The main screen's bounds and scale factor.
@@ -31,6 +33,11 @@ public:
     void recreateGLESSurfaceIfNeeded();
     void recreateGLESSurface();
     int contentOrientation() const { return m_CurOrientation; }
+
+    void TouchesBegan(const ios::TouchEvent& event) override;
+    void TouchesMoved(const ios::TouchEvent& event) override;
+    void TouchesEnded(const ios::TouchEvent& event) override;
+    void TouchesCancelled(const ios::TouchEvent& event) override;
     bool needsRecreate() const { return m_RecreateView; }
     double surfaceWidth() const { return m_SurfaceWidth; }
     double surfaceHeight() const { return m_SurfaceHeight; }

@@ -317,4 +317,27 @@ TEST_F(CoroutineTest, StoppingACoroutineThatWaitsForAnOperationForgetsItsContinu
     EXPECT_EQ(TakeEvents(), (Events{"await:0", "Update", "LateUpdate"}));
     operation->Release();
 }
+
+TEST_F(CoroutineTest, StoppingByNameStopsTheOldestCoroutineOfTheMethod)
+{
+    auto* older = new coroutines::ManualOperation;
+    auto* newer = new coroutines::ManualOperation;
+    coroutines::g_Yielded = Handle(older);
+    Start(*m_Behaviour, "Await", nullptr);
+    coroutines::g_Yielded = Handle(newer);
+    Start(*m_Behaviour, "Await", nullptr);
+    EXPECT_EQ(TakeEvents(), (Events{"await:0", "await:0"}));
+
+    StopCoroutine(*m_Behaviour, "Await");
+    EXPECT_FALSE(older->HasCompletionCallback()) << "the one started first is stopped";
+    EXPECT_TRUE(newer->HasCompletionCallback()) << "the one started last keeps waiting";
+    older->done = true;
+    older->RunCompletionCallback();
+    EXPECT_TRUE(TakeEvents().empty());
+    newer->done = true;
+    newer->RunCompletionCallback();
+    EXPECT_EQ(TakeEvents(), (Events{"await:1"}));
+    older->Release();
+    newer->Release();
+}
 } // namespace

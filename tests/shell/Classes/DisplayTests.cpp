@@ -17,6 +17,7 @@
 #include "shell/Classes/UI/QuarnView.h"
 #include "shell/Classes/UI/QuarnViewController.h"
 #include "shell/input/ScreenManager.h"
+#include "shell/input/TouchInput.h"
 #include "shell/platform/RenderPluginDelegate.h"
 #include "shell/player/RenderingGlue.h"
 #include <GLES3/gl3.h>
@@ -396,6 +397,28 @@ TEST_F(DisplayTest, HostRotationRunsTheTransitionAndTheEngineSeesTheNewOrientati
     EXPECT_EQ(surface->layer->LastFrameWidth(), 24);
     EXPECT_GE(delegate.resolved, 1);
     EXPECT_FALSE(ConsoleContains("OpenGLES error"));
+}
+
+TEST_F(DisplayTest, TouchesOnTheScreenReachTheEngineLocatedInTheMainView)
+{
+    CreateScreenManager();
+    InitTouches();
+    CreateMainDisplayUI();
+    UpdateScreenSizeAndOrientation(16, 24, kPortrait);
+    const uint64_t finger = ios::Inject::TouchBegan(4, 6);
+    UpdateTouchFrame();
+    ASSERT_EQ(GetActiveTouchCount(), 1);
+    Touch touch;
+    ASSERT_TRUE(GetTouches(0, touch));
+    EXPECT_EQ(touch.phase, kTouchBegan);
+    EXPECT_FLOAT_EQ(touch.positionX, 4.0f);
+    EXPECT_FLOAT_EQ(touch.positionY, 18.0f);
+    EXPECT_FLOAT_EQ(touch.rawPositionY, 6.0f);
+    ios::Inject::TouchEnded(finger);
+    UpdateTouchFrame();
+    ASSERT_TRUE(GetTouches(0, touch));
+    EXPECT_EQ(touch.phase, kTouchEnded);
+    ShutdownTouches();
 }
 
 TEST_F(DisplayTest, EngineOrientationRequestSwitchesToTheFixedController)

@@ -3,11 +3,15 @@
 #include "tests/scene/ManagerTestSupport.h"
 #include "files/PlayerSettings.h"
 #include "platform/ios/GameController.h"
+#include "platform/ios/Views.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
+#include "core/device/DeviceIdentity.h"
+#include "text/SystemFonts.h"
 #include "shell/platform/EngineServices.h"
+#include "text/Font.h"
 #include <memory>
 
 namespace
@@ -32,7 +36,7 @@ protected:
         ManagerTest::TearDown();
     }
     // A touch of the view, delivered as the main view's touch callbacks do.
-    ios::TouchRef Begin(const void* view)
+    ios::TouchRef Begin(const ios::View* view)
     {
         auto touch = std::make_shared<ios::Touch>();
         touch->view = view;
@@ -78,7 +82,7 @@ TEST_F(ShellServicesTest, SettingsAreReadWhenAsked)
 
 TEST_F(ShellServicesTest, ViewTouchModesDecideWhichTouchesCount)
 {
-    int keyboardView = 0, bannerView = 0, otherView = 0;
+    ios::View keyboardView(1, 1), bannerView(1, 1), otherView(1, 1);
     SetViewTouchMode(&keyboardView, 0);
     Begin(&keyboardView);
     EXPECT_EQ(FrameTouchCount(), 0) << "an ignored view";
@@ -140,5 +144,16 @@ TEST_F(ShellServicesTest, JoystickNamesFollowTheConnectedControllers)
     EXPECT_EQ(names[0], "[basic,wireless] joystick 1 by ");
     EXPECT_EQ(names[1].compare(0, 38, "[extended,wireless] joystick 2 by VVVV"), 0) << names[1];
     EXPECT_EQ(names[1].size(), 127u);
+}
+TEST_F(ShellServicesTest, TheFontEngineAppendsTheDevicesFallbackFontNames)
+{
+    EXPECT_EQ(GetPlatformFallbackFontNames(), GetFallbackFontNames());
+    std::vector<std::string> expected = {"Arial", "Arial Unicode MS", "Microsoft Sans Serif", "Microsoft YaHei", "Gulim",
+                                         "MS Gothic"};
+    for (const char* const* name = GetFallbackFontNames(); *name != nullptr; ++name)
+        expected.push_back(*name);
+    expected.push_back("LastResort");
+    EXPECT_EQ(expected.size(), 13u);
+    EXPECT_EQ(Font::GetFallbackFontNames(), expected);
 }
 }  // namespace

@@ -1,6 +1,9 @@
 #include "tests/shell/input/TouchTestSupport.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GameController.h"
+#include "platform/ios/Views.h"
+#include "shell/Classes/QuarnAppControllerViewHandling.h"
+#include "shell/Classes/UI/QuarnView.h"
 #include "shell/Classes/Sensors.h"
 #include "shell/input/InputManager.h"
 #include "shell/input/PlatformEvents.h"
@@ -84,6 +87,48 @@ TEST_F(TouchTest, MovesInOneFrameSumTheirDeltasAndQuietFramesAreStationary)
     touch = First();
     EXPECT_EQ(touch.phase, kTouchStationary);
     EXPECT_FLOAT_EQ(touch.deltaPositionX, 0.0f);
+}
+
+TEST_F(TouchTest, TouchesAreLocatedInTheirOwnViewOrInTheMainView)
+{
+    // A main view of 320 x 480 points at scale 2: the screen is 640 x 960 pixels.
+    QuarnView mainView(320, 480, 2.0);
+    ASSERT_EQ(GetScreenManager().GetWidth(), 640);
+    ASSERT_EQ(GetScreenManager().GetHeight(), 960);
+    GetQuarnAppUI().quarnView = &mainView;
+    ios::View banner(100, 50), panel(100, 50);
+    SetViewTouchMode(&banner, 1);
+
+    const struct
+    {
+        const ios::View* view;
+        double x, y;
+        float positionX, positionY;
+    } cases[] = {
+        {&mainView, 160, 120, 320, 720},
+        {&banner, 50, 25, 100, 910},   // in the main-view set: the main view's bounds
+        {&panel, 50, 25, 320, 480},    // its own bounds
+    };
+    for (const auto& c : cases)
+    {
+        ios::TouchRef t = NewTouch(c.x, c.y, 1.0);
+        t->view = c.view;
+        Send(t, ios::TouchPhase::Began, c.x, c.y, 1.0);
+    }
+    UpdateTouchFrame();
+    ASSERT_EQ(GetActiveTouchCount(), 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        Touch touch;
+        ASSERT_TRUE(GetTouches(i, touch));
+        EXPECT_FLOAT_EQ(touch.positionX, cases[i].positionX);
+        EXPECT_FLOAT_EQ(touch.positionY, cases[i].positionY);
+        EXPECT_FLOAT_EQ(touch.rawPositionX, float(cases[i].x));
+        EXPECT_FLOAT_EQ(touch.rawPositionY, float(cases[i].y));
+    }
+    ClearViewTouchMode(&banner);
+    GetQuarnAppUI().quarnView = nullptr;
 }
 
 TEST_F(TouchTest, SurplusTouchesAreDroppedAndFingerIdsReuseTheLowestFreeSlot)

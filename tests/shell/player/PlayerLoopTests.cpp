@@ -3,6 +3,10 @@
 #include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/player/PlayerLoop.h"
+#include "core/threads/Thread.h"
+#include "shell/Classes/QuarnAppControllerRendering.h"
+#include "shell/input/PlatformHooksGLES.h"
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,43 @@ TEST_F(PlayerLoopTest, ReentryIsReportedAndTheOuterFrameContinues)
     scenetest::ClearLog();
     Frame(0.016);
     EXPECT_EQ(scenetest::CountLog("PlayerLoop called recursively!"), 1);
+}
+
+// A delayed call that lasts until the machine clock has moved on.
+void TakeSomeTicks(Object*, void*)
+{
+    const uint64_t start = GetAbsoluteTimeTicks();
+    while (GetAbsoluteTimeTicks() == start)
+    {
+    }
+}
+
+TEST_F(PlayerLoopTest, FrameTimingIsHandedToThePresentAndClearedByIt)
+{
+    PlayerLoop(true, true, nullptr);
+    PresentFrame();
+    m_Delayed->ScheduleCall(TakeSomeTicks, m_Delayed->GetInstanceID(), nullptr, nullptr,
+                            DelayedCallManager::kRunDynamicFrameRate, -1.0f, 0.0f);
+    Frame(0.04);
+    FrameTimingRecord& timing = GetFrameTimingRecord();
+    EXPECT_EQ(timing.fixedStepCount, 2);
+    EXPECT_GT(timing.spans[kFrameTimingDelayedCalls], 0u);
+
+    for (int i = 0; i < kFrameTimingSpanCount; ++i)
+        timing.spans[i] = 1000u + uint64_t(i);
+    QuarnFrameStats stats;
+    std::memset(&stats, 0xff, sizeof(stats));
+    FillGLESFrameStats(stats);
+    for (int i = 0; i < kFrameTimingSpanCount; ++i)
+        EXPECT_EQ(stats.values[i], 1000u + uint64_t(i)) << i;
+    EXPECT_EQ(stats.counts[0], 2);
+    EXPECT_EQ(stats.values[7], 0u) << "no device: its figures are 0";
+    EXPECT_EQ(stats.deviceCounts[7], 0);
+
+    PresentFrame();
+    EXPECT_EQ(timing.fixedStepCount, 0);
+    for (int i = 0; i < kFrameTimingSpanCount; ++i)
+        EXPECT_EQ(timing.spans[i], 0u) << i;
 }
 
 TEST(FrameRateRules, IntervalsAndTimeRates)
