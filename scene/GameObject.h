@@ -196,9 +196,9 @@ void GameObject::Transfer(TransferFunction& transfer)
             SetComponentsFromRead(components, transfer.GetFlags());
     }
     transfer.Transfer(m_Layer, "m_Layer", 0);
+    // The string aligns inside its own transfer.
     std::string name = m_Name.c_str();
     transfer.Transfer(name, "m_Name", 0);
-    transfer.Align();
     if (transfer.IsReading())
         SetName(name.c_str());
     transfer.Transfer(m_Tag, "m_Tag", 0);
