@@ -58,15 +58,19 @@ void CloseApplication(ios::Application& application)
     application.Terminate();
 }
 
-void CaptureLastFrame(const std::string& path)
+// True when the frame was written.
+bool CaptureLastFrame(const std::string& path)
 {
     ios::GLDrawable* layer = GetMainDisplayLayer();
     std::string reason = "no frame was presented";
     if (layer != nullptr && !layer->LastFrame().empty() &&
         ios::WritePNGFile(path, layer->LastFrame().data(), layer->LastFrameWidth(), layer->LastFrameHeight(), &reason))
+    {
         PrintConsole("Captured the last presented frame to %s\n", path.c_str());
-    else
-        PrintConsole("Could not capture the last presented frame to %s: %s\n", path.c_str(), reason.c_str());
+        return true;
+    }
+    PrintConsole("Could not capture the last presented frame to %s: %s\n", path.c_str(), reason.c_str());
+    return false;
 }
 
 // A quit asked for by a script ends the process after its frame: the frame
@@ -134,6 +138,8 @@ int main(int argc, char** argv)
     // loop only returns once no frame is due any more.
     ios::RunLoop& loop = host->MainRunLoop();
     bool reportedFirstLevel = false;
+    // A capture that was asked for and failed ends the process with status 1.
+    bool captureFailed = false;
     std::function<void()> watch = [&] {
         if (!controller.IsEngineStarted())
         {
@@ -162,7 +168,7 @@ int main(int argc, char** argv)
         if (launch.frameCount >= 0 && frames >= uint64_t(launch.frameCount))
         {
             if (!launch.capturePath.empty())
-                CaptureLastFrame(launch.capturePath);
+                captureFailed = !CaptureLastFrame(launch.capturePath);
             CloseApplication(application);
             loop.Stop();
             return;
@@ -177,5 +183,5 @@ int main(int argc, char** argv)
     loop.Run();
     std::fflush(stdout);
     ios::Host::Shutdown();
-    return 0;
+    return captureFailed ? 1 : 0;
 }
