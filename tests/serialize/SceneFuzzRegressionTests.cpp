@@ -83,6 +83,8 @@ std::vector<uint8_t> RootEntry(int64_t pathID)
 {
     return Concat({Little(114, 4), Little(0, 4), Little(uint64_t(pathID), 8)});
 }
+// The root's transform links: one child (path 5), no father.
+const std::vector<uint8_t> kRootTransformLinks = Concat({Little(1, 4), Little(0, 4), Little(5, 8), Little(0, 4), Little(0, 8)});
 } // namespace
 
 // A component that cannot be produced, or a component reference that
@@ -141,6 +143,24 @@ TEST_F(SceneFuzzRegression, ComponentsThatFailToLoadLeaveTheirGameObject)
     }
 }
 
+// A parent chain that loops (the root's transform made a child of its own
+// child) is cut where it returns, before anything walks the hierarchy.
+TEST_F(SceneFuzzRegression, AParentChainThatLoopsIsCut)
+{
+    const std::vector<uint8_t> file = Damaged(kRootTransformLinks, 24, Little(5, 8));
+    const std::vector<int> ids = SceneFuzzLoadAndAwake(file.data(), file.size());
+    ASSERT_EQ(ids.size(), 6u);
+    Transform* root = static_cast<Transform*>(FindObjectInInstanceIDMap(ids[1]));
+    Transform* child = static_cast<Transform*>(FindObjectInInstanceIDMap(ids[4]));
+    ASSERT_TRUE(root != nullptr && child != nullptr);
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(child->GetParent(), root);
+    ASSERT_EQ(root->GetChildrenCount(), 1);
+    EXPECT_EQ(&root->GetChild(0), child);
+    EXPECT_EQ(child->GetChildrenCount(), 0);
+    SceneFuzzMessageAndDestroy(ids);
+}
+
 // The scene fuzz entry over fixed inputs: the scene in both byte orders,
 // with and without type trees, damaged copies of it (bytes flipped, cut
 // short) and garbage. Each must load or be refused, and then be messaged
@@ -149,6 +169,7 @@ TEST_F(SceneFuzzRegression, WrittenAndDamagedScenesRunClean)
 {
     std::vector<std::vector<uint8_t>> inputs = {{}, {0x00}, std::vector<uint8_t>(64, 0x00),
                                                 Damaged(kBehaviourTableEntry, 4, Little(9999, 2)),
+                                                Damaged(kRootTransformLinks, 24, Little(5, 8)),
                                                 Damaged(RootEntry(3), 8, Little(99, 8)),
                                                 Damaged(RootEntry(3), 8, Little(6, 8))};
     for (bool big : {false, true})
