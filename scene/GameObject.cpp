@@ -886,13 +886,15 @@ void RepairTransformLinks(Transform& transform)
     if (parent == nullptr)
         return;
     Transform::TransformComList& siblings = parent->GetChildrenInternal();
+    Transform::TransformComList::iterator listed = std::find(siblings.begin(), siblings.end(), &transform);
     if (ParentChainLoopsBack(transform))
     {
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), &transform), siblings.end());
+        if (listed != siblings.end())
+            siblings.erase(listed);
         transform.SetParentInternal(nullptr);
         return;
     }
-    if (std::find(siblings.begin(), siblings.end(), &transform) == siblings.end())
+    if (listed == siblings.end())
         siblings.push_back(&transform);
 }
 } // namespace
