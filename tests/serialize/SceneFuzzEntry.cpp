@@ -17,12 +17,15 @@
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/RegisterAllClasses.h"
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 
 namespace
 {
 const char* const kScenePath = "mem:/fuzz/level.assets";
+// The highest instance ID a load handed out since the manager was made.
+int s_HighestInstanceID = 0;
 
 int Silence(int, const char*, va_list)
 {
@@ -87,6 +90,8 @@ std::vector<int> SceneFuzzLoadAndAwake(const uint8_t* data, size_t size)
     LoadProgress progress;
     if (manager.LoadWholeFileOnWorker(kScenePath, localIDs, instanceIDs, -1, true, progress) != 0)
         instanceIDs.clear();
+    for (int instanceID : instanceIDs)
+        s_HighestInstanceID = std::max(s_HighestInstanceID, instanceID);
     // Whatever was read is integrated, as a level load does.
     AfterLoadQueue queue(kMemTempAlloc);
     manager.MoveLoadedObjectsToQueue(queue);
@@ -109,6 +114,14 @@ void SceneFuzzMessageAndDestroy(const std::vector<int>& instanceIDs)
                 DestroyObjectWithChecks(object, false);
         }
     GetPersistentManager()->UnloadFile(kScenePath);
+    // A damaged file can claim most of the instance-ID space for its range;
+    // a fresh manager lets the next inputs load again.
+    if (s_HighestInstanceID > (1 << 30))
+    {
+        CleanupPersistentManager();
+        CreatePersistentManager();
+        s_HighestInstanceID = 0;
+    }
 }
 
 std::vector<uint8_t> SceneFuzzWriteScene(bool bigEndian, bool typeTrees)
