@@ -1,4 +1,5 @@
 #include "scene/GameObject.h"
+#include "scene/LoadedLinks.h"
 #include "serialize/AfterLoadQueue.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
@@ -126,6 +127,37 @@ void GameObject::AppendComponent(Component& component)
 {
     m_Component.push_back(ComponentPair{component.GetClassIDFromBits(), &component});
     component.SetGameObjectInternal(this);
+}
+
+void GameObject::SetComponentsFromRead(const std::vector<std::pair<int, PPtr<Component>>>& stored, uint32_t transferFlags)
+{
+    m_Component.clear();
+    m_Component.reserve(stored.size());
+    for (const std::pair<int, PPtr<Component>>& entry : stored)
+    {
+        Object* object = ResolvePointerReferenceForRead(entry.second.GetInstanceID(), transferFlags);
+        char buffer[1024];
+        if (object == nullptr || !object->IsDerivedFromClassID(ClassID::Component))
+        {
+            // Not producible, not in the file, or not a component: an entry
+            // without component would reach every walk over the list.
+            std::snprintf(buffer, sizeof(buffer), "Failed to load component (%s)! Removing it!", ClassNameOfID(entry.first));
+            ReportForObject(buffer, GetInstanceID());
+            continue;
+        }
+        Component* component = static_cast<Component*>(object);
+        if (GetComponentIndex(component) != -1)
+        {
+            std::snprintf(buffer, sizeof(buffer),
+                          "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
+                          GetClassName(), GetName(), ClassNameOfID(entry.first));
+            ReportForObject(buffer, GetInstanceID());
+            continue;
+        }
+        // The list's class IDs decide casts (the transform lookup): they
+        // come from the component, not from the stored entry.
+        m_Component.push_back(ComponentPair{component->GetClassIDFromBits(), component});
+    }
 }
 
 void GameObject::AttachComponent(Component& component)
@@ -797,3 +829,119 @@ std::string ObjectToString(const Object* object)
 } // namespace Quarn
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(Quarn::GameObject)
+
+namespace Quarn
+{
+namespace
+{
+// Whether the parent chain starting at transform loops back to it.
+bool ParentChainLoopsBack(const Transform& transform)
+{
+    // Floyd's walk finds any loop in the chain; the transform then lies on
+    // it when walking the loop once meets it.
+    const Transform* slow = &transform;
+    const Transform* fast = &transform;
+    while (fast != nullptr && fast->GetParent() != nullptr)
+    {
+        slow = slow->GetParent();
+        fast = fast->GetParent()->GetParent();
+        if (slow == fast)
+        {
+            const Transform* walker = slow;
+            do
+            {
+                if (walker == &transform)
+                    return true;
+                walker = walker->GetParent();
+            } while (walker != slow);
+            return false;
+        }
+    }
+    return false;
+}
+
+void RepairTransformLinks(Transform& transform)
+{
+    Transform::TransformComList& children = transform.GetChildrenInternal();
+    for (size_t i = 0; i < children.size();)
+    {
+        Transform* child = children[i];
+        if (child->GetParent() != &transform)
+        {
+            ReportForObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            children.erase(children.begin() + i);
+            continue;
+        }
+        if (std::find(children.begin(), children.begin() + i, child) != children.begin() + i)
+        {
+            ReportForObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous "
+                            "links from parent",
+                            child->GetInstanceID());
+            children.erase(children.begin() + i);
+            continue;
+        }
+        ++i;
+    }
+    Transform* parent = transform.GetParent();
+    if (parent == nullptr)
+        return;
+    Transform::TransformComList& siblings = parent->GetChildrenInternal();
+    Transform::TransformComList::iterator listed = std::find(siblings.begin(), siblings.end(), &transform);
+    if (ParentChainLoopsBack(transform))
+    {
+        if (listed != siblings.end())
+            siblings.erase(listed);
+        transform.SetParentInternal(nullptr);
+        return;
+    }
+    if (listed == siblings.end())
+        siblings.push_back(&transform);
+}
+} // namespace
+} // namespace Quarn
+
+void RepairLinksOfLoadedObject(Object& object)
+{
+    using namespace Quarn;
+    char buffer[1024];
+    if (object.IsDerivedFromClassID(ClassID::GameObject))
+    {
+        GameObject& gameObject = static_cast<GameObject&>(object);
+        GameObject::Container& entries = gameObject.GetComponentContainerInternal();
+        for (size_t i = 0; i < entries.size();)
+        {
+            Component& component = *entries[i].component;
+            GameObject* owner = component.GetGameObjectPtr();
+            if (owner == nullptr)
+            {
+                component.SetGameObjectInternal(&gameObject);
+                std::snprintf(buffer, sizeof(buffer), "Component (%s) has a broken GameObject reference. Fixing!",
+                              component.GetClassName());
+                ReportForObject(buffer, gameObject.GetInstanceID());
+            }
+            else if (owner != &gameObject)
+            {
+                component.SetHideFlags(61);
+                std::snprintf(buffer, sizeof(buffer), "Failed to load component (%s)! Removing it!", component.GetClassName());
+                ReportForObject(buffer, gameObject.GetInstanceID());
+                entries.erase(entries.begin() + i);
+                continue;
+            }
+            ++i;
+        }
+        return;
+    }
+    if (!object.IsDerivedFromClassID(ClassID::Component))
+        return;
+    Component& component = static_cast<Component&>(object);
+    GameObject* owner = component.GetGameObjectPtr();
+    if (owner != nullptr && owner->GetComponentIndex(&component) == -1)
+    {
+        std::snprintf(buffer, sizeof(buffer), "CheckConsistency: GameObject does not reference component %s. Fixing.",
+                      component.GetClassName());
+        ReportForObject(buffer, owner->GetInstanceID());
+        component.SetGameObjectInternal(nullptr);
+    }
+    if (object.IsDerivedFromClassID(ClassID::Transform))
+        RepairTransformLinks(static_cast<Transform&>(object));
+}

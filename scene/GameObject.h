@@ -158,6 +158,10 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    // The component list from its stored entries, each resolved to its
+    // component; an entry that resolves to no component, or to one listed
+    // already, is dropped with an error.
+    void SetComponentsFromRead(const std::vector<std::pair<int, PPtr<Component>>>& stored, uint32_t transferFlags);
     void ActivateRecursivelyInternal(DeactivateOperation operation, AfterLoadQueue& queue);
     bool ComputeActiveInHierarchy() const;
 
@@ -189,22 +193,12 @@ void GameObject::Transfer(TransferFunction& transfer)
                 components.push_back(ComponentPairForTransfer(pair.classID, PPtr<Component>(pair.component)));
         transfer.Transfer(components, "m_Component", 0x10041);
         if (transfer.IsReading())
-        {
-            m_Component.clear();
-            for (const ComponentPairForTransfer& pair : components)
-            {
-                Object* object = ResolvePointerReferenceForRead(pair.second.GetInstanceID(), transfer.GetFlags());
-                Component* component = object != nullptr && object->IsDerivedFromClassID(ClassID::Component)
-                                           ? static_cast<Component*>(object)
-                                           : nullptr;
-                m_Component.push_back(ComponentPair{pair.first, component});
-            }
-        }
+            SetComponentsFromRead(components, transfer.GetFlags());
     }
     transfer.Transfer(m_Layer, "m_Layer", 0);
+    // The string aligns inside its own transfer.
     std::string name = m_Name.c_str();
     transfer.Transfer(name, "m_Name", 0);
-    transfer.Align();
     if (transfer.IsReading())
         SetName(name.c_str());
     transfer.Transfer(m_Tag, "m_Tag", 0);

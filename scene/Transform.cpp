@@ -109,6 +109,26 @@ Transform::~Transform()
 {
 }
 
+void Transform::SetLinksFromRead(const std::vector<PPtr<Transform>>& children, PPtr<Transform> father, uint32_t transferFlags)
+{
+    m_Children.clear();
+    for (const PPtr<Transform>& child : children)
+    {
+        Object* object = ResolvePointerReferenceForRead(child.GetInstanceID(), transferFlags);
+        if (object == nullptr || !object->IsDerivedFromClassID(ClassID::Transform))
+        {
+            ReportWithID("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            continue;
+        }
+        if (object != this)
+            m_Children.push_back(static_cast<Transform*>(object));
+    }
+    Object* object = ResolvePointerReferenceForRead(father.GetInstanceID(), transferFlags);
+    m_Father = object != nullptr && object != this && object->IsDerivedFromClassID(ClassID::Transform)
+                   ? static_cast<Transform*>(object)
+                   : nullptr;
+}
+
 void Transform::AfterLoad(int loadMode)
 {
     Super::AfterLoad(loadMode);

@@ -154,6 +154,10 @@ protected:
     }
 
 private:
+    // The children and the father from their stored references; a reference
+    // that resolves to no transform is left out (a child) or taken as none
+    // (the father).
+    void SetLinksFromRead(const std::vector<PPtr<Transform>>& children, PPtr<Transform> father, uint32_t transferFlags);
     // Local matrix T·R·S (S left out for scale type 0); answers the type bits.
     int GetLocalMatrix(Matrix4x4f& out) const;
     int FixTransformType(int type) const;
@@ -190,20 +194,7 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(children, "m_Children", 0x10041);
     transfer.Transfer(father, "m_Father", 0x10001);
     if (transfer.IsReading())
-    {
-        // An unloadable child becomes null; CheckConsistency removes it.
-        m_Children.clear();
-        for (const PPtr<Transform>& child : children)
-        {
-            Object* object = ResolvePointerReferenceForRead(child.GetInstanceID(), transfer.GetFlags());
-            m_Children.push_back(object != nullptr && object->IsDerivedFromClassID(ClassID::Transform)
-                                     ? static_cast<Transform*>(object)
-                                     : nullptr);
-        }
-        Object* object = ResolvePointerReferenceForRead(father.GetInstanceID(), transfer.GetFlags());
-        m_Father = object != nullptr && object->IsDerivedFromClassID(ClassID::Transform) ? static_cast<Transform*>(object)
-                                                                                        : nullptr;
-    }
+        SetLinksFromRead(children, father, transfer.GetFlags());
 }
 
 // Lookups by "/"-separated names; null when nothing matches.

@@ -21,6 +21,7 @@ fuzzers=(
   "serialize_fuzzer serialize_tests SerializeFuzzRegression.*"
   "serialized_file_fuzzer serialize_tests SerializedFileFuzzRegressionTest.*"
   "webstream_fuzzer files_tests WebStreamFuzzRegression.*"
+  "scene_fuzzer serialize_tests SceneFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

@@ -1,6 +1,7 @@
 #include "serialize/AfterLoadQueue.h"
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
+#include "scene/LoadedLinks.h"
 #include "scene/Object.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/PPtr.h"
@@ -65,6 +66,14 @@ void AfterLoadQueue::SortByInstanceID(int bucket)
 
 void AfterLoadQueue::RunAfterLoadSortedByID()
 {
+    // Links between the objects read are repaired before any of them runs
+    // code that walks them: game objects first, then the components.
+    for (bool gameObjects : {true, false})
+        for (dynamic_array<Entry>& bucket : m_Buckets)
+            for (const Entry& entry : bucket)
+                if ((entry.classID == ClassID::GameObject) == gameObjects)
+                    if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+                        RepairLinksOfLoadedObject(*object);
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         SortByInstanceID(bucket);

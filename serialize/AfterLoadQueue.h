@@ -29,7 +29,8 @@ public:
     void Add(Object& object);
     // Registers every queued object in the instance-ID map (under the object lock).
     void InsertInstanceIDs();
-    // Every bucket sorted by instance ID ascending, AfterLoad(3).
+    // The links of the loaded objects repaired (scene/LoadedLinks.h), then
+    // every bucket sorted by instance ID ascending, AfterLoad(3).
     void RunAfterLoadSortedByID();
     // Buckets in order; only the script bucket is sorted (script execution
     // order ascending, then instance ID descending). With checkConsistency,

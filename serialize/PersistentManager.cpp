@@ -44,6 +44,13 @@ int Remapper::SerializedObjectIdentifierToInstanceID(int fileIndex, int64_t loca
     std::map<SerializedObjectIdentifier, int>::const_iterator found = m_IdentifierToInstanceID.find(identifier);
     if (found != m_IdentifierToInstanceID.end())
         return found->second;
+    if (m_HighestMappedInstanceID > INT_MAX - 2)
+    {
+        // Every positive 32-bit ID is handed out (a damaged file can claim a
+        // huge preallocated range): the object gets no ID and is not loaded.
+        ReportError(LogModeError, 0, "No instance ID is left for an object of a serialized file");
+        return 0;
+    }
     m_HighestMappedInstanceID += 2;
     m_IdentifierToInstanceID[identifier] = m_HighestMappedInstanceID;
     m_InstanceIDToIdentifier[m_HighestMappedInstanceID] = identifier;

@@ -60,15 +60,19 @@ void CloseApplication(ios::Application& application)
     application.Terminate();
 }
 
-void CaptureLastFrame(const std::string& path)
+// True when the frame was written.
+bool CaptureLastFrame(const std::string& path)
 {
     ios::GLDrawable* layer = GetMainDisplayLayer();
     std::string reason = "no frame was presented";
     if (layer != nullptr && !layer->LastFrame().empty() &&
         ios::WritePNGFile(path, layer->LastFrame().data(), layer->LastFrameWidth(), layer->LastFrameHeight(), &reason))
+    {
         PrintConsole("Captured the last presented frame to %s\n", path.c_str());
-    else
-        PrintConsole("Could not capture the last presented frame to %s: %s\n", path.c_str(), reason.c_str());
+        return true;
+    }
+    PrintConsole("Could not capture the last presented frame to %s: %s\n", path.c_str(), reason.c_str());
+    return false;
 }
 
 // A quit asked for by a script ends the process after its frame: the frame
@@ -143,6 +147,8 @@ int main(int argc, char** argv)
     // terminated before its first frame.
     long framesRun = 0;
     bool closing = false;
+    // A capture that was asked for and failed ends the process with status 1.
+    bool captureFailed = false;
     auto framesDone = [&] {
         const int behavior = GetAppInBackgroundBehavior();
         const long closingFrames = behavior == 0 || behavior == 1 ? 1 : 0;
@@ -158,7 +164,7 @@ int main(int argc, char** argv)
             application.ResignActive();
         }
         if (!launch.capturePath.empty())
-            CaptureLastFrame(launch.capturePath);
+            captureFailed = !CaptureLastFrame(launch.capturePath);
         if (launch.frameCount > 0)
             application.EnterBackground();
         application.Terminate();
@@ -216,5 +222,5 @@ int main(int argc, char** argv)
     SetFrameBodyDoneCallback(nullptr);
     std::fflush(stdout);
     ios::Host::Shutdown();
-    return 0;
+    return captureFailed ? 1 : 0;
 }

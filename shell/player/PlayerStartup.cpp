@@ -37,6 +37,7 @@
 #include "shell/player/PlayerPause.h"
 #include "shell/player/RegisterAllClasses.h"
 #include <cstdio>
+#include <set>
 #include <cstdlib>
 
 namespace
@@ -85,6 +86,20 @@ std::string QuarnInitApplicationNoGraphicsChecked(const char* bundlePath)
     const std::string applicationFolder = bundlePath;
     const std::string dataFolder = AppendPathName(applicationFolder, "Data");
     const std::string managedFolder = AppendPathName(dataFolder, "Managed");
+
+    // Everything the player loads lives in the data folder: say so when it is
+    // missing or empty, before the runtime looks for its metadata there.
+    std::set<std::string> dataEntries;
+    if (!DirectoryExists(dataFolder))
+    {
+        PrintConsole("No Data folder was found at %s, quitting player!\n", dataFolder.c_str());
+        return "engine intialization failed";
+    }
+    if (!EnumerateFolderPaths(dataFolder, dataEntries) || dataEntries.empty())
+    {
+        PrintConsole("The Data folder %s is empty, quitting player!\n", dataFolder.c_str());
+        return "engine intialization failed";
+    }
 
     const char* arguments[] = {""};
     if (!InitializeScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, arguments))

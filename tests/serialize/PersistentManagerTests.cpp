@@ -11,6 +11,7 @@
 #include "scripting/MonoBehaviour.h"
 #include "tests/support/TempFolder.h"
 #include <atomic>
+#include <climits>
 #include <fstream>
 #include <thread>
 
@@ -352,6 +353,20 @@ TEST_F(PersistentManagerTest, PreallocatedRangeThatWouldWrapFallsBackToMappedIDs
     SerializedObjectIdentifier identifier;
     ASSERT_TRUE(PM().InstanceIDToFileAndPathID(instanceIDs[0], identifier));
     EXPECT_EQ(identifier.localIdentifierInFile, huge);
+}
+
+// Once a range has claimed the last positive IDs, a new identifier gets no
+// ID (its object is not loaded) instead of a wrapped one; mapped ones keep theirs.
+TEST_F(PersistentManagerTest, ExhaustedInstanceIDsAreRefusedNotWrapped)
+{
+    Remapper& remapper = PM().GetRemapper();
+    const int mapped = remapper.SerializedObjectIdentifierToInstanceID(5, 1);
+    ASSERT_GT(mapped, 0);
+    ASSERT_TRUE(remapper.OpenPreallocatedRange(7, (int64_t(INT_MAX) - (int64_t(mapped) + 2)) / 2));
+    remapper.ClosePreallocatedRange();
+    EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID(5, 2), 0);
+    EXPECT_EQ(CountLog("No instance ID is left for an object of a serialized file"), 1);
+    EXPECT_EQ(remapper.SerializedObjectIdentifierToInstanceID(5, 1), mapped);
 }
 
 TEST_F(PersistentManagerTest, DestroyedObjectsAreNotLoadedAgainWhileTheirFileStaysOpen)

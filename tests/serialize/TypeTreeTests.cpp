@@ -2,6 +2,8 @@
 #include "render/mesh/Mesh.h"
 #include "scene/NamedObject.h"
 #include "serialize/ObjectImage.h"
+#include <iterator>
+#include <sstream>
 
 using namespace serializetest;
 
@@ -382,5 +384,86 @@ TEST_F(TypeTreeTest, RecursiveFormLimits)
     {
         const std::vector<uint8_t> part(good.begin(), good.begin() + cut);
         EXPECT_FALSE(Read(tree, part, 9, false)) << cut;
+    }
+}
+
+namespace
+{
+// The fields right under the root of a class's generated tree, one line
+// each: type, name, meta flags.
+std::string TopLevelFields(const TypeTree& tree)
+{
+    std::istringstream lines(Dump(tree));
+    std::string line, out;
+    while (std::getline(lines, line))
+    {
+        if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ')
+            continue;
+        // Type names may hold spaces: the name and the five numbers close the line.
+        std::istringstream words(line);
+        std::vector<std::string> tokens{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+        if (tokens.size() < 7)
+            continue;
+        for (size_t i = 0; i + 6 < tokens.size(); ++i)
+            out += tokens[i] + " ";
+        out += tokens[tokens.size() - 6] + " " + tokens.back() + "\n";
+    }
+    return out;
+}
+} // namespace
+
+// The generated tree of each class whose stored layout is fixed by the file
+// format: its fields in order, with their types and meta flags (0x4000 on a
+// field followed by an alignment, 0x8000 on one that aligns inside).
+TEST_F(TypeTreeTest, EngineClassesGenerateTheirStoredLayouts)
+{
+    const std::string kName = "string m_Name 0xc001\n";
+    const std::string kOwner = "PPtr<GameObject> m_GameObject 0x10041\n";
+    const std::string kTransform = kOwner + "Quaternionf m_LocalRotation 0x800\n"
+                                            "Vector3f m_LocalPosition 0x800\n"
+                                            "Vector3f m_LocalScale 0x800\n"
+                                            "vector m_Children 0x10041\n"
+                                            "PPtr<Transform> m_Father 0x10001\n";
+    const struct
+    {
+        int classID;
+        std::string fields;
+    } cases[] = {
+        {ClassID::GameObject, "vector m_Component 0x10041\n"
+                              "unsigned int m_Layer 0x0\n"
+                              "string m_Name 0x8000\n"
+                              "UInt16 m_Tag 0x0\n"
+                              "bool m_IsActive 0x0\n"},
+        {ClassID::Component, kOwner},
+        {ClassID::Transform, kTransform},
+        {ClassID::RectTransform, kTransform + "Vector2f m_AnchorMin 0x0\n"
+                                              "Vector2f m_AnchorMax 0x0\n"
+                                              "Vector2f m_AnchoredPosition 0x0\n"
+                                              "Vector2f m_SizeDelta 0x0\n"
+                                              "Vector2f m_Pivot 0x0\n"},
+        {ClassID::MonoBehaviour, kOwner + "UInt8 m_Enabled 0x4101\n"
+                                          "PPtr<MonoScript> m_Script 0x0\n" +
+                                     kName},
+        {ClassID::TextAsset, kName + "string m_Script 0x400c001\n"
+                                     "string m_PathName 0xc001\n"},
+        {ClassID::MonoScript, kName + "int m_ExecutionOrder 0x10\n"
+                                      "Hash128 m_PropertiesHash 0x10\n"
+                                      "string m_ClassName 0xc010\n"
+                                      "string m_Namespace 0xc010\n"
+                                      "string m_AssemblyName 0xc010\n"
+                                      "bool m_IsEditorScript 0x4001\n"},
+        {ClassID::TagManager, "vector tags 0x8800\n"
+                              "vector layers 0x8800\n"
+                              "vector m_SortingLayers 0x8000\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(ClassNameOfID(c.classID));
+        Object* object = ProduceObject(c.classID, 0, kMemBaseObject, kCreateObjectDefault);
+        ASSERT_NE(object, nullptr);
+        Track(object);
+        TypeTree tree;
+        GenerateTypeTreeForObject(*object, tree, 0);
+        EXPECT_EQ(TopLevelFields(tree), c.fields);
     }
 }

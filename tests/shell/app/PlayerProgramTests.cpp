@@ -142,3 +142,32 @@ TEST_F(PlayerProgram, EachConsoleLineIsPrintedOnceWhenTheSystemLogSharesTheConso
     // The system log's own lines still appear.
     EXPECT_NE(run.output.find("-> registered mono modules"), std::string::npos) << run.output;
 }
+
+TEST_F(PlayerProgram, AMissingOrEmptyDataFolderIsRefusedWithALineThatSaysSo)
+{
+    const std::string data = fs::path(m_Data).lexically_normal().string();
+    fs::remove_all(m_Data);
+    const struct
+    {
+        bool create;
+        std::string line;
+    } cases[] = {{false, "No Data folder was found at " + data + ", quitting player!\n"},
+                 {true, "The Data folder " + data + " is empty, quitting player!\n"}};
+    for (const auto& c : cases)
+    {
+        if (c.create)
+            fs::create_directories(m_Data);
+        const ProgramRun run = RunPlayer("--frames 1");
+        EXPECT_EQ(run.status, 1) << run.output;
+        ExpectInOrder(run.output, {c.line, "   engine intialization failed\n"});
+        EXPECT_EQ(run.output.find("AOTRUN"), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(PlayerProgram, AFailedCaptureEndsWithStatusOne)
+{
+    const ProgramRun run = RunPlayer("--frames 3 --capture " + ShellQuote(m_Root / "no such folder" / "last.png"));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Could not capture the last presented frame to "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << run.output;
+}

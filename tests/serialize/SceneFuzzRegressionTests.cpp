@@ -1,0 +1,203 @@
+#include "SceneFuzzEntry.h"
+#include "tests/scene/SceneTestSupport.h"
+#include "files/FileSystem.h"
+#include "scene/GameObject.h"
+#include "scene/MessageHandler.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/Transform.h"
+#include "scripting/MonoBehaviour.h"
+#include "serialize/PersistentManager.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace scenetest;
+
+namespace
+{
+// A level loaded from memory: the message tables with the script
+// behaviour's forwarder, a file system and the persistent manager.
+class SceneFuzzRegression : public SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        Quarn::GameObject::InitializeClass();
+        CreateMessageDispatchTable();
+        MonoBehaviour::InitializeClass();
+        BuildMessageDispatchTables();
+        CreateFileSystem();
+        CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        CleanupPersistentManager();
+        DestroyFileSystem();
+        SceneTest::TearDown();
+    }
+};
+
+// Offset of the first occurrence of the pattern at or after from (npos when none).
+size_t Find(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& pattern, size_t from = 0)
+{
+    for (size_t i = from; i + pattern.size() <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], pattern.data(), pattern.size()) == 0)
+            return i;
+    return std::string::npos;
+}
+
+std::vector<uint8_t> Little(uint64_t value, int bytes)
+{
+    std::vector<uint8_t> out;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
+    return out;
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t>& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The little-endian scene with one stored value replaced: the pattern
+// found, then the bytes at offset within it replaced.
+std::vector<uint8_t> Damaged(const std::vector<uint8_t>& pattern, size_t offset, const std::vector<uint8_t>& value)
+{
+    std::vector<uint8_t> file = SceneFuzzWriteScene(false, false);
+    const size_t at = Find(file, pattern);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos)
+        std::memcpy(&file[at + offset], value.data(), value.size());
+    return file;
+}
+
+// Object table entry of the root's behaviour (path ID 3): class ID 114 as
+// int32 then as the 2-byte class ID.
+const std::vector<uint8_t> kBehaviourTableEntry = Concat({Little(114, 4), Little(114, 2)});
+// The root's component list entry for its behaviour: class 114, file 0, path 3.
+std::vector<uint8_t> RootEntry(int64_t pathID)
+{
+    return Concat({Little(114, 4), Little(0, 4), Little(uint64_t(pathID), 8)});
+}
+// The root's transform links: one child (path 5), no father.
+const std::vector<uint8_t> kRootTransformLinks = Concat({Little(1, 4), Little(0, 4), Little(5, 8), Little(0, 4), Little(0, 8)});
+} // namespace
+
+// A component that cannot be produced, or a component reference that
+// resolves to nothing or to another game object's component, leaves the
+// component list of its game object with every entry present and linked
+// back, so that the broadcast and the destruction reach no missing component.
+TEST_F(SceneFuzzRegression, ComponentsThatFailToLoadLeaveTheirGameObject)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* report;
+        int rootComponents;
+    };
+    const std::vector<Case> cases = {
+        {"class ID not producible", Damaged(kBehaviourTableEntry, 4, Little(9999, 2)),
+         "Failed to load component (MonoBehaviour)! Removing it!", 1},
+        {"reference to no object", Damaged(RootEntry(3), 8, Little(99, 8)), "Failed to load component (MonoBehaviour)! Removing it!", 1},
+        {"reference to a non-component", Damaged(RootEntry(3), 8, Little(4, 8)), "Failed to load component (MonoBehaviour)! Removing it!", 1},
+        {"reference to another game object's component", Damaged(RootEntry(3), 8, Little(6, 8)),
+         "Failed to load component (MonoBehaviour)! Removing it!", 1},
+        {"reference listed twice", Damaged(RootEntry(3), 8, Little(2, 8)),
+         "Object GameObject (named '') has multiple entries of the same MonoBehaviour component. Removing it!", 1},
+        {"undamaged", SceneFuzzWriteScene(false, false), nullptr, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        const std::vector<int> ids = SceneFuzzLoadAndAwake(c.file.data(), c.file.size());
+        ASSERT_FALSE(ids.empty());
+        for (int id : ids)
+        {
+            Object* object = FindObjectInInstanceIDMap(id);
+            if (object == nullptr || !object->IsDerivedFromClassID(ClassID::GameObject))
+                continue;
+            const Quarn::GameObject& gameObject = *static_cast<Quarn::GameObject*>(object);
+            for (const Quarn::GameObject::ComponentPair& entry : gameObject.GetComponentContainer())
+            {
+                ASSERT_NE(entry.component, nullptr);
+                EXPECT_EQ(entry.component->GetGameObjectPtr(), &gameObject);
+                EXPECT_EQ(entry.classID, entry.component->GetClassIDFromBits());
+            }
+        }
+        const Object* root = FindObjectInInstanceIDMap(ids[0]);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(static_cast<const Quarn::GameObject*>(root)->GetComponentCount(), c.rootComponents);
+        if (c.report != nullptr)
+        {
+            EXPECT_EQ(CountLog(c.report), 1);
+        }
+        SceneFuzzMessageAndDestroy(ids);
+        for (int id : ids)
+            EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    }
+}
+
+// A parent chain that loops (the root's transform made a child of its own
+// child) is cut where it returns, before anything walks the hierarchy.
+TEST_F(SceneFuzzRegression, AParentChainThatLoopsIsCut)
+{
+    const std::vector<uint8_t> file = Damaged(kRootTransformLinks, 24, Little(5, 8));
+    const std::vector<int> ids = SceneFuzzLoadAndAwake(file.data(), file.size());
+    ASSERT_EQ(ids.size(), 6u);
+    Transform* root = static_cast<Transform*>(FindObjectInInstanceIDMap(ids[1]));
+    Transform* child = static_cast<Transform*>(FindObjectInInstanceIDMap(ids[4]));
+    ASSERT_TRUE(root != nullptr && child != nullptr);
+    EXPECT_EQ(root->GetParent(), nullptr);
+    EXPECT_EQ(child->GetParent(), root);
+    ASSERT_EQ(root->GetChildrenCount(), 1);
+    EXPECT_EQ(&root->GetChild(0), child);
+    EXPECT_EQ(child->GetChildrenCount(), 0);
+    SceneFuzzMessageAndDestroy(ids);
+}
+
+// The scene fuzz entry over fixed inputs: the scene in both byte orders,
+// with and without type trees, damaged copies of it (bytes flipped, cut
+// short) and garbage. Each must load or be refused, and then be messaged
+// and destroyed, without fault.
+TEST_F(SceneFuzzRegression, WrittenAndDamagedScenesRunClean)
+{
+    std::vector<std::vector<uint8_t>> inputs = {{}, {0x00}, std::vector<uint8_t>(64, 0x00),
+                                                Damaged(kBehaviourTableEntry, 4, Little(9999, 2)),
+                                                Damaged(kRootTransformLinks, 24, Little(5, 8)),
+                                                Damaged(RootEntry(3), 8, Little(99, 8)),
+                                                Damaged(RootEntry(3), 8, Little(6, 8))};
+    for (bool big : {false, true})
+        for (bool trees : {false, true})
+        {
+            const std::vector<uint8_t> file = SceneFuzzWriteScene(big, trees);
+            inputs.push_back(file);
+            for (size_t i = 0; i < file.size(); i += (i < 256 ? 5 : 7))
+            {
+                std::vector<uint8_t> damaged = file;
+                damaged[i] ^= uint8_t(0x5A + i);
+                inputs.push_back(damaged);
+            }
+            for (size_t cut = 0; cut < file.size(); cut += 97)
+                inputs.push_back(std::vector<uint8_t>(file.begin(), file.begin() + long(cut)));
+        }
+    for (const std::vector<uint8_t>& input : inputs)
+        SceneFuzzLoad(input.data(), input.size());
+
+    // Seeds for the fuzzer: QUARN_FUZZ_SEED_DIR=<dir> writes the inputs.
+    if (const char* dir = std::getenv("QUARN_FUZZ_SEED_DIR"))
+        for (size_t i = 0; i < inputs.size(); ++i)
+        {
+            const std::string path = std::string(dir) + "/scene-seed" + std::to_string(i);
+            if (FILE* file = std::fopen(path.c_str(), "wb"))
+            {
+                std::fwrite(inputs[i].data(), 1, inputs[i].size(), file);
+                std::fclose(file);
+            }
+        }
+}
