@@ -319,13 +319,16 @@ namespace
 {
 // One axis of arranging, so that the horizontal and vertical passes share the
 // rules: "near" is left or top, "far" right or bottom.
+// The engine's offsets record, named once (QuarnEngine has a RectOffset of its own).
+typedef ::RectOffset EngineRectOffset;
+
 struct Axis
 {
     float GUILayoutItem::*min;
     float GUILayoutItem::*max;
     int32_t GUILayoutItem::*stretch;
-    int32_t(::RectOffset::*nearEdge);
-    int32_t(::RectOffset::*farEdge);
+    int32_t EngineRectOffset::*nearEdge;
+    int32_t EngineRectOffset::*farEdge;
     void (*arrange)(GUILayoutItem*, float, float);
 };
 
