@@ -21,6 +21,13 @@ fuzzers=(
   "serialize_fuzzer serialize_tests SerializeFuzzRegression.*"
   "serialized_file_fuzzer serialize_tests SerializedFileFuzzRegressionTest.*"
   "webstream_fuzzer files_tests WebStreamFuzzRegression.*"
+  "webcache_fuzzer files_tests WebCacheFuzzRegression.*"
+  "assetbundle_fuzzer files_tests AssetBundleTest.FuzzEntry*"
+  "resource_image_fuzzer serialize_tests ResourceImageFuzzRegression.*"
+  "text_fuzzer text_tests TextFuzzRegression.*"
+  "platform_fuzzer platform_ios_tests PlatformFuzzRegression.*"
+  "metadata_fuzzer platform_runtime_tests MetadataFuzzRegression.*"
+  "global_managers_fuzzer files_tests GlobalManagerLoadingTest.FuzzEntry*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

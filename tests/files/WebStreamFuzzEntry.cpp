@@ -1,37 +1,14 @@
 #include "WebStreamFuzzEntry.h"
-#include "core/log/LogOutput.h"
-#include "core/memory/MemoryManager.h"
-#include "core/threads/Thread.h"
-#include "core/threads/ThreadID.h"
 #include "files/FileStream.h"
 #include "files/FileSystem.h"
 #include "files/WebStreamDecompressor.h"
+#include "tests/support/FuzzProcess.h"
 #include <algorithm>
-#include <cstdarg>
 #include <string>
-
-namespace
-{
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
-void IgnoreReport(const char*, std::string&, std::string&, int, std::string&, int*, int, int) {}
-} // namespace
 
 void WebStreamFuzzInitialize()
 {
-    static bool initialized = false;
-    if (initialized)
-        return;
-    initialized = true;
-    SetMainThreadID(GetCurrentThreadID());
-    InitializeMemoryLabelIDs();
-    GetMemoryManager().ThreadInitialize();
-    CreateFileSystem();
-    SetConsoleOutputHook(&Silence);
-    SetLogPreprocessCallback(&IgnoreReport);
+    InitializeFuzzProcess();
 }
 
 int WebStreamFuzzOne(const uint8_t* data, size_t size)
