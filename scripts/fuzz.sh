@@ -96,7 +96,12 @@ run_one() {
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus" "$artifacts"
   QUARN_FUZZ_SEED_DIR="$seeds" "build/tests/$test" --gtest_filter="$filter" >/dev/null
-  local args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts")
+  # Leaks are looked for when the fuzzer exits, not after each input: the
+  # per-input check runs whenever an input ends with more heap blocks than it
+  # began with, which the engine's allocation map (its nodes grow with the
+  # addresses in use and stay) makes most inputs do under the sanitizer's
+  # quarantine, and its full heap scans would then take most of the time.
+  local args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts" -detect_leaks=0)
   [ "$runs" -gt 0 ] && args+=(-runs="$runs")
   local log="$out/logs/$name.log"
   mkdir -p "$out/logs"

@@ -1,4 +1,5 @@
 #include "WebCacheFuzzEntry.h"
+#include "WebStreamWriter.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/PathNameUtility.h"
 #include "files/CacheManager.h"
@@ -31,8 +32,11 @@ void CheckWrittenInside(FileStream* stream)
             __builtin_trap();
 }
 
-void Download(uint8_t selector, const uint8_t* data, size_t size)
+void Download(uint8_t selector, const uint8_t* input, size_t size)
 {
+    std::string bytes(reinterpret_cast<const char*>(input), size);
+    webstreamtest::LimitLzmaDictionary(bytes, 1u << 20);
+    const char* data = bytes.data();
     const bool diskCache = (selector & 1) != 0;
     const uint32_t crc = (selector & 4) != 0 ? 0x2144DF1Cu : 0u;
     WebStreamDecompressor* stream =

@@ -1,10 +1,16 @@
 #include "WebStreamFuzzEntry.h"
+#include "WebStreamWriter.h"
 #include "files/FileStream.h"
 #include "files/FileSystem.h"
 #include "files/WebStreamDecompressor.h"
 #include "tests/support/FuzzProcess.h"
 #include <algorithm>
 #include <string>
+
+namespace
+{
+const uint32_t kDictionaryLimit = 1u << 20;
+}
 
 void WebStreamFuzzInitialize()
 {
@@ -25,8 +31,10 @@ int WebStreamFuzzOne(const uint8_t* data, size_t size)
     if (ParseWebStreamHeader(header, begin, end) != kWebStreamParsed)
         return 0;
 
-    const uint8_t* body = begin + header.headerSize;
-    const size_t bodySize = size_t(end - body);
+    std::string bytes(reinterpret_cast<const char*>(begin), size - 1);
+    webstreamtest::LimitLzmaDictionary(bytes, kDictionaryLimit);
+    const uint8_t* body = reinterpret_cast<const uint8_t*>(bytes.data()) + header.headerSize;
+    const size_t bodySize = bytes.size() - header.headerSize;
     FileStream* stream = nullptr;
     if (header.compressed)
     {
