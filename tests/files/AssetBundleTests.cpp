@@ -402,14 +402,7 @@ TEST_F(AssetBundleTest, FuzzEntryRunsCleanOverFixedInputs)
         for (char selector : {char(0), char(1)})
         {
             seeds.push_back(selector + content);
-            inputs.push_back(selector + content);
-            for (size_t i = 0; i < content.size(); i += 5 + i / 16)
-            {
-                std::string damaged = content;
-                damaged[i] = char(damaged[i] ^ 0x44);
-                inputs.push_back(selector + damaged);
-                inputs.push_back(selector + content.substr(0, i));
-            }
+            AppendWithDamagedCopies(inputs, content, 0, 5, 16, 0x44, std::string(1, selector));
         }
     size_t objects = 0;
     ForEachObjectInInstanceIDMap([&](Object*) { ++objects; });

@@ -175,14 +175,7 @@ TEST_F(GlobalManagerLoadingTest, FuzzEntryRunsCleanOverFixedInputs)
         for (char selector : {char(0), char(1)})
         {
             seeds.push_back(selector + file);
-            inputs.push_back(selector + file);
-            for (size_t i = 0; i < file.size(); i += 3 + i / 24)
-            {
-                std::string damaged = file;
-                damaged[i] = char(damaged[i] ^ 0x6B);
-                inputs.push_back(selector + damaged);
-                inputs.push_back(selector + file.substr(0, i));
-            }
+            AppendWithDamagedCopies(inputs, file, 0, 3, 24, 0x6B, std::string(1, selector));
         }
     size_t objects = 0;
     ForEachObjectInInstanceIDMap([&](Object*) { ++objects; });

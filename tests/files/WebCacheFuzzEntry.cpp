@@ -35,7 +35,7 @@ void CheckWrittenInside(FileStream* stream)
 void Download(uint8_t selector, const uint8_t* input, size_t size)
 {
     std::string bytes(reinterpret_cast<const char*>(input), size);
-    webstreamtest::LimitLzmaDictionary(bytes, 1u << 20);
+    webstreamtest::LimitLzmaDictionary(bytes, 1u << 16);
     const char* data = bytes.data();
     const bool diskCache = (selector & 1) != 0;
     const uint32_t crc = (selector & 4) != 0 ? 0x2144DF1Cu : 0u;

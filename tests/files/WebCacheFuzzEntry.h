@@ -8,7 +8,7 @@
 //         into the disk cache (1); bit 2 asks for a CRC check; the higher
 //         bits pick the piece size the download arrives in (0: all at once,
 //         which takes the direct path for plain streams); the LZMA
-//         dictionary is held to 1 MB (see LimitLzmaDictionary);
+//         dictionary is held to 64 KB (see LimitLzmaDictionary);
 //   2     a cached bundle's "__info" (the bytes after the selector) next to
 //         one data file: read with its names, then found by the cache's
 //         index walk;

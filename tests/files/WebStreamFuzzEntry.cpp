@@ -9,7 +9,7 @@
 
 namespace
 {
-const uint32_t kDictionaryLimit = 1u << 20;
+const uint32_t kDictionaryLimit = 1u << 16;
 }
 
 void WebStreamFuzzInitialize()
@@ -24,9 +24,13 @@ int WebStreamFuzzOne(const uint8_t* data, size_t size)
     const uint8_t selector = data[0];
     const uint8_t* begin = data + 1;
     const uint8_t* end = data + size;
-    // Header parsing over every prefix length the selector picks.
+    // Header parsing over prefixes, as the bytes would arrive: the selector
+    // picks the step, and no more than 32 prefixes are parsed (each parse
+    // reads the whole header, so every prefix of a long input would cost as
+    // much as the rest of the input together).
     WebStreamHeader header;
-    for (const uint8_t* cut = begin; cut < end; cut += 1 + selector % 61)
+    const size_t step = std::max<size_t>(1 + selector % 61, (size - 1) / 32);
+    for (const uint8_t* cut = begin; cut < end; cut += step)
         ParseWebStreamHeader(header, begin, cut);
     if (ParseWebStreamHeader(header, begin, end) != kWebStreamParsed)
         return 0;

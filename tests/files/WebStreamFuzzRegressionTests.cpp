@@ -82,14 +82,7 @@ TEST_F(WebCacheFuzzRegression, FixedInputsRunClean)
         for (char selector : {char(0), char(1), char(5), char(0x19)})
         {
             seeds.push_back(selector + stream);
-            inputs.push_back(selector + stream);
-            for (size_t i = 0; i < stream.size(); i += 1 + i / 4)
-            {
-                std::string damaged = stream;
-                damaged[i] = char(damaged[i] ^ 0x21);
-                inputs.push_back(selector + damaged);
-                inputs.push_back(selector + stream.substr(0, i));
-            }
+            AppendWithDamagedCopies(inputs, stream, 0, 1, 4, 0x21, std::string(1, selector));
         }
     for (const char* info : {"-1\n1700000000\n1\ndata\n", "-1\n1\n1\ndata\n", "-1\nx\n0\n", "-1\n5\n2\na\n../b\n",
                              "-1\n5\n1\n/etc/passwd\n", "-1\n5\n9999999999999999999\n", "1\n5\n1\ndata\n", "-1\n", ""})

@@ -11,6 +11,18 @@ namespace
 {
 const char kImagePath[] = "mem:/fuzz/data.resS";
 
+// An array read from the stream (or pointing into the image), then every
+// element read.
+template<class Element, class Visitor>
+void ReadArray(Visitor& transfer)
+{
+    dynamic_array<Element> values(kMemTempAlloc);
+    transfer.Transfer(values, "m_Data");
+    volatile Element sum = 0;
+    for (Element value : values)
+        sum = Element(sum + value);
+}
+
 template<class Visitor>
 void ReadValue(uint8_t selector, uint32_t flags, ResourceImage* image, const uint8_t* stored, size_t storedSize)
 {
@@ -37,23 +49,11 @@ void ReadValue(uint8_t selector, uint32_t flags, ResourceImage* image, const uin
         break;
     }
     case 1:
-    {
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        transfer.Transfer(bytes, "m_Data");
-        volatile uint32_t sum = 0;
-        for (uint8_t byte : bytes)
-            sum = sum + byte;
+        ReadArray<uint8_t>(transfer);
         break;
-    }
     case 2:
-    {
-        dynamic_array<float> values(kMemTempAlloc);
-        transfer.Transfer(values, "m_Data");
-        volatile float sum = 0.0f;
-        for (float value : values)
-            sum = sum + value;
+        ReadArray<float>(transfer);
         break;
-    }
     default:
     {
         StreamedResource resource;

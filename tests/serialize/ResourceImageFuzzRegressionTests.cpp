@@ -83,16 +83,7 @@ TEST_F(ResourceImageFuzzRegression, FixedInputsRunClean)
     }
     std::vector<std::string> inputs = {"", std::string("\x00\xFF\xFF", 3)};
     for (const std::string& seed : seeds)
-    {
-        inputs.push_back(seed);
-        for (size_t i = 1; i < seed.size(); ++i)
-        {
-            std::string damaged = seed;
-            damaged[i] = char(damaged[i] ^ 0x80);
-            inputs.push_back(damaged);
-            inputs.push_back(seed.substr(0, i));
-        }
-    }
+        AppendWithDamagedCopies(inputs, seed, 1, 1, 0, static_cast<char>(0x80));
     for (const std::string& input : inputs)
         EXPECT_EQ(ResourceImageFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
     WriteFuzzSeeds("resource-image", seeds);

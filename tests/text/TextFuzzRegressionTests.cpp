@@ -165,16 +165,7 @@ TEST_F(TextFuzzRegression, FixedInputsRunClean)
             seeds.push_back(selector + Utf16(text));
     std::vector<std::string> inputs = {"", std::string(1, '\0'), std::string(1, '\1')};
     for (const std::string& seed : seeds)
-    {
-        inputs.push_back(seed);
-        for (size_t i = 1; i < seed.size(); i += 1 + i / 8)
-        {
-            std::string damaged = seed;
-            damaged[i] = char(damaged[i] ^ 0x15);
-            inputs.push_back(damaged);
-            inputs.push_back(seed.substr(0, i));
-        }
-    }
+        AppendWithDamagedCopies(inputs, seed, 1, 1, 8, 0x15);
     for (const std::string& input : inputs)
         EXPECT_EQ(TextFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
     WriteFuzzSeeds("text", seeds);

@@ -132,16 +132,7 @@ TEST(PlatformFuzzRegression, FixedInputsRunClean)
     std::vector<std::string> inputs = {"", std::string(1, '\0'), std::string(1, '\1'), std::string(1, '\2'),
                                        std::string(1, '\3')};
     for (const std::string& seed : seeds)
-    {
-        inputs.push_back(seed);
-        for (size_t i = 1; i < seed.size(); i += 1 + i / 32)
-        {
-            std::string damaged = seed;
-            damaged[i] = char(damaged[i] ^ 0x24);
-            inputs.push_back(damaged);
-            inputs.push_back(seed.substr(0, i));
-        }
-    }
+        AppendWithDamagedCopies(inputs, seed, 1, 1, 32, 0x24);
     for (const std::string& input : inputs)
         EXPECT_EQ(PlatformFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
     WriteFuzzSeeds("platform", seeds);

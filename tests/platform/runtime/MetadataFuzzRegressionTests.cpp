@@ -31,16 +31,7 @@ TEST(MetadataFuzzRegression, FixedInputsRunClean)
     seeds.push_back(good + "x");
     std::vector<std::string> inputs = {""};
     for (const std::string& seed : seeds)
-    {
-        inputs.push_back(seed);
-        for (size_t i = 0; i < seed.size(); i += 1 + i / 16)
-        {
-            std::string damaged = seed;
-            damaged[i] = char(damaged[i] ^ 0xA5);
-            inputs.push_back(damaged);
-            inputs.push_back(seed.substr(0, i));
-        }
-    }
+        AppendWithDamagedCopies(inputs, seed, 0, 1, 16, static_cast<char>(0xA5));
     for (const std::string& input : inputs)
         EXPECT_EQ(MetadataFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
     WriteFuzzSeeds("metadata", seeds);
