@@ -22,6 +22,13 @@ fuzzers=(
   "serialized_file_fuzzer serialize_tests SerializedFileFuzzRegressionTest.*"
   "webstream_fuzzer files_tests WebStreamFuzzRegression.*"
   "scene_fuzzer serialize_tests SceneFuzzRegression.*"
+  "webcache_fuzzer files_tests WebCacheFuzzRegression.*"
+  "assetbundle_fuzzer files_tests AssetBundleTest.FuzzEntry*"
+  "resource_image_fuzzer serialize_tests ResourceImageFuzzRegression.*"
+  "text_fuzzer text_tests TextFuzzRegression.*"
+  "platform_fuzzer platform_ios_tests PlatformFuzzRegression.*"
+  "metadata_fuzzer platform_runtime_tests MetadataFuzzRegression.*"
+  "global_managers_fuzzer files_tests GlobalManagerLoadingTest.FuzzEntry*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }
@@ -90,7 +97,12 @@ run_one() {
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus" "$artifacts"
   QUARN_FUZZ_SEED_DIR="$seeds" "build/tests/$test" --gtest_filter="$filter" >/dev/null
-  local args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts")
+  # Leaks are looked for when the fuzzer exits, not after each input: the
+  # per-input check runs whenever an input ends with more heap blocks than it
+  # began with, which the engine's allocation map (its nodes grow with the
+  # addresses in use and stay) makes most inputs do under the sanitizer's
+  # quarantine, and its full heap scans would then take most of the time.
+  local args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts" -detect_leaks=0)
   [ "$runs" -gt 0 ] && args+=(-runs="$runs")
   local log="$out/logs/$name.log"
   mkdir -p "$out/logs"

@@ -24,6 +24,12 @@ void OnPngError(png_structp png, png_const_charp text)
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// The largest width and height read (in pixels).
+const png_uint_32 kMaximumSide = 16384;
+// Deflate never packs more than this many bytes into one: a file shorter
+// than its pixel bytes divided by this cannot hold the whole image.
+const uint64_t kMaximumDeflateRatio = 1032;
 }  // namespace
 
 bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, std::string* reason)
@@ -97,36 +103,40 @@ bool ReadPNGFile(const std::string& path, std::vector<uint8_t>* rgba, int* width
             *reason = "out of memory";
         return false;
     }
-    // Sized before the jump point so that no allocation happens after it.
-    png_bytep row = nullptr;
     if (setjmp(png_jmpbuf(png)))
     {
-        png_free(png, row);
+        rgba->clear();
         png_destroy_read_struct(&png, &info, nullptr);
         fclose(file);
         if (reason != nullptr)
             *reason = std::string("PNG decoding failed: ") + error.message;
         return false;
     }
+    fseek(file, 0, SEEK_END);
+    const long fileLength = ftell(file);
+    rewind(file);
     png_init_io(png, file);
+    // No frame is larger; the header alone must not make us allocate more.
+    png_set_user_limits(png, kMaximumSide, kMaximumSide);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
     const int colorType = png_get_color_type(png, info);
     if (png_get_bit_depth(png, info) != 8 || (colorType != PNG_COLOR_TYPE_RGB && colorType != PNG_COLOR_TYPE_RGBA))
         png_error(png, "only 8-bit RGB and RGBA images are read");
+    const uint64_t pixelBytes = uint64_t(w) * uint64_t(h) * (colorType == PNG_COLOR_TYPE_RGB ? 3u : 4u);
+    if (fileLength < 0 || pixelBytes > uint64_t(fileLength) * kMaximumDeflateRatio)
+        png_error(png, "the file is too short for the image it declares");
     if (colorType == PNG_COLOR_TYPE_RGB)
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    // Interlaced images are read in their passes and come out whole.
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    rgba->resize(size_t(w) * size_t(h) * 4u);
-    row = static_cast<png_bytep>(png_malloc(png, png_alloc_size_t(w) * 4u));
-    for (png_uint_32 y = 0; y < h; ++y)
-    {
-        png_read_row(png, row, nullptr);
-        memcpy(rgba->data() + size_t(y) * size_t(w) * 4u, row, size_t(w) * 4u);
-    }
+    rgba->assign(size_t(w) * size_t(h) * 4u, 0);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < h; ++y)
+            png_read_row(png, rgba->data() + size_t(y) * size_t(w) * 4u, nullptr);
     png_read_end(png, nullptr);
-    png_free(png, row);
     png_destroy_read_struct(&png, &info, nullptr);
     fclose(file);
     *width = int(w);

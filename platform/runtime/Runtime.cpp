@@ -1,5 +1,6 @@
 // Start-up of the runtime: collector, registry, metadata file, domain.
 #include "platform/runtime/MrtInternal.h"
+#include "platform/runtime/MrtMetadata.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,7 @@ bool ReadFile(const std::string& path, std::string& bytes)
     std::fclose(f);
     return ok;
 }
+} // namespace
 
 bool CheckMetadata(const std::string& path, std::string& error)
 {
@@ -175,6 +177,8 @@ bool CheckMetadata(const std::string& path, std::string& error)
     return true;
 }
 
+namespace
+{
 std::string MetadataPath()
 {
     const std::string& dir = Startup().dataDirectory;

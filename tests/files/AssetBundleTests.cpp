@@ -1,5 +1,6 @@
 #include "tests/scene/ManagerTestSupport.h"
 #include "WebStreamWriter.h"
+#include "AssetBundleFuzzEntry.h"
 #include "files/AssetBundle.h"
 #include "files/AssetBundleFileSystem.h"
 #include "files/AssetBundleLoading.h"
@@ -21,6 +22,7 @@
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/LevelLoading.h"
+#include "tests/support/FuzzSeeds.h"
 #include "tests/support/TempFolder.h"
 #include <algorithm>
 #include <fstream>
@@ -379,6 +381,38 @@ TEST_F(AssetBundleTest, StreamedSceneBundleProvidesItsScene)
     UnloadAssetBundle(loaded, false);
     EXPECT_FALSE(IsStreamedSceneAvailable("Level1"));
     EXPECT_EQ(GetAssetBundleManager().GetStreamedScenePath("Level1"), "");
+}
+
+// The asset bundle fuzz entry over fixed inputs: a bundle with a resource
+// file, a streamed-scene bundle, both with and without the compatibility
+// check, and damaged and cut copies of their content. Everything loaded is
+// gone afterwards.
+TEST_F(AssetBundleTest, FuzzEntryRunsCleanOverFixedInputs)
+{
+    const std::string file = BundleFile(BundleContents());
+    AssetBundle* sceneBundle = static_cast<AssetBundle*>(Make(ClassID::AssetBundle));
+    sceneBundle->m_IsStreamedSceneAssetBundle = true;
+    sceneBundle->AddContainerEntry("Assets/Scenes/Level1.scene", AssetInfo());
+    const std::string scene = WriteFile({sceneBundle});
+    const std::vector<std::string> contents = {BuildContent({{"CAB-1a2b", file}, {"CAB-1a2b.resource", "raw bytes"}}),
+                                               BuildContent({{"BuildPlayer-Level1", scene}})};
+    std::vector<std::string> seeds;
+    std::vector<std::string> inputs;
+    for (const std::string& content : contents)
+        for (char selector : {char(0), char(1)})
+        {
+            seeds.push_back(selector + content);
+            AppendWithDamagedCopies(inputs, content, 0, 5, 16, 0x44, std::string(1, selector));
+        }
+    size_t objects = 0;
+    ForEachObjectInInstanceIDMap([&](Object*) { ++objects; });
+    for (const std::string& input : inputs)
+        EXPECT_EQ(AssetBundleFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
+    size_t after = 0;
+    ForEachObjectInInstanceIDMap([&](Object*) { ++after; });
+    EXPECT_EQ(after, objects);
+    EXPECT_EQ(GetAssetBundleManager().FindBundleByName("textures"), nullptr);
+    WriteFuzzSeeds("assetbundle", seeds);
 }
 
 namespace

@@ -7,7 +7,11 @@
 #include "scene/ManagerContext.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
+#include "tests/support/FuzzSeeds.h"
 #include "tests/support/TempFolder.h"
+#include "GlobalManagersFuzzEntry.h"
+#include <fstream>
+#include <sstream>
 #include "text/Font.h"
 #include <algorithm>
 
@@ -148,4 +152,39 @@ TEST_F(GlobalManagerLoadingTest, BuiltinResourcesLoadFromTheDefaultResourceFileB
     EXPECT_EQ(GetBuiltinResourceTable().GetResource(ClassID::Shader, "Internal-ErrorShader.shader"), nullptr);
     EXPECT_EQ(CountLog("The resource Internal-ErrorShader.shader could not be loaded from the resource file!"), 1);
     GetBuiltinResourceTable().UnloadAllResources();
+}
+
+// The global manager fuzz entry over fixed inputs: the settings managers'
+// file and the file of every manager, preloaded and loaded, intact, damaged
+// and cut short. Nothing stays in memory afterwards.
+TEST_F(GlobalManagerLoadingTest, FuzzEntryRunsCleanOverFixedInputs)
+{
+    std::vector<std::string> files;
+    for (const std::string& path :
+         {WriteManagers("settings", std::vector<int>(std::begin(kPreloadedClasses), std::end(kPreloadedClasses))),
+          WriteManagers("all", AllGlobalManagerClasses())})
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        files.push_back(bytes.str());
+    }
+    std::vector<std::string> seeds;
+    std::vector<std::string> inputs;
+    for (const std::string& file : files)
+        for (char selector : {char(0), char(1)})
+        {
+            seeds.push_back(selector + file);
+            AppendWithDamagedCopies(inputs, file, 0, 3, 24, 0x6B, std::string(1, selector));
+        }
+    size_t objects = 0;
+    ForEachObjectInInstanceIDMap([&](Object*) { ++objects; });
+    for (const std::string& input : inputs)
+        EXPECT_EQ(GlobalManagersFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
+    size_t after = 0;
+    ForEachObjectInInstanceIDMap([&](Object*) { ++after; });
+    EXPECT_EQ(after, objects);
+    for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+        EXPECT_EQ(GetManagerPtrFromTable(slot), nullptr) << slot;
+    WriteFuzzSeeds("globalmanagers", seeds);
 }

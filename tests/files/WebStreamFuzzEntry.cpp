@@ -1,37 +1,20 @@
 #include "WebStreamFuzzEntry.h"
-#include "core/log/LogOutput.h"
-#include "core/memory/MemoryManager.h"
-#include "core/threads/Thread.h"
-#include "core/threads/ThreadID.h"
+#include "WebStreamWriter.h"
 #include "files/FileStream.h"
 #include "files/FileSystem.h"
 #include "files/WebStreamDecompressor.h"
+#include "tests/support/FuzzProcess.h"
 #include <algorithm>
-#include <cstdarg>
 #include <string>
 
 namespace
 {
-int Silence(int, const char*, va_list)
-{
-    return 0;
+const uint32_t kDictionaryLimit = 1u << 16;
 }
-
-void IgnoreReport(const char*, std::string&, std::string&, int, std::string&, int*, int, int) {}
-} // namespace
 
 void WebStreamFuzzInitialize()
 {
-    static bool initialized = false;
-    if (initialized)
-        return;
-    initialized = true;
-    SetMainThreadID(GetCurrentThreadID());
-    InitializeMemoryLabelIDs();
-    GetMemoryManager().ThreadInitialize();
-    CreateFileSystem();
-    SetConsoleOutputHook(&Silence);
-    SetLogPreprocessCallback(&IgnoreReport);
+    InitializeFuzzProcess();
 }
 
 int WebStreamFuzzOne(const uint8_t* data, size_t size)
@@ -41,15 +24,21 @@ int WebStreamFuzzOne(const uint8_t* data, size_t size)
     const uint8_t selector = data[0];
     const uint8_t* begin = data + 1;
     const uint8_t* end = data + size;
-    // Header parsing over every prefix length the selector picks.
+    // Header parsing over prefixes, as the bytes would arrive: the selector
+    // picks the step, and no more than 32 prefixes are parsed (each parse
+    // reads the whole header, so every prefix of a long input would cost as
+    // much as the rest of the input together).
     WebStreamHeader header;
-    for (const uint8_t* cut = begin; cut < end; cut += 1 + selector % 61)
+    const size_t step = std::max<size_t>(1 + selector % 61, (size - 1) / 32);
+    for (const uint8_t* cut = begin; cut < end; cut += step)
         ParseWebStreamHeader(header, begin, cut);
     if (ParseWebStreamHeader(header, begin, end) != kWebStreamParsed)
         return 0;
 
-    const uint8_t* body = begin + header.headerSize;
-    const size_t bodySize = size_t(end - body);
+    std::string bytes(reinterpret_cast<const char*>(begin), size - 1);
+    webstreamtest::LimitLzmaDictionary(bytes, kDictionaryLimit);
+    const uint8_t* body = reinterpret_cast<const uint8_t*>(bytes.data()) + header.headerSize;
+    const size_t bodySize = bytes.size() - header.headerSize;
     FileStream* stream = nullptr;
     if (header.compressed)
     {

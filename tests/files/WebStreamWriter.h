@@ -1,5 +1,6 @@
 #pragma once
 #include "core/utility/Hashing.h"
+#include "files/WebStreamDecompressor.h"
 #include <algorithm>
 #include <cstdint>
 #include <lzma.h>
@@ -143,6 +144,28 @@ inline std::string BuildWebStream(const std::string& content, const StreamOption
     };
     const uint32_t headerSize = uint32_t(header(0).size());
     return header(headerSize) + body;
+}
+
+// For the fuzzers: lowers the dictionary size that the LZMA properties of a
+// compressed stream's body ask for to at most limit bytes. The decoder
+// allocates the whole dictionary up front, and under the address sanitizer
+// a block of many megabytes costs milliseconds to take and give back, which
+// a few changed header bytes would otherwise ask for on every input.
+inline void LimitLzmaDictionary(std::string& stream, uint32_t limit)
+{
+    const uint8_t* begin = reinterpret_cast<const uint8_t*>(stream.data());
+    WebStreamHeader header;
+    if (ParseWebStreamHeader(header, begin, begin + stream.size()) != kWebStreamParsed || !header.compressed ||
+        stream.size() - header.headerSize < 5)
+        return;
+    const size_t at = header.headerSize + 1;
+    uint32_t size = 0;
+    for (int i = 0; i < 4; ++i)
+        size |= uint32_t(uint8_t(stream[at + i])) << (8 * i);
+    if (size <= limit)
+        return;
+    for (int i = 0; i < 4; ++i)
+        stream[at + i] = char(limit >> (8 * i));
 }
 
 // Cuts bytes into random pieces of 1 to maximum bytes.

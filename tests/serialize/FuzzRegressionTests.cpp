@@ -1,8 +1,7 @@
 #include "SerializeFuzzEntry.h"
 #include "SerializeTestSupport.h"
 #include "serialize/TypeTree.h"
-#include <cstdio>
-#include <cstdlib>
+#include "tests/support/FuzzSeeds.h"
 
 using namespace serializetest;
 
@@ -80,17 +79,5 @@ TEST(SerializeFuzzRegression, FixedInputsRunClean)
     for (const std::vector<uint8_t>& input : inputs)
         EXPECT_EQ(SerializeFuzzOne(input.data(), input.size()), 0);
 
-    // Seeds for the fuzzer: QUARN_FUZZ_SEED_DIR=<dir> writes the inputs.
-    if (const char* dir = std::getenv("QUARN_FUZZ_SEED_DIR"))
-    {
-        for (size_t i = 0; i < inputs.size(); ++i)
-        {
-            const std::string path = std::string(dir) + "/seed" + std::to_string(i);
-            if (FILE* file = std::fopen(path.c_str(), "wb"))
-            {
-                std::fwrite(inputs[i].data(), 1, inputs[i].size(), file);
-                std::fclose(file);
-            }
-        }
-    }
+    WriteFuzzSeeds("seed", inputs);
 }

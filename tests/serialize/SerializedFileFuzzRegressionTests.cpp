@@ -2,8 +2,7 @@
 #include "SerializedFileTestSupport.h"
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
-#include <cstdio>
-#include <cstdlib>
+#include "tests/support/FuzzSeeds.h"
 
 using namespace serializetest;
 
@@ -79,17 +78,5 @@ TEST_F(SerializedFileFuzzRegressionTest, WrittenAndDamagedFilesRunClean)
     EXPECT_EQ(scenetest::CountLog("m_FileSize - position < size"), 0);
     scenetest::ClearLog();
 
-    // Seeds for the fuzzer: QUARN_FUZZ_SEED_DIR=<dir> writes the inputs.
-    if (const char* dir = std::getenv("QUARN_FUZZ_SEED_DIR"))
-    {
-        for (size_t i = 0; i < inputs.size(); ++i)
-        {
-            const std::string path = std::string(dir) + "/serialized-file-seed" + std::to_string(i);
-            if (FILE* file = std::fopen(path.c_str(), "wb"))
-            {
-                std::fwrite(inputs[i].data(), 1, inputs[i].size(), file);
-                std::fclose(file);
-            }
-        }
-    }
+    WriteFuzzSeeds("serialized-file-seed", inputs);
 }
