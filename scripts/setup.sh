@@ -17,10 +17,6 @@ packages=(
 # number texts do not follow the process locale.
 comma_locale="de_DE.UTF-8"
 
-as_root() {
-  if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
-}
-
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg -s "$p" >/dev/null 2>&1; then
@@ -30,20 +26,24 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
-  as_root apt-get update -qq
-  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # locale -a lists "de_DE.utf8" for "de_DE.UTF-8".
 if ! locale -a 2>/dev/null | grep -qix "${comma_locale%.UTF-8}.utf8"; then
   echo "setup: generating the ${comma_locale} locale"
+  root_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then root_cmd=(sudo); fi
   # Enable its line in /etc/locale.gen (commented out or missing), so that a
   # later locale-gen keeps it, then generate the enabled locales.
   if grep -qE "^# *${comma_locale} UTF-8" /etc/locale.gen 2>/dev/null; then
-    as_root sed -i -E "s/^# *(${comma_locale} UTF-8)/\1/" /etc/locale.gen
+    "${root_cmd[@]}" sed -i -E "s/^# *(${comma_locale} UTF-8)/\1/" /etc/locale.gen
   elif ! grep -qE "^${comma_locale} UTF-8" /etc/locale.gen 2>/dev/null; then
-    echo "${comma_locale} UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    echo "${comma_locale} UTF-8" | "${root_cmd[@]}" tee -a /etc/locale.gen >/dev/null
   fi
-  as_root locale-gen
+  "${root_cmd[@]}" locale-gen
 fi
