@@ -1,4 +1,5 @@
 #include "scriptapi/RegisterInternalCalls.h"
+#include "platform/runtime/MrtFinalizers.h"
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/app/Profiler.h"
@@ -18,6 +19,8 @@
 #include "scriptapi/gui/GUIClip.h"
 #include "scriptapi/gui/GUILayer.h"
 #include "scriptapi/gui/GUILayout.h"
+#include "scriptapi/gui/GUILayoutUtility.h"
+#include "scriptapi/gui/GUISkin.h"
 #include "scriptapi/gui/GUIStyle.h"
 #include "scriptapi/gui/RectOffset.h"
 #include "scriptapi/gui/SendMouseEvents.h"
@@ -59,6 +62,16 @@ void RegisterAllInternalCalls()
     RegisterAsyncOperationInternalCalls();
 }
 
+namespace
+{
+// The static fields of the class T, without running its class constructor.
+template<class Statics, class T>
+Statics* StaticFieldsAsTheyAre()
+{
+    return static_cast<Statics*>(mrt::GetClass<T>()->staticFields);
+}
+} // namespace
+
 void ReleaseInternalCallStatics()
 {
     // Nothing to release when the runtime never started (a start-up that was
@@ -66,4 +79,15 @@ void ReleaseInternalCallStatics()
     if (!mrt::IsInitialized())
         return;
     QuarnEngine::Event::ReleaseMasterEvent();
+    // The styles that statics make on first use: made again when next needed,
+    // not left pointing at wrappers whose engine values are freed below. The
+    // fields are cleared as they are: running a class constructor here would
+    // make new styles.
+    using namespace QuarnEngine;
+    StaticFieldsAsTheyAre<GUIStyleStatics, GUIStyle>()->s_None = nullptr;
+    StaticFieldsAsTheyAre<GUISkinStatics, GUISkin>()->ms_Error = nullptr;
+    StaticFieldsAsTheyAre<GUILayoutUtilityStatics, GUILayoutUtility>()->s_SpaceStyle = nullptr;
+    // Every wrapper still alive, reachable or not, frees the engine value it
+    // owns: the collector alone leaves the reachable ones for ever.
+    mrt::RunAllFinalizers();
 }

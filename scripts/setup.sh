@@ -10,7 +10,12 @@ packages=(
   libgc-dev libprotobuf-c-dev protobuf-c-compiler liblzma-dev libsparsehash-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev libfontconfig-dev uuid-dev
   fonts-dejavu-core
+  xvfb locales
 )
+
+# A locale whose decimal separator is a comma, for the tests that check that
+# number texts do not follow the process locale.
+comma_locale="de_DE.UTF-8"
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,4 +39,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: [2/2] downloading and installing (this can take several minutes)"
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${progress[@]}" "${missing[@]}"
   echo "setup: installed ${missing[*]}"
+fi
+
+# locale -a lists "de_DE.utf8" for "de_DE.UTF-8".
+if ! locale -a 2>/dev/null | grep -qix "${comma_locale%.UTF-8}.utf8"; then
+  echo "setup: generating the ${comma_locale} locale"
+  root_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then root_cmd=(sudo); fi
+  # Enable its line in /etc/locale.gen (commented out or missing), so that a
+  # later locale-gen keeps it, then generate the enabled locales.
+  if grep -qE "^# *${comma_locale} UTF-8" /etc/locale.gen 2>/dev/null; then
+    "${root_cmd[@]}" sed -i -E "s/^# *(${comma_locale} UTF-8)/\1/" /etc/locale.gen
+  elif ! grep -qE "^${comma_locale} UTF-8" /etc/locale.gen 2>/dev/null; then
+    echo "${comma_locale} UTF-8" | "${root_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${root_cmd[@]}" locale-gen
 fi

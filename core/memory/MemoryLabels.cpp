@@ -19,17 +19,23 @@ static_assert(kMemLabelID_NewDelete == 2 && kMemLabelID_Manager == 6 && kMemLabe
 
 // The identifiers are constant-initialised to their IDs, so a label read by a
 // static initialiser before the manager exists is already valid;
-// InitializeMemoryLabelIDs assigns the same values again.
+// InitializeMemoryLabelIDs assigns the same values again, once: later calls
+// (lazy start-up paths call it too) must not write the identifiers while other
+// threads read them.
 #define QUARN_DEFINE_LABEL(name) MemLabelIdentifier kMem##name = kMemLabelID_##name;
 QUARN_MEMORY_LABELS(QUARN_DEFINE_LABEL)
 #undef QUARN_DEFINE_LABEL
 
 void InitializeMemoryLabelIDs()
 {
-    int id = 0;
+    static const bool assigned = [] {
+        int id = 0;
 #define QUARN_ASSIGN_LABEL(name) kMem##name = id++;
-    QUARN_MEMORY_LABELS(QUARN_ASSIGN_LABEL)
+        QUARN_MEMORY_LABELS(QUARN_ASSIGN_LABEL)
 #undef QUARN_ASSIGN_LABEL
+        return true;
+    }();
+    (void)assigned;
 }
 
 const char* GetMemoryLabelName(MemLabelIdentifier label)

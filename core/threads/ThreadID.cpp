@@ -3,14 +3,17 @@
 
 namespace
 {
+// Atomic: start-up (and tests) record the main thread while threads that were
+// started earlier may be asking whether they are it.
 std::atomic<bool> s_MainThreadSet{false};
-ThreadID s_MainThread;
+std::atomic<ThreadID> s_MainThread{};
+static_assert(std::atomic<ThreadID>::is_always_lock_free, "a thread ID is read on hot paths");
 
 void EnsureMainThread()
 {
     if (!s_MainThreadSet.load(std::memory_order_acquire))
     {
-        s_MainThread = pthread_self();
+        s_MainThread.store(pthread_self(), std::memory_order_release);
         s_MainThreadSet.store(true, std::memory_order_release);
     }
 }
@@ -28,18 +31,18 @@ ThreadID GetCurrentThreadID() { return pthread_self(); }
 
 void SetMainThreadID(ThreadID id)
 {
-    s_MainThread = id;
+    s_MainThread.store(id, std::memory_order_release);
     s_MainThreadSet.store(true, std::memory_order_release);
 }
 
 ThreadID GetMainThreadID()
 {
     EnsureMainThread();
-    return s_MainThread;
+    return s_MainThread.load(std::memory_order_acquire);
 }
 
 bool CurrentThreadIsMainThread()
 {
     EnsureMainThread();
-    return pthread_equal(s_MainThread, pthread_self()) != 0;
+    return pthread_equal(s_MainThread.load(std::memory_order_acquire), pthread_self()) != 0;
 }

@@ -1,27 +1,83 @@
 // Allocation of objects, boxes, strings and arrays; casts; monitors;
 // finalisers.
+#include "platform/runtime/MrtFinalizers.h"
 #include "platform/runtime/MrtInternal.h"
 #include <cstdio>
 #include <cstring>
 #include <gc/gc.h>
 #include <atomic>
+#include <mutex>
 #include <new>
 #include <pthread.h>
+#include <unordered_set>
 
 namespace mrt
 {
 namespace
 {
+// The objects whose finaliser has not run yet, as hidden pointers: the table
+// neither keeps them alive nor is looked at by the collector. An object leaves
+// it when its finaliser runs, whether the collector found it unreachable or
+// the clean-up finalised it while still alive, so no finaliser runs twice.
+struct FinalizableObjects
+{
+    std::mutex lock;
+    std::unordered_set<GC_hidden_pointer> objects;
+};
+
+FinalizableObjects& Finalizable()
+{
+    static FinalizableObjects* table = new FinalizableObjects();
+    return *table;
+}
+
+void AddFinalizable(Object* o)
+{
+    FinalizableObjects& table = Finalizable();
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.objects.insert(GC_HIDE_POINTER(o));
+}
+
+// True when the object's finaliser is still to run; it no longer is afterwards.
+bool TakeFinalizable(Object* o)
+{
+    FinalizableObjects& table = Finalizable();
+    std::lock_guard<std::mutex> guard(table.lock);
+    return table.objects.erase(GC_HIDE_POINTER(o)) != 0;
+}
+
+// Any object whose finaliser is still to run, taken out of the table; null
+// when none is left.
+Object* TakeAnyFinalizable()
+{
+    FinalizableObjects& table = Finalizable();
+    std::lock_guard<std::mutex> guard(table.lock);
+    if (table.objects.empty())
+        return nullptr;
+    auto first = table.objects.begin();
+    Object* o = static_cast<Object*>(GC_REVEAL_POINTER(*first));
+    table.objects.erase(first);
+    return o;
+}
+
+// Finalisers run so far; the collector's own count also takes in the calls
+// that found nothing left to do.
+std::atomic<int> s_FinalizersRun{0};
+
+void RunFinalizer(Object* o)
+{
+    s_FinalizersRun.fetch_add(1, std::memory_order_relaxed);
+    Exception* thrown = nullptr;
+    Invoke(o->klass->finalizer, o, nullptr, &thrown);
+    if (thrown != nullptr)
+        ReportUnhandledException(thrown);
+}
+
 void FinalizeObject(void* obj, void*)
 {
     Object* o = static_cast<Object*>(obj);
-    const MethodInfo* finalizer = o->klass->finalizer;
-    if (finalizer == nullptr)
-        return;
-    Exception* thrown = nullptr;
-    Invoke(finalizer, o, nullptr, &thrown);
-    if (thrown != nullptr)
-        ReportUnhandledException(thrown);
+    if (TakeFinalizable(o))
+        RunFinalizer(o);
 }
 
 Object* Allocate(Class* klass, size_t size, bool zero = true)
@@ -40,7 +96,10 @@ Object* Allocate(Class* klass, size_t size, bool zero = true)
     Object* o = static_cast<Object*>(memory);
     o->klass = klass;
     if (klass->finalizer != nullptr)
+    {
+        AddFinalizable(o);
         GC_REGISTER_FINALIZER_NO_ORDER(o, &FinalizeObject, nullptr, nullptr, nullptr);
+    }
     return o;
 }
 
@@ -206,7 +265,24 @@ int RunPendingFinalizers()
 {
     if (!ThreadIsMain() || !detail::IsAttached())
         return 0;
-    return GC_invoke_finalizers();
+    const int before = s_FinalizersRun.load(std::memory_order_relaxed);
+    GC_invoke_finalizers();
+    return s_FinalizersRun.load(std::memory_order_relaxed) - before;
+}
+
+int RunAllFinalizers()
+{
+    if (!ThreadIsMain() || !detail::IsAttached())
+        return 0;
+    const int before = s_FinalizersRun.load(std::memory_order_relaxed);
+    // The collected ones first, in the collector's order; then the live ones.
+    GC_invoke_finalizers();
+    while (Object* o = TakeAnyFinalizable())
+        RunFinalizer(o);
+    // Objects the collector queued meanwhile were finalised above; their
+    // queued calls find nothing left to do.
+    GC_invoke_finalizers();
+    return s_FinalizersRun.load(std::memory_order_relaxed) - before;
 }
 
 // ---------------------------------------------------------------------------
@@ -225,10 +301,13 @@ struct LockRecord
 
 uint64_t Self() { return static_cast<uint64_t>(pthread_self()); }
 
-void FreeLockRecord(void*, void* record)
+// Takes the place of the object's own finaliser with the collector, so it
+// runs that one as well.
+void FreeLockRecord(void* obj, void* record)
 {
     static_cast<LockRecord*>(record)->~LockRecord();
     GC_FREE(record);
+    FinalizeObject(obj, nullptr);
 }
 
 LockRecord* GetLockRecord(Object* obj)

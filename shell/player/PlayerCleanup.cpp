@@ -73,10 +73,14 @@ void DeleteObjects(bool includeKept)
             DeleteObjectInternal(object);
 }
 
+// Detaches the object from its file, then deletes it under the object creation
+// lock. The persistent manager takes its own lock before that one, so the
+// detaching must not happen while the object creation lock is held.
 void DeleteObjectDetached(Object* object)
 {
     if (PersistentManager* manager = GetPersistentManager())
         manager->DetachObjectFromFile(object->GetInstanceID(), false);
+    ObjectCreationLock lock;
     DeleteObjectInternal(object);
 }
 } // namespace
@@ -133,9 +137,11 @@ void DestroyAllObjects()
     DestroyGameObjects(false);
     DestroyGameObjects(true);
 
-    ObjectCreationLock lock;
-    DeleteObjects(false);
-    DeleteObjects(true);
+    {
+        ObjectCreationLock lock;
+        DeleteObjects(false);
+        DeleteObjects(true);
+    }
     for (int slot = kManagerSlotCount - 1; slot >= 1; --slot)
         if (Object* manager = GetManagerPtrFromTable(slot))
         {

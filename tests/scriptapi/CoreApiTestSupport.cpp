@@ -1,5 +1,6 @@
 #include "CoreApiTestSupport.h"
 #include "scene/GameObject.h"
+#include "scriptapi/RegisterInternalCalls.h"
 #include "scripting/ScriptingRuntime.h"
 #include "scriptapi/app/UnhandledExceptionHandler.h"
 
@@ -31,6 +32,9 @@ void CoreApiTest::SetUp()
 
 void CoreApiTest::TearDown()
 {
+    // The managed objects of the test free their engine values while the
+    // engine they belong to still exists.
+    ReleaseInternalCallStatics();
     ManagerTest::TearDown();
 }
 

@@ -2,6 +2,7 @@
 #include "core/memory/MemoryManager.h"
 #include "core/memory/StackAllocator.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -56,6 +57,26 @@ TEST(MemoryLabels, FixedIdentifiersAndNames)
     EXPECT_STREQ("", GetMemoryLabelName(91));
     EXPECT_STREQ("SketchUp", GetMemoryLabelName(109));
     EXPECT_STREQ("Custom", GetMemoryLabelName(110));
+}
+
+// Start-up paths call the initialisation again, lazily, while engine threads
+// already read the identifiers (the thread sanitizer checks that they only read).
+TEST(MemoryLabels, InitializingAgainWhileThreadsReadLeavesTheIdentifiers)
+{
+    InitializeMemoryLabelIDs();
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::thread reader([&] {
+        while (!stop.load())
+            if (kMemManager != 6 || kMemTempAlloc != 94)
+                wrong.fetch_add(1);
+    });
+    for (int i = 0; i < 1000; ++i)
+        InitializeMemoryLabelIDs();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(6, kMemManager);
 }
 
 TEST(MemoryManager, AllocationsMadeBeforeSetUpAreFreedByTheFallbackAfterIt)

@@ -313,24 +313,79 @@ TEST_P(JobSchedulerTest, ManyThreadsScheduleAndWaitAtOnce)
     EXPECT_EQ(0, failures.load());
 }
 
-TEST_P(JobSchedulerTest, ExecuteOneJobOrGroupRunsQueuedWork)
+TEST(JobScheduler, ExecuteOneJobOrGroupRunsBatchedWorkWithoutWorkers)
 {
-    if (GetParam() != 0)
-        GTEST_SKIP() << "workers would take the work first";
+    CreateJobScheduler(0);
     Gate first;
     Gate second;
     JobFence fences[2];
-    JobBatch batch(0, 2);
-    batch.ScheduleJob(fences[0], RunCounted, &first);
-    EXPECT_FALSE(ExecuteOneJobOrGroup()) << "a batch below its limit hands nothing over";
-    batch.ScheduleJob(fences[1], RunCounted, &second);
-    EXPECT_TRUE(ExecuteOneJobOrGroup());
-    EXPECT_TRUE(ExecuteOneJobOrGroup());
-    EXPECT_FALSE(ExecuteOneJobOrGroup());
+    {
+        JobBatch batch(0, 2);
+        batch.ScheduleJob(fences[0], RunCounted, &first);
+        EXPECT_FALSE(ExecuteOneJobOrGroup()) << "a batch below its limit hands nothing over";
+        batch.ScheduleJob(fences[1], RunCounted, &second);
+        EXPECT_TRUE(ExecuteOneJobOrGroup());
+        EXPECT_TRUE(ExecuteOneJobOrGroup());
+        EXPECT_FALSE(ExecuteOneJobOrGroup());
+    }
     EXPECT_EQ(1, first.runs.load());
     EXPECT_EQ(1, second.runs.load());
     SyncFence(fences[0]);
     SyncFence(fences[1]);
+    DestroyJobScheduler();
+}
+
+struct BusyWorker
+{
+    Semaphore started;
+    Semaphore release;
+};
+
+void StayBusy(void* userData)
+{
+    BusyWorker* busy = static_cast<BusyWorker*>(userData);
+    busy->started.Signal();
+    busy->release.WaitForSignal();
+}
+
+struct CallerRun
+{
+    std::atomic<int> runs{0};
+    std::atomic<bool> onCaller{false};
+    pthread_t caller = pthread_self();
+};
+
+void RecordCallerRun(void* userData)
+{
+    CallerRun* run = static_cast<CallerRun*>(userData);
+    run->onCaller = pthread_equal(pthread_self(), run->caller) != 0;
+    run->runs.fetch_add(1);
+}
+
+// While the only worker is busy, the calling thread runs a job from the shared
+// stack and takes a queued group whole.
+TEST(JobScheduler, ExecuteOneJobOrGroupRunsWorkWhileTheOnlyWorkerIsBusy)
+{
+    CreateJobScheduler(1);
+    BusyWorker busy;
+    JobFence busyFence;
+    ScheduleJobNoDepends(busyFence, StayBusy, &busy);
+    busy.started.WaitForSignal();
+    for (int flags : kFlagCases)
+    {
+        CallerRun run;
+        JobFence fence;
+        ScheduleJobNoDepends(fence, RecordCallerRun, &run, flags);
+        EXPECT_TRUE(ExecuteOneJobOrGroup()) << "flags " << flags;
+        EXPECT_EQ(1, run.runs.load()) << "flags " << flags;
+        EXPECT_TRUE(run.onCaller.load()) << "flags " << flags;
+        EXPECT_FALSE(ExecuteOneJobOrGroup()) << "nothing left, flags " << flags;
+        SyncFence(fence);
+        EXPECT_EQ(1, run.runs.load()) << "flags " << flags;
+    }
+    busy.release.Signal();
+    SyncFence(busyFence);
+    DestroyJobScheduler();
 }
 
 struct WorkerName

@@ -1,6 +1,7 @@
 #include "core/threads/Mutex.h"
 #include "core/threads/Semaphore.h"
 #include "core/threads/Thread.h"
+#include "core/threads/ThreadID.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cerrno>
@@ -244,4 +245,25 @@ TEST(Mutex, HandleFunctionsMakeARecursiveLock)
     EXPECT_TRUE(takenElsewhere);
     MutexDestroy(handle);
 }
+}
+
+// Start-up records the main thread while threads started earlier ask whether
+// they are it (the thread sanitizer checks the record is shared safely).
+TEST(ThreadID, MainThreadIsRecordedWhileOtherThreadsAsk)
+{
+    const ThreadID self = GetCurrentThreadID();
+    std::atomic<bool> stop{false};
+    std::atomic<int> claimed{0};
+    std::thread asker([&] {
+        while (!stop.load())
+            if (CurrentThreadIsMainThread())
+                claimed.fetch_add(1);
+    });
+    for (int i = 0; i < 1000; ++i)
+        SetMainThreadID(self);
+    stop = true;
+    asker.join();
+    EXPECT_EQ(0, claimed.load());
+    EXPECT_TRUE(CurrentThreadIsMainThread());
+    EXPECT_TRUE(pthread_equal(GetMainThreadID(), self));
 }

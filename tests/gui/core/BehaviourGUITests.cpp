@@ -9,6 +9,7 @@
 #include "scene/GameObjectUtility.h"
 #include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
+#include "scriptapi/RegisterInternalCalls.h"
 #include "scriptapi/app/UnhandledExceptionHandler.h"
 #include "scriptapi/gui/Event.h"
 #include "scriptapi/gui/GUIClip.h"
@@ -91,7 +92,7 @@ protected:
         g_Action = nullptr;
         g_Calls.clear();
         QE::GetEventStatics()->s_Current = nullptr;
-        QE::GetEventStatics()->s_MasterEvent = nullptr;
+        ReleaseInternalCallStatics();
         DestroyGUIManager();
         ManagerTest::TearDown();
     }

@@ -3,6 +3,7 @@
 #include "StyleTestSupport.h"
 #include "gui/GUIState.h"
 #include "render/textures/Texture2D.h"
+#include "scriptapi/RegisterInternalCalls.h"
 #include "scriptapi/frame/NewOrRaise.h"
 #include "scriptapi/gui/GUIContent.h"
 #include "scriptapi/gui/GUISkin.h"
@@ -144,6 +145,31 @@ TEST_F(WrapperTest, HandlesFromAStyleAreCachedAndBorrowTheStyleRecords)
     style->Finalize();
     EXPECT_EQ(Raised([&] { style->get_name(); }).second, "GetRef");
     EXPECT_EQ(Raised([&] { style->get_wordWrap(); }).second, "GetRef");
+}
+
+// The scripting clean-up frees what the wrappers still alive own, the styles
+// the statics keep among them; handles borrowed from a style free nothing.
+TEST_F(WrapperTest, CleanupFreesTheRecordsOfLiveWrappers)
+{
+    qe::GUIStyle* style = qe::GUIStyle::New();
+    qe::RectOffset* margin = style->get_margin();
+    qe::GUIStyleState* hover = style->get_hover();
+    qe::RectOffset* offset = NewOffset(1, 2, 3, 4);
+    qe::GUIStyle* none = qe::GUIStyle::get_none();
+    qe::GUIStyle* error = qe::GUISkin::get_error();
+    ASSERT_NE(margin->m_Ptr, nullptr);
+
+    ReleaseInternalCallStatics();
+    for (qe::GUIStyle* freed : {style, none, error})
+        EXPECT_EQ(freed->m_Ptr, nullptr);
+    EXPECT_EQ(offset->m_Ptr, nullptr);
+    EXPECT_EQ(margin->m_SourceStyle, style) << "a borrowed offset is left to its style";
+    EXPECT_EQ(hover->m_SourceStyle, style);
+
+    // The statics make new styles when next asked.
+    EXPECT_NE(qe::GUIStyle::get_none(), none);
+    EXPECT_NE(qe::GUIStyle::get_none()->m_Ptr, nullptr);
+    EXPECT_NE(qe::GUISkin::get_error(), error);
 }
 
 TEST_F(WrapperTest, StyleStatesOwnOrBorrow)

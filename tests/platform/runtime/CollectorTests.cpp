@@ -1,6 +1,8 @@
 // The collector: handles, finalisers, coroutine frames and the reachability walk.
 #include "RuntimeTestSupport.h"
+#include "platform/runtime/MrtFinalizers.h"
 #include <gc/gc.h>
+#include <thread>
 #include <vector>
 
 using namespace rtt;
@@ -65,6 +67,39 @@ TEST_F(Collector, FinalizersRunOnTheMainThreadWhenAsked)
     EXPECT_EQ(g_TrackedFinalized, ran);
     EXPECT_FALSE(g_TrackedFinalizedOffMain);
     mrt::GCHandleFree(weak);
+}
+
+TEST_F(Collector, RunAllFinalizersFinalizesLiveObjectsOnce)
+{
+    mrt::RunAllFinalizers(); // what earlier tests left
+    g_TrackedFinalized = 0;
+    mrt::GCHandle kept = 0;
+    OnTemporaryThread([&] {
+        for (int i = 0; i < 4; ++i)
+            mrt::ObjectNew(mrt::GetClass<Tracked>());
+        // A locked object's lock record is freed by the collector; its own
+        // finaliser still runs.
+        mrt::Object* locked = mrt::ObjectNew(mrt::GetClass<Tracked>());
+        mrt::MonitorEnter(locked);
+        mrt::MonitorExit(locked);
+        kept = mrt::GCHandleNew(mrt::ObjectNew(mrt::GetClass<Tracked>()), false);
+    });
+    CollectFully();
+    int offMain = -1;
+    std::thread([&] { offMain = mrt::RunAllFinalizers(); }).join();
+    EXPECT_EQ(offMain, 0);
+
+    EXPECT_EQ(mrt::RunAllFinalizers(), 6) << "the collected ones and the one still reachable";
+    EXPECT_EQ(g_TrackedFinalized, 6);
+    EXPECT_NE(mrt::GCHandleGetTarget(kept), nullptr) << "a finalised live object stays managed memory";
+
+    // Neither a collection of the finalised object nor a second clean-up runs
+    // a finaliser again.
+    mrt::GCHandleFree(kept);
+    CollectFully();
+    mrt::RunPendingFinalizers();
+    EXPECT_EQ(mrt::RunAllFinalizers(), 0);
+    EXPECT_EQ(g_TrackedFinalized, 6);
 }
 
 namespace
