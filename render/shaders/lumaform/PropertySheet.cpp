@@ -62,6 +62,25 @@ const typename Map::mapped_type* Find(const PropertySheet* sheet, const Map& (Pr
     typename Map::const_iterator found = map.find(name);
     return found != map.end() ? &found->second : nullptr;
 }
+// The value in the sheet (code 0), else in the global sheet (code 1), else
+// null with code 4.
+template<class Map>
+const typename Map::mapped_type* FindInSheets(const PropertySheet* sheet, const PropertySheet* global,
+                                              const Map& (PropertySheet::*get)() const, FastPropertyName name, WhereFound& where)
+{
+    if (const typename Map::mapped_type* value = Find(sheet, get, name))
+    {
+        where = kFoundInSheet;
+        return value;
+    }
+    if (const typename Map::mapped_type* value = Find(global, get, name))
+    {
+        where = kFoundInGlobalSheet;
+        return value;
+    }
+    where = kFoundDefault;
+    return nullptr;
+}
 }  // namespace
 
 PropertySheet::PropertySheet(MemLabelIdentifier label)
@@ -286,18 +305,8 @@ float PropertySheet::FindFloatValue(const PropertySheet* sheet, const PropertySh
 {
     if (name.index == -1 || IsTagged(name))
         return FindVectorValue(sheet, global, name, where).x;
-    if (const float* value = Find(sheet, &PropertySheet::GetFloats, name))
-    {
-        where = kFoundInSheet;
-        return *value;
-    }
-    if (const float* value = Find(global, &PropertySheet::GetFloats, name))
-    {
-        where = kFoundInGlobalSheet;
-        return *value;
-    }
-    where = kFoundDefault;
-    return 0.0f;
+    const float* value = FindInSheets(sheet, global, &PropertySheet::GetFloats, name, where);
+    return value != nullptr ? *value : 0.0f;
 }
 
 const Vector4f& PropertySheet::FindVectorValue(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name,
@@ -315,18 +324,8 @@ const Vector4f& PropertySheet::FindVectorValue(const PropertySheet* sheet, const
         const BuiltinShaderParamValues* values = BuiltinValues();
         return values != nullptr && index < kBuiltinVectorParamCount ? values->GetVectorParam(index) : kZeroVector;
     }
-    if (const Vector4f* value = Find(sheet, &PropertySheet::GetVectors, name))
-    {
-        where = kFoundInSheet;
-        return *value;
-    }
-    if (const Vector4f* value = Find(global, &PropertySheet::GetVectors, name))
-    {
-        where = kFoundInGlobalSheet;
-        return *value;
-    }
-    where = kFoundDefault;
-    return kZeroVector;
+    const Vector4f* value = FindInSheets(sheet, global, &PropertySheet::GetVectors, name, where);
+    return value != nullptr ? *value : kZeroVector;
 }
 
 const Matrix4x4f& PropertySheet::FindMatrixValue(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name,
@@ -344,18 +343,8 @@ const Matrix4x4f& PropertySheet::FindMatrixValue(const PropertySheet* sheet, con
         const BuiltinShaderParamValues* values = BuiltinValues();
         return values != nullptr && index < kBuiltinMatrixParamCount ? values->GetMatrixParam(index) : IdentityMatrix();
     }
-    if (const Matrix4x4f* value = Find(sheet, &PropertySheet::GetMatrices, name))
-    {
-        where = kFoundInSheet;
-        return *value;
-    }
-    if (const Matrix4x4f* value = Find(global, &PropertySheet::GetMatrices, name))
-    {
-        where = kFoundInGlobalSheet;
-        return *value;
-    }
-    where = kFoundDefault;
-    return IdentityMatrix();
+    const Matrix4x4f* value = FindInSheets(sheet, global, &PropertySheet::GetMatrices, name, where);
+    return value != nullptr ? *value : IdentityMatrix();
 }
 
 void* PropertySheet::FindBufferValue(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name, WhereFound& where)
