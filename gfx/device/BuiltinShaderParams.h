@@ -28,6 +28,16 @@ enum BuiltinVectorParam
     kShaderVecProjectionParams = 36,
     kShaderVecLODFade = 58,
     kShaderVecLightmapST = 59,
+    kShaderVecTime = 68,
+    kShaderVecSinTime = 69,
+    kShaderVecCosTime = 70,
+    kShaderVecPiTime = 71,
+    kShaderVecDeltaTime = 72,
+    kShaderVecColorSpaceGrey = 82,
+    kShaderVecColorSpaceDouble = 83,
+    kShaderVecColorSpaceLuminance = 84,
+    kShaderVecLightGammaCorrectionConsts = 85,
+    kShaderVecColorSpaceDielectricSpec = 96,
 };
 
 enum BuiltinMatrixParam

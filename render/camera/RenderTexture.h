@@ -13,6 +13,7 @@ public:
     // Size in pixels.
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
+    int GetDimension() const override { return 2; }
 
 private:
     int m_Width = 256;

@@ -1,6 +1,8 @@
 #include "render/shaders/FastPropertyName.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/threads/Mutex.h"
+#include "core/utility/Hashing.h"
+#include "core/utility/InitializeAndCleanup.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/LabelledAllocator.h"
 #include <cstring>
@@ -90,3 +92,34 @@ const char* FastPropertyName::GetName() const
     }
     return builtinName != nullptr ? builtinName : "<noninit>";
 }
+
+uint32_t ComputePropertyNameHash(const char* name)
+{
+    const size_t length = name != nullptr ? strlen(name) : 0;
+    return CRCDone(CRCFeed(CRCBegin(), name, length)) & 0x0FFFFFFFu;
+}
+
+void FastPropertyName::FindIndexByNameHash(uint32_t hash, int32_t& outIndex)
+{
+    outIndex = -1;
+    NameRegistry& registry = GetRegistry();
+    Mutex::AutoLock lock(registry.mutex);
+    for (const auto& entry : registry.names)
+        if (ComputePropertyNameHash(entry.first) == hash)
+            outIndex = entry.second;
+}
+
+void InitializeFastPropertyNames(void*)
+{
+    InitializeBuiltinShaderParamMaps();
+    GetRegistry();
+}
+
+void CleanupFastPropertyNames(void*)
+{
+}
+
+namespace
+{
+InitializeAndCleanupRegistration s_FastPropertyNameRegistration(&InitializeFastPropertyNames, &CleanupFastPropertyNames, 0);
+}  // namespace

@@ -26,7 +26,22 @@ struct FastPropertyName
     // (aliases included) take the identifier of their table entry, in the
     // order vectors, matrices, textures; other names take the next user index.
     static int32_t GetOrRegisterIndex(const char* name);
+
+    // The identifier of the registered name whose ComputePropertyNameHash is
+    // the given hash, -1 when no name has it. Among names sharing the hash,
+    // the last in strcmp order wins.
+    static void FindIndexByNameHash(uint32_t hash, int32_t& outIndex);
 };
+
+// The standard CRC-32 of the name's bytes (without the terminating zero),
+// low 28 bits: the key under which animation curves store property names.
+uint32_t ComputePropertyNameHash(const char* name);
+
+// Start-up and shut-down of the name registry, registered at order 0. The
+// registry is made on first use and outlives clean-up, so identifiers held
+// by statics keep their names; these only make sure it exists.
+void InitializeFastPropertyNames(void* userData);
+void CleanupFastPropertyNames(void* userData);
 
 enum
 {

@@ -186,6 +186,11 @@ public:
     void SetTag(int tagNameID, int tagValueID) { m_Tags[tagNameID] = tagValueID; }
     const TagMap& GetTags() const { return m_Tags; }
 
+    // A value the material's property sheet shows changed (a texture's mip
+    // bias or UV scale).
+    void SetPropertiesChanged() { m_PropertiesChanged = true; }
+    bool ArePropertiesChanged() const { return m_PropertiesChanged; }
+
     QuarnPropertySheet& GetSavedProperties() { return m_SavedProperties; }
     const QuarnPropertySheet& GetSavedProperties() const { return m_SavedProperties; }
 

@@ -1,6 +1,8 @@
 #include "render/shaders/ShaderTags.h"
 #include "core/memory/LabelledAllocator.h"
 #include "core/memory/MemoryManager.h"
+#include <climits>
+#include <cstring>
 #include <map>
 #include <new>
 
@@ -76,4 +78,125 @@ std::string ShaderTagIDToName(int id)
             if (entry.second == id)
                 return entry.first;
     return "<unknown tag>";
+}
+
+namespace
+{
+struct LightModeEntry
+{
+    const char* name;
+    int category;
+};
+
+const LightModeEntry kLightModes[kPassLightModeCount] = {
+    {"ALWAYS", kRenderPathCategoryNone},
+    {"VERTEX", kRenderPathCategoryVertex},
+    {"VERTEXLM", kRenderPathCategoryVertexLightmaps},
+    {"VERTEXLMRGBM", kRenderPathCategoryVertexLightmaps},
+    {"FORWARDBASE", kRenderPathCategoryForward},
+    {"FORWARDADD", kRenderPathCategoryForward},
+    {"PREPASSBASE", kRenderPathCategoryLightPrePass},
+    {"PREPASSFINAL", kRenderPathCategoryLightPrePass},
+    {"SHADOWCASTER", kRenderPathCategoryNone},
+    {"SHADOWCOLLECTOR", kRenderPathCategoryNone},
+    {"DEFERRED", kRenderPathCategoryDeferred},
+    {"META", kRenderPathCategoryNone},
+};
+
+bool EqualsIgnoringCase(const char* a, const char* b)
+{
+    for (; *a != 0 && *b != 0; ++a, ++b)
+        if (FoldCase(*a) != FoldCase(*b))
+            return false;
+    return *a == *b;
+}
+
+struct QueueName
+{
+    const char* name;
+    int value;
+};
+
+const QueueName kQueueNames[] = {
+    {"BACKGROUND", kBackgroundRenderQueue},
+    {"GEOMETRY", kGeometryRenderQueue},
+    {"ALPHATEST", kAlphaTestRenderQueue},
+    {"TRANSPARENT", kTransparentRenderQueue},
+    {"OVERLAY", kOverlayRenderQueue},
+};
+
+// Base-10 signed integer after optional blanks and a sign; trailing
+// characters are ignored. False when no digit follows or the number does
+// not fit in 32 bits.
+bool ParseQueueOffset(const char* text, long long& out)
+{
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    if (*text < '0' || *text > '9')
+        return false;
+    long long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+    {
+        value = value * 10 + (*text - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            return false;
+    }
+    value = negative ? -value : value;
+    if (value > INT_MAX)
+        return false;
+    out = value;
+    return true;
+}
+}  // namespace
+
+const char* GetPassLightModeName(int mode)
+{
+    return mode >= 0 && mode < kPassLightModeCount ? kLightModes[mode].name : nullptr;
+}
+
+int FindPassLightMode(const char* name)
+{
+    if (name != nullptr)
+        for (int mode = 0; mode < kPassLightModeCount; ++mode)
+            if (EqualsIgnoringCase(name, kLightModes[mode].name))
+                return mode;
+    return -1;
+}
+
+int GetPassLightModeCategory(int mode)
+{
+    return mode >= 0 && mode < kPassLightModeCount ? kLightModes[mode].category : kRenderPathCategoryNone;
+}
+
+bool ParseRenderQueueName(const char* value, int& outQueue)
+{
+    if (value == nullptr)
+        return false;
+    std::string upper(value);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    for (const QueueName& queue : kQueueNames)
+    {
+        const size_t length = strlen(queue.name);
+        if (upper.compare(0, length, queue.name) != 0)
+            continue;
+        if (upper.size() == length)
+        {
+            outQueue = queue.value;
+            return true;
+        }
+        long long offset = 0;
+        if (!ParseQueueOffset(upper.c_str() + length, offset))
+            continue;
+        const long long sum = offset + queue.value;
+        if (sum < INT_MIN || sum > INT_MAX)
+            continue;
+        outQueue = static_cast<int>(sum);
+        return true;
+    }
+    return false;
 }

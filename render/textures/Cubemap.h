@@ -9,4 +9,6 @@ class Cubemap : public Texture2D
     QUARN_DECLARE_OBJECT(Cubemap, Texture2D)
 public:
     Cubemap(MemLabelIdentifier label, ObjectCreationMode mode) : Texture2D(label, mode) {}
+
+    int GetDimension() const override { return 4; }
 };

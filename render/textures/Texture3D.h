@@ -13,6 +13,7 @@ public:
     // The texture has no data yet: its size comes with its data.
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
+    int GetDimension() const override { return 3; }
 
 private:
     int m_Width = 0;

@@ -2,6 +2,7 @@
 #include "core/utility/PlayerPrefs.h"
 #include "gui/GUIManager.h"
 #include "render/camera/RenderBufferManager.h"
+#include "render/shaders/lumaform/GlobalShaderTime.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/JobScheduler.h"
@@ -220,6 +221,7 @@ bool PlayerInitEngineGraphics()
     }
     if (MonoManager* scripting = GetScriptingManagerPtr())
         CachePlatformEventMethods(scripting->GetCommonClasses());
+    UpdateGlobalShaderTimeProperties(-1.0f);
     return true;
 }
 

@@ -23,6 +23,7 @@ public:
     SizedTexture() : Texture(kMemTexture, kCreateObjectDefault) {}
     int GetDataWidth() const override { return 96; }
     int GetDataHeight() const override { return 40; }
+    int GetDimension() const override { return 2; }
 };
 
 TEST_F(VirtualDefaultsTest, ObjectDefaultsDoNothingAndAnswerTheBaseValues)

@@ -1,0 +1,1 @@
+quarn_test(render/shaders quarn_engine)
