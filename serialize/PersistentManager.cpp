@@ -6,6 +6,7 @@
 #include "files/FileSystem.h"
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
+#include "scene/LoadedLinks.h"
 #include "scene/Object.h"
 #include "scene/ObjectRegistry.h"
 #include "serialize/AfterLoadQueue.h"
@@ -968,6 +969,10 @@ Object* PersistentManager::IntegrateOneLoadedObject(int instanceID)
     }
     Object* object = found->second.object;
     m_LoadingMap->erase(found);
+    // Handed over ahead of its batch, the object misses the batch's link
+    // repair: it gets its own, so that a component its game object does not
+    // list keeps no owner that may be destroyed without it.
+    RepairLinksOfLoadedObject(*object);
     object->InsertIntoIDMap();
     m_IntegrationMutex.Unlock();
     object->AfterLoad(3);

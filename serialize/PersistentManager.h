@@ -167,6 +167,7 @@ public:
     // --- Loading (main thread).
     Object* LoadObjectByInstanceID(int instanceID);
     // Called with the integration mutex held; always returns with it released.
+    // The object's links are repaired (scene/LoadedLinks.h) before its AfterLoad.
     Object* IntegrateOneLoadedObject(int instanceID);
     void IntegratePendingLoadedObjects();
     void IntegrateLoadedObjects();

@@ -63,16 +63,22 @@ std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts)
     return out;
 }
 
-// The little-endian scene with one stored value replaced: the pattern
-// found, then the bytes at offset within it replaced.
-std::vector<uint8_t> Damaged(const std::vector<uint8_t>& pattern, size_t offset, const std::vector<uint8_t>& value)
+// One stored value replaced: the first occurrence of the pattern found,
+// then the bytes at offset within it replaced.
+std::vector<uint8_t> Patched(std::vector<uint8_t> file, const std::vector<uint8_t>& pattern, size_t offset,
+                             const std::vector<uint8_t>& value)
 {
-    std::vector<uint8_t> file = SceneFuzzWriteScene(false, false);
     const size_t at = Find(file, pattern);
     EXPECT_NE(at, std::string::npos);
     if (at != std::string::npos)
         std::memcpy(&file[at + offset], value.data(), value.size());
     return file;
+}
+
+// The little-endian scene with one stored value replaced.
+std::vector<uint8_t> Damaged(const std::vector<uint8_t>& pattern, size_t offset, const std::vector<uint8_t>& value)
+{
+    return Patched(SceneFuzzWriteScene(false, false), pattern, offset, value);
 }
 
 // Object table entry of the root's behaviour (path ID 3): class ID 114 as
@@ -82,6 +88,20 @@ const std::vector<uint8_t> kBehaviourTableEntry = Concat({Little(114, 4), Little
 std::vector<uint8_t> RootEntry(int64_t pathID)
 {
     return Concat({Little(114, 4), Little(0, 4), Little(uint64_t(pathID), 8)});
+}
+// The root's component list entry for its transform: class 4, file 0, path 2.
+const std::vector<uint8_t> kRootTransformEntry = Concat({Little(4, 4), Little(0, 4), Little(2, 8)});
+// The root's behaviour: its game object (file 0, path 1), enabled, aligned,
+// then its script reference (none).
+const std::vector<uint8_t> kRootBehaviourScript =
+    Concat({Little(0, 4), Little(1, 8), {1, 0, 0, 0}, Little(0, 4), Little(0, 8)});
+// The scene whose root no longer lists its transform (the entry resolves to
+// nothing) and whose root behaviour names that transform as its script: the
+// transform, read first, is handed over while the behaviour is read, ahead
+// of its batch.
+std::vector<uint8_t> UnlistedTransformHandedOverEarly()
+{
+    return Patched(Damaged(kRootTransformEntry, 8, Little(99, 8)), kRootBehaviourScript, 20, Little(2, 8));
 }
 // The root's transform links: one child (path 5), no father.
 const std::vector<uint8_t> kRootTransformLinks = Concat({Little(1, 4), Little(0, 4), Little(5, 8), Little(0, 4), Little(0, 8)});
@@ -161,6 +181,26 @@ TEST_F(SceneFuzzRegression, AParentChainThatLoopsIsCut)
     SceneFuzzMessageAndDestroy(ids);
 }
 
+// A transform handed over ahead of its batch, whose game object does not
+// list it, loses its owner before its AfterLoad: destroying the game object
+// then leaves no pointer to it behind.
+TEST_F(SceneFuzzRegression, AComponentHandedOverAheadOfItsBatchIsRepaired)
+{
+    const std::vector<uint8_t> file = UnlistedTransformHandedOverEarly();
+    ClearLog();
+    const std::vector<int> ids = SceneFuzzLoadAndAwake(file.data(), file.size());
+    ASSERT_EQ(ids.size(), 6u);
+    EXPECT_EQ(CountLog("CheckConsistency: GameObject does not reference component Transform. Fixing."), 1);
+    const Quarn::GameObject* root = static_cast<Quarn::GameObject*>(FindObjectInInstanceIDMap(ids[0]));
+    const Transform* transform = static_cast<Transform*>(FindObjectInInstanceIDMap(ids[1]));
+    ASSERT_TRUE(root != nullptr && transform != nullptr);
+    EXPECT_EQ(root->GetComponentIndex(transform), -1);
+    EXPECT_EQ(transform->GetGameObjectPtr(), nullptr);
+    SceneFuzzMessageAndDestroy(ids);
+    for (int id : ids)
+        EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+}
+
 // The scene fuzz entry over fixed inputs: the scene in both byte orders,
 // with and without type trees, damaged copies of it (bytes flipped, cut
 // short) and garbage. Each must load or be refused, and then be messaged
@@ -171,7 +211,8 @@ TEST_F(SceneFuzzRegression, WrittenAndDamagedScenesRunClean)
                                                 Damaged(kBehaviourTableEntry, 4, Little(9999, 2)),
                                                 Damaged(kRootTransformLinks, 24, Little(5, 8)),
                                                 Damaged(RootEntry(3), 8, Little(99, 8)),
-                                                Damaged(RootEntry(3), 8, Little(6, 8))};
+                                                Damaged(RootEntry(3), 8, Little(6, 8)),
+                                                UnlistedTransformHandedOverEarly()};
     for (bool big : {false, true})
         for (bool trees : {false, true})
         {
