@@ -716,6 +716,14 @@ Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& rea
             found->second.loadStarted = 1;
         return found->second.object;
     }
+    // An object of the batch handed over ahead of it has left the loading
+    // map; a second entry of the file for the same ID (a damaged object
+    // table) must not produce another object under that ID.
+    {
+        ObjectCreationLock objectLock;
+        if (FindObjectInInstanceIDMap(instanceID) != nullptr)
+            return nullptr;
+    }
     Object* object = ProduceObjectFromFile(reader, fileIndex, localID, instanceID);
     if (object == nullptr)
         return nullptr;

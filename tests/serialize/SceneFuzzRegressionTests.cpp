@@ -103,6 +103,19 @@ std::vector<uint8_t> UnlistedTransformHandedOverEarly()
 {
     return Patched(Damaged(kRootTransformEntry, 8, Little(99, 8)), kRootBehaviourScript, 20, Little(2, 8));
 }
+// The scene whose root behaviour names the root's transform as its script
+// and whose object table lists that transform a second time, in place of the
+// child's behaviour (the path ID 16 bytes before the entry's class IDs).
+std::vector<uint8_t> HandedOverTransformListedTwice()
+{
+    std::vector<uint8_t> file = Patched(SceneFuzzWriteScene(false, false), kRootBehaviourScript, 20, Little(2, 8));
+    const size_t first = Find(file, kBehaviourTableEntry);
+    const size_t second = first == std::string::npos ? first : Find(file, kBehaviourTableEntry, first + 1);
+    EXPECT_NE(second, std::string::npos);
+    if (second != std::string::npos)
+        std::memcpy(&file[second - 16], Little(2, 8).data(), 8);
+    return file;
+}
 // The root's transform links: one child (path 5), no father.
 const std::vector<uint8_t> kRootTransformLinks = Concat({Little(1, 4), Little(0, 4), Little(5, 8), Little(0, 4), Little(0, 8)});
 } // namespace
@@ -201,6 +214,24 @@ TEST_F(SceneFuzzRegression, AComponentHandedOverAheadOfItsBatchIsRepaired)
         EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
 }
 
+// The second table entry of an object already handed over ahead of its
+// batch produces no second object under its ID: the object the root lists is
+// the one the ID finds.
+TEST_F(SceneFuzzRegression, AnObjectHandedOverEarlyIsNotProducedAgain)
+{
+    const std::vector<uint8_t> file = HandedOverTransformListedTwice();
+    const std::vector<int> ids = SceneFuzzLoadAndAwake(file.data(), file.size());
+    ASSERT_EQ(ids.size(), 6u);
+    EXPECT_EQ(ids[5], ids[1]);
+    const Quarn::GameObject* root = static_cast<Quarn::GameObject*>(FindObjectInInstanceIDMap(ids[0]));
+    ASSERT_NE(root, nullptr);
+    ASSERT_GE(root->GetComponentCount(), 1);
+    EXPECT_EQ(&root->GetComponentAtIndex(0), FindObjectInInstanceIDMap(ids[1]));
+    SceneFuzzMessageAndDestroy(ids);
+    for (int id : ids)
+        EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+}
+
 // The scene fuzz entry over fixed inputs: the scene in both byte orders,
 // with and without type trees, damaged copies of it (bytes flipped, cut
 // short) and garbage. Each must load or be refused, and then be messaged
@@ -212,7 +243,7 @@ TEST_F(SceneFuzzRegression, WrittenAndDamagedScenesRunClean)
                                                 Damaged(kRootTransformLinks, 24, Little(5, 8)),
                                                 Damaged(RootEntry(3), 8, Little(99, 8)),
                                                 Damaged(RootEntry(3), 8, Little(6, 8)),
-                                                UnlistedTransformHandedOverEarly()};
+                                                UnlistedTransformHandedOverEarly(), HandedOverTransformListedTwice()};
     for (bool big : {false, true})
         for (bool trees : {false, true})
         {
