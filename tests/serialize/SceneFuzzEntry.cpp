@@ -17,6 +17,7 @@
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/RegisterAllClasses.h"
+#include "tests/support/FuzzProcess.h"
 #include <algorithm>
 #include <cstdarg>
 #include <string>
@@ -26,13 +27,6 @@ namespace
 const char* const kScenePath = "mem:/fuzz/level.assets";
 // The highest instance ID a load handed out since the manager was made.
 int s_HighestInstanceID = 0;
-
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
-void IgnoreReport(const char*, std::string&, std::string&, int, std::string&, int*, int, int) {}
 
 Object* Make(int classID)
 {
@@ -46,17 +40,11 @@ void SceneFuzzInitialize()
     if (initialized)
         return;
     initialized = true;
-    InitializeMemoryLabelIDs();
-    SetMainThreadID(GetCurrentThreadID());
-    GetMemoryManager().ThreadInitialize();
-    if (GetFileSystem() == nullptr)
-        CreateFileSystem();
+    InitializeFuzzProcess();
     ExecuteInitializeCallbacks();
     RegisterAllClasses();
     BuildClassRegistry();
     CreateAsyncReadManager();
-    SetConsoleOutputHook(&Silence);
-    SetLogPreprocessCallback(&IgnoreReport);
     RegisterBuiltinTypeConverters();
     Quarn::GameObject::InitializeClass();
     CreateMessageDispatchTable();

@@ -11,6 +11,7 @@
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/SerializedFile.h"
 #include "shell/player/RegisterAllClasses.h"
+#include "tests/support/FuzzProcess.h"
 #include <cstdarg>
 #include <string>
 #include <vector>
@@ -18,13 +19,6 @@
 namespace
 {
 const char* const kInputPath = "mem:/fuzz/input.assets";
-
-int Silence(int, const char*, va_list)
-{
-    return 0;
-}
-
-void IgnoreReport(const char*, std::string&, std::string&, int, std::string&, int*, int, int) {}
 } // namespace
 
 void SerializedFileFuzzInitialize()
@@ -33,17 +27,11 @@ void SerializedFileFuzzInitialize()
     if (initialized)
         return;
     initialized = true;
-    InitializeMemoryLabelIDs();
-    SetMainThreadID(GetCurrentThreadID());
-    GetMemoryManager().ThreadInitialize();
-    if (GetFileSystem() == nullptr)
-        CreateFileSystem();
+    InitializeFuzzProcess();
     ExecuteInitializeCallbacks();
     RegisterAllClasses();
     BuildClassRegistry();
     CreateAsyncReadManager();
-    SetConsoleOutputHook(&Silence);
-    SetLogPreprocessCallback(&IgnoreReport);
     RegisterBuiltinTypeConverters();
 }
 
