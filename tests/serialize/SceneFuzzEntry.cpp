@@ -40,12 +40,7 @@ void SceneFuzzInitialize()
     if (initialized)
         return;
     initialized = true;
-    InitializeFuzzProcess();
-    ExecuteInitializeCallbacks();
-    RegisterAllClasses();
-    BuildClassRegistry();
-    CreateAsyncReadManager();
-    RegisterBuiltinTypeConverters();
+    InitializeFuzzReadingProcess();
     Quarn::GameObject::InitializeClass();
     CreateMessageDispatchTable();
     MonoBehaviour::InitializeClass();

@@ -27,12 +27,7 @@ void SerializedFileFuzzInitialize()
     if (initialized)
         return;
     initialized = true;
-    InitializeFuzzProcess();
-    ExecuteInitializeCallbacks();
-    RegisterAllClasses();
-    BuildClassRegistry();
-    CreateAsyncReadManager();
-    RegisterBuiltinTypeConverters();
+    InitializeFuzzReadingProcess();
 }
 
 int SerializedFileFuzzOne(const uint8_t* data, size_t size)

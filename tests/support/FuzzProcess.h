@@ -37,10 +37,9 @@ inline void InitializeFuzzProcess()
     SetLogPreprocessCallback([](const char*, std::string&, std::string&, int, std::string&, int*, int, int) {});
 }
 
-// For the fuzzers that load objects: the above, then the registered classes,
-// the asynchronous read manager, the type converters, the manager class
-// table and the persistent manager. Runs once.
-inline void InitializeFuzzSceneProcess()
+// For the fuzzers that read objects: the above, then the registered classes,
+// the asynchronous read manager and the type converters. Runs once.
+inline void InitializeFuzzReadingProcess()
 {
     static bool initialized = false;
     if (initialized)
@@ -52,6 +51,17 @@ inline void InitializeFuzzSceneProcess()
     BuildClassRegistry();
     CreateAsyncReadManager();
     RegisterBuiltinTypeConverters();
+}
+
+// For the fuzzers that load objects: the above, then the manager class table
+// and the persistent manager. Runs once.
+inline void InitializeFuzzSceneProcess()
+{
+    static bool initialized = false;
+    if (initialized)
+        return;
+    initialized = true;
+    InitializeFuzzReadingProcess();
     InitManagerClassIDs();
     ClearManagerTable();
     CreatePersistentManager();
