@@ -74,6 +74,14 @@ TEST(LumaformFuzzRegression, FixedInputsRunClean)
     AppendWithDamagedCopies(seeds, kEverything, 0, 7, 200, 0x20, std::string(1, '\2'));
     seeds.push_back(std::string("\1") + "Shader \"X\" { SubShader { Pass { } } }");
     seeds.push_back(std::string("\0", 1) + "\xEF\xBB\xBF" "Shader \"X\" { SubShader { Pass { } } }");
+    // Failures with values on the parser stack, pushed states and filled
+    // program slots: a syntax error and a parser stack overflow.
+    seeds.push_back(std::string("\1") + "Shader \"X\" { Category { Fog { Color (1, [_A]"
+                    " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"a\" } } Lighting } } } }");
+    std::string deep = "\2Shader \"Deep\" { ";
+    for (int i = 0; i < 5000; ++i)
+        deep += "Category { ZWrite Off ";
+    seeds.push_back(deep);
     for (const std::string& seed : seeds)
         EXPECT_EQ(LumaformFuzzOne(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()), 0);
     WriteFuzzSeeds("lumaform", seeds);
