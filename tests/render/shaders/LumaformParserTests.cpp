@@ -319,6 +319,13 @@ SubShader {
               "      subprogram \"frag\"\n");
     EXPECT_EQ(Messages(), "error 25: Shader program of type 'vp' already exists\n"
                           "error 27: Shader program had errors\n");
+
+    // An excluded body builds nothing but must still be well formed.
+    m_Errors.Clear();
+    EXPECT_EQ(Parse("Shader \"F\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles3 \" { Float [_A] } } } } }",
+                    kGfxRendererOpenGLES20),
+              nullptr);
+    EXPECT_EQ(Messages(), "error 1: Parse error: syntax error\n");
 }
 
 TEST(LumaformPlatforms, SubProgramsAreKeptByTheDevicesPlatformNames)
