@@ -110,10 +110,14 @@ inline void DumpSubProgram(std::ostringstream& out, const ParsedSubProgram& p)
     if (p.channels.targetMask != 0 || p.channels.sourceMask != 0)
         out << " " << Bindings(p.channels);
     out << "\n";
-    for (const auto& v : p.valueParams)
-        out << "        value " << v.name << " type " << v.type << " index " << v.index << " dim " << v.dimension << "\n";
-    for (const auto& m : p.matrixParams)
-        out << "        matrix " << m.name << " type " << m.type << " index " << m.index << " rows " << m.rowCount << "\n";
+    auto params = [&out](const char* indent, const ParsedVector<ParsedSubProgram::ValueParam>& values,
+                         const ParsedVector<ParsedSubProgram::MatrixParam>& matrices) {
+        for (const auto& v : values)
+            out << indent << "value " << v.name << " type " << v.type << " index " << v.index << " dim " << v.dimension << "\n";
+        for (const auto& m : matrices)
+            out << indent << "matrix " << m.name << " type " << m.type << " index " << m.index << " rows " << m.rowCount << "\n";
+    };
+    params("        ", p.valueParams, p.matrixParams);
     for (const auto& t : p.textureParams)
         out << "        texture " << t.name << " " << t.textureIndex << "/" << t.samplerIndex << " dim " << t.dimension << "\n";
     for (const auto& b : p.buffers)
@@ -121,10 +125,7 @@ inline void DumpSubProgram(std::ostringstream& out, const ParsedSubProgram& p)
     for (const auto& cb : p.constantBuffers)
     {
         out << "        cbuffer " << cb.name << " size " << cb.size << "\n";
-        for (const auto& v : cb.valueParams)
-            out << "          value " << v.name << " type " << v.type << " index " << v.index << " dim " << v.dimension << "\n";
-        for (const auto& m : cb.matrixParams)
-            out << "          matrix " << m.name << " type " << m.type << " index " << m.index << " rows " << m.rowCount << "\n";
+        params("          ", cb.valueParams, cb.matrixParams);
     }
     for (const auto& b : p.constantBufferBindings)
         out << "        bindcb " << b.name << " " << b.bindIndex << "\n";
