@@ -22,13 +22,13 @@ class AnimationState;
 template<class T>
 using AnimationVector = std::vector<T, LabelledAllocator<T>>;
 
-// A rotation curve of the transform at path.
-struct QuaternionCurve
+// A curve of a transform channel: the curve, then the transform's path.
+template<class Curve>
+struct TransformCurve
 {
-    AnimationCurveQuat curve;
+    Curve curve;
     std::string path;
 
-    static const char* GetTypeString() { return "QuaternionCurve"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -36,35 +36,34 @@ struct QuaternionCurve
         transfer.Transfer(path, "path");
         transfer.Align();
     }
+};
+
+// A rotation curve of the transform at path.
+struct QuaternionCurve : TransformCurve<AnimationCurveQuat>
+{
+    static const char* GetTypeString() { return "QuaternionCurve"; }
 };
 
 // A position or scale curve of the transform at path.
-struct Vector3Curve
+struct Vector3Curve : TransformCurve<AnimationCurveVec3>
 {
-    AnimationCurveVec3 curve;
-    std::string path;
-
     static const char* GetTypeString() { return "Vector3Curve"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(path, "path");
-        transfer.Align();
-    }
 };
 
-// A curve of any other float property: the attribute of the component of
+// A curve of a property of another kind: the attribute of the component of
 // classID (and script) at path.
-struct FloatCurve
+template<class Curve>
+struct AttributeCurve
 {
-    AnimationCurve curve;
+    Curve curve;
     std::string attribute;
     std::string path;
     int classID = 0;
     PPtr<Object> script;
 
-    static const char* GetTypeString() { return "FloatCurve"; }
+    AttributeCurve() = default;
+    explicit AttributeCurve(Curve initial) : curve(std::move(initial)) {}
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
@@ -76,6 +75,12 @@ struct FloatCurve
         transfer.Transfer(classID, "classID");
         transfer.TransferWithTypeName(script, "script", "PPtr<MonoScript>");
     }
+};
+
+// A curve of a float property.
+struct FloatCurve : AttributeCurve<AnimationCurve>
+{
+    static const char* GetTypeString() { return "FloatCurve"; }
 };
 
 struct PPtrKeyframe
@@ -93,26 +98,10 @@ struct PPtrKeyframe
 };
 
 // A curve that switches an object reference at its key times.
-struct PPtrCurve
+struct PPtrCurve : AttributeCurve<AnimationVector<PPtrKeyframe>>
 {
-    AnimationVector<PPtrKeyframe> curve{LabelledAllocator<PPtrKeyframe>(kMemAnimation)};
-    std::string attribute;
-    std::string path;
-    int classID = 0;
-    PPtr<Object> script;
-
+    PPtrCurve() : AttributeCurve(AnimationVector<PPtrKeyframe>(LabelledAllocator<PPtrKeyframe>(kMemAnimation))) {}
     static const char* GetTypeString() { return "PPtrCurve"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(curve, "curve");
-        transfer.Transfer(attribute, "attribute");
-        transfer.Align();
-        transfer.Transfer(path, "path");
-        transfer.Align();
-        transfer.Transfer(classID, "classID");
-        transfer.TransferWithTypeName(script, "script", "PPtr<MonoScript>");
-    }
 };
 
 // The stored fields of the three packed arrays of a compressed rotation
