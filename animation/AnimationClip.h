@@ -1,16 +1,397 @@
 #pragma once
+#include "animation/AnimationEvent.h"
 #include "animation/Motion.h"
+#include "core/log/LogOutput.h"
+#include "core/math/AABB.h"
+#include "core/math/AnimationCurve.h"
+#include "core/memory/DynamicArray.h"
+#include "core/memory/LabelledAllocator.h"
+#include "core/utility/LinkedList.h"
+#include "scene/PPtr.h"
+#include "serialize/TransferVisitorsFwd.h"
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
-// Animation curves of an animation.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the legacy animation.
+class AnimationState;
+
+// Containers of the clip's records, under the animation label.
+template<class T>
+using AnimationVector = std::vector<T, LabelledAllocator<T>>;
+
+// A curve of a transform channel: the curve, then the transform's path.
+template<class Curve>
+struct TransformCurve
+{
+    Curve curve;
+    std::string path;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(path, "path");
+        transfer.Align();
+    }
+};
+
+// A rotation curve of the transform at path.
+struct QuaternionCurve : TransformCurve<AnimationCurveQuat>
+{
+    static const char* GetTypeString() { return "QuaternionCurve"; }
+};
+
+// A position or scale curve of the transform at path.
+struct Vector3Curve : TransformCurve<AnimationCurveVec3>
+{
+    static const char* GetTypeString() { return "Vector3Curve"; }
+};
+
+// A curve of a property of another kind: the attribute of the component of
+// classID (and script) at path.
+template<class Curve>
+struct AttributeCurve
+{
+    Curve curve;
+    std::string attribute;
+    std::string path;
+    int classID = 0;
+    PPtr<Object> script;
+
+    AttributeCurve() = default;
+    explicit AttributeCurve(Curve initial) : curve(std::move(initial)) {}
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(curve, "curve");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Align();
+        transfer.Transfer(path, "path");
+        transfer.Align();
+        transfer.Transfer(classID, "classID");
+        transfer.TransferWithTypeName(script, "script", "PPtr<MonoScript>");
+    }
+};
+
+// A curve of a float property.
+struct FloatCurve : AttributeCurve<AnimationCurve>
+{
+    static const char* GetTypeString() { return "FloatCurve"; }
+};
+
+struct PPtrKeyframe
+{
+    float time = 0.0f;
+    PPtr<Object> value;
+
+    static const char* GetTypeString() { return "PPtrKeyframe"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+    }
+};
+
+// A curve that switches an object reference at its key times.
+struct PPtrCurve : AttributeCurve<AnimationVector<PPtrKeyframe>>
+{
+    PPtrCurve() : AttributeCurve(AnimationVector<PPtrKeyframe>(LabelledAllocator<PPtrKeyframe>(kMemAnimation))) {}
+    static const char* GetTypeString() { return "PPtrCurve"; }
+};
+
+// The stored fields of the three packed arrays of a compressed rotation
+// curve (type "PackedBitVector" each): key times, quaternion values and
+// slopes. Only their stored form lives here; packing and unpacking belong to
+// the compressed curves.
+struct PackedTimes
+{
+    uint32_t m_NumItems = 0;
+    dynamic_array<uint8_t> m_Data{kMemAnimation};
+    uint8_t m_BitSize = 0;
+
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_NumItems, "m_NumItems");
+        transfer.Transfer(m_Data, "m_Data");
+        transfer.Align();
+        transfer.Transfer(m_BitSize, "m_BitSize");
+        transfer.Align();
+    }
+};
+struct PackedValues
+{
+    uint32_t m_NumItems = 0;
+    dynamic_array<uint8_t> m_Data{kMemAnimation};
+
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_NumItems, "m_NumItems");
+        transfer.Transfer(m_Data, "m_Data");
+        transfer.Align();
+        transfer.Align();
+    }
+};
+struct PackedFloats
+{
+    uint32_t m_NumItems = 0;
+    float m_Range = 0.0f;
+    float m_Start = 0.0f;
+    dynamic_array<uint8_t> m_Data{kMemAnimation};
+    uint8_t m_BitSize = 0;
+
+    static const char* GetTypeString() { return "PackedBitVector"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_NumItems, "m_NumItems");
+        transfer.Transfer(m_Range, "m_Range");
+        transfer.Transfer(m_Start, "m_Start");
+        transfer.Transfer(m_Data, "m_Data");
+        transfer.Align();
+        transfer.Transfer(m_BitSize, "m_BitSize");
+        transfer.Align();
+    }
+};
+
+struct CompressedAnimationCurve
+{
+    std::string m_Path;
+    PackedTimes m_Times;
+    PackedValues m_Values;
+    PackedFloats m_Slopes;
+    int m_PreInfinity = 0;
+    int m_PostInfinity = 0;
+
+    static const char* GetTypeString() { return "CompressedAnimationCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Path, "m_Path");
+        transfer.Align();
+        transfer.Transfer(m_Times, "m_Times");
+        transfer.Transfer(m_Values, "m_Values");
+        transfer.Transfer(m_Slopes, "m_Slopes");
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity");
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity");
+    }
+};
+
+// One value of the muscle clip tied to a path hash and an attribute.
+struct GenericBinding
+{
+    uint32_t path = 0;
+    uint32_t attribute = 0;
+    PPtr<Object> script;
+    uint16_t classID = 0;
+    uint8_t customType = 0;
+    uint8_t isPPtrCurve = 0;
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(attribute, "attribute");
+        transfer.Transfer(script, "script");
+        transfer.Transfer(classID, "classID");
+        transfer.Transfer(customType, "customType");
+        transfer.Transfer(isPPtrCurve, "isPPtrCurve");
+    }
+};
+
+struct AnimationClipBindingConstant
+{
+    dynamic_array<GenericBinding> genericBindings{kMemAnimation};
+    dynamic_array<PPtr<Object>> pptrCurveMapping{kMemAnimation};
+
+    static const char* GetTypeString() { return "AnimationClipBindingConstant"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(genericBindings, "genericBindings");
+        transfer.Transfer(pptrCurveMapping, "pptrCurveMapping");
+    }
+};
+
+typedef List<AnimationState> AnimationStateList;
+// Told when a clip was (re)loaded (the clip) or is going away (null), with
+// the states that play it.
+typedef void (*AnimationClipChangedHook)(class AnimationClip* clip, AnimationStateList& states);
+void SetAnimationClipChangedHook(AnimationClipChangedHook hook);
+
+// Keyframed curves for transform positions, rotations and scales and for
+// other properties, object-reference curves and animation events. Legacy
+// states attach to the clip they play and take their time range from it.
 class AnimationClip : public Motion
 {
     QUARN_DECLARE_OBJECT(AnimationClip, Motion)
 public:
-    AnimationClip(MemLabelIdentifier label, ObjectCreationMode mode) : Motion(label, mode) {}
+    enum
+    {
+        kTransferVersion = 6,
+        // With this transfer flag a compressed clip stores no compressed
+        // rotation curves at all.
+        kTransferSkipCompressedCurves = 1 << 25,
+    };
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
+    AnimationClip(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~AnimationClip() override;
+
+    // Class hooks run by the class registry: the stored field renames.
+    static void InitializeClass();
     static void CleanupClass() {}
+
+    bool IsLegacy() const override { return m_Legacy; }
+
+    // First and last time the clip covers; computed once after each load.
+    std::pair<float, float> GetRange();
+    bool HasEvents() const { return !m_Events.empty(); }
+
+    // Tells the users and the attached states that the data changed and
+    // drops the cached range.
+    void AfterLoad(int loadMode) override;
+    // Detaches the attached states and drops the user links.
+    void ReleaseBeforeDelete() override;
+    // A different name counts as a change of the motion.
+    void SetName(const char* name) override;
+
+    AnimationStateList& GetAttachedStates() { return m_AttachedStates; }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_OBJECT_TRANSFERS
+
+    float m_SampleRate = 60.0f;
+    bool m_Compressed = false;
+    bool m_UseHighQualityCurve = true;
+    int m_WrapMode = 0;
+    AnimationVector<QuaternionCurve> m_RotationCurves;
+    AnimationVector<Vector3Curve> m_PositionCurves;
+    AnimationVector<Vector3Curve> m_ScaleCurves;
+    AnimationVector<FloatCurve> m_FloatCurves;
+    AnimationVector<PPtrCurve> m_PPtrCurves;
+    // In ascending time order as stored; nothing sorts them.
+    AnimationVector<AnimationEvent> m_Events;
+    bool m_Legacy = false;
+    uint32_t m_MuscleClipSize = 0;
+    AnimationClipBindingConstant m_ClipBindingConstant;
+    AABB m_Bounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+
+private:
+    template<class TransferFunction>
+    void TransferRotationCurves(TransferFunction& transfer);
+    template<class TransferFunction>
+    void TransferMuscleClipSize(TransferFunction& transfer);
+
+    AnimationStateList m_AttachedStates;
+    // (+infinity, -infinity) until computed.
+    std::pair<float, float> m_CachedRange;
 };
+
+template<class TransferFunction>
+void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
+{
+    const bool skipCompressed = (transfer.GetFlags() & kTransferSkipCompressedCurves) != 0;
+    if (transfer.IsWriting())
+    {
+        // Rotation curves are written uncompressed until the clip can pack
+        // them (see Transfer), so the stored compressed array is empty.
+        AnimationVector<CompressedAnimationCurve> none{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
+        transfer.Transfer(m_RotationCurves, "m_RotationCurves", 1);
+        transfer.Transfer(none, "m_CompressedRotationCurves", 1);
+        return;
+    }
+    if (!transfer.IsReading())
+    {
+        // Type tree and reference remap.
+        transfer.Transfer(m_RotationCurves, "m_RotationCurves", 1);
+        if (!(m_Compressed && skipCompressed))
+        {
+            AnimationVector<CompressedAnimationCurve> none{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
+            transfer.Transfer(none, "m_CompressedRotationCurves", 1);
+        }
+        return;
+    }
+    if (!m_Compressed)
+    {
+        transfer.Transfer(m_RotationCurves, "m_RotationCurves", 1);
+        AnimationVector<CompressedAnimationCurve> dropped{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
+        transfer.Transfer(dropped, "m_CompressedRotationCurves", 1);
+        return;
+    }
+    // A compressed clip keeps its rotation curves in the packed form; the
+    // plain array is stored empty and dropped.
+    AnimationVector<QuaternionCurve> dropped{LabelledAllocator<QuaternionCurve>(kMemTempAlloc)};
+    transfer.Transfer(dropped, "m_RotationCurves", 1);
+    m_RotationCurves.clear();
+    if (!skipCompressed)
+    {
+        AnimationVector<CompressedAnimationCurve> packed{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
+        transfer.Transfer(packed, "m_CompressedRotationCurves", 1);
+    }
+}
+
+template<class TransferFunction>
+void AnimationClip::TransferMuscleClipSize(TransferFunction& transfer)
+{
+    transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
+    if constexpr (requires { transfer.GetCachedReader().BytesLeft(); transfer.GetCachedReader().ReportCorrupted(); })
+    {
+        // The size reserves storage for the muscle clip: a size larger than
+        // the data that remains cannot be true.
+        if (transfer.IsReading() && m_MuscleClipSize > transfer.GetCachedReader().BytesLeft())
+        {
+            transfer.GetCachedReader().ReportCorrupted();
+            m_MuscleClipSize = 0;
+        }
+    }
+}
+
+template<class TransferFunction>
+void AnimationClip::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(kTransferVersion);
+    transfer.Transfer(m_Legacy, "m_Legacy");
+    // Compression of rotation curves is not available to the writer: a
+    // compressed clip is stored uncompressed, so no curve is lost.
+    bool compressed = m_Compressed;
+    if (transfer.IsWriting())
+        compressed = false;
+    transfer.Transfer(compressed, "m_Compressed", 16);
+    if (transfer.IsReading())
+        m_Compressed = compressed;
+    transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", 16);
+    transfer.Align();
+    TransferRotationCurves(transfer);
+    transfer.Transfer(m_PositionCurves, "m_PositionCurves", 1);
+    transfer.Transfer(m_ScaleCurves, "m_ScaleCurves", 1);
+    transfer.Transfer(m_FloatCurves, "m_FloatCurves", 1);
+    transfer.Transfer(m_PPtrCurves, "m_PPtrCurves", 1);
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    transfer.Transfer(m_WrapMode, "m_WrapMode");
+    transfer.Transfer(m_Bounds, "m_Bounds");
+    if constexpr (std::is_same_v<TransferFunction, SafeReadVisitor>)
+    {
+        // Clips stored before the legacy flag name their kind instead:
+        // 1 legacy (the kind of a clip that stores none).
+        if (transfer.IsVersionAtMost(5))
+        {
+            int animationType = 1;
+            transfer.Transfer(animationType, "m_AnimationType");
+            m_Legacy = animationType == 1;
+        }
+    }
+    TransferMuscleClipSize(transfer);
+    transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
+    transfer.Transfer(m_Events, "m_Events", 1);
+}

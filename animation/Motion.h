@@ -1,12 +1,28 @@
 #pragma once
 #include "scene/NamedObject.h"
+#include "scene/UserList.h"
 
-// Base of the animation assets.
-// Registered with its class ID and base class; an abstract class. Its fields, serialized form
-// and class hooks come with the legacy animation.
+// Base of the animation assets. Objects that depend on a motion link their
+// user list with the motion's; the motion tells them "OnDidModifyMotion"
+// whenever its data changes.
 class Motion : public NamedObject
 {
     QUARN_DECLARE_OBJECT(Motion, NamedObject)
 public:
-    Motion(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    Motion(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(label, mode), m_UserList(this, label) {}
+
+    // Whether the motion is meant for the legacy Animation component.
+    virtual bool IsLegacy() const = 0;
+    // Links the motion's users and the other object's users both ways.
+    virtual void AddObjectUser(UserList& users) { m_UserList.AddMutual(users); }
+
+    // Sends "OnDidModifyMotion" to every linked user.
+    void SendDidModifyMotion();
+    // Drops every user link in both directions.
+    void ReleaseBeforeDelete() override;
+
+    UserList& GetUserList() { return m_UserList; }
+
+private:
+    UserList m_UserList;
 };

@@ -1,5 +1,6 @@
 #include "scriptapi/RegisterInternalCalls.h"
 #include "platform/runtime/MrtFinalizers.h"
+#include "scriptapi/animation/AnimationBindings.h"
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/app/Profiler.h"
@@ -47,6 +48,7 @@ void RegisterAllInternalCalls()
     RegisterUnhandledExceptionInternalCalls();
     RegisterDeviceApiInternalCalls();
     RegisterAnimationCurveInternalCalls();
+    RegisterAnimationInternalCalls();
     RegisterGradientInternalCalls();
     RegisterRectOffsetInternalCalls();
     RegisterGUIStyleInternalCalls();

@@ -30,6 +30,7 @@ fuzzers=(
   "metadata_fuzzer platform_runtime_tests MetadataFuzzRegression.*"
   "global_managers_fuzzer files_tests GlobalManagerLoadingTest.FuzzEntry*"
   "lumaform_fuzzer render_shaders_tests LumaformFuzzRegression.*"
+  "animation_fuzzer animation_tests AnimationFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

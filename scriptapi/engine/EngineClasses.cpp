@@ -47,7 +47,10 @@ MRT_CLASS(ScriptableObject, Object, kQuarnEngineImage, "QuarnEngine", "Scriptabl
     c.Method<&ScriptableObject::Constructor>(".ctor", kManagedSpecial);
 }
 MRT_CLASS(StateMachineBehaviour, ScriptableObject, kQuarnEngineImage, "QuarnEngine", "StateMachineBehaviour") { c.Abstract(); }
-MRT_CLASS(Animator, Behaviour, kQuarnEngineImage, "QuarnEngine", "Animator") {}
+MRT_CLASS(Animator, Behaviour, kQuarnEngineImage, "QuarnEngine", "Animator")
+{
+    c.Method<&Animator::StringToHash>("StringToHash", mrt::kMethodPublic | mrt::kMethodStatic | mrt::kMethodHideBySig);
+}
 MRT_CLASS(Texture, Object, kQuarnEngineImage, "QuarnEngine", "Texture") {}
 MRT_CLASS(Texture2D, Texture, kQuarnEngineImage, "QuarnEngine", "Texture2D") {}
 MRT_CLASS(RenderTexture, Texture, kQuarnEngineImage, "QuarnEngine", "RenderTexture") {}

@@ -105,7 +105,12 @@ struct ScriptableObject : Object
 };
 struct StateMachineBehaviour : ScriptableObject {};
 struct Camera; // scriptapi/camera/CameraBindings.h
-struct Animator : Behaviour {};
+struct Animator : Behaviour
+{
+    // The CRC-32 of the name's UTF-8 bytes as a signed integer; 0 for null
+    // or empty (scriptapi/animation).
+    static int32_t StringToHash(mrt::String* name);
+};
 struct Texture : Object {};
 struct Texture2D : Texture {};
 struct RenderTexture : Texture {};

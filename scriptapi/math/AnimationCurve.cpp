@@ -4,6 +4,7 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/frame/OwnedNativeValue.h"
+#include <algorithm>
 
 namespace icall
 {
@@ -12,7 +13,8 @@ void AnimationCurve_Init(QuarnEngine::AnimationCurve* self, mrt::ArrayOf<QuarnEn
     ::AnimationCurve* curve = CreateOwnedNativeValue<::AnimationCurve>(self);
     if (keys != nullptr)
     {
-        // The keys as given, in array order.
+        // The keys are copied, then ordered by time (keys of equal time in
+        // no defined order).
         const int32_t count = keys->Length();
         curve->m_Curve.resize_initialized(size_t(count));
         for (int32_t i = 0; i < count; ++i)
@@ -24,6 +26,9 @@ void AnimationCurve_Init(QuarnEngine::AnimationCurve* self, mrt::ArrayOf<QuarnEn
             stored.inSlope = key.m_InTangent;
             stored.outSlope = key.m_OutTangent;
         }
+        curve->InvalidateCache();
+        std::sort(curve->m_Curve.begin(), curve->m_Curve.end(),
+                  [](const ::Keyframe& a, const ::Keyframe& b) { return a.time < b.time; });
         curve->InvalidateCache();
     }
 }

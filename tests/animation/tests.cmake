@@ -1,0 +1,1 @@
+quarn_test(animation quarn_engine)
