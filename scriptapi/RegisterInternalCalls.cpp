@@ -28,6 +28,8 @@
 #include "scriptapi/math/AnimationCurve.h"
 #include "scriptapi/math/Gradient.h"
 #include "scriptapi/math/MathBindings.h"
+#include "scriptapi/particles/ParticleBindings.h"
+#include "scriptapi/physics/PhysicsBindings.h"
 #include "scriptapi/text/FontBindings.h"
 
 void RegisterAllInternalCalls()
@@ -60,6 +62,8 @@ void RegisterAllInternalCalls()
     QuarnEngine::LinkSendMouseEventsClasses();
     RegisterApplicationInternalCalls();
     RegisterAsyncOperationInternalCalls();
+    RegisterParticleInternalCalls();
+    RegisterPhysicsInternalCalls();
 }
 
 namespace
