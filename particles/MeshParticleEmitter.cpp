@@ -102,7 +102,8 @@ void MeshParticleEmitter::InitParticles(LegacyParticleArray& particles, const Ve
     source.normalMatrix = Multiply(particleMatrix, source.scale);
     source.normalMatrix.InvertTranspose();
 
-    Object* object = m_Mesh.Dereference();
+    // Loaded data can name an object of another class: it counts as no mesh.
+    Object* object = PPtr<Object>(m_Mesh.GetInstanceID()).Dereference();
     const Mesh* mesh = object != nullptr && object->IsDerivedFromClassID(ClassID::Mesh) ? static_cast<const Mesh*>(object) : nullptr;
     if (mesh != nullptr && mesh->GetSubMeshCount() >= 1 && mesh->GetSubMeshRecord(0).indexCount >= 1)
     {

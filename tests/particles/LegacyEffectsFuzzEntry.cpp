@@ -101,15 +101,5 @@ std::vector<uint8_t> LegacyEffectsWriteScene(bool bigEndian, bool typeTrees)
 
     burst->SetActive(true);
     trail->SetActive(true);
-    SerializedFileWriterOptions options;
-    options.bigEndian = bigEndian;
-    options.typeTrees = typeTrees;
-    SerializedFileWriter writer(options);
-    for (size_t i = 0; i < made.size(); ++i)
-        writer.AddObject(*made[i], int64_t(i + 1));
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    writer.WriteToMemory(bytes);
-    for (Object* object : made)
-        DestroySingleObject(object);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return SceneFuzzWriteObjects(made, bigEndian, typeTrees);
 }

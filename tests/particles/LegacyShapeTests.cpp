@@ -177,12 +177,18 @@ TEST_F(LegacyShapeTest, MeshPlacementsAndMeshesWithoutUsableTriangles)
         }
     }
 
-    // Without a mesh particles start at the emitter.
-    MeshParticleEmitter* none = MakeMeshEmitter(nullptr);
-    none->GetGameObject().GetTransformPtr()->SetPosition(Vector3f(7, 0, 0));
-    none->EmitFromScript(3);
-    for (const LegacyParticle& p : none->GetParticles())
-        EXPECT_EQ(p.position, Vector3f(7, 0, 0));
+    // Without a mesh, or with a reference to an object that is no mesh,
+    // particles start at the emitter.
+    for (bool other : {false, true})
+    {
+        MeshParticleEmitter* none = MakeMeshEmitter(nullptr);
+        if (other)
+            none->m_Mesh = PPtr<Mesh>(none->GetGameObject().GetInstanceID());
+        none->GetGameObject().GetTransformPtr()->SetPosition(Vector3f(7, 0, 0));
+        none->EmitFromScript(3);
+        for (const LegacyParticle& p : none->GetParticles())
+            EXPECT_EQ(p.position, Vector3f(7, 0, 0)) << other;
+    }
 }
 
 TEST_F(LegacyShapeTest, GeneratorsStartFromTheirSeedsAndRestartAfterEverySceneLoad)

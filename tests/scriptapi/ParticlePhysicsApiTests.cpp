@@ -60,15 +60,8 @@ protected:
 TEST_F(ParticleApiTest, EveryInternalCallResolvesByItsFullName)
 {
     int count = 0;
-#define CHECK_ICALL(native, name)                                                                                      \
-    {                                                                                                                  \
-        InternalCallSlot slot(name);                                                                                   \
-        EXPECT_EQ(ResolveInternalCallSlot(slot), reinterpret_cast<void*>(&icall::native)) << name;                     \
-        ++count;                                                                                                       \
-    }
-    QUARN_PARTICLE_INTERNAL_CALLS(CHECK_ICALL)
-    QUARN_PHYSICS_INTERNAL_CALLS(CHECK_ICALL)
-#undef CHECK_ICALL
+    QUARN_PARTICLE_INTERNAL_CALLS(SAT_CHECK_ICALL)
+    QUARN_PHYSICS_INTERNAL_CALLS(SAT_CHECK_ICALL)
     EXPECT_EQ(count, 9 + 3);
 }
 
