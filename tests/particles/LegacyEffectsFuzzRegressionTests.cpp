@@ -7,8 +7,7 @@
 #include "LegacyParticleTestSupport.h"
 #include "files/FileSystem.h"
 #include "serialize/PersistentManager.h"
-#include <cstdio>
-#include <cstdlib>
+#include "tests/support/FuzzSeeds.h"
 #include <string>
 
 namespace
@@ -48,35 +47,16 @@ TEST_F(LegacyEffectsFuzzRegression, WrittenAndDamagedEffectScenesRunClean)
     SceneFuzzMessageAndDestroy(ids);
     EXPECT_TRUE(GetLegacyEmitterList().IsEmpty());
 
-    std::vector<std::vector<uint8_t>> inputs = {{}, {0x00}, std::vector<uint8_t>(64, 0x00)};
+    std::vector<std::string> inputs = {"", std::string(1, '\0'), std::string(64, '\0')};
     for (bool big : {false, true})
         for (bool trees : {false, true})
         {
             const std::vector<uint8_t> file = LegacyEffectsWriteScene(big, trees);
-            inputs.push_back(file);
-            for (size_t i = 0; i < file.size(); i += (i < 256 ? 11 : 13))
-            {
-                std::vector<uint8_t> damaged = file;
-                damaged[i] ^= uint8_t(0xA5 + i);
-                inputs.push_back(damaged);
-            }
-            for (size_t cut = 0; cut < file.size(); cut += 131)
-                inputs.push_back(std::vector<uint8_t>(file.begin(), file.begin() + long(cut)));
+            AppendWithDamagedCopies(inputs, std::string(file.begin(), file.end()), 0, 11, 64, char(0xA5));
         }
-    for (const std::vector<uint8_t>& input : inputs)
-        LegacyEffectsFuzzRun(input.data(), input.size());
+    for (const std::string& input : inputs)
+        LegacyEffectsFuzzRun(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     EXPECT_TRUE(GetLegacyEmitterList().IsEmpty());
-
-    // Seeds for the fuzzer: QUARN_FUZZ_SEED_DIR=<dir> writes the inputs.
-    if (const char* dir = std::getenv("QUARN_FUZZ_SEED_DIR"))
-        for (size_t i = 0; i < inputs.size(); ++i)
-        {
-            const std::string path = std::string(dir) + "/effects-seed" + std::to_string(i);
-            if (FILE* file = std::fopen(path.c_str(), "wb"))
-            {
-                std::fwrite(inputs[i].data(), 1, inputs[i].size(), file);
-                std::fclose(file);
-            }
-        }
+    WriteFuzzSeeds("effects-seed", inputs);
 }
 } // namespace
