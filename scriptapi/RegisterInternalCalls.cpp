@@ -29,6 +29,8 @@
 #include "scriptapi/math/AnimationCurve.h"
 #include "scriptapi/math/Gradient.h"
 #include "scriptapi/math/MathBindings.h"
+#include "scriptapi/particles/ParticleBindings.h"
+#include "scriptapi/physics/PhysicsBindings.h"
 #include "scriptapi/text/FontBindings.h"
 
 void RegisterAllInternalCalls()
@@ -62,6 +64,8 @@ void RegisterAllInternalCalls()
     QuarnEngine::LinkSendMouseEventsClasses();
     RegisterApplicationInternalCalls();
     RegisterAsyncOperationInternalCalls();
+    RegisterParticleInternalCalls();
+    RegisterPhysicsInternalCalls();
 }
 
 namespace

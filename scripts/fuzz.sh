@@ -31,6 +31,7 @@ fuzzers=(
   "global_managers_fuzzer files_tests GlobalManagerLoadingTest.FuzzEntry*"
   "lumaform_fuzzer render_shaders_tests LumaformFuzzRegression.*"
   "animation_fuzzer animation_tests AnimationFuzzRegression.*"
+  "legacy_effects_fuzzer particles_tests LegacyEffectsFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

@@ -7,7 +7,7 @@ struct Xorshift128
     uint32_t x, y, z, w;
 
     // x = seed, then each word is the previous one times 1812433253 plus 1 (mod 2^32).
-    void Seed(uint32_t seed)
+    constexpr void Seed(uint32_t seed)
     {
         x = seed;
         y = x * 1812433253u + 1u;

@@ -101,6 +101,22 @@ MRT_VALUETYPE(Particle, kQuarnEngineImage, "QuarnEngine", "Particle")
     c.Field("m_Energy", &Particle::m_Energy, kFieldPrivate);
     c.Field("m_StartEnergy", &Particle::m_StartEnergy, kFieldPrivate);
     c.Field("m_Color", &Particle::m_Color, kFieldPrivate);
+    c.Method<&Particle::get_position>("get_position", kManagedSpecial);
+    c.Method<&Particle::set_position>("set_position", kManagedSpecial);
+    c.Method<&Particle::get_velocity>("get_velocity", kManagedSpecial);
+    c.Method<&Particle::set_velocity>("set_velocity", kManagedSpecial);
+    c.Method<&Particle::get_energy>("get_energy", kManagedSpecial);
+    c.Method<&Particle::set_energy>("set_energy", kManagedSpecial);
+    c.Method<&Particle::get_startEnergy>("get_startEnergy", kManagedSpecial);
+    c.Method<&Particle::set_startEnergy>("set_startEnergy", kManagedSpecial);
+    c.Method<&Particle::get_size>("get_size", kManagedSpecial);
+    c.Method<&Particle::set_size>("set_size", kManagedSpecial);
+    c.Method<&Particle::get_rotation>("get_rotation", kManagedSpecial);
+    c.Method<&Particle::set_rotation>("set_rotation", kManagedSpecial);
+    c.Method<&Particle::get_angularVelocity>("get_angularVelocity", kManagedSpecial);
+    c.Method<&Particle::set_angularVelocity>("set_angularVelocity", kManagedSpecial);
+    c.Method<&Particle::get_color>("get_color", kManagedSpecial);
+    c.Method<&Particle::set_color>("set_color", kManagedSpecial);
 }
 MRT_VALUETYPE(CharacterInfo, kQuarnEngineImage, "QuarnEngine", "CharacterInfo")
 {

@@ -1,6 +1,7 @@
 #include "shell/player/ModuleInterfaces.h"
 #include "core/memory/MemoryManager.h"
 #include "core/utility/InitializeAndCleanup.h"
+#include "particles/LegacyParticlesModule.h"
 
 namespace
 {
@@ -49,10 +50,11 @@ void RegisterModuleCallbacks(ModuleCallback secondStartup, ModuleCallback startu
 
 void RegisterModules()
 {
-    // Animation, audio, particles, legacy particles, physics and text
-    // rendering register here once their modules are part of the build; until
-    // then their interface slots stay empty.
+    // Animation, audio, particles, physics and text rendering register here
+    // once their modules are part of the build; until then their interface
+    // slots stay empty.
     RegisterUICanvasModule();
+    RegisterModule_LegacyParticles();
 }
 
 void RunModuleStartupOnce(ModuleCallbackTable& table)

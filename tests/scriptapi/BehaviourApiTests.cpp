@@ -244,14 +244,7 @@ protected:
 TEST_F(BehaviourApiTest, EveryCallResolvesByItsFullNameAndReleaseIsRegisteredOnce)
 {
     int count = 0;
-#define CHECK_ICALL(native, name)                                                                                      \
-    {                                                                                                                  \
-        InternalCallSlot slot(name);                                                                                   \
-        EXPECT_EQ(ResolveInternalCallSlot(slot), reinterpret_cast<void*>(&icall::native)) << name;                     \
-        ++count;                                                                                                       \
-    }
-    QUARN_MONOBEHAVIOUR_INTERNAL_CALLS(CHECK_ICALL)
-#undef CHECK_ICALL
+    QUARN_MONOBEHAVIOUR_INTERNAL_CALLS(SAT_CHECK_ICALL)
     EXPECT_EQ(count, 8);
     EXPECT_EQ(mrt::ResolveInternalCall("QuarnEngine.Coroutine::ReleaseCoroutine"),
               reinterpret_cast<const void*>(&icall::Coroutine_ReleaseCoroutine));

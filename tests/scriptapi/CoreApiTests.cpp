@@ -84,14 +84,7 @@ int32_t Second() { return 2; }
 TEST_F(FrameTest, EveryInternalCallResolvesByItsFullNameToItsNative)
 {
     int count = 0;
-#define CHECK_ICALL(native, name)                                                                                      \
-    {                                                                                                                  \
-        InternalCallSlot slot(name);                                                                                   \
-        EXPECT_EQ(ResolveInternalCallSlot(slot), reinterpret_cast<void*>(&icall::native)) << name;                     \
-        ++count;                                                                                                       \
-    }
-    QUARN_CORE_INTERNAL_CALLS(CHECK_ICALL)
-#undef CHECK_ICALL
+    QUARN_CORE_INTERNAL_CALLS(SAT_CHECK_ICALL)
     EXPECT_EQ(count, 2 + 4 + 14 + 12 + 9 + 3 + 3 + 7 + 22);
 }
 

@@ -6,6 +6,15 @@
 #include <string>
 #include <vector>
 
+// One entry of an X-list of internal calls in a test that counts them in
+// `count`: the full name resolves to the entry's native.
+#define SAT_CHECK_ICALL(native, name)                                                                                  \
+    {                                                                                                                  \
+        InternalCallSlot slot(name);                                                                                   \
+        EXPECT_EQ(ResolveInternalCallSlot(slot), reinterpret_cast<void*>(&icall::native)) << name;                     \
+        ++count;                                                                                                       \
+    }
+
 namespace sat
 {
 // Registers the internal calls and starts the runtime (once per process).

@@ -8,6 +8,7 @@
 #include "scene/ClassRegistry.h"
 #include "scene/GlobalManagerLoading.h"
 #include "scene/ManagerContext.h"
+#include "scriptapi/physics/PhysicsBindings.h"
 #include "scripting/RuntimeInitializeOnLoadManager.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
@@ -157,7 +158,7 @@ TEST_F(ManagerLoading, MainDataListingOurImagesResolvesEveryCommonClass)
     EXPECT_EQ(common.engineImage, manager->GetAssembly(0));
     ASSERT_NE(common.floatSingleArray, nullptr);
     EXPECT_EQ(common.floatSingleArray->elementClass, mrt::GetClass<float>());
-    EXPECT_EQ(common.collider, nullptr) << "optional, not registered";
+    EXPECT_EQ(common.collider, mrt::GetClass<QuarnEngine::Collider>());
     EXPECT_EQ(manager->GetClassForClassID(ClassID::Camera), mrt::GetClass<QuarnEngine::Camera>());
 
     // Run once after the first scene.

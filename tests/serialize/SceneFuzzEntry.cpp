@@ -126,15 +126,20 @@ std::vector<uint8_t> SceneFuzzWriteScene(bool bigEndian, bool typeTrees)
         made.push_back(transform);
         made.push_back(&gameObject->GetComponentAtIndex(1));
     }
+    return SceneFuzzWriteObjects(made, bigEndian, typeTrees);
+}
+
+std::vector<uint8_t> SceneFuzzWriteObjects(const std::vector<Object*>& objects, bool bigEndian, bool typeTrees)
+{
     SerializedFileWriterOptions options;
     options.bigEndian = bigEndian;
     options.typeTrees = typeTrees;
     SerializedFileWriter writer(options);
-    for (size_t i = 0; i < made.size(); ++i)
-        writer.AddObject(*made[i], int64_t(i + 1));
+    for (size_t i = 0; i < objects.size(); ++i)
+        writer.AddObject(*objects[i], int64_t(i + 1));
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     writer.WriteToMemory(bytes);
-    for (Object* object : made)
+    for (Object* object : objects)
         DestroySingleObject(object);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }

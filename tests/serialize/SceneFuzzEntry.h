@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+class Object;
+
 // One fuzz input: the bytes of a scene file, loaded through the persistent
 // manager as a level is (one contiguous block of fresh instance IDs), then
 // integrated and awoken, told that the application got the focus, and
@@ -24,3 +26,6 @@ void SceneFuzzInitialize();
 // with or without type trees (path IDs 1 to 6: game object, transform,
 // behaviour of the root, then of the child).
 std::vector<uint8_t> SceneFuzzWriteScene(bool bigEndian, bool typeTrees);
+// Writes the objects into one scene file (path IDs 1, 2, ... in list order)
+// and destroys them.
+std::vector<uint8_t> SceneFuzzWriteObjects(const std::vector<Object*>& objects, bool bigEndian, bool typeTrees);

@@ -1,5 +1,7 @@
 #include "tests/scene/SceneGraphTestSupport.h"
+#include "core/utility/GlobalCallbacks.h"
 #include "files/BuildSettings.h"
+#include "particles/LegacyParticlesModule.h"
 #include "files/PlayerSettings.h"
 #include "scene/ClassIDs.h"
 #include "scene/ManagerContext.h"
@@ -10,6 +12,7 @@
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/player/ModuleInterfaces.h"
 #include "shell/player/PlayerCleanup.h"
+#include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerStartup.h"
 
 namespace
@@ -34,15 +37,21 @@ TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegis
     ASSERT_EQ(table.done, 0);
     RunModuleStartupOnce(table);
     EXPECT_EQ(table.done, 1);
-    // Two canvas registrations and the second UI registration; the other
-    // modules are not part of this build.
+    // Two canvas registrations, the second UI registration and the legacy
+    // particles; the other modules are not part of this build.
     for (int group : {kModuleStartupGroup, kModuleSecondStartupGroup, kModuleCleanupGroup})
-        EXPECT_EQ(FilledSlots(group), 3) << group;
+        EXPECT_EQ(FilledSlots(group), 4) << group;
     EXPECT_EQ(FilledSlots(kModuleAfterStaticInitGroup), 0);
     RunModuleStartupOnce(table);
-    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 3) << "the block runs once per process";
+    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 4) << "the block runs once per process";
     RunModuleCallbackGroup(kModuleStartupGroup);
     RunModuleCallbackGroup(kModuleCleanupGroup);
+    // The legacy particles' start-up took its player-loop slot and joined the
+    // scene-change clean-up.
+    EXPECT_EQ(GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot], &LegacyParticlesModule::PlayerLoopStep);
+    EXPECT_EQ(GlobalCallbacks::Get().sceneChangeCleanup.GetSlot(0), &LegacyParticlesModule::AfterSceneLoadStep);
+    GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot] = nullptr;
+    GlobalCallbacks::Get().sceneChangeCleanup.Unregister(&LegacyParticlesModule::AfterSceneLoadStep);
 
     // The second start-up group is never run: fill it up.
     for (int i = FilledSlots(kModuleSecondStartupGroup); i < kModuleCallbackGroupSize; ++i)

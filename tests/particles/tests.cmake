@@ -1,0 +1,1 @@
+quarn_test(particles quarn_engine)

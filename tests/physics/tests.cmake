@@ -1,0 +1,1 @@
+quarn_test(physics quarn_engine)
