@@ -172,40 +172,50 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object* re
     return copy;
 }
 
+namespace
+{
+// The saved value of the property in one of the saved maps, null when the
+// map holds none.
+template<class Map>
+auto FindSaved(Map& map, FastPropertyName name) -> decltype(&map.begin()->second)
+{
+    auto found = map.find(name);
+    return found != map.end() ? &found->second : nullptr;
+}
+} // namespace
+
 void Material::SetFloat(FastPropertyName name, float value)
 {
-    QuarnPropertySheet::FloatMap::iterator saved = m_SavedProperties.m_Floats.find(name);
-    if (saved != m_SavedProperties.m_Floats.end())
-        saved->second = value;
+    if (float* saved = FindSaved(m_SavedProperties.m_Floats, name))
+        *saved = value;
     m_PropertiesChanged = true;
 }
 
 float Material::GetFloat(FastPropertyName name) const
 {
-    QuarnPropertySheet::FloatMap::const_iterator saved = m_SavedProperties.m_Floats.find(name);
-    return saved != m_SavedProperties.m_Floats.end() ? saved->second : 0.0f;
+    const float* saved = FindSaved(m_SavedProperties.m_Floats, name);
+    return saved != nullptr ? *saved : 0.0f;
 }
 
 void Material::SetColor(FastPropertyName name, const QuarnSavedColor& color)
 {
-    QuarnPropertySheet::ColorMap::iterator saved = m_SavedProperties.m_Colors.find(name);
-    if (saved != m_SavedProperties.m_Colors.end())
-        saved->second = color;
+    if (QuarnSavedColor* saved = FindSaved(m_SavedProperties.m_Colors, name))
+        *saved = color;
     m_PropertiesChanged = true;
 }
 
 QuarnSavedColor Material::GetColor(FastPropertyName name) const
 {
-    QuarnPropertySheet::ColorMap::const_iterator saved = m_SavedProperties.m_Colors.find(name);
-    return saved != m_SavedProperties.m_Colors.end() ? saved->second : QuarnSavedColor();
+    const QuarnSavedColor* saved = FindSaved(m_SavedProperties.m_Colors, name);
+    return saved != nullptr ? *saved : QuarnSavedColor();
 }
 
 void Material::SetColorComponent(FastPropertyName name, int component, float value)
 {
-    QuarnPropertySheet::ColorMap::iterator saved = m_SavedProperties.m_Colors.find(name);
-    if (saved != m_SavedProperties.m_Colors.end() && component >= 0 && component < 4)
+    QuarnSavedColor* saved = FindSaved(m_SavedProperties.m_Colors, name);
+    if (saved != nullptr && component >= 0 && component < 4)
     {
-        float* channels[4] = {&saved->second.r, &saved->second.g, &saved->second.b, &saved->second.a};
+        float* channels[4] = {&saved->r, &saved->g, &saved->b, &saved->a};
         *channels[component] = value;
     }
     m_PropertiesChanged = true;
@@ -213,41 +223,37 @@ void Material::SetColorComponent(FastPropertyName name, int component, float val
 
 void Material::SetTexture(FastPropertyName name, Texture* texture)
 {
-    QuarnPropertySheet::TexEnvMap::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    if (saved != m_SavedProperties.m_TexEnvs.end())
-        saved->second.m_Texture = PPtr<Texture>(texture != nullptr ? texture->GetInstanceID() : 0);
+    if (QuarnTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, name))
+        saved->m_Texture = PPtr<Texture>(texture != nullptr ? texture->GetInstanceID() : 0);
     m_PropertiesChanged = true;
 }
 
 Texture* Material::GetTexture(FastPropertyName name) const
 {
-    QuarnPropertySheet::TexEnvMap::const_iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    return saved != m_SavedProperties.m_TexEnvs.end() ? saved->second.m_Texture.Dereference() : nullptr;
+    const QuarnTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, name);
+    return saved != nullptr ? saved->m_Texture.Dereference() : nullptr;
 }
 
 void Material::SetTextureOffset(FastPropertyName name, const Vector2f& offset)
 {
-    QuarnPropertySheet::TexEnvMap::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    if (saved != m_SavedProperties.m_TexEnvs.end())
-        saved->second.m_Offset = offset;
+    if (QuarnTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, name))
+        saved->m_Offset = offset;
     m_PropertiesChanged = true;
 }
 
 void Material::SetTextureScale(FastPropertyName name, const Vector2f& scale)
 {
-    QuarnPropertySheet::TexEnvMap::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    if (saved != m_SavedProperties.m_TexEnvs.end())
-        saved->second.m_Scale = scale;
+    if (QuarnTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, name))
+        saved->m_Scale = scale;
     m_PropertiesChanged = true;
 }
 
 void Material::SetTextureScaleOffsetComponent(FastPropertyName name, int index, float value)
 {
-    QuarnPropertySheet::TexEnvMap::iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    if (saved != m_SavedProperties.m_TexEnvs.end() && index >= 0 && index < 4)
+    QuarnTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, name);
+    if (saved != nullptr && index >= 0 && index < 4)
     {
-        QuarnTexEnv& env = saved->second;
-        float* values[4] = {&env.m_Scale.x, &env.m_Scale.y, &env.m_Offset.x, &env.m_Offset.y};
+        float* values[4] = {&saved->m_Scale.x, &saved->m_Scale.y, &saved->m_Offset.x, &saved->m_Offset.y};
         *values[index] = value;
     }
     m_PropertiesChanged = true;
@@ -255,8 +261,8 @@ void Material::SetTextureScaleOffsetComponent(FastPropertyName name, int index, 
 
 Vector2f Material::GetTextureOffset(FastPropertyName name) const
 {
-    QuarnPropertySheet::TexEnvMap::const_iterator saved = m_SavedProperties.m_TexEnvs.find(name);
-    return saved != m_SavedProperties.m_TexEnvs.end() ? saved->second.m_Offset : Vector2f(0.0f, 0.0f);
+    const QuarnTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, name);
+    return saved != nullptr ? saved->m_Offset : Vector2f(0.0f, 0.0f);
 }
 
 bool Material::HasProperty(FastPropertyName) const

@@ -3,6 +3,7 @@
 #include "core/memory/MemoryMacros.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "serialize/CachedStreamReader.h"
 #include "serialize/ObjectTransfers.h"
 #include <cstdio>
 #include <cstring>
@@ -23,14 +24,17 @@ int NextPowerOfTwoSize(int x)
     return p;
 }
 
-uint16_t SwapBytes16(uint16_t v)
+// Reverses the bytes of every whole word of the data.
+template<class Word>
+void SwapWords(uint8_t* data, size_t size)
 {
-    return uint16_t((v >> 8) | (v << 8));
-}
-
-uint32_t SwapBytes32(uint32_t v)
-{
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+    for (size_t i = 0; i + sizeof(Word) <= size; i += sizeof(Word))
+    {
+        Word v;
+        std::memcpy(&v, data + i, sizeof(Word));
+        SwapEndianBytes(v);
+        std::memcpy(data + i, &v, sizeof(Word));
+    }
 }
 } // namespace
 
@@ -263,22 +267,10 @@ void Texture2D::SwapLoadedBytes()
     case kTexFormatARGB4444:
     case kTexFormatRGB565:
     case kTexFormatRGBA4444:
-        for (size_t i = 0; i + 2 <= size; i += 2)
-        {
-            uint16_t v;
-            std::memcpy(&v, data + i, 2);
-            v = SwapBytes16(v);
-            std::memcpy(data + i, &v, 2);
-        }
+        SwapWords<uint16_t>(data, size);
         break;
     case kTexFormatARGBFloat:
-        for (size_t i = 0; i + 4 <= size; i += 4)
-        {
-            uint32_t v;
-            std::memcpy(&v, data + i, 4);
-            v = SwapBytes32(v);
-            std::memcpy(data + i, &v, 4);
-        }
+        SwapWords<uint32_t>(data, size);
         break;
     default:
         break;
