@@ -132,13 +132,7 @@ TEST_F(MaterialTest, FieldOrderAndAlphabeticalSavedValues)
 // references resolve to the file's objects.
 TEST_F(MaterialTest, RoundTripsThroughSerializedFiles)
 {
-    SerializedFileWriterOptions bigEndian;
-    bigEndian.bigEndian = true;
-    SerializedFileWriterOptions noTrees;
-    noTrees.typeTrees = false;
-    const std::vector<std::pair<std::string, SerializedFileWriterOptions>> variants = {
-        {"native", SerializedFileWriterOptions()}, {"plain", noTrees}, {"swapped", bigEndian}};
-    for (const auto& [name, options] : variants)
+    for (const auto& [name, options] : SerializedFileVariants())
     {
         SCOPED_TRACE(name);
         Shader* shader = Make<Shader>();

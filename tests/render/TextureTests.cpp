@@ -250,13 +250,7 @@ TEST_F(TextureTest, GLSizeFollowsTheDeviceSupport)
 TEST_F(TextureTest, RoundTripsThroughEveryReader)
 {
     Texture2D* original = MakeFilled("tex");
-    SerializedFileWriterOptions bigEndian;
-    bigEndian.bigEndian = true;
-    SerializedFileWriterOptions noTrees;
-    noTrees.typeTrees = false;
-    const std::vector<std::pair<std::string, SerializedFileWriterOptions>> variants = {
-        {"native", SerializedFileWriterOptions()}, {"plain", noTrees}, {"swapped", bigEndian}};
-    for (const auto& [name, options] : variants)
+    for (const auto& [name, options] : SerializedFileVariants())
     {
         SCOPED_TRACE(name);
         SerializedFileWriter writer(options);
