@@ -8,11 +8,13 @@
 #include "scriptapi/app/UnhandledExceptionHandler.h"
 #include "scriptapi/app/Application.h"
 #include "scriptapi/app/AsyncOperation.h"
+#include "scriptapi/app/Resources.h"
 #include "scriptapi/core/CoreBindings.h"
 #include "scriptapi/core/MonoBehaviourBindings.h"
 #include "scriptapi/core/ValueHolderAttribute.h"
 #include "scriptapi/device/DeviceBindings.h"
 #include "scriptapi/engine/EngineClasses.h"
+#include "scriptapi/engine/RenderingBindings.h"
 #include "scriptapi/events/ApiObjectStack.h"
 #include "scriptapi/events/ScriptEvent.h"
 #include "scriptapi/gui/Event.h"
@@ -28,9 +30,11 @@
 #include "scriptapi/gui/TouchScreenKeyboard.h"
 #include "scriptapi/math/AnimationCurve.h"
 #include "scriptapi/math/Gradient.h"
+#include "scriptapi/math/Hash128.h"
 #include "scriptapi/math/MathBindings.h"
 #include "scriptapi/particles/ParticleBindings.h"
 #include "scriptapi/physics/PhysicsBindings.h"
+#include "scriptapi/math/SphericalHarmonicsL2.h"
 #include "scriptapi/text/FontBindings.h"
 
 void RegisterAllInternalCalls()
@@ -66,6 +70,10 @@ void RegisterAllInternalCalls()
     RegisterAsyncOperationInternalCalls();
     RegisterParticleInternalCalls();
     RegisterPhysicsInternalCalls();
+    RegisterResourcesInternalCalls();
+    RegisterRenderingInternalCalls();
+    RegisterSphericalHarmonicsInternalCalls();
+    RegisterHash128InternalCalls();
 }
 
 namespace

@@ -32,6 +32,7 @@ fuzzers=(
   "lumaform_fuzzer render_shaders_tests LumaformFuzzRegression.*"
   "animation_fuzzer animation_tests AnimationFuzzRegression.*"
   "legacy_effects_fuzzer particles_tests LegacyEffectsFuzzRegression.*"
+  "texture_fuzzer render_tests TextureFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

@@ -60,6 +60,7 @@ struct GraphicsCaps
     bool has3DTextures = false;
     int32_t npotTextures = 0;          // 1 restricted, 2 full
     int32_t npotRenderTextures = 0;
+    bool compressedTexturesNeedPowerOfTwo = false;   // while npotTextures is below 2
     bool hasCompute = false;
     bool hasInstancing = false;
     bool hasRenderTextures = false;

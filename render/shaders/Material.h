@@ -130,9 +130,14 @@ struct MaterialListNode
 
 // A shader with its property values: the shader reference, the saved values
 // that files store and scripts change, the enabled keywords, tag overrides,
-// a render queue override and lightmap flags. (The property sheet built for
-// the shader, pass set-up and the property accessors come with the shader
-// system.)
+// a render queue override and lightmap flags.
+//
+// The property accessors work on the saved values, which hold what the user
+// sees (sRGB for gamma properties). The property sheet a parsed shader gives
+// (the values the shader receives, converted to linear space where needed),
+// pass set-up and hashes come with the shader system; until a shader has a
+// parsed form no sheet exists, so setters change only saved entries and
+// getters answer from them.
 class Material : public NamedObject
 {
     QUARN_DECLARE_OBJECT(Material, NamedObject)
@@ -166,6 +171,40 @@ public:
     // The "Standard" material once made (made by the script mapper's shader
     // lookup); null before.
     static Material* GetStandardMaterial();
+
+    // A new material for the shader (none for null) with the hide flags,
+    // named after the shader.
+    static Material* CreateMaterial(Shader* shader, int hideFlags);
+    // The material of the "Standard" shader, created once with hide flags 61.
+    // While no shader of that name can be found it has no shader (and draws
+    // with the default shader).
+    static Material* CreateWithStandardShader();
+    // The per-renderer copy of a material (null: the "Standard" material):
+    // the material itself when it already belongs to the renderer, else a
+    // copy named "<name> (Instance)" that records the renderer and keeps no
+    // tag overrides. flags bit 0: do not warn outside play mode.
+    static Material* GetInstantiatedMaterial(Material* material, const Object* renderer, int flags);
+
+    // Property access by property identifier. A setter overwrites the saved
+    // entry when there is one (the value as given, no conversion); a missing
+    // entry is not created. Getters answer 0, (0, 0, 0, 0), null or (0, 0)
+    // for properties the material holds no value for.
+    void SetFloat(FastPropertyName name, float value);
+    float GetFloat(FastPropertyName name) const;
+    void SetColor(FastPropertyName name, const QuarnSavedColor& color);
+    QuarnSavedColor GetColor(FastPropertyName name) const;
+    // Component 0-3 = r, g, b, a.
+    void SetColorComponent(FastPropertyName name, int component, float value);
+    void SetTexture(FastPropertyName name, Texture* texture);
+    Texture* GetTexture(FastPropertyName name) const;
+    void SetTextureOffset(FastPropertyName name, const Vector2f& offset);
+    void SetTextureScale(FastPropertyName name, const Vector2f& scale);
+    // Index 0-3 = scale x, scale y, offset x, offset y.
+    void SetTextureScaleOffsetComponent(FastPropertyName name, int index, float value);
+    Vector2f GetTextureOffset(FastPropertyName name) const;
+    // Whether the property sheet declares the property; false while the
+    // material has no sheet.
+    bool HasProperty(FastPropertyName name) const;
 
     // Empties the saved values and the queue override; shader, keywords,
     // tags and lightmap flags stay.

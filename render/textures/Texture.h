@@ -10,35 +10,58 @@ namespace Lumaform
 {
 struct TexEnv;
 }
+class SharedTextureData;
 
 // Sampler settings of a texture.
 struct GLTextureSettings
 {
     int m_FilterMode = 1;   // 0 point, 1 bilinear, 2 trilinear
-    int m_Aniso = 1;
+    int m_Aniso = 1;        // 0 switches anisotropic filtering off
     float m_MipBias = 0.0f; // reaches shaders through the texture's users
     int m_WrapMode = 0;     // 0 repeat, 1 clamp
+
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_FilterMode, "m_FilterMode");
+        transfer.Transfer(m_Aniso, "m_Aniso");
+        transfer.Transfer(m_MipBias, "m_MipBias");
+        transfer.Transfer(m_WrapMode, "m_WrapMode");
+    }
+
+    // The anisotropy the device samples with under the current limits: 1
+    // when anisotropy or filtering is off, else m_Aniso clamped to them.
+    int GetEffectiveAniso() const;
+    // Pushes the sampler state (not the mip bias) to the device.
+    void Apply(TextureID texture, int dimension, bool hasMipMaps, int srgb) const;
 };
 
-// Base of every texture. Registered with its class ID and base class as an
-// abstract class. The sampler settings, the device texture, the users list and
-// the class hooks come with the texture subsystem; what is here are the
-// default bodies every texture class inherits.
+// Base of every texture (abstract): the sampler settings, the device's
+// texture ID (taken from the device at construction, returned at release),
+// the colour-space and lightmap-format values, the texel size and UV scale
+// shaders read, and the material texture environments that show it.
 class Texture : public NamedObject
 {
     QUARN_DECLARE_OBJECT(Texture, NamedObject)
 public:
-    Texture(MemLabelIdentifier label, ObjectCreationMode mode)
-        : NamedObject(label, mode), m_Users(LabelledAllocator<Lumaform::TexEnv*>(kMemDynamicArray)) {}
+    Texture(MemLabelIdentifier label, ObjectCreationMode mode);
     // Users still listed forget the texture.
     ~Texture() override;
 
+    // Drops the texture ID (from the ID map and the device) and detaches
+    // every user.
+    void ReleaseBeforeDelete() override;
+    // Filter mode clamped to 0..2, wrap mode to 0..1.
+    void CheckConsistency() override;
+    // Lightmap format and colour space 0.
+    void ResetToDefaults() override;
     // The unused-asset collector does not follow a texture's references.
     bool IgnoreInGarbageTracking() const override { return true; }
 
     // 2 for 2-D textures, 3 for volume textures, 4 for cubemaps.
     virtual int GetDimension() const = 0;
-    // The device's identifier of the texture (0 while the texture has none).
+    // The device's identifier of the texture (0 while no device gave one).
     TextureID GetTextureID() const { return m_TexID; }
     virtual TextureID GetUnscaledTextureID() const { return m_TexID; }
     // Width and height of the texture's data: every texture class gives its own.
@@ -48,6 +71,9 @@ public:
     // The size used for sampling equals the data size unless a class says otherwise.
     virtual int GetGLWidth() const { return GetDataWidth(); }
     virtual int GetGLHeight() const { return GetDataHeight(); }
+    virtual bool HasMipMap() const { return m_HasMipMaps; }
+    // Pushes the sampler state to the device, then gives the users the mip bias.
+    virtual void ApplySettings();
 
     // Values shaders read through the texture's users.
     float GetTexelSizeX() const { return m_TexelSizeX; }
@@ -56,10 +82,20 @@ public:
     float GetUVScaleY() const { return m_UVScaleY; }
     float GetMipBias() const { return m_TextureSettings.m_MipBias; }
     const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
+    GLTextureSettings& GetSettings() { return m_TextureSettings; }
     // The HDR usage mode of the texture's data.
     int GetLightmapFormat() const { return m_LightmapFormat; }
     // 1: the texel data is sRGB-encoded; 0: linear.
     int GetStoredColorSpace() const { return m_ColorSpace; }
+    // 1 when the texel data is sRGB and rendering is linear, else 0.
+    int GetSRGBFlag() const;
+
+    // Each stores the value and applies the settings only when it changed.
+    void SetFilterMode(int mode);
+    void SetWrapMode(int mode);
+    void SetLightmapFormat(int format);
+    void SetStoredColorSpace(int colorSpace);
+    void SetStoredColorSpaceNoApply(int colorSpace) { m_ColorSpace = colorSpace; }
 
     // The texture environments that show the texture. A user records the
     // texture and its index in the list; removal moves the last user into
@@ -71,21 +107,47 @@ public:
     void NotifyMipBiasUsers();
     void NotifyUVScaleUsers();
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
-    static void CleanupClass() {}
+    // Process-wide anisotropic filtering: mode 0 off, 1 per texture, 2
+    // forced. A new mode (or force) sets the limits (1, 1), (1, 16) or
+    // (9, 16) and applies the settings of every live texture.
+    static void SetAnisotropicFilteringMode(int mode, bool force);
+    static int GetAnisotropicFilteringMode();
+    // Limits below 1 or above 16 are reported and kept.
+    static void SetAnisoLimits(int minimum, int maximum);
+    static void GetAnisoLimits(int& minimum, int& maximum);
+    // The number of top mip levels uploads skip.
+    static int GetMasterTextureLimit();
+
+    // The texture whose upload registered the ID, or null.
+    static Texture* FindTextureByID(TextureID id);
+    // Uploads register their device IDs with the texture.
+    static void RegisterTextureID(TextureID id, Texture* texture);
+    static void UnregisterTextureID(TextureID id);
+
+    // Class hooks run by the class registry: the texture-ID map lives from
+    // the initialise hook to the clean-up hook.
+    static void InitializeClass();
+    static void CleanupClass();
 
 protected:
+    // Returns a device texture ID taken at construction.
+    static void FreeTextureID(TextureID id);
+
     TextureID m_TexID;
     GLTextureSettings m_TextureSettings;
+    SharedTextureData* m_TexData = nullptr; // subclass image data
     int m_LightmapFormat = 0;
     int m_ColorSpace = 0;
+    int m_UnusedValue = 0;
     float m_UVScaleX = 1.0f;
     float m_UVScaleY = 1.0f;
     float m_TexelSizeX = 1.0f;
     float m_TexelSizeY = 1.0f;
+    bool m_HasMipMaps = false;
 
 private:
+    void DetachUsers();
+
     std::vector<Lumaform::TexEnv*, LabelledAllocator<Lumaform::TexEnv*>> m_Users;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scene/ClassIDs.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/app/Resources.h"
 #include "scripting/ScriptingRuntime.h"
 #include <string>
 #include <vector>
@@ -166,6 +167,8 @@ mrt::ArrayOf<QuarnEngine::Object*>* AssetBundleRequest::get_allAssets()
     return m_AssetBundle->LoadAssetWithSubAssets_Internal(m_Path, m_Type);
 }
 
+QuarnEngine::Object* ResourceRequest::get_asset() { return Resources::Load(m_Path, m_Type); }
+
 AssetBundle* AssetBundleCreateRequest::get_assetBundle() { return QUARN_ICALL(AssetBundleCreateRequest_get_assetBundle)(this); }
 void AssetBundleCreateRequest::DisableCompatibilityChecks()
 {
@@ -201,7 +204,10 @@ MRT_CLASS(AssetBundleRequest, AsyncOperation, kQuarnEngineImage, "QuarnEngine", 
 }
 MRT_CLASS(ResourceRequest, AsyncOperation, kQuarnEngineImage, "QuarnEngine", "ResourceRequest")
 {
+    c.Field("m_Path", &ResourceRequest::m_Path, kFieldPrivate);
+    c.Field("m_Type", &ResourceRequest::m_Type, kFieldPrivate);
     c.Method<&ResourceRequest::Constructor>(".ctor", kManagedSpecial);
+    c.Method<&ResourceRequest::get_asset>("get_asset", kManagedSpecial);
 }
 MRT_CLASS(AssetBundleCreateRequest, AsyncOperation, kQuarnEngineImage, "QuarnEngine", "AssetBundleCreateRequest")
 {

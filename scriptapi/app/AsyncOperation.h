@@ -47,9 +47,15 @@ struct AssetBundleRequest : AsyncOperation
     mrt::ArrayOf<QuarnEngine::Object*>* get_allAssets();
 };
 
+// An asset of the resources folder asked for by path and type.
 struct ResourceRequest : AsyncOperation
 {
+    mrt::String* m_Path;
+    mrt::SystemType* m_Type;
+
     void Constructor() {}
+    // Resources.Load with the request's path and type.
+    QuarnEngine::Object* get_asset();
 };
 
 // The creation of an asset bundle by the engine.

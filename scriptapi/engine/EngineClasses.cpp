@@ -51,7 +51,11 @@ MRT_CLASS(Animator, Behaviour, kQuarnEngineImage, "QuarnEngine", "Animator")
 {
     c.Method<&Animator::StringToHash>("StringToHash", mrt::kMethodPublic | mrt::kMethodStatic | mrt::kMethodHideBySig);
 }
-MRT_CLASS(Texture, Object, kQuarnEngineImage, "QuarnEngine", "Texture") {}
+MRT_CLASS(Texture, Object, kQuarnEngineImage, "QuarnEngine", "Texture")
+{
+    c.Method<&Texture::get_width>("get_width", kManagedSpecial | mrt::kMethodVirtual);
+    c.Method<&Texture::get_height>("get_height", kManagedSpecial | mrt::kMethodVirtual);
+}
 MRT_CLASS(Texture2D, Texture, kQuarnEngineImage, "QuarnEngine", "Texture2D") {}
 MRT_CLASS(RenderTexture, Texture, kQuarnEngineImage, "QuarnEngine", "RenderTexture") {}
 
@@ -242,6 +246,26 @@ MRT_VALUETYPE(SphericalHarmonicsL2, kQuarnEngineImage, "QuarnEngine.Rendering", 
     c.Field("shb6", &SphericalHarmonicsL2::shb6, kFieldPrivate);
     c.Field("shb7", &SphericalHarmonicsL2::shb7, kFieldPrivate);
     c.Field("shb8", &SphericalHarmonicsL2::shb8, kFieldPrivate);
+    const uint16_t kStatic = mrt::kMethodPublic | mrt::kMethodStatic;
+    c.Method<&SphericalHarmonicsL2::Clear>("Clear");
+    c.Method<&SphericalHarmonicsL2::AddAmbientLight>("AddAmbientLight");
+    c.Method<&SphericalHarmonicsL2::AddDirectionalLight>("AddDirectionalLight");
+    c.Method<&SphericalHarmonicsL2::INTERNAL_CALL_ClearInternal>("INTERNAL_CALL_ClearInternal", kManagedPrivate | mrt::kMethodStatic);
+    c.Method<&SphericalHarmonicsL2::INTERNAL_CALL_AddAmbientLightInternal>("INTERNAL_CALL_AddAmbientLightInternal",
+                                                                            kManagedPrivate | mrt::kMethodStatic);
+    c.Method<&SphericalHarmonicsL2::INTERNAL_CALL_AddDirectionalLightInternal>(
+        "INTERNAL_CALL_AddDirectionalLightInternal", kManagedPrivate | mrt::kMethodStatic);
+    c.Method<&SphericalHarmonicsL2::get_Item>("get_Item", kManagedSpecial);
+    c.Method<&SphericalHarmonicsL2::set_Item>("set_Item", kManagedSpecial);
+    c.Method<&SphericalHarmonicsL2::GetHashCode>("GetHashCode", kManagedOverride);
+    c.Method<&SphericalHarmonicsL2::Equals>("Equals", kManagedOverride);
+    c.Method<&SphericalHarmonicsL2::op_Equality>("op_Equality", kManagedSpecial | mrt::kMethodStatic);
+    c.Method<&SphericalHarmonicsL2::op_Inequality>("op_Inequality", kManagedSpecial | mrt::kMethodStatic);
+    c.Method<static_cast<SphericalHarmonicsL2 (*)(SphericalHarmonicsL2, float)>(&SphericalHarmonicsL2::op_Multiply)>(
+        "op_Multiply", kManagedSpecial | kStatic);
+    c.Method<static_cast<SphericalHarmonicsL2 (*)(float, SphericalHarmonicsL2)>(&SphericalHarmonicsL2::op_Multiply)>(
+        "op_Multiply", kManagedSpecial | kStatic);
+    c.Method<&SphericalHarmonicsL2::op_Addition>("op_Addition", kManagedSpecial | kStatic);
 }
 MRT_VALUETYPE(ReflectionProbeBlendInfo, kQuarnEngineImage, "QuarnEngine.Rendering", "ReflectionProbeBlendInfo") {}
 } // namespace Rendering

@@ -111,7 +111,12 @@ struct Animator : Behaviour
     // or empty (scriptapi/animation).
     static int32_t StringToHash(mrt::String* name);
 };
-struct Texture : Object {};
+// Texture sizes: scriptapi/engine/RenderingBindings.
+struct Texture : Object
+{
+    int32_t get_width();
+    int32_t get_height();
+};
 struct Texture2D : Texture {};
 struct RenderTexture : Texture {};
 
@@ -295,12 +300,32 @@ struct AnimationEvent : mrt::Object
 
 namespace Rendering
 {
-// Nine coefficients for red, nine for green, nine for blue.
+// Nine coefficients for red, nine for green, nine for blue. Its members:
+// scriptapi/math/SphericalHarmonicsL2.
 struct SphericalHarmonicsL2
 {
     float shr0, shr1, shr2, shr3, shr4, shr5, shr6, shr7, shr8;
     float shg0, shg1, shg2, shg3, shg4, shg5, shg6, shg7, shg8;
     float shb0, shb1, shb2, shb3, shb4, shb5, shb6, shb7, shb8;
+
+    void Clear();
+    void AddAmbientLight(Color color);
+    // The colour (all four channels) times 2 x intensity, added from the direction.
+    void AddDirectionalLight(Vector3 direction, Color color, float intensity);
+    static void INTERNAL_CALL_ClearInternal(SphericalHarmonicsL2& sh);
+    static void INTERNAL_CALL_AddAmbientLightInternal(Color& color, SphericalHarmonicsL2& sh);
+    static void INTERNAL_CALL_AddDirectionalLightInternal(Vector3& direction, Color& color, SphericalHarmonicsL2& sh);
+    // [channel, coefficient] at channel x 9 + coefficient; only that index
+    // is checked against 0..26 (IndexOutOfRangeException).
+    float get_Item(int32_t rgb, int32_t coefficient);
+    void set_Item(int32_t rgb, int32_t coefficient, float value);
+    int32_t GetHashCode();
+    bool Equals(mrt::Object* other);
+    static bool op_Equality(SphericalHarmonicsL2 lhs, SphericalHarmonicsL2 rhs);
+    static bool op_Inequality(SphericalHarmonicsL2 lhs, SphericalHarmonicsL2 rhs);
+    static SphericalHarmonicsL2 op_Multiply(SphericalHarmonicsL2 lhs, float rhs);
+    static SphericalHarmonicsL2 op_Multiply(float lhs, SphericalHarmonicsL2 rhs);
+    static SphericalHarmonicsL2 op_Addition(SphericalHarmonicsL2 lhs, SphericalHarmonicsL2 rhs);
 };
 static_assert(sizeof(SphericalHarmonicsL2) == 108, "SphericalHarmonicsL2");
 // Fields come with the API that uses it.

@@ -1,4 +1,5 @@
 #include "RenderTestSupport.h"
+#include "core/math/ColorSpace.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/ShaderTags.h"
 #include "render/textures/Texture2D.h"
@@ -131,13 +132,7 @@ TEST_F(MaterialTest, FieldOrderAndAlphabeticalSavedValues)
 // references resolve to the file's objects.
 TEST_F(MaterialTest, RoundTripsThroughSerializedFiles)
 {
-    SerializedFileWriterOptions bigEndian;
-    bigEndian.bigEndian = true;
-    SerializedFileWriterOptions noTrees;
-    noTrees.typeTrees = false;
-    const std::vector<std::pair<std::string, SerializedFileWriterOptions>> variants = {
-        {"native", SerializedFileWriterOptions()}, {"plain", noTrees}, {"swapped", bigEndian}};
-    for (const auto& [name, options] : variants)
+    for (const auto& [name, options] : SerializedFileVariants())
     {
         SCOPED_TRACE(name);
         Shader* shader = Make<Shader>();
@@ -269,6 +264,129 @@ TEST_F(MaterialTest, ClassHooksOwnTheBuiltListAndForgetTheDefaultMaterial)
     Material* again = Material::GetDefaultMaterial();
     Track(again);
     EXPECT_NE(again, defaultMaterial);
+    Material::CleanupClass();
+}
+} // namespace
+
+namespace
+{
+int LinearColorSpace()
+{
+    return 1;
+}
+
+struct ScopedLinearColorSpace
+{
+    ScopedLinearColorSpace() { SetActiveColorSpaceSource(&LinearColorSpace); }
+    ~ScopedLinearColorSpace() { SetActiveColorSpaceSource(nullptr); }
+};
+
+// In linear colour space, without a property sheet, the saved values hold
+// what the user sees: a gamma colour reads back unchanged and setters store
+// the value as given, in existing entries only.
+TEST_F(MaterialTest, PropertyAccessOnTheSavedValues)
+{
+    ScopedLinearColorSpace linear;
+    Material* material = MakeFilledMaterial(0, 0, 0);
+    const FastPropertyName color(PropertyID("_Color"));
+    const FastPropertyName glossiness(PropertyID("_Glossiness"));
+    const FastPropertyName mainTex(PropertyID("_MainTex"));
+    const FastPropertyName missing(PropertyID("_NotSaved"));
+    Quarn::QuarnPropertySheet& saved = material->GetSavedProperties();
+
+    saved.m_Colors[color] = Quarn::QuarnSavedColor{0.5f, 0.5f, 0.5f, 0.5f};
+    EXPECT_TRUE(material->GetColor(color) == (Quarn::QuarnSavedColor{0.5f, 0.5f, 0.5f, 0.5f}));
+    material->SetColorComponent(color, 3, 0.75f);
+    material->SetColorComponent(color, 4, 9.0f);
+    EXPECT_TRUE(material->GetColor(color) == (Quarn::QuarnSavedColor{0.5f, 0.5f, 0.5f, 0.75f}));
+    material->SetFloat(glossiness, 2.0f);
+    EXPECT_EQ(saved.m_Floats[glossiness], 2.0f);
+    EXPECT_EQ(material->GetFloat(glossiness), 2.0f);
+    EXPECT_TRUE(material->ArePropertiesChanged());
+
+    material->SetFloat(missing, 1.0f);
+    material->SetColor(missing, Quarn::QuarnSavedColor{1.0f, 1.0f, 1.0f, 1.0f});
+    material->SetTextureOffset(missing, Vector2f(1.0f, 1.0f));
+    EXPECT_EQ(saved.m_Floats.count(missing), 0u);
+    EXPECT_EQ(saved.m_Colors.count(missing), 0u);
+    EXPECT_EQ(saved.m_TexEnvs.count(missing), 0u);
+    EXPECT_EQ(material->GetFloat(missing), 0.0f);
+    EXPECT_TRUE(material->GetColor(missing) == Quarn::QuarnSavedColor());
+    EXPECT_EQ(material->GetTextureOffset(missing).x, 0.0f);
+    EXPECT_EQ(material->GetTexture(missing), nullptr);
+    EXPECT_FALSE(material->HasProperty(color));
+
+    material->SetTextureOffset(mainTex, Vector2f(0.125f, 0.5f));
+    material->SetTextureScale(mainTex, Vector2f(4.0f, 5.0f));
+    material->SetTextureScaleOffsetComponent(mainTex, 3, 0.75f);
+    material->SetTextureScaleOffsetComponent(mainTex, 1, 6.0f);
+    const Quarn::QuarnTexEnv& env = saved.m_TexEnvs[mainTex];
+    EXPECT_EQ(env.m_Scale.x, 4.0f);
+    EXPECT_EQ(env.m_Scale.y, 6.0f);
+    EXPECT_EQ(env.m_Offset.x, 0.125f);
+    EXPECT_EQ(env.m_Offset.y, 0.75f);
+    EXPECT_EQ(material->GetTextureOffset(mainTex).y, 0.75f);
+
+    // A texture that goes away leaves the property without texture.
+    Texture2D* texture = Make<Texture2D>();
+    material->SetTexture(mainTex, texture);
+    EXPECT_EQ(material->GetTexture(mainTex), texture);
+    Destroy(texture);
+    EXPECT_EQ(material->GetTexture(mainTex), nullptr);
+    material->SetTexture(mainTex, nullptr);
+    EXPECT_TRUE(saved.m_TexEnvs[mainTex].m_Texture.IsNull());
+}
+
+// The colour-space rules of material values, with their stored exponents.
+TEST(MaterialColorSpace, ConversionsKeepTheirExponents)
+{
+    const std::vector<std::tuple<float, float>> toLinear = {
+        {0.0f, 0.0f}, {0.04045f, 0.04045f / 12.92f}, {0.5f, 0.21404114f}, {1.0f, 1.0f}, {2.0f, 4.5947934f}};
+    for (const auto& [in, out] : toLinear)
+        EXPECT_NEAR(GammaToLinearSpace(in), out, 1e-6f) << in;
+    const std::vector<std::tuple<float, float>> toGamma = {
+        {-1.0f, 0.0f}, {0.002f, 0.02584f}, {0.21404114f, 1.055f * std::pow(0.21404114f, 0.41666f) - 0.055f},
+        {1.0f, 1.0f}, {4.0f, std::pow(4.0f, 0.45454547f)}};
+    for (const auto& [in, out] : toGamma)
+        EXPECT_NEAR(LinearToGammaSpace(in), out, 1e-6f) << in;
+    EXPECT_NEAR(LinearToGammaSpace(GammaToLinearSpace(0.5f)), 0.5f, 1e-4f);
+}
+
+// The per-renderer copy: made once per renderer, named "... (Instance)",
+// with the saved values, keywords and queue but no tag overrides.
+TEST_F(MaterialTest, InstantiatedMaterialIsMadeOncePerRenderer)
+{
+    Material* shared = MakeFilledMaterial(0, 0, 0);
+    Quarn::GameObject* renderer = MakeGameObject("renderer");
+    Quarn::GameObject* other = MakeGameObject("other");
+
+    Material* copy = Material::GetInstantiatedMaterial(shared, renderer, 0);
+    ASSERT_NE(copy, nullptr);
+    Track(copy);
+    EXPECT_NE(copy, shared);
+    EXPECT_STREQ(copy->GetName(), "mat (Instance)");
+    EXPECT_EQ(copy->GetInstantiatedForRenderer(), renderer->GetInstanceID());
+    EXPECT_TRUE(copy->GetTags().empty());
+    EXPECT_EQ(copy->GetLightmapFlags(), 5u);
+    EXPECT_EQ(copy->GetCustomRenderQueue(), 2450);
+    EXPECT_EQ(copy->GetShaderKeywords(), "A B");
+    EXPECT_TRUE(ByName(*copy) == ByName(*shared));
+    EXPECT_EQ(Material::GetInstantiatedMaterial(copy, renderer, 0), copy);
+
+    Material* second = Material::GetInstantiatedMaterial(copy, other, 1);
+    Track(second);
+    EXPECT_NE(second, copy);
+    EXPECT_STREQ(second->GetName(), "mat (Instance) (Instance)");
+
+    // Nothing stands for the "Standard" material, made once with hide flags 61.
+    Material* standardCopy = Material::GetInstantiatedMaterial(nullptr, renderer, 0);
+    Track(standardCopy);
+    Material* standard = Material::GetStandardMaterial();
+    ASSERT_NE(standard, nullptr);
+    Track(standard);
+    EXPECT_EQ(Material::CreateWithStandardShader(), standard);
+    EXPECT_EQ(standard->GetHideFlags(), 61);
+    EXPECT_EQ(standardCopy->GetInstantiatedForRenderer(), renderer->GetInstanceID());
     Material::CleanupClass();
 }
 } // namespace

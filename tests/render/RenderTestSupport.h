@@ -11,6 +11,7 @@
 #include "tests/support/TempFolder.h"
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rendertest
@@ -43,6 +44,17 @@ struct ExpectedBytes
         return *this;
     }
 };
+
+// The serialized-file forms every round trip goes through: native byte order
+// with type trees, without type trees, and big-endian (read byte-swapped).
+inline std::vector<std::pair<std::string, SerializedFileWriterOptions>> SerializedFileVariants()
+{
+    SerializedFileWriterOptions bigEndian;
+    bigEndian.bigEndian = true;
+    SerializedFileWriterOptions noTrees;
+    noTrees.typeTrees = false;
+    return {{"native", SerializedFileWriterOptions()}, {"plain", noTrees}, {"swapped", bigEndian}};
+}
 
 class RenderTest : public scenetest::SceneTest
 {

@@ -118,13 +118,7 @@ TEST_F(RendererSerializationTest, MeshRendererAndMeshFilterFieldOrder)
 // references resolve to the objects of the file.
 TEST_F(RendererSerializationTest, RenderComponentsRoundTripThroughSerializedFiles)
 {
-    SerializedFileWriterOptions bigEndian;
-    bigEndian.bigEndian = true;
-    SerializedFileWriterOptions noTrees;
-    noTrees.typeTrees = false;
-    const std::vector<std::pair<std::string, SerializedFileWriterOptions>> variants = {
-        {"native", SerializedFileWriterOptions()}, {"plain", noTrees}, {"swapped", bigEndian}};
-    for (const auto& [name, options] : variants)
+    for (const auto& [name, options] : SerializedFileVariants())
     {
         SCOPED_TRACE(name);
         Quarn::GameObject* go = MakeGameObject("g");

@@ -62,29 +62,29 @@ TEST_F(NamedObjectTest, TransferRoundTripsTheName)
     Texture2D* source = Produce<Texture2D>();
     source->SetName("Texture2D");
     FieldStoreTransfer writer(false);
-    source->Transfer(writer);
+    source->NamedObject::Transfer(writer);
     EXPECT_EQ(writer.m_Order, (std::vector<std::string>{"m_Name"}));
     EXPECT_EQ(writer.m_MetaFlags["m_Name"], 0x1);
     EXPECT_EQ(writer.m_AlignCount, 1);
 
     Texture2D* target = Produce<Texture2D>();
     FieldStoreTransfer reader = writer.ToReader();
-    target->Transfer(reader);
+    target->NamedObject::Transfer(reader);
     EXPECT_STREQ(target->GetName(), "Texture2D");
     EXPECT_TRUE(IsCommonStringPointer(target->GetName()));
 
     // A read name that is not a common string is copied under the string label.
     source->SetName("Snow");
     FieldStoreTransfer writer2(false);
-    source->Transfer(writer2);
+    source->NamedObject::Transfer(writer2);
     FieldStoreTransfer reader2 = writer2.ToReader();
-    target->Transfer(reader2);
+    target->NamedObject::Transfer(reader2);
     EXPECT_STREQ(target->GetName(), "Snow");
     EXPECT_EQ(HeapCopyLabel(target->GetName()), kMemString);
 
     // Stored data without the field leaves the name as it is.
     FieldStoreTransfer empty(true);
-    target->Transfer(empty);
+    target->NamedObject::Transfer(empty);
     EXPECT_STREQ(target->GetName(), "Snow");
 }
 } // namespace
