@@ -29,6 +29,7 @@ fuzzers=(
   "platform_fuzzer platform_ios_tests PlatformFuzzRegression.*"
   "metadata_fuzzer platform_runtime_tests MetadataFuzzRegression.*"
   "global_managers_fuzzer files_tests GlobalManagerLoadingTest.FuzzEntry*"
+  "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

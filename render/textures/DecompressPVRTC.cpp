@@ -128,15 +128,21 @@ void UnpackBlock(const uint8_t bytes[8], bool twoBitsPerPixel, UnpackedBlock& ou
             out.values[y * 8 + x] = ((x ^ y) & 1) == 0 ? uint8_t(modulation >> (2 * stored++) & 3) : 0;
 }
 
-// The Morton index of block (x, y): the row's bits at the even positions and
-// the column's at the odd ones, for as many bits as the shorter side needs;
-// the longer side's remaining high bits go above them.
-uint64_t MortonIndex(uint32_t x, uint32_t y, uint32_t columns, uint32_t rows)
+// The bits that block numbers up to the shorter side of the grid need.
+int MortonBits(uint32_t columns, uint32_t rows)
 {
     const uint32_t shorter = std::min(columns, rows);
     int bits = 0;
     while (bits < 32 && (uint64_t(1) << bits) < shorter)
         ++bits;
+    return bits;
+}
+
+// The Morton index of block (x, y): the row's bits at the even positions and
+// the column's at the odd ones, for as many bits as the shorter side needs;
+// the longer side's remaining high bits go above them.
+uint64_t MortonIndex(uint32_t x, uint32_t y, uint32_t columns, uint32_t rows, int bits)
+{
     uint64_t index = 0;
     for (int i = 0; i < bits; ++i)
         index |= uint64_t(y >> i & 1) << (2 * i) | uint64_t(x >> i & 1) << (2 * i + 1);
@@ -153,6 +159,7 @@ public:
         m_Columns = uint32_t(std::max(2, width / m_BlockWidth));
         m_Rows = uint32_t(std::max(2, height / kBlockHeight));
         m_WeightShift = twoBitsPerPixel ? 5 : 4;
+        m_MortonBits = MortonBits(m_Columns, m_Rows);
     }
 
     // Writes pixel (x, y) as R, G, B, A.
@@ -210,7 +217,7 @@ private:
     void Load(uint32_t column, uint32_t row, UnpackedBlock& out) const
     {
         uint8_t bytes[8];
-        LoadBlockBytes(m_Source, m_SourceSize, MortonIndex(column, row, m_Columns, m_Rows) * 8, bytes);
+        LoadBlockBytes(m_Source, m_SourceSize, MortonIndex(column, row, m_Columns, m_Rows, m_MortonBits) * 8, bytes);
         UnpackBlock(bytes, m_TwoBits, out);
     }
 
@@ -300,6 +307,7 @@ private:
     size_t m_SourceSize;
     uint32_t m_Columns;
     uint32_t m_Rows;
+    int m_MortonBits;
     UnpackedBlock m_Blocks[4];   // top-left, top-right, bottom-left, bottom-right
     uint32_t m_Left = 0;
     uint32_t m_Top = 0;
