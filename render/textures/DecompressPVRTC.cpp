@@ -162,19 +162,34 @@ public:
         m_MortonBits = MortonBits(m_Columns, m_Rows);
     }
 
-    // Writes pixel (x, y) as R, G, B, A.
-    void DecodePixel(int x, int y, uint8_t* out)
+    // Writes count pixels of row y, from x = 0, as R, G, B, A.
+    void DecodeRow(int y, int count, uint8_t* out)
     {
-        // The 2x2 neighbourhood whose block centres surround the pixel, and
-        // the pixel's offset from the centre of its top-left block.
-        const int64_t sx = int64_t(x) + m_BlockWidth / 2;
+        // The 2x2 neighbourhood whose block centres surround a pixel, and the
+        // pixel's offset from the centre of its top-left block. Pixel 0 lies
+        // half a block right of the centre of the last column's block.
         const int64_t sy = int64_t(y) + kBlockHeight / 2;
-        const uint32_t left = uint32_t((sx / m_BlockWidth + m_Columns - 1) % m_Columns);
         const uint32_t top = uint32_t((sy / kBlockHeight + m_Rows - 1) % m_Rows);
-        const int fx = int(sx % m_BlockWidth);
         const int fy = int(sy % kBlockHeight);
-        SelectNeighbourhood(left, top);
+        uint32_t left = m_Columns - 1;
+        int fx = m_BlockWidth / 2;
+        for (int x = 0; x < count; ++x, out += 4)
+        {
+            DecodePixel(left, top, fx, fy, out);
+            if (++fx == m_BlockWidth)
+            {
+                fx = 0;
+                left = left + 1 == m_Columns ? 0 : left + 1;
+            }
+        }
+    }
 
+private:
+    static constexpr int kBlockHeight = 4;
+
+    void DecodePixel(uint32_t left, uint32_t top, int fx, int fy, uint8_t* out)
+    {
+        SelectNeighbourhood(left, top);
         int colorA[4];
         int colorB[4];
         Upscale(fx, fy, colorA, colorB);
@@ -185,9 +200,6 @@ public:
         if (transparent)
             out[3] = 0;
     }
-
-private:
-    static constexpr int kBlockHeight = 4;
 
     // Makes blocks (left, top) to (left + 1, top + 1) the current ones,
     // keeping the right column when the neighbourhood moves one block right.
@@ -325,10 +337,6 @@ void DecompressPVRTC(bool twoBitsPerPixel, int width, int height, const uint8_t*
     PVRTCDecoder decoder(twoBitsPerPixel, width, height, source, sourceSize);
     const size_t rowBytes = size_t(destinationWidth) * 4;
     for (int y = 0; y < rows; ++y)
-    {
-        uint8_t* out = destination + size_t(y) * rowBytes;
-        for (int x = 0; x < columns; ++x, out += 4)
-            decoder.DecodePixel(x, y, out);
-    }
+        decoder.DecodeRow(y, columns, destination + size_t(y) * rowBytes);
 }
 } // namespace texturedecode
