@@ -3,6 +3,7 @@
 // (pixels or values per second) or the times.
 #include "render/textures/blit/BlitConverter.h"
 #include "render/textures/blit/HalfFloat.h"
+#include "BenchData.h"
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <random>
@@ -15,15 +16,6 @@ namespace
 const uint64_t kConvertSize = 1024;   // 1024 x 1024 pixels converted
 const uint64_t kScaleSize = 2048;     // 2048 x 2048 scaled to 1024 x 1024
 const size_t kHalfCount = size_t(4) << 20;
-
-std::vector<uint8_t> RandomBytes(size_t count)
-{
-    std::mt19937 random(1);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& b : bytes)
-        b = uint8_t(random());
-    return bytes;
-}
 
 struct Image
 {

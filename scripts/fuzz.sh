@@ -33,6 +33,7 @@ fuzzers=(
   "animation_fuzzer animation_tests AnimationFuzzRegression.*"
   "legacy_effects_fuzzer particles_tests LegacyEffectsFuzzRegression.*"
   "texture_fuzzer render_tests TextureFuzzRegression.*"
+  "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

@@ -53,6 +53,12 @@ struct ColorRGBA32
     {
         return ColorRGBA32(uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24));
     }
+    // Each channel clamped to 0..1, times 255, plus 0.5, truncated (NaN gives 0).
+    static ColorRGBA32 FromColorRGBAf(const ColorRGBAf& c)
+    {
+        auto byte = [](float v) { return v > 0.0f ? uint8_t((v < 1.0f ? v : 1.0f) * 255.0f + 0.5f) : uint8_t(0); };
+        return ColorRGBA32(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    }
 };
 
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is four bytes");

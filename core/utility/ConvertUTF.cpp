@@ -194,3 +194,17 @@ bool UTF16ToUTF8(const UTF16* utf16, size_t unitCount, char* utf8, size_t* byteC
     *byteCount = static_cast<size_t>(target - start);
     return true;
 }
+
+bool IsValidUTF8(const char* utf8, size_t byteCount)
+{
+    const UTF8* source = reinterpret_cast<const UTF8*>(utf8);
+    const UTF8* end = source + byteCount;
+    while (source < end)
+    {
+        const int extraBytes = TrailingBytesForUTF8(*source);
+        if (extraBytes >= end - source || !IsLegalUTF8(source, extraBytes + 1))
+            return false;
+        source += extraBytes + 1;
+    }
+    return true;
+}

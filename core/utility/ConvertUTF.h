@@ -38,3 +38,8 @@ ConversionResult ConvertUTF16ToUTF8(const UTF16** sourceStart, const UTF16* sour
 // written, an incomplete character at the end being left out.
 bool UTF8ToUTF16(const char* utf8, size_t byteCount, UTF16* utf16, size_t* unitCount);
 bool UTF16ToUTF8(const UTF16* utf16, size_t unitCount, char* utf8, size_t* byteCount);
+
+// True when the bytes are legal UTF-8 throughout: no stray or missing
+// continuation bytes, no overlong forms, no encoded surrogates and nothing
+// above U+10FFFF.
+bool IsValidUTF8(const char* utf8, size_t byteCount);

@@ -1,5 +1,6 @@
 #include "shell/platform/EngineServices.h"
 #include "core/math/ColorSpace.h"
+#include "core/utility/ConvertUTF.h"
 #include "files/PlayerSettings.h"
 #include "render/camera/QualitySettings.h"
 #include "scripting/MonoManager.h"
@@ -7,6 +8,7 @@
 #include "shell/Classes/Sensors.h"
 #include "shell/input/TouchInput.h"
 #include <algorithm>
+#include <cstring>
 
 // --- Settings ---
 
@@ -121,7 +123,22 @@ ios::Value StringMapToDictionary(const std::map<std::string, std::string>& map)
     return dictionary;
 }
 
-std::string NSStringToString(const ios::Value& string)
+std::string NSStringToStdString(const ios::Value& string)
 {
-    return string.IsString() ? string.StringValue() : std::string();
+    if (!string.IsString())
+        return std::string();
+    return std::string(string.StringValue().c_str());
+}
+
+ios::Value StdStringToNSString(const std::string& text) { return CStringToNSString(text.c_str()); }
+
+ios::Value CStringToNSString(const char* text)
+{
+    if (text != nullptr)
+    {
+        const size_t length = std::strlen(text);
+        if (IsValidUTF8(text, length))
+            return ios::Value::String(std::string(text, length));
+    }
+    return ios::Value::String(std::string());
 }

@@ -47,5 +47,17 @@ void ToLowerASCII(std::string& text);
 // header fields of web requests).
 ios::Value StringMapToDictionary(const std::map<std::string, std::string>& map);
 
-// The UTF-8 text of a platform string; empty for anything else.
-std::string NSStringToString(const ios::Value& string);
+// --- Platform strings ---
+// The host's string object is a string ios::Value; a null value stands for
+// no object.
+
+// The UTF-8 text of a string value up to its first zero byte; empty for a
+// null value or any other kind.
+std::string NSStringToStdString(const ios::Value& string);
+// The string value of the text up to its first zero byte (CStringToNSString).
+ios::Value StdStringToNSString(const std::string& text);
+// A string value of zero-terminated UTF-8 text; a null pointer or text that
+// is not valid UTF-8 gives the empty string value (never a null value).
+ios::Value CStringToNSString(const char* text);
+// The same as NSStringToStdString.
+inline std::string NSStringToString(const ios::Value& string) { return NSStringToStdString(string); }
