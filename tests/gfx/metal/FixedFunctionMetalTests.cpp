@@ -58,7 +58,12 @@ const char* const kVertexUniformStruct =
     "\tfloat4\tlight4Atten;\n\tfloat4\tlight5Atten;\n\tfloat4\tlight6Atten;\n\tfloat4\tlight7Atten;\n"
     "};\n";
 
-const char* const kFragmentUniformStruct =
+// The fragment output, the fragment uniforms and the start of the fragment function.
+const char* const kFragmentOutputAndUniforms =
+    "struct ffpMtlFShaderOutput\n"
+    "{\n"
+    "\tfloat4 fragData0 [[color(0)]];\n"
+    "};\n"
     "struct ffpMtlFShaderUniform\n"
     "{\n"
     "\tfloat4\ttextureEnvColor0;\n"
@@ -66,7 +71,9 @@ const char* const kFragmentUniformStruct =
     "\tfloat4\ttextureEnvColor2;\n"
     "\tfloat4\ttextureEnvColor3;\n"
     "\tfloat4\talphaTestReference;\n"
-    "};\n";
+    "};\n"
+    "fragment ffpMtlFShaderOutput ffpMtlFShaderMain(\n"
+    "\tffpMtlFShaderInput mtl_i [[stage_in]],\n";
 
 const char* const kVertexMainStart =
     "vertex ffpMtlVProgOutput ffpMtlVProgMain(ffpMtlVProgInput mtl_i [[stage_in]], constant ffpMtlVProgUniform& mtl_u [[buffer(0)]])\n"
@@ -128,13 +135,7 @@ TEST_F(FixedFunctionMetalTest, CompleteProgramOfOneModulatingStage)
         "{\n"
         "\tfloat4 v_color;\n"
         "\tfloat2 texcoord0;\n"
-        "};\n"
-        "struct ffpMtlFShaderOutput\n"
-        "{\n"
-        "\tfloat4 fragData0 [[color(0)]];\n"
-        "};\n" + kFragmentUniformStruct +
-        "fragment ffpMtlFShaderOutput ffpMtlFShaderMain(\n"
-        "\tffpMtlFShaderInput mtl_i [[stage_in]],\n"
+        "};\n" + kFragmentOutputAndUniforms +
         "\ttexture2d<float> tex0 [[texture(0)]], sampler smp0 [[sampler(0)]],\n"
         "\tconstant ffpMtlFShaderUniform& mtl_u [[buffer(0)]]\n"
         ")\n"
@@ -237,13 +238,7 @@ TEST_F(FixedFunctionMetalTest, CompleteSourcesOfOneDirectionalLightWithLinearFog
         "\tfloat4 v_color;\n"
         "    float4 fogColorPreMul;\n"
         "    float4 fogVar;\n"
-        "};\n"
-        "struct ffpMtlFShaderOutput\n"
-        "{\n"
-        "\tfloat4 fragData0 [[color(0)]];\n"
-        "};\n" + kFragmentUniformStruct +
-        "fragment ffpMtlFShaderOutput ffpMtlFShaderMain(\n"
-        "\tffpMtlFShaderInput mtl_i [[stage_in]],\n"
+        "};\n" + kFragmentOutputAndUniforms +
         "\tconstant ffpMtlFShaderUniform& mtl_u [[buffer(0)]]\n"
         ")\n"
         "{\n"
