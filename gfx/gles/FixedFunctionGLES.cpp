@@ -1,6 +1,9 @@
 #include "gfx/gles/FixedFunctionGLES.h"
+#include "core/log/LogOutput.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "gfx/gles/DeviceStateGLES.h"
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -281,4 +284,102 @@ FixedFunctionSource GenerateFixedFunctionFragmentShaderGLES(const FixedFunctionK
     }
     LINE("}");
     return out;
+}
+
+void BuildFixedFunctionStateGLES(const DeviceStateGLES& state, int fogMode, FixedFunctionKey& key)
+{
+    key = FixedFunctionKey();
+    const int stageCount = std::clamp(state.usedUnitCount, 0, int(kFFKeyMaxTextureStages));
+    for (int i = 0; i < kFFKeyMaxTextureStages; ++i)
+    {
+        key.colorCombiner[i] = i < stageCount ? state.textures[i].colorCombiner : 0xFFFFFFFFu;
+        key.alphaCombiner[i] = i < stageCount ? state.textures[i].alphaCombiner : 0xFFFFFFFFu;
+        if (i < stageCount && state.textures[i].dimension == 4)
+            key.cubeTexCoordMask |= uint8_t(1u << i);
+    }
+    key.textureCount = uint8_t(stageCount);
+    key.lightTypes = 0xFFFFFFFFu;
+    key.fogMode = int8_t(fogMode == -1 ? 0 : fogMode);
+    const int alphaTest = state.blendState != nullptr ? state.blendState->sourceState.alphaTest : 0;
+    if (alphaTest >= 1 && alphaTest <= 7 && !GetGraphicsCaps().gles.hasQcomAlphaTest)
+        key.alphaTestFunc = uint8_t(alphaTest);
+    if (!state.vertexColor)
+        key.flags |= kFFKeyNoVertexColor;
+    if (!state.lighting)
+        return;
+
+    const int lightCount = std::clamp(state.lightCount, 0, int(DeviceStateGLES::kMaxLights));
+    key.lightCount = uint8_t(lightCount);
+    key.flags |= kFFKeyLighting;
+    if (state.separateSpecular)
+        key.flags |= kFFKeySpecular;
+    bool allDirectional = true;
+    for (int i = 0; i < lightCount; ++i)
+    {
+        const uint32_t shift = 4u * uint32_t(i);
+        key.lightTypes = (key.lightTypes & ~(0xFu << shift)) | ((uint32_t(state.lightTypes[i]) & 0xFu) << shift);
+        allDirectional = allDirectional && state.lightTypes[i] == kGfxLightDirectional;
+    }
+    if (allDirectional)
+        key.flags |= kFFKeyAllLightsDirectional;
+    switch (state.colorMaterial)
+    {
+    case 0: break;
+    case 1: key.flags |= kFFKeyColorMaterialEmission; break;
+    case 2: key.flags |= kFFKeyColorMaterialAmbientDiffuse; break;
+    default: ReportError(LogModeError, __LINE__, "Unsupported color material mode"); break;
+    }
+}
+
+namespace
+{
+// -1, 0 or 1 as a is below, equal to or above b in the stage words of the
+// stages below the stage count (the counts are compared before).
+int CompareStageWords(const FixedFunctionKey& a, const FixedFunctionKey& b)
+{
+    const int stages = std::min<int>(a.textureCount, kFFKeyMaxTextureStages);
+    for (int i = 0; i < stages; ++i)
+    {
+        if (a.colorCombiner[i] != b.colorCombiner[i])
+            return a.colorCombiner[i] < b.colorCombiner[i] ? -1 : 1;
+        if (a.alphaCombiner[i] != b.alphaCombiner[i])
+            return a.alphaCombiner[i] < b.alphaCombiner[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+bool Less(const FixedFunctionKey& a, const FixedFunctionKey& b, bool alphaTest)
+{
+    const auto fields = [alphaTest](const FixedFunctionKey& k) {
+        return std::make_tuple(k.lightTypes, k.cubeTexCoordMask, k.textureCount, k.lightCount, k.fogMode,
+                               alphaTest ? int8_t(k.alphaTestFunc) : int8_t(0), k.flags);
+    };
+    const auto fa = fields(a);
+    const auto fb = fields(b);
+    if (fa != fb)
+        return fa < fb;
+    return CompareStageWords(a, b) < 0;
+}
+}  // namespace
+
+bool FixedFunctionProgramLessGLES::operator()(const FixedFunctionKey& a, const FixedFunctionKey& b) const
+{
+    return Less(a, b, true);
+}
+
+bool FixedFunctionVertexShaderLessGLES::operator()(const FixedFunctionKey& a, const FixedFunctionKey& b) const
+{
+    return Less(a, b, false);
+}
+
+bool FixedFunctionFragmentShaderLessGLES::operator()(const FixedFunctionKey& a, const FixedFunctionKey& b) const
+{
+    const auto fields = [](const FixedFunctionKey& k) {
+        return std::make_tuple(k.cubeTexCoordMask, k.textureCount, k.fogMode, int8_t(k.alphaTestFunc));
+    };
+    const auto fa = fields(a);
+    const auto fb = fields(b);
+    if (fa != fb)
+        return fa < fb;
+    return CompareStageWords(a, b) < 0;
 }

@@ -1,5 +1,6 @@
 #include "GLESTestSupport.h"
 #include "../fixedfunction/FixedFunctionTestSupport.h"
+#include "gfx/gles/DeviceStateGLES.h"
 #include "gfx/gles/FixedFunctionGLES.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -458,4 +459,134 @@ TEST_F(FixedFunctionGLESCompileTest, EveryKeyCompilesAndLinksAtEachLevel)
                 return;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The key of the device state and the orderings of the three caches.
+
+TEST(FixedFunctionKeyGLES, BuiltFromTheDeviceState)
+{
+    InitializeMemoryLabelIDs();
+    LogCapture log;
+    const bool savedQcom = GetGraphicsCaps().gles.hasQcomAlphaTest;
+    struct Case
+    {
+        const char* what;
+        bool lighting;
+        std::vector<int> lights;
+        bool specular;
+        int colorMaterial;
+        bool vertexColor;
+        int usedUnits;
+        int alphaTest;
+        bool qcom;
+        int fogMode;
+        // Expected:
+        uint32_t lightTypes;
+        int lightCount;
+        int flags;
+        int stages;
+        int alphaFunc;
+        int fog;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"unlit stages", false, {2}, true, 2, false, 2, 5, false, -1, 0xFFFFFFFFu, 0, 0x08, 2, 5, 0, false},
+        {"lighting without lights", true, {}, false, 0, true, 0, 0, false, 2, 0xFFFFFFFFu, 0, 0x05, 0, 0, 2, false},
+        {"a point light, specular, ambient and diffuse from the vertex colour", true, {1, 2}, true, 2, true, 1, 8, false, 1,
+         0xFFFFFF21u, 2, 0x13, 1, 0, 1, false},
+        {"directional lights, emission from the vertex colour", true, {1, 1, 1}, false, 1, true, 6, 3, true, 3,
+         0xFFFFF111u, 3, 0x25, 4, 0, 3, false},
+        {"an unknown colour material mode", true, {0}, false, 7, true, 0, 7, false, 0, 0xFFFFFFF0u, 1, 0x01, 0, 7, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DeviceStateGLES state;
+        state.lighting = c.lighting;
+        state.lightCount = int(c.lights.size());
+        for (size_t i = 0; i < c.lights.size(); ++i)
+            state.lightTypes[i] = c.lights[i];
+        state.separateSpecular = c.specular;
+        state.colorMaterial = uint8_t(c.colorMaterial);
+        state.vertexColor = c.vertexColor;
+        state.usedUnitCount = c.usedUnits;
+        for (int i = 0; i < 6; ++i)
+        {
+            state.textures[i].colorCombiner = 0x100u + uint32_t(i);
+            state.textures[i].alphaCombiner = 0x200u + uint32_t(i);
+            state.textures[i].dimension = i == 1 ? 4 : 2;
+        }
+        GfxBlendState blend;
+        blend.alphaTest = uint8_t(c.alphaTest);
+        state.blendState = state.InternBlendState(blend);
+        GetGraphicsCaps().gles.hasQcomAlphaTest = c.qcom;
+        log.reports.clear();
+
+        FixedFunctionKey key;
+        memset(&key, 0xAB, sizeof(key));
+        BuildFixedFunctionStateGLES(state, c.fogMode, key);
+        EXPECT_EQ(key.lightTypes, c.lightTypes);
+        EXPECT_EQ(key.lightCount, c.lightCount);
+        EXPECT_EQ(key.flags, c.flags);
+        EXPECT_EQ(key.textureCount, c.stages);
+        EXPECT_EQ(key.alphaTestFunc, c.alphaFunc);
+        EXPECT_EQ(key.fogMode, c.fog);
+        EXPECT_EQ(key.cubeTexCoordMask, c.stages > 1 ? 2 : 0);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(key.colorCombiner[i], i < c.stages ? 0x100u + uint32_t(i) : 0xFFFFFFFFu) << i;
+            EXPECT_EQ(key.alphaCombiner[i], i < c.stages ? 0x200u + uint32_t(i) : 0xFFFFFFFFu) << i;
+        }
+        EXPECT_EQ(key.reserved[0] | key.reserved[1], 0);
+        EXPECT_EQ(!log.reports.empty(), c.reported);
+        if (c.reported)
+        {
+            EXPECT_EQ(log.reports[0].message, "Unsupported color material mode");
+        }
+    }
+    GetGraphicsCaps().gles.hasQcomAlphaTest = savedQcom;
+}
+
+TEST(FixedFunctionKeyGLES, CacheOrderings)
+{
+    FixedFunctionKey base = LitKey({2});
+    base.textureCount = 1;
+    base.colorCombiner[0] = base.alphaCombiner[0] = kModulate;
+    base.colorCombiner[1] = base.alphaCombiner[1] = 0xFFFFFFFFu;
+    base.fogMode = 1;
+    base.alphaTestFunc = 3;
+
+    const FixedFunctionProgramLessGLES programLess;
+    const FixedFunctionVertexShaderLessGLES vertexLess;
+    const FixedFunctionFragmentShaderLessGLES fragmentLess;
+    auto same = [](const auto& less, const FixedFunctionKey& a, const FixedFunctionKey& b) { return !less(a, b) && !less(b, a); };
+
+    FixedFunctionKey otherAlphaTest = base;
+    otherAlphaTest.alphaTestFunc = 5;
+    EXPECT_FALSE(same(programLess, base, otherAlphaTest));
+    EXPECT_TRUE(same(vertexLess, base, otherAlphaTest));
+    EXPECT_FALSE(same(fragmentLess, base, otherAlphaTest));
+
+    FixedFunctionKey otherLighting = base;
+    otherLighting.flags = kFFKeyNoVertexColor;
+    otherLighting.lightCount = 0;
+    otherLighting.lightTypes = 0xFFFFFFFFu;
+    EXPECT_FALSE(same(programLess, base, otherLighting));
+    EXPECT_FALSE(same(vertexLess, base, otherLighting));
+    EXPECT_TRUE(same(fragmentLess, base, otherLighting));
+
+    // Words beyond the stage count and the padding take no part.
+    FixedFunctionKey unusedWords = base;
+    unusedWords.colorCombiner[2] = 7;
+    unusedWords.reserved[1] = 9;
+    EXPECT_TRUE(same(programLess, base, unusedWords));
+    EXPECT_TRUE(same(vertexLess, base, unusedWords));
+    EXPECT_TRUE(same(fragmentLess, base, unusedWords));
+
+    FixedFunctionKey otherStage = base;
+    otherStage.alphaCombiner[0] = kDefaultColor;
+    EXPECT_FALSE(same(programLess, base, otherStage));
+    EXPECT_FALSE(same(vertexLess, base, otherStage));
+    EXPECT_FALSE(same(fragmentLess, base, otherStage));
 }
