@@ -131,6 +131,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         DestroyImmediateModeData();
         DestroyDynamicVBO();
         m_VertexDeclarations.Clear();
+        m_ConstantBuffers.Clear(&m_Api);
         // The pooled buffers belong to this device's context: they go with it.
         GetBufferManagerGLES().InvalidateAll();
         m_Context->DeleteAll(m_Api);
@@ -331,6 +332,11 @@ void GfxDeviceGLES::InvalidateState()
         set(v.textureEnvColor[i], zero);
         set(v.textureST[i], Vector4f(1, 1, 0, 0));
     }
+}
+
+void GfxDeviceGLES::CreateConstantBuffer(int name, int size)
+{
+    m_ConstantBuffers.Create(m_Api, name, size);
 }
 
 void GfxDeviceGLES::BeginPluginEvent()

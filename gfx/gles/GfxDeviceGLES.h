@@ -1,5 +1,6 @@
 #pragma once
 #include "gfx/device/GfxDevice.h"
+#include "gfx/gles/ConstantBufferListGLES.h"
 #include "gfx/gles/DeviceStateGLES.h"
 #include "gfx/gles/GLESApi.h"
 #include "gfx/gles/GfxContextGLES.h"
@@ -34,6 +35,7 @@ public:
     virtual void SetOptionalCapEnabled(bool enabled);
 
     GLESApi& GetApi() { return m_Api; }
+    ConstantBufferListGLES& GetConstantBuffers() { return m_ConstantBuffers; }
     DeviceStateGLES& GetState() { return m_State; }
     GfxContextGLES* GetContext() { return m_Context; }
     // The render-target state of the current context.
@@ -47,6 +49,7 @@ public:
 
     // --- State objects and fixed-function state ---
     void InvalidateState() override;
+    void CreateConstantBuffer(int name, int size) override;
     void BeginPluginEvent() override;
     void EndPluginEvent() override;
     int GetDeviceLevel() const override;
@@ -185,6 +188,7 @@ private:
     GLESApi m_Api;
     DeviceStateGLES m_State;
     VertexDeclarationCacheGLES m_VertexDeclarations;
+    ConstantBufferListGLES m_ConstantBuffers;
 
     Matrix4x4f m_DeviceProjection;
     GfxMaterialParams m_Material;
