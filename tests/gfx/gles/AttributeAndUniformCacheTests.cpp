@@ -1,4 +1,5 @@
 #include "GLESTestSupport.h"
+#include "LinkTestProgram.h"
 #include "gfx/device/ChannelAssigns.h"
 #include "gfx/device/GpuProgramParameters.h"
 #include "gfx/gles/DrawBufferGLES.h"
@@ -146,13 +147,8 @@ TEST_F(GLESDeviceTest, UniformCacheSendsChangedValuesWithTheCallOfTheirType)
         "in vec4 p;\n"
         "void main() { gl_Position = p * u_f * u_s + vec4(float(u_i.y), u_b ? 1.0 : 0.0, float(u_u.w), 0.0); }\n";
     const char* fragmentSource = "#version 300 es\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n";
-    uint32_t vertex = api.CompileShader(kGLESShaderVertex, vertexSource);
-    uint32_t fragment = api.CompileShader(kGLESShaderFragment, fragmentSource);
-    ASSERT_TRUE(api.CheckShader(vertex) & api.CheckShader(fragment));
-    const uint32_t shaders[kGLESShaderStageCount - 1] = {vertex, 0, 0, 0, fragment};
-    uint32_t program = api.CreateProgram(shaders);
-    api.gl.glLinkProgram(program);
-    ASSERT_TRUE(api.CheckProgram(program));
+    uint32_t program = LinkTestProgram(api, vertexSource, fragmentSource);
+    ASSERT_NE(program, 0u);
     api.UseProgram(program, false);
     const GLint f = api.gl.glGetUniformLocation(program, "u_f");
     const GLint i = api.gl.glGetUniformLocation(program, "u_i");
@@ -209,8 +205,6 @@ TEST_F(GLESDeviceTest, UniformCacheSendsChangedValuesWithTheCallOfTheirType)
 
     cache.Free();
     EXPECT_EQ(cache.GetEntryCount(), 0);
-    api.DeleteShader(vertex);
-    api.DeleteShader(fragment);
     api.UseProgram(0, false);
     api.DeleteProgram(program);
 }

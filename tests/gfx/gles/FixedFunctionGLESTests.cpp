@@ -1,4 +1,5 @@
 #include "GLESTestSupport.h"
+#include "LinkTestProgram.h"
 #include "../fixedfunction/FixedFunctionTestSupport.h"
 #include "gfx/gles/DeviceStateGLES.h"
 #include "gfx/gles/FixedFunctionGLES.h"
@@ -408,20 +409,9 @@ protected:
     // Compiles and links the pair; failures leave the driver's log in the console capture.
     bool Link(GLESApi& api, const FixedFunctionSource& vertexSource, const FixedFunctionSource& fragmentSource)
     {
-        uint32_t vertex = api.CompileShader(kGLESShaderVertex, vertexSource.c_str());
-        uint32_t fragment = api.CompileShader(kGLESShaderFragment, fragmentSource.c_str());
-        bool ok = api.CheckShader(vertex) & api.CheckShader(fragment);
-        if (ok)
-        {
-            const uint32_t shaders[kGLESShaderStageCount - 1] = {vertex, 0, 0, 0, fragment};
-            uint32_t program = api.CreateProgram(shaders);
-            api.gl.glLinkProgram(program);
-            ok = api.CheckProgram(program);
-            api.DeleteProgram(program);
-        }
-        api.DeleteShader(vertex);
-        api.DeleteShader(fragment);
-        return ok;
+        uint32_t program = LinkTestProgram(api, vertexSource.c_str(), fragmentSource.c_str());
+        api.DeleteProgram(program);
+        return program != 0;
     }
 };
 }  // namespace

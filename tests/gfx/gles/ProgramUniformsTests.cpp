@@ -1,4 +1,5 @@
 #include "GLESTestSupport.h"
+#include "LinkTestProgram.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/GpuProgramParameters.h"
 #include "gfx/gles/ProgramUniformsGLES.h"
@@ -19,19 +20,7 @@ protected:
     // Links the pair and makes the program current; 0 on failure.
     uint32_t Link(GLESApi& api, const char* vertexSource, const char* fragmentSource)
     {
-        uint32_t vertex = api.CompileShader(kGLESShaderVertex, vertexSource);
-        uint32_t fragment = api.CompileShader(kGLESShaderFragment, fragmentSource);
-        uint32_t program = 0;
-        if (api.CheckShader(vertex) & api.CheckShader(fragment))
-        {
-            const uint32_t shaders[kGLESShaderStageCount - 1] = {vertex, 0, 0, 0, fragment};
-            program = api.CreateProgram(shaders);
-            api.gl.glLinkProgram(program);
-            if (!api.CheckProgram(program))
-                program = 0;
-        }
-        api.DeleteShader(vertex);
-        api.DeleteShader(fragment);
+        const uint32_t program = LinkTestProgram(api, vertexSource, fragmentSource);
         if (program != 0)
             api.UseProgram(program, false);
         return program;
