@@ -6,6 +6,7 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/gles/DataBufferGLES.h"
 #include "gfx/gles/DrawBufferGLES.h"
+#include "gfx/gles/FixedFunctionProgramGLES.h"
 #include "gfx/gles/FramebufferGLES.h"
 #include "gfx/gles/TextureFormatsGLES.h"
 #include "shell/input/PlatformHooksGLES.h"
@@ -131,6 +132,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         DestroyImmediateModeData();
         DestroyDynamicVBO();
         m_VertexDeclarations.Clear();
+        ReleaseFixedFunctionPrograms();
         m_ConstantBuffers.Clear(&m_Api);
         // The pooled buffers belong to this device's context: they go with it.
         GetBufferManagerGLES().InvalidateAll();
@@ -332,6 +334,11 @@ void GfxDeviceGLES::InvalidateState()
         set(v.textureEnvColor[i], zero);
         set(v.textureST[i], Vector4f(1, 1, 0, 0));
     }
+}
+
+void GfxDeviceGLES::ReleaseFixedFunctionPrograms()
+{
+    ReleaseFixedFunctionProgramsGLES(m_Api);
 }
 
 void GfxDeviceGLES::CreateConstantBuffer(int name, int size)
@@ -1256,6 +1263,7 @@ void GfxDeviceGLES::RecreateAfterContextLoss()
 {
     GetBufferManagerGLES().InvalidateAll();
     DestroyDynamicVBO();
+    ReleaseFixedFunctionPrograms();
     // Textures, shaders and render textures are reloaded by their subsystems,
     // which are not part of this build.
     m_Context->ForEach([this](ContextGLES& context) {

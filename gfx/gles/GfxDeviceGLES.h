@@ -36,6 +36,9 @@ public:
 
     GLESApi& GetApi() { return m_Api; }
     ConstantBufferListGLES& GetConstantBuffers() { return m_ConstantBuffers; }
+    // Deletes every cached fixed-function shader and program (at device
+    // destruction and after a lost context).
+    void ReleaseFixedFunctionPrograms();
     DeviceStateGLES& GetState() { return m_State; }
     GfxContextGLES* GetContext() { return m_Context; }
     // The render-target state of the current context.

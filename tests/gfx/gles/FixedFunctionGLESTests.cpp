@@ -3,6 +3,8 @@
 #include "../fixedfunction/FixedFunctionTestSupport.h"
 #include "gfx/gles/DeviceStateGLES.h"
 #include "gfx/gles/FixedFunctionGLES.h"
+#include "gfx/gles/FixedFunctionProgramGLES.h"
+#include "render/shaders/FastPropertyName.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -579,4 +581,100 @@ TEST(FixedFunctionKeyGLES, CacheOrderings)
     EXPECT_FALSE(same(programLess, base, otherStage));
     EXPECT_FALSE(same(vertexLess, base, otherStage));
     EXPECT_FALSE(same(fragmentLess, base, otherStage));
+}
+
+// ---------------------------------------------------------------------------
+// The process-wide caches of generated shaders and programs.
+
+namespace
+{
+// Compiles every fragment shader from a text that is not GLSL.
+PFNGLCOMPILESHADERPROC gRealCompileShader = nullptr;
+PFNGLSHADERSOURCEPROC gRealShaderSource = nullptr;
+PFNGLGETSHADERIVPROC gRealGetShaderiv = nullptr;
+void GL_APIENTRY CompileFragmentShadersBroken(GLuint shader)
+{
+    GLint type = 0;
+    gRealGetShaderiv(shader, GL_SHADER_TYPE, &type);
+    if (type == GL_FRAGMENT_SHADER)
+    {
+        const GLchar* text = "this is not a shader";
+        gRealShaderSource(shader, 1, &text, nullptr);
+    }
+    gRealCompileShader(shader);
+}
+}  // namespace
+
+TEST_F(GLESDeviceTest, FixedFunctionProgramsAreSharedByKey)
+{
+    GfxDeviceGLES& device = CreateDevice(1);
+    GLESApi& api = device.GetApi();
+    FixedFunctionKey key = LitKey({1});
+    key.textureCount = 1;
+    key.colorCombiner[0] = key.alphaCombiner[0] = kModulate;
+    key.colorCombiner[1] = key.alphaCombiner[1] = 0xFFFFFFFFu;
+    key.fogMode = 1;
+    key.alphaTestFunc = 2;
+
+    CountingEntryPoints counting(api);
+    FixedFunctionProgramGLES* program = GetFixedFunctionProgramGLES(api, key, 100);
+    ASSERT_NE(program, nullptr);
+    ASSERT_NE(program->GetProgram(), 0u);
+    EXPECT_EQ(counting.Count("glCompileShader"), 2);
+    EXPECT_EQ(GetFixedFunctionProgramGLES(api, key, 100), program);
+    EXPECT_EQ(counting.Count("glCompileShader"), 2);
+    EXPECT_EQ(counting.Count("glLinkProgram"), 1);
+
+    // What the program reads: the fog parameters as a value, the matrix in
+    // the per-object table, the sampler on unit 0.
+    const GpuProgramParameters& params = program->GetParameters();
+    const GpuProgramParameters::ValueParameter* fog = params.FindValueParam(FastPropertyName::GetOrRegisterIndex("_glesFogParams"), nullptr);
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(fog->columns, 4);
+    EXPECT_EQ(params.GetBuiltinMatrixSlot(kShaderInstanceMatMVP).location,
+              api.gl.glGetUniformLocation(program->GetProgram(), "glstate_matrix_mvp"));
+    GLint unit = -1;
+    api.gl.glGetUniformiv(program->GetProgram(), api.gl.glGetUniformLocation(program->GetProgram(), "u_sampler0"), &unit);
+    EXPECT_EQ(unit, 0);
+
+    // Another alpha test: the same vertex shader, a new fragment shader and program.
+    FixedFunctionKey otherAlpha = key;
+    otherAlpha.alphaTestFunc = 6;
+    FixedFunctionProgramGLES* second = GetFixedFunctionProgramGLES(api, otherAlpha, 100);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, program);
+    EXPECT_EQ(second->GetVertexShader(), program->GetVertexShader());
+    EXPECT_NE(second->GetFragmentShader(), program->GetFragmentShader());
+    EXPECT_EQ(counting.Count("glCompileShader"), 3);
+    EXPECT_EQ(counting.Count("glLinkProgram"), 2);
+}
+
+TEST_F(GLESDeviceTest, AFailedFixedFunctionShaderIsNotCompiledAgain)
+{
+    GfxDeviceGLES& device = CreateDevice(2);
+    GLESApi& api = device.GetApi();
+    gRealCompileShader = api.gl.glCompileShader;
+    gRealShaderSource = api.gl.glShaderSource;
+    gRealGetShaderiv = api.gl.glGetShaderiv;
+    api.gl.glCompileShader = &CompileFragmentShadersBroken;
+    {
+        CountingEntryPoints counting(api);
+        FixedFunctionKey key = {};
+        key.textureCount = 1;
+        key.colorCombiner[0] = key.alphaCombiner[0] = kDefaultColor;
+        EXPECT_EQ(GetFixedFunctionProgramGLES(api, key, 300), nullptr);
+        EXPECT_EQ(counting.Count("glCompileShader"), 2);
+        EXPECT_TRUE(ConsoleContains("-------- GLSL error:"));
+        EXPECT_EQ(GetFixedFunctionProgramGLES(api, key, 300), nullptr);
+        EXPECT_EQ(counting.Count("glCompileShader"), 2);
+
+        // A key with its own vertex shader but the same fragment shader gets
+        // its vertex shader compiled and still no program.
+        FixedFunctionKey lit = key;
+        lit.flags = kFFKeyLighting | kFFKeyAllLightsDirectional | kFFKeyNoVertexColor;
+        EXPECT_EQ(GetFixedFunctionProgramGLES(api, lit, 300), nullptr);
+        EXPECT_EQ(counting.Count("glCompileShader"), 3);
+        EXPECT_EQ(counting.Count("glLinkProgram"), 0);
+    }
+    api.gl.glCompileShader = gRealCompileShader;
 }
