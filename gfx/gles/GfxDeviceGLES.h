@@ -160,6 +160,8 @@ public:
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
     void BeforeDrawCall() override;
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
+                     int rangeCount, VertexDeclaration* declaration, const ChannelAssigns& channels) override;
     void SetExternalContext(void* context) override;
     void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
     void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
@@ -186,12 +188,18 @@ private:
     void ApplyFrontFace();
     void ApplyRasterState(const DeviceRasterStateGLES* state);
     void ApplyDepthState(const DeviceDepthStateGLES* state);
+    // Sends the built-in per-object matrices the parameters read, by the
+    // transform bits that were dirty.
+    void ApplyBuiltinMatrices(const GpuProgramParameters& params, uint32_t dirty);
 
     GfxContextGLES* m_Context;
     GLESApi m_Api;
     DeviceStateGLES m_State;
     VertexDeclarationCacheGLES m_VertexDeclarations;
     ConstantBufferListGLES m_ConstantBuffers;
+    // The fixed-function program of the last preparation; null when its key
+    // got none (such draws draw nothing).
+    class FixedFunctionProgramGLES* m_FixedFunctionProgram = nullptr;
 
     Matrix4x4f m_DeviceProjection;
     GfxMaterialParams m_Material;
