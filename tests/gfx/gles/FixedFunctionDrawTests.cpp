@@ -193,3 +193,69 @@ TEST_F(FixedFunctionDrawTest, AKeyWithoutAProgramDrawsNothing)
     api.gl.glCompileShader = gRealCompile;
     Release(device);
 }
+
+TEST_F(FixedFunctionDrawTest, LinearFogBlendsTowardsTheFogColour)
+{
+    for (int level : {1, 2})
+    {
+        SCOPED_TRACE(level);
+        GfxDeviceGLES& device = CreateDevice(level);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        Prepare(device, white);
+        // At depth 0 the linear factor is end / (end - start) = 0.5.
+        GfxFogParams fog;
+        fog.mode = 1;
+        fog.color = Vector4f(1, 0, 0, 1);
+        fog.start = -1.0f;
+        fog.end = 1.0f;
+        fog.density = 0.0f;
+        device.EnableFog(fog);
+        uint8_t pixel[4] = {};
+        DrawAndRead(device, true, pixel);
+        EXPECT_TRUE(Near(pixel, 255, 128, 128)) << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+        // Start equal to end: the factor is 0 and the fog colour replaces the colour.
+        fog.start = fog.end = 0.5f;
+        device.EnableFog(fog);
+        DrawAndRead(device, true, pixel);
+        EXPECT_TRUE(Near(pixel, 255, 0, 0)) << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+        device.DisableFog();
+        Release(device);
+    }
+}
+
+TEST_F(FixedFunctionDrawTest, IndexedStripsAndInstances)
+{
+    GfxDeviceGLES& device = CreateDevice(2);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    Prepare(device, white);
+    IndexBuffer* indices = device.CreateIndexBuffer();
+    const uint16_t strip[4] = {0, 1, 2, 3};
+    device.UpdateIndexBuffer(indices, 0, 0, sizeof(strip), strip, 0);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    channels.Bind(kShaderChannelColor, 1);
+    GfxDeviceStats::DrawStats& stats = device.GetFrameStats().GetDrawStats();
+    CountingEntryPoints counting(device.GetApi());
+
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangleStrip;
+    range.indexCount = 4;
+    range.vertexCount = 4;
+    const int primitives = stats.rangePrimitives;
+    device.DrawBuffers(indices, &m_Stream, 1, &range, 1, m_Declaration, channels);
+    EXPECT_EQ(stats.rangePrimitives, primitives + 2);
+    EXPECT_EQ(counting.Count("glDrawElements"), 1);
+    uint8_t pixel[4] = {};
+    ASSERT_TRUE(device.CaptureScreenshot(4, 4, 1, 1, pixel));
+    EXPECT_TRUE(Near(pixel, 255, 255, 255));
+
+    range.instanceCount = 3;
+    device.DrawBuffers(indices, &m_Stream, 1, &range, 1, m_Declaration, channels);
+    EXPECT_EQ(counting.Count("glDrawElementsInstanced"), 1);
+    device.DrawBuffers(nullptr, &m_Stream, 1, &range, 1, m_Declaration, channels);
+    EXPECT_EQ(counting.Count("glDrawArraysInstanced"), 1);
+    EXPECT_EQ(device.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+    device.DeleteIndexBuffer(indices);
+    Release(device);
+}
