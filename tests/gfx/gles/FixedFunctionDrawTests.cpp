@@ -1,4 +1,5 @@
 #include "GLESTestSupport.h"
+#include "ScopedBrokenShaders.h"
 #include "gfx/device/ChannelAssigns.h"
 #include "render/mesh/VertexData.h"
 #include <gtest/gtest.h>
@@ -7,16 +8,6 @@
 
 namespace
 {
-// Compiles every shader from a text that is not GLSL.
-PFNGLCOMPILESHADERPROC gRealCompile = nullptr;
-PFNGLSHADERSOURCEPROC gRealSource = nullptr;
-void GL_APIENTRY CompileBroken(GLuint shader)
-{
-    const GLchar* text = "not a shader";
-    gRealSource(shader, 1, &text, nullptr);
-    gRealCompile(shader);
-}
-
 // A full-screen strip of four vertices: position (3 floats) and colour (4 bytes).
 struct QuadVertex
 {
@@ -177,10 +168,8 @@ TEST_F(FixedFunctionDrawTest, AKeyWithoutAProgramDrawsNothing)
     const uint8_t white[4] = {255, 255, 255, 255};
     Prepare(device, white);
     GLESApi& api = device.GetApi();
-    gRealCompile = api.gl.glCompileShader;
-    gRealSource = api.gl.glShaderSource;
-    api.gl.glCompileShader = &CompileBroken;
     {
+        ScopedBrokenShaders broken(api, 0);
         CountingEntryPoints counting(api);
         uint8_t pixel[4] = {};
         DrawAndRead(device, true, pixel);
@@ -190,7 +179,6 @@ TEST_F(FixedFunctionDrawTest, AKeyWithoutAProgramDrawsNothing)
         DrawAndRead(device, true, pixel);
         EXPECT_EQ(counting.Count("glCompileShader"), 2);
     }
-    api.gl.glCompileShader = gRealCompile;
     Release(device);
 }
 

@@ -1,5 +1,6 @@
 #include "GLESTestSupport.h"
 #include "LinkTestProgram.h"
+#include "ScopedBrokenShaders.h"
 #include "../fixedfunction/FixedFunctionTestSupport.h"
 #include "gfx/gles/DeviceStateGLES.h"
 #include "gfx/gles/FixedFunctionGLES.h"
@@ -586,25 +587,6 @@ TEST(FixedFunctionKeyGLES, CacheOrderings)
 // ---------------------------------------------------------------------------
 // The process-wide caches of generated shaders and programs.
 
-namespace
-{
-// Compiles every fragment shader from a text that is not GLSL.
-PFNGLCOMPILESHADERPROC gRealCompileShader = nullptr;
-PFNGLSHADERSOURCEPROC gRealShaderSource = nullptr;
-PFNGLGETSHADERIVPROC gRealGetShaderiv = nullptr;
-void GL_APIENTRY CompileFragmentShadersBroken(GLuint shader)
-{
-    GLint type = 0;
-    gRealGetShaderiv(shader, GL_SHADER_TYPE, &type);
-    if (type == GL_FRAGMENT_SHADER)
-    {
-        const GLchar* text = "this is not a shader";
-        gRealShaderSource(shader, 1, &text, nullptr);
-    }
-    gRealCompileShader(shader);
-}
-}  // namespace
-
 TEST_F(GLESDeviceTest, FixedFunctionProgramsAreSharedByKey)
 {
     GfxDeviceGLES& device = CreateDevice(1);
@@ -653,11 +635,8 @@ TEST_F(GLESDeviceTest, AFailedFixedFunctionShaderIsNotCompiledAgain)
 {
     GfxDeviceGLES& device = CreateDevice(2);
     GLESApi& api = device.GetApi();
-    gRealCompileShader = api.gl.glCompileShader;
-    gRealShaderSource = api.gl.glShaderSource;
-    gRealGetShaderiv = api.gl.glGetShaderiv;
-    api.gl.glCompileShader = &CompileFragmentShadersBroken;
     {
+        ScopedBrokenShaders broken(api, GL_FRAGMENT_SHADER);
         CountingEntryPoints counting(api);
         FixedFunctionKey key = {};
         key.textureCount = 1;
@@ -676,5 +655,4 @@ TEST_F(GLESDeviceTest, AFailedFixedFunctionShaderIsNotCompiledAgain)
         EXPECT_EQ(counting.Count("glCompileShader"), 3);
         EXPECT_EQ(counting.Count("glLinkProgram"), 0);
     }
-    api.gl.glCompileShader = gRealCompileShader;
 }
