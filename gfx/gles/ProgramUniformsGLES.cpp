@@ -2,6 +2,7 @@
 #include "core/log/LogOutput.h"
 #include "core/utility/StringUtility.h"
 #include "gfx/device/BuiltinShaderParams.h"
+#include "gfx/device/GpuProgram.h"
 #include "gfx/device/GpuProgramParameters.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/gles/GLESApi.h"
@@ -178,8 +179,8 @@ void DiscoverProgramUniforms(uint32_t program, GpuProgramParameters& params, Gpu
             block = blockIndex;
         }
 
-        const bool endsWithZero = length >= 4 && strcmp(name + length - 3, "[0]") == 0;
-        const bool isArray = endsWithZero || size > 1;
+        bool endsWithZero = false;
+        const bool isArray = IsArrayUniformName(name, length, size, &endsWithZero);
         if (size >= 100)
         {
             ReportError(LogModeError, __LINE__, "GLSL: array sizes larger than 99 not supported");
