@@ -14,6 +14,7 @@
 #include "gfx/metal/GfxDeviceMetal.h"
 #include "render/mesh/SharedMeshData.h"
 #include "render/textures/SharedTextureData.h"
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -530,6 +531,40 @@ void GfxDevice::DestroyImmediateModeData()
             buffer = nullptr;
         }
     }
+}
+
+VertexStreamSource GfxDevice::GetChunkVertexBuffer(int index, int vertexCount)
+{
+    static const uint8_t kPatterns[2][8] = {
+        {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+        {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00},
+    };
+    enum { kStride = 8 };
+    VertexStreamSource source;
+    if (index < 0 || index > 1)
+        return source;
+    VertexBuffer*& buffer = m_ChunkVertexBuffers[index];
+    if (buffer == nullptr)
+        buffer = CreateVertexBuffer();
+    if (buffer == nullptr)
+        return source;
+    const size_t needed = static_cast<size_t>(std::max(vertexCount, 2));
+    if (buffer->GetBufferSize() < kStride * needed)
+    {
+        size_t vertices = 1;
+        while (vertices < needed)
+            vertices *= 2;
+        uint8_t* data = static_cast<uint8_t*>(QUARN_MALLOC(kMemTempAlloc, kStride * vertices));
+        if (data == nullptr)
+            return source;
+        for (size_t v = 0; v < vertices; ++v)
+            memcpy(data + kStride * v, kPatterns[index], kStride);
+        UpdateVertexBuffer(buffer, 0, 1, kStride * vertices, data, 0);
+        QUARN_FREE(kMemTempAlloc, data);
+    }
+    source.buffer = buffer;
+    source.stride = kStride;
+    return source;
 }
 
 void GfxDevice::RegisterIndexBuffer(IndexBuffer* buffer)

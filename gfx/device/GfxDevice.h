@@ -325,6 +325,12 @@ public:
     // Deletes the scratch custom index buffer and chunk vertex buffers through
     // the device's own delete slots. Back ends call it from their destructors.
     void DestroyImmediateModeData();
+    // A chunk vertex buffer (index 0 or 1) with at least max(vertexCount, 2)
+    // vertices of 8 bytes of constant data (buffer 0: 00 00 00 00 FF FF FF FF,
+    // buffer 1: FF 00 00 00 00 00 FF 00), for vertex channels a mesh lacks.
+    // Created on first use; it only grows, to powers of two of vertices.
+    // Another index gives no buffer.
+    VertexStreamSource GetChunkVertexBuffer(int index, int vertexCount);
 
     // Buffer lists: link a buffer at the front of its list (unlinking it first
     // when it is linked elsewhere) or unlink it. Back ends call them from

@@ -435,6 +435,7 @@ void GLESApi::LoadEntryPoints(int level)
         CORE(glGetActiveUniformBlockName); CORE(glUniformBlockBinding); CORE(glVertexAttribIPointer);
         CORE(glGetProgramBinary); CORE(glProgramBinary); CORE(glGenSamplers); CORE(glDeleteSamplers); CORE(glBindSampler);
         CORE(glSamplerParameteri); CORE(glGetInternalformativ);
+        CORE(glUniform1uiv); CORE(glUniform2uiv); CORE(glUniform3uiv); CORE(glUniform4uiv);
     }
     // 3. OpenGL ES 3.1 and above.
     if (level > kGfxLevelES3)

@@ -259,7 +259,11 @@ typedef GLboolean (GL_APIENTRYP PFNGLUNMAPNAMEDBUFFERPROC)(GLuint buffer);
     X(glSamplerParameteri, PFNGLSAMPLERPARAMETERIPROC) \
     X(glGetStringi, PFNGLGETSTRINGIPROC) \
     X(glGetString, PFNGLGETSTRINGPROC) \
-    X(glGetInternalformativ, PFNGLGETINTERNALFORMATIVPROC)
+    X(glGetInternalformativ, PFNGLGETINTERNALFORMATIVPROC) \
+    X(glUniform1uiv, PFNGLUNIFORM1UIVPROC) \
+    X(glUniform2uiv, PFNGLUNIFORM2UIVPROC) \
+    X(glUniform3uiv, PFNGLUNIFORM3UIVPROC) \
+    X(glUniform4uiv, PFNGLUNIFORM4UIVPROC)
 
 struct GLESEntryPoints
 {
@@ -269,4 +273,6 @@ struct GLESEntryPoints
 #undef QUARN_GLES_ENTRY_MEMBER
 #undef QUARN_GLES_RESERVED_MEMBER
 };
-static_assert(sizeof(GLESEntryPoints) == 223 * sizeof(void*), "223 pointer-sized slots");
+// The 223 slots of the table, then the unsigned uniform uploads that
+// OpenGL ES 3 requires for uint uniforms (appended, so no slot moves).
+static_assert(sizeof(GLESEntryPoints) == (223 + 4) * sizeof(void*), "223 table slots and 4 appended");

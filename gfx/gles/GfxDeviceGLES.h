@@ -1,5 +1,6 @@
 #pragma once
 #include "gfx/device/GfxDevice.h"
+#include "gfx/gles/ConstantBufferListGLES.h"
 #include "gfx/gles/DeviceStateGLES.h"
 #include "gfx/gles/GLESApi.h"
 #include "gfx/gles/GfxContextGLES.h"
@@ -34,6 +35,10 @@ public:
     virtual void SetOptionalCapEnabled(bool enabled);
 
     GLESApi& GetApi() { return m_Api; }
+    ConstantBufferListGLES& GetConstantBuffers() { return m_ConstantBuffers; }
+    // Deletes every cached fixed-function shader and program (at device
+    // destruction and after a lost context).
+    void ReleaseFixedFunctionPrograms();
     DeviceStateGLES& GetState() { return m_State; }
     GfxContextGLES* GetContext() { return m_Context; }
     // The render-target state of the current context.
@@ -47,6 +52,7 @@ public:
 
     // --- State objects and fixed-function state ---
     void InvalidateState() override;
+    void CreateConstantBuffer(int name, int size) override;
     void BeginPluginEvent() override;
     void EndPluginEvent() override;
     int GetDeviceLevel() const override;
@@ -154,6 +160,8 @@ public:
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
     void BeforeDrawCall() override;
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
+                     int rangeCount, VertexDeclaration* declaration, const ChannelAssigns& channels) override;
     void SetExternalContext(void* context) override;
     void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
     void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
@@ -180,11 +188,18 @@ private:
     void ApplyFrontFace();
     void ApplyRasterState(const DeviceRasterStateGLES* state);
     void ApplyDepthState(const DeviceDepthStateGLES* state);
+    // Sends the built-in per-object matrices the parameters read, by the
+    // transform bits that were dirty.
+    void ApplyBuiltinMatrices(const GpuProgramParameters& params, uint32_t dirty);
 
     GfxContextGLES* m_Context;
     GLESApi m_Api;
     DeviceStateGLES m_State;
     VertexDeclarationCacheGLES m_VertexDeclarations;
+    ConstantBufferListGLES m_ConstantBuffers;
+    // The fixed-function program of the last preparation; null when its key
+    // got none (such draws draw nothing).
+    class FixedFunctionProgramGLES* m_FixedFunctionProgram = nullptr;
 
     Matrix4x4f m_DeviceProjection;
     GfxMaterialParams m_Material;

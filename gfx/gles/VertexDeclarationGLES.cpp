@@ -3,7 +3,10 @@
 #include "core/memory/MemoryMacros.h"
 #include "gfx/device/ChannelAssigns.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/gles/DrawBufferGLES.h"
 #include "gfx/gles/GLESApi.h"
+#include "render/mesh/VertexData.h"
 #include <cstring>
 
 namespace
@@ -109,4 +112,78 @@ void BindFixedFunctionVertexAttributes(GLESApi& api, uint32_t program)
         if (row.location >= 0 && row.location < limit)
             api.gl.glBindAttribLocation(program, GLuint(row.location), row.firstName);
     }
+}
+
+void SetupVertexAttributesGLES(const ChannelAssigns& channels, const VertexDeclaration* declaration,
+                               const VertexStreamSource* streams, int streamCount, int scratchVertexCount)
+{
+    GLESApi* api = GetGLESApi();
+    if (api == nullptr || declaration == nullptr)
+        return;
+    const VertexChannelsLayout& layout = static_cast<const VertexDeclarationGLES*>(declaration)->GetLayout();
+    const int limit = GetGraphicsCaps().gles.maxVertexAttributes;
+    const uint32_t targets = channels.GetTargetMap();
+    uint32_t enabled = 0;
+    for (int input = 0; input < kShaderInputCount && (targets >> input) != 0; ++input)
+    {
+        if (((targets >> input) & 1u) == 0)
+            continue;
+        const int channel = channels.GetSourceForTarget(input);
+        if (channel < 0 || channel >= kShaderChannelCount)
+            continue;
+        const ChannelInfo& info = layout.channels[channel];
+        if (info.dimension == 0)
+            continue;
+
+        VertexStreamSource stream;
+        if (info.stream > streamCount || (info.stream == streamCount && scratchVertexCount == 0))
+            continue;
+        if (info.stream == streamCount)
+        {
+            const bool direction = channel == kShaderChannelNormal || channel == kShaderChannelTangent;
+            stream = GetRealGfxDevice().GetChunkVertexBuffer(direction ? 1 : 0, scratchVertexCount);
+        }
+        else
+            stream = streams[info.stream];
+        const DataBufferGLES* data = stream.buffer != nullptr ? static_cast<VertexBufferGLES*>(stream.buffer)->GetDataBuffer() : nullptr;
+        if (data == nullptr)
+            continue;
+
+        const int components = info.format == kChannelFormatColor ? 4 : info.dimension;
+        int location;
+        bool normalized;
+        if (input == 3)
+        {
+            PrintConsole("Warning: unspecified texcoord bound\n");
+            continue;
+        }
+        if (input < 3)
+        {
+            location = input;
+            normalized = input == 1;
+        }
+        else if (input < 12)
+        {
+            location = input - 1;
+            normalized = false;
+        }
+        else
+        {
+            location = input - 12;
+            normalized = true;
+        }
+        if (location >= limit)
+        {
+            PrintConsole("Warning: Exceeds maximum vertex attributes.\n");
+            continue;
+        }
+        const int kind = info.format == kChannelFormatUInt32 ? kGLESAttributeInteger
+                         : normalized                        ? kGLESAttributeNormalized
+                                                             : kGLESAttributeFloat;
+        api->EnableVertexAttribute(location, data->GetGLName(), kind, components, info.format, int(stream.stride), info.offset);
+        enabled |= 1u << location;
+    }
+    for (int location = 1; location < limit; ++location)
+        if ((enabled & (1u << location)) == 0)
+            api->DisableVertexAttribute(location);
 }

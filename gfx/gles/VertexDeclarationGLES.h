@@ -4,6 +4,7 @@
 
 class ChannelAssigns;
 class GLESApi;
+struct VertexStreamSource;
 
 // The vertex declaration of the OpenGL ES device: the channel layout a draw
 // supplies (the draw path turns it and the program's channel assignments
@@ -48,3 +49,14 @@ bool BindVertexAttributes(GLESApi& api, const char* vertexSource, ChannelAssigns
 // The fixed-function program's binding: every row's first name at its
 // location, for the locations below the attribute limit.
 void BindFixedFunctionVertexAttributes(GLESApi& api, uint32_t program);
+
+// Enables and points the GL vertex attribute arrays a draw reads: each shader
+// input bound in the assignments takes its channel from the declaration and
+// the channel's stream (location 0 position, 1 colour, 2 normal, 3-10 texture
+// coordinate sets, generic inputs from 0). A channel whose stream index equals
+// the stream count reads the device's chunk vertex buffer sized for
+// scratchVertexCount vertices (0: no such stream). Every other array from
+// location 1 up is disabled; location 0 never is. Goes through the current
+// GL state cache.
+void SetupVertexAttributesGLES(const ChannelAssigns& channels, const VertexDeclaration* declaration,
+                               const VertexStreamSource* streams, int streamCount, int scratchVertexCount);

@@ -1,0 +1,1 @@
+quarn_test(gfx/fixedfunction quarn_engine)

@@ -1,0 +1,1 @@
+quarn_test(gfx/metal quarn_engine)
