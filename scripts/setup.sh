@@ -11,6 +11,7 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev libfontconfig-dev uuid-dev
   fonts-dejavu-core
   xvfb locales
+  libcurl4-openssl-dev ca-certificates
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that
