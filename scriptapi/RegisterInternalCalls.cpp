@@ -28,6 +28,7 @@
 #include "scriptapi/math/AnimationCurve.h"
 #include "scriptapi/math/Gradient.h"
 #include "scriptapi/math/MathBindings.h"
+#include "scriptapi/net/WWW.h"
 #include "scriptapi/text/FontBindings.h"
 
 void RegisterAllInternalCalls()
@@ -60,6 +61,7 @@ void RegisterAllInternalCalls()
     QuarnEngine::LinkSendMouseEventsClasses();
     RegisterApplicationInternalCalls();
     RegisterAsyncOperationInternalCalls();
+    RegisterWWWInternalCalls();
 }
 
 namespace
