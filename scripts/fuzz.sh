@@ -29,6 +29,7 @@ fuzzers=(
   "platform_fuzzer platform_ios_tests PlatformFuzzRegression.*"
   "metadata_fuzzer platform_runtime_tests MetadataFuzzRegression.*"
   "global_managers_fuzzer files_tests GlobalManagerLoadingTest.FuzzEntry*"
+  "lumaform_fuzzer render_shaders_tests LumaformFuzzRegression.*"
   "web_fuzzer net_tests WebFuzzRegression.*"
 )
 

@@ -9,6 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev
   libgc-dev libprotobuf-c-dev protobuf-c-compiler liblzma-dev libsparsehash-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev libfontconfig-dev uuid-dev
+  flex bison
   fonts-dejavu-core
   xvfb locales
   libcurl4-openssl-dev ca-certificates
