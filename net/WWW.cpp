@@ -208,7 +208,13 @@ bool WWW::FeedWebStream(const void* data, size_t length, bool downloadComplete)
     if (downloadComplete)
         m_StreamFinished = true;
 
-    if (m_StreamState == 0)
+    if (m_StreamState == 0 && m_Data.empty())
+    {
+        // No bytes to judge yet; an end without any is no web stream.
+        if (downloadComplete)
+            m_StreamState = 2;
+    }
+    else if (m_StreamState == 0)
     {
         WebStreamHeader header;
         const int result = ParseWebStreamHeader(header, m_Data.data(), m_Data.data() + m_Data.size());
