@@ -199,7 +199,7 @@ void WWWCached::StartDownload(bool caching)
 {
     ReleaseRequest();
     PrintConsole("starting www download: %s\n", m_URL.c_str());
-    m_Request = WWW::Create(m_URL, nullptr, 0, HeaderMap(), caching, m_VersionLow, m_VersionHigh, m_ExpectedCRC);
+    m_Request = WWW::Create(m_URL.c_str(), nullptr, -1, WWWHeaders(), caching, m_VersionLow, m_VersionHigh, m_ExpectedCRC);
     if (m_Request != nullptr)
         m_Request->SetPriority(m_Priority);
 }

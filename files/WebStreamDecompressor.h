@@ -79,6 +79,8 @@ public:
     bool IsFinished() const { return m_Finished.load(); }
     int GetLevelsAvailable() const { return m_LevelsAvailable.load(); }
     const WebStreamHeader& GetHeader() const { return m_Header; }
+    // Whether the thread has read the stream's header (GetHeader is valid).
+    bool IsHeaderParsed() const { return m_HeaderParsed.load(); }
     // The file stream; null until the header was parsed.
     FileStream* GetFileStream();
     // Whether the files go into the disk cache. Cleared when the cache could

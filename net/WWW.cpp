@@ -1,29 +1,83 @@
 #include "net/WWW.h"
+#include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/Thread.h"
 #include "files/AssetBundleLoading.h"
 #include "files/WWWCached.h"
 #include "files/WebStreamDecompressor.h"
+#include "net/iPhoneWWW.h"
+#include "scene/DelayedCallManager.h"
+#include "scene/ManagerContext.h"
+#include "scene/Object.h"
 #include <algorithm>
 #include <cstring>
 
-WWW* WWW::Create(const std::string& url, const char* postData, size_t postLength, const HeaderMap& headers,
-                 bool caching, uint64_t versionLow, uint64_t versionHigh, uint32_t crc)
+namespace
 {
-    (void)postData;
-    (void)postLength;
-    WWW* request = QuarnNew<WWW>(kMemFile, url, caching, versionLow, versionHigh, crc);
-    request->m_Headers = headers;
-    if (strncasecmp(url.c_str(), "http", 4) == 0)
-        request->m_Headers["X-Quarn-Version"] = "5.1.3p2";
-    return request;
+WWW::RequestFactory* s_RequestFactory = nullptr;
+
+bool HoldsLineBreak(const std::string& text)
+{
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+struct WaitRecord
+{
+    WWW* request;
+    WWW::Continuation* continuation;
+    void* userData;
+    WWW::Cleanup* cleanup;
+};
+
+int MatchWaitRecord(void* callUserData, void* matchData)
+{
+    return callUserData == matchData ? 1 : 0;
+}
+
+void ReleaseWaitRecord(void* userData)
+{
+    WaitRecord* record = static_cast<WaitRecord*>(userData);
+    if (record->request != nullptr)
+        record->request->Release();
+    if (record->cleanup != nullptr)
+        record->cleanup(record->userData);
+    QuarnDelete(record, kMemNetwork);
+}
+} // namespace
+
+WWW* WWW::Create(const char* url, const char* postData, int64_t postLength, const WWWHeaders& headers, bool caching,
+                 uint64_t versionLow, uint64_t versionHigh, uint32_t crc)
+{
+    WWWHeaders copied;
+    for (const auto& header : headers)
+    {
+        // A line break would end the header and start another one.
+        if (HoldsLineBreak(header.first) || HoldsLineBreak(header.second))
+        {
+            ReportError(LogModeError, __LINE__, "A WWW header name or value holds a line break; the header is not sent");
+            continue;
+        }
+        copied.insert(header);
+    }
+    if (std::strncmp(url, "http", 4) == 0)
+        copied["X-Quarn-Version"] = "5.1.3p2";
+    if (s_RequestFactory != nullptr)
+        return s_RequestFactory(CreateArguments{url, postData, postLength, copied, caching, versionLow, versionHigh, crc});
+    return QuarnNew<iPhoneWWW>(kMemNetwork, url, postData, postLength, copied, caching, versionLow, versionHigh, crc);
+}
+
+WWW::RequestFactory* WWW::SetRequestFactory(RequestFactory* factory)
+{
+    RequestFactory* previous = s_RequestFactory;
+    s_RequestFactory = factory;
+    return previous;
 }
 
 WWW::WWW(const std::string& url, bool caching, uint64_t versionLow, uint64_t versionHigh, uint32_t crc)
     : m_URL(url), m_Priority(2), m_VersionLow(versionLow), m_VersionHigh(versionHigh), m_ExpectedCRC(crc),
-      m_Caching(caching), m_RefCount(1), m_WebStream(nullptr), m_StreamFedBytes(0), m_StreamState(0),
-      m_ExpectedLength(0), m_StartTime(GetTimeSinceStartup()), m_ETA(0.0), m_DownloadComplete(false),
-      m_ResponseReceived(false), m_AbortRequested(false)
+      m_Caching(caching), m_Done(false), m_ResponseReceived(false), m_ExpectedLength(0), m_ReceivedBytes(0),
+      m_ETA(0.0), m_UploadProgress(0.0), m_StartTime(GetTimeSinceStartup()), m_RefCount(1), m_WebStream(nullptr),
+      m_StreamFedBytes(0), m_StreamState(0), m_StreamFinished(false), m_AbortRequested(false)
 {
 }
 
@@ -36,7 +90,7 @@ WWW::~WWW()
 void WWW::Release()
 {
     if (m_RefCount.fetch_sub(1) == 1)
-        QuarnDelete(this, kMemFile);
+        QuarnDelete(this, kMemNetwork);
 }
 
 const uint8_t* WWW::GetData()
@@ -61,27 +115,28 @@ int WWW::GetPartialSize()
 
 double WWW::GetETA()
 {
-    return m_DownloadComplete ? 0.0 : m_ETA;
+    return m_Done ? 0.0 : m_ETA.load();
 }
 
 void WWW::Cancel()
 {
-    if (!m_DownloadComplete)
+    if (!m_Done)
         m_AbortRequested = true;
 }
 
 float WWW::GetProgress()
 {
-    if (m_DownloadComplete)
+    if (m_Done)
         return 1.0f;
-    if (m_ExpectedLength == 0)
+    const uint64_t expected = m_ExpectedLength;
+    if (expected == 0)
         return 0.0f;
-    return float(double(m_Data.size()) / double(m_ExpectedLength));
+    return float(double(m_ReceivedBytes) / double(expected));
 }
 
 float WWW::GetUploadProgress()
 {
-    return m_ResponseReceived ? 1.0f : 0.0f;
+    return m_ResponseReceived ? 1.0f : float(m_UploadProgress.load());
 }
 
 std::string WWW::GetError()
@@ -98,12 +153,12 @@ std::string WWW::GetError()
 
 bool WWW::IsDownloadingDone()
 {
-    return m_DownloadComplete;
+    return m_Done;
 }
 
 void WWW::BlockUntilDone()
 {
-    if (m_WebStream != nullptr && m_DownloadComplete)
+    if (m_WebStream != nullptr && m_StreamFinished)
         m_WebStream->StopThreadAndUpdate();
 }
 
@@ -121,26 +176,45 @@ void WWW::SetPriority(int priority)
 
 bool WWW::IsDone()
 {
-    return m_WebStream != nullptr ? m_WebStream->IsDone() : m_DownloadComplete;
+    return m_WebStream != nullptr ? m_WebStream->IsDone() : m_Done.load();
 }
 
-void WWW::FeedWebStream(const void* data, size_t length, bool downloadComplete)
+bool WWW::FeedWebStream(const void* data, size_t length, bool downloadComplete)
 {
-    if (m_DownloadComplete)
-        return;
-    if (length != 0)
+    LockPartialData();
+    if (m_StreamFinished)
+    {
+        UnlockPartialData();
+        return true;
+    }
+    bool fits = true;
+    if (length != 0 && ExceedsSizeLimit(uint64_t(m_Data.size()) + length))
+    {
+        m_Error = "The response is larger than 2147483647 bytes";
+        fits = false;
+        downloadComplete = true;
+    }
+    else if (length != 0)
     {
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         m_Data.insert(m_Data.end(), bytes, bytes + length);
-        m_ETA = CalculateEta(int64_t(m_Data.size()), int64_t(m_ExpectedLength), m_StartTime, GetTimeSinceStartup());
+        m_ReceivedBytes = m_Data.size();
+        m_ETA = CalculateEta(int64_t(m_Data.size()), int64_t(m_ExpectedLength.load()), m_StartTime,
+                             GetTimeSinceStartup());
     }
     // A stop that was asked for takes effect now.
     if (m_AbortRequested)
         downloadComplete = true;
-    m_DownloadComplete = downloadComplete;
+    if (downloadComplete)
+        m_StreamFinished = true;
 
-    LockPartialData();
-    if (m_StreamState == 0)
+    if (m_StreamState == 0 && m_Data.empty())
+    {
+        // No bytes to judge yet; an end without any is no web stream.
+        if (downloadComplete)
+            m_StreamState = 2;
+    }
+    else if (m_StreamState == 0)
     {
         WebStreamHeader header;
         const int result = ParseWebStreamHeader(header, m_Data.data(), m_Data.data() + m_Data.size());
@@ -162,7 +236,11 @@ void WWW::FeedWebStream(const void* data, size_t length, bool downloadComplete)
         m_WebStream->FeedData(m_Data.data() + m_StreamFedBytes, m_Data.size() - m_StreamFedBytes, downloadComplete);
         m_StreamFedBytes = m_Data.size();
     }
+    // Readers may look at the data once the end shows.
+    if (downloadComplete)
+        m_Done = true;
     UnlockPartialData();
+    return fits;
 }
 
 void WWW::FeedResponse(uint64_t expectedLength, const char* headerText)
@@ -192,4 +270,35 @@ AssetBundle* WWW::GetAssetBundle()
     if (GetRequestKind() == kCachedRequest)
         return static_cast<WWWCached*>(this)->GetCachedAssetBundle();
     return ExtractAssetBundle(m_WebStream, GetURL(), true);
+}
+
+void WWW::CallWhenDone(WWW* request, Continuation* continuation, Object* behaviour, void* userData, Cleanup* cleanup)
+{
+    WaitRecord* record = QuarnNew<WaitRecord>(kMemNetwork, WaitRecord{request, continuation, userData, cleanup});
+    if (request != nullptr)
+        request->Retain();
+    DelayedCallManager* calls = static_cast<DelayedCallManager*>(GetManagerPtrFromTable(kDelayedCallManagerSlot));
+    if (calls == nullptr)
+    {
+        // Nothing could poll the request: the wait ends unanswered.
+        ReportError(LogModeError, __LINE__, "There is no delayed call manager: a wait for a WWW cannot run");
+        ReleaseWaitRecord(record);
+        return;
+    }
+    // Repeats once per frame from the next frame on, after Update and
+    // LateUpdate; dropped with its clean-up when the behaviour is gone.
+    calls->ScheduleCall(&PollWaitForDone, behaviour != nullptr ? behaviour->GetInstanceID() : 0, record,
+                                         &ReleaseWaitRecord,
+                                         DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame,
+                                         0.0f, -1.0f);
+}
+
+void WWW::PollWaitForDone(Object* behaviour, void* userData)
+{
+    WaitRecord* record = static_cast<WaitRecord*>(userData);
+    if (record->request != nullptr && !record->request->IsDone())
+        return;
+    record->continuation(behaviour, record->userData);
+    GetDelayedCallManager().CancelCalls(behaviour != nullptr ? behaviour->GetInstanceID() : 0, &PollWaitForDone,
+                                        &MatchWaitRecord, record);
 }

@@ -35,6 +35,7 @@
 #include "scriptapi/particles/ParticleBindings.h"
 #include "scriptapi/physics/PhysicsBindings.h"
 #include "scriptapi/math/SphericalHarmonicsL2.h"
+#include "scriptapi/net/WWW.h"
 #include "scriptapi/text/FontBindings.h"
 
 void RegisterAllInternalCalls()
@@ -74,6 +75,7 @@ void RegisterAllInternalCalls()
     RegisterRenderingInternalCalls();
     RegisterSphericalHarmonicsInternalCalls();
     RegisterHash128InternalCalls();
+    RegisterWWWInternalCalls();
 }
 
 namespace

@@ -3,6 +3,7 @@
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
 #include "files/AsyncOperation.h"
+#include "net/WWW.h"
 #include "scene/DelayedCallManager.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
@@ -155,6 +156,18 @@ void ProcessCurrent(Coroutine* coroutine)
             awaited->continueWhenFinished = coroutine;
             coroutine->waitingFor = awaited;
             ++coroutine->refCount;
+        }
+    }
+    else if (IsOrDerivesFrom(klass, common.www))
+    {
+        // The managed request's one field is its native request; without one
+        // the coroutine takes no reference and ends.
+        WWW* request;
+        std::memcpy(&request, reinterpret_cast<char*>(value) + 16, sizeof(request));
+        if (request != nullptr)
+        {
+            ++coroutine->refCount;
+            WWW::CallWhenDone(request, &ContinueCallback, coroutine->behaviour, coroutine, &ReleaseCallback);
         }
     }
     else if (AsyncOperation* operation = IsOrDerivesFrom(klass, common.asyncOperation)
@@ -419,7 +432,7 @@ void StopAllCoroutines(MonoBehaviour& behaviour)
     if (head.next == &head)
         return;
     if (DelayedCallManager* calls = GetDelayedCalls())
-        calls->CancelCallsByCallback(behaviour.GetInstanceID(), &ContinueCallback, &ContinueCallback);
+        calls->CancelCallsByCallback(behaviour.GetInstanceID(), &ContinueCallback, &WWW::PollWaitForDone);
     while (head.prev != &head)
         StopRecord(Coroutine::FromNode(head.prev));
 }

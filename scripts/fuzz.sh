@@ -34,6 +34,7 @@ fuzzers=(
   "legacy_effects_fuzzer particles_tests LegacyEffectsFuzzRegression.*"
   "texture_fuzzer render_tests TextureFuzzRegression.*"
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
+  "web_fuzzer net_tests WebFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

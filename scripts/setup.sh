@@ -12,6 +12,7 @@ packages=(
   flex bison
   fonts-dejavu-core
   xvfb locales
+  libcurl4-openssl-dev ca-certificates
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that

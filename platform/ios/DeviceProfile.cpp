@@ -91,6 +91,31 @@ bool ParseInfoValue(const std::string& text, Value* out)
 }
 }
 
+// The setting a "services." key names; null for any other key.
+static std::string* ServiceSetting(ServiceSettings& services, const std::string& key)
+{
+    static const struct
+    {
+        const char* key;
+        std::string ServiceSettings::*field;
+    } kKeys[] = {
+        {"services.statistics.endpoint", &ServiceSettings::statisticsEndpoint},
+        {"services.statistics.digest_text", &ServiceSettings::statisticsDigestText},
+        {"services.analytics.events_endpoint", &ServiceSettings::analyticsEventsEndpoint},
+        {"services.analytics.config_endpoint", &ServiceSettings::analyticsConfigEndpoint},
+        {"services.analytics.development_header", &ServiceSettings::analyticsDevelopmentHeader},
+        {"services.matchmaking.base_address", &ServiceSettings::matchMakingBaseAddress},
+        {"services.matchmaking.header", &ServiceSettings::matchMakingHeader},
+        {"services.network.master_server", &ServiceSettings::masterServerHost},
+        {"services.network.proxy", &ServiceSettings::proxyHost},
+        {"services.network.connection_tester", &ServiceSettings::connectionTesterHost},
+    };
+    for (const auto& entry : kKeys)
+        if (key == entry.key)
+            return &(services.*entry.field);
+    return nullptr;
+}
+
 const char* DeviceProfile::DefaultText()
 {
     return kDefaultProfileText;
@@ -147,6 +172,12 @@ bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder
         }
         else if (key == "bundle.root") p.bundleRoot = ResolvePath(value, baseFolder);
         else if (key == "data.home") p.dataHome = ResolvePath(value, baseFolder);
+        else if (std::string* setting = ServiceSetting(p.services, key))
+        {
+            if (key == "services.statistics.digest_text" && !value.empty() && value.size() != 28)
+                return fail("services.statistics.digest_text must be 28 characters");
+            *setting = value;
+        }
         else if (key.compare(0, 5, "info.") == 0 && key.size() > 5)
         {
             Value v;

@@ -4,6 +4,23 @@
 
 namespace ios
 {
+// Endpoints and fixed texts of the engine maker's web services, from the
+// profile's "services." keys. All are empty unless a profile sets them; an
+// empty endpoint means that nothing is sent there.
+struct ServiceSettings
+{
+    std::string statisticsEndpoint;         // services.statistics.endpoint
+    std::string statisticsDigestText;       // services.statistics.digest_text (28 characters)
+    std::string analyticsEventsEndpoint;    // services.analytics.events_endpoint
+    std::string analyticsConfigEndpoint;    // services.analytics.config_endpoint
+    std::string analyticsDevelopmentHeader; // services.analytics.development_header
+    std::string matchMakingBaseAddress;     // services.matchmaking.base_address
+    std::string matchMakingHeader;          // services.matchmaking.header
+    std::string masterServerHost;           // services.network.master_server
+    std::string proxyHost;                  // services.network.proxy
+    std::string connectionTesterHost;       // services.network.connection_tester
+};
+
 // What the host emulates: the device, its operating system and the installed
 // application. Read from a profile file of "key = value" lines (see
 // profiles/default.profile, which is also compiled in as the default).
@@ -22,6 +39,7 @@ struct DeviceProfile
     std::string bundleRoot;               // resolved to an absolute folder or empty
     std::string dataHome;                 // resolved to an absolute folder or empty
     Value info = Value::MakeDictionary(); // the Info dictionary
+    ServiceSettings services;
 
     // Parses profile text. Relative paths are taken from baseFolder (empty:
     // the working folder). Unknown keys and malformed values are errors.

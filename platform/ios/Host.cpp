@@ -1,5 +1,6 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/FileManager.h"
+#include "platform/ios/URLConnection.h"
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -135,6 +136,8 @@ void Host::Shutdown()
 {
     std::lock_guard<std::mutex> lock(g_HostLock);
     Host* host = g_Current.exchange(nullptr);
+    // Transfers post to the host's run loop: they end before it goes.
+    StopURLLoading();
     delete host;  // the user defaults write what is pending
 }
 

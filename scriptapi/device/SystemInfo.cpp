@@ -2,10 +2,10 @@
 // managed SystemInfo members that call them, and their registration.
 #include "scriptapi/device/SystemInfo.h"
 #include "core/device/ApplicationQueries.h"
-#include "platform/ios/SystemInfo.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scripting/ScriptingRuntime.h"
+#include "shell/platform/EngineServices.h"
 #include <string>
 
 namespace
@@ -15,15 +15,9 @@ mrt::String* NewString(const std::string& text) { return ScriptingStringNewLen(t
 
 namespace icall
 {
-mrt::String* SystemInfo_get_operatingSystem() { return NewString(GetSystemName() + " " + GetSystemVersion()); }
+mrt::String* SystemInfo_get_operatingSystem() { return NewString(GetOperatingSystemText()); }
 
-mrt::String* SystemInfo_get_processorType()
-{
-    std::string name;
-    if (!ios::ReadArchitectureName(&name) || name.empty())
-        name = "UNKNOWN";
-    return NewString(name);
-}
+mrt::String* SystemInfo_get_processorType() { return NewString(GetProcessorTypeText()); }
 
 int32_t SystemInfo_get_systemMemorySize() { return GetPhysicalMemoryMB(); }
 

@@ -1,7 +1,9 @@
 #include "shell/platform/EngineServices.h"
+#include "core/device/ApplicationQueries.h"
 #include "core/math/ColorSpace.h"
 #include "core/utility/ConvertUTF.h"
 #include "files/PlayerSettings.h"
+#include "platform/ios/SystemInfo.h"
 #include "render/camera/QualitySettings.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingRuntime.h"
@@ -53,6 +55,21 @@ int GetQualityAntiAliasing(int defaultValue)
 bool GetLinearColorSpace()
 {
     return GetActiveColorSpace() == 1;
+}
+
+// --- System information ---
+
+std::string GetOperatingSystemText()
+{
+    return GetSystemName() + " " + GetSystemVersion();
+}
+
+std::string GetProcessorTypeText()
+{
+    std::string name;
+    if (!ios::ReadArchitectureName(&name) || name.empty())
+        return "UNKNOWN";
+    return name;
 }
 
 // --- Touches ---

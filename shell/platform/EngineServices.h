@@ -22,6 +22,13 @@ int GetQualityAntiAliasing(int defaultValue);
 // Whether the active colour space is linear.
 bool GetLinearColorSpace();
 
+// --- System information ---
+
+// The system's name and version, "%s %s".
+std::string GetOperatingSystemText();
+// The name of the local architecture, or "UNKNOWN" when the platform has none.
+std::string GetProcessorTypeText();
+
 // --- Touches of the main view ---
 // Each passes the touches the view received and all touches of the event to
 // the touch table, which reads every touch's own phase.

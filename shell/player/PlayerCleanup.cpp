@@ -14,6 +14,7 @@
 #include "files/LocalFileSystem.h"
 #include "files/PreloadManager.h"
 #include "gfx/device/GfxDevice.h"
+#include "net/HardwareStatistics.h"
 #include "scene/BatchDelete.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/ClassIDs.h"
@@ -100,8 +101,7 @@ bool PlayerCleanup(bool force)
     CleanupScriptingRuntime();
     ShutdownTouches();
     CleanupPersistentManager();
-    // The hardware statistics request is released here once the networking
-    // services are part of the build.
+    ReleaseHardwareStatisticsRequest(GetHardwareStatisticsHolder());
     return true;
 }
 

@@ -18,6 +18,8 @@
 #include "files/PlayerSettings.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "net/HardwareStatistics.h"
+#include "net/ServiceSettings.h"
 #include "scene/BatchDelete.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GlobalManagerLoading.h"
@@ -147,6 +149,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     SetCurrentDirectory(dataFolder);
     RegisterBuiltinResourcePaths(applicationFolder);
 
+    LoadServiceSettings();
     if (!InitializeEngineNoGraphics())
     {
         PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
@@ -212,7 +215,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", requirements.c_str());
         return false;
     }
-    // The hardware statistics report joins here with the networking services.
+    SendHardwareStatistics(GetHardwareStatisticsHolder());
     const std::string error = PlayerLoadGlobalManagers("mainData");
     if (!error.empty())
     {

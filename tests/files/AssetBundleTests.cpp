@@ -7,6 +7,7 @@
 #include "files/AssetBundleManager.h"
 #include "files/CacheManager.h"
 #include "files/WWWCached.h"
+#include "tests/support/HandFedWWW.h"
 #include "core/threads/Thread.h"
 #include "core/utility/PathNameUtility.h"
 #include "files/FileSystem.h"
@@ -425,6 +426,9 @@ int64_t CacheNow()
 class CachedBundleTest : public AssetBundleTest
 {
 protected:
+    // The downloads the cached requests start are fed by the test.
+    ScopedHandFedRequests m_HandFed;
+
     void SetUp() override
     {
         AssetBundleTest::SetUp();
@@ -488,7 +492,7 @@ TEST_F(CachedBundleTest, MissDownloadsCachesAndLoadsFromTheCacheAndAWrongCRCDown
             std::ofstream(AppendPathName(folder, "CAB-cached"), std::ios::binary) << bytes;
         }
         TakeConsole();
-        WWWCached* request = QuarnNew<WWWCached>(kMemFile, url, version.hashData.u64[0], version.hashData.u64[1],
+        WWWCached* request = QuarnNew<WWWCached>(kMemNetwork, url, version.hashData.u64[0], version.hashData.u64[1],
                                                  ContentCRC(files));
         const int downloads = Run(request, stream);
         const std::vector<std::string> console = TakeConsole();
@@ -572,7 +576,7 @@ TEST_F(CachedBundleTest, ANameClashWithALoadedBundleEndsTheRequest)
     AssetBundle* loaded = ExtractAssetBundle(Download(files), "loaded", true);
     ASSERT_NE(loaded, nullptr);
 
-    WWWCached* request = QuarnNew<WWWCached>(kMemFile, "http://host/other.bundle", 1, 0, 0);
+    WWWCached* request = QuarnNew<WWWCached>(kMemNetwork, "http://host/other.bundle", 1, 0, 0);
     EXPECT_EQ(Run(request, stream), 1) << "one download into the cache";
     EXPECT_EQ(request->GetError(),
               "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.");
@@ -587,7 +591,7 @@ TEST_F(CachedBundleTest, ANameClashWithALoadedBundleEndsTheRequest)
 TEST_F(AssetBundleTest, PlainRequestKeepsItsBytesAndReportsProgress)
 {
     const std::string body = "<html>not a web stream</html>";
-    WWW* request = WWW::Create("http://host/page", nullptr, 0, WWW::HeaderMap(), false, 0, 0, 0);
+    WWW* request = HandFedWWW::New("http://host/page");
     EXPECT_EQ(request->GetData(), nullptr);
     EXPECT_EQ(request->GetSize(), 0);
     EXPECT_EQ(request->GetProgress(), 0.0f);
@@ -627,7 +631,7 @@ TEST_F(AssetBundleTest, PlainRequestKeepsItsBytesAndReportsProgress)
 
 TEST_F(AssetBundleTest, CancelEndsTheTransferAtTheNextArrival)
 {
-    WWW* request = WWW::Create("http://host/big", nullptr, 0, WWW::HeaderMap(), false, 0, 0, 0);
+    WWW* request = HandFedWWW::New("http://host/big");
     request->FeedWebStream("abc", 3, false);
     request->Cancel();
     EXPECT_FALSE(request->IsDone()) << "the stop waits for the transfer";
@@ -651,7 +655,7 @@ TEST_F(AssetBundleTest, WebStreamRequestFeedsItsDecompressorAndNamesTheURLInItsE
         SCOPED_TRACE(broken);
         const std::string url = broken ? "http://host/broken.bundle" : "http://host/whole.bundle";
         const std::string bytes = broken ? stream.substr(0, stream.size() - 20) : stream;
-        WWW* request = WWW::Create(url, nullptr, 0, WWW::HeaderMap(), false, 0, 0, 0);
+        WWW* request = HandFedWWW::New(url);
         for (size_t at = 0, piece = 1; at < bytes.size(); at += piece, piece = piece * 3 + 1)
             request->FeedWebStream(bytes.data() + at, std::min(piece, bytes.size() - at), false);
         request->FeedWebStream(nullptr, 0, true);
@@ -740,7 +744,7 @@ TEST_F(CachedBundleTest, CachedRequestAnswersInEachState)
         switch (row.state)
         {
         case kMiss:
-            request = QuarnNew<WWWCached>(kMemFile, "http://host/states.bundle", 3, 0, 0);
+            request = QuarnNew<WWWCached>(kMemNetwork, "http://host/states.bundle", 3, 0, 0);
             pump(request, [&] { return request->GetDownload() != nullptr; });
             break;
         case kDownloading:
@@ -758,7 +762,7 @@ TEST_F(CachedBundleTest, CachedRequestAnswersInEachState)
         case kError:
             UnloadAssetBundle(request->GetAssetBundle(), true);
             request->Release();
-            request = QuarnNew<WWWCached>(kMemFile, "http://host/missing.bundle", 3, 0, 0);
+            request = QuarnNew<WWWCached>(kMemNetwork, "http://host/missing.bundle", 3, 0, 0);
             pump(request, [&] { return request->GetDownload() != nullptr; });
             request->GetDownload()->SetError("404: Not Found");
             request->GetDownload()->FeedWebStream("Not Found", 9, true);

@@ -87,13 +87,7 @@ protected:
 
     ios::Host* StartHost(const std::string& profile = std::string())
     {
-        ios::HostOptions options = VirtualTimeHostOptions(m_Folder);
-        if (!profile.empty())
-        {
-            options.profilePath = m_Folder / "test.profile";
-            std::ofstream(options.profilePath) << ios::DeviceProfile::DefaultText() << "\n" << profile;
-        }
-        return ios::Host::Start(options, &m_Error);
+        return ios::Host::Start(VirtualTimeHostOptions(m_Folder, profile), &m_Error);
     }
     ios::Host* Restart(const std::string& profile = std::string())
     {

@@ -36,3 +36,16 @@ info.CFBundleVersion = 1
 info.CFBundleShortVersionString = 1.0
 info.UIStatusBarHidden = bool true
 info.UISupportedInterfaceOrientations = array UIInterfaceOrientationPortrait, UIInterfaceOrientationPortraitUpsideDown, UIInterfaceOrientationLandscapeLeft, UIInterfaceOrientationLandscapeRight
+
+# The engine maker's web services: endpoints and fixed texts. Empty values
+# send nothing. The statistics digest text, when set, is 28 characters.
+services.statistics.endpoint =
+services.statistics.digest_text =
+services.analytics.events_endpoint =
+services.analytics.config_endpoint =
+services.analytics.development_header =
+services.matchmaking.base_address =
+services.matchmaking.header =
+services.network.master_server =
+services.network.proxy =
+services.network.connection_tester =

@@ -1,6 +1,8 @@
 #include "core/utility/GUID.h"
 #include "core/utility/Hash128.h"
 #include "core/utility/Hashing.h"
+#include "core/utility/MD5Digest.h"
+#include "core/utility/StringUtility.h"
 #include "core/utility/SHA1Digest.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -180,5 +182,29 @@ TEST(Hashing, SHA1Text)
         std::string text = ComputeSHA1Text(c.data.data(), c.data.size());
         EXPECT_EQ(text, c.digest) << c.data.substr(0, 20);
         EXPECT_EQ(text.size(), 40u);
+    }
+}
+
+TEST(Hashing, MD5OfTheRFC1321TestSuite)
+{
+    const struct
+    {
+        std::string data;
+        const char* digest;
+    } cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& c : cases)
+    {
+        uint8_t digest[16];
+        EXPECT_TRUE(ComputeMD5(c.data.data(), c.data.size(), digest));
+        EXPECT_EQ(BytesToHexString(digest, 16), c.digest) << c.data;
     }
 }

@@ -5,6 +5,8 @@
 #include "scene/GameObjectUtility.h"
 #include "files/AsyncOperation.h"
 #include "scriptapi/app/AsyncOperation.h"
+#include "scriptapi/net/WWW.h"
+#include "tests/support/HandFedWWW.h"
 #include "scripting/Coroutine.h"
 #include "scripting/ScriptingObjectServices.h"
 #include <thread>
@@ -301,6 +303,56 @@ TEST_F(CoroutineTest, AYieldedOperationResumesTheCoroutineWhenItCompletes)
     RunFrame();
     EXPECT_EQ(TakeEvents(), (Events{"await:0", "Update", "await:1", "LateUpdate"}));
     operation->Release();
+}
+
+// A request that counts its destruction.
+struct CountedRequest : HandFedWWW
+{
+    explicit CountedRequest(int* destroyed) : HandFedWWW("http://host/wait", false, 0, 0, 0), destroyed(destroyed) {}
+    ~CountedRequest() override { ++*destroyed; }
+    int* destroyed;
+};
+
+QE::WWW* RequestHandle(::WWW* request)
+{
+    auto* handle = static_cast<QE::WWW*>(mrt::ObjectNew(mrt::GetClass<QE::WWW>()));
+    handle->m_Ptr = request;
+    return handle;
+}
+
+TEST_F(CoroutineTest, AYieldedRequestResumesTheCoroutineAFrameAfterItIsDone)
+{
+    int destroyed = 0;
+    CountedRequest* request = QuarnNew<CountedRequest>(kMemNetwork, &destroyed);
+    coroutines::g_Yielded = RequestHandle(request);
+    Start(*m_Behaviour, "Await", nullptr);
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"await:0", "Update", "LateUpdate"}));
+    request->FeedWebStream("body", 4, true);
+    request->Release();
+    EXPECT_EQ(destroyed, 0) << "the wait holds a reference";
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Update", "await:1", "LateUpdate"}));
+    EXPECT_EQ(destroyed, 1) << "released once the coroutine went on";
+
+    // A handle without a native request takes no reference: the coroutine ends.
+    coroutines::g_Yielded = RequestHandle(nullptr);
+    Start(*m_Behaviour, "Await", nullptr);
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"await:0", "Update", "LateUpdate"}));
+}
+
+TEST_F(CoroutineTest, StoppingAllCoroutinesDropsAPendingRequestWait)
+{
+    int destroyed = 0;
+    CountedRequest* request = QuarnNew<CountedRequest>(kMemNetwork, &destroyed);
+    coroutines::g_Yielded = RequestHandle(request);
+    Start(*m_Behaviour, "Await", nullptr);
+    request->Release();
+    StopAllCoroutines(*m_Behaviour);
+    EXPECT_EQ(destroyed, 1) << "the wait's reference went with it";
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"await:0", "Update", "LateUpdate"}));
 }
 
 TEST_F(CoroutineTest, StoppingACoroutineThatWaitsForAnOperationForgetsItsContinuation)

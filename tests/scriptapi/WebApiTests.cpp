@@ -1,0 +1,195 @@
+// The scripts' web requests: forms, headers, the bytes and text of a
+// response, disposal and cached bundle downloads.
+#include "CoreApiTestSupport.h"
+#include "tests/support/HandFedWWW.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/MainQueue.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestHost.h"
+#include "files/CacheManager.h"
+#include "files/WWWCached.h"
+#include "platform/ios/Host.h"
+#include "scriptapi/net/WWW.h"
+
+namespace QE = QuarnEngine;
+using sat::Raised;
+using sat::Str;
+using sat::Text;
+using Server = LoopbackHttpServer;
+
+namespace
+{
+class WebApiTest : public sat::CoreApiTest
+{
+protected:
+    void SetUp() override
+    {
+        CoreApiTest::SetUp();
+        ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(m_Folder), &m_Error), nullptr) << m_Error;
+    }
+    void TearDown() override
+    {
+        ios::Host::Shutdown();
+        CoreApiTest::TearDown();
+    }
+
+    template<class Condition>
+    static bool Pump(Condition done)
+    {
+        return PumpMainQueueUntil(done);
+    }
+
+    static QE::WWW* NewWWW() { return static_cast<QE::WWW*>(mrt::ObjectNew(mrt::GetClass<QE::WWW>())); }
+    static QE::WWW* Get(const std::string& url)
+    {
+        QE::WWW* www = NewWWW();
+        www->Constructor(Str(url.c_str()));
+        return www;
+    }
+    static std::string Bytes(mrt::ArrayOf<uint8_t>* bytes)
+    {
+        return bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes->Items()), size_t(bytes->Length()))
+                                : "(null)";
+    }
+
+    TempFolder m_Folder;
+    std::string m_Error;
+};
+
+QE::WWWForm* NewForm()
+{
+    QE::WWWForm* form = static_cast<QE::WWWForm*>(mrt::ObjectNew(mrt::GetClass<QE::WWWForm>()));
+    form->Constructor();
+    return form;
+}
+
+TEST_F(WebApiTest, FormFieldsEncodeAsTheirNamesAndValuesJoinedOnce)
+{
+    QE::WWWForm* form = NewForm();
+    EXPECT_EQ(Bytes(form->get_data()), "") << "no fields, no bytes";
+    form->AddField(Str("a b"), Str("x&y"));
+    EXPECT_EQ(Bytes(form->get_data()), "a+b=x%26y");
+    form->AddFieldInt(Str("n"), -5);
+    form->AddField(Str("\xc3\xa9"), Str("\xc3\xa9="));
+    EXPECT_EQ(Bytes(form->get_data()), "a+b=x%26y&n=-5&%c3%a9=%c3%a9%3d");
+    EXPECT_NE(form->get_data(), form->get_data()) << "a new array on every call";
+
+    auto* raw = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), 3);
+    std::memcpy(raw->Items(), "%+ ", 3);
+    EXPECT_EQ(Bytes(QE::WWWTranscoder::URLEncode(raw)), "%25%2b+");
+}
+
+// Header pairs cross as a flat array; a lone last key is dropped. A form
+// posts its body with its content type.
+TEST_F(WebApiTest, HeaderArraysAndFormsGoOutAsAsked)
+{
+    Server server([](const Server::Request&) { return Server::Response(); });
+    QE::WWW* plain = NewWWW();
+    auto* headers = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), 3);
+    headers->Items()[0] = Str("X-One");
+    headers->Items()[1] = Str("1");
+    headers->Items()[2] = Str("X-Lone");
+    plain->InitWWW(Str(server.URL("/h").c_str()), nullptr, headers);
+    ASSERT_TRUE(Pump([&] { return plain->get_isDone(); }));
+
+    QE::WWWForm* form = NewForm();
+    form->AddField(Str("k"), Str("v w"));
+    QE::WWW* posted = NewWWW();
+    posted->ConstructorWithForm(Str(server.URL("/f").c_str()), form);
+    ASSERT_TRUE(Pump([&] { return posted->get_isDone(); }));
+    EXPECT_EQ(Raised([&] { NewWWW()->ConstructorWithForm(Str("http://x"), nullptr); }).first,
+              "NullReferenceException");
+
+    const std::vector<Server::Request> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Header("X-One"), "1");
+    EXPECT_FALSE(requests[0].HasHeader("X-Lone"));
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].body, "k=v+w");
+    EXPECT_EQ(requests[1].Header("Content-Type"), "application/x-www-form-urlencoded");
+    plain->Dispose();
+    posted->Dispose();
+}
+
+TEST_F(WebApiTest, BytesSizeAndTextFollowTheTransfer)
+{
+    Server server([](const Server::Request& request) {
+        Server::Response response;
+        if (request.target == "/latin")
+        {
+            response.headers = {{"Content-Type", "text/plain; charset='ISO-8859-1'; x=y"}};
+            response.body = "caf\xe9";
+        }
+        else
+        {
+            response.headers = {{"Content-Type", "text/plain"}};
+            response.body = "caf\xc3\xa9";
+            response.pieces = {2};
+            response.pauseMilliseconds = 60;
+        }
+        return response;
+    });
+    QE::WWW* utf8 = Get(server.URL("/utf8"));
+    ASSERT_TRUE(Pump([&] { return utf8->get_progress() > 0.0f || utf8->get_isDone(); }));
+    if (!utf8->get_isDone())
+    {
+        EXPECT_EQ(Bytes(utf8->get_bytes()), "") << "nothing while the transfer runs";
+        EXPECT_EQ(utf8->get_size(), 0);
+        EXPECT_EQ(Raised([&] { utf8->get_text(); }).first, "QuarnException");
+    }
+    ASSERT_TRUE(Pump([&] { return utf8->get_isDone(); }));
+    EXPECT_EQ(utf8->get_size(), 5);
+    EXPECT_EQ(Bytes(utf8->get_bytes()), "caf\xc3\xa9");
+    EXPECT_EQ(Text(utf8->get_text()), "caf\xc3\xa9");
+    EXPECT_EQ(utf8->get_error(), nullptr);
+
+    QE::WWW* latin = Get(server.URL("/latin"));
+    ASSERT_TRUE(Pump([&] { return latin->get_isDone(); }));
+    EXPECT_EQ(Text(latin->get_text()), "caf\xc3\xa9") << "decoded as ISO-8859-1";
+    utf8->Dispose();
+    latin->Dispose();
+}
+
+TEST_F(WebApiTest, ADisposedRequestRaisesOnEveryUseAndDisposesOnce)
+{
+    QE::WWW* www = Get("http://127.0.0.1:1/never");
+    www->Dispose();
+    www->Dispose();
+    www->Finalize();
+    const std::pair<std::string, std::string> disposed = {"NullReferenceException",
+                                                          "WWW class has already been disposed."};
+    EXPECT_EQ(Raised([&] { www->get_isDone(); }), disposed);
+    EXPECT_EQ(Raised([&] { www->get_progress(); }), disposed);
+    EXPECT_EQ(Raised([&] { www->get_error(); }), disposed);
+    EXPECT_EQ(Raised([&] { www->get_bytes(); }), disposed);
+    EXPECT_EQ(Raised([&] { www->get_size(); }), disposed);
+    EXPECT_EQ(Raised([&] { www->get_assetBundle(); }), disposed);
+}
+
+TEST_F(WebApiTest, ACachedDownloadByVersionUsesTheVersionHashAndHandsNoBytes)
+{
+    static std::vector<std::pair<uint64_t, uint64_t>> versions;
+    static std::vector<uint32_t> crcs;
+    versions.clear();
+    crcs.clear();
+    // Without a disk cache the download starts at once.
+    GetCacheManager().Shutdown();
+    WWW::RequestFactory* previous = WWW::SetRequestFactory([](const WWW::CreateArguments& arguments) -> WWW* {
+        versions.emplace_back(arguments.versionLow, arguments.versionHigh);
+        crcs.push_back(arguments.crc);
+        return HandFedWWW::Factory(arguments);
+    });
+    QE::WWW* www = QE::WWW::LoadFromCacheOrDownload(Str("http://host/a.bundle"), 5);
+    WWW::SetRequestFactory(previous);
+    ASSERT_EQ(versions.size(), 1u) << "no cache: downloaded at once";
+    Hash128 expected;
+    expected.hashData.u32[3] = 5;
+    EXPECT_EQ(versions[0], std::make_pair(expected.hashData.u64[0], expected.hashData.u64[1]));
+    EXPECT_EQ(crcs[0], 0u);
+    scenetest::ClearLog();
+    EXPECT_EQ(www->get_bytes(), nullptr);
+    EXPECT_EQ(scenetest::CountLog("WWWCached data can only be accessed using the assetBundle property!"), 1);
+    www->Dispose();
+    WaitForBundleCacheThread();
+}
+} // namespace
