@@ -1,0 +1,53 @@
+#pragma once
+// A tween before it exists: the properties to animate and the timing
+// settings, built by chained calls that return the configuration itself.
+#include "game/frontend/Tween.h"
+
+namespace Game
+{
+struct TweenConfig : mrt::Object
+{
+    TweenPropertyList* properties;
+    int32_t id;
+    float delay;
+    int32_t iterations;
+    int32_t timeScale;
+    LoopType loopType;
+    EaseType easeType;
+    bool startPaused;
+    UpdateType updateType;
+    bool isFrom;
+    TweenHandler* completeHandler;
+    TweenHandler* initHandler;
+
+    // A configuration with the driver's current default loop, ease and
+    // update types.
+    static TweenConfig* New();
+    void Constructor();
+
+    TweenConfig* Position(QuarnEngine::Vector3 end, bool relative);
+    TweenConfig* LocalPosition(QuarnEngine::Vector3 end, bool relative);
+    TweenConfig* Scale(QuarnEngine::Vector3 end, bool relative);
+    TweenConfig* Scale(float end, bool relative);
+    TweenConfig* EulerAngles(QuarnEngine::Vector3 end, bool relative);
+    TweenConfig* LocalEulerAngles(QuarnEngine::Vector3 end, bool relative);
+    TweenConfig* RawEulerAngles(QuarnEngine::Vector3 end, bool relative);
+    TweenConfig* Shake(QuarnEngine::Vector3 magnitude, int32_t shakeType, int32_t frameMod, bool local);
+    TweenConfig* MaterialColor(QuarnEngine::Color end, MaterialColorName name, bool relative);
+
+    TweenConfig* AddProperty(TweenProperty* property);
+    TweenConfig* ClearProperties();
+    TweenConfig* SetDelay(float seconds);
+    TweenConfig* SetIterations(int32_t count);
+    TweenConfig* SetIterations(int32_t count, LoopType loop);
+    TweenConfig* SetTimeScale(int32_t scale);
+    TweenConfig* SetEaseType(EaseType ease);
+    TweenConfig* StartPaused();
+    TweenConfig* SetUpdateType(UpdateType type);
+    TweenConfig* SetIsFrom();
+    TweenConfig* OnComplete(TweenHandler* handler);
+    TweenConfig* OnInit(TweenHandler* handler);
+    TweenConfig* SetId(int32_t value);
+    TweenPropertyList* Properties() { return properties; }
+};
+} // namespace Game

@@ -1,0 +1,90 @@
+#pragma once
+// A tween driver component on a game object of the behaviour harness, and
+// transforms to animate, with the driver's class-wide settings reset around
+// every test.
+#include "game/ManagedList.h"
+#include "game/frontend/TweenConfig.h"
+#include "game/frontend/TweenGroup.h"
+#include "game/frontend/TweenManager.h"
+#include "scene/Transform.h"
+#include "scripting/ScriptingObjectWrapper.h"
+#include "tests/scripting/behaviour/BehaviourTestSupport.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace tweentest
+{
+using namespace Game;
+namespace QE = QuarnEngine;
+
+inline QE::Vector3 V(float x, float y, float z) { return QE::Vector3(x, y, z); }
+
+class TweenTest : public bt::BehaviourTest
+{
+protected:
+    void SetUp() override
+    {
+        BehaviourTest::SetUp();
+        ResetDriverSettings();
+        m_DriverObject = &NewGameObject("Tweens");
+        m_DriverBehaviour = AddScript(*m_DriverObject, mrt::GetClass<TweenManager>());
+        ASSERT_NE(m_DriverBehaviour, nullptr);
+        m_Driver = static_cast<TweenManager*>(m_DriverBehaviour->GetInstance());
+        ASSERT_EQ(TweenManager::get_instance(), m_Driver) << "Awake made the component the instance";
+        scenetest::ClearLog();
+    }
+    void TearDown() override
+    {
+        ListClear(TweenManager::Statics().tweens);
+        for (Quarn::GameObject* object : m_Objects)
+            DestroyNow(*object);
+        DestroyNow(*m_DriverObject);
+        ResetDriverSettings();
+        TweenManager::Statics().instance = nullptr;
+        BehaviourTest::TearDown();
+    }
+    static void ResetDriverSettings()
+    {
+        TweenManagerStatics& s = TweenManager::Statics();
+        s.defaultEaseType = EaseType::Linear;
+        s.defaultLoopType = LoopType::Restart;
+        s.defaultUpdateType = UpdateType::Update;
+        s.duplicatePropertyRule = DuplicatePropertyRule::Allow;
+        s.logLevel = TweenLogLevel::Warnings;
+        s.validateTargetsEachStep = true;
+        ListClear(s.tweens);
+    }
+
+    // A transform at the position, as the game's code sees it.
+    QE::Transform* NewTarget(const char* name, QE::Vector3 position = V(0, 0, 0))
+    {
+        Quarn::GameObject& object = NewGameObject(name);
+        m_Objects.push_back(&object);
+        auto* transform = static_cast<QE::Transform*>(GetOrCreateScriptingObject(object.QueryComponent<Transform>()));
+        transform->set_position(position);
+        return transform;
+    }
+    static int32_t Registered() { return ListCount(TweenManager::Statics().tweens); }
+    bool DriverEnabled() const { return m_DriverBehaviour->GetEnabled(); }
+    static std::vector<std::string> Messages()
+    {
+        std::vector<std::string> messages;
+        for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+            messages.push_back(entry.message);
+        return messages;
+    }
+
+    Quarn::GameObject* m_DriverObject = nullptr;
+    MonoBehaviour* m_DriverBehaviour = nullptr;
+    TweenManager* m_Driver = nullptr;
+    std::vector<Quarn::GameObject*> m_Objects;
+};
+
+inline void ExpectNear(QE::Vector3 actual, QE::Vector3 expected, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+} // namespace tweentest
