@@ -6,9 +6,43 @@
 
 namespace tweentest
 {
+// A completion handler that destroys other tweens from inside a pass.
+struct Killer : mrt::Object
+{
+    static std::vector<TweenBase*> victims;
+    static void KillVictims(TweenBase*)
+    {
+        for (TweenBase* victim : victims)
+            TweenBase::CallDestroy(victim);
+    }
+};
+std::vector<TweenBase*> Killer::victims;
+
+MRT_CLASS(Killer, mrt::Object, "Game.dll", "TweenDriverTests", "Killer")
+{
+    c.Method<&Killer::KillVictims>("KillVictims", mrt::kMethodPublic | mrt::kMethodStatic);
+}
+
 namespace
 {
 using DriverTest = TweenTest;
+
+TEST_F(DriverTest, AHandlerRemovingSeveralTweensEndsThePassSafely)
+{
+    Tween* first = TweenManager::To(NewTarget("A"), 1.0f, TweenConfig::New()->Position(V(1, 0, 0), false));
+    Tween* second = TweenManager::To(NewTarget("B"), 1.0f, TweenConfig::New()->Position(V(1, 0, 0), false));
+    const mrt::MethodInfo* method = mrt::ClassFindMethod(mrt::GetClass<Killer>(), "KillVictims", 1, 2);
+    auto* handler = static_cast<TweenHandler*>(mrt::DelegateNew(mrt::GetClass<TweenHandler>(), nullptr, method));
+    QE::Transform* last = NewTarget("C");
+    TweenManager::To(last, 0.5f, TweenConfig::New()->Position(V(1, 0, 0), false)->OnComplete(handler));
+    Killer::victims = {first, second};
+    TweenManager::RunPass(UpdateType::Update, 0.5f);
+    Killer::victims.clear();
+    EXPECT_EQ(Registered(), 0);
+    EXPECT_FLOAT_EQ(last->get_position().x, 1.0f);
+    EXPECT_EQ(first->state, TweenState::Destroyed);
+    EXPECT_TRUE(Messages().empty());
+}
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
