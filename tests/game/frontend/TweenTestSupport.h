@@ -36,7 +36,6 @@ protected:
     }
     void TearDown() override
     {
-        ListClear(TweenManager::Statics().tweens);
         for (Quarn::GameObject* object : m_Objects)
             DestroyNow(*object);
         DestroyNow(*m_DriverObject);
@@ -44,17 +43,9 @@ protected:
         TweenManager::Statics().instance = nullptr;
         BehaviourTest::TearDown();
     }
-    static void ResetDriverSettings()
-    {
-        TweenManagerStatics& s = TweenManager::Statics();
-        s.defaultEaseType = EaseType::Linear;
-        s.defaultLoopType = LoopType::Restart;
-        s.defaultUpdateType = UpdateType::Update;
-        s.duplicatePropertyRule = DuplicatePropertyRule::Allow;
-        s.logLevel = TweenLogLevel::Warnings;
-        s.validateTargetsEachStep = true;
-        ListClear(s.tweens);
-    }
+    // The class-wide settings as the class's first use sets them, with an
+    // empty list of tweens.
+    static void ResetDriverSettings() { TweenManager::StaticConstructor(); }
 
     // A transform at the position, as the game's code sees it.
     QE::Transform* NewTarget(const char* name, QE::Vector3 position = V(0, 0, 0))
