@@ -226,3 +226,47 @@ TEST_F(GroupTest, PingPongSequencePlaysForwardThenBack)
 }
 } // namespace
 } // namespace tweentest
+
+namespace tweentest
+{
+namespace
+{
+class DestroyedTargetTest : public TweenTest
+{
+protected:
+    // A position tween on a transform whose game object is then destroyed.
+    Tween* TweenOnDestroyedTarget()
+    {
+        Quarn::GameObject& object = NewGameObject("Doomed");
+        auto* transform = static_cast<QE::Transform*>(GetOrCreateScriptingObject(object.QueryComponent<Transform>()));
+        Tween* tween = TweenManager::To(transform, 1.0f, TweenConfig::New()->Position(V(1, 0, 0), false));
+        RunFrame(0.25);
+        DestroyNow(object);
+        Messages();
+        return tween;
+    }
+};
+
+TEST_F(DestroyedTargetTest, CheckedTargetsWarnAndLeave)
+{
+    Tween* tween = TweenOnDestroyedTarget();
+    RunFrame(0.25);
+    EXPECT_EQ(tween->state, TweenState::Destroyed);
+    EXPECT_EQ(Registered(), 0);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Tween target is gone; the tween is removed"}));
+}
+
+TEST_F(DestroyedTargetTest, UncheckedTargetsRaiseInTheCallbackAndTheFrameGoesOn)
+{
+    TweenManager::Statics().validateTargetsEachStep = false;
+    Tween* tween = TweenOnDestroyedTarget();
+    RunFrame(0.25);
+    const std::vector<std::string> messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages[0].find("NullReferenceException"), std::string::npos) << messages[0];
+    EXPECT_EQ(tween->state, TweenState::Running) << "the tween stays; the next frame runs";
+    RunFrame(0.25);
+    EXPECT_FALSE(Messages().empty());
+}
+} // namespace
+} // namespace tweentest
