@@ -201,6 +201,12 @@ TEST_F(GroupTest, TimelineSortsAndEndlessEntriesAreRefused)
     EXPECT_EQ(ListCount(timeline->entries), 2);
     EXPECT_EQ(Messages(), (std::vector<std::string>{"An endless tween cannot join a tween group"}));
 
+    // A group of no length completes in its first step.
+    TweenSequence* empty = TweenSequence::New();
+    empty->Play();
+    TweenManager::RunPass(UpdateType::Update, 0.02f);
+    EXPECT_EQ(empty->state, TweenState::Complete);
+
     TweenSequence* forever = TweenSequence::New()->SetIterations(-1);
     forever->Append(Move(NewTarget("D")));
     EXPECT_TRUE(std::isinf(forever->totalDuration));
