@@ -273,6 +273,29 @@ TEST_F(WebApiTest, ResponseHeadersAndTextWaitForTheEndAndFollowTheCharset)
     }
 }
 
+// A request whose data may not be read refuses its bytes, finished or not.
+TEST_F(WebApiTest, BytesOfARequestThatRefusesAccessRaiseASecurityException)
+{
+    struct Refusing : HandFedWWW
+    {
+        using HandFedWWW::HandFedWWW;
+        int GetAccessPolicy() const override { return 0; }
+    };
+    WWW::RequestFactory* previous = WWW::SetRequestFactory([](const WWW::CreateArguments& arguments) -> WWW* {
+        return QuarnNew<Refusing>(kMemNetwork, std::string(arguments.url), false, uint64_t(0), uint64_t(0),
+                                  uint32_t(0));
+    });
+    QE::WWW* www = Get("http://host/refused");
+    WWW::SetRequestFactory(previous);
+    const std::pair<std::string, std::string> refused = {"SecurityException",
+                                                         "No valid crossdomain policy available to allow access"};
+    EXPECT_EQ(Raised([&] { www->get_bytes(); }), refused);
+    static_cast<HandFedWWW*>(www->m_Ptr)->FeedWebStream("abc", 3, true);
+    EXPECT_EQ(Raised([&] { www->get_bytes(); }), refused);
+    EXPECT_EQ(Raised([&] { www->get_text(); }), refused);
+    www->Dispose();
+}
+
 TEST_F(WebApiTest, ACachedDownloadByVersionUsesTheVersionHashAndHandsNoBytes)
 {
     static std::vector<std::pair<uint64_t, uint64_t>> versions;
