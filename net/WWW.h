@@ -24,6 +24,7 @@ class WWW
 {
 public:
     enum RequestKind { kPlainRequest = 1, kCachedRequest = 2 };
+    enum AccessPolicy { kAccessAllowed = 1 };
     typedef WWWHeaders HeaderMap;
 
     // What Create was asked for, after its header rule (for a request factory).
@@ -90,6 +91,9 @@ public:
     // Waits for the web stream's thread once the download is complete.
     virtual void BlockUntilDone();
     virtual int GetRequestKind() const { return kPlainRequest; }
+    // Whether the data may be read (kAccessAllowed); every request allows it,
+    // there being no cross-domain policy to consult.
+    virtual int GetAccessPolicy() const { return kAccessAllowed; }
     virtual WebStreamDecompressor* GetWebStream() { return m_WebStream; }
     // A web stream with a cache URL, else the caching flag.
     virtual bool IsCaching() const;

@@ -1,5 +1,6 @@
-// The core library's non-generic stack.
-#include "platform/runtime/MrtCorlib.h"
+// The core library's non-generic stack and the string hashing of its
+// dictionary.
+#include "platform/runtime/MrtDictionary.h"
 #include <cstring>
 
 namespace mrt
@@ -64,6 +65,25 @@ void Stack::Clear()
     size = 0;
     ++version;
 }
+uint32_t OrdinalHash(String* key)
+{
+    uint32_t hash = 2166136261u;
+    for (int32_t i = 0; i < key->length; ++i)
+    {
+        hash = (hash ^ (key->chars[i] & 0xFF)) * 16777619u;
+        hash = (hash ^ (key->chars[i] >> 8)) * 16777619u;
+    }
+    return hash;
+}
+
+bool OrdinalEquals(String* a, String* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr || a->length != b->length)
+        return false;
+    return std::memcmp(a->chars, b->chars, sizeof(char16_t) * size_t(a->length)) == 0;
+}
 } // namespace corlib
 
 namespace
@@ -83,6 +103,11 @@ MRT_CLASS(corlib::Stack, Object, kCorlibImage, "System.Collections", "Stack")
     c.Method<&corlib::Stack::Pop>("Pop", kPublicVirtual);
     c.Method<&corlib::Stack::Peek>("Peek", kPublicVirtual);
     c.Method<&corlib::Stack::Clear>("Clear", kPublicVirtual);
+}
+
+MRT_CLASS(corlib::DictionaryDefinition, Object, kCorlibImage, "System.Collections.Generic", "Dictionary`2")
+{
+    c.GenericDefinition();
 }
 
 void CollectionsLinkAnchor() {}

@@ -11,6 +11,7 @@ namespace mrt
 void CorlibLinkAnchor();
 void CoroutineLinkAnchor();
 void CollectionsLinkAnchor();
+void TextLinkAnchor();
 void AsyncLinkAnchor();
 
 namespace
@@ -236,6 +237,7 @@ bool Init(const char* rootDomainName)
     CorlibLinkAnchor();
     CoroutineLinkAnchor();
     CollectionsLinkAnchor();
+    TextLinkAnchor();
     AsyncLinkAnchor();
     std::string error;
     if (!detail::BuildRegistry(error))
@@ -285,6 +287,7 @@ bool WriteMetadataFile(const char* path)
     CorlibLinkAnchor();
     CoroutineLinkAnchor();
     CollectionsLinkAnchor();
+    TextLinkAnchor();
     AsyncLinkAnchor();
     std::string error;
     if (!detail::BuildRegistry(error))

@@ -85,55 +85,32 @@ std::string ToUpperASCII(std::string text)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
-
-// The bytes as text of the named charset: UTF-8, Latin-1 or ASCII.
-mrt::String* Decode(const std::string& bytes, const std::string& charset)
-{
-    const std::string name = ToUpperASCII(charset);
-    const bool latin1 = name == "ISO-8859-1" || name == "LATIN1" || name == "ISO8859-1" || name == "ISO_8859-1" ||
-                        name == "L1" || name == "WINDOWS-1252";
-    const bool ascii = name == "US-ASCII" || name == "ASCII";
-    if (!latin1 && !ascii)
-    {
-        if (!charset.empty() && name != "UTF-8" && name != "UTF8")
-            ReportError(LogModeLog, __LINE__, "Unsupported encoding: '%s'", charset.c_str());
-        return NewString(bytes);
-    }
-    std::u16string text;
-    text.reserve(bytes.size());
-    for (unsigned char byte : bytes)
-        text.push_back(ascii && byte > 0x7F ? u'?' : char16_t(byte));
-    return mrt::StringNewUtf16(text.data(), int32_t(text.size()));
-}
 } // namespace
 
-std::string FindResponseCharset(const std::string& headerText)
+bool SplitHTTPHeaderLine(const std::string& line, std::string* name, std::string* value)
 {
-    size_t at = 0;
-    while (at < headerText.size())
-    {
-        size_t end = headerText.find('\n', at);
-        if (end == std::string::npos)
-            end = headerText.size();
-        const std::string line = headerText.substr(at, end - at);
-        at = end + 1;
-        const size_t separator = line.find(": ");
-        if (separator == std::string::npos || ToUpperASCII(line.substr(0, separator)) != "CONTENT-TYPE")
-            continue;
-        const std::string value = line.substr(separator + 2);
-        const size_t charset = ToUpperASCII(value).find("CHARSET");
-        if (charset == std::string::npos)
-            return std::string();
-        const size_t equals = value.find('=', charset);
-        if (equals == std::string::npos)
-            return std::string();
-        // Cut at a further ';' before the quotes are trimmed, so that a quoted
-        // name followed by another parameter loses its closing quote too.
-        std::string name = value.substr(equals + 1);
-        name = name.substr(0, name.find(';'));
-        return Trim(Trim(Trim(name, " \t\r"), "'\""), " \t\r");
-    }
-    return std::string();
+    const size_t separator = line.find(": ");
+    if (separator == std::string::npos)
+        return false;
+    *name = line.substr(0, separator);
+    *value = line.substr(separator + 2);
+    return true;
+}
+
+bool FindContentTypeCharset(const std::string& contentType, std::string* charset)
+{
+    const size_t at = ToUpperASCII(contentType).find("CHARSET");
+    if (at == std::string::npos)
+        return false;
+    const size_t equals = contentType.find('=', at);
+    if (equals == std::string::npos)
+        return false;
+    // Cut at a further ';' before the quotes are trimmed, so that a quoted
+    // name followed by another parameter loses its closing quote too.
+    std::string name = contentType.substr(equals + 1);
+    name = name.substr(0, name.find(';'));
+    *charset = Trim(Trim(Trim(name, " \t\r\n"), "'\""), " \t\r\n");
+    return true;
 }
 
 namespace icall
@@ -155,11 +132,13 @@ void WWW_InitWWW(QE::WWW* self, mrt::String* url, mrt::ArrayOf<uint8_t>* postDat
     self->m_Ptr = ::WWW::Create(text.c_str(), data, length, map, false, 0, 0, 0);
 }
 
-void WWW_INTERNAL_CALL_WWW(QE::WWW* self, mrt::String* url, const uint32_t* hash, uint32_t crc)
+void WWW_INTERNAL_CALL_WWW(QE::WWW* self, mrt::String* url, const QE::Hash128* hash, uint32_t crc)
 {
     Hash128 version;
-    for (int i = 0; i < 4; ++i)
-        version.hashData.u32[i] = hash[i];
+    version.hashData.u32[0] = hash->m_u32_0;
+    version.hashData.u32[1] = hash->m_u32_1;
+    version.hashData.u32[2] = hash->m_u32_2;
+    version.hashData.u32[3] = hash->m_u32_3;
     self->m_Ptr = QuarnNew<WWWCached>(kMemNetwork, ScriptingStringToCpp(url), version.hashData.u64[0],
                                       version.hashData.u64[1], crc);
 }
@@ -204,6 +183,8 @@ mrt::ArrayOf<uint8_t>* WWW_get_bytes(QE::WWW* self)
         ReportError(LogModeError, __LINE__, "WWWCached data can only be accessed using the assetBundle property!");
         return nullptr;
     }
+    if (request->GetAccessPolicy() != ::WWW::kAccessAllowed)
+        RaiseSecurityException("No valid crossdomain policy available to allow access");
     if (request->GetError().empty() && !request->IsDownloadingDone())
         return NewBytes(nullptr, 0);
     request->LockPartialData();
@@ -226,11 +207,18 @@ void WWWForm::Constructor()
     fieldNames = NewObjectList();
 }
 
+void WWWForm::AddFieldEncoded(mrt::String* fieldName, mrt::String* value, mrt::corlib::Encoding* e)
+{
+    if (e == nullptr)
+        mrt::RaiseNullReference();
+    mrt::ArrayOf<uint8_t>* bytes = e->GetBytes(value);
+    Append(fieldNames, fieldName);
+    Append(formData, bytes);
+}
+
 void WWWForm::AddField(mrt::String* fieldName, mrt::String* value)
 {
-    Append(fieldNames, fieldName);
-    const std::string bytes = ScriptingStringToCpp(value);
-    Append(formData, NewBytes(bytes.data(), bytes.size()));
+    AddFieldEncoded(fieldName, value, mrt::corlib::Encoding::get_UTF8());
 }
 
 void WWWForm::AddFieldInt(mrt::String* fieldName, int32_t value)
@@ -254,11 +242,17 @@ mrt::ArrayOf<uint8_t>* WWWForm::get_data()
     return NewBytes(body.data(), body.size());
 }
 
-mrt::ArrayOf<mrt::String*>* WWWForm::FlattenedHeaders()
+static HeaderDictionary* NewHeaderDictionary()
 {
-    auto* headers = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), 2);
-    headers->Items()[0] = NewString("Content-Type");
-    headers->Items()[1] = NewString("application/x-www-form-urlencoded");
+    auto* headers = static_cast<HeaderDictionary*>(mrt::ObjectNew(mrt::GetClass<HeaderDictionary>()));
+    headers->Constructor();
+    return headers;
+}
+
+HeaderDictionary* WWWForm::get_headers()
+{
+    HeaderDictionary* headers = NewHeaderDictionary();
+    headers->Add(NewString("Content-Type"), NewString("application/x-www-form-urlencoded"));
     return headers;
 }
 
@@ -276,7 +270,12 @@ void WWW::ConstructorWithForm(mrt::String* url, WWWForm* form)
 {
     if (form == nullptr)
         mrt::RaiseNullReference();
-    InitWWW(url, form->get_data(), WWWForm::FlattenedHeaders());
+    InitWWW(url, form->get_data(), FlattenedHeadersFrom(form->get_headers()));
+}
+
+void WWW::ConstructorWithHash(mrt::String* url, Hash128 hash, uint32_t crc)
+{
+    QUARN_ICALL(WWW_INTERNAL_CALL_WWW)(this, url, &hash, crc);
 }
 
 WWW* WWW::LoadFromCacheOrDownload(mrt::String* url, int32_t version)
@@ -286,11 +285,55 @@ WWW* WWW::LoadFromCacheOrDownload(mrt::String* url, int32_t version)
 
 WWW* WWW::LoadFromCacheOrDownloadCRC(mrt::String* url, int32_t version, uint32_t crc)
 {
-    const uint32_t hash[4] = {0, 0, 0, uint32_t(version)};
+    return LoadFromCacheOrDownloadHash(url, Hash128{0, 0, 0, uint32_t(version)}, crc);
+}
+
+WWW* WWW::LoadFromCacheOrDownloadHash(mrt::String* url, Hash128 hash, uint32_t crc)
+{
     WWW* www = static_cast<WWW*>(mrt::ObjectNew(mrt::GetClass<WWW>()));
-    QUARN_ICALL(WWW_INTERNAL_CALL_WWW)(www, url, hash, crc);
+    www->ConstructorWithHash(url, hash, crc);
     return www;
 }
+
+mrt::ArrayOf<mrt::String*>* WWW::FlattenedHeadersFrom(HeaderDictionary* headers)
+{
+    if (headers == nullptr)
+        return nullptr;
+    auto* flat = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), 2 * int64_t(headers->get_Count()));
+    for (int32_t i = 0; i < headers->get_Count(); ++i)
+    {
+        flat->Items()[2 * i] = headers->KeyAt(i);
+        flat->Items()[2 * i + 1] = headers->ValueAt(i);
+    }
+    return flat;
+}
+
+HeaderDictionary* WWW::ParseHTTPHeaderString(mrt::String* input)
+{
+    if (input == nullptr)
+        RaiseArgumentException("input was null to ParseHTTPHeaderString");
+    const std::string text = ScriptingStringToCpp(input);
+    HeaderDictionary* headers = NewHeaderDictionary();
+    size_t at = 0;
+    for (bool first = true; at < text.size(); first = false)
+    {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string name, value;
+        if (first && line.compare(0, 5, "HTTP/") == 0)
+            headers->set_Item(NewString("STATUS"), NewString(line));
+        else if (SplitHTTPHeaderLine(line, &name, &value))
+            headers->set_Item(NewString(ToUpperASCII(name)), NewString(value));
+    }
+    return headers;
+}
+
+mrt::corlib::Encoding* WWW::get_DefaultEncoding() { return mrt::corlib::Encoding::get_ASCII(); }
 
 void WWW::Dispose() { DestroyWWW(true); }
 
@@ -316,12 +359,46 @@ int32_t WWW::get_size() { return QUARN_ICALL(WWW_get_size)(this); }
 AssetBundle* WWW::get_assetBundle() { return QUARN_ICALL(WWW_get_assetBundle)(this); }
 mrt::String* WWW::get_responseHeadersString() { return QUARN_ICALL(WWW_get_responseHeadersString)(this); }
 
+HeaderDictionary* WWW::get_responseHeaders()
+{
+    if (!get_isDone())
+    {
+        try
+        {
+            RaiseQuarnException("WWW is not finished downloading yet");
+        }
+        catch (mrt::ManagedException& raised)
+        {
+            raised.Get()->hresult = int32_t(0x80004003u); // E_POINTER
+            throw;
+        }
+    }
+    return ParseHTTPHeaderString(get_responseHeadersString());
+}
+
+mrt::corlib::Encoding* WWW::GetTextEncoder()
+{
+    mrt::String* contentType = nullptr;
+    std::string charset;
+    if (!get_responseHeaders()->TryGetValue(NewString("CONTENT-TYPE"), contentType) ||
+        !FindContentTypeCharset(ScriptingStringToCpp(contentType), &charset))
+        return mrt::corlib::Encoding::get_UTF8();
+    try
+    {
+        return mrt::corlib::Encoding::GetEncoding(NewString(charset));
+    }
+    catch (mrt::ManagedException&)
+    {
+        ReportError(LogModeLog, __LINE__, "Unsupported encoding: '%s'", charset.c_str());
+        return mrt::corlib::Encoding::get_UTF8();
+    }
+}
+
 mrt::String* WWW::get_text()
 {
     if (!get_isDone())
         RaiseQuarnException("WWW is not ready downloading yet");
-    const std::string charset = FindResponseCharset(ScriptingStringToCpp(get_responseHeadersString()));
-    return Decode(BytesOf(get_bytes()), charset);
+    return GetTextEncoder()->GetString(get_bytes());
 }
 
 void WWW::InitWWW(mrt::String* url, mrt::ArrayOf<uint8_t>* postData, mrt::ArrayOf<mrt::String*>* headers)
@@ -333,14 +410,18 @@ void WWW::DestroyWWW(bool cancel) { QUARN_ICALL(WWW_DestroyWWW)(this, ScriptingB
 
 using mrt::kFieldPrivate;
 
+MRT_DICTIONARY_INSTANCE(HeaderDictionary)
+
 MRT_CLASS(WWWForm, mrt::Object, kQuarnEngineImage, "QuarnEngine", "WWWForm")
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
     c.Field("formData", &WWWForm::formData, kFieldPrivate);
     c.Field("fieldNames", &WWWForm::fieldNames, kFieldPrivate);
     c.Method<&WWWForm::Constructor>(".ctor", kManagedSpecial);
+    c.Method<&WWWForm::AddFieldEncoded>("AddField");
     c.Method<&WWWForm::AddField>("AddField");
     c.Method<&WWWForm::AddFieldInt>("AddField");
+    c.Method<&WWWForm::get_headers>("get_headers", kManagedSpecial);
     c.Method<&WWWForm::get_data>("get_data", kManagedSpecial);
 }
 MRT_CLASS(WWWTranscoder, mrt::Object, kQuarnEngineImage, "QuarnEngine", "WWWTranscoder")
@@ -353,8 +434,13 @@ MRT_CLASS(WWW, mrt::Object, kQuarnEngineImage, "QuarnEngine", "WWW")
     c.Field("m_Ptr", &WWW::m_Ptr, kFieldPrivate);
     c.Method<&WWW::Constructor>(".ctor", kManagedSpecial);
     c.Method<&WWW::ConstructorWithForm>(".ctor", kManagedSpecial);
+    c.Method<&WWW::ConstructorWithHash>(".ctor", kManagedSpecial);
     c.Method<&WWW::LoadFromCacheOrDownload>("LoadFromCacheOrDownload");
     c.Method<&WWW::LoadFromCacheOrDownloadCRC>("LoadFromCacheOrDownload");
+    c.Method<&WWW::LoadFromCacheOrDownloadHash>("LoadFromCacheOrDownload");
+    c.Method<&WWW::FlattenedHeadersFrom>("FlattenedHeadersFrom");
+    c.Method<&WWW::ParseHTTPHeaderString>("ParseHTTPHeaderString");
+    c.Method<&WWW::get_DefaultEncoding>("get_DefaultEncoding", kManagedSpecial);
     c.Method<&WWW::Dispose>("Dispose");
     c.Method<&WWW::Finalize>("Finalize", mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodHideBySig);
     c.Method<&WWW::get_isDone>("get_isDone", kManagedSpecial);
@@ -364,6 +450,8 @@ MRT_CLASS(WWW, mrt::Object, kQuarnEngineImage, "QuarnEngine", "WWW")
     c.Method<&WWW::get_size>("get_size", kManagedSpecial);
     c.Method<&WWW::get_assetBundle>("get_assetBundle", kManagedSpecial);
     c.Method<&WWW::get_text>("get_text", kManagedSpecial);
+    c.Method<&WWW::get_responseHeaders>("get_responseHeaders", kManagedSpecial);
+    c.Method<&WWW::GetTextEncoder>("GetTextEncoder", kManagedPrivate);
     c.Method<&WWW::get_responseHeadersString>("get_responseHeadersString", kManagedPrivate);
     c.Method<&WWW::InitWWW>("InitWWW", kManagedPrivate);
     c.Method<&WWW::DestroyWWW>("DestroyWWW", kManagedPrivate);

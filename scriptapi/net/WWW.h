@@ -4,13 +4,19 @@
 // QuarnEngine.WWWTranscoder. One list gives both the full managed names the
 // wrappers resolve and the registrations of the natives.
 #include "platform/runtime/MrtCorlib.h"
+#include "platform/runtime/MrtDictionary.h"
+#include "platform/runtime/MrtEncoding.h"
 #include "scriptapi/app/AsyncOperation.h"
+#include "scriptapi/math/Hash128.h"
 #include "scriptapi/frame/BindingFrame.h"
 #include <cstdint>
 #include <string>
 
 namespace QuarnEngine
 {
+// Header names and values, as forms give them and responses are parsed into.
+using HeaderDictionary = mrt::corlib::Dictionary<mrt::String*, mrt::String*>;
+
 // Named text fields, encoded to bytes as they are added.
 struct WWWForm : mrt::Object
 {
@@ -18,6 +24,8 @@ struct WWWForm : mrt::Object
     mrt::corlib::List<mrt::Object*>* fieldNames; // +24 strings, as given
 
     void Constructor();
+    // The value's bytes in the given encoding.
+    void AddFieldEncoded(mrt::String* fieldName, mrt::String* value, mrt::corlib::Encoding* e);
     // The value's UTF-8 bytes.
     void AddField(mrt::String* fieldName, mrt::String* value);
     // The value's decimal text (invariant digits), then its UTF-8 bytes.
@@ -25,9 +33,9 @@ struct WWWForm : mrt::Object
     // name=value pairs joined by '&', names and values URL-encoded; a new
     // array on every call.
     mrt::ArrayOf<uint8_t>* get_data();
-    // The header pairs a form is posted with, flattened key, value:
-    // "Content-Type", "application/x-www-form-urlencoded".
-    static mrt::ArrayOf<mrt::String*>* FlattenedHeaders();
+    // A new dictionary of the one header a form is posted with:
+    // "Content-Type" "application/x-www-form-urlencoded".
+    HeaderDictionary* get_headers();
 };
 
 struct WWWTranscoder : mrt::Object
@@ -48,9 +56,22 @@ struct WWW : mrt::Object
     // A POST of the form's body with its headers; a null form raises
     // NullReferenceException.
     void ConstructorWithForm(mrt::String* url, WWWForm* form);
+    // The cached download of a bundle version.
+    void ConstructorWithHash(mrt::String* url, Hash128 hash, uint32_t crc);
     static WWW* LoadFromCacheOrDownload(mrt::String* url, int32_t version);
     // The cached download of the bundle version (0, 0, 0, version).
     static WWW* LoadFromCacheOrDownloadCRC(mrt::String* url, int32_t version, uint32_t crc);
+    static WWW* LoadFromCacheOrDownloadHash(mrt::String* url, Hash128 hash, uint32_t crc);
+
+    // Key, value, key, value in the dictionary's order; null for null.
+    static mrt::ArrayOf<mrt::String*>* FlattenedHeadersFrom(HeaderDictionary* headers);
+    // A response header text as a dictionary: a first line beginning "HTTP/"
+    // under "STATUS", every other "Name: value" line under its upper-cased
+    // name (a later line of the same name wins); a null text raises
+    // ArgumentException.
+    static HeaderDictionary* ParseHTTPHeaderString(mrt::String* input);
+    // ASCII.
+    static mrt::corlib::Encoding* get_DefaultEncoding();
 
     // DestroyWWW(true): a running transfer is cancelled.
     void Dispose();
@@ -66,7 +87,11 @@ struct WWW : mrt::Object
     // The bytes decoded by the charset of the response's Content-Type
     // (UTF-8 without one); QuarnException before the download is done.
     mrt::String* get_text();
-    // The response header text; QuarnException before the download is done.
+    // The parsed response headers; QuarnException before the download is done.
+    HeaderDictionary* get_responseHeaders();
+    // The encoding the response's Content-Type names (UTF-8 without one, or
+    // for a name the class library does not know, which is logged).
+    mrt::corlib::Encoding* GetTextEncoder();
     mrt::String* get_responseHeadersString();
 
     void InitWWW(mrt::String* url, mrt::ArrayOf<uint8_t>* postData, mrt::ArrayOf<mrt::String*>* headers);
@@ -91,8 +116,7 @@ namespace icall
 {
 void WWW_InitWWW(QuarnEngine::WWW* self, mrt::String* url, mrt::ArrayOf<uint8_t>* postData,
                  mrt::ArrayOf<mrt::String*>* headers);
-// hash: the four 32-bit words of the bundle version.
-void WWW_INTERNAL_CALL_WWW(QuarnEngine::WWW* self, mrt::String* url, const uint32_t* hash, uint32_t crc);
+void WWW_INTERNAL_CALL_WWW(QuarnEngine::WWW* self, mrt::String* url, const QuarnEngine::Hash128* hash, uint32_t crc);
 void WWW_DestroyWWW(QuarnEngine::WWW* self, int32_t cancel);
 int32_t WWW_get_isDone(QuarnEngine::WWW* self);
 float WWW_get_progress(QuarnEngine::WWW* self);
@@ -105,9 +129,12 @@ QuarnEngine::AssetBundle* WWW_get_assetBundle(QuarnEngine::WWW* self);
 
 QUARN_WWW_INTERNAL_CALLS(QUARN_ICALL_DECLARE_SLOT)
 
-// The charset named in a response header text's Content-Type field: the
-// value after "charset" and '=', up to a ';', trimmed of blanks and quotes;
-// empty when there is none.
-std::string FindResponseCharset(const std::string& headerText);
+// One line of a response header text split at its first ": " into *name
+// and *value; false (nothing set) for a line without it.
+bool SplitHTTPHeaderLine(const std::string& line, std::string* name, std::string* value);
+// The charset a Content-Type value names: the text after "charset" (any case)
+// and the first '=' after it, up to a ';', trimmed of blanks, then of quotes,
+// then of blanks. False when "charset" or the '=' is missing.
+bool FindContentTypeCharset(const std::string& contentType, std::string* charset);
 
 void RegisterWWWInternalCalls();

@@ -10,9 +10,19 @@ int WebFuzzOne(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     if ((data[0] & 1) == 0)
     {
-        const std::string charset = FindResponseCharset(text);
-        if (charset.find(';') != std::string::npos || charset.find('\n') != std::string::npos)
-            __builtin_trap(); // a charset ends at ';' and at the end of its line
+        // Every line of a header text, and the charset of each value.
+        size_t at = 0;
+        while (at <= text.size())
+        {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string name, value, charset;
+            if (SplitHTTPHeaderLine(text.substr(at, end - at), &name, &value) &&
+                FindContentTypeCharset(value, &charset) && charset.find(';') != std::string::npos)
+                __builtin_trap(); // a charset ends at ';'
+            at = end + 1;
+        }
     }
     else
     {

@@ -164,6 +164,136 @@ TEST_F(WebApiTest, ADisposedRequestRaisesOnEveryUseAndDisposesOnce)
     EXPECT_EQ(Raised([&] { www->get_bytes(); }), disposed);
     EXPECT_EQ(Raised([&] { www->get_size(); }), disposed);
     EXPECT_EQ(Raised([&] { www->get_assetBundle(); }), disposed);
+    EXPECT_EQ(Raised([&] { www->get_responseHeaders(); }), disposed);
+    EXPECT_EQ(Raised([&] { www->get_text(); }), disposed);
+}
+
+// A value's bytes follow the encoding given to the form; names are UTF-8.
+TEST_F(WebApiTest, FormValuesTakeTheBytesOfTheirEncoding)
+{
+    QE::WWWForm* form = NewForm();
+    form->AddField(Str("\xc3\xa9"), Str("\xc3\xa9"));
+    form->AddFieldEncoded(Str("\xc3\xa9"), Str("\xc3\xa9"), mrt::corlib::Encoding::GetEncoding(Str("ISO-8859-1")));
+    form->AddFieldEncoded(Str("a"), Str("\xc3\xa9"), QE::WWW::get_DefaultEncoding());
+    EXPECT_EQ(Bytes(form->get_data()), "%c3%a9=%c3%a9&%c3%a9=%e9&a=%3f");
+    EXPECT_EQ(QE::WWW::get_DefaultEncoding(), mrt::corlib::Encoding::get_ASCII());
+    EXPECT_EQ(Raised([&] { form->AddFieldEncoded(Str("b"), Str("c"), nullptr); }).first, "NullReferenceException");
+    EXPECT_EQ(Bytes(form->get_data()), "%c3%a9=%c3%a9&%c3%a9=%e9&a=%3f") << "a failed call adds no field";
+
+    QE::HeaderDictionary* headers = form->get_headers();
+    ASSERT_EQ(headers->get_Count(), 1);
+    EXPECT_EQ(Text(headers->KeyAt(0)), "Content-Type");
+    EXPECT_EQ(Text(headers->ValueAt(0)), "application/x-www-form-urlencoded");
+    EXPECT_NE(form->get_headers(), headers) << "a new dictionary on every call";
+}
+
+// Header texts, in the request's form ("Status: ...") or the wire's
+// ("HTTP/1.1 ..."), become one entry per upper-cased name.
+TEST_F(WebApiTest, HeaderTextsParseIntoNamesAndFlattenInOrder)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nx-a: 1\r\nno separator\r\nX-A: 2\r\nEmpty: \r\n",
+         {{"STATUS", "HTTP/1.1 200 OK"}, {"CONTENT-TYPE", "text/plain"}, {"X-A", "2"}, {"EMPTY", ""}}},
+        {"Status: HTTP/1.1 404 Not Found\nA:b\nHTTP/1.1 500 x\nB: c: d", {{"STATUS", "HTTP/1.1 404 Not Found"}, {"B", "c: d"}}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+    {
+        QE::HeaderDictionary* headers = QE::WWW::ParseHTTPHeaderString(Str(c.text));
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (int32_t i = 0; i < headers->get_Count(); ++i)
+            entries.emplace_back(Text(headers->KeyAt(i)), Text(headers->ValueAt(i)));
+        EXPECT_EQ(entries, c.entries) << c.text;
+    }
+    EXPECT_EQ(Raised([] { QE::WWW::ParseHTTPHeaderString(nullptr); }).first, "ArgumentException");
+
+    EXPECT_EQ(QE::WWW::FlattenedHeadersFrom(nullptr), nullptr);
+    QE::HeaderDictionary* headers = QE::WWW::ParseHTTPHeaderString(Str("K9: 9\nK1: 1\nK5: 5\nK3: 3\nK7: 7\nK2: 2"));
+    mrt::ArrayOf<mrt::String*>* flat = QE::WWW::FlattenedHeadersFrom(headers);
+    std::string joined;
+    for (int32_t i = 0; i < flat->Length(); ++i)
+        joined += Text(flat->Items()[i]) + ",";
+    EXPECT_EQ(joined, "K9,9,K1,1,K5,5,K3,3,K7,7,K2,2,");
+}
+
+// The response headers and the text wait for the end; the text follows the
+// Content-Type's charset, UTF-8 when there is none or it is unknown (logged).
+TEST_F(WebApiTest, ResponseHeadersAndTextWaitForTheEndAndFollowTheCharset)
+{
+    ScopedHandFedRequests handFed;
+    QE::WWW* running = Get("http://host/running");
+    int32_t hresult = 0;
+    try
+    {
+        running->get_responseHeaders();
+    }
+    catch (const mrt::ManagedException& e)
+    {
+        EXPECT_STREQ(e.Get()->klass->name, "QuarnException");
+        hresult = e.Get()->hresult;
+    }
+    EXPECT_EQ(uint32_t(hresult), 0x80004003u);
+    EXPECT_EQ(Raised([&] { running->get_text(); }).first, "QuarnException");
+    running->Dispose();
+
+    struct Case
+    {
+        const char* contentType;
+        const char* text;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"text/plain", "caf\xc3\xa9", nullptr},
+        {"text/html; CHARSET = \" Latin1 \"", "caf\xc3\x83\xc2\xa9", nullptr},
+        {"text/plain; charset=us-ascii", "caf??", nullptr},
+        {"text/plain; charset=koi8-r", "caf\xc3\xa9", "Unsupported encoding: 'koi8-r'"},
+        {"text/plain; charset=", "caf\xc3\xa9", "Unsupported encoding: ''"},
+    };
+    for (const Case& c : cases)
+    {
+        QE::WWW* www = Get("http://host/text");
+        auto* request = static_cast<HandFedWWW*>(www->m_Ptr);
+        const std::string headerText = std::string("Status: HTTP/1.1 200 OK\nContent-Type: ") + c.contentType + "\n";
+        request->FeedResponse(5, headerText.c_str());
+        request->FeedWebStream("caf\xc3\xa9", 5, true);
+        ASSERT_TRUE(www->get_isDone());
+        EXPECT_EQ(Text(www->get_responseHeaders()->ValueAt(0)), "HTTP/1.1 200 OK");
+        scenetest::ClearLog();
+        EXPECT_EQ(Text(www->get_text()), c.text) << c.contentType;
+        if (c.logged != nullptr)
+        {
+            EXPECT_EQ(scenetest::CountLog(c.logged), 1) << c.contentType;
+        }
+        www->Dispose();
+    }
+}
+
+// A request whose data may not be read refuses its bytes, finished or not.
+TEST_F(WebApiTest, BytesOfARequestThatRefusesAccessRaiseASecurityException)
+{
+    struct Refusing : HandFedWWW
+    {
+        using HandFedWWW::HandFedWWW;
+        int GetAccessPolicy() const override { return 0; }
+    };
+    WWW::RequestFactory* previous = WWW::SetRequestFactory([](const WWW::CreateArguments& arguments) -> WWW* {
+        return QuarnNew<Refusing>(kMemNetwork, std::string(arguments.url), false, uint64_t(0), uint64_t(0),
+                                  uint32_t(0));
+    });
+    QE::WWW* www = Get("http://host/refused");
+    WWW::SetRequestFactory(previous);
+    const std::pair<std::string, std::string> refused = {"SecurityException",
+                                                         "No valid crossdomain policy available to allow access"};
+    EXPECT_EQ(Raised([&] { www->get_bytes(); }), refused);
+    static_cast<HandFedWWW*>(www->m_Ptr)->FeedWebStream("abc", 3, true);
+    EXPECT_EQ(Raised([&] { www->get_bytes(); }), refused);
+    EXPECT_EQ(Raised([&] { www->get_text(); }), refused);
+    www->Dispose();
 }
 
 TEST_F(WebApiTest, ACachedDownloadByVersionUsesTheVersionHashAndHandsNoBytes)
@@ -180,12 +310,18 @@ TEST_F(WebApiTest, ACachedDownloadByVersionUsesTheVersionHashAndHandsNoBytes)
         return HandFedWWW::Factory(arguments);
     });
     QE::WWW* www = QE::WWW::LoadFromCacheOrDownload(Str("http://host/a.bundle"), 5);
+    QE::WWW* byHash = QE::WWW::LoadFromCacheOrDownloadHash(Str("http://host/b.bundle"), QE::Hash128{1, 2, 3, 4}, 7);
     WWW::SetRequestFactory(previous);
-    ASSERT_EQ(versions.size(), 1u) << "no cache: downloaded at once";
+    ASSERT_EQ(versions.size(), 2u) << "no cache: downloaded at once";
     Hash128 expected;
     expected.hashData.u32[3] = 5;
     EXPECT_EQ(versions[0], std::make_pair(expected.hashData.u64[0], expected.hashData.u64[1]));
     EXPECT_EQ(crcs[0], 0u);
+    const uint32_t words[4] = {1, 2, 3, 4};
+    std::memcpy(expected.hashData.u32, words, sizeof(words));
+    EXPECT_EQ(versions[1], std::make_pair(expected.hashData.u64[0], expected.hashData.u64[1]));
+    EXPECT_EQ(crcs[1], 7u);
+    byHash->Dispose();
     scenetest::ClearLog();
     EXPECT_EQ(www->get_bytes(), nullptr);
     EXPECT_EQ(scenetest::CountLog("WWWCached data can only be accessed using the assetBundle property!"), 1);
