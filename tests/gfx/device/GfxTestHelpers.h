@@ -5,6 +5,8 @@
 #include "gfx/device/ChannelAssigns.h"
 #include "gfx/device/DynamicVBO.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/device/GpuProgram.h"
+#include "render/shaders/lumaform/ShaderProgram.h"
 #include "tests/support/LogCapture.h"
 #include <gtest/gtest.h>
 #include <cstdarg>
@@ -126,7 +128,36 @@ public:
     void SetTextureParams(TextureID, int, int, int, int, bool, int) override {}
     void ApplyShaderProperties(const ShaderPropertyBlock&) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
-    void DestroySubProgram(Lumaform::SubProgram*) override {}
+    // Sub-programs are deleted right away (there is no command stream).
+    void DestroySubProgram(Lumaform::SubProgram* subProgram) override
+    {
+        ++subProgramsDestroyed;
+        QuarnDelete(subProgram, kMemShader);
+    }
+    // What program creation answers: the base behaviour, or a test program
+    // that reports itself supported or unsupported, or none.
+    enum ProgramCreation { kCreateFromSource, kCreateSupported, kCreateUnsupported, kCreateNone };
+    ProgramCreation programCreation = kCreateFromSource;
+    int programsCreated = 0;
+    int subProgramsDestroyed = 0;
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreationOutput& output) override
+    {
+        ++programsCreated;
+        switch (programCreation)
+        {
+        case kCreateFromSource: return GfxDevice::CreateGpuProgram(source, output);
+        case kCreateSupported: return new TestGpuProgram(true);
+        case kCreateUnsupported: return new TestGpuProgram(false);
+        case kCreateNone: break;
+        }
+        return nullptr;
+    }
+    class TestGpuProgram : public GpuProgram
+    {
+    public:
+        explicit TestGpuProgram(bool supported) { m_NotSupported = !supported; }
+        void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+    };
     void DisableLights(int) override {}
     void SetLight(int light, const GfxVertexLight& data) override { SetLightShaderParams(light, data); }
     void SetAmbient(const ColorRGBAf&) override {}
