@@ -3,6 +3,8 @@
 #include "core/utility/StringUtility.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "render/camera/Camera.h"
+#include "render/camera/RenderManager.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/shaders/lumaform/PropertySheet.h"
 #include "render/shaders/lumaform/ShaderErrors.h"
@@ -49,6 +51,17 @@ Pass::~Pass()
 
 void Pass::Grab()
 {
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr || manager->GetCurrentCamera() == nullptr)
+        return;
+    // Copying the screen needs temporary render textures from the camera's
+    // pool, which hands out none yet: say so once instead of binding nothing.
+    static bool s_Reported = false;
+    if (!s_Reported)
+    {
+        s_Reported = true;
+        ReportError(LogModeError, __LINE__, "GrabPass is not available: no temporary render texture can be taken");
+    }
 }
 
 void Pass::Release()

@@ -89,8 +89,3 @@ private:
 // dimension is accepted.
 bool IsCombinerTextureDimensionSupported(int dimension);
 }  // namespace Lumaform
-
-// The end of every camera render returns the grab textures to the temporary
-// pool; engine clean-up forgets them without returning anything.
-void ReleaseGrabPassTextures();
-void ForgetGrabPassTextures();
