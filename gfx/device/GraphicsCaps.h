@@ -49,6 +49,11 @@ struct GraphicsCaps
     bool hasBlendAdvancedCoherent = false;
     bool hasS3TCCompression = false;
     bool hasTimerQuery = false;
+    bool hasFixedFunction = false;
+    bool hasBlendSrcDstColor = false;      // SrcColor, OneMinusSrcColor, DstColor, OneMinusDstColor factors
+    bool hasSeparateAlphaBlend = false;
+    bool hasBlendSub = false;              // subtract and reverse subtract
+    bool hasBlendLogicOps = false;
 
     bool supportsTextureFormat[kTextureFormatCount];
     bool supportsRenderTextureFormat[kRenderTextureFormatCount];

@@ -5,6 +5,8 @@
 #include "gfx/device/ChannelAssigns.h"
 #include "gfx/device/DynamicVBO.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/device/GpuProgram.h"
+#include "render/shaders/lumaform/ShaderProgram.h"
 #include "tests/support/LogCapture.h"
 #include <gtest/gtest.h>
 #include <cstdarg>
@@ -91,7 +93,60 @@ public:
     void SetBlendState(const DeviceBlendState*, float) override { calls.push_back("SetBlendState"); }
     void SetRasterState(const DeviceRasterState*) override { calls.push_back("SetRasterState"); }
     void SetDepthState(const DeviceDepthState*) override { calls.push_back("SetDepthState"); }
-    void SetStencilState(const DeviceStencilState*, int) override { calls.push_back("SetStencilState"); }
+    void SetStencilState(const DeviceStencilState*, int ref) override { calls.push_back("SetStencilState " + std::to_string(ref)); }
+    void SetStencilReference(int ref) override
+    {
+        calls.push_back("SetStencilReference " + std::to_string(ref));
+        GfxDevice::SetStencilReference(ref);
+    }
+    void EnableFog(const GfxFogParams& fog) override
+    {
+        calls.push_back("EnableFog " + std::to_string(fog.mode));
+        GfxDevice::EnableFog(fog);
+    }
+    void DisableFog() override
+    {
+        calls.push_back("DisableFog");
+        GfxDevice::DisableFog();
+    }
+    void SetStateFlags(bool lighting, bool separateSpecular, int colorMaterial) override
+    {
+        calls.push_back(std::string("SetStateFlags ") + (lighting ? "1" : "0") + (separateSpecular ? "1" : "0") +
+                        std::to_string(colorMaterial));
+        GfxDevice::SetStateFlags(lighting, separateSpecular, colorMaterial);
+    }
+    void SetMaterial(const GfxMaterialParams& material) override
+    {
+        calls.push_back("SetMaterial");
+        GfxDevice::SetMaterial(material);
+    }
+    void SetColor(const ColorRGBAf& color) override
+    {
+        calls.push_back("SetColor");
+        GfxDevice::SetColor(color);
+    }
+    // With takesMainThreadShaders the main-thread program binding is recorded;
+    // otherwise the threadable base refuses it.
+    bool takesMainThreadShaders = false;
+    void SetShadersMainThread(Lumaform::SubProgram* const programs[kShaderTypeCount], const Lumaform::PropertySheet* sheet,
+                              const Lumaform::PropertySheet* global) override
+    {
+        if (!takesMainThreadShaders)
+        {
+            GfxThreadableDevice::SetShadersMainThread(programs, sheet, global);
+            return;
+        }
+        std::string call = "SetShadersMainThread";
+        for (int i = 0; i < kShaderTypeCount; ++i)
+            call += programs[i] != nullptr ? " 1" : " 0";
+        calls.push_back(call);
+        for (int i = 0; i < kShaderTypeCount; ++i)
+            lastPrograms[i] = programs[i];
+    }
+    Lumaform::SubProgram* lastPrograms[kShaderTypeCount] = {};
+    // What CreateTextureCombiners answers: a valid handle unless refused.
+    bool refuseTextureCombiners = false;
+    int combinersCreated = 0;
     void SetWireframe(bool) override {}
     bool GetWireframe() const override { return false; }
     void SetUserBackfaceMode(bool enable) override { m_UserBackfaceMode = enable; }
@@ -119,14 +174,49 @@ public:
     RectInt GetScissorRect() const override { return RectInt(); }
     TextureCombinersHandle CreateTextureCombiners(int, const ParsedTextureStage*, const Lumaform::PropertySheet*, bool, bool) override
     {
-        return TextureCombinersHandle();
+        ++combinersCreated;
+        static int s_Combiners;
+        return refuseTextureCombiners ? TextureCombinersHandle() : TextureCombinersHandle(&s_Combiners);
     }
     void DeleteTextureCombiners(TextureCombinersHandle& c) override { c.Reset(); }
     void SetTexture(ShaderType, int, int, TextureID, int, float) override {}
     void SetTextureParams(TextureID, int, int, int, int, bool, int) override {}
     void ApplyShaderProperties(const ShaderPropertyBlock&) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
-    void DestroySubProgram(Lumaform::SubProgram*) override {}
+    // Sub-programs are deleted right away (there is no command stream).
+    void DestroySubProgram(Lumaform::SubProgram* subProgram) override
+    {
+        ++subProgramsDestroyed;
+        QuarnDelete(subProgram, kMemShader);
+    }
+    // What program creation answers: the base behaviour, or a test program
+    // that reports itself supported or unsupported, or none.
+    enum ProgramCreation { kCreateFromSource, kCreateSupported, kCreateUnsupported, kCreateNone };
+    ProgramCreation programCreation = kCreateFromSource;
+    int programsCreated = 0;
+    int subProgramsDestroyed = 0;
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreationOutput& output) override
+    {
+        ++programsCreated;
+        switch (programCreation)
+        {
+        case kCreateFromSource: return GfxDevice::CreateGpuProgram(source, output);
+        case kCreateSupported: return new TestGpuProgram(true);
+        case kCreateUnsupported: return new TestGpuProgram(false);
+        case kCreateNone: break;
+        }
+        return nullptr;
+    }
+    class TestGpuProgram : public GpuProgram
+    {
+    public:
+        explicit TestGpuProgram(bool supported, int stage = -1)
+        {
+            m_NotSupported = !supported;
+            m_ImplementedStage = stage;
+        }
+        void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+    };
     void DisableLights(int) override {}
     void SetLight(int light, const GfxVertexLight& data) override { SetLightShaderParams(light, data); }
     void SetAmbient(const ColorRGBAf&) override {}

@@ -1,0 +1,201 @@
+#include "render/shaders/lumaform/Pass.h"
+#include "core/log/LogOutput.h"
+#include "core/utility/StringUtility.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "render/camera/Camera.h"
+#include "render/camera/RenderManager.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "render/shaders/lumaform/PropertySheet.h"
+#include "render/shaders/lumaform/ShaderErrors.h"
+#include "render/shaders/lumaform/ShaderProgram.h"
+#include <algorithm>
+#include <cstring>
+
+namespace Lumaform
+{
+namespace
+{
+// Vertex inputs and channels of fixed-function drawing.
+enum { kInputPosition = 0, kInputColor = 1, kInputNormal = 2, kInputTexCoord = 3, kInputTexCoord0 = 4 };
+enum { kChannelVertex = 0, kChannelNormal = 1, kChannelColor = 2, kChannelTexCoord0 = 3 };
+
+void PrintUnsupported(const char* format, const char* a, const char* b = "", int n = 0)
+{
+    PrintConsole("WARNING: Shader ");
+    if (std::strstr(format, "%d") != nullptr)
+        PrintConsole(format, a, n);
+    else if (std::strstr(format, "Pass '%s'") != nullptr)
+        PrintConsole(format, a, b);
+    else
+        PrintConsole(format, a);
+}
+}  // namespace
+
+Pass::Pass(int type)
+    : m_LightMode(kPassAlways)
+    , m_GpuProgramID(-1)
+    , m_Type(type)
+    , m_TextureStages(LabelledAllocator<ParsedTextureStage>(kMemShader))
+    , m_RefCount(1)
+    , m_SoftVegetation(false)
+    , m_Tags(MakeParsedTagMap())
+{
+}
+
+Pass::~Pass()
+{
+    if (m_Combiners.IsValid())
+        GetUncheckedGfxDevice().DeleteTextureCombiners(m_Combiners);
+}
+
+void Pass::Grab()
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr || manager->GetCurrentCamera() == nullptr)
+        return;
+    // Copying the screen needs temporary render textures from the camera's
+    // pool, which hands out none yet: say so once instead of binding nothing.
+    static bool s_Reported = false;
+    if (!s_Reported)
+    {
+        s_Reported = true;
+        ReportError(LogModeError, __LINE__, "GrabPass is not available: no temporary render texture can be taken");
+    }
+}
+
+void Pass::Release()
+{
+    if (--m_RefCount == 0)
+        QuarnDelete(this, kMemShader);
+}
+
+void Pass::SetTextureStages(const ParsedTextureStage* stages, int count)
+{
+    m_TextureStages.assign(stages, stages + count);
+}
+
+void Pass::ComputeLightMode()
+{
+    ParsedTagMap::const_iterator lightMode = m_Tags.find(kShaderTagLightMode);
+    if (lightMode == m_Tags.end())
+        m_LightMode = m_State.lighting ? kPassVertex : kPassAlways;
+    else
+    {
+        const std::string value = ShaderTagIDToName(lightMode->second);
+        const int mode = FindPassLightMode(value.c_str());
+        if (mode < 0)
+            ReportError(LogModeError, __LINE__, "Invalid lightMode: %s", value.c_str());
+        m_LightMode = mode < 0 ? kPassAlways : PassLightMode(mode);
+    }
+
+    ParsedTagMap::const_iterator options = m_Tags.find(kShaderTagRequireOptions);
+    if (options != m_Tags.end())
+    {
+        std::string value = ShaderTagIDToName(options->second);
+        for (char& c : value)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        if (value.find("SOFTVEGETATION") != std::string::npos)
+            m_SoftVegetation = true;
+    }
+}
+
+bool Pass::IsSupported(const PropertySheet* sheet)
+{
+    if (m_Type == kPlaceholder)
+        return false;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (m_Type == kGrab)
+        return caps.maxMRTs >= 1 && caps.hasRenderTextures;
+
+    const char* shaderName = CurrentShaderName.c_str();
+    if (!caps.hasFixedFunction &&
+        (m_State.GetProgram(kShaderVertex) == nullptr || m_State.GetProgram(kShaderFragment) == nullptr))
+    {
+        PrintUnsupported("Unsupported: '%s' - Pass '%s' has no shader programs (Fixed-Function not supported)\n",
+                         shaderName, m_Name.c_str());
+        return false;
+    }
+    if (!m_State.IsBlendSupported())
+        return false;
+    if (int(m_TextureStages.size()) > kMaxTextureStages)
+    {
+        PrintUnsupported("Unsupported: '%s' - Too many SetTexture combiners used (maximum is %d)\n", shaderName, "",
+                         kMaxTextureStages);
+        return false;
+    }
+    if (m_Combiners.IsValid())
+        return true;
+
+    bool usesVertexColorOrLighting = m_State.lighting || m_State.GetProgram(kShaderVertex) != nullptr ||
+                                     m_Channels.GetSourceForTarget(kInputColor) != ChannelAssigns::kUnbound ||
+                                     m_State.colorMaterialMode != 0;
+    m_Combiners = GetGfxDevice().CreateTextureCombiners(int(m_TextureStages.size()), m_TextureStages.data(), sheet,
+                                                        usesVertexColorOrLighting, m_State.separateSpecular);
+    if (!m_Combiners.IsValid())
+    {
+        PrintUnsupported("Unsupported: '%s' - Invalid texture combiner\n", shaderName);
+        return false;
+    }
+    return true;
+}
+
+void Pass::SetupFixedFunctionChannels(const PropertySheet* sheet)
+{
+    if (m_Channels.IsEmpty())
+    {
+        m_Channels.Bind(kChannelVertex, kInputPosition);
+        if (m_State.lighting)
+            m_Channels.Bind(kChannelNormal, kInputNormal);
+        if (m_State.colorMaterialMode != 0)
+            m_Channels.Bind(kChannelColor, kInputColor);
+        for (int i = 0; i < int(m_TextureStages.size()); ++i)
+            m_Channels.Bind(kChannelTexCoord0, kInputTexCoord0 + i);
+        return;
+    }
+    if (m_State.GetProgram(kShaderVertex) != nullptr)
+    {
+        m_Channels.Unbind(kInputTexCoord);
+        return;
+    }
+    const int source = m_Channels.GetSourceForTarget(kInputTexCoord);
+    if (source != ChannelAssigns::kUnbound)
+    {
+        for (int i = 0; i < int(m_TextureStages.size()); ++i)
+            if (sheet != nullptr && sheet->FindTexEnvEntry(m_TextureStages[i].texture) != nullptr)
+                m_Channels.Bind(source, kInputTexCoord0 + i);
+        m_Channels.Unbind(kInputTexCoord);
+    }
+    m_Channels.Bind(kChannelVertex, kInputPosition);
+}
+
+const ChannelAssigns* Pass::ApplyPass(int32_t key, const PropertySheet* sheet, GlobalShaderProperties& properties,
+                                      const Shader* shader)
+{
+    if (m_Type == kGrab)
+    {
+        Grab();
+        return nullptr;
+    }
+    if (m_Type != kNormal)
+        return nullptr;
+    const ChannelAssigns* channels = m_State.ApplyState(key, sheet, properties, shader, this);
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsShaderActive(kShaderFragment))
+        device.SetTextureCombiners(m_Combiners, sheet, &properties.GetSheet());
+    return channels != nullptr ? channels : &m_Channels;
+}
+
+bool Pass::IsShadowPass() const
+{
+    ParsedTagMap::const_iterator lightMode = m_Tags.find(kShaderTagLightMode);
+    return lightMode != m_Tags.end() &&
+           (lightMode->second == kShaderTagShadowCaster || lightMode->second == kShaderTagShadowCollector);
+}
+
+bool IsCombinerTextureDimensionSupported(int dimension)
+{
+    return dimension != 3 || GetGraphicsCaps().has3DTextures;
+}
+}  // namespace Lumaform
