@@ -11,6 +11,7 @@
 #include "gfx/gles/FixedFunctionGLES.h"
 #include "gfx/gles/FixedFunctionProgramGLES.h"
 #include "gfx/gles/FramebufferGLES.h"
+#include "gfx/gles/GlslGpuProgramGLES.h"
 #include "gfx/gles/TextureFormatsGLES.h"
 #include "shell/input/PlatformHooksGLES.h"
 #include <algorithm>
@@ -184,6 +185,10 @@ bool GfxDeviceGLES::Init(int createdLevel, int requestedLevel)
         return false;
     }
     m_Initialized = true;
+    // Programs of the GLSL kind are built by this device from now on.
+    GpuProgramFactories factories;
+    factories.createGLSL = &CreateGlslGpuProgramGLES;
+    SetGpuProgramFactories(factories);
     // 6.
     SetExternalContext(reinterpret_cast<void*>(uintptr_t(1)));
     // 7.
@@ -765,12 +770,32 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int, int, int, int, bool
 
 void GfxDeviceGLES::ApplyShaderProperties(const ShaderPropertyBlock&)
 {
-    // Properties go to the current GLSL program; without one there is nothing to apply.
+    // Property blocks come with materials, which this build does not have.
+    ReportNotAvailable("ApplyShaderProperties");
 }
 
-bool GfxDeviceGLES::IsShaderActive(ShaderType) const
+bool GfxDeviceGLES::IsShaderActive(ShaderType stage) const
 {
-    return false;   // no GLSL program can be current (see SetShadersThreadable)
+    const GlslGpuProgramGLES* program = static_cast<const GlslGpuProgramGLES*>(m_State.currentProgram);
+    if (program == nullptr || stage <= kShaderNone || stage > kShaderDomain)
+        return false;
+    return program->GetShader(stage) != 0;
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == nullptr)
+        return;
+    if (m_State.currentProgram == program)
+    {
+        m_State.currentProgram = nullptr;
+        m_State.currentParameters = nullptr;
+        m_State.parameterValueSize = 0;
+    }
+    if (GlslGpuProgramGLES* glsl = dynamic_cast<GlslGpuProgramGLES*>(program))
+        QuarnDelete(glsl, kMemShader);
+    else
+        GfxThreadableDevice::DestroyGpuProgram(program);
 }
 
 void GfxDeviceGLES::DestroySubProgram(Lumaform::SubProgram*)
@@ -794,14 +819,30 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combine
     m_State.activeUnit = 0;
 }
 
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
-                                         const uint8_t* const[kShaderTypeCount])
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                         const GpuProgramParameters* const params[kShaderTypeCount],
+                                         const uint8_t* const values[kShaderTypeCount])
 {
-    // GLSL programs of the OpenGL ES kind are not part of this build, so no
-    // program here is one: the next draws use the fixed-function path.
-    m_State.currentProgram = nullptr;
-    m_State.currentParameters = nullptr;
-    m_State.parameterValueSize = 0;
+    GlslGpuProgramGLES* program = dynamic_cast<GlslGpuProgramGLES*>(programs[kShaderVertex]);
+    if (program == nullptr || params[kShaderVertex] == nullptr)
+    {
+        // No GLSL program: the next draws take the fixed-function path.
+        m_State.currentProgram = nullptr;
+        m_State.currentParameters = nullptr;
+        m_State.parameterValueSize = 0;
+        return;
+    }
+    const GpuProgramParameters& parameters = *params[kShaderVertex];
+    m_State.currentProgram = program;
+    m_State.currentParameters = &parameters;
+    // The values are kept so the program can be applied again without the caller's block.
+    const size_t size = size_t(std::max(parameters.GetValuesSize(), 0));
+    if (m_ParameterValues.size() < size)
+        m_ParameterValues.resize(size);
+    if (size > 0 && values[kShaderVertex] != nullptr)
+        memcpy(m_ParameterValues.data(), values[kShaderVertex], size);
+    m_State.parameterValueSize = size;
+    program->ApplyGpuProgram(parameters, values[kShaderVertex] != nullptr ? m_ParameterValues.data() : nullptr);
 }
 
 bool GfxDeviceGLES::IsThreadableReady(int) { return true; }
