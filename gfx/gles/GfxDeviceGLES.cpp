@@ -13,6 +13,7 @@
 #include "gfx/gles/FramebufferGLES.h"
 #include "gfx/gles/GlslGpuProgramGLES.h"
 #include "gfx/gles/TextureFormatsGLES.h"
+#include "render/shaders/lumaform/ParsedShader.h"
 #include "shell/input/PlatformHooksGLES.h"
 #include <algorithm>
 #include <cmath>
@@ -803,15 +804,31 @@ void GfxDeviceGLES::DestroySubProgram(Lumaform::SubProgram*)
     // Sub-programs belong to the shader subsystem, which is not part of this build.
 }
 
-void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void*, const Vector4f*, const Vector4f*)
+void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* textureBindings,
+                                                  const Vector4f* texelParams, const Vector4f* colors)
 {
     const TextureCombinersGLES* record = static_cast<const TextureCombinersGLES*>(combiners.object);
     if (record == nullptr)
         return;
-    // Binding each stage's texture and reading its description need the
-    // texture and shader subsystems; the stage count and the switch to the
-    // fixed-function path do not.
-    m_State.usedUnitCount = std::min(record->stageCount, GetGraphicsCaps().maxTexUnits);
+    const Lumaform::TextureBinding* bindings = static_cast<const Lumaform::TextureBinding*>(textureBindings);
+    const int stages = std::clamp(std::min(record->stageCount, GetGraphicsCaps().maxTexUnits), 0,
+                                  int(DeviceStateGLES::kTextureUnitCount));
+    m_State.usedUnitCount = stages;
+    m_State.lightmapMask = 0;
+    for (int i = 0; i < stages; ++i)
+    {
+        const ParsedTextureStage& stage = record->stages[i];
+        if (bindings != nullptr)
+            SetTexture(kShaderFragment, i, i, TextureID(int32_t(bindings[i].textureID)), bindings[i].dimension & 0xF,
+                       bindings[i].mipBias);
+        if (stage.usesLightmapMatrix)
+            m_State.lightmapMask |= 1u << i;
+        TextureUnitStateGLES& unit = m_State.textures[i];
+        unit.color = colors != nullptr ? colors[i] : Vector4f(0, 0, 0, 0);
+        unit.scaleOffset = texelParams != nullptr ? texelParams[i] : Vector4f(1, 1, 0, 0);
+        unit.colorCombiner = stage.colorCombiner;
+        unit.alphaCombiner = stage.alphaCombiner;
+    }
     m_State.currentProgram = nullptr;
     m_State.currentParameters = nullptr;
     m_State.parameterValueSize = 0;

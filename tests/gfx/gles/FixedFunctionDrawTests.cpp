@@ -1,5 +1,6 @@
 #include "QuadDrawTest.h"
 #include "ScopedBrokenShaders.h"
+#include "render/shaders/lumaform/ParsedShader.h"
 #include "gfx/device/ChannelAssigns.h"
 #include "render/mesh/VertexData.h"
 #include <gtest/gtest.h>
@@ -159,4 +160,38 @@ TEST_F(FixedFunctionDrawTest, IndexedStripsAndInstances)
     EXPECT_EQ(device.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
     device.DeleteIndexBuffer(indices);
     Release(device);
+}
+
+TEST_F(FixedFunctionDrawTest, CombinerStagesTakeTheirConstantColoursAndWords)
+{
+    for (int level : {1, 2})
+    {
+        SCOPED_TRACE(level);
+        GfxDeviceGLES& device = CreateDevice(level);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        Prepare(device, white);
+        // Stage 0: previous (the vertex colour) times the constant colour;
+        // stage 1 passes the previous colour on.
+        ParsedTextureStage stages[2];
+        stages[0].colorCombiner = stages[0].alphaCombiner = 0x01000102u;
+        stages[1].colorCombiner = stages[1].alphaCombiner = 0x01000000u;
+        stages[1].usesLightmapMatrix = true;
+        TextureCombinersHandle combiners = device.CreateTextureCombiners(2, stages, nullptr, true, false);
+        ASSERT_NE(combiners.object, nullptr);
+        const Lumaform::TextureBinding bindings[2];
+        const Vector4f texel[2] = {Vector4f(2, 2, 0.5f, 0.5f), Vector4f(1, 1, 0, 0)};
+        const Vector4f colors[2] = {Vector4f(1, 0, 1, 1), Vector4f(0, 1, 0, 1)};
+        device.SetTextureCombinersThreadable(combiners, bindings, texel, colors);
+
+        const DeviceStateGLES& state = *GetDeviceStateGLES();
+        EXPECT_EQ(state.usedUnitCount, 2);
+        EXPECT_EQ(state.lightmapMask, 2u);
+        EXPECT_EQ(state.textures[0].colorCombiner, 0x01000102u);
+        EXPECT_EQ(state.textures[0].scaleOffset.x, 2.0f);
+        uint8_t pixel[4] = {};
+        DrawAndRead(device, true, pixel);
+        EXPECT_TRUE(Near(pixel, 255, 0, 255)) << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+        device.DeleteTextureCombiners(combiners);
+        Release(device);
+    }
 }
