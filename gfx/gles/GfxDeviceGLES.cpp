@@ -702,6 +702,8 @@ void GfxDeviceGLES::SetLight(int light, const GfxVertexLight& data)
 void GfxDeviceGLES::SetAmbient(const ColorRGBAf& ambient)
 {
     m_Ambient = ambient;
+    // Lit programs read it as glstate_lightmodel_ambient.
+    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient, Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 }
 
 // ---------------------------------------------------------------------------

@@ -195,3 +195,37 @@ TEST_F(FixedFunctionDrawTest, CombinerStagesTakeTheirConstantColoursAndWords)
         Release(device);
     }
 }
+
+TEST_F(FixedFunctionDrawTest, ADirectionalLightLightsTheQuadAsTheFormulasGive)
+{
+    for (int level : {1, 2})
+    {
+        SCOPED_TRACE(level);
+        GfxDeviceGLES& device = CreateDevice(level);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        Prepare(device, white);
+        // Emission + material ambient x ambient + N.L x diffuse x half the light colour.
+        device.SetStateFlags(true, false, 0);
+        device.SetMaterial(GfxMaterialParams{Vector4f(0, 0.5f, 0, 1), Vector4f(0, 0, 0.8f, 1), Vector4f(0, 0, 0, 1),
+                                             Vector4f(0.1f, 0, 0, 1), 0.0f});
+        device.SetAmbient(ColorRGBAf(0, 0.4f, 0, 1));
+        GfxVertexLight light;
+        light.type = kGfxLightDirectional;
+        light.position = Vector4f(0, 0, -1, 0);   // shining along -z, onto the quad's +z normal
+        light.color = Vector4f(0, 0, 1, 1);
+        device.SetLight(0, light);
+        device.DisableLights(1);
+        // The quad has no normal channel: the generic value of the normal input stands in.
+        device.GetApi().gl.glVertexAttrib4f(2, 0, 0, 1, 0);
+        uint8_t pixel[4] = {};
+        DrawAndRead(device, true, pixel);
+        EXPECT_TRUE(Near(pixel, 26, 51, 102)) << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+
+        // Without lights only emission and ambient remain.
+        device.DisableLights(0);
+        DrawAndRead(device, true, pixel);
+        EXPECT_TRUE(Near(pixel, 26, 51, 0)) << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+        device.SetStateFlags(false, false, 0);
+        Release(device);
+    }
+}
