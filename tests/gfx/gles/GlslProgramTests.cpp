@@ -291,4 +291,15 @@ TEST_F(GlslProgramTest, LinkedProgramsComeBackFromTheBinaryCacheWithoutCompiling
         EXPECT_NE(rewritten, contents);
         EXPECT_EQ(cacheFiles().size(), 1u);   // no temporary file is left behind
     }
+
+    // A file above the size bound is a miss without being read.
+    std::filesystem::resize_file(file, kMaxBinaryProgramFileSize + 1);
+    uint32_t format = 0;
+    LabelledVector<uint8_t> binary{LabelledAllocator<uint8_t>(kMemGfxDevice)};
+    EXPECT_FALSE(ReadBinaryProgramFile(file.string(), format, binary));
+    EXPECT_TRUE(binary.empty());
+    CountingEntryPoints counting(second.GetApi());
+    EXPECT_TRUE(Build(text)->IsSupported());
+    EXPECT_EQ(counting.Count("glCompileShader"), 2);
+    EXPECT_LT(std::filesystem::file_size(file), kMaxBinaryProgramFileSize);
 }
