@@ -771,7 +771,7 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int, int, int, int, bool
         ReportNotAvailable("SetTextureParams");
 }
 
-void GfxDeviceGLES::ApplyShaderProperties(const ShaderPropertyBlock&)
+void GfxDeviceGLES::ApplyShaderProperties(const MaterialPropertyBlock&)
 {
     // Property blocks come with materials, which this build does not have.
     ReportNotAvailable("ApplyShaderProperties");

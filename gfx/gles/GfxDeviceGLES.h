@@ -100,7 +100,7 @@ public:
     void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMaps,
                           int colorSpace) override;
-    void ApplyShaderProperties(const ShaderPropertyBlock& properties) override;
+    void ApplyShaderProperties(const MaterialPropertyBlock& properties) override;
     bool IsShaderActive(ShaderType stage) const override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void DestroySubProgram(Lumaform::SubProgram* subProgram) override;
