@@ -3,7 +3,7 @@
 // the bare GL calls the same draw needs, both through the counting entry-point
 // table, on surfaceless EGL: the difference is the engine's own overhead.
 #include "tests/gfx/gles/CountingEntryPoints.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/SmallScreenHost.h"
 #include "bench/BenchEngine.h"
 #include "core/memory/MemoryLabels.h"
 #include "gfx/device/ChannelAssigns.h"
@@ -17,7 +17,6 @@
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include <benchmark/benchmark.h>
-#include <fstream>
 
 namespace
 {
@@ -55,15 +54,8 @@ struct DrawSetup
         SetConsoleOutputHook(&SilenceBenchConsole);
         if (!ios::IsGLAvailable(nullptr))
             return;
-        ios::HostOptions options;
-        options.dataHome = folder / "home";
-        options.bundleRoot = folder.Path();
-        options.virtualTime = true;
-        options.profilePath = folder / "bench.profile";
-        std::ofstream(options.profilePath) << ios::DeviceProfile::DefaultText() << "\nscreen.size = 24 x 16\nscreen.scale = 1\n"
-                                           << "screen.native_scale = 1\n";
         std::string error;
-        if (ios::Host::Start(options, &error) == nullptr)
+        if (StartSmallScreenHost(folder, "24 x 16", &error) == nullptr)
             return;
         const int preferences[] = {apiOpenGLES3};
         SelectRenderingAPI(preferences, 1);

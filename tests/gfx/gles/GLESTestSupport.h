@@ -1,5 +1,5 @@
 #pragma once
-#include "tests/support/TempFolder.h"
+#include "tests/support/SmallScreenHost.h"
 #include "CountingEntryPoints.h"
 #include "../device/GfxTestHelpers.h"
 #include "core/utility/CommandLine.h"
@@ -26,14 +26,7 @@ protected:
         std::string reason;
         if (!ios::IsGLAvailable(&reason))
             GTEST_SKIP() << "no EGL display: " << reason;
-        ios::HostOptions options;
-        options.dataHome = m_Folder / "home";
-        options.bundleRoot = m_Folder.Path();
-        options.virtualTime = true;
-        options.profilePath = m_Folder / "test.profile";
-        std::ofstream(options.profilePath) << ios::DeviceProfile::DefaultText() << "\nscreen.size = 24 x 16\nscreen.scale = 1\n"
-                                           << "screen.native_scale = 1\n";
-        ASSERT_NE(ios::Host::Start(options, &m_Error), nullptr) << m_Error;
+        ASSERT_NE(StartSmallScreenHost(m_Folder, "24 x 16", &m_Error), nullptr) << m_Error;
         m_HostRunning = true;
         // The shell asks for OpenGL ES 3, once per process.
         if (QuarnSelectedRenderingAPI() == apiNone)
