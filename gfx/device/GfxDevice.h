@@ -17,7 +17,7 @@ class GpuProgramParameters;
 class GPUSkinPoseBuffer;
 class ImageReference;
 class RenderTexture;
-class ShaderPropertyBlock;
+class MaterialPropertyBlock;
 class SharedMeshData;
 class SharedTextureData;
 class TextureIdMap;
@@ -128,7 +128,7 @@ public:
     virtual void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) = 0;
     virtual void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
                                   bool hasMipMaps, int colorSpace) = 0;
-    virtual void ApplyShaderProperties(const ShaderPropertyBlock& properties) = 0;
+    virtual void ApplyShaderProperties(const MaterialPropertyBlock& properties) = 0;
     virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreationOutput& output);
     virtual void SetShadersMainThread(Lumaform::SubProgram* const programs[kShaderTypeCount],
                                       const Lumaform::PropertySheet* materialSheet, const Lumaform::PropertySheet* globalSheet) = 0;

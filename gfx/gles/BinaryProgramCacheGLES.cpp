@@ -1,7 +1,10 @@
 #include "gfx/gles/BinaryProgramCacheGLES.h"
 #include "core/device/DeviceIdentity.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "core/utility/SHA1Digest.h"
 #include "gfx/gles/GLESApi.h"
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <filesystem>
 
@@ -38,4 +41,63 @@ bool InitBinaryProgramCache()
 const std::string& GetBinaryProgramCacheFolder()
 {
     return gCacheFolder;
+}
+
+std::string GetBinaryProgramCachePath(const std::string* const sources, int sourceCount)
+{
+    if (gCacheFolder.empty())
+        return std::string();
+    // Every part is preceded by its length, so no two different sets of
+    // sources give the same digested text.
+    std::string keyText;
+    auto add = [&keyText](const std::string& part) {
+        keyText += std::to_string(part.size());
+        keyText += ':';
+        keyText += part;
+    };
+    for (int i = 0; i < sourceCount; ++i)
+        add(sources[i]);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    add(caps.rendererString);
+    add(caps.versionString);
+    // "p" and 32 hex digits: the fixed 33-character name.
+    return gCacheFolder + "p" + ComputeSHA1Text(keyText.data(), keyText.size()).substr(0, 32);
+}
+
+bool ReadBinaryProgramFile(const std::string& path, uint32_t& format, LabelledVector<uint8_t>& binary)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size <= sizeof(format) || size > kMaxBinaryProgramFileSize)
+        return false;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    binary.resize(size_t(size) - sizeof(format));
+    const bool read = fread(&format, sizeof(format), 1, file) == 1 && fread(binary.data(), 1, binary.size(), file) == binary.size();
+    fclose(file);
+    if (!read)
+        binary.clear();
+    return read;
+}
+
+bool WriteBinaryProgramFile(const std::string& path, uint32_t format, const LabelledVector<uint8_t>& binary)
+{
+    const std::string temporary = path + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    bool written = fwrite(&format, sizeof(format), 1, file) == 1;
+    if (written && !binary.empty())
+        written = fwrite(binary.data(), 1, binary.size(), file) == binary.size();
+    written = fclose(file) == 0 && written;
+    std::error_code error;
+    if (written)
+        std::filesystem::rename(temporary, path, error);
+    if (!written || error)
+    {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
 }

@@ -12,3 +12,26 @@
 bool InitBinaryProgramCache();
 // The folder set by the last successful InitBinaryProgramCache; empty before.
 const std::string& GetBinaryProgramCacheFolder();
+
+#include "gfx/device/LabelledAllocator.h"
+#include <cstdint>
+
+// The file of one program inside the cache folder: 33 characters made only
+// from a digest of the five stage sources and the context's renderer and
+// version strings, so a later run on the same driver finds the same file and
+// no outside text ever becomes part of a path. Empty when the cache has no
+// folder.
+std::string GetBinaryProgramCachePath(const std::string* const sources, int sourceCount);
+
+// The largest cache file that is read; a larger one is a miss.
+constexpr uint64_t kMaxBinaryProgramFileSize = 64u * 1024u * 1024u;
+
+// Reads a cache file: its 4-byte format word and the driver's binary after
+// it. False (a miss) when the file is missing, shorter than 5 bytes, larger
+// than kMaxBinaryProgramFileSize or cannot be read whole.
+bool ReadBinaryProgramFile(const std::string& path, uint32_t& format, LabelledVector<uint8_t>& binary);
+
+// Writes the format word and the binary to a temporary file next to the
+// cache file and renames it into place, so no partial file is ever seen
+// under the cache name. False when it could not be written.
+bool WriteBinaryProgramFile(const std::string& path, uint32_t format, const LabelledVector<uint8_t>& binary);

@@ -11,7 +11,9 @@
 #include "gfx/gles/FixedFunctionGLES.h"
 #include "gfx/gles/FixedFunctionProgramGLES.h"
 #include "gfx/gles/FramebufferGLES.h"
+#include "gfx/gles/GlslGpuProgramGLES.h"
 #include "gfx/gles/TextureFormatsGLES.h"
+#include "render/shaders/lumaform/ParsedShader.h"
 #include "shell/input/PlatformHooksGLES.h"
 #include <algorithm>
 #include <cmath>
@@ -184,6 +186,10 @@ bool GfxDeviceGLES::Init(int createdLevel, int requestedLevel)
         return false;
     }
     m_Initialized = true;
+    // Programs of the GLSL kind are built by this device from now on.
+    GpuProgramFactories factories;
+    factories.createGLSL = &CreateGlslGpuProgramGLES;
+    SetGpuProgramFactories(factories);
     // 6.
     SetExternalContext(reinterpret_cast<void*>(uintptr_t(1)));
     // 7.
@@ -696,6 +702,8 @@ void GfxDeviceGLES::SetLight(int light, const GfxVertexLight& data)
 void GfxDeviceGLES::SetAmbient(const ColorRGBAf& ambient)
 {
     m_Ambient = ambient;
+    // Lit programs read it as glstate_lightmodel_ambient.
+    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient, Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 }
 
 // ---------------------------------------------------------------------------
@@ -763,14 +771,34 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int, int, int, int, bool
         ReportNotAvailable("SetTextureParams");
 }
 
-void GfxDeviceGLES::ApplyShaderProperties(const ShaderPropertyBlock&)
+void GfxDeviceGLES::ApplyShaderProperties(const MaterialPropertyBlock&)
 {
-    // Properties go to the current GLSL program; without one there is nothing to apply.
+    // Property blocks come with materials, which this build does not have.
+    ReportNotAvailable("ApplyShaderProperties");
 }
 
-bool GfxDeviceGLES::IsShaderActive(ShaderType) const
+bool GfxDeviceGLES::IsShaderActive(ShaderType stage) const
 {
-    return false;   // no GLSL program can be current (see SetShadersThreadable)
+    const GlslGpuProgramGLES* program = static_cast<const GlslGpuProgramGLES*>(m_State.currentProgram);
+    if (program == nullptr || stage <= kShaderNone || stage > kShaderDomain)
+        return false;
+    return program->GetShader(stage) != 0;
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == nullptr)
+        return;
+    if (m_State.currentProgram == program)
+    {
+        m_State.currentProgram = nullptr;
+        m_State.currentParameters = nullptr;
+        m_State.parameterValueSize = 0;
+    }
+    if (GlslGpuProgramGLES* glsl = dynamic_cast<GlslGpuProgramGLES*>(program))
+        QuarnDelete(glsl, kMemShader);
+    else
+        GfxThreadableDevice::DestroyGpuProgram(program);
 }
 
 void GfxDeviceGLES::DestroySubProgram(Lumaform::SubProgram*)
@@ -778,15 +806,31 @@ void GfxDeviceGLES::DestroySubProgram(Lumaform::SubProgram*)
     // Sub-programs belong to the shader subsystem, which is not part of this build.
 }
 
-void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void*, const Vector4f*, const Vector4f*)
+void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* textureBindings,
+                                                  const Vector4f* texelParams, const Vector4f* colors)
 {
     const TextureCombinersGLES* record = static_cast<const TextureCombinersGLES*>(combiners.object);
     if (record == nullptr)
         return;
-    // Binding each stage's texture and reading its description need the
-    // texture and shader subsystems; the stage count and the switch to the
-    // fixed-function path do not.
-    m_State.usedUnitCount = std::min(record->stageCount, GetGraphicsCaps().maxTexUnits);
+    const Lumaform::TextureBinding* bindings = static_cast<const Lumaform::TextureBinding*>(textureBindings);
+    const int stages = std::clamp(std::min(record->stageCount, GetGraphicsCaps().maxTexUnits), 0,
+                                  int(DeviceStateGLES::kTextureUnitCount));
+    m_State.usedUnitCount = stages;
+    m_State.lightmapMask = 0;
+    for (int i = 0; i < stages; ++i)
+    {
+        const ParsedTextureStage& stage = record->stages[i];
+        if (bindings != nullptr)
+            SetTexture(kShaderFragment, i, i, TextureID(int32_t(bindings[i].textureID)), bindings[i].dimension & 0xF,
+                       bindings[i].mipBias);
+        if (stage.usesLightmapMatrix)
+            m_State.lightmapMask |= 1u << i;
+        TextureUnitStateGLES& unit = m_State.textures[i];
+        unit.color = colors != nullptr ? colors[i] : Vector4f(0, 0, 0, 0);
+        unit.scaleOffset = texelParams != nullptr ? texelParams[i] : Vector4f(1, 1, 0, 0);
+        unit.colorCombiner = stage.colorCombiner;
+        unit.alphaCombiner = stage.alphaCombiner;
+    }
     m_State.currentProgram = nullptr;
     m_State.currentParameters = nullptr;
     m_State.parameterValueSize = 0;
@@ -794,14 +838,30 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combine
     m_State.activeUnit = 0;
 }
 
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
-                                         const uint8_t* const[kShaderTypeCount])
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                         const GpuProgramParameters* const params[kShaderTypeCount],
+                                         const uint8_t* const values[kShaderTypeCount])
 {
-    // GLSL programs of the OpenGL ES kind are not part of this build, so no
-    // program here is one: the next draws use the fixed-function path.
-    m_State.currentProgram = nullptr;
-    m_State.currentParameters = nullptr;
-    m_State.parameterValueSize = 0;
+    GlslGpuProgramGLES* program = dynamic_cast<GlslGpuProgramGLES*>(programs[kShaderVertex]);
+    if (program == nullptr || params[kShaderVertex] == nullptr)
+    {
+        // No GLSL program: the next draws take the fixed-function path.
+        m_State.currentProgram = nullptr;
+        m_State.currentParameters = nullptr;
+        m_State.parameterValueSize = 0;
+        return;
+    }
+    const GpuProgramParameters& parameters = *params[kShaderVertex];
+    m_State.currentProgram = program;
+    m_State.currentParameters = &parameters;
+    // The values are kept so the program can be applied again without the caller's block.
+    const size_t size = size_t(std::max(parameters.GetValuesSize(), 0));
+    if (m_ParameterValues.size() < size)
+        m_ParameterValues.resize(size);
+    if (size > 0 && values[kShaderVertex] != nullptr)
+        memcpy(m_ParameterValues.data(), values[kShaderVertex], size);
+    m_State.parameterValueSize = size;
+    program->ApplyGpuProgram(parameters, values[kShaderVertex] != nullptr ? m_ParameterValues.data() : nullptr);
 }
 
 bool GfxDeviceGLES::IsThreadableReady(int) { return true; }

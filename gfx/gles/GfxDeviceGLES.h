@@ -100,8 +100,9 @@ public:
     void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
     void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMaps,
                           int colorSpace) override;
-    void ApplyShaderProperties(const ShaderPropertyBlock& properties) override;
+    void ApplyShaderProperties(const MaterialPropertyBlock& properties) override;
     bool IsShaderActive(ShaderType stage) const override;
+    void DestroyGpuProgram(GpuProgram* program) override;
     void DestroySubProgram(Lumaform::SubProgram* subProgram) override;
     void DisableLights(int firstLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
@@ -200,6 +201,8 @@ private:
     // The fixed-function program of the last preparation; null when its key
     // got none (such draws draw nothing).
     class FixedFunctionProgramGLES* m_FixedFunctionProgram = nullptr;
+    // A copy of the value block of the current GLSL program.
+    LabelledVector<uint8_t> m_ParameterValues{LabelledAllocator<uint8_t>(kMemGfxDevice)};
 
     Matrix4x4f m_DeviceProjection;
     GfxMaterialParams m_Material;

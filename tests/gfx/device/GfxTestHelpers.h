@@ -181,7 +181,7 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle& c) override { c.Reset(); }
     void SetTexture(ShaderType, int, int, TextureID, int, float) override {}
     void SetTextureParams(TextureID, int, int, int, int, bool, int) override {}
-    void ApplyShaderProperties(const ShaderPropertyBlock&) override {}
+    void ApplyShaderProperties(const MaterialPropertyBlock&) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
     // Sub-programs are deleted right away (there is no command stream).
     void DestroySubProgram(Lumaform::SubProgram* subProgram) override

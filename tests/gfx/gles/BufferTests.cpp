@@ -131,8 +131,8 @@ TEST_F(GLESDeviceTest, VertexBuffersWriteAtAnOffsetFromTheRightBytes)
 {
     // Level 1 without extensions writes through the system-memory copy;
     // level 2 maps the GL buffer.
-    const char* noExtensions[] = {"test", "-no-extensions"};
-    const char* plain[] = {"test"};
+    static const char* const noExtensions[] = {"test", "-no-extensions"};
+    static const char* const plain[] = {"test"};
     for (int level : {1, 2})
     {
         if (level == 1)

@@ -184,7 +184,7 @@ TEST_F(GLESDeviceTest, LevelOneMatchesExtensionsByWholeName)
 
 TEST_F(GLESDeviceTest, NoExtensionsSwitchLeavesOnlyTheCoreOfTheLevel)
 {
-    const char* arguments[] = {"test", "-no-extensions"};
+    static const char* const arguments[] = {"test", "-no-extensions"};
     ParseCommandLineSwitches(2, arguments);
     GfxDeviceGLES& level1 = CreateDevice(1);
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -205,7 +205,7 @@ TEST_F(GLESDeviceTest, NoExtensionsSwitchLeavesOnlyTheCoreOfTheLevel)
     EXPECT_TRUE(caps.supportsTextureFormat[45]);
     EXPECT_TRUE(caps.has3DTextures);
     EXPECT_FALSE(caps.hasAnisoFilter);
-    const char* none[] = {"test"};
+    static const char* const none[] = {"test"};
     ParseCommandLineSwitches(1, none);
 }
 

@@ -1,97 +1,11 @@
-#include "GLESTestSupport.h"
+#include "QuadDrawTest.h"
 #include "ScopedBrokenShaders.h"
+#include "render/shaders/lumaform/ParsedShader.h"
 #include "gfx/device/ChannelAssigns.h"
 #include "render/mesh/VertexData.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <vector>
-
-namespace
-{
-// A full-screen strip of four vertices: position (3 floats) and colour (4 bytes).
-struct QuadVertex
-{
-    float x, y, z;
-    uint8_t color[4];
-};
-
-class FixedFunctionDrawTest : public GLESDeviceTest
-{
-protected:
-    void Prepare(GfxDeviceGLES& device, const uint8_t (&color)[4])
-    {
-        // An 8 x 8 target of the device's own.
-        m_Color = device.CreateRenderColorSurface(TextureID(), 8, 8, 1, 1, 2, 0, 0);
-        m_Depth = device.CreateRenderDepthSurface(TextureID(), 8, 8, 1, 2, 2, 0);
-        RenderTargetSetup setup;
-        setup.color[0] = m_Color;
-        setup.colorCount = 1;
-        setup.depth = m_Depth;
-        device.SetRenderTargets(setup);
-        device.SetViewport(RectInt(0, 0, 8, 8));
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetProjectionMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetWorldMatrix(identity);
-        GfxRasterState raster;   // no culling
-        device.SetRasterState(device.CreateRasterState(raster));
-        GfxDepthState depth;
-        depth.depthFunc = 8;     // always
-        device.SetDepthState(device.CreateDepthState(depth));
-        const QuadVertex vertices[4] = {
-            {-1, -1, 0, {color[0], color[1], color[2], color[3]}},
-            {1, -1, 0, {color[0], color[1], color[2], color[3]}},
-            {-1, 1, 0, {color[0], color[1], color[2], color[3]}},
-            {1, 1, 0, {color[0], color[1], color[2], color[3]}},
-        };
-        m_Vertices = device.CreateVertexBuffer();
-        device.UpdateVertexBuffer(m_Vertices, 0, 0, sizeof(vertices), vertices, 0);
-        VertexChannelsLayout layout = {};
-        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        layout.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 1};
-        m_Declaration = device.GetVertexDeclaration(layout);
-        m_Stream.buffer = m_Vertices;
-        m_Stream.stride = sizeof(QuadVertex);
-    }
-
-    // Clears to black, draws the strip (with or without its colour channel)
-    // and reads the pixel in the middle.
-    void DrawAndRead(GfxDeviceGLES& device, bool vertexColors, uint8_t (&pixel)[4], int topology = kPrimitiveTriangleStrip)
-    {
-        device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-        ChannelAssigns channels;
-        channels.Bind(kShaderChannelVertex, 0);
-        if (vertexColors)
-            channels.Bind(kShaderChannelColor, 1);
-        DrawBuffersRange range;
-        range.topology = topology;
-        range.vertexCount = 4;
-        device.DrawBuffers(nullptr, &m_Stream, 1, &range, 1, m_Declaration, channels);
-        ASSERT_TRUE(device.CaptureScreenshot(4, 4, 1, 1, pixel));
-    }
-
-    static bool Near(const uint8_t (&pixel)[4], int r, int g, int b)
-    {
-        return std::abs(pixel[0] - r) <= 2 && std::abs(pixel[1] - g) <= 2 && std::abs(pixel[2] - b) <= 2;
-    }
-
-    void Release(GfxDeviceGLES& device)
-    {
-        if (m_Vertices != nullptr)
-            device.DeleteVertexBuffer(m_Vertices);
-        m_Vertices = nullptr;
-        device.DestroyRenderSurface(m_Color);
-        device.DestroyRenderSurface(m_Depth);
-    }
-
-    RenderSurfaceHandle m_Color;
-    RenderSurfaceHandle m_Depth;
-    VertexBuffer* m_Vertices = nullptr;
-    VertexDeclaration* m_Declaration = nullptr;
-    VertexStreamSource m_Stream;
-};
-}  // namespace
 
 TEST_F(FixedFunctionDrawTest, UnlitQuadsTakeTheVertexOrTheConstantColour)
 {
@@ -246,4 +160,72 @@ TEST_F(FixedFunctionDrawTest, IndexedStripsAndInstances)
     EXPECT_EQ(device.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
     device.DeleteIndexBuffer(indices);
     Release(device);
+}
+
+TEST_F(FixedFunctionDrawTest, CombinerStagesTakeTheirConstantColoursAndWords)
+{
+    for (int level : {1, 2})
+    {
+        SCOPED_TRACE(level);
+        GfxDeviceGLES& device = CreateDevice(level);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        Prepare(device, white);
+        // Stage 0: previous (the vertex colour) times the constant colour;
+        // stage 1 passes the previous colour on.
+        ParsedTextureStage stages[2];
+        stages[0].colorCombiner = stages[0].alphaCombiner = 0x01000102u;
+        stages[1].colorCombiner = stages[1].alphaCombiner = 0x01000000u;
+        stages[1].usesLightmapMatrix = true;
+        TextureCombinersHandle combiners = device.CreateTextureCombiners(2, stages, nullptr, true, false);
+        ASSERT_NE(combiners.object, nullptr);
+        const Lumaform::TextureBinding bindings[2];
+        const Vector4f texel[2] = {Vector4f(2, 2, 0.5f, 0.5f), Vector4f(1, 1, 0, 0)};
+        const Vector4f colors[2] = {Vector4f(1, 0, 1, 1), Vector4f(0, 1, 0, 1)};
+        device.SetTextureCombinersThreadable(combiners, bindings, texel, colors);
+
+        const DeviceStateGLES& state = *GetDeviceStateGLES();
+        EXPECT_EQ(state.usedUnitCount, 2);
+        EXPECT_EQ(state.lightmapMask, 2u);
+        EXPECT_EQ(state.textures[0].colorCombiner, 0x01000102u);
+        EXPECT_EQ(state.textures[0].scaleOffset.x, 2.0f);
+        uint8_t pixel[4] = {};
+        DrawAndRead(device, true, pixel);
+        EXPECT_TRUE(Near(pixel, 255, 0, 255)) << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+        device.DeleteTextureCombiners(combiners);
+        Release(device);
+    }
+}
+
+TEST_F(FixedFunctionDrawTest, ADirectionalLightLightsTheQuadAsTheFormulasGive)
+{
+    for (int level : {1, 2})
+    {
+        SCOPED_TRACE(level);
+        GfxDeviceGLES& device = CreateDevice(level);
+        const uint8_t white[4] = {255, 255, 255, 255};
+        Prepare(device, white);
+        // Emission + material ambient x ambient + N.L x diffuse x half the light colour.
+        device.SetStateFlags(true, false, 0);
+        device.SetMaterial(GfxMaterialParams{Vector4f(0, 0.5f, 0, 1), Vector4f(0, 0, 0.8f, 1), Vector4f(0, 0, 0, 1),
+                                             Vector4f(0.1f, 0, 0, 1), 0.0f});
+        device.SetAmbient(ColorRGBAf(0, 0.4f, 0, 1));
+        GfxVertexLight light;
+        light.type = kGfxLightDirectional;
+        light.position = Vector4f(0, 0, -1, 0);   // shining along -z, onto the quad's +z normal
+        light.color = Vector4f(0, 0, 1, 1);
+        device.SetLight(0, light);
+        device.DisableLights(1);
+        // The quad has no normal channel: the generic value of the normal input stands in.
+        device.GetApi().gl.glVertexAttrib4f(2, 0, 0, 1, 0);
+        uint8_t pixel[4] = {};
+        DrawAndRead(device, true, pixel);
+        EXPECT_TRUE(Near(pixel, 26, 51, 102)) << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+
+        // Without lights only emission and ambient remain.
+        device.DisableLights(0);
+        DrawAndRead(device, true, pixel);
+        EXPECT_TRUE(Near(pixel, 26, 51, 0)) << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+        device.SetStateFlags(false, false, 0);
+        Release(device);
+    }
 }

@@ -1,4 +1,4 @@
-#include "tests/support/TempFolder.h"
+#include "tests/support/SmallScreenHost.h"
 #include "tests/support/VirtualDisplay.h"
 #include "../../gfx/device/GfxTestHelpers.h"
 #include "gfx/gles/GfxDeviceGLES.h"
@@ -37,14 +37,7 @@ protected:
         std::string reason;
         if (!ios::IsGLAvailable(&reason))
             GTEST_SKIP() << "no EGL display: " << reason;
-        ios::HostOptions options;
-        options.dataHome = m_Folder / "home";
-        options.bundleRoot = m_Folder.Path();
-        options.virtualTime = true;
-        options.profilePath = m_Folder / "test.profile";
-        std::ofstream(options.profilePath) << ios::DeviceProfile::DefaultText() << "\nscreen.size = 16 x 24\nscreen.scale = 1\n"
-                                           << "screen.native_scale = 1\n";
-        ASSERT_NE(ios::Host::Start(options, &m_Error), nullptr) << m_Error;
+        ASSERT_NE(StartSmallScreenHost(m_Folder, "16 x 24", &m_Error), nullptr) << m_Error;
         m_HostRunning = true;
         if (QuarnSelectedRenderingAPI() == apiNone)
         {
