@@ -25,6 +25,11 @@ void* AllocateSharedMeshData()
     return NewWithLabel(sizeof(SharedMeshData), kMemVertexData, true, 16, "", __LINE__);
 }
 
+// Flags of the device buffer uploads: the data stays valid until the device
+// has consumed it (no copy needed), or it must be copied at once.
+const uint32_t kUploadDataStaysValid = 1;
+const uint32_t kUploadDataCopyNow = 0;
+
 const AABB kZeroBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 
 inline Vector3f ReadVector3(const uint8_t* p)
@@ -822,7 +827,7 @@ void Mesh::UploadMeshData()
             if (slot.buffer == nullptr)
                 continue;
             device.UpdateVertexBuffer(slot.buffer, 0, m_BufferMode, size_t(stream.stride) * count,
-                                      vertices.GetDataPtr() + stream.offset, 1);
+                                      vertices.GetDataPtr() + stream.offset, kUploadDataStaysValid);
             device.SetVertexBufferName(slot.buffer, name);
             slot.stride = stream.stride;
         }
@@ -851,12 +856,13 @@ void Mesh::UploadMeshData()
                         memcpy(converted.data(), bytes.data(), count * 2);
                         TriangulateSubMeshIndices(m_SubMeshes, converted);
                         device.UpdateIndexBuffer(m_GpuBuffers.indexBuffer, 0, m_BufferMode, converted.size() * 2,
-                                                 converted.data(), 0);
+                                                 converted.data(), kUploadDataCopyNow);
                     }
                     converted.clear_dealloc();
                 }
                 else
-                    device.UpdateIndexBuffer(m_GpuBuffers.indexBuffer, 0, m_BufferMode, count * 2, bytes.data(), 1);
+                    device.UpdateIndexBuffer(m_GpuBuffers.indexBuffer, 0, m_BufferMode, count * 2, bytes.data(),
+                                             kUploadDataStaysValid);
                 device.SetIndexBufferName(m_GpuBuffers.indexBuffer, name);
             }
         }
@@ -974,7 +980,11 @@ void Mesh::FixChannelFormatsForDevice()
     GetStreamsLayout(streams);
     uint32_t current[kMaxVertexStreams];
     GetVertexData().GetStreamMasks(current);
-    if (convert == 0 && memcmp(streams, current, sizeof(streams)) == 0)
+    // Only the present channels decide whether the arrangement changes.
+    bool relay = false;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        relay |= ((streams[s] ^ current[s]) & GetAvailableChannels()) != 0;
+    if (convert == 0 && !relay)
         return;
     UnshareMeshData();
     m_SharedData->m_VertexData.Resize(GetVertexCount(), convert, 0, streams, formats);
@@ -1097,7 +1107,8 @@ VertexBuffer* Mesh::GetSkinInfluenceBuffer(int bonesPerVertex)
         return nullptr;
     static const size_t kSizes[5] = {0, 4, 16, 1, 32};
     const size_t perVertex = bonesPerVertex >= 1 && bonesPerVertex <= 4 ? kSizes[bonesPerVertex] : 4;
-    device.UpdateVertexBuffer(buffer, 0, 0, perVertex * m_SharedData->m_Skin.size(), influences, 0);
+    device.UpdateVertexBuffer(buffer, 0, 0, perVertex * m_SharedData->m_Skin.size(), influences,
+                              kUploadDataCopyNow);
     m_SkinBuffers[slot] = buffer;
     return buffer;
 }
