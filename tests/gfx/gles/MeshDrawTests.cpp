@@ -39,22 +39,10 @@ GLuint NameOf(IndexBuffer* buffer)
 class MeshDrawGLESTest : public GLESDeviceTest
 {
 protected:
-    // An 8 x 8 target and identity matrices, so the fixed-function path draws.
+    // A small target and identity matrices, so the fixed-function path draws.
     void Prepare(GfxDeviceGLES& device)
     {
-        m_Color = device.CreateRenderColorSurface(TextureID(), 8, 8, 1, 1, 2, 0, 0);
-        m_Depth = device.CreateRenderDepthSurface(TextureID(), 8, 8, 1, 2, 2, 0);
-        RenderTargetSetup setup;
-        setup.color[0] = m_Color;
-        setup.colorCount = 1;
-        setup.depth = m_Depth;
-        device.SetRenderTargets(setup);
-        device.SetViewport(RectInt(0, 0, 8, 8));
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetProjectionMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetWorldMatrix(identity);
+        BindSmallTarget(device, m_Color, m_Depth);
         m_Channels.Bind(kShaderChannelVertex, 0);
     }
     void Release(GfxDeviceGLES& device)
