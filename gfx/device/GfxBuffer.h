@@ -36,6 +36,10 @@ public:
     size_t GetBufferSize() const { return m_BufferSize; }
     int GetUsage() const { return m_Usage; }
     int GetMode() const { return m_Mode; }
+    // Gives the buffer fresh storage of the same size when the back end
+    // places ring-buffer writes into storage the GPU may still read; the
+    // default keeps the storage and answers the buffer itself.
+    virtual GfxBuffer* RenewStorage() { return this; }
 
 protected:
     size_t m_BufferSize = 0;   // bytes

@@ -83,6 +83,7 @@ struct GraphicsCaps
     bool isDesktopGL = true;
     bool hasTransformFeedback = false;
     bool hasHalfFloatVertices = false;
+    bool hasByteVertices = true;           // signed normalized byte vertex components
     bool useDynamicVBOForImmediate = false;
     bool hasDeferredLighting = false;
     bool hasDeferredShading = false;

@@ -1,4 +1,5 @@
 #include "gfx/gles/GfxDeviceGLES.h"
+#include "gfx/device/GenericDynamicVBO.h"
 #include "core/log/LogOutput.h"
 #include "core/math/Matrix3x3.h"
 #include "core/memory/MemoryMacros.h"
@@ -1546,7 +1547,6 @@ uint32_t GfxDeviceGLES::SetCameraFlags(uint32_t) { return 0; }
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    // The generic dynamic VBO belongs to the device's geometry paths, which
-    // are not part of this build.
-    return nullptr;
+    // Dynamic usage; both buffers follow the size of each chunk.
+    return new GenericDynamicVBO(*this, 1, 0, 0);
 }

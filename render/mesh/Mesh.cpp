@@ -3,10 +3,13 @@
 #include "core/math/Matrix3x3.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/InitializeAndCleanup.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GraphicsCaps.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
 #include "serialize/ObjectImage.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +24,11 @@ void* AllocateSharedMeshData()
 {
     return NewWithLabel(sizeof(SharedMeshData), kMemVertexData, true, 16, "", __LINE__);
 }
+
+// Flags of the device buffer uploads: the data stays valid until the device
+// has consumed it (no copy needed), or it must be copied at once.
+const uint32_t kUploadDataStaysValid = 1;
+const uint32_t kUploadDataCopyNow = 0;
 
 const AABB kZeroBounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 
@@ -75,6 +83,8 @@ Mesh::Mesh(MemLabelIdentifier label, ObjectCreationMode mode)
 
 Mesh::~Mesh()
 {
+    ReleaseGpuBuffers();
+    ReleaseSkinBuffers();
     // ReleaseBeforeDelete has normally dropped the record already.
     if (m_SharedData != nullptr)
         m_SharedData->Release(kMemVertexData);
@@ -95,6 +105,8 @@ void Mesh::ReleaseBeforeDelete()
     NotifyObjectUsers(kMeshUsersDeleted);
     m_IntermediateUsers.UnlinkAll();
     m_CollisionMesh.Release();
+    ReleaseGpuBuffers();
+    ReleaseSkinBuffers();
     m_VerticesDirty = true;
     m_IndicesDirty = true;
     if (m_SharedData != nullptr)
@@ -112,6 +124,7 @@ void Mesh::ReleaseBeforeDelete()
 void Mesh::AfterLoad(int loadMode)
 {
     (void)loadMode;
+    UploadAndUnload();
     if (m_InternalMeshID != 0)
         return;
     Mutex::AutoLock lock(s_MeshIDPool.GetMutex());
@@ -739,6 +752,365 @@ void Mesh::ClearSkinCache()
     m_SharedData->m_BoneWeights2.clear_dealloc();
     m_SharedData->m_BoneWeights1.clear_dealloc();
     m_MaxBoneIndex = -1;
+    ReleaseSkinBuffers();
+}
+
+// Device buffers ---------------------------------------------------------------
+
+void TriangulateSubMeshIndices(dynamic_array<SubMesh>& subMeshes, dynamic_array<uint16_t>& indices)
+{
+    for (SubMesh& subMesh : subMeshes)
+    {
+        const size_t first = subMesh.firstByte / 2;
+        if (first + size_t(subMesh.indexCount) > indices.size())
+            continue;
+        const size_t start = indices.size();
+        if (subMesh.topology == kPrimitiveTriangleStrip && subMesh.indexCount > 2)
+        {
+            for (uint32_t k = 0; k + 2 < subMesh.indexCount; ++k)
+            {
+                // Read through the index: appending may move the array.
+                const uint16_t a = indices[first + k], b = indices[first + k + 1], c = indices[first + k + 2];
+                if (a == b || b == c || a == c)
+                    continue;
+                indices.push_back(k % 2 == 0 ? a : b);
+                indices.push_back(k % 2 == 0 ? b : a);
+                indices.push_back(c);
+            }
+        }
+        else if (subMesh.topology == kPrimitiveQuads && subMesh.indexCount > 3)
+        {
+            for (uint32_t q = 0; q + 4 <= subMesh.indexCount; q += 4)
+            {
+                uint16_t quad[4];
+                for (int k = 0; k < 4; ++k)
+                    quad[k] = indices[first + q + k];
+                const uint16_t triangles[6] = {quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]};
+                for (uint16_t index : triangles)
+                    indices.push_back(index);
+            }
+        }
+        else
+            continue;
+        subMesh.convertedFirstByte = uint32_t(2 * start);
+        subMesh.convertedIndexCount = uint32_t(indices.size() - start);
+    }
+}
+
+void Mesh::UploadMeshData()
+{
+    if (!m_VerticesDirty && !m_IndicesDirty)
+        return;
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    // The device's reference: the record stays alive and, through
+    // copy-on-write, unchanged until the device has run these uploads.
+    SharedMeshData* shared = AcquireSharedMeshData();
+    const char* name = GetName();
+    if (m_VerticesDirty)
+    {
+        const VertexData& vertices = shared->m_VertexData;
+        const uint32_t count = vertices.GetVertexCount();
+        ReleaseSkinBuffers();
+        for (int s = 0; s < kMaxVertexStreams; ++s)
+        {
+            const VertexStream& stream = vertices.GetStream(s);
+            if (stream.channelMask == 0 || count < 1 || vertices.GetDataPtr() == nullptr)
+            {
+                ReleaseVertexStreamBuffer(s);
+                continue;
+            }
+            VertexStreamSource& slot = m_GpuBuffers.streams[s];
+            if (slot.buffer == nullptr)
+                slot.buffer = device.CreateVertexBuffer();
+            if (slot.buffer == nullptr)
+                continue;
+            device.UpdateVertexBuffer(slot.buffer, 0, m_BufferMode, size_t(stream.stride) * count,
+                                      vertices.GetDataPtr() + stream.offset, kUploadDataStaysValid);
+            device.SetVertexBufferName(slot.buffer, name);
+            slot.stride = stream.stride;
+        }
+        m_VertexFormat = GetMeshVertexFormatManager().GetMeshVertexFormat(vertices.GetLayoutKey());
+    }
+    if (m_IndicesDirty)
+    {
+        const dynamic_array<uint8_t, 16>& bytes = shared->m_IndexBuffer;
+        const size_t count = bytes.size() / 2;
+        if (count < 1)
+            ReleaseIndexBufferGPU();
+        else
+        {
+            if (m_GpuBuffers.indexBuffer == nullptr)
+                m_GpuBuffers.indexBuffer = device.CreateIndexBuffer();
+            if (m_GpuBuffers.indexBuffer != nullptr)
+            {
+                bool convert = false;
+                for (const SubMesh& subMesh : m_SubMeshes)
+                    convert |= subMesh.topology == kPrimitiveTriangleStrip || subMesh.topology == kPrimitiveQuads;
+                if (convert)
+                {
+                    dynamic_array<uint16_t> converted(kMemTempAlloc);
+                    if (converted.resize_uninitialized(count))
+                    {
+                        memcpy(converted.data(), bytes.data(), count * 2);
+                        TriangulateSubMeshIndices(m_SubMeshes, converted);
+                        device.UpdateIndexBuffer(m_GpuBuffers.indexBuffer, 0, m_BufferMode, converted.size() * 2,
+                                                 converted.data(), kUploadDataCopyNow);
+                    }
+                    converted.clear_dealloc();
+                }
+                else
+                    device.UpdateIndexBuffer(m_GpuBuffers.indexBuffer, 0, m_BufferMode, count * 2, bytes.data(),
+                                             kUploadDataStaysValid);
+                device.SetIndexBufferName(m_GpuBuffers.indexBuffer, name);
+            }
+        }
+    }
+    device.ReleaseSharedMeshData(shared);
+    m_VerticesDirty = false;
+    m_IndicesDirty = false;
+    ReleaseSkinBuffers();
+}
+
+void Mesh::ReportStreamOverflowOnce(uint8_t kind, const char* message)
+{
+    if ((m_ReportedOverflows & kind) != 0)
+        return;
+    m_ReportedOverflows |= kind;
+    char text[512];
+    snprintf(text, sizeof(text), message, GetName());
+    ReportMeshError(text);
+}
+
+bool Mesh::GetDrawBuffers(MeshDrawBuffers& buffers, uint32_t neededChannels, const Mesh* additional)
+{
+    if (m_IsReadable || m_KeepVertices)
+        UploadMeshData();
+    buffers.Clear();
+    if (m_VertexFormat == nullptr || GetVertexCount() == 0)
+        return false;
+    uint32_t available = GetAvailableChannels();
+    buffers.indexBuffer = m_GpuBuffers.indexBuffer;
+    for (int s = 0; s < kMaxVertexStreams && m_GpuBuffers.streams[s].buffer != nullptr; ++s)
+        buffers.streams[buffers.streamCount++] = m_GpuBuffers.streams[s];
+    const MeshVertexFormat* second = nullptr;
+    if (additional != nullptr && additional->m_VertexFormat != nullptr)
+    {
+        uint32_t extra = 0;
+        while (extra < kMaxVertexStreams && additional->m_GpuBuffers.streams[extra].buffer != nullptr)
+            ++extra;
+        if (buffers.streamCount + extra > kMaxVertexStreams)
+        {
+            // Using only some of its streams would leave the declaration
+            // naming streams that are not bound: the mesh is not used.
+            ReportStreamOverflowOnce(1, "Mesh '%s': the additional vertex streams do not fit the four streams of a draw "
+                                        "and are not used.");
+        }
+        else if (extra != 0)
+        {
+            for (uint32_t s = 0; s < extra; ++s)
+                buffers.streams[buffers.streamCount++] = additional->m_GpuBuffers.streams[s];
+            available |= additional->GetAvailableChannels();
+            second = additional->m_VertexFormat;
+        }
+    }
+    if (!AddDefaultVertexStreams(buffers, GetVertexCount(), neededChannels, available))
+    {
+        ReportStreamOverflowOnce(2, "Mesh '%s': the default vertex streams the shader needs do not fit the four streams "
+                                    "of a draw; the draw is skipped.");
+        buffers.Clear();
+        return false;
+    }
+    buffers.declaration = m_VertexFormat->GetVertexDeclaration(neededChannels, second);
+    return buffers.indexBuffer != nullptr || buffers.streamCount != 0;
+}
+
+void Mesh::GetVertexBufferData(MeshVertexBufferData& data) const
+{
+    const VertexData& vertices = GetVertexData();
+    memcpy(data.channels, vertices.GetChannels(), sizeof(data.channels));
+    memcpy(data.streams, vertices.GetStreams(), sizeof(data.streams));
+    data.buffer = vertices.GetDataPtr();
+    data.bufferSize = vertices.GetDataSize();
+    data.vertexCount = vertices.GetVertexCount();
+}
+
+void Mesh::UploadAndUnload()
+{
+    ClearSkinCache();
+    FixChannelFormatsForDevice();
+    UploadMeshData();
+    // Without an upload the CPU copies are all there is: they stay.
+    if (m_VerticesDirty || m_IndicesDirty)
+        return;
+    if (m_IsReadable || !m_SharedData->m_Skin.empty())
+        return;
+    UnshareMeshData();
+    if (!m_KeepVertices)
+        m_SharedData->m_VertexData.Deallocate();
+    if (!m_KeepIndices)
+        m_SharedData->m_IndexBuffer.clear_dealloc();
+}
+
+void Mesh::FixChannelFormatsForDevice()
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    ChannelFormat formats[kShaderChannelCount];
+    GetVertexData().GetChannelFormats(formats);
+    uint32_t convert = 0;
+    for (int i = 0; i < kShaderChannelCount; ++i)
+    {
+        ChannelFormat& format = formats[i];
+        if (format.dimension == 0)
+            continue;
+        if ((format.format == kChannelFormatFloat16 && !caps.hasHalfFloatVertices) ||
+            (format.format == kChannelFormatByte && !caps.hasByteVertices))
+        {
+            format.format = kChannelFormatFloat;
+            convert |= 1u << i;
+        }
+        if (i == kShaderChannelNormal && format.format == kChannelFormatFloat && format.dimension != 3)
+        {
+            format.dimension = 3;
+            convert |= 1u << i;
+        }
+    }
+    uint32_t streams[kMaxVertexStreams];
+    GetStreamsLayout(streams);
+    uint32_t current[kMaxVertexStreams];
+    GetVertexData().GetStreamMasks(current);
+    // Only the present channels decide whether the arrangement changes.
+    bool relay = false;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        relay |= ((streams[s] ^ current[s]) & GetAvailableChannels()) != 0;
+    if (convert == 0 && !relay)
+        return;
+    UnshareMeshData();
+    m_SharedData->m_VertexData.Resize(GetVertexCount(), convert, 0, streams, formats);
+    m_VerticesDirty = true;
+}
+
+void Mesh::ReleaseIndexBufferGPU()
+{
+    if (m_GpuBuffers.indexBuffer == nullptr)
+        return;
+    GetGfxDevice().DeleteIndexBuffer(m_GpuBuffers.indexBuffer);
+    m_GpuBuffers.indexBuffer = nullptr;
+}
+
+void Mesh::ReleaseVertexStreamBuffer(int stream)
+{
+    VertexStreamSource& slot = m_GpuBuffers.streams[stream];
+    if (slot.buffer != nullptr)
+        GetGfxDevice().DeleteVertexBuffer(slot.buffer);
+    slot.buffer = nullptr;
+    slot.stride = 0;
+}
+
+void Mesh::ReleaseGpuBuffers()
+{
+    ReleaseIndexBufferGPU();
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        ReleaseVertexStreamBuffer(s);
+}
+
+void Mesh::ReleaseSkinBuffers()
+{
+    for (VertexBuffer*& buffer : m_SkinBuffers)
+    {
+        if (buffer != nullptr)
+            GetGfxDevice().DeleteVertexBuffer(buffer);
+        buffer = nullptr;
+    }
+}
+
+// Skin ---------------------------------------------------------------------------
+
+bool Mesh::VerifyBoneIndices(int boneCount)
+{
+    if (m_MaxBoneIndex == -2)
+        return false;
+    if (m_MaxBoneIndex != -1)
+        return m_MaxBoneIndex < boneCount;
+    m_MaxBoneIndex = -2;
+    int32_t largest = 0;
+    for (const BoneInfluence& influence : m_SharedData->m_Skin)
+        for (int32_t bone : influence.boneIndex)
+        {
+            if (bone < 0)
+                return false;
+            largest = std::max(largest, bone);
+        }
+    m_MaxBoneIndex = largest;
+    return largest < boneCount;
+}
+
+const void* Mesh::GetBoneInfluences(int bonesPerVertex)
+{
+    SharedMeshData& shared = *m_SharedData;
+    const size_t count = shared.m_Skin.size();
+    if (count == 0)
+        return nullptr;
+    switch (bonesPerVertex)
+    {
+        case 4:
+            return shared.m_Skin.data();
+        case 2:
+            if (shared.m_BoneWeights2.empty())
+            {
+                if (!shared.m_BoneWeights2.resize_uninitialized(count))
+                    return nullptr;
+                for (size_t v = 0; v < count; ++v)
+                {
+                    const BoneInfluence& in = shared.m_Skin[v];
+                    BoneWeights2& out = shared.m_BoneWeights2[v];
+                    const float sum = in.weight[0] + in.weight[1];
+                    // Two zero weights: the first bone takes the vertex.
+                    const float scale = sum != 0.0f ? 1.0f / sum : 0.0f;
+                    out.weight[0] = sum != 0.0f ? in.weight[0] * scale : 1.0f;
+                    out.weight[1] = sum != 0.0f ? in.weight[1] * scale : 0.0f;
+                    out.boneIndex[0] = in.boneIndex[0];
+                    out.boneIndex[1] = in.boneIndex[1];
+                }
+            }
+            return shared.m_BoneWeights2.data();
+        case 1:
+            if (shared.m_BoneWeights1.empty())
+            {
+                if (!shared.m_BoneWeights1.resize_uninitialized(count))
+                    return nullptr;
+                for (size_t v = 0; v < count; ++v)
+                    shared.m_BoneWeights1[v] = shared.m_Skin[v].boneIndex[0];
+            }
+            return shared.m_BoneWeights1.data();
+        default:
+            return nullptr;
+    }
+}
+
+VertexBuffer* Mesh::GetSkinInfluenceBuffer(int bonesPerVertex)
+{
+    const void* influences = GetBoneInfluences(bonesPerVertex);
+    if (influences == nullptr)
+        return nullptr;
+    MeshDrawBuffers buffers;
+    GetDrawBuffers(buffers, GetAvailableChannels(), nullptr);
+    if (buffers.indexBuffer == nullptr)
+        return nullptr;
+    const int slot = bonesPerVertex == 4 ? 0 : bonesPerVertex == 2 ? 1 : 2;
+    if (m_SkinBuffers[slot] != nullptr)
+        return m_SkinBuffers[slot];
+    GfxDevice& device = GetGfxDevice();
+    VertexBuffer* buffer = device.CreateVertexBuffer();
+    if (buffer == nullptr)
+        return nullptr;
+    static const size_t kSizes[5] = {0, 4, 16, 1, 32};
+    const size_t perVertex = bonesPerVertex >= 1 && bonesPerVertex <= 4 ? kSizes[bonesPerVertex] : 4;
+    device.UpdateVertexBuffer(buffer, 0, 0, perVertex * m_SharedData->m_Skin.size(), influences,
+                              kUploadDataCopyNow);
+    m_SkinBuffers[slot] = buffer;
+    return buffer;
 }
 
 // Creation -------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "render/mesh/BlendShapeData.h"
 #include "render/mesh/IntermediateRenderer.h"
 #include "render/mesh/MeshCollisionData.h"
+#include "render/mesh/MeshVertexFormat.h"
 #include "render/mesh/SharedMeshData.h"
 #include "scene/MessageIdentifier.h"
 #include "scene/NamedObject.h"
@@ -31,6 +32,30 @@ struct SubMesh
     uint32_t convertedIndexCount = 0;
     AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 };
+
+// The device buffers of a mesh: the index buffer of all sub-meshes and one
+// vertex buffer per non-empty stream, with the stride it was uploaded with.
+struct MeshGpuBuffers
+{
+    IndexBuffer* indexBuffer = nullptr;
+    VertexStreamSource streams[kMaxVertexStreams];
+};
+
+// A snapshot of a mesh's vertex layout and block, for batching.
+struct MeshVertexBufferData
+{
+    ChannelInfo channels[kShaderChannelCount];
+    VertexStream streams[kMaxVertexStreams];
+    uint8_t* buffer;
+    uint32_t bufferSize;
+    uint32_t vertexCount;
+};
+
+// Appends a triangle-list form of every strip and quad sub-mesh to indices
+// and records where it lies (convertedFirstByte, convertedIndexCount).
+// Degenerate strip triangles are dropped; quad indices after the last whole
+// quad are ignored.
+void TriangulateSubMeshIndices(dynamic_array<SubMesh>& subMeshes, dynamic_array<uint16_t>& indices);
 
 // The pool of mesh IDs: slot 0 is reserved, so IDs start at 1, and the last
 // ID returned is the next one taken.
@@ -69,7 +94,8 @@ public:
     // Tells the users, unlinks them, releases physics meshes and the shared
     // record, returns the mesh ID.
     void ReleaseBeforeDelete() override;
-    // Takes a mesh ID when the mesh has none; the load mode is not looked at.
+    // Uploads the mesh (dropping the CPU copies of a non-readable one), then
+    // takes a mesh ID when the mesh has none; the load mode is not looked at.
     void AfterLoad(int loadMode) override;
     // Bakes the physics meshes the usage flags ask for.
     void AfterLoadOnWorker() override;
@@ -178,6 +204,35 @@ public:
     // Drops the influence caches derived from the skin.
     void ClearSkinCache();
 
+    // Device buffers --------------------------------------------------------
+    // Uploads the dirty vertex streams and indices to the current device.
+    void UploadMeshData();
+    // Fills the record for a draw reading neededChannels, with the streams of
+    // additional (or null) after the mesh's own; uploads first when the mesh
+    // keeps its data. False when there is nothing to draw or the scratch
+    // streams the pass needs do not fit the record (the draw is skipped).
+    bool GetDrawBuffers(MeshDrawBuffers& buffers, uint32_t neededChannels, const Mesh* additional);
+    void GetVertexBufferData(MeshVertexBufferData& data) const;
+    // The load-time upload: converts channel formats the device cannot read,
+    // uploads, and frees the CPU copies of a non-readable mesh without skin.
+    void UploadAndUnload();
+    void FixChannelFormatsForDevice();
+    void ReleaseIndexBufferGPU();
+    void ReleaseVertexStreamBuffer(int stream);
+    void ReleaseGpuBuffers();
+    void ReleaseSkinBuffers();
+    const MeshGpuBuffers& GetGpuBuffers() const { return m_GpuBuffers; }
+    MeshVertexFormat* GetVertexFormat() const { return m_VertexFormat; }
+
+    // Skin ------------------------------------------------------------------
+    // Whether every bone index is below boneCount; the largest index is kept.
+    bool VerifyBoneIndices(int boneCount);
+    // The influences for 4 (BoneInfluence), 2 (BoneWeights2) or 1 (int32)
+    // bones per vertex, derived from the skin once; null without skin.
+    const void* GetBoneInfluences(int bonesPerVertex);
+    // The device buffer of those influences, made on first request.
+    VertexBuffer* GetSkinInfluenceBuffer(int bonesPerVertex);
+
     // Fields ----------------------------------------------------------------
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
@@ -194,7 +249,10 @@ public:
     MeshCollisionData& GetCollisionData() { return m_CollisionMesh; }
 
 private:
+    friend struct MeshTestAccess;
     void ReportMeshError(const char* message) const;
+    // Reports a draw-buffers overflow (bit of kind) once per mesh.
+    void ReportStreamOverflowOnce(uint8_t kind, const char* message);
     // "OnDidModifyMeshBounds" to the users, then the one-frame users.
     void BoundsChanged();
     bool CheckVertexLimitForIndices(uint32_t count) const;
@@ -219,6 +277,10 @@ private:
     bool m_VerticesDirty = true;
     bool m_IndicesDirty = true;
     uint8_t m_BufferMode = 0;
+    uint8_t m_ReportedOverflows = 0;
+    MeshGpuBuffers m_GpuBuffers;
+    MeshVertexFormat* m_VertexFormat = nullptr;
+    VertexBuffer* m_SkinBuffers[3] = {nullptr, nullptr, nullptr};  // 4, 2 and 1 bones per vertex
 };
 
 // A mesh made by engine code: produced under the label with a new instance

@@ -7,6 +7,9 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GpuProgram.h"
 #include "render/shaders/lumaform/ShaderProgram.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "gfx/device/VertexDeclarationCache.h"
+#include "render/mesh/SharedMeshData.h"
 #include "tests/support/LogCapture.h"
 #include <gtest/gtest.h>
 #include <cstdarg>
@@ -42,6 +45,74 @@ public:
     std::vector<std::string> calls;
     std::vector<uint8_t> vertices;
     std::vector<uint16_t> indices;
+};
+
+// Device buffers of the recording device: their bytes live in CPU memory.
+template<class B>
+class RecordingBuffer : public B
+{
+public:
+    void Update(int usage, int mode, size_t size, const void* data)
+    {
+        this->m_Usage = usage;
+        this->m_Mode = mode;
+        this->m_BufferSize = size;
+        bytes.resize(size);
+        if (data != nullptr && size != 0)
+            memcpy(bytes.data(), data, size);
+    }
+    GfxBuffer* RenewStorage() override
+    {
+        ++renewCount;
+        return this;
+    }
+    std::vector<uint8_t> bytes;
+    std::string name;
+    int renewCount = 0;
+};
+typedef RecordingBuffer<VertexBuffer> RecordingVertexBuffer;
+typedef RecordingBuffer<IndexBuffer> RecordingIndexBuffer;
+
+// A declaration that remembers its layout.
+class RecordingVertexDeclaration : public VertexDeclaration
+{
+public:
+    explicit RecordingVertexDeclaration(const VertexChannelsLayout& l) : layout(l) {}
+    VertexChannelsLayout layout;
+};
+
+class RecordingDeclarationCache : public VertexDeclarationCache
+{
+public:
+    ~RecordingDeclarationCache() override { Clear(); }
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsLayout& layout) override
+    {
+        return new RecordingVertexDeclaration(layout);
+    }
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override { delete declaration; }
+};
+
+// One DrawBuffers call.
+struct RecordedDraw
+{
+    IndexBuffer* indexBuffer;
+    std::vector<VertexStreamSource> streams;
+    std::vector<DrawBuffersRange> ranges;
+    VertexDeclaration* declaration;
+};
+
+// Sets capability flags for a test's scope and restores them afterwards.
+class ScopedGraphicsCaps
+{
+public:
+    ScopedGraphicsCaps() : m_Saved(GetGraphicsCaps()) {}
+    ~ScopedGraphicsCaps() { GetGraphicsCaps() = m_Saved; }
+    GraphicsCaps* operator->() { return &GetGraphicsCaps(); }
+
+private:
+    GraphicsCaps m_Saved;
 };
 
 // A device that renders nothing and records the calls made to the slots the
@@ -262,11 +333,134 @@ public:
         calls.push_back("SetShadersThreadable");
     }
 
+    // Buffers, declarations and draws; with recordBuffers off the base slots
+    // (no buffers) answer.
+    bool recordBuffers = false;
+    // Keeps the shared mesh records handed over until FlushSharedMeshData, as
+    // a threaded device does until it has run the queued commands.
+    bool deferSharedMeshDataRelease = false;
+    std::vector<SharedMeshData*> pendingSharedMeshData;
+    std::vector<RecordedDraw> draws;
+    int vertexBuffersLive = 0;
+    int indexBuffersLive = 0;
+    int vertexUploads = 0;
+    int indexUploads = 0;
+    // Fails the next mappings (BeginWriteVertices / BeginWriteIndices).
+    bool failVertexMapping = false;
+    bool failIndexMapping = false;
+
+    IndexBuffer* CreateIndexBuffer() override
+    {
+        if (!recordBuffers)
+            return GfxDevice::CreateIndexBuffer();
+        ++indexBuffersLive;
+        return new RecordingIndexBuffer();
+    }
+    void UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t) override
+    {
+        if (buffer == nullptr)
+            return;
+        ++indexUploads;
+        static_cast<RecordingIndexBuffer*>(buffer)->Update(usage, mode, size, data);
+    }
+    void* BeginWriteIndices(IndexBuffer* buffer, size_t offset, size_t size) override
+    {
+        RecordingIndexBuffer* b = static_cast<RecordingIndexBuffer*>(buffer);
+        if (b == nullptr || failIndexMapping || offset + size > b->bytes.size())
+            return nullptr;
+        return b->bytes.data() + offset;
+    }
+    void EndWriteIndices(IndexBuffer*, size_t bytesWritten) override
+    {
+        calls.push_back("EndWriteIndices " + std::to_string(bytesWritten));
+    }
+    void DeleteIndexBuffer(IndexBuffer* buffer) override
+    {
+        if (buffer == nullptr)
+            return;
+        --indexBuffersLive;
+        delete static_cast<RecordingIndexBuffer*>(buffer);
+    }
+    VertexBuffer* CreateVertexBuffer() override
+    {
+        if (!recordBuffers)
+            return GfxDevice::CreateVertexBuffer();
+        ++vertexBuffersLive;
+        return new RecordingVertexBuffer();
+    }
+    void UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t) override
+    {
+        if (buffer == nullptr)
+            return;
+        ++vertexUploads;
+        static_cast<RecordingVertexBuffer*>(buffer)->Update(usage, mode, size, data);
+    }
+    void* BeginWriteVertices(VertexBuffer* buffer, size_t offset, size_t size) override
+    {
+        RecordingVertexBuffer* b = static_cast<RecordingVertexBuffer*>(buffer);
+        if (b == nullptr || failVertexMapping || offset + size > b->bytes.size())
+            return nullptr;
+        return b->bytes.data() + offset;
+    }
+    void EndWriteVertices(VertexBuffer*, size_t bytesWritten) override
+    {
+        calls.push_back("EndWriteVertices " + std::to_string(bytesWritten));
+    }
+    void DeleteVertexBuffer(VertexBuffer* buffer) override
+    {
+        if (buffer == nullptr)
+            return;
+        --vertexBuffersLive;
+        delete static_cast<RecordingVertexBuffer*>(buffer);
+    }
+    void SetVertexBufferName(VertexBuffer* buffer, const char* name) override
+    {
+        if (recordBuffers && buffer != nullptr)
+            static_cast<RecordingVertexBuffer*>(buffer)->name = name;
+    }
+    void SetIndexBufferName(IndexBuffer* buffer, const char* name) override
+    {
+        if (recordBuffers && buffer != nullptr)
+            static_cast<RecordingIndexBuffer*>(buffer)->name = name;
+    }
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override
+    {
+        return recordBuffers ? m_Declarations.GetVertexDeclaration(layout) : GfxDevice::GetVertexDeclaration(layout);
+    }
+    size_t GetDeclarationCount() const { return m_Declarations.GetCount(); }
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns&) override
+    {
+        draws.push_back(RecordedDraw{indexBuffer, std::vector<VertexStreamSource>(streams, streams + streamCount),
+                                     std::vector<DrawBuffersRange>(ranges, ranges + rangeCount), declaration});
+    }
+    void ReleaseSharedMeshData(SharedMeshData* data) override
+    {
+        if (deferSharedMeshDataRelease && data != nullptr)
+            pendingSharedMeshData.push_back(data);
+        else
+            GfxDevice::ReleaseSharedMeshData(data);
+    }
+    void FlushSharedMeshData()
+    {
+        for (SharedMeshData* data : pendingSharedMeshData)
+            GfxDevice::ReleaseSharedMeshData(data);
+        pendingSharedMeshData.clear();
+    }
+    ~RecordingGfxDevice() override
+    {
+        FlushSharedMeshData();
+        DestroyDynamicVBO();
+        DestroyImmediateModeData();
+    }
+
     // Test access to base state set by back ends.
     void SetRendererForTest(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
     void SetBuiltinMatrix(int index, const Matrix4x4f& m) { m_BuiltinParamValues.SetMatrixParam(index, m); }
 
 private:
+    RecordingDeclarationCache m_Declarations;
     Matrix4x4f m_World, m_View, m_Projection;
     RectInt m_Viewport;
     DeviceBlendState m_Blend;

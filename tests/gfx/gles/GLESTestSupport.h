@@ -17,6 +17,25 @@
 // Runs a device host (a small screen, virtual time) and creates OpenGL ES
 // devices on surfaceless EGL the way the shell does. Skips when no EGL
 // display can be had at all.
+// Binds an 8 x 8 colour and depth target of the device's own with an 8 x 8
+// viewport and identity projection, view and world matrices.
+inline void BindSmallTarget(GfxDevice& device, RenderSurfaceHandle& color, RenderSurfaceHandle& depth)
+{
+    color = device.CreateRenderColorSurface(TextureID(), 8, 8, 1, 1, 2, 0, 0);
+    depth = device.CreateRenderDepthSurface(TextureID(), 8, 8, 1, 2, 2, 0);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    device.SetRenderTargets(setup);
+    device.SetViewport(RectInt(0, 0, 8, 8));
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+}
+
 class GLESDeviceTest : public ::testing::Test
 {
 protected:

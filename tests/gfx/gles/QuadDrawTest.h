@@ -18,20 +18,7 @@ class QuadDrawTest : public GLESDeviceTest
 protected:
     void Prepare(GfxDeviceGLES& device, const uint8_t (&color)[4])
     {
-        // An 8 x 8 target of the device's own.
-        m_Color = device.CreateRenderColorSurface(TextureID(), 8, 8, 1, 1, 2, 0, 0);
-        m_Depth = device.CreateRenderDepthSurface(TextureID(), 8, 8, 1, 2, 2, 0);
-        RenderTargetSetup setup;
-        setup.color[0] = m_Color;
-        setup.colorCount = 1;
-        setup.depth = m_Depth;
-        device.SetRenderTargets(setup);
-        device.SetViewport(RectInt(0, 0, 8, 8));
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetProjectionMatrix(identity);
-        device.SetViewMatrix(identity);
-        device.SetWorldMatrix(identity);
+        BindSmallTarget(device, m_Color, m_Depth);
         GfxRasterState raster;   // no culling
         device.SetRasterState(device.CreateRasterState(raster));
         GfxDepthState depth;
