@@ -19,6 +19,7 @@ PixelFormatInfo GetPixelFormatInfo(PixelFormat f)
     {
     case PixelFormatA8Unorm:
     case PixelFormatR8Unorm:
+    case PixelFormatR8Unorm_sRGB:
     case PixelFormatStencil8:
         return plain(1);
     case PixelFormatR16Unorm:
@@ -36,11 +37,14 @@ PixelFormatInfo GetPixelFormatInfo(PixelFormat f)
     case PixelFormatBGRA8Unorm:
     case PixelFormatBGRA8Unorm_sRGB:
     case PixelFormatDepth32Float:
+    case PixelFormatR32Sint:
         return plain(4);
+    case PixelFormatRG32Sint:
     case PixelFormatRG32Float:
     case PixelFormatRGBA16Float:
         return plain(8);
     case PixelFormatRGBA32Float:
+    case PixelFormatRGBA32Sint:
         return plain(16);
     case PixelFormatPVRTC_RGB_2BPP:
     case PixelFormatPVRTC_RGB_2BPP_sRGB:
