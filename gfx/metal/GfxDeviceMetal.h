@@ -1,10 +1,313 @@
 #pragma once
 #include "gfx/device/GfxDevice.h"
+#include "gfx/metal/BufferMetal.h"
+#include "platform/metal/Metal.h"
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+struct GraphicsCaps;
+
+// A render target as the Metal device sees it: the textures a pass draws into.
+struct RenderSurfaceMetal : RenderSurfaceBase
+{
+    enum
+    {
+        kFlagMipmapped = 2,
+        kFlagSRGB = 4,
+        kFlagNoStorage = 0x40,
+        kFlagAutoMipmaps = 0x80,
+    };
+    uint32_t flags = 0;
+    uint8_t loadFlag = 0;   // 2: the contents need not be loaded
+    uint8_t storeFlag = 0;  // 1: the contents need not be stored
+    bool backBuffer = false; // the shell's surfaces; the device never destroys them
+    mtl::Ref<mtl::Texture> texture;
+    // A multisampled colour surface's resolve texture; a depth surface's stencil texture.
+    mtl::Ref<mtl::Texture> secondTexture;
+};
+
+// Byte-wise ordering of plain records, for the state caches.
+template <class T>
+struct BytewiseLess
+{
+    bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
+};
+
+// The ring of four shared buffers that hold the per-draw constants. A slot
+// whose buffer the GPU may still read (stamped with a frame that has not
+// completed) gets a new buffer instead of being overwritten.
+class ConstantBufferRing
+{
+public:
+    enum { kSlotCount = 4, kBufferSize = 524288 };
+    void Init(mtl::Device* device, int frame, int lastCompletedFrame);
+    void NextBuffer(mtl::Device* device, int frame, int lastCompletedFrame);
+    void Reset();
+    mtl::Buffer* CurrentBuffer() const { return m_Buffers[m_Index].get(); }
+    int CurrentIndex() const { return m_Index; }
+    int SlotStamp(int slot) const { return m_Stamps[slot]; }
+    size_t SectionOffset() const { return m_SectionOffset; }
+
+private:
+    mtl::Ref<mtl::Buffer> m_Buffers[kSlotCount];
+    int m_Stamps[kSlotCount] = {0, 0, 0, 0};
+    int m_Index = kSlotCount - 1;
+    uint8_t* m_Contents = nullptr;
+    size_t m_SectionOffset = 0;
+    size_t m_SectionSize = 0;
+    size_t m_StageOffsets[kShaderTypeCount] = {};
+};
+
+// The render-target configuration of the Metal device: the engine's setup
+// plus the per-target load and store flags taken from the bound surfaces.
+struct RenderTargetSetupMetal
+{
+    RenderSurfaceMetal* color[kMaxSupportedRenderTargets] = {};
+    RenderSurfaceMetal* depth = nullptr;
+    int32_t colorCount = 0;
+    int32_t mipLevel = 0;
+    int32_t cubemapFace = -1;
+    uint32_t flags = 0;
+    int32_t zero = 0;
+    uint8_t colorLoad[kMaxSupportedRenderTargets] = {};
+    uint8_t colorStore[kMaxSupportedRenderTargets] = {};
+    uint8_t depthLoad = 0;
+    uint8_t depthStore = 0;
+    // The leading fields identify a configuration.
+    bool SameTargets(const RenderTargetSetupMetal& o) const;
+};
 
 // The Metal device.
 class GfxDeviceMetal : public GfxThreadableDevice
 {
 public:
-    // Creates and initialises the Metal device, or null.
+    // Creates and initialises the Metal device, or null when the shell has no Metal device.
     static GfxDevice* Create();
+    static void InitCaps(GraphicsCaps& caps, mtl::Device* device);
+
+    explicit GfxDeviceMetal(mtl::Device* device);
+    ~GfxDeviceMetal() override;
+
+    // --- Shell entry points, in frame order ---
+    void StartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    mtl::CommandBuffer* GetCurrentCommandBuffer() const { return m_CommandBuffer.get(); }
+    mtl::Ref<mtl::CommandBuffer> EndFrameCommandBuffer();
+    void SetActiveRenderTargets(const RenderTargetSetupMetal& setup);
+    // Binds a setup of surfaces, copying (and clearing) their load and store flags.
+    void BindRenderTargets(const RenderTargetSetup& setup);
+
+    mtl::Device* GetMetalDevice() const { return m_Device.get(); }
+    int GetFrameCounter() const { return m_FrameCounter.load(); }
+    int GetLastCompletedFrame() const { return m_LastCompletedFrame.load(); }
+    int GetPassState() const { return m_PassState; }
+    mtl::RenderCommandEncoder* GetEncoder() const { return m_Encoder.get(); }
+    const RenderTargetSetupMetal& GetActiveSetup() const { return m_Setup; }
+    const ConstantBufferRing& GetConstantBufferRing() const { return m_Ring; }
+    bool IsRasterDirty() const { return m_RasterDirty; }
+    bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
+    const Vector4f& GetAlphaTestReference() const { return m_AlphaTestReference; }
+    void ClearDirtyFlags() { m_RasterDirty = m_DepthStencilDirty = false; }
+    // Draw-time application of raster and depth-stencil state on the open encoder.
+    void ApplyRasterState();
+    void ApplyDepthStencilState();
+    struct DepthStencilKey
+    {
+        const DeviceDepthState* depth;
+        const DeviceStencilState* stencil;
+        uint8_t invertProjection;
+    };
+    mtl::DepthStencilState* GetDepthStencilState(const DepthStencilKey& key);
+    // Opens a pass when none is open.
+    void EnsureRenderPass();
+    void EndCurrentEncoder();
+
+    // --- GfxDevice ---
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int cullMode) override;
+    void SetSRGBWrite(bool) override {}
+    bool GetSRGBWrite() override { return false; }
+    void SetInvertFrontFace(bool invert) override;
+    void SetGlobalDepthBias(float depthBias, float slopeDepthBias) override;
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() const override;
+    const Matrix4x4f& GetWorldMatrix() const override;
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
+
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return false; }
+    RectInt GetScissorRect() const override { return m_Scissor; }
+
+    // Programs, fixed function and draws come with the Metal drawing path.
+    TextureCombinersHandle CreateTextureCombiners(int, const ParsedTextureStage*, const Lumaform::PropertySheet*, bool,
+                                                  bool) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
+    void SetTextureParams(TextureID, int, int, int, int, bool, int) override;
+    void ApplyShaderProperties(const ShaderPropertyBlock&) override {}
+    bool IsShaderActive(ShaderType) const override { return false; }
+    void DestroySubProgram(Lumaform::SubProgram*) override {}
+    void DisableLights(int) override {}
+    void SetLight(int, const GfxVertexLight&) override {}
+    void SetAmbient(const ColorRGBAf&) override {}
+
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
+    void* BeginWriteIndices(IndexBuffer* buffer, size_t offset, size_t size) override;
+    void EndWriteIndices(IndexBuffer*, size_t) override {}
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
+    void* BeginWriteVertices(VertexBuffer* buffer, size_t offset, size_t size) override;
+    void EndWriteVertices(VertexBuffer*, size_t) override {}
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+    void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
+    void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
+
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                 int dimension, int colorFormat, uint32_t createFlags) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples, int dimension,
+                                                 int depthFormat, uint32_t createFlags) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
+    void SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name) override;
+    void DiscardContents(RenderSurfaceHandle& surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface(int index) const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    int GetActiveRenderTargetCount() const override { return m_Setup.colorCount; }
+    void ConfigureRenderSurface(RenderSurfaceHandle, int, int, int) override {}
+    void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int) override;
+    void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override;
+    void UploadTextureCube(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int) override;
+    void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override;
+    void DeleteTexture(TextureID) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+
+    bool IsDeviceReady() const override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override { return true; }
+    void FinishRendering() override {}
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override;
+    void BeforeDrawCall() override;
+    int GetCurrentTargetWidth() const override;
+    int GetCurrentTargetHeight() const override;
+
+    void RecreateAfterContextLoss() override {}
+    void* GetNativeGfxDevice() override { return m_Device.get(); }
+    uint64_t GetTotalVRAM() const override { return 0; }
+    uint32_t SetCameraFlags(uint32_t) override { return 0; }
+    DynamicVBO* CreateDynamicVBO() override;
+
+    bool IsThreadableReady(int) override { return true; }
+    void SetTextureCombinersThreadable(TextureCombinersHandle, const void*, const Vector4f*, const Vector4f*) override {}
+    void SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
+                              const uint8_t* const[kShaderTypeCount]) override;
+
+    // The texture registered under an id, or null.
+    mtl::Texture* GetTexture(TextureID texture) const;
+    // Registers a texture under an id (replacing the texture of an existing record).
+    void SetNativeTextureImpl(TextureID id, mtl::Texture* texture, bool native);
+    void RemoveNativeTexture(TextureID id);
+    // The shared sampler of an 8-byte sampler key.
+    mtl::SamplerState* GetSamplerState(uint64_t key);
+    size_t GetSamplerCount() const { return m_Samplers.size(); }
+    TextureID GetBoundTexture(ShaderType stage, int unit) const { return m_BoundTextures[stage][unit]; }
+
+    // Tests: the host's emulated system version decides the stencil-face rule.
+    static bool StencilFacesFollowProjection();
+
+private:
+    void EnsureCommandBuffer();
+    void BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, int stencil, float depth);
+    void ApplyViewport();
+    void ApplyScissorRect();
+    void SetBackBufferSurfaces(const RenderSurfaceBase* color, const RenderSurfaceBase* depth);
+    bool BindTextureAndSampler(ShaderType stage, int unit, int samplerUnit, TextureID texture);
+    void UploadTextureImpl(TextureID id, int kind, int format, const uint8_t* data, size_t dataSize, size_t sliceSize,
+                           int width, int height, int depth, int mipCount, int colorSpace);
+    RenderSurfaceMetal* CreateSurfaceRecord(bool color, TextureID texture, int width, int height, int samples,
+                                            uint32_t flags);
+    mtl::Ref<mtl::TextureDescriptor> CreateSurfaceTexture(RenderSurfaceMetal& surface, int dimension,
+                                                          mtl::PixelFormat format);
+    void ClearLoadFlagsForReadback();
+    // Ends the pass, commits and waits for the frame so far, and reads the
+    // rectangle (y from the bottom); false when nothing could be read.
+    bool ReadbackSurface(RenderSurfaceMetal* surface, int x, int y, int width, int height, std::vector<uint8_t>& pixels,
+                         int* format);
+    void ContinueFrameAfterReadback();
+    // True while colour target 0 is missing (between a present and the next frame's targets).
+    bool HasNoTarget() const { return m_Setup.color[0] == nullptr; }
+
+    mtl::Ref<mtl::Device> m_Device;
+    mtl::Ref<mtl::CommandQueue> m_Queue;
+    mtl::Ref<mtl::CommandBuffer> m_CommandBuffer;
+    mtl::Ref<mtl::RenderCommandEncoder> m_Encoder;
+    std::atomic<int> m_FrameCounter{0};
+    // Written by the completion handler on the layer's thread.
+    std::shared_ptr<std::atomic<int>> m_LastCompletedFrameShared;
+    std::atomic<int>& m_LastCompletedFrame;
+    const mtl::Class* m_Classes[14] = {};
+
+    RenderTargetSetupMetal m_Setup;
+    int m_PassState = 0;
+    RectInt m_Viewport, m_Scissor;             // as last given to the setters
+    RectInt m_AppliedViewport, m_AppliedScissor; // as applied to the encoder
+    int m_LastBackBufferFrame = -1;
+    bool m_InsideFrame = false;
+    RenderSurfaceMetal m_BackBufferColorSurface;
+    RenderSurfaceMetal m_BackBufferDepthSurface;
+
+    ConstantBufferRing m_Ring;
+    Matrix4x4f m_World, m_View, m_Projection, m_WorldView;
+
+    std::map<GfxBlendState, DeviceBlendState, BytewiseLess<GfxBlendState>> m_BlendStates;
+    std::map<GfxDepthState, DeviceDepthState, BytewiseLess<GfxDepthState>> m_DepthStates;
+    std::map<GfxStencilState, DeviceStencilState, BytewiseLess<GfxStencilState>> m_StencilStates;
+    std::map<GfxRasterState, DeviceRasterState, BytewiseLess<GfxRasterState>> m_RasterStates;
+    std::map<DepthStencilKey, mtl::Ref<mtl::DepthStencilState>, BytewiseLess<DepthStencilKey>> m_DepthStencilStates;
+    const DeviceBlendState* m_BlendState = nullptr;
+    const DeviceRasterState* m_RasterState = nullptr;
+    const DeviceDepthState* m_DepthState = nullptr;
+    const DeviceStencilState* m_StencilState = nullptr;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    bool m_TexturesDirty = true;
+    bool m_InvertFrontFace = false;
+    bool m_Wireframe = false;
+    TextureID m_BoundTextures[kShaderTypeCount][32] = {};
+    std::map<uint64_t, mtl::Ref<mtl::SamplerState>> m_Samplers;
+    mtl::Ref<mtl::Buffer> m_DefaultAttributeBuffer;
+    // The value of the built-in "_glesAlphaTestReference" in all four components.
+    Vector4f m_AlphaTestReference = Vector4f(0, 0, 0, 0);
 };

@@ -170,6 +170,12 @@ bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder
             if (!ParseDouble(value, &p.screenNativeScale) || p.screenNativeScale <= 0)
                 return fail("bad screen.native_scale");
         }
+        else if (key == "metal.framework" || key == "metal.device")
+        {
+            if (value != "true" && value != "false")
+                return fail(key + " must be true or false");
+            (key == "metal.framework" ? p.metalFramework : p.metalDevice) = value == "true";
+        }
         else if (key == "bundle.root") p.bundleRoot = ResolvePath(value, baseFolder);
         else if (key == "data.home") p.dataHome = ResolvePath(value, baseFolder);
         else if (std::string* setting = ServiceSetting(p.services, key))

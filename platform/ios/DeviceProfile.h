@@ -40,6 +40,11 @@ struct DeviceProfile
     std::string dataHome;                 // resolved to an absolute folder or empty
     Value info = Value::MakeDictionary(); // the Info dictionary
     ServiceSettings services;
+    // Whether the Metal framework loads ("metal.framework") and whether it
+    // has a default device ("metal.device"): "true" or "false", both off by
+    // default, so that a rendering-API choice falls back to OpenGL ES.
+    bool metalFramework = false;
+    bool metalDevice = false;
 
     // Parses profile text. Relative paths are taken from baseFolder (empty:
     // the working folder). Unknown keys and malformed values are errors.

@@ -4,6 +4,8 @@
 #include "gfx/gles/GfxDeviceGLES.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/GLContext.h"
+#include "platform/ios/Host.h"
+#include "platform/metal/Metal.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/Quarn/GlesHelper.h"
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
@@ -13,6 +15,8 @@ namespace
 int gSelectedAPI = apiNone;
 bool gSelectionMade = false;
 ios::GLContext* gContextForAPI = nullptr;
+const mtl::Bundle* gMetalBundle = nullptr;
+mtl::Ref<mtl::Device> gMetalDevice;
 
 bool SystemVersionAtLeast(const char* version)
 {
@@ -34,7 +38,13 @@ int SelectRenderingAPI(const int* preferences, int count)
         switch (preferences[i])
         {
             case apiMetal:
-                // The host has no Metal framework to load: the next preference is tried.
+                if (!SystemVersionAtLeast("8.0"))
+                    break;
+                // The device profile says whether the framework loads and has a default device.
+                gMetalBundle = LoadMetalBundle();
+                if (gMetalBundle != nullptr && (gMetalDevice = CreateMetalDevice()))
+                    return gSelectedAPI = apiMetal;
+                gMetalBundle = nullptr;
                 break;
             case apiOpenGLES3:
                 if (!SystemVersionAtLeast("7.0"))
@@ -64,8 +74,31 @@ const bool gRenderingAPISourceSet = (SetRenderingAPISource(&QuarnSelectedRenderi
 }
 
 ios::GLContext* GetMainEAGLContextForAPI() { return gContextForAPI; }
-void* GetMetalBundle() { return nullptr; }
-void* GetMetalDevice() { return nullptr; }
+const mtl::Bundle* LoadMetalBundle()
+{
+    const ios::Host* host = ios::Host::Current();
+    return host != nullptr && host->Profile().metalFramework ? mtl::Bundle::Framework() : nullptr;
+}
+
+mtl::Ref<mtl::Device> CreateMetalDevice()
+{
+    const ios::Host* host = ios::Host::Current();
+    return host != nullptr && host->Profile().metalFramework && host->Profile().metalDevice
+               ? mtl::CreateSystemDefaultDevice()
+               : mtl::Ref<mtl::Device>();
+}
+
+void* GetMetalBundle() { return const_cast<mtl::Bundle*>(gMetalBundle); }
+void* GetMetalDevice() { return gMetalDevice.get(); }
+
+void ResetRenderingAPISelectionForTests()
+{
+    gSelectedAPI = apiNone;
+    gSelectionMade = false;
+    gContextForAPI = nullptr;
+    gMetalBundle = nullptr;
+    gMetalDevice.reset();
+}
 
 void NotifyPresent(const QuarnFrameStats&)
 {

@@ -26,9 +26,16 @@ int SelectRenderingAPI(const int* preferences, int count);
 int QuarnSelectedRenderingAPI();
 // The context made while choosing the API, or null.
 ios::GLContext* GetMainEAGLContextForAPI();
-// No Metal framework exists on this host: always null.
+// The Metal framework bundle (an mtl::Bundle) and device (an mtl::Device)
+// kept by the rendering-API choice, or null. Whether the framework loads and
+// has a default device are settings of the device profile.
 void* GetMetalBundle();
 void* GetMetalDevice();
+namespace mtl { class Bundle; class Device; template <class T> class Ref; }
+const mtl::Bundle* LoadMetalBundle();
+mtl::Ref<mtl::Device> CreateMetalDevice();
+// Tests: forget the rendering-API choice.
+void ResetRenderingAPISelectionForTests();
 
 // The frame statistics handed to the present callback (the shell does not
 // read them): nine 64-bit values, two int32, one 64-bit value, three int32,

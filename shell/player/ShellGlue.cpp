@@ -1,4 +1,5 @@
 #include "shell/player/ShellGlue.h"
+#include "gfx/metal/GfxDeviceMetal.h"
 #include "core/utility/PlayerPrefs.h"
 #include "files/BuildSettings.h"
 #include "gfx/device/GfxDevice.h"
@@ -88,8 +89,11 @@ void QuarnFinishRendering()
 
 void QuarnCommitFrame()
 {
-    // Only the Metal device keeps a frame command buffer; this build has no
-    // Metal device, so there is never one to commit.
+    // Only the Metal device keeps a frame command buffer.
+    if (!IsGfxDevice() || GetRealGfxDevice().GetRenderer() != kGfxRendererMetal)
+        return;
+    if (mtl::Ref<mtl::CommandBuffer> buffer = static_cast<GfxDeviceMetal&>(GetRealGfxDevice()).EndFrameCommandBuffer())
+        buffer->commit();
 }
 
 void DisableRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -230,12 +234,16 @@ const char* QuarnGetLaunchStoryboardName()
 
 RenderSurfaceBase* GetMainDisplayColorSurface()
 {
+    if (const QuarnDisplaySurfaceMTL* surface = GetMainDisplaySurfaceMTL())
+        return surface->engineColorBuffer;
     const QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
     return surface != nullptr ? surface->engineColorBuffer : nullptr;
 }
 
 RenderSurfaceBase* GetMainDisplayDepthSurface()
 {
+    if (const QuarnDisplaySurfaceMTL* surface = GetMainDisplaySurfaceMTL())
+        return surface->engineDepthBuffer;
     const QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
     return surface != nullptr ? surface->engineDepthBuffer : nullptr;
 }
@@ -243,6 +251,7 @@ RenderSurfaceBase* GetMainDisplayDepthSurface()
 void* GetMainDisplayCommandQueue()
 {
     // Only a Metal display surface has a command queue.
-    return nullptr;
+    const QuarnDisplaySurfaceMTL* surface = GetMainDisplaySurfaceMTL();
+    return surface != nullptr ? surface->commandQueue.get() : nullptr;
 }
 

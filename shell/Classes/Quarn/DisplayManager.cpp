@@ -85,6 +85,8 @@ DisplayConnection::~DisplayConnection()
             delete surface->context;
             delete surface;
         }
+        else if (m_Surface->api == apiMetal)
+            delete surfaceMTL();
         else
             delete m_Surface;
         m_Surface = nullptr;
@@ -100,6 +102,13 @@ QuarnDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
     if (m_Surface != nullptr && m_Surface->api == apiMetal)
         ReportError(LogModeAssert, __LINE__, "_surface->api != apiMetal");
     return static_cast<QuarnDisplaySurfaceGLES*>(m_Surface);
+}
+
+QuarnDisplaySurfaceMTL* DisplayConnection::surfaceMTL() const
+{
+    if (m_Surface != nullptr && m_Surface->api != apiMetal)
+        ReportError(LogModeAssert, __LINE__, "_surface->api == apiMetal");
+    return static_cast<QuarnDisplaySurfaceMTL*>(m_Surface);
 }
 
 void DisplayConnection::createWithWindow(ios::Window* window, ios::View* view)
@@ -150,9 +159,23 @@ void DisplayConnection::initRendering()
     if (m_Surface != nullptr)
         return;
     const int api = QuarnSelectedRenderingAPI();
+    if (api == apiMetal)
+    {
+        mtl::Device* device = static_cast<mtl::Device*>(GetMetalDevice());
+        if (device == nullptr)
+        {
+            ReportError(LogModeError, __LINE__, "DisplayConnection: no Metal device for the display surface");
+            return;
+        }
+        QuarnDisplaySurfaceMTL* surface = new QuarnDisplaySurfaceMTL();
+        surface->device = device;
+        surface->commandQueue = device->newCommandQueue();
+        surface->api = api;
+        m_Surface = surface;
+        return;
+    }
     if (!IsGLES(api))
     {
-        // Metal surfaces need a Metal device, which this host has none of.
         ReportError(LogModeError, __LINE__, "DisplayConnection: no display surface can be made for rendering API %d", api);
         return;
     }
@@ -492,6 +515,15 @@ ios::GLDrawable* GetMainDisplayLayer()
 {
     DisplayConnection* main = MainDisplayWithView();
     return main != nullptr && main->view() != nullptr ? main->view()->Layer() : nullptr;
+}
+
+QuarnDisplaySurfaceMTL* GetMainDisplaySurfaceMTL()
+{
+    DisplayManager* manager = DisplayManager::Existing();
+    DisplayConnection* main = manager != nullptr ? manager->mainDisplay() : nullptr;
+    if (main == nullptr || main->surface() == nullptr || main->surface()->api != apiMetal)
+        return nullptr;
+    return main->surfaceMTL();
 }
 
 QuarnDisplaySurfaceGLES* GetMainDisplaySurfaceGLES()

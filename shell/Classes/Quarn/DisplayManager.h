@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/metal/Metal.h"
 #include "shell/Classes/Quarn/RenderingSurfaceParams.h"
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,22 @@ struct QuarnDisplaySurfaceGLES : QuarnDisplaySurfaceBase
     uint32_t depthFormat = 0;
 };
 
+// The Metal display surface: the device chosen at start-up, the display's
+// command queue, and the layer, drawable and textures of the Metal surfaces.
+struct QuarnDisplaySurfaceMTL : QuarnDisplaySurfaceBase
+{
+    mtl::Ref<mtl::MetalLayer> layer;
+    mtl::Ref<mtl::Device> device;
+    mtl::Ref<mtl::CommandQueue> commandQueue;
+    mtl::Ref<mtl::Drawable> drawable;
+    mtl::Ref<mtl::Texture> systemColorTexture;
+    mtl::Ref<mtl::Texture> targetColorRT;
+    mtl::Ref<mtl::Texture> targetAAColorRT;
+    mtl::Ref<mtl::Texture> depthTexture;
+    mtl::Ref<mtl::Texture> stencilTexture;
+    uint32_t colorFormat = 0;
+    uint32_t depthFormat = 0;
+};
 
 // One screen of the device with its window, view and display surface.
 class DisplayConnection
@@ -73,6 +90,8 @@ public:
     QuarnDisplaySurfaceBase* surface() const { return m_Surface; }
     // The record typed for OpenGL ES; an assertion on a Metal surface.
     QuarnDisplaySurfaceGLES* surfaceGLES() const;
+    // The record typed for Metal; an assertion on an OpenGL ES surface.
+    QuarnDisplaySurfaceMTL* surfaceMTL() const;
 
     // Adopts the main display's window and view (the application
     // controller's; this connection does not own them).
@@ -175,6 +194,8 @@ void QueryTargetResolution(int* width, int* height);
 ios::GLDrawable* GetMainDisplayLayer();
 // The main display's surface; null before rendering starts on it.
 QuarnDisplaySurfaceGLES* GetMainDisplaySurfaceGLES();
+// The main display's Metal surface record, or null.
+QuarnDisplaySurfaceMTL* GetMainDisplaySurfaceMTL();
 // The rendering size comes from QueryTargetResolution; it is requested from
 // the screen and the main display's surface record is made. When no
 // application window and view were adopted yet, the main display makes its

@@ -1,0 +1,1 @@
+quarn_test(platform/metal quarn_metal)
