@@ -167,7 +167,7 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
     void SetTextureParams(TextureID, int, int, int, int, bool, int) override;
-    void ApplyShaderProperties(const ShaderPropertyBlock&) override {}
+    void ApplyShaderProperties(const MaterialPropertyBlock&) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
     void DestroySubProgram(Lumaform::SubProgram*) override {}
     void DisableLights(int) override {}
