@@ -39,15 +39,7 @@ void LineRenderer::UpdateTransformInfo()
 {
     Transform* transform = GetTransformForRendering();
     if (m_TransformDirty)
-    {
-        if (transform != nullptr)
-            m_TransformType = transform->ComputeLocalToWorldMatrix(m_WorldMatrix);
-        else
-        {
-            m_WorldMatrix.SetIdentity();
-            m_TransformType = 0;
-        }
-    }
+        UpdateWorldMatrix(transform);
     if (!m_BoundsDirty)
         return;
     AABBMinMax box;

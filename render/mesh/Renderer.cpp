@@ -159,20 +159,21 @@ void Renderer::UpdateTransformInfo()
 {
     Transform* transform = GetTransformForRendering();
     if (m_TransformDirty)
-    {
-        if (transform != nullptr)
-        {
-            m_TransformType = transform->ComputeLocalToWorldMatrix(m_WorldMatrix);
-        }
-        else
-        {
-            m_WorldMatrix.SetIdentity();
-            m_TransformType = 0;
-        }
-    }
+        UpdateWorldMatrix(transform);
     if (m_BoundsDirty)
         UpdateLocalAABB();
     TransformAABB(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
+}
+
+void Renderer::UpdateWorldMatrix(Transform* transform)
+{
+    if (transform != nullptr)
+    {
+        m_TransformType = transform->ComputeLocalToWorldMatrix(m_WorldMatrix);
+        return;
+    }
+    m_WorldMatrix.SetIdentity();
+    m_TransformType = 0;
 }
 
 Quarn::Material* Renderer::GetAndInstantiateMaterial(int index, int flags)

@@ -210,6 +210,9 @@ public:
 
 protected:
     void FixSubsetIndexCount();
+    // The world matrix and transform type of the transform (the identity
+    // without one).
+    void UpdateWorldMatrix(Transform* transform);
     // Leaves the renderer scene (nothing while unregistered).
     void RemoveFromScene();
 
@@ -257,6 +260,6 @@ void Renderer::Transfer(TransferFunction& transfer)
 }
 
 // Brings every renderer on the pending-update list up to date (bounds and
-// scene entries after transform changes). No renderer enters the list yet,
-// so there is nothing to update.
+// scene entries after transform changes). The renderer scene takes no
+// entries yet, so the renderers stay listed and nothing is updated.
 inline void UpdateAllRenderers() {}

@@ -42,7 +42,7 @@ void TrailRenderer::UpdateTransformInfo()
     Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
     if (transform == nullptr)
         return;
-    m_TransformType = transform->ComputeLocalToWorldMatrix(m_WorldMatrix);
+    UpdateWorldMatrix(transform);
     m_WorldAABB = m_TrailBounds.ToAABB();
     // Back into the object's space without its scale.
     TransformAABB(m_WorldAABB, transform->GetWorldToLocalMatrixNoScale(), m_LocalAABB);

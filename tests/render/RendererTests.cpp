@@ -5,7 +5,6 @@
 #include "render/mesh/MeshRenderer.h"
 #include "render/mesh/TrailRenderer.h"
 #include "scene/GameObjectUtility.h"
-#include "scene/MessageHandler.h"
 #include "scene/Transform.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/TypeTree.h"
@@ -16,23 +15,14 @@ using namespace rendertest;
 namespace
 {
 // Renderers on game objects with the class hooks (message handlers) in place.
-class RendererTest : public RenderTest
+class RendererTest : public RenderComponentTest
 {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        CreateMessageDispatchTable();
-        RunClassInitializers();
-        BuildMessageDispatchTables();
-        RunClassPostInitializers();
-        Quarn::GameObject::InitializeClass();
-    }
     void TearDown() override
     {
         for (Quarn::GameObject* gameObject : m_GameObjects)
             DestroyObjectWithChecks(gameObject, true);
-        RenderTest::TearDown();
+        RenderComponentTest::TearDown();
     }
 
     Quarn::GameObject& MakeObject(const char* first, const char* second = nullptr)
