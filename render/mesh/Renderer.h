@@ -170,8 +170,13 @@ public:
     Quarn::Material* GetAndInstantiateMaterial(int index, int flags);
     const dynamic_array<PPtr<Quarn::Material>>& GetMaterialArray() const { return m_Materials; }
 
-    // The sub-mesh drawn by a material slot: the slot itself without a subset list.
-    int GetSubsetIndex(int index) const { return m_SubsetIndices.empty() ? index : int(m_SubsetIndices[index]); }
+    // The sub-mesh drawn by a material slot: the slot itself without a subset
+    // list, or for a slot the list does not reach (stored data whose list is
+    // shorter than the material list).
+    int GetSubsetIndex(int index) const
+    {
+        return index < 0 || size_t(index) >= m_SubsetIndices.size() ? index : int(m_SubsetIndices[size_t(index)]);
+    }
     void SetSubsetIndex(int index, int subMesh);
     void ClearSubsetIndices();
     const dynamic_array<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }

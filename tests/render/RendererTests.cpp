@@ -182,6 +182,36 @@ TEST_F(RendererTest, MeshRendererBoundsFollowTheSubsetsAndTheMesh)
     EXPECT_TRUE(renderer.GetSubsetIndices().empty());
 }
 
+// Stored data whose subset list is shorter than its material list: the
+// slots the list does not reach draw their own sub-mesh, and the bounds read
+// no entry past the list.
+TEST_F(RendererTest, ShortStoredSubsetListIsNeverReadPast)
+{
+    Mesh* mesh = MakeMeshWithSubMeshes(2);
+    MeshRenderer* renderer = Make<MeshRenderer>();
+    ExpectedBytes r;
+    r.Ref(0).Put<uint8_t>(1).Align();
+    r.Put<uint8_t>(1).Put<uint8_t>(1).Align();
+    r.Put<uint16_t>(0xFFFF).Put<uint16_t>(0xFFFF);
+    for (int i = 0; i < 2; ++i)
+        r.Put(1.0f).Put(1.0f).Put(0.0f).Put(0.0f);
+    r.Put<int32_t>(2).Ref(0).Ref(0);
+    r.Put<int32_t>(1).Put<uint32_t>(0);
+    r.Ref(0);
+    r.Put<uint8_t>(1).Align();
+    r.Put<int32_t>(1).Ref(0);
+    r.Put<int32_t>(0).Put<int16_t>(0).Align();
+    r.Ref(0);
+    dynamic_array<uint8_t> image(kMemTempAlloc);
+    image.assign(r.bytes.data(), r.bytes.data() + r.bytes.size());
+    ReadObjectFromMemory(*renderer, image, 0);
+    ASSERT_EQ(renderer->GetMaterialCount(), 2);
+    ASSERT_EQ(renderer->GetSubsetIndices().size(), 1u);
+    EXPECT_EQ(renderer->GetSubsetIndex(1), 1);
+    renderer->SetSharedMesh(PPtr<Mesh>(mesh));
+    ExpectBox(renderer->GetWorldAABB(), Vector3f(0, -1, 0), Vector3f(11, 1, 2));
+}
+
 // Reading the filter's mesh copies it once; the copy goes to the renderer.
 TEST_F(RendererTest, FilterMeshIsCopiedOnce)
 {
