@@ -45,7 +45,9 @@ void MeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
 
 void MeshRenderer::UpdateCachedMesh()
 {
-    Mesh* mesh = m_Mesh.Dereference();
+    // A stored reference may name an object of another class: no mesh then.
+    Object* object = PPtr<Object>(m_Mesh.GetInstanceID()).Dereference();
+    Mesh* mesh = object != nullptr && object->IsDerivedFromClassID(ClassID::Mesh) ? static_cast<Mesh*>(object) : nullptr;
     if (mesh == m_CachedMesh)
         return;
     if (m_CachedMesh != nullptr)
