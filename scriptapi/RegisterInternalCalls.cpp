@@ -14,6 +14,7 @@
 #include "scriptapi/core/ValueHolderAttribute.h"
 #include "scriptapi/device/DeviceBindings.h"
 #include "scriptapi/engine/EngineClasses.h"
+#include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/engine/RenderingBindings.h"
 #include "scriptapi/events/ApiObjectStack.h"
 #include "scriptapi/events/ScriptEvent.h"
@@ -73,6 +74,7 @@ void RegisterAllInternalCalls()
     RegisterPhysicsInternalCalls();
     RegisterResourcesInternalCalls();
     RegisterRenderingInternalCalls();
+    RegisterMeshInternalCalls();
     RegisterSphericalHarmonicsInternalCalls();
     RegisterHash128InternalCalls();
     RegisterWWWInternalCalls();

@@ -33,6 +33,7 @@ fuzzers=(
   "animation_fuzzer animation_tests AnimationFuzzRegression.*"
   "legacy_effects_fuzzer particles_tests LegacyEffectsFuzzRegression.*"
   "texture_fuzzer render_tests TextureFuzzRegression.*"
+  "renderers_fuzzer render_tests RenderersFuzzRegression.*"
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
   "web_fuzzer net_tests WebFuzzRegression.*"
 )

@@ -1,28 +1,45 @@
 #pragma once
+#include "core/utility/LinkedList.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/Renderer.h"
 
 // Draws the mesh of its game object's mesh filter with the renderer's
-// materials. Holds the mesh reference handed over by the filter (not stored)
+// materials. Holds the mesh reference handed over by the filter (not stored),
+// the resolved mesh (on whose user list it stands, so mesh edits reach it)
 // and an optional mesh whose vertex streams are bound as extra streams.
-// (Caching the resolved mesh, local bounds and drawing come with the mesh
-// subsystem.)
+// (Drawing comes with the render loops.)
 class MeshRenderer : public Renderer
 {
     QUARN_DECLARE_OBJECT(MeshRenderer, Renderer)
 public:
-    MeshRenderer(MemLabelIdentifier label, ObjectCreationMode mode) : Renderer(label, mode, kRendererMesh) {}
-    ~MeshRenderer() override {}
+    MeshRenderer(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~MeshRenderer() override;
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
+    // Class hooks run by the class registry: the mesh change handlers.
+    static void InitializeClass();
 
-    // The mesh handed over by the mesh filter.
-    void SetSharedMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
+    // Leaves the mesh's user list, then the renderer's release.
+    void ReleaseBeforeDelete() override;
+    // The renderer's load step, then resolves the held mesh reference.
+    void AfterLoad(int loadMode) override;
+
+    // The mesh handed over by the mesh filter; resolves and caches it.
+    void SetSharedMesh(PPtr<Mesh> mesh);
     PPtr<Mesh> GetSharedMeshID() const { return m_Mesh; }
+    Mesh* GetCachedMesh() const { return m_CachedMesh; }
 
     PPtr<Mesh> GetAdditionalVertexStreamsID() const { return m_AdditionalVertexStreams; }
     void SetAdditionalVertexStreams(PPtr<Mesh> mesh) { m_AdditionalVertexStreams = mesh; }
+    Mesh* GetAdditionalVertexStreams() const { return m_AdditionalVertexStreams.Dereference(); }
+
+    // The mesh's bounds, or the union of the bounds of the sub-meshes the
+    // material slots draw; zero without a mesh.
+    void UpdateLocalAABB() override;
+
+    // Mesh messages: an edit marks the bounds and matrix dirty; a deleted
+    // mesh is forgotten.
+    void OnMeshModified();
+    void OnMeshDeleted() { m_CachedMesh = nullptr; }
 
     // The renderer fields, then "m_AdditionalVertexStreams".
     QUARN_DECLARE_OBJECT_TRANSFERS
@@ -30,6 +47,13 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    // Resolves the mesh reference; on a change drops the subset list (when a
+    // mesh was cached before), marks the renderer dirty and moves its user
+    // node to the new mesh.
+    void UpdateCachedMesh();
+
+    ListNode<Object> m_MeshNode;
+    Mesh* m_CachedMesh = nullptr;
     PPtr<Mesh> m_Mesh;
     PPtr<Mesh> m_AdditionalVertexStreams;
 };

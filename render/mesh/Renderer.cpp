@@ -1,7 +1,36 @@
 #include "render/mesh/Renderer.h"
 #include "core/log/LogOutput.h"
+#include <algorithm>
 #include "scene/ManagerContext.h"
+#include "scene/MessageHandler.h"
 #include "scene/TagManager.h"
+
+namespace
+{
+// Renderers that want their scene entry brought up to date at the next
+// renderer update; new ones go to the front.
+List<Renderer>& PendingUpdates()
+{
+    static List<Renderer> s_PendingUpdates;
+    return s_PendingUpdates;
+}
+
+void TransformChangedHandler(Object* receiver, int, MessageData&)
+{
+    static_cast<Renderer*>(receiver)->SetTransformDirty();
+}
+} // namespace
+
+const AABB& BaseRenderer::GetWorldAABB()
+{
+    if (m_TransformDirty || m_BoundsDirty)
+    {
+        UpdateTransformInfo();
+        m_TransformDirty = false;
+        m_BoundsDirty = false;
+    }
+    return m_WorldAABB;
+}
 
 BaseRenderer::BaseRenderer(int rendererType)
     : m_LightmapTilingOffset(1.0f, 1.0f, 0.0f, 0.0f)
@@ -20,13 +49,143 @@ BaseRenderer::BaseRenderer(int rendererType)
     , m_LightProbeUsage(0)
     , m_LightProbeCellIndex(-1)
 {
+    m_WorldMatrix.SetIdentity();
 }
 
 Renderer::Renderer(MemLabelIdentifier label, ObjectCreationMode mode, int rendererType)
-    : Quarn::Component(label, mode), BaseRenderer(rendererType), m_Materials(label), m_SubsetIndices(label)
+    : Quarn::Component(label, mode)
+    , BaseRenderer(rendererType)
+    , m_Materials(label)
+    , m_SubsetIndices(label)
+    , m_PendingUpdateNode(this)
 {
     m_ReflectionProbeUsage = 1;
     m_LightProbeUsage = 1;
+}
+
+Renderer::~Renderer() { m_PendingUpdateNode.RemoveFromList(); }
+
+void Renderer::InitializeClass()
+{
+    RegisterMessageCallback(ClassID::Renderer, kTransformChanged, &TransformChangedHandler, 100000);
+}
+
+void Renderer::ReleaseBeforeDelete()
+{
+    Super::ReleaseBeforeDelete();
+    m_PendingUpdateNode.RemoveFromList();
+}
+
+void Renderer::ResetUsingContext()
+{
+    Super::ResetUsingContext();
+    SetMaterialCount(1);
+}
+
+void Renderer::Deactivate(Quarn::DeactivateOperation operation)
+{
+    Super::Deactivate(operation);
+    RemoveFromScene();
+    m_PendingUpdateNode.RemoveFromList();
+}
+
+void Renderer::SetEnabledFlag(bool enabled)
+{
+    m_Enabled = enabled;
+    UpdateSceneRegistration(m_IsRenderable);
+}
+
+bool Renderer::ShouldBeInScene() const
+{
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    return m_Enabled && m_IsRenderable && gameObject != nullptr && gameObject->IsActiveInHierarchy();
+}
+
+void Renderer::UpdateSceneRegistration(bool renderable)
+{
+    m_IsRenderable = renderable;
+    const bool eligible = ShouldBeInScene();
+    if (eligible == IsInScene())
+        return;
+    if (!eligible)
+    {
+        RemoveFromScene();
+        m_PendingUpdateNode.RemoveFromList();
+        InvokeEventCallbacks(1);
+    }
+    else
+    {
+        SetPendingUpdate(true);
+    }
+}
+
+void Renderer::RemoveFromScene()
+{
+    // Nothing enters the renderer scene yet, so a renderer is never
+    // registered and there is no entry to remove.
+    m_SceneHandle = -1;
+}
+
+void Renderer::SetPendingUpdate(bool pending)
+{
+    if (!pending)
+        m_PendingUpdateNode.RemoveFromList();
+    else if (!m_PendingUpdateNode.IsInList())
+        m_PendingUpdateNode.InsertBefore(*PendingUpdates().Begin());
+}
+
+void Renderer::GetPendingRenderers(dynamic_array<Renderer*>& out)
+{
+    List<Renderer>& list = PendingUpdates();
+    for (ListNode<Renderer>* node = list.Begin(); node != list.End(); node = node->GetNext())
+        out.push_back(node->GetOwner());
+}
+
+void Renderer::SetTransformDirty()
+{
+    m_TransformDirty = true;
+    MarkSceneDataDirty();
+}
+
+Transform* Renderer::GetTransformForRendering() const
+{
+    if (!m_SubsetIndices.empty())
+        return m_StaticBatchRoot.Dereference();
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+}
+
+void Renderer::UpdateTransformInfo()
+{
+    Transform* transform = GetTransformForRendering();
+    if (m_TransformDirty)
+        UpdateWorldMatrix(transform);
+    if (m_BoundsDirty)
+        UpdateLocalAABB();
+    TransformAABB(m_LocalAABB, m_WorldMatrix, m_WorldAABB);
+}
+
+void Renderer::UpdateWorldMatrix(Transform* transform)
+{
+    if (transform != nullptr)
+    {
+        m_TransformType = transform->ComputeLocalToWorldMatrix(m_WorldMatrix);
+        return;
+    }
+    m_WorldMatrix.SetIdentity();
+    m_TransformType = 0;
+}
+
+Quarn::Material* Renderer::GetAndInstantiateMaterial(int index, int flags)
+{
+    Quarn::Material* shared = index >= 0 && index < GetMaterialCount() ? m_Materials[size_t(index)].Dereference() : nullptr;
+    Quarn::Material* instance = Quarn::Material::GetInstantiatedMaterial(shared, this, flags);
+    if (instance != nullptr && instance != shared)
+    {
+        SetMaterialCount(std::max(GetMaterialCount(), index + 1));
+        SetMaterialID(index, instance->GetInstanceID());
+    }
+    return instance;
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(Renderer)
@@ -41,6 +200,8 @@ uint32_t Renderer::ComputeSortingKey(int16_t layerValue, int16_t order)
 void Renderer::AfterLoad(int loadMode)
 {
     Super::AfterLoad(loadMode);
+    if ((loadMode & 0x1) == 0)
+        UpdateSceneRegistration(m_IsRenderable);
     if ((loadMode & (0x1 | 0x4 | 0x8)) != 0)
     {
         int value = 0;
@@ -49,6 +210,8 @@ void Renderer::AfterLoad(int loadMode)
             value = static_cast<TagManager*>(manager)->SortingLayerUniqueIDToValue(uint32_t(m_SortingLayerID));
         m_SortingLayerValue = int16_t(value);
     }
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    SetPendingUpdate(gameObject != nullptr && gameObject->IsActiveInHierarchy());
     m_SortingKey = ComputeSortingKey(m_SortingLayerValue, m_SortingOrder);
 }
 

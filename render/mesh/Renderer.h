@@ -1,6 +1,9 @@
 #pragma once
+#include "core/math/AABB.h"
+#include "core/math/Matrix4x4.h"
 #include "core/math/Vector4.h"
 #include "core/memory/DynamicArray.h"
+#include "core/utility/LinkedList.h"
 #include "render/shaders/Material.h"
 #include "scene/Component.h"
 #include "scene/GameObject.h"
@@ -20,12 +23,22 @@ enum RendererType
 };
 
 // The per-renderer record every drawn thing carries: lightmap data, shadow
-// flags, probe settings and the sorting key. (The drawing operations and the
-// cached world matrix and bounds come with the render loops.)
+// flags, probe settings, the sorting key and the cached world matrix and
+// bounds. (The drawing operations come with the render loops.)
 class BaseRenderer
 {
 public:
     explicit BaseRenderer(int rendererType);
+    virtual ~BaseRenderer() {}
+
+    // Recomputes the matrix and bounds the dirty flags ask for.
+    virtual void UpdateTransformInfo() = 0;
+    // The world bounds: brings them up to date first when the transform or
+    // the bounds changed, then clears both flags.
+    const AABB& GetWorldAABB();
+    const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
+    int GetTransformType() const { return m_TransformType; }
 
     int GetRendererType() const { return m_RendererType; }
 
@@ -70,6 +83,9 @@ protected:
     int32_t m_ReflectionProbeUsage;
     bool m_TransformDirty;
     bool m_BoundsDirty;
+    Matrix4x4f m_WorldMatrix;
+    AABB m_WorldAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     int32_t m_TransformType;
     uint32_t m_SortingKey;
     int32_t m_LightProbeUsage;
@@ -79,30 +95,66 @@ protected:
 
 // Base of every component that draws: the renderer record attached to a game
 // object, with its material list, static-batch subsets and sorting layer.
-// Registered with its class ID and base class; an abstract class. (Scene
-// registration, the pending-update list and drawing come with the render
-// loops.)
+// Registered with its class ID and base class; an abstract class. A renderer
+// that should be drawn records so on the pending-update list; entering the
+// renderer scene from that list, and drawing, come with the render loops.
 class Renderer : public Quarn::Component, public BaseRenderer
 {
     QUARN_DECLARE_OBJECT(Renderer, Quarn::Component)
 public:
     Renderer(MemLabelIdentifier label, ObjectCreationMode mode, int rendererType = 0);
-    ~Renderer() override {}
+    ~Renderer() override;
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
+    // Class hooks run by the class registry: the transform-change handler of
+    // every renderer class.
+    static void InitializeClass();
     static void PostInitializeClass() {}
     static void CleanupClass() {}
 
-    // Recomputes the sorting layer value (modes with 0x1, 0x4 or 0x8) and the
-    // sorting key.
+    // Unless mode bit 0x1 is set, re-evaluates the scene registration; the
+    // sorting layer value (modes with 0x1, 0x4 or 0x8); queues the renderer
+    // when its game object is active; recomputes the sorting key.
     void AfterLoad(int loadMode) override;
     // Gives a non-empty subset list one entry per material.
     void CheckConsistency() override;
+    // Leaves the pending-update list.
+    void ReleaseBeforeDelete() override;
+    // A renderer added to a game object starts with one material slot.
+    void ResetUsingContext() override;
+    // Out of the scene and the pending-update list.
+    void Deactivate(Quarn::DeactivateOperation operation) override;
 
     bool GetEnabled() const { return m_Enabled; }
-    void SetEnabledFlag(bool enabled) { m_Enabled = enabled; }
+    // Stores the flag, then re-evaluates the scene registration.
+    void SetEnabledFlag(bool enabled);
     bool IsRenderable() const { return m_IsRenderable; }
+
+    // Scene membership ----------------------------------------------------
+    // Enabled, renderable, and on a game object that is active in the
+    // hierarchy.
+    bool ShouldBeInScene() const;
+    // Stores renderable; when that changes whether the renderer belongs in
+    // the scene, leaves it at once or queues it for the next renderer update.
+    void UpdateSceneRegistration(bool renderable);
+    bool IsInScene() const { return m_SceneHandle != -1; }
+    // true links the renderer at the front of the pending-update list (once);
+    // false unlinks it.
+    void SetPendingUpdate(bool pending);
+    bool IsPendingUpdate() const { return m_PendingUpdateNode.IsInList(); }
+    // The renderers on the pending-update list, front first.
+    static void GetPendingRenderers(dynamic_array<Renderer*>& out);
+
+    // Transform and bounds ------------------------------------------------
+    void SetTransformDirty();
+    // The transform the renderer is drawn with: the static-batch root for a
+    // renderer with subsets (null when that root is missing: drawn with the
+    // identity), else its game object's transform.
+    Transform* GetTransformForRendering() const;
+    // World matrix and type when the transform is dirty, local bounds when
+    // they are dirty, then the world bounds from both.
+    void UpdateTransformInfo() override;
+    // Computes m_LocalAABB; the base has nothing to bound.
+    virtual void UpdateLocalAABB() {}
 
     int GetMaterialCount() const { return int(m_Materials.size()); }
     PPtr<Quarn::Material> GetMaterial(int index) const { return m_Materials[index]; }
@@ -111,10 +163,20 @@ public:
     void SetMaterialCount(int count);
     // Stores a material reference; index must be below the material count.
     void SetMaterialID(int index, int instanceID) { m_Materials[index] = PPtr<Quarn::Material>(instanceID); }
+    // The renderer's own copy of the slot's material (a copy of the
+    // "Standard" material when the slot is missing or empty), stored in the
+    // slot (growing the list) when it differs. flags bit 0: no edit-mode
+    // warning.
+    Quarn::Material* GetAndInstantiateMaterial(int index, int flags);
     const dynamic_array<PPtr<Quarn::Material>>& GetMaterialArray() const { return m_Materials; }
 
-    // The sub-mesh drawn by a material slot: the slot itself without a subset list.
-    int GetSubsetIndex(int index) const { return m_SubsetIndices.empty() ? index : int(m_SubsetIndices[index]); }
+    // The sub-mesh drawn by a material slot: the slot itself without a subset
+    // list, or for a slot the list does not reach (stored data whose list is
+    // shorter than the material list).
+    int GetSubsetIndex(int index) const
+    {
+        return index < 0 || size_t(index) >= m_SubsetIndices.size() ? index : int(m_SubsetIndices[size_t(index)]);
+    }
     void SetSubsetIndex(int index, int subMesh);
     void ClearSubsetIndices();
     const dynamic_array<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
@@ -153,10 +215,17 @@ public:
 
 protected:
     void FixSubsetIndexCount();
+    // The world matrix and transform type of the transform (the identity
+    // without one).
+    void UpdateWorldMatrix(Transform* transform);
+    // Leaves the renderer scene (nothing while unregistered).
+    void RemoveFromScene();
 
+    int32_t m_SceneHandle = -1;
     dynamic_array<PPtr<Quarn::Material>> m_Materials;
     dynamic_array<uint32_t> m_SubsetIndices;
     PPtr<Transform> m_StaticBatchRoot;
+    ListNode<Renderer> m_PendingUpdateNode;
     bool m_Enabled = true;
     bool m_IsRenderable = true;
     int32_t m_SortingLayerID = 0;
@@ -196,6 +265,6 @@ void Renderer::Transfer(TransferFunction& transfer)
 }
 
 // Brings every renderer on the pending-update list up to date (bounds and
-// scene entries after transform changes). No renderer enters the list yet,
-// so there is nothing to update.
+// scene entries after transform changes). The renderer scene takes no
+// entries yet, so the renderers stay listed and nothing is updated.
 inline void UpdateAllRenderers() {}

@@ -6,6 +6,7 @@
 #include "files/FileSystem.h"
 #include "render/shaders/ShaderTags.h"
 #include "scene/GameObject.h"
+#include "scene/MessageHandler.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
 #include "tests/support/TempFolder.h"
@@ -106,5 +107,21 @@ protected:
     }
 
     TempFolder m_Folder;
+};
+
+// The same with the class hooks run and the message tables built, so
+// components on game objects receive their messages.
+class RenderComponentTest : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        CreateMessageDispatchTable();
+        RunClassInitializers();
+        BuildMessageDispatchTables();
+        RunClassPostInitializers();
+        Quarn::GameObject::InitializeClass();
+    }
 };
 } // namespace rendertest

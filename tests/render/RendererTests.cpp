@@ -1,0 +1,365 @@
+#include "RenderTestSupport.h"
+#include "render/mesh/LineRenderer.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/MeshFilter.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/mesh/TrailRenderer.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/Transform.h"
+#include "serialize/ObjectImage.h"
+#include "serialize/TypeTree.h"
+#include <tuple>
+
+using namespace rendertest;
+
+namespace
+{
+// Renderers on game objects with the class hooks (message handlers) in place.
+class RendererTest : public RenderComponentTest
+{
+protected:
+    void TearDown() override
+    {
+        for (Quarn::GameObject* gameObject : m_GameObjects)
+            DestroyObjectWithChecks(gameObject, true);
+        RenderComponentTest::TearDown();
+    }
+
+    Quarn::GameObject& MakeObject(const char* first, const char* second = nullptr)
+    {
+        Quarn::GameObject& gameObject = CreateGameObjectWithComponents("g", "Transform", first, second, nullptr);
+        m_GameObjects.push_back(&gameObject);
+        return gameObject;
+    }
+    template<class T>
+    static T& Get(Quarn::GameObject& gameObject)
+    {
+        return *static_cast<T*>(gameObject.QueryComponentExactClass(T::kClassID));
+    }
+
+    // Eight corners of a box per sub-mesh: sub-mesh i spans (i*10 .. i*10+1,
+    // -i .. 1, 0 .. 2).
+    Mesh* MakeMeshWithSubMeshes(int count)
+    {
+        Mesh* mesh = Make<Mesh>();
+        std::vector<Vector3f> vertices;
+        for (int i = 0; i < count; ++i)
+        {
+            vertices.push_back(Vector3f(float(i * 10), float(-i), 0.0f));
+            vertices.push_back(Vector3f(float(i * 10 + 1), 1.0f, 2.0f));
+            vertices.push_back(Vector3f(float(i * 10), 1.0f, 0.0f));
+        }
+        mesh->SetVertices(vertices.data(), uint32_t(vertices.size()));
+        mesh->SetSubMeshCount(count, true);
+        for (int i = 0; i < count; ++i)
+        {
+            const uint32_t triangle[3] = {uint32_t(i * 3), uint32_t(i * 3 + 1), uint32_t(i * 3 + 2)};
+            EXPECT_TRUE(mesh->SetTriangles(triangle, 3, i));
+        }
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+
+    std::vector<Quarn::GameObject*> m_GameObjects;
+};
+
+std::vector<Renderer*> Pending()
+{
+    dynamic_array<Renderer*> pending(kMemTempAlloc);
+    Renderer::GetPendingRenderers(pending);
+    return std::vector<Renderer*>(pending.begin(), pending.end());
+}
+
+void ExpectBox(const AABB& box, const Vector3f& min, const Vector3f& max)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_FLOAT_EQ(box.GetMin()[axis], min[axis]) << axis;
+        EXPECT_FLOAT_EQ(box.GetMax()[axis], max[axis]) << axis;
+    }
+}
+
+// A renderer wants to be in the scene (the pending list) only while it is
+// enabled, renderable and on an active game object; leaving is immediate.
+TEST_F(RendererTest, PendingListFollowsEnabledRenderableAndActive)
+{
+    Quarn::GameObject& gameObject = MakeObject("MeshRenderer");
+    MeshRenderer& renderer = Get<MeshRenderer>(gameObject);
+    EXPECT_TRUE(renderer.IsPendingUpdate());
+    EXPECT_EQ(Pending().front(), &renderer);
+    EXPECT_EQ(renderer.GetMaterialCount(), 1);  // a renderer added to a game object gets one slot
+
+    // Disabled it no longer belongs in the scene; enabled again it is queued.
+    renderer.SetEnabledFlag(false);
+    EXPECT_FALSE(renderer.ShouldBeInScene());
+    renderer.SetPendingUpdate(false);
+    renderer.SetEnabledFlag(false);
+    EXPECT_FALSE(renderer.IsPendingUpdate());
+    renderer.SetEnabledFlag(true);
+    EXPECT_TRUE(renderer.ShouldBeInScene());
+    EXPECT_TRUE(renderer.IsPendingUpdate());
+
+    // Newer renderers go to the front; a renderer is listed once.
+    Quarn::GameObject& second = MakeObject("LineRenderer");
+    LineRenderer& line = Get<LineRenderer>(second);
+    line.SetPendingUpdate(true);
+    EXPECT_EQ(Pending(), (std::vector<Renderer*>{&line, &renderer}));
+
+    gameObject.SetActive(false);
+    EXPECT_FALSE(renderer.IsPendingUpdate());
+    renderer.SetEnabledFlag(true);
+    EXPECT_FALSE(renderer.IsPendingUpdate());
+    gameObject.SetActive(true);
+    EXPECT_TRUE(renderer.IsPendingUpdate());
+    EXPECT_FALSE(renderer.IsInScene());
+}
+
+// The filter hands its mesh to a renderer added later, loaded in either
+// order; the renderer caches the mesh and follows its bounds.
+TEST_F(RendererTest, MeshFilterHandsItsMeshToTheRenderer)
+{
+    Mesh* mesh = MakeMeshWithSubMeshes(3);
+    Quarn::GameObject& gameObject = MakeObject("MeshFilter");
+    MeshFilter& filter = Get<MeshFilter>(gameObject);
+    filter.SetSharedMeshID(PPtr<Mesh>(mesh));
+    std::string error;
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(AddComponent(gameObject, ClassID::MeshRenderer, nullptr, nullptr, &error));
+    ASSERT_NE(renderer, nullptr) << error;
+    EXPECT_EQ(renderer->GetSharedMeshID().GetInstanceID(), mesh->GetInstanceID());
+    EXPECT_EQ(renderer->GetCachedMesh(), mesh);
+    ExpectBox(renderer->GetWorldAABB(), Vector3f(0, -2, 0), Vector3f(21, 1, 2));
+
+    // A stored renderer resolves the reference it holds; the filter's load
+    // step hands its own over.
+    Mesh* other = MakeMeshWithSubMeshes(1);
+    renderer->SetSharedMesh(PPtr<Mesh>());
+    filter.SetSharedMeshID(PPtr<Mesh>(other));
+    filter.AfterLoad(0);
+    EXPECT_EQ(renderer->GetCachedMesh(), other);
+
+    // Mesh edits reach the renderer; a deleted mesh leaves it without one.
+    renderer->GetWorldAABB();
+    EXPECT_FALSE(renderer->AreBoundsDirty());
+    other->RecalculateBounds();
+    EXPECT_TRUE(renderer->AreBoundsDirty());
+    Destroy(other);
+    EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
+    ExpectBox(renderer->GetWorldAABB(), Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+}
+
+TEST_F(RendererTest, MeshRendererBoundsFollowTheSubsetsAndTheMesh)
+{
+    Mesh* mesh = MakeMeshWithSubMeshes(3);
+    Quarn::GameObject& gameObject = MakeObject("MeshFilter", "MeshRenderer");
+    MeshFilter& filter = Get<MeshFilter>(gameObject);
+    MeshRenderer& renderer = Get<MeshRenderer>(gameObject);
+    filter.SetSharedMesh(PPtr<Mesh>(mesh));
+    gameObject.GetTransformPtr()->SetPosition(Vector3f(100, 0, 0));
+    ExpectBox(renderer.GetWorldAABB(), Vector3f(100, -2, 0), Vector3f(121, 1, 2));
+
+    // Two slots drawing sub-meshes 0 and 2: the union of their boxes. With
+    // subsets the renderer draws parts of a static batch, whose root is
+    // missing here: the identity matrix.
+    renderer.SetMaterialCount(2);
+    renderer.SetSubsetIndex(1, 2);
+    renderer.SetTransformDirty();
+    ExpectBox(renderer.GetWorldAABB(), Vector3f(0, -2, 0), Vector3f(21, 1, 2));
+    EXPECT_EQ(renderer.GetTransformForRendering(), nullptr);
+    EXPECT_EQ(renderer.GetWorldMatrix().Get(0, 3), 0.0f);
+
+    // A subset index that names no sub-mesh adds nothing (never read past
+    // the sub-mesh list).
+    renderer.SetSubsetIndex(1, 9);
+    renderer.GetWorldAABB();
+    ExpectBox(renderer.GetLocalAABB(), Vector3f(0, 0, 0), Vector3f(1, 1, 2));
+
+    // The same mesh again keeps the subsets; another mesh drops them.
+    filter.SetSharedMesh(PPtr<Mesh>(mesh));
+    EXPECT_FALSE(renderer.GetSubsetIndices().empty());
+    Mesh* other = MakeMeshWithSubMeshes(1);
+    filter.SetSharedMesh(PPtr<Mesh>(other));
+    EXPECT_TRUE(renderer.GetSubsetIndices().empty());
+}
+
+// Stored data whose subset list is shorter than its material list: the
+// slots the list does not reach draw their own sub-mesh, and the bounds read
+// no entry past the list.
+TEST_F(RendererTest, ShortStoredSubsetListIsNeverReadPast)
+{
+    Mesh* mesh = MakeMeshWithSubMeshes(2);
+    MeshRenderer* renderer = Make<MeshRenderer>();
+    ExpectedBytes r;
+    r.Ref(0).Put<uint8_t>(1).Align();
+    r.Put<uint8_t>(1).Put<uint8_t>(1).Align();
+    r.Put<uint16_t>(0xFFFF).Put<uint16_t>(0xFFFF);
+    for (int i = 0; i < 2; ++i)
+        r.Put(1.0f).Put(1.0f).Put(0.0f).Put(0.0f);
+    r.Put<int32_t>(2).Ref(0).Ref(0);
+    r.Put<int32_t>(1).Put<uint32_t>(0);
+    r.Ref(0);
+    r.Put<uint8_t>(1).Align();
+    r.Put<int32_t>(1).Ref(0);
+    r.Put<int32_t>(0).Put<int16_t>(0).Align();
+    r.Ref(0);
+    dynamic_array<uint8_t> image(kMemTempAlloc);
+    image.assign(r.bytes.data(), r.bytes.data() + r.bytes.size());
+    ReadObjectFromMemory(*renderer, image, 0);
+    ASSERT_EQ(renderer->GetMaterialCount(), 2);
+    ASSERT_EQ(renderer->GetSubsetIndices().size(), 1u);
+    EXPECT_EQ(renderer->GetSubsetIndex(1), 1);
+    renderer->SetSharedMesh(PPtr<Mesh>(mesh));
+    ExpectBox(renderer->GetWorldAABB(), Vector3f(0, -1, 0), Vector3f(11, 1, 2));
+}
+
+// Reading the filter's mesh copies it once; the copy goes to the renderer.
+TEST_F(RendererTest, FilterMeshIsCopiedOnce)
+{
+    Mesh* mesh = MakeMeshWithSubMeshes(1);
+    mesh->SetName("slope");
+    Quarn::GameObject& gameObject = MakeObject("MeshFilter", "MeshRenderer");
+    MeshFilter& filter = Get<MeshFilter>(gameObject);
+    filter.SetSharedMesh(PPtr<Mesh>(mesh));
+    Mesh* copy = filter.GetInstantiatedMesh();
+    ASSERT_NE(copy, nullptr);
+    Track(copy);
+    EXPECT_NE(copy, mesh);
+    EXPECT_STREQ(copy->GetName(), "slope Instance");
+    EXPECT_EQ(filter.GetInstantiatedMesh(), copy);
+    EXPECT_EQ(filter.GetSharedMeshID().GetInstanceID(), copy->GetInstanceID());
+    EXPECT_EQ(Get<MeshRenderer>(gameObject).GetCachedMesh(), copy);
+}
+
+TEST_F(RendererTest, LineRendererSettersAndBounds)
+{
+    Quarn::GameObject& gameObject = MakeObject("LineRenderer");
+    LineRenderer& line = Get<LineRenderer>(gameObject);
+    EXPECT_TRUE(line.GetUseWorldSpace());
+    EXPECT_EQ(line.GetVertexCount(), 2);
+    EXPECT_EQ(line.GetParameters().color1, ColorRGBA32(255, 255, 255, 255));
+    EXPECT_TRUE(line.IsRenderable());
+
+    // Count, renderable state and the two reported errors.
+    const std::vector<std::tuple<int, int, bool, int>> counts = {{1, 1, false, 0}, {2, 2, true, 0}, {-3, 0, false, 1}};
+    for (const auto& [count, stored, renderable, errors] : counts)
+    {
+        scenetest::ClearLog();
+        line.SetVertexCount(count);
+        EXPECT_EQ(line.GetVertexCount(), stored) << count;
+        EXPECT_EQ(line.IsRenderable(), renderable) << count;
+        EXPECT_EQ(scenetest::CountLog("LineRenderer.SetVertexCount: Vertex count can't be set to negative value!"),
+                  errors);
+    }
+    line.SetVertexCount(3);
+    line.SetPosition(0, Vector3f(1, 2, 3));
+    line.SetPosition(2, Vector3f(-1, 0, 5));
+    scenetest::ClearLog();
+    line.SetPosition(3, Vector3f(9, 9, 9));
+    line.SetPosition(-1, Vector3f(9, 9, 9));
+    EXPECT_EQ(scenetest::CountLog("LineRenderer.SetPosition index out of bounds!"), 2);
+    EXPECT_EQ(line.GetVertexCount(), 3);
+
+    // Colours: clamped, times 255, plus 0.5, truncated.
+    line.SetColors(ColorRGBAf(0.5f, 1.5f, -1.0f, 0.001f), ColorRGBAf(0.998f, 0.0f, 1.0f, 0.5f));
+    EXPECT_EQ(line.GetParameters().color1, ColorRGBA32(128, 255, 0, 0));
+    EXPECT_EQ(line.GetParameters().color2, ColorRGBA32(254, 0, 255, 128));
+
+    // World-space points bound the world box as they are; the width is not added.
+    line.SetWidth(4.0f, 2.0f);
+    gameObject.GetTransformPtr()->SetPosition(Vector3f(10, 0, 0));
+    ExpectBox(line.GetWorldAABB(), Vector3f(-1, 0, 0), Vector3f(1, 2, 5));
+    ExpectBox(line.GetLocalAABB(), Vector3f(-11, 0, 0), Vector3f(-9, 2, 5));
+    line.SetUseWorldSpace(false);
+    line.MarkSceneDataDirty();
+    ExpectBox(line.GetWorldAABB(), Vector3f(9, 0, 0), Vector3f(11, 2, 5));
+}
+
+TEST_F(RendererTest, TrailRendererSettingsAndMovement)
+{
+    Quarn::GameObject& gameObject = MakeObject("TrailRenderer");
+    TrailRenderer& trail = Get<TrailRenderer>(gameObject);
+    EXPECT_FLOAT_EQ(trail.GetTime(), 5.0f);
+    EXPECT_FLOAT_EQ(trail.GetMinVertexDistance(), 0.1f);
+    EXPECT_FLOAT_EQ(trail.GetStartWidth(), 1.0f);
+    EXPECT_EQ(trail.GetColors()[3], ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(trail.GetColors()[4], ColorRGBA32(255, 255, 255, 0));
+    trail.SetTime(0.5f);
+    trail.SetStartWidth(0.25f);
+    EXPECT_FLOAT_EQ(trail.GetTime(), 0.5f);
+    EXPECT_FLOAT_EQ(trail.GetStartWidth(), 0.25f);
+
+    // A transform change marks it moved and dirty.
+    trail.GetWorldAABB();
+    EXPECT_FALSE(trail.IsTransformDirty());
+    gameObject.GetTransformPtr()->SetPosition(Vector3f(3, 0, 0));
+    EXPECT_TRUE(trail.IsTransformDirty());
+    EXPECT_TRUE(trail.HasMoved());
+    EXPECT_EQ(trail.GetWorldMatrix().Get(0, 3), 0.0f);
+    trail.GetWorldAABB();
+    EXPECT_EQ(trail.GetWorldMatrix().Get(0, 3), 3.0f);
+}
+
+// The stored forms of lines and trails: field order, types and meta flags,
+// and every value back through a byte-swapped file.
+TEST_F(RendererTest, LineAndTrailStoredForms)
+{
+    LineRenderer* line = Make<LineRenderer>();
+    line->ResetToDefaults();
+    TypeTree tree;
+    GenerateTypeTreeForObject(*line, tree, 0);
+    TypeTreeCursor root(tree);
+    EXPECT_STREQ(root.FindChild("m_Positions").Type(), "vector");
+    EXPECT_EQ(root.FindChild("m_Positions").MetaFlags() & ~0xC000u, 0x800u);
+    EXPECT_STREQ(root.FindChild("m_Positions.Array.data").Type(), "Vector3f");
+    EXPECT_STREQ(root.FindChild("m_Parameters").Type(), "LineParameters");
+    EXPECT_STREQ(root.FindChild("m_Parameters.m_StartColor").Type(), "ColorRGBA");
+    EXPECT_EQ(root.FindChild("m_Parameters.endWidth").MetaFlags() & ~0xC000u, 0x800u);
+    EXPECT_STREQ(root.FindChild("m_UseWorldSpace").Type(), "bool");
+
+    TrailRenderer* trail = Make<TrailRenderer>();
+    TypeTree trailTree;
+    GenerateTypeTreeForObject(*trail, trailTree, 0);
+    TypeTreeCursor trailRoot(trailTree);
+    EXPECT_STREQ(trailRoot.FindChild("m_Colors").Type(), "Gradient");
+    EXPECT_STREQ(trailRoot.FindChild("m_Colors.m_Color[4]").Type(), "ColorRGBA");
+    EXPECT_EQ(trailRoot.FindChild("m_MinVertexDistance").MetaFlags() & ~0xC000u, 0u);
+    EXPECT_EQ(trailRoot.FindChild("m_StartWidth").MetaFlags() & ~0xC000u, 0x800u);
+
+    for (const auto& [name, options] : SerializedFileVariants())
+    {
+        SCOPED_TRACE(name);
+        LineRenderer* source = Make<LineRenderer>();
+        source->ResetToDefaults();
+        source->SetVertexCount(3);
+        source->SetPosition(2, Vector3f(1, 2, 3));
+        source->SetWidth(0.5f, 2.0f);
+        source->SetColors(ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 0.5f));
+        source->SetUseWorldSpace(false);
+        TrailRenderer* trailSource = Make<TrailRenderer>();
+        trailSource->ResetToDefaults();
+        trailSource->SetTime(2.5f);
+        trailSource->SetEndWidth(0.125f);
+
+        SerializedFileWriter writer(options);
+        writer.AddObject(*source, 1);
+        writer.AddObject(*trailSource, 2);
+        const std::string path = Path(name + ".assets");
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        LineRenderer* loaded = Load<LineRenderer>(path, 1);
+        TrailRenderer* loadedTrail = Load<TrailRenderer>(path, 2);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loadedTrail, nullptr);
+        ASSERT_EQ(loaded->GetVertexCount(), 3);
+        EXPECT_EQ(loaded->GetPositions()[2], Vector3f(1, 2, 3));
+        EXPECT_FLOAT_EQ(loaded->GetParameters().startWidth, 0.5f);
+        EXPECT_FLOAT_EQ(loaded->GetParameters().endWidth, 2.0f);
+        EXPECT_EQ(loaded->GetParameters().color1, ColorRGBA32(255, 0, 0, 255));
+        EXPECT_EQ(loaded->GetParameters().color2, ColorRGBA32(0, 0, 255, 128));
+        EXPECT_FALSE(loaded->GetUseWorldSpace());
+        EXPECT_FLOAT_EQ(loadedTrail->GetTime(), 2.5f);
+        EXPECT_FLOAT_EQ(loadedTrail->GetEndWidth(), 0.125f);
+        EXPECT_FLOAT_EQ(loadedTrail->GetMinVertexDistance(), 0.1f);
+        EXPECT_EQ(loadedTrail->GetColors()[4], ColorRGBA32(255, 255, 255, 0));
+    }
+}
+} // namespace

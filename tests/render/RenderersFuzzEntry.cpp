@@ -1,0 +1,93 @@
+#include "RenderersFuzzEntry.h"
+#include "tests/serialize/SceneFuzzEntry.cpp"
+#include "render/mesh/LineRenderer.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/MeshFilter.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/mesh/TrailRenderer.h"
+
+int RenderersFuzzOne(const uint8_t* data, size_t size)
+{
+    SceneFuzzInitialize();
+    RenderersFuzzRun(data, size);
+    return 0;
+}
+
+void RenderersFuzzRun(const uint8_t* data, size_t size)
+{
+    const std::vector<int> instanceIDs = SceneFuzzLoadAndAwake(data, size);
+    volatile float sum = 0.0f;
+    for (int instanceID : instanceIDs)
+    {
+        Object* object = FindObjectInInstanceIDMap(instanceID);
+        if (object == nullptr || !object->IsDerivedFromClassID(ClassID::Renderer))
+            continue;
+        Renderer* renderer = static_cast<Renderer*>(object);
+        if (object->GetClassID() == ClassID::LineRenderer)
+        {
+            LineRenderer* line = static_cast<LineRenderer*>(object);
+            line->SetPosition(line->GetVertexCount() - 1, Vector3f(1, 2, 3));
+            line->SetVertexCount(line->GetVertexCount() + 1);
+        }
+        renderer->SetTransformDirty();
+        const AABB& bounds = renderer->GetWorldAABB();
+        sum = sum + bounds.m_Center.x + bounds.m_Extent.y;
+        for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+            sum = sum + float(renderer->GetSubsetIndex(i));
+    }
+    SceneFuzzMessageAndDestroy(instanceIDs);
+}
+
+std::vector<uint8_t> RenderersWriteScene(bool bigEndian, bool typeTrees)
+{
+    std::vector<Object*> made;
+    auto make = [&](int classID) {
+        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        made.push_back(object);
+        return object;
+    };
+    auto gameObject = [&](const char* name) {
+        Quarn::GameObject* go = static_cast<Quarn::GameObject*>(make(ClassID::GameObject));
+        go->SetName(name);
+        Transform* transform = static_cast<Transform*>(make(ClassID::Transform));
+        transform->ResetToDefaults();
+        go->AppendComponent(*transform);
+        return go;
+    };
+
+    Mesh* mesh = static_cast<Mesh*>(make(ClassID::Mesh));
+    const Vector3f vertices[6] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2}, {3, 0, 0}, {0, 5, 0}};
+    mesh->SetVertices(vertices, 6);
+    mesh->SetSubMeshCount(3, true);
+    const uint16_t triangles[3][3] = {{0, 1, 2}, {1, 2, 3}, {3, 4, 5}};
+    for (int i = 0; i < 3; ++i)
+        mesh->SetTriangles(triangles[i], 3, i);
+    mesh->RecalculateBounds();
+
+    Quarn::GameObject* slope = gameObject("Slope");
+    MeshFilter* filter = static_cast<MeshFilter*>(make(ClassID::MeshFilter));
+    filter->SetSharedMeshID(PPtr<Mesh>(mesh));
+    slope->AppendComponent(*filter);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(make(ClassID::MeshRenderer));
+    renderer->SetMaterialCount(2);
+    renderer->SetSubsetIndex(1, 2);
+    slope->AppendComponent(*renderer);
+
+    Quarn::GameObject* lines = gameObject("Line");
+    LineRenderer* line = static_cast<LineRenderer*>(make(ClassID::LineRenderer));
+    line->ResetToDefaults();
+    line->SetVertexCount(3);
+    line->SetPosition(2, Vector3f(4, 5, 6));
+    line->SetColors(ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 0.5f));
+    lines->AppendComponent(*line);
+
+    Quarn::GameObject* skier = gameObject("Skier");
+    TrailRenderer* trail = static_cast<TrailRenderer*>(make(ClassID::TrailRenderer));
+    trail->ResetToDefaults();
+    skier->AppendComponent(*trail);
+
+    slope->SetActive(true);
+    lines->SetActive(true);
+    skier->SetActive(true);
+    return SceneFuzzWriteObjects(made, bigEndian, typeTrees);
+}
