@@ -299,19 +299,24 @@ void PassState::SelectSubPrograms(const Shader* shader, const Pass* pass, SubPro
         stage = -1;
     }
 
+    const SubProgram* fragment = outPrograms[kShaderFragment];
+    const bool fragmentOnlyCombined = outPrograms[kShaderVertex] == nullptr && fragment != nullptr &&
+                                      fragment->GetGpuProgram() != nullptr &&
+                                      fragment->GetGpuProgram()->GetImplementedStage() == kShaderVertexFragment;
     if (restarts > 0)
     {
+        // A search that gave up still holds the variants of its last try,
+        // which the removal below deletes: they are replaced by the error
+        // shader's programs in any case.
+        if (gaveUp)
+            for (int stage = 0; stage < kStageCount; ++stage)
+                outPrograms[stage] = nullptr;
         for (Program* program : programs)
             if (program != nullptr)
                 for (const ShaderKeywordSet& set : program->GetUnsupportedKeywordSets())
                     AppendOnce(unsupportedKeywordSets, set);
         RemoveUnsupportedVariants();
     }
-
-    const SubProgram* fragment = outPrograms[kShaderFragment];
-    const bool fragmentOnlyCombined = outPrograms[kShaderVertex] == nullptr && fragment != nullptr &&
-                                      fragment->GetGpuProgram() != nullptr &&
-                                      fragment->GetGpuProgram()->GetImplementedStage() == kShaderVertexFragment;
     if (!gaveUp && !(restarts > 0 && invalid) && !fragmentOnlyCombined)
         return;
 
