@@ -44,7 +44,7 @@ protected:
     {
         Quarn::GameObject& gameObject = CreateGameObjectWithComponents("g", "Transform", component, second, nullptr);
         m_GameObjects.push_back(&gameObject);
-        return WrapperOf<W>(&gameObject.GetComponentAtIndex(second != nullptr ? 2 : 1));
+        return WrapperOf<W>(&gameObject.GetComponentAtIndex(1));   // the first one named
     }
     template<class T>
     static mrt::ArrayOf<T>* Array(const std::vector<T>& values)

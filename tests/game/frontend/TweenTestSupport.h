@@ -2,6 +2,7 @@
 // A tween driver component on a game object of the behaviour harness, and
 // transforms to animate, with the driver's class-wide settings reset around
 // every test.
+#include "platform/runtime/MrtFinalizers.h"
 #include "game/ManagedList.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenGroup.h"
@@ -41,6 +42,9 @@ protected:
         DestroyNow(*m_DriverObject);
         ResetDriverSettings();
         TweenManager::Statics().instance = nullptr;
+        // Managed records of finished coroutines (the wall-clock pass) free
+        // their engine side when finalized: nothing is left for the next test.
+        mrt::RunAllFinalizers();
         BehaviourTest::TearDown();
     }
     // The class-wide settings as the class's first use sets them, with an
