@@ -55,20 +55,9 @@ void LegacyEffectsFuzzRun(const uint8_t* data, size_t size)
 
 std::vector<uint8_t> LegacyEffectsWriteScene(bool bigEndian, bool typeTrees)
 {
-    std::vector<Object*> made;
-    auto make = [&](int classID) {
-        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
-        made.push_back(object);
-        return object;
-    };
-    auto gameObject = [&](const char* name) {
-        Quarn::GameObject* go = static_cast<Quarn::GameObject*>(make(ClassID::GameObject));
-        go->SetName(name);
-        Transform* transform = static_cast<Transform*>(make(ClassID::Transform));
-        transform->ResetToDefaults();
-        go->AppendComponent(*transform);
-        return go;
-    };
+    SceneFuzzObjects objects;
+    auto make = [&](int classID) { return objects.Make(classID); };
+    auto gameObject = [&](const char* name) { return objects.MakeGameObject(name); };
 
     Quarn::GameObject* burst = gameObject("Burst");
     EllipsoidParticleEmitter* ellipsoid = static_cast<EllipsoidParticleEmitter*>(make(ClassID::EllipsoidParticleEmitter));
@@ -101,5 +90,5 @@ std::vector<uint8_t> LegacyEffectsWriteScene(bool bigEndian, bool typeTrees)
 
     burst->SetActive(true);
     trail->SetActive(true);
-    return SceneFuzzWriteObjects(made, bigEndian, typeTrees);
+    return SceneFuzzWriteObjects(objects.made, bigEndian, typeTrees);
 }

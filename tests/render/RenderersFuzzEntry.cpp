@@ -40,20 +40,9 @@ void RenderersFuzzRun(const uint8_t* data, size_t size)
 
 std::vector<uint8_t> RenderersWriteScene(bool bigEndian, bool typeTrees)
 {
-    std::vector<Object*> made;
-    auto make = [&](int classID) {
-        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
-        made.push_back(object);
-        return object;
-    };
-    auto gameObject = [&](const char* name) {
-        Quarn::GameObject* go = static_cast<Quarn::GameObject*>(make(ClassID::GameObject));
-        go->SetName(name);
-        Transform* transform = static_cast<Transform*>(make(ClassID::Transform));
-        transform->ResetToDefaults();
-        go->AppendComponent(*transform);
-        return go;
-    };
+    SceneFuzzObjects objects;
+    auto make = [&](int classID) { return objects.Make(classID); };
+    auto gameObject = [&](const char* name) { return objects.MakeGameObject(name); };
 
     Mesh* mesh = static_cast<Mesh*>(make(ClassID::Mesh));
     const Vector3f vertices[6] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 2}, {3, 0, 0}, {0, 5, 0}};
@@ -89,5 +78,5 @@ std::vector<uint8_t> RenderersWriteScene(bool bigEndian, bool typeTrees)
     slope->SetActive(true);
     lines->SetActive(true);
     skier->SetActive(true);
-    return SceneFuzzWriteObjects(made, bigEndian, typeTrees);
+    return SceneFuzzWriteObjects(objects.made, bigEndian, typeTrees);
 }

@@ -143,3 +143,20 @@ std::vector<uint8_t> SceneFuzzWriteObjects(const std::vector<Object*>& objects, 
         DestroySingleObject(object);
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
+
+Object* SceneFuzzObjects::Make(int classID)
+{
+    Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    made.push_back(object);
+    return object;
+}
+
+Quarn::GameObject* SceneFuzzObjects::MakeGameObject(const char* name)
+{
+    Quarn::GameObject* go = static_cast<Quarn::GameObject*>(Make(ClassID::GameObject));
+    go->SetName(name);
+    Transform* transform = static_cast<Transform*>(Make(ClassID::Transform));
+    transform->ResetToDefaults();
+    go->AppendComponent(*transform);
+    return go;
+}

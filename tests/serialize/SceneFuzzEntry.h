@@ -4,6 +4,10 @@
 #include <vector>
 
 class Object;
+namespace Quarn
+{
+class GameObject;
+}
 
 // One fuzz input: the bytes of a scene file, loaded through the persistent
 // manager as a level is (one contiguous block of fresh instance IDs), then
@@ -29,3 +33,13 @@ std::vector<uint8_t> SceneFuzzWriteScene(bool bigEndian, bool typeTrees);
 // Writes the objects into one scene file (path IDs 1, 2, ... in list order)
 // and destroys them.
 std::vector<uint8_t> SceneFuzzWriteObjects(const std::vector<Object*>& objects, bool bigEndian, bool typeTrees);
+
+// Collects the objects of a scene to write: each made object joins the list
+// in the order made.
+struct SceneFuzzObjects
+{
+    std::vector<Object*> made;
+    Object* Make(int classID);
+    // A game object with a transform of default values.
+    Quarn::GameObject* MakeGameObject(const char* name);
+};
