@@ -103,8 +103,7 @@ void MeshParticleEmitter::InitParticles(LegacyParticleArray& particles, const Ve
     source.normalMatrix.InvertTranspose();
 
     // Loaded data can name an object of another class: it counts as no mesh.
-    Object* object = PPtr<Object>(m_Mesh.GetInstanceID()).Dereference();
-    const Mesh* mesh = object != nullptr && object->IsDerivedFromClassID(ClassID::Mesh) ? static_cast<const Mesh*>(object) : nullptr;
+    const Mesh* mesh = m_Mesh.DereferenceChecked();
     if (mesh != nullptr && mesh->GetSubMeshCount() >= 1 && mesh->GetSubMeshRecord(0).indexCount >= 1)
     {
         const ChannelIterator positions = mesh->GetChannelIterator(kShaderChannelVertex, kChannelFormatFloat, 3);

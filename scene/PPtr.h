@@ -36,6 +36,15 @@ public:
         return static_cast<T*>(object);
     }
 
+    // Dereference that checks the class: a stored reference may name an
+    // object of another class (a damaged or hand-edited file), which gives
+    // null here instead of a wrongly typed pointer.
+    T* DereferenceChecked() const
+    {
+        Object* object = PPtr<Object>(m_InstanceID).Dereference();
+        return object != nullptr && object->IsDerivedFromClassID(T::kClassID) ? static_cast<T*>(object) : nullptr;
+    }
+
     T* operator->() const { return Dereference(); }
     T& operator*() const { return *Dereference(); }
     operator T*() const { return Dereference(); }

@@ -199,17 +199,11 @@ uint16_t* Mesh::GetSubMeshIndices16(int index)
 
 // Indices --------------------------------------------------------------------
 
-bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int topology, int flags)
+bool Mesh::CheckIndices(const void* indices, uint32_t count, int topology, int flags) const
 {
-    UnshareMeshData();
     if (indices == nullptr && count != 0 && (flags & kMeshIndicesNoData) == 0)
     {
         ReportMeshError("failed setting triangles. triangles is NULL");
-        return false;
-    }
-    if (subMesh < 0 || subMesh >= GetSubMeshCount())
-    {
-        ReportMeshError("Failed setting triangles. Submesh index is out of bounds.");
         return false;
     }
     if (topology == kPrimitiveTriangles && count % 3 != 0)
@@ -236,6 +230,24 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int topo
             }
         }
     }
+    return true;
+}
+
+bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int topology, int flags)
+{
+    UnshareMeshData();
+    if (indices == nullptr && count != 0 && (flags & kMeshIndicesNoData) == 0)
+    {
+        ReportMeshError("failed setting triangles. triangles is NULL");
+        return false;
+    }
+    if (subMesh < 0 || subMesh >= GetSubMeshCount())
+    {
+        ReportMeshError("Failed setting triangles. Submesh index is out of bounds.");
+        return false;
+    }
+    if (!CheckIndices(indices, count, topology, flags))
+        return false;
     SetIndicesInternal(subMesh, count, indices, topology, flags);
     UpdateSubMeshVertexRange(subMesh);
     if ((flags & kMeshIndicesKeepBounds) == 0)

@@ -130,6 +130,9 @@ public:
     // null array, a bad sub-mesh index, a triangle count that is not a
     // multiple of 3 or an index at or above the vertex count.
     bool SetIndices(const void* indices, uint32_t count, int subMesh, int topology, int flags);
+    // The checks of SetIndices but the sub-mesh index: reports the first
+    // fault and answers false, changing nothing.
+    bool CheckIndices(const void* indices, uint32_t count, int topology, int flags) const;
     bool SetTriangles(const uint32_t* indices, uint32_t count, int subMesh, int topology = kPrimitiveTriangles);
     bool SetTriangles(const uint16_t* indices, uint32_t count, int subMesh, int topology = kPrimitiveTriangles);
     // Resizes the sub-mesh's range inside the one buffer, moves the later

@@ -58,7 +58,7 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
 
 Mesh* MeshFilter::GetInstantiatedMesh()
 {
-    Mesh* mesh = InstantiateMeshForOwner(m_Mesh.Dereference(), *this);
+    Mesh* mesh = InstantiateMeshForOwner(m_Mesh.DereferenceChecked(), *this);
     if (mesh != nullptr && mesh->GetInstanceID() != m_Mesh.GetInstanceID())
         SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
     return mesh;

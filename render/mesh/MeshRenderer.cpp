@@ -46,8 +46,7 @@ void MeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
 void MeshRenderer::UpdateCachedMesh()
 {
     // A stored reference may name an object of another class: no mesh then.
-    Object* object = PPtr<Object>(m_Mesh.GetInstanceID()).Dereference();
-    Mesh* mesh = object != nullptr && object->IsDerivedFromClassID(ClassID::Mesh) ? static_cast<Mesh*>(object) : nullptr;
+    Mesh* mesh = m_Mesh.DereferenceChecked();
     if (mesh == m_CachedMesh)
         return;
     if (m_CachedMesh != nullptr)

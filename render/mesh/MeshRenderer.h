@@ -30,7 +30,7 @@ public:
 
     PPtr<Mesh> GetAdditionalVertexStreamsID() const { return m_AdditionalVertexStreams; }
     void SetAdditionalVertexStreams(PPtr<Mesh> mesh) { m_AdditionalVertexStreams = mesh; }
-    Mesh* GetAdditionalVertexStreams() const { return m_AdditionalVertexStreams.Dereference(); }
+    Mesh* GetAdditionalVertexStreams() const { return m_AdditionalVertexStreams.DereferenceChecked(); }
 
     // The mesh's bounds, or the union of the bounds of the sub-meshes the
     // material slots draw; zero without a mesh.

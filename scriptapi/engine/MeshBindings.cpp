@@ -124,11 +124,16 @@ void Mesh_RecalculateBounds(QE::Mesh* self)
 
 void Mesh_set_triangles(QE::Mesh* self, mrt::ArrayOf<int32_t>* value)
 {
-    if (EngineMesh* mesh = ReadableMesh(self, "Not allowed to access triangles on mesh '%s'"))
-    {
-        mesh->SetSubMeshCount(1, true);
-        mesh->SetTriangles(reinterpret_cast<const uint32_t*>(ItemsOf(value)), LengthOf(value), 0);
-    }
+    EngineMesh* mesh = ReadableMesh(self, "Not allowed to access triangles on mesh '%s'");
+    if (mesh == nullptr)
+        return;
+    // Faulty indices leave the mesh as it was: checked before the sub-mesh
+    // list is cut to one.
+    const uint32_t* indices = reinterpret_cast<const uint32_t*>(ItemsOf(value));
+    if (!mesh->CheckIndices(indices, LengthOf(value), kPrimitiveTriangles, 0))
+        return;
+    mesh->SetSubMeshCount(1, true);
+    mesh->SetTriangles(indices, LengthOf(value), 0);
 }
 
 void Mesh_SetTriangles(QE::Mesh* self, mrt::ArrayOf<int32_t>* triangles, int32_t submesh)

@@ -230,6 +230,30 @@ TEST_F(RendererTest, FilterMeshIsCopiedOnce)
     EXPECT_EQ(Get<MeshRenderer>(gameObject).GetCachedMesh(), copy);
 }
 
+// A mesh reference that names an object of another class (damaged data)
+// counts as no mesh: the filter makes a fresh empty mesh as it does for a
+// null reference, and no wrongly typed pointer escapes.
+TEST_F(RendererTest, MeshReferenceToAnotherClassIsNoMesh)
+{
+    Quarn::GameObject& gameObject = MakeObject("MeshFilter", "MeshRenderer");
+    gameObject.SetName("rock");
+    const PPtr<Mesh> notAMesh(gameObject.GetInstanceID());
+    MeshFilter& filter = Get<MeshFilter>(gameObject);
+    MeshRenderer& renderer = Get<MeshRenderer>(gameObject);
+    filter.SetSharedMesh(notAMesh);
+    renderer.SetAdditionalVertexStreams(notAMesh);
+    EXPECT_EQ(renderer.GetCachedMesh(), nullptr);
+    EXPECT_EQ(renderer.GetAdditionalVertexStreams(), nullptr);
+    Mesh* fresh = filter.GetInstantiatedMesh();
+    ASSERT_NE(fresh, nullptr);
+    Track(fresh);
+    EXPECT_NE(static_cast<Object*>(fresh), static_cast<Object*>(&gameObject));
+    EXPECT_TRUE(fresh->IsDerivedFromClassID(ClassID::Mesh));
+    EXPECT_EQ(fresh->GetVertexCount(), 0u);
+    EXPECT_EQ(filter.GetSharedMeshID().GetInstanceID(), fresh->GetInstanceID());
+    EXPECT_EQ(renderer.GetCachedMesh(), fresh);
+}
+
 TEST_F(RendererTest, LineRendererSettersAndBounds)
 {
     Quarn::GameObject& gameObject = MakeObject("LineRenderer");

@@ -55,6 +55,13 @@ TEST_F(PPtrTest, DereferenceFindsLiveObjectsOnly)
     Quarn::GameObject* go = Produce<Quarn::GameObject>();
     EXPECT_EQ(PPtr<Object>(go->GetInstanceID()).Dereference(), go);
     EXPECT_EQ(PPtr<Transform>(go->GetInstanceID()), PPtr<Transform>(go->GetInstanceID()));
+
+    // The checked dereference gives null for an object of another class and
+    // the object itself for its own class or a base.
+    EXPECT_EQ(PPtr<Transform>(go->GetInstanceID()).DereferenceChecked(), nullptr);
+    EXPECT_EQ(PPtr<Quarn::GameObject>(go->GetInstanceID()).DereferenceChecked(), go);
+    EXPECT_EQ(PPtr<Object>(go->GetInstanceID()).DereferenceChecked(), go);
+    EXPECT_EQ(PPtr<Transform>(0).DereferenceChecked(), nullptr);
 }
 
 TEST_F(PPtrTest, StoredFormIsFileIDThenPathIDInTwelveBytes)

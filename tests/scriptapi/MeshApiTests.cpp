@@ -109,6 +109,18 @@ TEST_F(MeshApiTest, MeshMadeFromCodeIsEditedThroughItsMembers)
     engine->SetSubMeshCount(3, true);
     mesh->SetTriangles(Array<int32_t>({1, 2, 3}), 2);
     EXPECT_EQ(engine->GetSubMeshCount(), 3);
+    // Faulty indices change nothing: the sub-meshes and their indices stay.
+    scenetest::ClearLog();
+    mesh->set_triangles(Array<int32_t>({0, 1, 9}));
+    mesh->set_triangles(Array<int32_t>({0, 1}));
+    EXPECT_EQ(scenetest::CountLog("Failed setting triangles. Some indices are referencing out of bounds vertices. "
+                                  "IndexCount: 3, VertexCount: 4"),
+              1);
+    EXPECT_EQ(scenetest::CountLog(
+                  "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."),
+              1);
+    EXPECT_EQ(engine->GetSubMeshCount(), 3);
+    EXPECT_EQ(engine->GetSubMeshRecord(2).indexCount, 3u);
     mesh->set_triangles(Array<int32_t>({0, 1, 2}));
     EXPECT_EQ(engine->GetSubMeshCount(), 1);
     EXPECT_EQ(engine->GetSubMeshRecord(0).indexCount, 3u);
