@@ -1,6 +1,7 @@
 #include "game/frontend/TweenProperty.h"
 #include "game/GameLiterals.h"
 #include "game/frontend/Tween.h"
+#include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/math/Mathf.h"
 #include <cstring>
 #include <string>
@@ -308,16 +309,50 @@ bool EulerAnglesProperty::Equals(mrt::Object* other)
 // The scripting API has no Renderer class yet, so a colour property takes
 // only a Material target; game objects, transforms and renderers are refused
 // (logged and skipped by the tween) instead of being resolved.
+namespace
+{
+template<class T>
+T* AsInstance(mrt::Object* candidate)
+{
+    return static_cast<T*>(mrt::IsInstance(candidate, mrt::GetClass<T>()));
+}
+
+// The runtime's checked member access: null raises its null-reference error.
+template<class T>
+T* Checked(T* object)
+{
+    if (object == nullptr)
+        mrt::RaiseNullReference();
+    return object;
+}
+} // namespace
+
 bool ColorTweenProperty::ValidateTarget(mrt::Object* candidate)
 {
-    return candidate != nullptr && mrt::IsInstance(candidate, mrt::GetClass<QuarnEngine::Material>()) != nullptr;
+    if (candidate == nullptr)
+        return false;
+    return AsInstance<QuarnEngine::Material>(candidate) != nullptr ||
+           candidate->klass == mrt::GetClass<QuarnEngine::GameObject>() ||
+           AsInstance<QuarnEngine::Transform>(candidate) != nullptr || AsInstance<QuarnEngine::Renderer>(candidate) != nullptr;
 }
 
 void ColorTweenProperty::Init(Tween* owner)
 {
     if (owner == nullptr)
         mrt::RaiseNullReference();
-    material = static_cast<QuarnEngine::Material*>(mrt::IsInstance(owner->target, mrt::GetClass<QuarnEngine::Material>()));
+    // The material of the target: itself, or that of the renderer of the game
+    // object, of the transform's game object, or of the renderer itself. A
+    // missing renderer raises the runtime's null-reference error.
+    mrt::Object* target = owner->target;
+    material = nullptr;
+    if (QuarnEngine::Material* own = AsInstance<QuarnEngine::Material>(target))
+        material = own;
+    else if (target != nullptr && target->klass == mrt::GetClass<QuarnEngine::GameObject>())
+        material = Checked(static_cast<QuarnEngine::GameObject*>(target)->GetComponent<QuarnEngine::Renderer>())->get_material();
+    else if (QuarnEngine::Transform* transform = AsInstance<QuarnEngine::Transform>(target))
+        material = Checked(transform->GetComponent<QuarnEngine::Renderer>())->get_material();
+    else if (QuarnEngine::Renderer* renderer = AsInstance<QuarnEngine::Renderer>(target))
+        material = renderer->get_material();
     TweenProperty::Init(owner);
 }
 

@@ -3,7 +3,10 @@
 // the shake's rhythm and return to its base.
 #include "TweenTestSupport.h"
 #include "render/shaders/FastPropertyName.h"
+#include "render/mesh/MeshRenderer.h"
 #include "render/shaders/Material.h"
+#include "scene/GameObjectUtility.h"
+#include "scriptapi/engine/MeshBindings.h"
 
 namespace tweentest
 {
@@ -164,6 +167,100 @@ TEST_F(PropertyTest, BackOutPassesTheEndAndComesBack)
     }
     EXPECT_GT(highest, 1.05f);
     EXPECT_NEAR(target->get_position().x, 1.0f, 1e-5f);
+}
+} // namespace
+} // namespace tweentest
+
+namespace tweentest
+{
+namespace
+{
+// A colour tween reaches a material through a game object, a transform or a
+// renderer: the renderer's own material copy changes. A game object without a
+// renderer raises the runtime's null-reference error when the tween is made.
+class ColourTargetTest : public TweenTest
+{
+protected:
+    void TearDown() override
+    {
+        Quarn::Material::CleanupClass();
+        TweenTest::TearDown();
+    }
+    // A game object with a mesh renderer drawing a black material.
+    Quarn::GameObject& NewRendered(const char* name)
+    {
+        Quarn::GameObject& object = CreateGameObjectWithComponents(name, "Transform", "MeshRenderer", nullptr);
+        object.Activate();
+        m_Objects.push_back(&object);
+        Quarn::Material* material = Produce<Quarn::Material>();
+        material->GetSavedProperties().m_Colors[FastPropertyName(QE::Shader::PropertyToID(mrt::StringNew("_Color")))] =
+            Quarn::QuarnSavedColor{0.0f, 0.0f, 0.0f, 1.0f};
+        auto* renderer = object.QueryComponent<MeshRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialID(0, material->GetInstanceID());
+        return object;
+    }
+    template<class W, class T>
+    static W* Wrap(T* engineObject)
+    {
+        return static_cast<W*>(GetOrCreateScriptingObject(engineObject));
+    }
+};
+
+TEST_F(ColourTargetTest, GameObjectTransformAndRendererReachTheRenderersMaterial)
+{
+    std::vector<QE::Renderer*> renderers;
+    std::vector<mrt::Object*> targets;
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        Quarn::GameObject& object = NewRendered("Painted");
+        renderers.push_back(Wrap<QE::Renderer>(object.QueryComponent<MeshRenderer>()));
+        targets.push_back(kind == 0   ? static_cast<mrt::Object*>(Wrap<QE::GameObject>(&object))
+                          : kind == 1 ? static_cast<mrt::Object*>(Wrap<QE::Transform>(object.QueryComponent<Transform>()))
+                                      : static_cast<mrt::Object*>(renderers.back()));
+    }
+    for (mrt::Object* target : targets)
+        TweenManager::To(target, 1.0f,
+                         TweenConfig::New()->MaterialColor(QE::Color(1, 1, 1, 1), MaterialColorName::Color, false));
+    EXPECT_EQ(Registered(), 3);
+    RunFrame(0.25);
+    mrt::String* name = mrt::StringNew("_Color");
+    for (QE::Renderer* renderer : renderers)
+    {
+        QE::Material* instance = renderer->get_material();
+        EXPECT_EQ(renderer->get_sharedMaterial(), instance) << "the tween works on the renderer's own copy";
+        EXPECT_NEAR(instance->GetColor(name).r, 0.25f, 1e-5f);
+    }
+    Messages();
+}
+
+TEST_F(ColourTargetTest, OtherTargetsAreRefusedAndAMissingRendererRaises)
+{
+    Quarn::GameObject& bare = NewGameObject("Bare");
+    m_Objects.push_back(&bare);
+    std::string raised;
+    try
+    {
+        TweenManager::To(Wrap<QE::GameObject>(&bare), 1.0f,
+                         TweenConfig::New()->MaterialColor(QE::Color(1, 1, 1, 1), MaterialColorName::Color, false));
+    }
+    catch (const mrt::ManagedException& e)
+    {
+        raised = e.Get()->klass->name;
+    }
+    EXPECT_EQ(raised, "NullReferenceException");
+
+    // A component that is neither a transform nor a renderer does not fit.
+    Quarn::GameObject& filtered = CreateGameObjectWithComponents("Filtered", "Transform", "MeshFilter", nullptr);
+    m_Objects.push_back(&filtered);
+    Messages();
+    Tween* tween = TweenManager::To(GetOrCreateScriptingObject(&filtered.GetComponentAtIndex(1)), 1.0f,
+                                    TweenConfig::New()->MaterialColor(QE::Color(1, 1, 1, 1), MaterialColorName::Color, false));
+    ASSERT_NE(tween, nullptr);
+    EXPECT_EQ(ListCount(tween->properties), 0);
+    const std::vector<std::string> messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages[0].find("Tween property does not fit the target"), std::string::npos) << messages[0];
 }
 } // namespace
 } // namespace tweentest

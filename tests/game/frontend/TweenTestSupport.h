@@ -1,15 +1,20 @@
 #pragma once
 // A tween driver component on a game object of the behaviour harness, and
 // transforms to animate, with the driver's class-wide settings reset around
-// every test.
+// every test. Frames run through the player's own frame step on a device host
+// whose virtual clock is the engine's real-time clock.
+#include "platform/ios/Host.h"
 #include "platform/runtime/MrtFinalizers.h"
 #include "game/ManagedList.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenGroup.h"
 #include "game/frontend/TweenManager.h"
+#include "scene/TimeManager.h"
 #include "scene/Transform.h"
+#include "shell/player/PlayerLoop.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "tests/scripting/behaviour/BehaviourTestSupport.h"
+#include "tests/support/TestHost.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -27,6 +32,11 @@ protected:
     void SetUp() override
     {
         BehaviourTest::SetUp();
+        std::string error;
+        ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(m_Folder), &error), nullptr) << error;
+        // The host's clock takes over where the harness's clock stands.
+        ios::Host::Current()->GetClock().AdvanceTo(Now());
+        TimeManager::SetRealtimeClock(&HostNow);
         ResetDriverSettings();
         m_DriverObject = &NewGameObject("Tweens");
         m_DriverBehaviour = AddScript(*m_DriverObject, mrt::GetClass<TweenManager>());
@@ -45,8 +55,19 @@ protected:
         // Managed records of finished coroutines (the wall-clock pass) free
         // their engine side when finalized: nothing is left for the next test.
         mrt::RunAllFinalizers();
+        TimeManager::SetRealtimeClock(&Now);
+        ios::Host::Shutdown();
         BehaviourTest::TearDown();
     }
+    // One frame of the player (batch mode): the host's clock moves on by the
+    // given seconds first.
+    void RunFrame(double seconds = 0.02)
+    {
+        ios::Clock& clock = ios::Host::Current()->GetClock();
+        clock.AdvanceTo(clock.Now() + seconds);
+        QuarnPlayerLoopStep(true);
+    }
+    static double HostNow() { return ios::Host::Current()->GetClock().Now(); }
     // The class-wide settings as the class's first use sets them, with an
     // empty list of tweens.
     static void ResetDriverSettings() { TweenManager::StaticConstructor(); }
@@ -74,6 +95,7 @@ protected:
     MonoBehaviour* m_DriverBehaviour = nullptr;
     TweenManager* m_Driver = nullptr;
     std::vector<Quarn::GameObject*> m_Objects;
+    TempFolder m_Folder;
 };
 
 inline void ExpectNear(QE::Vector3 actual, QE::Vector3 expected, float tolerance = 1e-4f)
