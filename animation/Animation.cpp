@@ -201,10 +201,7 @@ void Animation::RebuildStates()
     const double now = GetAnimationEngineTime();
     for (const PPtr<AnimationClip>& reference : m_Animations)
     {
-        Object* object = reference.Dereference();
-        if (object != nullptr && !object->IsDerivedFromClassID(ClassID::AnimationClip))
-            object = nullptr;
-        AnimationClip* clip = CheckLegacyClip(object);
+        AnimationClip* clip = CheckLegacyClip(reference.DereferenceChecked());
         if (clip == nullptr)
             continue;
         AnimationState* state = QuarnNew<AnimationState>(kMemAnimation);
@@ -371,7 +368,7 @@ AnimationState* Animation::QueueState(AnimationState& state, bool playNow, int m
 
 void Animation::PlayDefaultClip(int mode)
 {
-    AnimationClip* clip = m_Animation.Dereference();
+    AnimationClip* clip = m_Animation.DereferenceChecked();
     if (clip == nullptr)
         return;
     if (AnimationState* state = GetStateWithClip(clip))

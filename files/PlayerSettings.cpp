@@ -29,7 +29,7 @@ void PlayerSettings::PostInitializeClass()
 
 void PlayerSettings::ApplyDefaultCursor()
 {
-    Texture2D* texture = defaultCursor.Dereference();
+    Texture2D* texture = defaultCursor.DereferenceChecked();
     SetDefaultCursor(texture, cursorHotspot.x, cursorHotspot.y);
 }
 

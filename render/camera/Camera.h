@@ -122,7 +122,7 @@ public:
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
 
     // The target texture, or null when the camera draws to the screen.
-    RenderTexture* GetTargetTexture() const { return m_TargetTexture.Dereference(); }
+    RenderTexture* GetTargetTexture() const { return m_TargetTexture.DereferenceChecked(); }
     PPtr<RenderTexture> GetTargetTexturePPtr() const { return m_TargetTexture; }
     // The texture the current or last render drew into; null for the screen.
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
@@ -175,7 +175,7 @@ public:
     // The stored surface handles (invalid: the back buffer's).
     RenderSurfaceHandle GetTargetColorSurface(int index) const { return m_TargetColor[index]; }
     RenderSurfaceHandle GetTargetDepthSurface() const { return m_TargetDepth; }
-    RenderTexture* GetTargetOwnerTexture() const { return m_TargetOwner.Dereference(); }
+    RenderTexture* GetTargetOwnerTexture() const { return m_TargetOwner.DereferenceChecked(); }
 
     bool IsRendering() const { return m_IsRendering != 0; }
     bool IsCulling() const { return m_IsCulling != 0; }

@@ -150,7 +150,7 @@ void Renderer::SetTransformDirty()
 Transform* Renderer::GetTransformForRendering() const
 {
     if (!m_SubsetIndices.empty())
-        return m_StaticBatchRoot.Dereference();
+        return m_StaticBatchRoot.DereferenceChecked();
     const Quarn::GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
 }
@@ -178,7 +178,7 @@ void Renderer::UpdateWorldMatrix(Transform* transform)
 
 Quarn::Material* Renderer::GetAndInstantiateMaterial(int index, int flags)
 {
-    Quarn::Material* shared = index >= 0 && index < GetMaterialCount() ? m_Materials[size_t(index)].Dereference() : nullptr;
+    Quarn::Material* shared = index >= 0 && index < GetMaterialCount() ? m_Materials[size_t(index)].DereferenceChecked() : nullptr;
     Quarn::Material* instance = Quarn::Material::GetInstantiatedMaterial(shared, this, flags);
     if (instance != nullptr && instance != shared)
     {

@@ -231,7 +231,7 @@ void Material::SetTexture(FastPropertyName name, Texture* texture)
 Texture* Material::GetTexture(FastPropertyName name) const
 {
     const QuarnTexEnv* saved = FindSaved(m_SavedProperties.m_TexEnvs, name);
-    return saved != nullptr ? saved->m_Texture.Dereference() : nullptr;
+    return saved != nullptr ? saved->m_Texture.DereferenceChecked() : nullptr;
 }
 
 void Material::SetTextureOffset(FastPropertyName name, const Vector2f& offset)

@@ -34,7 +34,7 @@ namespace icall
 QuarnEngine::AnimationClip* Animation_get_clip(QuarnEngine::Animation* self)
 {
     ::Animation* animation = UnwrapSelfOrRaise<::Animation>(self);
-    return WrapperOf<QuarnEngine::AnimationClip>(animation->m_Animation.Dereference());
+    return WrapperOf<QuarnEngine::AnimationClip>(animation->m_Animation.DereferenceChecked());
 }
 
 void Animation_INTERNAL_CALL_Sample(QuarnEngine::Animation* self) { UnwrapSelfOrRaise<::Animation>(self)->Sample(); }

@@ -166,7 +166,7 @@ void Renderer_set_material(QE::Renderer* self, QE::Material* value)
 QE::Material* Renderer_get_sharedMaterial(QE::Renderer* self)
 {
     EngineRenderer* renderer = UnwrapSelfOrRaise<EngineRenderer>(self);
-    return renderer->GetMaterialCount() > 0 ? MaterialWrapper(renderer->GetMaterial(0).Dereference()) : nullptr;
+    return renderer->GetMaterialCount() > 0 ? MaterialWrapper(renderer->GetMaterial(0).DereferenceChecked()) : nullptr;
 }
 
 mrt::ArrayOf<QE::Material*>* Renderer_get_materials(QE::Renderer* self)
@@ -185,7 +185,7 @@ mrt::ArrayOf<QE::Material*>* Renderer_get_sharedMaterials(QE::Renderer* self)
     const int count = renderer->GetMaterialCount();
     mrt::ArrayOf<QE::Material*>* result = NewMaterialArray(count);
     for (int i = 0; i < count; ++i)
-        result->Items()[i] = MaterialWrapper(renderer->GetMaterial(i).Dereference());
+        result->Items()[i] = MaterialWrapper(renderer->GetMaterial(i).DereferenceChecked());
     return result;
 }
 

@@ -252,6 +252,18 @@ TEST_F(RendererTest, MeshReferenceToAnotherClassIsNoMesh)
     EXPECT_EQ(fresh->GetVertexCount(), 0u);
     EXPECT_EQ(filter.GetSharedMeshID().GetInstanceID(), fresh->GetInstanceID());
     EXPECT_EQ(renderer.GetCachedMesh(), fresh);
+
+    // The same for the other stored references: a static-batch root and a
+    // material slot that name the game object are no transform and no
+    // material (the renderer falls back to identity and to no material).
+    renderer.SetSubsetIndex(0, 0);
+    renderer.SetStaticBatchRoot(PPtr<Transform>(fresh->GetInstanceID()));
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialID(0, gameObject.GetInstanceID());
+    EXPECT_EQ(renderer.GetTransformForRendering(), nullptr);
+    const AABB bounds = renderer.GetWorldAABB();
+    EXPECT_EQ(bounds.GetCenter(), Vector3f(0, 0, 0));
+    EXPECT_EQ(renderer.GetMaterialCount(), 1);
 }
 
 TEST_F(RendererTest, LineRendererSettersAndBounds)
