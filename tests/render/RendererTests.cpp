@@ -262,7 +262,7 @@ TEST_F(RendererTest, MeshReferenceToAnotherClassIsNoMesh)
     renderer.SetMaterialID(0, gameObject.GetInstanceID());
     EXPECT_EQ(renderer.GetTransformForRendering(), nullptr);
     const AABB bounds = renderer.GetWorldAABB();
-    EXPECT_EQ(bounds.GetCenter(), Vector3f(0, 0, 0));
+    EXPECT_EQ(bounds.m_Center, Vector3f(0, 0, 0));
     EXPECT_EQ(renderer.GetMaterialCount(), 1);
 }
 
