@@ -2,7 +2,9 @@
 #include "core/device/ApplicationQueries.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
+#include "gfx/device/GenericDynamicVBO.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "gfx/device/TextureIdMap.h"
 #include "platform/ios/Device.h"
 #include "render/camera/RenderManager.h"
 #include "shell/input/PlatformHooksMetal.h"
@@ -740,9 +742,9 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const[kShaderTypeCount],
 
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()
 {
-    // The generic dynamic vertex buffer over Metal buffers is not built yet:
-    // no dynamic VBO (the base reports it).
-    return nullptr;
+    // Dynamic usage with fixed capacities: 4 MB of vertices and 64 KB of
+    // indices, grown to the next power of two only when a chunk needs more.
+    return new GenericDynamicVBO(*this, 2, 0x400000, 0x10000);
 }
 
 // ---------------------------------------------------------------- vertex and index buffers
@@ -831,4 +833,148 @@ void GfxDeviceMetal::SetIndexBufferName(IndexBuffer* buffer, const char* name)
     if (buffer != nullptr)
         if (mtl::Buffer* b = static_cast<IndexBufferMetal*>(buffer)->GetCurrentBuffer())
             b->label = name != nullptr ? name : "";
+}
+
+// ---------------------------------------------------------------- final blit
+
+namespace
+{
+const char kFinalBlitSource[] =
+    "#include <metal_stdlib>\n"
+    "using namespace metal;\n"
+    "struct AppData\n"
+    "{\n"
+    "    float4 in_pos [[attribute(0)]];\n"
+    "};\n"
+    "struct VProgOutput\n"
+    "{\n"
+    "    float4 out_pos [[position]];\n"
+    "    float2 texcoord;\n"
+    "};\n"
+    "struct FShaderOutput\n"
+    "{\n"
+    "    half4 frag_data [[color(0)]];\n"
+    "};\n"
+    "vertex VProgOutput vprog(AppData input [[stage_in]])\n"
+    "{\n"
+    "    VProgOutput out = { float4(input.in_pos.xy, 0, 1), input.in_pos.zw };\n"
+    "    return out;\n"
+    "}\n"
+    "constexpr sampler blit_tex_sampler(address::clamp_to_edge, filter::linear);\n"
+    "fragment FShaderOutput fshader(VProgOutput input [[stage_in]], texture2d<half> tex [[texture(0)]])\n"
+    "{\n"
+    "    FShaderOutput out = { tex.sample(blit_tex_sampler, input.texcoord) };\n"
+    "    return out;\n"
+    "}\n";
+
+// Position in xy and texture coordinate in zw, corners counter-clockwise from the top left.
+const float kFinalBlitQuad[16] = {-1, 1, 0, 0, -1, -1, 0, 1, 1, -1, 1, 1, 1, 1, 1, 0};
+const uint16_t kFinalBlitIndices[6] = {0, 1, 2, 2, 3, 0};
+} // namespace
+
+FinalBlitState& FinalBlitState::Get()
+{
+    static FinalBlitState state;
+    return state;
+}
+
+bool FinalBlitState::Prepare(FinalBlitState& state, GfxDeviceMetal& device, const RenderSurfaceMetal* target)
+{
+    mtl::Device* metal = device.m_Device.get();
+    if (metal == nullptr)
+        return false;
+    if (!state.vertexFunction)
+    {
+        mtl::Ref<mtl::Error> error;
+        mtl::Ref<mtl::Library> library = metal->newLibraryWithSource(kFinalBlitSource, &error);
+        if (library)
+        {
+            state.vertexFunction = library->newFunctionWithName("vprog");
+            state.fragmentFunction = library->newFunctionWithName("fshader");
+        }
+    }
+    if (!state.quadVertices)
+        state.quadVertices = metal->newBufferWithBytes(kFinalBlitQuad, sizeof(kFinalBlitQuad), 0);
+    if (!state.quadIndices)
+        state.quadIndices = metal->newBufferWithBytes(kFinalBlitIndices, sizeof(kFinalBlitIndices), 0);
+    if (!state.vertexDescriptor)
+    {
+        state.vertexDescriptor = MakeDescriptor<mtl::VertexDescriptor>(device.m_Classes, kClassVertexDescriptor);
+        if (state.vertexDescriptor)
+        {
+            mtl::VertexAttributeDescriptor& attribute = *state.vertexDescriptor->attributes[0];
+            attribute.format = mtl::VertexFormatFloat4;
+            attribute.offset = 0;
+            attribute.bufferIndex = 0;
+            mtl::VertexBufferLayoutDescriptor& layout = *state.vertexDescriptor->layouts[0];
+            layout.stride = 16;
+            layout.stepFunction = mtl::VertexStepFunctionPerVertex;
+            layout.stepRate = 1;
+        }
+    }
+    mtl::Texture* texture = target != nullptr ? target->texture.get() : nullptr;
+    if (state.pipeline && state.targetTexture && texture != nullptr &&
+        state.targetTexture->pixelFormat() == texture->pixelFormat())
+    {
+        state.targetTexture = texture;
+        return bool(state.vertexFunction);
+    }
+    state.pipeline = nullptr;
+    mtl::Ref<mtl::RenderPipelineDescriptor> descriptor =
+        MakeDescriptor<mtl::RenderPipelineDescriptor>(device.m_Classes, kClassRenderPipelineDescriptor);
+    mtl::Ref<mtl::RenderPipelineColorAttachmentDescriptor> color = MakeDescriptor<mtl::RenderPipelineColorAttachmentDescriptor>(
+        device.m_Classes, kClassRenderPipelineColorAttachmentDescriptor);
+    if (descriptor && color && texture != nullptr)
+    {
+        descriptor->depthAttachmentPixelFormat = mtl::PixelFormatInvalid;
+        descriptor->stencilAttachmentPixelFormat = mtl::PixelFormatInvalid;
+        descriptor->sampleCount = 1;
+        color->pixelFormat = texture->pixelFormat();
+        color->blendingEnabled = false;
+        descriptor->colorAttachments[0] = color;
+        descriptor->vertexFunction = state.vertexFunction;
+        descriptor->fragmentFunction = state.fragmentFunction;
+        descriptor->vertexDescriptor = state.vertexDescriptor;
+        descriptor->label = "Final Blit";
+        mtl::Ref<mtl::Error> error;
+        state.pipeline = metal->newRenderPipelineStateWithDescriptor(descriptor.get(), &error);
+        if (error)
+            PrintConsole("Metal: Error creating pipeline state: %s\n%s\n", error->localizedDescription().c_str(),
+                           error->localizedFailureReason().c_str());
+    }
+    state.targetTexture = texture;
+    return bool(state.vertexFunction);
+}
+
+void FinalBlitState::Blit(FinalBlitState& state, GfxDeviceMetal& device, TextureID texture)
+{
+    if (device.m_Encoder)
+    {
+        device.m_Encoder->endEncoding();
+        device.m_Encoder = nullptr;
+    }
+    device.EnsureCommandBuffer();
+    mtl::Ref<mtl::RenderPassDescriptor> pass =
+        MakeDescriptor<mtl::RenderPassDescriptor>(device.m_Classes, kClassRenderPassDescriptor);
+    mtl::Ref<mtl::RenderPassColorAttachmentDescriptor> attachment = MakeDescriptor<mtl::RenderPassColorAttachmentDescriptor>(
+        device.m_Classes, kClassRenderPassColorAttachmentDescriptor);
+    // Nothing to draw with or into: the blit is skipped rather than encoded
+    // against missing objects.
+    if (!pass || !attachment || !state.targetTexture || !device.m_CommandBuffer)
+        return;
+    attachment->texture = state.targetTexture;
+    attachment->loadAction = mtl::LoadActionDontCare;
+    attachment->storeAction = mtl::StoreActionStore;
+    pass->colorAttachments[0] = attachment;
+    mtl::Ref<mtl::RenderCommandEncoder> encoder = device.m_CommandBuffer->renderCommandEncoderWithDescriptor(pass.get());
+    if (!encoder)
+        return;
+    if (state.pipeline)
+        encoder->setRenderPipelineState(state.pipeline.get());
+    encoder->setCullMode(mtl::CullModeNone);
+    encoder->setVertexBuffer(state.quadVertices.get(), 0, 0);
+    encoder->setFragmentTexture(device.GetTexture(texture), 0);
+    if (state.pipeline && state.quadIndices)
+        encoder->drawIndexedPrimitives(mtl::PrimitiveTypeTriangle, 6, mtl::IndexTypeUInt16, state.quadIndices.get(), 0);
+    encoder->endEncoding();
 }

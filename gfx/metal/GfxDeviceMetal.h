@@ -80,9 +80,38 @@ struct RenderTargetSetupMetal
     bool SameTargets(const RenderTargetSetupMetal& o) const;
 };
 
+class GfxDeviceMetal;
+
+// What the shell needs to copy the engine's offscreen rendering into the
+// drawable: the blit functions, a full-screen quad and the pipeline made for
+// the pixel format of the surface it draws into.
+struct FinalBlitState
+{
+    mtl::Ref<mtl::Function> vertexFunction;
+    mtl::Ref<mtl::Function> fragmentFunction;
+    mtl::Ref<mtl::Buffer> quadVertices;
+    mtl::Ref<mtl::Buffer> quadIndices;
+    mtl::Ref<mtl::RenderPipelineState> pipeline;
+    mtl::Ref<mtl::VertexDescriptor> vertexDescriptor;
+    // The texture of the surface the pipeline was made for (held, so a
+    // surface released by the shell never leaves a dangling target).
+    mtl::Ref<mtl::Texture> targetTexture;
+
+    // Compiles the blit functions on first use and makes (or reuses, for the
+    // same pixel format) the pipeline for the target; true when the vertex
+    // function exists.
+    static bool Prepare(FinalBlitState& state, GfxDeviceMetal& device, const RenderSurfaceMetal* target);
+    // Draws the texture of the id over the whole target in a pass of its own
+    // on the current command buffer; the device's pass state is unchanged.
+    static void Blit(FinalBlitState& state, GfxDeviceMetal& device, TextureID texture);
+    // The one instance the shell uses.
+    static FinalBlitState& Get();
+};
+
 // The Metal device.
 class GfxDeviceMetal : public GfxThreadableDevice
 {
+    friend struct FinalBlitState;
 public:
     // Creates and initialises the Metal device, or null when the shell has no Metal device.
     static GfxDevice* Create();

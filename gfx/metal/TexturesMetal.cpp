@@ -3,6 +3,7 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/TextureIdMap.h"
 #include "gfx/metal/GfxDeviceMetal.h"
+#include "gfx/metal/NativeTexturePool.h"
 #include "render/textures/Image.h"
 #include "render/textures/TextureFormat.h"
 #include <algorithm>
@@ -21,6 +22,7 @@ struct NativeTextureMetal
     uint8_t anisoLevel = 0;
     uint8_t flags = 0;      // bit 0 set by SetTextureParams; 2 when registered as native
 };
+static_assert(sizeof(NativeTextureMetal) == NativeTexturePool::kRecordSize, "a record fills one pool slot");
 
 NativeTextureMetal* FindRecord(TextureID id)
 {
@@ -28,6 +30,13 @@ NativeTextureMetal* FindRecord(TextureID id)
         return nullptr;
     uint64_t* value = GetTextureIdMap().Find(id.GetID());
     return value != nullptr ? reinterpret_cast<NativeTextureMetal*>(*value) : nullptr;
+}
+
+// Releases the record's texture and returns its slot to the pool.
+void FreeRecord(NativeTextureMetal* record)
+{
+    record->~NativeTextureMetal();
+    GetNativeTexturePool().Deallocate(record);
 }
 
 mtl::PixelFormat Srgb(mtl::PixelFormat linear, mtl::PixelFormat srgb, bool wantSrgb) { return wantSrgb ? srgb : linear; }
@@ -117,13 +126,16 @@ void GfxDeviceMetal::SetNativeTextureImpl(TextureID id, mtl::Texture* texture, b
         record->texture = texture;
         return;
     }
-    NativeTextureMetal* record = QuarnNew<NativeTextureMetal>(kMemGfxDevice);
+    void* storage = GetNativeTexturePool().Allocate();
+    if (storage == nullptr)
+        return;
+    NativeTextureMetal* record = new (storage) NativeTextureMetal();
     record->texture = texture;
     record->flags = native ? 2 : 0;
     uint64_t* slot = GetTextureIdMap().InsertOrFind(id.GetID());
     if (slot == nullptr)
     {
-        QuarnDelete(record, kMemGfxDevice);
+        FreeRecord(record);
         return;
     }
     *slot = reinterpret_cast<uint64_t>(record);
@@ -132,7 +144,7 @@ void GfxDeviceMetal::SetNativeTextureImpl(TextureID id, mtl::Texture* texture, b
 void GfxDeviceMetal::RemoveNativeTexture(TextureID id)
 {
     if (NativeTextureMetal* record = FindRecord(id))
-        QuarnDelete(record, kMemGfxDevice);
+        FreeRecord(record);
     if (id.IsValid())
         GetTextureIdMap().Remove(id.GetID());
 }

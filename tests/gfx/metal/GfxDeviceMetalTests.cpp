@@ -589,3 +589,163 @@ TEST_F(MetalDeviceTest, DynamicBuffersRotateByFrame)
     m_Device->DeleteIndexBuffer(ib);
 }
 } // namespace
+
+#include "gfx/device/GenericDynamicVBO.h"
+#include "gfx/metal/NativeTexturePool.h"
+
+namespace
+{
+// The texture records come 255 to a 4 KB block: the 256th adds a block, a
+// returned record is taken again before the pool grows.
+TEST(NativeTexturePoolTest, BlocksOf255RecordsReuseReturnedOnes)
+{
+    InitializeMemoryLabelIDs();
+    NativeTexturePool pool;
+    std::vector<void*> records;
+    for (int i = 0; i < 255; ++i)
+        records.push_back(pool.Allocate());
+    EXPECT_EQ(pool.GetBlockCount(), 1u);
+    EXPECT_EQ(pool.GetFreeCount(), 0u);
+    for (size_t i = 1; i < records.size(); ++i)
+        EXPECT_EQ(static_cast<uint8_t*>(records[i]) - static_cast<uint8_t*>(records[i - 1]), 16);
+    records.push_back(pool.Allocate());
+    EXPECT_EQ(pool.GetBlockCount(), 2u) << "the 256th record adds a block";
+
+    // The second block fills first; then the returned records of the first
+    // are taken again, last returned first, before the pool grows.
+    pool.Deallocate(records[7]);
+    pool.Deallocate(records[3]);
+    for (int i = 0; i < 254; ++i)
+        pool.Allocate();
+    EXPECT_EQ(pool.GetFreeCount(), 2u);
+    EXPECT_EQ(pool.Allocate(), records[3]);
+    EXPECT_EQ(pool.Allocate(), records[7]);
+    EXPECT_EQ(pool.GetBlockCount(), 2u);
+    pool.Allocate();
+    EXPECT_EQ(pool.GetBlockCount(), 3u);
+    EXPECT_EQ(pool.GetFreeCount(), 254u);
+
+    // A pointer the pool never gave out is refused, not threaded into a list.
+    LogCapture log;
+    uint8_t foreign[16] = {};
+    pool.Deallocate(foreign);
+    pool.Deallocate(static_cast<uint8_t*>(records[0]) + 1);
+    EXPECT_EQ(log.reports.size(), 2u);
+    EXPECT_EQ(pool.GetFreeCount(), 254u);
+}
+
+TEST_F(MetalDeviceTest, TextureRecordsComeFromThePool)
+{
+    CreateDevice();
+    NativeTexturePool& pool = GetNativeTexturePool();
+    const size_t blocks = pool.GetBlockCount();
+    const size_t free = pool.GetFreeCount();
+    const uint8_t rgba[4] = {1, 2, 3, 4};
+    for (int i = 0; i < int(free) + 1; ++i)
+        m_Device->UploadTexture2D(TextureID(5000 + i), 2, rgba, sizeof(rgba), 1, 1, 4, 1, 0, 0, 0);
+    EXPECT_EQ(pool.GetBlockCount(), blocks + 1) << "one record past the free ones adds a block";
+    for (int i = 0; i < int(free) + 1; ++i)
+        m_Device->DeleteTexture(TextureID(5000 + i));
+    EXPECT_EQ(pool.GetFreeCount(), free + NativeTexturePool::kRecordsPerBlock);
+    EXPECT_EQ(m_Device->GetTexture(TextureID(5000)), nullptr);
+}
+
+TEST_F(MetalDeviceTest, DynamicVBOHasFixedCapacitiesOverMetalBuffers)
+{
+    CreateDevice();
+    auto* vbo = dynamic_cast<GenericDynamicVBO*>(&m_Device->GetDynamicVBO());
+    ASSERT_NE(vbo, nullptr);
+    auto* vertices = static_cast<VertexBufferMetal*>(vbo->GetVertexBuffer());
+    auto* indices = static_cast<IndexBufferMetal*>(vbo->GetIndexBuffer());
+    ASSERT_NE(vertices->GetCurrentBuffer(), nullptr);
+    ASSERT_NE(indices->GetCurrentBuffer(), nullptr);
+    EXPECT_EQ(vertices->GetCurrentBuffer()->length(), 0x400000u);
+    EXPECT_EQ(indices->GetCurrentBuffer()->length(), 0x10000u);
+
+    m_Device->StartFrame(m_Color, m_Depth);
+    void* v = nullptr;
+    uint16_t* i = nullptr;
+    ASSERT_TRUE(vbo->GetChunk(16, 4, 6, kPrimitiveTriangles, &v, &i));
+    static_cast<float*>(v)[0] = 2.5f;
+    i[0] = 3;
+    vbo->ReleaseChunk(4, 6);
+    EXPECT_EQ(vertices->GetCurrentBuffer()->length(), 0x400000u) << "a chunk that fits keeps the buffer";
+}
+
+TEST_F(MetalDeviceTest, FinalBlitCompilesOnceAndKeepsItsPipelinePerPixelFormat)
+{
+    CreateDevice();
+    auto* metal = static_cast<mtl::Device*>(GetMetalDevice());
+    FinalBlitState state;
+    const int compiles = metal->compileCount();
+    ASSERT_TRUE(FinalBlitState::Prepare(state, *m_Device, m_Color));
+    EXPECT_EQ(metal->compileCount(), compiles + 1);
+    EXPECT_EQ(state.vertexFunction->name(), "vprog");
+    EXPECT_EQ(state.fragmentFunction->name(), "fshader");
+    ASSERT_TRUE(state.pipeline);
+    const mtl::RenderPipelineDescriptor& made = state.pipeline->descriptor;
+    EXPECT_EQ(made.label, "Final Blit");
+    EXPECT_EQ(made.colorAttachments[0]->pixelFormat, m_Color->texture->pixelFormat());
+    EXPECT_FALSE(made.colorAttachments[0]->blendingEnabled);
+    EXPECT_EQ(made.vertexDescriptor->attributes[0]->format, mtl::VertexFormatFloat4);
+    EXPECT_EQ(made.vertexDescriptor->layouts[0]->stride, 16);
+    EXPECT_EQ(state.quadVertices->length(), 64u);
+    EXPECT_EQ(static_cast<const float*>(state.quadVertices->contents())[7], 1.0f);
+
+    // The same pixel format reuses the pipeline; another one rebuilds it.
+    mtl::RenderPipelineState* first = state.pipeline.get();
+    RenderSurfaceMetal* same = Surface(m_Device->CreateRenderColorSurface(TextureID(), 8, 4, 1, 1, 2, 0, 0));
+    ASSERT_TRUE(FinalBlitState::Prepare(state, *m_Device, same));
+    EXPECT_EQ(state.pipeline.get(), first);
+    RenderSurfaceMetal* half = Surface(m_Device->CreateRenderColorSurface(TextureID(), 8, 4, 1, 1, 2, 2, 0));
+    ASSERT_NE(half->texture->pixelFormat(), m_Color->texture->pixelFormat());
+    ASSERT_TRUE(FinalBlitState::Prepare(state, *m_Device, half));
+    EXPECT_NE(state.pipeline.get(), first);
+    EXPECT_EQ(state.pipeline->descriptor.colorAttachments[0]->pixelFormat, half->texture->pixelFormat());
+    EXPECT_EQ(metal->compileCount(), compiles + 1) << "the functions are compiled once";
+
+    // The blit: a pass of its own into the target that loads nothing.
+    const uint8_t rgba[4] = {9, 9, 9, 9};
+    m_Device->UploadTexture2D(TextureID(77), 2, rgba, sizeof(rgba), 1, 1, 4, 1, 0, 0, 0);
+    m_Device->StartFrame(m_Color, m_Depth);
+    FinalBlitState::Blit(state, *m_Device, TextureID(77));
+    const std::vector<std::string> calls = Calls();
+    const std::vector<std::string> expected = {"renderCommandEncoder", "setRenderPipelineState", "setCullMode",
+                                               "setVertexBuffer", "setFragmentTexture", "drawIndexedPrimitives",
+                                               "endEncoding"};
+    ASSERT_GE(calls.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(calls.end() - long(expected.size()), calls.end()), expected);
+    mtl::RenderPassDescriptor* pass = Pass(0);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->colorAttachments[0]->texture.get(), half->texture.get());
+    EXPECT_EQ(pass->colorAttachments[0]->loadAction, mtl::LoadActionDontCare);
+    EXPECT_EQ(pass->colorAttachments[0]->storeAction, mtl::StoreActionStore);
+    for (const mtl::Command& c : m_Device->GetCurrentCommandBuffer()->log())
+    {
+        if (c.call == "setFragmentTexture")
+        {
+            EXPECT_EQ(c.objects[0].get(), m_Device->GetTexture(TextureID(77)));
+        }
+    }
+    m_Device->DeleteTexture(TextureID(77));
+    for (RenderSurfaceMetal* surface : {same, half})
+    {
+        RenderSurfaceHandle handle(surface);
+        m_Device->DestroyRenderSurface(handle);
+    }
+}
+
+TEST_F(MetalDeviceTest, FinalBlitReportsAPipelineThatCannotBeMade)
+{
+    CreateDevice();
+    auto* metal = static_cast<mtl::Device*>(GetMetalDevice());
+    metal->InjectCompileError("no library today");
+    FinalBlitState state;
+    EXPECT_FALSE(FinalBlitState::Prepare(state, *m_Device, m_Color));
+    EXPECT_FALSE(state.pipeline);
+    EXPECT_TRUE(ConsoleContains("Metal: Error creating pipeline state: "));
+    // The next call compiles again and succeeds.
+    EXPECT_TRUE(FinalBlitState::Prepare(state, *m_Device, m_Color));
+    EXPECT_TRUE(state.pipeline);
+}
+} // namespace
