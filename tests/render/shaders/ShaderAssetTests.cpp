@@ -374,15 +374,20 @@ TEST_F(ShaderAsset, AWrittenShaderRebuildsTheSameVariants)
     const std::string expected = describe(*shader);
     EXPECT_NE(expected.find("pass CASTER"), std::string::npos);
 
-    const std::string path = Path("variants.assets");
-    SerializedFileWriter writer{SerializedFileWriterOptions()};
-    writer.AddObject(*shader, 1);
-    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
-    Shader* loaded = Load<Shader>(path, 1);
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_NE(loaded, shader);
-    EXPECT_TRUE(loaded->GetShaderIsBaked());
-    ASSERT_TRUE(loaded->IsSupported());
-    EXPECT_EQ(describe(*loaded), expected);
+    for (const auto& [name, options] : rendertest::SerializedFileVariants())
+    {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name + ".assets");
+        SerializedFileWriter writer(options);
+        writer.AddObject(*shader, 1);
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        Shader* loaded = Load<Shader>(path, 1);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_NE(loaded, shader);
+        EXPECT_TRUE(loaded->GetShaderIsBaked());
+        ASSERT_TRUE(loaded->IsSupported());
+        EXPECT_EQ(loaded->GetShaderName(), "Variants");
+        EXPECT_EQ(describe(*loaded), expected);
+    }
 }
 }  // namespace
