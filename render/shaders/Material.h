@@ -229,6 +229,10 @@ public:
     // bias or UV scale).
     void SetPropertiesChanged() { m_PropertiesChanged = true; }
     bool ArePropertiesChanged() const { return m_PropertiesChanged; }
+    // The shader's state hashes are computed again before the next draw
+    // (its shader was parsed anew).
+    void SetHashesDirty() { m_HashesDirty = true; }
+    bool AreHashesDirty() const { return m_HashesDirty; }
 
     QuarnPropertySheet& GetSavedProperties() { return m_SavedProperties; }
     const QuarnPropertySheet& GetSavedProperties() const { return m_SavedProperties; }

@@ -1,33 +1,71 @@
 #pragma once
 #include "gfx/device/LabelledAllocator.h"
+#include "render/shaders/lumaform/RuntimeShader.h"
 #include "scripting/TextAsset.h"
+#include <string>
 
 namespace Lumaform
 {
 class Pass;
 }
 
-// A shader asset: its source text and parsed passes.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the shader subsystem.
+// A shader asset: its Lumaform source (the text asset's script) and its
+// parsed form for this device. A shader that cannot run here holds the
+// placeholder, the parsed form of the default (error) shader, which it never
+// owns.
 class Shader : public TextAsset
 {
     QUARN_DECLARE_OBJECT(Shader, TextAsset)
 public:
-    Shader(MemLabelIdentifier label, ObjectCreationMode mode) : TextAsset(label, mode) {}
+    Shader(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Shader() override;
 
-    // Releases the shaders whose unloading was deferred to the end of the
-    // frame. No unload is deferred yet, so there is nothing to release.
-    static void UnloadPendingShaders() {}
+    void ReleaseBeforeDelete() override;
+    void AfterLoad(int loadMode) override;
+    void AfterLoadOnWorker() override;
+    const char* GetName() const override { return m_ShaderName.c_str(); }
+    // Stores the text and parses it; true when the shader can run.
+    bool SetScriptText(const std::string& text, bool flag) override;
+    using TextAsset::SetScriptText;
+    const std::string& GetAuxiliaryString() const override { return m_ShaderName; }
+
+    // The text asset's fields, m_Dependencies and m_ShaderIsBaked (always
+    // written as 1: a written shader carries its resolved dependencies).
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_OBJECT_TRANSFERS
+
+    // Parses the source into a new parsed form (the placeholder when the
+    // source cannot be used here).
+    void ParseAndPostLoad(const char* source, size_t length);
+    // The parsed form's summaries and the shader-wide shadow-caster pass.
+    void PostLoad();
+
+    const std::string& GetShaderName() const { return m_ShaderName; }
+    bool IsSupported() const { return m_ParsedForm != GetPlaceholder(); }
+    Lumaform::RuntimeShader* GetParsedForm() const { return m_ParsedForm; }
+    bool IsParsePending() const { return m_ParsePending; }
+    int GetActiveSubShaderIndex() const { return m_ParsedForm != nullptr ? m_ParsedForm->GetActiveSubShaderIndex() : 0; }
+    // The first subshader whose tag of that name has that value; -1 when none.
+    int FindSubShaderWithTagValue(int tagName, int tagValue) const;
+    // The pass that draws shadows for the subshader, or null.
+    Lumaform::Pass* GetShadowCasterPassToUse(int subShaderIndex, int& outPassIndex) const;
+    Lumaform::Pass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
+    int GetShadowCasterPassIndex() const { return m_ShadowCasterPassIndex; }
+    bool GetDisableBatching(float lodFade) const;
+    ShaderDependencyList& GetDependencies() { return m_Dependencies; }
+    bool GetShaderIsBaked() const { return m_ShaderIsBaked; }
+    void SetShaderIsBaked(bool baked) { m_ShaderIsBaked = baked; }
 
     // The default shader, "Internal-ErrorShader.shader" of the built-in
-    // resources, loaded on the first call; null when the resource is missing.
+    // resources, loaded on the first call (its parsed form becomes the
+    // placeholder); null when the resource is missing.
     static Shader* GetDefault();
+    static Lumaform::RuntimeShader* GetPlaceholder();
 
     // The pass whose programs draw in place of programs that cannot run: the
-    // first pass of the default shader's active subshader. Set when the
-    // default shader's parsed form is made; null before.
+    // first pass of the placeholder's active subshader. Set when the default
+    // shader is loaded; null before.
     static Lumaform::Pass* GetErrorPass();
     static void SetErrorPass(Lumaform::Pass* pass);
 
@@ -40,4 +78,49 @@ public:
     static const LabelledVector<int>& GetSubShaderCheckQueue();
     // Frees both lists.
     static void ClearPendingShaderQueues();
+    // Checks the listed shaders again and moves those whose programs failed
+    // to the placeholder; called at the end of every frame.
+    static void ProcessPendingShaders();
+
+private:
+    friend void ReloadAllShaders();
+    friend void CleanupShaders();
+    void DropParsedForm();
+
+    Lumaform::RuntimeShader* m_ParsedForm;
+    Lumaform::Pass* m_ShadowCasterPass;
+    int32_t m_ShadowCasterPassIndex;
+    std::string m_ShaderName;
+    ShaderDependencyList m_Dependencies;
+    bool m_ShaderIsBaked;
+    bool m_ParsePending;
 };
+
+template<class TransferFunction>
+void Shader::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
+    if (transfer.IsWriting())
+    {
+        bool baked = true;
+        transfer.Transfer(baked, "m_ShaderIsBaked");
+    }
+    else
+        transfer.Transfer(m_ShaderIsBaked, "m_ShaderIsBaked");
+    transfer.Align();
+}
+
+// "Internal-Clear.shader" of the built-in resources, loaded on the first call.
+Shader* GetClearShader();
+// Parses every loaded shader again (after a device loss) and marks every
+// material's hashes for recomputation.
+void ReloadAllShaders();
+// Destroys the placeholder and the default environments at shut-down.
+void CleanupShaders();
+// A shader named by a source (fallback, dependency, used pass): among the
+// dependencies when they are baked, else through the script mapper (and then
+// recorded as a dependency). Null when none.
+Shader* FindShaderForParser(const std::string& name, ShaderDependencyList& dependencies, bool baked);
+// The object of the instance ID when it is a shader (loading it when needed).
+Shader* DereferenceShader(int instanceID);

@@ -3,6 +3,7 @@
 #include "files/CursorState.h"
 #include "gui/GUIManager.h"
 #include "render/camera/RenderBufferManager.h"
+#include "render/shaders/Shader.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/JobScheduler.h"
 #include "core/utility/GlobalCallbacks.h"
@@ -129,6 +130,8 @@ void CleanupEngineGraphics()
     if (!IsEngineGraphicsInitialized())
         return;
     GetBuiltinResourceTable().UnloadAllResources();
+    // Every shader is gone: the placeholder they shared goes last.
+    CleanupShaders();
     ResetEngineGraphicsInitialized();
 }
 

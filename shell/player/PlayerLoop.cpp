@@ -384,7 +384,7 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     if (input != nullptr)
         input->InputEndFrame();
     GetGUIEventQueue().EndFrame();
-    Shader::UnloadPendingShaders();
+    Shader::ProcessPendingShaders();
     // 41.
     GetMemoryManager().FrameMaintenance(false);
     // 42.

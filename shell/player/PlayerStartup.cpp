@@ -2,6 +2,7 @@
 #include "core/utility/PlayerPrefs.h"
 #include "gui/GUIManager.h"
 #include "render/camera/RenderBufferManager.h"
+#include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/GlobalShaderTime.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
@@ -237,8 +238,9 @@ bool InitializeEngineGraphics()
     RunClassPostInitializers();
     BuildMessageDispatchTables();
     InitializeBuiltinResources();
-    // The default shader and the always-included shaders are prepared here
-    // once materials and shaders are part of the build.
+    // The default shader is loaded early: its parsed form is what every
+    // shader that cannot run draws with.
+    Shader::GetDefault();
     s_EngineGraphicsInitialized = true;
     GlobalCallbacks::Get().initializedEngineGraphics.Invoke();
     return true;

@@ -52,3 +52,16 @@ void ChannelBindings::Merge(const ChannelBindings& other)
             sourceMask |= 1u << other.sources[target];
     }
 }
+
+ChannelAssigns ChannelBindings::ToChannelAssigns() const
+{
+    ChannelAssigns assigns;
+    for (int target = 0; target < kShaderInputCount; ++target)
+        if (sources[target] != -1)
+            assigns.Bind(sources[target], target);
+    // Sources marked used without a target of their own.
+    for (int source = 0; source < 32; ++source)
+        if ((sourceMask >> source) & 1)
+            assigns.Bind(source, -1);
+    return assigns;
+}

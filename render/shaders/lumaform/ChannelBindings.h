@@ -21,6 +21,8 @@ struct ChannelBindings
     bool Bind(int source, int target, bool validate, ShaderErrors* errors);
     // Copies every target the other record binds over this one.
     void Merge(const ChannelBindings& other);
+    // The same sources and both masks as run-time channel assignments.
+    ChannelAssigns ToChannelAssigns() const;
 };
 
 // True for the pairs a program can take; any other pair is recorded in errors

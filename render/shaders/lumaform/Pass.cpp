@@ -20,16 +20,6 @@ namespace
 enum { kInputPosition = 0, kInputColor = 1, kInputNormal = 2, kInputTexCoord = 3, kInputTexCoord0 = 4 };
 enum { kChannelVertex = 0, kChannelNormal = 1, kChannelColor = 2, kChannelTexCoord0 = 3 };
 
-void PrintUnsupported(const char* format, const char* a, const char* b = "", int n = 0)
-{
-    PrintConsole("WARNING: Shader ");
-    if (std::strstr(format, "%d") != nullptr)
-        PrintConsole(format, a, n);
-    else if (std::strstr(format, "Pass '%s'") != nullptr)
-        PrintConsole(format, a, b);
-    else
-        PrintConsole(format, a);
-}
 }  // namespace
 
 Pass::Pass(int type)
@@ -113,16 +103,16 @@ bool Pass::IsSupported(const PropertySheet* sheet)
     if (!caps.hasFixedFunction &&
         (m_State.GetProgram(kShaderVertex) == nullptr || m_State.GetProgram(kShaderFragment) == nullptr))
     {
-        PrintUnsupported("Unsupported: '%s' - Pass '%s' has no shader programs (Fixed-Function not supported)\n",
-                         shaderName, m_Name.c_str());
+        PrintShaderUnsupported("Unsupported: '%s' - Pass '%s' has no shader programs (Fixed-Function not supported)\n",
+                               shaderName, m_Name.c_str());
         return false;
     }
     if (!m_State.IsBlendSupported())
         return false;
     if (int(m_TextureStages.size()) > kMaxTextureStages)
     {
-        PrintUnsupported("Unsupported: '%s' - Too many SetTexture combiners used (maximum is %d)\n", shaderName, "",
-                         kMaxTextureStages);
+        PrintShaderUnsupported("Unsupported: '%s' - Too many SetTexture combiners used (maximum is %d)\n", shaderName,
+                               int(kMaxTextureStages));
         return false;
     }
     if (m_Combiners.IsValid())
@@ -135,7 +125,7 @@ bool Pass::IsSupported(const PropertySheet* sheet)
                                                         usesVertexColorOrLighting, m_State.separateSpecular);
     if (!m_Combiners.IsValid())
     {
-        PrintUnsupported("Unsupported: '%s' - Invalid texture combiner\n", shaderName);
+        PrintShaderUnsupported("Unsupported: '%s' - Invalid texture combiner\n", shaderName);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include "gfx/device/ChannelAssigns.h"
 #include "gfx/device/GfxDeviceTypes.h"
+#include "gfx/device/GpuProgramParameters.h"
 #include "gfx/device/LabelledAllocator.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/ShaderTags.h"
@@ -64,6 +65,10 @@ public:
     void SetTextureStages(const ParsedTextureStage* stages, int count);
     int GetTextureStageCount() const { return int(m_TextureStages.size()); }
     TextureCombinersHandle GetTextureCombiners() const { return m_Combiners; }
+    // The user properties the pass's state and programs read, with their
+    // packed sizes: the compilation context of the pass's sub-programs.
+    GpuProgramPropertyCollector& GetProgramContext() { return m_ProgramContext; }
+    const GpuProgramPropertyCollector& GetProgramContext() const { return m_ProgramContext; }
 
     // Holders call Release, which deletes the pass at zero.
     ~Pass();
@@ -83,6 +88,7 @@ private:
     bool m_SoftVegetation;
     ParsedTagMap m_Tags;
     FastPropertyName m_GrabTextureName;
+    GpuProgramPropertyCollector m_ProgramContext;
 };
 
 // A combiner texture of dimension 3 needs 3D texture support; every other

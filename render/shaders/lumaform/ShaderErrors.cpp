@@ -1,4 +1,7 @@
 #include "render/shaders/lumaform/ShaderErrors.h"
+#include "core/log/LogOutput.h"
+#include "core/utility/StringUtility.h"
+#include <cstdarg>
 
 std::string CurrentShaderName;
 
@@ -42,4 +45,14 @@ bool ShaderErrors::HasErrors() const
         if (!error.warning)
             return true;
     return false;
+}
+
+void PrintShaderUnsupported(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string line = FormatStringV(format, args);
+    va_end(args);
+    PrintConsole("WARNING: Shader ");
+    PrintConsole("%s", line.c_str());
 }

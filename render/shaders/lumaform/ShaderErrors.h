@@ -45,3 +45,7 @@ private:
 // The name of the shader being parsed, set by its Shader statement; it keeps
 // the last parsed name after the parse.
 extern std::string CurrentShaderName;
+
+// A shader support problem on the console: "WARNING: Shader " and then the
+// formatted line (console prints, not error reports).
+void PrintShaderUnsupported(const char* format, ...) __attribute__((format(printf, 1, 2)));

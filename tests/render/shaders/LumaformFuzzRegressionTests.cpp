@@ -1,10 +1,13 @@
 #include "LumaformFuzzEntry.h"
 #include "core/memory/MemoryMacros.h"
 #include "gfx/device/GfxDeviceTypes.h"
+#include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/LumaformParser.h"
 #include "render/shaders/lumaform/ParsedShader.h"
 #include "render/shaders/lumaform/ShaderErrors.h"
 #include "tests/render/shaders/LumaformDump.h"
+#include "serialize/ObjectImage.h"
+#include "tests/scene/SceneTestSupport.h"
 #include "tests/support/FuzzSeeds.h"
 #include <cstring>
 #include <gtest/gtest.h>
@@ -57,7 +60,11 @@ Dependency "BaseMap" = "Other"
 }
 )";
 
-TEST(LumaformFuzzRegression, FixedInputsRunClean)
+class LumaformFuzzRegression : public scenetest::SceneTest
+{
+};
+
+TEST_F(LumaformFuzzRegression, FixedInputsRunClean)
 {
     // The undamaged seed parses without a message.
     ShaderErrors errors;
@@ -82,6 +89,24 @@ TEST(LumaformFuzzRegression, FixedInputsRunClean)
     for (int i = 0; i < 5000; ++i)
         deep += "Category { ZWrite Off ";
     seeds.push_back(deep);
+    // Shader assets built from the text on each renderer, and read from
+    // their stored form (intact and damaged).
+    for (char selector : {'\3', '\4', '\5'})
+        seeds.push_back(selector + std::string(kEverything));
+    AppendWithDamagedCopies(seeds, kEverything, 0, 11, 100, 0x20, std::string(1, '\5'));
+    {
+        Object* object = ProduceObject(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        Shader* shader = static_cast<Shader*>(object);
+        shader->SetScript(kEverything);
+        shader->GetDependencies().push_back(PPtr<Shader>(shader->GetInstanceID()));
+        dynamic_array<uint8_t> image(kMemTempAlloc);
+        WriteObjectToMemory(*shader, image, 0);
+        DestroySingleObject(shader);
+        const std::string stored(reinterpret_cast<const char*>(image.data()), image.size());
+        for (char selector : {'\6', '\7', '\10'})
+            seeds.push_back(selector + stored);
+        AppendWithDamagedCopies(seeds, stored, 0, 3, 40, 0x41, std::string(1, '\10'));
+    }
     for (const std::string& seed : seeds)
         EXPECT_EQ(LumaformFuzzOne(reinterpret_cast<const uint8_t*>(seed.data()), seed.size()), 0);
     WriteFuzzSeeds("lumaform", seeds);
