@@ -11,7 +11,7 @@
 #include "scene/GameObjectUtility.h"
 #include "scene/Transform.h"
 #include "scripting/ScriptingObjectWrapper.h"
-#include "tests/scripting/behaviour/BehaviourTestSupport.h"
+#include "tests/game/gameplay/GameplayFrameSupport.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -25,12 +25,12 @@ using QE::Vector3;
 
 bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
 
-class ObjectPoolTest : public bt::BehaviourTest
+class ObjectPoolTest : public gameplaytest::GameplayFrameTest
 {
 protected:
     void SetUp() override
     {
-        BehaviourTest::SetUp();
+        GameplayFrameTest::SetUp();
         ObjectPool::Statics().Instance = nullptr;
         m_PoolBehaviour = AddScript(Track(NewGameObject("Pool")), mrt::GetClass<ObjectPool>());
         m_Pool = static_cast<ObjectPool*>(m_PoolBehaviour->GetInstance());
@@ -46,7 +46,7 @@ protected:
         if (m_Pool != nullptr)
             DestroyPoolInstances();
         ObjectPool::Statics().Instance = nullptr;
-        BehaviourTest::TearDown();
+        GameplayFrameTest::TearDown();
     }
     // Instances the pool made live outside the tracked objects.
     void DestroyPoolInstances()
@@ -76,12 +76,6 @@ protected:
     }
     QE::GameObject* Prefab(const char* name) { return Wrap(Track(NewGameObject(name))); }
 
-    // One frame, then the legacy particles' walk of the frame.
-    void Frame()
-    {
-        RunFrame(0.02);
-        UpdateAllLegacyEmitters();
-    }
     bool PoolEnabled() const { return m_PoolBehaviour->GetEnabled(); }
     static std::vector<std::string> Messages()
     {

@@ -18,7 +18,7 @@
 #include "scene/Transform.h"
 #include "scriptapi/camera/CameraBindings.h"
 #include "scripting/ScriptingObjectWrapper.h"
-#include "tests/scripting/behaviour/BehaviourTestSupport.h"
+#include "tests/game/gameplay/GameplayFrameSupport.h"
 #include <cfloat>
 #include <functional>
 #include <gtest/gtest.h>
@@ -54,12 +54,12 @@ inline ContactInfo Fresh()
     return info;
 }
 
-class SlopeTest : public bt::BehaviourTest
+class SlopeTest : public gameplaytest::GameplayFrameTest
 {
 protected:
     void SetUp() override
     {
-        BehaviourTest::SetUp();
+        GameplayFrameTest::SetUp();
         // A square window for the main camera's viewport.
         CreateRenderManager();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 400.0f, 400.0f));
@@ -81,7 +81,7 @@ protected:
         Slope::StaticConstructor();
         ObjectPool::Statics().Instance = nullptr;
         DestroyRenderManager();
-        BehaviourTest::TearDown();
+        GameplayFrameTest::TearDown();
     }
 
     static Quarn::GameObject* FindLive(int id)
