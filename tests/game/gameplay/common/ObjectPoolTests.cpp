@@ -10,7 +10,10 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/Transform.h"
+#include "scripting/MonoManager.h"
 #include "scripting/ScriptingObjectWrapper.h"
+#include "serialize/ObjectImage.h"
+#include "serialize/TypeTree.h"
 #include "tests/game/gameplay/GameplayFrameSupport.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -160,6 +163,37 @@ TEST_F(ObjectPoolTest, PreloadEntriesAreMadeWhenThePoolWakes)
     EXPECT_EQ(ObjectPool::GetPool(m_Crate)->get_AvailableCount(), 2);
     DestroyPoolInstances();
     m_Pool = pool;
+}
+
+TEST_F(ObjectPoolTest, OnlyThePreloadListIsStored)
+{
+    // The game's image among the loaded assemblies, as in the player: its
+    // serializable classes are stored inside the behaviours that hold them.
+    MonoManager& scripting = *GetMonoManager();
+    scripting.m_AssemblyNames.push_back(GameLiterals::kImage);
+    scripting.LoadAssemblies();
+    scripting.RebuildClassIDToScriptingClass();
+    TypeTree tree;
+    GenerateTypeTreeForObject(*m_PoolBehaviour, tree, 0);
+    std::vector<std::string> fields;
+    bool after = false;
+    TypeTreeCursor preload;
+    for (TypeTreeCursor child = TypeTreeCursor(tree).FirstChild(); child.IsValid(); child = child.Next())
+    {
+        if (after)
+        {
+            fields.push_back(std::string(child.Name()) + " " + child.Type());
+            preload = child;
+        }
+        after = after || std::string(child.Name()) == "m_Name";
+    }
+    ASSERT_EQ(fields, std::vector<std::string>{"preload PreloadEntry"});
+    // The list > Array > (size, data) > the entry's fields.
+    TypeTreeCursor entry = preload.FirstChild().FirstChild().Next();
+    std::vector<std::string> entryFields;
+    for (TypeTreeCursor field = entry.FirstChild(); field.IsValid(); field = field.Next())
+        entryFields.push_back(std::string(field.Name()) + " " + field.Type());
+    EXPECT_EQ(entryFields, (std::vector<std::string>{"prefab PPtr<$GameObject>", "count int"}));
 }
 
 TEST_F(ObjectPoolTest, APooledRefReadsNullAfterDespawnAndStaysNullWhenTheInstanceComesBack)
