@@ -3,6 +3,7 @@
 // with its ground fallback.
 #include "SlopeTestSupport.h"
 #include "core/log/LogOutput.h"
+#include <cmath>
 
 using namespace slopetest;
 
@@ -56,6 +57,25 @@ TEST_F(ContactGeometryTest, MovingAlongTheSegmentMeetsItsStartOnlyWhenEndsAreTes
     // Grazing past the end's side beyond the radius: no contact.
     info = Fresh();
     EXPECT_FALSE(GeometryUtils::ComputeContact(true, info, V(-3, 0.6f), V(1, 0), 5.0f, 0.5f, V(0, 0), V(10, 0)));
+}
+
+TEST_F(ContactGeometryTest, ABodyMovingStraightAtAPointAlwaysMeetsIt)
+{
+    // For some of these directions the rounded cosine between the path and
+    // the point comes out just above 1.
+    for (int i = 1; i < 40; ++i)
+    {
+        const float angle = float(i) * 0.0311f;
+        const Vector3 dir = Vector3::Normalize(V(std::cos(angle), std::sin(angle)));
+        for (float length = 1.5f; length < 9.0f; length += 0.77f)
+        {
+            ContactInfo info = Fresh();
+            ASSERT_TRUE(GeometryUtils::SolveSegmentContact(info, V(0, 0), dir, length, 0.5f, dir * length))
+                << "angle " << angle << " length " << length;
+            EXPECT_NEAR(info.Distance, length - 0.5f, 1e-4f);
+            EXPECT_TRUE(info.AtVertex);
+        }
+    }
 }
 
 TEST_F(ContactGeometryTest, ABodyCentredOnAnEndIsReportedOnceAndTouchesNothing)
@@ -137,6 +157,23 @@ TEST_F(ContactGeometryTest, AFaceContactDisplacesANearerVertexContactBeforeIt)
     EXPECT_TRUE(out.AtVertex);
     EXPECT_EQ(out.Collider, fence);
     EXPECT_EQ(out.Segment, ListAt(fence->segments, 0));
+}
+
+TEST_F(ContactGeometryTest, AFaceContactAfterAVertexHitBeyondTheLimitIsAFaceContact)
+{
+    AddMainCamera();
+    AddFlatChunk(0, 1.0f);
+    // The fence's end is met at 2.5, beyond the caller's limit of 2; the
+    // terrain face at 1.5 is what the query answers.
+    // Only one terrain segment lies under the sweep, so the face hit lands in
+    // the same scratch record as the vertex hit.
+    AddCollider({V(5.8f, -5), V(5.8f, 0.1f)}, [](SlopeCollider* c) { c->cornerContacts = true; });
+    ContactInfo out = Fresh();
+    out.Distance = 2.0f;
+    ASSERT_TRUE(m_Slope->ComputeContact(0, out, V(5.5f, 3), 0.5f, V(0, -10), 1.0f));
+    EXPECT_NEAR(out.Distance, 1.5f, 1e-4f);
+    EXPECT_FALSE(out.AtVertex);
+    EXPECT_EQ(out.Collider, nullptr);
 }
 
 TEST_F(ContactGeometryTest, CollidersAreSkippedBelowTheirSpeedAndOutsideTheirLayers)
