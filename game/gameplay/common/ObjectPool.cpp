@@ -304,23 +304,27 @@ void ObjectPool::Despawn(GameObject* instance)
         self->DespawnInstance(instance);
 }
 
-void ObjectPool::DespawnAll()
+void ObjectPool::DespawnRecorded(PrefabPool* only)
 {
-    ObjectPool* self = get_Instance();
-    if (self == nullptr)
-        return;
-    InstanceMap* records = self->records;
     for (int32_t entry = 0; entry < records->get_Used(); ++entry)
     {
         if (!records->IsLive(entry))
             continue;
         auto* record = static_cast<SpawnRecord*>(records->ValueAt(entry));
-        if (record == nullptr || record->pool == nullptr)
+        if (record == nullptr || record->pool == nullptr || (only != nullptr && record->pool != only))
             continue;
         record->active = false;
         record->pool->Despawn(static_cast<GameObject*>(records->KeyAt(entry)));
     }
-    self->set_enabled(true);
+    set_enabled(true);
+}
+
+void ObjectPool::DespawnAll()
+{
+    ObjectPool* self = get_Instance();
+    if (self == nullptr)
+        return;
+    self->DespawnRecorded(nullptr);
 }
 
 void ObjectPool::ReplacePrefab(GameObject* key, GameObject* prefab)
@@ -340,18 +344,7 @@ void ObjectPool::ReplacePrefab(GameObject* key, GameObject* prefab)
     auto* old = static_cast<PrefabPool*>(found);
     if (old->prefab == prefab)
         return;
-    InstanceMap* records = self->records;
-    for (int32_t entry = 0; entry < records->get_Used(); ++entry)
-    {
-        if (!records->IsLive(entry))
-            continue;
-        auto* record = static_cast<SpawnRecord*>(records->ValueAt(entry));
-        if (record == nullptr || record->pool != old)
-            continue;
-        record->active = false;
-        old->Despawn(static_cast<GameObject*>(records->KeyAt(entry)));
-    }
-    self->set_enabled(true);
+    self->DespawnRecorded(old);
 
     PrefabPool* replacement = nullptr;
     if (self->retiredPools->TryGetValue(prefab, found))

@@ -93,6 +93,10 @@ struct ObjectPool : QuarnEngine::MonoBehaviour
 
     PrefabPool* PoolFor(QuarnEngine::GameObject* prefab);
     void DespawnInstance(QuarnEngine::GameObject* instance);
+    // Marks inactive and despawns every recorded instance (of one pool, or
+    // of all when null); records already inactive are despawned again and
+    // ignored by the pool.
+    void DespawnRecorded(PrefabPool* only);
 };
 
 // A weak handle to a pooled instance: it reads null once the instance was

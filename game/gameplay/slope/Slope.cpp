@@ -260,28 +260,29 @@ bool Slope::TryGetHeightAboveChord(float x, float y, float& value)
     return true;
 }
 
-bool Slope::IsOnSection(float x, float y)
+SlopeSection* Slope::CoveringSection(float x, int32_t& index)
 {
     for (int32_t s = 0; s < ListCount(Sections); ++s)
     {
         SlopeSection* section = ListAt(Sections, s);
-        int32_t i = 0;
-        if (SectionIndexAt(section, x, i))
-            return y >= section->Surface->Items()[i].y || y >= section->Surface->Items()[i + 1].y;
+        if (SectionIndexAt(section, x, index))
+            return section;
     }
-    return false;
+    return nullptr;
+}
+
+bool Slope::IsOnSection(float x, float y)
+{
+    int32_t i = 0;
+    SlopeSection* section = CoveringSection(x, i);
+    return section != nullptr && (y >= section->Surface->Items()[i].y || y >= section->Surface->Items()[i + 1].y);
 }
 
 bool Slope::IsUnderSection(float x, float y)
 {
-    for (int32_t s = 0; s < ListCount(Sections); ++s)
-    {
-        SlopeSection* section = ListAt(Sections, s);
-        int32_t i = 0;
-        if (SectionIndexAt(section, x, i))
-            return y <= section->Underside->Items()[i].y || y <= section->Underside->Items()[i + 1].y;
-    }
-    return false;
+    int32_t i = 0;
+    SlopeSection* section = CoveringSection(x, i);
+    return section != nullptr && (y <= section->Underside->Items()[i].y || y <= section->Underside->Items()[i + 1].y);
 }
 
 bool Slope::IsInSection(int32_t x)

@@ -102,6 +102,8 @@ private:
     bool FindSurfaceIn(float x, float y, bool below, bool computeNormal, QuarnEngine::Vector3& point,
                        QuarnEngine::Vector3& normal);
     int32_t FindChunkOf(int32_t sample);
+    // The first section covering x, with the index of its point at or before x.
+    SlopeSection* CoveringSection(float x, int32_t& index);
     bool FindMarker(float x, int32_t& chunkIndex, int32_t& markerIndex);
 };
 
