@@ -21,6 +21,13 @@ constexpr int32_t kDontRequireReceiver = 1;
 
 bool Alive(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
 
+// The pool of the scene; a destroyed one counts as none.
+ObjectPool* LiveInstance()
+{
+    ObjectPool* instance = ObjectPool::get_Instance();
+    return Alive(instance) ? instance : nullptr;
+}
+
 // The texts joined into one string.
 mrt::String* Join(std::initializer_list<mrt::Object*> parts)
 {
@@ -171,7 +178,7 @@ PooledRef* PooledRef::New(GameObject* target)
 {
     auto* handle = static_cast<PooledRef*>(mrt::ObjectNew(mrt::GetClass<PooledRef>()));
     handle->target = target;
-    handle->pool = ObjectPool::get_Instance();
+    handle->pool = LiveInstance();
     if (handle->pool != nullptr && Alive(target))
         handle->record = handle->pool->GetRecord(target);
     return handle;
@@ -262,13 +269,13 @@ PrefabPool* ObjectPool::PoolFor(GameObject* prefab)
 
 PrefabPool* ObjectPool::GetPool(GameObject* prefab)
 {
-    ObjectPool* instance = get_Instance();
+    ObjectPool* instance = LiveInstance();
     return instance != nullptr ? instance->PoolFor(prefab) : nullptr;
 }
 
 GameObject* ObjectPool::Spawn(GameObject* prefab, Vector3 position, Quaternion rotation)
 {
-    ObjectPool* self = get_Instance();
+    ObjectPool* self = LiveInstance();
     if (self == nullptr)
         return nullptr;
     self->set_enabled(true);
@@ -300,7 +307,7 @@ void ObjectPool::DespawnInstance(GameObject* instance)
 
 void ObjectPool::Despawn(GameObject* instance)
 {
-    if (ObjectPool* self = get_Instance())
+    if (ObjectPool* self = LiveInstance())
         self->DespawnInstance(instance);
 }
 
@@ -321,7 +328,7 @@ void ObjectPool::DespawnRecorded(PrefabPool* only)
 
 void ObjectPool::DespawnAll()
 {
-    ObjectPool* self = get_Instance();
+    ObjectPool* self = LiveInstance();
     if (self == nullptr)
         return;
     self->DespawnRecorded(nullptr);
@@ -329,7 +336,7 @@ void ObjectPool::DespawnAll()
 
 void ObjectPool::ReplacePrefab(GameObject* key, GameObject* prefab)
 {
-    ObjectPool* self = get_Instance();
+    ObjectPool* self = LiveInstance();
     if (self == nullptr)
         return;
     mrt::Object* found = nullptr;

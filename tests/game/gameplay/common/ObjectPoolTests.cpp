@@ -286,6 +286,16 @@ TEST_F(ObjectPoolTest, WhatThePoolDidNotSpawnIsDestroyedAndWithoutAPoolNothingHa
     EXPECT_EQ(ObjectPool::Spawn(m_Crate), nullptr);
     EXPECT_EQ(ObjectPool::GetPool(m_Crate), nullptr);
     ObjectPool::Statics().Instance = m_Pool;
+
+    // A destroyed pool is no pool.
+    QE::GameObject* crate = ObjectPool::Spawn(m_Crate);
+    DestroyPoolInstances();
+    DestroyNow(*static_cast<Quarn::GameObject*>(m_PoolBehaviour->GetGameObjectPtr()));
+    m_Pool = nullptr;
+    EXPECT_FALSE(Alive(crate));
+    EXPECT_EQ(ObjectPool::Spawn(m_Crate), nullptr);
+    ObjectPool::Despawn(kept);
+    EXPECT_TRUE(kept->get_activeInHierarchy());
 }
 
 TEST_F(ObjectPoolTest, AChildIsDetachedFromAnActiveParentAndLeftUnderAnInactiveOneWithAWarning)
