@@ -1,18 +1,14 @@
 // One tween driver pass over 500 running position tweens, against a plain
 // loop writing the same positions to the same transforms in the same run.
 #include "BenchEngine.h"
+#include "BenchScripting.h"
 #include "game/ManagedList.h"
 #include "game/frontend/EaseFunctions.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "scene/Transform.h"
 #include "scripting/ScriptingObjectWrapper.h"
-#include "scripting/ScriptingRuntime.h"
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -25,21 +21,6 @@ struct Scene
     std::vector<QuarnEngine::Transform*> wrappers;
 };
 
-void StartScripting()
-{
-    if (mrt::IsInitialized())
-        return;
-    char pattern[] = "/tmp/tween-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        std::abort();
-    const std::string file = std::string(pattern) + "/global-metadata.dat";
-    const char* args[] = {""};
-    if (!mrt::WriteMetadataFile(file.c_str()) || !InitializeScriptingRuntime(pattern, pattern, 1, args))
-        std::abort();
-    std::remove(file.c_str());
-    rmdir(pattern);
-}
-
 // Transforms with managed wrappers bound to them, as game code holds them.
 Scene& BuildScene()
 {
@@ -47,7 +28,7 @@ Scene& BuildScene()
     if (!scene.transforms.empty())
         return scene;
     StartBenchEngine();
-    StartScripting();
+    StartBenchScripting();
     for (int i = 0; i < kTweenCount; ++i)
     {
         auto* go = static_cast<Quarn::GameObject*>(ProduceObject(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));

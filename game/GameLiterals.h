@@ -22,4 +22,20 @@ inline constexpr const char* kTweenGroupEndlessEntry = "An endless tween cannot 
 // fixed prefix and the selector's name. The interface tint is value 4.
 inline constexpr const char* kMaterialColorPrefix = "_";
 inline constexpr const char* kMaterialColorNames[5] = {"Color", "SpecColor", "Emission", "ReflectColor", "TintColor"};
+
+// Contact geometry: a moving body whose centre sits on a segment end has no
+// direction towards it.
+inline constexpr const char* kContactBodyOnPoint = "Contact test skipped: the body's centre lies on a segment end point";
+
+// Object pool messages. A despawned child of an inactive parent stays where
+// it is: the warning is joined from these, the object's and the parent's name.
+inline constexpr const char* kPoolChildOfInactiveA = "Object pool: \"";
+inline constexpr const char* kPoolChildOfInactiveB = "\" is despawned under its inactive parent \"";
+inline constexpr const char* kPoolChildOfInactiveC = "\" and stays attached to it";
+// A redirection of a key the pool has never served: fixed text, key name,
+// fixed text, prefab name.
+inline constexpr const char* kPoolNoPoolForKeyA = "Object pool: no pool for \"";
+inline constexpr const char* kPoolNoPoolForKeyB = "\" to redirect to \"";
+// The message sent to an instance as it is despawned.
+inline constexpr const char* kPoolDespawnMessage = "OnDespawn";
 } // namespace GameLiterals
