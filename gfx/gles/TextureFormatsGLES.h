@@ -14,3 +14,15 @@ uint32_t GetGLESPixelType(uint32_t internalFormat);
 // formats, else the unsized pixel format (GL_RGBA for BGRA8 without texture
 // storage).
 uint32_t GetGLESTexImageInternalFormat(uint32_t internalFormat);
+
+// GL internal format of an engine texture format (0 for formats the device
+// does not know); sRGB picks the sRGB variant where the capabilities have one.
+uint32_t GetGLESInternalFormat(int textureFormat, bool sRGB);
+// The texture format of a GL internal format (4 for formats not listed).
+int GetTextureFormatFromGLES(uint32_t internalFormat);
+// Block-compressed internal formats.
+bool IsCompressedGLESFormat(uint32_t internalFormat);
+// The smallest level edge in pixels a texture of the format is given.
+int GetMinimumBlockSize(int dimension, uint32_t internalFormat);
+// Whether immutable storage may be used for the format.
+bool CanUseTextureStorage(uint32_t internalFormat);
