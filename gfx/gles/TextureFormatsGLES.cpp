@@ -88,10 +88,12 @@ uint32_t GetGLESPixelType(uint32_t internalFormat)
 uint32_t GetGLESTexImageInternalFormat(uint32_t internalFormat)
 {
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    // BGRA textures are specified with the unsized BGRA format: core texture
+    // storage and sized glTexImage both refuse GL_BGRA8_EXT.
+    if (internalFormat == kGL_BGRA8_EXT)
+        return gles.hasTextureStorage ? uint32_t(kGL_BGRA_EXT) : uint32_t(GL_RGBA);
     if (gles.useSizedInternalFormats)
         return internalFormat;
-    if (internalFormat == kGL_BGRA8_EXT && !gles.hasTextureStorage)
-        return GL_RGBA;
     return GetGLESExternalFormat(internalFormat);
 }
 
@@ -210,5 +212,7 @@ bool CanUseTextureStorage(uint32_t internalFormat)
 {
     const bool alphaOrLuminance = internalFormat == GL_ALPHA || internalFormat == kGL_ALPHA8 ||
                                   internalFormat == GL_LUMINANCE_ALPHA || internalFormat == kGL_LUMINANCE8_ALPHA8;
+    if (internalFormat == kGL_BGRA8_EXT)
+        return false;
     return !alphaOrLuminance || GetGraphicsCaps().gles.useSizedAlphaLuminance;
 }
