@@ -64,6 +64,12 @@ bool RenderTargetSetupLess::operator()(const RenderTargetSetupGLES& a, const Ren
 RenderSurfaceGLES& FramebufferGLES::BackBufferColor() { return gBackBufferColor; }
 RenderSurfaceGLES& FramebufferGLES::BackBufferDepth() { return gBackBufferDepth; }
 
+void FramebufferGLES::ResetBackBufferSurfaces()
+{
+    gBackBufferColor = MakeBackBufferSurface(true);
+    gBackBufferDepth = MakeBackBufferSurface(false);
+}
+
 FramebufferGLES::FramebufferGLES(ContextGLES* context, GLESApi* api)
     : m_Cache(RenderTargetSetupLess(), LabelledAllocator<std::pair<const RenderTargetSetupGLES, CacheEntry>>(kMemGfxDevice))
     , m_DefaultTarget(0)

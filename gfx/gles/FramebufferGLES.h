@@ -43,6 +43,9 @@ public:
     // The two surfaces standing for every context's default framebuffer.
     static RenderSurfaceGLES& BackBufferColor();
     static RenderSurfaceGLES& BackBufferDepth();
+    // Gives both their initial values again (their GL objects went with the
+    // device's contexts).
+    static void ResetBackBufferSurfaces();
 
     // Makes the back-buffer setup the framebuffer of the given name (the one
     // bound when the context was set up) and the current and bound setup.

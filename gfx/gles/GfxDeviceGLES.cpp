@@ -152,6 +152,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
         ReleaseGLESBlitter();
         for (uint32_t& sampler : m_State.samplers)
             m_Api.DeleteSampler(sampler);
+        FramebufferGLES::ResetBackBufferSurfaces();
     }
     QuarnDelete(m_Context, kMemGfxDevice);
     m_Context = nullptr;
