@@ -43,16 +43,6 @@ void GL_APIENTRY RecordAppleResolve() { ++gAppleResolves; }
 class RenderTargetTest : public TextureDrawTest
 {
 protected:
-    void SetUp() override
-    {
-        TextureDrawTest::SetUp();
-        m_SavedCaps = GetGraphicsCaps();
-    }
-    void TearDown() override
-    {
-        GetGraphicsCaps() = m_SavedCaps;
-        TextureDrawTest::TearDown();
-    }
     void UseTarget(RenderSurfaceHandle color, RenderSurfaceHandle depth, int mipLevel = 0)
     {
         RenderTargetSetup setup;
@@ -82,7 +72,6 @@ protected:
                                                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
         return uint32_t(name);
     }
-    GraphicsCaps m_SavedCaps;
 };
 
 const char kFetch[] = "texelFetch(_MainTex, p, 0)";

@@ -18,6 +18,12 @@
 class TextureDrawTest : public GLESDeviceTest
 {
 protected:
+    // Tests may force capabilities: the record is put back after each.
+    void SetUp() override
+    {
+        m_SavedCaps = GetGraphicsCaps();
+        GLESDeviceTest::SetUp();
+    }
     void TearDown() override
     {
         if (m_Device != nullptr)
@@ -30,6 +36,7 @@ protected:
         m_Vertices = nullptr;
         m_Textures.clear();
         GLESDeviceTest::TearDown();
+        GetGraphicsCaps() = m_SavedCaps;
     }
 
     TextureID NewTexture()
@@ -149,4 +156,5 @@ protected:
     VertexDeclaration* m_Declaration = nullptr;
     VertexStreamSource m_Stream;
     std::vector<TextureID> m_Textures;
+    GraphicsCaps m_SavedCaps;
 };

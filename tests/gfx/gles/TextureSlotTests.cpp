@@ -38,16 +38,6 @@ void GL_APIENTRY NotImmutable(GLenum, GLenum, GLint* value) { *value = 0; }
 class TextureSlotTest : public TextureDrawTest
 {
 protected:
-    void SetUp() override
-    {
-        TextureDrawTest::SetUp();
-        m_SavedCaps = GetGraphicsCaps();
-    }
-    void TearDown() override
-    {
-        GetGraphicsCaps() = m_SavedCaps;
-        TextureDrawTest::TearDown();
-    }
     GLint TextureParameter(uint32_t texture, GLenum name)
     {
         GLESApi& api = m_Device->GetApi();
@@ -56,7 +46,6 @@ protected:
         api.gl.glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
         return value;
     }
-    GraphicsCaps m_SavedCaps;
 };
 }  // namespace
 
