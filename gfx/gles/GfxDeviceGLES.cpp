@@ -1874,8 +1874,10 @@ void GfxDeviceGLES::RecreateAfterContextLoss()
     GetBufferManagerGLES().InvalidateAll();
     DestroyDynamicVBO();
     ReleaseFixedFunctionPrograms();
-    // Textures, shaders and render textures are reloaded by their subsystems,
-    // which are not part of this build.
+    // Textures, shaders and render textures are reloaded by their subsystems.
+    // The sampler objects went with the lost context: they are made again on use.
+    for (uint32_t& sampler : m_State.samplers)
+        sampler = 0;
     m_Context->ForEach([this](ContextGLES& context) {
         context.framebuffer.ForgetFramebuffers();
         m_Api.BindVertexArray(context.vertexArray);

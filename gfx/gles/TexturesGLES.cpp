@@ -230,6 +230,7 @@ size_t UploadTextureGLES(GfxDeviceGLES& device, uint32_t texture, int dimension,
 {
     if (dimension < 2 || dimension > 4 || data == nullptr)
         return 0;
+    mipCount = std::max(mipCount, 1);
     // 1.
     device.BindTextureGLES(texture, dimension, 0, 4);
     const bool sRGB = colorSpace == 1 || colorSpace == 2;
