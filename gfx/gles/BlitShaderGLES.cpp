@@ -1,6 +1,8 @@
 #include "gfx/gles/BlitShaderGLES.h"
 #include "gfx/gles/GLESApi.h"
+#include "gfx/gles/FixedFunctionProgramGLES.h"
 #include "gfx/gles/GfxDeviceGLES.h"
+#include "gfx/gles/TexturesGLES.h"
 
 namespace
 {
@@ -54,6 +56,28 @@ bool BlitShaderGLES::Create(GfxDeviceGLES& device)
     GfxRasterState raster;   // no culling
     rasterState = device.CreateRasterState(raster);
     return true;
+}
+
+void BlitShaderGLES::Draw(GfxDeviceGLES& device, TextureID texture)
+{
+    if (program == 0)
+        return;
+    GLESApi& api = device.GetApi();
+    UseProgramGLES(device.GetState(), program, false, 0);
+    api.EnableVertexAttribute(0, vertexBuffer, kGLESAttributeFloat, 4, 0, 0, 0);
+    for (int attribute = 1; attribute < GLESApi::kMaxVertexAttributes; ++attribute)
+        if ((api.GetEnabledAttributes() & (1u << attribute)) != 0)
+            api.DisableVertexAttribute(attribute);
+    api.BindElementBuffer(indexBuffer);
+    const TextureRecordGLES* record = FindTextureRecordGLES(texture);
+    device.BindTextureGLES(record != nullptr ? record->name : 0, 2, 0, 4);
+    api.gl.glUniform1i(textureLocation, 0);
+    device.SetBlendState(blendState, 0.0f);
+    device.SetDepthState(depthState);
+    device.SetStencilState(stencilState, 0);
+    device.SetRasterState(rasterState);
+    api.DrawElements(kPrimitiveTriangles, 0, 6, 0, 1);
+    api.BindElementBuffer(0);
 }
 
 void BlitShaderGLES::Destroy()

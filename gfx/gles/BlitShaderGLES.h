@@ -21,6 +21,9 @@ struct BlitShaderGLES
     // Builds the program, once; true when it exists. The buffers and states
     // are made only with a program.
     bool Create(GfxDeviceGLES& device);
+    // Draws the texture of the ID over the whole framebuffer that is bound,
+    // through the device's states and texture binding.
+    void Draw(GfxDeviceGLES& device, TextureID texture);
     // Deletes the program and buffers and forgets the states.
     void Destroy();
 };

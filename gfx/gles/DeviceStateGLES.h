@@ -56,8 +56,9 @@ struct TextureUnitStateGLES
     uint32_t alphaCombiner = 0xFFFFFFFFu;
     Vector4f color = Vector4f(0, 0, 0, 0);
     Vector4f scaleOffset = Vector4f(1, 1, 0, 0);
-    int32_t textureID = -1;
+    int32_t textureID = -1;   // the bound GL texture
     int32_t dimension = 0;
+    int32_t samplerKind = 4;  // 0-3 the sampler object bound with it, 4 none
 
     void Invalidate() { *this = TextureUnitStateGLES(); }
 };

@@ -3,6 +3,9 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/gles/GLESApi.h"
 #include "gfx/gles/GfxDeviceGLES.h"
+#include "core/log/LogOutput.h"
+#include <algorithm>
+#include <string>
 #include <tuple>
 
 namespace
@@ -60,6 +63,12 @@ bool RenderTargetSetupLess::operator()(const RenderTargetSetupGLES& a, const Ren
 
 RenderSurfaceGLES& FramebufferGLES::BackBufferColor() { return gBackBufferColor; }
 RenderSurfaceGLES& FramebufferGLES::BackBufferDepth() { return gBackBufferDepth; }
+
+void FramebufferGLES::ResetBackBufferSurfaces()
+{
+    gBackBufferColor = MakeBackBufferSurface(true);
+    gBackBufferDepth = MakeBackBufferSurface(false);
+}
 
 FramebufferGLES::FramebufferGLES(ContextGLES* context, GLESApi* api)
     : m_Cache(RenderTargetSetupLess(), LabelledAllocator<std::pair<const RenderTargetSetupGLES, CacheEntry>>(kMemGfxDevice))
@@ -164,17 +173,50 @@ uint32_t FramebufferGLES::CreateFramebuffer(const RenderTargetSetupGLES& setup)
         const RenderSurfaceGLES* surface = setup.color[i];
         if (surface == nullptr || !surface->HasStorage())
             continue;
-        if (IsGLESName(surface->renderbuffer))
-            api.gl.glFramebufferRenderbuffer(target, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_RENDERBUFFER, surface->renderbuffer);
-        else if (IsGLESName(surface->texture))
-            api.gl.glFramebufferTexture2D(target, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D, surface->texture, 0);
+        const GLenum attachment = GLenum(GL_COLOR_ATTACHMENT0 + i);
+        const uint32_t texture = GetSurfaceTextureGLES(*surface);
+        if (IsGLESName(texture) && surface->glFormat != 0)
+        {
+            int level = 0;
+            if (caps.gles.renderToMipLevels)
+                level = setup.mipLevel;
+            else if (setup.mipLevel != 0)
+                ReportError(LogModeWarning, __LINE__,
+                            "Warning: Rendering to mipmap levels other than zero is not supported on this device");
+            if (surface->dimension == 4)
+            {
+                const int face = std::clamp(int(setup.cubeFace), 0, 5);
+                api.gl.glFramebufferTexture2D(target, attachment, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), texture, level);
+            }
+            else if (surface->dimension == 2 && surface->samples >= 2 && caps.gles.hasMultisampledRenderToTexture &&
+                     api.gl.glFramebufferTexture2DMultisampleEXT != nullptr)
+                api.gl.glFramebufferTexture2DMultisampleEXT(target, attachment, GL_TEXTURE_2D, texture, level, surface->samples);
+            else
+                api.gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D, texture, level);
+        }
+        else if (IsGLESName(surface->renderbuffer))
+            api.gl.glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, surface->renderbuffer);
+        else if (IsGfxLevelCore(api.GetLevel()) && api.gl.glDrawBuffer != nullptr)
+            api.gl.glDrawBuffer(GL_NONE);
     }
-    if (const RenderSurfaceGLES* depth = setup.depth; depth != nullptr && depth->HasStorage() && IsGLESName(depth->renderbuffer))
+    if (const RenderSurfaceGLES* depth = setup.depth; depth != nullptr && depth->HasStorage())
     {
         const bool depthStencil = caps.hasPackedDepthStencil && IsDepthStencilFormat(depth->glFormat);
-        api.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
-        api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil ? depth->renderbuffer : 0);
+        const uint32_t texture = GetSurfaceTextureGLES(*depth);
+        if (IsGLESName(texture))
+        {
+            api.gl.glFramebufferTexture2D(target, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
+            api.gl.glFramebufferTexture2D(target, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D,
+                                          depthStencil && caps.hasDepthStencilTextures ? texture : 0, 0);
+        }
+        else if (IsGLESName(depth->renderbuffer))
+        {
+            api.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
+            api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil ? depth->renderbuffer : 0);
+        }
     }
+    if (caps.gles.hasDebugLabel)
+        LabelFramebuffer(name, setup);
     // An incomplete framebuffer renders nothing: it is reported (and still
     // cached, so that the report comes once per set of surfaces).
     api.CheckFramebufferStatus(name, 1);
@@ -182,12 +224,35 @@ uint32_t FramebufferGLES::CreateFramebuffer(const RenderTargetSetupGLES& setup)
     return name;
 }
 
-bool FramebufferGLES::SetTarget(const RenderTargetSetupGLES& setup)
+void FramebufferGLES::LabelFramebuffer(uint32_t framebuffer, const RenderTargetSetupGLES& setup)
 {
-    if (setup == m_CurrentSetup)
-        return false;
+    // The framebuffer takes the label its attachments share.
+    std::string shared;
+    bool first = true;
+    auto take = [&](const RenderSurfaceGLES* surface) {
+        const uint32_t texture = GetSurfaceTextureGLES(*surface);
+        std::string label;
+        if (IsGLESName(texture))
+            label = m_Api->GetObjectLabel(kGLESObjectTexture, texture, 128);
+        else if (IsGLESName(surface->renderbuffer))
+            label = m_Api->GetObjectLabel(kGLESObjectRenderbuffer, surface->renderbuffer, 128);
+        if (first)
+            shared = label;
+        else if (label != shared)
+            shared.clear();
+        first = false;
+    };
+    for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        if (setup.color[i] != nullptr && setup.color[i]->HasStorage())
+            take(setup.color[i]);
+    if (setup.depth != nullptr)
+        take(setup.depth);
+    if (!shared.empty())
+        m_Api->ObjectLabel(kGLESObjectFramebuffer, framebuffer, shared.c_str());
+}
 
-    // 1. Contents of the target being left that are not wanted any more.
+void FramebufferGLES::RunStoreActions()
+{
     uint32_t colorMask = 0;
     bool depth = false;
     for (int i = 0; i < m_BoundSetup.colorCount && i < kMaxSupportedRenderTargets; ++i)
@@ -205,6 +270,15 @@ bool FramebufferGLES::SetTarget(const RenderTargetSetupGLES& setup)
         m_BoundSetup.depth->storeAction = RenderSurfaceGLES::kStoreKeep;
     }
     InvalidateBound(colorMask, depth);
+}
+
+bool FramebufferGLES::SetTarget(const RenderTargetSetupGLES& setup)
+{
+    if (setup == m_CurrentSetup)
+        return false;
+
+    // 1. Contents of the target being left that are not wanted any more.
+    RunStoreActions();
 
     // 2.
     m_CurrentSetup = setup;
@@ -244,6 +318,7 @@ void FramebufferGLES::Apply(GfxDeviceGLES& device)
     GLESApi& api = *m_Api;
     const GraphicsCaps& caps = GetGraphicsCaps();
 
+    RenderSurfaceGLES* left = m_BoundSetup.color[0];
     m_BoundSetup = m_CurrentSetup;
     m_BoundFramebuffer = m_CurrentFramebuffer;
     const bool changed = api.BindFramebuffer(0, m_CurrentFramebuffer);
@@ -281,8 +356,10 @@ void FramebufferGLES::Apply(GfxDeviceGLES& device)
             if (depth != nullptr)
                 depth->loadAction = RenderSurfaceGLES::kLoadKeep;
         }
-        // Automatic mipmaps of a texture target being left need the texture
-        // subsystem; surfaces of this build have no textures.
+        // The texture target being left builds its mip chain now.
+        const uint32_t both = RenderSurfaceGLES::kMipmapped | RenderSurfaceGLES::kAutoMipmaps;
+        if (left != nullptr && (left->flags & both) == both && IsGLESName(GetSurfaceTextureGLES(*left)))
+            api.GenerateMipmaps(GetSurfaceTextureGLES(*left), left->dimension);
     }
     m_Applied = true;
 }

@@ -43,6 +43,9 @@ public:
     // The two surfaces standing for every context's default framebuffer.
     static RenderSurfaceGLES& BackBufferColor();
     static RenderSurfaceGLES& BackBufferDepth();
+    // Gives both their initial values again (their GL objects went with the
+    // device's contexts).
+    static void ResetBackBufferSurfaces();
 
     // Makes the back-buffer setup the framebuffer of the given name (the one
     // bound when the context was set up) and the current and bound setup.
@@ -72,6 +75,9 @@ public:
     // Viewport and scissor are sent again by the next Apply.
     void ForgetViewportAndScissor();
 
+    // Invalidates the contents of the bound setup's surfaces whose store
+    // action asks for it and resets those store actions.
+    void RunStoreActions();
     // Invalidates the colour surfaces (by index bits) and depth with stencil
     // of the bound framebuffer, when the context can invalidate.
     void InvalidateBound(uint32_t colorMask, bool depth);
@@ -100,6 +106,7 @@ private:
         bool owned = false;
     };
     uint32_t CreateFramebuffer(const RenderTargetSetupGLES& setup);
+    void LabelFramebuffer(uint32_t framebuffer, const RenderTargetSetupGLES& setup);
     void SendViewportAndScissor();
 
     LabelledMap<RenderTargetSetupGLES, CacheEntry, RenderTargetSetupLess> m_Cache;

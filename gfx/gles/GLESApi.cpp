@@ -1013,6 +1013,90 @@ void GLESApi::BindSampler(int unit, uint32_t sampler)
     m_Samplers[unit] = sampler;
 }
 
+uint32_t GLESApi::CreateTexture(int)
+{
+    GLuint name = 0;
+    gl.glGenTextures(1, &name);
+    return name;
+}
+
+void GLESApi::DeleteTexture(uint32_t& texture)
+{
+    if (!IsGLESName(texture))
+        return;
+    const int active = m_ActiveTexture;
+    const int units = std::min(int(kMaxTextureUnits), GetGraphicsCaps().maxTexUnits);
+    for (int unit = 0; unit < units; ++unit)
+        if (m_Textures[unit] == texture)
+            BindTexture(unit, 0, m_TextureTargets[unit] >= 2 ? m_TextureTargets[unit] : 2);
+    if (active >= 0)
+        ActiveTexture(active);
+    const GLuint name = texture;
+    gl.glDeleteTextures(1, &name);
+    texture = kGLESNoName;
+}
+
+void GLESApi::TextureSampling(uint32_t, int dimension, int filter, int wrap, int anisotropy, bool hasMipmaps)
+{
+    const GLenum target = m_Translation.TextureTarget(dimension);
+    const GLint wrapMode = GLint(GLESEnums::WrapMode(wrap));
+    gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
+    gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
+    if (GetGraphicsCaps().has3DTextures)
+        gl.glTexParameteri(target, GL_TEXTURE_WRAP_R, wrapMode);
+    if (target != GL_TEXTURE_2D_MULTISAMPLE)
+    {
+        gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GLint(GLESEnums::MagFilter(filter)));
+        gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GLint(GLESEnums::MinFilter(hasMipmaps, filter)));
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasAnisoFilter && anisotropy > 0)
+        gl.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy, caps.maxAnisoLevel));
+}
+
+uint32_t GLESApi::CreateSampler(int filter, int wrap, int anisotropy)
+{
+    if (gl.glGenSamplers == nullptr)
+        return 0;
+    GLuint sampler = 0;
+    gl.glGenSamplers(1, &sampler);
+    const GLint wrapMode = GLint(GLESEnums::WrapMode(wrap));
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wrapMode);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wrapMode);
+    if (GetGraphicsCaps().has3DTextures)
+        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, wrapMode);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GLint(GLESEnums::MagFilter(filter)));
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(GLESEnums::MinFilter(false, filter)));
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasAnisoFilter && anisotropy > 0)
+        gl.glSamplerParameteri(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy, caps.maxAnisoLevel));
+    return sampler;
+}
+
+void GLESApi::DeleteSampler(uint32_t& sampler)
+{
+    if (!IsGLESName(sampler))
+        return;
+    for (uint32_t& bound : m_Samplers)
+        if (bound == sampler)
+            bound = 0;
+    const GLuint name = sampler;
+    if (gl.glDeleteSamplers != nullptr)
+        gl.glDeleteSamplers(1, &name);
+    sampler = kGLESNoName;
+}
+
+void GLESApi::GenerateMipmaps(uint32_t texture, int dimension)
+{
+    const int unit = m_ActiveTexture >= 0 ? m_ActiveTexture : 0;
+    const uint32_t previous = m_Textures[unit];
+    const int previousDimension = m_TextureTargets[unit];
+    BindTexture(unit, texture, dimension);
+    gl.glGenerateMipmap(m_Translation.TextureTarget(dimension));
+    if (IsGLESName(previous) || previous == 0)
+        BindTexture(unit, previous, previousDimension >= 2 ? previousDimension : dimension);
+}
+
 // ---------------------------------------------------------------------------
 // Buffers
 

@@ -232,6 +232,21 @@ public:
     uint32_t GetBoundTexture(int unit) const { return m_Textures[unit]; }
     void BindSampler(int unit, uint32_t sampler);
 
+    // --- Textures and samplers ---
+    uint32_t CreateTexture(int dimension);
+    // Unbinds the name from every unit that holds it (the active unit stays
+    // the same), deletes it and sets it to kGLESNoName. 0 and kGLESNoName
+    // are ignored.
+    void DeleteTexture(uint32_t& texture);
+    // Wrap, filters and anisotropy of the texture bound on the active unit
+    // (filter 0 point, 1 bilinear, 2 trilinear; wrap 0 repeat, 1 clamp).
+    void TextureSampling(uint32_t texture, int dimension, int filter, int wrap, int anisotropy, bool hasMipmaps);
+    uint32_t CreateSampler(int filter, int wrap, int anisotropy);
+    void DeleteSampler(uint32_t& sampler);
+    // Builds the mip chain of the texture, binding it on the active unit for
+    // the call and restoring the unit's binding after.
+    void GenerateMipmaps(uint32_t texture, int dimension);
+
     // --- Buffers (edited through the upload binding point) ---
     uint32_t CreateBuffer(size_t size, const void* data, uint32_t usage);
     void BufferData(uint32_t buffer, size_t size, const void* data, uint32_t usage);

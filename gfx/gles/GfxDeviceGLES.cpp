@@ -14,6 +14,8 @@
 #include "gfx/gles/FramebufferGLES.h"
 #include "gfx/gles/GlslGpuProgramGLES.h"
 #include "gfx/gles/TextureFormatsGLES.h"
+#include "gfx/gles/TexturesGLES.h"
+#include "render/textures/Image.h"
 #include "render/shaders/lumaform/ParsedShader.h"
 #include "shell/input/PlatformHooksGLES.h"
 #include <algorithm>
@@ -148,6 +150,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
         GetBufferManagerGLES().InvalidateAll();
         m_Context->DeleteAll(m_Api);
         ReleaseGLESBlitter();
+        for (uint32_t& sampler : m_State.samplers)
+            m_Api.DeleteSampler(sampler);
+        FramebufferGLES::ResetBackBufferSurfaces();
     }
     QuarnDelete(m_Context, kMemGfxDevice);
     m_Context = nullptr;
@@ -760,16 +765,63 @@ void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle& combiners)
     combiners.Reset();
 }
 
-void GfxDeviceGLES::SetTexture(ShaderType, int, int, TextureID texture, int, float)
+void GfxDeviceGLES::BindTextureGLES(uint32_t texture, int dimension, int unit, int samplerKind)
 {
-    if (texture.IsValid())
-        ReportNotAvailable("SetTexture");
+    if (unit < 0 || unit >= DeviceStateGLES::kTextureUnitCount)
+        return;
+    DeviceStateGLES& s = m_State;
+    // 1.
+    if (s.activeUnit != unit)
+    {
+        m_Api.ActiveTexture(unit);
+        s.activeUnit = unit;
+    }
+    TextureUnitStateGLES& record = s.textures[unit];
+    // 2. Sampler objects are used only with compute.
+    if (samplerKind != record.samplerKind && GetGraphicsCaps().hasCompute)
+    {
+        uint32_t sampler = 0;
+        if (samplerKind >= 0 && samplerKind <= 3)
+        {
+            uint32_t& cached = s.samplers[samplerKind];
+            if (!IsGLESName(cached))
+                cached = m_Api.CreateSampler(samplerKind & 1, (samplerKind & 2) != 0 ? 0 : 1, 0);
+            sampler = cached;
+        }
+        m_Api.BindSampler(unit, sampler);
+        record.samplerKind = samplerKind;
+    }
+    // 3.
+    if (unit >= s.usedUnitCount)
+        s.usedUnitCount = unit + 1;
+    else if (record.textureID == int32_t(texture))
+        return;
+    // 4.
+    m_Api.BindTexture(unit, texture, dimension);
+    record.textureID = int32_t(texture);
+    record.dimension = dimension;
 }
 
-void GfxDeviceGLES::SetTextureParams(TextureID texture, int, int, int, int, bool, int)
+void GfxDeviceGLES::SetTexture(ShaderType, int unit, int, TextureID texture, int dimension, float)
 {
-    if (texture.IsValid())
-        ReportNotAvailable("SetTextureParams");
+    const TextureRecordGLES* record = FindTextureRecordGLES(texture);
+    if (record != nullptr && record->writeStamp > m_State.barrierStamps[3])
+        m_State.pendingBarriers |= GLESEnums::BarrierBit(3);
+    BindTextureGLES(record != nullptr ? record->name : 0, dimension, unit, 4);
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel,
+                                     bool hasMipMaps, int)
+{
+    TextureRecordGLES* record = GetOrCreateTextureRecordGLES(texture);
+    if (record == nullptr)
+        return;
+    if (record->name == 0)
+        record->name = m_Api.CreateTexture(dimension);
+    BindTextureGLES(record->name, dimension, 0, 4);
+    // Without mipmaps there is nothing to filter between.
+    const int filter = filterMode == 2 && !hasMipMaps ? 1 : filterMode;
+    m_Api.TextureSampling(record->name, dimension, filter, wrapMode, anisoLevel, hasMipMaps);
 }
 
 void GfxDeviceGLES::ApplyShaderProperties(const MaterialPropertyBlock&)
@@ -1022,6 +1074,35 @@ void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float de
 // ---------------------------------------------------------------------------
 // Render targets
 
+void GfxDeviceGLES::AllocateSurfaceStorage(RenderSurfaceGLES& surface, TextureID texture)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    // A multisampled surface renders into a renderbuffer that is resolved into
+    // the texture, unless GL can render to the texture multisampled.
+    const bool wantsRenderbuffer = !texture.IsValid() || (surface.samples > 1 && !caps.gles.hasMultisampledRenderToTexture);
+    TextureRecordGLES* record = nullptr;
+    if (!wantsRenderbuffer)
+    {
+        record = GetOrCreateTextureRecordGLES(texture);
+        if (record != nullptr && record->name == 0)
+            record->name = m_Api.CreateTexture(surface.dimension);
+    }
+    surface.ownsStorage = true;
+    if (record == nullptr || !IsGLESName(record->name))
+    {
+        surface.renderbuffer = m_Api.CreateRenderbuffer(surface.samples, surface.glFormat, surface.width, surface.height);
+        return;
+    }
+    SetTexture(kShaderFragment, 0, 0, texture, surface.dimension, 0.0f);
+    // The outside texture provider of the shell has no hook here: storage is
+    // always made by the device.
+    AllocateRenderSurfaceTexture(surface.dimension, surface.glFormat, surface.width, surface.height, surface.depth,
+                                 (surface.flags & RenderSurfaceGLES::kMipmapped) != 0,
+                                 caps.gles.hasMultisampledRenderToTexture ? 1 : surface.samples);
+    if (surface.dimension == 2)
+        m_Api.TextureSampling(record->name, 2, 1, 1, 0, false);
+}
+
 RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
                                                             int dimension, int colorFormat, uint32_t createFlags)
 {
@@ -1034,12 +1115,6 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, i
         surface->flags = RenderSurfaceGLES::kNoStorage;
         return RenderSurfaceHandle(surface);
     }
-    if (texture.IsValid())
-    {
-        QuarnDelete(surface, kMemGfxDevice);
-        ReportNotAvailable("a render texture");
-        return RenderSurfaceHandle();
-    }
     const GraphicsCaps& caps = GetGraphicsCaps();
     uint32_t glFormat = GetRenderTextureInternalFormat(colorFormat);
     if ((createFlags & RenderSurfaceGLES::kSRGB) != 0 && caps.gles.hasSRGB)
@@ -1050,14 +1125,14 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, i
         ReportError(LogModeError, __LINE__, "OpenGL ES device: render-texture format %d has no colour storage", colorFormat);
         return RenderSurfaceHandle();
     }
-    surface->depth = depth;
+    surface->textureID = texture;
+    surface->depth = std::max(depth, 1);
     surface->samples = std::clamp(samples, 1, std::max(1, caps.gles.maxSamples));
     surface->flags = createFlags;
     surface->format = colorFormat;
     surface->dimension = dimension;
     surface->glFormat = glFormat;
-    surface->renderbuffer = m_Api.CreateRenderbuffer(surface->samples, glFormat, width, height);
-    surface->ownsStorage = true;
+    AllocateSurfaceStorage(*surface, texture);
     return RenderSurfaceHandle(surface);
 }
 
@@ -1073,12 +1148,6 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, i
         surface->flags = RenderSurfaceGLES::kNoStorage;
         return RenderSurfaceHandle(surface);
     }
-    if (texture.IsValid())
-    {
-        QuarnDelete(surface, kMemGfxDevice);
-        ReportNotAvailable("a depth render texture");
-        return RenderSurfaceHandle();
-    }
     const GraphicsCaps& caps = GetGraphicsCaps();
     uint32_t glFormat = caps.gles.hasDepthNonlinear ? 0x8E2Cu : uint32_t(GL_DEPTH_COMPONENT16);
     if (depthFormat == 2)
@@ -1088,13 +1157,22 @@ RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, i
         else if (caps.gles.hasDepth24)
             glFormat = GL_DEPTH_COMPONENT24;
     }
+    surface->textureID = texture;
     surface->samples = std::clamp(samples, 1, std::max(1, caps.gles.maxSamples));
     surface->flags = createFlags;
     surface->format = depthFormat;
     surface->dimension = dimension;
     surface->glFormat = glFormat;
-    surface->renderbuffer = m_Api.CreateRenderbuffer(surface->samples, glFormat, width, height);
-    surface->ownsStorage = true;
+    AllocateSurfaceStorage(*surface, texture);
+    // A shadow map compares against the stored depth when sampled.
+    const TextureRecordGLES* record = FindTextureRecordGLES(texture);
+    if (!IsGLESName(surface->renderbuffer) && record != nullptr && IsGLESName(record->name) &&
+        (createFlags & RenderSurfaceGLES::kDepthCompare) != 0 && (surface->samples <= 1 || caps.gles.hasTextureMultisample))
+    {
+        const GLenum target = m_Api.GetTranslation().TextureTarget(dimension);
+        m_Api.gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        m_Api.gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
     return RenderSurfaceHandle(surface);
 }
 
@@ -1113,7 +1191,13 @@ void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& handle)
     if (surface == &FramebufferGLES::BackBufferColor() || surface == &FramebufferGLES::BackBufferDepth())
         return;
     if (surface->ownsStorage)
+    {
+        if (surface->textureID.IsValid() && !IsGLESName(surface->renderbuffer))
+            DeleteTexture(surface->textureID);
         m_Api.DeleteRenderbuffer(surface->renderbuffer);
+    }
+    else
+        UnregisterNativeTexture(surface->textureID);   // the shell's texture stays
     QuarnDelete(surface, kMemGfxDevice);
 }
 
@@ -1140,15 +1224,46 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
 {
-    const RenderSurfaceGLES* from = static_cast<const RenderSurfaceGLES*>(source.object);
-    const RenderSurfaceGLES* to = static_cast<const RenderSurfaceGLES*>(destination.object);
+    RenderSurfaceGLES* from = static_cast<RenderSurfaceGLES*>(source.object);
+    RenderSurfaceGLES* to = static_cast<RenderSurfaceGLES*>(destination.object);
     if (from == nullptr || to == nullptr || !from->colorSurface || !to->colorSurface)
     {
         ReportError(LogModeWarning, __LINE__, "RenderTexture: Resolving non-color surfaces.");
         return;
     }
-    // The destination of a resolve is a texture; surfaces of this build have none.
-    ReportError(LogModeWarning, __LINE__, "RenderTexture: Resolving NULL buffers.");
+    if (!IsGLESName(from->renderbuffer) || !IsGLESName(GetSurfaceTextureGLES(*to)))
+    {
+        ReportError(LogModeWarning, __LINE__, "RenderTexture: Resolving NULL buffers.");
+        return;
+    }
+    FramebufferGLES& framebuffer = GetFramebuffer();
+    framebuffer.Apply(*this);
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    if (!gles.hasFramebufferBlit && !gles.hasAppleMultisample)
+        return;
+    RenderSurfaceGLES* boundDepth = framebuffer.GetBoundSetup().depth;
+    if (boundDepth != nullptr && boundDepth->storeAction == RenderSurfaceGLES::kStoreInvalidate)
+        framebuffer.InvalidateBound(0, true);
+    RenderTargetSetupGLES alone;
+    alone.color[0] = to;
+    alone.colorCount = 1;
+    const uint32_t resolved = framebuffer.GetFramebuffer(alone);
+    m_Api.ResolveFramebuffer(m_Api.GetFramebufferBinding(0), resolved, to->width, to->height, kGLESBlitColor);
+    framebuffer.RunStoreActions();
+}
+
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle depth)
+{
+    RenderSurfaceGLES* to = static_cast<RenderSurfaceGLES*>(depth.object);
+    FramebufferGLES& framebuffer = GetFramebuffer();
+    framebuffer.Apply(*this);
+    if (to == nullptr || !GetGraphicsCaps().gles.hasFramebufferBlit)
+        return;
+    RenderTargetSetupGLES alone;
+    alone.depth = to;
+    const uint32_t resolved = framebuffer.GetFramebuffer(alone);
+    // The blit restores the bindings of the current target.
+    m_Api.ResolveFramebuffer(m_Api.GetFramebufferBinding(0), resolved, to->width, to->height, kGLESBlitDepth);
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceHandle& handle)
@@ -1191,51 +1306,286 @@ int GfxDeviceGLES::GetActiveRenderTargetCount() const
 
 void GfxDeviceGLES::ConfigureRenderSurface(RenderSurfaceHandle, int, int, int) {}
 
-void GfxDeviceGLES::UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int)
+// ---------------------------------------------------------------------------
+// Textures
+
+uint32_t GfxDeviceGLES::PrepareTextureUpload(TextureID texture, int dimension)
 {
-    ReportNotAvailable("UploadTexture2D");
+    TextureRecordGLES* record = GetOrCreateTextureRecordGLES(texture);
+    if (record == nullptr)
+        return 0;
+    if (record->name == 0)
+        record->name = m_Api.CreateTexture(dimension);
+    if (GetGraphicsCaps().gles.finishBeforeTextureUpload && IsGLESName(record->name) && !m_FinishedBeforeUpload)
+    {
+        m_Api.gl.glFinish();
+        m_FinishedBeforeUpload = true;
+    }
+    if (record->writeStamp > m_State.barrierStamps[7])
+        m_State.pendingBarriers |= GLESEnums::BarrierBit(7);
+    return record->name;
 }
 
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int)
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, size_t dataSize, int width, int height,
+                                    int format, int mipCount, uint32_t, int, int colorSpace)
 {
-    ReportNotAvailable("UploadTextureSubData2D");
+    const uint32_t name = PrepareTextureUpload(texture, dimension);
+    UploadTextureGLES(*this, name, dimension, format, data, dataSize, dataSize, width, height, 1, mipCount, colorSpace);
 }
 
-void GfxDeviceGLES::UploadTextureCube(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int)
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, size_t dataSize, int mipLevel, int x, int y,
+                                           int width, int height, int format, int colorSpace)
 {
-    ReportNotAvailable("UploadTextureCube");
+    const uint32_t name = PrepareTextureUpload(texture, 2);
+    UploadTextureSubData2DGLES(*this, name, mipLevel, x, y, width, height, format, data, dataSize, colorSpace);
 }
 
-void GfxDeviceGLES::UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t)
+void GfxDeviceGLES::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize, int size,
+                                      int format, int mipCount, uint32_t, int colorSpace)
 {
-    ReportNotAvailable("UploadTexture3D");
+    const uint32_t name = PrepareTextureUpload(texture, 4);
+    UploadTextureGLES(*this, name, 4, format, data, dataSize, size_t(std::max(faceDataSize, 0)), size, size, 1, mipCount,
+                      colorSpace);
 }
 
-void GfxDeviceGLES::DeleteTexture(TextureID)
+void GfxDeviceGLES::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
+                                    int format, int mipCount, uint32_t)
 {
-    // No texture of this build has GL storage; there is nothing to delete.
+    const uint32_t name = PrepareTextureUpload(texture, 3);
+    UploadTextureGLES(*this, name, 3, format, data, dataSize, dataSize, width, height, depth, mipCount, 0);
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID texture)
+{
+    TextureRecordGLES* record = FindTextureRecordGLES(texture);
+    if (record == nullptr)
+        return;
+    uint32_t name = record->name;
+    const int units = std::min(int(DeviceStateGLES::kTextureUnitCount), GetGraphicsCaps().maxTexUnits);
+    for (int unit = 0; unit < units; ++unit)
+    {
+        TextureUnitStateGLES& state = m_State.textures[unit];
+        if (state.textureID == int32_t(name))
+        {
+            state.textureID = -1;
+            state.dimension = 0;
+        }
+    }
+    RemoveTextureRecordGLES(texture);
+    m_Api.DeleteTexture(name);
+}
+
+void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, intptr_t nativeTexture)
+{
+    if (TextureRecordGLES* record = GetOrCreateTextureRecordGLES(texture))
+        record->name = uint32_t(nativeTexture);
+}
+
+void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
+{
+    // The GL texture belongs to whoever registered it.
+    RemoveTextureRecordGLES(texture);
+}
+
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
+{
+    const TextureRecordGLES* record = FindTextureRecordGLES(texture);
+    if (record != nullptr && IsGLESName(record->name) && name != nullptr)
+        m_Api.ObjectLabel(kGLESObjectTexture, record->name, name);
+}
+
+void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
+{
+    const TextureRecordGLES* record = FindTextureRecordGLES(texture);
+    return reinterpret_cast<void*>(uintptr_t(record != nullptr ? record->name : 0));
+}
+
+uint32_t GfxDeviceGLES::GetNativeTextureID(TextureID texture)
+{
+    return uint32_t(reinterpret_cast<uintptr_t>(GetNativeTexturePointer(texture)));
+}
+
+// ---------------------------------------------------------------------------
+// Read-back and grabs
+
+namespace
+{
+// The size of the first colour surface of a setup (its depth surface without one).
+void GetTargetSize(const RenderTargetSetupGLES& setup, int& width, int& height)
+{
+    const RenderSurfaceGLES* surface = setup.color[0] != nullptr ? setup.color[0] : setup.depth;
+    width = surface != nullptr ? surface->width : 0;
+    height = surface != nullptr ? surface->height : 0;
+}
+
+bool RectangleFits(int x, int y, int width, int height, int limitWidth, int limitHeight)
+{
+    return width > 0 && height > 0 && x >= 0 && y >= 0 && int64_t(x) + width <= limitWidth && int64_t(y) + height <= limitHeight;
+}
+}  // namespace
+
+RenderSurfaceGLES* GfxDeviceGLES::BindCurrentTargetForReading()
+{
+    const uint32_t draw = m_Api.GetFramebufferBinding(0);
+    m_Api.BindFramebuffer(1, draw);
+    RenderSurfaceGLES* color = GetFramebuffer().GetCurrentSetup().color[0];
+    if (color == nullptr)
+        return nullptr;
+    int samples = color->samples;
+    if (color->backBuffer)
+    {
+        GLint glSamples = 0;
+        m_Api.gl.glGetIntegerv(GL_SAMPLES, &glSamples);
+        samples = glSamples;
+    }
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    if (samples <= 1 || (!gles.hasFramebufferBlit && !gles.hasAppleMultisample))
+        return nullptr;
+    // A single-sampled copy of the whole target to read from.
+    RenderSurfaceGLES* temporary = QuarnNew<RenderSurfaceGLES>(kMemGfxDevice);
+    temporary->colorSurface = true;
+    temporary->width = color->width;
+    temporary->height = color->height;
+    temporary->glFormat = color->glFormat != 0 ? color->glFormat : uint32_t(GL_RGBA8);
+    temporary->renderbuffer = m_Api.CreateRenderbuffer(1, temporary->glFormat, temporary->width, temporary->height);
+    temporary->ownsStorage = true;
+    RenderTargetSetupGLES alone;
+    alone.color[0] = temporary;
+    alone.colorCount = 1;
+    const uint32_t resolved = GetFramebuffer().GetFramebuffer(alone);
+    m_Api.ResolveFramebuffer(draw, resolved, temporary->width, temporary->height, kGLESBlitColor);
+    m_Api.BindFramebuffer(1, resolved);
+    return temporary;
 }
 
 bool GfxDeviceGLES::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
-    if (rgba32 == nullptr || width <= 0 || height <= 0)
+    // Only a rectangle inside the target being read is read.
+    int targetWidth = 0, targetHeight = 0;
+    GetTargetSize(GetFramebuffer().GetBoundSetup(), targetWidth, targetHeight);
+    if (rgba32 == nullptr || !RectangleFits(x, y, width, height, targetWidth, targetHeight))
         return false;
     const uint32_t previousRead = m_Api.GetFramebufferBinding(1);
     m_Api.BindFramebuffer(1, m_Api.GetFramebufferBinding(0));
+    m_Api.gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     m_Api.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
     m_Api.BindFramebuffer(1, previousRead);
     return true;
 }
 
-bool GfxDeviceGLES::ReadbackImage(ImageReference&, int, int, int, int, int, int)
+bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
 {
-    ReportNotAvailable("ReadbackImage");
-    return false;
+    FramebufferGLES& framebuffer = GetFramebuffer();
+    framebuffer.Apply(*this);
+    // The rectangle must lie inside the target and, at the destination
+    // position, inside the image.
+    int targetWidth = 0, targetHeight = 0;
+    GetTargetSize(framebuffer.GetCurrentSetup(), targetWidth, targetHeight);
+    if (!image.HasData() || !RectangleFits(x, y, width, height, targetWidth, targetHeight) ||
+        !RectangleFits(destX, destY, width, height, image.GetWidth(), image.GetHeight()))
+        return false;
+
+    const uint32_t previousRead = m_Api.GetFramebufferBinding(1);
+    RenderSurfaceGLES* color = framebuffer.GetCurrentSetup().color[0];
+    if (color != nullptr && color->glFormat == 0)
+        color->glFormat = GL_RGBA8;
+    RenderSurfaceGLES* temporary = BindCurrentTargetForReading();
+    auto finish = [&](bool result) {
+        m_Api.BindFramebuffer(1, previousRead);
+        if (temporary != nullptr)
+        {
+            RenderSurfaceHandle handle(temporary);
+            DestroyRenderSurface(handle);
+        }
+        return result;
+    };
+    m_Api.gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    const int format = image.GetFormat();
+    int pixelSize = 0;
+    GLenum ownFormat = 0, ownType = 0;
+    switch (format)
+    {
+        case 1: pixelSize = 1; ownFormat = GL_ALPHA; ownType = GL_UNSIGNED_BYTE; break;
+        case 3: pixelSize = 3; ownFormat = GL_RGB; ownType = GL_UNSIGNED_BYTE; break;
+        case 4: pixelSize = 4; ownFormat = GL_RGBA; ownType = GL_UNSIGNED_BYTE; break;
+        case 5: pixelSize = 4; break;
+        case 6: case 20: pixelSize = 16; ownFormat = GL_RGBA; ownType = GL_FLOAT; break;
+        case 7: pixelSize = 2; ownFormat = GL_RGB; ownType = GL_UNSIGNED_SHORT_5_6_5; break;
+        case 17: pixelSize = 8; ownFormat = GL_RGBA; ownType = GL_HALF_FLOAT; break;
+        default: return finish(false);
+    }
+    GLint preferredFormat = 0, preferredType = 0;
+    m_Api.gl.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &preferredFormat);
+    m_Api.gl.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &preferredType);
+    uint8_t* destination = image.GetRowPtr(destY) + size_t(destX) * pixelSize;
+    // A direct read writes whole rows of the image: its rows must be exactly
+    // the read's rows.
+    const bool wholeRows = image.GetWidth() == width && image.GetRowBytes() == width * pixelSize;
+    const bool direct = ownFormat != 0 && ((GLenum(preferredFormat) == ownFormat && GLenum(preferredType) == ownType && wholeRows) ||
+                                           (GLenum(preferredType) == GL_FLOAT && format == 20 && wholeRows) ||
+                                           (GLenum(preferredType) == GL_FLOAT && IsGfxLevelCore(m_Api.GetLevel()) &&
+                                            format == 17 && wholeRows));
+    if (direct)
+    {
+        m_Api.gl.glReadPixels(x, y, width, height, ownFormat, ownType, destination);
+        return finish(true);
+    }
+    const bool floats = GLenum(preferredType) == GL_FLOAT && (format == 6 || format == 17 || format == 20);
+    const int readFormat = floats ? 20 : 4;
+    const int readRow = int(GetRowBytesFromWidthAndFormat(width, readFormat));
+    uint8_t* pixels = static_cast<uint8_t*>(QUARN_MALLOC(kMemTempAlloc, size_t(readRow) * height));
+    if (pixels == nullptr)
+        return finish(false);
+    m_Api.gl.glReadPixels(x, y, width, height, GL_RGBA, floats ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels);
+    const ImageReference read(width, height, readRow, readFormat, pixels);
+    ImageReference::BlitImageRect(image, destX, destY, read);
+    QUARN_FREE(kMemTempAlloc, pixels);
+    return finish(true);
 }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int)
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle, int x, int y, int width, int height)
 {
-    ReportNotAvailable("GrabIntoRenderTexture");
+    RenderSurfaceGLES* destination = static_cast<RenderSurfaceGLES*>(colorHandle.object);
+    if (destination == nullptr || destination->backBuffer)
+        return;
+    FramebufferGLES& framebuffer = GetFramebuffer();
+    framebuffer.Apply(*this);
+    const uint32_t texture = GetSurfaceTextureGLES(*destination);
+    if (!IsGLESName(texture))
+        return;
+    const uint32_t previousRead = m_Api.GetFramebufferBinding(1);
+    const uint32_t draw = m_Api.GetFramebufferBinding(0);
+    const RenderSurfaceGLES* target = framebuffer.GetCurrentSetup().color[0];
+    int samples = target != nullptr ? target->samples : 1;
+    if (target != nullptr && target->backBuffer)
+    {
+        GLint glSamples = 0;
+        m_Api.gl.glGetIntegerv(GL_SAMPLES, &glSamples);
+        samples = glSamples;
+    }
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    const bool canResolve = gles.hasFramebufferBlit || gles.hasAppleMultisample;
+    if (samples > 1 && canResolve && target != nullptr && x == 0 && y == 0 && width == target->width &&
+        height == target->height)
+    {
+        // The whole target: resolved straight into the destination.
+        RenderTargetSetupGLES alone;
+        alone.color[0] = destination;
+        alone.colorCount = 1;
+        m_Api.ResolveFramebuffer(draw, framebuffer.GetFramebuffer(alone), width, height, kGLESBlitColor);
+        return;
+    }
+    RenderSurfaceGLES* temporary = BindCurrentTargetForReading();
+    BindTextureGLES(texture, 2, 0, 4);
+    m_Api.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    m_Api.BindFramebuffer(1, previousRead);
+    if (temporary != nullptr)
+    {
+        RenderSurfaceHandle handle(temporary);
+        DestroyRenderSurface(handle);
+        m_Api.BindFramebuffer(0, draw);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1257,6 +1607,7 @@ void GfxDeviceGLES::BeginFrame()
 
 void GfxDeviceGLES::EndFrame()
 {
+    m_FinishedBeforeUpload = false;
     FramebufferGLES& framebuffer = GetFramebuffer();
     if (GetGraphicsCaps().gles.hasInvalidateFramebuffer)
     {
@@ -1523,8 +1874,10 @@ void GfxDeviceGLES::RecreateAfterContextLoss()
     GetBufferManagerGLES().InvalidateAll();
     DestroyDynamicVBO();
     ReleaseFixedFunctionPrograms();
-    // Textures, shaders and render textures are reloaded by their subsystems,
-    // which are not part of this build.
+    // Textures, shaders and render textures are reloaded by their subsystems.
+    // The sampler objects went with the lost context: they are made again on use.
+    for (uint32_t& sampler : m_State.samplers)
+        sampler = 0;
     m_Context->ForEach([this](ContextGLES& context) {
         context.framebuffer.ForgetFramebuffers();
         m_Api.BindVertexArray(context.vertexArray);

@@ -7,6 +7,7 @@
 #include "gfx/gles/VertexDeclarationGLES.h"
 
 class FramebufferGLES;
+struct RenderSurfaceGLES;
 
 // Creates the OpenGL ES device at the requested level (5: the best level of
 // the API the shell chose), or null.
@@ -49,6 +50,9 @@ public:
     void ClearWithState(bool color, bool depth, bool stencil, const ColorRGBAf& clearColor, float clearDepth, int clearStencil);
     // Chooses and binds the current target of the current context now.
     void ApplyCurrentTarget();
+    // Binds a GL texture of a dimension on a unit with a sampler kind (0-3,
+    // 4 none); nothing is sent for a unit that already holds the texture.
+    void BindTextureGLES(uint32_t texture, int dimension, int unit, int samplerKind);
 
     // --- State objects and fixed-function state ---
     void InvalidateState() override;
@@ -144,6 +148,12 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth, int format,
                          int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    uint32_t GetNativeTextureID(TextureID texture) override;
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
 
     // --- Frames, read-back, contexts ---
     bool IsDeviceReady() const override;
@@ -192,6 +202,15 @@ private:
     // Sends the built-in per-object matrices the parameters read, by the
     // transform bits that were dirty.
     void ApplyBuiltinMatrices(const GpuProgramParameters& params, uint32_t dirty);
+    // The GL texture of an upload slot's ID, created on first use; readies
+    // the upload (the once-per-frame finish, the texture-update barrier).
+    uint32_t PrepareTextureUpload(TextureID texture, int dimension);
+    // Makes the surface's storage: a texture for its texture ID, else a renderbuffer.
+    void AllocateSurfaceStorage(RenderSurfaceGLES& surface, TextureID texture);
+    // Binds the current draw framebuffer for reading; when the current colour
+    // target is multisampled and resolving exists, resolves it first into a
+    // temporary single-sampled surface (returned, to be destroyed by the caller).
+    RenderSurfaceGLES* BindCurrentTargetForReading();
 
     GfxContextGLES* m_Context;
     GLESApi m_Api;
@@ -210,4 +229,6 @@ private:
     float m_AlphaReference;
     bool m_InsideFrame;
     bool m_Initialized;
+    // Whether glFinish ran before this frame's first texture upload.
+    bool m_FinishedBeforeUpload = false;
 };

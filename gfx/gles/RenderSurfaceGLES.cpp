@@ -1,6 +1,7 @@
 #include "gfx/gles/RenderSurfaceGLES.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
+#include "gfx/gles/TexturesGLES.h"
 
 namespace
 {
@@ -28,7 +29,9 @@ RenderSurfaceGLES* CreateRenderSurfaceRecordGLES(RenderSurfaceGLES* surface, boo
     surface->renderbuffer = texture != 0 ? 0 : renderbuffer;
     surface->texture = texture;
     surface->glFormat = format;
-    surface->textureID = TextureID();
+    // A texture ID given to the shell's texture earlier follows the new name.
+    if (TextureRecordGLES* record = FindTextureRecordGLES(surface->textureID))
+        record->name = texture;
     return surface;
 }
 
@@ -41,11 +44,21 @@ RenderSurfaceGLES* CreateDummyRenderSurfaceRecordGLES(RenderSurfaceGLES* surface
     surface->renderbuffer = 0;
     surface->texture = 0;
     surface->glFormat = 0;
+    RemoveTextureRecordGLES(surface->textureID);
     surface->textureID = TextureID();
     return surface;
 }
 
+uint32_t GetSurfaceTextureGLES(const RenderSurfaceGLES& surface)
+{
+    if (const TextureRecordGLES* record = FindTextureRecordGLES(surface.textureID))
+        return record->name;
+    return surface.texture;
+}
+
 void DestroyRenderSurfaceRecordGLES(RenderSurfaceGLES* surface)
 {
+    if (surface != nullptr)
+        RemoveTextureRecordGLES(surface->textureID);
     QuarnDelete(surface, kMemGfxDevice);
 }

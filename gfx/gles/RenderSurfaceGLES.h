@@ -32,6 +32,10 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     bool HasStorage() const { return (flags & kNoStorage) == 0; }
 };
 
+// The GL texture of a surface: the one its texture ID's record holds, else
+// the shell's own; 0 for a renderbuffer surface.
+uint32_t GetSurfaceTextureGLES(const RenderSurfaceGLES& surface);
+
 // What the shell tells about a surface it makes over its own GL objects.
 struct RenderSurfaceDescription
 {
@@ -49,5 +53,6 @@ RenderSurfaceGLES* CreateRenderSurfaceRecordGLES(RenderSurfaceGLES* surface, boo
                                            uint32_t format, const RenderSurfaceDescription& description);
 // A surface without storage of the description's size (surface null: a new one).
 RenderSurfaceGLES* CreateDummyRenderSurfaceRecordGLES(RenderSurfaceGLES* surface, bool color, const RenderSurfaceDescription& description);
-// Frees a surface made by the two functions above (none of its GL objects).
+// Frees a surface made by the two functions above (none of its GL objects;
+// a texture ID the surface was given is forgotten).
 void DestroyRenderSurfaceRecordGLES(RenderSurfaceGLES* surface);

@@ -154,37 +154,21 @@ void BlitToSystemBuffers(RenderSurfaceBase* color, RenderSurfaceBase* systemColo
         ReportError(LogModeError, __LINE__, "BlitToSystemBuffers: the blit program could not be built");
         return;
     }
-    GLESApi& api = device->GetApi();
+    // The shell's texture is known to the device under a texture ID of its own.
+    if (!source->textureID.IsValid())
+    {
+        source->textureID = device->CreateTextureID();
+        device->RegisterNativeTexture(source->textureID, intptr_t(source->texture));
+    }
     FramebufferGLES& framebuffers = device->GetFramebuffer();
     RenderTargetSetupGLES setup;
     setup.color[0] = AsGLES(systemColor);
     setup.depth = AsGLES(systemDepth);
     setup.colorCount = 1;
-    api.BindFramebuffer(0, framebuffers.GetFramebuffer(setup));
-
-    // Plain GL state for a full-screen copy; the device's state cache is
-    // told afterwards that its view of the context is stale.
-    const GLESEntryPoints& gl = api.gl;
-    gl.glViewport(0, 0, systemColor->width, systemColor->height);
-    gl.glDisable(GL_SCISSOR_TEST);
-    gl.glDisable(GL_DEPTH_TEST);
-    gl.glDisable(GL_STENCIL_TEST);
-    gl.glDisable(GL_BLEND);
-    gl.glDisable(GL_CULL_FACE);
-    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (gl.glBindVertexArray != nullptr)
-        gl.glBindVertexArray(0);
-    gl.glUseProgram(blitter->program);
-    gl.glActiveTexture(GL_TEXTURE0);
-    gl.glBindTexture(GL_TEXTURE_2D, source->texture);
-    gl.glUniform1i(blitter->textureLocation, 0);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, blitter->vertexBuffer);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, blitter->indexBuffer);
-    gl.glEnableVertexAttribArray(0);
-    gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
-    gl.glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-    gl.glDisableVertexAttribArray(0);
-    device->InvalidateState();
+    framebuffers.SetTarget(setup);
+    device->DisableScissor();
+    device->ApplyCurrentTarget();
+    blitter->Draw(*device, source->textureID);
 }
 
 bool IsScreenshotRequested()
