@@ -20,14 +20,6 @@ namespace
 {
 const char kManagerFile[] = "Runtime/Audio/AudioManager";
 
-template<class T>
-T Clamped(T value, T low, T high)
-{
-    // NaN settings fall to the low end.
-    if (!(value >= low))
-        return low;
-    return value > high ? high : value;
-}
 
 FMOD::Vector KitVector(const Vector3f& v)
 {
@@ -62,14 +54,14 @@ void AudioManager::ReleaseBeforeDelete()
 
 void AudioManager::CheckConsistency()
 {
-    m_Volume = Clamped(m_Volume, 0.0f, 1.0f);
-    m_RolloffScale = Clamped(m_RolloffScale, 0.0f, 10.0f);
-    m_DopplerFactor = Clamped(m_DopplerFactor, 0.0f, 10.0f);
-    m_DefaultSpeakerMode = Clamped(m_DefaultSpeakerMode, 1, 7);
-    m_SampleRate = Clamped(m_SampleRate, 0, 96000);
-    m_DSPBufferSize = Clamped(m_DSPBufferSize, 0, 8192);
-    m_VirtualVoiceCount = Clamped(m_VirtualVoiceCount, 1, 4095);
-    m_RealVoiceCount = Clamped(m_RealVoiceCount, 1, 255);
+    m_Volume = ClampAudioSetting(m_Volume, 0.0f, 1.0f);
+    m_RolloffScale = ClampAudioSetting(m_RolloffScale, 0.0f, 10.0f);
+    m_DopplerFactor = ClampAudioSetting(m_DopplerFactor, 0.0f, 10.0f);
+    m_DefaultSpeakerMode = ClampAudioSetting(m_DefaultSpeakerMode, 1, 7);
+    m_SampleRate = ClampAudioSetting(m_SampleRate, 0, 96000);
+    m_DSPBufferSize = ClampAudioSetting(m_DSPBufferSize, 0, 8192);
+    m_VirtualVoiceCount = ClampAudioSetting(m_VirtualVoiceCount, 1, 4095);
+    m_RealVoiceCount = ClampAudioSetting(m_RealVoiceCount, 1, 255);
 }
 
 void AudioManager::AfterLoad(int loadMode)

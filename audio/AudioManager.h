@@ -155,6 +155,16 @@ void AudioManager::Transfer(TransferFunction& transfer)
 AudioManager& GetAudioManager();
 AudioManager* GetAudioManagerPtr();
 
+// The value kept within [low, high]; NaN falls to low. The audio settings
+// clamps (stored and set) all go through it.
+template<class T>
+T ClampAudioSetting(T value, T low, T high)
+{
+    if (!(value >= low))
+        return low;
+    return value > high ? high : value;
+}
+
 // Logs a failed kit call as "<file>(<line>) : Error executing <call> (<kit text>)"
 // and answers whether the call succeeded.
 bool CheckKitResult(int result, const char* file, int line, const char* callText);

@@ -33,14 +33,6 @@ namespace
 {
 const char kSourceFile[] = "Runtime/Audio/AudioSource";
 
-// NaN falls to the low end.
-template<class T>
-T Clamped(T value, T low, T high)
-{
-    if (!(value >= low))
-        return low;
-    return value > high ? high : value;
-}
 
 FMOD::RESULT ChannelEnded(FMOD::Channel* channel, FMOD::ChannelCallbackType, void* userData)
 {
@@ -63,7 +55,7 @@ void CheckCurve(AnimationCurve& curve, float defaultValue, float high)
         SetOneKey(curve, defaultValue);
     else if (curve.GetKeyCount() == 1)
     {
-        curve.GetKey(0).value = Clamped(curve.GetKey(0).value, 0.0f, high);
+        curve.GetKey(0).value = ClampAudioSetting(curve.GetKey(0).value, 0.0f, high);
         curve.InvalidateCache();
     }
 }
@@ -77,7 +69,7 @@ float CurveAt(AnimationCurve& curve, float distance)
     if (curve.GetKeyCount() == 0)
         return 0.0f;
     const std::pair<float, float> range = curve.GetRange();
-    return curve.Evaluate(Clamped(distance, range.first, range.second));
+    return curve.Evaluate(ClampAudioSetting(distance, range.first, range.second));
 }
 
 void WarnWithInstance(const char* message, int instanceID)
@@ -130,10 +122,10 @@ void AudioSource::AfterLoad(int loadMode)
 void AudioSource::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Volume = Clamped(m_Volume, 0.0f, 1.0f);
-    m_Priority = Clamped(m_Priority, 0, 256);
-    m_Pitch = Clamped(m_Pitch, -3.0f, 3.0f);
-    m_DopplerLevel = Clamped(m_DopplerLevel, 0.0f, 5.0f);
+    m_Volume = ClampAudioSetting(m_Volume, 0.0f, 1.0f);
+    m_Priority = ClampAudioSetting(m_Priority, 0, 256);
+    m_Pitch = ClampAudioSetting(m_Pitch, -3.0f, 3.0f);
+    m_DopplerLevel = ClampAudioSetting(m_DopplerLevel, 0.0f, 5.0f);
     if (!(m_MinDistance >= 0.0f))
         m_MinDistance = 0.0f;
     if (!(m_MaxDistance >= m_MinDistance + 1e-6f))
@@ -255,7 +247,7 @@ void AudioSource::ForEachChannel(Set set)
 
 void AudioSource::SetVolume(float volume)
 {
-    m_Volume = Clamped(volume, 0.0f, 1.0f);
+    m_Volume = ClampAudioSetting(volume, 0.0f, 1.0f);
     ForEachChannel([&](FMOD::Channel* channel, bool, float scale) { channel->setVolume(m_Volume * scale); });
 }
 
@@ -292,13 +284,13 @@ void AudioSource::SetLoop(bool loop)
 
 void AudioSource::SetPriority(int priority)
 {
-    m_Priority = Clamped(priority, 0, 256);
+    m_Priority = ClampAudioSetting(priority, 0, 256);
     ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setPriority(m_Priority); });
 }
 
 void AudioSource::SetDopplerLevel(float level)
 {
-    m_DopplerLevel = Clamped(level, 0.0f, 5.0f);
+    m_DopplerLevel = ClampAudioSetting(level, 0.0f, 5.0f);
     ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->set3DDopplerLevel(m_DopplerLevel); });
 }
 
@@ -316,7 +308,7 @@ void AudioSource::SetMaxDistance(float distance)
 
 void AudioSource::SetPan(float pan)
 {
-    m_Pan2D = Clamped(pan, -1.0f, 1.0f);
+    m_Pan2D = ClampAudioSetting(pan, -1.0f, 1.0f);
     ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setPan(m_Pan2D); });
 }
 
@@ -342,11 +334,11 @@ void AudioSource::SetConeOutsideAngle(float angle)
 
 void AudioSource::SetConeOutsideVolume(float volume)
 {
-    m_ConeOutsideVolume = Clamped(volume, 0.0f, 1.0f);
+    m_ConeOutsideVolume = ClampAudioSetting(volume, 0.0f, 1.0f);
     SetConeInsideAngle(m_ConeInsideAngle);
 }
 
-void AudioSource::SetSpatialBlend(float blend) { SetOneKey(panLevelCustomCurve, Clamped(blend, 0.0f, 1.0f)); }
+void AudioSource::SetSpatialBlend(float blend) { SetOneKey(panLevelCustomCurve, ClampAudioSetting(blend, 0.0f, 1.0f)); }
 
 void AudioSource::ApplyParameters()
 {
