@@ -41,9 +41,17 @@ FMOD::RESULT ChannelEnded(FMOD::Channel* channel, FMOD::ChannelCallbackType, voi
     return FMOD::OK;
 }
 
+// Removes every key (a curve without keys may have no key storage at all).
+void ClearKeys(AnimationCurve& curve)
+{
+    if (curve.GetKeyCount() != 0)
+        curve.RemoveKeys(0, curve.GetKeyCount());
+    curve.InvalidateCache();
+}
+
 void SetOneKey(AnimationCurve& curve, float value)
 {
-    curve.RemoveKeys(0, curve.GetKeyCount());
+    ClearKeys(curve);
     curve.AddKey(Keyframe(0.0f, value));
     curve.InvalidateCache();
 }
@@ -177,10 +185,7 @@ void AudioSource::ResetToDefaults()
     m_IgnoreListenerPause = false;
     m_PlayOnAwake = true;
     for (AnimationCurve* curve : {&rolloffCustomCurve, &panLevelCustomCurve, &spreadCustomCurve, &reverbZoneMixCustomCurve})
-    {
-        curve->RemoveKeys(0, curve->GetKeyCount());
-        curve->InvalidateCache();
-    }
+        ClearKeys(*curve);
     CheckConsistency();
 }
 
@@ -197,7 +202,7 @@ void AudioSource::BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, 
         return value;
     };
     AnimationCurve& curve = rolloffCustomCurve;
-    curve.RemoveKeys(0, curve.GetKeyCount());
+    ClearKeys(curve);
     curve.AddKey(Keyframe(0.0f, gain(0.0f)));
     const float maximum = m_MaxDistance;
     // Keys at world distances 0.1, 0.2, 0.4, ... below the maximum distance,
