@@ -5,12 +5,16 @@
 #include "audio/AudioManager.h"
 #include "audio/AudioSource.h"
 #include "core/log/LogOutput.h"
+#include "core/memory/MemoryMacros.h"
 #include "platform/runtime/MrtAction.h"
 #include "platform/runtime/MrtAsync.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scripting/ScriptingObjectWrapper.h"
+#include "scripting/ScriptingRuntime.h"
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace QE = QuarnEngine;
 using EngineAudioClip = ::AudioClip;
@@ -217,6 +221,41 @@ void AudioSettings::InvokeOnAudioConfigurationChanged(bool deviceWasChanged)
 {
     if (AudioConfigurationChangeCallback* event = GetAudioSettingsStatics()->OnAudioConfigurationChanged)
         event->Invoke(deviceWasChanged);
+}
+
+WebCamDeviceNative WebCamDeviceToNative(const WebCamDevice& device)
+{
+    WebCamDeviceNative native{nullptr, device.m_Flags};
+    if (device.m_Name != nullptr)
+    {
+        const std::string name = ScriptingStringToCpp(reinterpret_cast<ScriptingStringPtr>(device.m_Name));
+        native.name = static_cast<char*>(QUARN_MALLOC(kMemString, name.size() + 1));
+        std::memcpy(native.name, name.c_str(), name.size() + 1);
+    }
+    return native;
+}
+
+WebCamDevice WebCamDeviceFromNative(const WebCamDeviceNative& device)
+{
+    WebCamDevice managed;
+    managed.m_Name = device.name != nullptr ? mrt::StringNew(device.name) : nullptr;
+    managed.m_Flags = device.flags;
+    return managed;
+}
+
+void FreeWebCamDeviceNative(WebCamDeviceNative& device)
+{
+    QUARN_FREE(kMemString, device.name);
+    device.name = nullptr;
+}
+
+MRT_VALUETYPE(WebCamDevice, kQuarnEngineImage, "QuarnEngine", "WebCamDevice")
+{
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
+    c.Field("m_Name", &WebCamDevice::m_Name, mrt::kFieldPrivate);
+    c.Field("m_Flags", &WebCamDevice::m_Flags, mrt::kFieldPrivate);
+    c.Method<&WebCamDevice::get_name>("get_name", kManagedSpecial);
+    c.Method<&WebCamDevice::get_isFrontFacing>("get_isFrontFacing", kManagedSpecial);
 }
 
 MRT_CLASS(AudioSampleReadCallback, mrt::MulticastDelegate, kQuarnEngineImage, "QuarnEngine", "AudioSampleReadCallback")

@@ -75,6 +75,30 @@ struct AudioSource : Behaviour
     void set_rolloffMode(AudioRolloffMode value);
 };
 
+// A camera of the device (kept beside the audio API): its name and a flags
+// word whose bit 0 marks a front-facing camera.
+struct WebCamDevice
+{
+    mrt::String* m_Name;
+    int32_t m_Flags;
+
+    mrt::String* get_name() { return m_Name; }
+    bool get_isFrontFacing() { return (m_Flags & 1) != 0; }
+};
+
+// The native form of a WebCamDevice: the name as a UTF-8 string (null for a
+// null name), the flags unchanged.
+struct WebCamDeviceNative
+{
+    char* name;
+    int32_t flags;
+};
+// Marshals to the native form (the name allocated; FreeWebCamDeviceNative
+// frees it) and back.
+WebCamDeviceNative WebCamDeviceToNative(const WebCamDevice& device);
+WebCamDevice WebCamDeviceFromNative(const WebCamDeviceNative& device);
+void FreeWebCamDeviceNative(WebCamDeviceNative& device);
+
 struct AudioSettingsStatics
 {
     AudioConfigurationChangeCallback* OnAudioConfigurationChanged;

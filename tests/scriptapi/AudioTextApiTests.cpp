@@ -228,3 +228,26 @@ TEST_F(AudioTextApiTest, TextMeshMembersRoundTrip)
     EXPECT_EQ(Engine<GUIText>(label)->GetText(), "paused");
 }
 } // namespace
+
+namespace
+{
+// The camera record marshals its name as a native string and its flags
+// unchanged, both ways; bit 0 marks a front-facing camera.
+TEST_F(AudioTextApiTest, WebCamDeviceMarshalsNameAndFlags)
+{
+    QE::WebCamDevice device{sat::Str("Front Camera"), 3};
+    EXPECT_TRUE(device.get_isFrontFacing());
+    QE::WebCamDeviceNative native = QE::WebCamDeviceToNative(device);
+    EXPECT_STREQ(native.name, "Front Camera");
+    EXPECT_EQ(native.flags, 3);
+    native.flags = 2;
+    const QE::WebCamDevice back = QE::WebCamDeviceFromNative(native);
+    EXPECT_EQ(sat::Text(back.m_Name), "Front Camera");
+    EXPECT_FALSE(QE::WebCamDevice(back).get_isFrontFacing());
+    QE::FreeWebCamDeviceNative(native);
+    QE::WebCamDevice unnamed{nullptr, 0};
+    QE::WebCamDeviceNative none = QE::WebCamDeviceToNative(unnamed);
+    EXPECT_EQ(none.name, nullptr);
+    EXPECT_EQ(QE::WebCamDeviceFromNative(none).m_Name, nullptr);
+}
+} // namespace
