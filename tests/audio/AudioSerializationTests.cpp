@@ -11,19 +11,8 @@
 
 namespace
 {
-typedef std::tuple<std::string, std::string, uint32_t> Field;
-
-// The direct children of a type tree's root: name, type and meta flags
-// (without the alignment marks).
-std::vector<Field> TopFields(Object& object)
-{
-    TypeTree tree;
-    GenerateTypeTreeForObject(object, tree, 0);
-    std::vector<Field> fields;
-    for (TypeTreeCursor c = TypeTreeCursor(tree).FirstChild(); c.IsValid(); c = c.Next())
-        fields.emplace_back(c.Name(), c.Type(), c.MetaFlags() & ~uint32_t(0xC000));
-    return fields;
-}
+using rendertest::Field;
+using rendertest::TopFields;
 
 // An audio source as older versions stored it (the Behaviour part left out:
 // the type-tree read keeps absent fields).
