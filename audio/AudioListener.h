@@ -1,16 +1,39 @@
 #pragma once
 #include "audio/AudioBehaviour.h"
+#include "core/math/Vector3.h"
+#include "core/utility/LinkedList.h"
 
-// The point the scene's sound is heard from.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the audio subsystem.
+// The ear of the scene. While enabled and active it stands in the audio
+// manager's listener list and hands its position, velocity and orientation
+// to the kit once per frame, or once per fixed step when it moves with a
+// rigid body. Its stored form is the Behaviour part.
 class AudioListener : public AudioBehaviour
 {
     QUARN_DECLARE_OBJECT(AudioListener, AudioBehaviour)
 public:
-    AudioListener(MemLabelIdentifier label, ObjectCreationMode mode) : AudioBehaviour(label, mode) {}
+    AudioListener(MemLabelIdentifier label, ObjectCreationMode mode);
 
-    // Class hooks run by the class registry.
     static void InitializeClass() {}
     static void CleanupClass() {}
+
+    void Update() override;
+    void FixedUpdate() override;
+    // Joins the manager's list at the current position / leaves it.
+    void JoinUpdateManagers() override;
+    void LeaveUpdateManagers() override;
+
+    // 0 not yet known, 1 fixed step, 2 frame.
+    int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
+    // The position at the last 3-D update.
+    const Vector3f& GetLastPosition() const { return m_LastPosition; }
+
+    ListNode<AudioListener> m_ListenerNode;
+
+private:
+    void ResolveVelocityUpdateMode();
+    void Update3D(float inverseDeltaTime);
+    Vector3f GetWorldPosition() const;
+
+    Vector3f m_LastPosition = Vector3f(0, 0, 0);
+    int m_VelocityUpdateMode = 0;
 };

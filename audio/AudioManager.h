@@ -1,16 +1,170 @@
 #pragma once
+#include "core/math/Vector3.h"
+#include "core/utility/LinkedList.h"
 #include "scene/GlobalGameManager.h"
+#include "serialize/ObjectTransfers.h"
+#include <cstdint>
+#include <string>
 
-// Global audio settings and the sound system.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the audio subsystem.
+namespace FMOD
+{
+class System;
+class ChannelGroup;
+} // namespace FMOD
+
+class AudioSource;
+class AudioListener;
+namespace Quarn
+{
+class GameObject;
+}
+
+// Global audio settings and the sound system: the kit's system object with
+// its tree of four channel groups, the listener volume, the pauses measured on
+// the kit's DSP clock, and the lists of enabled listeners, playing sources and
+// sources whose play was requested since the last update. Main thread only.
 class AudioManager : public GlobalGameManager
 {
     QUARN_DECLARE_OBJECT(AudioManager, GlobalGameManager)
 public:
-    AudioManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    AudioManager(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~AudioManager() override;
 
-    // Class hooks run by the class registry.
     static void InitializeClass() {}
     static void CleanupClass() {}
+
+    // Closes the kit before the manager leaves its slot.
+    void ReleaseBeforeDelete() override;
+    // Starts the kit on first load (restarts it when the kit settings changed),
+    // then applies the volume and the 3-D settings.
+    void AfterLoad(int loadMode) override;
+    // Clamps the settings into their ranges.
+    void CheckConsistency() override;
+
+    // Settings after the GlobalGameManager part (see the .cpp for the layout).
+    QUARN_DECLARE_OBJECT_TRANSFERS
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Kit set-up: the no-sound output at the stored rate with the stored
+    // voice count and the channel-group tree; failures are logged and leave
+    // no kit. CloseFMOD releases the sources' groups and the kit.
+    void InitFMOD();
+    void CloseFMOD();
+    void ResetFMOD();
+
+    FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
+    FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
+
+    // The kit's DSP clock; 0 without a kit.
+    uint64_t GetDSPClock() const;
+    // The kit's mixer rate; 0 without a kit.
+    int GetSampleRate() const;
+
+    bool IsAudioDisabled() const { return m_DisableAudio; }
+    bool IsPaused(bool ignoreListenerPause) const { return m_PlayerPause || (!ignoreListenerPause && m_ListenerPause); }
+    void SetListenerPause(bool pause);
+    void SetPlayerPause(bool pause);
+
+    float GetVolume() const { return m_Volume; }
+    float GetRolloffScale() const { return m_RolloffScale; }
+    float GetDopplerFactor() const { return m_DopplerFactor; }
+    float GetListenerVolume() const { return m_ListenerVolume; }
+    // Sets the two "UseVol" groups' volume (with a kit), then stores it.
+    void SetListenerVolume(float volume);
+    void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& up,
+                               const Vector3f& forward);
+
+    void AddListener(AudioListener& listener);
+    void RemoveListener(AudioListener& listener);
+    // The listener enabled most recently, or null.
+    AudioListener* GetAudioListener();
+
+    void ScheduleSource(AudioSource& source, double delay);
+    void AddActiveSource(AudioSource& source);
+    void RemoveSource(AudioSource& source);
+    void UnscheduleSource(AudioSource& source);
+    bool IsSourceActive(const AudioSource& source) const;
+    bool IsSourceScheduled(const AudioSource& source) const;
+
+    // 1 when the game object or an ancestor has a Rigidbody, else 2.
+    static int GetVelocityUpdateMode(const Quarn::GameObject* gameObject);
+
+    // The frame update: scheduled sources start, listeners and active sources
+    // update, then the output plays the frame's unscaled time and the kit
+    // reports ended channels. Nothing without a kit.
+    void Update();
+    void FixedUpdate();
+    void ProcessScheduledSources();
+
+    uint64_t GetAccumulatedPauseDSPClocks() const { return m_AccumulatedPauseDSPClocks; }
+
+    // Settings as stored, for tests and the data builder.
+    int m_DefaultSpeakerMode = 2;
+    int m_SampleRate = 0;
+    int m_DSPBufferSize = 0;
+    int m_VirtualVoiceCount = 512;
+    int m_RealVoiceCount = 32;
+    float m_Volume = 1.0f;
+    float m_RolloffScale = 1.0f;
+    float m_DopplerFactor = 1.0f;
+    bool m_DisableAudio = false;
+
+private:
+    void UpdatePauseAccounting();
+
+    float m_ListenerVolume = 1.0f;
+    bool m_ListenerPause = false;
+    bool m_PlayerPause = false;
+    List<AudioSource> m_ActiveSources;
+    List<AudioListener> m_Listeners;
+    List<AudioSource> m_ScheduledSources;
+    FMOD::System* m_FMODSystem = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVolume = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_FX_UseVolume = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVolume = nullptr;
+    FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVolume = nullptr;
+    int m_ActiveSettings[5] = {2, 0, 0, 512, 32};
+    std::string m_LastErrorString;
+    int m_LastErrorCode = 0;
+    uint64_t m_AccumulatedPauseDSPClocks = 0;
+    uint64_t m_PauseStartDSPClock = 0;
 };
+
+template<class TransferFunction>
+void AudioManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Volume, "m_Volume", 0x800);
+    transfer.Transfer(m_RolloffScale, "Rolloff Scale");
+    transfer.Transfer(m_DopplerFactor, "Doppler Factor");
+    transfer.Transfer(m_DefaultSpeakerMode, "Default Speaker Mode");
+    transfer.Transfer(m_SampleRate, "m_SampleRate");
+    transfer.Transfer(m_DSPBufferSize, "m_DSPBufferSize");
+    transfer.Transfer(m_VirtualVoiceCount, "m_VirtualVoiceCount");
+    transfer.Transfer(m_RealVoiceCount, "m_RealVoiceCount");
+    transfer.Transfer(m_DisableAudio, "m_DisableAudio");
+    transfer.Align();
+}
+
+// The manager in slot 3; GetAudioManagerPtr answers null before the managers exist.
+AudioManager& GetAudioManager();
+AudioManager* GetAudioManagerPtr();
+
+// The value kept within [low, high]; NaN falls to low. The audio settings
+// clamps (stored and set) all go through it.
+template<class T>
+T ClampAudioSetting(T value, T low, T high)
+{
+    if (!(value >= low))
+        return low;
+    return value > high ? high : value;
+}
+
+// Logs a failed kit call as "<file>(<line>) : Error executing <call> (<kit text>)"
+// and answers whether the call succeeded.
+bool CheckKitResult(int result, const char* file, int line, const char* callText);

@@ -7,6 +7,7 @@
 #include "scriptapi/app/StackTraceUtility.h"
 #include "scriptapi/app/UnhandledExceptionHandler.h"
 #include "scriptapi/app/Application.h"
+#include "scriptapi/audio/AudioBindings.h"
 #include "scriptapi/app/AsyncOperation.h"
 #include "scriptapi/app/Resources.h"
 #include "scriptapi/core/CoreBindings.h"
@@ -38,6 +39,7 @@
 #include "scriptapi/math/SphericalHarmonicsL2.h"
 #include "scriptapi/net/WWW.h"
 #include "scriptapi/text/FontBindings.h"
+#include "scriptapi/text/TextMeshBindings.h"
 
 void RegisterAllInternalCalls()
 {
@@ -78,6 +80,8 @@ void RegisterAllInternalCalls()
     RegisterSphericalHarmonicsInternalCalls();
     RegisterHash128InternalCalls();
     RegisterWWWInternalCalls();
+    RegisterAudioInternalCalls();
+    RegisterTextMeshInternalCalls();
 }
 
 namespace

@@ -1,5 +1,6 @@
 #pragma once
 #include "gui/GUIElement.h"
+#include <string>
 
 // A text drawn on the screen.
 // Registered with its class ID and base class. Its fields, serialized form
@@ -14,4 +15,11 @@ public:
     // until then a GUIText draws nothing and covers no screen area.
     void DrawInCamera(const Rectf&) override {}
     Rectf ScreenRectInCamera(const Rectf&) override { return Rectf(); }
+
+    // The text, in UTF-8, as scripts set it.
+    const std::string& GetText() const { return m_Text; }
+    void SetText(const std::string& text) { m_Text = text; }
+
+private:
+    std::string m_Text;
 };

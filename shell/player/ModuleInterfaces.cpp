@@ -1,6 +1,7 @@
 #include "shell/player/ModuleInterfaces.h"
 #include "core/memory/MemoryManager.h"
 #include "core/utility/InitializeAndCleanup.h"
+#include "audio/AudioModule.h"
 #include "particles/LegacyParticlesModule.h"
 
 namespace
@@ -50,11 +51,12 @@ void RegisterModuleCallbacks(ModuleCallback secondStartup, ModuleCallback startu
 
 void RegisterModules()
 {
-    // Animation, audio, particles, physics and text rendering register here
-    // once their modules are part of the build; until then their interface
-    // slots stay empty.
+    // Animation, particles, physics and text rendering register here once
+    // their modules are part of the build; until then their interface slots
+    // stay empty.
     RegisterUICanvasModule();
     RegisterModule_LegacyParticles();
+    RegisterModule_Audio();
 }
 
 void RunModuleStartupOnce(ModuleCallbackTable& table)

@@ -7,16 +7,32 @@
 #include "render/shaders/ShaderTags.h"
 #include "scene/GameObject.h"
 #include "scene/MessageHandler.h"
+#include "serialize/ObjectImage.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
 #include "tests/support/TempFolder.h"
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace rendertest
 {
+typedef std::tuple<std::string, std::string, uint32_t> Field;
+
+// The direct children of a type tree's root: name, type and meta flags
+// (without the alignment marks the generator adds).
+inline std::vector<Field> TopFields(Object& object)
+{
+    TypeTree tree;
+    GenerateTypeTreeForObject(object, tree, 0);
+    std::vector<Field> fields;
+    for (TypeTreeCursor c = TypeTreeCursor(tree).FirstChild(); c.IsValid(); c = c.Next())
+        fields.emplace_back(c.Name(), c.Type(), c.MetaFlags() & ~uint32_t(0xC000));
+    return fields;
+}
+
 // Little-endian stored bytes, built field by field.
 struct ExpectedBytes
 {

@@ -14,20 +14,6 @@ using namespace rendertest;
 
 namespace
 {
-typedef std::tuple<std::string, std::string, uint32_t> Field;
-
-// The direct children of a type tree's root: name, type and meta flags
-// (without the alignment marks the generator adds).
-std::vector<Field> TopFields(Object& object)
-{
-    TypeTree tree;
-    GenerateTypeTreeForObject(object, tree, 0);
-    std::vector<Field> fields;
-    for (TypeTreeCursor c = TypeTreeCursor(tree).FirstChild(); c.IsValid(); c = c.Next())
-        fields.emplace_back(c.Name(), c.Type(), c.MetaFlags() & ~uint32_t(0xC000));
-    return fields;
-}
-
 std::vector<uint8_t> Image(Object& object)
 {
     dynamic_array<uint8_t> image(kMemTempAlloc);

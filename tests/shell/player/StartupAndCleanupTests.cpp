@@ -37,15 +37,18 @@ TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegis
     ASSERT_EQ(table.done, 0);
     RunModuleStartupOnce(table);
     EXPECT_EQ(table.done, 1);
-    // Two canvas registrations, the second UI registration and the legacy
-    // particles; the other modules are not part of this build.
+    // Two canvas registrations, the second UI registration, the legacy
+    // particles and audio; the other modules are not part of this build.
     for (int group : {kModuleStartupGroup, kModuleSecondStartupGroup, kModuleCleanupGroup})
-        EXPECT_EQ(FilledSlots(group), 4) << group;
+        EXPECT_EQ(FilledSlots(group), 5) << group;
     EXPECT_EQ(FilledSlots(kModuleAfterStaticInitGroup), 0);
     RunModuleStartupOnce(table);
-    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 4) << "the block runs once per process";
+    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 5) << "the block runs once per process";
     RunModuleCallbackGroup(kModuleStartupGroup);
+    // The audio module's start installed its interface; its stop removes it.
+    EXPECT_NE(GetIAudio(), nullptr);
     RunModuleCallbackGroup(kModuleCleanupGroup);
+    EXPECT_EQ(GetIAudio(), nullptr);
     // The legacy particles' start-up took its player-loop slot and joined the
     // scene-change clean-up.
     EXPECT_EQ(GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot], &LegacyParticlesModule::PlayerLoopStep);

@@ -1,0 +1,728 @@
+#include "audio/AudioSource.h"
+#include "audio/AudioClip.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioManager.h"
+#include "core/log/LogOutput.h"
+#include "core/memory/MemoryMacros.h"
+#include "platform/fmod/Fmod.h"
+#include "scene/GameObject.h"
+#include "scene/ManagerContext.h"
+#include "scene/TimeManager.h"
+#include "scene/Transform.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+// Stored form (class version 4) after the Behaviour part:
+// "OutputAudioMixerGroup" (PPtr<AudioMixerGroup>), "m_audioClip"
+// (PPtr<AudioClip>), "m_PlayOnAwake" (bool, meta flag 0x800, align),
+// "m_Volume", "m_Pitch" (floats), "Loop", "Mute" (bools, align), "Priority"
+// (int), "DopplerLevel", "MinDistance", "MaxDistance", "Pan2D" (floats),
+// "rolloffMode" (int), "BypassEffects", "BypassListenerEffects",
+// "BypassReverbZones" (bools, align), then the curves "rolloffCustomCurve",
+// "panLevelCustomCurve", "spreadCustomCurve", "reverbZoneMixCustomCurve".
+// The type-tree read of an older version sets m_NeedsUpgrade; version 1
+// (clip, play on awake, volume, pitch, "m_MinVolume", "m_MaxVolume",
+// "m_RolloffFactor", loop) builds a custom rolloff curve from its old
+// volumes; version 2 brings its curves onto normalised distance.
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(AudioSource)
+
+namespace
+{
+const char kSourceFile[] = "Runtime/Audio/AudioSource";
+
+
+FMOD::RESULT ChannelEnded(FMOD::Channel* channel, FMOD::ChannelCallbackType, void* userData)
+{
+    if (userData != nullptr)
+        static_cast<AudioSource*>(userData)->OnChannelEnded(channel);
+    return FMOD::OK;
+}
+
+// Removes every key (a curve without keys may have no key storage at all).
+void ClearKeys(AnimationCurve& curve)
+{
+    if (curve.GetKeyCount() != 0)
+        curve.RemoveKeys(0, curve.GetKeyCount());
+    curve.InvalidateCache();
+}
+
+void SetOneKey(AnimationCurve& curve, float value)
+{
+    ClearKeys(curve);
+    curve.AddKey(Keyframe(0.0f, value));
+    curve.InvalidateCache();
+}
+
+// An empty curve gets its default key; a one-key curve has its value clamped.
+void CheckCurve(AnimationCurve& curve, float defaultValue, float high)
+{
+    if (curve.GetKeyCount() == 0)
+        SetOneKey(curve, defaultValue);
+    else if (curve.GetKeyCount() == 1)
+    {
+        curve.GetKey(0).value = ClampAudioSetting(curve.GetKey(0).value, 0.0f, high);
+        curve.InvalidateCache();
+    }
+}
+
+// A curve's value at a normalised distance, clamped into its key range; a
+// one-key curve gives its key's value.
+float CurveAt(AnimationCurve& curve, float distance)
+{
+    if (curve.GetKeyCount() == 1)
+        return curve.GetKey(0).value;
+    if (curve.GetKeyCount() == 0)
+        return 0.0f;
+    const std::pair<float, float> range = curve.GetRange();
+    return curve.Evaluate(ClampAudioSetting(distance, range.first, range.second));
+}
+
+void WarnWithInstance(const char* message, int instanceID)
+{
+    LogOutput(message, 0, "", 0, LogModeWarning, instanceID, 0);
+}
+} // namespace
+
+AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode)
+    : AudioBehaviour(label, mode), m_ActiveNode(this), m_ScheduledNode(this)
+{
+    panLevelCustomCurve.AddKey(Keyframe(0.0f, 1.0f));
+    reverbZoneMixCustomCurve.AddKey(Keyframe(0.0f, 1.0f));
+    spreadCustomCurve.AddKey(Keyframe(0.0f, 0.0f));
+}
+
+AudioSource::~AudioSource()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->RemoveSource(*this);
+    m_ActiveNode.RemoveFromList();
+    m_ScheduledNode.RemoveFromList();
+    if (m_Channel != nullptr)
+        m_Channel->setCallback(nullptr, nullptr);
+    m_Channel = nullptr;
+    while (!m_OneShots.IsEmpty())
+    {
+        OneShot* record = m_OneShots.Begin()->GetOwner();
+        record->channel->setCallback(nullptr, nullptr);
+        record->node.RemoveFromList();
+        QuarnDelete(record, kMemAudio);
+    }
+}
+
+void AudioSource::InitializeClass() {}
+
+// ---------------------------------------------------------------- load checks
+
+void AudioSource::AfterLoad(int loadMode)
+{
+    if (IsEnabledAndActive())
+    {
+        ApplyParameters();
+        if ((loadMode & (1 | 4 | 8)) != 0)
+            m_LastPosition = GetWorldPosition();
+    }
+    Super::AfterLoad(loadMode);
+}
+
+void AudioSource::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Volume = ClampAudioSetting(m_Volume, 0.0f, 1.0f);
+    m_Priority = ClampAudioSetting(m_Priority, 0, 256);
+    m_Pitch = ClampAudioSetting(m_Pitch, -3.0f, 3.0f);
+    m_DopplerLevel = ClampAudioSetting(m_DopplerLevel, 0.0f, 5.0f);
+    if (!(m_MinDistance >= 0.0f))
+        m_MinDistance = 0.0f;
+    if (!(m_MaxDistance >= m_MinDistance + 1e-6f))
+        m_MaxDistance = m_MinDistance + 1e-6f;
+    if (rolloffCustomCurve.GetKeyCount() == 0)
+    {
+        rolloffCustomCurve.AddKey(Keyframe(0.0f, 1.0f));
+        rolloffCustomCurve.AddKey(Keyframe(1.0f, 0.0f));
+        rolloffCustomCurve.InvalidateCache();
+    }
+    else
+        CheckCurve(rolloffCustomCurve, 1.0f, 1.0f);
+    CheckCurve(panLevelCustomCurve, 0.0f, 1.0f);
+    CheckCurve(spreadCustomCurve, 0.0f, 1.0f);
+    CheckCurve(reverbZoneMixCustomCurve, 1.0f, 1.1f);
+    // Older data of a clip that is not marked 3-D played 2-D.
+    if (m_NeedsUpgrade && panLevelCustomCurve.GetKeyCount() == 1)
+        if (AudioClip* clip = GetClip(); clip != nullptr && !clip->m_Legacy3D)
+        {
+            panLevelCustomCurve.GetKey(0).value = 0.0f;
+            panLevelCustomCurve.InvalidateCache();
+            if (reverbZoneMixCustomCurve.GetKeyCount() == 1)
+            {
+                reverbZoneMixCustomCurve.GetKey(0).value = 0.0f;
+                reverbZoneMixCustomCurve.InvalidateCache();
+            }
+        }
+}
+
+void AudioSource::ResetToDefaults()
+{
+    Super::ResetToDefaults();
+    m_Pitch = 1.0f;
+    m_Volume = 1.0f;
+    m_Priority = 128;
+    m_Loop = false;
+    m_Pan2D = 0.0f;
+    m_DopplerLevel = 1.0f;
+    m_MinDistance = 1.0f;
+    m_MaxDistance = 500.0f;
+    m_ConeInsideAngle = 360.0f;
+    m_ConeOutsideAngle = 360.0f;
+    m_ConeOutsideVolume = 1.0f;
+    m_RolloffMode = 0;
+    m_Mute = false;
+    m_BypassEffects = false;
+    m_BypassListenerEffects = false;
+    m_BypassReverbZones = false;
+    m_IgnoreListenerPause = false;
+    m_PlayOnAwake = true;
+    for (AnimationCurve* curve : {&rolloffCustomCurve, &panLevelCustomCurve, &spreadCustomCurve, &reverbZoneMixCustomCurve})
+        ClearKeys(*curve);
+    CheckConsistency();
+}
+
+void AudioSource::BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume)
+{
+    const float volume = m_Volume;
+    auto gain = [&](float x) {
+        const float denominator = (x - 1.0f) * rolloffFactor + 1.0f;
+        float value = volume * (denominator > 0.0f ? 1.0f / denominator : 1.0f);
+        if (value > maxVolume)
+            value = maxVolume;
+        if (value < minVolume)
+            value = minVolume;
+        return value;
+    };
+    AnimationCurve& curve = rolloffCustomCurve;
+    ClearKeys(curve);
+    curve.AddKey(Keyframe(0.0f, gain(0.0f)));
+    const float maximum = m_MaxDistance;
+    // Keys at world distances 0.1, 0.2, 0.4, ... below the maximum distance,
+    // then at the maximum; the curve is then brought onto distance / maximum,
+    // the axis the custom rolloff is read on. A maximum that is not a
+    // positive finite number leaves the single key at 0.
+    if (maximum > 0.0f && std::isfinite(maximum))
+    {
+        for (float t = 0.1f; t < maximum; t *= 2.0f)
+        {
+            const float step = t / 10.0f;
+            Keyframe key(t, gain(t));
+            key.inSlope = (gain(t) - gain(t - step)) / step;
+            key.outSlope = (gain(t + step) - gain(t)) / step;
+            curve.AddKey(key);
+        }
+        curve.AddKey(Keyframe(maximum, gain(maximum)));
+        curve.ScaleTime(1.0f / maximum);
+    }
+    curve.InvalidateCache();
+}
+
+// ---------------------------------------------------------------- clip and setters
+
+AudioClip* AudioSource::GetClip() const
+{
+    Object* object = PPtr<Object>(m_audioClip.GetInstanceID()).Dereference();
+    return object != nullptr && object->IsDerivedFromClassID(ClassID::AudioClip) ? static_cast<AudioClip*>(object) : nullptr;
+}
+
+void AudioSource::SetClip(PPtr<AudioClip> clip)
+{
+    if (clip.GetInstanceID() == m_audioClip.GetInstanceID())
+        return;
+    Stop(true);
+    m_audioClip = clip;
+}
+
+template<class Set>
+void AudioSource::ForEachChannel(Set set)
+{
+    if (m_Channel != nullptr)
+        set(m_Channel, false, 1.0f);
+    for (ListNode<OneShot>* node = m_OneShots.Begin(); node != m_OneShots.End(); node = node->GetNext())
+        set(node->GetOwner()->channel, true, node->GetOwner()->volumeScale);
+}
+
+void AudioSource::SetVolume(float volume)
+{
+    m_Volume = ClampAudioSetting(volume, 0.0f, 1.0f);
+    ForEachChannel([&](FMOD::Channel* channel, bool, float scale) { channel->setVolume(m_Volume * scale); });
+}
+
+void AudioSource::SetPitch(float pitch)
+{
+    if (std::isinf(pitch))
+    {
+        WarnWithInstance("Attempt to set pitch to infinite value in AudioSource::SetPitch ignored!", GetInstanceID());
+        return;
+    }
+    if (std::isnan(pitch))
+    {
+        WarnWithInstance("Attempt to set pitch to NaN value in AudioSource::SetPitch ignored!", GetInstanceID());
+        return;
+    }
+    if (pitch < 0.0f)
+        if (AudioClip* clip = GetClip(); clip != nullptr && clip->m_CompressionFormat != 0 && clip->m_LoadType != 0)
+        {
+            WarnWithInstance("Attempt to set pitch to a negative value in AudioSource::SetPitch ignored! This is only "
+                             "supported for AudioClips which are stored in an uncompressed format or will be "
+                             "decompressed at load time.",
+                             GetInstanceID());
+            return;
+        }
+    m_Pitch = pitch;
+    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setPitch(m_Pitch); });
+}
+
+void AudioSource::SetLoop(bool loop)
+{
+    m_Loop = loop;
+    ForEachChannel([&](FMOD::Channel* channel, bool oneShot, float) { channel->setLoop(oneShot ? false : m_Loop); });
+}
+
+void AudioSource::SetPriority(int priority)
+{
+    m_Priority = ClampAudioSetting(priority, 0, 256);
+    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setPriority(m_Priority); });
+}
+
+void AudioSource::SetDopplerLevel(float level)
+{
+    m_DopplerLevel = ClampAudioSetting(level, 0.0f, 5.0f);
+    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->set3DDopplerLevel(m_DopplerLevel); });
+}
+
+void AudioSource::SetMinDistance(float distance)
+{
+    m_MinDistance = distance < 0.0f ? 0.0f : distance;
+    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
+}
+
+void AudioSource::SetMaxDistance(float distance)
+{
+    m_MaxDistance = distance < m_MinDistance ? m_MinDistance : distance;
+    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
+}
+
+void AudioSource::SetPan(float pan)
+{
+    m_Pan2D = ClampAudioSetting(pan, -1.0f, 1.0f);
+    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setPan(m_Pan2D); });
+}
+
+void AudioSource::SetMute(bool mute)
+{
+    m_Mute = mute;
+    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setMute(m_Mute); });
+}
+
+void AudioSource::SetConeInsideAngle(float angle)
+{
+    m_ConeInsideAngle = angle;
+    ForEachChannel([&](FMOD::Channel* channel, bool, float) {
+        channel->set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
+    });
+}
+
+void AudioSource::SetConeOutsideAngle(float angle)
+{
+    m_ConeOutsideAngle = angle;
+    SetConeInsideAngle(m_ConeInsideAngle);
+}
+
+void AudioSource::SetConeOutsideVolume(float volume)
+{
+    m_ConeOutsideVolume = ClampAudioSetting(volume, 0.0f, 1.0f);
+    SetConeInsideAngle(m_ConeInsideAngle);
+}
+
+void AudioSource::SetSpatialBlend(float blend) { SetOneKey(panLevelCustomCurve, ClampAudioSetting(blend, 0.0f, 1.0f)); }
+
+void AudioSource::ApplyParameters()
+{
+    ApplyGroupRouting();
+    SetConeOutsideAngle(m_ConeOutsideAngle);
+    SetConeInsideAngle(m_ConeInsideAngle);
+    SetConeOutsideVolume(m_ConeOutsideVolume);
+    SetDopplerLevel(m_DopplerLevel);
+    SetPitch(m_Pitch);
+    SetPriority(m_Priority);
+    SetMinDistance(m_MinDistance);
+    SetMaxDistance(m_MaxDistance);
+    SetPan(m_Pan2D);
+    SetVolume(m_Volume);
+    SetLoop(m_Loop);
+    SetMute(m_Mute);
+}
+
+// ---------------------------------------------------------------- groups
+
+void AudioSource::CreateChannelGroups()
+{
+    AudioManager& manager = GetAudioManager();
+    FMOD::System* system = manager.GetFMODSystem();
+    if (system == nullptr)
+        return;
+    if (m_dryGroup == nullptr)
+        CheckKitResult(system->createChannelGroup("ASrcDryGroup", &m_dryGroup), kSourceFile, 303,
+                       "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcDryGroup\", &m_dryGroup)");
+    if (m_wetGroup == nullptr)
+        CheckKitResult(system->createChannelGroup("ASrcWetGroup", &m_wetGroup), kSourceFile, 310,
+                       "GetAudioManager().GetFMODSystem()->createChannelGroup(\"ASrcWetGroup\", &m_wetGroup)");
+    ApplyGroupRouting();
+}
+
+void AudioSource::ApplyGroupRouting()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || m_dryGroup == nullptr || m_wetGroup == nullptr)
+        return;
+    // No mixer group class exists, so the output group never resolves and
+    // the source plays into one of the manager's groups.
+    FMOD::ChannelGroup* target = m_BypassListenerEffects
+                                     ? (m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume()
+                                                               : manager->GetChannelGroup_NoFX_UseVolume())
+                                     : (m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume()
+                                                               : manager->GetChannelGroup_FX_UseVolume());
+    if (target == nullptr)
+        return;
+    FMOD::ChannelGroup* parent = nullptr;
+    if (m_BypassEffects)
+    {
+        if (CheckKitResult(m_dryGroup->getParentGroup(&parent), kSourceFile, 353, "m_dryGroup->getParentGroup(&parentGroup)") &&
+            parent != target)
+            CheckKitResult(target->addGroup(m_dryGroup), kSourceFile, 356, "newParentGroup->addGroup(m_dryGroup)");
+        return;
+    }
+    if (CheckKitResult(m_dryGroup->getParentGroup(&parent), kSourceFile, 364, "m_dryGroup->getParentGroup(&parentGroup)") &&
+        parent != m_wetGroup)
+        CheckKitResult(m_wetGroup->addGroup(m_dryGroup), kSourceFile, 367, "m_wetGroup->addGroup(m_dryGroup)");
+    if (CheckKitResult(m_wetGroup->getParentGroup(&parent), kSourceFile, 369, "m_wetGroup->getParentGroup(&parentGroup)") &&
+        parent != target)
+        CheckKitResult(target->addGroup(m_wetGroup), kSourceFile, 372, "newParentGroup->addGroup(m_wetGroup)");
+}
+
+void AudioSource::ReleaseChannelGroups()
+{
+    Stop(true);
+    if (m_dryGroup != nullptr)
+        CheckKitResult(m_dryGroup->release(), kSourceFile, 610, "m_dryGroup->release()");
+    m_dryGroup = nullptr;
+    if (m_wetGroup != nullptr)
+        CheckKitResult(m_wetGroup->release(), kSourceFile, 616, "m_wetGroup->release()");
+    m_wetGroup = nullptr;
+}
+
+// ---------------------------------------------------------------- playback
+
+void AudioSource::WarnDisabled() const { WarnWithInstance("Can not play a disabled audio source", GetInstanceID()); }
+
+void AudioSource::PlaceChannel(FMOD::Channel* channel, bool isOneShot)
+{
+    channel->setCallback(&ChannelEnded, this);
+    if (m_dryGroup != nullptr)
+        channel->setChannelGroup(m_dryGroup);
+    if (isOneShot)
+        channel->setLoop(false);
+}
+
+void AudioSource::Play(double delay)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return;
+    if (!IsEnabledAndActive())
+    {
+        WarnDisabled();
+        return;
+    }
+    CreateChannelGroups();
+    AudioClip* clip = GetClip();
+    if (m_Channel != nullptr)
+    {
+        if (m_dryGroup != nullptr)
+            m_Channel->setChannelGroup(m_dryGroup);
+        if (m_ChannelPaused)
+        {
+            // A paused main channel resumes where it was; the delay is not used.
+            ApplyParameters();
+            m_Paused = false;
+            UpdatePauseState();
+            return;
+        }
+        Stop(false);
+    }
+    // Without a clip only a script filter could play; none exist in this
+    // build, so nothing plays.
+    if (clip == nullptr)
+        return;
+    m_Channel = clip->CreateChannel(true, 0);
+    if (m_Channel == nullptr)
+        return;
+    m_ChannelPaused = true;
+    clip->m_PlayCount.fetch_add(1);
+    PlaceChannel(m_Channel, false);
+    ApplyParameters();
+    Update3D(m_Channel, 0.0f);
+    m_Channel->setPosition(m_StartSample, FMOD::TIMEUNIT_PCM);
+    manager->ScheduleSource(*this, delay);
+    m_Paused = false;
+    UpdatePauseState();
+}
+
+void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->IsAudioDisabled())
+        return;
+    if (!IsEnabledAndActive())
+    {
+        WarnDisabled();
+        return;
+    }
+    CreateChannelGroups();
+    FMOD::Channel* channel = clip.CreateChannel(true, 0);
+    if (channel == nullptr)
+        return;
+    clip.m_PlayCount.fetch_add(1);
+    OneShot* record = QuarnNew<OneShot>(kMemAudio, channel);
+    record->volumeScale = volumeScale;
+    PlaceChannel(channel, true);
+    const Vector3f position = GetWorldPosition();
+    FMOD::Vector kitPosition;
+    kitPosition.x = position.x;
+    kitPosition.y = position.y;
+    kitPosition.z = position.z;
+    const FMOD::Vector still;
+    channel->set3DAttributes(&kitPosition, &still);
+    m_OneShots.PushBack(record->node);
+    ApplyParameters();
+    manager->AddActiveSource(*this);
+    m_Paused = false;
+    UpdatePauseState();
+}
+
+void AudioSource::Stop(bool stopOneShots)
+{
+    m_HasStartDelay = false;
+    m_HasEndDelay = false;
+    if (m_Channel != nullptr)
+    {
+        FMOD::Channel* channel = m_Channel;
+        m_Channel = nullptr;
+        channel->setCallback(nullptr, nullptr);
+        channel->stop();
+    }
+    if (stopOneShots)
+    {
+        // Every channel is gathered before the first stops: each stop reports
+        // its end at once, and the report frees the record.
+        std::vector<FMOD::Channel*> channels;
+        for (ListNode<OneShot>* node = m_OneShots.Begin(); node != m_OneShots.End(); node = node->GetNext())
+            if (std::find(channels.begin(), channels.end(), node->GetOwner()->channel) == channels.end())
+                channels.push_back(node->GetOwner()->channel);
+        for (FMOD::Channel* channel : channels)
+            channel->stop();
+    }
+    if (m_OneShots.IsEmpty())
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->RemoveSource(*this);
+}
+
+void AudioSource::OnChannelEnded(FMOD::Channel* channel)
+{
+    if (channel == m_Channel)
+    {
+        m_Channel = nullptr;
+        m_HasStartDelay = false;
+        m_HasEndDelay = false;
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->UnscheduleSource(*this);
+        return;
+    }
+    for (ListNode<OneShot>* node = m_OneShots.Begin(); node != m_OneShots.End();)
+    {
+        ListNode<OneShot>* next = node->GetNext();
+        OneShot* record = node->GetOwner();
+        if (record->channel == channel)
+        {
+            record->node.RemoveFromList();
+            QuarnDelete(record, kMemAudio);
+        }
+        node = next;
+    }
+}
+
+bool AudioSource::IsPlaying() const
+{
+    if (m_Channel == nullptr)
+        return false;
+    bool playing = false;
+    if (m_Channel->isPlaying(&playing) != FMOD::OK)
+        return false;
+    if (!m_Paused)
+        return true;
+    return playing && !m_ChannelPaused;
+}
+
+int AudioSource::GetOneShotCount() const
+{
+    int count = 0;
+    for (ListNode<OneShot>* node = const_cast<List<OneShot>&>(m_OneShots).Begin();
+         node != const_cast<List<OneShot>&>(m_OneShots).End(); node = node->GetNext())
+        ++count;
+    return count;
+}
+
+void AudioSource::UpdatePauseState()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    const bool managerPaused = manager != nullptr && manager->IsPaused(m_IgnoreListenerPause);
+    const bool paused = managerPaused || m_Paused;
+    if (manager != nullptr)
+    {
+        if (managerPaused && m_PauseStartClock == 0)
+            m_PauseStartClock = manager->GetDSPClock();
+        else if (!managerPaused && m_PauseStartClock != 0)
+        {
+            // A scheduled start moves on by the time spent paused.
+            const uint64_t ticks = manager->GetDSPClock() - m_PauseStartClock;
+            if (m_Channel != nullptr)
+                for (FMOD::DelayType type : {FMOD::DELAYTYPE_DSPCLOCK_START, FMOD::DELAYTYPE_DSPCLOCK_END})
+                    if (type == FMOD::DELAYTYPE_DSPCLOCK_START ? m_HasStartDelay : m_HasEndDelay)
+                    {
+                        uint32_t high = 0, low = 0;
+                        m_Channel->getDelay(type, &high, &low);
+                        const uint64_t shifted = ((uint64_t(high) << 32) | low) + ticks;
+                        m_Channel->setDelay(type, uint32_t(shifted >> 32), uint32_t(shifted));
+                    }
+            m_PauseStartClock = 0;
+        }
+    }
+    if (m_Channel != nullptr)
+        m_ChannelPaused = paused;
+    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setPaused(paused); });
+}
+
+// ---------------------------------------------------------------- time
+
+float AudioSource::GetTimeSeconds() const
+{
+    uint32_t milliseconds = 0;
+    if (m_Channel != nullptr && m_Channel->getPosition(&milliseconds, FMOD::TIMEUNIT_MS) == FMOD::OK)
+        return float(milliseconds) * 0.001f;
+    const AudioClip* clip = GetClip();
+    return clip != nullptr && clip->m_Frequency > 0 ? float(m_StartSample) / float(clip->m_Frequency) : 0.0f;
+}
+
+void AudioSource::SetTimeSeconds(float seconds)
+{
+    // Times before the start (or not numbers) seek to the start.
+    const double time = seconds > 0.0f ? double(seconds) : 0.0;
+    if (m_Channel != nullptr)
+        m_Channel->setPosition(uint32_t(std::min(time * 1000.0, 4294967295.0)), FMOD::TIMEUNIT_MS);
+    const AudioClip* clip = GetClip();
+    m_StartSample = clip != nullptr ? uint32_t(std::min(double(clip->m_Frequency > 0 ? clip->m_Frequency : 0) * time, 4294967295.0)) : 0u;
+}
+
+uint32_t AudioSource::GetTimeSamples() const
+{
+    uint32_t samples = 0;
+    if (m_Channel != nullptr && m_Channel->getPosition(&samples, FMOD::TIMEUNIT_PCM) == FMOD::OK)
+        return samples;
+    return m_StartSample;
+}
+
+void AudioSource::SetTimeSamples(uint32_t samples)
+{
+    if (m_Channel != nullptr)
+        m_Channel->setPosition(samples, FMOD::TIMEUNIT_PCM);
+    m_StartSample = samples;
+}
+
+// ---------------------------------------------------------------- updates
+
+Vector3f AudioSource::GetWorldPosition() const
+{
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    return transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+}
+
+void AudioSource::Update()
+{
+    if (m_VelocityUpdateMode == 0)
+        m_VelocityUpdateMode = AudioManager::GetVelocityUpdateMode(GetGameObjectPtr());
+    if (m_VelocityUpdateMode == 2)
+        UpdateChannels3D(false);
+}
+
+void AudioSource::FixedUpdate()
+{
+    if (m_VelocityUpdateMode == 0)
+        m_VelocityUpdateMode = AudioManager::GetVelocityUpdateMode(GetGameObjectPtr());
+    if (m_VelocityUpdateMode == 1)
+        UpdateChannels3D(true);
+}
+
+void AudioSource::UpdateChannels3D(bool)
+{
+    if (!IsEnabledAndActive())
+        return;
+    float inverseDeltaTime = 0.0f;
+    if (Object* time = GetManagerPtrFromTable(kTimeManagerSlot))
+        inverseDeltaTime = static_cast<TimeManager*>(time)->GetActiveTime().m_InvDeltaTime;
+    for (ListNode<OneShot>* node = m_OneShots.Begin(); node != m_OneShots.End(); node = node->GetNext())
+        Update3D(node->GetOwner()->channel, inverseDeltaTime);
+    if (m_Channel != nullptr)
+        Update3D(m_Channel, inverseDeltaTime);
+}
+
+void AudioSource::Update3D(FMOD::Channel* channel, float inverseDeltaTime)
+{
+    bool playing = false;
+    if (channel->isPlaying(&playing) == FMOD::ERR_INVALID_HANDLE)
+        return;
+    const Vector3f position = GetWorldPosition();
+    const Vector3f velocity = (position - m_LastPosition) * inverseDeltaTime;
+    FMOD::Vector kitPosition, kitVelocity;
+    kitPosition.x = position.x;
+    kitPosition.y = position.y;
+    kitPosition.z = position.z;
+    kitVelocity.x = velocity.x;
+    kitVelocity.y = velocity.y;
+    kitVelocity.z = velocity.z;
+    channel->set3DAttributes(&kitPosition, &kitVelocity);
+    if (AudioManager* manager = GetAudioManagerPtr())
+        if (AudioListener* listener = manager->GetAudioListener())
+        {
+            const Vector3f offset = position - listener->GetLastPosition();
+            const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+            const float normalised = m_MaxDistance > 0.0f ? distance / m_MaxDistance : 0.0f;
+            channel->set3DPanLevel(CurveAt(panLevelCustomCurve, normalised));
+            if (GetClip() != nullptr)
+                channel->set3DSpread(CurveAt(spreadCustomCurve, normalised) * 360.0f);
+        }
+    m_LastPosition = position;
+}
+
+// ---------------------------------------------------------------- enabling
+
+void AudioSource::JoinUpdateManagers()
+{
+    if (m_PlayOnAwake && IsInPlayMode())
+        Play(0.0);
+}
+
+void AudioSource::LeaveUpdateManagers()
+{
+    Stop(true);
+    ReleaseChannelGroups();
+}

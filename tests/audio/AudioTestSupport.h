@@ -1,0 +1,70 @@
+#pragma once
+// Audio components on game objects, an audio manager with its kit (the
+// no-sound output) in slot 3 and a time manager on a virtual clock: frames
+// are stepped by hand, and the audio clock moves with them.
+#include "audio/AudioClip.h"
+#include "audio/AudioListener.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioSource.h"
+#include "platform/fmod/Fmod.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/MessageHandler.h"
+#include "scene/Transform.h"
+#include "tests/scene/ManagerTestSupport.h"
+
+namespace audiotest
+{
+class AudioTest : public scenetest::ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        Quarn::GameObject::InitializeClass();
+        CreateMessageDispatchTable();
+        BuildMessageDispatchTables();
+        m_Time = &InstallTimeManager();
+        m_Audio = Produce<AudioManager>();
+        SetManagerInTable(kAudioManagerSlot, m_Audio);
+        m_Audio->AfterLoad(0);
+    }
+
+    // One frame of dt seconds: the clock, then the audio update.
+    void Frame(double dt)
+    {
+        AdvanceFrame(*m_Time, dt);
+        m_Audio->Update();
+    }
+
+    AudioClip* MakeClip(float length, int frequency = 44100)
+    {
+        AudioClip* clip = Produce<AudioClip>();
+        clip->m_Length = length;
+        clip->m_Frequency = frequency;
+        return clip;
+    }
+    // A game object with a transform and the named component (enabled, active).
+    template<class T>
+    T* Make(const char* component, const char* name = "g")
+    {
+        Quarn::GameObject& go = CreateGameObjectWithComponents(name, "Transform", component, nullptr);
+        return static_cast<T*>(go.QueryComponentByClass(T::kClassID));
+    }
+    AudioSource* MakeSource(AudioClip* clip)
+    {
+        AudioSource* source = Make<AudioSource>("AudioSource");
+        source->SetClip(PPtr<AudioClip>(clip));
+        return source;
+    }
+    static FMOD::ChannelParameters Parameters(FMOD::Channel* channel)
+    {
+        FMOD::ChannelParameters parameters;
+        channel->getParameters(&parameters);
+        return parameters;
+    }
+
+    TimeManager* m_Time = nullptr;
+    AudioManager* m_Audio = nullptr;
+};
+} // namespace audiotest

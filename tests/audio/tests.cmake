@@ -1,0 +1,1 @@
+quarn_test(audio quarn_engine)

@@ -1,0 +1,1 @@
+quarn_test(platform/fmod quarn_fmod)
