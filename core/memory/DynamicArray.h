@@ -182,6 +182,10 @@ public:
     {
         const size_t offset = size_t(first - m_Data);
         const size_t count = size_t(last - first);
+        // An empty range changes nothing, and on an array without storage
+        // there is nothing memmove may be handed.
+        if (count == 0)
+            return m_Data + offset;
         memmove(static_cast<void*>(m_Data + offset), m_Data + offset + count, (m_Size - offset - count) * sizeof(T));
         m_Size -= count;
         return m_Data + offset;

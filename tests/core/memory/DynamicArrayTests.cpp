@@ -92,6 +92,12 @@ TEST(DynamicArray, InsertAndErase)
     ASSERT_EQ(7u, values.size());
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ(after[i], values[i]);
+
+    // An empty erase on an array that never had storage is a no-op (the
+    // undefined-behaviour sanitizer checks that memmove never sees null).
+    dynamic_array<int> empty(kMemDefault);
+    EXPECT_EQ(empty.erase(empty.begin(), empty.end()), empty.begin());
+    EXPECT_EQ(0u, empty.size());
 }
 
 TEST(DynamicArray, CopiesMovesAndAlignment)
