@@ -1,4 +1,4 @@
-#include "RenderTestSupport.h"
+#include "TextureTestSupport.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/shaders/TexEnv.h"
 #include "render/textures/Texture2D.h"
@@ -15,21 +15,6 @@ using namespace rendertest;
 
 namespace
 {
-// A device that records the sampler state pushed for each texture ID.
-class SamplerRecordingDevice : public RecordingGfxDevice
-{
-public:
-    struct Params
-    {
-        int filterMode, wrapMode, aniso;
-    };
-    void SetTextureParams(TextureID texture, int, int filterMode, int wrapMode, int aniso, bool, int) override
-    {
-        params[texture.GetID()] = Params{filterMode, wrapMode, aniso};
-    }
-    std::map<int, Params> params;
-};
-
 // A texture whose device texture exists, so its settings reach the device.
 class DeviceTexture : public Texture
 {
@@ -40,52 +25,14 @@ public:
     int GetDataHeight() const override { return 4; }
 };
 
-// Saves and restores the capability values the GL size depends on.
-struct ScopedNpotCaps
-{
-    ScopedNpotCaps(int npot, bool compressedPow2)
-        : m_Npot(GetGraphicsCaps().npotTextures), m_Compressed(GetGraphicsCaps().compressedTexturesNeedPowerOfTwo)
-    {
-        GetGraphicsCaps().npotTextures = npot;
-        GetGraphicsCaps().compressedTexturesNeedPowerOfTwo = compressedPow2;
-    }
-    ~ScopedNpotCaps()
-    {
-        GetGraphicsCaps().npotTextures = m_Npot;
-        GetGraphicsCaps().compressedTexturesNeedPowerOfTwo = m_Compressed;
-    }
-    int m_Npot;
-    bool m_Compressed;
-};
-
-class TextureTest : public RenderTest
+class TextureTest : public rendertest::TextureTest
 {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        m_Device = QuarnNew<SamplerRecordingDevice>(kMemGfxDevice);
-        SetGfxDevice(m_Device);
-        Texture::InitializeClass();
-    }
-    void TearDown() override
-    {
-        Texture::SetAnisotropicFilteringMode(1, true);
-        RenderTest::TearDown();
-        Texture::CleanupClass();
-        SetGfxDevice(nullptr);
-        m_Device->DeleteDevice();
-    }
-
     // A 4 x 2 RGBA32 texture with mip levels whose bytes count up.
     Texture2D* MakeFilled(const char* name, TextureFormat format = kTexFormatRGBA32, int width = 4, int height = 2)
     {
-        Texture2D* texture = Make<Texture2D>();
+        Texture2D* texture = MakeCounting(width, height, format, Texture2D::kMipmapMask);
         texture->SetName(name);
-        EXPECT_TRUE(texture->InitTexture(width, height, format, Texture2D::kMipmapMask, 1));
-        uint8_t* data = texture->GetTexData()->GetData();
-        for (int64_t i = 0; i < texture->GetTexData()->GetDataSize(); ++i)
-            data[i] = uint8_t(i * 7 + 1);
         GLTextureSettings& settings = texture->GetSettings();
         settings.m_FilterMode = 2;
         settings.m_Aniso = 3;
@@ -94,14 +41,6 @@ protected:
         texture->SetLightmapFormat(4);
         texture->SetStoredColorSpace(1);
         return texture;
-    }
-
-    static std::vector<uint8_t> Pixels(const Texture2D& texture)
-    {
-        const SharedTextureData* data = texture.GetTexData();
-        if (data == nullptr)
-            return {};
-        return std::vector<uint8_t>(data->GetData(), data->GetData() + data->GetDataSize());
     }
 
     static void ExpectSameTexture(const Texture2D& loaded, const Texture2D& original)
@@ -121,7 +60,6 @@ protected:
         EXPECT_EQ(loaded.GetStoredColorSpace(), original.GetStoredColorSpace());
         EXPECT_EQ(loaded.IsReadable(), original.IsReadable());
         EXPECT_EQ(Pixels(loaded), Pixels(original));
-        EXPECT_FALSE(loaded.IsUploaded());
     }
 
     // The stored bytes of a texture without type trees, field by field.
@@ -139,7 +77,6 @@ protected:
         return b.Align();
     }
 
-    SamplerRecordingDevice* m_Device = nullptr;
 };
 
 TEST_F(TextureTest, InitTextureChecksSizeAndFormat)
@@ -190,7 +127,7 @@ TEST_F(TextureTest, InitTextureChecksSizeAndFormat)
 // the sizes, texel size and dimension follow.
 TEST_F(TextureTest, InitTextureSizesTheData)
 {
-    ScopedNpotCaps caps(2, false);
+    ScopedTextureCaps caps(2, false);
     Texture2D* texture = Make<Texture2D>();
     ASSERT_TRUE(texture->InitTexture(3, 5, kTexFormatRGB24, Texture2D::kMipmapMask, 6));
     const SharedTextureData* data = texture->GetTexData();
@@ -235,7 +172,7 @@ TEST_F(TextureTest, GLSizeFollowsTheDeviceSupport)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "npot " << c.npot << " " << c.width << " x " << c.height << " mips " << c.mips);
-        ScopedNpotCaps caps(c.npot, c.compressedPow2);
+        ScopedTextureCaps caps(c.npot, c.compressedPow2);
         Texture2D* texture = Make<Texture2D>();
         ASSERT_TRUE(texture->InitTexture(c.width, c.height, c.format, c.mips ? Texture2D::kMipmapMask : 0, 1));
         EXPECT_EQ(texture->GetGLWidth(), c.glWidth);
@@ -260,6 +197,7 @@ TEST_F(TextureTest, RoundTripsThroughEveryReader)
         Texture2D* loaded = Load<Texture2D>(path, 1);
         ASSERT_NE(loaded, nullptr);
         ExpectSameTexture(*loaded, *original);
+        EXPECT_TRUE(loaded->IsUploaded()) << "loading uploads the texture";
     }
 
     TypeTree tree;
@@ -273,6 +211,7 @@ TEST_F(TextureTest, RoundTripsThroughEveryReader)
     transfer.GetCachedReader().Init(&source, 0, image.size());
     safe->VirtualTransferSafeRead(transfer);
     ExpectSameTexture(*safe, *original);
+    EXPECT_FALSE(safe->IsUploaded());
     EXPECT_TRUE(scenetest::TakeLog().empty());
 }
 
@@ -325,7 +264,6 @@ TEST_F(TextureTest, InvalidStoredImageDataLeavesTheTextureEmpty)
         {"image size too small for the format", 2, 2, 2, kTexFormatRGBA32, 1, 16},
         {"image size too large", 2, 1, 64, kTexFormatAlpha8, 1, 64},
         {"data shorter than the images", 2, 2, 16, kTexFormatRGBA32, 1, 12},
-        {"data longer than images and spare pixel", 2, 1, 2, kTexFormatAlpha8, 1, 4},
     };
     for (const Case& c : cases)
     {

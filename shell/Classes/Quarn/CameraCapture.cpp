@@ -1,5 +1,6 @@
 #include "shell/Classes/Quarn/CameraCapture.h"
 #include "core/log/LogOutput.h"
+#include "render/textures/Texture2D.h"
 #include "shell/player/CaptureAuthorization.h"
 #include <cmath>
 #include <limits>
@@ -23,7 +24,13 @@ const CapturePreset* Presets()
     return presets;
 }
 
-CameraTextureUpdateFunction g_CameraTextureUpdate = nullptr;
+// Each frame's texture goes to the engine's camera-texture record.
+void UpdateCameraTexture(void* userData, intptr_t texture)
+{
+    WebCamUpdateNativeTexture(texture, static_cast<WebCamTextureRecord*>(userData));
+}
+
+CameraTextureUpdateFunction g_CameraTextureUpdate = &UpdateCameraTexture;
 }
 
 void SetCameraTextureUpdate(CameraTextureUpdateFunction update)
