@@ -1,4 +1,5 @@
 #include "TextureTestSupport.h"
+#include "core/math/ColorSpace.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/shaders/TexEnv.h"
 #include "render/textures/Texture2D.h"
@@ -8,6 +9,7 @@
 #include "serialize/TypeTree.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -388,6 +390,79 @@ TEST_F(TextureTest, AnisotropicFiltering)
     EXPECT_EQ(maximum, 17);
     EXPECT_EQ(scenetest::CountLog("gUserMinAniso < 1"), 1);
     EXPECT_EQ(scenetest::CountLog("gUserMaxAniso > 16"), 1);
+}
+
+int LinearColorSpace()
+{
+    return 1;
+}
+int GammaColorSpace()
+{
+    return 0;
+}
+
+// Applying settings pushes filter, wrap, effective anisotropy and mip flag to
+// the device; the sRGB flag is the stored colour space only while rendering
+// is linear. The mip bias goes to the users, never to the sampler.
+TEST_F(TextureTest, ApplySettingsReachesTheDeviceAndTheUsers)
+{
+    Texture2D* texture = MakeCounting(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask);
+    texture->SetStoredColorSpaceNoApply(1);
+    GLTextureSettings& settings = texture->GetSettings();
+    settings.m_FilterMode = 2;
+    settings.m_WrapMode = 1;
+    settings.m_Aniso = 20;
+    settings.m_MipBias = -1.5f;
+    Lumaform::TexEnv user(Lumaform::kTexDim2D);
+    user.AssignTexture(texture->GetTextureID(), 2, texture, nullptr);
+
+    for (const auto& [source, srgb] : std::vector<std::pair<ActiveColorSpaceSource, int>>{{&LinearColorSpace, 1},
+                                                                                          {&GammaColorSpace, 0}})
+    {
+        SetActiveColorSpaceSource(source);
+        user.mipBias = 0.0f;
+        texture->ApplySettings();
+        const TextureRecordingDevice::Params& params = m_Device->params[texture->GetTextureID().GetID()];
+        EXPECT_EQ(params.filterMode, 2);
+        EXPECT_EQ(params.wrapMode, 1);
+        EXPECT_EQ(params.aniso, 16);
+        EXPECT_TRUE(params.hasMipMaps);
+        EXPECT_EQ(params.srgb, srgb);
+        EXPECT_EQ(user.mipBias, -1.5f);
+    }
+    SetActiveColorSpaceSource(nullptr);
+}
+
+// The decode values of each lightmap format, with and without sRGB data in
+// linear rendering.
+TEST_F(TextureTest, DecodeValuesByLightmapFormat)
+{
+    struct Case
+    {
+        int format;
+        bool srgb;
+        float intensity;
+        Vector4f expected;
+    };
+    const float linearHalf = GammaToLinearSpace(0.5f);
+    const Case cases[] = {
+        {0, false, 0.5f, {0.5f, 0.01f, 0, 0}},  {0, true, 0.5f, {linearHalf, 0.01f, 0, 0}},
+        {1, true, 0.5f, {1.0f, 0.01f, 0, 0}},   {7, false, 2.0f, {4.0f, 0.01f, 0, 0}},
+        {2, false, 0.5f, {2.5f, 1.0f, 0, 0}},   {5, true, 0.5f, {34.493244f * linearHalf, 2.2f, 0, 0}},
+        {2, true, 2.0f, {34.493244f * std::pow(2.0f, 2.2f), 2.2f, 0, 0}},
+        {4, true, 0.5f, {2.0f, 0.01f, -1.0f, 0}}, {3, false, 0.5f, {1.0f, 0.01f, 0, 0}},
+        {6, true, 0.5f, {1.0f, 0.01f, 0, 0}},
+    };
+    EXPECT_NEAR(linearHalf, 0.21404f, 1e-4f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " srgb " << c.srgb << " x " << c.intensity);
+        const Vector4f v = GetTextureDecodeValues(c.format, c.srgb, c.intensity);
+        EXPECT_NEAR(v.x, c.expected.x, 1e-4f * std::max(1.0f, c.expected.x));
+        EXPECT_FLOAT_EQ(v.y, c.expected.y);
+        EXPECT_FLOAT_EQ(v.z, c.expected.z);
+        EXPECT_FLOAT_EQ(v.w, c.expected.w);
+    }
 }
 
 // Release returns the texture IDs, forgets the ID map entries and leaves
