@@ -33,9 +33,11 @@ void UpdateCameraTexture(void* userData, intptr_t texture)
 CameraTextureUpdateFunction g_CameraTextureUpdate = &UpdateCameraTexture;
 }
 
-void SetCameraTextureUpdate(CameraTextureUpdateFunction update)
+CameraTextureUpdateFunction SetCameraTextureUpdate(CameraTextureUpdateFunction update)
 {
+    const CameraTextureUpdateFunction previous = g_CameraTextureUpdate;
     g_CameraTextureUpdate = update;
+    return previous;
 }
 
 CameraCaptureController::CameraCaptureController() = default;

@@ -14,9 +14,9 @@
 // name (0 when none could be made) for the record a controller feeds. The
 // engine's WebCamUpdateNativeTexture is installed from the start, with the
 // controller's user data as its camera-texture record; null uninstalls it
-// (frames are then sampled but go nowhere).
+// (frames are then sampled but go nowhere). Answers the update it replaced.
 using CameraTextureUpdateFunction = void (*)(void* userData, intptr_t texture);
-void SetCameraTextureUpdate(CameraTextureUpdateFunction update);
+CameraTextureUpdateFunction SetCameraTextureUpdate(CameraTextureUpdateFunction update);
 
 class CameraCaptureController
 {
