@@ -10,6 +10,7 @@ namespace Lumaform
 {
 struct TexEnv;
 }
+class ImageReference;
 class SharedTextureData;
 
 // Sampler settings of a texture.
@@ -72,8 +73,19 @@ public:
     virtual int GetGLWidth() const { return GetDataWidth(); }
     virtual int GetGLHeight() const { return GetDataHeight(); }
     virtual bool HasMipMap() const { return m_HasMipMaps; }
+    // Mip levels the device texture has (1 for a class without a chain).
+    virtual int CountMipmaps() const { return 1; }
+    // Copies image `image` into the view, scaled to its size. A class that
+    // keeps no pixels on the CPU has nothing to copy and answers false.
+    virtual bool ExtractImage(const ImageReference& view, int image = 0) const;
     // Pushes the sampler state to the device, then gives the users the mip bias.
     virtual void ApplySettings();
+    // Deletes / recreates the device textures (device loss, a new master
+    // texture limit). A class that makes no device textures of its own from
+    // CPU data (render targets, textures drawn from elsewhere) has nothing
+    // to do here.
+    virtual void UnloadFromGfxDevice(bool force) { (void)force; }
+    virtual void UploadToGfxDevice() {}
 
     // Values shaders read through the texture's users.
     float GetTexelSizeX() const { return m_TexelSizeX; }
@@ -102,10 +114,15 @@ public:
     // the freed index, so it takes constant time.
     void AddUser(Lumaform::TexEnv* user);
     void RemoveUser(Lumaform::TexEnv* user, size_t index);
+    void AddToList(Lumaform::TexEnv* user) { AddUser(user); }
+    void RemoveFromList(Lumaform::TexEnv* user, size_t index) { RemoveUser(user, index); }
     size_t GetUserCount() const { return m_Users.size(); }
     // Every user takes the texture's mip bias / UV scale.
     void NotifyMipBiasUsers();
     void NotifyUVScaleUsers();
+    void NotifyTexelSizeUsers() { NotifyUVScaleUsers(); }
+    // The usage mode other code speaks of is the lightmap format.
+    void SetUsageMode(int mode) { SetLightmapFormat(mode); }
 
     // Process-wide anisotropic filtering: mode 0 off, 1 per texture, 2
     // forced. A new mode (or force) sets the limits (1, 1), (1, 16) or
@@ -115,8 +132,15 @@ public:
     // Limits below 1 or above 16 are reported and kept.
     static void SetAnisoLimits(int minimum, int maximum);
     static void GetAnisoLimits(int& minimum, int& maximum);
-    // The number of top mip levels uploads skip.
+    // The number of top mip levels uploads skip. A new limit with reload
+    // unloads and re-uploads every texture (procedural ones excepted) so
+    // that it takes effect.
+    static void SetMasterTextureLimit(int limit, bool reload);
     static int GetMasterTextureLimit();
+    // Device-loss recovery: unloads and/or uploads every live texture
+    // (procedural ones excepted).
+    static void ReloadAllTextures(bool unload, bool upload);
+    static void ReapplyAllTextureSettings(bool unload, bool upload) { ReloadAllTextures(unload, upload); }
 
     // The texture whose upload registered the ID, or null.
     static Texture* FindTextureByID(TextureID id);

@@ -1,8 +1,11 @@
 #pragma once
+#include "core/math/Color.h"
 #include "render/textures/SharedTextureData.h"
 #include "render/textures/Texture.h"
 #include "serialize/SerializeTraits.h"
 #include <cstdint>
+
+class Mutex;
 
 // A two-dimensional texture with optional mip maps. Its pixels live in a
 // reference-counted SharedTextureData block (the base's image-data field),
@@ -10,9 +13,10 @@
 // private copy. It knows its data size and the size the device needs (the
 // GL size), and its serialized form carries the image bytes.
 //
-// Device upload, mip rebuilding and pixel access come with the texture
-// upload code; until then a texture keeps its image data and reports that
-// it has not been uploaded.
+// Textures read on a loading thread are queued in the pending-upload list;
+// the main thread uploads them from there. Every write to the pixels first
+// makes the block private, so an upload the device has not consumed yet
+// keeps the old pixels.
 class Texture2D : public Texture
 {
     QUARN_DECLARE_OBJECT(Texture2D, Texture)
@@ -44,9 +48,22 @@ public:
     int GetGLWidth() const override { return m_GLWidth; }
     int GetGLHeight() const override { return m_GLHeight; }
     bool HasNonPowerOfTwoSupport() const override;
-    // The device textures exist only once uploaded; before, only the users
-    // hear about the settings.
+    // The sampler state of the texture ID and, once it exists, of the
+    // unscaled texture; then the users' mip bias.
     void ApplySettings() override;
+    // A view of the image, scaled to the view (compressed levels decoded).
+    bool ExtractImage(const ImageReference& view, int image = 0) const override;
+    // Deletes the device textures, unless the CPU copy was dropped for good
+    // and force is false.
+    void UnloadFromGfxDevice(bool force) override;
+    // Uploads again from the CPU copy, or reloads the texture from its file
+    // when the copy was dropped after an upload.
+    void UploadToGfxDevice() override;
+    // After loading: uploads unless the mode asks not to (bit 0x20), there is
+    // no data, or (bit 2) the texture is uploaded already.
+    void AfterLoad(int loadMode) override;
+    // On the loading thread: queues the texture for upload on the main thread.
+    void AfterLoadOnWorker() override;
 
     // Sizes and allocates the image data (width x height of the format,
     // imageCount images, mip chains with kMipmapMask). Refuses sizes above
@@ -76,7 +93,7 @@ public:
     bool IsUnreloadable() const { return m_IsUnreloadable; }
 
     // Mip levels of the GL size (1 without mip maps) / of the data size.
-    int CountMipmaps() const;
+    int CountMipmaps() const override;
     int CountDataMipmaps() const;
     // Power-of-two flag of the data size; a non-power-of-two texture
     // without mip maps on a device with restricted support is clamped.
@@ -86,13 +103,55 @@ public:
     // blocks, then to a power of two where the device requires it.
     static int GetNextAllowedTextureSize(int size, bool hasMipMaps, TextureFormat format);
 
+    // --- Device upload ---
+    // Uploads image 0 as the main device texture and, where the device
+    // needs another size than the data has, the unstretched picture padded
+    // to that size as the unscaled texture. force recreates the device
+    // textures. A texture that is not readable drops its CPU copy after.
+    virtual void UploadTexture(bool force);
+    // The upload images: the texture's own block (direct case, reference
+    // raised for each) or new blocks of the GL size, stretched (main) and
+    // padded (unscaled). False when a GL-size block cannot be made.
+    bool PrepareUploadImages(SharedTextureData*& mainOut, SharedTextureData*& unscaledOut);
+    // A new GL-size block of the format, 0xCD throughout; null when its size
+    // does not fit 32 bits.
+    SharedTextureData* CreateUploadImage(TextureFormat format) const;
+    bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
+
+    // --- Pixel access ---
+    // A view of level `level` of image `image` after making the block
+    // private; false without data, for compressed formats and for an image
+    // or level the data does not hold.
+    bool GetImageReference(ImageReference& view, int image, int level);
+    // True when there are pixels to read; reports why not otherwise.
+    bool CheckReadAllowedAndWarn() const;
+    // Writes one pixel of level 0; outside coordinates wrap or clamp as the
+    // wrap mode says.
+    void SetPixel(int image, int x, int y, const ColorRGBAf& color);
+    // Reads a block of level `level` as RGBA32 colours.
+    bool GetPixels32(int image, int x, int y, int blockWidth, int blockHeight, int level, ColorRGBA32* out) const;
+    // Replaces level `level` of image 0 when count matches its pixel count.
+    void SetAllPixels32(int level, const ColorRGBA32* colors, int count);
+    // Reads a rectangle of the current render target into level 0 at
+    // (destX, destY), clipped to the data; nothing is uploaded.
+    void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flip, bool rebuildMipMaps);
+    // The scripts' apply: rebuilds the mip levels where that is possible
+    // and asked for, then uploads; optionally drops the CPU copy for good.
+    void UpdateImageDataAndUpload(bool updateMipmaps, bool makeNoLongerReadable);
+    virtual void RebuildMipsAndUpload();
+    virtual void UploadKeepingMips();
+    virtual void RebuildMipMap();
+
     // Class hooks run by the class registry.
     static void InitializeClass() {}
     static void CleanupClass() {}
 
-    // Finishes the textures whose data finished loading on another thread.
-    // Texture data is not loaded on other threads yet, so the list is empty.
-    static void ProcessPendingList() {}
+    // Uploads the textures queued by loading threads (main thread). With
+    // more than 512 KiB of image data queued the list's mutex stays locked
+    // through the uploads, so the loading thread waits with its next one.
+    static void ProcessPendingList();
+    // The pending list's mutex: loading threads append under it.
+    static Mutex& GetPendingListMutex();
 
     QUARN_DECLARE_OBJECT_TRANSFERS
     template<class TransferFunction>
@@ -112,6 +171,13 @@ private:
     // Byte order of a swapped source: 16-bit pixels and ARGBFloat words are
     // swapped; other formats stay as stored.
     void SwapLoadedBytes();
+    // Reports stored image bytes beyond what the block holds (they are
+    // skipped).
+    void ReportSkippedImageBytes(int64_t stored, int64_t read);
+    // Replaces the texture's entries in the pending list with null.
+    void RemoveFromPendingList();
+    // Uploads one upload image to a device texture and applies the settings.
+    void UploadImage(TextureID id, SharedTextureData& image, uint32_t flags, int srgb);
 
     int m_TextureDimension = 2;
     int m_DataWidth = 0;
@@ -127,6 +193,40 @@ private:
     bool m_IsUnreloadable = false;
     TextureID m_UnscaledTexID;
 };
+
+// A level view of a data block: false for compressed formats and for an
+// image or level the block does not hold.
+bool GetSharedTextureImageReference(const SharedTextureData& data, ImageReference& view, int image, int level);
+
+// Copies level `level` of image `image` of the upload image `destination`
+// from the source: compressed destinations by blocks (blockCopy), others
+// through ExtractSharedTextureImage, stretched or padded.
+void CopyImageIntoUploadImage(const SharedTextureData& source, SharedTextureData& destination, int image, int level,
+                              bool blockCopy, bool stretch);
+// Pads the source level nearest (levelWidth, levelHeight) of image `image`
+// block by block into destination.
+void CopyBlocksIntoUploadImage(const SharedTextureData& source, uint8_t* destination, int levelWidth, int levelHeight,
+                               int image);
+// The source level nearest the view's size, decoded when compressed, into
+// the view: bilinearly stretched, or copied into its corner with the edges
+// repeated. False for a compressed format the software decoder cannot read.
+bool ExtractSharedTextureImage(const SharedTextureData& source, const ImageReference& view, bool stretch, int image);
+// Uploads the mip chain at data, skipping the top levels the master texture
+// limit asks for (never below 8 pixels) and those above the device's maximum
+// size; a chain that still does not fit becomes one opaque pixel.
+void UploadTexture2DData(TextureID id, const uint8_t* data, size_t dataSize, int width, int height, int levels,
+                         TextureFormat format, uint32_t uploadFlags, int lightmapFormat, int srgb, int limit);
+
+// The camera capture's record of a camera texture: the frame's native
+// texture, the engine texture ID showing it and whether a frame came.
+struct WebCamTextureRecord
+{
+    intptr_t nativeTexture = 0;
+    TextureID textureID;
+    int32_t frameUpdated = 0;
+};
+// Binds a captured frame's native texture to the record's texture ID.
+void WebCamUpdateNativeTexture(intptr_t nativeTexture, WebCamTextureRecord* record);
 
 template<class TransferFunction>
 void Texture2D::Transfer(TransferFunction& transfer)
@@ -170,7 +270,27 @@ void Texture2D::Transfer(TransferFunction& transfer)
         transfer.TransferTypelessData(byteCount > 0 ? byteCount : 0, nullptr);
         return;
     }
-    transfer.TransferTypelessData(byteCount, m_TexData->GetData());
+    // Stored bytes beyond the block are skipped: the block takes what fits.
+    const int32_t fits = int32_t(m_TexData->GetAllocatedSize());
+    if (byteCount > fits)
+    {
+        // Whole words first, so that the reader's alignment after each part
+        // adds nothing; the last partial word goes through a small buffer.
+        const int32_t whole = fits & ~3;
+        transfer.TransferTypelessData(whole, m_TexData->GetData());
+        uint8_t tail[4] = {};
+        const int32_t tailSize = byteCount - whole < 4 ? byteCount - whole : 4;
+        transfer.TransferTypelessData(tailSize, tail);
+        for (int32_t i = whole; i < fits; ++i)
+            m_TexData->GetData()[i] = tail[i - whole];
+        if (byteCount - whole - tailSize > 0)
+            transfer.TransferTypelessData(byteCount - whole - tailSize, nullptr);
+        ReportSkippedImageBytes(byteCount, fits);
+    }
+    else
+    {
+        transfer.TransferTypelessData(byteCount, m_TexData->GetData());
+    }
     if ((transfer.GetFlags() & kTransferSwapEndianess) != 0)
         SwapLoadedBytes();
 }

@@ -4,6 +4,8 @@
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "render/camera/RenderManager.h"
+#include "scene/ObjectRegistry.h"
+#include "shell/input/LowerResBlitTexture.h"
 #include <cmath>
 
 namespace
@@ -11,6 +13,24 @@ namespace
 ScreenManager* g_ScreenManager = nullptr;
 IPhoneScreenRecord g_Screen;
 }  // namespace
+
+ScreenManager::~ScreenManager()
+{
+    DestroySingleObject(m_BlitTexture);
+}
+
+LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
+{
+    if (m_BlitTexture != nullptr)
+        return m_BlitTexture;
+    LowerResBlitTexture* texture = QuarnNew<LowerResBlitTexture>(kMemTexture, kMemTexture, kCreateObjectDefault);
+    texture->AssignNewInstanceID();
+    texture->ResetToDefaults();
+    texture->AfterLoad(4);
+    texture->SetHideFlags(61);
+    m_BlitTexture = texture;
+    return texture;
+}
 
 void ScreenManager::RequestResolution(int width, int height, bool fullScreen, int refreshRate)
 {

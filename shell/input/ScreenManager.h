@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+class LowerResBlitTexture;
+
 // Screen orientation codes; 5 only as a requested orientation.
 enum ScreenOrientation
 {
@@ -26,7 +28,10 @@ class ScreenManager
 {
 public:
     ScreenManager() = default;
-    virtual ~ScreenManager() = default;
+    // Destroys the blit texture when one was made.
+    virtual ~ScreenManager();
+    ScreenManager(const ScreenManager&) = delete;
+    ScreenManager& operator=(const ScreenManager&) = delete;
 
     // Stores the request; it is applied after the next rendered frame.
     virtual void RequestResolution(int width, int height, bool fullScreen, int refreshRate);
@@ -66,6 +71,11 @@ public:
     void SetAllowCursorLock(bool allow);
     bool GetAllowCursorLock() const { return m_AllowCursorLock; }
 
+    // The texture through which the colour surface is blitted to the system
+    // buffers: made on first use (a run-time object with hide flags 61),
+    // the same one after.
+    LowerResBlitTexture* GetLowerResBlitTexture();
+
 protected:
     int m_RequestedWidth = -1;
     int m_RequestedHeight = -1;
@@ -79,6 +89,7 @@ protected:
     int m_AutorotationMask = 0;
     int m_ScreenOrientation = kPortrait;
     int m_RequestedOrientation = kOrientationUnknown;
+    LowerResBlitTexture* m_BlitTexture = nullptr;
 };
 
 // The device's screen manager: size and orientation come from the screen

@@ -1,9 +1,12 @@
 #include "TextureFuzzEntry.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "render/textures/Image.h"
 #include "render/textures/Texture2D.h"
 #include "serialize/CacheReaderBase.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/StreamReadVisitor.h"
+#include "tests/gfx/device/GfxTestHelpers.h"
 #include "tests/support/FuzzProcess.h"
 
 namespace
@@ -22,11 +25,52 @@ void VisitImageData(const Texture2D& texture)
     for (int64_t i = 0; i < end; ++i)
         sum = uint8_t(sum + data->GetData()[i]);
 }
+
+// A device that reads every byte it is asked to upload.
+class UploadReadingDevice : public RecordingGfxDevice
+{
+public:
+    void UploadTexture2D(TextureID, int, const uint8_t* data, size_t dataSize, int, int, int, int, uint32_t, int,
+                         int) override
+    {
+        volatile uint8_t sum = 0;
+        for (size_t i = 0; i < dataSize; ++i)
+            sum = uint8_t(sum + data[i]);
+    }
+};
+
+// Image data above this is read but not uploaded, to keep runs short.
+const int64_t kMaxUploadedBytes = 4 << 20;
+
+// Uploads the texture under device capabilities the selector picks, then
+// reads it back through the pixel access.
+void UploadAndRead(Texture2D& texture, uint8_t selector)
+{
+    const SharedTextureData* data = texture.GetTexData();
+    if (data == nullptr || data->GetDataSize() > kMaxUploadedBytes)
+        return;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.npotTextures = (selector >> 2) % 3;
+    caps.compressedTexturesNeedPowerOfTwo = (selector & 0x10) != 0;
+    caps.maxTextureSize = (selector & 0x20) != 0 ? 64 : 16384;
+    Texture::SetMasterTextureLimit(selector >> 6, false);
+    texture.UpdatePowerOfTwoFlag();
+    texture.UploadTexture(false);
+    if (texture.GetTexData() == nullptr)
+        return;
+    Image view(5, 3, kTexFormatRGBA32);
+    texture.ExtractImage(view, 0);
+    ColorRGBA32 colors[4];
+    texture.GetPixels32(0, 0, 0, 2, 2, texture.CountMipmaps() - 1, colors);
+    texture.UpdateImageDataAndUpload(true, false);
+}
 } // namespace
 
 void TextureFuzzInitialize()
 {
     InitializeFuzzReadingProcess();
+    Texture::InitializeClass();
+    SetGfxDevice(QuarnNew<UploadReadingDevice>(kMemGfxDevice));
 }
 
 int TextureFuzzOne(const uint8_t* data, size_t size)
@@ -66,6 +110,7 @@ int TextureFuzzOne(const uint8_t* data, size_t size)
         transfer.GetCachedReader().End();
     }
     VisitImageData(*texture);
+    UploadAndRead(*texture, selector);
     DestroySingleObject(texture);
     return 0;
 }

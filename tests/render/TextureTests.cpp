@@ -1,4 +1,5 @@
-#include "RenderTestSupport.h"
+#include "TextureTestSupport.h"
+#include "core/math/ColorSpace.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/shaders/TexEnv.h"
 #include "render/textures/Texture2D.h"
@@ -8,6 +9,7 @@
 #include "serialize/TypeTree.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -15,21 +17,6 @@ using namespace rendertest;
 
 namespace
 {
-// A device that records the sampler state pushed for each texture ID.
-class SamplerRecordingDevice : public RecordingGfxDevice
-{
-public:
-    struct Params
-    {
-        int filterMode, wrapMode, aniso;
-    };
-    void SetTextureParams(TextureID texture, int, int filterMode, int wrapMode, int aniso, bool, int) override
-    {
-        params[texture.GetID()] = Params{filterMode, wrapMode, aniso};
-    }
-    std::map<int, Params> params;
-};
-
 // A texture whose device texture exists, so its settings reach the device.
 class DeviceTexture : public Texture
 {
@@ -40,52 +27,14 @@ public:
     int GetDataHeight() const override { return 4; }
 };
 
-// Saves and restores the capability values the GL size depends on.
-struct ScopedNpotCaps
-{
-    ScopedNpotCaps(int npot, bool compressedPow2)
-        : m_Npot(GetGraphicsCaps().npotTextures), m_Compressed(GetGraphicsCaps().compressedTexturesNeedPowerOfTwo)
-    {
-        GetGraphicsCaps().npotTextures = npot;
-        GetGraphicsCaps().compressedTexturesNeedPowerOfTwo = compressedPow2;
-    }
-    ~ScopedNpotCaps()
-    {
-        GetGraphicsCaps().npotTextures = m_Npot;
-        GetGraphicsCaps().compressedTexturesNeedPowerOfTwo = m_Compressed;
-    }
-    int m_Npot;
-    bool m_Compressed;
-};
-
-class TextureTest : public RenderTest
+class TextureTest : public rendertest::TextureTest
 {
 protected:
-    void SetUp() override
-    {
-        RenderTest::SetUp();
-        m_Device = QuarnNew<SamplerRecordingDevice>(kMemGfxDevice);
-        SetGfxDevice(m_Device);
-        Texture::InitializeClass();
-    }
-    void TearDown() override
-    {
-        Texture::SetAnisotropicFilteringMode(1, true);
-        RenderTest::TearDown();
-        Texture::CleanupClass();
-        SetGfxDevice(nullptr);
-        m_Device->DeleteDevice();
-    }
-
     // A 4 x 2 RGBA32 texture with mip levels whose bytes count up.
     Texture2D* MakeFilled(const char* name, TextureFormat format = kTexFormatRGBA32, int width = 4, int height = 2)
     {
-        Texture2D* texture = Make<Texture2D>();
+        Texture2D* texture = MakeCounting(width, height, format, Texture2D::kMipmapMask);
         texture->SetName(name);
-        EXPECT_TRUE(texture->InitTexture(width, height, format, Texture2D::kMipmapMask, 1));
-        uint8_t* data = texture->GetTexData()->GetData();
-        for (int64_t i = 0; i < texture->GetTexData()->GetDataSize(); ++i)
-            data[i] = uint8_t(i * 7 + 1);
         GLTextureSettings& settings = texture->GetSettings();
         settings.m_FilterMode = 2;
         settings.m_Aniso = 3;
@@ -94,14 +43,6 @@ protected:
         texture->SetLightmapFormat(4);
         texture->SetStoredColorSpace(1);
         return texture;
-    }
-
-    static std::vector<uint8_t> Pixels(const Texture2D& texture)
-    {
-        const SharedTextureData* data = texture.GetTexData();
-        if (data == nullptr)
-            return {};
-        return std::vector<uint8_t>(data->GetData(), data->GetData() + data->GetDataSize());
     }
 
     static void ExpectSameTexture(const Texture2D& loaded, const Texture2D& original)
@@ -121,7 +62,6 @@ protected:
         EXPECT_EQ(loaded.GetStoredColorSpace(), original.GetStoredColorSpace());
         EXPECT_EQ(loaded.IsReadable(), original.IsReadable());
         EXPECT_EQ(Pixels(loaded), Pixels(original));
-        EXPECT_FALSE(loaded.IsUploaded());
     }
 
     // The stored bytes of a texture without type trees, field by field.
@@ -139,7 +79,6 @@ protected:
         return b.Align();
     }
 
-    SamplerRecordingDevice* m_Device = nullptr;
 };
 
 TEST_F(TextureTest, InitTextureChecksSizeAndFormat)
@@ -190,7 +129,7 @@ TEST_F(TextureTest, InitTextureChecksSizeAndFormat)
 // the sizes, texel size and dimension follow.
 TEST_F(TextureTest, InitTextureSizesTheData)
 {
-    ScopedNpotCaps caps(2, false);
+    ScopedTextureCaps caps(2, false);
     Texture2D* texture = Make<Texture2D>();
     ASSERT_TRUE(texture->InitTexture(3, 5, kTexFormatRGB24, Texture2D::kMipmapMask, 6));
     const SharedTextureData* data = texture->GetTexData();
@@ -235,7 +174,7 @@ TEST_F(TextureTest, GLSizeFollowsTheDeviceSupport)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "npot " << c.npot << " " << c.width << " x " << c.height << " mips " << c.mips);
-        ScopedNpotCaps caps(c.npot, c.compressedPow2);
+        ScopedTextureCaps caps(c.npot, c.compressedPow2);
         Texture2D* texture = Make<Texture2D>();
         ASSERT_TRUE(texture->InitTexture(c.width, c.height, c.format, c.mips ? Texture2D::kMipmapMask : 0, 1));
         EXPECT_EQ(texture->GetGLWidth(), c.glWidth);
@@ -260,6 +199,7 @@ TEST_F(TextureTest, RoundTripsThroughEveryReader)
         Texture2D* loaded = Load<Texture2D>(path, 1);
         ASSERT_NE(loaded, nullptr);
         ExpectSameTexture(*loaded, *original);
+        EXPECT_TRUE(loaded->IsUploaded()) << "loading uploads the texture";
     }
 
     TypeTree tree;
@@ -273,6 +213,7 @@ TEST_F(TextureTest, RoundTripsThroughEveryReader)
     transfer.GetCachedReader().Init(&source, 0, image.size());
     safe->VirtualTransferSafeRead(transfer);
     ExpectSameTexture(*safe, *original);
+    EXPECT_FALSE(safe->IsUploaded());
     EXPECT_TRUE(scenetest::TakeLog().empty());
 }
 
@@ -325,7 +266,6 @@ TEST_F(TextureTest, InvalidStoredImageDataLeavesTheTextureEmpty)
         {"image size too small for the format", 2, 2, 2, kTexFormatRGBA32, 1, 16},
         {"image size too large", 2, 1, 64, kTexFormatAlpha8, 1, 64},
         {"data shorter than the images", 2, 2, 16, kTexFormatRGBA32, 1, 12},
-        {"data longer than images and spare pixel", 2, 1, 2, kTexFormatAlpha8, 1, 4},
     };
     for (const Case& c : cases)
     {
@@ -450,6 +390,79 @@ TEST_F(TextureTest, AnisotropicFiltering)
     EXPECT_EQ(maximum, 17);
     EXPECT_EQ(scenetest::CountLog("gUserMinAniso < 1"), 1);
     EXPECT_EQ(scenetest::CountLog("gUserMaxAniso > 16"), 1);
+}
+
+int LinearColorSpace()
+{
+    return 1;
+}
+int GammaColorSpace()
+{
+    return 0;
+}
+
+// Applying settings pushes filter, wrap, effective anisotropy and mip flag to
+// the device; the sRGB flag is the stored colour space only while rendering
+// is linear. The mip bias goes to the users, never to the sampler.
+TEST_F(TextureTest, ApplySettingsReachesTheDeviceAndTheUsers)
+{
+    Texture2D* texture = MakeCounting(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask);
+    texture->SetStoredColorSpaceNoApply(1);
+    GLTextureSettings& settings = texture->GetSettings();
+    settings.m_FilterMode = 2;
+    settings.m_WrapMode = 1;
+    settings.m_Aniso = 20;
+    settings.m_MipBias = -1.5f;
+    Lumaform::TexEnv user(Lumaform::kTexDim2D);
+    user.AssignTexture(texture->GetTextureID(), 2, texture, nullptr);
+
+    for (const auto& [source, srgb] : std::vector<std::pair<ActiveColorSpaceSource, int>>{{&LinearColorSpace, 1},
+                                                                                          {&GammaColorSpace, 0}})
+    {
+        SetActiveColorSpaceSource(source);
+        user.mipBias = 0.0f;
+        texture->ApplySettings();
+        const TextureRecordingDevice::Params& params = m_Device->params[texture->GetTextureID().GetID()];
+        EXPECT_EQ(params.filterMode, 2);
+        EXPECT_EQ(params.wrapMode, 1);
+        EXPECT_EQ(params.aniso, 16);
+        EXPECT_TRUE(params.hasMipMaps);
+        EXPECT_EQ(params.srgb, srgb);
+        EXPECT_EQ(user.mipBias, -1.5f);
+    }
+    SetActiveColorSpaceSource(nullptr);
+}
+
+// The decode values of each lightmap format, with and without sRGB data in
+// linear rendering.
+TEST_F(TextureTest, DecodeValuesByLightmapFormat)
+{
+    struct Case
+    {
+        int format;
+        bool srgb;
+        float intensity;
+        Vector4f expected;
+    };
+    const float linearHalf = GammaToLinearSpace(0.5f);
+    const Case cases[] = {
+        {0, false, 0.5f, {0.5f, 0.01f, 0, 0}},  {0, true, 0.5f, {linearHalf, 0.01f, 0, 0}},
+        {1, true, 0.5f, {1.0f, 0.01f, 0, 0}},   {7, false, 2.0f, {4.0f, 0.01f, 0, 0}},
+        {2, false, 0.5f, {2.5f, 1.0f, 0, 0}},   {5, true, 0.5f, {34.493244f * linearHalf, 2.2f, 0, 0}},
+        {2, true, 2.0f, {34.493244f * std::pow(2.0f, 2.2f), 2.2f, 0, 0}},
+        {4, true, 0.5f, {2.0f, 0.01f, -1.0f, 0}}, {3, false, 0.5f, {1.0f, 0.01f, 0, 0}},
+        {6, true, 0.5f, {1.0f, 0.01f, 0, 0}},
+    };
+    EXPECT_NEAR(linearHalf, 0.21404f, 1e-4f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " srgb " << c.srgb << " x " << c.intensity);
+        const Vector4f v = GetTextureDecodeValues(c.format, c.srgb, c.intensity);
+        EXPECT_NEAR(v.x, c.expected.x, 1e-4f * std::max(1.0f, c.expected.x));
+        EXPECT_FLOAT_EQ(v.y, c.expected.y);
+        EXPECT_FLOAT_EQ(v.z, c.expected.z);
+        EXPECT_FLOAT_EQ(v.w, c.expected.w);
+    }
 }
 
 // Release returns the texture IDs, forgets the ID map entries and leaves

@@ -1,5 +1,6 @@
 #include "shell/Classes/Quarn/CameraCapture.h"
 #include "core/log/LogOutput.h"
+#include "render/textures/Texture2D.h"
 #include "shell/player/CaptureAuthorization.h"
 #include <cmath>
 #include <limits>
@@ -23,12 +24,20 @@ const CapturePreset* Presets()
     return presets;
 }
 
-CameraTextureUpdateFunction g_CameraTextureUpdate = nullptr;
+// Each frame's texture goes to the engine's camera-texture record.
+void UpdateCameraTexture(void* userData, intptr_t texture)
+{
+    WebCamUpdateNativeTexture(texture, static_cast<WebCamTextureRecord*>(userData));
 }
 
-void SetCameraTextureUpdate(CameraTextureUpdateFunction update)
+CameraTextureUpdateFunction g_CameraTextureUpdate = &UpdateCameraTexture;
+}
+
+CameraTextureUpdateFunction SetCameraTextureUpdate(CameraTextureUpdateFunction update)
 {
+    const CameraTextureUpdateFunction previous = g_CameraTextureUpdate;
     g_CameraTextureUpdate = update;
+    return previous;
 }
 
 CameraCaptureController::CameraCaptureController() = default;

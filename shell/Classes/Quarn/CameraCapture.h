@@ -11,11 +11,12 @@
 // is handed to the engine's camera-texture record (userData) through the
 // camera-texture update. Main thread only.
 // The engine's camera-texture update: receives each captured frame's texture
-// name (0 when none could be made) for the record a controller feeds. None is
-// installed until the engine side that owns camera textures installs one;
-// frames are then sampled but go nowhere.
+// name (0 when none could be made) for the record a controller feeds. The
+// engine's WebCamUpdateNativeTexture is installed from the start, with the
+// controller's user data as its camera-texture record; null uninstalls it
+// (frames are then sampled but go nowhere). Answers the update it replaced.
 using CameraTextureUpdateFunction = void (*)(void* userData, intptr_t texture);
-void SetCameraTextureUpdate(CameraTextureUpdateFunction update);
+CameraTextureUpdateFunction SetCameraTextureUpdate(CameraTextureUpdateFunction update);
 
 class CameraCaptureController
 {

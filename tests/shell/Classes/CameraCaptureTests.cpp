@@ -1,5 +1,6 @@
 #include "tests/shell/Classes/PeripheryTestSupport.h"
 #include "shell/Classes/Quarn/CameraCapture.h"
+#include "render/textures/Texture2D.h"
 #include "shell/player/CaptureAuthorization.h"
 #include <cmath>
 #include <limits>
@@ -223,7 +224,7 @@ struct TextureUpdates
 TEST_F(CameraCaptureTest, HandsEachFrameToTheCameraTextureThroughTheSampling)
 {
     TextureUpdates::Calls().clear();
-    SetCameraTextureUpdate(&TextureUpdates::Record);
+    const CameraTextureUpdateFunction installed = SetCameraTextureUpdate(&TextureUpdates::Record);
     int record = 0;
     {
         CameraCaptureController controller;
@@ -246,6 +247,24 @@ TEST_F(CameraCaptureTest, HandsEachFrameToTheCameraTextureThroughTheSampling)
         EXPECT_EQ(controller.videoSampling().cvImageBuffer, nullptr);
         EXPECT_EQ(ios::PixelBuffer::LiveCount(), 0);
     }
-    SetCameraTextureUpdate(nullptr);
+    SetCameraTextureUpdate(installed);
+}
+
+// The engine's camera-texture update is installed from the start: each
+// frame marks the controller's camera-texture record as updated.
+TEST_F(CameraCaptureTest, FramesReachTheEnginesCameraTextureRecord)
+{
+    WebCamTextureRecord record;
+    record.nativeTexture = 0x77;
+    CameraCaptureController controller;
+    controller.setUserData(&record);
+    ASSERT_TRUE(controller.initCapture(&camera, 640, 480, 30));
+    TakeConsole();
+    controller.start();
+    ios::Inject::CaptureFrame(352, 288);
+    RunLoop();
+    EXPECT_EQ(record.frameUpdated, 1);
+    EXPECT_EQ(record.nativeTexture, 0) << "this host makes no texture";
+    controller.stop();
 }
 }

@@ -5,7 +5,9 @@
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/Classes/UI/QuarnView.h"
 #include "shell/Classes/Sensors.h"
+#include "render/textures/Image.h"
 #include "shell/input/InputManager.h"
+#include "shell/input/LowerResBlitTexture.h"
 #include "shell/input/PlatformEvents.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
@@ -275,5 +277,34 @@ TEST_F(TouchTest, ScreenOrientationAndResolutionRules)
     base.SetSize(799.6f, 600.4f);
     EXPECT_EQ(base.GetWidth(), 800);
     EXPECT_EQ(base.GetHeight(), 600);
+}
+
+// The blit texture: made on first use, the same one after; it has the size
+// the blit stores and one level, and goes with the screen manager.
+TEST_F(TouchTest, ScreenManagerMakesOneBlitTexture)
+{
+    Texture::InitializeClass();
+    LowerResBlitTexture* texture = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(GetScreenManager().GetLowerResBlitTexture(), texture);
+    EXPECT_LT(texture->GetInstanceID(), 0);
+    EXPECT_EQ(FindObjectInInstanceIDMap(texture->GetInstanceID()), texture);
+    EXPECT_EQ(texture->GetHideFlags(), 61);
+    texture->SetDataSize(320, 480);
+    EXPECT_EQ(texture->GetDataWidth(), 320);
+    EXPECT_EQ(texture->GetGLHeight(), 480);
+    EXPECT_EQ(texture->CountMipmaps(), 1);
+    EXPECT_FALSE(texture->HasMipMap());
+    EXPECT_EQ(texture->GetDimension(), 2);
+    Image view(2, 2, kTexFormatRGBA32);
+    EXPECT_FALSE(texture->ExtractImage(view));
+    texture->SetTextureID(TextureID(5));
+    Texture::RegisterTextureID(TextureID(5), texture);
+    const int id = texture->GetInstanceID();
+    ReleaseScreenManager();
+    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    EXPECT_EQ(Texture::FindTextureByID(TextureID(5)), nullptr);
+    CreateScreenManager();
+    Texture::CleanupClass();
 }
 }  // namespace

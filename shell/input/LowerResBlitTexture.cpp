@@ -1,0 +1,6 @@
+#include "shell/input/LowerResBlitTexture.h"
+
+LowerResBlitTexture::~LowerResBlitTexture()
+{
+    UnregisterTextureID(m_TexID);
+}
