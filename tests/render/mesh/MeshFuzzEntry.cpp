@@ -7,7 +7,8 @@
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include "tests/support/FuzzProcess.h"
 
-void ReadMeshImage(Mesh& mesh, const uint8_t* data, size_t size, bool swapped, bool typeTree, uint32_t extraFlags)
+void ReadMeshImage(Mesh& mesh, const uint8_t* data, size_t size, bool swapped, bool typeTree, uint32_t extraFlags,
+                   const TypeTree* storedTree)
 {
     dynamic_array<uint8_t> stored(kMemTempAlloc);
     stored.assign(data, data + size);
@@ -16,9 +17,10 @@ void ReadMeshImage(Mesh& mesh, const uint8_t* data, size_t size, bool swapped, b
     if (typeTree)
     {
         TypeTree tree;
-        GenerateTypeTreeForObject(mesh, tree, 0);
+        if (storedTree == nullptr)
+            GenerateTypeTreeForObject(mesh, tree, 0);
         SafeReadVisitor transfer;
-        transfer.Init(TypeTreeCursor(tree), 0, int64_t(stored.size()), flags, kMemTempAlloc);
+        transfer.Init(TypeTreeCursor(storedTree != nullptr ? *storedTree : tree), 0, int64_t(stored.size()), flags, kMemTempAlloc);
         transfer.GetCachedReader().Init(&source, 0, stored.size());
         mesh.VirtualTransferSafeRead(transfer);
     }
