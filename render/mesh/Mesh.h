@@ -198,6 +198,14 @@ public:
     void SetUv(int set, const float* values, uint32_t count, int dimension);
     void SetUv(int set, const float* values, uint32_t count) { SetUv(set, values, count, 2); }
     void SetBounds(const AABB& bounds);
+    // Replaces the vertices by whole arrays, as the stored arrays of older
+    // versions load: the vertex count is that of vertices, each non-empty
+    // array makes its channel (default formats), and vertices an array does
+    // not reach take the channel's default values. Neither indices nor
+    // bounds change.
+    void SetVertexArrays(const dynamic_array<Vector3f>& vertices, const dynamic_array<Vector2f>& uv,
+                         const dynamic_array<Vector2f>& uv1, const dynamic_array<Vector4f>& tangents,
+                         const dynamic_array<Vector3f>& normals, const dynamic_array<ColorRGBA32>& colors);
 
     // Read-back into arrays of the vertex count, converted to floats; a
     // channel the mesh does not have reads as zeros.
@@ -296,9 +304,6 @@ private:
     // The vertex arrays of versions up to 5.
     template<class TransferFunction>
     void TransferLegacyVertexArrays(TransferFunction& transfer);
-    void LoadLegacyVertexArrays(const dynamic_array<Vector3f>& vertices, const dynamic_array<Vector2f>& uv,
-                                const dynamic_array<Vector2f>& uv1, const dynamic_array<Vector4f>& tangents,
-                                const dynamic_array<Vector3f>& normals, const dynamic_array<ColorRGBA32>& colors);
     // Hands baked collision bytes to the physics module (dropped without one).
     void LoadBakedCollisionMeshes(const dynamic_array<uint8_t>& convex, const dynamic_array<uint8_t>& triangles);
     void ReportMeshError(const char* message) const;

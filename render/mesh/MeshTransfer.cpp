@@ -124,12 +124,12 @@ void Mesh::TransferLegacyVertexArrays(TransferFunction& transfer)
     transfer.Transfer(normals, "m_Normals", 1);
     transfer.Transfer(colors, "m_Colors", 1);
     if (transfer.IsReading())
-        LoadLegacyVertexArrays(vertices, uv, uv1, tangents, normals, colors);
+        SetVertexArrays(vertices, uv, uv1, tangents, normals, colors);
 }
 
-void Mesh::LoadLegacyVertexArrays(const dynamic_array<Vector3f>& vertices, const dynamic_array<Vector2f>& uv,
-                                  const dynamic_array<Vector2f>& uv1, const dynamic_array<Vector4f>& tangents,
-                                  const dynamic_array<Vector3f>& normals, const dynamic_array<ColorRGBA32>& colors)
+void Mesh::SetVertexArrays(const dynamic_array<Vector3f>& vertices, const dynamic_array<Vector2f>& uv,
+                           const dynamic_array<Vector2f>& uv1, const dynamic_array<Vector4f>& tangents,
+                           const dynamic_array<Vector3f>& normals, const dynamic_array<ColorRGBA32>& colors)
 {
     const uint32_t count = uint32_t(vertices.size());
     uint32_t channels = 0;
@@ -151,6 +151,8 @@ void Mesh::LoadLegacyVertexArrays(const dynamic_array<Vector3f>& vertices, const
         GetStreamsLayout(streams);
         ResizeVertexData(count, channels, channels, kDefaultChannelFormats, streams);
     }
+    UnshareMeshData();
+    m_VerticesDirty = true;
     VertexData& data = m_SharedData->m_VertexData;
     if (data.GetVertexCount() != count)
         return;

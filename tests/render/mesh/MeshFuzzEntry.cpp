@@ -93,6 +93,8 @@ int MeshFuzzOne(const uint8_t* data, size_t size)
         mesh->GetDrawBuffers(buffers, mesh->GetAvailableChannels(), nullptr);
         mesh->RecalculateBounds();
         DestroySingleObject(mesh);
+        // The cached vertex declarations belong to this input's device.
+        DestroyMeshVertexFormatManager();
     }
     return 0;
 }
