@@ -4,7 +4,12 @@
 #include "serialize/CacheReaderBase.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/StreamWriteVisitor.h"
+#include "serialize/SerializedFile.h"
+#include "serialize/SerializedFileWriter.h"
 #include "serialize/TypeTreeGenerateVisitor.h"
+#include "files/AsyncReadManager.h"
+#include "files/FileSystem.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/FuzzSeeds.h"
 #include <sstream>
 
@@ -111,6 +116,49 @@ TEST_F(MeshSerializationTest, RoundTripsInBothByteOrdersWithAndWithoutTypeTrees)
             EXPECT_EQ(WriteImage(*back, 0), native) << swap << typeTree;
             EXPECT_EQ(WriteImage(*back, kTransferSwapEndianess), swapped) << swap << typeTree;
         }
+}
+
+// Through serialized files: the oldest and newest format versions, both
+// byte orders, with and without type trees; the mesh read from each file
+// writes the same bytes as the original.
+TEST_F(MeshSerializationTest, RoundTripsThroughSerializedFiles)
+{
+    const bool ownFileSystem = GetFileSystem() == nullptr;
+    if (ownFileSystem)
+        CreateFileSystem();
+    CreateAsyncReadManager();
+    TempFolder folder;
+    Mesh* mesh = MakeRichMesh();
+    const Bytes native = WriteImage(*mesh, 0);
+    int count = 0;
+    for (int version : {9, int(kSerializedFileNewestVersion)})
+        for (bool bigEndian : {false, true})
+            for (bool typeTrees : {false, true})
+            {
+                SerializedFileWriterOptions options;
+                options.version = version;
+                options.bigEndian = bigEndian;
+                options.typeTrees = typeTrees;
+                SerializedFileWriter writer(options);
+                ASSERT_TRUE(writer.AddObject(*mesh, 4));
+                const std::string path = folder / ("mesh" + std::to_string(count++));
+                ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+                SerializedFileReader* reader = new SerializedFileReader();
+                ASSERT_EQ(reader->InitializeRead(path.c_str(), ResourceImageGroup(), kSerializedFileCacheBlockSize, 0, 0, -1),
+                          kSerializedFileLoadSuccess);
+                Mesh* back = MakeMesh();
+                const TypeTree* stored = nullptr;
+                bool differs = true;
+                scenetest::ClearLog();
+                ReadSerializedObject(*reader, 4, 0, false, stored, differs, *back);
+                reader->Release();
+                EXPECT_TRUE(scenetest::TakeLog().empty());
+                EXPECT_EQ(stored != nullptr, typeTrees);
+                EXPECT_EQ(WriteImage(*back, 0), native) << version << " " << bigEndian << " " << typeTrees;
+            }
+    DestroyAsyncReadManager();
+    if (ownFileSystem)
+        DestroyFileSystem();
 }
 
 // The generated tree, node by node: 18 top-level fields with their types,
