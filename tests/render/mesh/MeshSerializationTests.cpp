@@ -314,5 +314,13 @@ TEST_F(MeshSerializationTest, CompressedMeshesInFilesAndClones)
     EXPECT_FALSE(holds(file, emptyCompressed));
     EXPECT_FALSE(holds(clone, emptyRaw));
     EXPECT_TRUE(holds(clone, emptyCompressed));
+
+    // A level without compression bits is stored raw (encoding with no bits
+    // would lose the vertices) and reads back exactly.
+    mesh->SetMeshCompression(7);
+    Mesh* unknownLevel = MakeMesh();
+    ReadImage(*unknownLevel, WriteImage(*mesh, 1), false, false);
+    EXPECT_EQ(unknownLevel->GetMeshCompression(), 7);
+    EXPECT_EQ(Channel(*unknownLevel, kShaderChannelVertex, 3), Channel(*mesh, kShaderChannelVertex, 3));
 }
 } // namespace
