@@ -7,6 +7,7 @@
 #include "core/memory/DynamicArray.h"
 #include "core/memory/LabelledAllocator.h"
 #include "core/utility/LinkedList.h"
+#include "render/mesh/PackedBitVector.h"
 #include "scene/PPtr.h"
 #include "serialize/TransferVisitorsFwd.h"
 #include <cstdint>
@@ -104,72 +105,22 @@ struct PPtrCurve : AttributeCurve<AnimationVector<PPtrKeyframe>>
     static const char* GetTypeString() { return "PPtrCurve"; }
 };
 
-// The stored fields of the three packed arrays of a compressed rotation
-// curve (type "PackedBitVector" each): key times, quaternion values and
-// slopes. Only their stored form lives here; packing and unpacking belong to
-// the compressed curves.
-struct PackedTimes
-{
-    uint32_t m_NumItems = 0;
-    dynamic_array<uint8_t> m_Data{kMemAnimation};
-    uint8_t m_BitSize = 0;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_NumItems, "m_NumItems");
-        transfer.Transfer(m_Data, "m_Data");
-        transfer.Align();
-        transfer.Transfer(m_BitSize, "m_BitSize");
-        transfer.Align();
-    }
-};
-struct PackedValues
-{
-    uint32_t m_NumItems = 0;
-    dynamic_array<uint8_t> m_Data{kMemAnimation};
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_NumItems, "m_NumItems");
-        transfer.Transfer(m_Data, "m_Data");
-        transfer.Align();
-        transfer.Align();
-    }
-};
-struct PackedFloats
-{
-    uint32_t m_NumItems = 0;
-    float m_Range = 0.0f;
-    float m_Start = 0.0f;
-    dynamic_array<uint8_t> m_Data{kMemAnimation};
-    uint8_t m_BitSize = 0;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_NumItems, "m_NumItems");
-        transfer.Transfer(m_Range, "m_Range");
-        transfer.Transfer(m_Start, "m_Start");
-        transfer.Transfer(m_Data, "m_Data");
-        transfer.Align();
-        transfer.Transfer(m_BitSize, "m_BitSize");
-        transfer.Align();
-    }
-};
-
+// A rotation curve packed into bit vectors: key times in hundredths (as
+// differences), quaternion values, and slopes in 6 bits.
 struct CompressedAnimationCurve
 {
     std::string m_Path;
-    PackedTimes m_Times;
-    PackedValues m_Values;
-    PackedFloats m_Slopes;
+    PackedBitVectorInt m_Times{kMemAnimation};
+    PackedBitVectorQuat m_Values{kMemAnimation};
+    PackedBitVectorFloat m_Slopes{kMemAnimation};
     int m_PreInfinity = 0;
     int m_PostInfinity = 0;
+
+    void CompressQuatCurve(const QuaternionCurve& curve);
+    // Rebuilds the curve's keys (times relative to the earliest key or 0,
+    // whichever is smaller), wrap modes and path, and empties its caches.
+    // Keys stop at the shortest of the three streams.
+    void DecompressQuatCurve(QuaternionCurve& curve) const;
 
     static const char* GetTypeString() { return "CompressedAnimationCurve"; }
     template<class TransferFunction>

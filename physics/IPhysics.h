@@ -1,5 +1,6 @@
 #pragma once
 #include "scene/Object.h"
+#include <cstdint>
 
 class Matrix4x4f;
 class Mesh;
@@ -19,4 +20,7 @@ public:
     virtual void* CreateCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int scaleFlags) = 0;
     // Releases a kit object made by the module.
     virtual void ReleaseKitObject(void* kitObject) = 0;
+    // Builds a convex mesh (convex true) or a triangle mesh from baked bytes
+    // (read in place, not kept); null on failure.
+    virtual void* CreateMeshFromMemory(bool convex, const void* bytes, uint32_t size) = 0;
 };

@@ -37,6 +37,7 @@ fuzzers=(
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
   "web_fuzzer net_tests WebFuzzRegression.*"
   "audio_text_fuzzer audio_tests AudioTextFuzzRegression.*"
+  "mesh_fuzzer render_mesh_tests MeshFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

@@ -510,18 +510,6 @@ void Mesh::SetBounds(const AABB& bounds)
     BoundsChanged();
 }
 
-namespace
-{
-// Copies one channel of the mesh into caller memory as floats.
-void ReadChannelAsFloats(const VertexData& source, int channel, void* out, int dimension)
-{
-    VertexData view;
-    if (!view.WrapChannel(out, source.GetVertexCount(), channel, kChannelFormatFloat, dimension))
-        return;
-    CopyVertexChannels(source.GetVertexCount(), 1u << channel, source, view);
-}
-} // namespace
-
 void Mesh::GetVertices(Vector3f* out) const
 {
     ReadChannelAsFloats(GetVertexData(), kShaderChannelVertex, out, 3);

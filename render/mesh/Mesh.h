@@ -1,5 +1,8 @@
 #pragma once
 #include "core/math/AABB.h"
+#include "core/math/Color.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector4.h"
 #include "core/math/Matrix4x4.h"
 #include "core/memory/DynamicArray.h"
 #include "core/utility/HandleTable.h"
@@ -12,6 +15,7 @@
 #include "render/mesh/SharedMeshData.h"
 #include "scene/MessageIdentifier.h"
 #include "scene/NamedObject.h"
+#include "serialize/TransferVisitorsFwd.h"
 #include <cstdint>
 
 // One sub-mesh: a range of the index buffer with its topology, the range of
@@ -31,6 +35,27 @@ struct SubMesh
     uint32_t convertedFirstByte = 0;
     uint32_t convertedIndexCount = 0;
     AABB localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+
+    // Version 2; version 1 stores "isTriStrip" after the bounds in place of
+    // the topology.
+    static const char* GetTypeString() { return "SubMesh"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(firstByte, "firstByte");
+        transfer.Transfer(indexCount, "indexCount");
+        transfer.Transfer(topology, "topology");
+        transfer.Transfer(firstVertex, "firstVertex");
+        transfer.Transfer(vertexCount, "vertexCount");
+        transfer.Transfer(localAABB, "localAABB");
+        if (transfer.IsOldVersion(1))
+        {
+            uint32_t isTriStrip = 0;
+            transfer.Transfer(isTriStrip, "isTriStrip");
+            topology = isTriStrip != 0 ? kPrimitiveTriangleStrip : kPrimitiveTriangles;
+        }
+    }
 };
 
 // The device buffers of a mesh: the index buffer of all sub-meshes and one
@@ -88,6 +113,14 @@ class Mesh : public NamedObject
 {
     QUARN_DECLARE_OBJECT(Mesh, NamedObject)
 public:
+    enum { kTransferVersion = 8 };
+    QUARN_DECLARE_OBJECT_TRANSFERS
+    // The stored form: raw vertex data, indices and skin, or (with a
+    // compression level, except when cloning) a compressed mesh in their
+    // place. Reading checks what it takes: see the notes in the transfer.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     Mesh(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Mesh() override;
 
@@ -168,6 +201,14 @@ public:
     void SetUv(int set, const float* values, uint32_t count, int dimension);
     void SetUv(int set, const float* values, uint32_t count) { SetUv(set, values, count, 2); }
     void SetBounds(const AABB& bounds);
+    // Replaces the vertices by whole arrays, as the stored arrays of older
+    // versions load: the vertex count is that of vertices, each non-empty
+    // array makes its channel (default formats), and vertices an array does
+    // not reach take the channel's default values. Neither indices nor
+    // bounds change.
+    void SetVertexArrays(const dynamic_array<Vector3f>& vertices, const dynamic_array<Vector2f>& uv,
+                         const dynamic_array<Vector2f>& uv1, const dynamic_array<Vector4f>& tangents,
+                         const dynamic_array<Vector3f>& normals, const dynamic_array<ColorRGBA32>& colors);
 
     // Read-back into arrays of the vertex count, converted to floats; a
     // channel the mesh does not have reads as zeros.
@@ -240,6 +281,10 @@ public:
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     uint32_t GetInternalMeshID() const { return m_InternalMeshID; }
+    int GetMeshCompression() const { return m_MeshCompression; }
+    void SetMeshCompression(int level) { m_MeshCompression = uint8_t(level); }
+    const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
     void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
     int GetOwnerInstanceID() const { return m_OwnerInstanceID; }
@@ -253,6 +298,17 @@ public:
 
 private:
     friend struct MeshTestAccess;
+    friend class CompressedMesh;
+    // After a read: reports and takes out what would make later code read
+    // past the data (vertex data, sub-meshes, blend shapes).
+    void CheckLoadedData(int vertexDataResult);
+    void CheckLoadedSubMeshes();
+    void CheckLoadedBlendShapes();
+    // The vertex arrays of versions up to 5.
+    template<class TransferFunction>
+    void TransferLegacyVertexArrays(TransferFunction& transfer);
+    // Hands baked collision bytes to the physics module (dropped without one).
+    void LoadBakedCollisionMeshes(const dynamic_array<uint8_t>& convex, const dynamic_array<uint8_t>& triangles);
     void ReportMeshError(const char* message) const;
     // Reports a draw-buffers overflow (bit of kind) once per mesh.
     void ReportStreamOverflowOnce(uint8_t kind, const char* message);

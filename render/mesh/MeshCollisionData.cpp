@@ -52,6 +52,15 @@ void MeshCollisionData::Prebake(Mesh& mesh)
         m_ConvexMesh = physics->CreateCollisionMesh(mesh, true, identity, 0);
 }
 
+void MeshCollisionData::AdoptBakedMesh(bool convex, void* kitMesh)
+{
+    void*& field = convex ? m_ConvexMesh : m_TriangleMesh;
+    if (field != nullptr && field != kitMesh)
+        if (IPhysics* physics = GetIPhysics())
+            physics->ReleaseKitObject(field);
+    field = kitMesh;
+}
+
 namespace
 {
 bool IsDegenerate(uint16_t a, uint16_t b, uint16_t c)

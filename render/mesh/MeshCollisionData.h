@@ -26,6 +26,9 @@ public:
     // mesh for flag 4, the convex mesh for flag 2. Without a physics module
     // nothing is baked; a failed bake leaves the field null.
     void Prebake(Mesh& mesh);
+    // Keeps a baked mesh made by the physics module, releasing the one it
+    // replaces.
+    void AdoptBakedMesh(bool convex, void* kitMesh);
 
     void* GetConvexMesh() const { return m_ConvexMesh; }
     void* GetTriangleMesh() const { return m_TriangleMesh; }

@@ -336,7 +336,12 @@ void VertexData::FillDefaultValues(uint32_t firstVertex, uint32_t vertexCount, u
 
 void VertexData::SwapByteOrder()
 {
-    if (m_Data == nullptr)
+    SwapByteOrder(m_Data);
+}
+
+void VertexData::SwapByteOrder(uint8_t* data) const
+{
+    if (data == nullptr)
         return;
     for (int c = 0; c < kShaderChannelCount; ++c)
     {
@@ -345,12 +350,91 @@ void VertexData::SwapByteOrder()
         const int size = GetChannelFormatSize(m_Channels[c].format);
         if (m_Channels[c].format != kChannelFormatFloat && m_Channels[c].format != kChannelFormatFloat16)
             continue;
-        const ChannelIterator it = MakeChannelIterator(c, 0);
-        uint8_t* p = it.pointer;
-        for (uint32_t v = 0; v < m_VertexCount; ++v, p += it.stride)
+        const VertexStream& stream = m_Streams[m_Channels[c].stream];
+        uint8_t* p = data + stream.offset + m_Channels[c].offset;
+        for (uint32_t v = 0; v < m_VertexCount; ++v, p += stream.stride)
             for (int k = 0; k < m_Channels[c].dimension; ++k)
                 std::reverse(p + k * size, p + (k + 1) * size);
     }
+}
+
+int VertexData::LoadStoredLayout(uint32_t storedChannels, uint32_t vertexCount, const StoredChannelInfo* records,
+                                 size_t count, int32_t storedSize)
+{
+    ChannelInfo channels[kShaderChannelCount];
+    std::memcpy(channels, m_Channels, sizeof(channels));
+    uint32_t current = storedChannels;
+    if (count == kShaderChannelCount)
+    {
+        for (int c = 0; c < kShaderChannelCount; ++c)
+            channels[c] = ChannelInfo{records[c].stream, records[c].offset, records[c].format, records[c].dimension};
+    }
+    else if (count == 6)
+    {
+        // The older set: Vertex, Normal, Color, TexCoord0, TexCoord1, Tangent.
+        const int targets[6] = {kShaderChannelVertex,    kShaderChannelNormal,    kShaderChannelColor,
+                                kShaderChannelTexCoord0, kShaderChannelTexCoord1, kShaderChannelTangent};
+        for (int i = 0; i < 6; ++i)
+            channels[targets[i]] = ChannelInfo{records[i].stream, records[i].offset, records[i].format, records[i].dimension};
+        channels[kShaderChannelTexCoord2] = ChannelInfo();
+        channels[kShaderChannelTexCoord3] = ChannelInfo();
+        if (channels[kShaderChannelColor].format == kChannelFormatColor)
+            channels[kShaderChannelColor].dimension = 4;
+    }
+    else if (count == 0)
+    {
+        for (ChannelInfo& channel : channels)
+            channel = ChannelInfo();
+        current = (storedChannels & 0x1F) | ((storedChannels & 0x20) != 0 ? 0x80u : 0u);
+    }
+    else
+    {
+        LogOutput("Unknown shader channel count", 0, "", 0, LogModeError, 0, 0);
+        current = 0;
+    }
+
+    Deallocate();
+    Clear();
+    // Records that name no stream, format or dimension the layout knows
+    // would index past the streams or size the layout wrongly.
+    for (const ChannelInfo& channel : channels)
+        if (channel.stream >= kMaxVertexStreams || channel.format >= kChannelFormatCount || channel.dimension > 4)
+            return kStoredVertexDataBadChannel;
+
+    uint32_t masks[kMaxVertexStreams] = {0, 0, 0, 0};
+    uint32_t present = 0;
+    ChannelFormat formats[kShaderChannelCount];
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        formats[c] = ChannelFormat{channels[c].format, channels[c].dimension};
+        if (channels[c].dimension != 0)
+        {
+            masks[channels[c].stream] |= 1u << c;
+            present |= 1u << c;
+        }
+    }
+    bool laidOut;
+    if (present != 0)
+        laidOut = LayoutStreams(vertexCount, present, ~present, masks, formats);
+    else
+    {
+        current &= 0xFF;
+        laidOut = LayoutStreams(vertexCount, current, ~current, kSingleStreamMasks, kDefaultChannelFormats);
+    }
+    // The stored size governs the block, but it must hold the layout.
+    if (!laidOut || storedSize < 0 || uint64_t(uint32_t(storedSize)) < uint64_t(m_DataSize))
+    {
+        Clear();
+        return kStoredVertexDataTooSmall;
+    }
+    m_DataSize = uint32_t(storedSize);
+    m_Data = AllocateBlock(m_DataSize);
+    if (m_Data == nullptr)
+    {
+        Clear();
+        return kStoredVertexDataTooSmall;
+    }
+    return kStoredVertexDataOk;
 }
 
 bool VertexData::WrapChannel(void* memory, uint32_t vertexCount, int channel, int format, int dimension)
@@ -480,4 +564,25 @@ uint32_t BuildChannelOffsets(uint32_t channelMask, const ChannelFormat formats[k
                              ChannelInfo channels[kShaderChannelCount])
 {
     return BuildChannelInfosMerged(channelMask, formats, 0, formats, channels);
+}
+
+void ReadChannelAsFloats(const VertexData& source, int channel, void* out, int dimension)
+{
+    VertexData view;
+    if (!view.WrapChannel(out, source.GetVertexCount(), channel, kChannelFormatFloat, dimension))
+        return;
+    CopyVertexChannels(source.GetVertexCount(), 1u << channel, source, view);
+}
+
+void WriteChannelFromFloats(VertexData& destination, int channel, const void* in, int dimension)
+{
+    WriteChannelFromArray(destination, channel, in, kChannelFormatFloat, dimension);
+}
+
+void WriteChannelFromArray(VertexData& destination, int channel, const void* in, int format, int dimension)
+{
+    VertexData view;
+    if (!view.WrapChannel(const_cast<void*>(in), destination.GetVertexCount(), channel, format, dimension))
+        return;
+    CopyVertexChannels(destination.GetVertexCount(), 1u << channel, view, destination);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "gfx/device/GfxDeviceTypes.h"
+#include "core/memory/DynamicArray.h"
 #include "gfx/device/VertexDeclarationCache.h"
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +61,34 @@ struct ChannelIterator
     uint32_t stride;
 };
 
+// The stored form of one channel record (type "ChannelInfo"): the bytes of
+// ChannelInfo in the same order.
+struct StoredChannelInfo
+{
+    uint8_t stream = 0;
+    uint8_t offset = 0;
+    uint8_t format = 0;
+    uint8_t dimension = 0;
+
+    static const char* GetTypeString() { return "ChannelInfo"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(stream, "stream", 1);
+        transfer.Transfer(offset, "offset", 1);
+        transfer.Transfer(format, "format", 1);
+        transfer.Transfer(dimension, "dimension", 1);
+    }
+};
+
+// What reading a stored vertex block found.
+enum StoredVertexDataResult
+{
+    kStoredVertexDataOk = 0,
+    kStoredVertexDataBadChannel,  // a record names a stream, format or dimension that does not exist
+    kStoredVertexDataTooSmall,    // the stored block is smaller than its layout
+};
+
 class VertexData
 {
 public:
@@ -110,6 +139,23 @@ public:
 
     void Swap(VertexData& other);
 
+    // The stored form: m_CurrentChannels, m_VertexCount, the channel records
+    // and the block as typeless data "m_DataSize". Reading rebuilds the
+    // layout from the records (LoadStoredLayout) and reads the block into it;
+    // a layout that cannot be trusted leaves the object empty and sets result.
+    // The block's bytes are stored in the file's byte order.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer, int& result);
+    // Rebuilds the layout from count stored records and allocates a block of
+    // storedSize bytes (plus padding). Six records are the older channel set,
+    // none means the default formats of storedChannels; any other count
+    // reports "Unknown shader channel count". Answers a StoredVertexDataResult;
+    // on failure the object is empty.
+    int LoadStoredLayout(uint32_t storedChannels, uint32_t vertexCount, const StoredChannelInfo* records, size_t count,
+                         int32_t storedSize);
+    // Reverses the Float and Float16 components of a block of this layout.
+    void SwapByteOrder(uint8_t* data) const;
+
     const ChannelInfo& GetChannel(int channel) const { return m_Channels[channel]; }
     const ChannelInfo* GetChannels() const { return m_Channels; }
     const VertexStream& GetStream(int stream) const { return m_Streams[stream]; }
@@ -133,6 +179,56 @@ private:
     uint32_t m_DataSize;
     bool m_IsView;
 };
+
+// The transfer of a VertexData field (type "VertexData") that keeps what the
+// read found.
+struct VertexDataTransfer
+{
+    VertexData& data;
+    int result = kStoredVertexDataOk;
+
+    static const char* GetTypeString() { return "VertexData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { data.Transfer(transfer, result); }
+};
+
+template<class TransferFunction>
+void VertexData::Transfer(TransferFunction& transfer, int& result)
+{
+    const uint32_t kSwapFlag = 0x200;
+    uint32_t storedChannels = m_CurrentChannels;
+    uint32_t vertexCount = m_VertexCount;
+    StoredChannelInfo records[kShaderChannelCount];
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        records[c] = StoredChannelInfo{m_Channels[c].stream, m_Channels[c].offset, m_Channels[c].format, m_Channels[c].dimension};
+    dynamic_array<StoredChannelInfo> channels(kMemTempAlloc);
+    if (!transfer.IsReading())
+        channels.assign(records, records + kShaderChannelCount);
+    transfer.Transfer(storedChannels, "m_CurrentChannels", 1);
+    transfer.Transfer(vertexCount, "m_VertexCount", 1);
+    transfer.Transfer(channels, "m_Channels", 1);
+    if (!transfer.IsReading())
+    {
+        int32_t size = m_Data != nullptr ? int32_t(m_DataSize) : 0;
+        transfer.TransferTypelessDataSize(size, "m_DataSize", 1);
+        if (transfer.IsWriting() && (transfer.GetFlags() & kSwapFlag) != 0 && size > 0)
+        {
+            dynamic_array<uint8_t> swapped(kMemTempAlloc);
+            swapped.assign(m_Data, m_Data + size);
+            SwapByteOrder(swapped.data());
+            transfer.TransferTypelessData(size, swapped.data());
+            return;
+        }
+        transfer.TransferTypelessData(size, m_Data);
+        return;
+    }
+    int32_t size = 0;
+    transfer.TransferTypelessDataSize(size, "m_DataSize", 1);
+    result = LoadStoredLayout(storedChannels, vertexCount, channels.data(), channels.size(), size);
+    transfer.TransferTypelessData(size > 0 ? size : 0, result == kStoredVertexDataOk ? m_Data : nullptr);
+    if (result == kStoredVertexDataOk && (transfer.GetFlags() & kSwapFlag) != 0)
+        SwapByteOrder(m_Data);
+}
 
 // Copies the listed channels of vertexCount vertices, converting formats.
 // Converted channels take the smaller of the two dimensions and zero the
@@ -159,3 +255,13 @@ uint32_t BuildChannelOffsets(uint32_t channelMask, const ChannelFormat formats[k
 uint32_t BuildChannelInfosMerged(uint32_t maskA, const ChannelFormat formatsA[kShaderChannelCount], uint32_t maskB,
                                  const ChannelFormat formatsB[kShaderChannelCount],
                                  ChannelInfo channels[kShaderChannelCount]);
+
+// Copies one channel of every vertex into caller memory as floats of the
+// given dimension, converted as CopyVertexChannels does; an absent channel reads as
+// zeros.
+void ReadChannelAsFloats(const VertexData& source, int channel, void* out, int dimension);
+// Writes one channel of every vertex from caller floats of the given
+// dimension, converting to the channel's format.
+void WriteChannelFromFloats(VertexData& destination, int channel, const void* in, int dimension);
+// The same from caller values of another format.
+void WriteChannelFromArray(VertexData& destination, int channel, const void* in, int format, int dimension);

@@ -31,10 +31,10 @@ TEST_F(RenderersFuzzRegression, WrittenAndDamagedRendererScenesRunClean)
             MeshRenderer* renderer = static_cast<MeshRenderer*>(object);
             ASSERT_NE(renderer->GetCachedMesh(), nullptr);
             EXPECT_EQ(renderer->GetSubsetIndex(1), 2);
-            // The mesh has no stored form of its own yet: it loads empty, and
-            // the stored subset index 2 names no sub-mesh of it.
-            EXPECT_EQ(renderer->GetCachedMesh()->GetSubMeshCount(), 1);
-            EXPECT_EQ(renderer->GetWorldAABB().GetMax().y, 0.0f);
+            // The mesh loads with its three sub-meshes; the stored subset
+            // index 2 names the third, which reaches up to y 5.
+            EXPECT_EQ(renderer->GetCachedMesh()->GetSubMeshCount(), 3);
+            EXPECT_EQ(renderer->GetWorldAABB().GetMax().y, 5.0f);
         }
     EXPECT_EQ(meshRenderers, 1);
     SceneFuzzMessageAndDestroy(ids);

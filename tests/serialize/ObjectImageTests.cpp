@@ -1,5 +1,5 @@
 #include "SerializeTestSupport.h"
-#include "render/mesh/Mesh.h"
+#include "audio/SampleClip.h"
 #include "render/shaders/Material.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/ObjectTransfers.h"
@@ -51,13 +51,13 @@ protected:
 
 TEST_F(ObjectImageTest, WriteAndReadBackGiveTheSameImage)
 {
-    Mesh* source = Produce<Mesh>();
+    SampleClip* source = Produce<SampleClip>();
     source->SetName("Rock01");
     dynamic_array<uint8_t> image(kMemTempAlloc);
     WriteObjectToMemory(*source, image, 0);
     EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.end()),
               (std::vector<uint8_t>{6, 0, 0, 0, 'R', 'o', 'c', 'k', '0', '1', 0, 0}));
-    Mesh* target = Produce<Mesh>();
+    SampleClip* target = Produce<SampleClip>();
     ReadObjectFromMemory(*target, image, 0);
     EXPECT_STREQ(target->GetName(), "Rock01");
     dynamic_array<uint8_t> again(kMemTempAlloc);
@@ -74,24 +74,24 @@ TEST_F(ObjectImageTest, WriteAndReadBackGiveTheSameImage)
 
 TEST_F(ObjectImageTest, CopySerializedObject)
 {
-    Mesh* mesh = Produce<Mesh>();
-    mesh->SetName("Shared");
+    SampleClip* clip = Produce<SampleClip>();
+    clip->SetName("Shared");
     Quarn::Material* material = Produce<Quarn::Material>();
     material->SetName("Mat");
-    CopySerializedObject(*mesh, *material);
+    CopySerializedObject(*clip, *material);
     EXPECT_EQ(scenetest::CountLog("Source and Destination Types do not match"), 1);
     EXPECT_STREQ(material->GetName(), "Mat");
 
-    Mesh* copy = Produce<Mesh>();
-    CopySerializedObject(*mesh, *copy);
+    SampleClip* copy = Produce<SampleClip>();
+    CopySerializedObject(*clip, *copy);
     EXPECT_STREQ(copy->GetName(), "Shared");
-    EXPECT_NE(copy->GetInstanceID(), mesh->GetInstanceID());
+    EXPECT_NE(copy->GetInstanceID(), clip->GetInstanceID());
 
     Linker* a = MakeLinker();
     Linker* b = MakeLinker();
-    a->m_Strong = PPtr<Object>(mesh->GetInstanceID());
+    a->m_Strong = PPtr<Object>(clip->GetInstanceID());
     CopySerializedObject(*a, *b);
-    EXPECT_EQ(b->m_Strong.GetInstanceID(), mesh->GetInstanceID()) << "references point to the same objects";
+    EXPECT_EQ(b->m_Strong.GetInstanceID(), clip->GetInstanceID()) << "references point to the same objects";
     EXPECT_EQ(b->afterLoadMode, 4);
 }
 
@@ -117,10 +117,10 @@ TEST_F(ObjectImageTest, CollectReferencedInstanceIDsFollowsStrongReferencesOnce)
 
 TEST_F(ObjectImageTest, GenerateTypeTreeForObjectResetsTheTree)
 {
-    Mesh* mesh = Produce<Mesh>();
+    SampleClip* clip = Produce<SampleClip>();
     TypeTree tree;
     tree.AddChildNode(0);
-    GenerateTypeTreeForObject(*mesh, tree, 0x4000);
+    GenerateTypeTreeForObject(*clip, tree, 0x4000);
     EXPECT_STREQ(TypeTreeCursor(tree).Name(), "Base");
     EXPECT_STREQ(TypeTreeCursor(tree).FindChild("m_Name.Array.data").Type(), "char");
     EXPECT_EQ(tree.Nodes().size(), 5u);

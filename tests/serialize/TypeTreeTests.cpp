@@ -1,5 +1,5 @@
 #include "SerializeTestSupport.h"
-#include "render/mesh/Mesh.h"
+#include "audio/SampleClip.h"
 #include "scene/NamedObject.h"
 #include "serialize/ObjectImage.h"
 #include <iterator>
@@ -155,7 +155,7 @@ TEST_F(TypeTreeTest, NoIndexFlagAndCursors)
 TEST_F(TypeTreeTest, ByteOffsetsOfAnObject)
 {
     // A class without fields of its own uses its base's transfer.
-    Mesh* object = Produce<Mesh>();
+    SampleClip* object = Produce<SampleClip>();
     ASSERT_NE(object, nullptr);
     TypeTree tree;
     GenerateTypeTreeForObject(*object, tree, 0);

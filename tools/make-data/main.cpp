@@ -1,8 +1,10 @@
 // make-data <Data folder>: writes the player's default data with the engine's
 // own serializer: "mainData" (the global managers and the first scene: a
 // camera and a few objects), "sharedassets0.assets", "quarn default
-// resources" (the built-in objects whose classes exist) and
+// resources" (the built-in objects whose classes exist: the default font and
+// the primitive meshes) and
 // "Managed/global-metadata.dat" for the managed classes of this build.
+#include "BuiltinMeshes.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
@@ -13,6 +15,7 @@
 #include "files/PreloadData.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/runtime/Mrt.h"
+#include "render/mesh/Mesh.h"
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameObject.h"
@@ -146,8 +149,11 @@ bool WriteSharedAssets(const std::string& folder)
 bool WriteDefaultResources(const std::string& folder)
 {
     FileContents resources;
-    // Of the built-in objects only the default font has its class so far.
+    // Of the built-in objects the default font and the primitive meshes have
+    // their classes so far.
     resources.Add(Make(ClassID::Font, "Arial.ttf"), 10102);
+    for (const std::pair<int64_t, Mesh*>& mesh : MakeBuiltinMeshes())
+        resources.Add(mesh.second, mesh.first);
     return resources.Write(AppendPathName(folder, "quarn default resources"));
 }
 

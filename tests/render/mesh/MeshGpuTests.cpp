@@ -2,14 +2,6 @@
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include <thread>
 
-// Reaches the fields that loading sets.
-struct MeshTestAccess
-{
-    static dynamic_array<BoneInfluence>& Skin(Mesh& mesh) { return mesh.m_SharedData->m_Skin; }
-    static void SetKeepIndices(Mesh& mesh, bool keep) { mesh.m_KeepIndices = keep; }
-    static SharedMeshData* Shared(Mesh& mesh) { return mesh.m_SharedData; }
-};
-
 using namespace meshtest;
 
 namespace

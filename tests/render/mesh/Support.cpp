@@ -2,3 +2,4 @@
 // message dispatch table) shared with the other test programs.
 #include "tests/scene/SceneTestSupport.cpp"
 #include "tests/scene/SceneGraphTestSupport.cpp"
+#include "tests/scene/ManagerTestSupport.cpp"
