@@ -283,10 +283,13 @@ TEST_F(BootSceneTest, IntroLoadsTheMainSceneSavesAndActivates)
     {
         if (AppManager::get_MainStore() == nullptr && GetPreloadManager().IsLoadingOrQueued())
             sawHeld = true;
+        // The frame's scripts run, then the background loading step.
         const bool savedBefore = AppManager::get_MainStore() != nullptr;
-        Frame();
+        RunFrame(1.0 / 60.0);
         if (!savedBefore && AppManager::get_MainStore() != nullptr)
             savedBeforeSwitch = FindByName(ClassID::GameObject, "slope") == nullptr;
+        GetPreloadManager().UpdatePreloading();
+        Thread::Sleep(0.001);
     }
     EXPECT_TRUE(sawHeld) << "the load ran while the boot scene waited";
     EXPECT_TRUE(savedBeforeSwitch) << "the stores were saved while the scene was held";
