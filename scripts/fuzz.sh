@@ -36,6 +36,7 @@ fuzzers=(
   "renderers_fuzzer render_tests RenderersFuzzRegression.*"
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
   "web_fuzzer net_tests WebFuzzRegression.*"
+  "save_file_fuzzer game_services_tests SaveFileFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

@@ -53,27 +53,6 @@ bool SaveReader::Take(void* out, size_t size)
     return true;
 }
 
-int32_t SaveReader::Int32()
-{
-    int32_t value;
-    Take(&value, 4);
-    return value;
-}
-
-int64_t SaveReader::Int64()
-{
-    int64_t value;
-    Take(&value, 8);
-    return value;
-}
-
-float SaveReader::Float()
-{
-    float value;
-    Take(&value, 4);
-    return value;
-}
-
 bool SaveReader::Bool()
 {
     uint8_t value;

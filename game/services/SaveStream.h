@@ -58,9 +58,9 @@ class SaveReader
 {
 public:
     SaveReader(const uint8_t* bytes, size_t length) : m_Bytes(bytes), m_Length(length) {}
-    int32_t Int32();
-    int64_t Int64();
-    float Float();
+    int32_t Int32() { return Value<int32_t>(); }
+    int64_t Int64() { return Value<int64_t>(); }
+    float Float() { return Value<float>(); }
     bool Bool();
     mrt::String* Text();
     std::string Utf8(size_t length);
@@ -75,6 +75,13 @@ public:
 
 private:
     bool Take(void* out, size_t size);
+    template<class T>
+    T Value()
+    {
+        T value;
+        Take(&value, sizeof(T));
+        return value;
+    }
     const uint8_t* m_Bytes;
     size_t m_Length;
     size_t m_Position = 0;

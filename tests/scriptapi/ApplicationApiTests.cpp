@@ -44,6 +44,7 @@ using sat::TypeOf;
 using Exceptional = std::pair<std::string, std::string>;
 using scenetest::ClearLog;
 using scenetest::CountLog;
+using scenetest::FindByName;
 using scenetest::TakeLog;
 
 // ---------------------------------------------------------------------------
@@ -125,15 +126,6 @@ Object* Make(int classID, const char* name = nullptr)
     return object;
 }
 
-Object* FindByName(int classID, const std::string& name)
-{
-    Object* found = nullptr;
-    ForEachObjectInInstanceIDMap([&](Object* object) {
-        if (object->IsDerivedFromClassID(classID) && name == object->GetName())
-            found = object;
-    });
-    return found;
-}
 
 // Runs the preload manager as the player loop would, until the test holds.
 template<class Done>

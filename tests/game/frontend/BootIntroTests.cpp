@@ -13,6 +13,7 @@
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/AppManager.h"
 #include "game/services/FileStore.h"
+#include "platform/plugins/CloudStorage.h"
 #include "platform/runtime/MrtFinalizers.h"
 #include "scene/ClassIDs.h"
 #include "scene/GameObject.h"
@@ -25,7 +26,6 @@
 #include "scripting/MonoScript.h"
 #include <algorithm>
 #include "scripting/ScriptingObjectWrapper.h"
-#include "serialize/AfterLoadQueue.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/LevelLoading.h"
@@ -41,15 +41,7 @@ using namespace Game;
 namespace QE = QuarnEngine;
 namespace fs = std::filesystem;
 
-Object* FindByName(int classID, const std::string& name)
-{
-    Object* found = nullptr;
-    ForEachObjectInInstanceIDMap([&](Object* object) {
-        if (object->IsDerivedFromClassID(classID) && name == object->GetName())
-            found = object;
-    });
-    return found;
-}
+using scenetest::FindByName;
 
 template<class T>
 T* InstanceOf(Object* behaviour)
@@ -151,7 +143,7 @@ protected:
     // The boot scene: a camera, the intro with its mover and scale target,
     // the tween driver, a local file store and the null analytics logger.
     // Written to a file, destroyed, and read back as a scene load reads it.
-    void LoadBootScene()
+    void LoadBootScene(mrt::Class* fileStoreClass = mrt::GetClass<LocalFileStore>())
     {
         std::vector<Object*> objects;
         std::vector<MonoBehaviour*> behaviours;
@@ -177,7 +169,8 @@ protected:
         Quarn::GameObject& services = NewGameObject("Services");
         MonoBehaviour* boot = script(intro, mrt::GetClass<BootIntro>());
         script(tweens, mrt::GetClass<TweenManager>());
-        script(services, mrt::GetClass<LocalFileStore>());
+        if (fileStoreClass != nullptr)
+            script(services, fileStoreClass);
         script(services, mrt::GetClass<NullAnalyticsLogger>());
         ASSERT_NE(boot->GetInstance(), nullptr);
         BootIntro* bootIntro = static_cast<BootIntro*>(boot->GetInstance());
@@ -188,8 +181,8 @@ protected:
             objects.push_back(object);
             objects.push_back(object->GetTransformPtr());
         }
-        if (cameraComponent != nullptr)
-            objects.push_back(cameraComponent);
+        ASSERT_NE(cameraComponent, nullptr) << error;
+        objects.push_back(cameraComponent);
         for (MonoBehaviour* behaviour : behaviours)
             objects.push_back(behaviour);
 
@@ -205,17 +198,20 @@ protected:
         ResetGameState();
         bt::TakeEvents();
 
-        PersistentManager& persistent = *GetPersistentManager();
-        std::vector<int64_t> localIDs;
-        std::vector<int> ids;
-        LoadProgress progress;
-        AfterLoadQueue queue(kMemTempAlloc);
-        persistent.Lock();
-        ASSERT_EQ(persistent.LoadWholeFileOnWorker(path.c_str(), localIDs, ids, -1, true, progress), 0);
-        persistent.MoveLoadedObjectsToQueueByID(ids.data(), int(ids.size()), queue);
-        persistent.Unlock();
-        queue.InsertInstanceIDs();
-        queue.RunAfterLoadSortedByID();
+        ASSERT_FALSE(bt::LoadSceneFile(path).empty());
+    }
+
+    // Runs frames until the main scene is there (at most the frames given);
+    // answers the frames run.
+    int RunUntilMainScene(int most)
+    {
+        int frames = 0;
+        while (frames < most && FindByName(ClassID::GameObject, "slope") == nullptr)
+        {
+            Frame();
+            ++frames;
+        }
+        return frames;
     }
 
     // One frame of 1/60 s, with the background loading the player loop runs
@@ -302,6 +298,17 @@ TEST_F(BootSceneTest, IntroLoadsTheMainSceneSavesAndActivates)
     EXPECT_TRUE(fs::exists(m_Folder / ("saves/" + ToUtf8(AppManager::get_MainStore()->Name) + ".sav")));
 }
 
+TEST_F(BootSceneTest, WithoutAFileStoreTheSwitchDoesNotWait)
+{
+    InstallBuild("Assets/Scenes/Slope.scene");
+    LoadBootScene(nullptr);
+    EXPECT_EQ(FileStore::get_Instance(), nullptr);
+    scenetest::ClearLog();
+    EXPECT_LT(RunUntilMainScene(200), 200);
+    // The stores cannot be written without a file store: that is logged.
+    EXPECT_GE(scenetest::CountLog(GameLiterals::kNoFileStore), 1);
+}
+
 TEST_F(BootSceneTest, WithoutTheMainSceneTheBootSceneStays)
 {
     InstallBuild("Assets/Scenes/Elsewhere.scene");
@@ -312,5 +319,57 @@ TEST_F(BootSceneTest, WithoutTheMainSceneTheBootSceneStays)
     EXPECT_EQ(scenetest::CountLog(std::string(GameLiterals::kMainSceneMissing) + GameLiterals::kMainSceneName), 1);
     EXPECT_EQ(AppManager::get_MainStore(), nullptr) << "nothing saved";
     EXPECT_NE(FindByName(ClassID::GameObject, "Mover"), nullptr);
+}
+} // namespace
+
+namespace
+{
+// A cloud download pending at the end of the intro holds the switch until it
+// finishes, for 5 s at the most.
+class BootCloudWaitTest : public BootSceneTest
+{
+protected:
+    void TearDown() override
+    {
+        plugins::CloudStorage::Get().Reset();
+        BootSceneTest::TearDown();
+    }
+    // The boot scene with a cloud document store whose cloud has a document
+    // that is not downloaded, run through the intro and the load.
+    void RunIntroWithPendingDownload()
+    {
+        InstallBuild("Assets/Scenes/Slope.scene");
+        plugins::CloudStorage& cloud = plugins::CloudStorage::Get();
+        cloud.Configure(m_Folder / "cloud", m_Folder / "documents", true);
+        LoadBootScene(mrt::GetClass<CloudDocumentFileStore>());
+        FileStore* store = FileStore::get_Instance();
+        ASSERT_NE(store, nullptr);
+        FileStore::CallSetLocalPath(store, mrt::StringNew((m_Folder / "saves").c_str()));
+        cloud.SetRemoteDocument("other.sav", false);
+        cloud.PostDocumentsUpdated({{"other.sav", false, 0}});
+        ASSERT_TRUE(FileStore::CallIsCloudDownloadPending(store));
+        for (int i = 0; i < 150; ++i)
+            Frame();
+        EXPECT_EQ(FindByName(ClassID::GameObject, "slope"), nullptr) << "held while the download is pending";
+        EXPECT_EQ(AppManager::get_MainStore(), nullptr) << "nothing saved yet";
+    }
+};
+
+TEST_F(BootCloudWaitTest, AFinishedDownloadLetsTheSceneSwitch)
+{
+    RunIntroWithPendingDownload();
+    plugins::CloudStorage::Get().FinishDownload("other.sav");
+    plugins::CloudStorage::Get().PostDocumentsUpdated({});
+    EXPECT_LT(RunUntilMainScene(60), 60);
+    EXPECT_NE(AppManager::get_MainStore(), nullptr);
+}
+
+TEST_F(BootCloudWaitTest, ALongDownloadHoldsTheSwitchForFiveSeconds)
+{
+    RunIntroWithPendingDownload();
+    // About 5 s of frames from the end of the load, not much sooner.
+    EXPECT_EQ(RunUntilMainScene(200), 200);
+    EXPECT_LT(RunUntilMainScene(200), 200);
+    EXPECT_NE(AppManager::get_MainStore(), nullptr);
 }
 } // namespace
