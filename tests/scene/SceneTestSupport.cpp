@@ -26,7 +26,7 @@ int SilenceConsole(int, const char*, va_list)
 }
 } // namespace
 
-Object* FindByName(int classID, const std::string& name)
+Object* FindNamedObject(int classID, const std::string& name)
 {
     Object* found = nullptr;
     ForEachObjectInInstanceIDMap([&](Object* object) {

@@ -28,7 +28,7 @@ int CountLog(const std::string& message);
 
 // The last object of the class (or a class derived from it) with the name,
 // or null.
-Object* FindByName(int classID, const std::string& name);
+Object* FindNamedObject(int classID, const std::string& name);
 
 // A managed wrapper as compiled managed code sees it: object header, then the
 // instance ID at +16 and the native pointer at +24. Strong handles to it come

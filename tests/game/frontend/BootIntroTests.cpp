@@ -41,7 +41,7 @@ using namespace Game;
 namespace QE = QuarnEngine;
 namespace fs = std::filesystem;
 
-using scenetest::FindByName;
+using scenetest::FindNamedObject;
 
 template<class T>
 T* InstanceOf(Object* behaviour)
@@ -206,7 +206,7 @@ protected:
     int RunUntilMainScene(int most)
     {
         int frames = 0;
-        while (frames < most && FindByName(ClassID::GameObject, "slope") == nullptr)
+        while (frames < most && FindNamedObject(ClassID::GameObject, "slope") == nullptr)
         {
             Frame();
             ++frames;
@@ -231,7 +231,7 @@ TEST_F(BootSceneTest, IntroLoadsTheMainSceneSavesAndActivates)
     InstallBuild("Assets/Scenes/Slope.scene");
     LoadBootScene();
     EXPECT_EQ(GetTargetFrameRate(), 60);
-    BootIntro* intro = InstanceOf<BootIntro>(FindByName(ClassID::MonoBehaviour, "Boot"));
+    BootIntro* intro = InstanceOf<BootIntro>(FindNamedObject(ClassID::MonoBehaviour, "Boot"));
     ASSERT_NE(intro, nullptr);
     ASSERT_NE(intro->Mover, nullptr) << "the references came back from the file";
     EXPECT_EQ(intro->StartX, -20.0f);
@@ -242,10 +242,10 @@ TEST_F(BootSceneTest, IntroLoadsTheMainSceneSavesAndActivates)
     // The device's documents folder is the test's.
     FileStore::CallSetLocalPath(FileStore::get_Instance(), mrt::StringNew((m_Folder / "saves").c_str()));
 
-    Transform* mover = static_cast<Transform*>(FindByName(ClassID::GameObject, "Mover") != nullptr
-                                                   ? static_cast<Quarn::GameObject*>(FindByName(ClassID::GameObject, "Mover"))->GetTransformPtr()
+    Transform* mover = static_cast<Transform*>(FindNamedObject(ClassID::GameObject, "Mover") != nullptr
+                                                   ? static_cast<Quarn::GameObject*>(FindNamedObject(ClassID::GameObject, "Mover"))->GetTransformPtr()
                                                    : nullptr);
-    Transform* target = static_cast<Quarn::GameObject*>(FindByName(ClassID::GameObject, "ScaleTarget"))->GetTransformPtr();
+    Transform* target = static_cast<Quarn::GameObject*>(FindNamedObject(ClassID::GameObject, "ScaleTarget"))->GetTransformPtr();
     ASSERT_NE(mover, nullptr);
 
     // Start places the mover and hides the target; each frame slides it.
@@ -275,7 +275,7 @@ TEST_F(BootSceneTest, IntroLoadsTheMainSceneSavesAndActivates)
     EXPECT_NEAR(target->GetLocalScale().x, 1.0f, 1e-4f) << "the scale tween is over";
     bool sawHeld = false;
     bool savedBeforeSwitch = false;
-    for (int i = 0; i < 400 && FindByName(ClassID::GameObject, "slope") == nullptr; ++i)
+    for (int i = 0; i < 400 && FindNamedObject(ClassID::GameObject, "slope") == nullptr; ++i)
     {
         if (AppManager::get_MainStore() == nullptr && GetPreloadManager().IsLoadingOrQueued())
             sawHeld = true;
@@ -283,7 +283,7 @@ TEST_F(BootSceneTest, IntroLoadsTheMainSceneSavesAndActivates)
         const bool savedBefore = AppManager::get_MainStore() != nullptr;
         RunFrame(1.0 / 60.0);
         if (!savedBefore && AppManager::get_MainStore() != nullptr)
-            savedBeforeSwitch = FindByName(ClassID::GameObject, "slope") == nullptr;
+            savedBeforeSwitch = FindNamedObject(ClassID::GameObject, "slope") == nullptr;
         GetPreloadManager().UpdatePreloading();
         Thread::Sleep(0.001);
     }
@@ -292,7 +292,7 @@ TEST_F(BootSceneTest, IntroLoadsTheMainSceneSavesAndActivates)
     for (auto& e : scenetest::TakeLog())
         ADD_FAILURE() << "nothing is logged: " << e.message;
     EXPECT_EQ(mover->GetPosition().x, stopped) << "nothing moves after the intro";
-    ASSERT_NE(FindByName(ClassID::GameObject, "slope"), nullptr) << "the main scene is active";
+    ASSERT_NE(FindNamedObject(ClassID::GameObject, "slope"), nullptr) << "the main scene is active";
     ASSERT_NE(AppManager::get_MainStore(), nullptr);
     EXPECT_EQ(AppManager::get_MainStore()->Changes, 0) << "saved before the switch";
     EXPECT_TRUE(fs::exists(m_Folder / ("saves/" + ToUtf8(AppManager::get_MainStore()->Name) + ".sav")));
@@ -318,7 +318,7 @@ TEST_F(BootSceneTest, WithoutTheMainSceneTheBootSceneStays)
         Frame();
     EXPECT_EQ(scenetest::CountLog(std::string(GameLiterals::kMainSceneMissing) + GameLiterals::kMainSceneName), 1);
     EXPECT_EQ(AppManager::get_MainStore(), nullptr) << "nothing saved";
-    EXPECT_NE(FindByName(ClassID::GameObject, "Mover"), nullptr);
+    EXPECT_NE(FindNamedObject(ClassID::GameObject, "Mover"), nullptr);
 }
 } // namespace
 
@@ -350,7 +350,7 @@ protected:
         ASSERT_TRUE(FileStore::CallIsCloudDownloadPending(store));
         for (int i = 0; i < 150; ++i)
             Frame();
-        EXPECT_EQ(FindByName(ClassID::GameObject, "slope"), nullptr) << "held while the download is pending";
+        EXPECT_EQ(FindNamedObject(ClassID::GameObject, "slope"), nullptr) << "held while the download is pending";
         EXPECT_EQ(AppManager::get_MainStore(), nullptr) << "nothing saved yet";
     }
 };
