@@ -44,7 +44,6 @@ inline constexpr const char* kSaveStatsUnreadable = "Save file statistics unread
 inline constexpr const char* kSaveHighScoresUnreadable = "Save file high scores unreadable: ";
 inline constexpr const char* kSaveDevicesUnreadable = "Save file device list unreadable: ";
 inline constexpr const char* kSaveClosingUnreadable = "Save file creation block unreadable: ";
-inline constexpr const char* kOwnFileMergeFailed = "Merging the own save file failed: ";
 inline constexpr const char* kFileDownloading = "Save file downloading: ";
 inline constexpr const char* kNoFileStore = "No file store is active; the save files cannot be read or written";
 // Describe (the debug views' line of a store).
@@ -54,7 +53,7 @@ inline constexpr const char* kDescribeSeparator = " | ";
 inline constexpr const char* kDescribeCoins = "coins ";
 inline constexpr const char* kDescribeCreated = "created ";
 inline constexpr const char* kDescribeMark = " mark ";
-inline constexpr const char* kDescribeDevices = " | ";
+inline constexpr const char* kDescribeDevices = " devices ";
 inline constexpr const char* kDescribePlayer = "player ";
 inline constexpr const char* kDescribeGeneration = "generation ";
 // The generated identifier of a device without one, kept with the install.
