@@ -39,3 +39,71 @@ inline constexpr const char* kPoolNoPoolForKeyB = "\" to redirect to \"";
 // The message sent to an instance as it is despawned.
 inline constexpr const char* kPoolDespawnMessage = "OnDespawn";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// Save stores: the file extension, the pattern that lists store files, the
+// keys the store keeps for the game, and the log texts of saving and loading.
+inline constexpr const char* kSaveExtension = ".sav";
+inline constexpr const char* kSaveFilePattern = "*.sav";
+inline constexpr const char* kPlayerIdKey = "player_id";
+inline constexpr const char* kDeviceGenerationKey = "device_generation";
+// The int entry that marks an imported save: this prefix, the file's store
+// name, a separator and its creation ticks.
+inline constexpr const char* kImportedSavePrefix = "imported:";
+inline constexpr const char* kSeparator = ": ";
+inline constexpr const char* kSaveFailed = "Saving the store failed: ";
+inline constexpr const char* kLoadFailed = "Loading the store failed: ";
+inline constexpr const char* kSaveHeaderMismatch = "The save file does not belong to the store: ";
+inline constexpr const char* kSaveDamaged = "The save file is damaged: ";
+inline constexpr const char* kSaveStatsUnreadable = "Save file statistics unreadable: ";
+inline constexpr const char* kSaveHighScoresUnreadable = "Save file high scores unreadable: ";
+inline constexpr const char* kSaveDevicesUnreadable = "Save file device list unreadable: ";
+inline constexpr const char* kSaveClosingUnreadable = "Save file creation block unreadable: ";
+inline constexpr const char* kFileDownloading = "Save file downloading: ";
+inline constexpr const char* kNoFileStore = "No file store is active; the save files cannot be read or written";
+// Describe (the debug views' line of a store).
+inline constexpr const char* kDescribeCloudOpen = " [cloud ";
+inline constexpr const char* kDescribeCloudClose = "] ";
+inline constexpr const char* kDescribeSeparator = " | ";
+inline constexpr const char* kDescribeCoins = "coins ";
+inline constexpr const char* kDescribeCreated = "created ";
+inline constexpr const char* kDescribeMark = " mark ";
+inline constexpr const char* kDescribeDevices = " devices ";
+inline constexpr const char* kDescribePlayer = "player ";
+inline constexpr const char* kDescribeGeneration = "generation ";
+// The generated identifier of a device without one, kept with the install.
+inline constexpr const char* kGeneratedDeviceIdKey = "generated_device_id";
+
+// File stores: the cloud subfolder, log texts and the analytics event of a
+// failed write.
+inline constexpr const char* kCloudSubfolder = "Saves";
+inline constexpr const char* kBackupWriteFailed = "Writing the backup copy failed: ";
+inline constexpr const char* kLocalWriteFailed = "Writing the local copy failed: ";
+inline constexpr const char* kLocalReadFailed = "Reading the local copy failed: ";
+inline constexpr const char* kBackupReadFailed = "Reading the backup copy failed: ";
+inline constexpr const char* kListFailed = "Listing the save folder failed: ";
+inline constexpr const char* kListBackupFailed = "Listing the backup folder failed: ";
+inline constexpr const char* kDeleteFailed = "Deleting the save files failed: ";
+inline constexpr const char* kRestoreFailed = "Restoring from the backup failed: ";
+inline constexpr const char* kCloudWriteFailed = "Writing the cloud copy failed: ";
+inline constexpr const char* kCloudWriteFailedWarning = "Cloud copy not written, deleting it: ";
+inline constexpr const char* kCloudWriteFailedWarningMessage = " because ";
+inline constexpr const char* kCloudCopyDeleted = "Deleted the cloud copy after its failed write: ";
+inline constexpr const char* kCloudDeleteFailed = "Deleting the cloud copy failed: ";
+inline constexpr const char* kCloudReadFailed = "Reading the cloud copy failed: ";
+inline constexpr const char* kCloudListFailed = "Listing the cloud folder failed: ";
+inline constexpr const char* kCloudDeleteAllFailed = "Deleting the cloud files failed: ";
+inline constexpr const char* kCloudTimeFailed = "Reading the cloud file time failed: ";
+inline constexpr const char* kCloudUnavailable = "The cloud document store is unavailable";
+inline constexpr const char* kUnsafeFileName = "A listed file name was refused: ";
+inline constexpr const char* kSaveWriteFailedEvent = "save_write_failed";
+inline constexpr const char* kSaveWriteErrorKey = "error";
+
+// Analytics: the error line of a failed send (followed by the result code's name).
+inline constexpr const char* kAnalyticsSendFailed = "Analytics event not sent: ";
+
+// The boot scene: the name of the main scene and the error when it is missing.
+inline constexpr const char* kMainSceneName = "Slope";
+inline constexpr const char* kMainSceneMissing = "The main scene could not be loaded: ";
+} // namespace GameLiterals

@@ -38,6 +38,7 @@ fuzzers=(
   "web_fuzzer net_tests WebFuzzRegression.*"
   "audio_text_fuzzer audio_tests AudioTextFuzzRegression.*"
   "mesh_fuzzer render_mesh_tests MeshFuzzRegression.*"
+  "save_file_fuzzer game_services_tests SaveFileFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

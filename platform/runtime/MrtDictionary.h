@@ -1,8 +1,9 @@
 #pragma once
 // System.Collections.Generic.Dictionary`2 with string keys compared
 // ordinally, as the engine's header maps use it: entries in parallel arrays,
-// chained from a bucket table by key hash. There is no removal, so the entries
-// stay in insertion order, which is also the order they are enumerated in.
+// chained from a bucket table by key hash. A removal closes the gap, so the
+// entries stay in insertion order, which is also the order they are
+// enumerated in.
 #include "platform/runtime/MrtCorlib.h"
 #include <cstring>
 #include <type_traits>
@@ -40,6 +41,11 @@ struct Dictionary : Object
     void set_Item(TKey key, TValue value);
     // The key's value into value (the default when absent); true when found.
     bool TryGetValue(TKey key, TValue& value);
+    bool ContainsKey(TKey key) { return Find(key) >= 0; }
+    // Removes the key; true when it was there.
+    bool Remove(TKey key);
+    // Removes every entry.
+    void Clear();
 
     // The entries in enumeration order, for compiled code.
     TKey KeyAt(int32_t index) { return keys->Items()[index]; }
@@ -51,6 +57,7 @@ struct Dictionary : Object
     int32_t Find(TKey key);
     void Insert(TKey key, TValue value);
     void Grow();
+    void Rechain();
 };
 
 template<class TKey, class TValue>
@@ -99,6 +106,52 @@ void Dictionary<TKey, TValue>::Grow()
     next = grownNext;
     keys = grownKeys;
     values = grownValues;
+}
+
+template<class TKey, class TValue>
+void Dictionary<TKey, TValue>::Rechain()
+{
+    std::memset(buckets->Items(), 0, sizeof(int32_t) * size_t(buckets->Length()));
+    for (int32_t entry = count - 1; entry >= 0; --entry)
+    {
+        const uint32_t bucket = OrdinalHash(keys->Items()[entry]) % uint32_t(buckets->Length());
+        next->Items()[entry] = buckets->Items()[bucket];
+        buckets->Items()[bucket] = entry + 1;
+    }
+}
+
+template<class TKey, class TValue>
+bool Dictionary<TKey, TValue>::Remove(TKey key)
+{
+    const int32_t entry = Find(key);
+    if (entry < 0)
+        return false;
+    TKey* k = keys->Items();
+    TValue* v = values->Items();
+    for (int32_t i = entry; i + 1 < count; ++i)
+    {
+        k[i] = k[i + 1];
+        v[i] = v[i + 1];
+    }
+    --count;
+    k[count] = TKey();
+    v[count] = TValue();
+    Rechain();
+    ++version;
+    return true;
+}
+
+template<class TKey, class TValue>
+void Dictionary<TKey, TValue>::Clear()
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        keys->Items()[i] = TKey();
+        values->Items()[i] = TValue();
+    }
+    count = 0;
+    std::memset(buckets->Items(), 0, sizeof(int32_t) * size_t(buckets->Length()));
+    ++version;
 }
 
 template<class TKey, class TValue>
@@ -160,6 +213,9 @@ void Dictionary<TKey, TValue>::Register(ClassBuilder<Dictionary>& c)
     c.template Method<&Dictionary::Add>("Add", kPublic);
     c.template Method<&Dictionary::set_Item>("set_Item", kPublic | kMethodSpecialName);
     c.template Method<&Dictionary::TryGetValue>("TryGetValue", kPublic);
+    c.template Method<&Dictionary::ContainsKey>("ContainsKey", kPublic);
+    c.template Method<&Dictionary::Remove>("Remove", kPublic);
+    c.template Method<&Dictionary::Clear>("Clear", kPublic);
 }
 
 #pragma GCC diagnostic push

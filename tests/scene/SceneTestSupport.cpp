@@ -26,6 +26,16 @@ int SilenceConsole(int, const char*, va_list)
 }
 } // namespace
 
+Object* FindNamedObject(int classID, const std::string& name)
+{
+    Object* found = nullptr;
+    ForEachObjectInInstanceIDMap([&](Object* object) {
+        if (object->IsDerivedFromClassID(classID) && name == object->GetName())
+            found = object;
+    });
+    return found;
+}
+
 std::vector<LogEntry> TakeLog()
 {
     std::lock_guard<std::mutex> lock(g_LogMutex);

@@ -26,6 +26,10 @@ std::vector<LogEntry> TakeLog();
 void ClearLog();
 int CountLog(const std::string& message);
 
+// The last object of the class (or a class derived from it) with the name,
+// or null.
+Object* FindNamedObject(int classID, const std::string& name);
+
 // A managed wrapper as compiled managed code sees it: object header, then the
 // instance ID at +16 and the native pointer at +24. Strong handles to it come
 // from the runtime's handle table.

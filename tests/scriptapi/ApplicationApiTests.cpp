@@ -44,6 +44,7 @@ using sat::TypeOf;
 using Exceptional = std::pair<std::string, std::string>;
 using scenetest::ClearLog;
 using scenetest::CountLog;
+using scenetest::FindNamedObject;
 using scenetest::TakeLog;
 
 // ---------------------------------------------------------------------------
@@ -125,15 +126,6 @@ Object* Make(int classID, const char* name = nullptr)
     return object;
 }
 
-Object* FindByName(int classID, const std::string& name)
-{
-    Object* found = nullptr;
-    ForEachObjectInInstanceIDMap([&](Object* object) {
-        if (object->IsDerivedFromClassID(classID) && name == object->GetName())
-            found = object;
-    });
-    return found;
-}
 
 // Runs the preload manager as the player loop would, until the test holds.
 template<class Done>
@@ -456,14 +448,14 @@ TEST_F(ApplicationApiTest, ASceneLoadWaitsForActivationThenReplacesTheScene)
         GetPreloadManager().UpdatePreloading();
     EXPECT_FLOAT_EQ(operation->get_progress(), 0.9f);
     EXPECT_FALSE(native->IsDone());
-    EXPECT_EQ(FindByName(ClassID::GameObject, "slope"), nullptr);
+    EXPECT_EQ(FindNamedObject(ClassID::GameObject, "slope"), nullptr);
     EXPECT_EQ(Application::get_loadedLevel(), -1);
 
     operation->set_allowSceneActivation(true);
     EXPECT_TRUE(PumpPreloading([&] { return !GetPreloadManager().IsLoadingOrQueued(); }));
     EXPECT_TRUE(native->IsDone());
     EXPECT_FLOAT_EQ(operation->get_progress(), 1.0f);
-    EXPECT_NE(FindByName(ClassID::GameObject, "slope"), nullptr);
+    EXPECT_NE(FindNamedObject(ClassID::GameObject, "slope"), nullptr);
     EXPECT_EQ(Application::get_loadedLevel(), 1);
     EXPECT_EQ(Text(Application::get_loadedLevelName()), "Slope One");
 
@@ -673,6 +665,6 @@ TEST_F(ApplicationApiTest, ABundleFromTheDiskCacheLoadsItsAssetsThroughTheApi)
     bundle->Unload(false);
     EXPECT_EQ(Raised([&] { bundle->LoadAsset(Str("hero"), anything); }), (Exceptional{"NullReferenceException", ""}));
     EXPECT_EQ(Raised([&] { bundle->Unload(true); }).first, "NullReferenceException");
-    EXPECT_NE(FindByName(ClassID::GameObject, "hero"), nullptr);
+    EXPECT_NE(FindNamedObject(ClassID::GameObject, "hero"), nullptr);
     EXPECT_EQ(request->get_assetBundle(), nullptr);
 }

@@ -67,6 +67,34 @@ TEST_F(TextAndDictionaryTest, ADictionaryFindsEveryKeyAndKeepsItsOrder)
     EXPECT_EQ(d->get_Count(), 101);
 }
 
+// Removing keys closes the gaps: the others are still found and keep their
+// order; a cleared dictionary takes new keys again.
+TEST_F(TextAndDictionaryTest, RemovingKeysKeepsTheOthersInOrder)
+{
+    auto* d = static_cast<StringDictionary*>(mrt::ObjectNew(mrt::GetClass<StringDictionary>()));
+    d->Constructor();
+    for (int i = 0; i < 20; ++i)
+        d->Add(S("k" + std::to_string(i)), S(std::to_string(i)));
+    EXPECT_TRUE(d->Remove(S("k0")));
+    EXPECT_TRUE(d->Remove(S("k7")));
+    EXPECT_FALSE(d->Remove(S("k7")));
+    ASSERT_EQ(d->get_Count(), 18);
+    std::vector<std::string> keys;
+    for (int i = 0; i < d->get_Count(); ++i)
+        keys.push_back(rtt::Utf8(d->KeyAt(i)));
+    EXPECT_EQ(keys.front(), "k1");
+    EXPECT_EQ(keys[6], "k8");
+    for (int i = 1; i < 20; ++i)
+        EXPECT_EQ(d->ContainsKey(S("k" + std::to_string(i))), i != 7) << i;
+    d->Clear();
+    EXPECT_EQ(d->get_Count(), 0);
+    EXPECT_FALSE(d->ContainsKey(S("k3")));
+    d->Add(S("k3"), S("again"));
+    mrt::String* value = nullptr;
+    ASSERT_TRUE(d->TryGetValue(S("k3"), value));
+    EXPECT_EQ(rtt::Utf8(value), "again");
+}
+
 TEST_F(TextAndDictionaryTest, EncodingsTurnTextIntoTheirBytesAndBack)
 {
     Encoding* utf8 = Encoding::get_UTF8();

@@ -5,6 +5,8 @@
 #include "scene/ManagerContext.h"
 #include "scene/MessageHandler.h"
 #include "scripting/MonoManager.h"
+#include "serialize/AfterLoadQueue.h"
+#include "serialize/PersistentManager.h"
 
 namespace bt
 {
@@ -88,5 +90,21 @@ MonoBehaviour* BehaviourTest::AddScript(Quarn::GameObject& gameObject, Scripting
 void BehaviourTest::DestroyNow(Quarn::GameObject& gameObject)
 {
     DestroyObjectWithChecks(&gameObject, false);
+}
+std::vector<int> LoadSceneFile(const std::string& path)
+{
+    PersistentManager& persistent = *GetPersistentManager();
+    std::vector<int64_t> localIDs;
+    std::vector<int> ids;
+    LoadProgress progress;
+    AfterLoadQueue queue(kMemTempAlloc);
+    persistent.Lock();
+    if (persistent.LoadWholeFileOnWorker(path.c_str(), localIDs, ids, -1, true, progress) != 0)
+        ids.clear();
+    persistent.MoveLoadedObjectsToQueueByID(ids.data(), int(ids.size()), queue);
+    persistent.Unlock();
+    queue.InsertInstanceIDs();
+    queue.RunAfterLoadSortedByID();
+    return ids;
 }
 } // namespace bt

@@ -18,6 +18,12 @@ extern std::vector<std::string> g_Events;
 void Record(const std::string& event);
 std::vector<std::string> TakeEvents();
 
+// Reads every object of a serialized file as a scene load reads it: on the
+// loading side as scene objects, then the after-load step of all of them in
+// instance ID order. Answers their instance IDs in file order (empty when
+// the file cannot be read).
+std::vector<int> LoadSceneFile(const std::string& path);
+
 class BehaviourTest : public scenetest::ManagerTest
 {
 protected:

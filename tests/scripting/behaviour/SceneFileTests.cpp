@@ -7,7 +7,6 @@
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
 #include "scripting/MonoScript.h"
-#include "serialize/AfterLoadQueue.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
 #include "tests/support/TempFolder.h"
@@ -98,20 +97,9 @@ TEST_F(SceneFileTest, LoadedBehaviourAwakesEnablesAndStartsInTheFrameLoop)
     DestroySingleObject(script);
     TakeEvents();
 
-    // Read as a scene load reads it: every object on the loading side as a
-    // scene object, then the after-load step of all of them.
-    PersistentManager& persistent = *GetPersistentManager();
-    std::vector<int64_t> localIDs;
-    std::vector<int> ids;
-    LoadProgress progress;
-    AfterLoadQueue queue(kMemTempAlloc);
-    persistent.Lock();
-    ASSERT_EQ(persistent.LoadWholeFileOnWorker(path.c_str(), localIDs, ids, -1, true, progress), 0);
-    persistent.MoveLoadedObjectsToQueueByID(ids.data(), int(ids.size()), queue);
-    persistent.Unlock();
+    // Read as a scene load reads it.
+    const std::vector<int> ids = bt::LoadSceneFile(path);
     ASSERT_EQ(ids.size(), 4u);
-    queue.InsertInstanceIDs();
-    queue.RunAfterLoadSortedByID();
     MonoBehaviour* loaded = static_cast<MonoBehaviour*>(FindObjectInInstanceIDMap(ids[3]));
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->HasInstance());

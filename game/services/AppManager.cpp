@@ -1,0 +1,428 @@
+#include "game/services/AppManager.h"
+#include "game/GameLiterals.h"
+#include "game/ManagedList.h"
+#include "platform/runtime/MrtAction.h"
+#include "scriptapi/app/Debug.h"
+#include "scriptapi/core/CoreClasses.h"
+#include "scriptapi/device/Device.h"
+#include "scriptapi/device/PlayerPrefs.h"
+#include "scriptapi/device/SystemInfo.h"
+#include <random>
+#include <string>
+
+namespace Game
+{
+namespace L = GameLiterals;
+
+namespace
+{
+mrt::String* S(const std::string& text) { return mrt::StringNewLen(text.data(), text.size()); }
+
+// The file name without folder and extension.
+std::string StoreName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool Same(mrt::String* a, mrt::String* b) { return ToUtf8(a) == ToUtf8(b); }
+
+void Raise(mrt::corlib::Action* callback)
+{
+    if (callback != nullptr)
+        mrt::InvokeDelegate(callback, nullptr);
+}
+
+// Runs the operation on the main store, then on the merged store when that
+// is another object.
+template<class F>
+void Both(F&& operation)
+{
+    AppManagerStatics& s = AppManager::Statics();
+    SaveData* main = AppManager::get_MainStore();
+    operation(main);
+    if (s.MergedStore != main)
+        operation(s.MergedStore);
+}
+
+StoreDictionary* NewStoreDictionary()
+{
+    auto* d = static_cast<StoreDictionary*>(mrt::ObjectNew(mrt::GetClass<StoreDictionary>()));
+    d->Constructor();
+    return d;
+}
+
+std::string GeneratedId()
+{
+    std::random_device device;
+    std::mt19937_64 generator(device());
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string id;
+    for (int i = 0; i < 32; ++i)
+        id += kHex[generator() & 15];
+    return id;
+}
+} // namespace
+
+mrt::String* DeviceIdentity::GetDeviceId()
+{
+    mrt::String* id = QuarnEngine::SystemInfo::get_deviceUniqueIdentifier();
+    if (id != nullptr && id->length > 0)
+        return id;
+    mrt::String* key = S(L::kGeneratedDeviceIdKey);
+    mrt::String* kept = QuarnEngine::PlayerPrefs::GetString(key);
+    if (kept != nullptr && kept->length > 0)
+        return kept;
+    mrt::String* generated = S(GeneratedId());
+    QuarnEngine::PlayerPrefs::TrySetSetString(key, generated);
+    return generated;
+}
+
+AppManagerStatics& AppManager::Statics()
+{
+    mrt::Class* klass = mrt::GetClass<AppManager>();
+    mrt::RunClassConstructor(klass);
+    return *mrt::StaticFields<AppManagerStatics>(klass);
+}
+
+void AppManager::StaticConstructor()
+{
+    AppManagerStatics& s = *mrt::StaticFields<AppManagerStatics>(mrt::GetClass<AppManager>());
+    s = AppManagerStatics{};
+    s.DeviceStores = NewStoreDictionary();
+    s.DeferredStores = NewStoreDictionary();
+    s.LoadPending = true;
+}
+
+SaveData* AppManager::Main()
+{
+    AppManagerStatics& s = Statics();
+    // Reads and writes before the first load load first, instead of
+    // reaching a missing store.
+    if (s.MainStore == nullptr)
+    {
+        s.LoadPending = true;
+        LoadAll();
+    }
+    return s.MainStore;
+}
+
+SaveData* AppManager::Merged()
+{
+    Main();
+    return Statics().MergedStore;
+}
+
+int32_t AppManager::GetInt(mrt::String* key) { return Merged()->GetInt(key); }
+int32_t AppManager::GetIntOrDefault(mrt::String* key, int32_t d) { return Merged()->GetIntOrDefault(key, d); }
+void AppManager::SetInt(mrt::String* key, int32_t value)
+{
+    Main();
+    Both([&](SaveData* s) { s->SetInt(key, value); });
+}
+float AppManager::GetFloat(mrt::String* key) { return Merged()->GetFloat(key); }
+void AppManager::SetFloat(mrt::String* key, float value)
+{
+    Main();
+    Both([&](SaveData* s) { s->SetFloat(key, value); });
+}
+mrt::String* AppManager::GetString(mrt::String* key) { return Merged()->GetString(key); }
+void AppManager::SetString(mrt::String* key, mrt::String* value)
+{
+    Main();
+    Both([&](SaveData* s) { s->SetString(key, value); });
+}
+bool AppManager::HasKey(mrt::String* key) { return Merged()->HasKey(key); }
+void AppManager::DeleteKey(mrt::String* key)
+{
+    Main();
+    Both([&](SaveData* s) { s->DeleteKey(key); });
+}
+void AppManager::AddStat(mrt::String* key, mrt::String* name, int32_t amount)
+{
+    Main();
+    Both([&](SaveData* s) { s->AddStat(key, name, amount); });
+}
+int32_t AppManager::GetStatTotal(mrt::String* key, mrt::String* name) { return Merged()->GetStatTotal(key, name); }
+int32_t AppManager::GetStatRunBest(mrt::String* key, mrt::String* name) { return Merged()->GetStatRunBest(key, name); }
+int32_t AppManager::GetStatMaxSingle(mrt::String* key, mrt::String* name)
+{
+    return Merged()->GetStatMaxSingle(key, name);
+}
+void AppManager::ClearStats()
+{
+    Main();
+    Both([](SaveData* s) { s->ClearStats(); });
+}
+void AppManager::ResetRunStats()
+{
+    Main();
+    Both([](SaveData* s) { s->ResetRunStats(); });
+}
+bool AppManager::IsHighScore(mrt::String* key, float score) { return Merged()->IsHighScore(key, score); }
+HighScoreEntry* AppManager::AddHighScore(mrt::String* key, mrt::String* name, int32_t rankNumber, float score)
+{
+    SaveData* main = Main();
+    HighScoreEntry* entry = main->AddHighScore(key, name, rankNumber, score);
+    if (Statics().MergedStore != main)
+        Statics().MergedStore->InsertHighScore(key, entry);
+    return entry;
+}
+HighScoreList* AppManager::GetHighScores(mrt::String* key) { return Merged()->GetHighScores(key); }
+
+int32_t AppManager::get_Coins() { return Main()->Coins + Statics().OtherDevicesCoins; }
+
+void AppManager::AddCoins(int32_t amount)
+{
+    SaveData* main = Main();
+    main->set_Coins(main->Coins + amount);
+}
+
+void AppManager::SaveIfDirty()
+{
+    SaveData* main = Statics().MainStore;
+    if (main != nullptr && main->Changes > 0)
+        main->Save(true);
+}
+
+void AppManager::SaveAll()
+{
+    SaveIfDirty();
+    AppManagerStatics& s = Statics();
+    if (s.LoadPending)
+    {
+        LoadAll();
+        // The item totals and the goals are refreshed here once the item and
+        // mission managers exist.
+        if (s.MergedStore != nullptr && s.MergedStore->Changes >= 1)
+            Raise(s.SaveDataMerged);
+    }
+    SaveIfDirty();
+}
+
+void AppManager::LoadAll()
+{
+    AppManagerStatics& s = Statics();
+    if (!s.LoadPending)
+        return;
+    if (s.MainStore == nullptr)
+    {
+        mrt::String* id = DeviceIdentity::GetDeviceId();
+        SaveData* main = SaveData::Load(id, true);
+        if (main == nullptr)
+            main = SaveData::New(id);
+        main->SetString(S(L::kDeviceGenerationKey), S(std::to_string(QuarnEngine::iOS::Device::get_generation())));
+        s.MainStore = main;
+        s.MergedStore = main;
+    }
+    // Whatever happens below, this load is done.
+    s.LoadPending = false;
+    FileStore* store = FileStore::get_Instance();
+    if (store == nullptr)
+    {
+        QuarnEngine::Debug::LogError(S(L::kNoFileStore));
+        return;
+    }
+    StoredFileList* files = FileStore::CallListFiles(store, S(L::kSaveFilePattern));
+    for (int32_t i = 0; files != nullptr && i < ListCount(files); ++i)
+        MergeFile(ListAt(files, i));
+}
+
+void AppManager::MergeFile(StoredFileInfo* file)
+{
+    if (file == nullptr)
+        mrt::RaiseNullReference();
+    AppManagerStatics& s = Statics();
+    SaveData* main = s.MainStore;
+    const std::string name = StoreName(ToUtf8(file->Path));
+    const int64_t t = file->LastWriteTime;
+    if (!IsSafeFileName(name))
+    {
+        QuarnEngine::Debug::LogError(S(std::string(L::kUnsafeFileName) + name));
+        return;
+    }
+    if (name == ToUtf8(main->Name))
+    {
+        if (t <= main->FileTime)
+            return;
+        SaveData* other = SaveData::Load(main->Name, false);
+        if (other == nullptr)
+            return;
+        main->Merge(other);
+        if (s.MergedStore != main)
+            s.MergedStore->Merge(other);
+        main->set_Coins(std::max(main->Coins, other->Coins));
+        main->FileTime = t + kTicksPerMillisecond;
+        return;
+    }
+    mrt::String* key = S(name);
+    SaveData* held = nullptr;
+    const bool known = s.DeviceStores->TryGetValue(key, held);
+    if (known && t <= held->FileTime)
+        return;
+    SaveData* other = SaveData::Load(key, false);
+    if (other == nullptr)
+        return;
+    if (other->ToCloud)
+        other->Save(false);
+    if (s.MergedStore == main)
+        s.MergedStore = SaveData::Copy(main);
+    s.MergedStore->Merge(other);
+    if (known)
+        s.OtherDevicesCoins -= held->Coins;
+    s.DeferredStores->Remove(key);
+    s.DeviceStores->set_Item(key, other);
+    s.OtherDevicesCoins += other->Coins;
+    main->AddDevice(other->Name);
+    s.MergedStore->AddDevice(other->Name);
+}
+
+void AppManager::MarkLoadPending(bool notify)
+{
+    AppManagerStatics& s = Statics();
+    if (s.LoadPending)
+        return;
+    s.LoadPending = true;
+    if (notify)
+        Raise(s.SaveDataFound);
+}
+
+void AppManager::OnFileChanged(mrt::String* file, int64_t t)
+{
+    AppManagerStatics& s = Statics();
+    SaveData* main = s.MainStore;
+    if (main == nullptr)
+        return;
+    mrt::String* name = S(StoreName(ToUtf8(file)));
+    if (Same(name, main->Name))
+    {
+        if (t > main->FileTime)
+            MarkLoadPending(true);
+        return;
+    }
+    SaveData* held = nullptr;
+    if (s.DeviceStores->TryGetValue(name, held))
+    {
+        if (t > held->FileTime)
+        {
+            MarkLoadPending(true);
+            held->ToCloud = false;
+        }
+        return;
+    }
+    MarkLoadPending(!s.DeferredStores->ContainsKey(name));
+}
+
+void AppManager::OnFileDownloading(mrt::String* file)
+{
+    QuarnEngine::Debug::Log(S(std::string(L::kFileDownloading) + ToUtf8(file)));
+}
+
+bool AppManager::ImportSave(mrt::ArrayOf<uint8_t>* bytes)
+{
+    SaveData* main = Main();
+    SaveData* imported = SaveData::Parse(main->Name, bytes, SaveNow(), true);
+    if (imported == nullptr)
+        return false;
+    main->Merge(imported);
+    AppManagerStatics& s = Statics();
+    if (s.MergedStore != main)
+        s.MergedStore->Merge(imported);
+    // The same file imported again brings its coins once: the store keeps a
+    // mark made of the file's store name and creation time.
+    mrt::String* mark =
+        S(std::string(L::kImportedSavePrefix) + ToUtf8(imported->Name) + L::kSeparator + std::to_string(imported->Created));
+    if (!main->HasKey(mark))
+    {
+        main->set_Coins(main->Coins + imported->Coins);
+        SetInt(mark, 1);
+    }
+    return true;
+}
+
+void AppManager::ResetAll()
+{
+    Main();
+    Both([](SaveData* s) { s->Clear(); });
+    AppManagerStatics& s = Statics();
+    s.OtherDevicesCoins = 0;
+    s.DeviceStores->Clear();
+    s.DeferredStores->Clear();
+    s.LoadPending = false;
+    if (FileStore* store = FileStore::get_Instance())
+        FileStore::CallDeleteAll(store);
+}
+
+void AppManager::Awake()
+{
+    QuarnEngine::Object::DontDestroyOnLoad(get_gameObject());
+    FileStoreStatics& files = FileStore::Statics();
+    const mrt::MethodInfo* changed = mrt::ClassFindMethod(mrt::GetClass<AppManager>(), "OnFileChanged", 2, 0);
+    const mrt::MethodInfo* downloading = mrt::ClassFindMethod(mrt::GetClass<AppManager>(), "OnFileDownloading", 1, 0);
+    files.FileChanged = static_cast<FileChangedHandler*>(mrt::DelegateCombine(
+        files.FileChanged, mrt::DelegateNew(mrt::GetClass<FileChangedHandler>(), this, changed)));
+    files.FileDownloading = static_cast<FileDownloadingHandler*>(mrt::DelegateCombine(
+        files.FileDownloading, mrt::DelegateNew(mrt::GetClass<FileDownloadingHandler>(), this, downloading)));
+}
+
+MRT_DICTIONARY_INSTANCE(StoreDictionary)
+
+MRT_CLASS(DeviceIdentity, mrt::Object, GameLiterals::kImage, "", "DeviceIdentity")
+{
+    c.Method<&DeviceIdentity::GetDeviceId>("GetDeviceId");
+}
+
+MRT_CLASS(AppManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "AppManager")
+{
+    c.StaticField("SaveDataFound", &AppManagerStatics::SaveDataFound);
+    c.StaticField("SaveDataMerged", &AppManagerStatics::SaveDataMerged);
+    c.StaticField("MainStore", &AppManagerStatics::MainStore, mrt::kFieldPrivate);
+    c.StaticField("MergedStore", &AppManagerStatics::MergedStore, mrt::kFieldPrivate);
+    c.StaticField("DeviceStores", &AppManagerStatics::DeviceStores, mrt::kFieldPrivate);
+    c.StaticField("DeferredStores", &AppManagerStatics::DeferredStores, mrt::kFieldPrivate);
+    c.StaticField("OtherDevicesCoins", &AppManagerStatics::OtherDevicesCoins, mrt::kFieldPrivate);
+    c.StaticField("LoadPending", &AppManagerStatics::LoadPending, mrt::kFieldPrivate);
+    c.StaticConstructor<&AppManager::StaticConstructor>();
+    c.Method<&AppManager::get_MainStore>("get_MainStore");
+    c.Method<&AppManager::set_MainStore>("set_MainStore");
+    c.Method<&AppManager::get_MergedStore>("get_MergedStore");
+    c.Method<&AppManager::get_HasMainStore>("get_HasMainStore");
+    c.Method<&AppManager::get_DeviceStores>("get_DeviceStores");
+    c.Method<&AppManager::get_LoadedStoreCount>("get_LoadedStoreCount");
+    c.Method<&AppManager::get_DeferredStores>("get_DeferredStores");
+    c.Method<&AppManager::get_DeferredStoreCount>("get_DeferredStoreCount");
+    c.Method<&AppManager::get_LoadPending>("get_LoadPending");
+    c.Method<&AppManager::GetInt>("GetInt");
+    c.Method<&AppManager::GetIntOrDefault>("GetIntOrDefault");
+    c.Method<&AppManager::SetInt>("SetInt");
+    c.Method<&AppManager::GetFloat>("GetFloat");
+    c.Method<&AppManager::SetFloat>("SetFloat");
+    c.Method<&AppManager::GetString>("GetString");
+    c.Method<&AppManager::SetString>("SetString");
+    c.Method<&AppManager::HasKey>("HasKey");
+    c.Method<&AppManager::DeleteKey>("DeleteKey");
+    c.Method<&AppManager::AddStat>("AddStat");
+    c.Method<&AppManager::GetStatTotal>("GetStatTotal");
+    c.Method<&AppManager::GetStatRunBest>("GetStatRunBest");
+    c.Method<&AppManager::GetStatMaxSingle>("GetStatMaxSingle");
+    c.Method<&AppManager::ClearStats>("ClearStats");
+    c.Method<&AppManager::ResetRunStats>("ResetRunStats");
+    c.Method<&AppManager::IsHighScore>("IsHighScore");
+    c.Method<&AppManager::AddHighScore>("AddHighScore");
+    c.Method<&AppManager::GetHighScores>("GetHighScores");
+    c.Method<&AppManager::get_Coins>("get_Coins");
+    c.Method<&AppManager::AddCoins>("AddCoins");
+    c.Method<&AppManager::SaveIfDirty>("SaveIfDirty");
+    c.Method<&AppManager::SaveAll>("SaveAll");
+    c.Method<&AppManager::LoadAll>("LoadAll");
+    c.Method<&AppManager::MergeFile>("MergeFile");
+    c.Method<&AppManager::MarkLoadPending>("MarkLoadPending");
+    c.Method<&AppManager::ImportSave>("ImportSave");
+    c.Method<&AppManager::ResetAll>("ResetAll");
+    c.Method<&AppManager::Awake>("Awake", mrt::kMethodPrivate);
+    c.Method<&AppManager::OnFileChanged>("OnFileChanged", mrt::kMethodPrivate);
+    c.Method<&AppManager::OnFileDownloading>("OnFileDownloading", mrt::kMethodPrivate);
+}
+} // namespace Game

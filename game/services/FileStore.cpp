@@ -1,0 +1,859 @@
+#include "game/services/FileStore.h"
+#include "game/GameLiterals.h"
+#include "game/ManagedList.h"
+#include "game/services/AnalyticsLogger.h"
+#include "game/services/SaveStream.h"
+#include "platform/plugins/CloudStorage.h"
+#include "platform/runtime/MrtAction.h"
+#include "scriptapi/app/Application.h"
+#include "scriptapi/app/Debug.h"
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace Game
+{
+namespace fs = std::filesystem;
+namespace L = GameLiterals;
+
+namespace
+{
+constexpr uint16_t kNewVirtual = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
+constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
+
+mrt::String* S(const std::string& text) { return mrt::StringNewLen(text.data(), text.size()); }
+std::string Cat(std::initializer_list<std::string> parts)
+{
+    std::string all;
+    for (const std::string& part : parts)
+        all += part;
+    return all;
+}
+void LogError(std::initializer_list<std::string> parts) { QuarnEngine::Debug::LogError(S(Cat(parts))); }
+void LogWarning(std::initializer_list<std::string> parts) { QuarnEngine::Debug::LogWarning(S(Cat(parts))); }
+void LogPlain(std::initializer_list<std::string> parts) { QuarnEngine::Debug::Log(S(Cat(parts))); }
+std::string Path(mrt::String* folder, const std::string& name) { return ToUtf8(folder) + "/" + name; }
+
+const mrt::MethodInfo* Find(mrt::Class* klass, const char* name, int parameterCount)
+{
+    const mrt::MethodInfo* method = mrt::ClassFindMethod(klass, name, parameterCount, 1 | 8);
+    if (method == nullptr)
+        mrt::RaiseFromName(mrt::GetCorlib(), "System", "MissingMethodException", name);
+    return method;
+}
+#define STORE_METHOD(klass, name, count)                                                                               \
+    static const mrt::MethodInfo* s_Method = Find(mrt::GetClass<klass>(), name, count);                              \
+    return s_Method;
+const mrt::MethodInfo* GetLocalPathMethod() { STORE_METHOD(FileStore, "get_LocalPath", 0) }
+const mrt::MethodInfo* SetLocalPathMethod() { STORE_METHOD(FileStore, "set_LocalPath", 1) }
+const mrt::MethodInfo* IsCloudAvailableMethod() { STORE_METHOD(FileStore, "IsCloudAvailable", 0) }
+const mrt::MethodInfo* IsCloudDownloadPendingMethod() { STORE_METHOD(FileStore, "IsCloudDownloadPending", 0) }
+const mrt::MethodInfo* WriteMethod() { STORE_METHOD(FileStore, "Write", 5) }
+const mrt::MethodInfo* ReadMethod() { STORE_METHOD(FileStore, "Read", 4) }
+const mrt::MethodInfo* ListFilesMethod() { STORE_METHOD(FileStore, "ListFiles", 1) }
+const mrt::MethodInfo* ListLocalFilesMethod() { STORE_METHOD(FileStore, "ListLocalFiles", 1) }
+const mrt::MethodInfo* DeleteAllMethod() { STORE_METHOD(FileStore, "DeleteAll", 0) }
+const mrt::MethodInfo* WriteCloudMethod() { STORE_METHOD(SyncingFileStore, "WriteCloud", 4) }
+const mrt::MethodInfo* ReadCloudMethod() { STORE_METHOD(SyncingFileStore, "ReadCloud", 3) }
+const mrt::MethodInfo* IsCloudNewerMethod() { STORE_METHOD(SyncingFileStore, "IsCloudNewer", 3) }
+const mrt::MethodInfo* DeleteCloudMethod() { STORE_METHOD(SyncingFileStore, "DeleteCloud", 2) }
+#undef STORE_METHOD
+
+// ---------------------------------------------------------------------------
+// Files: the class library's file operations in the form the stores use.
+// Each reports a failure through its message instead of throwing.
+
+bool ReadAll(const std::string& path, Bytes** out, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        *error = "Could not open the file " + path;
+        return false;
+    }
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+    {
+        *error = "Could not read the file " + path;
+        return false;
+    }
+    Bytes* bytes = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(data.size()));
+    if (!data.empty())
+        std::memcpy(bytes->Items(), data.data(), data.size());
+    *out = bytes;
+    return true;
+}
+
+// Writes to a temporary name beside the file and renames it into place, so
+// a crash leaves the old copy or the new one, never a torn file.
+bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error)
+{
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+        {
+            *error = "Could not create the file " + temporary;
+            return false;
+        }
+        if (bytes != nullptr && bytes->Length() > 0)
+            out.write(reinterpret_cast<const char*>(bytes->Items()), std::streamsize(bytes->Length()));
+        out.flush();
+        if (!out)
+        {
+            *error = "Could not write the file " + temporary;
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temporary, path, ec);
+    if (ec)
+    {
+        *error = ec.message();
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& path, std::string* error)
+{
+    std::error_code ec;
+    const bool exists = fs::is_regular_file(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+    {
+        *error = ec.message();
+        return false;
+    }
+    return exists;
+}
+
+// The folder's files matching the pattern; false when the folder cannot be
+// listed.
+bool ListFolder(const std::string& folder, const std::string& pattern, StoredFileList** out, std::string* error)
+{
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec)
+    {
+        *error = ec.message();
+        return false;
+    }
+    StoredFileList* list = NewList<StoredFileInfo>();
+    for (; it != fs::directory_iterator(); it.increment(ec))
+    {
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file(ec) || !MatchesPattern(name, pattern))
+            continue;
+        int64_t time = 0;
+        FileWriteTime(it->path().string(), &time);
+        ListAdd(list, StoredFileInfo::New(S(it->path().string()), time));
+    }
+    if (ec)
+    {
+        *error = ec.message();
+        return false;
+    }
+    *out = list;
+    return true;
+}
+
+void SendWriteFailedEvent(const std::string& message)
+{
+    AnalyticsLogger::CallLogEvent(AnalyticsLogger::get_Instance(), S(L::kSaveWriteFailedEvent),
+                                  S(L::kSaveWriteErrorKey), S(message));
+}
+} // namespace
+
+bool IsSafeFileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name.find("..") != std::string::npos)
+        return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+bool MatchesPattern(const std::string& name, const std::string& pattern)
+{
+    size_t n = 0, p = 0, star = std::string::npos, mark = 0;
+    while (n < name.size())
+    {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n]))
+        {
+            ++n;
+            ++p;
+        }
+        else if (p < pattern.size() && pattern[p] == '*')
+        {
+            star = p++;
+            mark = n;
+        }
+        else if (star != std::string::npos)
+        {
+            p = star + 1;
+            n = ++mark;
+        }
+        else
+            return false;
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool FileWriteTime(const std::string& path, int64_t* ticks)
+{
+    std::error_code ec;
+    const fs::file_time_type time = fs::last_write_time(path, ec);
+    if (ec)
+    {
+        *ticks = 0;
+        return false;
+    }
+    const auto system = std::chrono::file_clock::to_sys(time);
+    *ticks = kUnixEpochTicks +
+             std::chrono::duration_cast<std::chrono::microseconds>(system.time_since_epoch()).count() * 10;
+    return true;
+}
+
+StoredFileInfo* StoredFileInfo::New(mrt::String* path, int64_t lastWriteTime)
+{
+    auto* info = static_cast<StoredFileInfo*>(mrt::ObjectNew(mrt::GetClass<StoredFileInfo>()));
+    info->Path = path;
+    info->LastWriteTime = lastWriteTime;
+    return info;
+}
+
+void FileChangedHandler::Invoke(mrt::String* name, int64_t time)
+{
+    void* args[2] = {name, &time};
+    mrt::InvokeDelegate(this, args);
+}
+
+void FileDownloadingHandler::Invoke(mrt::String* name)
+{
+    void* args[1] = {name};
+    mrt::InvokeDelegate(this, args);
+}
+
+// ---------------------------------------------------------------------------
+// FileStore
+
+FileStoreStatics& FileStore::Statics()
+{
+    return *mrt::StaticFields<FileStoreStatics>(mrt::GetClass<FileStore>());
+}
+
+void FileStore::Awake() { Statics().Instance = this; }
+
+mrt::String* FileStore::CallGetLocalPath(FileStore* s) { return mrt::CallVirtual<mrt::String*>(GetLocalPathMethod(), s); }
+void FileStore::CallSetLocalPath(FileStore* s, mrt::String* path) { mrt::CallVirtual<void>(SetLocalPathMethod(), s, path); }
+bool FileStore::CallIsCloudAvailable(FileStore* s) { return mrt::CallVirtual<bool>(IsCloudAvailableMethod(), s); }
+bool FileStore::CallIsCloudDownloadPending(FileStore* s)
+{
+    return mrt::CallVirtual<bool>(IsCloudDownloadPendingMethod(), s);
+}
+bool FileStore::CallWrite(FileStore* s, mrt::String* name, Bytes* bytes, bool toCloud, int64_t* cloudTime,
+                          bool* wroteCloud)
+{
+    return mrt::CallVirtual<bool>(WriteMethod(), s, name, bytes, toCloud, cloudTime, wroteCloud);
+}
+Bytes* FileStore::CallRead(FileStore* s, mrt::String* name, bool preferLocal, int64_t* time, bool* flag)
+{
+    return mrt::CallVirtual<Bytes*>(ReadMethod(), s, name, preferLocal, time, flag);
+}
+StoredFileList* FileStore::CallListFiles(FileStore* s, mrt::String* pattern)
+{
+    return mrt::CallVirtual<StoredFileList*>(ListFilesMethod(), s, pattern);
+}
+StoredFileList* FileStore::CallListLocalFiles(FileStore* s, mrt::String* pattern)
+{
+    return mrt::CallVirtual<StoredFileList*>(ListLocalFilesMethod(), s, pattern);
+}
+void FileStore::CallDeleteAll(FileStore* s) { mrt::CallVirtual<void>(DeleteAllMethod(), s); }
+
+// ---------------------------------------------------------------------------
+// LocalFileStore
+
+void LocalFileStore::Awake()
+{
+    FileStore::Awake();
+    set_LocalPath(QuarnEngine::Application::get_persistentDataPath());
+}
+
+void LocalFileStore::set_LocalPath(mrt::String* path)
+{
+    localPath = path;
+    std::error_code ec;
+    fs::create_directories(ToUtf8(path), ec);
+}
+
+void LocalFileStore::set_BackupPath(mrt::String* path)
+{
+    backupPath = path;
+    hasBackup = path != nullptr && path->length > 0;
+    if (hasBackup)
+    {
+        std::error_code ec;
+        fs::create_directories(ToUtf8(path), ec);
+    }
+}
+
+bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
+{
+    const std::string file = ToUtf8(name);
+    std::string error;
+    if (hasBackup && !WriteReplacing(Path(backupPath, file), bytes, &error))
+        LogError({L::kBackupWriteFailed, Path(backupPath, file), L::kSeparator, error});
+    if (WriteReplacing(Path(localPath, file), bytes, &error))
+        return true;
+    LogError({L::kLocalWriteFailed, Path(localPath, file), L::kSeparator, error});
+    SendWriteFailedEvent(error);
+    return false;
+}
+
+bool LocalFileStore::Write(mrt::String* name, Bytes* bytes, bool, int64_t*, bool* wroteCloud)
+{
+    *wroteCloud = false;
+    return WriteLocal(name, bytes);
+}
+
+Bytes* LocalFileStore::ReadLocal(mrt::String* name)
+{
+    const std::string file = ToUtf8(name);
+    std::string error;
+    Bytes* bytes = nullptr;
+    const std::string local = Path(localPath, file);
+    if (Exists(local, &error) && ReadAll(local, &bytes, &error))
+        return bytes;
+    if (!error.empty())
+        LogError({L::kLocalReadFailed, local, L::kSeparator, error});
+    if (!hasBackup)
+        return nullptr;
+    error.clear();
+    const std::string backup = Path(backupPath, file);
+    if (Exists(backup, &error) && ReadAll(backup, &bytes, &error))
+        return bytes;
+    if (!error.empty())
+        LogError({L::kBackupReadFailed, backup, L::kSeparator, error});
+    return nullptr;
+}
+
+Bytes* LocalFileStore::Read(mrt::String* name, bool, int64_t* time, bool* flag)
+{
+    *time = 0;
+    *flag = false;
+    return ReadLocal(name);
+}
+
+StoredFileList* LocalFileStore::ListFiles(mrt::String* pattern)
+{
+    StoredFileList* list = nullptr;
+    std::string error;
+    if (ListFolder(ToUtf8(localPath), ToUtf8(pattern), &list, &error))
+        return list;
+    LogError({L::kListFailed, ToUtf8(localPath), L::kSeparator, error});
+    if (hasBackup && ListFolder(ToUtf8(backupPath), ToUtf8(pattern), &list, &error))
+        return list;
+    if (!hasBackup)
+        error = "no backup folder";
+    LogPlain({L::kListBackupFailed, ToUtf8(backupPath), L::kSeparator, error});
+    return nullptr;
+}
+
+StoredFileList* LocalFileStore::ListLocalFiles(mrt::String* pattern)
+{
+    StoredFileList* list = nullptr;
+    std::string error;
+    if (ListFolder(ToUtf8(localPath), ToUtf8(pattern), &list, &error))
+        return list;
+    LogError({L::kListFailed, ToUtf8(localPath), L::kSeparator, error});
+    return nullptr;
+}
+
+bool LocalFileStore::DeleteFilesIn(const std::string& folder, std::string* error)
+{
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        // Only store files: a shared folder may hold other documents.
+        if (!it->is_regular_file(ec) || !MatchesPattern(it->path().filename().string(), L::kSaveFilePattern))
+            continue;
+        if (!fs::remove(it->path(), ec) && ec)
+            break;
+    }
+    if (ec)
+    {
+        *error = ec.message();
+        return false;
+    }
+    return true;
+}
+
+void LocalFileStore::DeleteAll()
+{
+    std::string error;
+    if (!DeleteFilesIn(ToUtf8(localPath), &error) || (hasBackup && !DeleteFilesIn(ToUtf8(backupPath), &error)))
+        LogError({L::kDeleteFailed, error});
+}
+
+void LocalFileStore::RestoreFromBackup()
+{
+    if (!hasBackup)
+        return;
+    StoredFileList* files = nullptr;
+    std::string error;
+    if (!ListFolder(ToUtf8(backupPath), "*", &files, &error))
+    {
+        LogError({L::kRestoreFailed, error});
+        return;
+    }
+    for (int32_t i = 0; i < ListCount(files); ++i)
+    {
+        const std::string name = fs::path(ToUtf8(ListAt(files, i)->Path)).filename().string();
+        if (Exists(Path(localPath, name), &error))
+            continue;
+        Bytes* bytes = nullptr;
+        if (!ReadAll(Path(backupPath, name), &bytes, &error) || !WriteReplacing(Path(localPath, name), bytes, &error))
+        {
+            LogError({L::kRestoreFailed, error});
+            return;
+        }
+    }
+}
+
+StoredFileList* LocalFileStore::MakeFileInfos(mrt::ArrayOf<mrt::String*>* paths)
+{
+    StoredFileList* list = NewList<StoredFileInfo>();
+    for (int64_t i = 0; paths != nullptr && i < paths->Length(); ++i)
+    {
+        int64_t time = 0;
+        FileWriteTime(ToUtf8(paths->Items()[i]), &time);
+        ListAdd(list, StoredFileInfo::New(paths->Items()[i], time));
+    }
+    return list;
+}
+
+// ---------------------------------------------------------------------------
+// SyncingFileStore
+
+bool SyncingFileStore::CallWriteCloud(SyncingFileStore* s, mrt::String* name, Bytes* bytes, int64_t* time,
+                                      mrt::String** error)
+{
+    return mrt::CallVirtual<bool>(WriteCloudMethod(), s, name, bytes, time, error);
+}
+Bytes* SyncingFileStore::CallReadCloud(SyncingFileStore* s, mrt::String* name, int64_t* time, mrt::String** error)
+{
+    return mrt::CallVirtual<Bytes*>(ReadCloudMethod(), s, name, time, error);
+}
+bool SyncingFileStore::CallIsCloudNewer(SyncingFileStore* s, mrt::String* name, int64_t time, mrt::String** error)
+{
+    return mrt::CallVirtual<bool>(IsCloudNewerMethod(), s, name, time, error);
+}
+void SyncingFileStore::CallDeleteCloud(SyncingFileStore* s, mrt::String* name, mrt::String** error)
+{
+    mrt::CallVirtual<void>(DeleteCloudMethod(), s, name, error);
+}
+
+bool SyncingFileStore::Write(mrt::String* name, Bytes* bytes, bool toCloud, int64_t* cloudTime, bool* wroteCloud)
+{
+    *wroteCloud = false;
+    mrt::String* cloudError = nullptr;
+    if (CallIsCloudAvailable(this) && toCloud)
+    {
+        mrt::String* error = nullptr;
+        const bool newer = CallIsCloudNewer(this, name, *cloudTime, &error);
+        if (error != nullptr)
+            LogError({L::kCloudWriteFailed, ToUtf8(name), L::kSeparator, ToUtf8(error)});
+        else if (!newer)
+        {
+            *wroteCloud = CallWriteCloud(this, name, bytes, cloudTime, &cloudError);
+            if (cloudError != nullptr)
+                LogError({L::kCloudWriteFailed, ToUtf8(name), L::kSeparator, ToUtf8(cloudError)});
+        }
+    }
+    const bool ok = WriteLocal(name, bytes);
+    // Only a failed cloud write of our own leaves a cloud copy that may be
+    // torn; a failed newer-copy test says nothing about the copy.
+    if (cloudError != nullptr && ok)
+    {
+        LogWarning({L::kCloudWriteFailedWarning, ToUtf8(name), L::kCloudWriteFailedWarningMessage, ToUtf8(cloudError)});
+        SendWriteFailedEvent(ToUtf8(cloudError));
+        mrt::String* error = nullptr;
+        CallDeleteCloud(this, name, &error);
+        if (error != nullptr)
+            LogError({L::kCloudDeleteFailed, ToUtf8(name), L::kSeparator, ToUtf8(error)});
+        else
+            LogPlain({L::kCloudCopyDeleted, ToUtf8(name)});
+    }
+    return ok;
+}
+
+Bytes* SyncingFileStore::Read(mrt::String* name, bool preferLocal, int64_t* time, bool* flag)
+{
+    *time = 0;
+    *flag = false;
+    if (preferLocal)
+    {
+        if (Bytes* local = ReadLocal(name))
+            return local;
+    }
+    if (CallIsCloudAvailable(this))
+    {
+        mrt::String* error = nullptr;
+        Bytes* cloud = CallReadCloud(this, name, time, &error);
+        if (error != nullptr)
+            LogError({L::kCloudReadFailed, ToUtf8(name), L::kSeparator, ToUtf8(error)});
+        else if (cloud != nullptr)
+            return cloud;
+    }
+    if (preferLocal)
+        return nullptr;
+    return ReadLocal(name);
+}
+
+// ---------------------------------------------------------------------------
+// CloudFolderFileStore
+
+bool CloudFolderFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t* time, mrt::String** error)
+{
+    const std::string path = Path(cloudPath, ToUtf8(name));
+    std::string message;
+    if (!WriteReplacing(path, bytes, &message))
+    {
+        *error = S(message);
+        return false;
+    }
+    FileWriteTime(path, time);
+    return true;
+}
+
+Bytes* CloudFolderFileStore::ReadCloud(mrt::String* name, int64_t* time, mrt::String** error)
+{
+    const std::string path = Path(cloudPath, ToUtf8(name));
+    std::string message;
+    Bytes* bytes = nullptr;
+    *time = 0;
+    if (!Exists(path, &message))
+    {
+        if (!message.empty())
+            *error = S(message);
+        return nullptr;
+    }
+    if (!ReadAll(path, &bytes, &message))
+    {
+        *error = S(message);
+        return nullptr;
+    }
+    FileWriteTime(path, time);
+    return bytes;
+}
+
+bool CloudFolderFileStore::IsCloudNewer(mrt::String* name, int64_t time, mrt::String** error)
+{
+    const std::string path = Path(cloudPath, ToUtf8(name));
+    std::string message;
+    if (!Exists(path, &message))
+    {
+        if (!message.empty())
+            *error = S(message);
+        return false;
+    }
+    int64_t written = 0;
+    FileWriteTime(path, &written);
+    return written > time;
+}
+
+void CloudFolderFileStore::DeleteCloud(mrt::String* name, mrt::String** error)
+{
+    std::error_code ec;
+    fs::remove(Path(cloudPath, ToUtf8(name)), ec);
+    if (ec)
+        *error = S(ec.message());
+}
+
+StoredFileList* CloudFolderFileStore::ListFiles(mrt::String* pattern)
+{
+    if (CallIsCloudAvailable(this))
+    {
+        StoredFileList* list = nullptr;
+        std::string error;
+        if (ListFolder(ToUtf8(cloudPath), ToUtf8(pattern), &list, &error))
+        {
+            // Names from the cloud come from other devices: refuse any that
+            // could reach outside the folder.
+            for (int32_t i = ListCount(list) - 1; i >= 0; --i)
+            {
+                const std::string name = fs::path(ToUtf8(ListAt(list, i)->Path)).filename().string();
+                if (!IsSafeFileName(name))
+                {
+                    LogError({L::kUnsafeFileName, name});
+                    ListRemoveAt(list, i);
+                }
+            }
+            return list;
+        }
+        LogError({L::kCloudListFailed, ToUtf8(cloudPath), L::kSeparator, error});
+    }
+    return LocalFileStore::ListFiles(pattern);
+}
+
+void CloudFolderFileStore::DeleteAll()
+{
+    LocalFileStore::DeleteAll();
+    std::string error;
+    if (!DeleteFilesIn(ToUtf8(cloudPath), &error))
+        LogError({L::kCloudDeleteAllFailed, error});
+}
+
+// ---------------------------------------------------------------------------
+// CloudDocumentFileStore
+
+namespace
+{
+// The plugin's listener ids by store; the store's own fields carry no native
+// values.
+std::vector<std::pair<CloudDocumentFileStore*, int>>& Subscriptions()
+{
+    static std::vector<std::pair<CloudDocumentFileStore*, int>> s_Subscriptions;
+    return s_Subscriptions;
+}
+} // namespace
+
+void CloudDocumentFileStore::Awake()
+{
+    LocalFileStore::Awake();
+    plugins::CloudStorage& cloud = plugins::CloudStorage::Get();
+    // A weak handle: the callbacks of a store that is gone find nothing.
+    const mrt::GCHandle handle = mrt::GCHandleNewWeak(this);
+    const int id = cloud.Subscribe(
+        [handle](const std::vector<plugins::CloudDocument>& documents) {
+            auto* store = static_cast<CloudDocumentFileStore*>(mrt::GCHandleGetTarget(handle));
+            if (store == nullptr)
+                return;
+            std::vector<Document> list;
+            for (const plugins::CloudDocument& d : documents)
+                list.push_back({d.name, d.downloaded});
+            store->OnDocumentsUpdated(list.data(), list.size());
+        },
+        [handle]() {
+            if (auto* store = static_cast<CloudDocumentFileStore*>(mrt::GCHandleGetTarget(handle)))
+                store->OnDocumentStoreUnavailable();
+        });
+    Subscriptions().push_back({this, id});
+    const std::string subfolder = L::kCloudSubfolder;
+    set_LocalPath(S(ToUtf8(QuarnEngine::Application::get_persistentDataPath()) + "/" + subfolder));
+    set_BackupPath(S(ToUtf8(QuarnEngine::Application::get_temporaryCachePath()) + "/" + subfolder));
+    set_CloudPath(S(cloud.DocumentFolder()));
+    cloudAvailable = cloud.IsAvailable();
+}
+
+void CloudDocumentFileStore::OnDestroy()
+{
+    auto& subscriptions = Subscriptions();
+    for (auto it = subscriptions.begin(); it != subscriptions.end(); ++it)
+        if (it->first == this)
+        {
+            plugins::CloudStorage::Get().Unsubscribe(it->second);
+            subscriptions.erase(it);
+            return;
+        }
+}
+
+bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t* time, mrt::String** error)
+{
+    const std::string file = ToUtf8(name);
+    const std::string path = Path(cloudPath, file);
+    std::string message;
+    if (Exists(path, &message))
+    {
+        if (!WriteReplacing(path, bytes, &message))
+        {
+            *error = S(message);
+            return false;
+        }
+    }
+    else
+    {
+        const std::string staged =
+            ToUtf8(QuarnEngine::Application::get_persistentDataPath()) + "/" + file;
+        if (!WriteReplacing(staged, bytes, &message))
+        {
+            *error = S(message);
+            return false;
+        }
+        if (!plugins::CloudStorage::Get().AddFile(file))
+        {
+            *error = S("The cloud store refused the file " + file);
+            return false;
+        }
+    }
+    FileWriteTime(path, time);
+    return true;
+}
+
+bool CloudDocumentFileStore::IsCloudNewer(mrt::String* name, int64_t time, mrt::String** error)
+{
+    plugins::CloudStorage& cloud = plugins::CloudStorage::Get();
+    const std::string file = ToUtf8(name);
+    if (!cloud.IsInCloud(file))
+        return false;
+    if (!cloud.IsDownloaded(file))
+        return true;
+    return CloudFolderFileStore::IsCloudNewer(name, time, error);
+}
+
+void CloudDocumentFileStore::DeleteCloud(mrt::String* name, mrt::String** error)
+{
+    plugins::CloudStorage::Get().Evict(ToUtf8(name));
+    CloudFolderFileStore::DeleteCloud(name, error);
+}
+
+void CloudDocumentFileStore::OnDocumentsUpdated(const Document* documents, size_t count)
+{
+    plugins::CloudStorage& cloud = plugins::CloudStorage::Get();
+    if (!cloudAvailable)
+        cloudAvailable = cloud.IsAvailable();
+    downloadPending = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::string& name = documents[i].name;
+        if (!IsSafeFileName(name))
+        {
+            LogError({L::kUnsafeFileName, name});
+            continue;
+        }
+        if (documents[i].downloaded)
+        {
+            int64_t time = 0;
+            if (!FileWriteTime(Path(cloudPath, name), &time))
+            {
+                LogError({L::kCloudTimeFailed, name, L::kSeparator, "the file is missing"});
+                continue;
+            }
+            if (FileChangedHandler* handler = Statics().FileChanged)
+                handler->Invoke(S(name), time);
+        }
+        else
+        {
+            cloud.IsDownloaded(name);
+            downloadPending = true;
+            if (FileDownloadingHandler* handler = Statics().FileDownloading)
+                handler->Invoke(S(name));
+        }
+    }
+}
+
+void CloudDocumentFileStore::OnDocumentStoreUnavailable()
+{
+    LogError({L::kCloudUnavailable});
+    cloudAvailable = false;
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+MRT_CLASS(StoredFileInfo, mrt::Object, GameLiterals::kImage, "", "StoredFileInfo")
+{
+    c.Field("Path", &StoredFileInfo::Path);
+    c.Field("LastWriteTime", &StoredFileInfo::LastWriteTime);
+}
+MRT_LIST_INSTANCE(Game::StoredFileInfo*)
+
+MRT_CLASS(FileChangedHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "FileStore/FileChangedHandler")
+{
+    c.Method<&FileChangedHandler::Invoke>("Invoke", mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig);
+}
+MRT_CLASS(FileDownloadingHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "FileStore/FileDownloadingHandler")
+{
+    c.Method<&FileDownloadingHandler::Invoke>("Invoke", mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig);
+}
+
+MRT_CLASS(FileStore, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "FileStore")
+{
+    c.Abstract();
+    c.StaticField("Instance", &FileStoreStatics::Instance);
+    c.StaticField("FileChanged", &FileStoreStatics::FileChanged);
+    c.StaticField("FileDownloading", &FileStoreStatics::FileDownloading);
+    c.Method<&FileStore::get_Instance>("get_Instance");
+    c.Method<&FileStore::Awake>("Awake", kNewVirtual);
+    c.AbstractMethod<mrt::String*()>("get_LocalPath");
+    c.AbstractMethod<void(mrt::String*)>("set_LocalPath");
+    c.AbstractMethod<bool()>("IsCloudAvailable");
+    c.AbstractMethod<bool()>("IsCloudDownloadPending");
+    c.AbstractMethod<bool(mrt::String*, Bytes*, bool, int64_t*, bool*)>("Write");
+    c.AbstractMethod<Bytes*(mrt::String*, bool, int64_t*, bool*)>("Read");
+    c.AbstractMethod<StoredFileList*(mrt::String*)>("ListFiles");
+    c.AbstractMethod<StoredFileList*(mrt::String*)>("ListLocalFiles");
+    c.AbstractMethod<void()>("DeleteAll");
+}
+
+MRT_CLASS(LocalFileStore, FileStore, GameLiterals::kImage, "", "LocalFileStore")
+{
+    c.Field("localPath", &LocalFileStore::localPath, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("backupPath", &LocalFileStore::backupPath, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("hasBackup", &LocalFileStore::hasBackup, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Method<&LocalFileStore::Awake>("Awake", kOverride);
+    c.Method<&LocalFileStore::get_LocalPath>("get_LocalPath", kOverride);
+    c.Method<&LocalFileStore::set_LocalPath>("set_LocalPath", kOverride);
+    c.Method<&LocalFileStore::IsCloudAvailable>("IsCloudAvailable", kOverride);
+    c.Method<&LocalFileStore::IsCloudDownloadPending>("IsCloudDownloadPending", kOverride);
+    c.Method<&LocalFileStore::Write>("Write", kOverride);
+    c.Method<&LocalFileStore::Read>("Read", kOverride);
+    c.Method<&LocalFileStore::ListFiles>("ListFiles", kOverride);
+    c.Method<&LocalFileStore::ListLocalFiles>("ListLocalFiles", kOverride);
+    c.Method<&LocalFileStore::DeleteAll>("DeleteAll", kOverride);
+    c.Method<&LocalFileStore::get_BackupPath>("get_BackupPath");
+    c.Method<&LocalFileStore::set_BackupPath>("set_BackupPath");
+    c.Method<&LocalFileStore::get_HasBackup>("get_HasBackup");
+    c.Method<&LocalFileStore::RestoreFromBackup>("RestoreFromBackup");
+    c.Method<&LocalFileStore::MakeFileInfos>("MakeFileInfos");
+}
+
+MRT_CLASS(SyncingFileStore, LocalFileStore, GameLiterals::kImage, "", "SyncingFileStore")
+{
+    c.Abstract();
+    c.Method<&SyncingFileStore::Write>("Write", kOverride);
+    c.Method<&SyncingFileStore::Read>("Read", kOverride);
+    c.AbstractMethod<bool(mrt::String*, Bytes*, int64_t*, mrt::String**)>("WriteCloud");
+    c.AbstractMethod<Bytes*(mrt::String*, int64_t*, mrt::String**)>("ReadCloud");
+    c.AbstractMethod<bool(mrt::String*, int64_t, mrt::String**)>("IsCloudNewer");
+    c.AbstractMethod<void(mrt::String*, mrt::String**)>("DeleteCloud");
+}
+
+MRT_CLASS(CloudFolderFileStore, SyncingFileStore, GameLiterals::kImage, "", "CloudFolderFileStore")
+{
+    c.Field("cloudPath", &CloudFolderFileStore::cloudPath, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Method<&CloudFolderFileStore::IsCloudAvailable>("IsCloudAvailable", kOverride);
+    c.Method<&CloudFolderFileStore::ListFiles>("ListFiles", kOverride);
+    c.Method<&CloudFolderFileStore::DeleteAll>("DeleteAll", kOverride);
+    c.Method<&CloudFolderFileStore::WriteCloud>("WriteCloud", kOverride);
+    c.Method<&CloudFolderFileStore::ReadCloud>("ReadCloud", kOverride);
+    c.Method<&CloudFolderFileStore::IsCloudNewer>("IsCloudNewer", kOverride);
+    c.Method<&CloudFolderFileStore::DeleteCloud>("DeleteCloud", kOverride);
+    c.Method<&CloudFolderFileStore::get_CloudPath>("get_CloudPath");
+    c.Method<&CloudFolderFileStore::set_CloudPath>("set_CloudPath");
+}
+
+MRT_CLASS(CloudDocumentFileStore, CloudFolderFileStore, GameLiterals::kImage, "", "CloudDocumentFileStore")
+{
+    c.Field("cloudAvailable", &CloudDocumentFileStore::cloudAvailable, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("downloadPending", &CloudDocumentFileStore::downloadPending,
+            mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Method<&CloudDocumentFileStore::Awake>("Awake", kOverride);
+    c.Method<&CloudDocumentFileStore::OnDestroy>("OnDestroy", mrt::kMethodPrivate);
+    c.Method<&CloudDocumentFileStore::IsCloudAvailable>("IsCloudAvailable", kOverride);
+    c.Method<&CloudDocumentFileStore::IsCloudDownloadPending>("IsCloudDownloadPending", kOverride);
+    c.Method<&CloudDocumentFileStore::WriteCloud>("WriteCloud", kOverride);
+    c.Method<&CloudDocumentFileStore::IsCloudNewer>("IsCloudNewer", kOverride);
+    c.Method<&CloudDocumentFileStore::DeleteCloud>("DeleteCloud", kOverride);
+    c.Method<&CloudDocumentFileStore::OnDocumentStoreUnavailable>("OnDocumentStoreUnavailable");
+}
+} // namespace Game

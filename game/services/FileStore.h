@@ -1,0 +1,153 @@
+#pragma once
+// The file store: the one place where save files are written, read, listed
+// and deleted. Each file lives in a local folder, optionally in a backup
+// folder, and (in the syncing variants) in a cloud folder; reads and writes
+// choose between the copies by their modification times. One component is
+// the active store: the last to wake up.
+#include "platform/runtime/MrtCorlib.h"
+#include "scriptapi/engine/EngineClasses.h"
+#include <string>
+
+namespace Game
+{
+// One listed file: its full path and last write time (date-time ticks).
+struct StoredFileInfo : mrt::Object
+{
+    mrt::String* Path;
+    int64_t LastWriteTime;
+
+    static StoredFileInfo* New(mrt::String* path, int64_t lastWriteTime);
+};
+using StoredFileList = mrt::corlib::List<StoredFileInfo*>;
+using Bytes = mrt::ArrayOf<uint8_t>;
+
+// FileStore.FileChanged (file name, last write time of the cloud copy) and
+// FileStore.FileDownloading (file name).
+struct FileChangedHandler : mrt::MulticastDelegate
+{
+    void Invoke(mrt::String* name, int64_t time);
+};
+struct FileDownloadingHandler : mrt::MulticastDelegate
+{
+    void Invoke(mrt::String* name);
+};
+
+struct FileStore;
+struct FileStoreStatics
+{
+    FileStore* Instance;
+    FileChangedHandler* FileChanged;
+    FileDownloadingHandler* FileDownloading;
+};
+
+struct FileStore : QuarnEngine::MonoBehaviour
+{
+    static FileStoreStatics& Statics();
+    static FileStore* get_Instance() { return Statics().Instance; }
+
+    void Awake();
+
+    // Calls through the class's virtual table (slot order of the class).
+    static mrt::String* CallGetLocalPath(FileStore* store);
+    static void CallSetLocalPath(FileStore* store, mrt::String* path);
+    static bool CallIsCloudAvailable(FileStore* store);
+    static bool CallIsCloudDownloadPending(FileStore* store);
+    static bool CallWrite(FileStore* store, mrt::String* name, Bytes* bytes, bool toCloud, int64_t* cloudTime,
+                          bool* wroteCloud);
+    static Bytes* CallRead(FileStore* store, mrt::String* name, bool preferLocal, int64_t* time, bool* flag);
+    static StoredFileList* CallListFiles(FileStore* store, mrt::String* pattern);
+    static StoredFileList* CallListLocalFiles(FileStore* store, mrt::String* pattern);
+    static void CallDeleteAll(FileStore* store);
+};
+
+struct LocalFileStore : FileStore
+{
+    mrt::String* localPath;
+    mrt::String* backupPath;
+    bool hasBackup;
+
+    void Awake();
+    mrt::String* get_LocalPath() { return localPath; }
+    void set_LocalPath(mrt::String* path);
+    mrt::String* get_BackupPath() { return backupPath; }
+    void set_BackupPath(mrt::String* path);
+    bool get_HasBackup() const { return hasBackup; }
+    bool IsCloudAvailable() { return false; }
+    bool IsCloudDownloadPending() { return false; }
+    bool Write(mrt::String* name, Bytes* bytes, bool toCloud, int64_t* cloudTime, bool* wroteCloud);
+    Bytes* Read(mrt::String* name, bool preferLocal, int64_t* time, bool* flag);
+    StoredFileList* ListFiles(mrt::String* pattern);
+    StoredFileList* ListLocalFiles(mrt::String* pattern);
+    void DeleteAll();
+    void RestoreFromBackup();
+
+    // The local steps the syncing stores build on (not virtual).
+    bool WriteLocal(mrt::String* name, Bytes* bytes);
+    Bytes* ReadLocal(mrt::String* name);
+
+    static StoredFileList* MakeFileInfos(mrt::ArrayOf<mrt::String*>* paths);
+    // Deletes the store files of a folder (names matching the pattern only).
+    static bool DeleteFilesIn(const std::string& folder, std::string* error);
+};
+
+struct SyncingFileStore : LocalFileStore
+{
+    bool Write(mrt::String* name, Bytes* bytes, bool toCloud, int64_t* cloudTime, bool* wroteCloud);
+    Bytes* Read(mrt::String* name, bool preferLocal, int64_t* time, bool* flag);
+
+    // The cloud operations; a failure is reported through error (empty when
+    // none), the class library's exception in this form.
+    static bool CallWriteCloud(SyncingFileStore* store, mrt::String* name, Bytes* bytes, int64_t* time,
+                               mrt::String** error);
+    static Bytes* CallReadCloud(SyncingFileStore* store, mrt::String* name, int64_t* time, mrt::String** error);
+    static bool CallIsCloudNewer(SyncingFileStore* store, mrt::String* name, int64_t time, mrt::String** error);
+    static void CallDeleteCloud(SyncingFileStore* store, mrt::String* name, mrt::String** error);
+};
+
+struct CloudFolderFileStore : SyncingFileStore
+{
+    mrt::String* cloudPath;
+
+    mrt::String* get_CloudPath() { return cloudPath; }
+    void set_CloudPath(mrt::String* path) { cloudPath = path; }
+    bool WriteCloud(mrt::String* name, Bytes* bytes, int64_t* time, mrt::String** error);
+    Bytes* ReadCloud(mrt::String* name, int64_t* time, mrt::String** error);
+    bool IsCloudNewer(mrt::String* name, int64_t time, mrt::String** error);
+    void DeleteCloud(mrt::String* name, mrt::String** error);
+    StoredFileList* ListFiles(mrt::String* pattern);
+    void DeleteAll();
+    // The folder is usable whenever it is set.
+    bool IsCloudAvailable() { return cloudPath != nullptr && cloudPath->length > 0; }
+};
+
+struct CloudDocumentFileStore : CloudFolderFileStore
+{
+    bool cloudAvailable;
+    bool downloadPending;
+
+    void Awake();
+    void OnDestroy();
+    bool IsCloudAvailable() { return cloudAvailable; }
+    bool IsCloudDownloadPending() { return downloadPending; }
+    bool WriteCloud(mrt::String* name, Bytes* bytes, int64_t* time, mrt::String** error);
+    bool IsCloudNewer(mrt::String* name, int64_t time, mrt::String** error);
+    void DeleteCloud(mrt::String* name, mrt::String** error);
+
+    // One document of a documents update.
+    struct Document
+    {
+        std::string name;
+        bool downloaded;
+    };
+    void OnDocumentsUpdated(const Document* documents, size_t count);
+    void OnDocumentStoreUnavailable();
+};
+
+// A file name that is safe to join to a folder: not empty, no separator, no
+// "..", no control character.
+bool IsSafeFileName(const std::string& name);
+// Whether the file name matches a pattern of '*' and '?' wildcards.
+bool MatchesPattern(const std::string& name, const std::string& pattern);
+// Last write time of a file as date-time ticks (UTC); false when missing.
+bool FileWriteTime(const std::string& path, int64_t* ticks);
+} // namespace Game

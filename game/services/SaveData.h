@@ -1,0 +1,166 @@
+#pragma once
+// The saved-progress store: coins, int, float and text values under keys,
+// statistics, high-score tables and the names of merged devices, with change
+// counting, the merge rules that combine the stores of several devices, and
+// the store's scrambled binary file.
+#include "game/services/SaveStream.h"
+#include "platform/runtime/MrtDictionary.h"
+
+namespace Game
+{
+// A text value with the moment of its last change as a file time.
+struct SaveString
+{
+    mrt::String* Text;
+    int64_t Time;
+};
+
+struct StatValues : mrt::Object
+{
+    int32_t Total;
+    int32_t RunBest;
+    int32_t MaxSingle;
+    int32_t RunTotal;
+
+    static StatValues* New(int32_t amount);
+    static StatValues* Copy(const StatValues* other);
+};
+
+using StatValuesDictionary = mrt::corlib::Dictionary<mrt::String*, StatValues*>;
+
+struct StatRecord : mrt::Object
+{
+    StatValues* Overall;
+    StatValuesDictionary* ByName;
+
+    static StatRecord* New();
+    static StatRecord* Copy(const StatRecord* other);
+};
+
+struct HighScoreEntry : mrt::Object
+{
+    mrt::String* Name;
+    float Score;
+    int32_t RankNumber;
+    bool Submitted;
+
+    static HighScoreEntry* New(mrt::String* name, float score, int32_t rankNumber);
+    // Negative: this one goes first. Best score first, then the greater name,
+    // then the higher rank number.
+    int32_t CompareTo(mrt::Object* other);
+};
+
+using HighScoreList = mrt::corlib::List<HighScoreEntry*>;
+
+struct HighScoreTable : mrt::Object
+{
+    HighScoreList* Entries;
+
+    static constexpr int32_t kMaxEntries = 5;
+    static HighScoreTable* New();
+    // A new table holding the same entry objects.
+    static HighScoreTable* Copy(const HighScoreTable* other);
+    void SortAndTrim();
+};
+
+using IntDictionary = mrt::corlib::Dictionary<mrt::String*, int32_t>;
+using FloatDictionary = mrt::corlib::Dictionary<mrt::String*, float>;
+using SaveStringDictionary = mrt::corlib::Dictionary<mrt::String*, SaveString>;
+using StatDictionary = mrt::corlib::Dictionary<mrt::String*, StatRecord*>;
+using HighScoreDictionary = mrt::corlib::Dictionary<mrt::String*, HighScoreTable*>;
+using NameList = mrt::corlib::List<mrt::String*>;
+
+struct SaveDataStatics
+{
+    int64_t EarliestCreated; // ticks
+};
+
+struct SaveData : mrt::Object
+{
+    mrt::String* Name;
+    int32_t Coins;
+    IntDictionary* Ints;
+    FloatDictionary* Floats;
+    SaveStringDictionary* Strings;
+    StatDictionary* Stats;
+    HighScoreDictionary* HighScores;
+    NameList* MergedDevices;
+    int32_t CreationMark;
+    int64_t Created; // ticks
+    int32_t Changes;
+    bool ToCloud;
+    int64_t FileTime; // ticks
+
+    static SaveDataStatics& Statics();
+    static void StaticConstructor();
+
+    static SaveData* New(mrt::String* name);
+    static SaveData* Copy(SaveData* other);
+
+    // Values.
+    void SetInt(mrt::String* key, int32_t value);
+    int32_t GetInt(mrt::String* key) { return GetIntOrDefault(key, 0); }
+    int32_t GetIntOrDefault(mrt::String* key, int32_t defaultValue);
+    void SetFloat(mrt::String* key, float value);
+    float GetFloat(mrt::String* key);
+    void SetString(mrt::String* key, mrt::String* text);
+    mrt::String* GetString(mrt::String* key);
+    bool HasKey(mrt::String* key);
+    void DeleteKey(mrt::String* key);
+    int32_t get_Coins() const { return Coins; }
+    void set_Coins(int32_t value);
+    mrt::String* get_PlayerId();
+    void set_PlayerId(mrt::String* text);
+
+    // Statistics.
+    void AddStat(mrt::String* key, mrt::String* name, int32_t amount);
+    static void AddToStat(StatValues* values, int32_t amount);
+    StatValues* FindStat(mrt::String* key, mrt::String* name);
+    int32_t GetStatTotal(mrt::String* key, mrt::String* name);
+    int32_t GetStatRunBest(mrt::String* key, mrt::String* name);
+    int32_t GetStatMaxSingle(mrt::String* key, mrt::String* name);
+    void ClearStats();
+    void ResetRunStats();
+
+    // High scores.
+    bool IsHighScore(mrt::String* key, float score);
+    HighScoreEntry* AddHighScore(mrt::String* key, mrt::String* name, int32_t rankNumber, float score);
+    void InsertHighScore(mrt::String* key, HighScoreEntry* entry);
+    HighScoreList* GetHighScores(mrt::String* key);
+    HighScoreDictionary* get_HighScoreTables() { return HighScores; }
+
+    // Devices and the whole store.
+    void AddDevice(mrt::String* name);
+    bool HasDevice(mrt::String* name);
+    bool get_IsDirty() const { return Changes > 0; }
+    void Clear();
+    void Merge(SaveData* other);
+    void MergeStatValues(StatValues* mine, StatValues* theirs);
+    mrt::String* get_FileName() { return Name; }
+    void set_FileName(mrt::String* value) { Name = value; }
+    int64_t get_Created() const { return Created; }
+    void set_Created(int64_t value) { Created = value; }
+    int64_t get_FileTime() const { return FileTime; }
+    void set_FileTime(int64_t value) { FileTime = value; }
+    bool get_ToCloud() const { return ToCloud; }
+    void set_ToCloud(bool value) { ToCloud = value; }
+    mrt::String* ToString() { return Name; }
+    mrt::String* Describe();
+
+    // The file (see SaveData.cpp for the layout).
+    void Save(bool toCloud);
+    void Save() { Save(true); }
+    static SaveData* Load(mrt::String* name, bool preferLocal);
+    static SaveData* Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag);
+    int64_t WriteBody(SaveWriter& writer);
+    // Reads fields 2 to 10; false when the file is damaged (a count that the
+    // remaining bytes cannot hold, or fields 2 to 5 cut short).
+    static bool ReadBody(SaveData* store, SaveReader& reader);
+    static void Scramble(mrt::String* name, uint8_t* bytes, size_t length);
+};
+
+// Date-time ticks of "now" (UTC); tests replace the clock.
+using SaveClockFn = int64_t (*)();
+int64_t SaveNow();
+void SetSaveClock(SaveClockFn clock);
+} // namespace Game

@@ -1,0 +1,91 @@
+#pragma once
+// The little-endian binary writer and reader of save files: integers,
+// floats, bools, and texts as their UTF-8 bytes after a 7-bit-encoded length.
+// The reader never reads past its bytes: a read that does not fit sets the
+// failure, and every later read answers zero.
+#include "platform/runtime/Mrt.h"
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Game
+{
+// Ticks (100 ns since 1 January 0001) and file times (100 ns since 1 January
+// 1601) differ by this many ticks.
+inline constexpr int64_t kFileTimeOffsetTicks = 504911232000000000LL;
+// The largest date-time the class library represents (31 December 9999).
+inline constexpr int64_t kMaxDateTimeTicks = 3155378975999999999LL;
+
+inline constexpr int64_t kTicksPerMillisecond = 10000LL;
+inline constexpr int64_t kTicksPerDay = 864000000000LL;
+// Ticks of 1 January 1970 (the system clock's epoch).
+inline constexpr int64_t kUnixEpochTicks = 621355968000000000LL;
+
+// Ticks of midnight (UTC) of a date of the proleptic Gregorian calendar.
+constexpr int64_t DateTicks(int64_t y, int64_t m, int64_t d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return kUnixEpochTicks + (era * 146097 + doe - 719468) * kTicksPerDay;
+}
+static_assert(DateTicks(1970, 1, 1) == kUnixEpochTicks);
+static_assert(DateTicks(1601, 1, 1) == kFileTimeOffsetTicks);
+
+std::string ToUtf8(mrt::String* text);
+
+class SaveWriter
+{
+public:
+    void Int32(int32_t value) { Raw(&value, 4); }
+    void Int64(int64_t value) { Raw(&value, 8); }
+    void Float(float value) { Raw(&value, 4); }
+    void Bool(bool value) { m_Bytes.push_back(value ? 1 : 0); }
+    // A missing text is written as the empty text.
+    void Text(mrt::String* text);
+    void Utf8(const std::string& bytes) { Raw(bytes.data(), bytes.size()); }
+    const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
+    std::vector<uint8_t>& Bytes() { return m_Bytes; }
+
+private:
+    void Raw(const void* data, size_t size);
+    std::vector<uint8_t> m_Bytes;
+};
+
+class SaveReader
+{
+public:
+    SaveReader(const uint8_t* bytes, size_t length) : m_Bytes(bytes), m_Length(length) {}
+    int32_t Int32() { return Value<int32_t>(); }
+    int64_t Int64() { return Value<int64_t>(); }
+    float Float() { return Value<float>(); }
+    bool Bool();
+    mrt::String* Text();
+    std::string Utf8(size_t length);
+    // A count of items of at least minimumItemSize bytes each; a negative
+    // count or one the remaining bytes cannot hold fails the reader.
+    int32_t Count(size_t minimumItemSize);
+
+    size_t Remaining() const { return m_Failed ? 0 : m_Length - m_Position; }
+    bool Failed() const { return m_Failed; }
+    const std::string& Error() const { return m_Error; }
+    void Fail(const char* error);
+
+private:
+    bool Take(void* out, size_t size);
+    template<class T>
+    T Value()
+    {
+        T value;
+        Take(&value, sizeof(T));
+        return value;
+    }
+    const uint8_t* m_Bytes;
+    size_t m_Length;
+    size_t m_Position = 0;
+    bool m_Failed = false;
+    std::string m_Error;
+};
+} // namespace Game

@@ -1,0 +1,35 @@
+#pragma once
+// The engine's analytics client as scripts see it: custom events with a name
+// and a dictionary of values. The client is not set up in this player (its
+// service has not been built), so every event answers NotInitialized and
+// nothing is sent.
+#include "platform/runtime/MrtDictionary.h"
+#include <cstdint>
+
+namespace QuarnEngine
+{
+namespace Analytics
+{
+enum class AnalyticsResult : int32_t
+{
+    Ok = 0,
+    NotInitialized = 1,
+    AnalyticsDisabled = 2,
+    TooManyItems = 3,
+    SizeLimitReached = 4,
+    TooManyRequests = 5,
+    InvalidData = 6,
+    UnsupportedPlatform = 7,
+};
+
+// The result code's name, as logs print it.
+const char* AnalyticsResultName(AnalyticsResult result);
+
+using EventData = mrt::corlib::Dictionary<mrt::String*, mrt::Object*>;
+
+struct AnalyticsClient : mrt::Object
+{
+    static AnalyticsResult CustomEvent(mrt::String* name, EventData* data);
+};
+} // namespace Analytics
+} // namespace QuarnEngine

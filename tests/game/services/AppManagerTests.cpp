@@ -1,0 +1,243 @@
+// The save facade over two simulated devices that share one cloud folder:
+// the merged view, the coin balance across devices, file news, imports and
+// resets, and the first start without a file.
+#include "ServicesTestSupport.h"
+#include "game/services/AppManager.h"
+#include <filesystem>
+
+namespace servicetest
+{
+namespace
+{
+int g_Found = 0;
+int g_Merged = 0;
+struct SaveNews : mrt::Object
+{
+    static void Found() { ++g_Found; }
+    static void Merged() { ++g_Merged; }
+};
+} // namespace
+
+MRT_CLASS(SaveNews, mrt::Object, "Game.dll", "", "SaveNews")
+{
+    c.Method<&SaveNews::Found>("Found");
+    c.Method<&SaveNews::Merged>("Merged");
+}
+
+namespace
+{
+namespace fs = std::filesystem;
+
+mrt::corlib::Action* Listener(const char* name)
+{
+    return static_cast<mrt::corlib::Action*>(mrt::DelegateNew(
+        mrt::GetClass<mrt::corlib::Action>(), nullptr, mrt::ClassFindMethod(mrt::GetClass<SaveNews>(), name, 0, 0)));
+}
+
+class AppManagerTest : public ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        AppManager::StaticConstructor();
+        AppManager::Statics().SaveDataFound = Listener("Found");
+        AppManager::Statics().SaveDataMerged = Listener("Merged");
+        g_Found = g_Merged = 0;
+    }
+    void TearDown() override
+    {
+        AppManager::StaticConstructor();
+        ServicesTest::TearDown();
+    }
+    // The file store of a device: its own local folder, the shared cloud.
+    CloudFolderFileStore* Device(const std::string& name)
+    {
+        auto* store = NewComponent<CloudFolderFileStore>(name.c_str());
+        store->set_LocalPath(S(m_Folder / name));
+        store->set_CloudPath(S(m_Folder / "cloud"));
+        fs::create_directories(m_Folder / "cloud");
+        return store;
+    }
+    // Another device saves its store with the coins, its file a few seconds
+    // newer each time.
+    void OtherDeviceSaves(int32_t coins, int32_t level)
+    {
+        FileStore* active = FileStore::get_Instance();
+        FileStore::Statics().Instance = m_Other;
+        SaveData* s = SaveData::New(S("devB"));
+        s->Coins = coins;
+        s->SetInt(S("level"), level);
+        s->FileTime = DateTicks(2100, 1, 1); // its reference is past the cloud copy
+        s->Save(true);
+        m_OtherSaves += 5;
+        fs::last_write_time(m_Folder / "cloud/devB.sav",
+                            fs::file_time_type::clock::now() + std::chrono::seconds(m_OtherSaves));
+        FileStore::Statics().Instance = active;
+    }
+    static int64_t CloudTime(const std::string& path)
+    {
+        int64_t t = 0;
+        FileWriteTime(path, &t);
+        return t;
+    }
+
+    TempFolder m_Folder;
+    FileStore* m_Other = nullptr;
+    int m_OtherSaves = 0;
+};
+
+TEST_F(AppManagerTest, BalanceAddsEachDeviceOnce)
+{
+    m_Other = Device("devB");
+    Device("devA");
+    OtherDeviceSaves(100, 4);
+    SaveData* mine = SaveData::New(S("devA"));
+    mine->Coins = 10;
+    mine->SetInt(S("level"), 2);
+    AppManager::set_MainStore(mine);
+    AppManager::Statics().MergedStore = mine;
+
+    AppManager::SaveAll();
+    EXPECT_FALSE(AppManager::get_LoadPending());
+    EXPECT_EQ(AppManager::get_LoadedStoreCount(), 1);
+    EXPECT_EQ(AppManager::get_Coins(), 110);
+    EXPECT_NE(AppManager::get_MergedStore(), mine) << "a separate view after the first other device";
+    EXPECT_EQ(AppManager::GetInt(S("level")), 4);
+    EXPECT_EQ(mine->GetInt(S("level")), 2);
+    EXPECT_TRUE(mine->HasDevice(S("devB")));
+    EXPECT_TRUE(AppManager::get_MergedStore()->HasDevice(S("devB")));
+    EXPECT_EQ(g_Merged, 1);
+    EXPECT_EQ(mine->Changes, 0) << "saved";
+
+    // Writes reach both stores.
+    AppManager::SetInt(S("level"), 9);
+    EXPECT_EQ(mine->GetInt(S("level")), 9);
+    EXPECT_EQ(AppManager::GetInt(S("level")), 9);
+
+    // The other device's newer file: its old amount is replaced.
+    OtherDeviceSaves(150, 5);
+    AppManager::MarkLoadPending(true);
+    AppManager::MarkLoadPending(true);
+    EXPECT_EQ(g_Found, 1);
+    AppManager::SaveAll();
+    EXPECT_EQ(AppManager::get_Coins(), 160);
+    EXPECT_EQ(AppManager::GetInt(S("level")), 9) << "the larger int stays";
+
+    // The same listing again merges nothing.
+    AppManager::MarkLoadPending(false);
+    AppManager::SaveAll();
+    EXPECT_EQ(AppManager::get_Coins(), 160);
+
+    // Spending goes to this device's coins only.
+    mine->Coins = 10;
+    AppManager::Statics().OtherDevicesCoins = 100;
+    AppManager::AddCoins(-30);
+    EXPECT_EQ(mine->Coins, -20);
+    EXPECT_EQ(AppManager::get_Coins(), 80);
+}
+
+TEST_F(AppManagerTest, OwnFileFromTheCloudMergesOnceAndFileNewsMarksLoads)
+{
+    Device("devA");
+    SaveData* cloudCopy = SaveData::New(S("devA"));
+    cloudCopy->Coins = 70;
+    cloudCopy->SetInt(S("best"), 12);
+    cloudCopy->Save(true);
+    SaveData* mine = SaveData::New(S("devA"));
+    mine->Coins = 30;
+    AppManager::set_MainStore(mine);
+    AppManager::Statics().MergedStore = mine;
+
+    AppManager::LoadAll();
+    const int64_t listed = CloudTime(m_Folder / "cloud/devA.sav");
+    EXPECT_EQ(mine->Coins, 70) << "the larger amount";
+    EXPECT_EQ(mine->GetInt(S("best")), 12);
+    EXPECT_EQ(mine->FileTime, listed + kTicksPerMillisecond);
+    EXPECT_EQ(AppManager::get_MergedStore(), mine);
+
+    // News of the own file: not later than the merged copy changes nothing.
+    auto* manager = NewComponent<AppManager>("App");
+    ASSERT_NE(FileStore::Statics().FileChanged, nullptr) << "subscribed at wake-up";
+    FileStore::Statics().FileChanged->Invoke(S("devA.sav"), listed);
+    EXPECT_FALSE(AppManager::get_LoadPending());
+    FileStore::Statics().FileChanged->Invoke(S("devA.sav"), listed + 10 * kTicksPerMillisecond);
+    EXPECT_TRUE(AppManager::get_LoadPending());
+    EXPECT_EQ(g_Found, 1);
+    manager->OnFileChanged(S("devC.sav"), listed);
+    EXPECT_EQ(g_Found, 1) << "already pending";
+}
+
+TEST_F(AppManagerTest, FirstStartCreatesAndSavesTheMainStore)
+{
+    Device("devA");
+    scenetest::ClearLog();
+    AppManager::SaveAll();
+    SaveData* main = AppManager::get_MainStore();
+    ASSERT_NE(main, nullptr);
+    EXPECT_GT(main->Name->length, 0) << "the store name is never empty";
+    EXPECT_TRUE(main->HasKey(S(GameLiterals::kDeviceGenerationKey)));
+    EXPECT_EQ(g_Merged, 1);
+    EXPECT_EQ(main->Changes, 0);
+    EXPECT_TRUE(fs::exists(m_Folder / ("devA/" + U(main->Name) + ".sav")));
+    EXPECT_TRUE(fs::exists(m_Folder / ("cloud/" + U(main->Name) + ".sav")));
+}
+
+TEST_F(AppManagerTest, ReadsBeforeTheFirstLoadLoadFirst)
+{
+    Device("devA");
+    EXPECT_FALSE(AppManager::get_HasMainStore());
+    EXPECT_EQ(AppManager::GetInt(S("anything")), 0);
+    EXPECT_TRUE(AppManager::get_HasMainStore());
+    AppManager::SetInt(S("x"), 3);
+    EXPECT_EQ(AppManager::GetInt(S("x")), 3);
+}
+
+TEST_F(AppManagerTest, ImportCreditsCoinsOnceAndResetClearsEverything)
+{
+    Device("devA");
+    SaveData* mine = SaveData::New(S("devA"));
+    mine->Coins = 5;
+    AppManager::set_MainStore(mine);
+    AppManager::Statics().MergedStore = mine;
+    AppManager::Statics().LoadPending = false;
+
+    SaveData* file = SaveData::New(S("devA"));
+    file->Coins = 40;
+    file->SetInt(S("best"), 8);
+    SaveWriter writer;
+    file->WriteBody(writer);
+    std::vector<uint8_t> bytes = writer.Bytes();
+    SaveData::Scramble(S("devA"), bytes.data(), bytes.size());
+    auto import = [&] {
+        auto* array = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(bytes.size()));
+        std::memcpy(array->Items(), bytes.data(), bytes.size());
+        return AppManager::ImportSave(array);
+    };
+    EXPECT_TRUE(import());
+    EXPECT_EQ(mine->Coins, 45);
+    EXPECT_EQ(mine->GetInt(S("best")), 8);
+    EXPECT_TRUE(import());
+    EXPECT_EQ(mine->Coins, 45) << "the same file credits its coins once";
+
+    // Bytes of another store fail the header check and change nothing.
+    SaveWriter otherWriter;
+    SaveData::New(S("devZ"))->WriteBody(otherWriter);
+    bytes = otherWriter.Bytes();
+    SaveData::Scramble(S("devZ"), bytes.data(), bytes.size());
+    const int32_t changes = mine->Changes;
+    EXPECT_FALSE(import());
+    EXPECT_EQ(mine->Changes, changes);
+
+    AppManager::SaveIfDirty();
+    ASSERT_TRUE(fs::exists(m_Folder / "devA/devA.sav"));
+    AppManager::Statics().OtherDevicesCoins = 12;
+    AppManager::ResetAll();
+    EXPECT_EQ(AppManager::get_Coins(), 0);
+    EXPECT_EQ(mine->GetInt(S("best")), 0);
+    EXPECT_FALSE(AppManager::get_LoadPending());
+    EXPECT_FALSE(fs::exists(m_Folder / "devA/devA.sav"));
+    EXPECT_FALSE(fs::exists(m_Folder / "cloud/devA.sav"));
+}
+} // namespace
+} // namespace servicetest

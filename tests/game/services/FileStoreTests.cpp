@@ -1,0 +1,332 @@
+// The file stores over temporary folders: local and backup copies, the
+// cloud folder and its newer-copy rule, listings and their fall-backs, the
+// cloud document store's events, and the analytics loggers.
+#include "ServicesTestSupport.h"
+#include "platform/plugins/CloudStorage.h"
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace servicetest
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+std::vector<std::string> g_Changed;
+std::vector<std::string> g_Downloading;
+
+struct FileNews : mrt::Object
+{
+    static void Changed(mrt::String* name, int64_t) { g_Changed.push_back(U(name)); }
+    static void Downloading(mrt::String* name) { g_Downloading.push_back(U(name)); }
+};
+} // namespace
+
+MRT_CLASS(FileNews, mrt::Object, "Game.dll", "", "FileNews")
+{
+    c.Method<&FileNews::Changed>("Changed");
+    c.Method<&FileNews::Downloading>("Downloading");
+}
+
+namespace
+{
+void Put(const std::string& path, const std::string& text, int secondsAgo = 0)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+    if (secondsAgo != 0)
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+}
+std::string Get(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
+}
+Bytes* B(const std::string& text)
+{
+    auto* bytes = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(text.size()));
+    std::memcpy(bytes->Items(), text.data(), text.size());
+    return bytes;
+}
+std::string T(Bytes* bytes)
+{
+    return bytes != nullptr ? std::string(reinterpret_cast<char*>(bytes->Items()), size_t(bytes->Length())) : "<null>";
+}
+
+class FileStoreTest : public ServicesTest
+{
+protected:
+    void TearDown() override
+    {
+        plugins::CloudStorage::Get().Reset();
+        g_Changed.clear();
+        g_Downloading.clear();
+        ServicesTest::TearDown();
+    }
+    CloudFolderFileStore* NewCloudStore()
+    {
+        auto* store = NewComponent<CloudFolderFileStore>("Cloud files");
+        store->set_LocalPath(S(m_Local));
+        store->set_BackupPath(S(m_Backup));
+        store->set_CloudPath(S(m_Cloud));
+        fs::create_directories(m_Cloud);
+        return store;
+    }
+    bool Write(FileStore* store, const std::string& name, const std::string& text, bool toCloud, int64_t* time,
+               bool* wroteCloud)
+    {
+        return FileStore::CallWrite(store, S(name), B(text), toCloud, time, wroteCloud);
+    }
+    std::string Read(FileStore* store, const std::string& name, bool preferLocal)
+    {
+        int64_t time = 0;
+        bool flag = true;
+        Bytes* bytes = FileStore::CallRead(store, S(name), preferLocal, &time, &flag);
+        EXPECT_FALSE(flag);
+        return T(bytes);
+    }
+
+    TempFolder m_Folder;
+    std::string m_Local = m_Folder / "local";
+    std::string m_Backup = m_Folder / "backup";
+    std::string m_Cloud = m_Folder / "cloud";
+};
+
+TEST_F(FileStoreTest, LocalStoreWritesBothCopiesAndFallsBack)
+{
+    LocalFileStore* store = NewLocalStore(m_Local, m_Backup);
+    EXPECT_EQ(FileStore::get_Instance(), store) << "the last store to wake up";
+    EXPECT_TRUE(store->get_HasBackup());
+    int64_t time = 5;
+    bool wroteCloud = true;
+    EXPECT_TRUE(Write(store, "a.sav", "one", true, &time, &wroteCloud));
+    EXPECT_FALSE(wroteCloud);
+    EXPECT_EQ(time, 5);
+    EXPECT_EQ(Get(m_Local + "/a.sav"), "one");
+    EXPECT_EQ(Get(m_Backup + "/a.sav"), "one");
+    for (const auto& entry : fs::directory_iterator(m_Local))
+        EXPECT_EQ(entry.path().filename(), "a.sav") << "no temporary file stays behind";
+
+    fs::remove(m_Local + "/a.sav");
+    EXPECT_EQ(Read(store, "a.sav", true), "one") << "the backup copy";
+    fs::remove(m_Backup + "/a.sav");
+    EXPECT_EQ(Read(store, "a.sav", true), "<null>");
+
+    // Listing: the local folder, else the backup folder, else none.
+    Put(m_Local + "/b.sav", "b");
+    Put(m_Local + "/notes.txt", "n");
+    Put(m_Backup + "/c.sav", "c");
+    StoredFileList* list = FileStore::CallListFiles(store, S(GameLiterals::kSaveFilePattern));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(ListCount(list), 1);
+    EXPECT_EQ(U(ListAt(list, 0)->Path), m_Local + "/b.sav");
+    EXPECT_GT(ListAt(list, 0)->LastWriteTime, DateTicks(2020, 1, 1));
+    fs::remove_all(m_Local);
+    list = FileStore::CallListFiles(store, S(GameLiterals::kSaveFilePattern));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(ListCount(list), 1);
+    EXPECT_EQ(U(ListAt(list, 0)->Path), m_Backup + "/c.sav");
+    EXPECT_EQ(FileStore::CallListLocalFiles(store, S("*")), nullptr);
+    fs::remove_all(m_Backup);
+    EXPECT_EQ(FileStore::CallListFiles(store, S("*")), nullptr);
+
+    // Restoring copies what the local folder lacks.
+    store->set_LocalPath(S(m_Local));
+    store->set_BackupPath(S(m_Backup));
+    Put(m_Backup + "/d.sav", "d");
+    Put(m_Local + "/e.sav", "local");
+    Put(m_Backup + "/e.sav", "backup");
+    store->RestoreFromBackup();
+    EXPECT_EQ(Get(m_Local + "/d.sav"), "d");
+    EXPECT_EQ(Get(m_Local + "/e.sav"), "local");
+}
+
+TEST_F(FileStoreTest, AFailedLocalWriteIsLoggedAndReported)
+{
+    NewComponent<EngineAnalyticsLogger>("Analytics");
+    Put(m_Folder / "blocker", "x");
+    LocalFileStore* store = NewLocalStore(m_Folder / "blocker/sub");
+    int64_t time = 0;
+    bool wroteCloud = false;
+    scenetest::ClearLog();
+    EXPECT_FALSE(Write(store, "a.sav", "one", false, &time, &wroteCloud));
+    const std::vector<std::string> messages = Messages();
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kLocalWriteFailed));
+    // The analytics event reaches the engine logger, whose client is not set up.
+    EXPECT_TRUE(HasMessageStartingWith(messages, std::string(GameLiterals::kAnalyticsSendFailed) + "NotInitialized"));
+
+    // A store that fails to write keeps its changes for the next save.
+    SaveData* s = SaveData::New(S("dev"));
+    s->SetInt(S("a"), 1);
+    s->Save(true);
+    EXPECT_EQ(s->Changes, 1);
+}
+
+TEST_F(FileStoreTest, DeleteAllRemovesOnlyStoreFiles)
+{
+    CloudFolderFileStore* store = NewCloudStore();
+    for (const std::string& folder : {m_Local, m_Backup, m_Cloud})
+    {
+        Put(folder + "/x.sav", "x");
+        Put(folder + "/other.doc", "keep");
+        fs::create_directories(folder + "/sub.sav");
+    }
+    FileStore::CallDeleteAll(store);
+    for (const std::string& folder : {m_Local, m_Backup, m_Cloud})
+    {
+        EXPECT_FALSE(fs::exists(folder + "/x.sav")) << folder;
+        EXPECT_TRUE(fs::exists(folder + "/other.doc")) << folder;
+        EXPECT_TRUE(fs::is_directory(folder + "/sub.sav")) << folder;
+    }
+}
+
+TEST_F(FileStoreTest, CloudFolderKeepsANewerCloudCopy)
+{
+    CloudFolderFileStore* store = NewCloudStore();
+    EXPECT_TRUE(FileStore::CallIsCloudAvailable(store));
+    EXPECT_FALSE(FileStore::CallIsCloudDownloadPending(store));
+
+    // No cloud copy yet: written, and the reference takes its time.
+    int64_t time = 0;
+    bool wroteCloud = false;
+    EXPECT_TRUE(Write(store, "a.sav", "mine", true, &time, &wroteCloud));
+    EXPECT_TRUE(wroteCloud);
+    int64_t cloudTime = 0;
+    ASSERT_TRUE(FileWriteTime(m_Cloud + "/a.sav", &cloudTime));
+    EXPECT_EQ(time, cloudTime);
+
+    // Another device wrote the cloud copy since: it stays.
+    Put(m_Cloud + "/a.sav", "theirs");
+    fs::last_write_time(m_Cloud + "/a.sav", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    EXPECT_TRUE(Write(store, "a.sav", "mine again", true, &time, &wroteCloud));
+    EXPECT_FALSE(wroteCloud);
+    EXPECT_EQ(Get(m_Cloud + "/a.sav"), "theirs");
+    EXPECT_EQ(Get(m_Local + "/a.sav"), "mine again");
+    EXPECT_EQ(Get(m_Backup + "/a.sav"), "mine again");
+
+    // Without to-cloud only the local copies are written.
+    EXPECT_TRUE(Write(store, "b.sav", "local only", false, &time, &wroteCloud));
+    EXPECT_FALSE(fs::exists(m_Cloud + "/b.sav"));
+
+    // Reads: the cloud copy wins unless the local one is preferred.
+    EXPECT_EQ(Read(store, "a.sav", false), "theirs");
+    EXPECT_EQ(Read(store, "a.sav", true), "mine again");
+    fs::remove(m_Local + "/a.sav");
+    EXPECT_EQ(Read(store, "a.sav", true), "mine again") << "the backup copy";
+    fs::remove(m_Backup + "/a.sav");
+    EXPECT_EQ(Read(store, "a.sav", true), "theirs") << "then the cloud copy";
+    EXPECT_EQ(Read(store, "b.sav", false), "local only") << "no cloud copy";
+
+    // The cloud listing is used while the cloud is there.
+    StoredFileList* list = FileStore::CallListFiles(store, S("*.sav"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(ListCount(list), 1);
+    EXPECT_EQ(U(ListAt(list, 0)->Path), m_Cloud + "/a.sav");
+    fs::remove_all(m_Cloud);
+    list = FileStore::CallListFiles(store, S("*.sav"));
+    ASSERT_NE(list, nullptr) << "falls back to the local listing";
+    EXPECT_EQ(ListCount(list), 1);
+}
+
+TEST_F(FileStoreTest, OnlyAFailedCloudWriteDeletesTheCloudCopy)
+{
+    CloudFolderFileStore* store = NewCloudStore();
+    // A folder in place of the file makes the cloud write fail.
+    fs::create_directories(m_Cloud + "/a.sav/inside");
+    fs::last_write_time(m_Cloud + "/a.sav", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    int64_t time = DateTicks(2030, 1, 1);
+    bool wroteCloud = true;
+    scenetest::ClearLog();
+    // The folder is not a regular file, so the newer test finds no copy and
+    // the write is tried.
+    EXPECT_TRUE(Write(store, "a.sav", "mine", true, &time, &wroteCloud));
+    EXPECT_FALSE(wroteCloud);
+    std::vector<std::string> messages = Messages();
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kCloudWriteFailed));
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kCloudWriteFailedWarning));
+    EXPECT_EQ(Get(m_Local + "/a.sav"), "mine");
+
+    // An error in the newer-copy test leaves the cloud copy alone.
+    Put(m_Folder / "cloudfile", "not a folder");
+    store->set_CloudPath(S(m_Folder / "cloudfile"));
+    scenetest::ClearLog();
+    EXPECT_TRUE(Write(store, "b.sav", "mine", true, &time, &wroteCloud));
+    messages = Messages();
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kCloudWriteFailed));
+    EXPECT_FALSE(HasMessageStartingWith(messages, GameLiterals::kCloudWriteFailedWarning));
+    EXPECT_FALSE(HasMessageStartingWith(messages, GameLiterals::kCloudCopyDeleted));
+    EXPECT_EQ(Get(m_Folder / "cloudfile"), "not a folder");
+}
+
+TEST_F(FileStoreTest, DocumentStoreReportsChangedAndDownloadingFiles)
+{
+    plugins::CloudStorage& cloud = plugins::CloudStorage::Get();
+    cloud.Configure(m_Cloud, m_Folder / "documents", true);
+    FileStoreStatics& statics = FileStore::Statics();
+    statics.FileChanged = static_cast<FileChangedHandler*>(mrt::DelegateNew(
+        mrt::GetClass<FileChangedHandler>(), nullptr, mrt::ClassFindMethod(mrt::GetClass<FileNews>(), "Changed", 2, 0)));
+    statics.FileDownloading = static_cast<FileDownloadingHandler*>(
+        mrt::DelegateNew(mrt::GetClass<FileDownloadingHandler>(), nullptr,
+                         mrt::ClassFindMethod(mrt::GetClass<FileNews>(), "Downloading", 1, 0)));
+    auto* store = NewComponent<CloudDocumentFileStore>("Documents");
+    EXPECT_TRUE(FileStore::CallIsCloudAvailable(store));
+    EXPECT_EQ(U(store->get_CloudPath()), m_Cloud);
+
+    Put(m_Cloud + "/mine.sav", "m");
+    cloud.SetRemoteDocument("mine.sav", true);
+    cloud.SetRemoteDocument("theirs.sav", false);
+    cloud.PostDocumentsUpdated({{"mine.sav", true, 0}, {"theirs.sav", false, 0}, {"../escape.sav", true, 0}});
+    EXPECT_EQ(g_Changed, std::vector<std::string>{"mine.sav"});
+    EXPECT_EQ(g_Downloading, std::vector<std::string>{"theirs.sav"});
+    EXPECT_TRUE(FileStore::CallIsCloudDownloadPending(store));
+    EXPECT_EQ(cloud.RequestedDownloads(), std::vector<std::string>{"theirs.sav"}) << "asking starts the download";
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kUnsafeFileName));
+
+    // A document not downloaded yet counts as newer; a downloaded one is
+    // overwritten in place when not newer than the reference.
+    int64_t time = 0;
+    bool wroteCloud = false;
+    EXPECT_TRUE(Write(store, "theirs.sav", "mine", true, &time, &wroteCloud));
+    EXPECT_FALSE(wroteCloud);
+    time = DateTicks(2100, 1, 1);
+    EXPECT_TRUE(Write(store, "mine.sav", "fresh", true, &time, &wroteCloud));
+    EXPECT_TRUE(wroteCloud);
+    EXPECT_EQ(Get(m_Cloud + "/mine.sav"), "fresh");
+    EXPECT_LT(time, DateTicks(2100, 1, 1)) << "the reference takes the cloud copy's time";
+
+    cloud.FinishDownload("theirs.sav");
+    cloud.PostDocumentsUpdated({});
+    EXPECT_FALSE(FileStore::CallIsCloudDownloadPending(store));
+    cloud.PostStoreUnavailable();
+    EXPECT_FALSE(FileStore::CallIsCloudAvailable(store));
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kCloudUnavailable));
+}
+
+TEST_F(FileStoreTest, LoggersAcceptEveryForm)
+{
+    // Before any logger wakes, events go nowhere.
+    AnalyticsLogger::CallLogEvent(AnalyticsLogger::get_Instance(), S("early"));
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        AnalyticsLogger* logger = kind == 0 ? static_cast<AnalyticsLogger*>(NewComponent<NullAnalyticsLogger>("Null"))
+                                            : NewComponent<QuietAnalyticsLogger>("Quiet");
+        EXPECT_EQ(AnalyticsLogger::get_Instance(), logger);
+        scenetest::ClearLog();
+        AnalyticsLogger::CallLogEvent(logger, S("e"));
+        AnalyticsLogger::CallLogEvent(logger, S("e"), S("k"), S("v"));
+        AnalyticsLogger::CallLogEvent(logger, S("e"), S("k"), S("v"), S("k2"), S("v2"));
+        AnalyticsLogger::CallLogEvent(logger, S("e"), S("k"), S("v"), S("k2"), S("v2"), S("k3"), S("v3"));
+        AnalyticsLogger::CallLogEvent(logger, S("e"), S("k"), S("v"), S("k2"), S("v2"), S("k3"), S("v3"), S("k4"),
+                                      S("v4"));
+        EXPECT_TRUE(Messages().empty());
+    }
+    auto* engine = NewComponent<EngineAnalyticsLogger>("Engine");
+    scenetest::ClearLog();
+    AnalyticsLogger::CallLogEvent(engine, S("menu"), S("screen"), S("title"), S("from"), S("boot"));
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::string(GameLiterals::kAnalyticsSendFailed) + "NotInitialized");
+}
+} // namespace
+} // namespace servicetest

@@ -1,0 +1,219 @@
+// The save file: its byte layout, the scramble, saving and loading through
+// the file store, and files that end early, belong to another store or are
+// damaged.
+#include "SaveFileFuzzEntry.h"
+#include "ServicesTestSupport.h"
+#include "tests/support/FuzzSeeds.h"
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace servicetest
+{
+namespace
+{
+class SaveFileTest : public ServicesTest
+{
+protected:
+    static std::vector<uint8_t> Body(SaveData* store)
+    {
+        SaveWriter writer;
+        store->WriteBody(writer);
+        return writer.Bytes();
+    }
+    static std::vector<uint8_t> Stored(SaveData* store)
+    {
+        std::vector<uint8_t> bytes = Body(store);
+        SaveData::Scramble(store->Name, bytes.data(), bytes.size());
+        return bytes;
+    }
+    static SaveData* ParseStored(const std::string& name, const std::vector<uint8_t>& stored)
+    {
+        auto* bytes = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(stored.size()));
+        if (!stored.empty())
+            std::memcpy(bytes->Items(), stored.data(), stored.size());
+        return SaveData::Parse(S(name), bytes, 77, true);
+    }
+    // A store with something in every section.
+    static SaveData* FullStore(const std::string& name)
+    {
+        SaveData* s = SaveData::New(S(name));
+        s->set_Coins(-20);
+        s->SetInt(S("level"), 3);
+        s->SetFloat(S("volume"), 0.75f);
+        s->SetString(S("hero"), S("Åsa"));
+        s->AddStat(S("jumps"), S("ski"), 7);
+        s->AddStat(S("jumps"), S("board"), 2);
+        s->AddHighScore(S("board"), S("first"), 4, 120.5f);
+        s->AddHighScore(S("board"), nullptr, 2, 80.0f)->Submitted = true;
+        s->AddDevice(S("phone-2"));
+        s->CreationMark = 1;
+        return s;
+    }
+};
+
+TEST_F(SaveFileTest, LayoutOfAnEmptyStoreAndOfLongTexts)
+{
+    SaveData* s = SaveData::New(S("A"));
+    const std::vector<uint8_t> body = Body(s);
+    ASSERT_EQ(body.size(), 41u);
+    EXPECT_EQ(body[0], 0x41);
+    for (size_t i = 1; i < 29; ++i)
+        EXPECT_EQ(body[i], 0) << i;
+    int32_t mark = 0;
+    int64_t created = 0;
+    std::memcpy(&mark, &body[29], 4);
+    std::memcpy(&created, &body[33], 8);
+    EXPECT_EQ(mark, 1);
+    EXPECT_EQ(created, g_Now - kFileTimeOffsetTicks);
+
+    SaveWriter writer;
+    writer.Text(S(std::string(200, 'x')));
+    ASSERT_EQ(writer.Bytes().size(), 202u);
+    EXPECT_EQ(writer.Bytes()[0], 0xC8);
+    EXPECT_EQ(writer.Bytes()[1], 0x01);
+
+    // The scramble changes the bytes and undoes itself.
+    std::vector<uint8_t> bytes = Body(FullStore("device-7"));
+    const std::vector<uint8_t> plain = bytes;
+    SaveData::Scramble(S("device-7"), bytes.data(), bytes.size());
+    EXPECT_NE(bytes, plain);
+    SaveData::Scramble(S("device-7"), bytes.data(), bytes.size());
+    EXPECT_EQ(bytes, plain);
+}
+
+TEST_F(SaveFileTest, SaveAndLoadRoundTripEveryField)
+{
+    TempFolder folder;
+    NewLocalStore(folder.Path());
+    SaveData* s = FullStore("dev");
+    s->AddStat(S("jumps"), S("ski"), 1); // a run total that is not stored
+    s->Save(false);
+    EXPECT_EQ(s->Changes, 0);
+    EXPECT_FALSE(s->ToCloud);
+    EXPECT_TRUE(std::ifstream(folder / "dev.sav").good());
+
+    SaveData* loaded = SaveData::Load(S("dev"), true);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Changes, 0);
+    EXPECT_EQ(loaded->Coins, -20);
+    EXPECT_EQ(loaded->GetInt(S("level")), 3);
+    EXPECT_EQ(loaded->GetFloat(S("volume")), 0.75f);
+    EXPECT_EQ(U(loaded->GetString(S("hero"))), "Åsa");
+    EXPECT_EQ(loaded->Strings->ValueAt(0).Time, s->Strings->ValueAt(0).Time);
+    EXPECT_EQ(loaded->GetStatTotal(S("jumps"), S("ski")), 8);
+    EXPECT_EQ(loaded->GetStatRunBest(S("jumps"), S("")), 10);
+    EXPECT_EQ(loaded->GetStatMaxSingle(S("jumps"), S("board")), 2);
+    EXPECT_EQ(loaded->FindStat(S("jumps"), S(""))->RunTotal, 0);
+    HighScoreList* scores = loaded->GetHighScores(S("board"));
+    ASSERT_EQ(ListCount(scores), 2);
+    EXPECT_EQ(U(ListAt(scores, 0)->Name), "first");
+    EXPECT_EQ(ListAt(scores, 0)->RankNumber, 4);
+    EXPECT_FALSE(ListAt(scores, 0)->Submitted);
+    EXPECT_EQ(U(ListAt(scores, 1)->Name), "") << "a missing name is stored empty";
+    EXPECT_TRUE(ListAt(scores, 1)->Submitted);
+    EXPECT_TRUE(loaded->HasDevice(S("phone-2")));
+    EXPECT_EQ(loaded->CreationMark, 1);
+    EXPECT_EQ(loaded->Created, s->Created);
+    EXPECT_EQ(SaveData::Load(S("nobody"), true), nullptr);
+}
+
+TEST_F(SaveFileTest, FilesEndingEarlyOrBelongingElsewhere)
+{
+    SaveData* s = SaveData::New(S("dev"));
+    s->SetString(S("t"), S("x"));
+    std::vector<uint8_t> body = Body(s);
+    // Header 3, coins, ints, floats, texts count, one text entry (2 + 2 + 8).
+    const size_t afterTexts = 3 + 16 + 12;
+    body.resize(afterTexts);
+    SaveData::Scramble(S("dev"), body.data(), body.size());
+    SaveData* loaded = ParseStored("dev", body);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(U(loaded->GetString(S("t"))), "x");
+    EXPECT_EQ(loaded->CreationMark, 0);
+    EXPECT_EQ(loaded->Created, DateTicks(2012, 4, 26));
+    EXPECT_EQ(loaded->FileTime, 77);
+    EXPECT_TRUE(loaded->ToCloud);
+
+    scenetest::ClearLog();
+    EXPECT_EQ(ParseStored("other", Stored(s)), nullptr);
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveHeaderMismatch));
+
+    std::vector<uint8_t> cut = Body(s);
+    cut.resize(afterTexts - 1);
+    SaveData::Scramble(S("dev"), cut.data(), cut.size());
+    EXPECT_EQ(ParseStored("dev", cut), nullptr) << "ends inside the texts";
+}
+
+// Counts are bounded by the bytes that remain: a negative or huge count
+// fails the load instead of allocating or looping.
+TEST_F(SaveFileTest, ImpossibleCountsFailTheLoad)
+{
+    struct Case
+    {
+        const char* what;
+        size_t offset; // of the count in the plain body of an empty store "dev"
+        int32_t count;
+    };
+    const Case cases[] = {
+        {"negative ints", 7, -1},          {"huge ints", 7, 0x7FFFFFFF}, {"huge texts", 15, 1000000},
+        {"huge statistics", 19, 5000000}, {"negative devices", 27, -5},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> body = Body(SaveData::New(S("dev")));
+        std::memcpy(&body[c.offset], &c.count, 4);
+        SaveData::Scramble(S("dev"), body.data(), body.size());
+        scenetest::ClearLog();
+        EXPECT_EQ(ParseStored("dev", body), nullptr) << c.what;
+        EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveDamaged)) << c.what;
+    }
+
+    // A plausible count whose entries run out: logged, and the store loads
+    // with what was read.
+    std::vector<uint8_t> body = Body(FullStore("dev"));
+    // The tail: device count, "phone-2" (8 bytes), mark, created (12 bytes);
+    // cut inside the device name.
+    body.resize(body.size() - 14);
+    SaveData::Scramble(S("dev"), body.data(), body.size());
+    scenetest::ClearLog();
+    SaveData* loaded = ParseStored("dev", body);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetInt(S("level")), 3);
+    EXPECT_EQ(ListCount(loaded->MergedDevices), 0);
+    EXPECT_EQ(loaded->CreationMark, 0);
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveDevicesUnreadable));
+}
+
+// The fuzz entry over saved stores and damaged and cut copies of them; the
+// inputs are the fuzzer's seeds.
+TEST(SaveFileFuzzRegression, FixedInputsRunClean)
+{
+    SaveFileFuzzInitialize();
+    std::vector<std::string> seeds;
+    for (SaveData* s : {SaveData::New(S(kSaveFuzzStoreName)), [] {
+             SaveData* full = SaveData::New(S(kSaveFuzzStoreName));
+             full->SetInt(S("a"), 1);
+             full->SetFloat(S("b"), 2.0f);
+             full->SetString(S("c"), S("three"));
+             full->AddStat(S("d"), S("e"), 4);
+             full->AddHighScore(S("f"), S("g"), 5, 6.0f);
+             full->AddDevice(S("h"));
+             return full;
+         }()})
+    {
+        SaveWriter writer;
+        s->WriteBody(writer);
+        std::vector<uint8_t> bytes = writer.Bytes();
+        SaveData::Scramble(s->Name, bytes.data(), bytes.size());
+        seeds.emplace_back(bytes.begin(), bytes.end());
+    }
+    std::vector<std::string> inputs = {""};
+    for (const std::string& seed : seeds)
+        AppendWithDamagedCopies(inputs, seed, 0, 1, 16, static_cast<char>(0xA5));
+    for (const std::string& input : inputs)
+        EXPECT_EQ(SaveFileFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
+    WriteFuzzSeeds("savefile", seeds);
+}
+} // namespace
+} // namespace servicetest
