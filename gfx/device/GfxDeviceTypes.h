@@ -109,7 +109,9 @@ struct GfxBlendState
     uint8_t blendOp = 0;
     uint8_t blendOpAlpha = 0;
     uint8_t alphaTest = 0;  // compare function; 0 = no alpha test
+    uint8_t alphaToMask = 0; // 1: alpha to coverage (the Metal device ignores it)
 };
+static_assert(sizeof(GfxBlendState) == 12, "a blend description is 12 bytes");
 
 struct GfxDepthState
 {

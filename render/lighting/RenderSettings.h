@@ -14,4 +14,13 @@ public:
     static void InitializeClass() {}
     static void PostInitializeClass() {}
     static void CleanupClass() {}
+
+    // The scene's current fog mode, one process-wide value: 0 while fog is
+    // off, else 1 linear, 2 exponential, 3 exponential squared. Passes
+    // without a fog mode of their own draw with it.
+    static int GetCurrentFogMode() { return s_CurrentFogMode; }
+    static void SetCurrentFogMode(int mode) { s_CurrentFogMode = mode; }
+
+private:
+    static inline int s_CurrentFogMode = 0;
 };

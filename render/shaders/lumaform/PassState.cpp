@@ -1,4 +1,5 @@
 #include "render/shaders/lumaform/PassState.h"
+#include "render/lighting/RenderSettings.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GpuProgram.h"
 #include "gfx/device/GraphicsCaps.h"
@@ -194,6 +195,7 @@ GfxBlendState PassState::MakeBlendState(const PropertySheet* sheet, const Proper
     state.blendOp = uint8_t(Clamped(value(kBlendOp), 0, 35));
     state.blendOpAlpha = uint8_t(Clamped(value(kBlendOpAlpha), 0, 35));
     state.alphaTest = uint8_t(Clamped(value(kAlphaTest), 0, 8));
+    state.alphaToMask = value(kAlphaToMask) != 0.0f ? 1 : 0;
     return state;
 }
 
@@ -354,9 +356,8 @@ const ChannelAssigns* PassState::ApplyState(int32_t key, const PropertySheet* sh
         result = &chosen[kShaderVertex]->GetChannels();
     else
     {
-        // Mode -1 follows the scene's fog; the render settings carry no fog
-        // mode yet, so it draws without fog.
-        const int mode = fogMode;
+        // Mode -1 follows the scene's fog: the render settings' current mode.
+        const int mode = fogMode == -1 ? RenderSettings::GetCurrentFogMode() : fogMode;
         if (mode > 0)
         {
             GfxFogParams fog;

@@ -2,6 +2,7 @@
 #include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/Pass.h"
 #include "render/shaders/lumaform/PassState.h"
+#include "render/lighting/RenderSettings.h"
 #include "render/shaders/lumaform/ShaderErrors.h"
 #include "render/shaders/lumaform/ShaderProgram.h"
 #include "scripting/MonoScriptCache.h"
@@ -96,8 +97,10 @@ TEST_F(PassTest, DescriptorsClampResolvedValues)
     state.raster[PassState::kSlopeDepthBias] = Literal(1.25f);
     state.stencil[PassState::kStencilReadMask] = Literal(511);
     state.stencil[PassState::kStencilWriteMask] = Literal(-1);
+    state.blend[PassState::kAlphaToMask] = Literal(0.25f);
 
     const GfxBlendState blend = state.MakeBlendState(nullptr, &Global());
+    EXPECT_EQ(blend.alphaToMask, 1) << "any non-zero value turns it on";
     EXPECT_EQ(blend.srcBlend, 10);
     EXPECT_EQ(blend.dstBlend, 0);
     EXPECT_EQ(blend.blendOp, 0);
@@ -220,6 +223,17 @@ TEST_F(PassTest, ApplyingAPassRecordsProgramsFixedFunctionValuesAndState)
     EXPECT_EQ(CallsFrom(first), (std::vector<std::string>{"SetShadersMainThread 0 0 0 0 0 0", "DisableFog", "SetStateFlags 000",
                                                          "SetColor", "SetBlendState", "SetDepthState", "SetRasterState",
                                                          "SetStencilReference 3"}));
+
+    // Mode -1 takes the scene's current fog mode.
+    state.fogMode = -1;
+    RenderSettings::SetCurrentFogMode(3);
+    first = m_Device->calls.size();
+    state.ApplyState(0, nullptr, props, nullptr, nullptr);
+    RenderSettings::SetCurrentFogMode(0);
+    EXPECT_EQ(CallsFrom(first)[1], "EnableFog 3");
+    first = m_Device->calls.size();
+    state.ApplyState(0, nullptr, props, nullptr, nullptr);
+    EXPECT_EQ(CallsFrom(first)[1], "DisableFog");
 
     // With a vertex program the result is its channel assignments and no
     // fixed-function value is set.
