@@ -116,11 +116,12 @@ void SlopeObjectPlacer::OnDisable()
     for (int32_t s = 0; s < ListCount(StateList); ++s)
     {
         RuleState* state = ListAt(StateList, s);
+        ObjectPool* objectPool = ObjectPool::get_Instance();
         for (int32_t p = 0; p < ListCount(state->Pools); ++p)
         {
             PrefabPool* pool = ListAt(state->Pools, p);
-            while (pool->get_SpawnedCount() > 0)
-                ObjectPool::Despawn(ListAt(pool->get_Spawned(), pool->get_SpawnedCount() - 1));
+            if (Alive(objectPool))
+                objectPool->DespawnRecorded(pool);
             pool->Recycle();
         }
         state->Gap = 0;
