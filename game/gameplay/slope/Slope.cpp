@@ -104,7 +104,9 @@ SlopeStatics& Slope::Statics()
 
 void Slope::StaticConstructor()
 {
-    mrt::StaticFields<SlopeStatics>(mrt::GetClass<Slope>())->Slopes = mrt::ArrayNewOf<Slope*>(mrt::GetClass<Slope>(), kSlotCount);
+    SlopeStatics* statics = mrt::StaticFields<SlopeStatics>(mrt::GetClass<Slope>());
+    statics->Slopes = mrt::ArrayNewOf<Slope*>(mrt::GetClass<Slope>(), kSlotCount);
+    statics->NoPlacerReported = false;
 }
 
 void Slope::Constructor()

@@ -268,7 +268,10 @@ void SlopeSection::PlaceScenery(PlacementRule* rule, mrt::ArrayOf<Vector3>* poin
                                                          ? QuarnEngine::Quaternion::LookRotation(Vector3(0.0f, 0.0f, 1.0f), chordNormal)
                                                          : QuarnEngine::Quaternion::get_identity();
             placer->TryPlaceAt(rule, 0, points->At(e), rotation);
-            e += Mathf::RoundToInt(QuarnEngine::Random::Range(rule->MinGap, rule->MaxGap) / Step);
+            // A draw that rounds to zero tries the same point again; a gap
+            // range that can only round to zero moves on by one point.
+            const int32_t gap = Mathf::RoundToInt(QuarnEngine::Random::Range(rule->MinGap, rule->MaxGap) / Step);
+            e += gap == 0 && Mathf::RoundToInt(Mathf::Max(rule->MinGap, rule->MaxGap) / Step) == 0 ? 1 : gap;
         }
         else
             ++e;

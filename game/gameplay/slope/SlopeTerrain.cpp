@@ -7,6 +7,7 @@
 #include "game/gameplay/slope/GeometryUtils.h"
 #include "game/gameplay/slope/MeshStrip.h"
 #include "game/gameplay/slope/Slope.h"
+#include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/camera/CameraBindings.h"
@@ -175,12 +176,23 @@ void Slope::StartSegment(int32_t startSample, Vector3 start)
     Generator.Amplitude = base + QuarnEngine::Random::Range(shape->MinAmplitude, shape->MaxAmplitude);
     Generator.Template = shape;
 
-    // Segment props and reserved ranges go through the main placer, which is
-    // not part of the slope: without one they are skipped, said once.
-    if ((shape->PropRule != nullptr || shape->ReserveClearance) && !Statics().NoPlacerReported)
+    // Segment props and reserved ranges go through the main placer; without
+    // one they are skipped, said once.
+    if (shape->PropRule != nullptr || shape->ReserveClearance)
     {
-        Statics().NoPlacerReported = true;
-        QuarnEngine::Debug::LogWarning(mrt::StringNew(GameLiterals::kSlopeNoMainPlacer));
+        SlopeObjectPlacer* placer = SlopeObjectPlacer::get_Main();
+        if (Alive(placer))
+        {
+            if (shape->PropRule != nullptr)
+                placer->TryPlaceAt(shape->PropRule, shape->PropFlags, start, QuarnEngine::Quaternion::get_identity());
+            if (shape->ReserveClearance)
+                placer->AddClearance(start, Vector3(start.x + Generator.StepLength * float(Generator.Steps), start.y, start.z));
+        }
+        else if (!Statics().NoPlacerReported)
+        {
+            Statics().NoPlacerReported = true;
+            QuarnEngine::Debug::LogWarning(mrt::StringNew(GameLiterals::kSlopeNoMainPlacer));
+        }
     }
     ChooseNextTemplate();
 }

@@ -210,6 +210,26 @@ TEST_F(SlopeObjectPlacerTest, ObjectsAheadReturnBeyondTheCursorAndTheForwardWind
     EXPECT_EQ(placer->Cursor, int32_t(SlopeObjectPlacer::kNotStarted));
 }
 
+TEST_F(SlopeObjectPlacerTest, SegmentStartsPlaceTheTemplatesPropAndReserveTheSegment)
+{
+    SlopeTemplate* shape = Template("props");
+    shape->MinSteps = 12;
+    shape->MaxSteps = 13;
+    shape->PropRule = Rule([](PlacementRule* r) { r->MinAngle = 45.0f; });
+    shape->ReserveClearance = true;
+    m_Slope->CurrentTemplate = shape;
+    m_Slope->StartSegment(300, V(300.0f, 0.0f));
+    EXPECT_EQ(scenetest::CountLog(GameLiterals::kSlopeNoMainPlacer), 1) << "no main placer yet: skipped";
+
+    SlopeObjectPlacer* placer = Placer();
+    m_Slope->CurrentTemplate = shape;
+    m_Slope->StartSegment(300, V(300.0f, 0.0f));
+    EXPECT_EQ(Placed(placer, shape->PropRule), (std::vector<float>{300.0f})) << "flags -1 ignore the angle";
+    ASSERT_EQ(ListCount(placer->Clearances), 1);
+    EXPECT_EQ(ListAt(placer->Clearances, 0)->To.x, 312.0f);
+    EXPECT_EQ(scenetest::CountLog(GameLiterals::kSlopeNoMainPlacer), 1) << "still said once";
+}
+
 TEST_F(SlopeObjectPlacerTest, SectionSceneryNeedsNeighboursOnBothSides)
 {
     SlopeObjectPlacer* placer = Placer();
