@@ -268,7 +268,7 @@ TEST_F(SlopeTerrainTest, AnOccupiedSlotIsReportedAndOverwritten)
     EXPECT_EQ(scenetest::CountLog(std::string(GameLiterals::kSlopeSlotTaken) + "0"), 1);
 }
 
-TEST(StripLayoutTest, UvMirrorsBackAfterTheFirstTile)
+TEST_F(SlopeTerrainTest, ChunkStripUvMirrorsBackAfterTheFirstTile)
 {
     mrt::ArrayOf<QE::Vector2>* uvs = StripLayout::Uvs(20, true, 10.0f, 0.5f);
     ASSERT_EQ(uvs->Length(), 63);
