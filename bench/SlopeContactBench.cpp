@@ -66,6 +66,9 @@ World& BuildWorld()
     // The slope as a managed object of its own: its queries need no component.
     auto* slope = static_cast<Game::Slope*>(mrt::ObjectNew(mrt::GetClass<Game::Slope>()));
     slope->Constructor();
+    // Chunks laid by hand: no streaming pool.
+    slope->AheadUnits = 0;
+    slope->BehindUnits = 0;
     slope->Awake();
     for (int c = 0; c < kChunks; ++c)
     {

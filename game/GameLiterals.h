@@ -38,6 +38,26 @@ inline constexpr const char* kPoolNoPoolForKeyA = "Object pool: no pool for \"";
 inline constexpr const char* kPoolNoPoolForKeyB = "\" to redirect to \"";
 // The message sent to an instance as it is despawned.
 inline constexpr const char* kPoolDespawnMessage = "OnDespawn";
+
+// The slope world. A slope or placer taking an occupied registry slot logs
+// the message followed by the slot number.
+inline constexpr const char* kSlopeSlotTaken = "Slope: registry slot already taken by a live slope, replacing it: slot ";
+inline constexpr const char* kPlacerSlotTaken = "Slope object placer: registry slot already taken by a live placer, replacing it: slot ";
+// A template with a prop rule or a reserved range starting a segment while
+// there is no main placer: logged once, the placement is skipped.
+inline constexpr const char* kSlopeNoMainPlacer = "Slope: no main placer; segment props and reserved ranges are skipped";
+// The id of a new terrain template.
+inline constexpr const char* kSlopeTemplateDefaultId = "Default";
+// The objects of a terrain chunk: the surface and its edge strip.
+inline constexpr const char* kSlopeChunkName = "SlopeChunk";
+inline constexpr const char* kSlopeChunkEdgeName = "SlopeChunkEdge";
+// The suffix of a placer's container object.
+inline constexpr const char* kPlacerContainerSuffix = " (placed)";
+// The four strips of a slope section.
+inline constexpr const char* kSectionFaceStripName = "SectionFace";
+inline constexpr const char* kSectionRimStripName = "SectionRim";
+inline constexpr const char* kSectionMoundStripName = "SectionMound";
+inline constexpr const char* kSectionLipStripName = "SectionLip";
 } // namespace GameLiterals
 
 namespace GameLiterals

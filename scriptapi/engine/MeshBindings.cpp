@@ -330,6 +330,11 @@ MRT_CLASS(Renderer, Component, kQuarnEngineImage, "QuarnEngine", "Renderer")
     c.Method<&Renderer::get_sharedMaterials>("get_sharedMaterials", kManagedSpecial);
 }
 
+MRT_CLASS(MeshRenderer, Renderer, kQuarnEngineImage, "QuarnEngine", "MeshRenderer")
+{
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
+}
+
 MRT_CLASS(TrailRenderer, Renderer, kQuarnEngineImage, "QuarnEngine", "TrailRenderer")
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);

@@ -44,6 +44,8 @@ struct Renderer : Component
     mrt::ArrayOf<Material*>* get_sharedMaterials();
 };
 
+struct MeshRenderer : Renderer {};
+
 struct TrailRenderer : Renderer
 {
     float get_time();

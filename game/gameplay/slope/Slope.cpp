@@ -7,6 +7,8 @@
 #include "scriptapi/math/Mathf.h"
 #include <cfloat>
 #include <climits>
+#include <string>
+#include "scriptapi/app/Debug.h"
 
 namespace Game
 {
@@ -46,14 +48,6 @@ bool SectionIndexAt(SlopeSection* section, float x, int32_t& index)
 
 // ---------------------------------------------------------------------------
 // Records
-
-void SlopeSection::Constructor()
-{
-    BoundsMin = Vector2(FLT_MAX, FLT_MAX);
-    Start = Vector2(FLT_MAX, FLT_MAX);
-    BoundsMax = Vector2(-FLT_MAX, -FLT_MAX);
-    End = Vector2(-FLT_MAX, -FLT_MAX);
-}
 
 void SlopeChunk::Constructor()
 {
@@ -110,7 +104,9 @@ SlopeStatics& Slope::Statics()
 
 void Slope::StaticConstructor()
 {
-    mrt::StaticFields<SlopeStatics>(mrt::GetClass<Slope>())->Slopes = mrt::ArrayNewOf<Slope*>(mrt::GetClass<Slope>(), kSlotCount);
+    SlopeStatics* statics = mrt::StaticFields<SlopeStatics>(mrt::GetClass<Slope>());
+    statics->Slopes = mrt::ArrayNewOf<Slope*>(mrt::GetClass<Slope>(), kSlotCount);
+    statics->NoPlacerReported = false;
 }
 
 void Slope::Constructor()
@@ -130,11 +126,18 @@ void Slope::Constructor()
     Colliders = NewList<SlopeCollider>();
     GroundColliders = NewList<SlopeCollider>();
     Sections = NewList<SlopeSection>();
+    TemplateBag = NewList<SlopeTemplate>();
 }
 
 void Slope::Awake()
 {
-    Statics().Slopes->At(SlopeIndex) = this;
+    Slope*& slot = Statics().Slopes->At(SlopeIndex);
+    if (Alive(slot) && slot != this)
+        QuarnEngine::Debug::LogError(mrt::StringNew((GameLiterals::kSlopeSlotTaken + std::to_string(SlopeIndex)).c_str()));
+    slot = this;
+    const int32_t chunkCount = ChunkColumns > 0 ? (AheadUnits + BehindUnits) / ChunkColumns : 0;
+    for (int32_t i = 0; i < chunkCount; ++i)
+        CreateChunk();
     Contacts = mrt::ArrayNewOf<ContactInfo>(mrt::GetClass<ContactInfo>(), std::max(MaxContacts, 0));
     for (int64_t i = 0; i < Contacts->Length(); ++i)
         Contacts->Items()[i].Reset();
@@ -589,26 +592,6 @@ MRT_LIST_INSTANCE(Game::SlopeCollider*)
 MRT_LIST_INSTANCE(Game::SlopeSection*)
 MRT_LIST_INSTANCE(Game::SegmentMarker*)
 
-MRT_CLASS(SlopeTemplate, QuarnEngine::ScriptableObject, GameLiterals::kImage, "", "SlopeTemplate")
-{
-    c.Field("Id", &SlopeTemplate::Id);
-}
-
-MRT_CLASS(SlopeSection, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "SlopeSection")
-{
-    c.Field("SlopeIndex", &SlopeSection::SlopeIndex);
-    c.Field("Step", &SlopeSection::Step, mrt::kFieldPublic | mrt::kFieldNotSerialized);
-    c.Field("PointCount", &SlopeSection::PointCount, mrt::kFieldPublic | mrt::kFieldNotSerialized);
-    c.Field("Surface", &SlopeSection::Surface, mrt::kFieldPublic | mrt::kFieldNotSerialized);
-    c.Field("Underside", &SlopeSection::Underside, mrt::kFieldPublic | mrt::kFieldNotSerialized);
-    c.Field("Ground", &SlopeSection::Ground, mrt::kFieldPublic | mrt::kFieldNotSerialized);
-    c.Field("BoundsMin", &SlopeSection::BoundsMin, mrt::kFieldPublic | mrt::kFieldNotSerialized);
-    c.Field("BoundsMax", &SlopeSection::BoundsMax, mrt::kFieldPublic | mrt::kFieldNotSerialized);
-    c.Field("Start", &SlopeSection::Start, mrt::kFieldPublic | mrt::kFieldNotSerialized);
-    c.Field("End", &SlopeSection::End, mrt::kFieldPublic | mrt::kFieldNotSerialized);
-    c.Method<&SlopeSection::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
-}
-
 MRT_CLASS(SegmentMarker, mrt::Object, GameLiterals::kImage, "", "SegmentMarker")
 {
     c.Field("LocalIndex", &SegmentMarker::LocalIndex);
@@ -664,7 +647,13 @@ MRT_CLASS(Slope, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Slope")
     c.Field("Colliders", &Slope::Colliders, kRunTime);
     c.Field("GroundColliders", &Slope::GroundColliders, kRunTime);
     c.Field("Sections", &Slope::Sections, kRunTime);
+    c.Field("Generator", &Slope::Generator, kRunTime);
+    c.Field("CurrentTemplate", &Slope::CurrentTemplate, kRunTime);
+    c.Field("DistanceOrigin", &Slope::DistanceOrigin, kRunTime);
+    c.Field("TemplateStartDistance", &Slope::TemplateStartDistance, kRunTime);
+    c.Field("TemplateBag", &Slope::TemplateBag, kRunTime);
     c.StaticField("Slopes", &SlopeStatics::Slopes, mrt::kFieldPrivate);
+    c.StaticField("NoPlacerReported", &SlopeStatics::NoPlacerReported, mrt::kFieldPrivate);
     c.StaticConstructor<&Slope::StaticConstructor>();
     c.Method<&Slope::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&Slope::Awake>("Awake", mrt::kMethodPrivate);
@@ -691,6 +680,16 @@ MRT_CLASS(Slope, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Slope")
     c.Method<&Slope::RegisterCollider>("RegisterCollider");
     c.Method<&Slope::UnregisterCollider>("UnregisterCollider");
     c.Method<&Slope::Restart>("Restart");
+    c.Method<&Slope::Rebuild>("Rebuild");
+    c.Method<&Slope::Update>("Update", mrt::kMethodPrivate);
+    c.Method<&Slope::OnDisable>("OnDisable", mrt::kMethodPrivate);
+    c.Method<&Slope::CreateChunk>("CreateChunk");
+    c.Method<&Slope::BuildNextChunk>("BuildNextChunk");
+    c.Method<&Slope::StartSegment>("StartSegment");
+    c.Method<&Slope::ChooseNextTemplate>("ChooseNextTemplate");
+    c.Method<&Slope::RefillTemplateBag>("RefillTemplateBag");
+    c.Method<&Slope::BuildSurfaceMesh>("BuildSurfaceMesh");
+    c.Method<&Slope::BuildEdgeMesh>("BuildEdgeMesh");
     c.Method<&Slope::ComputeContact>("ComputeContact");
     c.Method<&Slope::ComputeGroundContact>("ComputeGroundContact");
 }

@@ -6,6 +6,7 @@
 // slopes exist, each in a slot of a static registry.
 #include "game/gameplay/slope/ContactInfo.h"
 #include "game/gameplay/slope/SlopeCollider.h"
+#include "game/gameplay/slope/PlacementRule.h"
 #include "game/gameplay/slope/SlopeSection.h"
 #include "scriptapi/engine/RenderingBindings.h"
 
@@ -19,6 +20,8 @@ using SlopeSectionList = mrt::corlib::List<SlopeSection*>;
 struct SlopeStatics
 {
     mrt::ArrayOf<struct Slope*>* Slopes;
+    // Whether the missing main placer has been reported.
+    bool NoPlacerReported;
 };
 
 struct Slope : QuarnEngine::MonoBehaviour
@@ -51,6 +54,11 @@ struct Slope : QuarnEngine::MonoBehaviour
     SlopeColliderList* Colliders;
     SlopeColliderList* GroundColliders;
     SlopeSectionList* Sections;
+    SegmentGenerator Generator;
+    SlopeTemplate* CurrentTemplate;
+    int32_t DistanceOrigin;
+    int32_t TemplateStartDistance;
+    mrt::corlib::List<SlopeTemplate*>* TemplateBag;
 
     static SlopeStatics& Statics();
     static void StaticConstructor();
@@ -91,6 +99,23 @@ struct Slope : QuarnEngine::MonoBehaviour
     void UnregisterCollider(SlopeCollider* collider);
     // Disables and enables the component again.
     void Restart();
+
+    // Terrain generation and streaming.
+    // Starts a new terrain at the left edge of the view when no chunk is active.
+    void Rebuild();
+    // Builds one chunk ahead of the view and recycles one behind it.
+    void Update();
+    // Returns every active chunk to the pool.
+    void OnDisable();
+    void CreateChunk();
+    // Fills the next chunk from the generator; false when the pool is empty or
+    // the leader cannot answer far enough ahead.
+    bool BuildNextChunk();
+    void StartSegment(int32_t startSample, QuarnEngine::Vector3 start);
+    void ChooseNextTemplate();
+    void RefillTemplateBag();
+    QuarnEngine::Mesh* BuildSurfaceMesh();
+    QuarnEngine::Mesh* BuildEdgeMesh();
 
     // The contact that governs a body's step: colliders, sections and terrain
     // swept over the step, the ground test off view and as a last resort.

@@ -5,29 +5,68 @@
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/engine/MeshBindings.h"
+#include "game/gameplay/slope/SlopeTemplate.h"
 
 namespace Game
 {
 struct Slope;
 
-// The terrain shape a segment of the slope was generated from; the slope
-// reads its id. Its generation settings come with the terrain generator.
-struct SlopeTemplate : QuarnEngine::ScriptableObject
-{
-    mrt::String* Id;
-};
+struct MeshStrip;
+struct PlacementRule;
 
-// A raised structure (a ramp, a bridge) over the terrain. Its points are
-// filled by its builder; the slope only reads them.
+// A raised structure (a ridge over the terrain) that builds itself column by
+// column from the slope's surface while the slope grows, then shows its four
+// strips, scatters scenery and keeps the placer off its ramps. The slope
+// reads its points.
 struct SlopeSection : QuarnEngine::MonoBehaviour
 {
+    // Settings.
     int32_t SlopeIndex;
     float Step;
+    float LipHeight;
+    float MinMound;
+    float MaxMound;
+    int32_t PlannedSteps;
+    int32_t StartSteps;
+    int32_t RiseSteps;
+    int32_t EndSteps;
+    int32_t FallSteps;
+    int32_t SteepFallSteps;
+    int32_t ClearanceIndex;
+    float MoundBulge;
+    float Depth;
+    float WobbleHeight;
+    float WobblePeriod;
+    float FaceSetback;
+    float FaceDrop;
+    float RimDepth;
+    float SteepAngle;
+    QuarnEngine::Material* FaceMaterial;
+    QuarnEngine::Material* RimMaterial;
+    QuarnEngine::Material* MoundMaterial;
+    QuarnEngine::Material* LipMaterial;
+    int32_t FaceUvLength;
+    int32_t RimUvTile;
+    int32_t MoundUvTile;
+    int32_t LipUvTile;
+    PlacementRule* GroundScenery;
+    PlacementRule* UndersideScenery;
+
+    // Run-time state.
+    MeshStrip* FaceStrip;
+    MeshStrip* RimStrip;
+    MeshStrip* MoundStrip;
+    MeshStrip* LipStrip;
     int32_t PointCount;
     // Walkable top, structure base and the ground below, `Step` apart in x.
     mrt::ArrayOf<QuarnEngine::Vector3>* Surface;
     mrt::ArrayOf<QuarnEngine::Vector3>* Underside;
     mrt::ArrayOf<QuarnEngine::Vector3>* Ground;
+    int32_t StepIndex;
+    int32_t EndStep;
+    int32_t CurrentFallSteps;
+    QuarnEngine::Vector3 BuildCursor;
+    bool IsFinished;
     // Corners of everything the structure produced, ramps included.
     QuarnEngine::Vector2 BoundsMin;
     QuarnEngine::Vector2 BoundsMax;
@@ -35,9 +74,22 @@ struct SlopeSection : QuarnEngine::MonoBehaviour
     QuarnEngine::Vector2 Start;
     QuarnEngine::Vector2 End;
 
-    // Empty: the start corners at +max float and the end corners at -max,
-    // so that the section covers no x.
+    // Settings at their defaults; empty: the start corners at +max float and
+    // the end corners at -max, so that the section covers no x.
     void Constructor();
+    // Creates the four strips and the point arrays.
+    void Awake();
+    // Restarts the build at the section's position and registers with the slope.
+    void OnEnable();
+    void Update() { Build(); }
+    void OnDisable();
+    // Builds as many steps as the slope has surface for.
+    void Build();
+    // Shows the strips, places scenery and reserves the ramps.
+    void Finish();
+    void PlaceScenery(PlacementRule* rule, mrt::ArrayOf<QuarnEngine::Vector3>* points);
+    MeshStrip* MakeTwoRowStrip(mrt::String* name, int32_t columns, QuarnEngine::Material* material, int32_t uTile);
+    MeshStrip* MakeThreeRowStrip(mrt::String* name, int32_t columns, QuarnEngine::Material* material, int32_t uTile);
 };
 
 // Where a terrain segment starts inside a chunk and which template shaped it.

@@ -58,10 +58,44 @@ TEST_F(SerializedFieldTest, ColliderSectionAndBodySettingsInOrder)
     EXPECT_EQ(ScriptFields(*Behaviour(collider)), colliderFields);
 
     SlopeSection* section = AddSection(0.0f, 2, 1.0f, 0.0f);
-    EXPECT_EQ(ScriptFields(*Behaviour(section)), (Fields{{"SlopeIndex", "int"}}));
+    const Fields sectionFields = {
+        {"SlopeIndex", "int"},       {"Step", "float"},          {"LipHeight", "float"},     {"MinMound", "float"},
+        {"MaxMound", "float"},       {"PlannedSteps", "int"},    {"StartSteps", "int"},      {"RiseSteps", "int"},
+        {"EndSteps", "int"},         {"FallSteps", "int"},       {"SteepFallSteps", "int"},  {"ClearanceIndex", "int"},
+        {"MoundBulge", "float"},     {"Depth", "float"},         {"WobbleHeight", "float"},  {"WobblePeriod", "float"},
+        {"FaceSetback", "float"},    {"FaceDrop", "float"},      {"RimDepth", "float"},      {"SteepAngle", "float"},
+        {"FaceMaterial", "PPtr<$Material>"}, {"RimMaterial", "PPtr<$Material>"}, {"MoundMaterial", "PPtr<$Material>"},
+        {"LipMaterial", "PPtr<$Material>"}, {"FaceUvLength", "int"}, {"RimUvTile", "int"}, {"MoundUvTile", "int"},
+        {"LipUvTile", "int"},        {"GroundScenery", "PPtr<$PlacementRule>"}, {"UndersideScenery", "PPtr<$PlacementRule>"}};
+    EXPECT_EQ(ScriptFields(*Behaviour(section)), sectionFields);
 
     MotionBody* body = Script<MotionBody>(Track(NewGameObject("Body")));
     EXPECT_EQ(ScriptFields(*Behaviour(body)), (Fields{{"slopeIndex", "int"}, {"radius", "float"}}));
     EXPECT_EQ(body->radius, 0.5f);
+}
+TEST_F(SerializedFieldTest, TemplateRuleAndPlacerSettingsInOrder)
+{
+    SlopeTemplate* shape = Template("stored");
+    const Fields templateFields = {{"Id", "string"},          {"Weight", "int"},        {"MinDistance", "float"},
+                                   {"MinRun", "float"},       {"MinSteps", "int"},      {"MaxSteps", "int"},
+                                   {"MinAmplitude", "float"}, {"MaxAmplitude", "float"}, {"SpanDegrees", "float"},
+                                   {"StartDegrees", "float"}, {"PropRule", "PPtr<$PlacementRule>"}, {"PropFlags", "int"},
+                                   {"ReserveClearance", "UInt8"}, {"GoalFlags", "int"}};
+    EXPECT_EQ(ScriptFields(*Behaviour(shape)), templateFields);
+
+    PlacementRule* rule = Script<PlacementRule>(Track(NewGameObject("Rule")));
+    const Fields ruleFields = {{"Prefabs", "vector"},        {"MaxLive", "int"},         {"MinX", "int"},
+                               {"ExcludedTemplates", "vector"}, {"ExclusionLength", "int"}, {"SpaceBefore", "int"},
+                               {"Length", "int"},            {"MinGap", "float"},        {"MaxGap", "float"},
+                               {"Clustered", "UInt8"},       {"ClusterChance", "float"}, {"MinAngle", "float"},
+                               {"MaxAngle", "float"},        {"AlignToSurface", "UInt8"}, {"HeightOffset", "float"},
+                               {"HeightJitter", "float"},    {"AvoidSectionEdges", "UInt8"}, {"DespawnBehind", "int"},
+                               {"DespawnAhead", "int"},      {"GoalFlags", "int"}};
+    EXPECT_EQ(ScriptFields(*Behaviour(rule)), ruleFields);
+    EXPECT_EQ(rule->MaxLive, 10);
+    EXPECT_EQ(rule->DespawnAhead, 400);
+    EXPECT_TRUE(rule->AlignToSurface);
+    EXPECT_EQ(shape->PropFlags, -1);
+    EXPECT_EQ(shape->MinRun, 1000.0f);
 }
 } // namespace

@@ -75,9 +75,6 @@ protected:
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             if (Quarn::GameObject* object = FindLive(*it))
                 DestroyNow(*object);
-        for (SlopeTemplate* shape : m_Templates)
-            if (::Object* native = FindObjectInInstanceIDMap(shape->m_InstanceID))
-                DestroyObjectWithChecks(native, false);
         Slope::StaticConstructor();
         ObjectPool::Statics().Instance = nullptr;
         DestroyRenderManager();
@@ -143,7 +140,7 @@ protected:
         for (SlopeTemplate* existing : m_Templates)
             if (mrt::corlib::OrdinalEquals(existing->Id, mrt::StringNew(id)))
                 return existing;
-        auto* created = QE::ScriptableObject::CreateInstance<SlopeTemplate>();
+        SlopeTemplate* created = Script<SlopeTemplate>(Track(NewGameObject(id)));
         created->Id = mrt::StringNew(id);
         m_Templates.push_back(created);
         return created;
@@ -169,7 +166,8 @@ protected:
         section->End = QE::Vector2(start + float(count - 1) * step, top);
         section->BoundsMin = QE::Vector2(start - ramp, under);
         section->BoundsMax = QE::Vector2(section->End.x + ramp, top);
-        m_Slope->RegisterSection(section);
+        // Laid by hand: registered as it was enabled, and never built.
+        section->IsFinished = true;
         return section;
     }
 
