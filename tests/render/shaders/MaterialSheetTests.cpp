@@ -268,6 +268,54 @@ TEST_F(MaterialSheet, PassSetUpScopesKeywordsAndCountsPasses)
     context.keywords = savedKeywords;
 }
 
+// The material's keywords reach the variant choice only in the words the
+// context uses: with one word, a material keyword at index 70 is not seen.
+TEST_F(MaterialSheet, KeywordScopeUsesTheContextsWordCount)
+{
+    std::string at70;
+    for (int i = 0; at70.empty() && i < 128; ++i)
+    {
+        const std::string name = "KWPAD_" + std::to_string(i);
+        if (ShaderKeywordMap::Create(name.c_str()) == 70)
+            at70 = name;
+    }
+    ASSERT_FALSE(at70.empty());
+    Shader* shader = MakeShader("Shader \"Variants\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"v\" } } "
+                                "Program \"fp\" { SubProgram \"gles \" { \"f\" } SubProgram \"gles \" { Keywords { \"" +
+                                at70 + "\" } \"f70\" } } } } }");
+    ASSERT_TRUE(shader->IsSupported()) << Messages();
+    Material* material = Keep(Material::CreateMaterial(shader, 0));
+    material->SetShaderKeywords(at70);
+    m_Device->takesMainThreadShaders = true;
+    GlobalShaderProperties& context = GetGlobalShaderProperties();
+    const int savedCount = context.keywordWordCount;
+    const ShaderKeywordSet savedKeywords = context.keywords;
+    context.keywords.Reset();
+    // Which variants the pass chose: how many stages, and whether one of them
+    // is the variant of the keyword at 70.
+    auto chosen = [&] {
+        int stages = 0;
+        bool keyword70 = false;
+        for (Lumaform::SubProgram* program : m_Device->lastPrograms)
+            if (program != nullptr)
+            {
+                ++stages;
+                keyword70 |= program->GetKeywords().IsEnabled(70);
+            }
+        return std::make_pair(stages, keyword70);
+    };
+    for (const auto& [words, expected70] : std::vector<std::pair<int, bool>>{{1, false}, {2, true}})
+    {
+        context.keywordWordCount = words;
+        material->SetPass(0, context, 0);
+        EXPECT_EQ(chosen(), std::make_pair(2, expected70)) << words;
+        EXPECT_TRUE(context.keywords == ShaderKeywordSet()) << words;
+    }
+    m_Device->takesMainThreadShaders = false;
+    context.keywordWordCount = savedCount;
+    context.keywords = savedKeywords;
+}
+
 TEST_F(MaterialSheet, TextureMipBiasMarksTheMaterialChanged)
 {
     Shader* shader = MakeLitShader();
