@@ -3,6 +3,7 @@
 #include "core/memory/LabelledAllocator.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/Shader.h"
+#include "render/shaders/ShaderKeywords.h"
 #include "render/textures/Texture.h"
 #include "scene/NamedObject.h"
 #include "scene/PPtr.h"
@@ -15,6 +16,13 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+class ChannelAssigns;
+struct GlobalShaderProperties;
+namespace Lumaform
+{
+class PropertySheet;
+}
 
 namespace Quarn
 {
@@ -101,6 +109,16 @@ public:
         m_Colors.clear();
     }
 
+    // Fills in the values the saved maps lack from a shader's default sheet:
+    // its floats, its vectors except the derived vectors of its texture
+    // environments, and its texture environments (their scale and offset, no
+    // texture). Existing entries stay. True when anything was added.
+    bool AddDefaults(const Lumaform::PropertySheet& defaults);
+    // Copies the saved values of the properties the sheet declares into it,
+    // converting floats and colours of gamma properties to linear space when
+    // the colour space is linear. Saved names the sheet lacks stay unused.
+    void ApplyTo(Lumaform::PropertySheet& sheet) const;
+
     static const char* GetTypeString() { return "QuarnPropertySheet"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -132,12 +150,13 @@ struct MaterialListNode
 // that files store and scripts change, the enabled keywords, tag overrides,
 // a render queue override and lightmap flags.
 //
-// The property accessors work on the saved values, which hold what the user
-// sees (sRGB for gamma properties). The property sheet a parsed shader gives
-// (the values the shader receives, converted to linear space where needed),
-// pass set-up and hashes come with the shader system; until a shader has a
-// parsed form no sheet exists, so setters change only saved entries and
-// getters answer from them.
+// Two forms of the values: the saved values (what files store and scripts
+// change, in the colour space the user sees: sRGB for gamma properties) and
+// the property sheet built lazily from the shader's defaults plus the saved
+// values (what the shader receives, linear where needed). The sheet is what
+// the pass set-up hands to the device. Without a shader with a parsed form
+// no sheet exists: setters then change only saved entries and the float and
+// colour getters answer from the saved entries.
 class Material : public NamedObject
 {
     QUARN_DECLARE_OBJECT(Material, NamedObject)
@@ -173,11 +192,10 @@ public:
     static Material* GetStandardMaterial();
 
     // A new material for the shader (none for null) with the hide flags,
-    // named after the shader.
+    // named after the shader, its sheet built.
     static Material* CreateMaterial(Shader* shader, int hideFlags);
-    // The material of the "Standard" shader, created once with hide flags 61.
-    // While no shader of that name can be found it has no shader (and draws
-    // with the default shader).
+    // The material of the "Standard" shader (found through the script mapper,
+    // else the default shader), created once with hide flags 61.
     static Material* CreateWithStandardShader();
     // The per-renderer copy of a material (null: the "Standard" material):
     // the material itself when it already belongs to the renderer, else a
@@ -185,10 +203,54 @@ public:
     // tag overrides. flags bit 0: do not warn outside play mode.
     static Material* GetInstantiatedMaterial(Material* material, const Object* renderer, int flags);
 
+    // Null: no shader, nothing else changes. Otherwise the shader, the sheet
+    // built for it and the shader's queue kept as the queue override.
+    void SetShader(Shader* shader);
+    // The shader, or the default shader when the material has none.
+    Shader* GetShader() const;
+    int GetActualRenderQueue() const;
+    // The counted passes of the shader's active subshader.
+    int GetPassCount() const;
+
+    // Drops the sheet and builds it anew: the shader's default sheet, the
+    // missing saved values filled in from it, the saved values applied, the
+    // hashes computed. No sheet without a shader with a parsed form.
+    void BuildProperties();
+    // The sheet, built when missing; null when none can be built.
+    Lumaform::PropertySheet* GetProperties();
+    // The sheet as it is (null when not built).
+    const Lumaform::PropertySheet* GetPropertiesIfBuilt() const { return m_Properties; }
+    // The shadow-caster hash and the state key for the current values.
+    void UpdateHashes();
+    // Marks the hashes dirty when the property feeds the shadow-caster pass
+    // or the render state.
+    void InvalidateHashesForProperty(FastPropertyName name);
+    // When no sheet was built, the shader's defaults join the saved values,
+    // so that a written material lists every property of its shader.
+    void EnsureSavedDefaults();
+    // Empties the saved values and the queue override and builds the sheet
+    // for the shader (null: the default shader).
+    void ResetWithShader(Shader* shader);
+    // CRC-32 of the shader, the keyword set and the saved values.
+    uint32_t ComputeCRC() const;
+
+    // Pass set-up: the material's keywords are ORed into the context for the
+    // duration of the call, the sheet is built and the hashes refreshed, and
+    // the pass is applied. Answers the channel assignments of the draw (null
+    // for grab and placeholder passes).
+    const ChannelAssigns* SetPass(int passIndex, GlobalShaderProperties& context, int subShaderIndex);
+    const ChannelAssigns* SetPassWithShader(int passIndex, Shader* shader, GlobalShaderProperties& context,
+                                            int subShaderIndex);
+    const ChannelAssigns* SetShadowCasterPass(int subShaderIndex, GlobalShaderProperties& context);
+    const ChannelAssigns* SetShadowCasterPassWithShader(Shader* shader, GlobalShaderProperties& context,
+                                                        int subShaderIndex);
+
     // Property access by property identifier. A setter overwrites the saved
-    // entry when there is one (the value as given, no conversion); a missing
-    // entry is not created. Getters answer 0, (0, 0, 0, 0), null or (0, 0)
-    // for properties the material holds no value for.
+    // entry when there is one (the value as given, no conversion; a missing
+    // entry is not created), then sets the sheet (converted to linear space
+    // for gamma properties in linear colour space). Getters read the sheet
+    // and convert back; they answer 0, (0, 0, 0, 0), null or (0, 0) for
+    // properties the material holds no value for.
     void SetFloat(FastPropertyName name, float value);
     float GetFloat(FastPropertyName name) const;
     void SetColor(FastPropertyName name, const QuarnSavedColor& color);
@@ -206,16 +268,27 @@ public:
     // material has no sheet.
     bool HasProperty(FastPropertyName name) const;
 
-    // Empties the saved values and the queue override; shader, keywords,
-    // tags and lightmap flags stay.
+    // ResetWithShader with the current shader; keywords, tags and lightmap
+    // flags stay.
     void ResetToDefaults() override;
+    // Parses the keywords and builds the sheet anew.
+    void AfterLoad(int loadMode) override;
+    // The sheet's texture environments leave their textures.
+    void ReleaseBeforeDelete() override;
+    int64_t GetRuntimeMemorySize() const override;
 
     PPtr<Shader> GetShaderPPtr() const { return m_Shader; }
-    void SetShaderPPtr(PPtr<Shader> shader) { m_Shader = shader; }
+    // Sets the shader reference alone; a sheet built for another shader is
+    // dropped (built again on next use).
+    void SetShaderPPtr(PPtr<Shader> shader);
     int GetCustomRenderQueue() const { return m_CustomRenderQueue; }
     void SetCustomRenderQueue(int queue) { m_CustomRenderQueue = queue; }
     const std::string& GetShaderKeywords() const { return m_ShaderKeywords; }
-    void SetShaderKeywords(const std::string& keywords) { m_ShaderKeywords = keywords; }
+    // Sets the keyword text and the keyword set parsed from it.
+    void SetShaderKeywords(const std::string& keywords);
+    const ShaderKeywordSet& GetShaderKeywordSet() const { return m_ShaderKeywordSet; }
+    uint32_t GetStateKey() const { return m_StateKey; }
+    uint32_t GetShadowCasterHash() const { return m_ShadowCasterHash; }
     uint32_t GetLightmapFlags() const { return m_LightmapFlags; }
     void SetLightmapFlags(uint32_t flags) { m_LightmapFlags = flags; }
     int GetInstantiatedForRenderer() const { return m_InstantiatedForRenderer; }
@@ -248,12 +321,19 @@ private:
     typedef std::map<std::string, std::string> StringTagMap;
     void BuildStringTagMap(StringTagMap& out) const;
     void SetTagsFromStringTagMap(const StringTagMap& tags);
+    void ReleaseProperties();
+    // The sheet, built when missing, for getters.
+    Lumaform::PropertySheet* GetPropertiesForReading() const { return const_cast<Material*>(this)->GetProperties(); }
+    // Whether the value of the property converts between sRGB and linear.
+    bool ConvertsColorSpace(FastPropertyName name) const;
 
     PPtr<Shader> m_Shader;
+    Lumaform::PropertySheet* m_Properties = nullptr;
     int32_t m_CustomRenderQueue = -1;
     int32_t m_InstantiatedForRenderer = 0;
     QuarnPropertySheet m_SavedProperties;
     std::string m_ShaderKeywords;
+    ShaderKeywordSet m_ShaderKeywordSet;
     uint32_t m_ShadowCasterHash = 0;
     uint32_t m_StateKey = 0;
     uint32_t m_LightmapFlags = 5;
@@ -317,6 +397,8 @@ void QuarnPropertySheet::Transfer(TransferFunction& transfer)
 template<class TransferFunction>
 void Material::Transfer(TransferFunction& transfer)
 {
+    if (transfer.IsWriting())
+        EnsureSavedDefaults();
     Super::Transfer(transfer);
     transfer.SetVersion(6);
     transfer.Transfer(m_Shader, "m_Shader");

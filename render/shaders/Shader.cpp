@@ -194,6 +194,13 @@ int Shader::FindSubShaderWithTagValue(int tagName, int tagValue) const
     return -1;
 }
 
+const ChannelAssigns* Shader::ApplyPass(int subShaderIndex, int passIndex, int32_t stateKey,
+                                        const Lumaform::PropertySheet* sheet, GlobalShaderProperties& context) const
+{
+    Lumaform::SubShader& subShader = m_ParsedForm->GetSubShader(subShaderIndex);
+    return subShader.GetPass(passIndex)->ApplyPass(stateKey, sheet, context, this);
+}
+
 Lumaform::Pass* Shader::GetShadowCasterPassToUse(int subShaderIndex, int& outPassIndex) const
 {
     outPassIndex = 0;

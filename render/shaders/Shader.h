@@ -4,9 +4,12 @@
 #include "scripting/TextAsset.h"
 #include <string>
 
+class ChannelAssigns;
+struct GlobalShaderProperties;
 namespace Lumaform
 {
 class Pass;
+class PropertySheet;
 }
 
 // A shader asset: its Lumaform source (the text asset's script) and its
@@ -50,6 +53,10 @@ public:
     int FindSubShaderWithTagValue(int tagName, int tagValue) const;
     // The pass that draws shadows for the subshader, or null.
     Lumaform::Pass* GetShadowCasterPassToUse(int subShaderIndex, int& outPassIndex) const;
+    // Applies the pass of the subshader of the parsed form with the state
+    // key, the sheet and the context; what the pass's application answers.
+    const ChannelAssigns* ApplyPass(int subShaderIndex, int passIndex, int32_t stateKey,
+                                    const Lumaform::PropertySheet* sheet, GlobalShaderProperties& context) const;
     Lumaform::Pass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
     int GetShadowCasterPassIndex() const { return m_ShadowCasterPassIndex; }
     bool GetDisableBatching(float lodFade) const;

@@ -5,6 +5,9 @@
 #include "render/mesh/MeshFilter.h"
 #include "render/mesh/MeshRenderer.h"
 #include "render/mesh/TrailRenderer.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/ShaderTags.h"
+#include "serialize/ObjectImage.h"
 
 int RenderersFuzzOne(const uint8_t* data, size_t size)
 {
@@ -20,6 +23,20 @@ void RenderersFuzzRun(const uint8_t* data, size_t size)
     for (int instanceID : instanceIDs)
     {
         Object* object = FindObjectInInstanceIDMap(instanceID);
+        if (object != nullptr && object->GetClassID() == ClassID::Material)
+        {
+            // A loaded material answers through its accessors and is written
+            // again (which merges its shader's defaults when it has no sheet).
+            Quarn::Material* material = static_cast<Quarn::Material*>(object);
+            sum = sum + float(material->ComputeCRC() & 0xFF) + float(material->GetActualRenderQueue());
+            for (const auto& item : material->GetSavedProperties().m_Floats)
+                sum = sum + material->GetFloat(item.first);
+            for (const auto& item : material->GetSavedProperties().m_TexEnvs)
+                sum = sum + material->GetTextureOffset(item.first).x;
+            dynamic_array<uint8_t> image(kMemTempAlloc);
+            WriteObjectToMemory(*material, image, 0);
+            continue;
+        }
         if (object == nullptr || !object->IsDerivedFromClassID(ClassID::Renderer))
             continue;
         Renderer* renderer = static_cast<Renderer*>(object);
@@ -58,7 +75,17 @@ std::vector<uint8_t> RenderersWriteScene(bool bigEndian, bool typeTrees)
     filter->SetSharedMeshID(PPtr<Mesh>(mesh));
     slope->AppendComponent(*filter);
     MeshRenderer* renderer = static_cast<MeshRenderer*>(make(ClassID::MeshRenderer));
+    Quarn::Material* material = static_cast<Quarn::Material*>(make(ClassID::Material));
+    material->SetName("Snow");
+    material->SetShaderKeywords("KW_SNOW KW_GLINT");
+    material->SetCustomRenderQueue(2450);
+    material->SetTag(ShaderTagNameToID("RenderType"), ShaderTagNameToID("Opaque"));
+    Quarn::QuarnPropertySheet& saved = material->GetSavedProperties();
+    saved.m_Floats[FastPropertyName(FastPropertyName::GetOrRegisterIndex("_Glossiness"))] = 0.5f;
+    saved.m_Colors[FastPropertyName(FastPropertyName::GetOrRegisterIndex("_Color"))] = Quarn::QuarnSavedColor{1, 0.5f, 0.25f, 1};
+    saved.m_TexEnvs[FastPropertyName(FastPropertyName::GetOrRegisterIndex("_MainTex"))].m_Offset = Vector2f(0.5f, 0.25f);
     renderer->SetMaterialCount(2);
+    renderer->SetMaterialID(0, material->GetInstanceID());
     renderer->SetSubsetIndex(1, 2);
     slope->AppendComponent(*renderer);
 

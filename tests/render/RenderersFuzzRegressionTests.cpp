@@ -6,6 +6,8 @@
 #include "RenderersFuzzEntry.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshRenderer.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/ShaderTags.h"
 #include "tests/serialize/SceneFuzzEntry.h"
 #include "tests/support/FuzzSeeds.h"
 #include <string>
@@ -37,6 +39,18 @@ TEST_F(RenderersFuzzRegression, WrittenAndDamagedRendererScenesRunClean)
             EXPECT_EQ(renderer->GetWorldAABB().GetMax().y, 5.0f);
         }
     EXPECT_EQ(meshRenderers, 1);
+    int materials = 0;
+    for (int id : ids)
+        if (Object* object = FindObjectInInstanceIDMap(id); object != nullptr && object->GetClassID() == ClassID::Material)
+        {
+            ++materials;
+            const Quarn::Material* material = static_cast<Quarn::Material*>(object);
+            EXPECT_EQ(material->GetShaderKeywords(), "KW_SNOW KW_GLINT");
+            EXPECT_EQ(material->GetCustomRenderQueue(), 2450);
+            EXPECT_EQ(material->GetTag(ShaderTagNameToID("RenderType")), ShaderTagNameToID("Opaque"));
+            EXPECT_EQ(material->GetSavedProperties().m_Floats.size(), 1u);
+        }
+    EXPECT_EQ(materials, 1);
     SceneFuzzMessageAndDestroy(ids);
 
     std::vector<std::string> inputs = {"", std::string(1, '\0'), std::string(64, '\0')};

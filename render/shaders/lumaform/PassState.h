@@ -123,4 +123,10 @@ public:
 // 0 without references; otherwise the MurmurHash2 of the resolved floats.
 int32_t ComputeReferencedPropertiesHash(const LabelledVector<FastPropertyName>& referenced, const PropertySheet* sheet,
                                         const PropertySheet* global);
+// The MurmurHash2 of the pass's identity, the keyword set and the parameter
+// values of the sub-programs the keyword set chooses, resolved from the
+// sheet and the global sheet: draws with equal hashes can share the pass's
+// state.
+int32_t ComputePassHash(const Pass& pass, const ShaderKeywordSet& keywords, const PropertySheet* sheet,
+                        const PropertySheet* global, const Shader* shader);
 }  // namespace Lumaform
