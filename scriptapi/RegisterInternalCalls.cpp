@@ -40,6 +40,7 @@
 #include "scriptapi/net/WWW.h"
 #include "scriptapi/text/FontBindings.h"
 #include "scriptapi/text/TextMeshBindings.h"
+#include "scriptapi/text/TextGeneratorBindings.h"
 
 void RegisterAllInternalCalls()
 {
@@ -82,6 +83,8 @@ void RegisterAllInternalCalls()
     RegisterWWWInternalCalls();
     RegisterAudioInternalCalls();
     RegisterTextMeshInternalCalls();
+    RegisterFontInternalCalls();
+    RegisterTextGeneratorInternalCalls();
 }
 
 namespace

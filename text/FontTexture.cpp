@@ -11,6 +11,8 @@
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingInvocation.h"
 #include "text/Font.h"
+#include "text/TextMesh.h"
+#include "text/TextRenderingModule.h"
 #include <algorithm>
 #include <cstring>
 
@@ -18,12 +20,6 @@ namespace
 {
 const char* const kOverrideMessage = "Font size and style overrides are only supported for dynamic fonts.";
 const unsigned kMaxFontTextureSize = 4096;
-
-int CurrentFrame()
-{
-    Object* manager = GetManagerPtrFromTable(kTimeManagerSlot);
-    return manager != nullptr ? static_cast<TimeManager*>(manager)->GetFrameCount() : 0;
-}
 
 unsigned NextPowerOfTwo(unsigned v)
 {
@@ -123,7 +119,7 @@ bool Font::HasCharacterInTexture(unsigned int character, int size, unsigned int 
         info = FindCharacter(character, size, style);
     if (info == nullptr)
         return false;
-    info->lastUsedFrame = CurrentFrame();
+    info->lastUsedFrame = GetTextFrameCount();
     return true;
 }
 
@@ -196,7 +192,7 @@ void Font::RebuildCharacterLookup()
 void Font::CollectCharactersInUse(const char16_t* characters, int count, dynamic_array<char16_t>& chars,
                                   dynamic_array<int>& sizes, dynamic_array<int>& styles)
 {
-    const int frame = CurrentFrame();
+    const int frame = GetTextFrameCount();
     for (int i = 0; i < count; ++i)
     {
         chars.push_back(characters[i]);
@@ -488,7 +484,7 @@ bool Font::PackGlyph(unsigned int character, int size, int style)
     info.width = float(glyph.advance);
     info.size = size == m_FontSize ? 0 : size;
     info.style = style;
-    info.lastUsedFrame = CurrentFrame();
+    info.lastUsedFrame = GetTextFrameCount();
     info.flipped = flipped;
     m_CharacterRects.push_back(info);
     AddCharacterInfo(info);
@@ -497,8 +493,13 @@ bool Font::PackGlyph(unsigned int character, int size, int style)
 
 void Font::NotifyTextureRebuilt()
 {
-    // Text meshes built from this font's old texture would be rebuilt here;
-    // this engine keeps no cache of them yet, so there is nothing to redo.
+    // Cached layouts point into the old texture: drop them all, then let
+    // every text label lay itself out again.
+    FlushTextMeshCache();
+    std::vector<Object*> labels;
+    CollectObjectsOfClassVector(ClassID::TextMesh, &labels, false);
+    for (Object* object : labels)
+        static_cast<TextMesh*>(object)->ApplyToMesh();
 }
 
 void Font::InvokeTextureRebuiltCallback()

@@ -1,11 +1,14 @@
 #include "text/TextMesh.h"
-#include "files/BuiltinResources.h"
+#include "core/math/AABB.h"
+#include "core/utility/ConvertUTF.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshRenderer.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/MessageHandler.h"
 #include "text/Font.h"
+#include "text/TextMeshGenerator.h"
+#include "text/TextRenderingModule.h"
 
 // Stored form (version 3) after the Component part: "m_Text" (string,
 // aligned), "m_OffsetZ", "m_CharacterSize", "m_LineSpacing" (floats),
@@ -16,8 +19,6 @@ QUARN_IMPLEMENT_OBJECT_TRANSFERS(TextMesh)
 
 namespace
 {
-// The built-in font's instance ID, kept once the resource table knows it.
-int s_BuiltinFontID = 0;
 const int kOwnedMeshHideFlags = 61;
 
 void DidAddComponentHandler(Object* receiver, int, MessageData&) { static_cast<TextMesh*>(receiver)->SetUpRenderer(); }
@@ -35,7 +36,12 @@ void TextMesh::InitializeClass()
     RegisterMessageCallback(ClassID::TextMesh, kDidAddComponent, &DidAddComponentHandler, 2);
 }
 
-void TextMesh::CleanupClass() { s_BuiltinFontID = 0; }
+void TextMesh::CleanupClass()
+{
+    // The cached layouts and the kept built-in font go with the class.
+    FlushTextMeshCache();
+    ForgetBuiltinFont();
+}
 
 void TextMesh::ReleaseBeforeDelete()
 {
@@ -71,11 +77,7 @@ Font* TextMesh::GetFont() const
 {
     if (Font* font = ResolveExact<Font>(m_Font.GetInstanceID(), ClassID::Font))
         return font;
-    if (Font* builtin = ResolveExact<Font>(s_BuiltinFontID, ClassID::Font))
-        return builtin;
-    Font* builtin = GetBuiltinResourceTable().GetResource<Font>("Arial.ttf");
-    s_BuiltinFontID = builtin != nullptr ? builtin->GetInstanceID() : 0;
-    return builtin;
+    return GetBuiltinFont();
 }
 
 Mesh* TextMesh::GetMesh()
@@ -107,14 +109,55 @@ void TextMesh::SetUpRenderer()
             renderer->SetMaterialID(0, font->m_DefaultMaterial.GetInstanceID());
 }
 
+Matrix4x4f TextMesh::GetLayoutMatrix(float width, float height, float pixelScale) const
+{
+    // The anchor of a block hanging from (0, 0) in a (−w, 2h) rectangle: X is
+    // 0, −w/2 or −w for the anchor's column, Y 0, h/2 or h for its row.
+    const Vector2f anchor = CalcTextAnchorOffset(m_Anchor, false, height, Rectf(0, 0, -width, 2 * height));
+    float x = anchor.x;
+    if (m_Alignment == kCenter)
+        x += width / 2;
+    else if (m_Alignment == kRight)
+        x += width;
+    const float e = m_CharacterSize * pixelScale;
+    Matrix4x4f translation;
+    translation.SetTranslate(Vector3f(x * e, anchor.y * e, m_OffsetZ));
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(e, -e, e));
+    Matrix4x4f matrix;
+    MultiplyMatrices4x4(&translation, &scale, &matrix);
+    return matrix;
+}
+
 void TextMesh::ApplyToMesh()
 {
     ++m_RebuildCount;
-    // The text's geometry comes from the text-mesh cache; until that exists
-    // the owned mesh stays empty. It is handed to the renderer all the same.
     Mesh* mesh = GetMesh();
+    if (mesh == nullptr)
+        return;
+    Font* font = GetFont();
+
+    dynamic_array<char16_t> text(kMemFont);
+    text.resize_uninitialized(m_Text.size() + 1);
+    size_t length = 0;
+    UTF8ToUTF16(m_Text.data(), m_Text.size(), text.data(), &length);
+
+    const TextMeshCacheEntry* entry =
+        GetCachedTextMesh(text.data(), int(length), font, m_Anchor, m_Alignment, m_RichText, false, m_Color,
+                          m_FontSize, 0.0f, m_TabSize, m_LineSpacing, m_FontStyle);
+    const Mesh* source = entry != nullptr ? entry->GetMesh() : nullptr;
+    if (source != nullptr)
+    {
+        const Matrix4x4f matrix =
+            GetLayoutMatrix(entry->bounds.width, entry->bounds.height, font != nullptr ? font->m_PixelScale : 1.0f);
+        mesh->CopyTransformed(*source, matrix);
+        AABB bounds;
+        TransformAABB(source->GetLocalAABB(), matrix, bounds);
+        mesh->SetBounds(bounds);
+    }
+
     Quarn::GameObject* gameObject = GetGameObjectPtr();
-    if (mesh == nullptr || gameObject == nullptr)
+    if (gameObject == nullptr)
         return;
     if (MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->QueryComponentExactClass(ClassID::MeshRenderer)))
         renderer->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/math/Color.h"
+#include "core/math/Matrix4x4.h"
 #include "scene/Component.h"
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
@@ -11,8 +12,8 @@ class Mesh;
 
 // A text label in the scene: the component keeps the text and its layout
 // settings and hands a mesh of its own, and the font's material, to the mesh
-// renderer of its game object, which draws it. (The text's geometry comes
-// with the text-mesh cache; until then the mesh stays empty.)
+// renderer of its game object, which draws it. The layout comes from the
+// text-mesh cache.
 class TextMesh : public Quarn::Component
 {
     QUARN_DECLARE_OBJECT(TextMesh, Quarn::Component)
@@ -20,7 +21,8 @@ public:
     TextMesh(MemLabelIdentifier label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
     ~TextMesh() override {}
 
-    // Class hooks: the handler of an added component (sets up the renderer).
+    // Class hooks: the handler of an added component (sets up the renderer);
+    // the clean-up flushes the text-mesh cache and forgets the built-in font.
     static void InitializeClass();
     static void CleanupClass();
 
@@ -41,8 +43,14 @@ public:
     // On an active game object with a mesh renderer: the renderer gets the
     // owned mesh, and the font's material when its first slot is empty.
     void SetUpRenderer();
-    // Hands the owned mesh to the renderer.
+    // Lays the text out through the text-mesh cache and copies the layout
+    // into the owned mesh, placed by the anchor and alignment and scaled by
+    // character size × the font's pixel scale with y pointing up; hands the
+    // mesh to the renderer.
     void ApplyToMesh();
+    // Layout space to the component's space for a text block of the size:
+    // translation by the anchor and alignment, then scale (e, −e, e).
+    Matrix4x4f GetLayoutMatrix(float width, float height, float pixelScale) const;
 
     // Each setter stores a changed value and rebuilds; an equal value does
     // nothing.

@@ -137,7 +137,9 @@ bool TextMeshGenerator::Prepare()
             continue;
         if (change.flags & kFormatSize)
         {
-            if (change.size != 0)
+            // A size of 0 or less (a negative size never reaches the font)
+            // takes the generator's size.
+            if (change.size > 0)
                 change.size = int(float(change.size) * m_Settings.scaleFactor * m_Settings.sizeRatio);
             else
                 change.size = int(float(m_PixelSize) * m_Settings.scaleFactor);

@@ -86,7 +86,6 @@ MRT_INTERFACE(ISerializationCallbackReceiver, kQuarnEngineImage, "QuarnEngine", 
     c.AbstractMethod<void()>("OnAfterDeserialize");
 }
 
-MRT_CLASS(TextGenerator, mrt::Object, kQuarnEngineImage, "QuarnEngine", "TextGenerator") {}
 
 MRT_VALUETYPE(Keyframe, kQuarnEngineImage, "QuarnEngine", "Keyframe")
 {
@@ -132,6 +131,22 @@ MRT_VALUETYPE(CharacterInfo, kQuarnEngineImage, "QuarnEngine", "CharacterInfo")
     c.Field("style", &CharacterInfo::style);
     c.Field("flipped", &CharacterInfo::flipped);
     c.Field("ascent", &CharacterInfo::ascent, kFieldPrivate);
+    c.Method<&CharacterInfo::get_advance>("get_advance", kManagedSpecial);
+    c.Method<&CharacterInfo::get_glyphWidth>("get_glyphWidth", kManagedSpecial);
+    c.Method<&CharacterInfo::get_glyphHeight>("get_glyphHeight", kManagedSpecial);
+    c.Method<&CharacterInfo::get_bearing>("get_bearing", kManagedSpecial);
+    c.Method<&CharacterInfo::get_minX>("get_minX", kManagedSpecial);
+    c.Method<&CharacterInfo::get_maxX>("get_maxX", kManagedSpecial);
+    c.Method<&CharacterInfo::get_minY>("get_minY", kManagedSpecial);
+    c.Method<&CharacterInfo::get_maxY>("get_maxY", kManagedSpecial);
+    c.Method<&CharacterInfo::get_uvBottomLeftUnFlipped>("get_uvBottomLeftUnFlipped", kManagedSpecial);
+    c.Method<&CharacterInfo::get_uvBottomRightUnFlipped>("get_uvBottomRightUnFlipped", kManagedSpecial);
+    c.Method<&CharacterInfo::get_uvTopRightUnFlipped>("get_uvTopRightUnFlipped", kManagedSpecial);
+    c.Method<&CharacterInfo::get_uvTopLeftUnFlipped>("get_uvTopLeftUnFlipped", kManagedSpecial);
+    c.Method<&CharacterInfo::get_uvBottomLeft>("get_uvBottomLeft", kManagedSpecial);
+    c.Method<&CharacterInfo::get_uvBottomRight>("get_uvBottomRight", kManagedSpecial);
+    c.Method<&CharacterInfo::get_uvTopRight>("get_uvTopRight", kManagedSpecial);
+    c.Method<&CharacterInfo::get_uvTopLeft>("get_uvTopLeft", kManagedSpecial);
 }
 MRT_VALUETYPE(GradientColorKey, kQuarnEngineImage, "QuarnEngine", "GradientColorKey")
 {

@@ -154,8 +154,7 @@ struct ISerializationCallbackReceiver : mrt::Interface {};
 
 // Managed classes that hold a native record (AnimationCurve, Gradient,
 // RectOffset, GUIStyle and Event have files of their own in scriptapi/math
-// and scriptapi/gui).
-struct TextGenerator : mrt::Object {};
+// and scriptapi/gui; TextGenerator in scriptapi/text).
 
 // Value records with their boundary layouts.
 struct Keyframe
@@ -205,6 +204,27 @@ struct CharacterInfo
     int32_t style;
     bool flipped;
     int32_t ascent;
+
+    // Whole-pixel metrics of the glyph (truncated toward zero).
+    int32_t get_advance() const { return int32_t(width); }
+    int32_t get_glyphWidth() const { return int32_t(vert.m_Width); }
+    int32_t get_glyphHeight() const { return int32_t(-vert.m_Height); }
+    int32_t get_bearing() const { return int32_t(vert.m_X); }
+    int32_t get_minX() const { return int32_t(vert.m_X); }
+    int32_t get_maxX() const { return int32_t(vert.m_X + vert.m_Width); }
+    int32_t get_minY() const { return int32_t(float(ascent) + vert.m_Y + vert.m_Height); }
+    int32_t get_maxY() const { return int32_t(float(ascent) + vert.m_Y); }
+    // The corners of the uv rectangle as stored.
+    Vector2 get_uvBottomLeftUnFlipped() const { return Vector2(uv.m_X, uv.m_Y); }
+    Vector2 get_uvBottomRightUnFlipped() const { return Vector2(uv.m_X + uv.m_Width, uv.m_Y); }
+    Vector2 get_uvTopRightUnFlipped() const { return Vector2(uv.m_X + uv.m_Width, uv.m_Y + uv.m_Height); }
+    Vector2 get_uvTopLeftUnFlipped() const { return Vector2(uv.m_X, uv.m_Y + uv.m_Height); }
+    // The corners of the glyph's image: a flipped (transposed) glyph swaps
+    // the bottom-right and top-left corners.
+    Vector2 get_uvBottomLeft() const { return get_uvBottomLeftUnFlipped(); }
+    Vector2 get_uvBottomRight() const { return flipped ? get_uvTopLeftUnFlipped() : get_uvBottomRightUnFlipped(); }
+    Vector2 get_uvTopRight() const { return get_uvTopRightUnFlipped(); }
+    Vector2 get_uvTopLeft() const { return flipped ? get_uvBottomRightUnFlipped() : get_uvTopLeftUnFlipped(); }
 };
 static_assert(sizeof(CharacterInfo) == 56, "CharacterInfo");
 struct GradientColorKey

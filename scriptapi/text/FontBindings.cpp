@@ -1,8 +1,18 @@
 #include "scriptapi/text/FontBindings.h"
 #include "scriptapi/EngineImage.h"
+#include "text/Font.h"
+
+namespace icall
+{
+bool Font_HasCharacter(QuarnEngine::Font* self, char16_t c) { return UnwrapSelfOrRaise<::Font>(self)->HasCharacter(c); }
+bool Font_get_dynamic(QuarnEngine::Font* self) { return UnwrapSelfOrRaise<::Font>(self)->IsDynamic(); }
+} // namespace icall
 
 namespace QuarnEngine
 {
+bool Font::HasCharacter(char16_t c) { return QUARN_ICALL(Font_HasCharacter)(this, c); }
+bool Font::get_dynamic() { return QUARN_ICALL(Font_get_dynamic)(this); }
+
 FontStatics* GetFontStatics() { return mrt::StaticFields<FontStatics>(mrt::GetClass<Font>()); }
 
 void FontTextureRebuildCallback::Invoke() { mrt::InvokeDelegate(this, nullptr); }
@@ -40,6 +50,8 @@ MRT_CLASS(Font, Object, kQuarnEngineImage, "QuarnEngine", "Font")
     c.Method<&Font::remove_textureRebuilt>("remove_textureRebuilt", kManagedSpecial);
     c.Method<&Font::InvokeTextureRebuilt_Internal>("InvokeTextureRebuilt_Internal",
                                                    mrt::kMethodPrivate | mrt::kMethodHideBySig);
+    c.Method<&Font::HasCharacter>("HasCharacter", mrt::kMethodPublic | mrt::kMethodHideBySig);
+    c.Method<&Font::get_dynamic>("get_dynamic", kManagedSpecial);
 }
 
 MRT_CLASS(FontTextureRebuildCallback, mrt::MulticastDelegate, kQuarnEngineImage, "QuarnEngine",
@@ -56,3 +68,5 @@ MRT_ACTION_INSTANCE(Font*)
 // classes are linked wherever the natives are.
 void LinkFontClass() {}
 } // namespace QuarnEngine
+
+void RegisterFontInternalCalls() { QUARN_FONT_INTERNAL_CALLS(QUARN_ICALL_REGISTER) }

@@ -4,6 +4,7 @@
 // was rebuilt.
 #include "platform/runtime/MrtAction.h"
 #include "scriptapi/engine/EngineClasses.h"
+#include "scriptapi/frame/BindingFrame.h"
 
 namespace QuarnEngine
 {
@@ -11,6 +12,11 @@ struct FontTextureRebuildCallback;
 
 struct Font : Object
 {
+    // Whether the font can draw the character: any code from 32 up for a
+    // dynamic font, the character table of a static one.
+    bool HasCharacter(char16_t c);
+    bool get_dynamic();
+
     // The font's own callback, null when not set.
     FontTextureRebuildCallback* m_FontTextureRebuildCallback;
 
@@ -40,3 +46,18 @@ FontStatics* GetFontStatics();
 // Links this file into programs that register the internal calls.
 void LinkFontClass();
 } // namespace QuarnEngine
+
+#define QUARN_FONT_INTERNAL_CALLS(X)                                                                                   \
+    X(Font_HasCharacter, "QuarnEngine.Font::HasCharacter(System.Char)")                                                \
+    X(Font_get_dynamic, "QuarnEngine.Font::get_dynamic()")
+
+namespace icall
+{
+bool Font_HasCharacter(QuarnEngine::Font* self, char16_t c);
+bool Font_get_dynamic(QuarnEngine::Font* self);
+} // namespace icall
+
+QUARN_FONT_INTERNAL_CALLS(QUARN_ICALL_DECLARE_SLOT)
+
+// Registers every native of the list.
+void RegisterFontInternalCalls();

@@ -3,6 +3,8 @@
 #include "core/utility/InitializeAndCleanup.h"
 #include "audio/AudioModule.h"
 #include "particles/LegacyParticlesModule.h"
+#include "shell/player/PlayerLoop.h"
+#include "text/TextRenderingModule.h"
 
 namespace
 {
@@ -17,7 +19,26 @@ void RegisterUICanvasModule()
 {
     RegisterModuleCallbacks(&UICanvasNothingToDo, &UICanvasNothingToDo, &UICanvasNothingToDo);
 }
+// The text rendering module, with its cache maintenance once per frame in
+// the player loop.
+void TextRenderingStartup()
+{
+    TextRenderingModuleCallbacks::Startup();
+    GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot] = &MaintainTextMeshCache;
+}
+
+void TextRenderingShutdown()
+{
+    if (GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot] == &MaintainTextMeshCache)
+        GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot] = nullptr;
+    TextRenderingModuleCallbacks::Shutdown();
+}
 } // namespace
+
+void RegisterModule_TextRendering()
+{
+    RegisterModuleCallbacks(&TextRenderingModuleCallbacks::Empty, &TextRenderingStartup, &TextRenderingShutdown);
+}
 
 ModuleCallbackTable& GetModuleCallbackTable()
 {
@@ -51,12 +72,12 @@ void RegisterModuleCallbacks(ModuleCallback secondStartup, ModuleCallback startu
 
 void RegisterModules()
 {
-    // Animation, particles, physics and text rendering register here once
-    // their modules are part of the build; until then their interface slots
-    // stay empty.
+    // Animation and physics register here once their modules are part of the
+    // build; until then their interface slots stay empty.
     RegisterUICanvasModule();
     RegisterModule_LegacyParticles();
     RegisterModule_Audio();
+    RegisterModule_TextRendering();
 }
 
 void RunModuleStartupOnce(ModuleCallbackTable& table)

@@ -37,6 +37,11 @@ bool AddModuleCallback(int group, ModuleCallback callback);
 // One module's registration: its second start-up function, its start-up
 // function and its clean-up function, in that order, each into its group.
 void RegisterModuleCallbacks(ModuleCallback secondStartup, ModuleCallback startup, ModuleCallback cleanup);
+// The text rendering module's registration: its start-up, a second start-up
+// that does nothing and its shut-down.
+void RegisterModule_TextRendering();
+// The player-loop slot of the text-mesh cache's maintenance.
+enum { kTextMeshCachePlayerLoopSlot = 23 };
 // The registrations of every module built into this program.
 void RegisterModules();
 // Once per process (later calls return at once): registers the modules, runs

@@ -3,7 +3,9 @@
 #include "scene/ObjectRegistry.h"
 #include "tests/support/FuzzProcess.h"
 #include "text/Font.h"
+#include "text/TextGenerator.h"
 #include "text/TextMeshGenerator.h"
+#include "text/TextRenderingModule.h"
 #include <string>
 
 namespace
@@ -78,6 +80,29 @@ void LayOutRichText(uint8_t selector, const uint8_t* data, size_t size)
         generator.Generate();
         generator.GetBounds();
     }
+
+    // The same bytes as UTF-8 through the interface generator.
+    {
+        TextGenerator ui(kMemFont);
+        TextGenerator::Settings uiSettings;
+        uiSettings.extents = Vector2f(55.0f, 40.0f);
+        uiSettings.bestFit = (selector & 4) != 0;
+        uiSettings.horizontalOverflow = (selector >> 3) & 1;
+        uiSettings.anchor = (selector >> 4) % 10;
+        ui.Populate(reinterpret_cast<const char*>(data), size, font, uiSettings);
+    }
+
+    // The text through the text-mesh cache and its cursor queries.
+    TextMeshCacheEntry* entry =
+        GetCachedTextMesh(text.data(), int(text.size()), font, (selector >> 4) % 10, 3, true, (selector & 8) != 0,
+                          ColorRGBA32(255, 255, 255, 255), 0, settings.widthLimit, 4.0f, 1.0f, 0);
+    TextRenderingModule module;
+    const Rectf rect(0.0f, 0.0f, 100.0f, 100.0f);
+    const float x = size > 1 ? float(data[1]) - 20.0f : 0.0f;
+    const float y = size > 2 ? float(data[2]) - 20.0f : 0.0f;
+    module.GetCursorIndexAtPosition(*entry, rect, Vector2f(x, y));
+    module.GetCursorPosition(*entry, rect, int(size) / 2 - 2, nullptr);
+    FlushTextMeshCache();
     DestroySingleObject(font);
 }
 } // namespace

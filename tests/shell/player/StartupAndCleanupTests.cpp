@@ -12,6 +12,7 @@
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/player/ModuleInterfaces.h"
 #include "shell/player/PlayerCleanup.h"
+#include "text/TextRenderingModule.h"
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerStartup.h"
 
@@ -38,17 +39,23 @@ TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegis
     RunModuleStartupOnce(table);
     EXPECT_EQ(table.done, 1);
     // Two canvas registrations, the second UI registration, the legacy
-    // particles and audio; the other modules are not part of this build.
+    // particles, audio and text rendering; the other modules are not part of
+    // this build.
     for (int group : {kModuleStartupGroup, kModuleSecondStartupGroup, kModuleCleanupGroup})
-        EXPECT_EQ(FilledSlots(group), 5) << group;
+        EXPECT_EQ(FilledSlots(group), 6) << group;
     EXPECT_EQ(FilledSlots(kModuleAfterStaticInitGroup), 0);
     RunModuleStartupOnce(table);
-    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 5) << "the block runs once per process";
+    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 6) << "the block runs once per process";
     RunModuleCallbackGroup(kModuleStartupGroup);
-    // The audio module's start installed its interface; its stop removes it.
+    // The audio and text modules' starts installed their interfaces (text
+    // also its cache maintenance in the player loop); their stops remove them.
     EXPECT_NE(GetIAudio(), nullptr);
+    EXPECT_NE(GetITextRendering(), nullptr);
+    EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot], &MaintainTextMeshCache);
     RunModuleCallbackGroup(kModuleCleanupGroup);
     EXPECT_EQ(GetIAudio(), nullptr);
+    EXPECT_EQ(GetITextRendering(), nullptr);
+    EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot], nullptr);
     // The legacy particles' start-up took its player-loop slot and joined the
     // scene-change clean-up.
     EXPECT_EQ(GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot], &LegacyParticlesModule::PlayerLoopStep);

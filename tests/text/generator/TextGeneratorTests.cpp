@@ -1,26 +1,24 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "render/textures/Texture2D.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/text/StaticTestFont.h"
 #include "text/Font.h"
+#include "text/TextGenerator.h"
 #include "text/TextMeshGenerator.h"
 #include "text/SystemFonts.h"
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 using namespace scenetest;
 
 namespace
 {
-std::u16string U(const char* text)
-{
-    std::u16string out;
-    for (; *text != '\0'; ++text)
-        out.push_back(char16_t(uint8_t(*text)));
-    return out;
-}
 
 // ---------------------------------------------------------------------------
 // Rich-text markup
@@ -108,22 +106,7 @@ protected:
     {
         SceneTest::SetUp();
         m_Font = Produce<Font>();
-        m_Font->m_FontSize = 16;
-        m_Font->m_LineSpacing = 16.0f;
-        for (int c = 33; c < 127; ++c)
-        {
-            CharacterInfo info;
-            info.index = unsigned(c);
-            info.uv = Rectf(float(c) / 128.0f, 0.0f, 1.0f / 128.0f, 1.0f);
-            info.vert = Rectf(0.0f, 0.0f, 10.0f, -12.0f);
-            info.width = 10.0f;
-            m_Font->m_CharacterRects.push_back(info);
-        }
-        CharacterInfo space;
-        space.index = ' ';
-        space.width = 5.0f;
-        m_Font->m_CharacterRects.push_back(space);
-        m_Font->RebuildCharacterLookup();
+        FillStaticTestFont(*m_Font);
     }
 
     TextMeshGenerator::Settings Settings(const std::u16string& text)
@@ -331,6 +314,89 @@ TEST_F(GeneratorTest, KerningPairsMoveTheNextCharacter)
     EXPECT_FLOAT_EQ(Pos(g, 1).x, 10.0f);
     EXPECT_FLOAT_EQ(g.GetVertices()[4].position.x, 7.0f);
     EXPECT_FLOAT_EQ(g.GetBounds().width, 34.0f);
+}
+
+TEST_F(GeneratorTest, KerningIsScaledToThePixelSizeAndRounded)
+{
+    m_Font->m_KerningValues = {{{'a', 'b'}, 3.0f}};
+    const std::u16string text = U("ab");
+    TextMeshGenerator::Settings s = Settings(text);
+    s.sizeRatio = 1.5f; // pixel size 24: k × 24 / 16 = 4.5
+    for (bool pixelCorrect : {false, true})
+    {
+        s.pixelCorrect = pixelCorrect;
+        TextMeshGenerator g(s);
+        g.Prepare();
+        g.Generate();
+        EXPECT_FLOAT_EQ(g.GetVertices()[4].position.x, pixelCorrect ? 15.0f : 14.5f);
+    }
+    ClearLog(); // the static font refuses the larger size
+}
+
+TEST_F(GeneratorTest, QuadTagPlacesItsImageAtTheAscent)
+{
+    m_Font->m_Ascent = 12.0f;
+    const std::u16string text = U("<quad x=0.25 y=0.5 width=0.125 height=0.25>A");
+    const int tag = int(text.size()) - 1;
+    TextMeshGenerator::Settings s = Settings(text);
+    s.richText = true;
+    TextMeshGenerator g(s);
+    g.Prepare();
+    g.Generate();
+    // Height 12 (the ascent at the font's own size), width 12 × 0.125 / 0.25.
+    const TextVertex* quad = g.GetVertices() + 4 * (tag - 1);
+    const Vector3f corners[] = {{0, 0, 0}, {6, 0, 0}, {6, 12, 0}, {0, 12, 0}};
+    const Vector2f uvs[] = {{0.25f, 0.75f}, {0.375f, 0.75f}, {0.375f, 0.5f}, {0.25f, 0.5f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(quad[i].position, corners[i]) << i;
+        EXPECT_EQ(quad[i].uv0, uvs[i]) << i;
+    }
+    EXPECT_FLOAT_EQ(Pos(g, tag).x, 6.0f);
+    EXPECT_FLOAT_EQ(g.GetBounds().width, 16.0f);
+}
+
+TEST_F(GeneratorTest, CentreAndRightBoundsWithoutPixelCorrect)
+{
+    const std::u16string text = U("AB\nABC D");
+    TextMeshGenerator::Settings s = Settings(text);
+    s.pixelCorrect = false;
+    const std::pair<int, Rectf> cases[] = {
+        {kLeft, Rectf(0, 0, 45, 32)}, {kCenter, Rectf(-22.5f, 0, 45, 32)}, {kRight, Rectf(-45, 0, 45, 32)}};
+    for (const auto& c : cases)
+    {
+        s.alignment = c.first;
+        TextMeshGenerator g(s);
+        g.Prepare();
+        g.Generate();
+        const Rectf b = g.GetBounds();
+        EXPECT_EQ(std::make_tuple(b.x, b.y, b.width, b.height),
+                  std::make_tuple(c.second.x, c.second.y, c.second.width, c.second.height))
+            << c.first;
+        // Each line is centred on 0 or ends at 0.
+        const float firstLineStart = g.GetVertices()[0].position.x;
+        EXPECT_FLOAT_EQ(firstLineStart, c.first == kLeft ? 0.0f : c.first == kCenter ? -10.0f : -20.0f) << c.first;
+    }
+}
+
+// A size tag of 0 or less takes the generator's size; a negative size never
+// reaches the font or the line heights.
+TEST_F(GeneratorTest, SizeTagsOfZeroOrLessUseTheGeneratorSize)
+{
+    for (const char* tagged : {"<size=0>a</size>", "<size=-5>a</size>"})
+    {
+        const std::u16string text = U(tagged);
+        TextMeshGenerator::Settings s = Settings(text);
+        s.richText = true;
+        TextMeshGenerator g(s);
+        g.Prepare();
+        g.Generate();
+        EXPECT_EQ(g.GetFormatChanges()[0].size, 16) << tagged;
+        EXPECT_FLOAT_EQ(g.GetDefaultLineHeight(), 16.0f) << tagged;
+        EXPECT_FLOAT_EQ(g.GetBounds().height, 16.0f) << tagged;
+        EXPECT_FLOAT_EQ(g.GetBounds().width, 10.0f) << tagged;
+    }
+    ClearLog();
 }
 
 TEST_F(GeneratorTest, AnchorOffsets)
@@ -640,5 +706,119 @@ TEST_F(DynamicFontTest, FullTextureIsRebuiltWithTheCharactersInUse)
     const std::u16string few = U("AB");
     EXPECT_TRUE(font->CacheCharacters(few.data(), 2, 64, 0, FormatChanges()));
     EXPECT_GT(font->GetCharacterAdvance('A', 64, 0), 0.0f);
+}
+
+TEST_F(DynamicFontTest, ATallerLineOfADynamicFontGetsItsBaselineOffset)
+{
+    Font* font = MakeDynamicFont(16);
+    const std::u16string text = U("a<size=32>b</size>");
+    TextMeshGenerator::Settings s = Settings(text);
+    s.font = font;
+    s.richText = true;
+    TextMeshGenerator g(s);
+    g.Prepare();
+    g.Generate();
+    // The line is as high as its tallest size; it moves down by
+    // ascent × (height / line spacing − 1).
+    const float height = std::floor(32.0f * font->m_LineSpacing / 16.0f + 0.5f);
+    ASSERT_EQ(g.GetLineHeights().size(), 1u);
+    EXPECT_FLOAT_EQ(g.GetLineHeights()[0], height);
+    const float offset = std::floor(font->m_Ascent * (height / font->m_LineSpacing - 1.0f) + 0.5f);
+    EXPECT_GT(offset, 0.0f);
+    EXPECT_FLOAT_EQ(Pos(g, 0).y, offset);
+}
+
+// ---------------------------------------------------------------------------
+// The interface text generator. With the static test font a line is as high
+// as the pixel size, so a height limit of 12 fits sizes up to 12.
+
+class UITextGeneratorTest : public GeneratorTest
+{
+protected:
+    bool Populate(const char* text, const TextGenerator::Settings& settings, Font* font)
+    {
+        const bool valid = m_Generator.Populate(text, std::strlen(text), font, settings);
+        ClearLog(); // the static font refuses the size overrides of best fit
+        return valid;
+    }
+    TextGenerator m_Generator{kMemFont};
+};
+
+TEST_F(UITextGeneratorTest, BestFitSearchesTheSizeRange)
+{
+    TextGenerator::Settings s;
+    s.bestFit = true;
+    s.fontSize = 40;
+    s.minimumSize = 10;
+    s.maximumSize = 40;
+    s.extents = Vector2f(500, 12);
+    ASSERT_TRUE(Populate("A", s, m_Font));
+    const std::vector<int> tried(m_Generator.GetTriedSizes().begin(), m_Generator.GetTriedSizes().end());
+    EXPECT_EQ(tried, (std::vector<int>{40, 25, 17, 13, 11, 12, 12}));
+    EXPECT_EQ(m_Generator.GetFontSizeUsedForBestFit(), 12);
+
+    // Not even 11 fits: the last round goes back to the start size.
+    s.extents = Vector2f(500, 10.5f);
+    ASSERT_TRUE(Populate("A", s, m_Font));
+    const std::vector<int> none(m_Generator.GetTriedSizes().begin(), m_Generator.GetTriedSizes().end());
+    EXPECT_EQ(none, (std::vector<int>{40, 25, 17, 13, 11, 40}));
+    EXPECT_EQ(m_Generator.GetFontSizeUsedForBestFit(), 40);
+}
+
+TEST_F(UITextGeneratorTest, HorizontalOverflowNeverWrapsAndBoundsFollowTheText)
+{
+    TextGenerator::Settings s;
+    s.extents = Vector2f(25, 100);
+    ASSERT_TRUE(Populate("AB CD EF", s, m_Font));
+    EXPECT_EQ(m_Generator.GetLines().size(), 3u);
+    s.horizontalOverflow = 1;
+    ASSERT_TRUE(Populate("AB CD EF", s, m_Font));
+    EXPECT_EQ(m_Generator.GetLines().size(), 1u);
+    EXPECT_EQ(m_Generator.GetRectExtents(), Vector2f(25, 100));
+    s.updateBounds = true;
+    ASSERT_TRUE(Populate("AB CD EF", s, m_Font));
+    EXPECT_EQ(m_Generator.GetRectExtents(), Vector2f(70, 100));
+}
+
+TEST_F(UITextGeneratorTest, MiddleCentreAnchorWithCentredPivotCentresTheText)
+{
+    TextGenerator::Settings s;
+    s.anchor = kMiddleCenter;
+    s.pivot = Vector2f(0.5f, 0.5f);
+    s.extents = Vector2f(200, 100);
+    ASSERT_TRUE(Populate("AB", s, m_Font));
+    const dynamic_array<TextVertex>& v = m_Generator.GetVertices();
+    EXPECT_EQ(m_Generator.GetVertexCount(), 12);
+    // Line 16 high, glyphs 12: the line spans y 8 .. −8, the text x −10 .. 10.
+    EXPECT_EQ(v[0].position, Vector3f(-10, 8, 0));
+    EXPECT_EQ(v[6].position, Vector3f(10, -4, 0));
+    EXPECT_EQ(m_Generator.GetCharacters()[0].cursorPosition, Vector2f(-10, 8));
+    EXPECT_EQ(m_Generator.GetCharacters()[1].advance, 10.0f);
+    ASSERT_EQ(m_Generator.GetLines().size(), 1u);
+    EXPECT_EQ(m_Generator.GetLines()[0].start, 0);
+    EXPECT_EQ(m_Generator.GetLines()[0].height, 16);
+}
+
+TEST_F(UITextGeneratorTest, NullFontAndVertexDefaults)
+{
+    TextGenerator::Settings s;
+    s.extents = Vector2f(200, 100);
+    ASSERT_TRUE(Populate("A", s, m_Font));
+    const TextVertex& written = m_Generator.GetVertices()[0];
+    EXPECT_EQ(written.normal, Vector3f(0, 0, -1));
+    EXPECT_EQ(written.uv1, Vector2f(0, 0));
+    EXPECT_EQ(written.tangent, Vector4f(1, 0, 0, -1));
+
+    EXPECT_FALSE(Populate("ABCDEF", s, nullptr));
+    EXPECT_FALSE(m_Generator.IsValid());
+    EXPECT_EQ(m_Generator.GetVertices().size(), 8u);
+    EXPECT_EQ(m_Generator.GetCharacters().size(), 2u);
+
+    m_Generator.ResizeVertices(12);
+    const TextVertex& grown = m_Generator.GetVertices()[11];
+    EXPECT_EQ(grown.position, Vector3f(0, 0, 0));
+    EXPECT_EQ(grown.color, ColorRGBA32(255, 255, 255, 255));
+    EXPECT_EQ(grown.uv0, Vector2f(0, 0));
+    EXPECT_EQ(grown.tangent, Vector4f(1, 0, 0, -1));
 }
 } // namespace
