@@ -231,7 +231,8 @@ enum VertexFormat : uint32_t
 {
     VertexFormatInvalid = 0, VertexFormatUChar4Normalized = 1, VertexFormatHalf2 = 2, VertexFormatHalf4 = 3,
     VertexFormatFloat = 4, VertexFormatFloat2 = 5, VertexFormatFloat3 = 6, VertexFormatFloat4 = 7,
-    VertexFormatShort2 = 8, VertexFormatShort4 = 9,
+    VertexFormatShort2 = 8, VertexFormatShort4 = 9, VertexFormatHalf3 = 10, VertexFormatChar2Normalized = 11,
+    VertexFormatChar3Normalized = 12, VertexFormatChar4Normalized = 13,
 };
 enum VertexStepFunction : uint32_t { VertexStepFunctionConstant = 0, VertexStepFunctionPerVertex = 1 };
 enum FunctionType : uint32_t { FunctionTypeVertex = 1, FunctionTypeFragment = 2 };
