@@ -456,4 +456,186 @@ TEST_F(MetalDrawTest, StatisticsAndInvalidation)
         EXPECT_EQ(Count(kResent[i]), counts[i] + 1) << kResent[i];
     EXPECT_EQ(Count("setVertexBuffer", 1), streams + 1);
 }
+
+class MetalFixedFunctionTest : public MetalDrawTest
+{
+protected:
+    // A pass without programs, then one draw.
+    void Draw()
+    {
+        GpuProgram* programs[kShaderTypeCount] = {};
+        const GpuProgramParameters* params[kShaderTypeCount] = {};
+        const uint8_t* values[kShaderTypeCount] = {};
+        m_Device->SetShadersThreadable(programs, params, values);
+        VertexStreamSource stream = Stream();
+        const DrawBuffersRange range = Range(0, 0, 0, 3);
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, 0);
+        channels.Bind(kShaderChannelNormal, 2);
+        m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, FixedDeclaration(), channels);
+    }
+    VertexDeclaration* FixedDeclaration()
+    {
+        VertexChannelsLayout layout = {};
+        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+        return m_Device->GetVertexDeclaration(layout);
+    }
+    std::vector<uint8_t> VertexBlock() const
+    {
+        const uint8_t* b = m_Device->GetStageConstants(kShaderVertex);
+        return std::vector<uint8_t>(b, b + 912);
+    }
+    static float At(const std::vector<uint8_t>& block, int offset)
+    {
+        float v;
+        std::memcpy(&v, block.data() + offset, 4);
+        return v;
+    }
+    FixedFunctionKey Key() const
+    {
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelNormal, 2);
+        return m_Device->BuildFixedFunctionKey(channels);
+    }
+    static GfxVertexLight Light(float r)
+    {
+        GfxVertexLight light;
+        light.type = kGfxLightDirectional;
+        light.color = Vector4f(r, r, r, 1);
+        light.position = Vector4f(0, 0, 1, 0);
+        return light;
+    }
+};
+
+TEST_F(MetalFixedFunctionTest, EqualStateCompilesOneProgramPairAndFogAloneANewOne)
+{
+    mtl::Device* metal = m_Device->GetMetalDevice();
+    GfxFogParams fog;
+    fog.mode = 2;
+    fog.density = 0.125f;
+    fog.color = Vector4f(1, 0, 0, 1);
+    m_Device->EnableFog(fog);
+    const int compiles = metal->compileCount();
+    const size_t programs = GfxDeviceMetal::GetFixedFunctionProgramCount();
+    Draw();
+    Draw();
+    EXPECT_EQ(metal->compileCount(), compiles + 1) << "one library for both stages";
+    EXPECT_EQ(GfxDeviceMetal::GetFixedFunctionProgramCount(), programs + 2);
+    EXPECT_EQ(Count("drawPrimitives"), 2);
+    EXPECT_TRUE(Key().flags & kFFKeyHasNormals);
+    fog.mode = 3;
+    m_Device->EnableFog(fog);
+    Draw();
+    EXPECT_EQ(metal->compileCount(), compiles + 2);
+
+    // A draw without a declaration prepares the programs but draws nothing.
+    VertexStreamSource stream = Stream();
+    const DrawBuffersRange range = Range(0, 0, 0, 3);
+    m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, nullptr, ChannelAssigns());
+    EXPECT_EQ(Count("drawPrimitives"), 3);
+}
+
+TEST_F(MetalFixedFunctionTest, LightingOffIgnoresLightsAndMaterial)
+{
+    m_Device->SetStateFlags(false, false, 0);
+    Draw();
+    const FixedFunctionKey before = Key();
+    const std::vector<uint8_t> block = VertexBlock();
+    GfxMaterialParams material = {};
+    material.diffuse = Vector4f(1, 0, 0, 1);
+    material.shininess = 0.5f;
+    m_Device->SetMaterial(material);
+    m_Device->SetLight(0, Light(1));
+    m_Device->DisableLights(1);
+    Draw();
+    const FixedFunctionKey after = Key();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof(FixedFunctionKey)), 0);
+    const std::vector<uint8_t> values = VertexBlock();
+    // Material colours and the light colours (320 to 528) stay as they were.
+    EXPECT_TRUE(std::equal(block.begin() + 320, block.begin() + 528, values.begin() + 320));
+}
+
+TEST_F(MetalFixedFunctionTest, StoredStateAndTheValuesOfTheConstantBlocks)
+{
+    GfxMaterialParams material = {};
+    material.ambient = Vector4f(0.1f, 0.2f, 0.3f, 0.0f);
+    material.diffuse = Vector4f(0.4f, 0.5f, 0.6f, 0.25f);
+    material.shininess = 2.0f;
+    m_Device->SetMaterial(material);
+    EXPECT_FLOAT_EQ(m_Device->GetMaterial().shininess, 128.0f);
+    EXPECT_FLOAT_EQ(m_Device->GetMaterial().ambient.w, 1.0f);
+    EXPECT_FLOAT_EQ(m_Device->GetMaterial().diffuse.w, 0.25f);
+    material.shininess = -1.0f;
+    m_Device->SetMaterial(material);
+    EXPECT_FLOAT_EQ(m_Device->GetMaterial().shininess, 0.0f);
+
+    m_Device->SetStateFlags(true, false, 0);
+    m_Device->SetLight(0, Light(0.8f));
+    m_Device->DisableLights(1);
+    GfxFogParams fog;
+    fog.mode = 1;
+    fog.start = 10;
+    fog.end = 30;
+    fog.density = 2;
+    fog.color = Vector4f(0.5f, 0.5f, 0.5f, 1);
+    m_Device->EnableFog(fog);
+    const size_t offset = m_Device->GetConstantBufferRing().SectionOffset();
+    Draw();
+    EXPECT_EQ(m_Device->GetConstantBufferRing().SectionSize(), 1024u) << "912 + 80 rounded to 64";
+    EXPECT_GE(m_Device->GetConstantBufferRing().SectionOffset(), offset + 1024u);
+    const std::vector<uint8_t> v = VertexBlock();
+    EXPECT_FLOAT_EQ(At(v, 272), 2 * 1.2011224f);
+    EXPECT_FLOAT_EQ(At(v, 276), 2 * 1.442695f);
+    EXPECT_FLOAT_EQ(At(v, 280), -1.0f / 20);
+    EXPECT_FLOAT_EQ(At(v, 284), 30.0f / 20);
+    EXPECT_FLOAT_EQ(At(v, 256), 0.5f) << "fog colour";
+    EXPECT_FLOAT_EQ(At(v, 320 + 12), 1.0f) << "ambient alpha";
+    EXPECT_FLOAT_EQ(At(v, 336 + 12), 0.25f) << "diffuse keeps its alpha";
+    EXPECT_FLOAT_EQ(At(v, 368), 0.0f) << "shininess in all four";
+    EXPECT_FLOAT_EQ(At(v, 400), 0.4f) << "light colour halved";
+
+    GfxBlendState blend;
+    blend.alphaTest = 8;
+    m_Device->SetBlendState(m_Device->CreateBlendState(blend), 0.5f);
+    EXPECT_EQ(Key().alphaTestFunc, 0) << "always is no alpha test";
+    blend.alphaTest = 5;
+    m_Device->SetBlendState(m_Device->CreateBlendState(blend), 0.5f);
+    EXPECT_EQ(Key().alphaTestFunc, 5);
+    Draw();
+    float reference[4];
+    std::memcpy(reference, m_Device->GetStageConstants(kShaderFragment) + 64, 16);
+    EXPECT_FLOAT_EQ(reference[3], 0.5f) << "the alpha-test reference of the fragment block";
+}
+
+TEST_F(MetalFixedFunctionTest, OnlyTheFirstFourCombinerStagesAreBoundRecordedAndKeyed)
+{
+    ParsedTextureStage stages[6];
+    for (int i = 0; i < 6; ++i)
+        stages[i].colorCombiner = 0x01010000u + uint32_t(i);
+    TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(6, stages, nullptr, false, false);
+    Lumaform::TextureBinding bindings[6];
+    TextureID ids[6];
+    for (int i = 0; i < 6; ++i)
+    {
+        ids[i] = m_Device->CreateTextureID();
+        std::vector<uint8_t> texels(4 * 4 * 4, 0xFF);
+        m_Device->UploadTexture2D(ids[i], 2, texels.data(), texels.size(), 4, 4, 4, 1, 0, 0, 0);
+        bindings[i].textureID = ids[i].m_ID;
+        bindings[i].dimension = i == 1 ? 4 : 2;
+    }
+    Vector4f scaleOffsets[6], colors[6];
+    m_Device->SetTextureCombinersThreadable(combiners, bindings, scaleOffsets, colors);
+    EXPECT_EQ(m_Device->GetFixedFunctionStageCount(), 4);
+    const FixedFunctionKey key = Key();
+    EXPECT_EQ(key.textureCount, 4);
+    EXPECT_EQ(key.colorCombiner[3], 0x01010003u);
+    EXPECT_EQ(key.cubeTexCoordMask, 2);
+    EXPECT_EQ(m_Device->GetBoundTexture(kShaderFragment, 3).m_ID, ids[3].m_ID);
+    EXPECT_EQ(m_Device->GetBoundTexture(kShaderFragment, 4).m_ID, 0);
+    m_Device->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(combiners.object, nullptr);
+    for (TextureID id : ids)
+        m_Device->DeleteTexture(id);
+}
 } // namespace
