@@ -189,6 +189,10 @@ public:
     // Binds a setup of surfaces, copying (and clearing) their load and store flags.
     void BindRenderTargets(const RenderTargetSetup& setup);
 
+    // The device's back-buffer records take the fields and textures of the pair.
+    void SetBackBufferSurfaces(const RenderSurfaceBase* color, const RenderSurfaceBase* depth);
+    // A surface about to be freed is no longer bound.
+    void ForgetSurface(const RenderSurfaceMetal* surface);
     mtl::Device* GetMetalDevice() const { return m_Device.get(); }
     int GetFrameCounter() const { return m_FrameCounter.load(); }
     int GetLastCompletedFrame() const { return m_LastCompletedFrame.load(); }
@@ -381,7 +385,6 @@ private:
     void BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, int stencil, float depth);
     void ApplyViewport();
     void ApplyScissorRect();
-    void SetBackBufferSurfaces(const RenderSurfaceBase* color, const RenderSurfaceBase* depth);
     bool BindTextureAndSampler(ShaderType stage, int unit, int samplerUnit, TextureID texture);
     void UploadTextureImpl(TextureID id, int kind, int format, const uint8_t* data, size_t dataSize, size_t sliceSize,
                            int width, int height, int depth, int mipCount, int colorSpace);
