@@ -22,7 +22,9 @@ namespace mtl
 class Object
 {
 public:
-    Object() = default;
+    Object() { s_Created.fetch_add(1, std::memory_order_relaxed); }
+    // How many layer objects were ever made (benchmarks count them per draw).
+    static long createdCount() { return s_Created.load(std::memory_order_relaxed); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object() = default;
@@ -36,6 +38,7 @@ public:
 
 private:
     std::atomic<int> m_RefCount{1};
+    static inline std::atomic<long> s_Created{0};
 };
 
 // A strong reference. Adopt() takes over the reference of a new object.
