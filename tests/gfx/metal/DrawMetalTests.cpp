@@ -403,6 +403,35 @@ TEST_F(MetalDrawTest, PartialWriteMaskEnablesBlending)
     EXPECT_EQ(Count("setVertexBuffer", 5), 0) << "every input is fed";
 }
 
+TEST_F(MetalDrawTest, ByteChannelsAreSignedNormalised)
+{
+    GpuProgramParameters vp;
+    VertexParams(vp, 64, true, false);
+    BindPrograms(vp);
+    VertexStreamSource stream = Stream(16);
+    const DrawBuffersRange range = Range(0, 0, 0, 3);
+    const struct
+    {
+        int dimension;
+        mtl::VertexFormat format;
+    } cases[] = {{2, mtl::VertexFormatChar2Normalized}, {3, mtl::VertexFormatChar3Normalized},
+                 {4, mtl::VertexFormatChar4Normalized}};
+    for (const auto& c : cases)
+    {
+        m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, Declaration(kChannelFormatByte, c.dimension),
+                              PositionAndColor());
+        const mtl::RenderPipelineState* pipeline = nullptr;
+        for (const mtl::Command& command : m_Device->GetCurrentCommandBuffer()->log())
+            if (command.call == "setRenderPipelineState")
+                pipeline = static_cast<mtl::RenderPipelineState*>(command.objects[0].get());
+        ASSERT_NE(pipeline, nullptr) << c.dimension;
+        EXPECT_EQ(pipeline->descriptor.vertexDescriptor->attributes[1]->format, c.format) << c.dimension;
+    }
+    // One byte has no vertex format: the layer refuses the pipeline.
+    m_Device->DrawBuffers(nullptr, &stream, 1, &range, 1, Declaration(kChannelFormatByte, 1), PositionAndColor());
+    EXPECT_EQ(ConsoleCount("Metal: Error creating pipeline state: "), 1);
+}
+
 TEST_F(MetalDrawTest, ARefusedPipelineIsReportedOnceAndNeverDrawn)
 {
     GpuProgramParameters vp;
