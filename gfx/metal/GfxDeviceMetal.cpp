@@ -1,10 +1,15 @@
 #include "gfx/metal/GfxDeviceMetal.h"
+#include "gfx/metal/MetalClasses.h"
 #include "core/device/ApplicationQueries.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GenericDynamicVBO.h"
+#include "gfx/device/GpuProgramParameters.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/device/TextureIdMap.h"
+#include "gfx/metal/GpuProgramMetal.h"
+#include "render/shaders/lumaform/ShaderProgram.h"
+#include "core/math/Matrix3x3.h"
 #include "platform/ios/Device.h"
 #include "render/camera/RenderManager.h"
 #include "shell/input/PlatformHooksMetal.h"
@@ -12,38 +17,6 @@
 
 namespace
 {
-// The descriptor classes, looked up by name in the framework bundle.
-enum MetalClass
-{
-    kClassDepthStencilDescriptor,
-    kClassStencilDescriptor,
-    kClassRenderPipelineDescriptor,
-    kClassRenderPipelineColorAttachmentDescriptor,
-    kClassRenderPassDescriptor,
-    kClassRenderPassAttachmentDescriptor,
-    kClassRenderPassColorAttachmentDescriptor,
-    kClassRenderPassDepthAttachmentDescriptor,
-    kClassRenderPassStencilAttachmentDescriptor,
-    kClassSamplerDescriptor,
-    kClassVertexDescriptor,
-    kClassVertexAttributeDescriptor,
-    kClassVertexBufferLayoutDescriptor,
-    kClassTextureDescriptor,
-    kMetalClassCount
-};
-const char* const kMetalClassNames[kMetalClassCount] = {
-    "MTLDepthStencilDescriptor", "MTLStencilDescriptor", "MTLRenderPipelineDescriptor",
-    "MTLRenderPipelineColorAttachmentDescriptor", "MTLRenderPassDescriptor", "MTLRenderPassAttachmentDescriptor",
-    "MTLRenderPassColorAttachmentDescriptor", "MTLRenderPassDepthAttachmentDescriptor",
-    "MTLRenderPassStencilAttachmentDescriptor", "MTLSamplerDescriptor", "MTLVertexDescriptor",
-    "MTLVertexAttributeDescriptor", "MTLVertexBufferLayoutDescriptor", "MTLTextureDescriptor"};
-
-template <class T>
-mtl::Ref<T> MakeDescriptor(const mtl::Class* const* classes, MetalClass which)
-{
-    return classes[which] != nullptr ? classes[which]->make<T>() : mtl::Ref<T>();
-}
-
 mtl::CompareFunction ToMetalCompare(int func)
 {
     static const mtl::CompareFunction kTable[9] = {
@@ -166,9 +139,16 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device)
     m_Wireframe = false;
     m_LastBackBufferFrame = -1;
     m_World.SetIdentity();
-    m_View.SetIdentity();
     m_Projection.SetIdentity();
     m_WorldView.SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView).SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj).SetIdentity();
+
+    // "metal_vs" and "metal_fs" programs are built by this device from now on.
+    GpuProgramFactories factories;
+    factories.createMetal = [](const char* text) -> GpuProgram* { return QuarnNew<GpuProgramMetal>(kMemShader, text); };
+    SetGpuProgramFactories(factories);
 
     const float ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     m_DefaultAttributeBuffer = CreateMetalBuffer(m_Device.get(), ones, sizeof(ones));
@@ -209,6 +189,50 @@ void ConstantBufferRing::NextBuffer(mtl::Device* device, int frame, int lastComp
     m_Stamps[m_Index] = frame;
     m_Contents = m_Buffers[m_Index] ? static_cast<uint8_t*>(m_Buffers[m_Index]->contents()) : nullptr;
     m_SectionOffset = 0;
+}
+
+void ConstantBufferRing::BeginSection()
+{
+    m_SectionOffset += m_SectionSize;
+    m_SectionSize = 0;
+    std::fill(std::begin(m_StageOffsets), std::end(m_StageOffsets), 0);
+}
+
+void ConstantBufferRing::AddStage(int stage, size_t bytes)
+{
+    m_StageOffsets[stage] = m_SectionSize;
+    m_SectionSize += bytes;
+}
+
+void ConstantBufferRing::EndSection(mtl::Device* device, int frame, int lastCompletedFrame)
+{
+    m_SectionSize = (m_SectionSize + 63) & ~size_t(63);
+    if (m_SectionOffset + m_SectionSize > kBufferSize)
+        NextBuffer(device, frame, lastCompletedFrame);
+}
+
+void ConstantBufferRing::BindStage(int stage, mtl::RenderCommandEncoder* encoder) const
+{
+    mtl::Buffer* buffer = m_Buffers[m_Index].get();
+    const size_t offset = m_SectionOffset + m_StageOffsets[stage];
+    if (stage == kShaderVertex)
+        encoder->setVertexBuffer(buffer, offset, 0);
+    else
+        encoder->setFragmentBuffer(buffer, offset, 0);
+}
+
+void ConstantBufferRing::Commit(mtl::Device* device, int frame, int lastCompletedFrame)
+{
+    if (m_SectionSize == 0 || m_Contents == nullptr)
+        return;
+    // The old buffer stays alive until the section is copied forward.
+    mtl::Ref<mtl::Buffer> previous = m_Buffers[m_Index];
+    const uint8_t* source = m_Contents + m_SectionOffset;
+    m_SectionOffset += m_SectionSize;
+    if (m_SectionOffset + m_SectionSize > kBufferSize)
+        NextBuffer(device, frame, lastCompletedFrame);
+    if (m_Contents != nullptr)
+        std::memmove(m_Contents + m_SectionOffset, source, m_SectionSize);
 }
 
 void ConstantBufferRing::Reset()
@@ -460,7 +484,49 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float d
 
 void GfxDeviceMetal::BeforeDrawCall()
 {
+    const Matrix4x4f& mv = GetWorldViewMatrix();
     EnsureRenderPass();
+    for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+    {
+        const GpuProgramParameters* params = m_Params[stage];
+        if (m_Programs[stage] == nullptr)
+            continue;
+        uint8_t* block = m_Ring.StageConstants(stage);
+        if (params != nullptr && block != nullptr && !m_SectionTooLarge)
+            for (int i = 0; i < kBuiltinPerObjectMatrixCount; ++i)
+            {
+                const int offset = params->GetBuiltinMatrixSlot(i).location;
+                if (offset < 0)
+                    continue;
+                Matrix4x4f m;
+                switch (i)
+                {
+                case kShaderInstanceMatMVP:
+                    MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), &mv, &m);
+                    break;
+                case kShaderInstanceMatMV: m = mv; break;
+                case kShaderInstanceMatM: m = m_World; break;
+                case kShaderInstanceMatInvM: m_World.InvertAffine(m); break;
+                case kShaderInstanceMatTransMV: m = mv; m.Transpose(); break;
+                case kShaderInstanceMatInvTransMV: mv.InvertAffine(m); m.Transpose(); break;
+                default:
+                {
+                    Matrix3x3f n;
+                    n.FromMatrix4x4(mv);
+                    n.InvertTranspose();
+                    m.SetIdentity();
+                    for (int r = 0; r < 3; ++r)
+                        for (int c = 0; c < 3; ++c)
+                            m.Get(r, c) = n.Get(r, c);
+                    break;
+                }
+                }
+                std::memcpy(block + offset, m.GetPtr(), 64);
+            }
+        if (m_Encoder)
+            m_Ring.BindStage(stage, m_Encoder.get());
+    }
+    m_Ring.Commit(m_Device.get(), m_FrameCounter.load(), m_LastCompletedFrame.load());
 }
 
 int GfxDeviceMetal::GetCurrentTargetWidth() const { return m_Setup.color[0] ? m_Setup.color[0]->width : 0; }
@@ -522,6 +588,11 @@ void GfxDeviceMetal::InvalidateState()
 {
     m_RasterDirty = m_DepthStencilDirty = m_TexturesDirty = true;
     m_StencilRef = -1;
+    for (int s = 0; s < 4; ++s)
+        m_StreamBuffers[s] = nullptr, m_StreamOffsets[s] = -1;
+    m_LastPipeline = nullptr;
+    m_FFStageCount = 0;
+    std::memset(static_cast<void*>(m_FFStages), 0, sizeof(m_FFStages));
 }
 
 template <class Map, class Desc>
@@ -552,6 +623,9 @@ void GfxDeviceMetal::SetBlendState(const DeviceBlendState* state, float alphaRef
 {
     m_BlendState = state;
     m_AlphaTestReference = Vector4f(alphaRef, alphaRef, alphaRef, alphaRef);
+    int index = 0;
+    if (FindBuiltinVectorParam("_glesAlphaTestReference", &index))
+        m_BuiltinParamValues.SetVectorParam(index, m_AlphaTestReference);
 }
 
 void GfxDeviceMetal::SetRasterState(const DeviceRasterState* state)
@@ -704,40 +778,165 @@ mtl::DepthStencilState* GfxDeviceMetal::GetDepthStencilState(const DepthStencilK
 void GfxDeviceMetal::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_World = matrix;
-    MultiplyMatrices4x4(&m_View, &m_World, &m_WorldView);
+    m_TransformDirty |= 1;
 }
 
 void GfxDeviceMetal::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    m_View = matrix;
-    MultiplyMatrices4x4(&m_View, &m_World, &m_WorldView);
+    m_TransformDirty |= 3;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, matrix);
+    MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), &matrix,
+                        &m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj));
+    m_World.SetIdentity();
 }
 
-void GfxDeviceMetal::SetProjectionMatrix(const Matrix4x4f& matrix) { m_Projection = matrix; }
-const Matrix4x4f& GfxDeviceMetal::GetWorldViewMatrix() const { return m_WorldView; }
+void GfxDeviceMetal::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Projection = matrix;
+    Matrix4x4f& device = m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj);
+    device = matrix;
+    CalculateDeviceProjectionMatrix(device, m_UsesOpenGLClipSpace, m_InvertProjectionMatrix);
+}
+
+const Matrix4x4f& GfxDeviceMetal::GetWorldViewMatrix() const
+{
+    if (m_TransformDirty & 3)
+    {
+        auto* self = const_cast<GfxDeviceMetal*>(this);
+        MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatView), &m_World, &self->m_WorldView);
+        self->m_TransformDirty &= ~3u;
+    }
+    return m_WorldView;
+}
 const Matrix4x4f& GfxDeviceMetal::GetWorldMatrix() const { return m_World; }
-const Matrix4x4f& GfxDeviceMetal::GetViewMatrix() const { return m_View; }
+const Matrix4x4f& GfxDeviceMetal::GetViewMatrix() const { return m_BuiltinParamValues.GetMatrixParam(kShaderMatView); }
 const Matrix4x4f& GfxDeviceMetal::GetProjectionMatrix() const { return m_Projection; }
-const Matrix4x4f& GfxDeviceMetal::GetDeviceProjectionMatrix() const { return m_Projection; }
-
-// ---------------------------------------------------------------- parts the drawing path provides
-
-TextureCombinersHandle GfxDeviceMetal::CreateTextureCombiners(int, const ParsedTextureStage*,
-                                                              const Lumaform::PropertySheet*, bool, bool)
+const Matrix4x4f& GfxDeviceMetal::GetDeviceProjectionMatrix() const
 {
-    // Fixed-function combiners are built by the drawing path; none here.
-    return TextureCombinersHandle();
+    return m_BuiltinParamValues.GetMatrixParam(kShaderMatProj);
 }
 
-void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle& combiners) { combiners.Reset(); }
+// ---------------------------------------------------------------- shaders and constants
 
-void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const[kShaderTypeCount],
-                                          const GpuProgramParameters* const[kShaderTypeCount],
-                                          const uint8_t* const[kShaderTypeCount])
+void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderTypeCount],
+                                          const GpuProgramParameters* const params[kShaderTypeCount],
+                                          const uint8_t* const values[kShaderTypeCount])
 {
-    // Binding programs needs the drawing path; a pass is still opened, as
-    // setting shaders does.
     EnsureRenderPass();
+    m_Ring.BeginSection();
+    for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+    {
+        m_Programs[stage] = static_cast<GpuProgramMetal*>(programs[stage]);
+        m_Params[stage] = params[stage];
+        if (m_Programs[stage] != nullptr && m_Params[stage] != nullptr && !m_Params[stage]->GetConstantBuffers().empty())
+            m_Ring.AddStage(stage, size_t(m_Params[stage]->GetConstantBuffers()[0].size));
+    }
+    BindConstantSection();
+    if (m_SectionTooLarge)
+        return;
+    for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+        if (m_Programs[stage] != nullptr && m_Params[stage] != nullptr)
+            m_Programs[stage]->ApplyGpuProgram(*m_Params[stage], values[stage]);
+}
+
+void GfxDeviceMetal::BindConstantSection()
+{
+    // The ring's buffers hold 512 KB: a larger section cannot be placed, and
+    // the draws that would read it are skipped.
+    m_SectionTooLarge = m_Ring.SectionSize() > ConstantBufferRing::kBufferSize;
+    if (m_SectionTooLarge)
+    {
+        ReportError(LogModeError, __LINE__, "Metal: a constant section of %u bytes does not fit the constant buffer",
+                    unsigned(m_Ring.SectionSize()));
+        m_Ring.BeginSection();
+        return;
+    }
+    m_Ring.EndSection(m_Device.get(), m_FrameCounter.load(), m_LastCompletedFrame.load());
+}
+
+bool GfxDeviceMetal::IsShaderActive(ShaderType stage) const
+{
+    return stage > kShaderNone && stage < kShaderTypeCount && m_Programs[stage] != nullptr;
+}
+
+void GfxDeviceMetal::DestroySubProgram(Lumaform::SubProgram* subProgram)
+{
+    if (subProgram != nullptr)
+        QuarnDelete(subProgram, kMemShader);
+}
+
+void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == nullptr)
+        return;
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        if (m_Programs[stage] == program)
+            m_Programs[stage] = nullptr, m_Params[stage] = nullptr;
+    if (GpuProgramMetal* metal = dynamic_cast<GpuProgramMetal*>(program))
+        QuarnDelete(metal, kMemShader);
+    else
+        GfxThreadableDevice::DestroyGpuProgram(program);
+}
+
+void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (GpuProgramMetal* metal = dynamic_cast<GpuProgramMetal*>(program))
+        metal->SetLabel(name);
+}
+
+void GfxDeviceMetal::WriteVectorConstant(int stage, int dataType, int offset, const Vector4f& value, int count)
+{
+    if (uint8_t* block = m_Ring.StageConstants(stage))
+        WriteConstantValue(block + offset, dataType, &value.x, count);
+}
+
+void GfxDeviceMetal::WriteMatrixConstant(int stage, int dataType, int offset, const float* values)
+{
+    if (uint8_t* block = m_Ring.StageConstants(stage))
+        WriteConstantValue(block + offset, dataType == 0 ? 0 : 3, values, 16);
+}
+
+void GfxDeviceMetal::ApplyPropertyEntries(const PropertyEntry* entries, int count)
+{
+    for (int stage = kShaderVertex; stage < kShaderTypeCount; ++stage)
+    {
+        const GpuProgramParameters* params = m_Params[stage];
+        if (m_Programs[stage] == nullptr || params == nullptr)
+            continue;
+        for (int i = 0; i < count; ++i)
+        {
+            const PropertyEntry& e = entries[i];
+            if (e.textureDimension != 0)
+            {
+                if (const GpuProgramParameters::TextureParameter* t = params->FindTextureParam(e.nameID, e.textureDimension))
+                {
+                    int32_t id = 0;
+                    std::memcpy(&id, e.values, sizeof(id));
+                    SetTexture(ShaderType(stage), t->textureUnit, t->samplerUnit, TextureID(id), e.textureDimension, 0.0f);
+                }
+                continue;
+            }
+            int buffer = -1;
+            const GpuProgramParameters::ValueParameter* p = params->FindValueParam(e.nameID, &buffer);
+            if (p == nullptr || buffer != 0)
+                continue;
+            if (e.rows == 4)
+                WriteMatrixConstant(stage, p->dataType, p->index, e.values);
+            else
+            {
+                const Vector4f value = e.columns == 4 ? Vector4f(e.values[0], e.values[1], e.values[2], e.values[3])
+                                                      : Vector4f(e.values[0], 0, 0, 0);
+                WriteVectorConstant(stage, p->dataType, p->index, value, p->columns);
+            }
+        }
+    }
+}
+
+void GfxDeviceMetal::ApplyShaderProperties(const MaterialPropertyBlock&)
+{
+    // Property blocks reach the device through ApplyPropertyEntries once the
+    // material property block exists in this build.
+    LogOutputOnce("Metal: material property blocks are not available in this build", LogModeError, 0);
 }
 
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()

@@ -1,5 +1,8 @@
 #pragma once
 #include "gfx/device/GfxDevice.h"
+#include "gfx/device/ChannelAssigns.h"
+#include "gfx/device/VertexDeclarationCache.h"
+#include "gfx/fixedfunction/FixedFunctionKey.h"
 #include "gfx/metal/BufferMetal.h"
 #include "platform/metal/Metal.h"
 #include <atomic>
@@ -9,6 +12,7 @@
 #include <vector>
 
 struct GraphicsCaps;
+class GpuProgramMetal;
 
 // A render target as the Metal device sees it: the textures a pass draws into.
 struct RenderSurfaceMetal : RenderSurfaceBase
@@ -46,6 +50,19 @@ public:
     void Init(mtl::Device* device, int frame, int lastCompletedFrame);
     void NextBuffer(mtl::Device* device, int frame, int lastCompletedFrame);
     void Reset();
+    // A section holds one block per stage; the next section starts after it.
+    void BeginSection();
+    void AddStage(int stage, size_t bytes);
+    // Rounds the section to 64 bytes; one that does not fit moves to the next slot.
+    void EndSection(mtl::Device* device, int frame, int lastCompletedFrame);
+    void BindStage(int stage, mtl::RenderCommandEncoder* encoder) const;
+    // The section is done: the next one starts as a copy of it.
+    void Commit(mtl::Device* device, int frame, int lastCompletedFrame);
+    uint8_t* StageConstants(int stage) const
+    {
+        return m_Contents != nullptr ? m_Contents + m_SectionOffset + m_StageOffsets[stage] : nullptr;
+    }
+    size_t SectionSize() const { return m_SectionSize; }
     mtl::Buffer* CurrentBuffer() const { return m_Buffers[m_Index].get(); }
     int CurrentIndex() const { return m_Index; }
     int SlotStamp(int slot) const { return m_Stamps[slot]; }
@@ -59,6 +76,50 @@ private:
     size_t m_SectionOffset = 0;
     size_t m_SectionSize = 0;
     size_t m_StageOffsets[kShaderTypeCount] = {};
+};
+
+// A vertex declaration: a copy of the layout of the mesh's channels.
+class VertexDeclarationMetal : public VertexDeclaration
+{
+public:
+    explicit VertexDeclarationMetal(const VertexChannelsLayout& layout) : layout(layout) {}
+    VertexChannelsLayout layout;
+};
+
+class VertexDeclarationCacheMetal : public VertexDeclarationCache
+{
+public:
+    ~VertexDeclarationCacheMetal() override { Clear(); }
+
+protected:
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
+};
+
+// Everything a pipeline state is made from; zero-filled and compared byte-wise.
+struct PipelineStateKey
+{
+    const GpuProgramMetal* vertexProgram;
+    const GpuProgramMetal* fragmentProgram;
+    const VertexDeclarationMetal* declaration;
+    const DeviceBlendState* blendState;
+    ChannelAssigns channels;
+    uint8_t strides[4];
+    uint64_t colorFormats[8];
+    uint64_t depthFormat;
+    uint64_t stencilFormat;
+    int32_t sampleCount;
+    uint8_t depthWrite;
+    uint8_t hasStencil;
+    uint8_t fixedFunctionInputs;
+    uint8_t needsDefaultAttribute;
+};
+
+// The fixed-function texture combiners of a pass: the stage descriptions.
+struct TextureCombinersMetal
+{
+    int stageCount;
+    const ParsedTextureStage* stages;
 };
 
 // The render-target configuration of the Metal device: the engine's setup
@@ -128,6 +189,10 @@ public:
     // Binds a setup of surfaces, copying (and clearing) their load and store flags.
     void BindRenderTargets(const RenderTargetSetup& setup);
 
+    // The device's back-buffer records take the fields and textures of the pair.
+    void SetBackBufferSurfaces(const RenderSurfaceBase* color, const RenderSurfaceBase* depth);
+    // A surface about to be freed is no longer bound.
+    void ForgetSurface(const RenderSurfaceMetal* surface);
     mtl::Device* GetMetalDevice() const { return m_Device.get(); }
     int GetFrameCounter() const { return m_FrameCounter.load(); }
     int GetLastCompletedFrame() const { return m_LastCompletedFrame.load(); }
@@ -152,6 +217,32 @@ public:
     // Opens a pass when none is open.
     void EnsureRenderPass();
     void EndCurrentEncoder();
+
+    // --- Constants, programs, pipelines and draws ---
+    // The block of a stage in the current constant section, or null.
+    uint8_t* GetStageConstants(int stage) const { return m_Ring.StageConstants(stage); }
+    GpuProgramMetal* GetStageProgram(int stage) const { return m_Programs[stage]; }
+    // One entry of a property block: a matrix (rows 4), a vector with its
+    // component count, or a texture (dimension not 0; values[0] the texture id).
+    struct PropertyEntry
+    {
+        int32_t nameID;
+        int rows;
+        int columns;
+        int textureDimension;
+        const float* values;
+    };
+    void ApplyPropertyEntries(const PropertyEntry* entries, int count);
+    // Writes a vector value converted to the data type (count components) or a matrix.
+    void WriteVectorConstant(int stage, int dataType, int offset, const Vector4f& value, int count);
+    void WriteMatrixConstant(int stage, int dataType, int offset, const float* values);
+    mtl::RenderPipelineState* GetPipelineState(const PipelineStateKey& key);
+    size_t GetPipelineCount() const { return m_Pipelines.size(); }
+    FixedFunctionKey BuildFixedFunctionKey(const ChannelAssigns& channels) const;
+    const GfxMaterialParams& GetMaterial() const { return m_Material; }
+    int GetFixedFunctionStageCount() const { return m_FFStageCount; }
+    // The process-wide caches of generated programs.
+    static size_t GetFixedFunctionProgramCount();
 
     // --- GfxDevice ---
     void InvalidateState() override;
@@ -190,18 +281,26 @@ public:
     bool IsScissorEnabled() const override { return false; }
     RectInt GetScissorRect() const override { return m_Scissor; }
 
-    // Programs, fixed function and draws come with the Metal drawing path.
-    TextureCombinersHandle CreateTextureCombiners(int, const ParsedTextureStage*, const Lumaform::PropertySheet*, bool,
-                                                  bool) override;
+    void SetStateFlags(bool lighting, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const GfxMaterialParams& material) override;
+    void SetColor(const ColorRGBAf& color) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const ParsedTextureStage* stages,
+                                                  const Lumaform::PropertySheet*, bool, bool) override;
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Lumaform::PropertySheet* materialSheet,
+                             const Lumaform::PropertySheet* globalSheet) override;
     void SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias) override;
     void SetTextureParams(TextureID, int, int, int, int, bool, int) override;
-    void ApplyShaderProperties(const MaterialPropertyBlock&) override {}
-    bool IsShaderActive(ShaderType) const override { return false; }
-    void DestroySubProgram(Lumaform::SubProgram*) override {}
-    void DisableLights(int) override {}
-    void SetLight(int, const GfxVertexLight&) override {}
-    void SetAmbient(const ColorRGBAf&) override {}
+    void ApplyShaderProperties(const MaterialPropertyBlock& properties) override;
+    bool IsShaderActive(ShaderType stage) const override;
+    void DestroySubProgram(Lumaform::SubProgram* subProgram) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void DisableLights(int firstLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const ColorRGBAf& ambient) override;
 
     IndexBuffer* CreateIndexBuffer() override;
     void UpdateIndexBuffer(IndexBuffer* buffer, int usage, int mode, size_t size, const void* data, uint32_t flags) override;
@@ -215,6 +314,10 @@ public:
     void DeleteVertexBuffer(VertexBuffer* buffer) override;
     void SetVertexBufferName(VertexBuffer* buffer, const char* name) override;
     void SetIndexBufferName(IndexBuffer* buffer, const char* name) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
 
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
                                                  int dimension, int colorFormat, uint32_t createFlags) override;
@@ -259,7 +362,8 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
 
     bool IsThreadableReady(int) override { return true; }
-    void SetTextureCombinersThreadable(TextureCombinersHandle, const void*, const Vector4f*, const Vector4f*) override {}
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* textureBindings,
+                                       const Vector4f* texelParams, const Vector4f* colors) override;
     void SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
                               const uint8_t* const[kShaderTypeCount]) override;
 
@@ -281,7 +385,6 @@ private:
     void BeginRenderPass(uint32_t clearFlags, const ColorRGBAf& color, int stencil, float depth);
     void ApplyViewport();
     void ApplyScissorRect();
-    void SetBackBufferSurfaces(const RenderSurfaceBase* color, const RenderSurfaceBase* depth);
     bool BindTextureAndSampler(ShaderType stage, int unit, int samplerUnit, TextureID texture);
     void UploadTextureImpl(TextureID id, int kind, int format, const uint8_t* data, size_t dataSize, size_t sliceSize,
                            int width, int height, int depth, int mipCount, int colorSpace);
@@ -295,6 +398,12 @@ private:
     bool ReadbackSurface(RenderSurfaceMetal* surface, int x, int y, int width, int height, std::vector<uint8_t>& pixels,
                          int* format);
     void ContinueFrameAfterReadback();
+    // Binds the fixed-function programs of the current state and fills their
+    // constants; false when a program is missing.
+    bool PrepareFixedFunction(const ChannelAssigns& channels);
+    void BuildPipelineKey(PipelineStateKey& key, const VertexDeclarationMetal* declaration,
+                          const VertexStreamSource* streams, int streamCount, const ChannelAssigns& channels) const;
+    void BindConstantSection();
     // True while colour target 0 is missing (between a present and the next frame's targets).
     bool HasNoTarget() const { return m_Setup.color[0] == nullptr; }
 
@@ -318,7 +427,32 @@ private:
     RenderSurfaceMetal m_BackBufferDepthSurface;
 
     ConstantBufferRing m_Ring;
-    Matrix4x4f m_World, m_View, m_Projection, m_WorldView;
+    Matrix4x4f m_World, m_Projection, m_WorldView, m_DeviceProjection;
+    uint32_t m_TransformDirty = 0; // bit 0 model, bit 1 view
+    GpuProgramMetal* m_Programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* m_Params[kShaderTypeCount] = {};
+    bool m_SectionTooLarge = false;
+
+    VertexDeclarationCacheMetal m_Declarations;
+    std::map<PipelineStateKey, mtl::Ref<mtl::RenderPipelineState>, BytewiseLess<PipelineStateKey>> m_Pipelines;
+    mtl::RenderPipelineState* m_LastPipeline = nullptr;
+    mtl::Buffer* m_StreamBuffers[4] = {};
+    int64_t m_StreamOffsets[4] = {-1, -1, -1, -1};
+
+    // Fixed-function state.
+    GfxMaterialParams m_Material{};
+    bool m_Lighting = false, m_SeparateSpecular = false, m_VertexColor = false;
+    int m_ColorMaterial = 0;
+    int m_LightCount = 0;
+    int m_LightTypes[8] = {};
+    struct FixedFunctionStage
+    {
+        Vector4f color, scaleOffset;
+        uint32_t colorCombiner, alphaCombiner;
+        uint8_t dimension, usesLightmap;
+    };
+    FixedFunctionStage m_FFStages[4] = {};
+    int m_FFStageCount = 0;
 
     std::map<GfxBlendState, DeviceBlendState, BytewiseLess<GfxBlendState>> m_BlendStates;
     std::map<GfxDepthState, DeviceDepthState, BytewiseLess<GfxDepthState>> m_DepthStates;

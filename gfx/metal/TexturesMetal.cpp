@@ -463,16 +463,21 @@ void GfxDeviceMetal::DestroyRenderSurface(RenderSurfaceHandle& surface)
     RenderSurfaceMetal* s = static_cast<RenderSurfaceMetal*>(surface.object);
     if (s == nullptr || s->backBuffer)
         return;
+    ForgetSurface(s);
+    if (s->textureID.IsValid())
+        RemoveNativeTexture(s->textureID);
+    QuarnDelete(s, kMemGfxDevice);
+    surface.Reset();
+}
+
+void GfxDeviceMetal::ForgetSurface(const RenderSurfaceMetal* s)
+{
     // A bound surface is forgotten so that no pass opens on a freed record.
     for (RenderSurfaceMetal*& c : m_Setup.color)
         if (c == s)
             c = nullptr;
     if (m_Setup.depth == s)
         m_Setup.depth = nullptr;
-    if (s->textureID.IsValid())
-        RemoveNativeTexture(s->textureID);
-    QuarnDelete(s, kMemGfxDevice);
-    surface.Reset();
 }
 
 void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name)

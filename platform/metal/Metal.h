@@ -22,7 +22,9 @@ namespace mtl
 class Object
 {
 public:
-    Object() = default;
+    Object() { s_Created.fetch_add(1, std::memory_order_relaxed); }
+    // How many layer objects were ever made (benchmarks count them per draw).
+    static long createdCount() { return s_Created.load(std::memory_order_relaxed); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     virtual ~Object() = default;
@@ -36,6 +38,7 @@ public:
 
 private:
     std::atomic<int> m_RefCount{1};
+    static inline std::atomic<long> s_Created{0};
 };
 
 // A strong reference. Adopt() takes over the reference of a new object.
@@ -231,7 +234,8 @@ enum VertexFormat : uint32_t
 {
     VertexFormatInvalid = 0, VertexFormatUChar4Normalized = 1, VertexFormatHalf2 = 2, VertexFormatHalf4 = 3,
     VertexFormatFloat = 4, VertexFormatFloat2 = 5, VertexFormatFloat3 = 6, VertexFormatFloat4 = 7,
-    VertexFormatShort2 = 8, VertexFormatShort4 = 9,
+    VertexFormatShort2 = 8, VertexFormatShort4 = 9, VertexFormatHalf3 = 10, VertexFormatChar2Normalized = 11,
+    VertexFormatChar3Normalized = 12, VertexFormatChar4Normalized = 13,
 };
 enum VertexStepFunction : uint32_t { VertexStepFunctionConstant = 0, VertexStepFunctionPerVertex = 1 };
 enum FunctionType : uint32_t { FunctionTypeVertex = 1, FunctionTypeFragment = 2 };

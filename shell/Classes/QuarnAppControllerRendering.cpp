@@ -6,6 +6,7 @@
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Host.h"
 #include "platform/metal/Metal.h"
+#include "shell/Classes/Quarn/MetalHelper.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/Quarn/GlesHelper.h"
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
@@ -113,9 +114,13 @@ void NotifyPresent(const QuarnFrameStats&)
 
 void NotifyGraphicsInited()
 {
-    if (gSelectedAPI == apiOpenGLES2 || gSelectedAPI == apiOpenGLES3)
+    if (gSelectedAPI == apiMetal)
+        InitRenderingMTL();
+    else if (gSelectedAPI == apiOpenGLES2 || gSelectedAPI == apiOpenGLES3)
         InitRenderingGLES();
     RecreateMainDisplaySurface();
     if (QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES())
+        surface->allowScreenshot = 1;
+    if (QuarnDisplaySurfaceMTL* surface = GetMainDisplaySurfaceMTL())
         surface->allowScreenshot = 1;
 }

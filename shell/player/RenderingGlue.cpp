@@ -4,6 +4,10 @@
 #include "gfx/gles/FramebufferGLES.h"
 #include "shell/input/PlatformHooksGLES.h"
 #include "gfx/gles/GfxDeviceGLES.h"
+#include "gfx/metal/GfxDeviceMetal.h"
+#include "core/memory/MemoryManager.h"
+#include "shell/Classes/QuarnAppControllerRendering.h"
+#include <algorithm>
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/input/ScreenManager.h"
 #include <EGL/egl.h>
@@ -71,8 +75,65 @@ RenderSurfaceBase* CreateRenderSurfaceGLES(RenderSurfaceBase* surface, bool colo
     return CreateRenderSurfaceRecordGLES(AsGLES(surface), color, texture, renderbuffer, format, description);
 }
 
+namespace
+{
+bool IsMetalAPI() { return QuarnSelectedRenderingAPI() == apiMetal; }
+
+GfxDeviceMetal* GetDeviceMetal()
+{
+    if (!IsGfxDevice() || GetRealGfxDevice().GetRenderer() != kGfxRendererMetal)
+        return nullptr;
+    return static_cast<GfxDeviceMetal*>(&GetRealGfxDevice());
+}
+
+RenderSurfaceMetal* AsMetal(RenderSurfaceBase* surface) { return static_cast<RenderSurfaceMetal*>(surface); }
+
+// The shell's surfaces are its own: the device never frees them.
+RenderSurfaceMetal* MetalSurfaceRecord(RenderSurfaceBase* surface, bool color, const RenderSurfaceDescription& d,
+                                       mtl::Texture* texture, mtl::Texture* second)
+{
+    RenderSurfaceMetal* s = surface != nullptr ? AsMetal(surface) : QuarnNew<RenderSurfaceMetal>(kMemGfxDevice);
+    s->colorSurface = color;
+    s->width = d.width;
+    s->height = d.height;
+    s->depth = d.depth;
+    s->samples = std::max(1, d.samples);
+    s->backBuffer = true;
+    s->flags = texture != nullptr ? 0 : RenderSurfaceMetal::kFlagNoStorage;
+    s->texture = texture;
+    s->secondTexture = second;
+    return s;
+}
+} // namespace
+
+RenderSurfaceBase* CreateColorRenderSurfaceMTL(RenderSurfaceBase* surface, mtl::Texture* texture, mtl::Texture* resolve,
+                                               const RenderSurfaceDescription& description)
+{
+    return MetalSurfaceRecord(surface, true, description, texture, resolve);
+}
+
+RenderSurfaceBase* CreateDepthRenderSurfaceMTL(RenderSurfaceBase* surface, mtl::Texture* depth, mtl::Texture* stencil,
+                                               const RenderSurfaceDescription& description)
+{
+    return MetalSurfaceRecord(surface, false, description, depth, stencil);
+}
+
+void SetActiveRenderBuffersMTL(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    GfxDeviceMetal* device = GetDeviceMetal();
+    if (device == nullptr || color == nullptr || depth == nullptr)
+        return;
+    RenderTargetSetup setup;
+    setup.color[0] = RenderSurfaceHandle(color);
+    setup.depth = RenderSurfaceHandle(depth);
+    setup.colorCount = 1;
+    device->BindRenderTargets(setup);
+}
+
 RenderSurfaceBase* CreateDummyRenderSurface(RenderSurfaceBase* surface, bool color, const RenderSurfaceDescription& description)
 {
+    if (IsMetalAPI())
+        return MetalSurfaceRecord(surface, color, description, nullptr, nullptr);
     return CreateDummyRenderSurfaceRecordGLES(AsGLES(surface), color, description);
 }
 
@@ -80,6 +141,19 @@ void DestroyRenderSurface(RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
+    if (IsMetalAPI())
+    {
+        RenderSurfaceMetal* s = AsMetal(surface);
+        if (GfxDeviceMetal* device = GetDeviceMetal())
+        {
+            // The device forgets the surface (and the texture id it was given for blits).
+            if (s->textureID.IsValid())
+                device->RemoveNativeTexture(s->textureID);
+            device->ForgetSurface(s);
+        }
+        QuarnDelete(s, kMemGfxDevice);
+        return;
+    }
     if (GfxDeviceGLES* device = GetDeviceGLES())
     {
         RenderSurfaceHandle handle(surface);
@@ -128,19 +202,51 @@ void QuarnSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dep
 {
     if (color == nullptr || depth == nullptr)
         return;
-    AdoptBackBuffer(color, depth);
+    if (GfxDeviceMetal* device = GetDeviceMetal())
+    {
+        device->SetBackBufferSurfaces(color, depth);
+        device->BindRenderTargets(RenderTargetSetup());
+    }
+    else
+        AdoptBackBuffer(color, depth);
     // The screen is as large as the surface the frames are drawn into.
     SetScreenSize(color->width, color->height);
 }
 
 void QuarnStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
+    if (GfxDeviceMetal* device = GetDeviceMetal())
+    {
+        device->StartFrame(color, depth);
+        return;
+    }
     AdoptBackBuffer(color, depth);
     StartFrameRendering();
 }
 
 void BlitToSystemBuffers(RenderSurfaceBase* color, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth)
 {
+    if (IsMetalAPI())
+    {
+        GfxDeviceMetal* device = GetDeviceMetal();
+        RenderSurfaceMetal* source = AsMetal(color);
+        // A multisampled surface is read from the texture it resolves into.
+        mtl::Texture* texture = source == nullptr                                 ? nullptr
+                                : source->samples > 1 && source->secondTexture ? source->secondTexture.get()
+                                                                                : source->texture.get();
+        if (device == nullptr || texture == nullptr || systemColor == nullptr || systemDepth == nullptr)
+        {
+            ReportError(LogModeError, __LINE__, "BlitToSystemBuffers: no Metal device or no texture to copy to the screen");
+            return;
+        }
+        if (!source->textureID.IsValid())
+            source->textureID = device->CreateTextureID();
+        device->SetNativeTextureImpl(source->textureID, texture, true);
+        FinalBlitState& state = FinalBlitState::Get();
+        if (FinalBlitState::Prepare(state, *device, AsMetal(systemColor)))
+            FinalBlitState::Blit(state, *device, source->textureID);
+        return;
+    }
     GfxDeviceGLES* device = GetDeviceGLES();
     RenderSurfaceGLES* source = AsGLES(color);
     if (device == nullptr || source == nullptr || source->texture == 0 || systemColor == nullptr || systemDepth == nullptr)

@@ -45,3 +45,14 @@ bool IsScreenshotRequested();
 // Takes a requested screenshot from the bound read framebuffer; with no
 // request pending there is nothing to take.
 void CaptureScreenshot();
+
+// --- Metal: engine surfaces over the shell's Metal textures ---
+namespace mtl { class Texture; }
+// A colour surface over a texture (with the texture its samples resolve
+// into, or null); updated in place when surface is not null.
+RenderSurfaceBase* CreateColorRenderSurfaceMTL(RenderSurfaceBase* surface, mtl::Texture* texture, mtl::Texture* resolve,
+                                               const RenderSurfaceDescription& description);
+RenderSurfaceBase* CreateDepthRenderSurfaceMTL(RenderSurfaceBase* surface, mtl::Texture* depth, mtl::Texture* stencil,
+                                               const RenderSurfaceDescription& description);
+// Makes the pair the active render target of the Metal device.
+void SetActiveRenderBuffersMTL(RenderSurfaceBase* color, RenderSurfaceBase* depth);

@@ -9,6 +9,7 @@
 #include "platform/ios/Views.h"
 #include "render/camera/Camera.h"
 #include "shell/Classes/Quarn/GlesHelper.h"
+#include "shell/Classes/Quarn/MetalHelper.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/input/ScreenManager.h"
 #include <cmath>
@@ -86,7 +87,14 @@ DisplayConnection::~DisplayConnection()
             delete surface;
         }
         else if (m_Surface->api == apiMetal)
-            delete surfaceMTL();
+        {
+            QuarnDisplaySurfaceMTL* surface = surfaceMTL();
+            DestroySystemRenderingSurfaceMTL(surface);
+            DestroyRenderingSurfaceMTL(surface);
+            DestroySharedDepthbufferMTL(surface);
+            DestroyEngineRenderBuffersMTL(surface);
+            delete surface;
+        }
         else
             delete m_Surface;
         m_Surface = nullptr;
@@ -170,6 +178,8 @@ void DisplayConnection::initRendering()
         QuarnDisplaySurfaceMTL* surface = new QuarnDisplaySurfaceMTL();
         surface->device = device;
         surface->commandQueue = device->newCommandQueue();
+        // The view's layer of the Metal kind.
+        surface->layer = mtl::MakeRef<mtl::MetalLayer>();
         surface->api = api;
         m_Surface = surface;
         return;
@@ -186,9 +196,61 @@ void DisplayConnection::initRendering()
     m_Surface = surface;
 }
 
+void DisplayConnection::recreateSurfaceMTL(const RenderingSurfaceParams& params)
+{
+    QuarnDisplaySurfaceMTL* surface = surfaceMTL();
+    const float scale = ScreenScaleFactor(m_Screen);
+    const double systemWidth = m_View != nullptr ? m_View->Width() * scale : 0;
+    const double systemHeight = m_View != nullptr ? m_View->Height() * scale : 0;
+    m_ScreenWidth = systemWidth;
+    m_ScreenHeight = systemHeight;
+    const uint32_t newSystemWidth = uint32_t(systemWidth), newSystemHeight = uint32_t(systemHeight);
+    const bool systemChanged = newSystemWidth != surface->systemWidth || newSystemHeight != surface->systemHeight;
+    const bool multisampling = IsMultisamplingSupportedMTL();
+    const bool msaaChanged = multisampling && params.msaaSampleCount != surface->msaaSampleCount;
+    const uint32_t targetWidth = params.renderWidth > 0 ? uint32_t(params.renderWidth) : newSystemWidth;
+    const uint32_t targetHeight = params.renderHeight > 0 ? uint32_t(params.renderHeight) : newSystemHeight;
+    bool targetDue, depthDue;
+    if (targetWidth != surface->targetWidth || targetHeight != surface->targetHeight || systemChanged)
+        targetDue = depthDue = true;
+    else
+    {
+        targetDue = msaaChanged || (params.useVideoTextureCache != 0) != (surface->useVideoTextureCache != 0);
+        depthDue = msaaChanged || (params.disableDepthAndStencil != 0) != (surface->disableDepthAndStencil != 0);
+    }
+    surface->disableDepthAndStencil = params.disableDepthAndStencil;
+    surface->systemWidth = newSystemWidth;
+    surface->systemHeight = newSystemHeight;
+    surface->targetWidth = targetWidth;
+    surface->targetHeight = targetHeight;
+    surface->msaaSampleCount = multisampling ? params.msaaSampleCount : 0;
+    surface->useVideoTextureCache = params.useVideoTextureCache;
+    surface->srgb = params.srgb;
+    // Between frames the surface holds no drawable texture, so the layer is
+    // configured on every re-creation. Its drawables have the system size.
+    const bool systemDue = systemChanged || !surface->systemColorTexture;
+    if (systemDue)
+    {
+        surface->layer->drawableWidth = int(newSystemWidth);
+        surface->layer->drawableHeight = int(newSystemHeight);
+        CreateSystemRenderingSurfaceMTL(surface);
+    }
+    if (targetDue)
+        CreateRenderingSurfaceMTL(surface);
+    if (depthDue)
+        CreateSharedDepthbufferMTL(surface);
+    if (systemDue || targetDue || depthDue)
+        CreateEngineRenderBuffersMTL(surface);
+}
+
 void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
 {
     initRendering();
+    if (m_Surface != nullptr && m_Surface->api == apiMetal)
+    {
+        recreateSurfaceMTL(params);
+        return;
+    }
     QuarnDisplaySurfaceGLES* surface = static_cast<QuarnDisplaySurfaceGLES*>(m_Surface);
     if (surface == nullptr || !IsGLES(surface->api) || surface->context == nullptr || surface->layer == nullptr)
         return;
@@ -249,6 +311,11 @@ void DisplayConnection::present()
     {
         PreparePresentGLES(surfaceGLES());
         PresentGLES(surfaceGLES());
+    }
+    else if (m_Surface->api == apiMetal)
+    {
+        PreparePresentMTL(surfaceMTL());
+        PresentMTL(surfaceMTL());
     }
     if (m_NeedRecreateSurface)
     {
@@ -345,6 +412,8 @@ void DisplayManager::startFrameRendering()
     enumerateDisplays([](DisplayConnection* display) {
         if (IsGLES(display->surface()->api))
             StartFrameRenderingGLES(display->surfaceGLES());
+        else if (display->surface()->api == apiMetal)
+            StartFrameRenderingMTL(display->surfaceMTL());
     });
 }
 
@@ -353,6 +422,8 @@ void DisplayManager::endFrameRendering()
     enumerateDisplays([](DisplayConnection* display) {
         if (IsGLES(display->surface()->api))
             EndFrameRenderingGLES(display->surfaceGLES());
+        else if (display->surface()->api == apiMetal)
+            EndFrameRenderingMTL(display->surfaceMTL());
     });
 }
 
@@ -440,7 +511,8 @@ void PrepareDisplayForRendering(const ios::Screen* screen)
             display->createView(true);
     }
     QuarnDisplaySurfaceBase* surface = display->surface();
-    const bool missing = surface == nullptr || (IsGLES(surface->api) && display->surfaceGLES()->systemFramebuffer == 0);
+    const bool missing = surface == nullptr || (IsGLES(surface->api) && display->surfaceGLES()->systemFramebuffer == 0) ||
+                         (surface->api == apiMetal && !display->surfaceMTL()->layer);
     if (!missing)
         return;
     RenderingSurfaceParams params = {0, -1, -1, 0, DisableDepthAndStencilSetting() ? 1 : 0, 0};
@@ -452,6 +524,8 @@ void PrepareDisplayForRendering(const ios::Screen* screen)
         if (QuarnDisplaySurfaceGLES* main = GetMainDisplaySurfaceGLES())
             StartFrameRenderingGLES(main);
     }
+    else if (QuarnDisplaySurfaceMTL* main = GetMainDisplaySurfaceMTL())
+        StartFrameRenderingMTL(main);
 }
 
 void GetDisplaySystemSize(const ios::Screen* screen, int* width, int* height)

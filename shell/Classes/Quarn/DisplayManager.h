@@ -114,6 +114,8 @@ public:
     DisplayConnection& operator=(const DisplayConnection&) = delete;
 
 private:
+    void recreateSurfaceMTL(const RenderingSurfaceParams& params);
+
     bool m_NeedRecreateSurface = false;
     double m_RequestedWidth = -1, m_RequestedHeight = -1;
     const ios::Screen* m_Screen;
