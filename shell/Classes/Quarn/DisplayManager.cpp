@@ -196,36 +196,47 @@ void DisplayConnection::initRendering()
     m_Surface = surface;
 }
 
-void DisplayConnection::recreateSurfaceMTL(const RenderingSurfaceParams& params)
+DisplayConnection::SurfaceChanges DisplayConnection::applySurfaceParams(QuarnDisplaySurfaceBase& surface,
+                                                                     const RenderingSurfaceParams& params,
+                                                                     bool multisampling)
 {
-    QuarnDisplaySurfaceMTL* surface = surfaceMTL();
+    // The system size: the view's bounds times the screen's scale factor.
     const float scale = ScreenScaleFactor(m_Screen);
     const double systemWidth = m_View != nullptr ? m_View->Width() * scale : 0;
     const double systemHeight = m_View != nullptr ? m_View->Height() * scale : 0;
     m_ScreenWidth = systemWidth;
     m_ScreenHeight = systemHeight;
     const uint32_t newSystemWidth = uint32_t(systemWidth), newSystemHeight = uint32_t(systemHeight);
-    const bool systemChanged = newSystemWidth != surface->systemWidth || newSystemHeight != surface->systemHeight;
-    const bool multisampling = IsMultisamplingSupportedMTL();
-    const bool msaaChanged = multisampling && params.msaaSampleCount != surface->msaaSampleCount;
+    SurfaceChanges due;
+    due.system = newSystemWidth != surface.systemWidth || newSystemHeight != surface.systemHeight;
+    const bool msaaChanged = multisampling && params.msaaSampleCount != surface.msaaSampleCount;
+    // The target size: the requested one, else the system size.
     const uint32_t targetWidth = params.renderWidth > 0 ? uint32_t(params.renderWidth) : newSystemWidth;
     const uint32_t targetHeight = params.renderHeight > 0 ? uint32_t(params.renderHeight) : newSystemHeight;
-    bool targetDue, depthDue;
-    if (targetWidth != surface->targetWidth || targetHeight != surface->targetHeight || systemChanged)
-        targetDue = depthDue = true;
+    if (targetWidth != surface.targetWidth || targetHeight != surface.targetHeight || due.system)
+        due.target = due.depth = true;
     else
     {
-        targetDue = msaaChanged || (params.useVideoTextureCache != 0) != (surface->useVideoTextureCache != 0);
-        depthDue = msaaChanged || (params.disableDepthAndStencil != 0) != (surface->disableDepthAndStencil != 0);
+        due.target = msaaChanged || (params.useVideoTextureCache != 0) != (surface.useVideoTextureCache != 0);
+        due.depth = msaaChanged || (params.disableDepthAndStencil != 0) != (surface.disableDepthAndStencil != 0);
     }
-    surface->disableDepthAndStencil = params.disableDepthAndStencil;
-    surface->systemWidth = newSystemWidth;
-    surface->systemHeight = newSystemHeight;
-    surface->targetWidth = targetWidth;
-    surface->targetHeight = targetHeight;
-    surface->msaaSampleCount = multisampling ? params.msaaSampleCount : 0;
-    surface->useVideoTextureCache = params.useVideoTextureCache;
-    surface->srgb = params.srgb;
+    surface.disableDepthAndStencil = params.disableDepthAndStencil;
+    surface.systemWidth = newSystemWidth;
+    surface.systemHeight = newSystemHeight;
+    surface.targetWidth = targetWidth;
+    surface.targetHeight = targetHeight;
+    surface.msaaSampleCount = multisampling ? params.msaaSampleCount : 0;
+    surface.useVideoTextureCache = params.useVideoTextureCache;
+    surface.srgb = params.srgb;
+    return due;
+}
+
+void DisplayConnection::recreateSurfaceMTL(const RenderingSurfaceParams& params)
+{
+    QuarnDisplaySurfaceMTL* surface = surfaceMTL();
+    const SurfaceChanges due = applySurfaceParams(*surface, params, IsMultisamplingSupportedMTL());
+    const bool systemChanged = due.system, targetDue = due.target, depthDue = due.depth;
+    const uint32_t newSystemWidth = surface->systemWidth, newSystemHeight = surface->systemHeight;
     // Between frames the surface holds no drawable texture, so the layer is
     // configured on every re-creation. Its drawables have the system size.
     const bool systemDue = systemChanged || !surface->systemColorTexture;
@@ -254,37 +265,10 @@ void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
     QuarnDisplaySurfaceGLES* surface = static_cast<QuarnDisplaySurfaceGLES*>(m_Surface);
     if (surface == nullptr || !IsGLES(surface->api) || surface->context == nullptr || surface->layer == nullptr)
         return;
-    // 2. The system size: the view's bounds times the screen's scale factor.
-    const float scale = ScreenScaleFactor(m_Screen);
-    const double systemWidth = m_View->Width() * scale;
-    const double systemHeight = m_View->Height() * scale;
-    m_ScreenWidth = systemWidth;
-    m_ScreenHeight = systemHeight;
-    const uint32_t newSystemWidth = uint32_t(systemWidth), newSystemHeight = uint32_t(systemHeight);
-    // 3, 4.
-    const bool systemChanged = newSystemWidth != surface->systemWidth || newSystemHeight != surface->systemHeight;
-    const bool multisampling = IsMultisamplingSupportedGLES();
-    const bool msaaChanged = multisampling && params.msaaSampleCount != surface->msaaSampleCount;
-    // 5.
-    const uint32_t targetWidth = params.renderWidth > 0 ? uint32_t(params.renderWidth) : newSystemWidth;
-    const uint32_t targetHeight = params.renderHeight > 0 ? uint32_t(params.renderHeight) : newSystemHeight;
-    bool targetDue, depthDue;
-    if (targetWidth != surface->targetWidth || targetHeight != surface->targetHeight || systemChanged)
-        targetDue = depthDue = true;
-    else
-    {
-        targetDue = msaaChanged || (params.useVideoTextureCache != 0) != (surface->useVideoTextureCache != 0);
-        depthDue = msaaChanged || (params.disableDepthAndStencil != 0) != (surface->disableDepthAndStencil != 0);
-    }
-    // 6.
-    surface->disableDepthAndStencil = params.disableDepthAndStencil;
-    surface->systemWidth = newSystemWidth;
-    surface->systemHeight = newSystemHeight;
-    surface->targetWidth = targetWidth;
-    surface->targetHeight = targetHeight;
-    surface->msaaSampleCount = multisampling ? params.msaaSampleCount : 0;
-    surface->useVideoTextureCache = params.useVideoTextureCache;
-    surface->srgb = params.srgb;
+    // 2-6. The sizes and what must be made again.
+    const SurfaceChanges due = applySurfaceParams(*surface, params, IsMultisamplingSupportedGLES());
+    const bool systemChanged = due.system, targetDue = due.target, depthDue = due.depth;
+    const uint32_t newSystemWidth = surface->systemWidth, newSystemHeight = surface->systemHeight;
     // 7, 8. The layer's storage takes the system size.
     const bool systemDue = systemChanged || surface->systemFramebuffer == 0;
     if (systemDue)

@@ -115,6 +115,17 @@ public:
 
 private:
     void recreateSurfaceMTL(const RenderingSurfaceParams& params);
+    // What a re-creation must make again.
+    struct SurfaceChanges
+    {
+        bool system = false;
+        bool target = false;
+        bool depth = false;
+    };
+    // Takes the system size from the view and the target size and flags from
+    // the parameters into the surface record; answers what changed.
+    SurfaceChanges applySurfaceParams(QuarnDisplaySurfaceBase& surface, const RenderingSurfaceParams& params,
+                                      bool multisampling);
 
     bool m_NeedRecreateSurface = false;
     double m_RequestedWidth = -1, m_RequestedHeight = -1;

@@ -263,3 +263,70 @@ TEST_F(TextureUploadTest, SubRectanglesCubeFacesAndVolumes)
     }
     EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
 }
+
+#include "core/threads/ThreadID.h"
+#include "core/utility/InitializeAndCleanup.h"
+#include "render/textures/SharedTextureData.h"
+#include "render/textures/Texture2D.h"
+#include "scene/ClassRegistry.h"
+#include "scene/ObjectRegistry.h"
+#include "shell/player/RegisterAllClasses.h"
+
+namespace
+{
+// Engine textures on the real device: the object registry and classes set up
+// over the GLES device fixture.
+class Texture2DOnGLESTest : public TextureDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureDrawTest::SetUp();
+        if (IsSkipped())
+            return;
+        SetMainThreadID(GetCurrentThreadID());
+        ExecuteInitializeCallbacks();
+        CleanupObjectRegistry();
+        InitializeObjectRegistry();
+        RegisterAllClasses();
+        BuildClassRegistry();
+        m_Registry = true;
+    }
+    void TearDown() override
+    {
+        if (m_Texture != nullptr)
+            DestroySingleObject(m_Texture);
+        if (m_Registry)
+        {
+            RunClassCleanups();
+            CleanupObjectRegistry();
+        }
+        TextureDrawTest::TearDown();
+    }
+    Texture2D* m_Texture = nullptr;
+    bool m_Registry = false;
+};
+}  // namespace
+
+// A PVRTC texture the driver cannot sample is decoded on upload: drawn from
+// its device texture it shows the decoded pixels.
+TEST_F(Texture2DOnGLESTest, PVRTCTextureIsDecodedOnUploadAndReadsBack)
+{
+    CreateDevice(kGfxLevelES3);
+    ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[kTexFormatPVRTC_RGBA4]);
+    m_Texture = static_cast<Texture2D*>(ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(m_Texture, nullptr);
+    ASSERT_TRUE(m_Texture->InitTexture(16, 16, kTexFormatPVRTC_RGBA4, 0));
+    SharedTextureData* data = m_Texture->GetTexData();
+    ASSERT_NE(data, nullptr);
+    const std::vector<uint8_t> blocks = Pattern(int(data->GetImageSize()), 1, 31);
+    std::memcpy(data->GetData(), blocks.data(), size_t(data->GetImageSize()));
+    std::vector<uint8_t> expected(16 * 16 * 4);
+    ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatPVRTC_RGBA4, 16, 16, data->GetData(), size_t(data->GetImageSize()),
+                                              16, 16, expected.data()));
+    m_Texture->UploadTexture(true);
+    ASSERT_TRUE(m_Texture->IsUploaded());
+    const std::vector<uint8_t> drawn = Sample(m_Texture->GetTextureID(), 2, kFetch2D, 16, 16);
+    const int mismatch = FirstMismatch(drawn, expected, 0);
+    EXPECT_EQ(mismatch, -1) << "drawn " << Pixel(drawn, mismatch) << " expected " << Pixel(expected, mismatch);
+}
