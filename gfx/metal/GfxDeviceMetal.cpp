@@ -6,6 +6,7 @@
 #include "gfx/device/GenericDynamicVBO.h"
 #include "gfx/device/GpuProgramParameters.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "render/shaders/MaterialPropertyBlock.h"
 #include "gfx/device/TextureIdMap.h"
 #include "gfx/metal/GpuProgramMetal.h"
 #include "render/shaders/lumaform/ShaderProgram.h"
@@ -932,11 +933,23 @@ void GfxDeviceMetal::ApplyPropertyEntries(const PropertyEntry* entries, int coun
     }
 }
 
-void GfxDeviceMetal::ApplyShaderProperties(const MaterialPropertyBlock&)
+void GfxDeviceMetal::ApplyShaderProperties(const MaterialPropertyBlock& block)
 {
-    // Property blocks reach the device through ApplyPropertyEntries once the
-    // material property block exists in this build.
-    LogOutputOnce("Metal: material property blocks are not available in this build", LogModeError, 0);
+    const dynamic_array<MaterialPropertyBlock::Property>& properties = block.GetProperties();
+    const dynamic_array<uint32_t>& values = block.GetValues();
+    std::vector<PropertyEntry> entries;
+    entries.reserve(properties.size());
+    for (const MaterialPropertyBlock::Property& p : properties)
+    {
+        // A record whose words lie outside the block's values (a damaged
+        // stream copy) is skipped rather than read past the values.
+        const size_t words = size_t(p.rows) * size_t(p.columns) * std::max<uint32_t>(p.arraySize, 1u);
+        if (size_t(p.offset) + words > values.size())
+            continue;
+        entries.push_back(PropertyEntry{p.nameIndex, p.rows, p.columns, p.texDim,
+                                        reinterpret_cast<const float*>(values.data() + p.offset)});
+    }
+    ApplyPropertyEntries(entries.data(), int(entries.size()));
 }
 
 DynamicVBO* GfxDeviceMetal::CreateDynamicVBO()

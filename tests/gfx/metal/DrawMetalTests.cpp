@@ -2,6 +2,7 @@
 #include "gfx/metal/GpuProgramMetal.h"
 #include "render/mesh/VertexData.h"
 #include "render/shaders/FastPropertyName.h"
+#include "render/shaders/MaterialPropertyBlock.h"
 #include "render/shaders/lumaform/ParsedShader.h"
 #include "tests/gfx/metal/MetalDeviceFixture.h"
 #include <cstring>
@@ -269,6 +270,16 @@ TEST_F(MetalDrawTest, PropertyVectorsOfOtherWidthsWriteTheirFirstComponent)
     EXPECT_EQ(std::memcmp(block, expected, 12), 0);
     EXPECT_EQ(block[12], 0xEE);
     EXPECT_EQ(block[16 + 8], 0xEE) << "four halves take 8 bytes";
+
+    // A material property block reaches the same constants.
+    std::memset(block, 0xEE, 64);
+    MaterialPropertyBlock properties;
+    const float vec[4] = {9, 8, 7, 6};
+    properties.AddPropertyVector(FastPropertyName(FastPropertyName::GetOrRegisterIndex("_Vec")), vec);
+    m_Device->ApplyShaderProperties(properties);
+    const float fromBlock[3] = {9, 8, 7};
+    EXPECT_EQ(std::memcmp(block, fromBlock, 12), 0);
+    EXPECT_TRUE(m_Log->reports.empty());
 }
 
 TEST_F(MetalDrawTest, ASectionLargerThanTheRingIsReportedAndNotDrawn)
