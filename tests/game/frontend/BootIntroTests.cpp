@@ -277,6 +277,9 @@ TEST_F(BootSceneTest, IntroLoadsTheMainSceneSavesAndActivates)
     bool savedBeforeSwitch = false;
     for (int i = 0; i < 400 && FindNamedObject(ClassID::GameObject, "slope") == nullptr; ++i)
     {
+        // The boot scene lives until the main scene replaces it: nothing
+        // moves after the intro.
+        EXPECT_EQ(mover->GetPosition().x, stopped);
         if (AppManager::get_MainStore() == nullptr && GetPreloadManager().IsLoadingOrQueued())
             sawHeld = true;
         // The frame's scripts run, then the background loading step.
@@ -291,7 +294,6 @@ TEST_F(BootSceneTest, IntroLoadsTheMainSceneSavesAndActivates)
     EXPECT_TRUE(savedBeforeSwitch) << "the stores were saved while the scene was held";
     for (auto& e : scenetest::TakeLog())
         ADD_FAILURE() << "nothing is logged: " << e.message;
-    EXPECT_EQ(mover->GetPosition().x, stopped) << "nothing moves after the intro";
     ASSERT_NE(FindNamedObject(ClassID::GameObject, "slope"), nullptr) << "the main scene is active";
     ASSERT_NE(AppManager::get_MainStore(), nullptr);
     EXPECT_EQ(AppManager::get_MainStore()->Changes, 0) << "saved before the switch";
