@@ -45,7 +45,14 @@ bool StringsEqual(const mrt::String* a, const mrt::String* b)
     return a->length == b->length && std::memcmp(a->chars, b->chars, size_t(a->length) * sizeof(char16_t)) == 0;
 }
 
-bool IsTransform(mrt::Object* object) { return mrt::IsInstance(object, mrt::GetClass<Transform>()) != nullptr; }
+// The object as a T (or a class derived from it), else null.
+template<class T>
+T* AsInstance(mrt::Object* candidate)
+{
+    return static_cast<T*>(mrt::IsInstance(candidate, mrt::GetClass<T>()));
+}
+
+bool IsTransform(mrt::Object* object) { return AsInstance<Transform>(object) != nullptr; }
 
 template<class T>
 T* NewProperty()
@@ -187,7 +194,7 @@ PositionProperty* PositionProperty::New(Vector3 end, bool relative, bool local)
 
 void PositionProperty::PrepareForUse()
 {
-    target = static_cast<Transform*>(mrt::IsInstance(OwnerTarget(), mrt::GetClass<Transform>()));
+    target = AsInstance<Transform>(OwnerTarget());
     Transform* t = CheckedTarget();
     CaptureStartAndEnd(useLocal ? t->get_localPosition() : t->get_position());
     ComputeChange();
@@ -217,7 +224,7 @@ ScaleProperty* ScaleProperty::New(Vector3 end, bool relative)
 
 void ScaleProperty::PrepareForUse()
 {
-    target = static_cast<Transform*>(mrt::IsInstance(OwnerTarget(), mrt::GetClass<Transform>()));
+    target = AsInstance<Transform>(OwnerTarget());
     CaptureStartAndEnd(CheckedTarget()->get_localScale());
     ComputeChange();
 }
@@ -240,7 +247,7 @@ RawEulerAnglesProperty* RawEulerAnglesProperty::New(Vector3 end, bool relative, 
 
 void RawEulerAnglesProperty::PrepareForUse()
 {
-    target = static_cast<Transform*>(mrt::IsInstance(OwnerTarget(), mrt::GetClass<Transform>()));
+    target = AsInstance<Transform>(OwnerTarget());
     Transform* t = CheckedTarget();
     CaptureStartAndEnd(useLocal ? t->get_localEulerAngles() : t->get_eulerAngles());
     ComputeChange();
@@ -260,7 +267,7 @@ bool RawEulerAnglesProperty::Equals(mrt::Object* other)
 {
     if (TweenProperty::Equals(other) && static_cast<RawEulerAnglesProperty*>(other)->useLocal == useLocal)
         return true;
-    auto* euler = static_cast<EulerAnglesProperty*>(mrt::IsInstance(other, mrt::GetClass<EulerAnglesProperty>()));
+    auto* euler = AsInstance<EulerAnglesProperty>(other);
     return euler != nullptr && euler->useLocal == useLocal;
 }
 
@@ -274,7 +281,7 @@ EulerAnglesProperty* EulerAnglesProperty::New(Vector3 end, bool relative, bool l
 
 void EulerAnglesProperty::PrepareForUse()
 {
-    target = static_cast<Transform*>(mrt::IsInstance(OwnerTarget(), mrt::GetClass<Transform>()));
+    target = AsInstance<Transform>(OwnerTarget());
     Transform* t = CheckedTarget();
     CaptureStartAndEnd((useLocal ? t->get_localRotation() : t->get_rotation()).get_eulerAngles());
     if (isRelative && !OwnerIsFrom())
@@ -299,24 +306,17 @@ bool EulerAnglesProperty::Equals(mrt::Object* other)
 {
     if (TweenProperty::Equals(other) && static_cast<EulerAnglesProperty*>(other)->useLocal == useLocal)
         return true;
-    auto* raw = static_cast<RawEulerAnglesProperty*>(mrt::IsInstance(other, mrt::GetClass<RawEulerAnglesProperty>()));
+    auto* raw = AsInstance<RawEulerAnglesProperty>(other);
     return raw != nullptr && raw->useLocal == useLocal;
 }
 
 // ---------------------------------------------------------------------------
 // Colour properties
 
-// The scripting API has no Renderer class yet, so a colour property takes
-// only a Material target; game objects, transforms and renderers are refused
-// (logged and skipped by the tween) instead of being resolved.
+// A colour property reaches its material through a Material, a GameObject,
+// a Transform or a Renderer target.
 namespace
 {
-template<class T>
-T* AsInstance(mrt::Object* candidate)
-{
-    return static_cast<T*>(mrt::IsInstance(candidate, mrt::GetClass<T>()));
-}
-
 // The runtime's checked member access: null raises its null-reference error.
 template<class T>
 T* Checked(T* object)
@@ -403,7 +403,7 @@ void MaterialColorProperty::Tick(float elapsed)
 
 bool MaterialColorProperty::Equals(mrt::Object* other)
 {
-    auto* colour = static_cast<MaterialColorProperty*>(mrt::IsInstance(other, mrt::GetClass<MaterialColorProperty>()));
+    auto* colour = AsInstance<MaterialColorProperty>(other);
     if (colour == nullptr)
         return TweenProperty::Equals(other);
     return StringsEqual(colour->colorPropertyName, colorPropertyName);
@@ -427,7 +427,7 @@ bool ShakeProperty::ValidateTarget(mrt::Object* candidate) { return candidate !=
 
 void ShakeProperty::PrepareForUse()
 {
-    target = static_cast<Transform*>(mrt::IsInstance(OwnerTarget(), mrt::GetClass<Transform>()));
+    target = AsInstance<Transform>(OwnerTarget());
     frameCounter = 0;
     if (target == nullptr)
         mrt::RaiseNullReference();
@@ -480,7 +480,7 @@ void ShakeProperty::Tick(float elapsed)
 
 bool ShakeProperty::Equals(mrt::Object* other)
 {
-    auto* shake = static_cast<ShakeProperty*>(mrt::IsInstance(other, mrt::GetClass<ShakeProperty>()));
+    auto* shake = AsInstance<ShakeProperty>(other);
     if (shake == nullptr)
         return TweenProperty::Equals(other);
     return shake->shakeType == shakeType;

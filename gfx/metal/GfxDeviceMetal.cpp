@@ -937,8 +937,9 @@ void GfxDeviceMetal::ApplyShaderProperties(const MaterialPropertyBlock& block)
 {
     const dynamic_array<MaterialPropertyBlock::Property>& properties = block.GetProperties();
     const dynamic_array<uint32_t>& values = block.GetValues();
-    std::vector<PropertyEntry> entries;
-    entries.reserve(properties.size());
+    // Reused between calls: property blocks are applied per draw.
+    std::vector<PropertyEntry>& entries = m_PropertyEntries;
+    entries.clear();
     for (const MaterialPropertyBlock::Property& p : properties)
     {
         // A record whose words lie outside the block's values (a damaged

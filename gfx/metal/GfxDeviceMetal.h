@@ -471,6 +471,7 @@ private:
     TextureID m_BoundTextures[kShaderTypeCount][32] = {};
     std::map<uint64_t, mtl::Ref<mtl::SamplerState>> m_Samplers;
     mtl::Ref<mtl::Buffer> m_DefaultAttributeBuffer;
+    std::vector<PropertyEntry> m_PropertyEntries; // scratch of ApplyShaderProperties
     // The value of the built-in "_glesAlphaTestReference" in all four components.
     Vector4f m_AlphaTestReference = Vector4f(0, 0, 0, 0);
 };
