@@ -106,6 +106,7 @@ int main(int argc, char** argv)
     ios::HostOptions options;
     options.bundleRoot = launch.bundleFolder;
     options.dataHome = launch.dataHome;
+    options.profilePath = launch.profilePath;
     options.screenWidth = launch.screenWidth;
     options.screenHeight = launch.screenHeight;
     ios::Host* host = ios::Host::Start(options, &error);

@@ -361,6 +361,8 @@ public:
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
     Lumaform::TexEnv& GetBuiltinTexEnv(int index) { return m_BuiltinTexEnvs[index]; }
 
+    // Between the back end's BeginFrame and EndFrame.
+    bool IsInsideFrame() const { return m_InsideFrame; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     const GfxDeviceStats& GetSavedFrameStats() const { return m_SavedStats; }
@@ -409,6 +411,8 @@ protected:
     RenderSurfaceHandle m_BackBufferDepth;
 
     DynamicVBO* m_DynamicVBO;
+    // Set by the back ends' BeginFrame, cleared by their EndFrame.
+    bool m_InsideFrame = false;
 
 private:
     GfxBufferListNode* m_IndexBufferList;

@@ -129,7 +129,6 @@ GfxDeviceGLES::GfxDeviceGLES()
     : m_Context(nullptr)
     , m_Ambient(0, 0, 0, 0)
     , m_AlphaReference(-1.0f)
-    , m_InsideFrame(false)
     , m_Initialized(false)
 {
     m_DeviceProjection.SetIdentity();

@@ -44,7 +44,6 @@ public:
     GfxContextGLES* GetContext() { return m_Context; }
     // The render-target state of the current context.
     FramebufferGLES& GetFramebuffer();
-    bool IsInsideFrame() const { return m_InsideFrame; }
     // Clears the chosen buffers of the bound target with write-all states,
     // which stay current afterwards.
     void ClearWithState(bool color, bool depth, bool stencil, const ColorRGBAf& clearColor, float clearDepth, int clearStencil);
@@ -227,7 +226,6 @@ private:
     GfxMaterialParams m_Material;
     ColorRGBAf m_Ambient;
     float m_AlphaReference;
-    bool m_InsideFrame;
     bool m_Initialized;
     // Whether glFinish ran before this frame's first texture upload.
     bool m_FinishedBeforeUpload = false;

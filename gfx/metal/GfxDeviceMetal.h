@@ -346,6 +346,8 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
+    // Each frame is presented right after it was drawn.
+    int GetPresentMode() const override { return 1; }
     bool IsValidState() override { return true; }
     void FinishRendering() override {}
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
@@ -422,7 +424,6 @@ private:
     RectInt m_Viewport, m_Scissor;             // as last given to the setters
     RectInt m_AppliedViewport, m_AppliedScissor; // as applied to the encoder
     int m_LastBackBufferFrame = -1;
-    bool m_InsideFrame = false;
     RenderSurfaceMetal m_BackBufferColorSurface;
     RenderSurfaceMetal m_BackBufferDepthSurface;
 

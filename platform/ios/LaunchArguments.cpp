@@ -49,7 +49,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             break;
         }
         const bool takesValue = option == "--data" || option == "--data-home" || option == "--screen" ||
-                                option == "--frames" || option == "--capture";
+                                option == "--frames" || option == "--capture" || option == "--profile";
         if (takesValue && i + 1 >= argc)
             return fail(option + " needs a value");
         if (option == "--data")
@@ -73,6 +73,8 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         }
         else if (option == "--data-home")
             result.dataHome = argv[++i];
+        else if (option == "--profile")
+            result.profilePath = argv[++i];
         else if (option == "--window")
             result.window = true;
         else if (option == "--headless")
@@ -109,6 +111,7 @@ const char* PlayerLaunchArgumentsUsage()
     return "  --data <folder>       the application's Data folder\n"
            "  --data-home <folder>  where Documents, Library and tmp live\n"
            "  --window | --headless show an X11 window, or none (the default)\n"
+           "  --profile <file>      the device profile to run as (default: the built-in one)\n"
            "  --screen <W>x<H>      main screen size in points\n"
            "  --frames <N>          close the application once N frames have run (0: none)\n"
            "  --capture <file.png>  write the last presented frame as a PNG image\n"

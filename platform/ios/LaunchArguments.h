@@ -7,6 +7,7 @@ namespace ios
 // What the player program is launched with on this host:
 //   --data <folder>      the application's "Data" folder (the bundle is its parent)
 //   --data-home <folder> where Documents, Library and tmp live
+//   --profile <file>     the device profile (empty: the built-in one)
 //   --window | --headless
 //   --screen <W>x<H>     main screen size in points (portrait)
 //   --frames <N>         the user closes the application once N frames have run
@@ -17,6 +18,7 @@ struct PlayerLaunchArguments
 {
     std::string bundleFolder;
     std::string dataHome;
+    std::string profilePath;
     bool window = false;
     double screenWidth = 0.0;
     double screenHeight = 0.0;

@@ -1,6 +1,8 @@
 #include "platform/metal/Metal.h"
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -977,6 +979,21 @@ void CommandBuffer::waitUntilCompleted()
         Completions().Drain();
 }
 
+namespace
+{
+// With QUARN_METAL_TRACE set in the environment, the layer writes a line to
+// standard error for each command buffer it has completed, so that a whole
+// program's frames can be followed from outside.
+bool TraceCompletions()
+{
+    static const bool on = [] {
+        const char* value = std::getenv("QUARN_METAL_TRACE");
+        return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
+    }();
+    return on;
+}
+} // namespace
+
 void CommandBuffer::RunHandlersFromLayer()
 {
     std::vector<std::function<void(CommandBuffer*)>> handlers;
@@ -987,6 +1004,18 @@ void CommandBuffer::RunHandlersFromLayer()
     for (auto& h : handlers)
         h(this);
     m_HandlersRan = true;
+    if (TraceCompletions())
+    {
+        size_t commands = 0, presented = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            commands = m_Log.size();
+            for (const Ref<Drawable>& d : m_Drawables)
+                presented += d->presented() ? 1 : 0;
+        }
+        std::fprintf(stderr, "Metal layer: command buffer \"%s\" committed and completed: %zu commands, %zu drawables presented\n",
+                     label.c_str(), commands, presented);
+    }
 }
 
 Ref<CommandBuffer> CommandQueue::commandBuffer() { return MakeRef<CommandBuffer>(this); }

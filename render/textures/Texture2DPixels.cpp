@@ -153,7 +153,7 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
         return;
     GfxDevice& device = GetGfxDevice();
     const bool readingBackBuffer = device.GetActiveRenderTexture() == nullptr;
-    if (readingBackBuffer && !device.GetFrameStats().IsInsideFrame())
+    if (readingBackBuffer && !device.IsInsideFrame())
         LogOutput("ReadPixels was called to read pixels from system frame buffer, while not inside drawing frame.", 0, "",
                   __LINE__, LogModeWarning, GetInstanceID(), 0);
     if (image < 0 || image >= GetImageCount())

@@ -94,10 +94,14 @@ void QuarnProcessInput()
 
 void RenderOneFrame()
 {
-    // The main display's context stays current for the whole frame.
-    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
-    EAGLContextScope scope(surface);
+    // The main display's context stays current for the whole frame (Metal
+    // needs none).
+    QuarnDisplaySurfaceGLES* gles = GetMainDisplaySurfaceGLES();
+    EAGLContextScope scope(gles);
     QuarnProcessInput();
+    const QuarnDisplaySurfaceBase* surface = gles;
+    if (surface == nullptr)
+        surface = GetMainDisplaySurfaceMTL();
     if (surface != nullptr)
         QuarnStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);
     QuarnPlayerLoop();

@@ -6,7 +6,13 @@
 
 void GetMetalMainDisplaySize(int* width, int* height)
 {
-    GetDisplaySystemSize(ios::Screen::Main(), width, height);
+    // The screen's size in pixels. Preparing the display initialises its
+    // rendering; its surface takes its sizes only at the first re-creation,
+    // which comes after the device exists, so they cannot answer yet.
+    PrepareDisplayForRendering(ios::Screen::Main());
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    *width = main != nullptr ? int(main->screenWidth()) : 0;
+    *height = main != nullptr ? int(main->screenHeight()) : 0;
 }
 
 void PresentMetalFrame()

@@ -434,7 +434,7 @@ void RenderFrame(bool presentNow)
         cameras->RenderOffscreenCameras();
         cameras->RenderCameras(0);
     }
-    if (!device.GetFrameStats().IsInsideFrame())
+    if (!device.IsInsideFrame())
         device.BeginFrame();
     CallSlot(17);
     // The overlay pass draws the GUI without wireframe; a stereoscopic screen

@@ -214,10 +214,10 @@ TEST_F(Texture2DPixelTest, ReadPixelsOutsideAFrameWarnsAndReads)
     const std::vector<uint8_t> pixels = Pixels(*texture);
     EXPECT_NE(std::vector<uint8_t>(pixels.end() - 4, pixels.end()), std::vector<uint8_t>(4, 0xCD));
 
-    m_Device->GetFrameStats().BeginFrameStats(0.0);
+    m_Device->BeginFrame();
     texture->ReadPixels(0, 0, 0, 4, 4, 0, 0, false, false);
     EXPECT_TRUE(scenetest::TakeLog().empty());
-    m_Device->GetFrameStats().EndFrameStats(0.0);
+    m_Device->EndFrame();
 }
 
 // Apply rebuilds mip levels only for formats it can rebuild; making the

@@ -107,7 +107,9 @@ bool WriteMainData(const std::string& folder)
         {
             BuildSettings* build = static_cast<BuildSettings*>(manager);
             build->scenes = {"Assets/Scenes/Main.scene"};
-            build->m_GraphicsAPIs = {11, 8};
+            // Metal first, as a build for devices that have it lists; a
+            // device without it falls back to OpenGL ES 3, then 2.
+            build->m_GraphicsAPIs = {16, 11, 8};
             build->m_Version = "5.1.3p2";
         }
         main.Add(manager);

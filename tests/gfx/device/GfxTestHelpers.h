@@ -307,8 +307,16 @@ public:
     void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
     void DeleteTexture(TextureID) override {}
     bool IsDeviceReady() const override { return true; }
-    void BeginFrame() override { calls.push_back("BeginFrame"); }
-    void EndFrame() override { calls.push_back("EndFrame"); }
+    void BeginFrame() override
+    {
+        m_InsideFrame = true;
+        calls.push_back("BeginFrame");
+    }
+    void EndFrame() override
+    {
+        m_InsideFrame = false;
+        calls.push_back("EndFrame");
+    }
     void PresentFrame() override { calls.push_back("PresentFrame"); }
     bool IsValidState() override { return true; }
     void FinishRendering() override {}

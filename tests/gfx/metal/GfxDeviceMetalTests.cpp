@@ -34,7 +34,10 @@ TEST_F(MetalDeviceTest, CreationFillsTheCapsAndTheFixedTable)
 {
     CreateDevice();
     EXPECT_TRUE(ConsoleContains("Initializing Metal device caps\n"));
+    // The main screen's size in pixels, known before the display surface is sized.
+    EXPECT_FALSE(ConsoleContains("Init: screen size 0x0"));
     EXPECT_EQ(m_Device->GetRenderer(), kGfxRendererMetal);
+    EXPECT_EQ(m_Device->GetPresentMode(), 1);
     EXPECT_FALSE(m_Device->UsesOpenGLClipSpace());
     EXPECT_EQ(m_Device->GetDeviceIntParam(), -1);
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -85,6 +88,11 @@ TEST_F(MetalDeviceTest, FramesRunInOrderAndTheHandlerRecordsTheFrame)
     ASSERT_TRUE(first);
     EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0).object, m_Device->GetBackBufferColorSurface().object);
     EXPECT_EQ(m_Device->GetCurrentTargetWidth(), 8);
+    EXPECT_FALSE(m_Device->IsInsideFrame());
+    m_Device->BeginFrame();
+    EXPECT_TRUE(m_Device->IsInsideFrame());
+    m_Device->EndFrame();
+    EXPECT_FALSE(m_Device->IsInsideFrame());
     m_Device->PresentFrame();
     EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0).object, nullptr) << "colour target 0 is null after present";
     mtl::Ref<mtl::CommandBuffer> ended = m_Device->EndFrameCommandBuffer();

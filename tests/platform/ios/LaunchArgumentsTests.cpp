@@ -15,7 +15,7 @@ TEST(PlayerLaunchArguments, OptionsAreReadAndTheRestGoesToTheEngine)
 {
     ios::PlayerLaunchArguments launch;
     ASSERT_TRUE(Parse({"--data", "/opt/game/Data/", "--window", "--screen", "320x480", "--frames", "12", "--capture",
-                       "/tmp/last.png", "-batchmode", "--data-home", "/tmp/home"},
+                       "/tmp/last.png", "-batchmode", "--data-home", "/tmp/home", "--profile", "/tmp/metal.profile"},
                       &launch));
     EXPECT_EQ(launch.bundleFolder, "/opt/game");
     EXPECT_TRUE(launch.window);
@@ -24,6 +24,7 @@ TEST(PlayerLaunchArguments, OptionsAreReadAndTheRestGoesToTheEngine)
     EXPECT_EQ(launch.frameCount, 12);
     EXPECT_EQ(launch.capturePath, "/tmp/last.png");
     EXPECT_EQ(launch.dataHome, "/tmp/home");
+    EXPECT_EQ(launch.profilePath, "/tmp/metal.profile");
     EXPECT_EQ(launch.engineArguments, (std::vector<std::string>{"quarn-player", "-batchmode"}));
 
     ios::PlayerLaunchArguments defaults;
@@ -48,7 +49,7 @@ TEST(PlayerLaunchArguments, BadOptionsAreRefusedWithAReason)
 {
     const std::vector<std::vector<const char*>> bad = {
         {"--data"}, {"--data", "/opt/game/Resources"}, {"--screen", "320"}, {"--screen", "0x480"},
-        {"--screen", "axb"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--capture"}, {"--fullscreen"},
+        {"--screen", "axb"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--capture"}, {"--profile"}, {"--fullscreen"},
     };
     for (const std::vector<const char*>& args : bad)
     {

@@ -171,3 +171,39 @@ TEST_F(PlayerProgram, AFailedCaptureEndsWithStatusOne)
     EXPECT_NE(run.output.find("Could not capture the last presented frame to "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << run.output;
 }
+
+// A device profile with the Metal framework and device selects Metal (the
+// default data lists it first); every frame's command buffer presents its
+// drawable and is committed and completed. The layer traces the buffers it
+// completes when asked to.
+TEST_F(PlayerProgram, WithMetalInTheDeviceProfileThePlayerRendersThroughMetal)
+{
+    const fs::path profile = m_Root / "metal.profile";
+    {
+        FILE* file = std::fopen(profile.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("metal.framework = true\nmetal.device = true\n", file);
+        std::fclose(file);
+    }
+    const int frames = 5;
+    const ProgramRun run = RunProgram("QUARN_METAL_TRACE=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
+                                      ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / "home") +
+                                      " --profile " + ShellQuote(profile) + " --frames " + std::to_string(frames));
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Init: screen size 750x1334", "Initializing Metal device caps",
+                               "-> first level loaded: 0 \"Main\" of 1", "-> applicationWillTerminate()"});
+    EXPECT_EQ(run.output.find("OPENGL LOG"), std::string::npos) << run.output;
+    int presentedFrames = 0;
+    for (size_t at = 0; (at = run.output.find("committed and completed", at)) != std::string::npos; ++at)
+    {
+        const size_t end = run.output.find('\n', at);
+        const std::string line = run.output.substr(at, end - at);
+        presentedFrames += line.find(", 1 drawables presented") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(presentedFrames, frames) << run.output;
+
+    // Without the profile the same data runs on OpenGL ES.
+    const ProgramRun gles = RunPlayer("--frames 1");
+    EXPECT_EQ(gles.status, 0) << gles.output;
+    EXPECT_NE(gles.output.find("OPENGL LOG: Creating OpenGL ES"), std::string::npos) << gles.output;
+}
