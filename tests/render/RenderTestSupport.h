@@ -135,9 +135,12 @@ protected:
         RenderTest::SetUp();
         CreateMessageDispatchTable();
         RunClassInitializers();
+        RegisterTestHandlers();
         BuildMessageDispatchTables();
         RunClassPostInitializers();
         Quarn::GameObject::InitializeClass();
     }
+    // Message handlers a test adds before the tables are built.
+    virtual void RegisterTestHandlers() {}
 };
 } // namespace rendertest
