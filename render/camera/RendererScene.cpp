@@ -33,7 +33,10 @@ RendererScene::RendererScene()
 RendererScene::~RendererScene()
 {
     ClearIntermediateRenderers();
-    RemoveEmptySlots();
+    // Renderers still registered no longer have an entry.
+    for (RendererSceneSlot& slot : m_Slots)
+        if (slot.renderer != nullptr && !slot.removalPending)
+            static_cast<Renderer*>(slot.renderer)->SetSceneHandle(-1);
 }
 
 int RendererScene::AddRenderer(Renderer& renderer)

@@ -205,7 +205,8 @@ void Renderer::RemoveFromScene()
     if (!IsInScene())
         return;
     const bool wasVisible = m_VisibleInScene;
-    GetRendererScene().RemoveRenderer(m_SceneHandle);
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
     if (wasVisible)
         RendererBecameInvisible();

@@ -278,18 +278,10 @@ TEST_F(RendererSerializationTest, ArraysFromAResourceImageAreCopiedWhenTheyGrow)
     const uint32_t words[4] = {101, 102, 1, 0};
     ResourceImage image("archive:/r.resS", reinterpret_cast<const uint8_t*>(words), sizeof(words));
     ExpectedBytes r;
-    r.Ref(0).Put<uint8_t>(1).Align();
-    r.Put<uint8_t>(1).Put<uint8_t>(1).Align();
-    r.Put<uint16_t>(0xFFFF).Put<uint16_t>(0xFFFF);
-    for (int i = 0; i < 2; ++i)
-        r.Put(1.0f).Put(1.0f).Put(0.0f).Put(0.0f);
+    PutDefaultRendererHead(r);
     r.Put<uint32_t>(2).Put<uint32_t>(0);  // m_Materials: two IDs at offset 0
     r.Put<uint32_t>(2).Put<uint32_t>(8);  // m_SubsetIndices: two values at offset 8
-    r.Ref(0);
-    r.Put<uint8_t>(1).Align();
-    r.Put<int32_t>(1).Ref(0);
-    r.Put<int32_t>(0).Put<int16_t>(0).Align();
-    r.Ref(0);
+    PutDefaultMeshRendererTail(r);
 
     MeshRenderer* renderer = Make<MeshRenderer>();
     MemoryCacheReader source(r.bytes.data(), r.bytes.size());

@@ -197,18 +197,10 @@ TEST_F(RendererTest, ShortStoredSubsetListIsNeverReadPast)
     Mesh* mesh = MakeMeshWithSubMeshes(2);
     MeshRenderer* renderer = Make<MeshRenderer>();
     ExpectedBytes r;
-    r.Ref(0).Put<uint8_t>(1).Align();
-    r.Put<uint8_t>(1).Put<uint8_t>(1).Align();
-    r.Put<uint16_t>(0xFFFF).Put<uint16_t>(0xFFFF);
-    for (int i = 0; i < 2; ++i)
-        r.Put(1.0f).Put(1.0f).Put(0.0f).Put(0.0f);
+    PutDefaultRendererHead(r);
     r.Put<int32_t>(2).Ref(0).Ref(0);
     r.Put<int32_t>(1).Put<uint32_t>(0);
-    r.Ref(0);
-    r.Put<uint8_t>(1).Align();
-    r.Put<int32_t>(1).Ref(0);
-    r.Put<int32_t>(0).Put<int16_t>(0).Align();
-    r.Ref(0);
+    PutDefaultMeshRendererTail(r);
     dynamic_array<uint8_t> image(kMemTempAlloc);
     image.assign(r.bytes.data(), r.bytes.data() + r.bytes.size());
     ReadObjectFromMemory(*renderer, image, 0);
