@@ -1,4 +1,5 @@
 #include "render/mesh/Mesh.h"
+#include "render/mesh/IntermediateRenderer.h"
 #include "core/log/LogOutput.h"
 #include "core/math/Matrix3x3.h"
 #include "core/memory/MemoryMacros.h"

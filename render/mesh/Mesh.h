@@ -9,7 +9,6 @@
 #include "core/utility/LinkedList.h"
 #include "gfx/device/GfxDeviceTypes.h"
 #include "render/mesh/BlendShapeData.h"
-#include "render/mesh/IntermediateRenderer.h"
 #include "render/mesh/MeshCollisionData.h"
 #include "render/mesh/MeshVertexFormat.h"
 #include "render/mesh/SharedMeshData.h"
@@ -17,6 +16,8 @@
 #include "scene/NamedObject.h"
 #include "serialize/TransferVisitorsFwd.h"
 #include <cstdint>
+
+class IntermediateRenderer;
 
 // One sub-mesh: a range of the index buffer with its topology, the range of
 // vertices its indices reference and its bounds. The first seven fields are

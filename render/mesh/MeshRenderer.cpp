@@ -1,4 +1,7 @@
 #include "render/mesh/MeshRenderer.h"
+#include "gfx/device/DynamicBatching.h"
+#include "gfx/device/GfxDevice.h"
+#include "render/camera/DrawUtil.h"
 #include "scene/MessageHandler.h"
 #include <algorithm>
 #include <limits>
@@ -92,4 +95,23 @@ void MeshRenderer::UpdateLocalAABB()
         }
     }
     m_LocalAABB = AABB((maximum + minimum) * 0.5f, (maximum - minimum) * 0.5f);
+}
+
+void MeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
+{
+    if (m_CachedMesh == nullptr)
+        return;
+    if (m_CustomProperties != nullptr)
+        GetGfxDevice().ApplyShaderProperties(*m_CustomProperties);
+    DrawUtil::DrawMeshRaw(channels, *m_CachedMesh, subsetIndex, GetInstanceID(), GetAdditionalVertexStreams());
+}
+
+void MeshRenderer::RenderMultiple(const RenderNodeRun& run, const ChannelAssigns& channels)
+{
+    RenderDynamicBatch(run, channels);
+}
+
+int MeshRenderer::GetStaticBatchIndex() const
+{
+    return m_CachedMesh != nullptr && !m_SubsetIndices.empty() ? m_CachedMesh->GetInstanceID() : 0;
 }

@@ -7,7 +7,6 @@
 // materials. Holds the mesh reference handed over by the filter (not stored),
 // the resolved mesh (on whose user list it stands, so mesh edits reach it)
 // and an optional mesh whose vertex streams are bound as extra streams.
-// (Drawing comes with the render loops.)
 class MeshRenderer : public Renderer
 {
     QUARN_DECLARE_OBJECT(MeshRenderer, Renderer)
@@ -35,6 +34,17 @@ public:
     // The mesh's bounds, or the union of the bounds of the sub-meshes the
     // material slots draw; zero without a mesh.
     void UpdateLocalAABB() override;
+
+    // Draws the sub-mesh of a material slot with the custom properties
+    // applied; nothing without a mesh. A subset index past the mesh's
+    // sub-meshes draws the last one.
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    bool CanDynamicBatch() const override { return true; }
+    void RenderMultiple(const RenderNodeRun& run, const ChannelAssigns& channels) override;
+    // The cached mesh's instance ID while the renderer draws parts of a
+    // combined static batch (it has subset indices), else 0.
+    int GetStaticBatchIndex() const override;
+    uint32_t GetMeshBatchID() const override { return m_CachedMesh != nullptr ? m_CachedMesh->GetInternalMeshID() : 0; }
 
     // Mesh messages: an edit marks the bounds and matrix dirty; a deleted
     // mesh is forgotten.

@@ -1,9 +1,13 @@
 #include "render/mesh/Renderer.h"
 #include "core/log/LogOutput.h"
-#include <algorithm>
+#include "core/memory/MemoryMacros.h"
+#include "render/camera/RendererScene.h"
+#include "render/shaders/MaterialPropertyBlock.h"
+#include "scene/GameObjectUtility.h"
 #include "scene/ManagerContext.h"
 #include "scene/MessageHandler.h"
 #include "scene/TagManager.h"
+#include <algorithm>
 
 namespace
 {
@@ -19,6 +23,20 @@ void TransformChangedHandler(Object* receiver, int, MessageData&)
 {
     static_cast<Renderer*>(receiver)->SetTransformDirty();
 }
+
+void LayersChangedHandler(Object* receiver, int, MessageData&)
+{
+    Renderer* renderer = static_cast<Renderer*>(receiver);
+    if (renderer->IsInScene())
+        GetRendererScene().GetSlot(renderer->GetSceneHandle()).layer = renderer->GetLayer();
+}
+
+// The handled-message bit of "OnWillRenderObject".
+const uint32_t kHandlesWillRenderObject = 0x10;
+// Engine-made objects carry these hide flags.
+const int kHideFlagsEngineObject = 61;
+// The transform static-batched renderers without a root are drawn with.
+Transform* s_IdentityTransform = nullptr;
 } // namespace
 
 const AABB& BaseRenderer::GetWorldAABB()
@@ -31,6 +49,8 @@ const AABB& BaseRenderer::GetWorldAABB()
     }
     return m_WorldAABB;
 }
+
+BaseRenderer::~BaseRenderer() = default;
 
 BaseRenderer::BaseRenderer(int rendererType)
     : m_LightmapTilingOffset(1.0f, 1.0f, 0.0f, 0.0f)
@@ -63,17 +83,78 @@ Renderer::Renderer(MemLabelIdentifier label, ObjectCreationMode mode, int render
     m_LightProbeUsage = 1;
 }
 
-Renderer::~Renderer() { m_PendingUpdateNode.RemoveFromList(); }
+Renderer::~Renderer()
+{
+    m_PendingUpdateNode.RemoveFromList();
+    // A renderer destroyed without its release step leaves no entry naming it.
+    if (IsInScene())
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = -1;
+    if (m_CustomProperties != nullptr)
+        QuarnDelete(m_CustomProperties, GetMemoryLabel());
+    m_CustomProperties = nullptr;
+}
 
 void Renderer::InitializeClass()
 {
     RegisterMessageCallback(ClassID::Renderer, kTransformChanged, &TransformChangedHandler, 100000);
+    RegisterMessageCallback(ClassID::Renderer, kLayersChanged, &LayersChangedHandler, 0);
 }
+
+void Renderer::PostInitializeClass()
+{
+    if (s_IdentityTransform != nullptr)
+        return;
+    Quarn::GameObject& gameObject =
+        CreateGameObjectWithHideFlags("", false, kHideFlagsEngineObject, "Transform", static_cast<const char*>(nullptr));
+    s_IdentityTransform = gameObject.GetTransformPtr();
+}
+
+void Renderer::CleanupClass() { s_IdentityTransform = nullptr; }
+
+Transform* Renderer::GetIdentityTransform() { return s_IdentityTransform; }
 
 void Renderer::ReleaseBeforeDelete()
 {
     Super::ReleaseBeforeDelete();
     m_PendingUpdateNode.RemoveFromList();
+    RemoveFromScene();
+}
+
+void Renderer::OnMessageMaskChanged(uint32_t mask)
+{
+    Super::OnMessageMaskChanged(mask);
+    if (IsInScene())
+        UpdateWantsWillRenderObject();
+}
+
+void Renderer::Render(int subsetIndex, const ChannelAssigns& channels)
+{
+    (void)subsetIndex;
+    (void)channels;
+}
+
+void Renderer::RendererBecameVisible()
+{
+    BaseRenderer::RendererBecameVisible();
+    InvokeEventCallbacks(0);
+    if (Quarn::GameObject* gameObject = GetGameObjectPtr())
+        gameObject->DeliverMessage(kBecameVisible);
+}
+
+void Renderer::RendererBecameInvisible()
+{
+    BaseRenderer::RendererBecameInvisible();
+    if (Quarn::GameObject* gameObject = GetGameObjectPtr())
+        gameObject->DeliverMessage(kBecameInvisible);
+    InvokeEventCallbacks(1);
+}
+
+int Renderer::GetLayer() const
+{
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? int(gameObject->GetLayer()) : 0;
 }
 
 void Renderer::ResetUsingContext()
@@ -121,9 +202,90 @@ void Renderer::UpdateSceneRegistration(bool renderable)
 
 void Renderer::RemoveFromScene()
 {
-    // Nothing enters the renderer scene yet, so a renderer is never
-    // registered and there is no entry to remove.
+    if (!IsInScene())
+        return;
+    const bool wasVisible = m_VisibleInScene;
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
+    if (wasVisible)
+        RendererBecameInvisible();
+}
+
+void Renderer::AddToScene()
+{
+    if (!IsInScene())
+        m_SceneHandle = GetRendererScene().AddRenderer(*this);
+}
+
+void Renderer::UpdateRenderer()
+{
+    if (ShouldBeInScene())
+    {
+        AddToScene();
+        UpdateSceneData();
+    }
+    else
+        RemoveFromScene();
+}
+
+void Renderer::UpdateSceneData()
+{
+    if (!IsInScene())
+        return;
+    RendererScene& scene = GetRendererScene();
+    scene.SetSlotBounds(m_SceneHandle, GetWorldAABB());
+    RendererSceneSlot& slot = scene.GetSlot(m_SceneHandle);
+    slot.boundsDirty = 0;
+    UpdateWantsWillRenderObject();
+    slot.layer = GetLayer();
+    UpdateSceneLODData();
+}
+
+void Renderer::UpdateWantsWillRenderObject()
+{
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    const bool wants = gameObject != nullptr && (gameObject->GetSupportedMessages() & kHandlesWillRenderObject) != 0;
+    GetRendererScene().GetSlot(m_SceneHandle).wantsWillRenderObject = wants ? 1 : 0;
+}
+
+void Renderer::UpdateSceneLODData()
+{
+    RendererSceneSlot& slot = GetRendererScene().GetSlot(m_SceneHandle);
+    slot.lodManagerIndex = 0;
+    slot.lodGroupIndex = 0;
+    slot.lodMask = 0;
+}
+
+void Renderer::UpdateAllPendingRenderers()
+{
+    List<Renderer>& list = PendingUpdates();
+    // The end of this walk is where the list ends now: renderers linked
+    // again during their own update go to the front and wait for the next
+    // walk.
+    ListNode<Renderer>* node = list.Begin();
+    while (node != list.End())
+    {
+        ListNode<Renderer>* next = node->GetNext();
+        Renderer* renderer = node->GetOwner();
+        node->RemoveFromList();
+        renderer->UpdateRenderer();
+        node = next;
+    }
+}
+
+void Renderer::MarkSceneDataDirty()
+{
+    m_BoundsDirty = true;
+    if (IsInScene())
+        GetRendererScene().SetBoundsDirty(m_SceneHandle);
+}
+
+MaterialPropertyBlock& Renderer::GetOrCreateCustomProperties()
+{
+    if (m_CustomProperties == nullptr)
+        m_CustomProperties = QuarnNew<MaterialPropertyBlock>(GetMemoryLabel(), GetMemoryLabel());
+    return *m_CustomProperties;
 }
 
 void Renderer::SetPendingUpdate(bool pending)
@@ -150,7 +312,10 @@ void Renderer::SetTransformDirty()
 Transform* Renderer::GetTransformForRendering() const
 {
     if (!m_SubsetIndices.empty())
-        return m_StaticBatchRoot.DereferenceChecked();
+    {
+        Transform* root = m_StaticBatchRoot.DereferenceChecked();
+        return root != nullptr ? root : s_IdentityTransform;
+    }
     const Quarn::GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
 }
@@ -265,7 +430,7 @@ void Renderer::SetLightmapIndex(int value, int which)
     uint16_t stored = 0xFFFF;
     if (value >= 0 && value <= 0xFFFF)
         stored = uint16_t(value);
-    else if (value > 0xFFFF)
+    else if (value != -1)
         ReportError(LogModeError, __LINE__, "Lightmap index must be less than %d", 65535);
     (which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic) = stored;
 }

@@ -1,9 +1,7 @@
 #pragma once
-#include "core/math/AABB.h"
-#include "core/math/Matrix4x4.h"
-#include "core/math/Vector4.h"
 #include "core/memory/DynamicArray.h"
 #include "core/utility/LinkedList.h"
+#include "render/mesh/BaseRenderer.h"
 #include "render/shaders/Material.h"
 #include "scene/Component.h"
 #include "scene/GameObject.h"
@@ -11,93 +9,11 @@
 #include "scene/Transform.h"
 #include <cstdint>
 
-// Kinds of renderer (BaseRenderer::GetRendererType).
-enum RendererType
-{
-    kRendererMesh = 1,
-    kRendererLegacyParticle = 5,
-    kRendererTrail = 6,
-    kRendererLine = 7,
-    kRendererParticleSystem = 8,
-    kRendererOneFrameMesh = 10,
-};
-
-// The per-renderer record every drawn thing carries: lightmap data, shadow
-// flags, probe settings, the sorting key and the cached world matrix and
-// bounds. (The drawing operations come with the render loops.)
-class BaseRenderer
-{
-public:
-    explicit BaseRenderer(int rendererType);
-    virtual ~BaseRenderer() {}
-
-    // Recomputes the matrix and bounds the dirty flags ask for.
-    virtual void UpdateTransformInfo() = 0;
-    // The world bounds: brings them up to date first when the transform or
-    // the bounds changed, then clears both flags.
-    const AABB& GetWorldAABB();
-    const AABB& GetLocalAABB() const { return m_LocalAABB; }
-    const Matrix4x4f& GetWorldMatrix() const { return m_WorldMatrix; }
-    int GetTransformType() const { return m_TransformType; }
-
-    int GetRendererType() const { return m_RendererType; }
-
-    // Lightmap indexes as stored: 0xFFFF means none.
-    uint16_t GetLightmapIndexRaw(int which) const { return which == 0 ? m_LightmapIndex : m_LightmapIndexDynamic; }
-    const Vector4f& GetLightmapTilingOffset(int which) const
-    {
-        return which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic;
-    }
-    void SetLightmapTilingOffset(int which, const Vector4f& value)
-    {
-        (which == 0 ? m_LightmapTilingOffset : m_LightmapTilingOffsetDynamic) = value;
-    }
-
-    int GetCastShadows() const { return m_CastShadows; }
-    void SetCastShadows(int mode) { m_CastShadows = uint8_t(mode); }
-    bool GetReceiveShadows() const { return m_ReceiveShadows; }
-    void SetReceiveShadows(bool receive) { m_ReceiveShadows = receive; }
-    int GetReflectionProbeUsage() const { return m_ReflectionProbeUsage; }
-    void SetReflectionProbeUsage(int usage) { m_ReflectionProbeUsage = usage; }
-    // 0 no light probes, 1 sample at the anchor (or the renderer), 2 use the
-    // stored cell without a search.
-    int GetLightProbeUsage() const { return m_LightProbeUsage; }
-    void SetLightProbeUsage(int usage) { m_LightProbeUsage = usage; }
-    PPtr<Transform> GetProbeAnchor() const { return m_ProbeAnchor; }
-    void SetProbeAnchor(PPtr<Transform> anchor) { m_ProbeAnchor = anchor; }
-
-    uint32_t GetSortingKey() const { return m_SortingKey; }
-    bool IsVisibleInScene() const { return m_VisibleInScene; }
-    bool IsTransformDirty() const { return m_TransformDirty; }
-    bool AreBoundsDirty() const { return m_BoundsDirty; }
-
-protected:
-    Vector4f m_LightmapTilingOffset;
-    Vector4f m_LightmapTilingOffsetDynamic;
-    uint16_t m_LightmapIndex;
-    uint16_t m_LightmapIndexDynamic;
-    uint8_t m_RendererType;
-    uint8_t m_CastShadows;
-    bool m_ReceiveShadows;
-    bool m_VisibleInScene;
-    int32_t m_ReflectionProbeUsage;
-    bool m_TransformDirty;
-    bool m_BoundsDirty;
-    Matrix4x4f m_WorldMatrix;
-    AABB m_WorldAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
-    AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
-    int32_t m_TransformType;
-    uint32_t m_SortingKey;
-    int32_t m_LightProbeUsage;
-    int32_t m_LightProbeCellIndex;
-    PPtr<Transform> m_ProbeAnchor;
-};
-
 // Base of every component that draws: the renderer record attached to a game
 // object, with its material list, static-batch subsets and sorting layer.
 // Registered with its class ID and base class; an abstract class. A renderer
-// that should be drawn records so on the pending-update list; entering the
-// renderer scene from that list, and drawing, come with the render loops.
+// joins the renderer scene at the first renderer update after it becomes
+// eligible (through the pending-update list) and leaves it at once.
 class Renderer : public Quarn::Component, public BaseRenderer
 {
     QUARN_DECLARE_OBJECT(Renderer, Quarn::Component)
@@ -105,11 +21,14 @@ public:
     Renderer(MemLabelIdentifier label, ObjectCreationMode mode, int rendererType = 0);
     ~Renderer() override;
 
-    // Class hooks run by the class registry: the transform-change handler of
-    // every renderer class.
+    // Class hooks run by the class registry: the transform and layer change
+    // handlers of every renderer class; the hidden identity transform that
+    // static-batched renderers without a root are drawn with (made after
+    // the classes are set up, forgotten at clean-up).
     static void InitializeClass();
-    static void PostInitializeClass() {}
-    static void CleanupClass() {}
+    static void PostInitializeClass();
+    static void CleanupClass();
+    static Transform* GetIdentityTransform();
 
     // Unless mode bit 0x1 is set, re-evaluates the scene registration; the
     // sorting layer value (modes with 0x1, 0x4 or 0x8); queues the renderer
@@ -117,12 +36,23 @@ public:
     void AfterLoad(int loadMode) override;
     // Gives a non-empty subset list one entry per material.
     void CheckConsistency() override;
-    // Leaves the pending-update list.
+    // Leaves the pending-update list and the renderer scene.
     void ReleaseBeforeDelete() override;
     // A renderer added to a game object starts with one material slot.
     void ResetUsingContext() override;
     // Out of the scene and the pending-update list.
     void Deactivate(Quarn::DeactivateOperation operation) override;
+    // Refreshes the scene entry's wants-OnWillRenderObject flag.
+    void OnMessageMaskChanged(uint32_t mask) override;
+
+    // The base component draws nothing; each kind that draws overrides this.
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    // Visibility: the flag, the event callbacks and the messages
+    // "OnBecameVisible" / "OnBecameInvisible" to the game object.
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
+    // The game object's layer.
+    int GetLayer() const override;
 
     bool GetEnabled() const { return m_Enabled; }
     // Stores the flag, then re-evaluates the scene registration.
@@ -137,6 +67,21 @@ public:
     // the scene, leaves it at once or queues it for the next renderer update.
     void UpdateSceneRegistration(bool renderable);
     bool IsInScene() const { return m_SceneHandle != -1; }
+    int GetSceneHandle() const { return m_SceneHandle; }
+    // Told by the renderer scene when the entry moves.
+    void SetSceneHandle(int handle) { m_SceneHandle = handle; }
+    // In the scene when it should be (then its entry is refreshed), out of
+    // it otherwise.
+    virtual void UpdateRenderer();
+    // Takes a scene entry unless registered; refused while culling runs.
+    virtual void AddToScene();
+    // Leaves the renderer scene (nothing while unregistered); a visible
+    // renderer then becomes invisible.
+    virtual void RemoveFromScene();
+    // Walks the pending-update list once, front first: each renderer is
+    // unlinked, then updated. A renderer that links itself again during its
+    // update lands in front of the walk and waits for the next one.
+    static void UpdateAllPendingRenderers();
     // true links the renderer at the front of the pending-update list (once);
     // false unlinks it.
     void SetPendingUpdate(bool pending);
@@ -156,8 +101,8 @@ public:
     // Computes m_LocalAABB; the base has nothing to bound.
     virtual void UpdateLocalAABB() {}
 
-    int GetMaterialCount() const { return int(m_Materials.size()); }
-    PPtr<Quarn::Material> GetMaterial(int index) const { return m_Materials[index]; }
+    int GetMaterialCount() const override { return int(m_Materials.size()); }
+    PPtr<Quarn::Material> GetMaterial(int index) const override { return m_Materials[size_t(index)]; }
     // Resizes the material list (new slots hold no material) and keeps a
     // subset list in step with it.
     void SetMaterialCount(int count);
@@ -173,7 +118,7 @@ public:
     // The sub-mesh drawn by a material slot: the slot itself without a subset
     // list, or for a slot the list does not reach (stored data whose list is
     // shorter than the material list).
-    int GetSubsetIndex(int index) const
+    int GetSubsetIndex(int index) const override
     {
         return index < 0 || size_t(index) >= m_SubsetIndices.size() ? index : int(m_SubsetIndices[size_t(index)]);
     }
@@ -185,7 +130,7 @@ public:
     void SetStaticBatchRoot(PPtr<Transform> root) { m_StaticBatchRoot = root; }
 
     // -1 stores none (0xFFFF); 0 .. 0xFFFF are stored as given; anything
-    // larger stores none and reports "Lightmap index must be less than 65535".
+    // else stores none and reports "Lightmap index must be less than 65535".
     // which: 0 static, 1 dynamic.
     void SetLightmapIndex(int value, int which);
     // The static or dynamic index, -1 for none.
@@ -204,8 +149,11 @@ public:
     // unsigned, keys order by layer value, then by order.
     static uint32_t ComputeSortingKey(int16_t layerValue, int16_t order);
 
-    // Marks the bounds for recomputation.
-    void MarkSceneDataDirty() { m_BoundsDirty = true; }
+    // Marks the bounds for recomputation and queues the scene entry for a
+    // bounds refresh (once).
+    void MarkSceneDataDirty();
+    // The per-renderer property block, made empty on first use.
+    MaterialPropertyBlock& GetOrCreateCustomProperties();
 
     // The stored form shared by every renderer class: the Component part,
     // then the renderer fields (subclasses append theirs).
@@ -215,11 +163,15 @@ public:
 
 protected:
     void FixSubsetIndexCount();
+    // Bounds, layer, wants-OnWillRenderObject and LOD fields into the entry.
+    void UpdateSceneData();
+    // No renderer is listed by a LOD group (no LOD group component exists):
+    // the entry's LOD fields are 0.
+    void UpdateSceneLODData();
+    void UpdateWantsWillRenderObject();
     // The world matrix and transform type of the transform (the identity
     // without one).
     void UpdateWorldMatrix(Transform* transform);
-    // Leaves the renderer scene (nothing while unregistered).
-    void RemoveFromScene();
 
     int32_t m_SceneHandle = -1;
     dynamic_array<PPtr<Quarn::Material>> m_Materials;
@@ -264,7 +216,6 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-// Brings every renderer on the pending-update list up to date (bounds and
-// scene entries after transform changes). The renderer scene takes no
-// entries yet, so the renderers stay listed and nothing is updated.
-inline void UpdateAllRenderers() {}
+// The frame's renderer update: the renderers waiting on the pending-update
+// list join (or leave) the renderer scene.
+inline void UpdateAllRenderers() { Renderer::UpdateAllPendingRenderers(); }

@@ -62,6 +62,27 @@ struct ExpectedBytes
     }
 };
 
+// The stored bytes of a mesh renderer with default values and no game
+// object: the fields before the material list, and those after the subset
+// list (up to "m_AdditionalVertexStreams").
+inline ExpectedBytes& PutDefaultRendererHead(ExpectedBytes& r)
+{
+    r.Ref(0).Put<uint8_t>(1).Align();
+    r.Put<uint8_t>(1).Put<uint8_t>(1).Align();
+    r.Put<uint16_t>(0xFFFF).Put<uint16_t>(0xFFFF);
+    for (int i = 0; i < 2; ++i)
+        r.Put(1.0f).Put(1.0f).Put(0.0f).Put(0.0f);
+    return r;
+}
+inline ExpectedBytes& PutDefaultMeshRendererTail(ExpectedBytes& r)
+{
+    r.Ref(0);
+    r.Put<uint8_t>(1).Align();
+    r.Put<int32_t>(1).Ref(0);
+    r.Put<int32_t>(0).Put<int16_t>(0).Align();
+    return r.Ref(0);
+}
+
 // The serialized-file forms every round trip goes through: native byte order
 // with type trees, without type trees, and big-endian (read byte-swapped).
 inline std::vector<std::pair<std::string, SerializedFileWriterOptions>> SerializedFileVariants()
@@ -135,9 +156,12 @@ protected:
         RenderTest::SetUp();
         CreateMessageDispatchTable();
         RunClassInitializers();
+        RegisterTestHandlers();
         BuildMessageDispatchTables();
         RunClassPostInitializers();
         Quarn::GameObject::InitializeClass();
     }
+    // Message handlers a test adds before the tables are built.
+    virtual void RegisterTestHandlers() {}
 };
 } // namespace rendertest

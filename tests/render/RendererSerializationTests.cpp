@@ -7,7 +7,9 @@
 #include "serialize/CacheReaderBase.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
+#include "serialize/StreamReadVisitor.h"
 #include "serialize/TypeTree.h"
+#include <cstring>
 #include <tuple>
 
 using namespace rendertest;
@@ -230,8 +232,8 @@ TEST_F(RendererSerializationTest, RendererRecordRules)
     EXPECT_EQ(renderer->GetSortingKey(), 0x80007FFFu);
 
     // Lightmap indexes: -1 and 65535 are none without a message; larger
-    // values are none with the error.
-    const std::vector<std::tuple<int, int, int>> indexes = {{-1, -1, 0}, {0, 0, 0}, {65534, 65534, 0}, {65535, -1, 0}, {65536, -1, 1}};
+    // values and other negative ones are none with the error.
+    const std::vector<std::tuple<int, int, int>> indexes = {{-1, -1, 0}, {0, 0, 0}, {65534, 65534, 0}, {65535, -1, 0}, {65536, -1, 1}, {-2, -1, 1}};
     for (const auto& [value, read, errors] : indexes)
     {
         scenetest::ClearLog();
@@ -252,5 +254,58 @@ TEST_F(RendererSerializationTest, RendererRecordRules)
     EXPECT_EQ(renderer->GetSubsetIndex(1), 6);
     renderer->ClearSubsetIndices();
     EXPECT_EQ(renderer->GetSubsetIndex(3), 3);
+}
+// A streamed read that finds the two renderer arrays in a resource image
+// (the stream holds their count and byte offset).
+struct ImageArrayReader : StreamReadVisitor
+{
+    ImageArrayReader(ResourceImage& image) : StreamReadVisitor(0, kMemTempAlloc), m_Image(image) {}
+    template<class T>
+    void Transfer(T& value, const char* name, uint32_t flags = 0)
+    {
+        if (std::strcmp(name, "m_Materials") == 0 || std::strcmp(name, "m_SubsetIndices") == 0)
+            GetCachedReader().SetActiveResourceImage(&m_Image);
+        StreamReadVisitor::Transfer(value, name, flags);
+    }
+    ResourceImage& m_Image;
+};
+
+// Arrays read from a resource image are referenced, not owned; they are
+// copied into storage of their own when they grow, and the image is left
+// as it was.
+TEST_F(RendererSerializationTest, ArraysFromAResourceImageAreCopiedWhenTheyGrow)
+{
+    const uint32_t words[4] = {101, 102, 1, 0};
+    ResourceImage image("archive:/r.resS", reinterpret_cast<const uint8_t*>(words), sizeof(words));
+    ExpectedBytes r;
+    PutDefaultRendererHead(r);
+    r.Put<uint32_t>(2).Put<uint32_t>(0);  // m_Materials: two IDs at offset 0
+    r.Put<uint32_t>(2).Put<uint32_t>(8);  // m_SubsetIndices: two values at offset 8
+    PutDefaultMeshRendererTail(r);
+
+    MeshRenderer* renderer = Make<MeshRenderer>();
+    MemoryCacheReader source(r.bytes.data(), r.bytes.size());
+    ImageArrayReader transfer(image);
+    transfer.GetCachedReader().Init(&source, 0, r.bytes.size());
+    renderer->Transfer(transfer);
+    const dynamic_array<PPtr<Quarn::Material>>& materials = renderer->GetMaterialArray();
+    const dynamic_array<uint32_t>& subsets = renderer->GetSubsetIndices();
+    ASSERT_EQ(materials.size(), 2u);
+    ASSERT_EQ(subsets.size(), 2u);
+    EXPECT_EQ(static_cast<const void*>(materials.data()), image.GetData());
+    EXPECT_EQ(static_cast<const void*>(subsets.data()), image.GetData() + 8);
+    EXPECT_FALSE(materials.owns_data());
+    EXPECT_FALSE(subsets.owns_data());
+    EXPECT_EQ(renderer->GetMaterial(1).GetInstanceID(), 102);
+    EXPECT_EQ(renderer->GetSubsetIndex(0), 1);
+
+    renderer->SetMaterialCount(3);
+    EXPECT_TRUE(materials.owns_data());
+    EXPECT_TRUE(subsets.owns_data());
+    EXPECT_EQ(renderer->GetMaterial(1).GetInstanceID(), 102);
+    EXPECT_EQ(renderer->GetMaterial(2).GetInstanceID(), 0);
+    EXPECT_EQ(std::vector<uint32_t>(subsets.begin(), subsets.end()), (std::vector<uint32_t>{1, 0, 2}));
+    renderer->SetSubsetIndex(0, 5);
+    EXPECT_EQ(std::memcmp(image.GetData(), words, sizeof(words)), 0);
 }
 } // namespace

@@ -1,4 +1,6 @@
 #include "RenderTestSupport.h"
+#include "render/camera/RendererScene.h"
+#include "render/mesh/IntermediateRenderer.h"
 #include "render/mesh/LineRenderer.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
@@ -8,6 +10,7 @@
 #include "scene/Transform.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/TypeTree.h"
+#include "tests/gfx/device/GfxTestHelpers.h"
 #include <tuple>
 
 using namespace rendertest;
@@ -160,12 +163,16 @@ TEST_F(RendererTest, MeshRendererBoundsFollowTheSubsetsAndTheMesh)
 
     // Two slots drawing sub-meshes 0 and 2: the union of their boxes. With
     // subsets the renderer draws parts of a static batch, whose root is
-    // missing here: the identity matrix.
+    // missing here: the hidden identity transform (an engine object).
     renderer.SetMaterialCount(2);
     renderer.SetSubsetIndex(1, 2);
     renderer.SetTransformDirty();
     ExpectBox(renderer.GetWorldAABB(), Vector3f(0, -2, 0), Vector3f(21, 1, 2));
-    EXPECT_EQ(renderer.GetTransformForRendering(), nullptr);
+    Transform* identity = Renderer::GetIdentityTransform();
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(renderer.GetTransformForRendering(), identity);
+    EXPECT_EQ(identity->GetGameObjectPtr()->GetHideFlags(), 61);
+    EXPECT_TRUE(renderer.GetWorldMatrix().IsIdentity());
     EXPECT_EQ(renderer.GetWorldMatrix().Get(0, 3), 0.0f);
 
     // A subset index that names no sub-mesh adds nothing (never read past
@@ -190,18 +197,10 @@ TEST_F(RendererTest, ShortStoredSubsetListIsNeverReadPast)
     Mesh* mesh = MakeMeshWithSubMeshes(2);
     MeshRenderer* renderer = Make<MeshRenderer>();
     ExpectedBytes r;
-    r.Ref(0).Put<uint8_t>(1).Align();
-    r.Put<uint8_t>(1).Put<uint8_t>(1).Align();
-    r.Put<uint16_t>(0xFFFF).Put<uint16_t>(0xFFFF);
-    for (int i = 0; i < 2; ++i)
-        r.Put(1.0f).Put(1.0f).Put(0.0f).Put(0.0f);
+    PutDefaultRendererHead(r);
     r.Put<int32_t>(2).Ref(0).Ref(0);
     r.Put<int32_t>(1).Put<uint32_t>(0);
-    r.Ref(0);
-    r.Put<uint8_t>(1).Align();
-    r.Put<int32_t>(1).Ref(0);
-    r.Put<int32_t>(0).Put<int16_t>(0).Align();
-    r.Ref(0);
+    PutDefaultMeshRendererTail(r);
     dynamic_array<uint8_t> image(kMemTempAlloc);
     image.assign(r.bytes.data(), r.bytes.data() + r.bytes.size());
     ReadObjectFromMemory(*renderer, image, 0);
@@ -260,7 +259,7 @@ TEST_F(RendererTest, MeshReferenceToAnotherClassIsNoMesh)
     renderer.SetStaticBatchRoot(PPtr<Transform>(fresh->GetInstanceID()));
     renderer.SetMaterialCount(1);
     renderer.SetMaterialID(0, gameObject.GetInstanceID());
-    EXPECT_EQ(renderer.GetTransformForRendering(), nullptr);
+    EXPECT_EQ(renderer.GetTransformForRendering(), Renderer::GetIdentityTransform());
     const AABB bounds = renderer.GetWorldAABB();
     EXPECT_EQ(bounds.m_Center, Vector3f(0, 0, 0));
     EXPECT_EQ(renderer.GetMaterialCount(), 1);
@@ -396,6 +395,349 @@ TEST_F(RendererTest, LineAndTrailStoredForms)
         EXPECT_FLOAT_EQ(loadedTrail->GetEndWidth(), 0.125f);
         EXPECT_FLOAT_EQ(loadedTrail->GetMinVertexDistance(), 0.1f);
         EXPECT_EQ(loadedTrail->GetColors()[4], ColorRGBA32(255, 255, 255, 0));
+    }
+}
+// What renderers and game objects report while they join and leave the
+// scene: the visibility messages (seen by the mesh filter beside the
+// renderer) and the renderer's event callbacks.
+std::vector<std::string>& SceneEvents()
+{
+    static std::vector<std::string> s_Events;
+    return s_Events;
+}
+
+void VisibilityMessageHandler(Object*, int messageIndex, MessageData&)
+{
+    SceneEvents().push_back(messageIndex == kBecameVisible.messageID ? "OnBecameVisible" : "OnBecameInvisible");
+}
+
+void RecordEvent(void*, Object*, int event) { SceneEvents().push_back("event " + std::to_string(event)); }
+
+class RendererSceneTest : public RendererTest
+{
+protected:
+    void RegisterTestHandlers() override
+    {
+        RegisterMessageCallback(ClassID::MeshFilter, kBecameVisible, &VisibilityMessageHandler, 0);
+        RegisterMessageCallback(ClassID::MeshFilter, kBecameInvisible, &VisibilityMessageHandler, 0);
+    }
+    void SetUp() override
+    {
+        RendererTest::SetUp();
+        SceneEvents().clear();
+        m_Scene = &GetRendererScene();
+        m_SlotsBefore = m_Scene->GetRendererCount();
+    }
+    void TearDown() override
+    {
+        RendererTest::TearDown();
+        // Every renderer of the test left the scene when it was destroyed.
+        EXPECT_EQ(m_Scene->GetRendererCount(), m_SlotsBefore);
+    }
+
+    MeshRenderer& MakeRenderer(Mesh* mesh = nullptr)
+    {
+        Quarn::GameObject& gameObject = MakeObject("MeshFilter", "MeshRenderer");
+        if (mesh != nullptr)
+            Get<MeshFilter>(gameObject).SetSharedMesh(PPtr<Mesh>(mesh));
+        MeshRenderer& renderer = Get<MeshRenderer>(gameObject);
+        renderer.AddEventCallback(&RecordEvent, nullptr);
+        return renderer;
+    }
+    const RendererSceneSlot& SlotOf(Renderer& renderer) { return m_Scene->GetSlot(renderer.GetSceneHandle()); }
+    const AABB& BoundsOf(Renderer& renderer) { return m_Scene->GetBounds()[renderer.GetSceneHandle()]; }
+
+    RendererScene* m_Scene = nullptr;
+    size_t m_SlotsBefore = 0;
+};
+
+// Joining waits for the next renderer update; leaving is immediate, and a
+// visible renderer that leaves becomes invisible.
+TEST_F(RendererSceneTest, RenderersJoinAtTheNextUpdateAndLeaveAtOnce)
+{
+    Mesh* mesh = MakeMeshWithSubMeshes(1);
+    MeshRenderer& shown = MakeRenderer(mesh);
+    MeshRenderer& disabled = MakeRenderer(mesh);
+    MeshRenderer& inactive = MakeRenderer(mesh);
+    disabled.SetEnabledFlag(false);
+    inactive.GetGameObjectPtr()->SetActive(false);
+    shown.GetGameObjectPtr()->SetLayer(5);
+    EXPECT_FALSE(shown.IsInScene());
+
+    UpdateAllRenderers();
+    ASSERT_TRUE(shown.IsInScene());
+    EXPECT_FALSE(disabled.IsInScene());
+    EXPECT_FALSE(inactive.IsInScene());
+    EXPECT_FALSE(shown.IsPendingUpdate());
+    EXPECT_EQ(SlotOf(shown).renderer, &shown);
+    EXPECT_EQ(SlotOf(shown).layer, 5);
+    EXPECT_EQ(SlotOf(shown).staticIndex, -1);
+    EXPECT_EQ(SlotOf(shown).lodMask, 0u);
+    ExpectBox(BoundsOf(shown), Vector3f(0, 0, 0), Vector3f(1, 1, 2));
+    shown.GetGameObjectPtr()->SetLayer(7);
+    EXPECT_EQ(SlotOf(shown).layer, 7);
+
+    // Enabling queues; the next update registers.
+    disabled.SetEnabledFlag(true);
+    EXPECT_FALSE(disabled.IsInScene());
+    Renderer::UpdateAllPendingRenderers();
+    EXPECT_TRUE(disabled.IsInScene());
+
+    // Disabling a visible renderer removes it at once with the messages; an
+    // invisible one leaves quietly (its event callback still runs).
+    shown.RendererBecameVisible();
+    EXPECT_EQ(SceneEvents(), (std::vector<std::string>{"event 0", "OnBecameVisible"}));
+    SceneEvents().clear();
+    shown.SetEnabledFlag(false);
+    EXPECT_FALSE(shown.IsInScene());
+    EXPECT_FALSE(shown.IsVisibleInScene());
+    EXPECT_EQ(SceneEvents(), (std::vector<std::string>{"OnBecameInvisible", "event 1", "event 1"}));
+    SceneEvents().clear();
+    disabled.GetGameObjectPtr()->SetActive(false);
+    EXPECT_FALSE(disabled.IsInScene());
+    EXPECT_EQ(SceneEvents(), (std::vector<std::string>{}));
+    disabled.GetGameObjectPtr()->SetActive(true);
+    EXPECT_TRUE(disabled.IsPendingUpdate());
+    Renderer::UpdateAllPendingRenderers();
+    EXPECT_TRUE(disabled.IsInScene());
+}
+
+// A renderer that links itself again while it is updated lands in front of
+// the walk and is updated by the next one.
+struct RelinkingRenderer : MeshRenderer
+{
+    using MeshRenderer::MeshRenderer;
+    void UpdateRenderer() override
+    {
+        ++updates;
+        SetPendingUpdate(true);
+        MeshRenderer::UpdateRenderer();
+    }
+    int updates = 0;
+};
+
+TEST_F(RendererSceneTest, RelinkDuringTheWalkWaitsForTheNextWalk)
+{
+    RelinkingRenderer relinking(kMemRenderer, kCreateObjectDefault);
+    MeshRenderer& other = MakeRenderer();
+    relinking.SetPendingUpdate(true);
+    other.SetPendingUpdate(true); // in front of the relinking one
+    Renderer::UpdateAllPendingRenderers();
+    EXPECT_EQ(relinking.updates, 1);
+    EXPECT_TRUE(relinking.IsPendingUpdate());
+    EXPECT_TRUE(other.IsInScene());
+    Renderer::UpdateAllPendingRenderers();
+    EXPECT_EQ(relinking.updates, 2);
+    relinking.SetPendingUpdate(false);
+}
+
+// While culling reads the scene, registration is refused and removal waits
+// for the end of the camera's render.
+TEST_F(RendererSceneTest, LockedSceneRefusesRegistrationAndDefersRemoval)
+{
+    MeshRenderer& first = MakeRenderer();
+    MeshRenderer& second = MakeRenderer();
+    m_Scene->SetCulling(true);
+    Renderer::UpdateAllPendingRenderers();
+    EXPECT_FALSE(first.IsInScene());
+    EXPECT_FALSE(first.IsPendingUpdate());
+    m_Scene->SetCulling(false);
+    // The walk goes front first: first (in front) takes the lower handle.
+    second.SetPendingUpdate(true);
+    first.SetEnabledFlag(false);
+    first.SetEnabledFlag(true);
+    Renderer::UpdateAllPendingRenderers();
+    ASSERT_TRUE(first.IsInScene());
+    ASSERT_TRUE(second.IsInScene());
+
+    // The first leaves while culling runs: its slot stays, marked, until the
+    // camera's render ends; then the last slot moves into its place.
+    const int firstHandle = first.GetSceneHandle();
+    const size_t count = m_Scene->GetRendererCount();
+    m_Scene->SetCulling(true);
+    first.SetEnabledFlag(false);
+    EXPECT_FALSE(first.IsInScene());
+    EXPECT_EQ(m_Scene->GetRendererCount(), count);
+    EXPECT_EQ(m_Scene->GetSlot(firstHandle).removalPending, 1);
+    m_Scene->SetCulling(false);
+    m_Scene->EndCameraRender();
+    EXPECT_EQ(m_Scene->GetRendererCount(), count - 1);
+    EXPECT_EQ(second.GetSceneHandle(), firstHandle);
+    EXPECT_EQ(SlotOf(second).renderer, &second);
+
+    scenetest::ClearLog();
+    EXPECT_EQ(m_Scene->RemoveRenderer(-1), nullptr);
+    EXPECT_EQ(m_Scene->RemoveRenderer(int(m_Scene->GetRendererCount())), nullptr);
+    EXPECT_EQ(scenetest::CountLog("Invalid SceneHandle"), 2);
+}
+
+// Changes only mark the entry; its bounds are recomputed once, when the
+// scene refreshes its queued entries.
+TEST_F(RendererSceneTest, WorldBoundsAreRefreshedLazilyAndQueuedOnce)
+{
+    Mesh* mesh = MakeMeshWithSubMeshes(1);
+    MeshRenderer& renderer = MakeRenderer(mesh);
+    Renderer::UpdateAllPendingRenderers();
+    ASSERT_TRUE(renderer.IsInScene());
+    const size_t dirtyBefore = m_Scene->GetDirtyCount();
+    Transform* transform = renderer.GetGameObjectPtr()->GetTransformPtr();
+    transform->SetPosition(Vector3f(10, 0, 0));
+    transform->SetPosition(Vector3f(20, 0, 0));
+    renderer.MarkSceneDataDirty();
+    EXPECT_EQ(m_Scene->GetDirtyCount(), dirtyBefore + 1);
+    EXPECT_EQ(SlotOf(renderer).boundsDirty, 1);
+    EXPECT_TRUE(renderer.IsTransformDirty());
+    ExpectBox(BoundsOf(renderer), Vector3f(0, 0, 0), Vector3f(1, 1, 2));
+
+    RendererScene::ProcessPendingUpdates();
+    EXPECT_EQ(m_Scene->GetDirtyCount(), 0u);
+    EXPECT_EQ(SlotOf(renderer).boundsDirty, 0);
+    EXPECT_FALSE(renderer.IsTransformDirty());
+    ExpectBox(BoundsOf(renderer), Vector3f(20, 0, 0), Vector3f(21, 1, 2));
+
+    // A deleted mesh leaves the renderer registered with its old bounds; it
+    // draws nothing.
+    Destroy(mesh);
+    EXPECT_TRUE(renderer.IsInScene());
+    EXPECT_EQ(m_Scene->GetDirtyCount(), 0u);
+    ExpectBox(BoundsOf(renderer), Vector3f(20, 0, 0), Vector3f(21, 1, 2));
+    ScopedRecordingDevice device;
+    renderer.Render(0, ChannelAssigns());
+    EXPECT_TRUE(device->draws.empty());
+}
+
+// Render applies the renderer's own properties, then draws the slot's
+// sub-mesh with the additional vertex streams; a subset index past the
+// sub-meshes draws the last one.
+TEST_F(RendererSceneTest, MeshRendererDrawsItsSubMeshWithItsPropertiesAndStreams)
+{
+    ScopedRecordingDevice device;
+    device->recordBuffers = true;
+    Mesh* mesh = MakeMeshWithSubMeshes(3);
+    Mesh* streams = Make<Mesh>();
+    streams->SetVertices(std::vector<Vector3f>(9, Vector3f(0, 0, 0)).data(), 9);
+    streams->SetUv(1, std::vector<float>(18, 0.5f).data(), 9);
+    // The additional mesh's streams are bound as they were last uploaded.
+    MeshDrawBuffers uploaded;
+    ASSERT_TRUE(streams->GetDrawBuffers(uploaded, 1u << kShaderChannelVertex, nullptr));
+    MeshRenderer& renderer = MakeRenderer(mesh);
+    renderer.SetAdditionalVertexStreams(PPtr<Mesh>(streams));
+    MaterialPropertyBlock& properties = renderer.GetOrCreateCustomProperties();
+    EXPECT_EQ(&renderer.GetOrCreateCustomProperties(), &properties);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+
+    const std::vector<std::pair<int, int>> subsets = {{1, 1}, {9, 2}, {-4, 0}};
+    for (const auto& [subset, drawn] : subsets)
+    {
+        device->draws.clear();
+        device->appliedProperties.clear();
+        renderer.Render(subset, channels);
+        ASSERT_EQ(device->draws.size(), 1u) << subset;
+        ASSERT_EQ(device->appliedProperties.size(), 1u);
+        EXPECT_EQ(device->appliedProperties[0], std::make_pair(static_cast<const MaterialPropertyBlock*>(&properties), size_t(0)));
+        const DrawBuffersRange expected = mesh->GetSubMesh(drawn, false);
+        EXPECT_EQ(device->draws[0].ranges[0].firstIndexByte, expected.firstIndexByte) << subset;
+        EXPECT_EQ(device->draws[0].ranges[0].vertexCount, expected.vertexCount);
+        EXPECT_EQ(device->draws[0].streams.size(), 2u) << "the additional mesh's stream follows the mesh's";
+    }
+    EXPECT_TRUE(renderer.CanDynamicBatch());
+    EXPECT_EQ(renderer.GetMeshBatchID(), mesh->GetInternalMeshID());
+    EXPECT_EQ(renderer.GetStaticBatchIndex(), 0);
+    renderer.SetSubsetIndex(0, 2);
+    EXPECT_EQ(renderer.GetStaticBatchIndex(), mesh->GetInstanceID());
+    // The meshes' device buffers go before the device.
+    Destroy(mesh);
+    Destroy(streams);
+    DestroyMeshVertexFormatManager();
+}
+
+// One-frame renderers: made in the pool, fixed matrix and bounds, drawn
+// from their own sub-mesh, and destroyed when their list is cleared.
+TEST_F(RendererSceneTest, OneFrameRenderers)
+{
+    ScopedRecordingDevice device;
+    device->recordBuffers = true;
+    Mesh* mesh = MakeMeshWithSubMeshes(3);
+    MemoryPool* pool = MeshIntermediateRendererWithDistanceSortingOrder::GetPool();
+    ASSERT_NE(pool, nullptr);
+    IntermediateRenderers list(kMemRenderer);
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(5, 0, 0));
+    const AABB local(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+
+    // Sub-mesh index = count draws sub-mesh 0; layer 40 gives layer 0.
+    MeshIntermediateRendererWithDistanceSortingOrder* first =
+        AddMeshIntermediateRenderer(matrix, mesh, -2, local, PPtr<Quarn::Material>(7), 40, 0, false, 3, &list);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSubsetIndex(1), 0);
+    EXPECT_EQ(first->GetLayer(), 0);
+    EXPECT_EQ(first->GetLayerMask(), 1u);
+    EXPECT_EQ(first->GetCustomSortingOrder(), 0xFFFEu);
+    EXPECT_EQ(first->GetMaterial(3).GetInstanceID(), 7);
+    EXPECT_EQ(first->GetRendererType(), kRendererOneFrameMesh);
+    EXPECT_TRUE(first->IsVisibleInScene());
+    EXPECT_FALSE(first->IsTransformDirty());
+    EXPECT_EQ(list.size(), 1u);
+    ExpectBox(list.GetBounds()[0], Vector3f(4, -1, -1), Vector3f(6, 1, 1));
+
+    // Draws its own sub-mesh whatever the loop passes, with its properties.
+    {
+        first->UseOwnProperties();
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, 0);
+        first->Render(2, channels);
+        ASSERT_EQ(device->draws.size(), 1u);
+        EXPECT_EQ(device->appliedProperties.size(), 1u);
+        EXPECT_EQ(device->draws[0].ranges[0].firstIndexByte, mesh->GetSubMesh(0, false).firstIndexByte);
+        // A deleted mesh: nothing drawn, nothing to batch.
+        first->OnMeshDeleted();
+        device->draws.clear();
+        first->Render(0, channels);
+        EXPECT_TRUE(device->draws.empty());
+        EXPECT_FALSE(first->CanDynamicBatch());
+    }
+
+    // Clearing 5 from index 3 destroys the last two; their blocks go back
+    // to the pool and are handed out again.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4; ++i)
+        blocks.push_back(AddMeshIntermediateRenderer(matrix, mesh, 0, local, PPtr<Quarn::Material>(), 1, 1, true, 1, &list));
+    ASSERT_EQ(list.size(), 5u);
+    list.Clear(3);
+    EXPECT_EQ(list.size(), 3u);
+    void* reused = AddMeshIntermediateRenderer(matrix, mesh, 0, local, PPtr<Quarn::Material>(), 1, 1, true, 1, &list);
+    EXPECT_TRUE(reused == blocks[2] || reused == blocks[3]);
+    list.Clear(0);
+    EXPECT_EQ(list.size(), 0u);
+
+    // Without a camera the renderer goes to the scene's list, cleared at the
+    // end of the frame.
+    const size_t sceneCount = m_Scene->GetIntermediateRenderers().size();
+    AddMeshIntermediateRenderer(matrix, nullptr, 0, local, PPtr<Quarn::Material>(), 1, 1, true, 0, nullptr);
+    EXPECT_EQ(m_Scene->GetIntermediateRenderers().size(), sceneCount + 1);
+    RendererScene::EndFrame();
+    EXPECT_EQ(m_Scene->GetIntermediateRenderers().size(), 0u);
+    Destroy(mesh);
+    DestroyMeshVertexFormatManager();
+}
+
+// Transform types of a fixed matrix, with the 1e-5 tolerance.
+TEST(IntermediateRendererTransformType, ToleranceOfTheScale)
+{
+    const std::vector<std::tuple<Vector3f, int>> cases = {
+        {Vector3f(1, 1, 1), 0},
+        {Vector3f(1.000005f, 0.999995f, 1), 0},
+        {Vector3f(2, 2, 2), 1},
+        {Vector3f(2, 2.00001f, 2), 1},
+        {Vector3f(2, 2.0001f, 2), 2},
+        {Vector3f(1, 0, 1), 2},
+    };
+    for (const auto& [scale, type] : cases)
+    {
+        Matrix4x4f matrix;
+        matrix.SetScale(scale);
+        EXPECT_EQ(ComputeTransformTypeOfMatrix(matrix, 1e-5f), type) << scale.x << " " << scale.y;
     }
 }
 } // namespace

@@ -181,7 +181,8 @@ TEST_F(MeshApiTest, RendererMaterialsAreInstancedPerRenderer)
     engine->SetMaterialCount(0);
 
     // No slots: no shared material; reading material makes one slot with a
-    // copy of the "Standard" material owned by the renderer.
+    // copy of the "Standard" material owned by the renderer, on that
+    // material's shader (the error shader when no "Standard" shader exists).
     EXPECT_EQ(renderer->get_sharedMaterial(), nullptr);
     QE::Material* instance = renderer->get_material();
     ASSERT_NE(instance, nullptr);
@@ -189,6 +190,10 @@ TEST_F(MeshApiTest, RendererMaterialsAreInstancedPerRenderer)
     Track(Quarn::Material::GetStandardMaterial());
     EXPECT_EQ(engine->GetMaterialCount(), 1);
     EXPECT_EQ(Engine<Quarn::Material>(instance)->GetInstantiatedForRenderer(), engine->GetInstanceID());
+    EXPECT_EQ(Engine<Quarn::Material>(instance)->GetShaderPPtr().GetInstanceID(),
+              Quarn::Material::GetStandardMaterial()->GetShaderPPtr().GetInstanceID());
+    EXPECT_STREQ(Engine<Quarn::Material>(instance)->GetName(),
+                 (std::string(Quarn::Material::GetStandardMaterial()->GetName()) + " (Instance)").c_str());
     EXPECT_EQ(renderer->get_material(), instance);
     EXPECT_EQ(renderer->get_sharedMaterial(), instance);
     EXPECT_EQ(renderer->get_materials()->Items()[0], instance);

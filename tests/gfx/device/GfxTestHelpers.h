@@ -252,7 +252,11 @@ public:
     void DeleteTextureCombiners(TextureCombinersHandle& c) override { c.Reset(); }
     void SetTexture(ShaderType, int, int, TextureID, int, float) override {}
     void SetTextureParams(TextureID, int, int, int, int, bool, int) override {}
-    void ApplyShaderProperties(const MaterialPropertyBlock&) override {}
+    // Records the block and how many draws came before it.
+    void ApplyShaderProperties(const MaterialPropertyBlock& properties) override
+    {
+        appliedProperties.emplace_back(&properties, draws.size());
+    }
     bool IsShaderActive(ShaderType) const override { return false; }
     // Sub-programs are deleted right away (there is no command stream).
     void DestroySubProgram(Lumaform::SubProgram* subProgram) override
@@ -349,6 +353,7 @@ public:
     bool deferSharedMeshDataRelease = false;
     std::vector<SharedMeshData*> pendingSharedMeshData;
     std::vector<RecordedDraw> draws;
+    std::vector<std::pair<const MaterialPropertyBlock*, size_t>> appliedProperties;
     int vertexBuffersLive = 0;
     int indexBuffersLive = 0;
     int vertexUploads = 0;

@@ -3,6 +3,7 @@
 // module stand-in that records what the meshes ask of it.
 #include "tests/scene/SceneGraphTestSupport.h"
 #include "physics/IPhysics.h"
+#include "render/mesh/IntermediateRenderer.h"
 #include "render/mesh/Mesh.h"
 #include "core/utility/ModuleInterfaces.h"
 #include <cmath>
@@ -59,6 +60,7 @@ private:
 class RecordingIntermediate : public IntermediateRenderer
 {
 public:
+    void Render(int, const ChannelAssigns&) override {}
     void OnMeshDeleted() override { Events().push_back("intermediate deleted"); }
     void OnMeshModified() override { Events().push_back("intermediate modified"); }
 };
