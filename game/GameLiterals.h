@@ -23,6 +23,21 @@ inline constexpr const char* kTweenGroupEndlessEntry = "An endless tween cannot 
 inline constexpr const char* kMaterialColorPrefix = "_";
 inline constexpr const char* kMaterialColorNames[5] = {"Color", "SpecColor", "Emission", "ReflectColor", "TintColor"};
 
+// Interface widgets. The shadow child of a shadowed label; the whole-number
+// format of every number the interface shows and the score banner's points
+// line; the method a button's touch move schedules for the next frame; the
+// method a sliding panel runs one frame after it was switched on by others;
+// the default clips of a real-time animation.
+inline constexpr const char* kShadowObjectName = "Shadow";
+inline constexpr const char* kWholeNumberFormat = "0";
+inline constexpr const char* kPointsFormat = "+{0:0}";
+inline constexpr const char* kButtonMoveFollowUp = "OnMoveFollowUp";
+inline constexpr const char* kPanelDeferredAction = "Reanchor";
+inline constexpr const char* kPanelDeactivate = "Deactivate";
+inline constexpr const char* kNoticeNext = "Next";
+inline constexpr const char* kShowClipName = "Show";
+inline constexpr const char* kHideClipName = "Hide";
+
 // Contact geometry: a moving body whose centre sits on a segment end has no
 // direction towards it.
 inline constexpr const char* kContactBodyOnPoint = "Contact test skipped: the body's centre lies on a segment end point";
