@@ -26,13 +26,14 @@ inline constexpr const char* kMaterialColorNames[5] = {"Color", "SpecColor", "Em
 // Interface widgets. The shadow child of a shadowed label; the whole-number
 // format of every number the interface shows and the score banner's points
 // line; the method a button's touch move schedules for the next frame; the
-// method a sliding panel runs one frame after it was switched on by others;
+// method a sliding panel runs one frame after it was switched on by others,
+// and the one its hide schedules; the notice queue's next step;
 // the default clips of a real-time animation.
 inline constexpr const char* kShadowObjectName = "Shadow";
 inline constexpr const char* kWholeNumberFormat = "0";
 inline constexpr const char* kPointsFormat = "+{0:0}";
 inline constexpr const char* kButtonMoveFollowUp = "OnMoveFollowUp";
-inline constexpr const char* kPanelDeferredAction = "Reanchor";
+inline constexpr const char* kPanelDeferredAction = "ApplyStartMode";
 inline constexpr const char* kPanelDeactivate = "Deactivate";
 inline constexpr const char* kNoticeNext = "Next";
 inline constexpr const char* kShowClipName = "Show";

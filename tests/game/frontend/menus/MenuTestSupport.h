@@ -3,6 +3,14 @@
 // host on virtual time, frames through the player's frame step): objects with
 // script components, text labels drawn with a material of their own, and
 // typed access to the game's side of engine objects.
+#include "audio/AudioClip.h"
+#include "audio/AudioManager.h"
+#include "audio/AudioSource.h"
+#include "game/gameplay/controller/GameController.h"
+#include "game/services/GameAudioManager.h"
+#include "game/services/SoundComponents.h"
+#include "render/camera/Camera.h"
+#include "render/camera/RenderManager.h"
 #include "render/mesh/MeshRenderer.h"
 #include "render/shaders/Material.h"
 #include "scene/GameObjectUtility.h"
@@ -37,11 +45,23 @@ W* Wrap(T* engineObject)
 class MenuTest : public tweentest::TweenTest
 {
 protected:
+    void SetUp() override
+    {
+        TweenTest::SetUp();
+        // A square window for the cameras' viewports.
+        CreateRenderManager();
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 400.0f, 400.0f));
+    }
     void TearDown() override
     {
+        GameController::Statics().Instance = nullptr;
+        GameAudioManager::Statics() = GameAudioManagerStatics{};
         Quarn::Material::CleanupClass();
         TextMesh::CleanupClass();
         TweenTest::TearDown();
+        DestroyRenderManager();
+        if (m_AudioManager != nullptr)
+            SetManagerInTable(kAudioManagerSlot, nullptr);
     }
 
     // A tracked game object, destroyed after the test.
@@ -91,10 +111,77 @@ protected:
         wrapper->set_text(Str(text));
         return wrapper;
     }
+    // An orthographic camera of half height 5 in a square view centred on
+    // (cx, cy), 10 units in front of the plane z = 0; tagged as the main
+    // camera when asked.
+    QE::Camera* AddCamera(const char* name, float cx, float cy, bool main)
+    {
+        QE::GameObject* object = QE::GameObject::New(Str(name));
+        auto* native = static_cast<Quarn::GameObject*>(object->m_CachedPtr);
+        Track(*native);
+        QE::Camera* camera = object->AddComponent<QE::Camera>();
+        if (main)
+            native->SetTag(5);
+        object->get_transform()->set_position(V(cx, cy, -10.0f));
+        auto* engineCamera = static_cast<::Camera*>(camera->m_CachedPtr);
+        engineCamera->SetOrthographic(true);
+        engineCamera->SetOrthographicSize(5.0f);
+        engineCamera->SetAspect(1.0f);
+        return camera;
+    }
+    // The game controller with an interface camera centred on the origin.
+    GameController* AddController()
+    {
+        GameController* controller = Script<GameController>(Track(NewGameObject("Controller")));
+        EXPECT_EQ(GameController::get_Instance(), controller);
+        controller->interfaceCamera = AddCamera("Interface Camera", 0.0f, 0.0f, false);
+        return controller;
+    }
+    // The game's audio singleton with its effects source and music players,
+    // over the audio kit's silent output; sound is on from the next frame.
+    GameAudioManager* AddAudio()
+    {
+        m_AudioManager = Produce<AudioManager>();
+        SetManagerInTable(kAudioManagerSlot, m_AudioManager);
+        m_AudioManager->AfterLoad(0);
+        auto track = [&](QE::GameObject* object) { Track(*static_cast<Quarn::GameObject*>(object->m_CachedPtr)); };
+        QE::GameObject* player = QE::GameObject::New(Str("Music Player"));
+        track(player);
+        player->AddComponent<QE::AudioSource>();
+        MusicPlayer* prefab = player->AddComponent<MusicPlayer>();
+        QE::GameObject* object = QE::GameObject::New(Str("Audio"));
+        track(object);
+        object->SetActive(false);
+        object->AddComponent<QE::AudioSource>();
+        m_GameAudio = object->AddComponent<GameAudioManager>();
+        m_GameAudio->MusicPlayerPrefab = prefab;
+        object->SetActive(true);
+        for (MusicPlayer* p : {m_GameAudio->Jingle, m_GameAudio->Current, m_GameAudio->Next, m_GameAudio->Spare})
+            track(p->get_gameObject());
+        return m_GameAudio;
+    }
+    // A sound with a clip of one second.
+    SoundAsset* NewSound()
+    {
+        AudioClip* clip = Produce<AudioClip>();
+        clip->m_Length = 1.0f;
+        clip->m_Frequency = 44100;
+        auto* asset = QE::ScriptableObject::CreateInstance<SoundAsset>();
+        asset->Clip = Wrap<QE::AudioClip>(clip);
+        return asset;
+    }
+    // One-shots played on the audio singleton's effects source so far.
+    int OneShots() const
+    {
+        return static_cast<AudioSource*>(static_cast<Object*>(m_GameAudio->EffectsSource->m_CachedPtr))->GetOneShotCount();
+    }
     static QE::Material* MaterialOf(QE::Component* component)
     {
         return component->GetComponent<QE::Renderer>()->get_material();
     }
+
+    AudioManager* m_AudioManager = nullptr;
+    GameAudioManager* m_GameAudio = nullptr;
 };
 
 inline void ExpectColor(QE::Color actual, QE::Color expected, float tolerance = 1e-4f)
