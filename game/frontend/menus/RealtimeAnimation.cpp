@@ -81,7 +81,8 @@ MRT_CLASS(RealtimeAnimation, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "
     c.Field("lastTime", &RealtimeAnimation::lastTime, kRunTime);
     c.StaticField("instance", &RealtimeAnimationStatics::instance, mrt::kFieldPrivate);
     c.Method<&RealtimeAnimation::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
-    c.Method<&RealtimeAnimation::Register>("Start", mrt::kMethodPrivate);
+    c.Method<&RealtimeAnimation::Register>("Register");
+    c.Method<&RealtimeAnimation::Start>("Start", mrt::kMethodPrivate);
     c.Method<&RealtimeAnimation::Update>("Update", mrt::kMethodPrivate);
     c.Method<&RealtimeAnimation::get_Instance>("get_Instance");
     c.Method<&RealtimeAnimation::Show>("Show");

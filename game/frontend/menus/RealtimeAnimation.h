@@ -30,6 +30,7 @@ struct RealtimeAnimation : QuarnEngine::MonoBehaviour
     // The start message: becomes the class's instance and switches its object
     // off.
     void Register();
+    void Start() { Register(); }
     void Update();
 
     void Show();
