@@ -1,5 +1,6 @@
 #include "game/frontend/TweenProperty.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
 #include "game/frontend/Tween.h"
 #include "scriptapi/engine/MeshBindings.h"
@@ -309,18 +310,6 @@ bool EulerAnglesProperty::Equals(mrt::Object* other)
 
 // A colour property reaches its material through a Material, a GameObject,
 // a Transform or a Renderer target.
-namespace
-{
-// The runtime's checked member access: null raises its null-reference error.
-template<class T>
-T* Checked(T* object)
-{
-    if (object == nullptr)
-        mrt::RaiseNullReference();
-    return object;
-}
-} // namespace
-
 bool ColorTweenProperty::ValidateTarget(mrt::Object* candidate)
 {
     if (candidate == nullptr)

@@ -1,18 +1,9 @@
 #include "game/frontend/menus/DialogPanel.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedChecks.h"
 
 namespace Game
 {
-namespace
-{
-MenuPanel* Checked(MenuPanel* panel)
-{
-    if (panel == nullptr)
-        mrt::RaiseNullReference();
-    return panel;
-}
-} // namespace
-
 void DialogPanel::Open(PanelCallback* callback)
 {
     onClick = callback;

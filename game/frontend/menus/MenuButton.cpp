@@ -1,5 +1,6 @@
 #include "game/frontend/menus/MenuButton.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
@@ -106,20 +107,11 @@ void MenuButton::Click()
         onClick->Invoke();
 }
 
-void MenuButton::OnEnable()
-{
-    GameController* controller = GameController::get_Instance();
-    if (controller == nullptr)
-        mrt::RaiseNullReference();
-    controller->RegisterTouchButton(this);
-}
+void MenuButton::OnEnable() { Checked(GameController::get_Instance())->RegisterTouchButton(this); }
 
 void MenuButton::OnDisable()
 {
-    GameController* controller = GameController::get_Instance();
-    if (controller == nullptr)
-        mrt::RaiseNullReference();
-    controller->UnregisterTouchButton(this);
+    Checked(GameController::get_Instance())->UnregisterTouchButton(this);
     StopEffects();
 }
 
@@ -156,10 +148,7 @@ void MenuButton::PlayPressEffect(QE::Transform* target)
     mrt::ArrayOf<QE::Renderer*>* all = GetRenderers();
     for (int64_t r = 0; r < int64_t(all->Length()); ++r)
     {
-        QE::Renderer* renderer = all->Items()[r];
-        if (renderer == nullptr)
-            mrt::RaiseNullReference();
-        mrt::ArrayOf<QE::Material*>* materials = renderer->get_materials();
+        mrt::ArrayOf<QE::Material*>* materials = Checked(all->Items()[r])->get_materials();
         for (int64_t m = 0; m < int64_t(materials->Length()); ++m)
         {
             QE::Material* material = materials->Items()[m];

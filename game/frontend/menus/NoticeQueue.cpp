@@ -1,5 +1,6 @@
 #include "game/frontend/menus/NoticeQueue.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
 #include "game/frontend/TweenConfig.h"
@@ -14,14 +15,6 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-template<class T>
-T* Checked(T* reference)
-{
-    if (reference == nullptr)
-        mrt::RaiseNullReference();
-    return reference;
-}
-
 [[noreturn]] void RaiseOutOfRange()
 {
     mrt::RaiseFromName(mrt::GetCorlib(), "System", "IndexOutOfRangeException",

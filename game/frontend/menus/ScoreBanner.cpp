@@ -1,5 +1,6 @@
 #include "game/frontend/menus/ScoreBanner.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/NumberText.h"
@@ -16,14 +17,6 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-template<class T>
-T* Checked(T* reference)
-{
-    if (reference == nullptr)
-        mrt::RaiseNullReference();
-    return reference;
-}
-
 // The points line's text for a value.
 mrt::String* PointsText(float points)
 {

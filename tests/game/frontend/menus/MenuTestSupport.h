@@ -9,7 +9,6 @@
 #include "game/gameplay/controller/GameController.h"
 #include "game/services/GameAudioManager.h"
 #include "game/services/SoundComponents.h"
-#include "render/camera/Camera.h"
 #include "render/camera/RenderManager.h"
 #include "render/mesh/MeshRenderer.h"
 #include "render/shaders/Material.h"
@@ -17,6 +16,7 @@
 #include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/engine/RenderingBindings.h"
 #include "scriptapi/text/TextMeshBindings.h"
+#include "tests/game/GameTestSupport.h"
 #include "tests/game/frontend/TweenTestSupport.h"
 #include "text/TextMesh.h"
 
@@ -116,17 +116,8 @@ protected:
     // camera when asked.
     QE::Camera* AddCamera(const char* name, float cx, float cy, bool main)
     {
-        QE::GameObject* object = QE::GameObject::New(Str(name));
-        auto* native = static_cast<Quarn::GameObject*>(object->m_CachedPtr);
-        Track(*native);
-        QE::Camera* camera = object->AddComponent<QE::Camera>();
-        if (main)
-            native->SetTag(5);
-        object->get_transform()->set_position(V(cx, cy, -10.0f));
-        auto* engineCamera = static_cast<::Camera*>(camera->m_CachedPtr);
-        engineCamera->SetOrthographic(true);
-        engineCamera->SetOrthographicSize(5.0f);
-        engineCamera->SetAspect(1.0f);
+        QE::Camera* camera = gametest::NewOrthographicCamera(name, cx, cy, 5.0f, main);
+        Track(*static_cast<Quarn::GameObject*>(camera->get_gameObject()->m_CachedPtr));
         return camera;
     }
     // The game controller with an interface camera centred on the origin.

@@ -5,32 +5,14 @@
 #include "game/frontend/menus/NoticeQueue.h"
 #include "game/frontend/menus/RealtimeAnimation.h"
 #include "game/frontend/menus/ScoreBanner.h"
-#include "serialize/ObjectImage.h"
-#include "serialize/TypeTree.h"
-#include <string>
-#include <utility>
+#include "tests/game/GameTestSupport.h"
 
 namespace menutest
 {
 namespace
 {
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
-// (name, type) of the fields after m_Name.
-Fields ScriptFields(MonoBehaviour& behaviour)
-{
-    TypeTree tree;
-    GenerateTypeTreeForObject(behaviour, tree, 0);
-    Fields fields;
-    bool after = false;
-    for (TypeTreeCursor child = TypeTreeCursor(tree).FirstChild(); child.IsValid(); child = child.Next())
-    {
-        if (after)
-            fields.emplace_back(child.Name(), child.Type());
-        after = after || std::string(child.Name()) == "m_Name";
-    }
-    return fields;
-}
+using gametest::Fields;
+using gametest::ScriptFields;
 
 using SerializedFieldTest = MenuTest;
 
