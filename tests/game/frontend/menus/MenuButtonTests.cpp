@@ -65,6 +65,17 @@ PanelCallback* Callback(const char* name)
         mrt::GetClass<PanelCallback>(), nullptr, mrt::ClassFindMethod(mrt::GetClass<ClickRecorder>(), name, 0, 0)));
 }
 
+// The gizmo's wire box, caught at the internal call that draws it (the
+// player's own draws nothing). The call's slot keeps the first function it
+// resolves: no other test of this program draws gizmos.
+constexpr const char* kDrawWireCube = "QuarnEngine.Gizmos::INTERNAL_CALL_DrawWireCube";
+QE::Vector3 s_Box[2];
+void RecordWireCube(QE::Vector3& centre, QE::Vector3& size)
+{
+    s_Box[0] = centre;
+    s_Box[1] = size;
+}
+
 class MenuButtonTest : public MenuTest
 {
 protected:
@@ -156,7 +167,12 @@ TEST_F(MenuButtonTest, AnEnabledButtonIsRegisteredAndTheDefaultsHold)
     m_Button->set_enabled(true);
     EXPECT_EQ(Registered(m_Button), 0);
 
-    // A half height of 0 or less is the half width: a square hit area.
+    // A half height of 0 or less is the half width: a square hit area, and
+    // the gizmo (a wire box round the hit area) is a square.
+    void* playerDraws = mrt::ResolveInternalCall(kDrawWireCube);
+    mrt::RegisterInternalCall(kDrawWireCube, reinterpret_cast<void*>(&RecordWireCube));
+    m_Button->get_transform()->set_position(V(1, 2, 3));
+    m_Button->hitOffset = V(0.5f, 0, 0);
     const struct
     {
         float halfHeight;
@@ -166,7 +182,11 @@ TEST_F(MenuButtonTest, AnEnabledButtonIsRegisteredAndTheDefaultsHold)
     {
         m_Button->hitHalfHeight = c.halfHeight;
         EXPECT_EQ(m_Button->HitHalfHeight(), c.used) << c.halfHeight;
+        m_Button->OnDrawGizmos();
+        tweentest::ExpectNear(s_Box[0], V(1.5f, 2, 3));
+        tweentest::ExpectNear(s_Box[1], V(4.0f, 2.0f * c.used, 0));
     }
+    mrt::RegisterInternalCall(kDrawWireCube, playerDraws);
 }
 
 TEST_F(MenuButtonTest, APressThrobsAndTintsAndTheReleaseRestoresScaleAndColours)
