@@ -23,6 +23,22 @@ inline constexpr const char* kTweenGroupEndlessEntry = "An endless tween cannot 
 inline constexpr const char* kMaterialColorPrefix = "_";
 inline constexpr const char* kMaterialColorNames[5] = {"Color", "SpecColor", "Emission", "ReflectColor", "TintColor"};
 
+// Interface widgets. The shadow child of a shadowed label; the whole-number
+// format of every number the interface shows and the score banner's points
+// line; the method a button's touch move schedules for the next frame; the
+// method a sliding panel runs one frame after it was switched on by others,
+// and the one its hide schedules; the notice queue's next step;
+// the default clips of a real-time animation.
+inline constexpr const char* kShadowObjectName = "Shadow";
+inline constexpr const char* kWholeNumberFormat = "0";
+inline constexpr const char* kPointsFormat = "+{0:0}";
+inline constexpr const char* kButtonMoveFollowUp = "OnMoveFollowUp";
+inline constexpr const char* kPanelDeferredAction = "ApplyStartMode";
+inline constexpr const char* kPanelDeactivate = "Deactivate";
+inline constexpr const char* kNoticeNext = "Next";
+inline constexpr const char* kShowClipName = "Show";
+inline constexpr const char* kHideClipName = "Hide";
+
 // Contact geometry: a moving body whose centre sits on a segment end has no
 // direction towards it.
 inline constexpr const char* kContactBodyOnPoint = "Contact test skipped: the body's centre lies on a segment end point";
@@ -126,4 +142,85 @@ inline constexpr const char* kAnalyticsSendFailed = "Analytics event not sent: "
 // The boot scene: the name of the main scene and the error when it is missing.
 inline constexpr const char* kMainSceneName = "Slope";
 inline constexpr const char* kMainSceneMissing = "The main scene could not be loaded: ";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// Game audio: the two switches' preference keys (stored inverted: 1 means
+// off) and the warnings of the bare-clip one-shots (the first is followed by
+// the clip's name).
+inline constexpr const char* kSoundOffKey = "sound_off";
+inline constexpr const char* kMusicOffKey = "music_off";
+inline constexpr const char* kAudioBareClip = "Game audio: playing a clip without a sound asset: ";
+inline constexpr const char* kAudioRandomBareClip = "Game audio: playing a random clip without a sound asset";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The separator between the names of a hierarchy path.
+inline constexpr const char* kPathSeparator = "/";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// A random one-shot without a settings asset uses the source on its object;
+// the warning is followed by the object's hierarchy path.
+inline constexpr const char* kRandomOneShotNoSettings = "Random one-shot has no source settings, using the object's source: ";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The social service. The default leaderboard is the key under which the
+// player's best score is stored; the display name of a signed-in player is
+// kept in the save under its own key.
+inline constexpr const char* kBestScoreKey = "best_score";
+inline constexpr const char* kDefaultLeaderboardId = kBestScoreKey;
+inline constexpr const char* kPlayerNameKey = "player_name";
+inline constexpr const char* kAchievementNotFound = "Social service: no achievement with the id: ";
+inline constexpr const char* kScoreReportFailed = "Social service: the score report failed: ";
+inline constexpr const char* kScoresLoadFailed = "Social service: loading the scores failed: ";
+inline constexpr const char* kSocialUnsupported = "No game service on this platform";
+// The simulated game service: its player, its one leaderboard entry and what
+// it logs instead of showing views.
+inline constexpr const char* kSimulatedUserName = "Simulated Player";
+inline constexpr const char* kSimulatedUserId = "simulated-player";
+inline constexpr const char* kSimulatedRank = "1";
+inline constexpr const char* kSimulatedPlayer = "Simulated Player";
+inline constexpr const char* kSimulatedSignOut = "Simulated game service: signed out";
+inline constexpr const char* kSimulatedProgress = "Simulated game service: achievement progress: ";
+inline constexpr const char* kSimulatedUnlock = "Simulated game service: achievement unlocked: ";
+inline constexpr const char* kSimulatedExtraOne = "Simulated game service: extra action one";
+inline constexpr const char* kSimulatedExtraTwo = "Simulated game service: extra action two";
+inline constexpr const char* kSimulatedShowLeaderboard = "Simulated game service: showing the leaderboard: ";
+inline constexpr const char* kSimulatedShowAchievements = "Simulated game service: showing the achievements";
+
+// Texture quality and shared assets: the quality preference, the texture
+// property a swap looks for, and the log texts of the shared-asset table.
+inline constexpr const char* kHighQualityKey = "high_quality";
+inline constexpr const char* kMainTextureProperty = "_MainTex";
+inline constexpr const char* kSharedAssetNotFound = "Shared asset not found: ";
+// A type mismatch: this, the name, the found type's name, the requested type's.
+inline constexpr const char* kSharedAssetTypeMismatch = "Shared asset of another type: ";
+inline constexpr const char* kSharedAssetFoundType = " is a ";
+inline constexpr const char* kSharedAssetRequestedType = ", requested as ";
+// The memory report: total line, then one line per entry.
+inline constexpr const char* kMemoryReportTotal = "Shared assets in memory: ";
+inline constexpr const char* kMemoryReportNoOwner = "(loaded by name)";
+inline constexpr const char* kMemoryReportMissing = "MISSING";
+
+// Asset packs. An asset of a pack's built-in variant lives in the resources
+// at "<pack>/<quality>/<asset>", quality "Low" or "High"; the content builder
+// writes them there. A pack folder or asset name that could leave its folder
+// is refused.
+inline constexpr const char* kPackPathSeparator = "/";
+inline constexpr const char* kPackQualityFolders[2] = {"Low", "High"};
+inline constexpr const char* kPackPathRefused = "Asset pack path refused: ";
+inline constexpr const char* kPackResourceMissing = "Asset pack resource not found: ";
+// A name missing from a pack's bundle: this, the name, the next, the bundle.
+inline constexpr const char* kPackBundleAssetMissing = "Asset pack bundle has no asset ";
+inline constexpr const char* kPackBundleAssetMissingIn = " in ";
+
+// The services root and the version of the operating system.
+inline constexpr const char* kServicePrefabMissing = "Services root: a service prefab is missing";
+inline constexpr const char* kOsVersionPattern = "(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?";
 } // namespace GameLiterals

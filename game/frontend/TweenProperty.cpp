@@ -1,5 +1,7 @@
 #include "game/frontend/TweenProperty.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedChecks.h"
+#include "game/ManagedText.h"
 #include "game/frontend/Tween.h"
 #include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/math/Mathf.h"
@@ -37,13 +39,6 @@ const mrt::MethodInfo* EqualsMethod() { PROPERTY_METHOD(mrt::Object, "Equals", 1
 
 Vector3 Add(Vector3 a, Vector3 b) { return Vector3(a.x + b.x, a.y + b.y, a.z + b.z); }
 Vector3 Sub(Vector3 a, Vector3 b) { return Vector3(a.x - b.x, a.y - b.y, a.z - b.z); }
-
-bool StringsEqual(const mrt::String* a, const mrt::String* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return a->length == b->length && std::memcmp(a->chars, b->chars, size_t(a->length) * sizeof(char16_t)) == 0;
-}
 
 // The object as a T (or a class derived from it), else null.
 template<class T>
@@ -315,18 +310,6 @@ bool EulerAnglesProperty::Equals(mrt::Object* other)
 
 // A colour property reaches its material through a Material, a GameObject,
 // a Transform or a Renderer target.
-namespace
-{
-// The runtime's checked member access: null raises its null-reference error.
-template<class T>
-T* Checked(T* object)
-{
-    if (object == nullptr)
-        mrt::RaiseNullReference();
-    return object;
-}
-} // namespace
-
 bool ColorTweenProperty::ValidateTarget(mrt::Object* candidate)
 {
     if (candidate == nullptr)
@@ -370,10 +353,15 @@ MaterialColorProperty* MaterialColorProperty::New(MaterialColorName name, Color 
     MaterialColorProperty* p = NewProperty<MaterialColorProperty>();
     p->TweenProperty::Construct(relative);
     p->configuredEndValue = end;
+    p->colorPropertyName = MaterialColorPropertyName(name);
+    return p;
+}
+
+mrt::String* MaterialColorPropertyName(MaterialColorName name)
+{
     const int32_t index = int32_t(name) >= 0 && int32_t(name) < 5 ? int32_t(name) : 0;
     const std::string text = std::string(GameLiterals::kMaterialColorPrefix) + GameLiterals::kMaterialColorNames[index];
-    p->colorPropertyName = mrt::StringNew(text.c_str());
-    return p;
+    return mrt::StringNew(text.c_str());
 }
 
 void MaterialColorProperty::PrepareForUse()
@@ -406,7 +394,7 @@ bool MaterialColorProperty::Equals(mrt::Object* other)
     auto* colour = AsInstance<MaterialColorProperty>(other);
     if (colour == nullptr)
         return TweenProperty::Equals(other);
-    return StringsEqual(colour->colorPropertyName, colorPropertyName);
+    return TextEquals(colour->colorPropertyName, colorPropertyName);
 }
 
 // ---------------------------------------------------------------------------

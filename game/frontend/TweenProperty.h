@@ -129,6 +129,10 @@ enum class MaterialColorName : int32_t
     TintColor = 4,
 };
 
+// The shader colour-property name of a selector; an unknown selector names
+// the main colour.
+mrt::String* MaterialColorPropertyName(MaterialColorName name);
+
 struct MaterialColorProperty : ColorTweenProperty
 {
     mrt::String* colorPropertyName;

@@ -1,5 +1,7 @@
 #include "game/gameplay/controller/GameController.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedList.h"
+#include "game/frontend/menus/MenuButton.h"
 #include "platform/runtime/MrtRegistry.h"
 
 namespace Game
@@ -11,16 +13,59 @@ GameControllerStatics& GameController::Statics()
     return *mrt::StaticFields<GameControllerStatics>(klass);
 }
 
+void GameController::StaticConstructor()
+{
+    GameControllerStatics& statics = *mrt::StaticFields<GameControllerStatics>(mrt::GetClass<GameController>());
+    statics.MaxTouches = 10;
+}
+
+void GameController::Constructor()
+{
+    touchButtons = NewList<MenuButton>();
+    const int32_t slots = Statics().MaxTouches;
+    dragSlots = mrt::ArrayNewOf<DragRecord*>(mrt::GetClass<DragRecord>(), slots);
+    for (int32_t i = 0; i < slots; ++i)
+        dragSlots->Items()[i] = DragRecord::New();
+}
+
 void GameController::Awake()
 {
     Statics().Instance = this;
 }
 
+void GameController::RegisterTouchButton(MenuButton* button) { ListAdd(touchButtons, button); }
+
+void GameController::UnregisterTouchButton(MenuButton* button)
+{
+    const int32_t index = ListIndexOf(touchButtons, button);
+    if (index >= 0)
+        ListRemoveAt(touchButtons, index);
+    if (dragSlots == nullptr)
+        mrt::RaiseNullReference();
+    for (int64_t i = 0; i < int64_t(dragSlots->Length()); ++i)
+    {
+        DragRecord* slot = dragSlots->Items()[i];
+        if (slot != nullptr && slot->button == button)
+        {
+            slot->End();
+            return;
+        }
+    }
+}
+
 MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "GameController")
 {
+    c.Field("interfaceCamera", &GameController::interfaceCamera);
     c.Field("State", &GameController::State, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("touchButtons", &GameController::touchButtons, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("dragSlots", &GameController::dragSlots, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.StaticField("Instance", &GameControllerStatics::Instance, mrt::kFieldPrivate);
+    c.StaticField("MaxTouches", &GameControllerStatics::MaxTouches, mrt::kFieldPublic);
+    c.StaticConstructor<&GameController::StaticConstructor>();
+    c.Method<&GameController::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&GameController::Awake>("Awake", mrt::kMethodPrivate);
+    c.Method<&GameController::RegisterTouchButton>("RegisterTouchButton");
+    c.Method<&GameController::UnregisterTouchButton>("UnregisterTouchButton");
     c.Method<&GameController::get_Instance>("get_Instance");
     c.Method<&GameController::get_State>("get_State");
     c.Method<&GameController::get_IsAtTitle>("get_IsAtTitle");

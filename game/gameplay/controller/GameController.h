@@ -1,16 +1,23 @@
 #pragma once
-// The run's controller as far as the ground needs it: its state number and
-// the question whether the title screen is showing. The rest of the
-// controller comes with the game flow.
+// The run's controller as far as the ground and the interface need it: its
+// state number, the question whether the title screen is showing, the
+// interface camera, and the touch buttons that may be grabbed with one drag
+// slot per finger. The rest of the controller comes with the game flow.
+#include "game/frontend/menus/DragRecord.h"
 #include "platform/runtime/MrtCorlib.h"
+#include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/engine/EngineClasses.h"
 
 namespace Game
 {
+struct MenuButton;
+
 struct GameControllerStatics
 {
     struct GameController* Instance;
+    // Touches read per frame, and drag slots.
+    int32_t MaxTouches;
 };
 
 struct GameController : QuarnEngine::MonoBehaviour
@@ -23,12 +30,24 @@ struct GameController : QuarnEngine::MonoBehaviour
         kStateMenu = 3,
     };
 
+    // Settings.
+    QuarnEngine::Camera* interfaceCamera;
+
     // Run-time state.
     int32_t State;
+    mrt::corlib::List<MenuButton*>* touchButtons;
+    mrt::ArrayOf<DragRecord*>* dragSlots;
 
     static GameControllerStatics& Statics();
+    static void StaticConstructor();
     static GameController* get_Instance() { return Statics().Instance; }
+    void Constructor();
     void Awake();
+    // A button that may be grabbed from now on (an enabled button).
+    void RegisterTouchButton(MenuButton* button);
+    // Takes the button out of the list; a finger holding it lets go of it
+    // (the button is released).
+    void UnregisterTouchButton(MenuButton* button);
     int32_t get_State() const { return State; }
     // The title screen and everything before it.
     bool get_IsAtTitle() const { return State < kStateMenu; }

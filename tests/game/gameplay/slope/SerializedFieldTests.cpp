@@ -1,8 +1,7 @@
 // The stored form of the slope's components: their settings in field order
 // after the behaviour's own fields; run-time state is not stored.
 #include "SlopeTestSupport.h"
-#include "serialize/TypeTree.h"
-#include "serialize/ObjectImage.h"
+#include "tests/game/GameTestSupport.h"
 #include <string>
 #include <utility>
 
@@ -12,29 +11,14 @@ namespace
 {
 using SerializedFieldTest = SlopeTest;
 
-// (name, type) of the fields after m_Name.
-std::vector<std::pair<std::string, std::string>> ScriptFields(MonoBehaviour& behaviour)
-{
-    TypeTree tree;
-    GenerateTypeTreeForObject(behaviour, tree, 0);
-    std::vector<std::pair<std::string, std::string>> fields;
-    bool after = false;
-    for (TypeTreeCursor child = TypeTreeCursor(tree).FirstChild(); child.IsValid(); child = child.Next())
-    {
-        if (after)
-            fields.emplace_back(child.Name(), child.Type());
-        after = after || std::string(child.Name()) == "m_Name";
-    }
-    return fields;
-}
-
 template<class T>
 MonoBehaviour* Behaviour(T* instance)
 {
     return static_cast<MonoBehaviour*>(instance->m_CachedPtr);
 }
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
+using gametest::Fields;
+using gametest::ScriptFields;
 
 TEST_F(SerializedFieldTest, SlopeSettingsInOrder)
 {

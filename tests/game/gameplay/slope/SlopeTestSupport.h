@@ -14,6 +14,7 @@
 #include "game/gameplay/slope/Slope.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RenderManager.h"
+#include "tests/game/GameTestSupport.h"
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
 #include "scriptapi/camera/CameraBindings.h"
@@ -192,16 +193,8 @@ protected:
     // y -50 .. 30.
     QE::Camera* AddMainCamera(float cx = 20.0f, float cy = 10.0f)
     {
-        QE::GameObject* object = QE::GameObject::New(mrt::StringNew("Main Camera"));
-        Quarn::GameObject* native = static_cast<Quarn::GameObject*>(object->m_CachedPtr);
-        m_Objects.push_back(native->GetInstanceID());
-        QE::Camera* camera = object->AddComponent<QE::Camera>();
-        native->SetTag(5);
-        object->get_transform()->set_position(V(cx, cy, -10.0f));
-        auto* engineCamera = static_cast<::Camera*>(camera->m_CachedPtr);
-        engineCamera->SetOrthographic(true);
-        engineCamera->SetOrthographicSize(20.0f);
-        engineCamera->SetAspect(1.0f);
+        QE::Camera* camera = gametest::NewOrthographicCamera("Main Camera", cx, cy, 20.0f, true);
+        m_Objects.push_back(camera->get_gameObject()->GetInstanceID());
         return camera;
     }
 

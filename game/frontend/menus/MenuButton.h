@@ -1,0 +1,69 @@
+#pragma once
+// The base of every tappable control of the interface. An enabled button is
+// registered with the game controller, whose touch dispatch sends it touch
+// down (the world point of the touch), touch move (the world movement) and
+// touch up. The base keeps a hit rectangle, a pressed state with its effect
+// (a throbbing scale and a grey tint, both tweened), and the click (a sound
+// and a completion callback). Subclasses override the notifications to act.
+#include "game/frontend/Tween.h"
+#include "game/frontend/menus/PanelCallback.h"
+#include "scriptapi/engine/MeshBindings.h"
+
+namespace Game
+{
+struct SoundAsset;
+using TweenRefList = mrt::corlib::List<Tween*>;
+
+struct MenuButton : QuarnEngine::MonoBehaviour
+{
+    // Settings.
+    QuarnEngine::Vector3 hitOffset;
+    float hitHalfWidth;
+    float hitHalfHeight;
+    SoundAsset* clickSound;
+    bool isBackButton;
+    bool isAltBackButton;
+    int32_t order;
+    QuarnEngine::Transform* effectTarget;
+    mrt::ArrayOf<QuarnEngine::Renderer*>* renderers;
+    PanelCallback* onClick;
+
+    // Run-time state.
+    bool pressed;
+    Tween* scaleTween;
+    TweenRefList* tintTweens;
+
+    void Constructor();
+
+    // Virtual operations (the managed vtable); subclasses override them.
+    void OnTouchDown(QuarnEngine::Vector3 worldPoint);
+    void OnTouchMove(QuarnEngine::Vector3 worldDelta);
+    void OnTouchUp() { Release(); }
+    void OnPressed();
+    void OnReleased() { StopEffects(); }
+    // Runs on the frame after a touch move unless the touch ended first.
+    void OnMoveFollowUp() {}
+
+    static void CallOnTouchDown(MenuButton* button, QuarnEngine::Vector3 worldPoint);
+    static void CallOnTouchMove(MenuButton* button, QuarnEngine::Vector3 worldDelta);
+    static void CallOnTouchUp(MenuButton* button);
+    static void CallOnPressed(MenuButton* button);
+    static void CallOnReleased(MenuButton* button);
+
+    // Cancels every pending delayed call of the button, then leaves the
+    // pressed state.
+    void Release();
+    void Cancel() { Release(); }
+    // The click sound through the game's audio, then the callback.
+    void Click();
+    void OnEnable();
+    void OnDisable();
+    QuarnEngine::Transform* GetEffectTarget();
+    mrt::ArrayOf<QuarnEngine::Renderer*>* GetRenderers();
+    void PlayPressEffect(QuarnEngine::Transform* target);
+    void StopEffects();
+    void OnDrawGizmos();
+    // The half height of the hit rectangle: the half width when not above 0.
+    float HitHalfHeight() const { return hitHalfHeight > 0.0f ? hitHalfHeight : hitHalfWidth; }
+};
+} // namespace Game

@@ -1,0 +1,262 @@
+// The shared-asset table: counted loads and releases, type mismatches, the
+// quality variants of the source packs, the pack resource paths, material
+// and sound setters, and the quality settled from the device generation.
+#include "AudioTestSupport.h"
+#include "core/device/DeviceIdentity.h"
+#include "files/ResourceManager.h"
+#include "game/services/GameResourceManager.h"
+#include "render/shaders/FastPropertyName.h"
+#include "render/shaders/Material.h"
+#include "render/textures/Texture2D.h"
+#include "scene/ObjectRegistry.h"
+
+namespace servicetest
+{
+namespace
+{
+class GameResourceTest : public GameAudioTest
+{
+protected:
+    void SetUp() override
+    {
+        GameAudioTest::SetUp();
+        m_Resources = Produce<ResourceManager>();
+        SetManagerInTable(kResourceManagerSlot, m_Resources);
+        GameResourceManager::Statics().Instance = nullptr;
+        QE::PlayerPrefs::SetInt(S(GameLiterals::kHighQualityKey), 0);
+        m_Manager = NewObject("Resources")->AddComponent<GameResourceManager>();
+        QE::PlayerPrefs::SetInt(S(GameLiterals::kHighQualityKey), 0);
+        m_Pack = NewPack("Snow", AssetVariantKind::BuiltIn, AssetVariantKind::BuiltIn);
+        GameResourceManager::RegisterSource(m_Pack);
+        scenetest::ClearLog();
+    }
+    void TearDown() override
+    {
+        // Assets the test did not see unloaded.
+        for (int id : m_AssetIds)
+            DestroyObjectByInstanceID(id);
+        GameResourceManager::Statics().Instance = nullptr;
+        SetManagerInTable(kResourceManagerSlot, nullptr);
+        GameAudioTest::TearDown();
+    }
+
+    AssetPack* NewPack(const char* name, AssetVariantKind low, AssetVariantKind high)
+    {
+        auto* definition = QE::ScriptableObject::CreateInstance<AssetPackDefinition>();
+        definition->set_name(S(name));
+        definition->Sources = NewList<PlatformSources>();
+        auto* sources = static_cast<PlatformSources*>(mrt::ObjectNew(mrt::GetClass<PlatformSources>()));
+        sources->Platform = 1;
+        sources->Low = Variant(low);
+        sources->High = Variant(high);
+        ListAdd(definition->Sources, sources);
+        return AssetPack::Create(definition);
+    }
+    static AssetVariant* Variant(AssetVariantKind kind)
+    {
+        auto* variant = static_cast<AssetVariant*>(mrt::ObjectNew(mrt::GetClass<AssetVariant>()));
+        variant->Kind = kind;
+        return variant;
+    }
+    template<class T>
+    T* Track(T* asset, const char* name)
+    {
+        asset->SetName(name);
+        m_AssetIds.push_back(asset->GetInstanceID());
+        return asset;
+    }
+    QE::Texture* NewTexture(const char* name)
+    {
+        auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        return static_cast<QE::Texture*>(GetOrCreateScriptingObject(Track(texture, name)));
+    }
+    QE::AudioClip* NewSharedClip(const char* name)
+    {
+        auto* clip = static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        return static_cast<QE::AudioClip*>(GetOrCreateScriptingObject(Track(clip, name)));
+    }
+    void SetResources(const std::vector<std::pair<std::string, QE::Object*>>& entries)
+    {
+        ResourceManager::Container container;
+        for (const auto& [path, object] : entries)
+            container.push_back({path, PPtr<Object>(object->GetInstanceID())});
+        m_Resources->SetContainer(container);
+    }
+    int32_t Count(const char* name)
+    {
+        SharedAssetEntry* entry = nullptr;
+        return m_Manager->SharedAssets->TryGetValue(S(name), entry) ? entry->RefCount : 0;
+    }
+    // A material with a main-texture slot.
+    QE::Material* NewMaterial()
+    {
+        Quarn::Material* material = Produce<Quarn::Material>();
+        const FastPropertyName mainTex(QE::Shader::PropertyToID(S(GameLiterals::kMainTextureProperty)));
+        material->GetSavedProperties().m_TexEnvs[mainTex];
+        return static_cast<QE::Material*>(GetOrCreateScriptingObject(material));
+    }
+    static bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
+
+    ResourceManager* m_Resources = nullptr;
+    GameResourceManager* m_Manager = nullptr;
+    AssetPack* m_Pack = nullptr;
+    std::vector<int> m_AssetIds;
+};
+
+TEST_F(GameResourceTest, LoadsAreCountedAndTheLastReleaseUnloads)
+{
+    QE::Texture* flake = NewTexture("flake");
+    SetResources({{"snow/low/flake", flake}});
+    EXPECT_EQ(GameResourceManager::Load<QE::Texture>(S("flake")), flake);
+    EXPECT_EQ(GameResourceManager::Load<QE::Texture>(S("flake")), flake);
+    EXPECT_EQ(Count("flake"), 2);
+    GameResourceManager::Release<QE::Texture>(flake);
+    EXPECT_EQ(Count("flake"), 1);
+    EXPECT_TRUE(Alive(flake));
+    GameResourceManager::Release<QE::Texture>(flake);
+    EXPECT_FALSE(m_Manager->SharedAssets->ContainsKey(S("flake")));
+    EXPECT_FALSE(Alive(flake));
+
+    // Never counted: unloaded at once.
+    QE::Texture* stray = NewTexture("stray");
+    GameResourceManager::Release<QE::Texture>(stray);
+    EXPECT_FALSE(Alive(stray));
+
+    // No name, or nothing found: none (the latter with an error).
+    EXPECT_EQ(GameResourceManager::Load<QE::Texture>(S("")), nullptr);
+    EXPECT_EQ(GameResourceManager::Load<QE::Texture>(S("missing")), nullptr);
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSharedAssetNotFound) + "missing"));
+}
+
+TEST_F(GameResourceTest, AnEntryOfAnotherTypeIsReportedAndKept)
+{
+    QE::Texture* flake = NewTexture("flake");
+    SetResources({{"snow/low/flake", flake}});
+    GameResourceManager::Load<QE::Texture>(S("flake"));
+    scenetest::ClearLog();
+    EXPECT_EQ(GameResourceManager::Load<QE::AudioClip>(S("flake")), nullptr);
+    const std::string expected =
+        std::string(GameLiterals::kSharedAssetTypeMismatch) + "flake" + GameLiterals::kSharedAssetFoundType;
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), expected));
+    EXPECT_EQ(Count("flake"), 1);
+    // A release of another type changes nothing either.
+    QE::AudioClip* clip = NewSharedClip("flake");
+    GameResourceManager::Release<QE::AudioClip>(clip);
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), expected));
+    EXPECT_EQ(Count("flake"), 1);
+    EXPECT_TRUE(Alive(flake));
+    EXPECT_TRUE(Alive(clip));
+}
+
+TEST_F(GameResourceTest, HighQualityPrefersTheHighVariantAndFallsBackToTheNormalOne)
+{
+    QE::Texture* low = NewTexture("flake");
+    QE::Texture* high = NewTexture("flake");
+    QE::AudioClip* wind = NewSharedClip("wind");
+    SetResources({{"snow/low/flake", low}, {"snow/high/flake", high}, {"snow/low/wind", wind}});
+    EXPECT_FALSE(GameResourceManager::get_HighQuality());
+    EXPECT_EQ(GameResourceManager::Find<QE::Texture>(S("flake")), low);
+    QE::PlayerPrefs::SetInt(S(GameLiterals::kHighQualityKey), 1);
+    EXPECT_EQ(GameResourceManager::get_QualityLevel(), 1);
+    EXPECT_EQ(GameResourceManager::Find<QE::Texture>(S("flake")), high);
+    // No high-quality variant of the clip: the normal one.
+    EXPECT_EQ(GameResourceManager::Load<QE::AudioClip>(S("wind")), wind);
+
+    // A pack whose high variant is not built in answers only at low quality.
+    AssetPack* bundled = NewPack("Snow", AssetVariantKind::BuiltIn, AssetVariantKind::BundleFile);
+    EXPECT_EQ(bundled->LoadBuiltIn<QE::Texture>(S("flake"), 1), nullptr);
+    EXPECT_EQ(bundled->LoadBuiltIn<QE::Texture>(S("flake"), 0), low);
+    EXPECT_EQ(bundled->LoadBuiltIn<QE::Texture>(S("flake"), 2), nullptr);
+}
+
+TEST_F(GameResourceTest, PackResourcePathsStayInsideTheirPack)
+{
+    QE::Texture* flake = NewTexture("flake");
+    SetResources({{"snow/low/flake", flake}, {"secret", flake}});
+    // Loaded at high quality with only a low resource: the low one, with the
+    // pack's references.
+    m_Pack->LoadedQuality = AssetQuality::High;
+    EXPECT_EQ(m_Pack->LoadFromResources<QE::Texture>(S("flake"), 3), flake);
+    EXPECT_EQ(Count("flake"), 3);
+    EXPECT_EQ(ListCount(m_Pack->LoadedAssets), 1);
+    SharedAssetEntry* entry = nullptr;
+    ASSERT_TRUE(m_Manager->SharedAssets->TryGetValue(S("flake"), entry));
+    EXPECT_EQ(entry->Owner, m_Pack);
+
+    scenetest::ClearLog();
+    for (const char* name : {"../secret", "a/b", "a\\b", ".."})
+    {
+        EXPECT_EQ(m_Pack->LoadFromResources<QE::Texture>(S(name), 1), nullptr) << name;
+        EXPECT_EQ(m_Pack->LoadBuiltIn<QE::Texture>(S(name), 0), nullptr) << name;
+    }
+    AssetPack* escaping = NewPack("../Snow", AssetVariantKind::BuiltIn, AssetVariantKind::BuiltIn);
+    EXPECT_EQ(escaping->LoadBuiltIn<QE::Texture>(S("flake"), 0), nullptr);
+    const std::vector<std::string> messages = Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.rfind(GameLiterals::kPackPathRefused, 0) == 0; }),
+              9);
+    EXPECT_EQ(Count("flake"), 3);
+
+    // Shared releases: more than held removes and unloads.
+    GameResourceManager::ReleaseShared(S("flake"), 2);
+    EXPECT_EQ(Count("flake"), 1);
+    GameResourceManager::ReleaseShared(S("flake"), 5);
+    EXPECT_FALSE(m_Manager->SharedAssets->ContainsKey(S("flake")));
+    EXPECT_FALSE(Alive(flake));
+}
+
+TEST_F(GameResourceTest, MaterialsAndSoundsShareTexturesAndClipsByName)
+{
+    QE::Texture* flake = NewTexture("flake");
+    QE::AudioClip* wind = NewSharedClip("wind");
+    SetResources({{"snow/low/flake", flake}, {"snow/low/wind", wind}});
+    QE::Material* a = NewMaterial();
+    QE::Material* b = NewMaterial();
+    GameResourceManager::SetMaterialTextureByName(a, S("flake"));
+    GameResourceManager::SetMaterialTextureByName(b, S("flake"));
+    EXPECT_EQ(Count("flake"), 2);
+    // The name it already shows: unchanged.
+    GameResourceManager::SetMaterialTextureByName(a, S("flake"));
+    EXPECT_EQ(Count("flake"), 2);
+    GameResourceManager::ClearMaterialTexture(a);
+    EXPECT_EQ(a->get_mainTexture(), nullptr);
+    EXPECT_TRUE(Alive(flake));
+    GameResourceManager::ClearMaterialTexture(b);
+    EXPECT_FALSE(Alive(flake));
+
+    SoundAsset* sound = NewSound(nullptr);
+    GameResourceManager::SetSoundClip(sound, S("wind"));
+    EXPECT_EQ(sound->Clip, wind);
+    EXPECT_EQ(Count("wind"), 1);
+    GameResourceManager::LogMemoryReport();
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kMemoryReportTotal));
+}
+
+TEST_F(GameResourceTest, QualityIsSettledFromTheDeviceGeneration)
+{
+    const struct
+    {
+        const char* model;
+        int32_t stored; // -1: no key
+        int32_t expected;
+    } cases[] = {
+        {"iPhone5,2", -1, 0}, {"iPad3,1", -1, 1}, {"iPhone4,1", 1, 0}, {"iPad4,1", 0, 0},
+        {"iPad4,1", 1, 1},    {"iPhone7,2", -1, 1}, {"iPod5,1", -1, 0}, {"iPhone9,9", -1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        QE::PlayerPrefs::DeleteKey(S(GameLiterals::kHighQualityKey));
+        if (c.stored >= 0)
+            QE::PlayerPrefs::SetInt(S(GameLiterals::kHighQualityKey), c.stored);
+        GameResourceManager::SettleQuality(int32_t(DeviceGenerationForModel(c.model)));
+        EXPECT_EQ(QE::PlayerPrefs::GetInt(S(GameLiterals::kHighQualityKey), -1), c.expected) << c.model;
+    }
+    // Setting the current quality again changes nothing.
+    QE::PlayerPrefs::SetInt(S(GameLiterals::kHighQualityKey), 0);
+    GameResourceManager::set_HighQuality(false);
+    EXPECT_EQ(QE::PlayerPrefs::GetInt(S(GameLiterals::kHighQualityKey), -1), 0);
+    GameResourceManager::set_HighQuality(true);
+    EXPECT_TRUE(GameResourceManager::get_HighQuality());
+}
+} // namespace
+} // namespace servicetest
