@@ -1,9 +1,13 @@
 #include "files/BuiltinResources.h"
+#include "files/FileSystem.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/textures/Texture2D.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
+#include "serialize/PersistentManager.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 #include "tests/text/GlyphTextureDevice.h"
 #include "text/Font.h"
 #include "text/SystemFonts.h"
@@ -387,5 +391,37 @@ TEST_F(FontTextureTest, GreyRenderingModesAndTheLevelExpansion)
         ExpandGreyLevels(bytes.data(), bytes.size(), c.levels);
         EXPECT_EQ(bytes, c.out) << c.levels;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The default data's built-in font.
+
+TEST_F(FontTextureTest, TheDefaultResourcesHoldADynamicBuiltinFontWithItsTexture)
+{
+    TempFolder folder;
+    const std::string data = folder / "Data";
+    const ProgramRun made = RunProgram(ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(data));
+    ASSERT_EQ(made.status, 0) << made.output;
+    GetPersistentManager()->SetPathRemap("Library/quarn default resources", (data + "/quarn default resources").c_str());
+    InitializeBuiltinResources();
+
+    Font* font = GetBuiltinResourceTable().GetResource<Font>("Arial.ttf");
+    ASSERT_NE(font, nullptr);
+    Texture2D* texture = GetBuiltinResourceTable().GetResource<Texture2D>("Arial.ttf");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->m_FontSize, 16);
+    EXPECT_EQ(std::string(font->m_FontData.begin(), font->m_FontData.end()),
+              ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    EXPECT_EQ(font->m_FontNames, (std::vector<std::string>{"DejaVu Sans", "Arial"}));
+    EXPECT_EQ(font->GetGlyphTexture(), texture);
+    EXPECT_EQ(texture->GetDataWidth(), 256);
+    EXPECT_EQ(texture->GetDataHeight(), 256);
+    EXPECT_GT(font->m_Ascent, 10.0f);
+
+    ASSERT_TRUE(Cache(*font, u"Hello"));
+    EXPECT_GT(font->GetCharacterAdvance('H', 0, 0), 0.0f);
+    EXPECT_FALSE(AllZero(DeviceTexels(*font).bytes));
+    EXPECT_EQ(m_Device->faults, 0);
 }
 } // namespace
