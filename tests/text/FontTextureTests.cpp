@@ -1,12 +1,10 @@
 #include "files/BuiltinResources.h"
-#include "files/FileSystem.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/textures/Texture2D.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
-#include "serialize/PersistentManager.h"
 #include "tests/render/RenderTestSupport.h"
-#include "tests/support/RunProgram.h"
+#include "tests/support/DefaultResources.h"
 #include "tests/support/TempFolder.h"
 #include "tests/text/GlyphTextureDevice.h"
 #include "text/Font.h"
@@ -399,11 +397,8 @@ TEST_F(FontTextureTest, GreyRenderingModesAndTheLevelExpansion)
 TEST_F(FontTextureTest, TheDefaultResourcesHoldADynamicBuiltinFontWithItsTexture)
 {
     TempFolder folder;
-    const std::string data = folder / "Data";
-    const ProgramRun made = RunProgram(ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(data));
+    const ProgramRun made = UseDefaultResourcesOf(QUARN_MAKE_DATA_PROGRAM, folder / "Data");
     ASSERT_EQ(made.status, 0) << made.output;
-    GetPersistentManager()->SetPathRemap("Library/quarn default resources", (data + "/quarn default resources").c_str());
-    InitializeBuiltinResources();
 
     Font* font = GetBuiltinResourceTable().GetResource<Font>("Arial.ttf");
     ASSERT_NE(font, nullptr);

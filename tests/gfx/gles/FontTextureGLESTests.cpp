@@ -1,10 +1,5 @@
 #include "TextureDrawTest.h"
-#include "core/threads/ThreadID.h"
-#include "core/utility/InitializeAndCleanup.h"
 #include "render/textures/Texture2D.h"
-#include "scene/ClassRegistry.h"
-#include "scene/ObjectRegistry.h"
-#include "shell/player/RegisterAllClasses.h"
 #include "text/Font.h"
 #include "text/SystemFonts.h"
 #include <cmath>
@@ -15,39 +10,8 @@ namespace
 {
 // A dynamic font like the built-in one (DejaVu Sans at 16 pixels) with its
 // glyph texture on the real device.
-class FontOnGLESTest : public TextureDrawTest
+class FontOnGLESTest : public EngineObjectsOnGLESTest
 {
-protected:
-    void SetUp() override
-    {
-        TextureDrawTest::SetUp();
-        if (IsSkipped())
-            return;
-        SetMainThreadID(GetCurrentThreadID());
-        ExecuteInitializeCallbacks();
-        CleanupObjectRegistry();
-        InitializeObjectRegistry();
-        RegisterAllClasses();
-        BuildClassRegistry();
-        m_Registry = true;
-    }
-    void TearDown() override
-    {
-        if (m_Font != nullptr)
-            DestroySingleObject(m_Font);
-        if (m_Texture != nullptr)
-            DestroySingleObject(m_Texture);
-        if (m_Registry)
-        {
-            RunClassCleanups();
-            CleanupObjectRegistry();
-        }
-        TextureDrawTest::TearDown();
-    }
-
-    Font* m_Font = nullptr;
-    Texture2D* m_Texture = nullptr;
-    bool m_Registry = false;
 };
 } // namespace
 
@@ -63,21 +27,21 @@ TEST_F(FontOnGLESTest, CachedGlyphsReadBackInsideTheirRectanglesAndClearInTheGap
     if (bytes.empty())
         GTEST_SKIP() << "no DejaVu Sans font installed";
 
-    m_Texture = static_cast<Texture2D*>(ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Font = static_cast<Font*>(ProduceObject(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Font->m_ConvertCase = Font::kDynamicFont;
-    m_Font->m_FontSize = 16;
-    m_Font->m_FontNames = {"Arial"};
-    m_Font->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
-    m_Font->m_Texture = PPtr<Texture>(m_Texture->GetInstanceID());
-    m_Font->AfterLoad(1);
+    Texture2D* texture = Produce<Texture2D>();
+    Font* font = Produce<Font>();
+    font->m_ConvertCase = Font::kDynamicFont;
+    font->m_FontSize = 16;
+    font->m_FontNames = {"Arial"};
+    font->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+    font->m_Texture = PPtr<Texture>(texture->GetInstanceID());
+    font->AfterLoad(1);
     const std::u16string text = u"Hello";
-    ASSERT_TRUE(m_Font->CacheCharacters(text.data(), int(text.size()), 0, 0, FormatChanges()));
-    ASSERT_TRUE(m_Texture->IsUploaded());
+    ASSERT_TRUE(font->CacheCharacters(text.data(), int(text.size()), 0, 0, FormatChanges()));
+    ASSERT_TRUE(texture->IsUploaded());
 
-    const int width = int(m_Font->GetTextureWidth());
-    const int height = int(m_Font->GetTextureHeight());
-    const std::vector<uint8_t> drawn = Sample(m_Texture->GetTextureID(), 2, "texelFetch(_MainTex, p, 0)", width, height);
+    const int width = int(font->GetTextureWidth());
+    const int height = int(font->GetTextureHeight());
+    const std::vector<uint8_t> drawn = Sample(texture->GetTextureID(), 2, "texelFetch(_MainTex, p, 0)", width, height);
     std::vector<bool> inGlyph(size_t(width) * size_t(height), false);
     for (char16_t c : u"Helo")
     {
@@ -85,7 +49,7 @@ TEST_F(FontOnGLESTest, CachedGlyphsReadBackInsideTheirRectanglesAndClearInTheGap
             continue;
         Rectf uv, vert;
         bool flipped = false;
-        ASSERT_TRUE(m_Font->GetCharacterRenderInfo(c, 0, 0, uv, vert, flipped));
+        ASSERT_TRUE(font->GetCharacterRenderInfo(c, 0, 0, uv, vert, flipped));
         const long x0 = std::lround(uv.x * float(width));
         const long y0 = std::lround((uv.y + uv.height) * float(height));
         const long w = std::lround(uv.width * float(width));
