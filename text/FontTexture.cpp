@@ -613,6 +613,11 @@ void Font::ResetAllFontTextures()
     for (Object* object : fonts)
     {
         Font* font = static_cast<Font*>(object);
+        // The device textures are being made again and a glyph texture is
+        // never reloaded by the texture system: drop it, so that the reset
+        // makes it anew rather than writing into a texture the device lost.
+        if (Texture2D* texture = font->IsDynamic() ? font->GetGlyphTexture() : nullptr)
+            texture->UnloadFromGfxDevice(true);
         font->ResetTexture();
         font->NotifyTextureRebuilt();
     }

@@ -199,6 +199,25 @@ TEST_F(FontTextureTest, AResetReinitialisesOnlyANewSizeAndClearsTheTexture)
     }
 }
 
+// When the device resources are made again every glyph texture is made
+// anew: the texture system never reloads it.
+TEST_F(FontTextureTest, ResettingAllFontTexturesMakesTheDeviceTexturesAnew)
+{
+    Font* font = MakeFont(m_Bytes, 16);
+    ASSERT_TRUE(Cache(*font, u"Hello"));
+    const int id = IDOf(*font);
+    const int uploads = m_Device->fullUploads[id];
+    m_Device->textures.erase(id); // what a lost device forgets
+    Font::ResetAllFontTextures();
+    EXPECT_EQ(m_Device->fullUploads[id], uploads + 1);
+    ASSERT_EQ(m_Device->textures.count(id), 1u);
+    EXPECT_TRUE(AllZero(DeviceTexels(*font).bytes));
+    EXPECT_FALSE(font->HasCharacterInTexture('H', 0, 0));
+    ASSERT_TRUE(Cache(*font, u"Hello"));
+    EXPECT_FALSE(AllZero(DeviceTexels(*font).bytes));
+    EXPECT_EQ(m_Device->faults, 0);
+}
+
 // A texture full of entries is rebuilt with what is in use; it grows first
 // only when more than 80 % of its entries are needed again. Glyphs larger
 // than any texture are not drawn, so each entry reserves just its padded
