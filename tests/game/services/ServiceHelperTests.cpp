@@ -6,6 +6,7 @@
 #include "game/frontend/TweenManager.h"
 #include "game/services/DebugConsole.h"
 #include "game/services/GameResourceManager.h"
+#include "game/services/HazardBox.h"
 #include "game/services/InstanceUtils.h"
 #include "game/services/ServiceRoot.h"
 #include "render/shaders/FastPropertyName.h"
@@ -255,6 +256,29 @@ TEST_F(ServiceHelperTest, PopInScaleGrowsTheObjectFromItsStartScale)
         RunFrame(0.02);
     EXPECT_NEAR(object->get_transform()->get_localScale().x, 2.0f, 1e-4f);
     TweenManager::Statics().instance = nullptr;
+}
+} // namespace
+} // namespace servicetest
+
+namespace servicetest
+{
+namespace
+{
+TEST_F(ServiceHelperTest, HazardBoxCoversItsRectangleAtAnyDepth)
+{
+    QE::GameObject* object = NewObject("Hazard");
+    object->get_transform()->set_position(QE::Vector3(10.0f, 5.0f, 3.0f));
+    auto* box = object->AddComponent<HazardBox>();
+    EXPECT_FLOAT_EQ(box->HalfSize.x, 0.5f);
+    const std::pair<QE::Vector3, bool> cases[] = {
+        {QE::Vector3(10.0f, 5.0f, 0.0f), true},   {QE::Vector3(10.5f, 5.5f, -40.0f), true},
+        {QE::Vector3(9.5f, 4.5f, 0.0f), true},    {QE::Vector3(10.51f, 5.0f, 3.0f), false},
+        {QE::Vector3(10.0f, 4.49f, 3.0f), false},
+    };
+    for (const auto& [point, inside] : cases)
+        EXPECT_EQ(box->Contains(point), inside) << point.x << "," << point.y;
+    // No player: the frame does nothing.
+    RunFrame();
 }
 } // namespace
 } // namespace servicetest
