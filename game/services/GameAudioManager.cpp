@@ -7,7 +7,6 @@
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/math/Mathf.h"
-#include <algorithm>
 #include <cmath>
 
 namespace Game

@@ -7,7 +7,6 @@
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/math/Mathf.h"
-#include <algorithm>
 
 namespace Game
 {

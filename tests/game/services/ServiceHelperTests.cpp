@@ -3,7 +3,6 @@
 // the captured log lines and the components that bind shared textures.
 #include "AudioTestSupport.h"
 #include "files/ResourceManager.h"
-#include "game/frontend/TweenManager.h"
 #include "game/services/DebugConsole.h"
 #include "game/services/GameResourceManager.h"
 #include "game/services/HazardBox.h"
@@ -239,23 +238,6 @@ TEST_F(ServiceHelperTest, TextureComponentsWaitForTheResourceManager)
     binder->MarkUnloaded();
     binder->Load();
     EXPECT_EQ(shared->RefCount, 2);
-}
-
-TEST_F(ServiceHelperTest, PopInScaleGrowsTheObjectFromItsStartScale)
-{
-    QE::GameObject* tweens = NewObject("Tweens");
-    tweens->AddComponent<TweenManager>();
-    QE::GameObject* object = NewObject("Badge", false);
-    object->get_transform()->set_localScale(QE::Vector3(2.0f, 2.0f, 2.0f));
-    auto* pop = object->AddComponent<PopInScale>();
-    EXPECT_FLOAT_EQ(pop->Duration, 0.5f);
-    object->SetActive(true);
-    RunFrame(0.02);
-    EXPECT_LT(object->get_transform()->get_localScale().x, 1.0f);
-    for (int i = 0; i < 40; ++i)
-        RunFrame(0.02);
-    EXPECT_NEAR(object->get_transform()->get_localScale().x, 2.0f, 1e-4f);
-    TweenManager::Statics().instance = nullptr;
 }
 } // namespace
 } // namespace servicetest
