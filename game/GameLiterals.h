@@ -224,3 +224,9 @@ inline constexpr const char* kPackBundleAssetMissingIn = " in ";
 inline constexpr const char* kServicePrefabMissing = "Services root: a service prefab is missing";
 inline constexpr const char* kOsVersionPattern = "(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The class of the game's player forms, as the world's helpers find it.
+inline constexpr const char* kPlayerClassName = "Player";
+} // namespace GameLiterals
