@@ -127,3 +127,27 @@ inline constexpr const char* kAnalyticsSendFailed = "Analytics event not sent: "
 inline constexpr const char* kMainSceneName = "Slope";
 inline constexpr const char* kMainSceneMissing = "The main scene could not be loaded: ";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// Game audio: the two switches' preference keys (stored inverted: 1 means
+// off) and the warnings of the bare-clip one-shots (the first is followed by
+// the clip's name).
+inline constexpr const char* kSoundOffKey = "sound_off";
+inline constexpr const char* kMusicOffKey = "music_off";
+inline constexpr const char* kAudioBareClip = "Game audio: playing a clip without a sound asset: ";
+inline constexpr const char* kAudioRandomBareClip = "Game audio: playing a random clip without a sound asset";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The separator between the names of a hierarchy path.
+inline constexpr const char* kPathSeparator = "/";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// A random one-shot without a settings asset uses the source on its object;
+// the warning is followed by the object's hierarchy path.
+inline constexpr const char* kRandomOneShotNoSettings = "Random one-shot has no source settings, using the object's source: ";
+} // namespace GameLiterals

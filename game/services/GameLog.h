@@ -1,0 +1,19 @@
+#pragma once
+// Log lines of the game's services: built as UTF-8 text and written through
+// the engine's script log (Debug), so they reach the same handlers as every
+// other script message.
+#include "game/services/SaveStream.h"
+#include "scriptapi/app/Debug.h"
+#include <string>
+
+namespace Game
+{
+inline mrt::String* ManagedText(const std::string& text) { return mrt::StringNewLen(text.data(), text.size()); }
+
+inline void LogInfo(const std::string& line) { QuarnEngine::Debug::Log(ManagedText(line)); }
+inline void LogWarning(const std::string& line) { QuarnEngine::Debug::LogWarning(ManagedText(line)); }
+inline void LogError(const std::string& line) { QuarnEngine::Debug::LogError(ManagedText(line)); }
+
+// The name of an engine object as UTF-8 (empty for none).
+std::string ObjectName(QuarnEngine::Object* object);
+} // namespace Game
