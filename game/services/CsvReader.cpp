@@ -249,33 +249,24 @@ mrt::String* CsvReader::ReadString()
     return mrt::StringNewLen(field.data(), field.size());
 }
 
-int32_t CsvReader::ReadInt()
+template<class T>
+T CsvReader::ReadNumber(bool (*parse)(const std::string&, T&))
 {
     std::string field;
     if (!NextField(field))
-        return 0;
-    int32_t value = 0;
-    if (!ParseInvariantInt(field, value))
+        return T(0);
+    T value = T(0);
+    if (!parse(field, value))
     {
         LogNotANumber(field);
-        return 0;
+        return T(0);
     }
     return value;
 }
 
-float CsvReader::ReadFloat()
-{
-    std::string field;
-    if (!NextField(field))
-        return 0.0f;
-    float value = 0.0f;
-    if (!ParseInvariantFloat(field, value))
-    {
-        LogNotANumber(field);
-        return 0.0f;
-    }
-    return value;
-}
+int32_t CsvReader::ReadInt() { return ReadNumber<int32_t>(&ParseInvariantInt); }
+
+float CsvReader::ReadFloat() { return ReadNumber<float>(&ParseInvariantFloat); }
 
 mrt::ArrayOf<mrt::String*>* CsvReader::ReadList()
 {

@@ -57,6 +57,10 @@ struct CsvReader : mrt::Object
     bool NextField(std::string& field);
     void LogFieldMissing();
     void LogNotANumber(const std::string& field);
+    // The next field parsed, or 0 (logged unless quiet) when it is missing
+    // or not a number.
+    template<class T>
+    T ReadNumber(bool (*parse)(const std::string&, T&));
 };
 
 // The name's value among the members, ignoring case.

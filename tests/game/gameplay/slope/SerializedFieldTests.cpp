@@ -12,22 +12,6 @@ namespace
 {
 using SerializedFieldTest = SlopeTest;
 
-// (name, type) of the fields after m_Name.
-std::vector<std::pair<std::string, std::string>> ScriptFields(MonoBehaviour& behaviour)
-{
-    TypeTree tree;
-    GenerateTypeTreeForObject(behaviour, tree, 0);
-    std::vector<std::pair<std::string, std::string>> fields;
-    bool after = false;
-    for (TypeTreeCursor child = TypeTreeCursor(tree).FirstChild(); child.IsValid(); child = child.Next())
-    {
-        if (after)
-            fields.emplace_back(child.Name(), child.Type());
-        after = after || std::string(child.Name()) == "m_Name";
-    }
-    return fields;
-}
-
 template<class T>
 MonoBehaviour* Behaviour(T* instance)
 {
