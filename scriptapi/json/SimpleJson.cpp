@@ -1,4 +1,5 @@
 #include "scriptapi/json/SimpleJson.h"
+#include "core/memory/LabelledAllocator.h"
 #include "core/utility/JsonReader.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
@@ -105,7 +106,7 @@ private:
     mrt::String* m_Key = nullptr;
     // The containers live in the collected heap; the root keeps them all
     // reachable while they are on this stack.
-    std::vector<Level> m_Stack;
+    std::vector<Level, LabelledAllocator<Level>> m_Stack{LabelledAllocator<Level>(kMemScriptingNativeRuntime)};
 };
 
 void LogRefused(const std::string& reason) { Debug::LogWarning(NewString(kRefusedPrefix + reason)); }
