@@ -40,6 +40,7 @@ fuzzers=(
   "mesh_fuzzer render_mesh_tests MeshFuzzRegression.*"
   "save_file_fuzzer game_services_tests SaveFileFuzzRegression.*"
   "json_fuzzer core_utility_tests JsonFuzzRegression.*"
+  "csv_fuzzer game_services_tests CsvFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

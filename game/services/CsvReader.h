@@ -3,6 +3,7 @@
 // fields separated by "," (no quoting or escaping), each field trimmed of
 // blanks and double quotes when read, and lists inside a field separated by
 // "+". Numbers are read in the invariant form, whatever the locale.
+#include "game/services/CsvText.h"
 #include "platform/runtime/MrtCorlib.h"
 #include <cstdint>
 #include <string>
@@ -63,10 +64,6 @@ struct CsvReader : mrt::Object
     T ReadNumber(bool (*parse)(const std::string&, T&));
 };
 
-// The name's value among the members, ignoring case.
-bool FindEnumMember(const std::string& name, const std::pair<const char*, int32_t>* members, size_t count,
-                    int32_t& value);
-
 template<class E>
 E CsvReader::ReadEnum(E defaultValue)
 {
@@ -80,10 +77,4 @@ E CsvReader::ReadEnum(E defaultValue)
     int32_t value = 0;
     return FindEnumMember(field, members, count, value) ? E(value) : defaultValue;
 }
-
-// Parses the invariant decimal forms; false for anything else.
-bool ParseInvariantInt(const std::string& text, int32_t& value);
-bool ParseInvariantFloat(const std::string& text, float& value);
-// The shortest invariant text that reads back as the same float.
-std::string FormatInvariantFloat(float value);
 } // namespace Game
