@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra
   xvfb locales
   libcurl4-openssl-dev ca-certificates
+  nlohmann-json3-dev
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that
