@@ -7,6 +7,7 @@
 #include "render/camera/CameraUtil.h"
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderManager.h"
+#include "render/mesh/LODGroupManager.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/ShaderKeywords.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
@@ -163,6 +164,7 @@ void Camera::ReleaseBeforeDelete()
     // Leaving the render manager's lists happens in Behaviour's release; a
     // camera that is still the current one stops being it.
     Behaviour::ReleaseBeforeDelete();
+    GetLODGroupManager()->RemoveCamera(this);
     if (RenderManager* manager = GetRenderManagerPtr())
         if (manager->GetCurrentCameraID() == GetInstanceID())
             manager->RemoveCamera(this);

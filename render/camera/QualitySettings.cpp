@@ -1,5 +1,6 @@
 #include "render/camera/QualitySettings.h"
 #include "core/utility/PlayerPrefs.h"
+#include "render/mesh/LODGroupManager.h"
 #include "render/textures/Texture.h"
 #include "serialize/SafeReadVisitor.h"
 #include <algorithm>
@@ -8,8 +9,6 @@ QUARN_IMPLEMENT_OBJECT_TRANSFERS(QualitySettings)
 
 namespace
 {
-QualityLODReceiver g_LODReceiver = nullptr;
-
 // 1, 2 or 4: below 1 gives 1, above 4 gives 4, 3 gives 2.
 int ClampOneTwoFour(int value)
 {
@@ -17,8 +16,6 @@ int ClampOneTwoFour(int value)
     return value == 3 ? 2 : value;
 }
 } // namespace
-
-void SetQualityLODReceiver(QualityLODReceiver receiver) { g_LODReceiver = receiver; }
 
 void QualitySetting::Clamp()
 {
@@ -154,6 +151,7 @@ void QualitySettings::ApplySettings()
     const QualitySetting& level = GetCurrent();
     Texture::SetAnisotropicFilteringMode(level.anisotropicTextures, false);
     Texture::SetMasterTextureLimit(level.textureQuality, true);
-    if (g_LODReceiver != nullptr)
-        g_LODReceiver(level.lodBias, CalculateMaximumLODLevel());
+    LODGroupManager* lod = GetLODGroupManager();
+    lod->SetLODBias(level.lodBias);
+    lod->SetMaximumLODLevel(CalculateMaximumLODLevel());
 }

@@ -111,8 +111,6 @@ private:
 // The level-of-detail system takes the LOD bias and maximum LOD level of an
 // applied quality level through this receiver; the LOD group manager installs
 // it while it exists (null: nobody takes them).
-typedef void (*QualityLODReceiver)(float lodBias, int maximumLODLevel);
-void SetQualityLODReceiver(QualityLODReceiver receiver);
 
 // The manager in its global-manager slot, or null when there is none.
 QualitySettings* GetQualitySettingsPtr();

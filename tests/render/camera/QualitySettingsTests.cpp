@@ -1,6 +1,7 @@
 #include "core/utility/PlayerPrefs.h"
 #include <cmath>
 #include "render/camera/QualitySettings.h"
+#include "render/mesh/LODGroupManager.h"
 #include "render/textures/Texture.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/serialize/SerializeTestSupport.h"
@@ -83,7 +84,6 @@ protected:
     }
     void TearDown() override
     {
-        SetQualityLODReceiver(nullptr);
         ClearTypeConverters();
         SceneTest::TearDown();
     }
@@ -191,9 +191,6 @@ TEST_F(QualitySettingsTest, ThePreferenceChoosesTheCurrentLevel)
     ios::Host::Shutdown();
 }
 
-float g_ReceivedBias = -1.0f;
-int g_ReceivedMaximum = -1;
-
 TEST_F(QualitySettingsTest, ApplyPushesTexturesAndLevelOfDetail)
 {
     QualitySettings::QualitySettingVector levels(1, Level("x"), Alloc());
@@ -203,17 +200,18 @@ TEST_F(QualitySettingsTest, ApplyPushesTexturesAndLevelOfDetail)
     levels[0].textureQuality = 3;
     m_Quality->SetLevels(levels, 0);
     m_Quality->SetStrippedMaximumLODLevel(2);
-    SetQualityLODReceiver([](float bias, int maximum) {
-        g_ReceivedBias = bias;
-        g_ReceivedMaximum = maximum;
-    });
+    LODGroupManager* lod = GetLODGroupManager();
+    const float oldBias = lod->GetLODBias();
+    const int oldMaximum = lod->GetMaximumLODLevel();
     const int oldMode = Texture::GetAnisotropicFilteringMode();
     const int oldLimit = Texture::GetMasterTextureLimit();
     m_Quality->ApplySettings();
     EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 2);
     EXPECT_EQ(Texture::GetMasterTextureLimit(), 3);
-    EXPECT_FLOAT_EQ(g_ReceivedBias, 0.7f);
-    EXPECT_EQ(g_ReceivedMaximum, 2); // the stripped level is finer than the level's 1
+    EXPECT_FLOAT_EQ(lod->GetLODBias(), 0.7f);
+    EXPECT_EQ(lod->GetMaximumLODLevel(), 2); // the stripped level is finer than the level's 1
+    lod->SetLODBias(oldBias);
+    lod->SetMaximumLODLevel(oldMaximum);
     m_Quality->SetStrippedMaximumLODLevel(0);
     EXPECT_EQ(m_Quality->CalculateMaximumLODLevel(), 1);
     Texture::SetAnisotropicFilteringMode(oldMode, false);
