@@ -261,8 +261,6 @@ inline constexpr const char* kOsVersionPattern = "(\\d+)(?:\\.(\\d+))?(?:\\.(\\d
 
 namespace GameLiterals
 {
-// The class of the game's player forms, as the world's helpers find it.
-inline constexpr const char* kPlayerClassName = "Player";
 // The gameplay utilities: a property that a setter or getter was asked for
 // and that the target's type lacks (followed by its name), and the four logs
 // of a JSON download: the result read (followed by its text form), a text

@@ -1,5 +1,6 @@
 #include "game/services/HazardBox.h"
 #include "game/GameLiterals.h"
+#include "game/gameplay/player/Player.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/math/Gizmos.h"
 
@@ -21,7 +22,7 @@ bool HazardBox::Contains(QE::Vector3 point)
 
 void HazardBox::Update()
 {
-    QE::Component* player = CurrentPlayer();
+    Player* player = CurrentPlayer();
     if (!QE::Object::op_Implicit(player))
         return;
     if (Contains(player->get_transform()->get_position()))
@@ -34,40 +35,13 @@ void HazardBox::OnDrawGizmos()
     QE::Gizmos::DrawWireCube(get_transform()->get_position(), QE::Vector3(Size.x, Size.y, 0.0f));
 }
 
-namespace
-{
-mrt::Class* PlayerClass()
-{
-    static mrt::Class* s_Class = nullptr;
-    if (s_Class == nullptr)
-        if (const mrt::Image* image = mrt::ImageFromName(GameLiterals::kImage))
-            s_Class = mrt::ClassFromName(image, "", GameLiterals::kPlayerClassName);
-    return s_Class;
-}
-} // namespace
+Player* HazardBox::CurrentPlayer() { return Player::get_Current(); }
 
-QE::Component* HazardBox::CurrentPlayer()
+void HazardBox::HazardContact(Player* player)
 {
-    mrt::Class* klass = PlayerClass();
-    if (klass == nullptr)
-        return nullptr; // no player code in this build: no player
-    static const mrt::FieldInfo* s_Current = mrt::ClassGetFieldFromName(klass, "Current");
-    if (s_Current == nullptr)
-        mrt::RaiseFromName(mrt::GetCorlib(), "System", "MissingFieldException", "Player::Current");
-    char* statics = mrt::StaticFields<char>(klass);
-    return *reinterpret_cast<QE::Component**>(statics + s_Current->offset);
-}
-
-void HazardBox::HazardContact(QE::Component* player)
-{
-    static const mrt::MethodInfo* s_Crash = nullptr;
-    if (s_Crash == nullptr)
-    {
-        s_Crash = mrt::ClassFindMethod(PlayerClass(), "CrashIfPresent", 0, 1);
-        if (s_Crash == nullptr)
-            mrt::RaiseFromName(mrt::GetCorlib(), "System", "MissingMethodException", "Player::CrashIfPresent");
-    }
-    mrt::CallVirtual<void>(s_Crash, player);
+    if (player == nullptr)
+        mrt::RaiseNullReference();
+    player->CrashIfPresent();
 }
 
 MRT_CLASS(HazardBox, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "HazardBox")

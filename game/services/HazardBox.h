@@ -17,11 +17,9 @@ struct HazardBox : QuarnEngine::MonoBehaviour
     // Whether a point lies inside the box in x and y.
     bool Contains(QuarnEngine::Vector3 point);
 
-    // The current player (Player.Current) as a component, or none. The player
-    // classes live in the gameplay code; they are reached through the game's
-    // image so that this helper does not depend on them.
-    static QuarnEngine::Component* CurrentPlayer();
+    // The current player (Player.Current), or none.
+    static struct Player* CurrentPlayer();
     // Player.CrashIfPresent on the player: a guarded crash request.
-    static void HazardContact(QuarnEngine::Component* player);
+    static void HazardContact(struct Player* player);
 };
 } // namespace Game

@@ -275,15 +275,7 @@ bool SlideSound::IsBodyGrounded()
 {
     if (Body == nullptr)
         mrt::RaiseNullReference();
-    // Reached through the body's class, where the character rig defines it.
-    static const mrt::MethodInfo* s_Grounded = nullptr;
-    if (s_Grounded == nullptr)
-    {
-        s_Grounded = mrt::ClassFindMethod(mrt::GetClass<MotionBody>(), "get_IsGrounded", 0, 1);
-        if (s_Grounded == nullptr)
-            mrt::RaiseFromName(mrt::GetCorlib(), "System", "MissingMethodException", "MotionBody::get_IsGrounded");
-    }
-    return mrt::CallVirtual<bool>(s_Grounded, Body);
+    return Body->get_IsGrounded();
 }
 
 void SlideSound::Update()
