@@ -56,13 +56,25 @@ std::string TrimCsvField(const std::string& text)
 // ---------------------------------------------------------------------------
 // Invariant numbers
 
-bool ParseInvariantInt(const std::string& text, int32_t& value)
+namespace
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
+// The digits of an invariant number: one leading '+' is skipped, and a second
+// sign (or nothing at all) is refused.
+bool NumberStart(const std::string& text, const char*& begin, const char*& end)
+{
+    begin = text.data();
+    end = begin + text.size();
     if (begin != end && *begin == '+')
         ++begin;
-    if (begin == end || *begin == '+' || (begin != text.data() && *begin == '-'))
+    return !(begin == end || *begin == '+' || (begin != text.data() && *begin == '-'));
+}
+} // namespace
+
+bool ParseInvariantInt(const std::string& text, int32_t& value)
+{
+    const char* begin;
+    const char* end;
+    if (!NumberStart(text, begin, end))
         return false;
     int32_t parsed = 0;
     const auto [next, error] = std::from_chars(begin, end, parsed);
@@ -74,11 +86,9 @@ bool ParseInvariantInt(const std::string& text, int32_t& value)
 
 bool ParseInvariantFloat(const std::string& text, float& value)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    if (begin == end || *begin == '+' || (begin != text.data() && *begin == '-'))
+    const char* begin;
+    const char* end;
+    if (!NumberStart(text, begin, end))
         return false;
     float parsed = 0.0f;
     const auto [next, error] = std::from_chars(begin, end, parsed, std::chars_format::general);

@@ -7,6 +7,7 @@
 #include "game/services/SocialService.h"
 #include "serialize/ObjectImage.h"
 #include "serialize/TypeTree.h"
+#include "tests/game/GameTestSupport.h"
 #include <string>
 #include <utility>
 
@@ -14,23 +15,12 @@ namespace servicetest
 {
 namespace
 {
-using Fields = std::vector<std::pair<std::string, std::string>>;
+using gametest::Fields;
 
 // (name, type) of the fields after m_Name.
 Fields ScriptFields(QE::Object* instance)
 {
-    auto& behaviour = *static_cast<MonoBehaviour*>(static_cast<Object*>(instance->m_CachedPtr));
-    TypeTree tree;
-    GenerateTypeTreeForObject(behaviour, tree, 0);
-    Fields fields;
-    bool after = false;
-    for (TypeTreeCursor child = TypeTreeCursor(tree).FirstChild(); child.IsValid(); child = child.Next())
-    {
-        if (after)
-            fields.emplace_back(child.Name(), child.Type());
-        after = after || std::string(child.Name()) == "m_Name";
-    }
-    return fields;
+    return gametest::ScriptFields(*static_cast<MonoBehaviour*>(static_cast<Object*>(instance->m_CachedPtr)));
 }
 
 using SerializedLayoutTest = GameAudioTest;
