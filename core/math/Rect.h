@@ -22,3 +22,19 @@ struct Rectf
     bool operator==(const Rectf& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
     bool operator!=(const Rectf& o) const { return !(*this == o); }
 };
+
+// Moves a negative origin of a pixel rectangle to 0, shrinking the rectangle
+// by as much (its far edges stay where they were).
+inline void ClipNegativeOrigin(int& x, int& y, int& width, int& height)
+{
+    if (x < 0)
+    {
+        width += x;
+        x = 0;
+    }
+    if (y < 0)
+    {
+        height += y;
+        y = 0;
+    }
+}

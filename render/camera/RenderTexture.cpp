@@ -1,6 +1,7 @@
 #include "render/camera/RenderTexture.h"
 #include "core/log/LogOutput.h"
 #include "core/math/ColorSpace.h"
+#include "core/math/Rect.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/camera/Camera.h"
@@ -705,16 +706,7 @@ void RenderTexture::GrabPixels(RenderTexture* texture, int x, int y, int width, 
                                           : texture->m_ColorHandle;
     if (!destination.IsValid())
         return;
-    if (x < 0)
-    {
-        width += x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        height += y;
-        y = 0;
-    }
+    ClipNegativeOrigin(x, y, width, height);
     width = std::min(width, texture->m_Width);
     height = std::min(height, texture->m_Height);
     GfxDevice& device = GetGfxDevice();

@@ -1,6 +1,7 @@
 // Pixel access of Texture2D: level views, pixel and block reads and writes,
 // read-back of the render target and the scripts' apply.
 #include "core/log/LogOutput.h"
+#include "core/math/Rect.h"
 #include "gfx/device/GfxDevice.h"
 #include "render/camera/RenderManager.h"
 #include "render/textures/Image.h"
@@ -192,16 +193,7 @@ void Texture2D::ReadPixels(int image, int x, int y, int width, int height, int d
             x = int(float(x) + manager->GetWindowRect().x);
             y = int(float(y) + manager->GetWindowRect().y);
         }
-    if (x < 0)
-    {
-        width += x;
-        x = 0;
-    }
-    if (y < 0)
-    {
-        height += y;
-        y = 0;
-    }
+    ClipNegativeOrigin(x, y, width, height);
     width = std::min(width, m_DataWidth - destX);
     height = std::min(height, m_DataHeight - destY);
     // A rectangle clipping left empty has nothing to read or flip.

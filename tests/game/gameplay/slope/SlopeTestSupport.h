@@ -50,21 +50,7 @@ inline mrt::ArrayOf<Vector3>* Points(const std::vector<Vector3>& points)
     return array;
 }
 
-// (name, type) of a script component's stored fields after m_Name.
-inline std::vector<std::pair<std::string, std::string>> ScriptFields(MonoBehaviour& behaviour)
-{
-    TypeTree tree;
-    GenerateTypeTreeForObject(behaviour, tree, 0);
-    std::vector<std::pair<std::string, std::string>> fields;
-    bool after = false;
-    for (TypeTreeCursor child = TypeTreeCursor(tree).FirstChild(); child.IsValid(); child = child.Next())
-    {
-        if (after)
-            fields.emplace_back(child.Name(), child.Type());
-        after = after || std::string(child.Name()) == "m_Name";
-    }
-    return fields;
-}
+using gametest::ScriptFields;
 
 inline ContactInfo Fresh()
 {
