@@ -10,7 +10,7 @@ packages=(
   libgc-dev libprotobuf-c-dev protobuf-c-compiler liblzma-dev libsparsehash-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev libfontconfig-dev uuid-dev
   flex bison
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
   xvfb locales
   libcurl4-openssl-dev ca-certificates
 )

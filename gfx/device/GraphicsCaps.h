@@ -88,6 +88,9 @@ struct GraphicsCaps
     bool hasDeferredLighting = false;
     bool hasDeferredShading = false;
     bool isGLES2 = false;
+    // Font textures are written into their CPU image and uploaded whole
+    // after a batch of glyphs, instead of one sub-image upload per glyph.
+    bool fontTexturesUseCPUImage = false;
 
     GraphicsCapsGLES gles;
 };
