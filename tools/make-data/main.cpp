@@ -3,8 +3,8 @@
 // every shader, and the first scene: a camera, a few objects, a lit cube and
 // a textured quad), "sharedassets0.assets" (the shaders that are not built-in
 // and the scene's materials), "quarn default resources" (the built-in objects
-// whose classes exist: the error and clear shaders, the default dynamic font
-// with its glyph texture, and the primitive meshes) and
+// whose classes exist: the error, clear and font shaders, the default dynamic
+// font with its glyph texture and material, and the primitive meshes) and
 // "Managed/global-metadata.dat" for the managed classes of this build.
 //
 // The shaders are the Lumaform files of the shader folder the build names,
@@ -135,8 +135,8 @@ struct ShaderFile
     int64_t builtinID;  // 0: not built-in
 };
 const ShaderFile kShaderFiles[] = {
-    {"Internal-ErrorShader.shader", 17}, {"Internal-Clear.shader", 68}, {"Diffuse.shader", 0},
-    {"Unlit-Texture.shader", 0},         {"Unlit-VertexColor.shader", 0},
+    {"Internal-ErrorShader.shader", 17}, {"Internal-Clear.shader", 68}, {"Font.shader", 10101},
+    {"Diffuse.shader", 0},               {"Unlit-Texture.shader", 0},   {"Unlit-VertexColor.shader", 0},
 };
 
 struct LoadedShader
@@ -319,8 +319,9 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper)
 }
 
 // The default font: a dynamic font over the font file the build names, with
-// its Alpha8 glyph texture at the font's starting size, cleared.
-bool AddDefaultFont(FileContents& resources)
+// its Alpha8 glyph texture at the font's starting size, cleared, and its
+// material ("Arial.ttf" too) drawing the glyph texture with the font shader.
+bool AddDefaultFont(FileContents& resources, Shader* fontShader)
 {
     std::ifstream file(QUARN_DEFAULT_FONT_FILE, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -344,6 +345,14 @@ bool AddDefaultFont(FileContents& resources)
     texture->SetIsReadable(false);
     font->m_Texture = PPtr<Texture>(texture->GetInstanceID());
 
+    Quarn::Material* material = static_cast<Quarn::Material*>(Make(ClassID::Material, "Arial.ttf"));
+    material->SetShader(fontShader);
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    material->SetTexture(mainTex, texture);
+    font->m_DefaultMaterial = PPtr<Quarn::Material>(material->GetInstanceID());
+
+    resources.Add(material, 10100);
     resources.Add(font, 10102);
     resources.Add(texture, 10103);
     return true;
@@ -371,7 +380,7 @@ bool WriteData(const std::string& folder)
 
     // Of the other built-in objects the default font and the primitive
     // meshes have their classes so far.
-    if (!AddDefaultFont(files.resources))
+    if (!AddDefaultFont(files.resources, FindLoaded(files.shaders, "Hidden/Internal-Font")))
     {
         DestroySingleObject(mapper);
         return false;

@@ -24,8 +24,8 @@ namespace
 {
 using Quarn::Material;
 
-const char* const kShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader", "Diffuse.shader",
-                                    "Unlit-Texture.shader", "Unlit-VertexColor.shader"};
+const char* const kShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader", "Font.shader",
+                                    "Diffuse.shader", "Unlit-Texture.shader", "Unlit-VertexColor.shader"};
 const int kLevels[] = {kGfxLevelES2, kGfxLevelES3};
 
 std::string ReadShaderFile(const char* name)
@@ -372,6 +372,40 @@ TEST_F(DefaultShaderDrawTest, ClearPassesWriteColourDepthOrBoth)
             EXPECT_TRUE(NearRGB(&pixels[4 * 36], magenta ? 255 : c.colour ? 255 : 0, 0, magenta ? 255 : 0, 0))
                 << Describe(&pixels[4 * 36]);
         }
+        EXPECT_EQ(ShaderTrouble(), "");
+    }
+}
+
+// The font shader: the vertex colour where the glyph texture's alpha is
+// full, blended over what was there (grey) where it is half, and nothing
+// where it is clear; the depth buffer is left alone.
+TEST_F(DefaultShaderDrawTest, FontShaderBlendsTheVertexColourByTheGlyphAlpha)
+{
+    for (int level : kLevels)
+    {
+        SCOPED_TRACE(level);
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        // Columns of texels with alpha 255, 128, 0 and 0.
+        const TextureID glyphs = MakeRawTexture(4, 1, {0, 0, 0, 255, 0, 0, 0, 128, 0, 0, 0, 0, 0, 0, 0, 0});
+        Material* material = MakeMaterial(LoadShader(ReadShaderFile("Font.shader")));
+        BindRawTexture(*material, glyphs, 4, 1);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 0.5f, 1), 1.0f, 0);
+        Draw(*material, *MakeFullQuad(0.0f, ColorRGBA32(255, 0, 0, 255)));
+        // A quad behind the text still draws: the text wrote no depth.
+        Material* behind = MakeMaterial(nullptr);
+        Mesh* lower = MakeFullQuad(0.5f);
+        const std::vector<uint8_t> text = ReadTarget();
+        Draw(*behind, *lower);
+        const std::vector<uint8_t> after = ReadTarget();
+        const struct { int x, r, g, b; } expected[] = {{0, 255, 0, 0}, {2, 191, 64, 64}, {4, 128, 128, 128}, {6, 128, 128, 128}};
+        for (const auto& column : expected)
+        {
+            const uint8_t* pixel = &text[size_t(4 * 8 + column.x) * 4];
+            EXPECT_TRUE(NearRGB(pixel, column.r, column.g, column.b, 2)) << column.x << ": " << Describe(pixel);
+        }
+        EXPECT_TRUE(NearRGB(&after[4 * 36], 255, 0, 255, 0)) << Describe(&after[4 * 36]);
         EXPECT_EQ(ShaderTrouble(), "");
     }
 }
