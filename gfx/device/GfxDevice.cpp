@@ -65,6 +65,7 @@ void ReportRecordingNotSupported()
 
 GfxDevice::GfxDevice()
     : m_Renderer(kGfxRendererNone)
+    , m_TakesPreparedParameters(false)
     , m_UsesOpenGLClipSpace(false)
     , m_SecondClipFlag(false)
     , m_ActiveRenderTexture(nullptr)

@@ -343,6 +343,9 @@ public:
     const GfxBufferListNode& GetVertexBufferList() const { return *m_VertexBufferList; }
 
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
+    // Whether pass set-up binds programs with their values already packed
+    // (SetShadersThreadable) rather than through SetShadersMainThread.
+    bool TakesPreparedParameters() const { return m_TakesPreparedParameters; }
     bool UsesOpenGLClipSpace() const { return m_UsesOpenGLClipSpace; }
     bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
     bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
@@ -391,6 +394,7 @@ public:
 protected:
     // Set by the back end at initialisation.
     GfxDeviceRenderer m_Renderer;
+    bool m_TakesPreparedParameters;
     bool m_UsesOpenGLClipSpace;
     bool m_SecondClipFlag;
 

@@ -2,7 +2,10 @@
 #include "core/log/LogOutput.h"
 #include "gfx/device/GfxDevice.h"
 #include "render/shaders/FastPropertyName.h"
+#include "render/shaders/TexEnv.h"
+#include "render/shaders/lumaform/PropertySheet.h"
 #include <algorithm>
+#include <cstring>
 
 void GpuProgramPropertyCollector::Add(int32_t nameID, int32_t packedSize)
 {
@@ -172,4 +175,63 @@ const GpuProgramParameters::TextureParameter* GpuProgramParameters::FindTextureP
         if (param.nameID == nameID && param.dimension == dimension)
             return &param;
     return nullptr;
+}
+
+namespace
+{
+uint8_t* PrepareValueArray(const GpuProgramParameters::ValueParameterArray& params, const Lumaform::PropertySheet* sheet,
+                           const Lumaform::PropertySheet* global, uint8_t* out)
+{
+    using Lumaform::PropertySheet;
+    for (const GpuProgramParameters::ValueParameter& param : params)
+    {
+        Lumaform::WhereFound where;
+        const FastPropertyName name(param.nameID);
+        if (param.isMatrix != 0 || param.arraySize > 1)
+        {
+            const uint32_t count = 16;
+            std::memcpy(out, &count, sizeof(count));
+            std::memcpy(out + 4, PropertySheet::FindMatrixValue(sheet, global, name, where).m_Data, 64);
+            out += GpuProgramParameters::kMatrixPackedSize;
+            continue;
+        }
+        float value[4] = {};
+        if (param.columns == 1)
+            value[0] = PropertySheet::FindFloatValue(sheet, global, name, where);
+        else
+            std::memcpy(value, &PropertySheet::FindVectorValue(sheet, global, name, where), sizeof(value));
+        std::memcpy(out, value, sizeof(value));
+        out += GpuProgramParameters::kVectorPackedSize;
+    }
+    return out;
+}
+}  // namespace
+
+uint8_t* GpuProgramParameters::PrepareValues(const Lumaform::PropertySheet* sheet, const Lumaform::PropertySheet* global,
+                                             uint8_t* out)
+{
+    using Lumaform::PropertySheet;
+    MakeReadyIfDirty();
+    out = PrepareValueArray(m_ValueParams, sheet, global, out);
+    for (const ConstantBuffer& buffer : m_ConstantBuffers)
+        out = PrepareValueArray(buffer.valueParams, sheet, global, out);
+    for (const TextureParameter& texture : m_TextureParams)
+    {
+        Lumaform::WhereFound where;
+        Lumaform::TextureBinding binding;
+        if (Lumaform::TexEnv* env = PropertySheet::FindTexEnv(sheet, global, FastPropertyName(texture.nameID), texture.dimension, where))
+            env->PrepareTextureBinding(binding);
+        static_assert(sizeof(Lumaform::TextureBinding) == kTexturePackedSize, "a texture binding fills its packed entry");
+        std::memcpy(out, &binding, sizeof(binding));
+        out += kTexturePackedSize;
+    }
+    for (const BufferParameter& buffer : m_BufferParams)
+    {
+        Lumaform::WhereFound where;
+        void* value = buffer.nameID != -1 ? PropertySheet::FindBufferValue(sheet, global, FastPropertyName(buffer.nameID), where)
+                                          : nullptr;
+        std::memcpy(out, &value, sizeof(value));
+        out += kBufferPackedSize;
+    }
+    return out;
 }

@@ -17,6 +17,11 @@ struct GpuProgramPropertyCollector
 // What a compiled program reads: its uniform values (globally or in constant
 // buffers), textures, buffers and built-in per-object matrices. The back end
 // fills it right after linking; afterwards it is only read.
+namespace Lumaform
+{
+class PropertySheet;
+}
+
 class GpuProgramParameters
 {
 public:
@@ -107,6 +112,15 @@ public:
     const BuiltinMatrixParamSlot& GetBuiltinMatrixSlot(int index) const { return m_BuiltinMatrixSlots[index]; }
     int GetValuesSize() const { return m_ValuesSize; }
     Status GetStatus() const { return m_Status; }
+
+    // Readies the layout when it is not, then writes the packed values
+    // (GetValuesSize bytes) into out, each looked up in the material sheet,
+    // the global sheet, the built-in values, then the default: every global
+    // value, then every constant buffer's values (a matrix, or an array, as
+    // the count 16 and sixteen floats; a one-column value as the float and
+    // three zeros; any other as four floats), one texture binding per
+    // texture and one 8-byte value per buffer. Answers the end of the block.
+    uint8_t* PrepareValues(const Lumaform::PropertySheet* sheet, const Lumaform::PropertySheet* global, uint8_t* out);
 
 private:
     ValueParameterArray* GetValueParamArray(int constantBuffer);

@@ -181,6 +181,8 @@ bool GfxDeviceGLES::Init(int createdLevel, int requestedLevel)
         m_Renderer = kGfxRendererOpenGLES3x;
     else if (IsGfxLevelCore(level))
         m_Renderer = kGfxRendererOpenGLCore;
+    // Passes bind their programs with packed values.
+    m_TakesPreparedParameters = true;
     // 4.
     m_Context = QuarnNew<GfxContextGLES>(kMemGfxDevice, createdLevel, requestedLevel);
     // 5.

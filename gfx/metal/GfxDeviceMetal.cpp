@@ -132,6 +132,7 @@ GfxDeviceMetal::GfxDeviceMetal(mtl::Device* device)
     ResetFrameStats();
 
     m_Renderer = kGfxRendererMetal;
+    m_TakesPreparedParameters = true;
     m_UsesOpenGLClipSpace = false;
     m_GlobalDepthBias = m_GlobalSlopeDepthBias = 0.0f;
     m_UserBackfaceMode = false;

@@ -1,21 +1,34 @@
 // make-data <Data folder>: writes the player's default data with the engine's
-// own serializer: "mainData" (the global managers and the first scene: a
-// camera and a few objects), "sharedassets0.assets", "quarn default
-// resources" (the built-in objects whose classes exist: the default dynamic
-// font with its glyph texture, and the primitive meshes) and
+// own serializer: "mainData" (the global managers, the script mapper listing
+// every shader, and the first scene: a camera, a few objects, a lit cube and
+// a textured quad), "sharedassets0.assets" (the shaders that are not built-in
+// and the scene's materials), "quarn default resources" (the built-in objects
+// whose classes exist: the error, clear and font shaders, the default dynamic
+// font with its glyph texture and material, and the primitive meshes) and
 // "Managed/global-metadata.dat" for the managed classes of this build.
+//
+// The shaders are the Lumaform files of the shader folder the build names,
+// loaded on a device that renders nothing, on which every sub-program of a
+// shader is kept.
 #include "BuiltinMeshes.h"
+#include "NullGfxDevice.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
 #include "core/utility/InitializeAndCleanup.h"
 #include "core/utility/PathNameUtility.h"
 #include "files/BuildSettings.h"
+#include "files/BuiltinResources.h"
 #include "files/FileSystem.h"
 #include "files/PreloadData.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/runtime/Mrt.h"
 #include "render/mesh/Mesh.h"
+#include "render/mesh/MeshFilter.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/ScriptMapper.h"
+#include "render/shaders/Shader.h"
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameObject.h"
@@ -34,6 +47,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <sys/stat.h>
 #include <vector>
 
@@ -41,24 +55,42 @@ using Quarn::GameObject;
 
 namespace
 {
-// Objects made for one file; they are destroyed once it is written.
+// Objects made for one file. Files refer to each other's objects, so all of
+// them stay alive until every file is written.
 struct FileContents
 {
+    FileIdentifier identifier;
     std::vector<Object*> objects;
     SerializedFileWriter writer;
     int64_t next = 1;
 
-    void Add(Object* object, int64_t localID = 0)
+    explicit FileContents(const char* pathName) { identifier.pathName = pathName; }
+
+    // The object's local ID in this file: the one given, or the next free.
+    int64_t Add(Object* object, int64_t localID = 0)
     {
+        const int64_t id = localID != 0 ? localID : next++;
         objects.push_back(object);
-        writer.AddObject(*object, localID != 0 ? localID : next);
-        if (localID == 0)
-            ++next;
+        writer.AddObject(*object, id);
+        return id;
+    }
+
+    // References from this file to an object of another file.
+    void ReferTo(const FileContents& other, const Object& object, int64_t localID)
+    {
+        writer.AddExternalObject(object.GetInstanceID(), other.identifier, localID);
     }
 
     bool Write(const std::string& path)
     {
         const bool written = writer.WriteToFile(path.c_str());
+        if (!written)
+            std::fprintf(stderr, "make-data: could not write %s\n", path.c_str());
+        return written;
+    }
+
+    void Destroy()
+    {
         std::vector<int> ids;
         for (Object* object : objects)
             ids.push_back(object->GetInstanceID());
@@ -71,9 +103,6 @@ struct FileContents
             if (Object* object = FindObjectInInstanceIDMap(id))
                 DestroySingleObject(object);
         objects.clear();
-        if (!written)
-            std::fprintf(stderr, "make-data: could not write %s\n", path.c_str());
-        return written;
     }
 };
 
@@ -98,14 +127,147 @@ GameObject* AddGameObject(FileContents& file, const char* name, const Vector3f& 
     return object;
 }
 
-bool WriteMainData(const std::string& folder)
+// The shader files and where they are written: the built-in ones at their
+// local IDs in the default resources, the others into the shared assets.
+struct ShaderFile
 {
-    FileContents main;
+    const char* file;
+    int64_t builtinID;  // 0: not built-in
+};
+const ShaderFile kShaderFiles[] = {
+    {"Internal-ErrorShader.shader", 17}, {"Internal-Clear.shader", 68}, {"Font.shader", 10101},
+    {"Diffuse.shader", 0},               {"Unlit-Texture.shader", 0},   {"Unlit-VertexColor.shader", 0},
+};
+
+struct LoadedShader
+{
+    Shader* shader;
+    int64_t builtinID;
+    int64_t localID = 0;  // in the file it is written to
+};
+
+// What the engine printed while a shader loaded: any line is a fault of the
+// shader's text.
+std::string* s_Console = nullptr;
+
+int CollectConsole(int, const char* format, va_list args)
+{
+    if (s_Console == nullptr)
+        return 0;
+    char line[2048];
+    const int length = std::vsnprintf(line, sizeof(line), format, args);
+    s_Console->append(line);
+    return length;
+}
+
+// Loads every shader file, each listed in the script mapper once loaded so
+// that the ones after it find it by name. False, with what the engine
+// reported, when a file is missing, does not parse cleanly or cannot run.
+bool LoadShaders(ScriptMapper& mapper, std::vector<LoadedShader>& loaded)
+{
+    for (const ShaderFile& entry : kShaderFiles)
+    {
+        const std::string path = AppendPathName(QUARN_SHADER_FOLDER, entry.file);
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        if (!file || text.str().empty())
+        {
+            std::fprintf(stderr, "make-data: cannot read the shader %s\n", path.c_str());
+            return false;
+        }
+        std::string console;
+        s_Console = &console;
+        Shader* shader = static_cast<Shader*>(Make(ClassID::Shader));
+        const bool supported = shader->SetScriptText(text.str());
+        s_Console = nullptr;
+        loaded.push_back(LoadedShader{shader, entry.builtinID});
+        if (!supported || !console.empty())
+        {
+            std::fprintf(stderr, "make-data: the shader %s does not load cleanly:\n%s\n", path.c_str(), console.c_str());
+            return false;
+        }
+        shader->SetName(shader->GetShaderName().c_str());
+        mapper.GetShaders().Add(PPtr<Shader>(shader->GetInstanceID()), shader->GetShaderName());
+    }
+    return true;
+}
+
+Shader* FindLoaded(const std::vector<LoadedShader>& shaders, const char* name)
+{
+    for (const LoadedShader& entry : shaders)
+        if (entry.shader->GetShaderName() == name)
+            return entry.shader;
+    return nullptr;
+}
+
+// The files and what one refers to in another.
+struct DataFiles
+{
+    FileContents main{"mainData"};
+    FileContents shared{"sharedassets0.assets"};
+    FileContents resources{BuiltinResourceTable::kResourceFilePath};
+    std::vector<LoadedShader> shaders;
+    std::vector<std::pair<int64_t, Mesh*>> meshes;
+
+    ~DataFiles()
+    {
+        main.Destroy();
+        shared.Destroy();
+        resources.Destroy();
+    }
+
+    const std::pair<int64_t, Mesh*>* FindMesh(const char* name) const
+    {
+        for (const std::pair<int64_t, Mesh*>& mesh : meshes)
+            if (std::strcmp(mesh.second->GetName(), name) == 0)
+                return &mesh;
+        return nullptr;
+    }
+};
+
+// A material of the shader in the shared assets, answering its local ID.
+Quarn::Material* AddMaterial(DataFiles& files, const char* name, Shader* shader, int64_t& localID)
+{
+    Quarn::Material* material = static_cast<Quarn::Material*>(Make(ClassID::Material, name));
+    material->SetShader(shader);
+    localID = files.shared.Add(material);
+    return material;
+}
+
+// A root object drawing a built-in mesh with one material of the shared
+// assets.
+void AddDrawnObject(DataFiles& files, const char* name, const Vector3f& position, const char* meshName,
+                    Quarn::Material* material, int64_t materialID)
+{
+    GameObject* object = AddGameObject(files.main, name, position);
+    const std::pair<int64_t, Mesh*>* mesh = files.FindMesh(meshName);
+    MeshFilter* filter = static_cast<MeshFilter*>(Make(ClassID::MeshFilter));
+    object->AttachComponent(*filter);
+    filter->SetSharedMeshID(PPtr<Mesh>(mesh->second->GetInstanceID()));
+    files.main.ReferTo(files.resources, *mesh->second, mesh->first);
+    files.main.Add(filter);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(Make(ClassID::MeshRenderer));
+    object->AttachComponent(*renderer);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialID(0, material->GetInstanceID());
+    files.main.ReferTo(files.shared, *material, materialID);
+    files.main.Add(renderer);
+}
+
+void AddMainData(DataFiles& files, ScriptMapper* mapper)
+{
+    FileContents& main = files.main;
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
     {
         const int classID = GetManagerTable().classIDs[slot];
         if (classID == -1 || slot == kScriptingManagerSlot)
             continue;  // written below with its assemblies
+        if (slot == kScriptMapperSlot)
+        {
+            main.Add(mapper);
+            continue;
+        }
         Object* manager = Make(classID);
         if (slot == kBuildSettingsSlot)
         {
@@ -118,6 +280,10 @@ bool WriteMainData(const std::string& folder)
         }
         main.Add(manager);
     }
+    // The script mapper's shaders live in the other two files.
+    for (const LoadedShader& entry : files.shaders)
+        main.ReferTo(entry.builtinID != 0 ? files.resources : files.shared, *entry.shader, entry.localID);
+
     // The scripting manager with the engine's and the game's assemblies.
     MonoManager* scripting = static_cast<MonoManager*>(Make(ClassID::MonoManager));
     scripting->m_AssemblyNames = {"QuarnEngine.dll", "Assembly-CSharp.dll"};
@@ -142,19 +308,20 @@ bool WriteMainData(const std::string& folder)
         main.Add(behaviour);
         main.writer.SetScriptType(behaviourID, -1, moverTypeHash, LocalSerializedObjectIdentifier{0, scriptID});
     }
-    return main.Write(AppendPathName(folder, "mainData"));
-}
 
-bool WriteSharedAssets(const std::string& folder)
-{
-    FileContents shared;
-    shared.Add(Make(ClassID::PreloadData));
-    return shared.Write(AppendPathName(folder, "sharedassets0.assets"));
+    // A lit cube and a textured quad, drawn with the default shaders.
+    int64_t diffuseID = 0;
+    int64_t unlitID = 0;
+    Quarn::Material* diffuse = AddMaterial(files, "Diffuse", FindLoaded(files.shaders, "Legacy Shaders/Diffuse"), diffuseID);
+    Quarn::Material* unlit = AddMaterial(files, "Unlit Texture", FindLoaded(files.shaders, "Unlit/Texture"), unlitID);
+    AddDrawnObject(files, "Cube", Vector3f(-1.5f, 2.0f, 0.0f), "Cube.fbx", diffuse, diffuseID);
+    AddDrawnObject(files, "Quad", Vector3f(1.5f, 2.0f, 0.0f), "Quad.fbx", unlit, unlitID);
 }
 
 // The default font: a dynamic font over the font file the build names, with
-// its Alpha8 glyph texture at the font's starting size, cleared.
-bool AddDefaultFont(FileContents& resources)
+// its Alpha8 glyph texture at the font's starting size, cleared, and its
+// material ("Arial.ttf" too) drawing the glyph texture with the font shader.
+bool AddDefaultFont(FileContents& resources, Shader* fontShader)
 {
     std::ifstream file(QUARN_DEFAULT_FONT_FILE, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -178,21 +345,54 @@ bool AddDefaultFont(FileContents& resources)
     texture->SetIsReadable(false);
     font->m_Texture = PPtr<Texture>(texture->GetInstanceID());
 
+    Quarn::Material* material = static_cast<Quarn::Material*>(Make(ClassID::Material, "Arial.ttf"));
+    material->SetShader(fontShader);
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    material->SetTexture(mainTex, texture);
+    font->m_DefaultMaterial = PPtr<Quarn::Material>(material->GetInstanceID());
+
+    resources.Add(material, 10100);
     resources.Add(font, 10102);
     resources.Add(texture, 10103);
     return true;
 }
 
-bool WriteDefaultResources(const std::string& folder)
+// Every file's objects; the shaders are written into their files first, so
+// that the script mapper and the materials know their local IDs.
+bool WriteData(const std::string& folder)
 {
-    FileContents resources;
-    // Of the built-in objects the default font and the primitive meshes have
-    // their classes so far.
-    if (!AddDefaultFont(resources))
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(Make(ClassID::ScriptMapper));
+    SetManagerInTable(kScriptMapperSlot, mapper);
+    DataFiles files;
+    const bool loaded = LoadShaders(*mapper, files.shaders);
+    SetManagerInTable(kScriptMapperSlot, nullptr);
+    if (!loaded)
+    {
+        for (const LoadedShader& entry : files.shaders)
+            DestroySingleObject(entry.shader);
+        DestroySingleObject(mapper);
         return false;
-    for (const std::pair<int64_t, Mesh*>& mesh : MakeBuiltinMeshes())
-        resources.Add(mesh.second, mesh.first);
-    return resources.Write(AppendPathName(folder, "quarn default resources"));
+    }
+    files.shared.Add(Make(ClassID::PreloadData));
+    for (LoadedShader& entry : files.shaders)
+        entry.localID = (entry.builtinID != 0 ? files.resources : files.shared).Add(entry.shader, entry.builtinID);
+
+    // Of the other built-in objects the default font and the primitive
+    // meshes have their classes so far.
+    if (!AddDefaultFont(files.resources, FindLoaded(files.shaders, "Hidden/Internal-Font")))
+    {
+        DestroySingleObject(mapper);
+        return false;
+    }
+    files.meshes = MakeBuiltinMeshes();
+    for (const std::pair<int64_t, Mesh*>& mesh : files.meshes)
+        files.resources.Add(mesh.second, mesh.first);
+
+    AddMainData(files, mapper);
+    return files.main.Write(AppendPathName(folder, "mainData")) &&
+           files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&
+           files.resources.Write(AppendPathName(folder, "quarn default resources"));
 }
 
 bool MakeFolder(const std::string& path)
@@ -203,10 +403,6 @@ bool MakeFolder(const std::string& path)
     return false;
 }
 
-int SilenceConsole(int, const char*, va_list)
-{
-    return 0;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -225,14 +421,21 @@ int main(int argc, char** argv)
     SetMainThreadID(GetCurrentThreadID());
     GetMemoryManager().ThreadInitialize();
     ExecuteInitializeCallbacks();
-    SetConsoleOutputHook(&SilenceConsole);
+    SetConsoleOutputHook(&CollectConsole);
     RegisterAllClasses();
     BuildClassRegistry();
     InitManagerClassIDs();
     GameObject::InitializeClass();
     CreateFileSystem();
+    NullGfxDevice* device = QuarnNew<NullGfxDevice>(kMemGfxDevice);
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
 
-    bool ok = WriteMainData(folder) && WriteSharedAssets(folder) && WriteDefaultResources(folder);
+    bool ok = WriteData(folder);
+    CleanupShaders();
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
+    device->DeleteDevice();
     const std::string metadata = AppendPathName(managed, "global-metadata.dat");
     if (ok && !mrt::WriteMetadataFile(metadata.c_str()))
     {

@@ -2,6 +2,8 @@
 #include "render/lighting/RenderSettings.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GpuProgram.h"
+#include "gfx/device/GpuProgramParameters.h"
+#include "core/memory/MemoryManager.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
@@ -341,6 +343,38 @@ void PassState::SelectSubPrograms(const Shader* shader, const Pass* pass, SubPro
         Shader::QueueForErrorShader(shader);
 }
 
+namespace
+{
+// Binds the chosen sub-programs' GPU programs with their values packed from
+// the sheets, each stage's in a block of its own, freed once bound.
+void BindPreparedPrograms(GfxThreadableDevice& device, SubProgram* const (&chosen)[PassState::kStageCount],
+                          const PropertySheet* sheet, const PropertySheet* global)
+{
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    uint8_t* values[kShaderTypeCount] = {};
+    for (int stage = 0; stage < PassState::kStageCount && stage < kShaderTypeCount; ++stage)
+    {
+        if (chosen[stage] == nullptr)
+            continue;
+        GpuProgramParameters& stageParams = chosen[stage]->GetParams();
+        stageParams.MakeReadyIfDirty();
+        programs[stage] = chosen[stage]->GetGpuProgram();
+        params[stage] = &stageParams;
+        const size_t size = size_t(std::max(stageParams.GetValuesSize(), 0));
+        values[stage] = static_cast<uint8_t*>(
+            GetMemoryManager().Allocate(std::max<size_t>(size, 16), 16, kMemShader, 0, __FILE__, __LINE__));
+        stageParams.PrepareValues(sheet, global, values[stage]);
+    }
+    const uint8_t* const* constValues = values;
+    device.SetShadersThreadable(programs, params, constValues);
+    for (uint8_t* block : values)
+        if (block != nullptr)
+            GetMemoryManager().Deallocate(block, kMemShader);
+}
+
+}  // namespace
+
 const ChannelAssigns* PassState::ApplyState(int32_t key, const PropertySheet* sheet, GlobalShaderProperties& properties,
                                             const Shader* shader, const Pass* pass)
 {
@@ -349,7 +383,11 @@ const ChannelAssigns* PassState::ApplyState(int32_t key, const PropertySheet* sh
 
     SubProgram* chosen[kStageCount];
     SelectSubPrograms(shader, pass, chosen, properties);
-    device.SetShadersMainThread(chosen, sheet, global);
+    // Only threadable devices take prepared values.
+    if (device.TakesPreparedParameters() && dynamic_cast<GfxThreadableDevice*>(&device) != nullptr)
+        BindPreparedPrograms(static_cast<GfxThreadableDevice&>(device), chosen, sheet, global);
+    else
+        device.SetShadersMainThread(chosen, sheet, global);
 
     const ChannelAssigns* result = nullptr;
     if (chosen[kShaderVertex] != nullptr)

@@ -1,6 +1,9 @@
 #include "GfxTestHelpers.h"
 #include "gfx/device/GpuProgramParameters.h"
 #include "render/shaders/FastPropertyName.h"
+#include "render/shaders/lumaform/PropertySheet.h"
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -163,4 +166,64 @@ TEST(FastPropertyName, BuiltinNamesTakeTaggedIdentifiers)
     EXPECT_STREQ(FastPropertyName(0x40000000 | 10).GetName(), "quarn_LightPosition2");
     EXPECT_STREQ(FastPropertyName().GetName(), "<noninit>");
     EXPECT_STREQ(FastPropertyName(0x3FFFFFF0).GetName(), "<noninit>");
+}
+
+// The packed block takes each value from the material sheet before the
+// global sheet, built-in names from the device's built-in values, in the
+// ready order: values (a float as one float and three zeros, a matrix as the
+// count 16 and its floats), then texture bindings, then buffers.
+TEST(GpuProgramParameters, PrepareValuesPacksFromTheSheetsInTheReadyOrder)
+{
+    ScopedRecordingDevice device(kGfxRendererOpenGLES3x);
+    device->GetBuiltinParamValues().SetVectorParam(kShaderVecLightModelAmbient, Vector4f(0.1f, 0.2f, 0.3f, 1.0f));
+    Lumaform::PropertySheet material;
+    Lumaform::PropertySheet global;
+    material.SetVector(FastPropertyName(Id("_Tint")), Vector4f(1, 2, 3, 4));
+    global.SetVector(FastPropertyName(Id("_Tint")), Vector4f(9, 9, 9, 9));
+    global.SetFloat(FastPropertyName(Id("_Cutoff")), 0.5f);
+    Matrix4x4f transform;
+    for (int i = 0; i < 16; ++i)
+        transform.m_Data[i] = float(i);
+    material.SetMatrix(FastPropertyName(Id("_Transform")), transform);
+    material.SetTextureWithPlacement(FastPropertyName(Id("_MainTex")), TextureID(7), 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
+
+    GpuProgramParameters params;
+    params.AddVectorParam(0, 0, 4, "_Tint", -1, nullptr);
+    params.AddVectorParam(1, 0, 1, "_Cutoff", -1, nullptr);
+    params.AddMatrixParam(2, 0, "_Transform", 4, 4, -1, nullptr);
+    params.AddVectorParam(3, 0, 4, "glstate_lightmodel_ambient", -1, nullptr);
+    params.AddTextureParam(0, 0, "_MainTex", 2, nullptr);
+    std::vector<uint8_t> block(size_t(params.GetValuesSize()) + 16, 0xEE);
+    uint8_t* end = params.PrepareValues(&material, &global, block.data());
+    ASSERT_EQ(end - block.data(), params.GetValuesSize());
+    EXPECT_EQ(block[size_t(params.GetValuesSize())], 0xEE) << "written past the block";
+
+    const uint8_t* at = block.data();
+    auto floats = [&](size_t count) {
+        std::vector<float> values(count);
+        memcpy(values.data(), at, count * sizeof(float));
+        at += count * sizeof(float);
+        return values;
+    };
+    for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
+    {
+        if (param.nameID == Id("_Tint"))
+            EXPECT_EQ(floats(4), (std::vector<float>{1, 2, 3, 4}));
+        else if (param.nameID == Id("_Cutoff"))
+            EXPECT_EQ(floats(4), (std::vector<float>{0.5f, 0, 0, 0}));
+        else if (param.nameID == Id("glstate_lightmodel_ambient"))
+            EXPECT_EQ(floats(4), (std::vector<float>{0.1f, 0.2f, 0.3f, 1.0f}));
+        else
+        {
+            uint32_t count = 0;
+            memcpy(&count, at, 4);
+            at += 4;
+            EXPECT_EQ(count, 16u);
+            EXPECT_EQ(floats(16), std::vector<float>(transform.m_Data, transform.m_Data + 16));
+        }
+    }
+    int64_t texture = 0;
+    memcpy(&texture, at, 8);
+    EXPECT_EQ(texture, 7);
+    EXPECT_EQ(at[12] & 0xF, 2);
 }

@@ -62,6 +62,9 @@ TEST_F(PlayerProgram, StartsLoadsTheFirstSceneRunsFramesAndQuitsCleanly)
                                "-> applicationWillResignActive()", "-> applicationDidEnterBackground()",
                                "-> applicationWillTerminate()"});
     EXPECT_EQ(run.output.find("intialization failed"), std::string::npos) << run.output;
+    // Every default shader loads and runs on the player's device.
+    EXPECT_EQ(run.output.find("WARNING: Shader"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Creation of internal variant"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::exists(m_Root / "last.png")) << run.output;
 }
 

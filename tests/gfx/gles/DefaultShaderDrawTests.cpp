@@ -1,0 +1,485 @@
+// The default shaders of the data builder's shader folder, loaded as shader
+// assets on the OpenGL ES device at levels 1 (ES 2.0) and 2 (ES 3.0): each
+// draws through a material pass and DrawUtil::DrawMeshRaw into an 8 x 8
+// target under identity matrices, and the pixels are read back.
+#include "TextureDrawTest.h"
+#include "files/BuiltinResources.h"
+#include "render/camera/DrawUtil.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/MeshVertexFormat.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/Shader.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "render/shaders/lumaform/Pass.h"
+#include "render/shaders/lumaform/ShaderProgram.h"
+#include "render/shaders/lumaform/PropertySheet.h"
+#include "render/shaders/lumaform/RuntimeShader.h"
+#include "render/shaders/lumaform/SubShader.h"
+#include "render/textures/TextureFormat.h"
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+using Quarn::Material;
+
+const char* const kShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader", "Font.shader",
+                                    "Diffuse.shader", "Unlit-Texture.shader", "Unlit-VertexColor.shader"};
+const int kLevels[] = {kGfxLevelES2, kGfxLevelES3};
+
+std::string ReadShaderFile(const char* name)
+{
+    std::ifstream file(std::string(QUARN_SHADER_FOLDER) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+FastPropertyName Property(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property;
+}
+
+// One corner of a test quad.
+struct Corner
+{
+    Vector3f position;
+    Vector2f uv;
+    ColorRGBA32 color;
+};
+
+class DefaultShaderDrawTest : public EngineObjectsOnGLESTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            // Shaders and materials go before the placeholder and the device.
+            for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+                DestroySingleObject(*it);
+            m_Objects.clear();
+            GetBuiltinResourceTable().UnloadAllResources();
+            CleanupShaders();
+            Shader::ClearPendingShaderQueues();
+            // Vertex declarations belong to the device.
+            DestroyMeshVertexFormatManager();
+            m_Device->DestroyRenderSurface(m_Color);
+            m_Device->DestroyRenderSurface(m_Depth);
+        }
+        EngineObjectsOnGLESTest::TearDown();
+    }
+
+    // A device at the level with the error shader loaded as the default
+    // shader (from the built-in resources, at its local ID 17) and the small
+    // target bound.
+    void StartDevice(int level)
+    {
+        if (m_Device != nullptr)
+        {
+            TearDown();
+            EngineObjectsOnGLESTest::SetUp();
+        }
+        CreateDevice(level);
+        BindSmallTarget(*m_Device, m_Color, m_Depth);
+        Shader* error = Produce<Shader>();
+        m_Objects.pop_back();   // the resource table destroys it
+        error->SetScriptText(ReadShaderFile("Internal-ErrorShader.shader"));
+        s_ErrorShaderID = error->GetInstanceID();
+        GetBuiltinResourceTable().RegisterBuiltinResources(&ResourceInstanceID);
+        ASSERT_EQ(Shader::GetDefault(), error);
+    }
+    static int ResourceInstanceID(const std::string&, int64_t localID)
+    {
+        return localID == 17 ? s_ErrorShaderID : int(0x3FFF0000 + localID);
+    }
+
+    Shader* LoadShader(const std::string& text)
+    {
+        Shader* shader = Produce<Shader>();
+        shader->SetScriptText(text);
+        return shader;
+    }
+    Material* MakeMaterial(Shader* shader)
+    {
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.push_back(material);
+        return material;
+    }
+
+    // A quad of two triangles with a normal for all corners.
+    Mesh* MakeQuad(const Corner (&corners)[4], const Vector3f& normal = Vector3f(0, 0, -1))
+    {
+        Mesh* mesh = CreateMeshFromCode();
+        m_Objects.push_back(mesh);
+        dynamic_array<Vector3f> positions(kMemTempAlloc), normals(kMemTempAlloc);
+        dynamic_array<Vector2f> uv(kMemTempAlloc), none(kMemTempAlloc);
+        dynamic_array<Vector4f> tangents(kMemTempAlloc);
+        dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
+        for (const Corner& corner : corners)
+        {
+            positions.push_back(corner.position);
+            uv.push_back(corner.uv);
+            colors.push_back(corner.color);
+            normals.push_back(normal);
+        }
+        mesh->SetVertexArrays(positions, uv, none, tangents, normals, colors);
+        // Clockwise in clip space: drawing into a render texture flips y, which
+        // makes these the front faces.
+        const uint32_t triangles[6] = {0, 2, 1, 2, 3, 1};
+        EXPECT_TRUE(mesh->SetTriangles(triangles, 6, 0));
+        return mesh;
+    }
+    // The quad over the whole target at the depth (clip-space z).
+    Mesh* MakeFullQuad(float z = 0.0f, ColorRGBA32 color = ColorRGBA32(255, 255, 255, 255))
+    {
+        const Corner corners[4] = {{Vector3f(-1, -1, z), Vector2f(0, 0), color},
+                                   {Vector3f(1, -1, z), Vector2f(1, 0), color},
+                                   {Vector3f(-1, 1, z), Vector2f(0, 1), color},
+                                   {Vector3f(1, 1, z), Vector2f(1, 1), color}};
+        return MakeQuad(corners);
+    }
+
+    void Draw(Material& material, Mesh& mesh, int pass = 0)
+    {
+        const ChannelAssigns* channels = material.SetPass(pass, GetGlobalShaderProperties(), 0);
+        ASSERT_NE(channels, nullptr);
+        DrawUtil::DrawMeshRaw(*channels, mesh, 0, 0, nullptr);
+    }
+    void ClearTarget() { m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0); }
+
+    std::vector<uint8_t> ReadTarget()
+    {
+        std::vector<uint8_t> pixels(8 * 8 * 4, 0);
+        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, 8, 8, pixels.data()));
+        return pixels;
+    }
+    static std::string Describe(const uint8_t* pixel)
+    {
+        return std::to_string(pixel[0]) + "," + std::to_string(pixel[1]) + "," + std::to_string(pixel[2]) + "," +
+               std::to_string(pixel[3]);
+    }
+    static bool NearRGB(const uint8_t* pixel, int r, int g, int b, int tolerance)
+    {
+        return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance && std::abs(pixel[2] - b) <= tolerance;
+    }
+    // A raw device texture of RGBA texels, point-sampled and repeated.
+    TextureID MakeRawTexture(int width, int height, const std::vector<uint8_t>& texels)
+    {
+        TextureID texture = NewTexture();
+        m_Device->SetTextureParams(texture, 2, 0, 0, 0, false, 0);
+        m_Device->UploadTexture2D(texture, 2, texels.data(), texels.size(), width, height, kTexFormatRGBA32, 1, 0, 0, 0);
+        return texture;
+    }
+    static void BindRawTexture(Material& material, TextureID texture, int width, int height)
+    {
+        material.GetProperties()->SetTextureWithPlacement(Property("_MainTex"), texture, width, height, 1.0f / float(width),
+                                                          1.0f / float(height), 1.0f, 1.0f);
+    }
+
+    // The shader warnings, failed variants and error reports so far.
+    std::string ShaderTrouble() const
+    {
+        std::string trouble;
+        for (const std::string& line : m_Log->console)
+            if (line.find("WARNING: Shader") != std::string::npos || line.find("Unsupported") != std::string::npos ||
+                line.find("Note: Creation of internal variant") != std::string::npos)
+                trouble += line;
+        for (const LogCapture::Report& report : m_Log->reports)
+            trouble += report.message + "\n";
+        return trouble;
+    }
+
+    RenderSurfaceHandle m_Color;
+    RenderSurfaceHandle m_Depth;
+    static inline int s_ErrorShaderID = 0;
+};
+}  // namespace
+
+// Every default shader parses cleanly, keeps one supported subshader, and
+// every pass of it compiles and links when drawn, at both levels.
+TEST_F(DefaultShaderDrawTest, EveryShaderRunsOnEveryPassAtBothLevels)
+{
+    for (int level : kLevels)
+    {
+        SCOPED_TRACE(level);
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        for (const char* file : kShaderFiles)
+        {
+            SCOPED_TRACE(file);
+            Shader* shader = LoadShader(ReadShaderFile(file));
+            ASSERT_TRUE(shader->IsSupported());
+            ASSERT_EQ(shader->GetParsedForm()->GetSubShaderCount(), 1);
+            Material* material = MakeMaterial(shader);
+            Mesh* quad = MakeFullQuad();
+            for (int pass = 0; pass < material->GetPassCount(); ++pass)
+                Draw(*material, *quad, pass);
+            Shader::ProcessPendingShaders();
+            EXPECT_TRUE(shader->IsSupported());
+            EXPECT_EQ(ShaderTrouble(), "");
+        }
+        EXPECT_EQ(m_Device->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+    }
+}
+
+TEST_F(DefaultShaderDrawTest, ErrorShaderDrawsMagentaAndVertexColorGivesTheCornerColours)
+{
+    for (int level : kLevels)
+    {
+        SCOPED_TRACE(level);
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        // A material without a shader draws with the default shader.
+        Material* noShader = MakeMaterial(nullptr);
+        ClearTarget();
+        Draw(*noShader, *MakeFullQuad());
+        std::vector<uint8_t> pixels = ReadTarget();
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE(NearRGB(&pixels[size_t(i) * 4], 255, 0, 255, 0)) << i << ": " << Describe(&pixels[size_t(i) * 4]);
+
+        // Corners just outside the pixel centres of the corner pixels, so
+        // those pixels are within a few steps of their corner's colour.
+        const float e = 0.9f;
+        const Corner corners[4] = {{Vector3f(-e, -e, 0), Vector2f(0, 0), ColorRGBA32(255, 0, 0, 255)},
+                                   {Vector3f(e, -e, 0), Vector2f(1, 0), ColorRGBA32(0, 255, 0, 255)},
+                                   {Vector3f(-e, e, 0), Vector2f(0, 1), ColorRGBA32(0, 0, 255, 255)},
+                                   {Vector3f(e, e, 0), Vector2f(1, 1), ColorRGBA32(255, 255, 255, 255)}};
+        Material* vertexColor = MakeMaterial(LoadShader(ReadShaderFile("Unlit-VertexColor.shader")));
+        vertexColor->SetColor(Property("_Color"), Quarn::QuarnSavedColor{1.0f, 1.0f, 0.5f, 1.0f});
+        ClearTarget();
+        Draw(*vertexColor, *MakeQuad(corners));
+        pixels = ReadTarget();
+        const struct { int x, y, r, g, b; } expected[] = {
+            {0, 0, 255, 0, 0}, {7, 0, 0, 255, 0}, {0, 7, 0, 0, 128}, {7, 7, 255, 255, 128}};
+        for (const auto& corner : expected)
+        {
+            const uint8_t* pixel = &pixels[size_t(corner.y * 8 + corner.x) * 4];
+            EXPECT_TRUE(NearRGB(pixel, corner.r, corner.g, corner.b, 10))
+                << corner.x << "," << corner.y << ": " << Describe(pixel);
+        }
+        EXPECT_EQ(ShaderTrouble(), "");
+    }
+}
+
+// A 2 x 2 texture tiled twice each way: every 2 x 2 block of pixels shows one
+// texel, the pattern repeating after 4 pixels.
+TEST_F(DefaultShaderDrawTest, UnlitTextureShowsTheTexelsTiledByTheScaleAndOffset)
+{
+    for (int level : kLevels)
+    {
+        SCOPED_TRACE(level);
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        const std::vector<uint8_t> texels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+        const TextureID texture = MakeRawTexture(2, 2, texels);
+        Material* material = MakeMaterial(LoadShader(ReadShaderFile("Unlit-Texture.shader")));
+        BindRawTexture(*material, texture, 2, 2);
+        material->GetProperties()->SetTextureScale(Property("_MainTex"), 2.0f, 2.0f);
+        material->GetProperties()->SetTextureOffset(Property("_MainTex"), 0.0f, 0.0f);
+        ClearTarget();
+        Draw(*material, *MakeFullQuad());
+        const std::vector<uint8_t> pixels = ReadTarget();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const uint8_t* texel = &texels[size_t(((y / 2) % 2) * 2 + (x / 2) % 2) * 4];
+                const uint8_t* pixel = &pixels[size_t(y * 8 + x) * 4];
+                EXPECT_TRUE(NearRGB(pixel, texel[0], texel[1], texel[2], 0)) << x << "," << y << ": " << Describe(pixel);
+            }
+        EXPECT_EQ(ShaderTrouble(), "");
+    }
+}
+
+// _Color x (N.L + ambient) for a white light along -z and a white texture:
+// a quad facing the light and one turned 60 degrees about y (N.L = 0.5).
+TEST_F(DefaultShaderDrawTest, DiffuseLightsByNDotLPlusAmbient)
+{
+    const float color[3] = {0.5f, 0.25f, 0.75f};
+    const float ambient = 0.2f;
+    for (int level : kLevels)
+    {
+        SCOPED_TRACE(level);
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+        // glstate_lightmodel_ambient, then _WorldSpaceLightPos0 (towards the
+        // light) and _LightColor0 follow it.
+        values.SetVectorParam(kShaderVecLightModelAmbient, Vector4f(ambient, ambient, ambient, 1));
+        values.SetVectorParam(kShaderVecLightModelAmbient + 1, Vector4f(0, 0, -1, 0));
+        values.SetVectorParam(kShaderVecLightModelAmbient + 2, Vector4f(1, 1, 1, 1));
+        const TextureID white = MakeRawTexture(1, 1, {255, 255, 255, 255});
+        Material* material = MakeMaterial(LoadShader(ReadShaderFile("Diffuse.shader")));
+        material->SetColor(Property("_Color"), Quarn::QuarnSavedColor{color[0], color[1], color[2], 1.0f});
+        BindRawTexture(*material, white, 1, 1);
+        Mesh* quad = MakeFullQuad();
+        for (float degrees : {0.0f, 60.0f})
+        {
+            SCOPED_TRACE(degrees);
+            Matrix4x4f world;
+            world.SetIdentity();
+            const float radians = degrees * 3.14159265f / 180.0f;
+            world.Get(0, 0) = std::cos(radians);
+            world.Get(0, 2) = std::sin(radians);
+            world.Get(2, 0) = -std::sin(radians);
+            world.Get(2, 2) = std::cos(radians);
+            m_Device->SetWorldMatrix(world);
+            ClearTarget();
+            Draw(*material, *quad);
+            const std::vector<uint8_t> pixels = ReadTarget();
+            const float light = std::cos(radians) + ambient;
+            const uint8_t* pixel = &pixels[size_t(4 * 8 + 4) * 4];
+            EXPECT_TRUE(NearRGB(pixel, int(std::lround(color[0] * light * 255)), int(std::lround(color[1] * light * 255)),
+                                int(std::lround(color[2] * light * 255)), 2))
+                << Describe(pixel);
+        }
+        EXPECT_EQ(ShaderTrouble(), "");
+    }
+}
+
+// The clear shader's passes 1-3 at depth 0.5: what they leave in colour, and
+// (through a magenta quad drawn behind, at depth 0.75, depth-tested) in depth.
+TEST_F(DefaultShaderDrawTest, ClearPassesWriteColourDepthOrBoth)
+{
+    const struct { int pass; bool colour; bool depth; } cases[] = {{1, true, false}, {2, false, true}, {3, true, true}};
+    for (int level : kLevels)
+    {
+        SCOPED_TRACE(level);
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        Material* clear = MakeMaterial(LoadShader(ReadShaderFile("Internal-Clear.shader")));
+        Material* behind = MakeMaterial(nullptr);
+        Mesh* clearQuad = MakeFullQuad(0.0f, ColorRGBA32(255, 0, 0, 255));
+        Mesh* behindQuad = MakeFullQuad(0.5f);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.pass);
+            ClearTarget();
+            Draw(*clear, *clearQuad, c.pass);
+            std::vector<uint8_t> pixels = ReadTarget();
+            EXPECT_TRUE(NearRGB(&pixels[4 * 36], c.colour ? 255 : 0, 0, 0, 0)) << Describe(&pixels[4 * 36]);
+            Draw(*behind, *behindQuad);
+            pixels = ReadTarget();
+            const bool magenta = !c.depth;
+            EXPECT_TRUE(NearRGB(&pixels[4 * 36], magenta ? 255 : c.colour ? 255 : 0, 0, magenta ? 255 : 0, 0))
+                << Describe(&pixels[4 * 36]);
+        }
+        EXPECT_EQ(ShaderTrouble(), "");
+    }
+}
+
+// The font shader: the vertex colour where the glyph texture's alpha is
+// full, blended over what was there (grey) where it is half, and nothing
+// where it is clear; the depth buffer is left alone.
+TEST_F(DefaultShaderDrawTest, FontShaderBlendsTheVertexColourByTheGlyphAlpha)
+{
+    for (int level : kLevels)
+    {
+        SCOPED_TRACE(level);
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        // Columns of texels with alpha 255, 128, 0 and 0.
+        const TextureID glyphs = MakeRawTexture(4, 1, {0, 0, 0, 255, 0, 0, 0, 128, 0, 0, 0, 0, 0, 0, 0, 0});
+        Material* material = MakeMaterial(LoadShader(ReadShaderFile("Font.shader")));
+        BindRawTexture(*material, glyphs, 4, 1);
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 0.5f, 1), 1.0f, 0);
+        Draw(*material, *MakeFullQuad(0.0f, ColorRGBA32(255, 0, 0, 255)));
+        // A quad behind the text still draws: the text wrote no depth.
+        Material* behind = MakeMaterial(nullptr);
+        Mesh* lower = MakeFullQuad(0.5f);
+        const std::vector<uint8_t> text = ReadTarget();
+        Draw(*behind, *lower);
+        const std::vector<uint8_t> after = ReadTarget();
+        const struct { int x, r, g, b; } expected[] = {{0, 255, 0, 0}, {2, 191, 64, 64}, {4, 128, 128, 128}, {6, 128, 128, 128}};
+        for (const auto& column : expected)
+        {
+            const uint8_t* pixel = &text[size_t(4 * 8 + column.x) * 4];
+            EXPECT_TRUE(NearRGB(pixel, column.r, column.g, column.b, 2)) << column.x << ": " << Describe(pixel);
+        }
+        EXPECT_TRUE(NearRGB(&after[4 * 36], 255, 0, 255, 0)) << Describe(&after[4 * 36]);
+        EXPECT_EQ(ShaderTrouble(), "");
+    }
+}
+
+// A shader whose GLSL does not compile becomes the error shader at load,
+// and its material draws magenta.
+TEST_F(DefaultShaderDrawTest, AShaderThatDoesNotCompileBecomesTheErrorShader)
+{
+    StartDevice(kGfxLevelES3);
+    if (HasFatalFailure())
+        return;
+    Shader* broken = LoadShader(R"(Shader "Test/Broken" { SubShader { Pass {
+  Program "vp" { SubProgram "gles3 " { "!!GLES3
+#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() { gl_Position = _glesVertex }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }
+#endif
+" } }
+  Program "fp" { SubProgram "gles3 " { "!!GLES3" } } } } })");
+    EXPECT_FALSE(broken->IsSupported());
+    EXPECT_EQ(broken->GetParsedForm(), Shader::GetPlaceholder());
+    EXPECT_TRUE(ConsoleContains("WARNING: Shader "));
+    EXPECT_TRUE(ConsoleContains("Unsupported: 'Test/Broken' - Setting to default shader."));
+    Material* material = MakeMaterial(broken);
+    ClearTarget();
+    Draw(*material, *MakeFullQuad());
+    const std::vector<uint8_t> pixels = ReadTarget();
+    EXPECT_TRUE(NearRGB(&pixels[4 * 36], 255, 0, 255, 0)) << Describe(&pixels[4 * 36]);
+}
+
+// Two keyword variants, the second one broken: a material asking for it
+// draws with the other in the same frame, the broken one is dropped, and the
+// shader stays supported.
+TEST_F(DefaultShaderDrawTest, AVariantThatDoesNotCompileFallsBackToTheOther)
+{
+    StartDevice(kGfxLevelES3);
+    if (HasFatalFailure())
+        return;
+    const std::string program = R"(#version 300 es
+#ifdef VERTEX
+in highp vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+out lowp vec4 color;
+void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }
+#endif
+)";
+    std::string broken = program;
+    broken.replace(broken.find("_glesVertex; }"), 14, "_glesVertex }");
+    Shader* shader = LoadShader(R"(Shader "Test/Variants" { SubShader { Pass {
+  Program "vp" {
+   SubProgram "gles3 " { Keywords { "GREEN_OFF" } "!!GLES3
+)" + program + R"(" }
+   SubProgram "gles3 " { Keywords { "GREEN_ON" } "!!GLES3
+)" + broken + R"(" }
+  }
+  Program "fp" { SubProgram "gles3 " { "!!GLES3" } } } } })");
+    ASSERT_TRUE(shader->IsSupported());
+    Material* material = MakeMaterial(shader);
+    material->SetShaderKeywords("GREEN_ON");
+    ClearTarget();
+    Draw(*material, *MakeFullQuad());
+    const std::vector<uint8_t> pixels = ReadTarget();
+    EXPECT_TRUE(NearRGB(&pixels[4 * 36], 0, 255, 0, 0)) << Describe(&pixels[4 * 36]);
+    EXPECT_TRUE(ConsoleContains("Note: Creation of internal variant of shader ")) << ShaderTrouble();
+    // The broken variant is gone from the vertex program.
+    Lumaform::Pass* pass = shader->GetParsedForm()->GetSubShader(0).GetPass(0);
+    EXPECT_EQ(pass->GetState().GetProgram(kShaderVertex)->GetSubProgramCount(), 1);
+    Shader::ProcessPendingShaders();
+    EXPECT_TRUE(shader->IsSupported());
+}

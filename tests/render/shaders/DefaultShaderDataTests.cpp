@@ -1,0 +1,154 @@
+// The default shaders as the data builder writes them: the built-in error
+// and clear shaders in the default resources, the script mapper of
+// "mainData" finding every shader by name (old names through the legacy
+// table), and scene 0's cube and quad drawing with the diffuse and unlit
+// materials.
+#include "tests/scene/ManagerTestSupport.h"
+#include "files/BuiltinResources.h"
+#include "files/FileSystem.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/MeshFilter.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/ScriptMapper.h"
+#include "render/shaders/Shader.h"
+#include "render/shaders/lumaform/SubShader.h"
+#include "scene/GameObject.h"
+#include "text/Font.h"
+#include "scene/ObjectRegistry.h"
+#include "serialize/PersistentManager.h"
+#include "tests/gfx/device/GfxTestHelpers.h"
+#include "tests/support/DefaultResources.h"
+#include "tests/support/TempFolder.h"
+
+namespace
+{
+class DefaultShaderDataTest : public scenetest::ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        CreateFileSystem();
+        CreatePersistentManager();
+        // The data builder's own kind of device: every sub-program is kept.
+        m_Device = RecordingGfxDevice::Create(kGfxRendererNull);
+        SetGfxDevice(m_Device);
+    }
+    void TearDown() override
+    {
+        GetBuiltinResourceTable().UnloadAllResources();
+        // The shaders go before the placeholder and the device.
+        dynamic_array<Object*> shaders(kMemTempAlloc);
+        CollectObjectsOfClass(Shader::kClassID, &shaders, false);
+        for (Object* shader : shaders)
+            DestroySingleObject(shader);
+        CleanupPersistentManager();
+        CleanupShaders();
+        SetGfxDevice(nullptr);
+        QuarnDelete(m_Device, kMemGfxDevice);
+        DestroyFileSystem();
+        ManagerTest::TearDown();
+    }
+
+    // The object of the class in the file (the first when several).
+    template<class T>
+    T* FirstInFile(const std::string& path, const char* name = nullptr)
+    {
+        std::vector<int64_t> localIDs;
+        std::vector<int> classIDs;
+        GetPersistentManager()->GetObjectsInFile(path.c_str(), localIDs, &classIDs);
+        for (size_t i = 0; i < localIDs.size(); ++i)
+        {
+            if (classIDs[i] != T::kClassID)
+                continue;
+            T* object = dynamic_cast<T*>(
+                PPtr<Object>(GetPersistentManager()->InstanceIDForPathAndLocalID(path.c_str(), localIDs[i])).Dereference());
+            if (object != nullptr && (name == nullptr || std::string(object->GetName()) == name))
+                return object;
+        }
+        return nullptr;
+    }
+
+    RecordingGfxDevice* m_Device = nullptr;
+};
+
+TEST_F(DefaultShaderDataTest, TheWrittenDataHoldsAndFindsEveryDefaultShader)
+{
+    TempFolder folder;
+    const std::string data = folder / "Data";
+    const ProgramRun made = UseDefaultResourcesOf(QUARN_MAKE_DATA_PROGRAM, data);
+    ASSERT_EQ(made.status, 0) << made.output;
+    GetPersistentManager()->SetPathRemap("sharedassets0.assets", (data + "/sharedassets0.assets").c_str());
+
+    // The built-in table hands out the two built-in shaders; the error shader
+    // is the default shader.
+    Shader* error = GetBuiltinResourceTable().GetResource<Shader>("Internal-ErrorShader.shader");
+    Shader* clear = GetBuiltinResourceTable().GetResource<Shader>("Internal-Clear.shader");
+    ASSERT_NE(error, nullptr);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(error->GetShaderName(), "Hidden/Internal-ErrorShader");
+    EXPECT_EQ(clear->GetShaderName(), "Hidden/Internal-Clear");
+    EXPECT_EQ(Shader::GetDefault(), error);
+    EXPECT_EQ(GetClearShader(), clear);
+    EXPECT_EQ(clear->GetParsedForm()->GetSubShader(0).GetTotalPassCount(), 8);
+
+    // The built-in font draws with its material of the font shader over its
+    // glyph texture.
+    Font* font = GetBuiltinResourceTable().GetResource<Font>("Arial.ttf");
+    Quarn::Material* fontMaterial = GetBuiltinResourceTable().GetResource<Quarn::Material>("Arial.ttf");
+    Shader* fontShader = GetBuiltinResourceTable().GetResource<Shader>("Font.shader");
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(fontMaterial, nullptr);
+    ASSERT_NE(fontShader, nullptr);
+    EXPECT_EQ(font->m_DefaultMaterial.GetInstanceID(), fontMaterial->GetInstanceID());
+    EXPECT_EQ(fontMaterial->GetShader(), fontShader);
+    EXPECT_EQ(fontShader->GetShaderName(), "Hidden/Internal-Font");
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    EXPECT_EQ(fontMaterial->GetTexture(mainTex), font->m_Texture.Dereference());
+
+    // The script mapper of mainData lists every shader, built-in ones too.
+    const std::string mainData = data + "/mainData";
+    ScriptMapper* mapper = FirstInFile<ScriptMapper>(mainData);
+    ASSERT_NE(mapper, nullptr);
+    const struct { const char* asked; const char* found; } names[] = {
+        {"Diffuse", "Legacy Shaders/Diffuse"},      {" Diffuse", "Legacy Shaders/Diffuse"},
+        {"Unlit/Texture", "Unlit/Texture"},         {"Unlit/Vertex Color", "Unlit/Vertex Color"},
+        {"Hidden/Internal-Clear", "Hidden/Internal-Clear"}, {"Hidden/Internal-Font", "Hidden/Internal-Font"},
+    };
+    for (const auto& name : names)
+    {
+        Shader* shader = mapper->FindShader(name.asked);
+        ASSERT_NE(shader, nullptr) << name.asked;
+        EXPECT_EQ(shader->GetShaderName(), name.found);
+        EXPECT_TRUE(shader->IsSupported()) << name.asked;
+    }
+    EXPECT_EQ(mapper->FindShader("Hidden/Internal-ErrorShader"), error);
+
+    // Scene 0's cube and quad draw built-in meshes with the shared materials.
+    const struct { const char* object; const char* mesh; const char* shader; } drawn[] = {
+        {"Cube", "Cube.fbx", "Legacy Shaders/Diffuse"}, {"Quad", "Quad.fbx", "Unlit/Texture"}};
+    for (const auto& d : drawn)
+    {
+        Quarn::GameObject* object = FirstInFile<Quarn::GameObject>(mainData, d.object);
+        ASSERT_NE(object, nullptr) << d.object;
+        MeshFilter* filter = object->QueryComponent<MeshFilter>();
+        MeshRenderer* renderer = object->QueryComponent<MeshRenderer>();
+        ASSERT_NE(filter, nullptr) << d.object;
+        ASSERT_NE(renderer, nullptr) << d.object;
+        Mesh* mesh = filter->GetSharedMeshID().Dereference();
+        ASSERT_NE(mesh, nullptr) << d.object;
+        EXPECT_STREQ(mesh->GetName(), d.mesh);
+        ASSERT_EQ(renderer->GetMaterialCount(), 1);
+        Quarn::Material* material = renderer->GetMaterial(0).Dereference();
+        ASSERT_NE(material, nullptr) << d.object;
+        ASSERT_NE(material->GetShader(), nullptr) << d.object;
+        EXPECT_EQ(material->GetShader()->GetShaderName(), d.shader);
+    }
+    // (The scene's script behaviours have no scripts here; that is all the
+    // console holds.)
+    for (const std::string& line : TakeConsole())
+        EXPECT_EQ(line.find("Shader"), std::string::npos) << line;
+}
+}  // namespace
