@@ -2,6 +2,8 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/frontend/menus/MenuButton.h"
+#include "game/services/SaveStream.h"
+#include "platform/runtime/MrtAction.h"
 #include "platform/runtime/MrtRegistry.h"
 
 namespace Game
@@ -19,9 +21,16 @@ void GameController::StaticConstructor()
     statics.MaxTouches = 10;
 }
 
+void GameStateChangedHandler::Invoke(int32_t state)
+{
+    void* args[1] = {&state};
+    mrt::InvokeDelegate(this, args);
+}
+
 void GameController::Constructor()
 {
     touchButtons = NewList<MenuButton>();
+    pendingLoads = NewList<mrt::String>();
     const int32_t slots = Statics().MaxTouches;
     dragSlots = mrt::ArrayNewOf<DragRecord*>(mrt::GetClass<DragRecord>(), slots);
     for (int32_t i = 0; i < slots; ++i)
@@ -53,12 +62,57 @@ void GameController::UnregisterTouchButton(MenuButton* button)
     }
 }
 
+void GameController::add_StateChanged(GameStateChangedHandler* handler)
+{
+    StateChanged = static_cast<GameStateChangedHandler*>(mrt::DelegateCombine(StateChanged, handler));
+}
+
+void GameController::remove_StateChanged(GameStateChangedHandler* handler)
+{
+    StateChanged = static_cast<GameStateChangedHandler*>(mrt::DelegateRemove(StateChanged, handler));
+}
+
+namespace
+{
+int32_t FindName(mrt::corlib::List<mrt::String*>* names, mrt::String* name)
+{
+    const std::string text = ToUtf8(name);
+    for (int32_t i = 0; i < ListCount(names); ++i)
+        if (ToUtf8(ListAt(names, i)) == text)
+            return i;
+    return -1;
+}
+} // namespace
+
+void GameController::AddPendingLoad(mrt::String* name)
+{
+    if (FindName(pendingLoads, name) < 0)
+        ListAdd(pendingLoads, name);
+}
+
+void GameController::RemovePendingLoad(mrt::String* name)
+{
+    const int32_t index = FindName(pendingLoads, name);
+    if (index >= 0)
+        ListRemoveAt(pendingLoads, index);
+}
+
+MRT_CLASS(GameStateChangedHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "GameStateChangedHandler")
+{
+    c.Method<&GameStateChangedHandler::Invoke>("Invoke",
+                                               mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig);
+}
+
 MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "GameController")
 {
     c.Field("interfaceCamera", &GameController::interfaceCamera);
     c.Field("State", &GameController::State, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("touchButtons", &GameController::touchButtons, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("dragSlots", &GameController::dragSlots, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("worldMode", &GameController::worldMode, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("itemSlot", &GameController::itemSlot, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("pendingLoads", &GameController::pendingLoads, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("StateChanged", &GameController::StateChanged, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.StaticField("Instance", &GameControllerStatics::Instance, mrt::kFieldPrivate);
     c.StaticField("MaxTouches", &GameControllerStatics::MaxTouches, mrt::kFieldPublic);
     c.StaticConstructor<&GameController::StaticConstructor>();
@@ -69,5 +123,9 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&GameController::get_Instance>("get_Instance");
     c.Method<&GameController::get_State>("get_State");
     c.Method<&GameController::get_IsAtTitle>("get_IsAtTitle");
+    c.Method<&GameController::add_StateChanged>("add_StateChanged");
+    c.Method<&GameController::remove_StateChanged>("remove_StateChanged");
+    c.Method<&GameController::AddPendingLoad>("AddPendingLoad");
+    c.Method<&GameController::RemovePendingLoad>("RemovePendingLoad");
 }
 } // namespace Game

@@ -13,6 +13,12 @@ namespace Game
 {
 struct MenuButton;
 
+// The controller's state-changed callback: the state just entered.
+struct GameStateChangedHandler : mrt::MulticastDelegate
+{
+    void Invoke(int32_t state);
+};
+
 struct GameControllerStatics
 {
     struct GameController* Instance;
@@ -28,6 +34,8 @@ struct GameController : QuarnEngine::MonoBehaviour
         kStateBoot = 0,
         kStateTitle = 2,
         kStateMenu = 3,
+        kStateRunStart = 4,
+        kStateLeave = 11,
     };
 
     // Settings.
@@ -37,6 +45,13 @@ struct GameController : QuarnEngine::MonoBehaviour
     int32_t State;
     mrt::corlib::List<MenuButton*>* touchButtons;
     mrt::ArrayOf<DragRecord*>* dragSlots;
+    // Values the selected items write: the world mode (1, or 2 when the mode
+    // item is unlocked), the item slot, and the names of the item contents
+    // being loaded.
+    int32_t worldMode;
+    QuarnEngine::Object* itemSlot;
+    mrt::corlib::List<mrt::String*>* pendingLoads;
+    GameStateChangedHandler* StateChanged;
 
     static GameControllerStatics& Statics();
     static void StaticConstructor();
@@ -51,5 +66,10 @@ struct GameController : QuarnEngine::MonoBehaviour
     int32_t get_State() const { return State; }
     // The title screen and everything before it.
     bool get_IsAtTitle() const { return State < kStateMenu; }
+    void add_StateChanged(GameStateChangedHandler* handler);
+    void remove_StateChanged(GameStateChangedHandler* handler);
+    // The name joins the loads in progress unless present; removal takes it out.
+    void AddPendingLoad(mrt::String* name);
+    void RemovePendingLoad(mrt::String* name);
 };
 } // namespace Game

@@ -1,0 +1,146 @@
+#include "game/services/ItemKinds.h"
+#include "game/GameLiterals.h"
+#include "game/gameplay/controller/GameController.h"
+#include "game/services/GameLog.h"
+#include "game/services/StockItem.h"
+#include "scriptapi/device/PlayerPrefs.h"
+
+namespace Game
+{
+namespace
+{
+constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
+constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
+} // namespace
+
+void StockPackItem::Constructor()
+{
+    Item::Constructor();
+    Amount = 5;
+    Label = ManagedText(GameLiterals::kStockPackLabel);
+}
+
+void ModeItem::DoRefresh()
+{
+    BaseRefresh();
+    if (GameController* controller = GameController::get_Instance())
+        controller->worldMode = IsUnlocked() ? kModeUnlocked : kModeLocked;
+}
+
+void CoinPackItem::Constructor()
+{
+    Item::Constructor();
+    Coins = 8000;
+}
+
+void PreferenceFlagItem::DoApply() { QuarnEngine::PlayerPrefs::SetInt(PreferenceKey, 1); }
+void PreferenceFlagItem::DoRemove() { QuarnEngine::PlayerPrefs::DeleteKey(PreferenceKey); }
+
+void ControllerSlotItem::DoApply()
+{
+    if (GameController* controller = GameController::get_Instance())
+        controller->itemSlot = SlotObject;
+}
+
+void ControllerSlotItem::DoRemove()
+{
+    if (GameController* controller = GameController::get_Instance())
+        controller->itemSlot = nullptr;
+}
+
+void FormFactorItem::Constructor()
+{
+    Item::Constructor();
+    Glide = 1.0f;
+    Grip = 1.0f;
+}
+
+void FormFactorItem::DoApply()
+{
+    FormFactors::Statics().GlideFactor = Glide;
+    FormFactors::Statics().GripFactor = Grip;
+}
+
+void FormFactorItem::DoRemove()
+{
+    FormFactors::Statics().GlideFactor = 1.0f;
+    FormFactors::Statics().GripFactor = 1.0f;
+}
+
+MRT_CLASS(StockPackItem, Item, GameLiterals::kImage, "", "StockPackItem")
+{
+    c.Field("Stock", &StockPackItem::Stock);
+    c.Field("Amount", &StockPackItem::Amount);
+    c.Field("Label", &StockPackItem::Label);
+    c.Method<&StockPackItem::Constructor>(".ctor", kCtor);
+    c.Method<&StockPackItem::DoIsUnlocked>("IsUnlocked", kOverride);
+    c.Method<&StockPackItem::DoSetUnlocked>("SetUnlocked", kOverride);
+}
+
+MRT_CLASS(GoalSkipItem, Item, GameLiterals::kImage, "", "GoalSkipItem")
+{
+    c.Field("GoalIndex", &GoalSkipItem::GoalIndex);
+    c.Method<&GoalSkipItem::Constructor>(".ctor", kCtor);
+    c.Method<&GoalSkipItem::DoIsUnlocked>("IsUnlocked", kOverride);
+    c.Method<&GoalSkipItem::DoSetUnlocked>("SetUnlocked", kOverride);
+}
+
+MRT_CLASS(ModeItem, Item, GameLiterals::kImage, "", "ModeItem")
+{
+    c.Method<&ModeItem::Constructor>(".ctor", kCtor);
+    c.Method<&ModeItem::DoRefresh>("Refresh", kOverride);
+}
+
+MRT_CLASS(CoinPackItem, Item, GameLiterals::kImage, "", "CoinPackItem")
+{
+    c.Field("Coins", &CoinPackItem::Coins);
+    c.Method<&CoinPackItem::Constructor>(".ctor", kCtor);
+}
+
+#define FREE_ITEM_OVERRIDES(T)                                                                                         \
+    c.Method<&T::Constructor>(".ctor", kCtor);                                                                         \
+    c.Method<&T::DoIsUnlocked>("IsUnlocked", kOverride);                                                              \
+    c.Method<&T::DoSetUnlocked>("SetUnlocked", kOverride);                                                            \
+    c.Method<&T::DoIsContentAvailable>("IsContentAvailable", kOverride);
+
+MRT_CLASS(FreeItem, Item, GameLiterals::kImage, "", "FreeItem") { FREE_ITEM_OVERRIDES(FreeItem) }
+MRT_CLASS(FreeItemB, Item, GameLiterals::kImage, "", "FreeItemB") { FREE_ITEM_OVERRIDES(FreeItemB) }
+#undef FREE_ITEM_OVERRIDES
+
+MRT_CLASS(PreferenceFlagItem, Item, GameLiterals::kImage, "", "PreferenceFlagItem")
+{
+    c.Field("PreferenceKey", &PreferenceFlagItem::PreferenceKey);
+    c.Method<&PreferenceFlagItem::Constructor>(".ctor", kCtor);
+    c.Method<&PreferenceFlagItem::DoApply>("Apply", kOverride);
+    c.Method<&PreferenceFlagItem::DoRemove>("Remove", kOverride);
+}
+
+MRT_CLASS(Item_Product, Item, GameLiterals::kImage, "", "Item_Product")
+{
+    c.Method<&Item_Product::Constructor>(".ctor", kCtor);
+    c.Method<&Item_Product::DoIsUnlocked>("IsUnlocked", kOverride);
+}
+
+MRT_CLASS(ProductItemB, Item_Product, GameLiterals::kImage, "", "ProductItemB")
+{
+    c.Method<&ProductItemB::Constructor>(".ctor", kCtor);
+    c.Method<&ProductItemB::DoIsContentAvailable>("IsContentAvailable", kOverride);
+}
+
+MRT_CLASS(ControllerSlotItem, Item, GameLiterals::kImage, "", "ControllerSlotItem")
+{
+    c.Field("SlotObject", &ControllerSlotItem::SlotObject);
+    c.Method<&ControllerSlotItem::Constructor>(".ctor", kCtor);
+    c.Method<&ControllerSlotItem::DoApply>("Apply", kOverride);
+    c.Method<&ControllerSlotItem::DoRemove>("Remove", kOverride);
+}
+
+MRT_CLASS(FormFactorItem, Item, GameLiterals::kImage, "", "FormFactorItem")
+{
+    c.Field("Glide", &FormFactorItem::Glide);
+    c.Field("Grip", &FormFactorItem::Grip);
+    c.Method<&FormFactorItem::Constructor>(".ctor", kCtor);
+    c.Method<&FormFactorItem::DoApply>("Apply", kOverride);
+    c.Method<&FormFactorItem::DoRemove>("Remove", kOverride);
+}
+} // namespace Game
