@@ -199,8 +199,12 @@ void Item::UpdateSale()
         return;
     const int64_t now = QuarnEngine::DateTimeTicks(QuarnEngine::EngineClock::get_now());
     int64_t year = SaleYear != -1 ? SaleYear : YearOf(now);
+    // Compared as the clamped dates they stand for.
+    const int32_t startMonth = std::clamp(SaleStartMonth, 1, 12);
+    const int32_t endMonth = std::clamp(SaleEndMonth, 1, 12);
     const bool endsNextYear =
-        SaleStartMonth > SaleEndMonth || (SaleStartMonth == SaleEndMonth && SaleStartDay > SaleEndDay);
+        startMonth > endMonth ||
+        (startMonth == endMonth && std::clamp(SaleStartDay, 1, 31) > std::clamp(SaleEndDay, 1, 31));
     int64_t start = MidnightTicks(year, SaleStartMonth, SaleStartDay);
     int64_t end = MidnightTicks(year + (endsNextYear ? 1 : 0), SaleEndMonth, SaleEndDay);
     if (now > end)
@@ -210,6 +214,15 @@ void Item::UpdateSale()
         ++year;
         start = MidnightTicks(year, SaleStartMonth, SaleStartDay);
         end = MidnightTicks(year + (endsNextYear ? 1 : 0), SaleEndMonth, SaleEndDay);
+    }
+    // A yearly window that runs over new year began in the previous year
+    // when now lies in its early-January part.
+    if (now < start && endsNextYear && SaleYear == -1 &&
+        now >= MidnightTicks(year - 1, SaleStartMonth, SaleStartDay) &&
+        now <= MidnightTicks(year, SaleEndMonth, SaleEndDay))
+    {
+        Price = SalePrice;
+        return;
     }
     if (now < start)
     {
