@@ -244,4 +244,6 @@ inline constexpr const char* kUnlockedItemsTotalKey = "UnlockedItems";
 inline constexpr const char* kStockUsesEventPrefix = "StockUsed_";
 inline constexpr const char* kStockUsesKey = "Uses";
 inline constexpr const char* kWorldGroupName = "World";
+// A material group name that the texture set switcher does not hold.
+inline constexpr const char* kMaterialGroupNotFound = "Material group not found: ";
 } // namespace GameLiterals

@@ -2,7 +2,9 @@
 #include "game/GameLiterals.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/services/GameLog.h"
+#include "game/gameplay/common/ObjectPool.h"
 #include "game/services/StockItem.h"
+#include "game/services/TextureSetSwitcher.h"
 #include "scriptapi/device/PlayerPrefs.h"
 
 namespace Game
@@ -11,6 +13,13 @@ namespace
 {
 constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
 constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
+
+// Without a texture set switcher the texture step is skipped.
+void SetGroupTexture(mrt::String* group, mrt::String* texture)
+{
+    if (TextureSetSwitcher* switcher = TextureSetSwitcher::get_Instance())
+        switcher->SetGroupTexture(group, texture);
+}
 } // namespace
 
 void StockPackItem::Constructor()
@@ -35,6 +44,32 @@ void CoinPackItem::Constructor()
 
 void PreferenceFlagItem::DoApply() { QuarnEngine::PlayerPrefs::SetInt(PreferenceKey, 1); }
 void PreferenceFlagItem::DoRemove() { QuarnEngine::PlayerPrefs::DeleteKey(PreferenceKey); }
+
+void PrefabSwapItem::DoApply()
+{
+    ObjectPool::ReplacePrefab(StandardPrefab, ReplacementPrefab);
+    if (MaterialGroupName != nullptr && MaterialGroupName->length > 0)
+        SetGroupTexture(MaterialGroupName, ReplacementTexture);
+}
+
+void PrefabSwapItem::DoRemove()
+{
+    ObjectPool::RestorePrefab(StandardPrefab);
+    if (MaterialGroupName != nullptr && MaterialGroupName->length > 0)
+        SetGroupTexture(MaterialGroupName, StandardTexture);
+}
+
+void FlagTextureItem::DoApply()
+{
+    QuarnEngine::PlayerPrefs::SetInt(PreferenceKey, 1);
+    SetGroupTexture(MaterialGroupName, TextureName);
+}
+
+void FlagTextureItem::DoRemove()
+{
+    QuarnEngine::PlayerPrefs::DeleteKey(PreferenceKey);
+    SetGroupTexture(MaterialGroupName, ManagedText(""));
+}
 
 void ControllerSlotItem::DoApply()
 {
@@ -125,6 +160,28 @@ MRT_CLASS(ProductItemB, Item_Product, GameLiterals::kImage, "", "ProductItemB")
 {
     c.Method<&ProductItemB::Constructor>(".ctor", kCtor);
     c.Method<&ProductItemB::DoIsContentAvailable>("IsContentAvailable", kOverride);
+}
+
+MRT_CLASS(PrefabSwapItem, Item, GameLiterals::kImage, "", "PrefabSwapItem")
+{
+    c.Field("StandardPrefab", &PrefabSwapItem::StandardPrefab);
+    c.Field("ReplacementPrefab", &PrefabSwapItem::ReplacementPrefab);
+    c.Field("MaterialGroupName", &PrefabSwapItem::MaterialGroupName);
+    c.Field("StandardTexture", &PrefabSwapItem::StandardTexture);
+    c.Field("ReplacementTexture", &PrefabSwapItem::ReplacementTexture);
+    c.Method<&PrefabSwapItem::Constructor>(".ctor", kCtor);
+    c.Method<&PrefabSwapItem::DoApply>("Apply", kOverride);
+    c.Method<&PrefabSwapItem::DoRemove>("Remove", kOverride);
+}
+
+MRT_CLASS(FlagTextureItem, Item, GameLiterals::kImage, "", "FlagTextureItem")
+{
+    c.Field("PreferenceKey", &FlagTextureItem::PreferenceKey);
+    c.Field("MaterialGroupName", &FlagTextureItem::MaterialGroupName);
+    c.Field("TextureName", &FlagTextureItem::TextureName);
+    c.Method<&FlagTextureItem::Constructor>(".ctor", kCtor);
+    c.Method<&FlagTextureItem::DoApply>("Apply", kOverride);
+    c.Method<&FlagTextureItem::DoRemove>("Remove", kOverride);
 }
 
 MRT_CLASS(ControllerSlotItem, Item, GameLiterals::kImage, "", "ControllerSlotItem")

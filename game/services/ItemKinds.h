@@ -99,6 +99,35 @@ struct ControllerSlotItem : Item
     void DoRemove();
 };
 
+// While selected, the object pool serves the replacement in place of the
+// standard prefab, and the named material group wears the replacement
+// texture.
+struct PrefabSwapItem : Item
+{
+    QuarnEngine::GameObject* StandardPrefab;
+    QuarnEngine::GameObject* ReplacementPrefab;
+    mrt::String* MaterialGroupName;
+    mrt::String* StandardTexture;
+    mrt::String* ReplacementTexture;
+
+    void Constructor() { Item::Constructor(); }
+    void DoApply();
+    void DoRemove();
+};
+
+// While selected, the platform preference under the key is 1 and the named
+// material group wears the texture.
+struct FlagTextureItem : Item
+{
+    mrt::String* PreferenceKey;
+    mrt::String* MaterialGroupName;
+    mrt::String* TextureName;
+
+    void Constructor() { Item::Constructor(); }
+    void DoApply();
+    void DoRemove();
+};
+
 // While selected, the skier's glide and grip factors are the item's.
 struct FormFactorItem : Item
 {

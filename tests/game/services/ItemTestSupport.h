@@ -5,6 +5,7 @@
 // whose content load fails, a goal that counts its progress calls, and a
 // consumable that counts its uses.
 #include "AudioTestSupport.h"
+#include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/services/AppManager.h"
 #include "game/services/Goal.h"
@@ -14,6 +15,7 @@
 #include "game/services/RankManager.h"
 #include "game/services/SocialService.h"
 #include "game/services/StockItem.h"
+#include "game/services/TextureSetSwitcher.h"
 #include "game/services/WorldItem.h"
 #include "platform/ios/Application.h"
 #include "scriptapi/app/EngineClock.h"
@@ -127,6 +129,8 @@ protected:
         WorldItem::Statics() = WorldItemStatics{};
         SocialService::Statics().Instance = nullptr;
         GameController::Statics().Instance = nullptr;
+        ObjectPool::Statics().Instance = nullptr;
+        TextureSetSwitcher::Statics() = TextureSetSwitcherStatics{};
         FormFactors::Statics() = FormFactorsStatics{1.0f, 1.0f};
     }
 

@@ -203,5 +203,39 @@ TEST_F(ItemsTest, ModeAndSlotItemsWriteTheController)
     slot->Remove();
     EXPECT_EQ(controller->itemSlot, nullptr);
 }
+TEST_F(ItemsTest, SwapAndTextureItemsGoThroughThePoolAndTheMaterialGroups)
+{
+    New<ObjectPool>("Pool");
+    QE::GameObject* crate = NewObject("Crate");
+    QE::GameObject* barrel = NewObject("Barrel");
+    ObjectPool::Spawn(crate);
+    auto* swap = New<PrefabSwapItem>("Swap");
+    swap->StandardPrefab = crate;
+    swap->ReplacementPrefab = barrel;
+    auto* flag = New<FlagTextureItem>("Flag");
+    flag->PreferenceKey = S("flag");
+    flag->MaterialGroupName = S("Snow");
+    flag->TextureName = S("snow_red");
+
+    // Without a texture set switcher only the pool and the preference change.
+    swap->Apply();
+    flag->Apply();
+    EXPECT_EQ(ObjectPool::GetPool(crate)->get_Prefab(), barrel);
+    EXPECT_EQ(QE::PlayerPrefs::GetInt(S("flag")), 1);
+    EXPECT_TRUE(Messages().empty());
+    swap->Remove();
+    flag->Remove();
+    EXPECT_EQ(ObjectPool::GetPool(crate)->get_Prefab(), crate);
+    EXPECT_FALSE(QE::PlayerPrefs::HasKey(S("flag")));
+
+    // With one, a named group is looked up (an empty name is not).
+    New<TextureSetSwitcher>("Styles");
+    swap->Apply();
+    EXPECT_TRUE(Messages().empty());
+    flag->Apply();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{std::string(GameLiterals::kMaterialGroupNotFound) + "Snow"}));
+    swap->Remove();
+    EXPECT_EQ(ObjectPool::GetPool(crate)->get_Prefab(), crate);
+}
 } // namespace
 } // namespace servicetest
