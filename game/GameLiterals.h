@@ -157,8 +157,42 @@ inline constexpr const char* kAudioRandomBareClip = "Game audio: playing a rando
 
 namespace GameLiterals
 {
+// Player forms and the ids the slope objects, colliders and gear compare
+// with. The keep id (gear a hit never takes) is the skier's form id.
+inline constexpr const char* kPlayerFormId = "player";
+inline constexpr const char* kSkierFormId = "skier";
+inline constexpr const char* kDeadlyObjectId = "deadly";
+inline constexpr const char* kSoftColliderId = "soft";
+inline constexpr const char* kSilentItemId = "silent";
+inline constexpr const char* kKeepItemId = kSkierFormId;
+
+// Player registry messages: fixed text, the first object's name, fixed
+// text, the second object's name.
+inline constexpr const char* kRegistryReplaceMissingA = "Player registry: cannot replace ";
+inline constexpr const char* kRegistryReplaceMissingB = ", it is not registered; its replacement is ";
+inline constexpr const char* kRegistryParkMissingA = "Player registry: cannot park ";
+inline constexpr const char* kRegistryParkMissingB = ", it is not registered; the item is ";
+inline constexpr const char* kRegistryUnparkMissingA = "Player registry: no player is parked with ";
+inline constexpr const char* kRegistryUnparkMissingB = "; the player to unpark is ";
+inline constexpr const char* kRegistryNoPool = "Player registry: no object pool, the player is not spawned";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
 // The separator between the names of a hierarchy path.
 inline constexpr const char* kPathSeparator = "/";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// Comma-separated files. Open failures: fixed text, the path, the separator
+// and the reason. Field errors: printf formats of the record number, the
+// field number (both from 1) and, for a bad number, the field's text.
+inline constexpr const char* kCsvReadFailed = "CSV file not read: ";
+inline constexpr const char* kCsvWriteFailed = "CSV file not written: ";
+inline constexpr const char* kCsvFailureSeparator = " because ";
+inline constexpr const char* kCsvFieldMissingFormat = "CSV record %d has no field %d";
+inline constexpr const char* kCsvNotANumberFormat = "CSV record %d, field %d is not a number: %s";
 } // namespace GameLiterals
 
 namespace GameLiterals
@@ -246,4 +280,18 @@ inline constexpr const char* kStockUsesKey = "Uses";
 inline constexpr const char* kWorldGroupName = "World";
 // A material group name that the texture set switcher does not hold.
 inline constexpr const char* kMaterialGroupNotFound = "Material group not found: ";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The gameplay utilities: a property that a setter or getter was asked for
+// and that the target's type lacks (followed by its name), and the four logs
+// of a JSON download: the result read (followed by its text form), a text
+// that is no JSON object, and a failed request (its error, then the text).
+inline constexpr const char* kPropertyMissing = "No public property named ";
+inline constexpr const char* kJsonDownloaded = "JSON download read: ";
+inline constexpr const char* kJsonNotAnObject = "JSON download is not an object: ";
+inline constexpr const char* kJsonRequestFailed = "JSON download failed: ";
+inline constexpr const char* kJsonFailedResponse = "JSON download response: ";
+inline constexpr const char* kJsonNoCallback = "JSON download refused: it has no callback";
 } // namespace GameLiterals

@@ -37,6 +37,7 @@
 #include "scriptapi/particles/ParticleBindings.h"
 #include "scriptapi/physics/PhysicsBindings.h"
 #include "scriptapi/math/SphericalHarmonicsL2.h"
+#include "scriptapi/json/SimpleJson.h"
 #include "scriptapi/net/WWW.h"
 #include "scriptapi/text/FontBindings.h"
 #include "scriptapi/text/TextMeshBindings.h"
@@ -81,6 +82,7 @@ void RegisterAllInternalCalls()
     RegisterSphericalHarmonicsInternalCalls();
     RegisterHash128InternalCalls();
     RegisterWWWInternalCalls();
+    QuarnEngine::LinkSimpleJsonClasses();
     RegisterAudioInternalCalls();
     RegisterTextMeshInternalCalls();
     RegisterFontInternalCalls();

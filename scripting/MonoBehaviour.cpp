@@ -1,4 +1,5 @@
 #include "scripting/MonoBehaviour.h"
+#include "render/camera/RenderManager.h"
 #include "core/log/LogOutput.h"
 #include "scene/DelayedCallManager.h"
 #include "scene/GameObject.h"
@@ -43,7 +44,7 @@ MonoScript* FindScriptInMemory(int instanceID)
 } // namespace
 
 MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this)
+    : Behaviour(label, mode), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_RenderObjectNode(this)
 {
     m_Coroutines.prev = m_Coroutines.next = &m_Coroutines;
 }
@@ -193,6 +194,16 @@ void MonoBehaviour::CallUpdateEntry(int index)
         InvokeEntry(index);
 }
 
+void MonoBehaviour::RenderObject()
+{
+    ScriptingObjectPtr instance = GetInstance();
+    if (instance == nullptr)
+        return;
+    CallStart();
+    if (IsBound(instance) && GetMethod(kRenderObject) && IsGameObjectActive())
+        InvokeEntry(kRenderObject);
+}
+
 void MonoBehaviour::Update()
 {
     CallUpdateEntry(kUpdate);
@@ -270,8 +281,13 @@ void MonoBehaviour::JoinUpdateManagers()
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, queue);
     if (GetMethod(kGUI))
         JoinGUIManager();
-    // OnRenderObject, OnRenderImage and OnAudioFilterRead receivers are kept
-    // by the render, camera and audio code, none of which keeps script
+    if (GetMethod(kRenderObject))
+    {
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->AddOnRenderObject(m_RenderObjectNode);
+    }
+    // OnRenderImage and OnAudioFilterRead receivers are kept by the camera's
+    // image filters and the audio code, neither of which keeps script
     // receivers yet.
 
     if (!m_DidAwake)
@@ -290,6 +306,7 @@ void MonoBehaviour::LeaveUpdateManagers()
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
     if (IsScriptTemplate())
         return;
     ScriptingObjectPtr instance = GetInstance();

@@ -1,6 +1,7 @@
 #pragma once
 #include "scene/Behaviour.h"
 #include "gui/GUIBehaviourLink.h"
+#include "core/utility/LinkedList.h"
 #include "scene/PPtr.h"
 #include "scripting/ScriptingTypes.h"
 #include <string>
@@ -128,6 +129,11 @@ public:
     // The Start step: Main, then Start (each as a possible coroutine), once
     // in the behaviour's life.
     void CallStart();
+    // "OnRenderObject" (the render manager calls it for every behaviour on
+    // its list): the Start step, then the callback while the game object is
+    // active.
+    void RenderObject();
+    ListNode<MonoBehaviour>& GetRenderObjectNode() { return m_RenderObjectNode; }
 
     // Delayed invokes: calls the named parameterless method after the delay,
     // every repeat rate seconds when that is not 0. A repeat rate that is
@@ -188,6 +194,7 @@ private:
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     GUIBehaviourLink m_GUINode;
+    ListNode<MonoBehaviour> m_RenderObjectNode;
     ObjectGUIStateHolder m_ObjectGUIState;
     bool m_DidAwake = false;
     bool m_DidStart = false;

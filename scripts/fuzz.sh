@@ -39,6 +39,8 @@ fuzzers=(
   "audio_text_fuzzer audio_tests AudioTextFuzzRegression.*"
   "mesh_fuzzer render_mesh_tests MeshFuzzRegression.*"
   "save_file_fuzzer game_services_tests SaveFileFuzzRegression.*"
+  "json_fuzzer core_utility_tests JsonFuzzRegression.*"
+  "csv_fuzzer game_services_tests CsvFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

@@ -10,9 +10,10 @@ packages=(
   libgc-dev libprotobuf-c-dev protobuf-c-compiler liblzma-dev libsparsehash-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libx11-dev libfontconfig-dev uuid-dev
   flex bison
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
   xvfb locales
   libcurl4-openssl-dev ca-certificates
+  nlohmann-json3-dev
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that

@@ -22,7 +22,7 @@ int FontSizeFromStoredFloat(float size)
 }
 
 Font::Font(MemLabelIdentifier label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_FontData(kMemFont), m_TextureImage(kMemFont), m_FaceData(kMemFont)
+    : NamedObject(label, mode), m_FontData(kMemFont), m_FaceData(kMemFont)
 {
     m_FreeCorners.insert(Corner{0, 0});
     m_CurrentCorner = m_FreeCorners.begin();

@@ -7,6 +7,8 @@
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
 #include "text/TextFormat.h"
+#include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -16,6 +18,7 @@
 #include <vector>
 
 class SafeReadVisitor;
+class Texture2D;
 struct FT_FaceRec_;
 
 // One glyph of a font's character table.
@@ -95,6 +98,9 @@ public:
         kDynamicFont = -2,
         // The largest grid of an old grid font that is turned into entries.
         kMaxGridCells = 65536,
+        // The largest glyph texture, whatever the device allows; a glyph
+        // larger than this in pixels is never rendered.
+        kMaxTextureSize = 4096,
     };
 
     typedef std::pair<uint16_t, uint16_t> KerningPair;
@@ -148,9 +154,11 @@ public:
     // Every loaded font's texture rebuilt (device resources re-created).
     static void ResetAllFontTextures();
 
-    // The glyph texture's pixels (Alpha8, row 0 first) and size. The font
-    // keeps them: textures hold no image of their own yet.
-    const dynamic_array<uint8_t>& GetTextureImage() const { return m_TextureImage; }
+    // The texture the glyphs are packed into: m_Texture when it is a
+    // Texture2D (its CPU image holds the texels when the device updates font
+    // textures through it).
+    Texture2D* GetGlyphTexture() const;
+    // The glyph texture's size and the packing cell.
     unsigned int GetTextureWidth() const { return m_TexWidth; }
     unsigned int GetTextureHeight() const { return m_TexHeight; }
     unsigned int GetPackingCellSize() const { return m_CellSize; }
@@ -162,6 +170,14 @@ public:
     FT_FaceRec_* FindFaceForCharacter(int style, unsigned int character);
     FT_FaceRec_* LookupSystemFace(const FontFaceKey& key);
     static const std::vector<std::string>& GetFallbackFontNames();
+    // The system-font work since the class was initialised: family names
+    // asked of the platform and font files enumerated (each at most once).
+    struct SystemFontLookupCounts
+    {
+        int pathQueries = 0;
+        int filesEnumerated = 0;
+    };
+    static const SystemFontLookupCounts& GetSystemFontLookupCounts();
     // Rasterises one glyph (size 0: m_FontSize); false when no face can show it.
     bool RenderGlyph(unsigned int character, int size, int style, RenderedGlyph& glyph);
 
@@ -197,7 +213,10 @@ private:
     void CollectCharactersInUse(const char16_t* characters, int count, dynamic_array<char16_t>& chars,
                                 dynamic_array<int>& sizes, dynamic_array<int>& styles);
     bool IsFree(int x, int y, int w, int h) const;
+    // Writes Alpha8 pixels at (x, y) of the glyph texture: by a sub-image
+    // upload, or into its CPU image when the device asks for that.
     void WriteTexturePixels(int x, int y, int w, int h, const uint8_t* pixels);
+    static void UploadGlyphPixels(Texture2D& texture, int x, int y, int w, int h, const uint8_t* pixels);
     FT_FaceRec_* FindFaceForCharacterByName(const std::string& name, int style, unsigned int character);
     void ReleaseFaces();
 
@@ -217,6 +236,8 @@ private:
 
     CharacterInfos m_SortedCharacters;
     CharacterInfo m_AsciiCharacters[256];
+    // ASCII-table characters packed since the last reset, drawable or not.
+    std::bitset<256> m_AsciiTried;
     std::vector<PackedRect> m_PlacedRects;
     std::set<Corner> m_FreeCorners;
     std::set<Corner>::iterator m_CurrentCorner;
@@ -224,7 +245,6 @@ private:
     unsigned int m_TexHeight = 256;
     unsigned int m_CellSize = 1;
     unsigned int m_CellIndex = 0;
-    dynamic_array<uint8_t> m_TextureImage;
     FaceCache m_FaceCache;
     // The bytes the memory faces read (kept apart from m_FontData, which a
     // later load may replace while the faces live).
@@ -236,6 +256,11 @@ private:
     void ReadOldGridFont(SafeReadVisitor& transfer);
     void SortKerningValues();
 };
+
+// Spreads the grey levels of an 8-bit bitmap over 0..255: each of the bytes
+// becomes value x 255 / (levels - 1), truncated. Bitmaps of 256 levels (or
+// fewer than 2) are left as they are.
+void ExpandGreyLevels(uint8_t* pixels, size_t count, int levels);
 
 // The float of a stored font size as the integer size: truncated toward
 // zero; values no integer holds give 0 (NaN) or the nearest limit.

@@ -30,6 +30,7 @@ std::set<std::string>* g_EnumeratedPaths = nullptr;
 std::vector<std::string>* g_FallbackNames = nullptr;
 FT_Bitmap g_ConvertBitmap;
 bool g_ConvertBitmapReady = false;
+Font::SystemFontLookupCounts g_LookupCounts;
 
 void* FontAllocate(FT_Memory, long size)
 {
@@ -104,6 +105,14 @@ FT_Int32 LoadFlagsForMode(int mode)
 bool HasGlyph(FT_Face face, unsigned int character) { return face != nullptr && FT_Get_Char_Index(face, character) != 0; }
 } // namespace
 
+void ExpandGreyLevels(uint8_t* pixels, size_t count, int levels)
+{
+    if (pixels == nullptr || levels < 2 || levels == 256)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = uint8_t(int(pixels[i]) * 255 / (levels - 1));
+}
+
 void Font::InitializeClass()
 {
     GetFallbackFontNames();
@@ -132,6 +141,12 @@ void Font::CleanupClass()
     g_EnumeratedPaths = nullptr;
     delete g_FallbackNames;
     g_FallbackNames = nullptr;
+    g_LookupCounts = SystemFontLookupCounts();
+}
+
+const Font::SystemFontLookupCounts& Font::GetSystemFontLookupCounts()
+{
+    return g_LookupCounts;
 }
 
 void Font::ReleaseFaces()
@@ -271,8 +286,13 @@ FT_Face Font::LookupSystemFace(const FontFaceKey& key)
     }
     else
     {
-        path = cached != cache.end() ? cached->second.path
-                                     : GetSystemFontPath(key.name.c_str(), (key.style & 1) != 0, (key.style & 2) != 0);
+        if (cached != cache.end())
+            path = cached->second.path;
+        else
+        {
+            ++g_LookupCounts.pathQueries;
+            path = GetSystemFontPath(key.name.c_str(), (key.style & 1) != 0, (key.style & 2) != 0);
+        }
         if (path.empty() || g_EnumeratedPaths->count(path) != 0)
         {
             cache[key] = SystemFontLocation{std::string(), 0};
@@ -280,6 +300,7 @@ FT_Face Font::LookupSystemFace(const FontFaceKey& key)
         }
         // Register every scalable face of the file once.
         static const char* const kStyleNames[] = {"Regular", "Bold", "Italic", "Bold Italic"};
+        ++g_LookupCounts.filesEnumerated;
         FT_Long faceCount = 1;
         for (FT_Long i = 0; i < faceCount; ++i)
         {
@@ -368,8 +389,12 @@ bool Font::RenderGlyph(unsigned int character, int size, int style, RenderedGlyp
     CreateLibrary();
     if (g_Library == nullptr)
         return false;
-    if (size == 0)
+    // A size of 0 or less (from a tag or from data) is the font's own; a
+    // glyph no font texture could hold is not rendered at all.
+    if (size <= 0)
         size = m_FontSize;
+    if (size <= 0 || size > kMaxTextureSize)
+        return false;
     FT_Face face = FindFaceForCharacter(style, character);
     if (face == nullptr)
     {
@@ -412,13 +437,8 @@ bool Font::RenderGlyph(unsigned int character, int size, int style, RenderedGlyp
         if (FT_Bitmap_Convert(g_Library, bitmap, &g_ConvertBitmap, 4) != 0)
             return false;
         bitmap = &g_ConvertBitmap;
-        if (g_ConvertBitmap.num_grays != 256 && g_ConvertBitmap.num_grays > 1 && g_ConvertBitmap.buffer != nullptr)
-        {
-            const int levels = g_ConvertBitmap.num_grays;
-            const size_t bytes = size_t(g_ConvertBitmap.rows) * size_t(std::abs(g_ConvertBitmap.pitch));
-            for (size_t i = 0; i < bytes; ++i)
-                g_ConvertBitmap.buffer[i] = uint8_t(int(g_ConvertBitmap.buffer[i]) * 255 / (levels - 1));
-        }
+        ExpandGreyLevels(g_ConvertBitmap.buffer, size_t(g_ConvertBitmap.rows) * size_t(std::abs(g_ConvertBitmap.pitch)),
+                         g_ConvertBitmap.num_grays);
     }
 
     glyph.width = int(bitmap->width);

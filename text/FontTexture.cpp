@@ -2,7 +2,10 @@
 // caching the glyphs of a text, packing glyphs into cells of the texture,
 // growing and rebuilding it.
 #include "core/log/LogOutput.h"
+#include "core/memory/MemoryMacros.h"
+#include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "render/textures/Texture2D.h"
 #include "render/shaders/FastPropertyName.h"
 #include "scene/ManagerContext.h"
 #include "scene/ObjectRegistry.h"
@@ -19,14 +22,25 @@
 namespace
 {
 const char* const kOverrideMessage = "Font size and style overrides are only supported for dynamic fonts.";
-const unsigned kMaxFontTextureSize = 4096;
+// The zero fill of a reset uses a buffer on the stack up to this size.
+const size_t kZeroFillStackBytes = 1984;
 
-unsigned NextPowerOfTwo(unsigned v)
+// The smallest power of two >= factor x size, in 64 bits (sizes come from
+// data and rich-text tags), clamped to the largest font texture.
+unsigned PackingCellFor(int64_t size, int64_t factor)
 {
-    unsigned p = 1;
-    while (p < v && p < 0x80000000u)
+    const uint64_t wanted = uint64_t(std::max<int64_t>(size, 0)) * uint64_t(factor);
+    uint64_t p = 1;
+    while (p < wanted && p < Font::kMaxTextureSize)
         p <<= 1;
-    return p;
+    return unsigned(p);
+}
+
+// Padding and spacing come from data: negative values would make packed
+// glyphs overlap, and anything above the texture limit can never fit.
+int ClampPackingGap(int value)
+{
+    return std::clamp(value, 0, int(Font::kMaxTextureSize));
 }
 } // namespace
 
@@ -111,8 +125,10 @@ bool Font::HasCharacterInTexture(unsigned int character, int size, unsigned int 
     CharacterInfo* info = nullptr;
     if (index < 256 && size == 0 && style == 0)
     {
-        // An ASCII entry without advance is packed again on each request.
-        if (m_AsciiCharacters[index].width != 0.0f)
+        // An ASCII entry without advance is present only when packing it
+        // was tried since the last reset: a character that cannot be drawn
+        // is not packed again (and given another square) on every request.
+        if (m_AsciiCharacters[index].width != 0.0f || m_AsciiTried[index])
             info = &m_AsciiCharacters[index];
     }
     else
@@ -179,6 +195,7 @@ void Font::RebuildCharacterLookup()
 {
     for (CharacterInfo& entry : m_AsciiCharacters)
         entry = CharacterInfo();
+    m_AsciiTried.reset();
     m_SortedCharacters.clear();
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
@@ -227,6 +244,7 @@ bool Font::CacheCharacters(const char16_t* characters, int count, int size, int 
     bool collected = false;
     bool reset = false;
     bool overflowed = false;
+    bool packed = false;
     const char16_t* chars = characters;
     int total = count;
     int largest = 0;
@@ -250,7 +268,8 @@ restart:
         if (c >= total)
             break;
 
-        int charSize = stack.Top().size != 0 ? stack.Top().size : m_FontSize;
+        // A size of 0 or less (from a tag or from data) is the font's own.
+        int charSize = stack.Top().size > 0 ? stack.Top().size : m_FontSize;
         int charStyle = stack.Top().style;
         if (collected)
         {
@@ -262,8 +281,10 @@ restart:
         largest = std::max(largest, charSize);
 
         const char16_t ch = chars[c];
-        if (ch < 32 || HasCharacterInTexture(ch, charSize, unsigned(charStyle)) || PackGlyph(ch, charSize, charStyle) ||
-            overflowed)
+        bool present = ch < 32 || HasCharacterInTexture(ch, charSize, unsigned(charStyle));
+        if (!present && PackGlyph(ch, charSize, charStyle))
+            present = packed = true;
+        if (present || overflowed)
         {
             // After an overflow a glyph without room stays missing.
             ++c;
@@ -295,6 +316,11 @@ restart:
         total = int(inUse.size());
         goto restart;
     }
+
+    // Glyphs written into the CPU image reach the device in one upload.
+    if (packed && GetGraphicsCaps().fontTexturesUseCPUImage)
+        if (Texture2D* texture = GetGlyphTexture())
+            texture->UpdateImageDataAndUpload(false, false);
 
     if (reset)
     {
@@ -329,7 +355,7 @@ void Font::GrowTexture(int size)
         m_TexWidth *= 2;
     else
         m_TexHeight *= 2;
-    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(unsigned(std::max(size, 0)) * 4)));
+    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, PackingCellFor(size, 4)));
 }
 
 bool Font::ResetTexture()
@@ -339,7 +365,7 @@ bool Font::ResetTexture()
     m_CharacterRects.clear();
     RebuildCharacterLookup();
 
-    const unsigned limit = std::min(unsigned(std::max(GetGraphicsCaps().maxTextureSize, 1)), kMaxFontTextureSize);
+    const unsigned limit = std::min(unsigned(std::max(GetGraphicsCaps().maxTextureSize, 1)), unsigned(kMaxTextureSize));
     if (m_TexWidth > limit || m_TexHeight > limit)
     {
         ReportError(LogModeError, __LINE__,
@@ -349,19 +375,55 @@ bool Font::ResetTexture()
         m_TexHeight = limit;
         return false;
     }
-    if (GetTexture() == nullptr)
+    Texture2D* texture = GetGlyphTexture();
+    if (texture == nullptr)
         return false;
 
-    // The glyph image: Alpha8, cleared.
-    m_TextureImage.clear();
-    m_TextureImage.resize_initialized(size_t(m_TexWidth) * m_TexHeight, 0);
+    const bool cpuImage = GetGraphicsCaps().fontTexturesUseCPUImage;
+    if (cpuImage)
+        texture->SetIsReadable(true);
+    else
+        texture->SetIsUnreloadable(true);
+
+    // A texture of another size, not on the device yet, or without the
+    // Alpha8 image the chosen path writes into is made anew.
+    const int width = int(m_TexWidth);
+    const int height = int(m_TexHeight);
+    const bool sameSize = texture->GetDataWidth() == width && texture->GetDataHeight() == height;
+    const bool usableImage = texture->GetTexData() != nullptr ? texture->GetTextureFormat() == kTexFormatAlpha8 : !cpuImage;
+    if (!sameSize || !texture->IsUploaded() || !usableImage)
+    {
+        if (!texture->InitTexture(width, height, kTexFormatAlpha8, 0, 1))
+            return false;
+        texture->UpdateImageDataAndUpload(false, false);
+    }
+
+    // Clear the whole texture.
+    if (cpuImage)
+    {
+        texture->UnshareTextureData();
+        std::memset(texture->GetTexData()->GetData(), 0, size_t(width) * size_t(height));
+        texture->UpdateImageDataAndUpload(false, false);
+    }
+    else
+    {
+        const size_t bytes = size_t(width) * size_t(height);
+        uint8_t stackZeros[kZeroFillStackBytes];
+        uint8_t* zeros = stackZeros;
+        if (bytes > sizeof(stackZeros))
+            zeros = static_cast<uint8_t*>(QUARN_MALLOC_ALIGNED(kMemFont, bytes, 16));
+        std::memset(zeros, 0, bytes);
+        UploadGlyphPixels(*texture, 0, 0, width, height, zeros);
+        if (zeros != stackZeros)
+            QUARN_FREE(kMemFont, zeros);
+    }
 
     m_PlacedRects.clear();
     m_FreeCorners.clear();
     m_FreeCorners.insert(Corner{0, 0});
     m_CurrentCorner = m_FreeCorners.begin();
     m_CellIndex = 0;
-    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, NextPowerOfTwo(unsigned(std::max(m_FontSize, 0)) * 8)));
+    m_CellSize = std::min(m_TexWidth, std::max(m_CellSize, PackingCellFor(m_FontSize, 8)));
     return true;
 }
 
@@ -376,18 +438,44 @@ bool Font::IsFree(int x, int y, int w, int h) const
     return true;
 }
 
+Texture2D* Font::GetGlyphTexture() const
+{
+    Texture* texture = m_Texture;
+    if (texture == nullptr || !texture->IsDerivedFromClassID(ClassID::Texture2D))
+        return nullptr;
+    return static_cast<Texture2D*>(texture);
+}
+
+void Font::UploadGlyphPixels(Texture2D& texture, int x, int y, int w, int h, const uint8_t* pixels)
+{
+    if (!IsGfxDevice())
+        return;
+    GetGfxDevice().UploadTextureSubData2D(texture.GetTextureID(), pixels, size_t(w) * size_t(h), 0, x, y, w, h,
+                                          kTexFormatAlpha8, texture.GetSRGBFlag());
+}
+
 void Font::WriteTexturePixels(int x, int y, int w, int h, const uint8_t* pixels)
 {
-    if (pixels == nullptr || w <= 0 || h <= 0)
+    Texture2D* texture = GetGlyphTexture();
+    if (texture == nullptr || pixels == nullptr || w <= 0 || h <= 0)
+        return;
+    // Only rectangles inside the texture are written.
+    const int width = texture->GetDataWidth();
+    const int height = texture->GetDataHeight();
+    if (x < 0 || y < 0 || int64_t(x) + w > width || int64_t(y) + h > height)
+        return;
+    if (!GetGraphicsCaps().fontTexturesUseCPUImage)
+    {
+        UploadGlyphPixels(*texture, x, y, w, h, pixels);
+        return;
+    }
+    texture->UnshareTextureData();
+    SharedTextureData* image = texture->GetTexData();
+    if (image == nullptr || image->GetFormat() != kTexFormatAlpha8)
         return;
     for (int row = 0; row < h; ++row)
-    {
-        const int ty = y + row;
-        if (ty < 0 || unsigned(ty) >= m_TexHeight || x < 0 || unsigned(x + w) > m_TexWidth)
-            continue;
-        std::memcpy(m_TextureImage.data() + size_t(ty) * m_TexWidth + size_t(x), pixels + size_t(row) * size_t(w),
+        std::memcpy(image->GetData() + size_t(y + row) * size_t(width) + size_t(x), pixels + size_t(row) * size_t(w),
                     size_t(w));
-    }
 }
 
 bool Font::PackGlyph(unsigned int character, int size, int style)
@@ -422,8 +510,8 @@ bool Font::PackGlyph(unsigned int character, int size, int style)
         }
     }
 
-    const int p = m_CharacterPadding;
-    const int s = m_CharacterSpacing;
+    const int p = ClampPackingGap(m_CharacterPadding);
+    const int s = ClampPackingGap(m_CharacterSpacing);
     Rectf vert = glyph.rect;
     vert.x -= float(p);
     vert.y += float(p);
@@ -488,6 +576,8 @@ bool Font::PackGlyph(unsigned int character, int size, int style)
     info.flipped = flipped;
     m_CharacterRects.push_back(info);
     AddCharacterInfo(info);
+    if (info.index < 256 && info.size == 0 && info.style == 0)
+        m_AsciiTried.set(info.index);
     return true;
 }
 
@@ -523,6 +613,11 @@ void Font::ResetAllFontTextures()
     for (Object* object : fonts)
     {
         Font* font = static_cast<Font*>(object);
+        // The device textures are being made again and a glyph texture is
+        // never reloaded by the texture system: drop it, so that the reset
+        // makes it anew rather than writing into a texture the device lost.
+        if (Texture2D* texture = font->IsDynamic() ? font->GetGlyphTexture() : nullptr)
+            texture->UnloadFromGfxDevice(true);
         font->ResetTexture();
         font->NotifyTextureRebuilt();
     }

@@ -6,7 +6,7 @@
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/device/PlayerPrefs.h"
-#include <algorithm>
+#include "scriptapi/math/Mathf.h"
 #include <cmath>
 
 namespace Game
@@ -15,7 +15,6 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
 float Now() { return QE::Time::get_realtimeSinceStartup(); }
 } // namespace
 
@@ -151,8 +150,8 @@ bool MusicPlayer::StepFade(float target)
     // Rises quickly at first and flattens towards the end. A fade of no
     // length that has not seen time pass yet stays at its start.
     const float fraction = FadeTime > 0.0f ? elapsed / FadeTime : 0.0f;
-    const float t = std::log10(Lerp(1.0f, 10.0f, fraction));
-    source->set_volume(Lerp(StartVolume, target, t));
+    const float t = std::log10(QE::Mathf::Lerp(1.0f, 10.0f, fraction));
+    source->set_volume(QE::Mathf::Lerp(StartVolume, target, t));
     return false;
 }
 

@@ -14,6 +14,9 @@ inline void LogInfo(const std::string& line) { QuarnEngine::Debug::Log(ManagedTe
 inline void LogWarning(const std::string& line) { QuarnEngine::Debug::LogWarning(ManagedText(line)); }
 inline void LogError(const std::string& line) { QuarnEngine::Debug::LogError(ManagedText(line)); }
 
-// The name of an engine object as UTF-8 (empty for none).
-std::string ObjectName(QuarnEngine::Object* object);
+// The name of an engine object as UTF-8 (empty for none or a destroyed one).
+inline std::string ObjectName(QuarnEngine::Object* object)
+{
+    return QuarnEngine::Object::op_Implicit(object) ? ToUtf8(object->get_name()) : std::string();
+}
 } // namespace Game

@@ -1,7 +1,5 @@
 #include "game/services/ServiceRoot.h"
 #include "game/GameLiterals.h"
-#include "game/frontend/TweenConfig.h"
-#include "game/frontend/TweenManager.h"
 #include "game/services/GameLog.h"
 #include "game/services/GameResourceManager.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -139,13 +137,6 @@ void TextureBinder::Unload()
     }
 }
 
-void PopInScale::Constructor() { Duration = 0.5f; }
-
-void PopInScale::Play()
-{
-    TweenManager::From(get_transform(), Duration, TweenConfig::New()->Scale(FromScale, false));
-}
-
 // ---------------------------------------------------------------------------
 // Registration
 
@@ -209,14 +200,5 @@ MRT_CLASS(TextureBinder, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "
     c.Method<&TextureBinder::Unload>("Unload");
     c.Method<&TextureBinder::MarkUnloaded>("MarkUnloaded");
     c.Method<&TextureBinder::OnDestroy>("OnDestroy", mrt::kMethodPrivate);
-}
-
-MRT_CLASS(PopInScale, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "PopInScale")
-{
-    c.Field("FromScale", &PopInScale::FromScale);
-    c.Field("Duration", &PopInScale::Duration);
-    c.Method<&PopInScale::Constructor>(".ctor", kCtor);
-    c.Method<&PopInScale::Play>("Play");
-    c.Method<&PopInScale::OnEnable>("OnEnable", mrt::kMethodPrivate);
 }
 } // namespace Game

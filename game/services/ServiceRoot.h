@@ -2,7 +2,7 @@
 // The small pieces of the service layer: the persistent services object that
 // creates its children from prefabs once per run, the operating system's
 // version numbers, and components that put named shared textures on
-// materials or let an object grow into view.
+// materials.
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/engine/RenderingBindings.h"
 
@@ -77,16 +77,5 @@ struct TextureBinder : QuarnEngine::MonoBehaviour
     void Unload();
     void MarkUnloaded() { Loaded = false; }
     void OnDestroy() { Unload(); }
-};
-
-// Lets the object grow from FromScale to its own scale over Duration.
-struct PopInScale : QuarnEngine::MonoBehaviour
-{
-    QuarnEngine::Vector3 FromScale;
-    float Duration;
-
-    void Constructor();
-    void Play();
-    void OnEnable() { Play(); }
 };
 } // namespace Game

@@ -1,17 +1,11 @@
 #include "game/services/SoundAsset.h"
 #include "game/GameLiterals.h"
-#include "game/services/GameLog.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/core/CoreClasses.h"
 
 namespace Game
 {
 namespace QE = QuarnEngine;
-
-std::string ObjectName(QE::Object* object)
-{
-    return QE::Object::op_Implicit(object) ? ToUtf8(object->get_name()) : std::string();
-}
 
 QE::AudioClip* SoundAsset::ClipOf(SoundAsset* asset)
 {

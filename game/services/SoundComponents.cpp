@@ -6,7 +6,7 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/core/CoreClasses.h"
-#include <algorithm>
+#include "scriptapi/math/Mathf.h"
 
 namespace Game
 {
@@ -14,8 +14,6 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
-
 // A random asset's clip, or none for a missing or empty array.
 QE::AudioClip* RandomClip(SoundAssetArray* assets)
 {
@@ -83,35 +81,36 @@ void SoundEmitter::PlayRandom(SoundAssetArray* assets, bool interrupt)
         return;
     if (assets == nullptr || assets->Length() == 0 || !GameAudioManager::IsSoundOn())
         return;
-    Require(Source)->set_clip(RandomClip(assets));
+    StartClip(RandomClip(assets));
+}
+
+QE::AudioClip* SoundEmitter::StartableClip(SoundAsset* asset, bool interrupt)
+{
+    QE::AudioClip* clip = SoundAsset::ClipOf(asset);
+    if (!QE::Object::op_Implicit(clip))
+        return nullptr;
+    if (!interrupt && Require(Source)->get_isPlaying())
+        return nullptr;
+    return GameAudioManager::IsSoundOn() ? clip : nullptr;
+}
+
+void SoundEmitter::StartClip(QE::AudioClip* clip)
+{
+    Require(Source)->set_clip(clip);
     Source->set_loop(false);
     Source->Play();
 }
 
 void SoundEmitter::PlayAsset(SoundAsset* asset, bool interrupt)
 {
-    QE::AudioClip* clip = SoundAsset::ClipOf(asset);
-    if (!QE::Object::op_Implicit(clip))
-        return;
-    if (!interrupt && Require(Source)->get_isPlaying())
-        return;
-    if (!GameAudioManager::IsSoundOn())
-        return;
-    Require(Source)->set_clip(clip);
-    Source->set_loop(false);
-    Source->Play();
+    if (QE::AudioClip* clip = StartableClip(asset, interrupt))
+        StartClip(clip);
 }
 
 void SoundEmitter::PlaySound(SoundAsset* asset, bool interrupt)
 {
-    QE::AudioClip* clip = SoundAsset::ClipOf(asset);
-    if (!QE::Object::op_Implicit(clip))
-        return;
-    if (!interrupt && Require(Source)->get_isPlaying())
-        return;
-    if (!GameAudioManager::IsSoundOn())
-        return;
-    Require(Source)->PlayOneShot(clip);
+    if (QE::AudioClip* clip = StartableClip(asset, interrupt))
+        Source->PlayOneShot(clip);
 }
 
 // ---------------------------------------------------------------------------
@@ -276,15 +275,7 @@ bool SlideSound::IsBodyGrounded()
 {
     if (Body == nullptr)
         mrt::RaiseNullReference();
-    // Reached through the body's class, where the character rig defines it.
-    static const mrt::MethodInfo* s_Grounded = nullptr;
-    if (s_Grounded == nullptr)
-    {
-        s_Grounded = mrt::ClassFindMethod(mrt::GetClass<MotionBody>(), "get_IsGrounded", 0, 1);
-        if (s_Grounded == nullptr)
-            mrt::RaiseFromName(mrt::GetCorlib(), "System", "MissingMethodException", "MotionBody::get_IsGrounded");
-    }
-    return mrt::CallVirtual<bool>(s_Grounded, Body);
+    return Body->get_IsGrounded();
 }
 
 void SlideSound::Update()
@@ -317,15 +308,15 @@ void SlideSound::Step(bool grounded, float dt)
             source->Play();
         }
         source->set_pitch(GroundPitch);
-        source->set_volume(Lerp(source->get_volume(), GroundVolume, GroundVolumeRate * dt));
+        source->set_volume(QE::Mathf::Lerp(source->get_volume(), GroundVolume, GroundVolumeRate * dt));
         return;
     }
     AirTime += dt;
     if (AirTime < AirTimeThreshold)
     {
         const float u = AirTime / AirTimeThreshold;
-        source->set_pitch(Lerp(1.0f, AirPitchMax, u));
-        source->set_volume(Lerp(1.0f, AirVolume, u));
+        source->set_pitch(QE::Mathf::Lerp(1.0f, AirPitchMax, u));
+        source->set_volume(QE::Mathf::Lerp(1.0f, AirVolume, u));
         return;
     }
     if (QE::Object::CompareObjects(source->get_clip(), groundClip))
@@ -342,9 +333,9 @@ void SlideSound::Step(bool grounded, float dt)
     if (Slope* slope = Slope::GetSlope(0); QE::Object::op_Implicit(slope))
         if (!slope->TryGetSurfaceHeight(position.x, h))
             h = 0.0f;
-    const float t = std::clamp((position.y - h - HeightLow) / (HeightHigh - HeightLow), 0.0f, 1.0f);
-    const float target = Lerp(AirPitchLow, AirPitchHigh, t);
-    source->set_pitch(Lerp(source->get_pitch(), target, PitchFollow));
+    const float t = QE::Mathf::Clamp01((position.y - h - HeightLow) / (HeightHigh - HeightLow));
+    const float target = QE::Mathf::Lerp(AirPitchLow, AirPitchHigh, t);
+    source->set_pitch(QE::Mathf::Lerp(source->get_pitch(), target, PitchFollow));
 }
 
 // ---------------------------------------------------------------------------

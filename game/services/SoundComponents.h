@@ -36,6 +36,12 @@ struct SoundEmitter : QuarnEngine::MonoBehaviour
     void PlayAssetOnce(SoundAsset* asset) { PlayAsset(asset, false); }
     // As PlayAsset, as a one-shot that leaves the source's clip alone.
     void PlaySound(SoundAsset* asset, bool interrupt);
+
+    // The asset's clip when a sound may start now (it has a clip, the source
+    // is free or may be interrupted, sound is on), else none.
+    QuarnEngine::AudioClip* StartableClip(SoundAsset* asset, bool interrupt);
+    // The clip on the source, once, not looping.
+    void StartClip(QuarnEngine::AudioClip* clip);
 };
 
 // One sound, optionally looping, when its object is enabled.

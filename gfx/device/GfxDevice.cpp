@@ -289,6 +289,11 @@ void GfxDevice::SkinOnGPU(const VertexStreamSource&, VertexBuffer*, GPUSkinPoseB
 void GfxDevice::ClearActiveSurfaceFlags() {}
 void GfxDevice::ClearSurfaceFlags(RenderSurfaceHandle) {}
 void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle) {}
+int32_t GfxDevice::GetRenderTextureMemory32() const
+{
+    return int32_t(std::clamp<int64_t>(m_RenderTextureMemory, 0, INT32_MAX));
+}
+
 RenderSurfaceHandle GfxDevice::GetBackBufferColorSurface() { return m_BackBufferColor; }
 RenderSurfaceHandle GfxDevice::GetBackBufferDepthSurface() { return m_BackBufferDepth; }
 void GfxDevice::SetBackBufferColorSurface(RenderSurfaceHandle surface) { m_BackBufferColor = surface; }

@@ -356,6 +356,17 @@ public:
     void SetRenderTargetWord(int word) { m_RenderTargetWord = word; }
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     void SetActiveRenderTexture(RenderTexture* texture) { m_ActiveRenderTexture = texture; }
+    // Bytes of every render texture whose surfaces exist. Kept in 64 bits: a
+    // few large multisampled textures pass 4 GB; the 32-bit query saturates.
+    int64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }
+    int32_t GetRenderTextureMemory32() const;
+    void AddRenderTextureMemory(int64_t bytes) { m_RenderTextureMemory += bytes; }
+    // Copies of the current target into a render texture.
+    int GetGrabCount() const { return m_GrabCount; }
+    void IncrementGrabCount() { ++m_GrabCount; }
+    // Whether textures use the OpenGL orientation (row 0 at the bottom):
+    // every device but Metal.
+    bool UsesOpenGLTextureCoords() const { return m_Renderer != kGfxRendererMetal; }
 
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParamValues; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParamValues; }
@@ -391,6 +402,8 @@ protected:
     bool m_StateFlags[3];
     RenderTexture* m_ActiveRenderTexture;
     int m_RenderTargetWord;
+    int64_t m_RenderTextureMemory = 0;
+    int m_GrabCount = 0;
 
     IndexBuffer* m_CustomIndexBuffer;
     VertexBuffer* m_ChunkVertexBuffers[2];

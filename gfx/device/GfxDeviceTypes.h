@@ -248,6 +248,11 @@ struct RenderSurfaceBase
     int32_t format = 0;
     bool colorSurface = true;
     bool shouldRestore = false;  // contents must be restored before drawing
+    // Pending load and store actions (load 2: the previous contents are not
+    // needed). Building a render-target setup takes them into the setup and
+    // resets them, so each applies to exactly one binding.
+    uint8_t loadAction = 0;
+    uint8_t storeAction = 0;
 };
 
 struct RenderSurfaceHandle
@@ -272,7 +277,11 @@ struct RenderTargetSetup
     int32_t colorCount = 0;
     int32_t mipLevel = 0;
     int32_t cubemapFace = -1;
-    uint32_t flags = 0;
+    uint32_t flags = 0;   // bit 0 / 1: colour / depth contents need not be kept; bit 3 from the caller
+    uint8_t colorLoadAction[kMaxSupportedRenderTargets] = {};
+    uint8_t colorStoreAction[kMaxSupportedRenderTargets] = {};
+    uint8_t depthLoadAction = 0;
+    uint8_t depthStoreAction = 0;
 };
 
 // An opaque fixed-function combiner set; null when it cannot be built.

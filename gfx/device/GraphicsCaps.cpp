@@ -12,7 +12,10 @@ GraphicsCaps::GraphicsCaps()
     {
         supportsRenderTextureFormat[i] = i == 7 || i == 9;
         supportsRandomWriteFormat[i] = false;
+        renderTextureSampleCounts[i] = renderTextureSampleCountsSRGB[i] = 1u << 1;
     }
+    for (uint32_t& counts : depthSampleCounts)
+        counts = 1u << 1;
     memset(reservedTable, 0xFF, sizeof(reservedTable));
 }
 

@@ -88,6 +88,27 @@ struct GraphicsCaps
     bool hasDeferredLighting = false;
     bool hasDeferredShading = false;
     bool isGLES2 = false;
+    // Font textures are written into their CPU image and uploaded whole
+    // after a batch of glyphs, instead of one sub-image upload per glyph.
+    bool fontTexturesUseCPUImage = false;
+
+    // Render textures beyond the basic flags above.
+    bool hasRenderTo3D = false;                     // rendering into volume textures
+    bool hasMipMappedRenderTextures = false;
+    bool hasBrokenMipMappedCubeRenderTextures = false;
+    bool hasBrokenMipMappedVolumeRenderTextures = false;
+    bool hasMultiSampleAutoResolve = false;         // multisampled surfaces resolve without a resolve surface
+    bool hasSampleableRenderTextureDepth = false;   // a render texture's depth buffer can be sampled
+    bool hasBrokenRenderTextureDepthSampling = false;
+    bool hasFilterableHalfFloatRenderTextures = false;
+    bool hasFilterableDepthRenderTextures = false;
+    bool needsHalfTexelOffset = false;              // pixel centres sit half a texel off
+    bool flipBackBufferViewport = false;            // back-buffer rectangles count y from the top
+    // Supported sample counts (bit n set: n samples) per colour format in
+    // linear and sRGB form, and per depth format (0 none, 1 16-bit, 2 24-bit).
+    uint32_t renderTextureSampleCounts[kRenderTextureFormatCount];
+    uint32_t renderTextureSampleCountsSRGB[kRenderTextureFormatCount];
+    uint32_t depthSampleCounts[3];
 
     GraphicsCapsGLES gles;
 };

@@ -352,6 +352,23 @@ void GLESCaps::Detect(GLESApi& api, GraphicsCaps& caps, int level)
     caps.hasMultiSampleRT = multisampleRT;
     gles.maxSamples = multisampleRT ? std::max(1, GetInteger(api, gles.maxSamplesQuery)) : 1;
 
+    // Render textures: framebuffer objects are part of every OpenGL ES level;
+    // rendering into mip levels needs OpenGL ES 3. A multisampled surface is
+    // resolved into a separate surface. Every format and depth format takes
+    // the power-of-two sample counts up to the context's maximum.
+    caps.hasRenderTextures = true;
+    caps.hasRenderToCubemap = true;
+    caps.hasMipMappedRenderTextures = level != 1;
+    caps.hasMultiSampleAutoResolve = false;
+    caps.hasSampleableRenderTextureDepth = caps.hasDepthTextures;
+    uint32_t sampleCounts = 0;
+    for (int samples = 1; samples <= std::max(1, gles.maxSamples) && samples <= 8; samples *= 2)
+        sampleCounts |= 1u << samples;
+    for (int i = 0; i < kRenderTextureFormatCount; ++i)
+        caps.renderTextureSampleCounts[i] = caps.renderTextureSampleCountsSRGB[i] = sampleCounts;
+    for (uint32_t& counts : caps.depthSampleCounts)
+        counts = sampleCounts;
+
     // 9. Shader platform tags.
     gles.platformTagCount = 0;
     for (const char*& tag : gles.platformTags)

@@ -1208,9 +1208,19 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
     {
         RenderSurfaceGLES* color = static_cast<RenderSurfaceGLES*>(setup.color[i].object);
         target.color[i] = color != nullptr ? color : &FramebufferGLES::BackBufferColor();
+        // Actions the caller took off the surface into the setup apply to
+        // this binding: the surface keeps them until the framebuffer is bound.
+        if (setup.colorLoadAction[i] != 0)
+            target.color[i]->loadAction = setup.colorLoadAction[i];
+        if (setup.colorStoreAction[i] != 0)
+            target.color[i]->storeAction = setup.colorStoreAction[i];
     }
     RenderSurfaceGLES* depth = static_cast<RenderSurfaceGLES*>(setup.depth.object);
     target.depth = depth != nullptr ? depth : &FramebufferGLES::BackBufferDepth();
+    if (setup.depthLoadAction != 0)
+        target.depth->loadAction = setup.depthLoadAction;
+    if (setup.depthStoreAction != 0)
+        target.depth->storeAction = setup.depthStoreAction;
     target.mipLevel = setup.mipLevel;
     target.cubeFace = setup.cubemapFace;
     FramebufferGLES& framebuffer = GetFramebuffer();

@@ -20,8 +20,6 @@ struct RenderSurfaceGLES : RenderSurfaceBase
     enum { kStoreKeep = 0, kStoreInvalidate = 1 };
 
     uint32_t flags = 0;
-    uint8_t loadAction = kLoadKeep;
-    uint8_t storeAction = kStoreKeep;
     bool backBuffer = false;      // stands for the context's default framebuffer
     uint32_t renderbuffer = 0;    // GL renderbuffer, 0 for a texture surface
     uint32_t texture = 0;         // GL texture the shell owns (its display targets), else 0

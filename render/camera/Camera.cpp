@@ -1,10 +1,18 @@
 #include "render/camera/Camera.h"
 #include "core/log/LogOutput.h"
+#include "core/math/ColorSpace.h"
 #include "files/PlayerSettings.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/camera/CameraUtil.h"
+#include "render/camera/QualitySettings.h"
 #include "render/camera/RenderManager.h"
+#include "render/mesh/LODGroupManager.h"
+#include "render/shaders/FastPropertyName.h"
+#include "render/shaders/ShaderKeywords.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "render/shaders/lumaform/GlobalShaderTime.h"
+#include "render/shaders/lumaform/PropertySheet.h"
 #include "scene/ClassIDs.h"
 #include "scene/GameObject.h"
 #include "scene/MessageHandler.h"
@@ -25,9 +33,18 @@ void TransformChangedHandler(Object* receiver, int, MessageData&)
     static_cast<Camera*>(receiver)->TransformChanged();
 }
 
-// The anti-aliasing sample count of the current quality level. Quality
-// levels carry no anti-aliasing setting yet, so none is used.
-int QualityAntiAliasing() { return 0; }
+// Keyword indices registered at class initialisation.
+int g_KeywordSoftParticles = -1;
+int g_KeywordHDR = -1;
+int g_KeywordColorSpaceGamma = -1;
+
+// The anti-aliasing sample count of the current quality level (0 without
+// quality settings).
+int QualityAntiAliasing()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+}
 
 bool IsDeferredPath(int path) { return path == Camera::kRenderPathPrePass || path == Camera::kRenderPathDeferred; }
 
@@ -131,13 +148,23 @@ void Camera::InitializeClass()
 {
     RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
     RegisterMessageCallback(ClassID::Camera, kTransformChanged, &TransformChangedHandler, 100000);
+    g_KeywordSoftParticles = ShaderKeywordMap::Create("SOFTPARTICLES_ON");
+    g_KeywordHDR = ShaderKeywordMap::Create("QUARN_HDR_ON");
+    g_KeywordColorSpaceGamma = ShaderKeywordMap::Create("QUARN_COLORSPACE_GAMMA");
 }
+
+int Camera::GetHDRKeyword() { return g_KeywordHDR; }
+int Camera::GetColorSpaceGammaKeyword() { return g_KeywordColorSpaceGamma; }
 
 void Camera::ReleaseBeforeDelete()
 {
+    // The target's surfaces go (reported when it is the active texture).
+    if (RenderTexture* target = GetTargetTexture())
+        target->Release();
     // Leaving the render manager's lists happens in Behaviour's release; a
     // camera that is still the current one stops being it.
     Behaviour::ReleaseBeforeDelete();
+    GetLODGroupManager()->RemoveCamera(this);
     if (RenderManager* manager = GetRenderManagerPtr())
         if (manager->GetCurrentCameraID() == GetInstanceID())
             manager->RemoveCamera(this);
@@ -288,11 +315,19 @@ void Camera::SetDepth(float depth)
 
 void Camera::SetTargetTexture(RenderTexture* texture)
 {
-    // Render textures carry no device surfaces yet; a missing surface of a
-    // texture target is created with the texture when it is activated, and
-    // a missing surface of a screen target is the device's back buffer.
-    const RenderSurfaceHandle color;
-    const RenderSurfaceHandle depth;
+    // A texture passes its surfaces (none before it is created: they are
+    // made when the camera activates it); the screen the back buffer's.
+    RenderSurfaceHandle color, depth;
+    if (texture != nullptr)
+    {
+        color = texture->GetColorSurfaceHandle();
+        depth = texture->GetDepthSurfaceHandle();
+    }
+    else if (IsGfxDevice())
+    {
+        color = GetGfxDevice().GetBackBufferColorSurface();
+        depth = GetGfxDevice().GetBackBufferDepthSurface();
+    }
     SetTargetBuffers(texture, 1, &color, depth, nullptr);
 }
 
@@ -349,7 +384,7 @@ int Camera::GetRenderingPath() const
         const bool supported = path == kRenderPathPrePass ? caps.hasDeferredLighting : caps.hasDeferredShading;
         const Matrix4x4f& projection = GetProjectionMatrix();
         const bool oblique = projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f;
-        if (!supported || m_Orthographic || !caps.hasRenderTextures || oblique)
+        if (!supported || m_Orthographic || !RenderTexture::IsEnabled() || oblique)
             path = kRenderPathForward;
     }
     return path;
@@ -382,6 +417,24 @@ void Camera::HDRWarnings() const
         LogOutput("HDR in combination with Deferred Shading Rendering Path requires mixed bit depth MRTs, which are "
                   "not available on this platform. This camera will render without HDR buffers.",
                   0, "", 0, LogModeWarning, GetInstanceID(), 0);
+}
+
+float Camera::CalculateShadowDistance() const
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const float distance = quality != nullptr ? quality->GetShadowDistance() : 0.0f;
+    return std::min(distance, m_FarClip);
+}
+
+RenderTexture* Camera::GetBuiltinRenderTexture(int index) const
+{
+    // 2: the camera's current target; 1: the texture active on the device.
+    // The other slots are registered by the deferred paths during a render.
+    if (index == 2)
+        return m_CurrentTargetTexture;
+    if (index == 1)
+        return RenderTexture::GetActive();
+    return nullptr;
 }
 
 bool Camera::IsValidToRender() const
@@ -717,3 +770,144 @@ float Camera::GetFarPlaneWorldWidth() const
 }
 
 void Camera::TransformChanged() { m_DirtyWorldToCamera = m_DirtyWorldToClip = 1; }
+
+// ---- Render set-up -----------------------------------------------------------------
+
+namespace
+{
+void SetBuiltinVector(BuiltinShaderParamValues& values, const char* name, const Vector4f& value)
+{
+    int index = 0;
+    if (FindBuiltinVectorParam(name, &index))
+        values.SetVectorParam(index, value);
+}
+
+void SetBuiltinMatrix(BuiltinShaderParamValues& values, const char* name, const Matrix4x4f& value)
+{
+    int index = 0;
+    if (FindBuiltinMatrixParam(name, &index))
+        values.SetMatrixParam(index, value);
+}
+} // namespace
+
+void Camera::SetupMatrices(GlobalShaderProperties& shaderState, const CameraRenderMatrices& matrices, uint32_t flags)
+{
+    GfxDevice& device = GetGfxDevice();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+
+    // 1. HDR and colour-space keywords.
+    m_UsingHDR = CalculateUsingHDR() ? 1 : 0;
+    if (g_KeywordHDR >= 0)
+    {
+        if (m_UsingHDR)
+            shaderState.keywords.Enable(g_KeywordHDR);
+        else
+            shaderState.keywords.Disable(g_KeywordHDR);
+    }
+    if (g_KeywordColorSpaceGamma >= 0)
+    {
+        if (GetActiveColorSpace() == 1)
+            shaderState.keywords.Disable(g_KeywordColorSpaceGamma);
+        else
+            shaderState.keywords.Enable(g_KeywordColorSpaceGamma);
+    }
+
+    // 2.-4. Whether the scene goes through an intermediate texture. The
+    // camera keeps no image filters (they join with the render loop), so
+    // only the deferred paths need one and there are no filters to prepare.
+    const int path = GetRenderingPath();
+    const int antiAliasing = QualityAntiAliasing();
+    const bool multisampledBackBuffer =
+        caps.hasMultiSampleRT && antiAliasing > 1 && !caps.hasMultiSampleAutoResolve;
+    const bool intermediate = IsDeferredPath(path);
+
+    // 5. The render target: the screen when the camera draws straight into
+    // the back buffer, else the target texture.
+    RenderTexture* targetTexture = GetTargetTexture();
+    const bool firstIsBackBuffer = !m_TargetColor[0].IsValid() || m_TargetColor[0] == device.GetBackBufferColorSurface();
+    const bool straightToBackBuffer = !intermediate && targetTexture == nullptr && firstIsBackBuffer &&
+                                      (multisampledBackBuffer || (m_ClearFlags != kClearSkybox && m_ClearFlags != kClearSolidColor));
+    RenderTexture* target = straightToBackBuffer ? nullptr : targetTexture;
+    m_CurrentTargetTexture = target;
+
+    // 6. The rounded pixel rectangle is the current viewport.
+    const Rectf pixelRect = GetScreenViewportRect(false);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentViewport(RectfToViewport(pixelRect));
+
+    // 7. Activate the target.
+    if ((flags & kSetupActivateTarget) != 0)
+    {
+        if (target != nullptr && RenderTexture::GetCreatedTarget(target) == nullptr)
+            target = nullptr;
+        m_CurrentTargetTexture = target;
+        if (target != nullptr)
+        {
+            const RenderSurfaceHandle color = target->GetColorSurfaceHandle();
+            RenderTexture::SetActiveSurfaces(1, &color, target->GetDepthSurfaceHandle(), target, 0, -1, 0);
+        }
+        else
+        {
+            RenderTexture* owner = GetTargetOwnerTexture();
+            RenderTexture::SetActiveSurfaces(std::max(m_TargetColorCount, 1), m_TargetColor, m_TargetDepth, owner, 0,
+                                             -1, 0);
+            m_CurrentTargetTexture = owner;
+        }
+        if (m_TargetDisplay == 0)
+        {
+            const RenderSurfaceHandle active = device.GetActiveRenderColorSurface(0);
+            const bool backBuffer = !active.IsValid() || active == device.GetBackBufferColorSurface();
+            const RenderViewport rounded = RectfToViewport(backBuffer ? pixelRect : GetRenderRectangle());
+            RectInt viewport(rounded.x, rounded.y, rounded.width, rounded.height);
+            FlipRectForDevice(device, viewport);
+            device.SetViewport(viewport);
+        }
+    }
+
+    // 8. The matrices.
+    device.SetProjectionMatrix(matrices.projection);
+    device.SetViewMatrix(matrices.view);
+
+    // 9. Built-in values.
+    UpdateGlobalShaderTimeProperties(-1.0f);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const Vector3f& position = matrices.position;
+    SetBuiltinVector(values, "_WorldSpaceCameraPos", Vector4f(position.x, position.y, position.z, 0.0f));
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    Matrix4x4f worldToCamera;
+    MultiplyMatrices4x4(&flip, &matrices.view, &worldToCamera);
+    Matrix4x4f cameraToWorld;
+    worldToCamera.InvertAffine(cameraToWorld);
+    SetBuiltinMatrix(values, "_WorldToCamera", worldToCamera);
+    SetBuiltinMatrix(values, "_CameraToWorld", cameraToWorld);
+    Matrix4x4f rotation = worldToCamera;
+    rotation.Get(0, 3) = rotation.Get(1, 3) = rotation.Get(2, 3) = 0.0f;
+    Matrix4x4f mirror;
+    mirror.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+    Matrix4x4f reflection;
+    MultiplyMatrices4x4(&rotation, &mirror, &reflection);
+    FastPropertyName reflectionName;
+    reflectionName.Init("_Reflection");
+    shaderState.GetSheet().SetMatrix(reflectionName, reflection);
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    SetBuiltinVector(values, "_ProjectionParams",
+                     Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane,
+                              farPlane != 0.0f ? 1.0f / farPlane : 1.0f));
+    const Rectf screen = GetScreenViewportRect(true);
+    SetBuiltinVector(values, "_ScreenParams",
+                     Vector4f(screen.width, screen.height, 1.0f + 1.0f / screen.width, 1.0f + 1.0f / screen.height));
+    const float farOverNear = farPlane / (nearPlane != 0.0f ? nearPlane : 1.0f);
+    SetBuiltinVector(values, "_ZBufferParams",
+                     Vector4f(1.0f - farOverNear, farOverNear, (1.0f - farOverNear) / farPlane, farOverNear / farPlane));
+    const Matrix4x4f& projection = matrices.projection;
+    float orthographic = 0.0f;
+    if (projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f && projection.Get(3, 2) == 0.0f)
+        orthographic = projection.Get(3, 3) == 1.0f ? 1.0f : 0.0f;
+    SetBuiltinVector(values, "quarn_OrthoParams",
+                     Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, orthographic));
+    SetBuiltinMatrix(values, "quarn_CameraProjection", projection);
+    SetBuiltinMatrix(values, "quarn_CameraInvProjection", Inverse(projection));
+}

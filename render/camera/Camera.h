@@ -12,6 +12,7 @@
 #include <string>
 
 class Shader;
+struct GlobalShaderProperties;
 
 // The matrices a render is driven by.
 struct CameraRenderMatrices
@@ -78,6 +79,10 @@ public:
     // and the handler of "OnTransformChanged".
     static void InitializeClass();
     static void CleanupClass() {}
+    // Indices of the keywords "QUARN_HDR_ON" and "QUARN_COLORSPACE_GAMMA"
+    // (-1 before class initialisation).
+    static int GetHDRKeyword();
+    static int GetColorSpaceGammaKeyword();
 
     void ReleaseBeforeDelete() override;
     // Behaviour's; a listed camera is listed again (its list and depth place
@@ -191,6 +196,12 @@ public:
     bool IsValidToRender() const;
     // Whether the camera renders both eyes.
     bool GetStereoEnabled() const;
+    // The smaller of the quality level's shadow distance and the far plane.
+    float CalculateShadowDistance() const;
+    // A render texture command buffers name by type: 2 the camera's current
+    // target, 1 the texture active on the device; the deferred paths
+    // register the others while they render.
+    RenderTexture* GetBuiltinRenderTexture(int index) const;
 
     // ---- Matrices ----------------------------------------------------------
     const Matrix4x4f& GetWorldToCameraMatrix() const;
@@ -215,6 +226,20 @@ public:
     float GetProjectionNear() const;
     float GetProjectionFar() const;
     CameraRenderMatrices GetRenderMatrices() const;
+
+    // Flags of SetupMatrices.
+    enum
+    {
+        kSetupActivateTarget = 2,
+        kSetupPrepareImageFilters = 4,
+        kSetupSecondFilterTexture = 0x10,
+    };
+    // Loads a render's set-up into the device: the HDR and colour-space
+    // keywords of the shader state, the current render target (activated
+    // with kSetupActivateTarget) and viewport, the matrices, and the
+    // camera's built-in shader values. The rounded pixel rectangle becomes
+    // the render manager's current viewport.
+    void SetupMatrices(GlobalShaderProperties& shaderState, const CameraRenderMatrices& matrices, uint32_t flags);
 
     // ---- Pixel rectangle ---------------------------------------------------
     // The rectangle of the target the camera covers, in pixels: the viewport

@@ -1,4 +1,8 @@
 #include "render/camera/CameraUtil.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "shell/input/ScreenManager.h"
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -26,6 +30,155 @@ RenderViewport RectfToViewport(const Rectf& rect)
     viewport.width = TruncateEdge(rect.x + rect.width) - viewport.x;
     viewport.height = TruncateEdge(rect.y + rect.height) - viewport.y;
     return viewport;
+}
+
+void FlipRectForDevice(GfxDevice& device, RectInt& rect)
+{
+    if (device.GetActiveRenderTexture() != nullptr || !GetGraphicsCaps().flipBackBufferViewport)
+        return;
+    int height = 0;
+    if (device.GetRenderer() == kGfxRendererMetal)
+        height = device.GetCurrentTargetHeight();
+    else if (ScreenManager* screen = GetScreenManagerPtr())
+        height = screen->GetHeight();
+    const int top = height - rect.y - rect.height;
+    const int bottom = height - rect.y;
+    const int y = std::max(0, std::min(top, bottom));
+    rect.height = std::max(0, std::max(top, bottom) - y);
+    rect.y = y;
+}
+
+void ApplyViewportRect(GfxDevice& device, const Rectf& rect)
+{
+    const RenderViewport viewport = RectfToViewport(rect);
+    RectInt deviceRect(viewport.x, viewport.y, viewport.width, viewport.height);
+    FlipRectForDevice(device, deviceRect);
+    device.SetViewport(deviceRect);
+}
+
+void LoadPixelMatrixForWindow(GfxDevice& device)
+{
+    const Rectf window = GetRenderManagerPtr() != nullptr ? GetRenderManager().GetWindowRect() : Rectf();
+    ApplyViewportRect(device, window);
+    LoadOrthoForRect(window, device, true, false);
+}
+
+void SetOrthoFromRect(const Rectf& rect, Matrix4x4f& matrix)
+{
+    matrix.SetOrtho(rect.x, rect.x + rect.width, rect.y, rect.y + rect.height, -1.0f, 100.0f);
+}
+
+void GetHalfTexelOffset(GfxDevice& device, float& offsetX, float& offsetY)
+{
+    offsetX = offsetY = 0.0f;
+    if (!GetGraphicsCaps().needsHalfTexelOffset)
+        return;
+    offsetX = 0.5f;
+    offsetY = device.GetActiveRenderTexture() != nullptr ? 0.5f : -0.5f;
+}
+
+void ApplyHalfTexelOffset(GfxDevice& device, bool flipY, Matrix4x4f& projection)
+{
+    float offsetX, offsetY;
+    GetHalfTexelOffset(device, offsetX, offsetY);
+    if (flipY)
+        offsetY = -offsetY;
+    projection.Get(0, 3) -= offsetX * projection.Get(0, 0);
+    projection.Get(1, 3) -= offsetY * projection.Get(1, 1);
+}
+
+void LoadOrthoForRect(const Rectf& rect, GfxDevice& device, bool resetView, bool flipY)
+{
+    Matrix4x4f projection;
+    SetOrthoFromRect(rect, projection);
+    ApplyHalfTexelOffset(device, flipY, projection);
+    device.SetProjectionMatrix(projection);
+    if (resetView)
+    {
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetViewMatrix(identity);
+    }
+}
+
+void LoadFullScreenOrthoMatrix(bool skipOffset, GfxDevice& device, float nearPlane, float farPlane)
+{
+    float cx = 0.0f, cy = 0.0f;
+    if (GetGraphicsCaps().needsHalfTexelOffset && !skipOffset)
+    {
+        const RectInt viewport = device.GetViewport();
+        cx = viewport.width != 0 ? 0.5f / float(viewport.width) : 0.0f;
+        const float half = viewport.height != 0 ? 0.5f / float(viewport.height) : 0.0f;
+        cy = device.GetActiveRenderTexture() != nullptr ? half : -half;
+    }
+    Matrix4x4f projection;
+    projection.SetOrtho(cx, cx + 1.0f, cy, cy + 1.0f, nearPlane, farPlane);
+    device.SetProjectionMatrix(projection);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetViewMatrix(identity);
+}
+
+void ExtractProjectionPlanes(const Matrix4x4f& m, Plane planes[6])
+{
+    // Row 3 plus or minus rows 0, 1 and 2, in the order left, right,
+    // bottom, top, near, far.
+    for (int i = 0; i < 6; ++i)
+    {
+        const int row = i / 2;
+        const float sign = (i % 2) == 0 ? 1.0f : -1.0f;
+        float p[4];
+        for (int c = 0; c < 4; ++c)
+            p[c] = m.Get(3, c) + sign * m.Get(row, c);
+        const Vector3f normal(p[0], p[1], p[2]);
+        const float length = Magnitude(normal);
+        planes[i] = Plane(normal / length, p[3] / length);
+    }
+}
+
+void UpdateCameraWorldClipPlanes(GfxDevice& device)
+{
+    Matrix4x4f worldToClip;
+    MultiplyMatrices4x4(&device.GetDeviceProjectionMatrix(), &device.GetViewMatrix(), &worldToClip);
+    Plane planes[6];
+    ExtractProjectionPlanes(worldToClip, planes);
+    int first = 0;
+    if (!FindBuiltinVectorParam("quarn_CameraWorldClipPlanes0", &first))
+        return;
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    for (int i = 0; i < 6; ++i)
+        values.SetVectorParam(first + i, Vector4f(planes[i].normal.x, planes[i].normal.y, planes[i].normal.z,
+                                                  planes[i].distance));
+}
+
+DeviceMVPMatricesState::DeviceMVPMatricesState(GfxDevice& device)
+    : m_Device(device)
+    , m_World(device.GetWorldMatrix())
+    , m_View(device.GetViewMatrix())
+    , m_Projection(device.GetProjectionMatrix())
+{
+}
+
+DeviceMVPMatricesState::~DeviceMVPMatricesState()
+{
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    m_Device.SetWorldMatrix(m_World);
+    UpdateCameraWorldClipPlanes(m_Device);
+}
+
+DeviceViewProjectionMatricesState::DeviceViewProjectionMatricesState(GfxDevice& device)
+    : m_Device(device)
+    , m_View(device.GetViewMatrix())
+    , m_Projection(device.GetProjectionMatrix())
+{
+}
+
+DeviceViewProjectionMatricesState::~DeviceViewProjectionMatricesState()
+{
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
+    UpdateCameraWorldClipPlanes(m_Device);
 }
 
 bool ProjectPoint(const Vector3f& world, const Matrix4x4f& cameraToWorld, const Matrix4x4f& worldToClip,

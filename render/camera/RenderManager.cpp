@@ -1,6 +1,7 @@
 #include "render/camera/RenderManager.h"
 #include "core/memory/MemoryMacros.h"
 #include "render/camera/Camera.h"
+#include "scripting/MonoBehaviour.h"
 #include <algorithm>
 
 namespace
@@ -14,6 +15,7 @@ RenderManager::RenderManager()
     , m_CamerasToAdd(CameraList::allocator_type(kMemRenderer))
     , m_CamerasToRemove(CameraList::allocator_type(kMemRenderer))
     , m_WindowRect(0.0f, 0.0f, 128.0f, 128.0f)
+    , m_Renderables(Renderables::key_compare(), Renderables::allocator_type(kMemRenderer))
 {
     m_CurrentViewport.width = 128;
     m_CurrentViewport.height = 128;
@@ -138,6 +140,44 @@ void RenderManager::RenderCameras(int flags)
     }
     m_InsideRenderLoop = false;
     ApplyPendingCameraChanges();
+}
+
+void RenderManager::AddRenderable(Renderable* renderable, int queue)
+{
+    // A multimap inserts after the entries of an equal key.
+    m_Renderables.insert(Renderables::value_type(queue, renderable));
+}
+
+void RenderManager::RemoveRenderable(Renderable* renderable)
+{
+    for (Renderables::iterator it = m_Renderables.begin(); it != m_Renderables.end();)
+        it = it->second == renderable ? m_Renderables.erase(it) : std::next(it);
+}
+
+void RenderManager::AddOnRenderObject(ListNode<MonoBehaviour>& node)
+{
+    node.RemoveFromList();
+    node.InsertBefore(*m_OnRenderObjects.Begin());
+}
+
+void RenderManager::InvokeOnRenderObject()
+{
+    if (m_OnRenderObjects.IsEmpty())
+        return;
+    // A marker walks the list just ahead of the behaviour being called, so a
+    // behaviour that leaves the list (or removes others) does not break the
+    // walk. Markers (of nested walks too) have no owner.
+    ListNode<MonoBehaviour> marker(nullptr);
+    marker.InsertBefore(*m_OnRenderObjects.Begin());
+    while (marker.GetNext() != m_OnRenderObjects.End())
+    {
+        ListNode<MonoBehaviour>* node = marker.GetNext();
+        marker.RemoveFromList();
+        marker.InsertBefore(*node->GetNext());
+        if (MonoBehaviour* behaviour = node->GetOwner())
+            behaviour->RenderObject();
+    }
+    marker.RemoveFromList();
 }
 
 RenderManager& GetRenderManager() { return *gRenderManager; }

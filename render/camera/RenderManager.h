@@ -1,10 +1,23 @@
 #pragma once
 #include "core/math/Rect.h"
 #include "core/memory/LabelledAllocator.h"
+#include "core/utility/LinkedList.h"
 #include "scene/PPtr.h"
+#include <map>
 #include <vector>
 
 class Camera;
+class CullResults;
+class MonoBehaviour;
+
+// Something the forward render loop draws when it reaches the render queue
+// the object was added at (the halos, for one).
+class Renderable
+{
+public:
+    virtual ~Renderable() = default;
+    virtual void RenderRenderable(const CullResults& cullResults) = 0;
+};
 
 // A viewport in device pixels: x, y, width, height.
 struct RenderViewport
@@ -27,6 +40,8 @@ class RenderManager
 {
 public:
     typedef std::vector<PPtr<Camera>, LabelledAllocator<PPtr<Camera>>> CameraList;
+    typedef std::multimap<int, Renderable*, std::less<int>, LabelledAllocator<std::pair<const int, Renderable*>>>
+        Renderables;
 
     RenderManager();
     RenderManager(const RenderManager&) = delete;
@@ -64,7 +79,25 @@ public:
     void RenderOffscreenCameras();
     void RenderCameras(int flags);
 
+    // Custom renderables by render queue; entries of equal queue keep the
+    // order they were added in. Removal erases every entry of the object.
+    void AddRenderable(Renderable* renderable, int queue);
+    void RemoveRenderable(Renderable* renderable);
+    const Renderables& GetRenderables() const { return m_Renderables; }
+
+    // The script behaviours that receive "OnRenderObject": a behaviour joins
+    // at the front (leaving any list it is on first) and leaves by unlinking
+    // its node.
+    void AddOnRenderObject(ListNode<MonoBehaviour>& node);
+    // Runs "OnRenderObject" of every listed behaviour; a behaviour may leave
+    // the list (or make others leave) during its call.
+    void InvokeOnRenderObject();
+    bool HasOnRenderObjects() { return !m_OnRenderObjects.IsEmpty(); }
+
 private:
+    // Tests step into and out of a render call.
+    friend struct RenderManagerTestAccess;
+
     static void EraseAll(CameraList& list, int instanceID);
     static void InsertByDepth(CameraList& list, Camera* camera);
 
@@ -76,6 +109,8 @@ private:
     bool m_InsideRenderLoop = false;
     Rectf m_WindowRect;
     RenderViewport m_CurrentViewport;
+    Renderables m_Renderables;
+    List<MonoBehaviour> m_OnRenderObjects;
 };
 
 // The render manager; GetRenderManagerPtr answers null before it is created.

@@ -91,6 +91,9 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
+    // An unreloadable texture keeps its device texture when textures are
+    // unloaded and is not uploaded again by a reload: its owner rebuilds it.
+    void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
 
     // Mip levels of the GL size (1 without mip maps) / of the data size.
     int CountMipmaps() const override;

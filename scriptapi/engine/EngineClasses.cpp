@@ -57,7 +57,11 @@ MRT_CLASS(Texture, Object, kQuarnEngineImage, "QuarnEngine", "Texture")
     c.Method<&Texture::get_height>("get_height", kManagedSpecial | mrt::kMethodVirtual);
 }
 MRT_CLASS(Texture2D, Texture, kQuarnEngineImage, "QuarnEngine", "Texture2D") {}
-MRT_CLASS(RenderTexture, Texture, kQuarnEngineImage, "QuarnEngine", "RenderTexture") {}
+MRT_CLASS(RenderTexture, Texture, kQuarnEngineImage, "QuarnEngine", "RenderTexture")
+{
+    c.Method<&RenderTexture::get_width>("get_width", kManagedSpecial | mrt::kMethodVirtual);
+    c.Method<&RenderTexture::get_height>("get_height", kManagedSpecial | mrt::kMethodVirtual);
+}
 
 MRT_CLASS(YieldInstruction, mrt::Object, kQuarnEngineImage, "QuarnEngine", "YieldInstruction") {}
 MRT_CLASS(WaitForSeconds, YieldInstruction, kQuarnEngineImage, "QuarnEngine", "WaitForSeconds")

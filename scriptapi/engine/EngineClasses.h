@@ -118,7 +118,12 @@ struct Texture : Object
     int32_t get_height();
 };
 struct Texture2D : Texture {};
-struct RenderTexture : Texture {};
+// Its own size getters (override Texture's): scriptapi/engine/RenderingBindings.
+struct RenderTexture : Texture
+{
+    int32_t get_width();
+    int32_t get_height();
+};
 
 // Yield instructions and asynchronous operations.
 struct YieldInstruction : mrt::Object {};

@@ -2,6 +2,7 @@
 // managed members that call them, and their registration.
 #include "scriptapi/engine/RenderingBindings.h"
 #include "platform/runtime/MrtRegistry.h"
+#include "render/camera/RenderTexture.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/Material.h"
 #include "render/textures/Texture.h"
@@ -36,6 +37,16 @@ int32_t Texture_Internal_GetWidth(QuarnEngine::Texture* self)
 int32_t Texture_Internal_GetHeight(QuarnEngine::Texture* self)
 {
     return UnwrapSelfOrRaise<::Texture>(self)->GetDataHeight();
+}
+
+int32_t RenderTexture_Internal_GetWidth(QuarnEngine::RenderTexture* self)
+{
+    return UnwrapSelfOrRaise<::RenderTexture>(self)->GetDataWidth();
+}
+
+int32_t RenderTexture_Internal_GetHeight(QuarnEngine::RenderTexture* self)
+{
+    return UnwrapSelfOrRaise<::RenderTexture>(self)->GetDataHeight();
 }
 
 int32_t Shader_PropertyToID(mrt::String* name)
@@ -95,6 +106,8 @@ namespace QuarnEngine
 {
 int32_t Texture::get_width() { return QUARN_ICALL(Texture_Internal_GetWidth)(this); }
 int32_t Texture::get_height() { return QUARN_ICALL(Texture_Internal_GetHeight)(this); }
+int32_t RenderTexture::get_width() { return QUARN_ICALL(RenderTexture_Internal_GetWidth)(this); }
+int32_t RenderTexture::get_height() { return QUARN_ICALL(RenderTexture_Internal_GetHeight)(this); }
 
 int32_t Shader::PropertyToID(mrt::String* name) { return QUARN_ICALL(Shader_PropertyToID)(name); }
 

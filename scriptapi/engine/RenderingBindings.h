@@ -51,6 +51,8 @@ struct Material : Object
 #define QUARN_RENDERING_INTERNAL_CALLS(X)                                                                              \
     X(Texture_Internal_GetWidth, "QuarnEngine.Texture::Internal_GetWidth(QuarnEngine.Texture)")                        \
     X(Texture_Internal_GetHeight, "QuarnEngine.Texture::Internal_GetHeight(QuarnEngine.Texture)")                      \
+    X(RenderTexture_Internal_GetWidth, "QuarnEngine.RenderTexture::Internal_GetWidth(QuarnEngine.RenderTexture)")      \
+    X(RenderTexture_Internal_GetHeight, "QuarnEngine.RenderTexture::Internal_GetHeight(QuarnEngine.RenderTexture)")    \
     X(Shader_PropertyToID, "QuarnEngine.Shader::PropertyToID(System.String)")                                          \
     X(Material_GetColor, "QuarnEngine.Material::GetColor(System.Int32)")                                               \
     X(Material_INTERNAL_CALL_SetColor,                                                                                 \
@@ -69,6 +71,9 @@ namespace icall
 // The texture's width / height through its size accessors.
 int32_t Texture_Internal_GetWidth(QuarnEngine::Texture* self);
 int32_t Texture_Internal_GetHeight(QuarnEngine::Texture* self);
+// A render texture's stored width / height.
+int32_t RenderTexture_Internal_GetWidth(QuarnEngine::RenderTexture* self);
+int32_t RenderTexture_Internal_GetHeight(QuarnEngine::RenderTexture* self);
 int32_t Shader_PropertyToID(mrt::String* name);
 QuarnEngine::Color Material_GetColor(QuarnEngine::Material* self, int32_t nameID);
 void Material_INTERNAL_CALL_SetColor(QuarnEngine::Material* self, int32_t nameID, QuarnEngine::Color& color);

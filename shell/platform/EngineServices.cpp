@@ -46,10 +46,8 @@ int GetAppInBackgroundBehavior()
 
 int GetQualityAntiAliasing(int defaultValue)
 {
-    // The quality levels (and their anti-aliasing) come with the camera
-    // subsystem; until a manager holds levels there is no level to read and
-    // the default stands.
-    return std::clamp(defaultValue, 0, 4);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return std::clamp(quality != nullptr ? quality->GetCurrent().antiAliasing : defaultValue, 0, 4);
 }
 
 bool GetLinearColorSpace()

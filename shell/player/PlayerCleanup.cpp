@@ -3,6 +3,7 @@
 #include "files/CursorState.h"
 #include "gui/GUIManager.h"
 #include "render/camera/RenderBufferManager.h"
+#include "render/camera/RenderManager.h"
 #include "render/shaders/Shader.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/JobScheduler.h"
@@ -115,6 +116,7 @@ void CleanupEngine()
     RunModuleStartupOnce(GetModuleCallbackTable());
     RunModuleCallbackGroup(kModuleCleanupGroup);
     DestroyRenderBufferManager();
+    DestroyRenderManager();
     DestroyGUIManager();
     CleanupEngineGraphics();
     StopBatchDeleteThread();

@@ -2,6 +2,7 @@
 #include "core/utility/PlayerPrefs.h"
 #include "gui/GUIManager.h"
 #include "render/camera/RenderBufferManager.h"
+#include "render/camera/RenderManager.h"
 #include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/GlobalShaderTime.h"
 #include "core/log/LogOutput.h"
@@ -176,6 +177,7 @@ bool InitializeEngineNoGraphics()
     CreateMessageDispatchTable();
     InitManagerClassIDs();
     CreateRenderBufferManager();
+    CreateRenderManager();
     RunModuleStartupOnce(GetModuleCallbackTable());
     RunModuleCallbackGroup(kModuleStartupGroup);
     CreateScreenManager();

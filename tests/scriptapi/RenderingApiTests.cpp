@@ -1,6 +1,7 @@
 #include "CoreApiTestSupport.h"
 #include "core/math/SphericalHarmonicsL2.h"
 #include "files/ResourceManager.h"
+#include "render/camera/RenderTexture.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/Material.h"
 #include "render/textures/Texture2D.h"
@@ -156,6 +157,16 @@ TEST_F(RenderingApiTest, TextureSizes)
     EXPECT_EQ(wrapper->get_height(), 60);
     Destroy(texture);
     EXPECT_EQ(Raised([&] { wrapper->get_width(); }).first, "NullReferenceException");
+
+    // A render texture answers its stored size through its own calls.
+    RenderTexture* target = Produce<RenderTexture>();
+    target->SetWidth(300);
+    target->SetHeight(20);
+    QE::RenderTexture* targetWrapper = WrapperOf<QE::RenderTexture>(target);
+    EXPECT_EQ(targetWrapper->get_width(), 300);
+    EXPECT_EQ(targetWrapper->get_height(), 20);
+    Destroy(target);
+    EXPECT_EQ(Raised([&] { targetWrapper->get_height(); }).first, "NullReferenceException");
 }
 
 TEST_F(RenderingApiTest, SphericalHarmonicsL2Operations)

@@ -1,3 +1,6 @@
+#include "render/shaders/FastPropertyName.h"
+#include "render/shaders/Material.h"
+#include "render/textures/Texture2D.h"
 #include "tests/serialize/SerializeTestSupport.h"
 #include "text/Font.h"
 #include <cmath>
@@ -268,5 +271,44 @@ TEST_F(FontTransferTest, GridCountsFromDataMustDescribeARealGrid)
         EXPECT_EQ(font->m_PixelScale, -float(c.x));
         Destroy(font);
     }
+}
+// A version-3 grid font of 16 × 16 cells over a 256-texel texture: after
+// loading, a cell is 16 pixels, and the advances and the line spacing are
+// in pixels.
+TEST_F(FontTransferTest, AGridFontIsScaledToItsTextureAfterLoading)
+{
+    StoredOldFont stored;
+    stored.m_FontCountY = 16;
+    Font* font = Produce<Font>();
+    SafeReadValue(*font, GenerateTree(stored), WriteValue(stored));
+    ASSERT_EQ(font->m_CharacterRects.size(), 256u);
+    Texture2D* texture = Produce<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(256, 256, kTexFormatAlpha8, 0));
+    font->m_Texture = PPtr<Texture>(texture->GetInstanceID());
+    font->AfterLoad(1);
+    EXPECT_FLOAT_EQ(font->m_PixelScale, 1.0f / 16.0f);
+    EXPECT_FLOAT_EQ(font->m_LineSpacing, 160.0f);
+    EXPECT_EQ(font->m_CharacterRects[0].vert, Rectf(0.0f, 0.0f, 16.0f, -16.0f));
+    EXPECT_FLOAT_EQ(font->m_CharacterRects[0].width, 16.0f);
+    EXPECT_FLOAT_EQ(font->m_CharacterRects[33].width, 8.0f); // stored advance 0.5
+    EXPECT_FLOAT_EQ(font->GetCharacterAdvance(32, 0, 0), 16.0f);
+}
+
+// Without a texture of its own the font shows its material's "_MainTex".
+TEST_F(FontTransferTest, WithoutATextureTheMaterialsMainTextureIsUsed)
+{
+    Font* font = Produce<Font>();
+    EXPECT_EQ(font->GetTexture(), nullptr);
+    Quarn::Material* material = Produce<Quarn::Material>();
+    font->m_DefaultMaterial = PPtr<Quarn::Material>(material->GetInstanceID());
+    EXPECT_EQ(font->GetTexture(), nullptr);
+    Texture2D* texture = Produce<Texture2D>();
+    FastPropertyName name;
+    name.Init("_MainTex");
+    material->GetSavedProperties().m_TexEnvs[name].m_Texture = PPtr<Texture>(texture->GetInstanceID());
+    EXPECT_EQ(font->GetTexture(), texture);
+    Texture2D* own = Produce<Texture2D>();
+    font->m_Texture = PPtr<Texture>(own->GetInstanceID());
+    EXPECT_EQ(font->GetTexture(), own);
 }
 } // namespace

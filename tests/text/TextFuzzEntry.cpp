@@ -1,15 +1,26 @@
 #include "TextFuzzEntry.h"
+#include "GlyphTextureDevice.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "render/textures/Texture2D.h"
 #include "scene/ClassIDs.h"
 #include "scene/ObjectRegistry.h"
 #include "tests/support/FuzzProcess.h"
 #include "text/Font.h"
+#include "text/SystemFonts.h"
 #include "text/TextGenerator.h"
 #include "text/TextMeshGenerator.h"
 #include "text/TextRenderingModule.h"
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
 {
+// Texts are cut to this many characters before their glyphs are cached, to
+// keep runs short.
+const size_t kMaxCachedCharacters = 256;
+
 Font* MakeFont()
 {
     return static_cast<Font*>(ProduceObject(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
@@ -58,11 +69,70 @@ Font* MakeLayoutFont()
     return font;
 }
 
+// The bytes of the installed DejaVu Sans, read once; empty without it.
+const std::string& DejaVuBytes()
+{
+    static const std::string bytes = [] {
+        std::ifstream file(GetSystemFontPath("DejaVu Sans", false, false), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }();
+    return bytes;
+}
+
+// Caches the glyphs of the text, with the sizes and styles of its tags, in a
+// dynamic DejaVu font on a device that checks every texel upload. Bit 6 of
+// the selector writes the glyphs through the texture's CPU image, bit 7
+// limits textures to 256 texels (1024 otherwise); bits 2-5 give the font
+// size and bits 4-5 the style.
+void CacheInDynamicFont(uint8_t selector, const std::u16string& text)
+{
+    const std::string& bytes = DejaVuBytes();
+    if (bytes.empty())
+        return;
+    GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    GlyphTextureDevice* device = QuarnNew<GlyphTextureDevice>(kMemGfxDevice);
+    SetGfxDevice(device);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.fontTexturesUseCPUImage = (selector & 0x40) != 0;
+    caps.maxTextureSize = (selector & 0x80) != 0 ? 256 : 1024;
+
+    Font* font = MakeFont();
+    Texture2D* texture =
+        static_cast<Texture2D*>(ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    font->m_ConvertCase = Font::kDynamicFont;
+    font->m_FontSize = 6 + ((selector >> 2) & 15) * 2;
+    font->m_FontNames = {"DejaVu Sans"};
+    font->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+    font->m_Texture = PPtr<Texture>(texture->GetInstanceID());
+    font->AfterLoad(0);
+
+    FormatChanges changes;
+    TextMeshGenerator::ParseRichText(text.data(), int(text.size()), changes);
+    const int style = (selector >> 4) & 3;
+    for (int pass = 0; pass < 2; ++pass)
+        font->CacheCharacters(text.data(), int(text.size()), 0, style, changes);
+    Rectf uv, vert;
+    bool flipped = false;
+    for (char16_t c : text)
+        font->GetCharacterRenderInfo(c, 0, unsigned(style), uv, vert, flipped);
+    // Every upload lay inside its texture and carried its rectangle's bytes.
+    if (device->faults != 0)
+        std::abort();
+
+    DestroySingleObject(font);
+    DestroySingleObject(texture);
+    caps = saved;
+    SetGfxDevice(previous);
+    device->DeleteDevice();
+}
+
 void LayOutRichText(uint8_t selector, const uint8_t* data, size_t size)
 {
     std::u16string text(size / 2, u'\0');
     for (size_t i = 0; i < text.size(); ++i)
         text[i] = char16_t(data[2 * i] | (data[2 * i + 1] << 8));
+    CacheInDynamicFont(selector, text.substr(0, kMaxCachedCharacters));
     FormatChanges changes;
     TextMeshGenerator::ParseRichText(text.data(), int(text.size()), changes);
     TextMeshGenerator::ValidateFormatChanges(changes);

@@ -146,7 +146,8 @@ std::string Utf16(const std::u16string& text)
 // The text fuzz entry over fixed inputs: a small outline font and a small
 // bitmap font at several sizes and rendering modes, damaged and cut copies of
 // them, and rich text with good, unbalanced and malformed tags, laid out with
-// and without wrapping.
+// and without wrapping and cached in a dynamic font through either upload
+// path, on small textures too.
 TEST_F(TextFuzzRegression, FixedInputsRunClean)
 {
     std::vector<std::string> seeds;
@@ -160,8 +161,8 @@ TEST_F(TextFuzzRegression, FixedInputsRunClean)
          {u"<b>bold</b> and <i>italic</i>", u"<color=#ff000080>red</color> <size=30>big</size>",
           u"<material=2>m</material><quad material=1 size=20 x=0.1 y=0.1 width=0.5 height=0.5>",
           u"<b><i>crossed</b></i>", u"<color=red>unclosed", u"</b>", u"<size=-5>x</size><size=99999999999>y</size>",
-          u"a\tb\nc <color=#12>d</color> \u00e9\U0001F600"})
-        for (char selector : {char(1), char(3)})
+          u"a\tb\nc <color=#12>d</color> \u00e9\U0001F600", u"<size=120>ABCDEFGHIJKLMNOP</size>\u4E00\x7F"})
+        for (char selector : {char(1), char(3), char(0x41), char(0xC5)})
             seeds.push_back(selector + Utf16(text));
     std::vector<std::string> inputs = {"", std::string(1, '\0'), std::string(1, '\1')};
     for (const std::string& seed : seeds)

@@ -1,8 +1,8 @@
 // make-data <Data folder>: writes the player's default data with the engine's
 // own serializer: "mainData" (the global managers and the first scene: a
 // camera and a few objects), "sharedassets0.assets", "quarn default
-// resources" (the built-in objects whose classes exist: the default font and
-// the primitive meshes) and
+// resources" (the built-in objects whose classes exist: the default dynamic
+// font with its glyph texture, and the primitive meshes) and
 // "Managed/global-metadata.dat" for the managed classes of this build.
 #include "BuiltinMeshes.h"
 #include "core/log/LogOutput.h"
@@ -28,8 +28,12 @@
 #include "scripting/MonoScript.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/RegisterAllClasses.h"
+#include "render/textures/Texture2D.h"
 #include "text/Font.h"
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <vector>
 
@@ -148,12 +152,44 @@ bool WriteSharedAssets(const std::string& folder)
     return shared.Write(AppendPathName(folder, "sharedassets0.assets"));
 }
 
+// The default font: a dynamic font over the font file the build names, with
+// its Alpha8 glyph texture at the font's starting size, cleared.
+bool AddDefaultFont(FileContents& resources)
+{
+    std::ifstream file(QUARN_DEFAULT_FONT_FILE, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (bytes.empty())
+    {
+        std::fprintf(stderr, "make-data: cannot read the default font %s\n", QUARN_DEFAULT_FONT_FILE);
+        return false;
+    }
+    Font* font = static_cast<Font*>(Make(ClassID::Font, "Arial.ttf"));
+    font->m_ConvertCase = Font::kDynamicFont;
+    font->m_FontSize = 16;
+    font->m_FontNames = {"Arial"};
+    font->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+
+    Texture2D* texture = static_cast<Texture2D*>(Make(ClassID::Texture2D, "Arial.ttf"));
+    const int size = int(font->GetTextureWidth());
+    if (!texture->InitTexture(size, size, kTexFormatAlpha8, 0, 1))
+        return false;
+    std::memset(texture->GetTexData()->GetData(), 0, size_t(texture->GetTexData()->GetDataSize()));
+    // The font writes its glyphs on the device; no CPU copy is kept.
+    texture->SetIsReadable(false);
+    font->m_Texture = PPtr<Texture>(texture->GetInstanceID());
+
+    resources.Add(font, 10102);
+    resources.Add(texture, 10103);
+    return true;
+}
+
 bool WriteDefaultResources(const std::string& folder)
 {
     FileContents resources;
     // Of the built-in objects the default font and the primitive meshes have
     // their classes so far.
-    resources.Add(Make(ClassID::Font, "Arial.ttf"), 10102);
+    if (!AddDefaultFont(resources))
+        return false;
     for (const std::pair<int64_t, Mesh*>& mesh : MakeBuiltinMeshes())
         resources.Add(mesh.second, mesh.first);
     return resources.Write(AppendPathName(folder, "quarn default resources"));

@@ -2,6 +2,8 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/frontend/menus/MenuButton.h"
+#include "game/gameplay/common/ObjectPool.h"
+#include "game/gameplay/player/Player.h"
 #include "game/services/SaveStream.h"
 #include "platform/runtime/MrtAction.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -62,6 +64,28 @@ void GameController::UnregisterTouchButton(MenuButton* button)
     }
 }
 
+void GameController::OnPlayerFinished(Player* player)
+{
+    if (player == nullptr)
+        mrt::RaiseNullReference();
+    if (!QuarnEngine::Object::op_Implicit(finishFormPrefab) || finishFormUsed)
+    {
+        if (RunFinished != nullptr)
+            RunFinished->Invoke(player);
+        ObjectPool::Despawn(player->get_gameObject());
+        SetState(kStateRunOver);
+        return;
+    }
+    QuarnEngine::Transform* transform = player->get_transform();
+    const QuarnEngine::Vector3 position = transform->get_position();
+    const QuarnEngine::Quaternion rotation = transform->get_rotation();
+    ObjectPool::Despawn(player->get_gameObject());
+    Player* finishForm = PlayerRegistry::ReplaceWith(player, finishFormPrefab, position, rotation);
+    if (FinishFormSpawned != nullptr)
+        FinishFormSpawned->Invoke(finishForm);
+    finishFormUsed = true;
+}
+
 void GameController::add_StateChanged(GameStateChangedHandler* handler)
 {
     StateChanged = static_cast<GameStateChangedHandler*>(mrt::DelegateCombine(StateChanged, handler));
@@ -106,9 +130,13 @@ MRT_CLASS(GameStateChangedHandler, mrt::MulticastDelegate, GameLiterals::kImage,
 MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "GameController")
 {
     c.Field("interfaceCamera", &GameController::interfaceCamera);
+    c.Field("finishFormPrefab", &GameController::finishFormPrefab);
     c.Field("State", &GameController::State, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("touchButtons", &GameController::touchButtons, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("dragSlots", &GameController::dragSlots, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("finishFormUsed", &GameController::finishFormUsed, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("FinishFormSpawned", &GameController::FinishFormSpawned, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("RunFinished", &GameController::RunFinished, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("worldMode", &GameController::worldMode, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("itemSlot", &GameController::itemSlot, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("pendingLoads", &GameController::pendingLoads, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
@@ -123,6 +151,8 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&GameController::get_Instance>("get_Instance");
     c.Method<&GameController::get_State>("get_State");
     c.Method<&GameController::get_IsAtTitle>("get_IsAtTitle");
+    c.Method<&GameController::SetState>("SetState", mrt::kMethodPrivate);
+    c.Method<&GameController::OnPlayerFinished>("OnPlayerFinished");
     c.Method<&GameController::add_StateChanged>("add_StateChanged");
     c.Method<&GameController::remove_StateChanged>("remove_StateChanged");
     c.Method<&GameController::AddPendingLoad>("AddPendingLoad");

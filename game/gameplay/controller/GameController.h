@@ -1,9 +1,12 @@
 #pragma once
-// The run's controller as far as the ground and the interface need it: its
-// state number, the question whether the title screen is showing, the
-// interface camera, and the touch buttons that may be grabbed with one drag
-// slot per finger. The rest of the controller comes with the game flow.
+// The run's controller as far as the ground, the player and the interface
+// need it: its state number, the question whether the title screen is
+// showing, the end of a player's run, the interface camera, and the touch
+// buttons that may be grabbed with one drag slot per finger. The rest of the
+// controller (the state machine's enter and leave work among it) comes with
+// the game flow.
 #include "game/frontend/menus/DragRecord.h"
+#include "game/gameplay/player/PlayerEvents.h"
 #include "platform/runtime/MrtCorlib.h"
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/core/CoreClasses.h"
@@ -35,16 +38,21 @@ struct GameController : QuarnEngine::MonoBehaviour
         kStateTitle = 2,
         kStateMenu = 3,
         kStateRunStart = 4,
+        kStateRunOver = 7,
         kStateLeave = 11,
     };
 
     // Settings.
     QuarnEngine::Camera* interfaceCamera;
+    struct Player* finishFormPrefab;
 
     // Run-time state.
     int32_t State;
     mrt::corlib::List<MenuButton*>* touchButtons;
     mrt::ArrayOf<DragRecord*>* dragSlots;
+    bool finishFormUsed;
+    PlayerHandler* FinishFormSpawned;
+    PlayerHandler* RunFinished;
     // Values the selected items write: the world mode (1, or 2 when the mode
     // item is unlocked), the item slot, and the names of the item contents
     // being loaded.
@@ -66,6 +74,10 @@ struct GameController : QuarnEngine::MonoBehaviour
     int32_t get_State() const { return State; }
     // The title screen and everything before it.
     bool get_IsAtTitle() const { return State < kStateMenu; }
+    void SetState(int32_t state) { State = state; }
+    // A player's run ended: the run is over, or (once per run) the player
+    // is replaced by the finish form, which ends the run in turn.
+    void OnPlayerFinished(Player* player);
     void add_StateChanged(GameStateChangedHandler* handler);
     void remove_StateChanged(GameStateChangedHandler* handler);
     // The name joins the loads in progress unless present; removal takes it out.

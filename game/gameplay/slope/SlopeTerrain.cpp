@@ -3,6 +3,7 @@
 // camera and out behind it, one each per frame at most.
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/gameplay/common/GameUtils.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/slope/GeometryUtils.h"
 #include "game/gameplay/slope/MeshStrip.h"
@@ -230,9 +231,7 @@ void Slope::RefillTemplateBag()
             for (int32_t w = 0; w < shape->Weight; ++w)
                 ListAdd(TemplateBag, shape);
         }
-    mrt::ArrayOf<SlopeTemplate*>* items = TemplateBag->items;
-    for (int32_t n = ListCount(TemplateBag) - 1; n >= 1; --n)
-        std::swap(items->Items()[n], items->Items()[QuarnEngine::Random::Range(0, n + 1)]);
+    GameUtils::ListShuffle(TemplateBag);
 }
 
 bool Slope::BuildNextChunk()

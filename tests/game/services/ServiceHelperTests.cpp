@@ -3,9 +3,9 @@
 // the captured log lines and the components that bind shared textures.
 #include "AudioTestSupport.h"
 #include "files/ResourceManager.h"
-#include "game/frontend/TweenManager.h"
 #include "game/services/DebugConsole.h"
 #include "game/services/GameResourceManager.h"
+#include "game/services/HazardBox.h"
 #include "game/services/InstanceUtils.h"
 #include "game/services/ServiceRoot.h"
 #include "render/shaders/FastPropertyName.h"
@@ -239,22 +239,28 @@ TEST_F(ServiceHelperTest, TextureComponentsWaitForTheResourceManager)
     binder->Load();
     EXPECT_EQ(shared->RefCount, 2);
 }
+} // namespace
+} // namespace servicetest
 
-TEST_F(ServiceHelperTest, PopInScaleGrowsTheObjectFromItsStartScale)
+namespace servicetest
 {
-    QE::GameObject* tweens = NewObject("Tweens");
-    tweens->AddComponent<TweenManager>();
-    QE::GameObject* object = NewObject("Badge", false);
-    object->get_transform()->set_localScale(QE::Vector3(2.0f, 2.0f, 2.0f));
-    auto* pop = object->AddComponent<PopInScale>();
-    EXPECT_FLOAT_EQ(pop->Duration, 0.5f);
-    object->SetActive(true);
-    RunFrame(0.02);
-    EXPECT_LT(object->get_transform()->get_localScale().x, 1.0f);
-    for (int i = 0; i < 40; ++i)
-        RunFrame(0.02);
-    EXPECT_NEAR(object->get_transform()->get_localScale().x, 2.0f, 1e-4f);
-    TweenManager::Statics().instance = nullptr;
+namespace
+{
+TEST_F(ServiceHelperTest, HazardBoxCoversItsRectangleAtAnyDepth)
+{
+    QE::GameObject* object = NewObject("Hazard");
+    object->get_transform()->set_position(QE::Vector3(10.0f, 5.0f, 3.0f));
+    auto* box = object->AddComponent<HazardBox>();
+    EXPECT_FLOAT_EQ(box->HalfSize.x, 0.5f);
+    const std::pair<QE::Vector3, bool> cases[] = {
+        {QE::Vector3(10.0f, 5.0f, 0.0f), true},   {QE::Vector3(10.5f, 5.5f, -40.0f), true},
+        {QE::Vector3(9.5f, 4.5f, 0.0f), true},    {QE::Vector3(10.51f, 5.0f, 3.0f), false},
+        {QE::Vector3(10.0f, 4.49f, 3.0f), false},
+    };
+    for (const auto& [point, inside] : cases)
+        EXPECT_EQ(box->Contains(point), inside) << point.x << "," << point.y;
+    // No player: the frame does nothing.
+    RunFrame();
 }
 } // namespace
 } // namespace servicetest

@@ -1,11 +1,16 @@
 #pragma once
 #include "GLESTestSupport.h"
+#include "core/threads/ThreadID.h"
+#include "core/utility/InitializeAndCleanup.h"
 #include "gfx/device/ChannelAssigns.h"
 #include "gfx/device/GpuProgramParameters.h"
 #include "gfx/device/TextureIdMap.h"
 #include "gfx/gles/FramebufferGLES.h"
 #include "gfx/gles/TexturesGLES.h"
 #include "render/mesh/VertexData.h"
+#include "scene/ClassRegistry.h"
+#include "scene/ObjectRegistry.h"
+#include "shell/player/RegisterAllClasses.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -157,4 +162,48 @@ protected:
     VertexStreamSource m_Stream;
     std::vector<TextureID> m_Textures;
     GraphicsCaps m_SavedCaps;
+};
+
+// Engine objects on the real device: the object registry and classes set up
+// over the fixture. Objects made with Produce are destroyed, newest first,
+// before the registry goes.
+class EngineObjectsOnGLESTest : public TextureDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureDrawTest::SetUp();
+        if (IsSkipped())
+            return;
+        SetMainThreadID(GetCurrentThreadID());
+        ExecuteInitializeCallbacks();
+        CleanupObjectRegistry();
+        InitializeObjectRegistry();
+        RegisterAllClasses();
+        BuildClassRegistry();
+        m_Registry = true;
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroySingleObject(*it);
+        m_Objects.clear();
+        if (m_Registry)
+        {
+            RunClassCleanups();
+            CleanupObjectRegistry();
+        }
+        TextureDrawTest::TearDown();
+    }
+
+    template<class T>
+    T* Produce()
+    {
+        Object* object = ProduceObject(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Objects.push_back(object);
+        return static_cast<T*>(object);
+    }
+
+    std::vector<Object*> m_Objects;
+    bool m_Registry = false;
 };

@@ -264,47 +264,16 @@ TEST_F(TextureUploadTest, SubRectanglesCubeFacesAndVolumes)
     EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
 }
 
-#include "core/threads/ThreadID.h"
-#include "core/utility/InitializeAndCleanup.h"
 #include "render/textures/SharedTextureData.h"
 #include "render/textures/Texture2D.h"
-#include "scene/ClassRegistry.h"
-#include "scene/ObjectRegistry.h"
-#include "shell/player/RegisterAllClasses.h"
 
 namespace
 {
-// Engine textures on the real device: the object registry and classes set up
-// over the GLES device fixture.
-class Texture2DOnGLESTest : public TextureDrawTest
+// Engine textures on the real device.
+class Texture2DOnGLESTest : public EngineObjectsOnGLESTest
 {
 protected:
-    void SetUp() override
-    {
-        TextureDrawTest::SetUp();
-        if (IsSkipped())
-            return;
-        SetMainThreadID(GetCurrentThreadID());
-        ExecuteInitializeCallbacks();
-        CleanupObjectRegistry();
-        InitializeObjectRegistry();
-        RegisterAllClasses();
-        BuildClassRegistry();
-        m_Registry = true;
-    }
-    void TearDown() override
-    {
-        if (m_Texture != nullptr)
-            DestroySingleObject(m_Texture);
-        if (m_Registry)
-        {
-            RunClassCleanups();
-            CleanupObjectRegistry();
-        }
-        TextureDrawTest::TearDown();
-    }
     Texture2D* m_Texture = nullptr;
-    bool m_Registry = false;
 };
 }  // namespace
 
@@ -314,7 +283,7 @@ TEST_F(Texture2DOnGLESTest, PVRTCTextureIsDecodedOnUploadAndReadsBack)
 {
     CreateDevice(kGfxLevelES3);
     ASSERT_FALSE(GetGraphicsCaps().supportsTextureFormat[kTexFormatPVRTC_RGBA4]);
-    m_Texture = static_cast<Texture2D*>(ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Texture = Produce<Texture2D>();
     ASSERT_NE(m_Texture, nullptr);
     ASSERT_TRUE(m_Texture->InitTexture(16, 16, kTexFormatPVRTC_RGBA4, 0));
     SharedTextureData* data = m_Texture->GetTexData();

@@ -1,4 +1,5 @@
 #include "tests/scene/SceneTestSupport.h"
+#include "CameraTestSupport.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraUtil.h"
 #include "render/camera/RenderManager.h"
@@ -40,12 +41,7 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        CreateMessageDispatchTable();
-        RunClassInitializers();
-        BuildMessageDispatchTables();
-        RunClassPostInitializers();
-        Quarn::GameObject::InitializeClass();
-        CreateRenderManager();
+        StartCameraClasses();
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
     }
     void TearDown() override

@@ -4,7 +4,7 @@
 #include "render/mesh/Mesh.h"
 #include "scene/ObjectRegistry.h"
 #include "serialize/PersistentManager.h"
-#include "tests/support/RunProgram.h"
+#include "tests/support/DefaultResources.h"
 #include "tests/support/TempFolder.h"
 
 namespace
@@ -33,11 +33,8 @@ protected:
 TEST_F(BuiltinMeshesTest, TheDefaultResourcesHoldThePrimitiveMeshes)
 {
     TempFolder folder;
-    const std::string data = folder / "Data";
-    const ProgramRun made = RunProgram(ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(data));
+    const ProgramRun made = UseDefaultResourcesOf(QUARN_MAKE_DATA_PROGRAM, folder / "Data");
     ASSERT_EQ(made.status, 0) << made.output;
-    GetPersistentManager()->SetPathRemap("Library/quarn default resources", (data + "/quarn default resources").c_str());
-    InitializeBuiltinResources();
     const uint32_t expected = 1u << kShaderChannelVertex | 1u << kShaderChannelNormal | 1u << kShaderChannelTexCoord0;
     for (const char* name : {"Sphere.fbx", "Cube.fbx", "Cylinder.fbx", "Plane.fbx", "Capsule.fbx", "New-Cylinder.fbx",
                              "New-Sphere.fbx", "New-Capsule.fbx", "New-Plane.fbx", "Quad.fbx", "icosphere.fbx",

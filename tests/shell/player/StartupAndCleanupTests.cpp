@@ -15,6 +15,7 @@
 #include "text/TextRenderingModule.h"
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerStartup.h"
+#include "render/camera/RenderManager.h"
 
 namespace
 {
@@ -227,4 +228,16 @@ TEST_F(StartupTest, TerminationStopsTheDisplayLinkAndCancelsAPendingStart)
         EXPECT_EQ(GetDisplayLink(), nullptr);
     }
     ios::Host::Shutdown();
+}
+
+TEST_F(StartupTest, EngineStartUpCreatesTheRenderManagerAndCleanUpDestroysIt)
+{
+    ASSERT_EQ(GetRenderManagerPtr(), nullptr);
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    ASSERT_NE(GetRenderManagerPtr(), nullptr);
+    // The shell's window rectangle reaches it.
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 320.0f, 200.0f));
+    EXPECT_EQ(GetRenderManager().GetWindowRect().width, 320.0f);
+    CleanupEngine();
+    EXPECT_EQ(GetRenderManagerPtr(), nullptr);
 }

@@ -449,7 +449,10 @@ protected:
     {
         GeneratorTest::SetUp();
         m_SavedMaxTextureSize = GetGraphicsCaps().maxTextureSize;
+        m_SavedCPUImage = GetGraphicsCaps().fontTexturesUseCPUImage;
         GetGraphicsCaps().maxTextureSize = 4096;
+        // The glyphs are read back from the texture's CPU image.
+        GetGraphicsCaps().fontTexturesUseCPUImage = true;
         m_Path = GetSystemFontPath("DejaVu Sans", false, false);
         if (m_Path.empty())
             GTEST_SKIP() << "no DejaVu Sans font installed";
@@ -459,6 +462,7 @@ protected:
     void TearDown() override
     {
         GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;
+        GetGraphicsCaps().fontTexturesUseCPUImage = m_SavedCPUImage;
         GeneratorTest::TearDown();
     }
 
@@ -475,7 +479,15 @@ protected:
         return font;
     }
 
+    // The texels of a font's glyph texture (Alpha8, row 0 first).
+    static const uint8_t* Texels(const Font& font)
+    {
+        Texture2D* texture = font.GetGlyphTexture();
+        return texture != nullptr && texture->GetTexData() != nullptr ? texture->GetTexData()->GetData() : nullptr;
+    }
+
     int m_SavedMaxTextureSize = 0;
+    bool m_SavedCPUImage = false;
     std::string m_Path;
     std::string m_Bytes;
 };
@@ -517,7 +529,8 @@ TEST_F(DynamicFontTest, GlyphMetricsThroughTheFontEngine)
     EXPECT_FALSE(flipped);
     EXPECT_FLOAT_EQ(vert.height, -float(smallRows));
     int inked = 0;
-    const dynamic_array<uint8_t>& image = font->GetTextureImage();
+    const uint8_t* image = Texels(*font);
+    ASSERT_NE(image, nullptr);
     const unsigned w = font->GetTextureWidth();
     const int x0 = int(uv.x * float(w)), y0 = int((uv.y + uv.height) * float(font->GetTextureHeight()));
     for (int y = 0; y < smallRows; ++y)
@@ -657,7 +670,8 @@ TEST_F(DynamicFontTest, PackingPaddingTranspositionAndOverflow)
     EXPECT_FLOAT_EQ(-uv.height * th, float(width + 4)); // stored height = width, padded
     EXPECT_FLOAT_EQ(vert.width, float(width + 4));      // the quad stays upright
     // The padding border is empty; the glyph lies inside it.
-    const dynamic_array<uint8_t>& image = font->GetTextureImage();
+    const uint8_t* image = Texels(*font);
+    ASSERT_NE(image, nullptr);
     const int x0 = int(uv.x * tw), y0 = int(std::lround((uv.y + uv.height) * th));
     int border = 0, inside = 0;
     for (int y = 0; y < width + 4; ++y)

@@ -54,7 +54,11 @@ TEST_F(SerializedFieldTest, ColliderSectionAndBodySettingsInOrder)
     EXPECT_EQ(ScriptFields(*Behaviour(section)), sectionFields);
 
     MotionBody* body = Script<MotionBody>(Track(NewGameObject("Body")));
-    EXPECT_EQ(ScriptFields(*Behaviour(body)), (Fields{{"slopeIndex", "int"}, {"radius", "float"}}));
+    const Fields bodyFields = {{"slopeIndex", "int"},     {"radius", "float"},          {"velocity", "Vector3f"},
+                               {"gravity", "float"},      {"maxSpeed", "float"},        {"bounce", "float"},
+                               {"slideBoost", "float"},   {"groundStick", "float"},     {"drag", "float"},
+                               {"groundGraceTime", "float"}, {"maxContactsPerStep", "int"}};
+    EXPECT_EQ(ScriptFields(*Behaviour(body)), bodyFields);
     EXPECT_EQ(body->radius, 0.5f);
 }
 TEST_F(SerializedFieldTest, TemplateRuleAndPlacerSettingsInOrder)

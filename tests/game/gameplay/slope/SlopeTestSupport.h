@@ -18,6 +18,8 @@
 #include "scene/GameObject.h"
 #include "scene/Transform.h"
 #include "scriptapi/camera/CameraBindings.h"
+#include "serialize/ObjectImage.h"
+#include "serialize/TypeTree.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "tests/game/gameplay/GameplayFrameSupport.h"
 #include <cfloat>
@@ -46,6 +48,22 @@ inline mrt::ArrayOf<Vector3>* Points(const std::vector<Vector3>& points)
     for (size_t i = 0; i < points.size(); ++i)
         array->Items()[i] = points[i];
     return array;
+}
+
+// (name, type) of a script component's stored fields after m_Name.
+inline std::vector<std::pair<std::string, std::string>> ScriptFields(MonoBehaviour& behaviour)
+{
+    TypeTree tree;
+    GenerateTypeTreeForObject(behaviour, tree, 0);
+    std::vector<std::pair<std::string, std::string>> fields;
+    bool after = false;
+    for (TypeTreeCursor child = TypeTreeCursor(tree).FirstChild(); child.IsValid(); child = child.Next())
+    {
+        if (after)
+            fields.emplace_back(child.Name(), child.Type());
+        after = after || std::string(child.Name()) == "m_Name";
+    }
+    return fields;
 }
 
 inline ContactInfo Fresh()

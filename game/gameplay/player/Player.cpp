@@ -1,0 +1,555 @@
+#include "game/gameplay/player/Player.h"
+#include "game/GameLiterals.h"
+#include "game/ManagedList.h"
+#include "game/gameplay/chase/FinishZone.h"
+#include "game/gameplay/common/ObjectPool.h"
+#include "game/gameplay/controller/GameController.h"
+#include "game/gameplay/player/PlayerRegistry.h"
+#include "game/gameplay/slope/SlopeCollider.h"
+#include "game/services/SoundAsset.h"
+#include "game/services/SoundComponents.h"
+#include "platform/runtime/MrtAsync.h"
+#include "platform/runtime/MrtDictionary.h"
+#include "platform/runtime/MrtRegistry.h"
+#include "scriptapi/math/Gizmos.h"
+#include "scriptapi/math/Mathf.h"
+#include <algorithm>
+
+namespace Game
+{
+using QuarnEngine::Mathf;
+using QuarnEngine::Object;
+using QuarnEngine::Quaternion;
+using QuarnEngine::Time;
+using QuarnEngine::Vector3;
+
+namespace
+{
+constexpr uint16_t kNewVirtual = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
+constexpr uint16_t kEngineCallback =
+    mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
+constexpr float kTrailGizmoRadius = 0.1f;
+
+const mrt::MethodInfo* Find(const char* name, int parameterCount)
+{
+    const mrt::MethodInfo* method = mrt::ClassFindMethod(mrt::GetClass<Player>(), name, parameterCount, 1 | 8);
+    if (method == nullptr)
+        mrt::RaiseFromName(mrt::GetCorlib(), "System", "MissingMethodException", name);
+    return method;
+}
+#define PLAYER_METHOD(name, count)                                                                                     \
+    [] {                                                                                                               \
+        static const mrt::MethodInfo* s_Method = Find(name, count);                                                    \
+        return s_Method;                                                                                               \
+    }()
+
+bool StringsEqual(mrt::String* a, mrt::String* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return mrt::corlib::OrdinalEquals(a, b);
+}
+
+bool Exists(Object* object) { return Object::op_Implicit(object); }
+} // namespace
+
+PlayerStatics& Player::Statics()
+{
+    mrt::Class* klass = mrt::GetClass<Player>();
+    mrt::RunClassConstructor(klass);
+    return *mrt::StaticFields<PlayerStatics>(klass);
+}
+
+void Player::StaticConstructor()
+{
+    mrt::StaticFields<PlayerStatics>(mrt::GetClass<Player>())->Active = NewList<Player>();
+}
+
+void Player::Constructor()
+{
+    spawnProtection = 1.0f;
+    tierUpVoiceChance = 0.25f;
+    itemLossLift = 10.0f;
+    hitProtection = 1.0f;
+    mountForms = NewList<Player>();
+    trailSpacing = 0.5f;
+    passengers = NewList<Passenger>();
+}
+
+// ---------------------------------------------------------------------------
+// Virtual dispatch
+
+mrt::String* Player::CallGetFormId(Player* p) { return mrt::CallVirtual<mrt::String*>(PLAYER_METHOD("get_FormId", 0), p); }
+MotionBody* Player::CallGetBody(Player* p) { return mrt::CallVirtual<MotionBody*>(PLAYER_METHOD("get_Body", 0), p); }
+Vector3 Player::CallGetFocusPosition(Player* p) { return mrt::CallVirtual<Vector3>(PLAYER_METHOD("get_FocusPosition", 0), p); }
+SoundEmitter* Player::CallGetSounds(Player* p) { return mrt::CallVirtual<SoundEmitter*>(PLAYER_METHOD("get_Sounds", 0), p); }
+bool Player::CallGetCanChargeBoost(Player* p) { return mrt::CallVirtual<bool>(PLAYER_METHOD("get_CanChargeBoost", 0), p); }
+bool Player::CallGetIsProtected(Player* p) { return mrt::CallVirtual<bool>(PLAYER_METHOD("get_IsProtected", 0), p); }
+int32_t Player::CallGetBoostTier(Player* p) { return mrt::CallVirtual<int32_t>(PLAYER_METHOD("get_BoostTier", 0), p); }
+bool Player::CallCanBoostTo(Player* p, int32_t tier) { return mrt::CallVirtual<bool>(PLAYER_METHOD("CanBoostTo", 1), p, tier); }
+int32_t Player::CallGetInput(Player* p) { return mrt::CallVirtual<int32_t>(PLAYER_METHOD("get_Input", 0), p); }
+void Player::CallSetInput(Player* p, int32_t value) { mrt::CallVirtual<void>(PLAYER_METHOD("set_Input", 1), p, value); }
+void Player::CallSetBoostCharge(Player* p, float fraction)
+{
+    mrt::CallVirtual<void>(PLAYER_METHOD("SetBoostCharge", 1), p, fraction);
+}
+bool Player::CallBoostUp(Player* p, int32_t tier) { return mrt::CallVirtual<bool>(PLAYER_METHOD("BoostUp", 1), p, tier); }
+void Player::CallHoldBoost(Player* p) { mrt::CallVirtual<void>(PLAYER_METHOD("HoldBoost", 0), p); }
+void Player::CallHit(Player* p, int32_t flags, float amount)
+{
+    mrt::CallVirtual<void>(PLAYER_METHOD("Hit", 2), p, flags, amount);
+}
+bool Player::CallCrash(Player* p) { return mrt::CallVirtual<bool>(PLAYER_METHOD("Crash", 0), p); }
+bool Player::CallEnterRide(Player* p, QuarnEngine::Component* trigger)
+{
+    return mrt::CallVirtual<bool>(PLAYER_METHOD("EnterRide", 1), p, trigger);
+}
+bool Player::CallTouchObject(Player* p, ContactObject* object)
+{
+    return mrt::CallVirtual<bool>(PLAYER_METHOD("TouchObject", 1), p, object);
+}
+bool Player::CallGetCanFinish(Player* p) { return mrt::CallVirtual<bool>(PLAYER_METHOD("get_CanFinish", 0), p); }
+bool Player::CallCanInteract(Player* p, QuarnEngine::Component* trigger, bool force)
+{
+    return mrt::CallVirtual<bool>(PLAYER_METHOD("CanInteract", 2), p, trigger, force);
+}
+Player* Player::CallOnReplaced(Player* p, Player* newPlayer)
+{
+    return mrt::CallVirtual<Player*>(PLAYER_METHOD("OnReplaced", 1), p, newPlayer);
+}
+
+// ---------------------------------------------------------------------------
+// Base behaviour
+
+mrt::String* Player::get_FormId() { return mrt::StringNew(GameLiterals::kPlayerFormId); }
+
+Vector3 Player::get_FocusPosition()
+{
+    const int32_t count = ListCount(passengers);
+    if (count > 0)
+        return ListAt(passengers, count - 1)->get_transform()->get_position();
+    return get_transform()->get_position();
+}
+
+// The boost's running time also protects; the forms run without a boost
+// until the companion's tiers exist (Boost.h).
+bool Player::get_IsProtected() { return invulnerable || protectionTimer > 0.0f; }
+
+int32_t Player::get_BoostTier() { return baseTier; }
+
+bool Player::CanBoostTo(int32_t) { return false; }
+
+void Player::SetBoostCharge(float) {}
+
+bool Player::BoostUp(int32_t) { return false; }
+
+void Player::HoldBoost() {}
+
+bool Player::FilterContact(ContactInfo contact)
+{
+    if (removed || !Exists(contact.Collider))
+        return true;
+    if (body->get_IsGrounded())
+        return true;
+    SlopeCollider* collider = contact.Collider;
+    if (!(collider->breakSpeed < -contact.ImpactSpeed))
+        return true;
+    collider->Break(contact, body);
+    Raise(Statics().ColliderBroken, this, this, contact);
+    if (ContactObject* object = collider->get_gameObject()->GetComponent<ContactObject>())
+        HandleTouch(object);
+    return false;
+}
+
+void Player::OnContact(ContactInfo contact) { Raise(Statics().ContactMade, this, this, contact); }
+
+bool Player::TouchObject(ContactObject* object)
+{
+    if (IgnoresObject(object))
+        return true;
+    if (StringsEqual(object->Name, mrt::StringNew(GameLiterals::kDeadlyObjectId)))
+        CrashIfPresent();
+    else
+        CallHit(this, 1, object->ContactSpeed);
+    return true;
+}
+
+bool Player::get_CanFinish()
+{
+    if (cannotFinish || !body->get_IsGrounded())
+        return false;
+    if (Exists(body->get_LastContact().Collider))
+        return false;
+    return PlayerRegistry::GetId(this) == 0;
+}
+
+// Trigger interactions come with the interaction triggers: until then no
+// trigger is accepted.
+bool Player::CanInteract(QuarnEngine::Component*, bool) { return false; }
+
+void Player::Awake()
+{
+    removed = false;
+    body = get_gameObject()->GetComponent<MotionBody>();
+    if (body == nullptr)
+        mrt::RaiseNullReference();
+    body->ContactFilter = static_cast<ContactFilterHandler*>(mrt::DelegateCombine(
+        body->ContactFilter,
+        mrt::DelegateNew(mrt::GetClass<ContactFilterHandler>(), this, PLAYER_METHOD("FilterContact", 1))));
+    body->ContactResolved = static_cast<ContactHandler*>(mrt::DelegateCombine(
+        body->ContactResolved, mrt::DelegateNew(mrt::GetClass<ContactHandler>(), this, PLAYER_METHOD("OnContact", 1))));
+    const int32_t length = trailSpacing > 0.0f ? std::max(0, Mathf::CeilToInt(trailLength / trailSpacing)) : 0;
+    trail = mrt::ArrayNewOf<Vector3>(mrt::GetClass<Vector3>(), length);
+    trailSpacingSquared = trailSpacing * trailSpacing;
+}
+
+void Player::OnEnable()
+{
+    ListAdd(Statics().Active, this);
+    removed = false;
+    pickupCooldown = 0.0f;
+    interacting = false;
+    protectionTimer = spawnProtection;
+    trailHead = 0;
+    trailCount = 0;
+}
+
+void Player::OnDisable()
+{
+    PlayerList* active = Statics().Active;
+    const int32_t index = ListIndexOf(active, this);
+    if (index >= 0)
+        ListRemoveAt(active, index);
+    removed = true;
+    DropAllGear();
+}
+
+GearItemList* Player::TakeGear() { return NewList<GearItem>(); }
+
+void Player::FixedUpdate()
+{
+    const float dt = Time::get_fixedDeltaTime();
+    protectionTimer = std::max(0.0f, protectionTimer - dt);
+    pickupCooldown = std::max(0.0f, pickupCooldown - dt);
+    if (!CallGetCanFinish(this))
+        return;
+    FinishZone* front = FinishZone::get_Instance();
+    if (!Exists(front) || !front->Contains(get_transform()->get_position()))
+        return;
+    GameController* controller = GameController::get_Instance();
+    if (controller == nullptr)
+        mrt::RaiseNullReference();
+    controller->OnPlayerFinished(this);
+}
+
+void Player::PushTrailPoint(Vector3 point)
+{
+    const int32_t length = int32_t(trail->Length());
+    trailHead = trailHead + 1 >= length ? 0 : trailHead + 1;
+    trail->Items()[trailHead] = point;
+    trailCount = std::min(trailCount + 1, length);
+}
+
+void Player::LateUpdate()
+{
+    const int32_t length = trail != nullptr ? int32_t(trail->Length()) : 0;
+    if (length == 0)
+        return;
+    Vector3* points = trail->Items();
+    const Vector3 here = get_transform()->get_position();
+    if (trailCount == 0)
+    {
+        trailHead = 0;
+        trailCount = 1;
+        points[0] = here;
+        for (int32_t i = 0; i < ListCount(passengers) && trailCount < length; ++i)
+        {
+            points[length - 1 - i] = ListAt(passengers, i)->get_transform()->get_position();
+            ++trailCount;
+        }
+    }
+    else if (Vector3::SqrMagnitude(here - points[trailHead]) >= trailSpacingSquared)
+    {
+        PushTrailPoint(here);
+    }
+    if (ListCount(passengers) > 0)
+        PlacePassengers(here);
+}
+
+void Player::PlacePassengers(Vector3 anchor)
+{
+    const Vector3* points = trail->Items();
+    const int32_t length = int32_t(trail->Length());
+    int32_t index = trailHead;
+    int32_t visited = 0;
+    float travelled = 0.0f;
+    for (int32_t p = 0; p < ListCount(passengers); ++p)
+    {
+        Passenger* passenger = ListAt(passengers, p);
+        bool placed = false;
+        while (!placed && visited < trailCount)
+        {
+            const Vector3 current = points[index];
+            const float segment = Vector3::Distance(anchor, current);
+            if (passenger->spacing <= travelled + segment)
+            {
+                const float t = std::max(0.0f, (passenger->spacing - travelled) / segment);
+                const Vector3 at = Vector3::Lerp(anchor, current, t);
+                const Vector3 d = current - anchor;
+                QuarnEngine::Transform* transform = passenger->get_transform();
+                transform->set_position(at);
+                transform->set_rotation(
+                    Quaternion::LookRotation(Vector3(0.0f, 0.0f, 1.0f), Vector3::Normalize(Vector3(d.y, -d.x, 0.0f))));
+                if (Exists(passenger->link))
+                    passenger->link->set_position((anchor + at) * 0.5f);
+                anchor = at;
+                travelled = 0.0f;
+                placed = true;
+            }
+            else
+            {
+                travelled += segment;
+                anchor = current;
+                index = index == 0 ? length - 1 : index - 1;
+                ++visited;
+            }
+        }
+        if (!placed)
+            return;
+    }
+}
+
+void Player::OnDrawGizmos()
+{
+    if (trail == nullptr || trailCount < 2)
+        return;
+    QuarnEngine::Gizmos::set_color(QuarnEngine::Color(0.0f, 1.0f, 0.0f, 1.0f));
+    const int32_t length = int32_t(trail->Length());
+    int32_t index = trailHead;
+    for (int32_t i = 0; i + 1 < trailCount; ++i)
+    {
+        const int32_t previous = index == 0 ? length - 1 : index - 1;
+        QuarnEngine::Gizmos::DrawLine(trail->Items()[index], trail->Items()[previous]);
+        QuarnEngine::Gizmos::DrawSphere(trail->Items()[index], kTrailGizmoRadius);
+        index = previous;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Non-virtual operations
+
+void Player::CrashIfPresent()
+{
+    if (!removed)
+        CallCrash(this);
+}
+
+bool Player::EnterRideIfPresent(QuarnEngine::Component* trigger) { return !removed && CallEnterRide(this, trigger); }
+
+void Player::HandleTouch(ContactObject* object)
+{
+    if (removed)
+        return;
+    const int32_t id = PlayerRegistry::GetId(this);
+    if (!CallTouchObject(this, object))
+        return;
+    Player* now = PlayerRegistry::Get(id);
+    Raise(Statics().ObjectTouched, now, this, now, object);
+    object->OnContact(now);
+}
+
+bool Player::IgnoresObject(ContactObject* object)
+{
+    if (ignoredObjectIds == nullptr)
+        return false;
+    for (int64_t i = 0; i < ignoredObjectIds->Length(); ++i)
+        if (StringsEqual(object->Name, ignoredObjectIds->Items()[i]))
+            return true;
+    return false;
+}
+
+// Gear comes with the gear slots; until then a form carries none, and only
+// its passengers go back to the pool.
+void Player::DropAllGear()
+{
+    while (ListCount(passengers) > 0)
+    {
+        Passenger* passenger = ListAt(passengers, 0);
+        ListRemoveAt(passengers, 0);
+        if (Exists(passenger))
+            ObjectPool::Despawn(passenger->get_gameObject());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+MRT_CLASS(PlayerHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerHandler")
+{
+    c.Method<&PlayerHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*)>(c);
+}
+MRT_CLASS(PlayerObjectHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerObjectHandler")
+{
+    c.Method<&PlayerObjectHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*, Player*)>(c);
+}
+MRT_CLASS(PlayerSkierMountedHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerSkierMountedHandler")
+{
+    c.Method<&PlayerSkierMountedHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*, Player*)>(c);
+}
+MRT_CLASS(PlayerContactHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerContactHandler")
+{
+    c.Method<&PlayerContactHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*, Player*, ContactObject*)>(c);
+}
+MRT_CLASS(PlayerReservedHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerReservedHandler")
+{
+    c.Method<&PlayerReservedHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*, mrt::Object*)>(c);
+}
+MRT_CLASS(PlayerHitHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerHitHandler")
+{
+    c.Method<&PlayerHitHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*, ContactInfo)>(c);
+}
+MRT_CLASS(PlayerPickupHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerPickupHandler")
+{
+    c.Method<&PlayerPickupHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*, GearItem*)>(c);
+}
+MRT_CLASS(PlayerSwitchedHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerSwitchedHandler")
+{
+    c.Method<&PlayerSwitchedHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*, Player*)>(c);
+}
+MRT_CLASS(PlayerPairHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerPairHandler")
+{
+    c.Method<&PlayerPairHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*, Player*)>(c);
+}
+MRT_CLASS(PlayerRideHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerRideHandler")
+{
+    c.Method<&PlayerRideHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*, Player*)>(c);
+}
+MRT_CLASS(PlayerValueHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "PlayerValueHandler")
+{
+    c.Method<&PlayerValueHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(Player*, int32_t)>(c);
+}
+
+MRT_LIST_INSTANCE(Game::Player*)
+MRT_LIST_INSTANCE(Game::GearItem*)
+
+MRT_CLASS(Player, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Player")
+{
+    constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
+    c.Field("spawnProtection", &Player::spawnProtection);
+    c.Field("invulnerable", &Player::invulnerable);
+    c.Field("ignoredObjectIds", &Player::ignoredObjectIds);
+    c.Field("cannotFinish", &Player::cannotFinish);
+    c.Field("boostPrefab", &Player::boostPrefab);
+    c.Field("tierUpVoices", &Player::tierUpVoices);
+    c.Field("tierUpVoiceChance", &Player::tierUpVoiceChance);
+    c.Field("baseTier", &Player::baseTier);
+    c.Field("gearSlots", &Player::gearSlots);
+    c.Field("itemLossLift", &Player::itemLossLift);
+    c.Field("hitProtection", &Player::hitProtection);
+    c.Field("pickupVoices", &Player::pickupVoices);
+    c.Field("refusesPickups", &Player::refusesPickups);
+    c.Field("interactsWhileProtected", &Player::interactsWhileProtected);
+    c.Field("interactionTags", &Player::interactionTags);
+    c.Field("mountForms", &Player::mountForms);
+    c.Field("riderPrefab", &Player::riderPrefab);
+    c.Field("trailSpacing", &Player::trailSpacing);
+    c.Field("trailLength", &Player::trailLength);
+    c.Field("overrideCameraOffset", &Player::overrideCameraOffset);
+    c.Field("cameraOffset", &Player::cameraOffset);
+    c.Field("body", &Player::body, kState);
+    c.Field("boost", &Player::boost, kState);
+    c.Field("trail", &Player::trail, kState);
+    c.Field("trailSpacingSquared", &Player::trailSpacingSquared, kState);
+    c.Field("protectionTimer", &Player::protectionTimer, kState);
+    c.Field("pickupCooldown", &Player::pickupCooldown, kState);
+    c.Field("interacting", &Player::interacting, kState);
+    c.Field("passengers", &Player::passengers, kState);
+    c.Field("trailHead", &Player::trailHead, kState);
+    c.Field("trailCount", &Player::trailCount, kState);
+    c.Field("removed", &Player::removed, kState);
+
+    c.StaticField("Current", &PlayerStatics::Current);
+    c.StaticField("Landed", &PlayerStatics::Landed);
+    c.StaticField("Crashed", &PlayerStatics::Crashed);
+    c.StaticField("ContactMade", &PlayerStatics::ContactMade);
+    c.StaticField("ColliderBroken", &PlayerStatics::ColliderBroken);
+    c.StaticField("TookOff", &PlayerStatics::TookOff);
+    c.StaticField("FormChanged", &PlayerStatics::FormChanged);
+    c.StaticField("Wiped", &PlayerStatics::Wiped);
+    c.StaticField("CrashIgnored", &PlayerStatics::CrashIgnored);
+    c.StaticField("RideEntered", &PlayerStatics::RideEntered);
+    c.StaticField("FlipDone", &PlayerStatics::FlipDone);
+    c.StaticField("FormReplaced", &PlayerStatics::FormReplaced);
+    c.StaticField("MountedAction", &PlayerStatics::MountedAction);
+    c.StaticField("Mounted", &PlayerStatics::Mounted);
+    c.StaticField("ObjectTouched", &PlayerStatics::ObjectTouched);
+    c.StaticField("Reserved", &PlayerStatics::Reserved);
+    c.StaticField("GearPickedUp", &PlayerStatics::GearPickedUp);
+    c.StaticField("BoostTierChanged", &PlayerStatics::BoostTierChanged);
+    c.StaticField("Active", &PlayerStatics::Active);
+    c.StaticField("GearComparison", &PlayerStatics::GearComparison, mrt::kFieldPrivate);
+    c.StaticConstructor<&Player::StaticConstructor>();
+    c.Method<&Player::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
+
+    // The virtual operations in slot order.
+    c.Method<&Player::get_FormId>("get_FormId", kNewVirtual);
+    c.Method<&Player::get_Body>("get_Body", kNewVirtual);
+    c.Method<&Player::get_FocusPosition>("get_FocusPosition", kNewVirtual);
+    c.Method<&Player::get_Sounds>("get_Sounds", kNewVirtual);
+    c.Method<&Player::get_CanChargeBoost>("get_CanChargeBoost", kNewVirtual);
+    c.Method<&Player::get_IsProtected>("get_IsProtected", kNewVirtual);
+    c.Method<&Player::get_BoostTier>("get_BoostTier", kNewVirtual);
+    c.Method<&Player::CanBoostTo>("CanBoostTo", kNewVirtual);
+    c.Method<&Player::get_Input>("get_Input", kNewVirtual);
+    c.Method<&Player::set_Input>("set_Input", kNewVirtual);
+    c.Method<&Player::SetBoostCharge>("SetBoostCharge", kNewVirtual);
+    c.Method<&Player::BoostUp>("BoostUp", kNewVirtual);
+    c.Method<&Player::HoldBoost>("HoldBoost", kNewVirtual);
+    c.Method<&Player::Hit>("Hit", kNewVirtual);
+    c.Method<&Player::Crash>("Crash", kNewVirtual);
+    c.Method<&Player::EnterRide>("EnterRide", kNewVirtual);
+    c.Method<&Player::FilterContact>("FilterContact", kNewVirtual);
+    c.Method<&Player::OnContact>("OnContact", kNewVirtual);
+    c.Method<&Player::TouchObject>("TouchObject", kNewVirtual);
+    c.Method<&Player::get_CanFinish>("get_CanFinish", kNewVirtual);
+    c.Method<&Player::OnDismounted>("OnDismounted", kNewVirtual);
+    c.Method<&Player::CanInteract>("CanInteract", kNewVirtual);
+    c.Method<&Player::OnReplaced>("OnReplaced", kNewVirtual);
+    c.Method<&Player::Awake>("Awake", kEngineCallback);
+    c.Method<&Player::OnEnable>("OnEnable", kEngineCallback);
+    c.Method<&Player::OnDisable>("OnDisable", kEngineCallback);
+    c.Method<&Player::TakeGear>("TakeGear", kNewVirtual);
+    c.Method<&Player::Update>("Update", kEngineCallback);
+    c.Method<&Player::FixedUpdate>("FixedUpdate", kEngineCallback);
+    c.Method<&Player::LateUpdate>("LateUpdate", kEngineCallback);
+    c.Method<&Player::OnDrawGizmos>("OnDrawGizmos", kEngineCallback);
+
+    c.Method<&Player::get_Current>("get_Current");
+    c.Method<&Player::GetActive>("GetActive");
+    c.Method<&Player::IsRemoved>("IsRemoved");
+    c.Method<&Player::SetRemoved>("SetRemoved");
+    c.Method<&Player::get_ProtectionTimer>("get_ProtectionTimer");
+    c.Method<&Player::set_ProtectionTimer>("set_ProtectionTimer");
+    c.Method<&Player::get_Boost>("get_Boost");
+    c.Method<&Player::get_Passengers>("get_Passengers");
+    c.Method<&Player::get_OverrideCameraOffset>("get_OverrideCameraOffset");
+    c.Method<&Player::get_CameraOffset>("get_CameraOffset");
+    c.Method<&Player::BoostUpOne>("BoostUpOne");
+    c.Method<&Player::CrashIfPresent>("CrashIfPresent");
+    c.Method<&Player::EnterRideIfPresent>("EnterRideIfPresent");
+    c.Method<&Player::HandleTouch>("HandleTouch");
+    c.Method<&Player::IgnoresObject>("IgnoresObject");
+    c.Method<&Player::DropAllGear>("DropAllGear");
+}
+} // namespace Game

@@ -1,0 +1,205 @@
+#pragma once
+// The script component every form of the player character derives from. It
+// owns what the forms share: the moving body it steers, protection after
+// hits, the boost companion, the gear slots, the passengers that follow it,
+// the finish test against the pursuing front, and the static events through
+// which the current main player announces what happens to it. It integrates
+// no motion itself: the MotionBody on the same object does, and the player
+// reacts to its contacts and runs its timers in its own fixed step.
+//
+// The forms override the managed virtual operations (slot order below); C++
+// callers reach the overrides through the Call* helpers.
+#include "game/gameplay/player/Boost.h"
+#include "game/gameplay/player/ContactObject.h"
+#include "game/gameplay/player/Gear.h"
+#include "game/gameplay/player/PlayerEvents.h"
+#include "game/gameplay/rig/MotionBody.h"
+#include "scriptapi/core/CoreClasses.h"
+
+namespace Game
+{
+struct SoundAsset;
+struct SoundEmitter;
+using PlayerList = mrt::corlib::List<Player*>;
+using SoundAssetArray = mrt::ArrayOf<SoundAsset*>;
+using GearItemList = mrt::corlib::List<GearItem*>;
+
+struct PlayerStatics
+{
+    Player* Current;
+    PlayerHandler* Landed;
+    PlayerHandler* Crashed;
+    PlayerHitHandler* ContactMade;
+    PlayerHitHandler* ColliderBroken;
+    PlayerHandler* TookOff;
+    PlayerSwitchedHandler* FormChanged;
+    PlayerPairHandler* Wiped;
+    PlayerHandler* CrashIgnored;
+    PlayerRideHandler* RideEntered;
+    PlayerHandler* FlipDone;
+    PlayerObjectHandler* FormReplaced;
+    PlayerSkierMountedHandler* MountedAction;
+    PlayerHandler* Mounted;
+    PlayerContactHandler* ObjectTouched;
+    PlayerReservedHandler* Reserved;
+    PlayerPickupHandler* GearPickedUp;
+    PlayerValueHandler* BoostTierChanged;
+    PlayerList* Active;
+    // The comparison the interaction hand-over sorts gear with, made on first use.
+    mrt::Delegate* GearComparison;
+};
+
+struct Player : QuarnEngine::MonoBehaviour
+{
+    // Settings.
+    float spawnProtection;
+    bool invulnerable;
+    mrt::ArrayOf<mrt::String*>* ignoredObjectIds;
+    bool cannotFinish;
+    Boost* boostPrefab;
+    SoundAssetArray* tierUpVoices;
+    float tierUpVoiceChance;
+    int32_t baseTier;
+    mrt::ArrayOf<GearSlot*>* gearSlots;
+    float itemLossLift;
+    float hitProtection;
+    SoundAssetArray* pickupVoices;
+    bool refusesPickups;
+    bool interactsWhileProtected;
+    mrt::ArrayOf<mrt::String*>* interactionTags;
+    PlayerList* mountForms;
+    Passenger* riderPrefab;
+    float trailSpacing;
+    float trailLength;
+    bool overrideCameraOffset;
+    QuarnEngine::Vector3 cameraOffset;
+
+    // Run-time state.
+    MotionBody* body;
+    Boost* boost;
+    mrt::ArrayOf<QuarnEngine::Vector3>* trail;
+    float trailSpacingSquared;
+    float protectionTimer;
+    float pickupCooldown;
+    bool interacting;
+    PassengerList* passengers;
+    int32_t trailHead;
+    int32_t trailCount;
+    bool removed;
+
+    static PlayerStatics& Statics();
+    static void StaticConstructor();
+    void Constructor();
+
+    static Player* get_Current() { return Statics().Current; }
+    static PlayerList* GetActive() { return Statics().Active; }
+
+    // Base behaviour of the virtual operations, in slot order.
+    mrt::String* get_FormId();
+    MotionBody* get_Body() { return body; }
+    QuarnEngine::Vector3 get_FocusPosition();
+    SoundEmitter* get_Sounds() { return nullptr; }
+    bool get_CanChargeBoost() { return false; }
+    bool get_IsProtected();
+    int32_t get_BoostTier();
+    bool CanBoostTo(int32_t tier);
+    int32_t get_Input() { return 0; }
+    void set_Input(int32_t) {}
+    void SetBoostCharge(float fraction);
+    bool BoostUp(int32_t tier);
+    void HoldBoost();
+    void Hit(int32_t, float) {}
+    bool Crash() { return false; }
+    bool EnterRide(QuarnEngine::Component*) { return false; }
+    bool FilterContact(ContactInfo contact);
+    void OnContact(ContactInfo contact);
+    bool TouchObject(ContactObject* object);
+    bool get_CanFinish();
+    void OnDismounted() {}
+    bool CanInteract(QuarnEngine::Component* trigger, bool force);
+    Player* OnReplaced(Player* newPlayer) { return newPlayer; }
+    void Awake();
+    void OnEnable();
+    void OnDisable();
+    GearItemList* TakeGear();
+    void Update() {}
+    void FixedUpdate();
+    void LateUpdate();
+    void OnDrawGizmos();
+
+    // Virtual dispatch of the operations other code calls.
+    static mrt::String* CallGetFormId(Player* player);
+    static MotionBody* CallGetBody(Player* player);
+    static QuarnEngine::Vector3 CallGetFocusPosition(Player* player);
+    static SoundEmitter* CallGetSounds(Player* player);
+    static bool CallGetCanChargeBoost(Player* player);
+    static bool CallGetIsProtected(Player* player);
+    static int32_t CallGetBoostTier(Player* player);
+    static bool CallCanBoostTo(Player* player, int32_t tier);
+    static int32_t CallGetInput(Player* player);
+    static void CallSetInput(Player* player, int32_t value);
+    static void CallSetBoostCharge(Player* player, float fraction);
+    static bool CallBoostUp(Player* player, int32_t tier);
+    static void CallHoldBoost(Player* player);
+    static void CallHit(Player* player, int32_t flags, float amount);
+    static bool CallCrash(Player* player);
+    static bool CallEnterRide(Player* player, QuarnEngine::Component* trigger);
+    static bool CallTouchObject(Player* player, ContactObject* object);
+    static bool CallGetCanFinish(Player* player);
+    static bool CallCanInteract(Player* player, QuarnEngine::Component* trigger, bool force);
+    static Player* CallOnReplaced(Player* player, Player* newPlayer);
+
+    // Non-virtual operations.
+    bool IsRemoved() const { return removed; }
+    void SetRemoved(bool value) { removed = value; }
+    float get_ProtectionTimer() const { return protectionTimer; }
+    void set_ProtectionTimer(float value) { protectionTimer = value; }
+    Boost* get_Boost() { return boost; }
+    PassengerList* get_Passengers() { return passengers; }
+    bool get_OverrideCameraOffset() const { return overrideCameraOffset; }
+    QuarnEngine::Vector3 get_CameraOffset() const { return cameraOffset; }
+    bool BoostUpOne() { return CallBoostUp(this, 1); }
+    void CrashIfPresent();
+    bool EnterRideIfPresent(QuarnEngine::Component* trigger);
+    void HandleTouch(ContactObject* object);
+    bool IgnoresObject(ContactObject* object);
+    // Returns every passenger to the pool, nearest first.
+    void DropAllGear();
+
+    // The spellings other callers use for the operations above.
+    mrt::String* get_Name() { return CallGetFormId(this); }
+    MotionBody* get_MotionBody() { return CallGetBody(this); }
+    SoundEmitter* get_Sound() { return CallGetSounds(this); }
+    bool get_IsCharging() { return CallGetCanChargeBoost(this); }
+    bool get_IsInvulnerable() { return CallGetIsProtected(this); }
+    int32_t GetBoostLevel() { return CallGetBoostTier(this); }
+    int32_t get_Level() { return CallGetBoostTier(this); }
+    bool HasBoostLevel(int32_t tier) { return CallCanBoostTo(this, tier); }
+    bool SetBoostLevel(int32_t tier) { return CallBoostUp(this, tier); }
+    bool RaiseLevel(int32_t tier) { return CallBoostUp(this, tier); }
+    bool Celebrate() { return BoostUpOne(); }
+    void EngageBoost() { CallHoldBoost(this); }
+    void Contact(ContactObject* object) { HandleTouch(object); }
+
+    // Raises an event for its reported player: only when the event has a
+    // subscriber and that player is the current main player.
+    template<class D, class... A>
+    static void Raise(D* handlers, Player* reported, A... arguments);
+
+private:
+    void PushTrailPoint(QuarnEngine::Vector3 point);
+    void PlacePassengers(QuarnEngine::Vector3 anchor);
+};
+} // namespace Game
+
+#include "game/gameplay/player/PlayerRegistry.h"
+
+namespace Game
+{
+template<class D, class... A>
+void Player::Raise(D* handlers, Player* reported, A... arguments)
+{
+    if (handlers != nullptr && reported != nullptr && PlayerRegistry::IsCurrentPlayer(reported))
+        handlers->Invoke(arguments...);
+}
+} // namespace Game

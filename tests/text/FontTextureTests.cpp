@@ -1,0 +1,441 @@
+#include "files/BuiltinResources.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "render/textures/Texture2D.h"
+#include "scene/ManagerContext.h"
+#include "scene/TimeManager.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/DefaultResources.h"
+#include "tests/support/TempFolder.h"
+#include "tests/text/GlyphTextureDevice.h"
+#include "text/Font.h"
+#include "text/SystemFonts.h"
+#include "text/TextMeshGenerator.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Dynamic DejaVu fonts whose glyph textures go to a device that keeps their
+// texels; the upload path is the test's choice.
+class FontTextureTest : public rendertest::RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().maxTextureSize = 4096;
+        GetGraphicsCaps().fontTexturesUseCPUImage = false;
+        m_Device = QuarnNew<GlyphTextureDevice>(kMemGfxDevice);
+        SetGfxDevice(m_Device);
+        Texture::InitializeClass();
+        m_Bytes = ReadFile(GetSystemFontPath("DejaVu Sans", false, false));
+        if (m_Bytes.empty())
+            GTEST_SKIP() << "no DejaVu Sans font installed";
+    }
+    void TearDown() override
+    {
+        // Objects loaded from files go with the persistent manager.
+        GetBuiltinResourceTable().RegisterBuiltinResources(nullptr);
+        ClearManagerTable();
+        RenderTest::TearDown();
+        Texture::CleanupClass();
+        SetGfxDevice(nullptr);
+        m_Device->DeleteDevice();
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    Font* MakeFont(const std::string& bytes, int fontSize, int padding = 0)
+    {
+        Font* font = Make<Font>();
+        font->m_ConvertCase = Font::kDynamicFont;
+        font->m_FontSize = fontSize;
+        font->m_CharacterPadding = padding;
+        font->m_FontNames = {"Arial"};
+        font->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+        font->m_Texture = PPtr<Texture>(Make<Texture2D>()->GetInstanceID());
+        font->AfterLoad(0);
+        return font;
+    }
+    bool Cache(Font& font, const std::u16string& text, int size = 0)
+    {
+        FormatChanges changes;
+        TextMeshGenerator::ParseRichText(text.data(), int(text.size()), changes);
+        return font.CacheCharacters(text.data(), int(text.size()), size, 0, changes);
+    }
+    int IDOf(const Font& font) const { return font.GetGlyphTexture()->GetTextureID().GetID(); }
+    const GlyphTextureDevice::Texels& DeviceTexels(const Font& font) { return m_Device->textures[IDOf(font)]; }
+    static bool AllZero(const std::vector<uint8_t>& bytes)
+    {
+        for (uint8_t b : bytes)
+            if (b != 0)
+                return false;
+        return true;
+    }
+
+    GlyphTextureDevice* m_Device = nullptr;
+    GraphicsCaps m_SavedCaps;
+    std::string m_Bytes;
+};
+
+// A glyph's rectangle in texels (x, y of its top row, width, height), from
+// its uv rectangle.
+struct TexelRect
+{
+    long x, y, width, height;
+};
+TexelRect GlyphRect(Font& font, unsigned int character)
+{
+    Rectf uv, vert;
+    bool flipped = false;
+    EXPECT_TRUE(font.GetCharacterRenderInfo(character, 0, 0, uv, vert, flipped));
+    const float w = float(font.GetTextureWidth()), h = float(font.GetTextureHeight());
+    return TexelRect{std::lround(uv.x * w), std::lround((uv.y + uv.height) * h), std::lround(uv.width * w),
+                     std::lround(-uv.height * h)};
+}
+
+// The sub-image path uploads each glyph's rectangle at its padded position;
+// the CPU-image path uploads the whole texture once per caching. The device
+// ends up with the same texels either way.
+TEST_F(FontTextureTest, BothUploadPathsLeaveTheSameTexels)
+{
+    const int padding = 2;
+    std::vector<uint8_t> texels[2];
+    for (int cpuImage = 0; cpuImage < 2; ++cpuImage)
+    {
+        SCOPED_TRACE(cpuImage);
+        GetGraphicsCaps().fontTexturesUseCPUImage = cpuImage != 0;
+        Font* font = MakeFont(m_Bytes, 16, padding);
+        const int id = IDOf(*font);
+        const int fullUploads = m_Device->fullUploads[id];
+        m_Device->subUploads.clear();
+        ASSERT_TRUE(Cache(*font, u"Hello"));
+        if (cpuImage)
+        {
+            EXPECT_EQ(m_Device->fullUploads[id], fullUploads + 1);
+            EXPECT_TRUE(m_Device->subUploads.empty());
+            EXPECT_TRUE(font->GetGlyphTexture()->IsReadable());
+        }
+        else
+        {
+            EXPECT_EQ(m_Device->fullUploads[id], fullUploads);
+            ASSERT_EQ(m_Device->subUploads.size(), 4u); // "l" is packed once
+            const char16_t glyphs[] = u"Helo";
+            for (int i = 0; i < 4; ++i)
+            {
+                const GlyphTextureDevice::SubUpload& upload = m_Device->subUploads[size_t(i)];
+                const TexelRect rect = GlyphRect(*font, glyphs[i]);
+                EXPECT_EQ(upload.id, id);
+                EXPECT_EQ(upload.format, kTexFormatAlpha8);
+                EXPECT_EQ(upload.colorSpace, 0);
+                EXPECT_EQ(upload.x, rect.x + padding) << char(glyphs[i]);
+                EXPECT_EQ(upload.y, rect.y + padding) << char(glyphs[i]);
+                EXPECT_EQ(upload.width, rect.width - 2 * padding) << char(glyphs[i]);
+                EXPECT_EQ(upload.height, rect.height - 2 * padding) << char(glyphs[i]);
+            }
+        }
+        EXPECT_EQ(m_Device->faults, 0);
+        texels[cpuImage] = DeviceTexels(*font).bytes;
+        EXPECT_FALSE(AllZero(texels[cpuImage]));
+    }
+    EXPECT_EQ(texels[0], texels[1]);
+}
+
+// A reset at the size the texture has keeps the device texture and clears
+// it; at a new size the texture is made anew as Alpha8 without mip maps.
+TEST_F(FontTextureTest, AResetReinitialisesOnlyANewSizeAndClearsTheTexture)
+{
+    const struct
+    {
+        bool cpuImage;
+        int sameSizeUploads; // whole uploads of a reset at the same size
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.cpuImage);
+        GetGraphicsCaps().fontTexturesUseCPUImage = c.cpuImage;
+        Font* font = MakeFont(m_Bytes, 16);
+        Texture2D* texture = font->GetGlyphTexture();
+        const int id = IDOf(*font);
+        EXPECT_EQ(texture->IsUnreloadable(), !c.cpuImage);
+        ASSERT_TRUE(Cache(*font, u"Hello"));
+        ASSERT_FALSE(AllZero(DeviceTexels(*font).bytes));
+
+        const int uploads = m_Device->fullUploads[id];
+        ASSERT_TRUE(font->ResetTexture());
+        EXPECT_EQ(m_Device->fullUploads[id], uploads + c.sameSizeUploads);
+        EXPECT_TRUE(AllZero(DeviceTexels(*font).bytes));
+        EXPECT_FALSE(font->HasCharacterInTexture('H', 0, 0));
+
+        ASSERT_TRUE(Cache(*font, u"Hello"));
+        font->GrowTexture(16);
+        ASSERT_TRUE(font->ResetTexture());
+        EXPECT_EQ(texture->GetDataWidth(), 256);
+        EXPECT_EQ(texture->GetDataHeight(), 512);
+        EXPECT_FALSE(texture->HasMipMap());
+        EXPECT_EQ(texture->GetImageCount(), 1);
+        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatAlpha8);
+        EXPECT_EQ(DeviceTexels(*font).width, 256);
+        EXPECT_EQ(DeviceTexels(*font).height, 512);
+        EXPECT_TRUE(AllZero(DeviceTexels(*font).bytes));
+        if (c.cpuImage)
+        {
+            const SharedTextureData* image = texture->GetTexData();
+            ASSERT_NE(image, nullptr);
+            EXPECT_TRUE(AllZero(std::vector<uint8_t>(image->GetData(), image->GetData() + 256 * 512)));
+        }
+        EXPECT_EQ(m_Device->faults, 0);
+    }
+}
+
+// When the device resources are made again every glyph texture is made
+// anew: the texture system never reloads it.
+TEST_F(FontTextureTest, ResettingAllFontTexturesMakesTheDeviceTexturesAnew)
+{
+    Font* font = MakeFont(m_Bytes, 16);
+    ASSERT_TRUE(Cache(*font, u"Hello"));
+    const int id = IDOf(*font);
+    const int uploads = m_Device->fullUploads[id];
+    m_Device->textures.erase(id); // what a lost device forgets
+    Font::ResetAllFontTextures();
+    EXPECT_EQ(m_Device->fullUploads[id], uploads + 1);
+    ASSERT_EQ(m_Device->textures.count(id), 1u);
+    EXPECT_TRUE(AllZero(DeviceTexels(*font).bytes));
+    EXPECT_FALSE(font->HasCharacterInTexture('H', 0, 0));
+    ASSERT_TRUE(Cache(*font, u"Hello"));
+    EXPECT_FALSE(AllZero(DeviceTexels(*font).bytes));
+    EXPECT_EQ(m_Device->faults, 0);
+}
+
+// A texture full of entries is rebuilt with what is in use; it grows first
+// only when more than 80 % of its entries are needed again. Glyphs larger
+// than any texture are not drawn, so each entry reserves just its padded
+// square: 25 × 25 texels, 25 to a 128-texel cell, 100 in the texture.
+TEST_F(FontTextureTest, AFullTextureGrowsOnlyWhenMostOfItIsInUse)
+{
+    const int kUndrawable = Font::kMaxTextureSize + 1;
+    const struct
+    {
+        int inUse;
+        unsigned height;
+    } cases[] = {{90, 512u}, {80, 256u}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.inUse);
+        TimeManager* time = Make<TimeManager>();
+        SetManagerInTable(kTimeManagerSlot, time);
+        Font* font = MakeFont(m_Bytes, 16, 12);
+        ASSERT_EQ(font->GetPackingCellSize(), 128u);
+        std::u16string first;
+        for (int i = 0; i < 100; ++i)
+            first += char16_t(0x100 + i);
+        ASSERT_TRUE(Cache(*font, first, kUndrawable));
+        ASSERT_EQ(font->m_CharacterRects.size(), 100u);
+        ASSERT_EQ(font->GetTextureHeight(), 256u);
+
+        time->Update(); // a new frame: nothing cached is in use
+        std::u16string next;
+        for (int i = 0; i < c.inUse; ++i)
+            next += char16_t(0x200 + i);
+        EXPECT_TRUE(Cache(*font, next, kUndrawable));
+        EXPECT_EQ(font->GetTextureWidth(), 256u);
+        EXPECT_EQ(font->GetTextureHeight(), c.height);
+        EXPECT_EQ(font->m_CharacterRects.size(), size_t(c.inUse));
+        EXPECT_TRUE(font->HasCharacterInTexture(0x200, kUndrawable, 0));
+        EXPECT_FALSE(font->HasCharacterInTexture(0x100, kUndrawable, 0));
+    }
+}
+
+// A character of the ASCII table that no face draws gets one entry (and one
+// square) until the next reset, however often it is asked for.
+TEST_F(FontTextureTest, AnUndrawableAsciiCharacterIsPackedOncePerReset)
+{
+    Font* font = MakeFont(m_Bytes, 16);
+    if (font->FindFaceForCharacter(0, 0x7F) != nullptr)
+        GTEST_SKIP() << "an installed font draws U+007F";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Cache(*font, u"\x7F"));
+    EXPECT_EQ(font->m_CharacterRects.size(), 1u);
+    EXPECT_TRUE(font->HasCharacterInTexture(0x7F, 0, 0));
+    EXPECT_EQ(font->GetCharacterAdvance(0x7F, 0, 0), 0.0f);
+
+    ASSERT_TRUE(font->ResetTexture());
+    EXPECT_FALSE(font->HasCharacterInTexture(0x7F, 0, 0));
+    ASSERT_TRUE(Cache(*font, u"\x7F\x7F"));
+    EXPECT_EQ(font->m_CharacterRects.size(), 1u);
+}
+
+// Sizes of 0 or less are the font's own; sizes beyond any texture are not
+// drawn; the packing cell of huge sizes is computed without wrapping.
+TEST_F(FontTextureTest, GlyphSizesAreBounded)
+{
+    Font* font = MakeFont(m_Bytes, 16);
+    RenderedGlyph own, zero, negative, huge;
+    ASSERT_TRUE(font->RenderGlyph('A', 16, 0, own));
+    const int ownAdvance = own.advance;
+    ASSERT_TRUE(font->RenderGlyph('A', 0, 0, zero));
+    EXPECT_EQ(zero.advance, ownAdvance);
+    ASSERT_TRUE(font->RenderGlyph('A', -3, 0, negative));
+    EXPECT_EQ(negative.advance, ownAdvance);
+    EXPECT_FALSE(font->RenderGlyph('A', Font::kMaxTextureSize + 1, 0, huge));
+    EXPECT_FALSE(font->RenderGlyph('A', INT_MAX, 0, huge));
+
+    // A negative size tag caches the glyph at the font's size.
+    ASSERT_TRUE(Cache(*font, u"<size=-5>A</size>"));
+    ASSERT_EQ(font->m_CharacterRects.size(), 1u);
+    EXPECT_EQ(font->m_CharacterRects[0].size, 0);
+    EXPECT_FLOAT_EQ(font->GetCharacterAdvance('A', 0, 0), float(ownAdvance));
+
+    // 4 × size and 8 × font size would wrap in 32 bits: the cell becomes
+    // the texture's width instead of staying small.
+    for (int size : {1 << 30, INT_MAX})
+    {
+        Font* grown = MakeFont(m_Bytes, 16);
+        grown->GrowTexture(size);
+        EXPECT_EQ(grown->GetPackingCellSize(), grown->GetTextureWidth()) << size;
+    }
+    Font* large = MakeFont(m_Bytes, 16);
+    large->m_FontSize = 1 << 29;
+    ASSERT_TRUE(large->ResetTexture());
+    EXPECT_EQ(large->GetPackingCellSize(), 256u);
+}
+
+// ---------------------------------------------------------------------------
+// The font engine on DejaVu.
+
+TEST_F(FontTextureTest, TheFaceFamilyLeadsTheNamesAndObliqueFacesAreNotShearedAgain)
+{
+    Font* regular = MakeFont(m_Bytes, 16);
+    EXPECT_EQ(regular->m_FontNames, (std::vector<std::string>{"DejaVu Sans", "Arial"}));
+
+    const std::string obliqueBytes = ReadFile(GetSystemFontPath("DejaVu Sans", false, true));
+    Font* oblique = MakeFont(obliqueBytes, 16);
+    FT_FaceRec_* face = oblique->FindFace(FontFaceKey("DejaVu Sans", 2));
+    if (face == nullptr || (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0)
+        GTEST_SKIP() << "no oblique DejaVu Sans installed";
+
+    // Italic shears a regular face, widening an upright stroke; an oblique
+    // face is drawn as it is.
+    RenderedGlyph upright, sheared, obliqueUpright, obliqueItalic;
+    ASSERT_TRUE(regular->RenderGlyph('l', 48, 0, upright));
+    ASSERT_TRUE(regular->RenderGlyph('l', 48, 2, sheared));
+    EXPECT_GT(sheared.width, upright.width + 4);
+    ASSERT_TRUE(oblique->RenderGlyph('l', 48, 0, obliqueUpright));
+    ASSERT_TRUE(oblique->RenderGlyph('l', 48, 2, obliqueItalic));
+    EXPECT_EQ(obliqueItalic.width, obliqueUpright.width);
+}
+
+TEST_F(FontTextureTest, SystemFontsAreEnumeratedOnceAndMissesAreRemembered)
+{
+    // Fonts without bytes of their own find their faces on the system.
+    Font* first = MakeFont(std::string(), 16);
+    Font* second = MakeFont(std::string(), 16);
+    const Font::SystemFontLookupCounts& counts = Font::GetSystemFontLookupCounts();
+    const Font::SystemFontLookupCounts before = counts;
+    ASSERT_NE(first->FindFace(FontFaceKey("DejaVu Sans", 0)), nullptr);
+    ASSERT_NE(first->FindFace(FontFaceKey("DejaVu Sans", 1)), nullptr);
+    EXPECT_EQ(counts.pathQueries, before.pathQueries + 2);
+    EXPECT_EQ(counts.filesEnumerated, before.filesEnumerated + 2);
+    ASSERT_NE(second->FindFace(FontFaceKey("DejaVu Sans", 0)), nullptr);
+    ASSERT_NE(second->FindFace(FontFaceKey("DejaVu Sans", 1)), nullptr);
+    EXPECT_EQ(counts.pathQueries, before.pathQueries + 2);
+    EXPECT_EQ(counts.filesEnumerated, before.filesEnumerated + 2);
+
+    for (Font* font : {first, second, first})
+        EXPECT_EQ(font->FindFace(FontFaceKey("Quarn No Such Family", 0)), nullptr);
+    EXPECT_EQ(counts.pathQueries, before.pathQueries + 3);
+    EXPECT_EQ(counts.filesEnumerated, before.filesEnumerated + 2);
+}
+
+TEST_F(FontTextureTest, ACharacterNoFaceHasComesFromTheBuiltinFont)
+{
+    Font* lacking = MakeFont(std::string(), 16);
+    lacking->m_FontNames = {"Quarn No Such Family"};
+    RenderedGlyph glyph;
+    if (lacking->RenderGlyph('A', 16, 0, glyph))
+        GTEST_SKIP() << "a fallback family is installed";
+
+    static int s_BuiltinID;
+    s_BuiltinID = MakeFont(m_Bytes, 16)->GetInstanceID();
+    GetBuiltinResourceTable().RegisterBuiltinResources(
+        [](const std::string&, int64_t localID) { return localID == 10102 ? s_BuiltinID : 0; });
+    ASSERT_TRUE(lacking->RenderGlyph('A', 16, 0, glyph));
+    EXPECT_NE(glyph.pixels, nullptr);
+}
+
+// Modes 0, 1 and 3 render anti-aliased grey levels.
+TEST_F(FontTextureTest, GreyRenderingModesAndTheLevelExpansion)
+{
+    Font* font = MakeFont(m_Bytes, 16);
+    for (int mode : {0, 1, 3})
+    {
+        font->m_FontRenderingMode = mode;
+        RenderedGlyph glyph;
+        ASSERT_TRUE(font->RenderGlyph('W', 24, 0, glyph)) << mode;
+        ASSERT_NE(glyph.pixels, nullptr);
+        int partial = 0;
+        for (int y = 0; y < glyph.rows; ++y)
+            for (int x = 0; x < glyph.width; ++x)
+                partial += glyph.pixels[y * glyph.pitch + x] > 0 && glyph.pixels[y * glyph.pitch + x] < 255;
+        EXPECT_GT(partial, 0) << mode;
+    }
+
+    const struct
+    {
+        int levels;
+        std::vector<uint8_t> in, out;
+    } cases[] = {
+        {4, {0, 1, 2, 3}, {0, 85, 170, 255}},
+        {2, {0, 1}, {0, 255}},
+        {16, {0, 15, 7}, {0, 255, 119}},
+        {256, {0, 7, 255}, {0, 7, 255}},
+        {1, {0, 1}, {0, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes = c.in;
+        ExpandGreyLevels(bytes.data(), bytes.size(), c.levels);
+        EXPECT_EQ(bytes, c.out) << c.levels;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The default data's built-in font.
+
+TEST_F(FontTextureTest, TheDefaultResourcesHoldADynamicBuiltinFontWithItsTexture)
+{
+    TempFolder folder;
+    const ProgramRun made = UseDefaultResourcesOf(QUARN_MAKE_DATA_PROGRAM, folder / "Data");
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    Font* font = GetBuiltinResourceTable().GetResource<Font>("Arial.ttf");
+    ASSERT_NE(font, nullptr);
+    Texture2D* texture = GetBuiltinResourceTable().GetResource<Texture2D>("Arial.ttf");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->m_FontSize, 16);
+    EXPECT_EQ(std::string(font->m_FontData.begin(), font->m_FontData.end()),
+              ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    EXPECT_EQ(font->m_FontNames, (std::vector<std::string>{"DejaVu Sans", "Arial"}));
+    EXPECT_EQ(font->GetGlyphTexture(), texture);
+    EXPECT_EQ(texture->GetDataWidth(), 256);
+    EXPECT_EQ(texture->GetDataHeight(), 256);
+    EXPECT_GT(font->m_Ascent, 10.0f);
+
+    ASSERT_TRUE(Cache(*font, u"Hello"));
+    EXPECT_GT(font->GetCharacterAdvance('H', 0, 0), 0.0f);
+    EXPECT_FALSE(AllZero(DeviceTexels(*font).bytes));
+    EXPECT_EQ(m_Device->faults, 0);
+}
+} // namespace
