@@ -257,6 +257,29 @@ inline constexpr const char* kPackBundleAssetMissingIn = " in ";
 // The services root and the version of the operating system.
 inline constexpr const char* kServicePrefabMissing = "Services root: a service prefab is missing";
 inline constexpr const char* kOsVersionPattern = "(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?";
+
+// Items, item groups, goals and consumables. Both an item's seen marker and a
+// goal's state live under the object name followed by the seen suffix; an
+// item's unlock-seen marker under the name and the second suffix. The sale
+// notice is the first text, the item's title and the second text. A group's
+// stored selection is under the prefix and the group name.
+inline constexpr const char* kSeenKeySuffix = "_seen";
+inline constexpr const char* kUnlockSeenKeySuffix = "_unlockSeen";
+inline constexpr const char* kItemDefaultTexture = "ItemIcons";
+inline constexpr const char* kStockPackLabel = "x{0}";
+inline constexpr const char* kSaleNoticeStart = "Sale! ";
+inline constexpr const char* kSaleNoticeEnd = " is on sale now.";
+inline constexpr const char* kItemSelectionPrefix = "SelectedItem_";
+inline constexpr const char* kItemGroupNotFound = "Item group not found: ";
+inline constexpr const char* kItemContentFailed = "Item content failed to load: ";
+inline constexpr const char* kUnlockedItemsTotalKey = "UnlockedItems";
+// A consumable's run report: the prefix and the object name, then the uses
+// and the world in force (keyed with the world group's name).
+inline constexpr const char* kStockUsesEventPrefix = "StockUsed_";
+inline constexpr const char* kStockUsesKey = "Uses";
+inline constexpr const char* kWorldGroupName = "World";
+// A material group name that the texture set switcher does not hold.
+inline constexpr const char* kMaterialGroupNotFound = "Material group not found: ";
 } // namespace GameLiterals
 
 namespace GameLiterals

@@ -12,4 +12,15 @@ T* Checked(T* reference)
         mrt::RaiseNullReference();
     return reference;
 }
+
+// A method the class declares itself, by name and parameter count, looked up
+// for a call through the virtual table; a missing one raises the runtime's
+// missing-method error.
+inline const mrt::MethodInfo* RequiredMethod(const mrt::Class* klass, const char* name, int parameters)
+{
+    const mrt::MethodInfo* method = mrt::ClassFindMethod(klass, name, parameters, 1 | 8);
+    if (method == nullptr)
+        mrt::RaiseFromName(mrt::GetCorlib(), "System", "MissingMethodException", name);
+    return method;
+}
 } // namespace Game

@@ -1,7 +1,10 @@
 #include "game/services/AppManager.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ManagedChecks.h"
+#include "game/services/SocialService.h"
 #include "platform/runtime/MrtAction.h"
+#include <cmath>
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/device/Device.h"
@@ -25,6 +28,16 @@ std::string StoreName(const std::string& path)
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.find_last_of('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// Queues the entry's score (rounded down) for the table; the service's answer
+// goes to the entry.
+void QueueEntry(SocialService* service, mrt::String* key, HighScoreEntry* entry)
+{
+    static const mrt::MethodInfo* s_Reported = RequiredMethod(mrt::GetClass<HighScoreEntry>(), "OnReported", 1);
+    auto* callback =
+        static_cast<SocialResultHandler*>(mrt::DelegateNew(mrt::GetClass<SocialResultHandler>(), entry, s_Reported));
+    service->QueueScore(key, static_cast<int32_t>(std::floor(entry->Score)), callback);
 }
 
 bool Same(mrt::String* a, mrt::String* b) { return ToUtf8(a) == ToUtf8(b); }
@@ -168,7 +181,33 @@ HighScoreEntry* AppManager::AddHighScore(mrt::String* key, mrt::String* name, in
     HighScoreEntry* entry = main->AddHighScore(key, name, rankNumber, score);
     if (Statics().MergedStore != main)
         Statics().MergedStore->InsertHighScore(key, entry);
+    SocialService* service = Checked(SocialService::get_Instance());
+    if (service->IsAuthenticated())
+        QueueEntry(service, key, entry);
     return entry;
+}
+
+void AppManager::ResendHighScores()
+{
+    SocialService* service = Checked(SocialService::get_Instance());
+    if (!service->IsAuthenticated())
+        return;
+    // One score per table and call; the other unsent entries stay unsent, so
+    // later calls send them in turn.
+    HighScoreDictionary* tables = Checked(get_MainStore())->HighScores;
+    for (int32_t i = 0; i < tables->count; ++i)
+    {
+        HighScoreTable* table = tables->ValueAt(i);
+        for (int32_t j = 0; table != nullptr && j < ListCount(table->Entries); ++j)
+        {
+            HighScoreEntry* entry = ListAt(table->Entries, j);
+            if (entry != nullptr && !entry->Submitted)
+            {
+                QueueEntry(service, tables->KeyAt(i), entry);
+                break;
+            }
+        }
+    }
 }
 HighScoreList* AppManager::GetHighScores(mrt::String* key) { return Merged()->GetHighScores(key); }
 
@@ -394,6 +433,8 @@ MRT_CLASS(AppManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "App
     c.Method<&AppManager::get_DeferredStores>("get_DeferredStores");
     c.Method<&AppManager::get_DeferredStoreCount>("get_DeferredStoreCount");
     c.Method<&AppManager::get_LoadPending>("get_LoadPending");
+    c.Method<&AppManager::get_IsReady>("get_IsReady");
+    c.Method<&AppManager::ResendHighScores>("ResendHighScores");
     c.Method<&AppManager::GetInt>("GetInt");
     c.Method<&AppManager::GetIntOrDefault>("GetIntOrDefault");
     c.Method<&AppManager::SetInt>("SetInt");

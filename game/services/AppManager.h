@@ -46,6 +46,8 @@ struct AppManager : QuarnEngine::MonoBehaviour
     static StoreDictionary* get_DeferredStores() { return Statics().DeferredStores; }
     static int32_t get_DeferredStoreCount() { return Statics().DeferredStores->count; }
     static bool get_LoadPending() { return Statics().LoadPending; }
+    // The main store is loaded and no load is pending.
+    static bool get_IsReady() { return Statics().MainStore != nullptr && !Statics().LoadPending; }
 
     // Values, statistics and high scores: reads from the merged store,
     // writes to both.
@@ -67,6 +69,9 @@ struct AppManager : QuarnEngine::MonoBehaviour
     static bool IsHighScore(mrt::String* key, float score);
     static HighScoreEntry* AddHighScore(mrt::String* key, mrt::String* name, int32_t rankNumber, float score);
     static HighScoreList* GetHighScores(mrt::String* key);
+    // Signed in: the first unsent entry of each of the main store's tables
+    // goes to the game service.
+    static void ResendHighScores();
 
     // Coins: this device's amount plus the other devices'.
     static int32_t get_Coins();

@@ -861,6 +861,7 @@ MRT_CLASS(HighScoreEntry, mrt::Object, GameLiterals::kImage, "", "HighScoreEntry
     c.Field("Submitted", &HighScoreEntry::Submitted);
     c.Method<&HighScoreEntry::New>("New");
     c.Method<&HighScoreEntry::CompareTo>("CompareTo");
+    c.Method<&HighScoreEntry::OnReported>("OnReported");
 }
 
 MRT_LIST_INSTANCE(Game::HighScoreEntry*)

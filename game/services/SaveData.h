@@ -48,6 +48,13 @@ struct HighScoreEntry : mrt::Object
     // Negative: this one goes first. Best score first, then the greater name,
     // then the higher rank number.
     int32_t CompareTo(mrt::Object* other);
+    // The answer of the game service to the entry's score: sent entries are
+    // marked so that they are not sent again.
+    void OnReported(bool success)
+    {
+        if (success)
+            Submitted = true;
+    }
 };
 
 using HighScoreList = mrt::corlib::List<HighScoreEntry*>;

@@ -4,6 +4,8 @@
 #include "game/frontend/menus/MenuButton.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/player/Player.h"
+#include "game/services/SaveStream.h"
+#include "platform/runtime/MrtAction.h"
 #include "platform/runtime/MrtRegistry.h"
 
 namespace Game
@@ -21,9 +23,16 @@ void GameController::StaticConstructor()
     statics.MaxTouches = 10;
 }
 
+void GameStateChangedHandler::Invoke(int32_t state)
+{
+    void* args[1] = {&state};
+    mrt::InvokeDelegate(this, args);
+}
+
 void GameController::Constructor()
 {
     touchButtons = NewList<MenuButton>();
+    pendingLoads = NewList<mrt::String>();
     const int32_t slots = Statics().MaxTouches;
     dragSlots = mrt::ArrayNewOf<DragRecord*>(mrt::GetClass<DragRecord>(), slots);
     for (int32_t i = 0; i < slots; ++i)
@@ -77,6 +86,47 @@ void GameController::OnPlayerFinished(Player* player)
     finishFormUsed = true;
 }
 
+void GameController::add_StateChanged(GameStateChangedHandler* handler)
+{
+    StateChanged = static_cast<GameStateChangedHandler*>(mrt::DelegateCombine(StateChanged, handler));
+}
+
+void GameController::remove_StateChanged(GameStateChangedHandler* handler)
+{
+    StateChanged = static_cast<GameStateChangedHandler*>(mrt::DelegateRemove(StateChanged, handler));
+}
+
+namespace
+{
+int32_t FindName(mrt::corlib::List<mrt::String*>* names, mrt::String* name)
+{
+    const std::string text = ToUtf8(name);
+    for (int32_t i = 0; i < ListCount(names); ++i)
+        if (ToUtf8(ListAt(names, i)) == text)
+            return i;
+    return -1;
+}
+} // namespace
+
+void GameController::AddPendingLoad(mrt::String* name)
+{
+    if (FindName(pendingLoads, name) < 0)
+        ListAdd(pendingLoads, name);
+}
+
+void GameController::RemovePendingLoad(mrt::String* name)
+{
+    const int32_t index = FindName(pendingLoads, name);
+    if (index >= 0)
+        ListRemoveAt(pendingLoads, index);
+}
+
+MRT_CLASS(GameStateChangedHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "GameStateChangedHandler")
+{
+    c.Method<&GameStateChangedHandler::Invoke>("Invoke",
+                                               mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig);
+}
+
 MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "GameController")
 {
     c.Field("interfaceCamera", &GameController::interfaceCamera);
@@ -87,6 +137,10 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("finishFormUsed", &GameController::finishFormUsed, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("FinishFormSpawned", &GameController::FinishFormSpawned, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("RunFinished", &GameController::RunFinished, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("worldMode", &GameController::worldMode, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("itemSlot", &GameController::itemSlot, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("pendingLoads", &GameController::pendingLoads, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("StateChanged", &GameController::StateChanged, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.StaticField("Instance", &GameControllerStatics::Instance, mrt::kFieldPrivate);
     c.StaticField("MaxTouches", &GameControllerStatics::MaxTouches, mrt::kFieldPublic);
     c.StaticConstructor<&GameController::StaticConstructor>();
@@ -99,5 +153,9 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&GameController::get_IsAtTitle>("get_IsAtTitle");
     c.Method<&GameController::SetState>("SetState", mrt::kMethodPrivate);
     c.Method<&GameController::OnPlayerFinished>("OnPlayerFinished");
+    c.Method<&GameController::add_StateChanged>("add_StateChanged");
+    c.Method<&GameController::remove_StateChanged>("remove_StateChanged");
+    c.Method<&GameController::AddPendingLoad>("AddPendingLoad");
+    c.Method<&GameController::RemovePendingLoad>("RemovePendingLoad");
 }
 } // namespace Game

@@ -16,6 +16,12 @@ namespace Game
 {
 struct MenuButton;
 
+// The controller's state-changed callback: the state just entered.
+struct GameStateChangedHandler : mrt::MulticastDelegate
+{
+    void Invoke(int32_t state);
+};
+
 struct GameControllerStatics
 {
     struct GameController* Instance;
@@ -31,7 +37,9 @@ struct GameController : QuarnEngine::MonoBehaviour
         kStateBoot = 0,
         kStateTitle = 2,
         kStateMenu = 3,
+        kStateRunStart = 4,
         kStateRunOver = 7,
+        kStateLeave = 11,
     };
 
     // Settings.
@@ -45,6 +53,13 @@ struct GameController : QuarnEngine::MonoBehaviour
     bool finishFormUsed;
     PlayerHandler* FinishFormSpawned;
     PlayerHandler* RunFinished;
+    // Values the selected items write: the world mode (1, or 2 when the mode
+    // item is unlocked), the item slot, and the names of the item contents
+    // being loaded.
+    int32_t worldMode;
+    QuarnEngine::Object* itemSlot;
+    mrt::corlib::List<mrt::String*>* pendingLoads;
+    GameStateChangedHandler* StateChanged;
 
     static GameControllerStatics& Statics();
     static void StaticConstructor();
@@ -63,5 +78,10 @@ struct GameController : QuarnEngine::MonoBehaviour
     // A player's run ended: the run is over, or (once per run) the player
     // is replaced by the finish form, which ends the run in turn.
     void OnPlayerFinished(Player* player);
+    void add_StateChanged(GameStateChangedHandler* handler);
+    void remove_StateChanged(GameStateChangedHandler* handler);
+    // The name joins the loads in progress unless present; removal takes it out.
+    void AddPendingLoad(mrt::String* name);
+    void RemovePendingLoad(mrt::String* name);
 };
 } // namespace Game

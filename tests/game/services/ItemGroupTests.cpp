@@ -1,0 +1,275 @@
+// Item groups and the item manager: selection with clamping and its stored
+// preference, the live instance, cycling, failed content loads, lookups,
+// counts, the consumables' run hooks and the item commits of a run.
+#include "ItemTestSupport.h"
+#include "scriptapi/device/PlayerPrefs.h"
+
+namespace servicetest
+{
+namespace
+{
+std::vector<std::string> g_Events;
+
+struct ItemEvents : mrt::Object
+{
+    static void Changed(Item* item) { g_Events.push_back("changed:" + (item != nullptr ? U(item->get_name()) : "none")); }
+    static void Failed(Item* item, mrt::String* error) { g_Events.push_back("failed:" + U(item->get_name()) + ":" + U(error)); }
+};
+} // namespace
+
+MRT_CLASS(ItemEvents, mrt::Object, "Game.dll", "", "ItemEvents")
+{
+    c.Method<&ItemEvents::Changed>("Changed");
+    c.Method<&ItemEvents::Failed>("Failed");
+}
+
+namespace
+{
+class ItemGroupTest : public ItemTest
+{
+protected:
+    void SetUp() override
+    {
+        ItemTest::SetUp();
+        g_Events.clear();
+        m_A = NewItem("Alpha");
+        m_B = NewItem("Bravo");
+        m_C = NewItem("Charlie");
+        m_Group = NewGroup("Boards", {m_A, m_B, m_C});
+        m_Manager = NewManager({m_Group});
+        ItemManager::add_ItemChanged(static_cast<ItemChangedHandler*>(mrt::DelegateNew(
+            mrt::GetClass<ItemChangedHandler>(), nullptr,
+            mrt::ClassFindMethod(mrt::GetClass<ItemEvents>(), "Changed", 1, 0))));
+        ItemManager::add_ItemFailed(static_cast<ItemFailedHandler*>(mrt::DelegateNew(
+            mrt::GetClass<ItemFailedHandler>(), nullptr,
+            mrt::ClassFindMethod(mrt::GetClass<ItemEvents>(), "Failed", 2, 0))));
+    }
+    mrt::String* Stored() { return QE::PlayerPrefs::GetString(m_Group->GetSelectionKey()); }
+    std::string InstanceName() { return m_Group->Instance != nullptr ? U(m_Group->Instance->get_name()) : "none"; }
+
+    Item* m_A = nullptr;
+    Item* m_B = nullptr;
+    Item* m_C = nullptr;
+    ItemGroup* m_Group = nullptr;
+    ItemManager* m_Manager = nullptr;
+};
+
+TEST_F(ItemGroupTest, SelectionClampsStoresAndKeepsOneLiveInstance)
+{
+    m_Group->LoadSelection();
+    EXPECT_EQ(m_Group->get_SelectedItem(), m_A);
+    EXPECT_EQ(InstanceName(), "Alpha");
+    EXPECT_EQ(m_Group->Instance->get_transform()->get_parent(), m_Manager->get_transform());
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"changed:Alpha"}));
+
+    m_Group->Select(7, false);
+    EXPECT_EQ(m_Group->get_SelectedIndex(), 2);
+    EXPECT_EQ(U(Stored()), "Charlie");
+    EXPECT_EQ(InstanceName(), "Charlie");
+    EXPECT_FALSE(m_C->IsNew()) << "selecting marks the item seen";
+
+    // The current index again: nothing, whatever the announce flag.
+    g_Events.clear();
+    m_Group->Select(2, true);
+    EXPECT_FALSE(m_Group->Announce);
+    EXPECT_TRUE(g_Events.empty());
+
+    m_Group->Select(-5, false);
+    EXPECT_EQ(m_Group->get_SelectedIndex(), -1);
+    EXPECT_EQ(m_Group->get_SelectedItem(), nullptr);
+    EXPECT_FALSE(QE::PlayerPrefs::HasKey(m_Group->GetSelectionKey()));
+    EXPECT_EQ(m_Group->Instance, nullptr);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"changed:none"}));
+
+    // Two groups holding one item: it is selected.
+    EXPECT_FALSE(m_Manager->IsItemSelected(m_B));
+    m_Group->SelectItem(m_B);
+    EXPECT_TRUE(m_Manager->IsItemSelected(m_B));
+}
+
+TEST_F(ItemGroupTest, LoadSelectionTakesAStoredUsableItemOrTheDefault)
+{
+    m_Group->DefaultIndex = 1;
+    struct Case
+    {
+        const char* stored;
+        bool bravoPriced;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"Charlie", false, 2},
+        {"Alpha", false, 0},
+        {"Nobody", false, 1},
+        {nullptr, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.stored != nullptr)
+            QE::PlayerPrefs::SetString(m_Group->GetSelectionKey(), S(c.stored));
+        else
+            QE::PlayerPrefs::DeleteKey(m_Group->GetSelectionKey());
+        m_Group->LoadSelection();
+        EXPECT_EQ(m_Group->get_SelectedIndex(), c.expected) << (c.stored ? c.stored : "(none)");
+    }
+    // An item that is locked again leaves the default.
+    m_C->BasePrice = 100;
+    m_C->Refresh();
+    m_Group->DefaultIndex = 0;
+    QE::PlayerPrefs::SetString(m_Group->GetSelectionKey(), S("Charlie"));
+    m_Group->LoadSelection();
+    EXPECT_EQ(m_Group->get_SelectedIndex(), 0);
+}
+
+TEST_F(ItemGroupTest, SelectNextSkipsUnusableItemsAndAnswersFalseWhenAloneUsable)
+{
+    m_Group->LoadSelection();
+    m_B->BasePrice = 100;
+    m_B->Refresh();
+    EXPECT_TRUE(m_Group->SelectNext(false));
+    EXPECT_EQ(m_Group->get_SelectedItem(), m_C);
+    EXPECT_TRUE(m_Group->SelectNext(false));
+    EXPECT_EQ(m_Group->get_SelectedItem(), m_A) << "wraps round";
+    m_C->BasePrice = 100;
+    m_C->Refresh();
+    EXPECT_FALSE(m_Group->SelectNext(true));
+    EXPECT_EQ(m_Group->get_SelectedItem(), m_A);
+    ItemGroup* empty = NewGroup("Empty", {});
+    EXPECT_FALSE(empty->SelectNext(false));
+}
+
+TEST_F(ItemGroupTest, AGroupThatDoesNotStoreOnlyAnnounces)
+{
+    m_Group->StoreSelection = false;
+    m_Group->LoadSelection();
+    m_Group->Select(1, true);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"changed:Bravo"}));
+    EXPECT_EQ(m_Group->get_SelectedIndex(), 0);
+    EXPECT_EQ(m_Group->Instance, nullptr);
+    EXPECT_FALSE(QE::PlayerPrefs::HasKey(m_Group->GetSelectionKey()));
+}
+
+TEST_F(ItemGroupTest, FailedContentMovesOnAndTriesEachItemOncePerLoad)
+{
+    GameController* controller = New<GameController>("Controller");
+    auto* broken1 = New<BrokenItem>("Broken1");
+    auto* broken2 = New<BrokenItem>("Broken2");
+    ItemGroup* group = NewGroup("Hats", {m_A, broken1, broken2});
+    m_Manager->Groups = mrt::ArrayNewOf<ItemGroup*>(mrt::GetClass<ItemGroup>(), 1);
+    m_Manager->Groups->Items()[0] = group;
+    group->LoadSelection();
+    g_Events.clear();
+
+    // Broken1 fails, the selection moves to Broken2, which fails too, and
+    // back to Alpha; the live instance stays Alpha's throughout.
+    group->Select(1, false);
+    EXPECT_EQ(group->get_SelectedItem(), m_A);
+    EXPECT_EQ(U(group->Instance->get_name()), "Alpha");
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"changed:Alpha", "failed:Broken2:no content",
+                                                   "failed:Broken1:no content"}));
+    EXPECT_EQ(ListCount(controller->pendingLoads), 0);
+
+    // With only broken items left the selection stops instead of bouncing.
+    m_A->BasePrice = 100;
+    m_A->Refresh();
+    group->LoadSelection();
+    g_Events.clear();
+    group->Select(1, false);
+    EXPECT_EQ(g_Events, (std::vector<std::string>{"failed:Broken2:no content", "failed:Broken1:no content"}));
+    EXPECT_EQ(group->get_SelectedItem(), broken2);
+}
+
+TEST_F(ItemGroupTest, LookupsCountsAndRunRecords)
+{
+    EXPECT_EQ(m_Manager->FindGroup(S("Boards")), m_Group);
+    EXPECT_EQ(m_Manager->FindGroup(S("boards")), nullptr);
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kItemGroupNotFound));
+
+    m_B->BasePrice = 100;
+    m_B->Refresh();
+    auto* product = New<ProductItemB>("Product");
+    product->BasePrice = 50;
+    product->Refresh();
+    ItemGroup* products = NewGroup("Products", {product});
+    m_Manager->Groups = mrt::ArrayNewOf<ItemGroup*>(mrt::GetClass<ItemGroup>(), 2);
+    m_Manager->Groups->Items()[0] = m_Group;
+    m_Manager->Groups->Items()[1] = products;
+    m_Store->Coins = 150;
+    EXPECT_TRUE(m_Manager->HasPendingUnlock());
+    EXPECT_TRUE(m_Manager->HasOwnedUnlock());
+    EXPECT_EQ(m_Manager->CountUnlockedPriced(), 0) << "the product kind is left out";
+    m_B->SetUnlocked(true);
+    EXPECT_EQ(m_Manager->CountUnlockedPriced(), 1);
+    EXPECT_EQ(m_Group->CountNewUnlocked(), 3);
+
+    m_Manager->StoreTotals();
+    EXPECT_EQ(AppManager::GetInt(S(GameLiterals::kUnlockedItemsTotalKey)), 4);
+    m_Manager->CommitItemStates();
+    EXPECT_FALSE(m_A->IsNew());
+    EXPECT_TRUE(m_A->IsUnlockSeen());
+    EXPECT_EQ(m_Group->CountNewUnlocked(), 2);
+    EXPECT_TRUE(product->IsUnlockSeen());
+}
+
+TEST_F(ItemGroupTest, ClearNotificationsCancelsThenSchedulesEveryGroupInOrder)
+{
+    ios::LocalNotification old;
+    old.fireDate = 5.0;
+    ios::Application::Shared()->ScheduleLocalNotification(old);
+    auto sale = [&](Item* item, const char* title, int month) {
+        item->BasePrice = 100;
+        item->SalePrice = 50;
+        item->Title = S(title);
+        item->SaleStartMonth = item->SaleEndMonth = month;
+        item->SaleStartDay = 1;
+        item->SaleEndDay = 10;
+    };
+    sale(m_C, "C", 6);
+    Item* other = NewItem("Other");
+    sale(other, "O", 5);
+    sale(m_A, "A", 7);
+    m_Manager->Groups = mrt::ArrayNewOf<ItemGroup*>(mrt::GetClass<ItemGroup>(), 2);
+    m_Manager->Groups->Items()[0] = m_Group;
+    m_Manager->Groups->Items()[1] = NewGroup("Others", {other});
+    m_Manager->ClearNotifications();
+    ASSERT_EQ(Scheduled().size(), 3u);
+    EXPECT_EQ(Scheduled()[0].fireDate, FireSeconds(2027, 7, 1));
+    EXPECT_EQ(Scheduled()[1].fireDate, FireSeconds(2027, 6, 1));
+    EXPECT_EQ(Scheduled()[2].fireDate, FireSeconds(2027, 5, 1));
+}
+
+TEST_F(ItemGroupTest, StocksResetAtRunStartAndReportWhenTheRunIsLeft)
+{
+    GameController* controller = New<GameController>("Controller");
+    New<KeptAnalytics>("Analytics");
+    WorldItem::Statics().Current = New<WorldItem>("Alps");
+    auto* first = New<CountedStock>("Boost");
+    auto* second = New<CountedStock>("Boost");
+    m_Manager->Stocks = mrt::ArrayNewOf<StockItem*>(mrt::GetClass<StockItem>(), 1);
+    m_Manager->Stocks->Items()[0] = first;
+    m_Manager->Start();
+
+    first->set_Count(3);
+    EXPECT_EQ(second->get_Count(), 3) << "one name, one count";
+    second->set_Count(0);
+    first->Use();
+    EXPECT_EQ(first->UseCount, 0) << "nothing owned: no use";
+    EXPECT_EQ(CountedStock::applied, 0);
+
+    first->set_Count(5);
+    first->UseCount = 7;
+    controller->StateChanged->Invoke(GameController::kStateRunStart);
+    EXPECT_EQ(first->UseCount, 0);
+    for (int i = 0; i < 3; ++i)
+        first->Use();
+    EXPECT_EQ(first->get_Count(), 2);
+    EXPECT_EQ(CountedStock::applied, 3);
+    controller->StateChanged->Invoke(5);
+    EXPECT_TRUE(KeptAnalytics::events.empty());
+    controller->StateChanged->Invoke(GameController::kStateLeave);
+    EXPECT_EQ(KeptAnalytics::events, (std::vector<std::string>{"StockUsed_Boost Uses=3 World=Alps"}));
+    EXPECT_EQ(first->UseCount, 0);
+    controller->StateChanged->Invoke(GameController::kStateLeave);
+    EXPECT_EQ(KeptAnalytics::events.size(), 1u) << "no uses, no event";
+}
+} // namespace
+} // namespace servicetest

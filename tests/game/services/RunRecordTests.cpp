@@ -1,0 +1,178 @@
+// Goals (state, availability, completion) and the application manager's
+// run records: floats over one or two stores, high scores copied into the
+// second store and sent to the game service, and the re-sending of unsent
+// scores after a sign-in.
+#include "ItemTestSupport.h"
+
+namespace servicetest
+{
+namespace
+{
+using GoalTest = ItemTest;
+
+TEST_F(GoalTest, StateMovesBetweenNewSeenAndClaimed)
+{
+    auto* goal = New<CountingGoal>("Jump3");
+    EXPECT_EQ(U(goal->GetSaveKey()), std::string("Jump3") + GameLiterals::kSeenKeySuffix);
+    EXPECT_TRUE(goal->IsNew());
+    goal->SetClaimed(false);
+    EXPECT_TRUE(goal->IsNew()) << "clearing the claim of a new goal changes nothing";
+    goal->MarkSeen(false);
+    EXPECT_FALSE(goal->IsNew());
+    goal->SetClaimed(false);
+    EXPECT_FALSE(goal->IsClaimed());
+    goal->SetClaimed(true);
+    goal->MarkSeen(false);
+    EXPECT_TRUE(goal->IsClaimed()) << "marking a claimed goal seen keeps it claimed";
+    goal->SetClaimed(false);
+    EXPECT_EQ(AppManager::GetInt(goal->GetSaveKey()), 1);
+    goal->MarkSeen(true);
+    EXPECT_TRUE(goal->IsNew());
+
+    // An item's seen marker shares the suffix.
+    Item* item = NewItem("Jump3");
+    EXPECT_EQ(U(item->GetSeenKey()), U(goal->GetSaveKey()));
+}
+
+TEST_F(GoalTest, AvailabilityNeedsRankFlagsAndSelectedItems)
+{
+    auto* missions = New<MissionManager>("Missions");
+    Item* board = NewItem("Board");
+    Item* hat = NewItem("Hat");
+    ItemGroup* group = NewGroup("Boards", {board, hat});
+    NewManager({group});
+    group->LoadSelection();
+    auto* goal = New<CountingGoal>("Goal");
+
+    m_Rank->Rank = 3;
+    goal->MinRank = 3;
+    EXPECT_TRUE(goal->IsAvailable()) << "the minimum rank itself is enough";
+    goal->MinRank = 4;
+    EXPECT_FALSE(goal->IsAvailable());
+    goal->MinRank = 0;
+
+    missions->GoalFlags = 4;
+    goal->RequiredFlags = 5;
+    EXPECT_FALSE(goal->IsAvailable()) << "every required bit";
+    missions->GoalFlags = 7;
+    EXPECT_TRUE(goal->IsAvailable());
+    goal->RequiredFlags = 0;
+    missions->GoalFlags = 0;
+    EXPECT_TRUE(goal->IsAvailable());
+
+    goal->RequiredItem = board;
+    EXPECT_TRUE(goal->IsAvailable());
+    goal->RequiredItems = Items({board, hat});
+    EXPECT_FALSE(goal->IsAvailable());
+    goal->RequiredItem = hat;
+    EXPECT_FALSE(goal->IsAvailable());
+    goal->RequiredItem = nullptr;
+    goal->RequiredItems = Items({board});
+    EXPECT_TRUE(goal->IsAvailable());
+}
+
+TEST_F(GoalTest, CompletionFillsMarksSavesAndStopsListening)
+{
+    auto* goal = New<CountingGoal>("Distance");
+    goal->Complete();
+    EXPECT_EQ(CountingGoal::calls, (std::vector<std::string>{"fill", "save"}));
+    EXPECT_FALSE(goal->IsNew());
+    EXPECT_TRUE(goal->IsCompleted());
+    EXPECT_FALSE(goal->get_gameObject()->get_activeInHierarchy());
+
+    // An inactive goal with an owner: filled, marked and saved, the owner not
+    // told (it would raise, its announcement is not part of the game yet).
+    CountingGoal::calls.clear();
+    goal->set_Owner(New<MissionManager>("Missions"));
+    goal->Complete();
+    EXPECT_EQ(CountingGoal::calls, (std::vector<std::string>{"fill", "save"}));
+    goal->CommitProgress();
+    goal->Reload();
+    EXPECT_EQ(CountingGoal::calls.back(), "load");
+    goal->DeleteProgress();
+    EXPECT_FALSE(goal->IsCompleted());
+}
+
+class RunRecordTest : public ItemTest
+{
+protected:
+    KeptSocialService* Service(bool signedIn)
+    {
+        auto* service = New<KeptSocialService>("Social");
+        service->SignedIn = signedIn;
+        return service;
+    }
+    // A second store beside the main one.
+    SaveData* SecondStore()
+    {
+        SaveData* second = SaveData::Copy(m_Store);
+        AppManager::Statics().MergedStore = second;
+        return second;
+    }
+};
+
+TEST_F(RunRecordTest, FloatsAreWrittenOncePerStore)
+{
+    const int32_t before = m_Store->Changes;
+    AppManager::SetFloat(S("best"), 12.5f);
+    EXPECT_EQ(m_Store->Changes, before + 1) << "one store: one write";
+    EXPECT_EQ(AppManager::GetFloat(S("best")), 12.5f);
+    SaveData* second = SecondStore();
+    AppManager::SetFloat(S("best"), 20.0f);
+    EXPECT_EQ(m_Store->GetFloat(S("best")), 20.0f);
+    EXPECT_EQ(second->GetFloat(S("best")), 20.0f);
+    second->SetFloat(S("only"), 3.0f);
+    EXPECT_EQ(AppManager::GetFloat(S("only")), 3.0f) << "reads come from the second store";
+    EXPECT_TRUE(AppManager::get_IsReady());
+    AppManager::Statics().LoadPending = true;
+    EXPECT_FALSE(AppManager::get_IsReady());
+}
+
+TEST_F(RunRecordTest, HighScoresGoToBothStoresAndToTheServiceWhenSignedIn)
+{
+    SaveData* second = SecondStore();
+    Service(false);
+    HighScoreEntry* offline = AppManager::AddHighScore(S("run"), S("Ann"), 2, 99.9f);
+    EXPECT_TRUE(KeptSocialService::sent.empty());
+    ASSERT_NE(second->GetHighScores(S("run")), nullptr);
+    EXPECT_EQ(ListAt(second->GetHighScores(S("run")), 0), offline);
+    EXPECT_TRUE(AppManager::IsHighScore(S("run"), 1.0f));
+
+    SocialService::get_Instance()->get_gameObject()->SetActive(false);
+    SocialService::Statics().Instance = nullptr;
+    KeptSocialService* service = Service(true);
+    HighScoreEntry* online = AppManager::AddHighScore(S("run"), S("Bo"), 2, 150.7f);
+    EXPECT_EQ(KeptSocialService::sent, (std::vector<std::string>{"run=150"}));
+    EXPECT_FALSE(online->Submitted) << "not before the answer";
+    service->OnScoreReported();
+    EXPECT_TRUE(online->Submitted) << "the service's answer marks the entry";
+    EXPECT_FALSE(offline->Submitted);
+}
+
+TEST_F(RunRecordTest, ResendingSendsTheFirstUnsentScoreOfEachTable)
+{
+    KeptSocialService* service = Service(false);
+    HighScoreEntry* a1 = AppManager::AddHighScore(S("alps"), S("A"), 1, 300.0f);
+    HighScoreEntry* a2 = AppManager::AddHighScore(S("alps"), S("A"), 1, 200.0f);
+    HighScoreEntry* a3 = AppManager::AddHighScore(S("alps"), S("A"), 1, 100.0f);
+    HighScoreEntry* b1 = AppManager::AddHighScore(S("bay"), S("B"), 1, 50.0f);
+    b1->Submitted = true;
+
+    AppManager::ResendHighScores();
+    EXPECT_TRUE(KeptSocialService::sent.empty()) << "signed out";
+    EXPECT_FALSE(a1->Submitted || a2->Submitted || a3->Submitted);
+
+    service->SignedIn = true;
+    a1->Submitted = true;
+    AppManager::ResendHighScores();
+    EXPECT_EQ(KeptSocialService::sent, (std::vector<std::string>{"alps=200"})) << "a table all sent sends nothing";
+    service->OnScoreReported();
+    EXPECT_TRUE(a2->Submitted);
+    EXPECT_FALSE(a3->Submitted) << "left for the next call";
+    AppManager::ResendHighScores();
+    EXPECT_EQ(KeptSocialService::sent.back(), "alps=100");
+    service->OnScoreReportFailed(S("offline"));
+    EXPECT_FALSE(a3->Submitted) << "a failed report is sent again later";
+}
+} // namespace
+} // namespace servicetest
