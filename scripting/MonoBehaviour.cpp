@@ -1,4 +1,5 @@
 #include "scripting/MonoBehaviour.h"
+#include "render/camera/Camera.h"
 #include "render/camera/RenderManager.h"
 #include "core/log/LogOutput.h"
 #include "scene/DelayedCallManager.h"
@@ -286,9 +287,8 @@ void MonoBehaviour::JoinUpdateManagers()
         if (RenderManager* renderManager = GetRenderManagerPtr())
             renderManager->AddOnRenderObject(m_RenderObjectNode);
     }
-    // OnRenderImage and OnAudioFilterRead receivers are kept by the camera's
-    // image filters and the audio code, neither of which keeps script
-    // receivers yet.
+    // OnAudioFilterRead receivers are kept by the audio code, which keeps no
+    // script receivers yet.
 
     if (!m_DidAwake)
     {
@@ -297,7 +297,55 @@ void MonoBehaviour::JoinUpdateManagers()
             return;
     }
     if (GetMethod(kAddToManager) && IsGameObjectActive())
+    {
         InvokeEntry(kAddToManager);
+        if (!IsBound(instance) || !GetEnabled())
+            return;
+    }
+    if (ScriptingMethodPtr method = GetMethod(kRenderImageFilter))
+    {
+        if (Camera* camera = GetGameObjectCamera())
+        {
+            const MonoManager* manager = GetMonoManager();
+            const auto carries = [&](ScriptingClassPtr attribute)
+            { return attribute != nullptr && ScriptingMethodHasAttribute(method, attribute); };
+            ImageFilter filter;
+            filter.target = this;
+            filter.callback = &RenderImageFilterCallback;
+            filter.transformsToLDR = manager != nullptr && carries(manager->GetCommonClasses().imageEffectTransformsToLDR);
+            filter.afterOpaque = manager != nullptr && carries(manager->GetCommonClasses().imageEffectOpaque);
+            camera->AddImageFilter(filter);
+        }
+    }
+}
+
+Camera* MonoBehaviour::GetGameObjectCamera() const
+{
+    Quarn::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<Camera*>(gameObject->QueryComponentExactClass(ClassID::Camera)) : nullptr;
+}
+
+void MonoBehaviour::RenderImageFilterCallback(Quarn::Component* target, RenderTexture* source, RenderTexture* destination)
+{
+    static_cast<MonoBehaviour*>(target)->RenderImage(source, destination);
+}
+
+void MonoBehaviour::RenderImage(RenderTexture* source, RenderTexture* destination)
+{
+    if (IsScriptTemplate() || GetInstance() == nullptr)
+        return;
+    CallStart();
+    ScriptingMethodPtr method = GetMethod(kRenderImageFilter);
+    if (!method || !IsBound(GetInstance()))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = GetInstance();
+    invocation.contextInstanceID = GetInstanceID();
+    invocation.logsException = true;
+    invocation.arguments.AddObject(GetOrCreateScriptingObject(source));
+    invocation.arguments.AddObject(GetOrCreateScriptingObject(destination));
+    ScriptingExceptionPtr exception = nullptr;
+    invocation.Invoke(&exception);
 }
 
 void MonoBehaviour::LeaveUpdateManagers()
@@ -307,6 +355,10 @@ void MonoBehaviour::LeaveUpdateManagers()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    // The camera's effect goes even when the instance went first, so that the
+    // camera never keeps a filter of a behaviour that has left.
+    if (Camera* camera = GetGameObjectCamera())
+        camera->RemoveImageFilter(this, &RenderImageFilterCallback);
     if (IsScriptTemplate())
         return;
     ScriptingObjectPtr instance = GetInstance();

@@ -7,7 +7,9 @@
 #include <string>
 #include <type_traits>
 
+class Camera;
 class MonoScript;
+class RenderTexture;
 struct MonoScriptCache;
 struct Coroutine;
 
@@ -134,6 +136,9 @@ public:
     // active.
     void RenderObject();
     ListNode<MonoBehaviour>& GetRenderObjectNode() { return m_RenderObjectNode; }
+    // "OnRenderImage" (the camera's image effects call it): the Start step,
+    // then the callback with the source and destination textures.
+    void RenderImage(RenderTexture* source, RenderTexture* destination);
 
     // Delayed invokes: calls the named parameterless method after the delay,
     // every repeat rate seconds when that is not 0. A repeat rate that is
@@ -170,6 +175,9 @@ private:
     // The Awake step: did-awake set, Awake in the reporting form; an
     // exception disables the behaviour.
     void CallAwake();
+    // The game object's camera (exactly class Camera), or null.
+    Camera* GetGameObjectCamera() const;
+    static void RenderImageFilterCallback(Quarn::Component* target, RenderTexture* source, RenderTexture* destination);
     void Rebuild(ScriptingClassPtr klass, ScriptingObjectPtr existingObject);
     void CheckMissingScript();
     void ReleaseScriptCache();

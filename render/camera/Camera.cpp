@@ -4,9 +4,14 @@
 #include "files/PlayerSettings.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "gfx/device/RenderingCommandBuffer.h"
 #include "render/camera/CameraUtil.h"
 #include "render/camera/QualitySettings.h"
+#include "render/camera/RenderBufferManager.h"
+#include "render/camera/RenderLoop.h"
 #include "render/camera/RenderManager.h"
+#include "render/camera/ShadowMapCache.h"
+#include "render/mesh/IntermediateRenderer.h"
 #include "render/mesh/LODGroupManager.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/ShaderKeywords.h"
@@ -110,8 +115,13 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
     , m_StereoConvergence(10.0f)
     , m_StereoSeparation(0.022f)
     , m_StereoMirrorMode(false)
+    , m_RenderLoop(QuarnNew<RenderLoop>(kMemRenderer, *this))
+    , m_ShadowMapCache(QuarnNew<ShadowMapCache>(kMemShadow))
     , m_TargetColorCount(1)
+    , m_DepthTexture(nullptr)
+    , m_DepthNormalsTexture(nullptr)
     , m_CurrentTargetTexture(nullptr)
+    , m_IntermediateRenderers(QuarnNew<IntermediateRenderers>(kMemRenderer, kMemDynamicArray))
     , m_EventMask(0xFFFFFFFFu)
     , m_Velocity(0.0f, 0.0f, 0.0f)
     , m_LastPosition(0.0f, 0.0f, 0.0f)
@@ -133,6 +143,7 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
     , m_IsRenderingStereo(0)
     , m_IsCulling(0)
     , m_ClearStencilAfterLighting(0)
+    , m_CommandBuffers(QuarnNew<CameraCommandBufferLists>(kMemRenderer))
 {
     m_WorldToCameraMatrix.SetIdentity();
     m_ProjectionMatrix.SetIdentity();
@@ -142,7 +153,13 @@ Camera::Camera(MemLabelIdentifier label, ObjectCreationMode mode)
         distance = 0.0f;
 }
 
-Camera::~Camera() {}
+Camera::~Camera()
+{
+    QuarnDelete(m_IntermediateRenderers, kMemRenderer);
+    QuarnDelete(m_RenderLoop, kMemRenderer);
+    QuarnDelete(m_ShadowMapCache, kMemShadow);
+    QuarnDelete(m_CommandBuffers, kMemRenderer);
+}
 
 void Camera::InitializeClass()
 {
@@ -158,17 +175,50 @@ int Camera::GetColorSpaceGammaKeyword() { return g_KeywordColorSpaceGamma; }
 
 void Camera::ReleaseBeforeDelete()
 {
+    m_CommandBuffers->RemoveAll();
     // The target's surfaces go (reported when it is the active texture).
     if (RenderTexture* target = GetTargetTexture())
         target->Release();
+    CleanupAfterRender();
+    GetLODGroupManager()->RemoveCamera(this);
     // Leaving the render manager's lists happens in Behaviour's release; a
     // camera that is still the current one stops being it.
     Behaviour::ReleaseBeforeDelete();
-    GetLODGroupManager()->RemoveCamera(this);
     if (RenderManager* manager = GetRenderManagerPtr())
         if (manager->GetCurrentCameraID() == GetInstanceID())
             manager->RemoveCamera(this);
     m_CurrentTargetTexture = nullptr;
+}
+
+void Camera::ReleaseDepthTextures()
+{
+    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+    {
+        buffers->ReleaseTempBuffer(m_DepthTexture);
+        buffers->ReleaseTempBuffer(m_DepthNormalsTexture);
+    }
+    m_DepthTexture = nullptr;
+    m_DepthNormalsTexture = nullptr;
+}
+
+void Camera::CleanupAfterRender()
+{
+    m_CommandBuffers->ReleaseTemporaryRenderTextures();
+    m_RenderLoop->ReleaseBuiltinTargets();
+    ReleaseDepthTextures();
+    // A stereo render keeps its shadow maps for the other eye.
+    if (!GetStereoEnabled())
+        m_ShadowMapCache->ReleaseTempBufferMap();
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter)
+{
+    m_RenderLoop->GetImageFilters().AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(Quarn::Component* target, ImageFilterCallback callback)
+{
+    m_RenderLoop->GetImageFilters().RemoveImageFilter(target, callback);
 }
 
 void Camera::AfterLoad(int loadMode)
@@ -428,13 +478,9 @@ float Camera::CalculateShadowDistance() const
 
 RenderTexture* Camera::GetBuiltinRenderTexture(int index) const
 {
-    // 2: the camera's current target; 1: the texture active on the device.
-    // The other slots are registered by the deferred paths during a render.
-    if (index == 2)
+    if (index == RenderLoop::kBuiltinTargetCameraTarget)
         return m_CurrentTargetTexture;
-    if (index == 1)
-        return RenderTexture::GetActive();
-    return nullptr;
+    return m_RenderLoop->GetBuiltinTarget(index);
 }
 
 bool Camera::IsValidToRender() const
@@ -812,17 +858,27 @@ void Camera::SetupMatrices(GlobalShaderProperties& shaderState, const CameraRend
             shaderState.keywords.Enable(g_KeywordColorSpaceGamma);
     }
 
-    // 2.-4. Whether the scene goes through an intermediate texture. The
-    // camera keeps no image filters (they join with the render loop), so
-    // only the deferred paths need one and there are no filters to prepare.
+    // 2.-4. Whether the scene goes through an intermediate texture: always
+    // for the deferred paths, never into a multisampled back buffer, else
+    // when there are image effects to run on it.
     const int path = GetRenderingPath();
     const int antiAliasing = QualityAntiAliasing();
     const bool multisampledBackBuffer =
         caps.hasMultiSampleRT && antiAliasing > 1 && !caps.hasMultiSampleAutoResolve;
-    const bool intermediate = IsDeferredPath(path);
+    ImageFilters& filters = m_RenderLoop->GetImageFilters();
+    const bool intermediate = IsDeferredPath(path) || (!multisampledBackBuffer && filters.HasImageFilters());
+    if ((flags & kSetupPrepareImageFilters) != 0)
+    {
+        RenderTexture* targetForFilters = GetTargetTexture();
+        const int filterAntiAliasing = targetForFilters != nullptr && caps.hasMultiSampleRT && !IsDeferredPath(path)
+                                           ? targetForFilters->GetAntiAliasing()
+                                           : 1;
+        filters.Prepare(intermediate, m_UsingHDR != 0, filterAntiAliasing);
+    }
 
     // 5. The render target: the screen when the camera draws straight into
-    // the back buffer, else the target texture.
+    // the back buffer, else the target texture (the image effects' prepared
+    // targets hold no texture, so the scene goes to the camera's target).
     RenderTexture* targetTexture = GetTargetTexture();
     const bool firstIsBackBuffer = !m_TargetColor[0].IsValid() || m_TargetColor[0] == device.GetBackBufferColorSurface();
     const bool straightToBackBuffer = !intermediate && targetTexture == nullptr && firstIsBackBuffer &&

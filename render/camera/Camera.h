@@ -6,12 +6,17 @@
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "gfx/device/GfxDeviceTypes.h"
+#include "render/camera/ImageFilters.h"
 #include "render/camera/RenderTexture.h"
 #include "scene/Behaviour.h"
 #include "scene/PPtr.h"
 #include <string>
 
+class CameraCommandBufferLists;
+class IntermediateRenderers;
+class RenderLoop;
 class Shader;
+class ShadowMapCache;
 struct GlobalShaderProperties;
 
 // The matrices a render is driven by.
@@ -84,6 +89,8 @@ public:
     static int GetHDRKeyword();
     static int GetColorSpaceGammaKeyword();
 
+    // Drops the command buffers, releases the target texture's surfaces,
+    // cleans up after the last render and leaves the LOD groups' records.
     void ReleaseBeforeDelete() override;
     // Behaviour's; a listed camera is listed again (its list and depth place
     // are refreshed); the matrices are marked dirty; an implicit aspect is
@@ -199,9 +206,31 @@ public:
     // The smaller of the quality level's shadow distance and the far plane.
     float CalculateShadowDistance() const;
     // A render texture command buffers name by type: 2 the camera's current
-    // target, 1 the texture active on the device; the deferred paths
-    // register the others while they render.
+    // target; any other type is the render loop's (1 the texture active on
+    // the device; the deferred paths register the others while they render).
     RenderTexture* GetBuiltinRenderTexture(int index) const;
+
+    // ---- Render state owned by the camera -----------------------------------
+    RenderLoop& GetRenderLoop() const { return *m_RenderLoop; }
+    // Shadow maps rendered in the current render, by light.
+    ShadowMapCache& GetShadowMapCache() const { return *m_ShadowMapCache; }
+    // Renderers drawn by this camera for one frame only.
+    IntermediateRenderers& GetIntermediateRenderers() const { return *m_IntermediateRenderers; }
+    // The command buffers run at each camera event.
+    CameraCommandBufferLists& GetCommandBuffers() const { return *m_CommandBuffers; }
+    // The temporary depth and depth-and-normals textures of the current
+    // render (null when not held).
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // Gives both depth textures back to the temporary-texture pool.
+    void ReleaseDepthTextures();
+    // Image effects of the camera's game object, kept by the render loop.
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(Quarn::Component* target, ImageFilterCallback callback);
+    // Gives back what a render took: the command buffers' and the render
+    // loop's temporary textures, the depth textures and, unless rendering
+    // in stereo, the cached shadow maps.
+    void CleanupAfterRender();
 
     // ---- Matrices ----------------------------------------------------------
     const Matrix4x4f& GetWorldToCameraMatrix() const;
@@ -341,13 +370,18 @@ private:
     mutable Matrix4x4f m_ProjectionMatrix;
     mutable Matrix4x4f m_WorldToClipMatrix;
     mutable Matrix4x4f m_BaseProjectionMatrix;
+    RenderLoop* m_RenderLoop;
+    ShadowMapCache* m_ShadowMapCache;
     RenderSurfaceHandle m_TargetColor[kMaxColorSurfaces];
     int m_TargetColorCount;
     RenderSurfaceHandle m_TargetDepth;
     PPtr<RenderTexture> m_TargetOwner;
+    RenderTexture* m_DepthTexture;
+    RenderTexture* m_DepthNormalsTexture;
     RenderTexture* m_CurrentTargetTexture;
     PPtr<Shader> m_ReplacementShader;
     std::string m_ReplacementTag;
+    IntermediateRenderers* m_IntermediateRenderers;
     uint32_t m_EventMask;
     Vector3f m_Velocity;
     Vector3f m_LastPosition;
@@ -370,6 +404,7 @@ private:
     uint8_t m_IsRenderingStereo;
     uint8_t m_IsCulling;
     uint8_t m_ClearStencilAfterLighting;
+    CameraCommandBufferLists* m_CommandBuffers;
 };
 
 template<class TransferFunction>

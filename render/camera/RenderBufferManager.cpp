@@ -1,5 +1,7 @@
 #include "render/camera/RenderBufferManager.h"
+#include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
+#include "render/camera/RenderTexture.h"
 
 namespace
 {
@@ -19,4 +21,13 @@ void DestroyRenderBufferManager()
 {
     QuarnDelete(g_RenderBufferManager, kMemRenderer);
     g_RenderBufferManager = nullptr;
+}
+
+void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture)
+{
+    if (texture == nullptr)
+        return;
+    // No texture has been handed out, so none was taken from the pool.
+    LogOutput("Attempting to release RenderTexture that were not gotten as a temp buffer", 0, "", 0, LogModeError,
+              texture->GetInstanceID(), 0);
 }

@@ -4,6 +4,7 @@
 #include "core/utility/InitializeAndCleanup.h"
 #include "gfx/device/DynamicBatching.h"
 #include "gfx/device/GfxDevice.h"
+#include "render/camera/Camera.h"
 #include "render/camera/DrawUtil.h"
 #include "render/camera/RendererScene.h"
 #include "render/mesh/Mesh.h"
@@ -136,14 +137,14 @@ void IntermediateRenderers::Clear(size_t firstIndex)
 
 MeshIntermediateRendererWithDistanceSortingOrder* AddMeshIntermediateRenderer(
     const Matrix4x4f& matrix, Mesh* mesh, int sortingOrder, const AABB& localBounds, PPtr<Quarn::Material> material,
-    int layer, int castShadows, bool receiveShadows, int subMeshIndex, IntermediateRenderers* cameraList)
+    int layer, int castShadows, bool receiveShadows, int subMeshIndex, Camera* camera)
 {
     MeshIntermediateRendererWithDistanceSortingOrder* renderer = new MeshIntermediateRendererWithDistanceSortingOrder();
     if (renderer == nullptr)
         return nullptr;
     renderer->SetDistanceSortingOrder(sortingOrder);
     renderer->Initialize(matrix, mesh, localBounds, material, layer, castShadows, receiveShadows, subMeshIndex);
-    IntermediateRenderers& list = cameraList != nullptr ? *cameraList : GetRendererScene().GetIntermediateRenderers();
+    IntermediateRenderers& list = camera != nullptr ? camera->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();
     list.Add(renderer);
     return renderer;
 }

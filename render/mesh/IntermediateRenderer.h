@@ -129,4 +129,4 @@ int ComputeTransformTypeOfMatrix(const Matrix4x4f& matrix, float tolerance);
 // block could be had.
 MeshIntermediateRendererWithDistanceSortingOrder* AddMeshIntermediateRenderer(
     const Matrix4x4f& matrix, Mesh* mesh, int sortingOrder, const AABB& localBounds, PPtr<Quarn::Material> material,
-    int layer, int castShadows, bool receiveShadows, int subMeshIndex, IntermediateRenderers* cameraList);
+    int layer, int castShadows, bool receiveShadows, int subMeshIndex, Camera* camera);

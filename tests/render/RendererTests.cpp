@@ -1,4 +1,5 @@
 #include "RenderTestSupport.h"
+#include "render/camera/Camera.h"
 #include "render/camera/RendererScene.h"
 #include "render/mesh/IntermediateRenderer.h"
 #include "render/mesh/LineRenderer.h"
@@ -661,14 +662,16 @@ TEST_F(RendererSceneTest, OneFrameRenderers)
     Mesh* mesh = MakeMeshWithSubMeshes(3);
     MemoryPool* pool = MeshIntermediateRendererWithDistanceSortingOrder::GetPool();
     ASSERT_NE(pool, nullptr);
-    IntermediateRenderers list(kMemRenderer);
+    // The camera's own list takes them.
+    Camera* camera = Produce<Camera>();
+    IntermediateRenderers& list = camera->GetIntermediateRenderers();
     Matrix4x4f matrix;
     matrix.SetTranslate(Vector3f(5, 0, 0));
     const AABB local(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
 
     // Sub-mesh index = count draws sub-mesh 0; layer 40 gives layer 0.
     MeshIntermediateRendererWithDistanceSortingOrder* first =
-        AddMeshIntermediateRenderer(matrix, mesh, -2, local, PPtr<Quarn::Material>(7), 40, 0, false, 3, &list);
+        AddMeshIntermediateRenderer(matrix, mesh, -2, local, PPtr<Quarn::Material>(7), 40, 0, false, 3, camera);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetSubsetIndex(1), 0);
     EXPECT_EQ(first->GetLayer(), 0);
@@ -679,6 +682,7 @@ TEST_F(RendererSceneTest, OneFrameRenderers)
     EXPECT_TRUE(first->IsVisibleInScene());
     EXPECT_FALSE(first->IsTransformDirty());
     EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(m_Scene->GetIntermediateRenderers().size(), 0u);
     ExpectBox(list.GetBounds()[0], Vector3f(4, -1, -1), Vector3f(6, 1, 1));
 
     // Draws its own sub-mesh whatever the loop passes, with its properties.
@@ -702,11 +706,11 @@ TEST_F(RendererSceneTest, OneFrameRenderers)
     // to the pool and are handed out again.
     std::vector<void*> blocks;
     for (int i = 0; i < 4; ++i)
-        blocks.push_back(AddMeshIntermediateRenderer(matrix, mesh, 0, local, PPtr<Quarn::Material>(), 1, 1, true, 1, &list));
+        blocks.push_back(AddMeshIntermediateRenderer(matrix, mesh, 0, local, PPtr<Quarn::Material>(), 1, 1, true, 1, camera));
     ASSERT_EQ(list.size(), 5u);
     list.Clear(3);
     EXPECT_EQ(list.size(), 3u);
-    void* reused = AddMeshIntermediateRenderer(matrix, mesh, 0, local, PPtr<Quarn::Material>(), 1, 1, true, 1, &list);
+    void* reused = AddMeshIntermediateRenderer(matrix, mesh, 0, local, PPtr<Quarn::Material>(), 1, 1, true, 1, camera);
     EXPECT_TRUE(reused == blocks[2] || reused == blocks[3]);
     list.Clear(0);
     EXPECT_EQ(list.size(), 0u);
@@ -718,6 +722,9 @@ TEST_F(RendererSceneTest, OneFrameRenderers)
     EXPECT_EQ(m_Scene->GetIntermediateRenderers().size(), sceneCount + 1);
     RendererScene::EndFrame();
     EXPECT_EQ(m_Scene->GetIntermediateRenderers().size(), 0u);
+    // The camera's renderers go with the camera.
+    AddMeshIntermediateRenderer(matrix, mesh, 0, local, PPtr<Quarn::Material>(), 1, 1, true, 1, camera);
+    Destroy(camera);
     Destroy(mesh);
     DestroyMeshVertexFormatManager();
 }

@@ -5,6 +5,11 @@
 #include "CameraTestSupport.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraUtil.h"
+#include "gfx/device/RenderingCommandBuffer.h"
+#include "render/camera/ImageFilters.h"
+#include "render/camera/RenderBufferManager.h"
+#include "render/camera/RenderLoop.h"
+#include "render/camera/ShadowMapCache.h"
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderManager.h"
 #include "render/camera/RenderTexture.h"
@@ -340,5 +345,112 @@ TEST_F(CameraRenderTest, ListChangesDuringARenderApplyAtItsEnd)
     for (const auto& entry : manager.GetRenderables())
         order.push_back(entry.second);
     EXPECT_EQ(order, (std::vector<Renderable*>{&y, &z}));
+}
+
+const char kNotTempBuffer[] = "Attempting to release RenderTexture that were not gotten as a temp buffer";
+
+// Everything a render took from the temporary pool goes back at the clean-up:
+// the shadow maps (each once), the render loop's registered targets and the
+// command buffers' temporaries. None of these textures came from the pool,
+// so each hand-back is reported.
+TEST_F(CameraRenderTest, CleanupAfterRenderGivesBackWhatTheRenderTook)
+{
+    CreateRenderBufferManager();
+    Camera& camera = MakeCamera();
+    EXPECT_EQ(&camera.GetRenderLoop().GetCamera(), &camera);
+    EXPECT_EQ(camera.GetDepthTexture(), nullptr);
+    EXPECT_EQ(camera.GetDepthNormalsTexture(), nullptr);
+    RenderTexture* shadowMap = MakeTexture(64, 64);
+    RenderTexture* target = MakeTexture(32, 32);
+
+    ShadowMapCache& cache = camera.GetShadowMapCache();
+    EXPECT_TRUE(cache.IsEmpty());
+    EXPECT_EQ(cache.Find(7), nullptr);
+    cache.Insert(7, ShadowMapData{target});
+    cache.Insert(7, ShadowMapData{shadowMap}); // a second insert replaces the first
+    cache.Insert(9, ShadowMapData{nullptr});
+    ASSERT_NE(cache.Find(7), nullptr);
+    EXPECT_EQ(cache.Find(7)->shadowMap, shadowMap);
+    EXPECT_EQ(cache.Find(0), nullptr);
+    EXPECT_EQ(cache.GetSize(), 2u);
+
+    // Registered targets: type 1 always reads the active texture, type 2 is
+    // the camera's own, other types come from the render loop's slots.
+    camera.GetRenderLoop().SetBuiltinTarget(5, target);
+    camera.GetRenderLoop().SetBuiltinTarget(15, target); // out of range: ignored
+    camera.GetRenderLoop().SetBuiltinTarget(1, target);  // stored, but never read back
+    EXPECT_EQ(camera.GetBuiltinRenderTexture(5), target);
+    EXPECT_EQ(camera.GetBuiltinRenderTexture(15), nullptr);
+    EXPECT_EQ(camera.GetBuiltinRenderTexture(1), nullptr);
+
+    // The 23 event lists start empty; a buffer's temporary goes back too.
+    CameraCommandBufferLists& lists = camera.GetCommandBuffers();
+    for (int event = 0; event < CameraCommandBufferLists::kCameraEventCount; ++event)
+        EXPECT_TRUE(lists.GetList(event).empty());
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+    ASSERT_NE(buffer, nullptr);
+    buffer->GetTemporaryTextures().push_back(RenderingCommandBuffer::TemporaryTexture{3, shadowMap});
+    lists.GetList(22).push_back(buffer);
+
+    Messages();
+    camera.CleanupAfterRender();
+    EXPECT_TRUE(cache.IsEmpty());
+    EXPECT_EQ(camera.GetBuiltinRenderTexture(5), nullptr);
+    EXPECT_TRUE(buffer->GetTemporaryTextures().empty());
+    // The shadow map, the targets in slots 1 and 5, the buffer's temporary.
+    EXPECT_EQ(Messages(), (Texts{kNotTempBuffer, kNotTempBuffer, kNotTempBuffer, kNotTempBuffer}));
+    // A second clean-up has nothing left to give back.
+    camera.CleanupAfterRender();
+    EXPECT_TRUE(Messages().empty());
+
+    // Releasing the camera drops its command buffers (a buffer another
+    // holder retains stays usable) and cleans up after the last render.
+    buffer->Retain();
+    cache.Insert(4, ShadowMapData{shadowMap});
+    DestroyObjectWithChecks(&camera.GetGameObject(), true);
+    m_GameObjects.clear();
+    EXPECT_EQ(Messages(), Texts{kNotTempBuffer});
+    buffer->ReleaseTemporaryRenderTextures();
+    buffer->Release();
+    DestroyRenderBufferManager();
+}
+
+// Image effects are kept by the camera's render loop in the order of their
+// components on the game object, one chain per stage.
+TEST_F(CameraRenderTest, ImageFiltersFollowComponentOrder)
+{
+    Quarn::GameObject& gameObject =
+        CreateGameObjectWithComponents("fx", "Transform", "Camera", "MeshFilter", "FlareLayer", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    ASSERT_EQ(gameObject.GetComponentCount(), 4);
+    Camera& camera = *static_cast<Camera*>(&gameObject.GetComponentAtIndex(1));
+    Quarn::Component* at2 = &gameObject.GetComponentAtIndex(2);
+    Quarn::Component* at3 = &gameObject.GetComponentAtIndex(3);
+    ImageFilterCallback first = [](Quarn::Component*, RenderTexture*, RenderTexture*) {};
+    ImageFilterCallback second = [](Quarn::Component*, RenderTexture*, RenderTexture*) {};
+
+    camera.AddImageFilter(ImageFilter{at3, first, false, false});
+    camera.AddImageFilter(ImageFilter{at2, first, false, false});
+    camera.AddImageFilter(ImageFilter{at2, second, true, false}); // equal position: after the earlier one
+    camera.AddImageFilter(ImageFilter{nullptr, first, false, false}); // no game object: position -1
+    camera.AddImageFilter(ImageFilter{at3, first, false, true});
+    const ImageFilters& filters = camera.GetRenderLoop().GetImageFilters();
+    const dynamic_array<ImageFilter>& final = filters.GetAfterEverythingFilters();
+    ASSERT_EQ(final.size(), 4u);
+    EXPECT_EQ(final[0].target, nullptr);
+    EXPECT_EQ(final[1].target, at2);
+    EXPECT_EQ(final[1].callback, first);
+    EXPECT_EQ(final[2].callback, second);
+    EXPECT_EQ(final[3].target, at3);
+    ASSERT_EQ(filters.GetAfterOpaqueFilters().size(), 1u);
+
+    // Removal takes every filter of that component and call from both chains.
+    camera.RemoveImageFilter(at3, first);
+    EXPECT_EQ(final.size(), 3u);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters().empty());
+    camera.RemoveImageFilter(at2, second);
+    ASSERT_EQ(final.size(), 2u);
+    EXPECT_EQ(final[1].callback, first);
+    EXPECT_TRUE(filters.HasImageFilters());
 }
 } // namespace

@@ -1,7 +1,13 @@
-// Script components with "OnRenderObject" on the render manager's list.
+// Script components with "OnRenderObject" on the render manager's list, and
+// with "OnRenderImage" as image effects of their game object's camera.
 #include "BehaviourTestSupport.h"
 #include "platform/runtime/MrtRegistry.h"
+#include "render/camera/Camera.h"
+#include "render/camera/RenderLoop.h"
 #include "render/camera/RenderManager.h"
+#include "render/camera/RenderTexture.h"
+#include "scene/GameObjectUtility.h"
+#include "scriptapi/engine/EngineClasses.h"
 #include "scripting/MonoBehaviour.h"
 
 namespace QE = QuarnEngine;
@@ -40,6 +46,25 @@ MRT_CLASS(LeavesWhileDrawn, QE::MonoBehaviour, "Game.dll", "RenderObjectTests", 
 }
 MRT_CLASS(NotDrawn, QE::MonoBehaviour, "Game.dll", "RenderObjectTests", "NotDrawn") { c.Method<&NotDrawn::Update>("Update"); }
 } // namespace renderobject
+
+namespace renderimage
+{
+struct Effect : QE::MonoBehaviour
+{
+    void Start() { Record("Start"); }
+    void OnRenderImage(QE::RenderTexture* source, QE::RenderTexture* destination)
+    {
+        const auto name = [](QE::RenderTexture* texture)
+        { return texture != nullptr ? std::string(static_cast<::Object*>(texture->m_CachedPtr)->GetName()) : "none"; };
+        Record("Image " + name(source) + " " + name(destination));
+    }
+};
+MRT_CLASS(Effect, QE::MonoBehaviour, "Game.dll", "RenderImageTests", "Effect")
+{
+    c.Method<&Effect::Start>("Start");
+    c.Method<&Effect::OnRenderImage>("OnRenderImage");
+}
+} // namespace renderimage
 
 namespace
 {
@@ -106,5 +131,50 @@ TEST_F(RenderObjectTest, TheWalkSurvivesABehaviourThatLeavesDuringItsCall)
     DestroyNow(first);
     DestroyNow(leaver);
     DestroyNow(last);
+}
+
+// An enabled effect on a camera's game object joins the camera's final chain
+// and leaves it when disabled; its call runs Start first.
+TEST_F(RenderObjectTest, EffectsJoinTheCameraWhileEnabled)
+{
+    Quarn::GameObject& gameObject = NewGameObject("cam");
+    Camera* camera = static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
+    ASSERT_NE(camera, nullptr);
+    MonoBehaviour* effect = AddScript(gameObject, mrt::GetClass<renderimage::Effect>());
+    ASSERT_NE(effect, nullptr);
+    const ImageFilters& filters = camera->GetRenderLoop().GetImageFilters();
+    ASSERT_EQ(filters.GetAfterEverythingFilters().size(), 1u);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters().empty());
+    const ImageFilter filter = filters.GetAfterEverythingFilters()[0];
+    EXPECT_EQ(filter.target, effect);
+    EXPECT_FALSE(filter.transformsToLDR);
+    TakeEvents();
+
+    RenderTexture* source = Produce<RenderTexture>();
+    source->SetName("src");
+    RenderTexture* destination = Produce<RenderTexture>();
+    destination->SetName("dst");
+    filter.callback(filter.target, source, destination);
+    filter.callback(filter.target, source, nullptr);
+    EXPECT_EQ(TakeEvents(), (Events{"Start", "Image src dst", "Image src none"}));
+
+    effect->SetEnabled(false);
+    EXPECT_FALSE(filters.HasImageFilters());
+    effect->SetEnabled(true);
+    EXPECT_EQ(filters.GetAfterEverythingFilters().size(), 1u);
+    DestroyNow(gameObject);
+    Destroy(source);
+    Destroy(destination);
+}
+
+// Without a camera on the game object the effect has nowhere to join.
+TEST_F(RenderObjectTest, AnEffectWithoutACameraJoinsNothing)
+{
+    Quarn::GameObject& gameObject = NewGameObject("plain");
+    MonoBehaviour* effect = AddScript(gameObject, mrt::GetClass<renderimage::Effect>());
+    ASSERT_NE(effect, nullptr);
+    effect->SetEnabled(false);
+    effect->SetEnabled(true);
+    DestroyNow(gameObject);
 }
 } // namespace
