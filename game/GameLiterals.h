@@ -279,4 +279,7 @@ namespace GameLiterals
 // tail emitter, and the one a gear slot schedules to drop a timed item.
 inline constexpr const char* kEffectStopTail = "StopTail";
 inline constexpr const char* kGearSlotDrop = "Drop";
+// A gear item that restores a player was dropped as an object with no Player
+// (followed by the drop's name); the parked registry id stays parked.
+inline constexpr const char* kGearDropWithoutPlayer = "Gear drop restores a player but has no Player: ";
 } // namespace GameLiterals

@@ -148,6 +148,7 @@ struct Player : QuarnEngine::MonoBehaviour
     static bool CallGetCanFinish(Player* player);
     static bool CallCanInteract(Player* player, QuarnEngine::Component* trigger, bool force);
     static Player* CallOnReplaced(Player* player, Player* newPlayer);
+    static GearItemList* CallTakeGear(Player* player);
 
     // Non-virtual operations.
     bool IsRemoved() const { return removed; }
@@ -163,8 +164,19 @@ struct Player : QuarnEngine::MonoBehaviour
     bool EnterRideIfPresent(QuarnEngine::Component* trigger);
     void HandleTouch(ContactObject* object);
     bool IgnoresObject(ContactObject* object);
-    // Returns every passenger to the pool, nearest first.
+    mrt::ArrayOf<GearSlot*>* get_GearSlots() { return gearSlots; }
+    // Puts the item in the first accepting slot of the form, else of its
+    // passengers in order; the spawned instance, or null when refused.
+    GearItem* Equip(GearItem* item, bool fromPickup);
+    // Equips each item; one that finds no slot falls off at the player.
+    void ReapplyGear(GearItemList* items);
+    // Drops every item of the form and its passengers, then returns every
+    // passenger to the pool, nearest first.
     void DropAllGear();
+    // The newest droppable item absorbs a hit: it is dropped and the player
+    // hops and is protected. False without such an item.
+    bool LoseGearItem();
+    bool HasGear(mrt::String* id);
 
     // The spellings other callers use for the operations above.
     mrt::String* get_Name() { return CallGetFormId(this); }
@@ -187,6 +199,7 @@ struct Player : QuarnEngine::MonoBehaviour
     static void Raise(D* handlers, Player* reported, A... arguments);
 
 private:
+    GearItem* EquipInSlots(mrt::ArrayOf<GearSlot*>* slots, GearItem* item, bool fromPickup);
     void PushTrailPoint(QuarnEngine::Vector3 point);
     void PlacePassengers(QuarnEngine::Vector3 anchor);
 };
