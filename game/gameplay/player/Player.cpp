@@ -509,6 +509,32 @@ bool Player::HasGear(mrt::String* id)
     return false;
 }
 
+PassengerList* Player::TakePassengers()
+{
+    PassengerList* taken = passengers;
+    passengers = NewList<Passenger>();
+    return taken;
+}
+
+void Player::AddPassengers(PassengerList* list)
+{
+    for (int32_t i = 0; i < ListCount(list); ++i)
+        ListAdd(passengers, ListAt(list, i));
+}
+
+void Player::ReleasePassengers()
+{
+    while (ListCount(passengers) > 0)
+    {
+        Passenger* passenger = ListAt(passengers, 0);
+        QuarnEngine::Transform* pose = passenger->get_transform();
+        if (Exists(passenger->releasePrefab))
+            ObjectPool::Spawn(passenger->releasePrefab, pose->get_position(), pose->get_rotation());
+        ObjectPool::Despawn(passenger->get_gameObject());
+        ListRemoveAt(passengers, 0);
+    }
+}
+
 void Player::DropAllGear()
 {
     DropEach(gearSlots);
@@ -698,5 +724,8 @@ MRT_CLASS(Player, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Player"
     c.Method<&Player::ReapplyGear>("ReapplyGear");
     c.Method<&Player::LoseGearItem>("LoseGearItem");
     c.Method<&Player::HasGear>("HasGear");
+    c.Method<&Player::TakePassengers>("TakePassengers");
+    c.Method<&Player::AddPassengers>("AddPassengers");
+    c.Method<&Player::ReleasePassengers>("ReleasePassengers");
 }
 } // namespace Game

@@ -177,6 +177,12 @@ struct Player : QuarnEngine::MonoBehaviour
     // hops and is protected. False without such an item.
     bool LoseGearItem();
     bool HasGear(mrt::String* id);
+    // The passenger list; the player keeps a new empty one.
+    PassengerList* TakePassengers();
+    void AddPassengers(PassengerList* list);
+    // Each passenger, front first, leaves its release object at its pose and
+    // goes back to the pool.
+    void ReleasePassengers();
 
     // The spellings other callers use for the operations above.
     mrt::String* get_Name() { return CallGetFormId(this); }

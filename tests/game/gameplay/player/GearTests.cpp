@@ -289,4 +289,36 @@ TEST_F(PlayerGearTest, TheNewestDroppableItemAbsorbsAHit)
     player->get_gameObject()->SetActive(false);
     EXPECT_EQ(Drops(), 2) << "the keep item drops; the one without a drop object just goes";
 }
+
+TEST_F(PlayerGearTest, PassengersAreHandedOverInOrderAndReleasedWithTheirReleaseObjects)
+{
+    Player* from = AddGearPlayer({});
+    Player* to = AddGearPlayer({}, V(8.0f, 3.0f));
+    std::vector<Passenger*> riders;
+    for (float x : {1.0f, 2.0f, 3.0f})
+    {
+        riders.push_back(Script<Passenger>(Track(NewGameObject("Rider"))));
+        MoveTo(riders.back(), V(x, 0.5f));
+        riders.back()->releasePrefab = x != 2.0f ? m_Drop : nullptr;
+    }
+    ListAdd(from->passengers, riders[0]);
+    ListAdd(from->passengers, riders[1]);
+    ListAdd(to->passengers, riders[2]);
+    PassengerList* taken = from->TakePassengers();
+    EXPECT_EQ(ListCount(from->passengers), 0);
+    EXPECT_NE(from->passengers, taken);
+    to->AddPassengers(taken);
+    ASSERT_EQ(ListCount(to->passengers), 3);
+    EXPECT_EQ(ListAt(to->passengers, 1), riders[0]);
+    EXPECT_EQ(ListAt(to->passengers, 2), riders[1]);
+
+    to->ReleasePassengers();
+    EXPECT_EQ(ListCount(to->passengers), 0);
+    EXPECT_EQ(Drops(), 2) << "the rider without a release object leaves none";
+    for (Passenger* rider : riders)
+        EXPECT_FALSE(rider->get_gameObject()->get_activeInHierarchy());
+    GameObjectList* released = ObjectPool::GetPool(m_Drop)->get_Spawned();
+    EXPECT_EQ(ListAt(released, 0)->get_transform()->get_position().x, 3.0f);
+    EXPECT_EQ(ListAt(released, 1)->get_transform()->get_position().x, 1.0f);
+}
 } // namespace
