@@ -1,6 +1,7 @@
 #include "game/gameplay/player/Player.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/controller/GameController.h"
@@ -535,6 +536,44 @@ void Player::ReleasePassengers()
     }
 }
 
+void Player::SettleCamera(Player* newPlayer, Vector3 oldFocus)
+{
+    CallGetBody(newPlayer)->FixedUpdate();
+    CameraFollow* follower = CameraFollow::get_Instance();
+    if (Exists(follower))
+        follower->Shift(CallGetFocusPosition(newPlayer) - oldFocus);
+}
+
+Player* Player::Dismount()
+{
+    if (ListCount(passengers) == 0)
+        return nullptr;
+    Passenger* rider = ListAt(passengers, 0);
+    if (!Exists(rider->formPrefab))
+        return nullptr;
+    const Vector3 focus = CallGetFocusPosition(this);
+    const Vector3 velocity = CallGetBody(this)->velocity;
+    GearItemList* gear = CallTakeGear(this);
+    PassengerList* rest = TakePassengers();
+    ListRemoveAt(rest, 0);
+    ObjectPool::Despawn(get_gameObject());
+    mrt::CallVirtual<void>(PLAYER_METHOD("OnDismounted", 0), this);
+    QuarnEngine::Transform* pose = rider->get_transform();
+    const Vector3 position = pose->get_position();
+    const Quaternion rotation = pose->get_rotation();
+    ObjectPool::Despawn(rider->get_gameObject());
+    Player* next = PlayerRegistry::ReplaceWith(this, rider->formPrefab, position, rotation);
+    if (next == nullptr)
+        return nullptr;
+    CallGetBody(next)->velocity = velocity;
+    next->ReapplyGear(gear);
+    next->AddPassengers(rest);
+    next->protectionTimer = hitProtection;
+    next->pickupCooldown = hitProtection;
+    SettleCamera(next, focus);
+    return next;
+}
+
 void Player::DropAllGear()
 {
     DropEach(gearSlots);
@@ -727,5 +766,6 @@ MRT_CLASS(Player, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Player"
     c.Method<&Player::TakePassengers>("TakePassengers");
     c.Method<&Player::AddPassengers>("AddPassengers");
     c.Method<&Player::ReleasePassengers>("ReleasePassengers");
+    c.Method<&Player::Dismount>("Dismount");
 }
 } // namespace Game

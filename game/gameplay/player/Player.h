@@ -183,6 +183,10 @@ struct Player : QuarnEngine::MonoBehaviour
     // Each passenger, front first, leaves its release object at its pose and
     // goes back to the pool.
     void ReleasePassengers();
+    // The first passenger becomes the player again as its own form, with the
+    // gear, the rest of the passengers and the velocity; null without a
+    // passenger or its form.
+    Player* Dismount();
 
     // The spellings other callers use for the operations above.
     mrt::String* get_Name() { return CallGetFormId(this); }
@@ -205,6 +209,9 @@ struct Player : QuarnEngine::MonoBehaviour
     static void Raise(D* handlers, Player* reported, A... arguments);
 
 private:
+    // After a switch: one body step of the new form at once, and the camera
+    // follower shifted by the change of the focus position.
+    static void SettleCamera(Player* newPlayer, QuarnEngine::Vector3 oldFocus);
     GearItem* EquipInSlots(mrt::ArrayOf<GearSlot*>* slots, GearItem* item, bool fromPickup);
     void PushTrailPoint(QuarnEngine::Vector3 point);
     void PlacePassengers(QuarnEngine::Vector3 anchor);

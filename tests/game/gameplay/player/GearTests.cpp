@@ -4,6 +4,7 @@
 // accepting slot, moving or dropping a displaced item, handing gear to
 // another form, and an item absorbing a hit.
 #include "PlayerTestSupport.h"
+#include "game/gameplay/chase/CameraFollow.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace
@@ -320,5 +321,37 @@ TEST_F(PlayerGearTest, PassengersAreHandedOverInOrderAndReleasedWithTheirRelease
     GameObjectList* released = ObjectPool::GetPool(m_Drop)->get_Spawned();
     EXPECT_EQ(ListAt(released, 0)->get_transform()->get_position().x, 3.0f);
     EXPECT_EQ(ListAt(released, 1)->get_transform()->get_position().x, 1.0f);
+}
+
+TEST_F(PlayerGearTest, DismountingTheOnlyPassengerLeavesAProtectedFormWithNone)
+{
+    CameraFollow::Statics() = CameraFollowStatics{};
+    CameraFollow* follower = Script<CameraFollow>(Track(NewGameObject("Camera")));
+    Player* walker = AddGearPlayer({}, V(-10.0f, 3.0f));
+    Player* mount = AddGearPlayer({-1}, V(4.0f, 3.0f));
+    PlayerRegistry::Register(mount, 0);
+    EXPECT_EQ(mount->Dismount(), nullptr) << "no passenger";
+    Passenger* rider = Script<Passenger>(Track(NewGameObject("Rider")));
+    MoveTo(rider, V(2.0f, 3.0f));
+    ListAdd(mount->passengers, rider);
+    EXPECT_EQ(mount->Dismount(), nullptr) << "no form to become";
+    rider->formPrefab = walker;
+    mount->body->velocity = V(5.0f, 0.0f);
+    const Vector3 focus = Player::CallGetFocusPosition(mount);
+
+    Player* next = mount->Dismount();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(PlayerRegistry::Get(0), next);
+    EXPECT_FALSE(mount->get_gameObject()->get_activeInHierarchy());
+    EXPECT_FALSE(rider->get_gameObject()->get_activeInHierarchy());
+    EXPECT_EQ(ListCount(next->passengers), 0);
+    EXPECT_EQ(next->protectionTimer, 0.75f);
+    EXPECT_EQ(next->pickupCooldown, 0.75f);
+    EXPECT_NEAR(next->body->velocity.x, 5.0f, 0.5f) << "carried, then one body step";
+    ExpectNear(follower->shift, -(Player::CallGetFocusPosition(next) - focus));
+    // The focus was the rider, where the new form stands; only the one body
+    // step at 5 units per second moves it.
+    EXPECT_NEAR(follower->shift.x, -0.1f, 0.01f);
+    CameraFollow::Statics() = CameraFollowStatics{};
 }
 } // namespace
