@@ -295,3 +295,14 @@ inline constexpr const char* kJsonRequestFailed = "JSON download failed: ";
 inline constexpr const char* kJsonFailedResponse = "JSON download response: ";
 inline constexpr const char* kJsonNoCallback = "JSON download refused: it has no callback";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// Effects and gear: the method an effect controller schedules to stop its
+// tail emitter, and the one a gear slot schedules to drop a timed item.
+inline constexpr const char* kEffectStopTail = "StopTail";
+inline constexpr const char* kGearSlotDrop = "Drop";
+// A gear item that restores a player was dropped as an object with no Player
+// (followed by the drop's name); the parked registry id stays parked.
+inline constexpr const char* kGearDropWithoutPlayer = "Gear drop restores a player but has no Player: ";
+} // namespace GameLiterals

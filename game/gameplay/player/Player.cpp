@@ -1,11 +1,13 @@
 #include "game/gameplay/player/Player.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/PlayerRegistry.h"
 #include "game/gameplay/slope/SlopeCollider.h"
+#include "game/services/InstanceUtils.h"
 #include "game/services/SoundAsset.h"
 #include "game/services/SoundComponents.h"
 #include "platform/runtime/MrtAsync.h"
@@ -112,6 +114,10 @@ bool Player::CallGetCanFinish(Player* p) { return mrt::CallVirtual<bool>(PLAYER_
 bool Player::CallCanInteract(Player* p, QuarnEngine::Component* trigger, bool force)
 {
     return mrt::CallVirtual<bool>(PLAYER_METHOD("CanInteract", 2), p, trigger, force);
+}
+GearItemList* Player::CallTakeGear(Player* p)
+{
+    return mrt::CallVirtual<GearItemList*>(PLAYER_METHOD("TakeGear", 0), p);
 }
 Player* Player::CallOnReplaced(Player* p, Player* newPlayer)
 {
@@ -224,7 +230,43 @@ void Player::OnDisable()
     DropAllGear();
 }
 
-GearItemList* Player::TakeGear() { return NewList<GearItem>(); }
+namespace
+{
+int32_t SlotCount(mrt::ArrayOf<GearSlot*>* slots) { return slots != nullptr ? int32_t(slots->Length()) : 0; }
+
+void DetachInto(mrt::ArrayOf<GearSlot*>* slots, GearItemList* taken)
+{
+    for (int32_t i = 0; i < SlotCount(slots); ++i)
+        if (Exists(slots->Items()[i]->instance))
+            ListAdd(taken, slots->Items()[i]->Detach());
+}
+
+void DropEach(mrt::ArrayOf<GearSlot*>* slots)
+{
+    for (int32_t i = 0; i < SlotCount(slots); ++i)
+        slots->Items()[i]->Drop();
+}
+
+bool HasItemWithId(mrt::ArrayOf<GearSlot*>* slots, mrt::String* id)
+{
+    for (int32_t i = 0; i < SlotCount(slots); ++i)
+    {
+        GearItem* instance = slots->Items()[i]->instance;
+        if (Exists(instance) && StringsEqual(instance->id, id))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+GearItemList* Player::TakeGear()
+{
+    GearItemList* taken = NewList<GearItem>();
+    DetachInto(gearSlots, taken);
+    for (int32_t i = 0; i < ListCount(passengers); ++i)
+        DetachInto(ListAt(passengers, i)->gearSlots, taken);
+    return taken;
+}
 
 void Player::FixedUpdate()
 {
@@ -368,10 +410,175 @@ bool Player::IgnoresObject(ContactObject* object)
     return false;
 }
 
-// Gear comes with the gear slots; until then a form carries none, and only
-// its passengers go back to the pool.
+GearItem* Player::EquipInSlots(mrt::ArrayOf<GearSlot*>* slots, GearItem* item, bool fromPickup)
+{
+    for (int32_t i = 0; i < SlotCount(slots); ++i)
+    {
+        GearSlot* slot = slots->Items()[i];
+        if (!slot->Accepts(item))
+            continue;
+        if (Exists(slot->instance))
+        {
+            // The held item moves to another slot that takes it, or drops.
+            GearSlot* other = nullptr;
+            for (int32_t j = 0; j < SlotCount(slots) && other == nullptr; ++j)
+                if (j != i && slots->Items()[j]->Accepts(slot->instance))
+                    other = slots->Items()[j];
+            if (other != nullptr)
+                other->Attach(slot->Detach());
+            else
+                slot->Drop();
+        }
+        slot->Attach(item);
+        if (fromPickup)
+        {
+            if (GameAudioManager* audio = GameAudioManager::get_Instance(); Exists(audio))
+                audio->PlaySound(item->pickupSound);
+            SoundEmitter* sounds = CallGetSounds(this);
+            if (Exists(sounds) && !StringsEqual(item->id, mrt::StringNew(GameLiterals::kSilentItemId)))
+                sounds->PlayRandomOnce(pickupVoices);
+            Raise(Statics().GearPickedUp, this, this, item);
+        }
+        return slot->instance;
+    }
+    return nullptr;
+}
+
+GearItem* Player::Equip(GearItem* item, bool fromPickup)
+{
+    if (interacting || pickupCooldown > 0.0f || (fromPickup && refusesPickups))
+        return nullptr;
+    if (GearItem* instance = EquipInSlots(gearSlots, item, fromPickup))
+        return instance;
+    for (int32_t i = 0; i < ListCount(passengers); ++i)
+        if (GearItem* instance = EquipInSlots(ListAt(passengers, i)->gearSlots, item, fromPickup))
+            return instance;
+    return nullptr;
+}
+
+void Player::ReapplyGear(GearItemList* items)
+{
+    QuarnEngine::Transform* transform = get_transform();
+    for (int32_t i = 0; i < ListCount(items); ++i)
+    {
+        GearItem* item = ListAt(items, i);
+        if (Equip(item, false) == nullptr && Exists(item->dropPrefab))
+            ObjectPool::Spawn(item->dropPrefab, transform->get_position(), transform->get_rotation());
+    }
+}
+
+bool Player::LoseGearItem()
+{
+    for (int32_t i = SlotCount(gearSlots) - 1; i >= 0; --i)
+    {
+        GearSlot* slot = gearSlots->Items()[i];
+        GearItem* instance = slot->instance;
+        if (!Exists(instance) || !Exists(instance->dropPrefab) ||
+            StringsEqual(instance->id, mrt::StringNew(GameLiterals::kKeepItemId)))
+            continue;
+        QuarnEngine::AudioClip* lossClip = SoundAsset::ClipOf(instance->lossSound);
+        if (GameAudioManager::IsSoundOn() && Exists(lossClip))
+            if (QuarnEngine::AudioSource* source = GetComponent<QuarnEngine::AudioSource>(); Exists(source))
+                source->PlayOneShot(lossClip);
+        if (Exists(instance->lossEffect))
+        {
+            QuarnEngine::GameObject* effect = InstanceUtils::InstantiateUnderReset(instance->lossEffect, slot->get_transform());
+            QuarnEngine::Transform* placed = effect->get_transform();
+            placed->set_localPosition(Vector3(0.0f, 0.0f, 0.0f));
+            placed->set_localRotation(Quaternion::get_identity());
+        }
+        slot->Drop();
+        protectionTimer = hitProtection;
+        pickupCooldown = hitProtection;
+        CallSetInput(this, 1);
+        CallGetBody(this)->AddVelocity(get_transform()->get_up() * itemLossLift);
+        return true;
+    }
+    return false;
+}
+
+bool Player::HasGear(mrt::String* id)
+{
+    if (HasItemWithId(gearSlots, id))
+        return true;
+    for (int32_t i = 0; i < ListCount(passengers); ++i)
+    {
+        Passenger* passenger = ListAt(passengers, i);
+        if (StringsEqual(passenger->id, id) || HasItemWithId(passenger->gearSlots, id))
+            return true;
+    }
+    return false;
+}
+
+PassengerList* Player::TakePassengers()
+{
+    PassengerList* taken = passengers;
+    passengers = NewList<Passenger>();
+    return taken;
+}
+
+void Player::AddPassengers(PassengerList* list)
+{
+    for (int32_t i = 0; i < ListCount(list); ++i)
+        ListAdd(passengers, ListAt(list, i));
+}
+
+void Player::ReleasePassengers()
+{
+    while (ListCount(passengers) > 0)
+    {
+        Passenger* passenger = ListAt(passengers, 0);
+        QuarnEngine::Transform* pose = passenger->get_transform();
+        if (Exists(passenger->releasePrefab))
+            ObjectPool::Spawn(passenger->releasePrefab, pose->get_position(), pose->get_rotation());
+        ObjectPool::Despawn(passenger->get_gameObject());
+        ListRemoveAt(passengers, 0);
+    }
+}
+
+void Player::SettleCamera(Player* newPlayer, Vector3 oldFocus)
+{
+    CallGetBody(newPlayer)->FixedUpdate();
+    CameraFollow* follower = CameraFollow::get_Instance();
+    if (Exists(follower))
+        follower->Shift(CallGetFocusPosition(newPlayer) - oldFocus);
+}
+
+Player* Player::Dismount()
+{
+    if (ListCount(passengers) == 0)
+        return nullptr;
+    Passenger* rider = ListAt(passengers, 0);
+    if (!Exists(rider->formPrefab))
+        return nullptr;
+    const Vector3 focus = CallGetFocusPosition(this);
+    const Vector3 velocity = CallGetBody(this)->velocity;
+    GearItemList* gear = CallTakeGear(this);
+    PassengerList* rest = TakePassengers();
+    ListRemoveAt(rest, 0);
+    ObjectPool::Despawn(get_gameObject());
+    mrt::CallVirtual<void>(PLAYER_METHOD("OnDismounted", 0), this);
+    QuarnEngine::Transform* pose = rider->get_transform();
+    const Vector3 position = pose->get_position();
+    const Quaternion rotation = pose->get_rotation();
+    ObjectPool::Despawn(rider->get_gameObject());
+    Player* next = PlayerRegistry::ReplaceWith(this, rider->formPrefab, position, rotation);
+    if (next == nullptr)
+        return nullptr;
+    CallGetBody(next)->velocity = velocity;
+    next->ReapplyGear(gear);
+    next->AddPassengers(rest);
+    next->protectionTimer = hitProtection;
+    next->pickupCooldown = hitProtection;
+    SettleCamera(next, focus);
+    return next;
+}
+
 void Player::DropAllGear()
 {
+    DropEach(gearSlots);
+    for (int32_t i = 0; i < ListCount(passengers); ++i)
+        DropEach(ListAt(passengers, i)->gearSlots);
     while (ListCount(passengers) > 0)
     {
         Passenger* passenger = ListAt(passengers, 0);
@@ -551,5 +758,14 @@ MRT_CLASS(Player, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Player"
     c.Method<&Player::HandleTouch>("HandleTouch");
     c.Method<&Player::IgnoresObject>("IgnoresObject");
     c.Method<&Player::DropAllGear>("DropAllGear");
+    c.Method<&Player::get_GearSlots>("get_GearSlots");
+    c.Method<&Player::Equip>("Equip");
+    c.Method<&Player::ReapplyGear>("ReapplyGear");
+    c.Method<&Player::LoseGearItem>("LoseGearItem");
+    c.Method<&Player::HasGear>("HasGear");
+    c.Method<&Player::TakePassengers>("TakePassengers");
+    c.Method<&Player::AddPassengers>("AddPassengers");
+    c.Method<&Player::ReleasePassengers>("ReleasePassengers");
+    c.Method<&Player::Dismount>("Dismount");
 }
 } // namespace Game

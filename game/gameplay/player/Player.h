@@ -148,6 +148,7 @@ struct Player : QuarnEngine::MonoBehaviour
     static bool CallGetCanFinish(Player* player);
     static bool CallCanInteract(Player* player, QuarnEngine::Component* trigger, bool force);
     static Player* CallOnReplaced(Player* player, Player* newPlayer);
+    static GearItemList* CallTakeGear(Player* player);
 
     // Non-virtual operations.
     bool IsRemoved() const { return removed; }
@@ -163,8 +164,29 @@ struct Player : QuarnEngine::MonoBehaviour
     bool EnterRideIfPresent(QuarnEngine::Component* trigger);
     void HandleTouch(ContactObject* object);
     bool IgnoresObject(ContactObject* object);
-    // Returns every passenger to the pool, nearest first.
+    mrt::ArrayOf<GearSlot*>* get_GearSlots() { return gearSlots; }
+    // Puts the item in the first accepting slot of the form, else of its
+    // passengers in order; the spawned instance, or null when refused.
+    GearItem* Equip(GearItem* item, bool fromPickup);
+    // Equips each item; one that finds no slot falls off at the player.
+    void ReapplyGear(GearItemList* items);
+    // Drops every item of the form and its passengers, then returns every
+    // passenger to the pool, nearest first.
     void DropAllGear();
+    // The newest droppable item absorbs a hit: it is dropped and the player
+    // hops and is protected. False without such an item.
+    bool LoseGearItem();
+    bool HasGear(mrt::String* id);
+    // The passenger list; the player keeps a new empty one.
+    PassengerList* TakePassengers();
+    void AddPassengers(PassengerList* list);
+    // Each passenger, front first, leaves its release object at its pose and
+    // goes back to the pool.
+    void ReleasePassengers();
+    // The first passenger becomes the player again as its own form, with the
+    // gear, the rest of the passengers and the velocity; null without a
+    // passenger or its form.
+    Player* Dismount();
 
     // The spellings other callers use for the operations above.
     mrt::String* get_Name() { return CallGetFormId(this); }
@@ -187,6 +209,10 @@ struct Player : QuarnEngine::MonoBehaviour
     static void Raise(D* handlers, Player* reported, A... arguments);
 
 private:
+    // After a switch: one body step of the new form at once, and the camera
+    // follower shifted by the change of the focus position.
+    static void SettleCamera(Player* newPlayer, QuarnEngine::Vector3 oldFocus);
+    GearItem* EquipInSlots(mrt::ArrayOf<GearSlot*>* slots, GearItem* item, bool fromPickup);
     void PushTrailPoint(QuarnEngine::Vector3 point);
     void PlacePassengers(QuarnEngine::Vector3 anchor);
 };

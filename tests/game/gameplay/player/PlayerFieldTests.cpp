@@ -69,6 +69,24 @@ TEST_F(PlayerFieldTest, ContactObjectGearAndPassengerSettingsInOrder)
                                                {"gearSlots", "vector"}}));
     EXPECT_EQ(passenger->spacing, 2.0f);
     GearItem* item = Script<GearItem>(Track(NewGameObject("Hat")));
-    EXPECT_EQ(FieldsOf(item), (Fields{{"kind", "int"}, {"id", "string"}}));
+    EXPECT_EQ(FieldsOf(item), (Fields{{"kind", "int"},
+                                      {"id", "string"},
+                                      {"dropPrefab", "PPtr<$GameObject>"},
+                                      {"animator", "PPtr<$FlipbookAnimator>"},
+                                      {"lifetime", "float"},
+                                      {"forceReplace", "UInt8"},
+                                      {"restoresPlayer", "UInt8"},
+                                      {"pickupSound", "PPtr<$SoundAsset>"},
+                                      {"voice", "PPtr<$SoundAsset>"},
+                                      {"lossSound", "PPtr<$SoundAsset>"},
+                                      {"lossEffect", "PPtr<$GameObject>"}}));
+    EXPECT_EQ(item->lifetime, -1.0f);
+    GearSlot* slot = Script<GearSlot>(Track(NewGameObject("Slot")));
+    EXPECT_EQ(FieldsOf(slot), (Fields{{"kindMask", "int"},
+                                      {"defaultItem", "PPtr<$GearItem>"},
+                                      {"allowReplace", "UInt8"},
+                                      {"hideAttached", "UInt8"},
+                                      {"attachMessage", "string"},
+                                      {"stateName", "string"}}));
 }
 } // namespace
