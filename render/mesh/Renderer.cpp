@@ -37,6 +37,7 @@ const uint32_t kHandlesWillRenderObject = 0x10;
 const int kHideFlagsEngineObject = 61;
 // The transform static-batched renderers without a root are drawn with.
 Transform* s_IdentityTransform = nullptr;
+int s_IdentityObjectID = 0;
 } // namespace
 
 const AABB& BaseRenderer::GetWorldAABB()
@@ -109,9 +110,19 @@ void Renderer::PostInitializeClass()
     Quarn::GameObject& gameObject =
         CreateGameObjectWithHideFlags("", false, kHideFlagsEngineObject, "Transform", static_cast<const char*>(nullptr));
     s_IdentityTransform = gameObject.GetTransformPtr();
+    s_IdentityObjectID = gameObject.GetInstanceID();
 }
 
-void Renderer::CleanupClass() { s_IdentityTransform = nullptr; }
+void Renderer::CleanupClass()
+{
+    // The hidden object goes with the class, unless the engine's clean-up
+    // destroyed it already.
+    if (s_IdentityTransform != nullptr)
+        if (Object* object = FindObjectInInstanceIDMap(s_IdentityObjectID))
+            DestroyGameObjectHierarchy(*static_cast<Quarn::GameObject*>(object));
+    s_IdentityTransform = nullptr;
+    s_IdentityObjectID = 0;
+}
 
 Transform* Renderer::GetIdentityTransform() { return s_IdentityTransform; }
 

@@ -47,8 +47,14 @@ protected:
     }
     void TearDown() override
     {
+        // A tracked child goes with its tracked parent: only the objects
+        // still alive are destroyed.
+        std::vector<int> ids;
         for (Quarn::GameObject* object : m_Objects)
-            DestroyNow(*object);
+            ids.push_back(object->GetInstanceID());
+        for (int id : ids)
+            if (Object* live = FindObjectInInstanceIDMap(id))
+                DestroyNow(*static_cast<Quarn::GameObject*>(live));
         DestroyNow(*m_DriverObject);
         ResetDriverSettings();
         TweenManager::Statics().instance = nullptr;

@@ -5,6 +5,7 @@
 // particles' walk in its player-loop slot.
 #include "particles/LegacyParticlesModule.h"
 #include "platform/ios/Host.h"
+#include "platform/runtime/MrtFinalizers.h"
 #include "scene/TimeManager.h"
 #include "shell/player/PlayerLoop.h"
 #include "tests/scripting/behaviour/BehaviourTestSupport.h"
@@ -33,6 +34,9 @@ protected:
     }
     void TearDown() override
     {
+        // Managed records of finished coroutines free their engine side when
+        // finalized: nothing is left for the next test.
+        mrt::RunAllFinalizers();
         GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot] = m_PreviousParticleStep;
         TimeManager::SetRealtimeClock(&ManagerTest::Now);
         if (m_Host != nullptr)
