@@ -47,14 +47,13 @@ protected:
     }
     void TearDown() override
     {
-        // A tracked child goes with its tracked parent: only the objects
-        // still alive are destroyed.
-        std::vector<int> ids;
-        for (Quarn::GameObject* object : m_Objects)
-            ids.push_back(object->GetInstanceID());
-        for (int id : ids)
+        // A tracked child goes with its tracked parent, and a test may have
+        // destroyed an object itself: only the objects still alive are
+        // destroyed.
+        for (int id : m_Objects.ids)
             if (Object* live = FindObjectInInstanceIDMap(id))
                 DestroyNow(*static_cast<Quarn::GameObject*>(live));
+        m_Objects.ids.clear();
         DestroyNow(*m_DriverObject);
         ResetDriverSettings();
         TweenManager::Statics().instance = nullptr;
@@ -100,7 +99,13 @@ protected:
     Quarn::GameObject* m_DriverObject = nullptr;
     MonoBehaviour* m_DriverBehaviour = nullptr;
     TweenManager* m_Driver = nullptr;
-    std::vector<Quarn::GameObject*> m_Objects;
+    // Objects destroyed after the test, kept by instance ID.
+    struct TrackedObjects
+    {
+        std::vector<int> ids;
+        void push_back(Quarn::GameObject* object) { ids.push_back(object->GetInstanceID()); }
+    };
+    TrackedObjects m_Objects;
     TempFolder m_Folder;
 };
 
