@@ -257,6 +257,10 @@ TEST_F(GlslProgramTest, LinkedProgramsComeBackFromTheBinaryCacheWithoutCompiling
         return files;
     };
 
+    // Programs of earlier tests in this process may be cached already.
+    for (const std::filesystem::path& stale : cacheFiles())
+        std::filesystem::remove(stale);
+
     ASSERT_TRUE(Build(text)->IsSupported());
     std::vector<std::filesystem::path> files = cacheFiles();
     ASSERT_EQ(files.size(), 1u);
