@@ -306,3 +306,17 @@ inline constexpr const char* kGearSlotDrop = "Drop";
 // (followed by the drop's name); the parked registry id stays parked.
 inline constexpr const char* kGearDropWithoutPlayer = "Gear drop restores a player but has no Player: ";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// Missions: the analytics event of a finished goal (its one key carries the
+// goal's object name), the method the progress effect schedules to stop
+// emitting, the save-store key of the player's rank, and the goal-done
+// banner's two scheduled steps.
+inline constexpr const char* kGoalDoneEvent = "Goal Completed";
+inline constexpr const char* kGoalDoneKey = "Goal";
+inline constexpr const char* kMissionStopEffect = "StopEffect";
+inline constexpr const char* kRankKey = "PlayerRank";
+inline constexpr const char* kBannerHide = "Hide";
+inline constexpr const char* kBannerShowNext = "ShowNext";
+} // namespace GameLiterals

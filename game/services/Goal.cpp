@@ -1,6 +1,8 @@
 #include "game/services/Goal.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ManagedText.h"
+#include "game/gameplay/player/Player.h"
 #include "game/services/AppManager.h"
 #include "game/services/GameLog.h"
 #include "game/services/ItemManager.h"
@@ -57,6 +59,12 @@ void Goal::SaveProgress()
 {
     static const mrt::MethodInfo* s_Method = GoalMethod("SaveProgress", 0);
     mrt::CallVirtual<void>(s_Method, Checked(this));
+}
+
+mrt::String* Goal::GetText()
+{
+    static const mrt::MethodInfo* s_Method = RequiredMethod(mrt::GetClass<mrt::Object>(), "ToString", 0);
+    return mrt::CallVirtual<mrt::String*>(s_Method, Checked(this));
 }
 
 bool Goal::BaseIsAvailable()
@@ -116,6 +124,16 @@ void Goal::CommitProgress()
     SaveProgress();
 }
 
+bool Goal::MatchesPlayerName(Player* player, mrt::String* filter)
+{
+    return TextIsNullOrEmpty(filter) || TextEquals(Checked(player)->get_Name(), filter);
+}
+
+bool Goal::MatchesPlayer(Player* player, mrt::String* filter)
+{
+    return TextIsNullOrEmpty(filter) || Checked(player)->HasGear(filter);
+}
+
 MRT_CLASS(Goal, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Goal")
 {
     c.Abstract();
@@ -146,5 +164,8 @@ MRT_CLASS(Goal, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Goal")
     c.Method<&Goal::DeleteProgress>("DeleteProgress");
     c.Method<&Goal::Reload>("Reload");
     c.Method<&Goal::CommitProgress>("CommitProgress");
+    c.Method<&Goal::MatchesPlayerName>("MatchesPlayerName");
+    c.Method<&Goal::MatchesPlayer>("MatchesPlayer");
+    c.Method<&Goal::GetText>("GetText");
 }
 } // namespace Game

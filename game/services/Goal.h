@@ -13,6 +13,7 @@ namespace Game
 {
 struct Item;
 struct MissionManager;
+struct Player;
 
 struct Goal : QuarnEngine::MonoBehaviour
 {
@@ -39,6 +40,9 @@ struct Goal : QuarnEngine::MonoBehaviour
     void LoadProgress();
     void SaveProgress();
 
+    // The displayed text: the kind's ToString, through the virtual table.
+    mrt::String* GetText();
+
     // The base forms.
     bool BaseIsAvailable();
     void BaseComplete();
@@ -56,5 +60,11 @@ struct Goal : QuarnEngine::MonoBehaviour
     void DeleteProgress();
     void Reload() { LoadProgress(); }
     void CommitProgress();
+
+    // Event filters of the kinds. A null or empty filter matches every
+    // player; otherwise the player's name must equal it exactly, or the
+    // player must carry gear with that id.
+    static bool MatchesPlayerName(Player* player, mrt::String* filter);
+    static bool MatchesPlayer(Player* player, mrt::String* filter);
 };
 } // namespace Game

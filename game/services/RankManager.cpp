@@ -1,9 +1,16 @@
 #include "game/services/RankManager.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/services/AppManager.h"
+#include "game/services/MissionManager.h"
+#include "game/services/SoundAsset.h"
+#include "platform/runtime/MrtAction.h"
+#include "scriptapi/core/CoreClasses.h"
 
 namespace Game
 {
+void RankChangedHandler::Invoke() { mrt::InvokeDelegate(this, nullptr); }
+
 RankManagerStatics& RankManager::Statics()
 {
     return *mrt::StaticFields<RankManagerStatics>(mrt::GetClass<RankManager>());
@@ -11,12 +18,93 @@ RankManagerStatics& RankManager::Statics()
 
 int32_t RankManager::CurrentRank() { return Checked(get_Instance())->get_Rank(); }
 
+void RankManager::add_RankChanged(RankChangedHandler* handler)
+{
+    Statics().RankChanged = static_cast<RankChangedHandler*>(mrt::DelegateCombine(Statics().RankChanged, handler));
+}
+
+void RankManager::remove_RankChanged(RankChangedHandler* handler)
+{
+    Statics().RankChanged = static_cast<RankChangedHandler*>(mrt::DelegateRemove(Statics().RankChanged, handler));
+}
+
+Game::Rank* RankManager::get_CurrentRankInfo()
+{
+    const int64_t index = int64_t(Rank) - 1;
+    if (Ranks == nullptr || index < 0 || index >= int64_t(Ranks->Length()))
+        return nullptr;
+    return Ranks->Items()[index];
+}
+
+void RankManager::UpdateRank()
+{
+    Rank = 1;
+    int32_t left = Checked(MissionManager::get_Instance())->get_ClaimedCount();
+    GoalsAtRank = left;
+    const int64_t count = Ranks != nullptr ? int64_t(Ranks->Length()) : 0;
+    while (Rank < count)
+    {
+        const int32_t need = Checked(Ranks->Items()[Rank - 1])->GoalsNeeded;
+        if (left < need)
+            break;
+        left -= need;
+        GoalsAtRank = left;
+        ++Rank;
+    }
+    AppManager::SetInt(mrt::StringNew(GameLiterals::kRankKey), Rank);
+    for (int64_t i = 0; Rewards != nullptr && i < int64_t(Rewards->Length()); ++i)
+    {
+        RankReward* reward = Checked(Rewards->Items()[i]);
+        if (Rank >= reward->MinRank)
+            CurrentReward = reward;
+    }
+    if (RankChangedHandler* changed = Statics().RankChanged)
+        changed->Invoke();
+}
+
+MRT_CLASS(Rank, mrt::Object, GameLiterals::kImage, "", "Rank")
+{
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSerializable);
+    c.Field("Title", &Rank::Title);
+    c.Field("GoalsNeeded", &Rank::GoalsNeeded);
+    c.Field("SmallBadge", &Rank::SmallBadge);
+    c.Field("Emblem", &Rank::Emblem);
+    c.Field("Sound", &Rank::Sound);
+    c.Method<&Rank::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
+}
+
+MRT_CLASS(RankReward, mrt::Object, GameLiterals::kImage, "", "RankReward")
+{
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSerializable);
+    c.Field("MinRank", &RankReward::MinRank);
+    c.Field("Value", &RankReward::Value);
+    c.Field("Prefab", &RankReward::Prefab);
+}
+
+MRT_CLASS(RankChangedHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "RankChangedHandler")
+{
+    c.Method<&RankChangedHandler::Invoke>("Invoke", mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig);
+}
+
 MRT_CLASS(RankManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "RankManager")
 {
+    c.Field("Ranks", &RankManager::Ranks);
+    c.Field("Rewards", &RankManager::Rewards);
+    c.Field("ExtraRewards", &RankManager::ExtraRewards);
     c.Field("Rank", &RankManager::Rank);
+    c.Field("CurrentReward", &RankManager::CurrentReward);
+    c.Field("GoalsAtRank", &RankManager::GoalsAtRank);
     c.StaticField("Instance", &RankManagerStatics::Instance, mrt::kFieldPrivate);
+    c.StaticField("RankChanged", &RankManagerStatics::RankChanged, mrt::kFieldPrivate);
     c.Method<&RankManager::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&RankManager::Awake>("Awake", mrt::kMethodPrivate);
     c.Method<&RankManager::get_Rank>("get_Rank", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&RankManager::get_GoalsAtRank>("get_GoalsAtRank", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&RankManager::set_GoalsAtRank>("set_GoalsAtRank", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&RankManager::get_CurrentRankInfo>("get_CurrentRankInfo", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&RankManager::get_CurrentReward>("get_CurrentReward", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&RankManager::add_RankChanged>("add_RankChanged", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&RankManager::remove_RankChanged>("remove_RankChanged", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&RankManager::UpdateRank>("UpdateRank");
 }
 } // namespace Game

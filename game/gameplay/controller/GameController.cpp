@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/frontend/menus/MenuButton.h"
+#include "game/frontend/menus/MenuPanel.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/player/Player.h"
 #include "game/services/SaveStream.h"
@@ -86,6 +87,34 @@ void GameController::OnPlayerFinished(Player* player)
     finishFormUsed = true;
 }
 
+QuarnEngine::Vector3 GameController::InterfaceWorldPoint(QuarnEngine::Vector3 viewportPoint)
+{
+    if (interfaceCamera == nullptr)
+        mrt::RaiseNullReference();
+    return interfaceCamera->ViewportToWorldPoint(viewportPoint);
+}
+
+void GameController::HideBonusPanels()
+{
+    if (QuarnEngine::Object::op_Implicit(bonusDisplay))
+        if (MenuPanel* panel = bonusDisplay->GetComponent<MenuPanel>())
+            panel->Hide();
+    if (QuarnEngine::Object::op_Implicit(bonusPanel))
+        bonusPanel->Hide();
+}
+
+bool GameController::get_IsMenuScreenShown() { return false; }
+
+void GameController::SetMenuScreenVisible(bool)
+{
+    mrt::RaiseFromName(mrt::GetCorlib(), "System", "NotSupportedException", "GameController.SetMenuScreenVisible");
+}
+
+void GameController::ClearRun()
+{
+    mrt::RaiseFromName(mrt::GetCorlib(), "System", "NotSupportedException", "GameController.ClearRun");
+}
+
 void GameController::add_StateChanged(GameStateChangedHandler* handler)
 {
     StateChanged = static_cast<GameStateChangedHandler*>(mrt::DelegateCombine(StateChanged, handler));
@@ -131,6 +160,8 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
 {
     c.Field("interfaceCamera", &GameController::interfaceCamera);
     c.Field("finishFormPrefab", &GameController::finishFormPrefab);
+    c.Field("bonusDisplay", &GameController::bonusDisplay);
+    c.Field("bonusPanel", &GameController::bonusPanel);
     c.Field("State", &GameController::State, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("touchButtons", &GameController::touchButtons, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("dragSlots", &GameController::dragSlots, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
@@ -151,6 +182,13 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&GameController::get_Instance>("get_Instance");
     c.Method<&GameController::get_State>("get_State");
     c.Method<&GameController::get_IsAtTitle>("get_IsAtTitle");
+    c.Method<&GameController::get_IsInMenu>("get_IsInMenu");
+    c.Method<&GameController::get_IsPaused>("get_IsPaused");
+    c.Method<&GameController::InterfaceWorldPoint>("InterfaceWorldPoint");
+    c.Method<&GameController::HideBonusPanels>("HideBonusPanels");
+    c.Method<&GameController::get_IsMenuScreenShown>("get_IsMenuScreenShown");
+    c.Method<&GameController::SetMenuScreenVisible>("SetMenuScreenVisible");
+    c.Method<&GameController::ClearRun>("ClearRun");
     c.Method<&GameController::SetState>("SetState", mrt::kMethodPrivate);
     c.Method<&GameController::OnPlayerFinished>("OnPlayerFinished");
     c.Method<&GameController::add_StateChanged>("add_StateChanged");

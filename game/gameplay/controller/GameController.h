@@ -15,6 +15,7 @@
 namespace Game
 {
 struct MenuButton;
+struct MenuPanel;
 
 // The controller's state-changed callback: the state just entered.
 struct GameStateChangedHandler : mrt::MulticastDelegate
@@ -38,6 +39,7 @@ struct GameController : QuarnEngine::MonoBehaviour
         kStateTitle = 2,
         kStateMenu = 3,
         kStateRunStart = 4,
+        kStatePaused = 6,
         kStateRunOver = 7,
         kStateLeave = 11,
     };
@@ -45,6 +47,10 @@ struct GameController : QuarnEngine::MonoBehaviour
     // Settings.
     QuarnEngine::Camera* interfaceCamera;
     struct Player* finishFormPrefab;
+    // The bonus counter's object (its panel slides) and the second bonus
+    // panel; both share the screen area of the goal-done banner.
+    QuarnEngine::GameObject* bonusDisplay;
+    MenuPanel* bonusPanel;
 
     // Run-time state.
     int32_t State;
@@ -74,6 +80,20 @@ struct GameController : QuarnEngine::MonoBehaviour
     int32_t get_State() const { return State; }
     // The title screen and everything before it.
     bool get_IsAtTitle() const { return State < kStateMenu; }
+    bool get_IsInMenu() const { return State == kStateMenu; }
+    bool get_IsPaused() const { return State == kStatePaused; }
+    // The world point of a viewport point of the interface camera.
+    QuarnEngine::Vector3 InterfaceWorldPoint(QuarnEngine::Vector3 viewportPoint);
+    // Slides out the bonus display's panel and the second bonus panel (each
+    // when set).
+    void HideBonusPanels();
+    // The menu screen overlay and the tear-down of a run come with the game
+    // flow. Until then no menu screen exists, so none is shown; showing or
+    // hiding it and clearing a run raise the runtime's not-supported error
+    // rather than act as if they had run.
+    bool get_IsMenuScreenShown();
+    void SetMenuScreenVisible(bool visible);
+    void ClearRun();
     void SetState(int32_t state) { State = state; }
     // A player's run ended: the run is over, or (once per run) the player
     // is replaced by the finish form, which ends the run in turn.

@@ -61,8 +61,18 @@ TEST_F(ItemLayoutTest, GoalRankAndManagerSettingsInOrder)
                       {"MinRank", "int"},
                       {"RequiredItem", "PPtr<$Item>"},
                       {"RequiredItems", "vector"}}));
-    EXPECT_EQ(StoredFields(m_Rank), (Fields{{"Rank", "int"}}));
-    EXPECT_EQ(StoredFields(New<MissionManager>("Missions")), Fields{});
+    // The rank and reward records are of the game's own classes (see the
+    // groups below).
+    EXPECT_EQ(StoredFields(m_Rank), (Fields{{"Rank", "int"}, {"GoalsAtRank", "int"}}));
+    EXPECT_EQ(StoredFields(New<MissionManager>("Missions")), (Fields{{"GoalPool", "vector"},
+                                                                     {"ActiveGoalCount", "int"},
+                                                                     {"GoalsPerItem", "int"},
+                                                                     {"GoalLimit", "int"},
+                                                                     {"EffectPrefab", "PPtr<$ParticleEmitter>"},
+                                                                     {"EffectDuration", "float"},
+                                                                     {"PanelPrefab", "PPtr<$GoalsPanel>"},
+                                                                     {"BannerPrefab", "PPtr<$NoticeBanner>"},
+                                                                     {"LimitGoals", "UInt8"}}));
     EXPECT_EQ(StoredFields(New<CountedStock>("Stock")), Fields{});
     // The groups are records of the game's own class, stored where the game's
     // image is a script assembly as in the player; the harness's assembly

@@ -55,12 +55,12 @@ struct CountedStock : StockItem
     void DoApply() { ++applied; }
 };
 
-// An analytics logger that keeps the two-pair events.
+// An analytics logger that keeps the one- and two-pair events.
 struct KeptAnalytics : AnalyticsLogger
 {
     static inline std::vector<std::string> events;
     void LogEvent0(Text) {}
-    void LogEvent1(Text, Text, Text) {}
+    void LogEvent1(Text name, Text k1, Text v1) { events.push_back(U(name) + " " + U(k1) + "=" + U(v1)); }
     void LogEvent2(Text name, Text k1, Text v1, Text k2, Text v2)
     {
         events.push_back(U(name) + " " + U(k1) + "=" + U(v1) + " " + U(k2) + "=" + U(v2));

@@ -63,7 +63,10 @@ TEST_F(SerializedFieldTest, LabelsBannerAndAnimationInOrder)
     RealtimeAnimation::Statics().instance = nullptr;
 
     GameController* controller = Script<GameController>(Track(NewGameObject("Controller")));
-    EXPECT_EQ(ScriptFields(*Behaviour(controller)), (Fields{{"interfaceCamera", "PPtr<$Camera>"}, {"finishFormPrefab", "PPtr<$Player>"}}));
+    EXPECT_EQ(ScriptFields(*Behaviour(controller)), (Fields{{"interfaceCamera", "PPtr<$Camera>"},
+                                                            {"finishFormPrefab", "PPtr<$Player>"},
+                                                            {"bonusDisplay", "PPtr<$GameObject>"},
+                                                            {"bonusPanel", "PPtr<$MenuPanel>"}}));
     EXPECT_EQ(controller->dragSlots->Length(), 10u);
 }
 } // namespace
