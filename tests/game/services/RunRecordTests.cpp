@@ -3,6 +3,9 @@
 // second store and sent to the game service, and the re-sending of unsent
 // scores after a sign-in.
 #include "ItemTestSupport.h"
+#include "game/gameplay/player/Gear.h"
+#include "game/gameplay/player/Player.h"
+#include <cctype>
 
 namespace servicetest
 {
@@ -81,7 +84,7 @@ TEST_F(GoalTest, CompletionFillsMarksSavesAndStopsListening)
     EXPECT_FALSE(goal->get_gameObject()->get_activeInHierarchy());
 
     // An inactive goal with an owner: filled, marked and saved, the owner not
-    // told (it would raise, its announcement is not part of the game yet).
+    // told (only a goal finished while live is announced).
     CountingGoal::calls.clear();
     goal->set_Owner(New<MissionManager>("Missions"));
     goal->Complete();
@@ -91,6 +94,33 @@ TEST_F(GoalTest, CompletionFillsMarksSavesAndStopsListening)
     EXPECT_EQ(CountingGoal::calls.back(), "load");
     goal->DeleteProgress();
     EXPECT_FALSE(goal->IsCompleted());
+}
+
+TEST_F(GoalTest, FiltersMatchThePlayersNameOrGear)
+{
+    // A form that never wakes, carrying one passenger with the id "hat".
+    Player* player = NewObject("Player", false)->AddComponent<Player>();
+    Passenger* passenger = NewObject("Rider", false)->AddComponent<Passenger>();
+    passenger->id = S("hat");
+    ListAdd(player->get_Passengers(), passenger);
+    const std::string name = U(player->get_Name());
+    ASSERT_FALSE(name.empty());
+    // The same name with its first letter in the other case.
+    std::string otherCase = name;
+    otherCase[0] = char(std::isupper(static_cast<unsigned char>(name[0])) ? std::tolower(name[0]) : std::toupper(name[0]));
+    struct Case
+    {
+        mrt::String* filter;
+        bool byName;
+        bool byGear;
+    };
+    for (const Case& c : {Case{nullptr, true, true}, Case{S(""), true, true}, Case{S(name), true, false},
+                          Case{S(otherCase), false, false}, Case{S(name + " "), false, false}, Case{S("hat"), false, true}})
+    {
+        const std::string filter = c.filter != nullptr ? U(c.filter) : "<null>";
+        EXPECT_EQ(Goal::MatchesPlayerName(player, c.filter), c.byName) << filter;
+        EXPECT_EQ(Goal::MatchesPlayer(player, c.filter), c.byGear) << filter;
+    }
 }
 
 class RunRecordTest : public ItemTest
