@@ -23,13 +23,21 @@ protected:
         m_Banner->HideNow();
         ExpectNear(Position(), V(0, 10, 0));
 
-        // The bonus panel that shares the banner's place, shown.
-        m_BonusPanel = Script<MenuPanel>(Track(NewGameObject("Bonus")));
-        m_BonusPanel->ShownPoint = V(0.5f, 0.9f, 10.0f);
-        m_BonusPanel->HiddenPoint = V(0.5f, 1.5f, 10.0f);
+        // The bonus display and panel that share the banner's place, shown.
+        m_BonusDisplay = NewBonusPanel("Bonus Display");
+        m_BonusPanel = NewBonusPanel("Bonus Panel");
+        m_Controller->bonusDisplay = m_BonusDisplay->get_gameObject();
         m_Controller->bonusPanel = m_BonusPanel;
         RunFrame();
+        ASSERT_TRUE(m_BonusDisplay->get_IsShown());
         ASSERT_TRUE(m_BonusPanel->get_IsShown());
+    }
+    MenuPanel* NewBonusPanel(const char* name)
+    {
+        MenuPanel* panel = Script<MenuPanel>(Track(NewGameObject(name)));
+        panel->ShownPoint = V(0.5f, 0.9f, 10.0f);
+        panel->HiddenPoint = V(0.5f, 1.5f, 10.0f);
+        return panel;
     }
     QE::Vector3 Position() { return m_Banner->get_transform()->get_position(); }
     bool Active() { return m_Banner->get_gameObject()->get_activeInHierarchy(); }
@@ -43,6 +51,7 @@ protected:
     }
 
     NoticeBanner* m_Banner = nullptr;
+    MenuPanel* m_BonusDisplay = nullptr;
     MenuPanel* m_BonusPanel = nullptr;
 };
 
@@ -52,7 +61,8 @@ TEST_F(NoticeBannerTest, NoticesShowInOrderEachForItsTime)
     m_Banner->Enqueue(Notice("Second"));
     m_Banner->Enqueue(Notice("Third"));
     EXPECT_TRUE(Active());
-    EXPECT_FALSE(m_BonusPanel->get_IsShown()) << "the bonus panels make room";
+    EXPECT_FALSE(m_BonusDisplay->get_IsShown()) << "the bonus panels make room";
+    EXPECT_FALSE(m_BonusPanel->get_IsShown());
     EXPECT_EQ(Shown(), "First");
     EXPECT_FLOAT_EQ(m_Banner->label->get_Scale(), 1.5f);
 
