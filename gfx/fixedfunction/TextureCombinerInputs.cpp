@@ -1,4 +1,5 @@
 #include "gfx/fixedfunction/TextureCombinerInputs.h"
+#include "gfx/device/GfxDevice.h"
 #include "render/shaders/lumaform/ParsedShader.h"
 #include "render/shaders/lumaform/PassState.h"
 #include "render/shaders/lumaform/PropertySheet.h"
@@ -22,4 +23,13 @@ void ResolveTextureCombinerInputs(const ParsedTextureStage* stages, int stageCou
         }
         out.colors[i] = Lumaform::ResolveStateVector(stage.constantColor, materialSheet, globalSheet);
     }
+}
+
+void SetTextureCombinersFromSheets(GfxThreadableDevice& device, TextureCombinersHandle combiners,
+                                   const ParsedTextureStage* stages, int stageCount,
+                                   const Lumaform::PropertySheet* materialSheet, const Lumaform::PropertySheet* globalSheet)
+{
+    TextureCombinerInputs inputs;
+    ResolveTextureCombinerInputs(stages, stageCount, materialSheet, globalSheet, inputs);
+    device.SetTextureCombinersThreadable(combiners, inputs.bindings, inputs.scaleOffsets, inputs.colors);
 }

@@ -2,7 +2,9 @@
 #include "core/math/Vector4.h"
 #include "render/shaders/TexEnv.h"
 
+class GfxThreadableDevice;
 struct ParsedTextureStage;
+struct TextureCombinersHandle;
 namespace Lumaform
 {
 class PropertySheet;
@@ -26,3 +28,10 @@ struct TextureCombinerInputs
 // or vector property.
 void ResolveTextureCombinerInputs(const ParsedTextureStage* stages, int stageCount, const Lumaform::PropertySheet* materialSheet,
                                   const Lumaform::PropertySheet* globalSheet, TextureCombinerInputs& out);
+
+// The main-thread combiner binding of a threadable device: resolves the
+// stages' inputs from the sheets and hands them to its
+// SetTextureCombinersThreadable.
+void SetTextureCombinersFromSheets(GfxThreadableDevice& device, TextureCombinersHandle combiners,
+                                   const ParsedTextureStage* stages, int stageCount,
+                                   const Lumaform::PropertySheet* materialSheet, const Lumaform::PropertySheet* globalSheet);

@@ -766,12 +766,8 @@ void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle combiners, const Lumaform::PropertySheet* materialSheet,
                                         const Lumaform::PropertySheet* globalSheet)
 {
-    const TextureCombinersGLES* record = static_cast<const TextureCombinersGLES*>(combiners.object);
-    if (record == nullptr)
-        return;
-    TextureCombinerInputs inputs;
-    ResolveTextureCombinerInputs(record->stages, record->stageCount, materialSheet, globalSheet, inputs);
-    SetTextureCombinersThreadable(combiners, inputs.bindings, inputs.scaleOffsets, inputs.colors);
+    if (const TextureCombinersGLES* record = static_cast<const TextureCombinersGLES*>(combiners.object))
+        SetTextureCombinersFromSheets(*this, combiners, record->stages, record->stageCount, materialSheet, globalSheet);
 }
 
 void GfxDeviceGLES::BindTextureGLES(uint32_t texture, int dimension, int unit, int samplerKind)

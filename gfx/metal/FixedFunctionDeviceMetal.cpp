@@ -131,12 +131,8 @@ void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle combiners, const Lumaform::PropertySheet* materialSheet,
                                          const Lumaform::PropertySheet* globalSheet)
 {
-    const TextureCombinersMetal* record = static_cast<const TextureCombinersMetal*>(combiners.object);
-    if (record == nullptr)
-        return;
-    TextureCombinerInputs inputs;
-    ResolveTextureCombinerInputs(record->stages, record->stageCount, materialSheet, globalSheet, inputs);
-    SetTextureCombinersThreadable(combiners, inputs.bindings, inputs.scaleOffsets, inputs.colors);
+    if (const TextureCombinersMetal* record = static_cast<const TextureCombinersMetal*>(combiners.object))
+        SetTextureCombinersFromSheets(*this, combiners, record->stages, record->stageCount, materialSheet, globalSheet);
 }
 
 void GfxDeviceMetal::SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* textureBindings,
