@@ -3,7 +3,7 @@
 // material's sheet and half from the global sheet), next to a plain copy of
 // a block of the same size. Compare items_per_second (blocks per second).
 #include "gfx/device/GpuProgramParameters.h"
-#include "render/shaders/lumaform/PropertySheet.h"
+#include "BenchSheets.h"
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <string>
@@ -11,18 +11,14 @@
 
 namespace
 {
-struct Fixture
+struct Fixture : BenchSheets
 {
-    Lumaform::PropertySheet* sheet = nullptr;
-    Lumaform::PropertySheet* global = nullptr;
     GpuProgramParameters params;
     std::vector<uint8_t> block;
     std::vector<uint8_t> source;
 
     Fixture()
     {
-        sheet = QuarnNew<Lumaform::PropertySheet>(kMemShader, kMemShader);
-        global = QuarnNew<Lumaform::PropertySheet>(kMemShader, kMemShader);
         int location = 0;
         for (int i = 0; i < 16; ++i)
         {
@@ -52,18 +48,9 @@ struct Fixture
         source.resize(block.size());
         params.PrepareValues(sheet, global, source.data());
     }
-    ~Fixture()
-    {
-        sheet->Release();
-        global->Release();
-    }
 };
 
-Fixture& GetFixture()
-{
-    static Fixture* fixture = new Fixture();
-    return *fixture;
-}
+Fixture& GetFixture() { return GetBenchFixture<Fixture>(); }
 
 void BM_PrepareValues(benchmark::State& state)
 {
