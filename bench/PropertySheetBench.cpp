@@ -1,7 +1,7 @@
 // Resolving the 20 vector and 20 texture properties of one property sheet
 // (FindVectorValue, FindTexEnv), next to a binary search over a sorted vector
 // holding the same keys. Compare items_per_second (resolutions per second).
-#include "render/shaders/lumaform/PropertySheet.h"
+#include "BenchSheets.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
@@ -12,17 +12,13 @@ namespace
 {
 const int kPropertyCount = 20;
 
-struct Fixture
+struct Fixture : BenchSheets
 {
-    Lumaform::PropertySheet* sheet = nullptr;
-    Lumaform::PropertySheet* global = nullptr;
     std::vector<FastPropertyName> vectors;
     std::vector<FastPropertyName> textures;
 
     Fixture()
     {
-        sheet = QuarnNew<Lumaform::PropertySheet>(kMemShader, kMemShader);
-        global = QuarnNew<Lumaform::PropertySheet>(kMemShader, kMemShader);
         for (int i = 0; i < kPropertyCount; ++i)
         {
             const std::string base = "_BenchProperty" + std::to_string(i);
@@ -34,18 +30,9 @@ struct Fixture
             textures.push_back(texture);
         }
     }
-    ~Fixture()
-    {
-        sheet->Release();
-        global->Release();
-    }
 };
 
-Fixture& GetFixture()
-{
-    static Fixture* fixture = new Fixture();
-    return *fixture;
-}
+Fixture& GetFixture() { return GetBenchFixture<Fixture>(); }
 
 void BM_SheetFindVectorValue(benchmark::State& state)
 {

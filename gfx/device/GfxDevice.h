@@ -314,6 +314,15 @@ public:
 
     // --- Base operations (not slots) ---
 
+    // After a lost context: makes the graphics resources again, in the order
+    // bit 2 (4: every texture is unloaded and uploaded again with its
+    // settings), bit 1 (2: every shader is parsed again and every material
+    // marked for rebuilding), bit 0 (1: the back buffer becomes the active
+    // target and every render texture is released, to be made again on its
+    // next use). Then the device-resource callback lists run.
+    enum ReloadFlags { kReloadRenderTextures = 1, kReloadShaders = 2, kReloadTextures = 4 };
+    void ReloadGraphicsResources(uint32_t flags);
+
     // Writes a vertex light's colour, view-space position, spot direction and
     // attenuation into the built-in vectors of light index 0-7 (read through
     // the built-in view matrix). Every SetLight calls it first.

@@ -1,6 +1,7 @@
 #include "gfx/device/GpuProgramParameters.h"
 #include "core/log/LogOutput.h"
 #include "gfx/device/GfxDevice.h"
+#include "gfx/device/GfxPatchInfo.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/TexEnv.h"
 #include "render/shaders/lumaform/PropertySheet.h"
@@ -180,7 +181,7 @@ const GpuProgramParameters::TextureParameter* GpuProgramParameters::FindTextureP
 namespace
 {
 uint8_t* PrepareValueArray(const GpuProgramParameters::ValueParameterArray& params, const Lumaform::PropertySheet* sheet,
-                           const Lumaform::PropertySheet* global, uint8_t* out)
+                           const Lumaform::PropertySheet* global, uint8_t* out, const uint8_t* base, GfxPatchInfo* patches)
 {
     using Lumaform::PropertySheet;
     for (const GpuProgramParameters::ValueParameter& param : params)
@@ -191,15 +192,28 @@ uint8_t* PrepareValueArray(const GpuProgramParameters::ValueParameterArray& para
         {
             const uint32_t count = 16;
             std::memcpy(out, &count, sizeof(count));
-            std::memcpy(out + 4, PropertySheet::FindMatrixValue(sheet, global, name, where).m_Data, 64);
+            const Matrix4x4f& matrix = PropertySheet::FindMatrixValue(sheet, global, name, where);
+            std::memcpy(out + 4, matrix.m_Data, 64);
+            if (patches != nullptr)
+                patches->AddValuePatch(GfxPatchInfo::kMatrix, where, param.nameID, &matrix, out + 4, base);
             out += GpuProgramParameters::kMatrixPackedSize;
             continue;
         }
         float value[4] = {};
         if (param.columns == 1)
-            value[0] = PropertySheet::FindFloatValue(sheet, global, name, where);
+        {
+            const float* found = PropertySheet::FindFloatValuePointer(sheet, global, name, where);
+            value[0] = found != nullptr ? *found : 0.0f;
+            if (patches != nullptr)
+                patches->AddValuePatch(GfxPatchInfo::kFloat, where, param.nameID, found, out, base);
+        }
         else
-            std::memcpy(value, &PropertySheet::FindVectorValue(sheet, global, name, where), sizeof(value));
+        {
+            const Vector4f& found = PropertySheet::FindVectorValue(sheet, global, name, where);
+            std::memcpy(value, &found, sizeof(value));
+            if (patches != nullptr)
+                patches->AddValuePatch(GfxPatchInfo::kVector, where, param.nameID, &found, out, base);
+        }
         std::memcpy(out, value, sizeof(value));
         out += GpuProgramParameters::kVectorPackedSize;
     }
@@ -208,29 +222,43 @@ uint8_t* PrepareValueArray(const GpuProgramParameters::ValueParameterArray& para
 }  // namespace
 
 uint8_t* GpuProgramParameters::PrepareValues(const Lumaform::PropertySheet* sheet, const Lumaform::PropertySheet* global,
-                                             uint8_t* out)
+                                             uint8_t* out, const uint8_t* blockBase, GfxPatchInfo* patches,
+                                             bool* outNotReusable)
 {
     using Lumaform::PropertySheet;
     MakeReadyIfDirty();
-    out = PrepareValueArray(m_ValueParams, sheet, global, out);
+    const uint8_t* base = blockBase != nullptr ? blockBase : out;
+    out = PrepareValueArray(m_ValueParams, sheet, global, out, base, patches);
     for (const ConstantBuffer& buffer : m_ConstantBuffers)
-        out = PrepareValueArray(buffer.valueParams, sheet, global, out);
+        out = PrepareValueArray(buffer.valueParams, sheet, global, out, base, patches);
+    static_assert(sizeof(Lumaform::TextureBinding) == kTexturePackedSize, "a texture binding fills its packed entry");
     for (const TextureParameter& texture : m_TextureParams)
     {
-        Lumaform::WhereFound where;
+        if (patches != nullptr)
+        {
+            if (!ResolveTexEnvForRecording(*patches, texture.nameID, texture.dimension, out, nullptr, base, sheet, global) &&
+                outNotReusable != nullptr)
+                *outNotReusable = true;
+            out += kTexturePackedSize;
+            continue;
+        }
+        // Zeroed first: the padding of the binding is copied into the block too.
         Lumaform::TextureBinding binding;
+        std::memset(static_cast<void*>(&binding), 0, sizeof(binding));
+        Lumaform::WhereFound where;
         if (Lumaform::TexEnv* env = PropertySheet::FindTexEnv(sheet, global, FastPropertyName(texture.nameID), texture.dimension, where))
             env->PrepareTextureBinding(binding);
-        static_assert(sizeof(Lumaform::TextureBinding) == kTexturePackedSize, "a texture binding fills its packed entry");
         std::memcpy(out, &binding, sizeof(binding));
         out += kTexturePackedSize;
     }
     for (const BufferParameter& buffer : m_BufferParams)
     {
-        Lumaform::WhereFound where;
+        Lumaform::WhereFound where = Lumaform::kFoundDefault;
         void* value = buffer.nameID != -1 ? PropertySheet::FindBufferValue(sheet, global, FastPropertyName(buffer.nameID), where)
                                           : nullptr;
         std::memcpy(out, &value, sizeof(value));
+        if (patches != nullptr && buffer.nameID != -1)
+            patches->AddValuePatch(GfxPatchInfo::kBuffer, where, buffer.nameID, value, out, base);
         out += kBufferPackedSize;
     }
     return out;

@@ -21,6 +21,7 @@ namespace Lumaform
 {
 class PropertySheet;
 }
+struct GfxPatchInfo;
 
 class GpuProgramParameters
 {
@@ -120,7 +121,17 @@ public:
     // the count 16 and sixteen floats; a one-column value as the float and
     // three zeros; any other as four floats), one texture binding per
     // texture and one 8-byte value per buffer. Answers the end of the block.
-    uint8_t* PrepareValues(const Lumaform::PropertySheet* sheet, const Lumaform::PropertySheet* global, uint8_t* out);
+    // Writing the block allocates nothing.
+    //
+    // While a display list is recorded (patches given), every value that
+    // came from the global sheet, the built-in values or a default gets a
+    // patch entry with its offset from blockBase (a matrix's: of its first
+    // float, after the count), and textures go through
+    // ResolveTexEnvForRecording: one that only resolves to the default
+    // environment sets *outNotReusable.
+    uint8_t* PrepareValues(const Lumaform::PropertySheet* sheet, const Lumaform::PropertySheet* global, uint8_t* out,
+                           const uint8_t* blockBase = nullptr, GfxPatchInfo* patches = nullptr,
+                           bool* outNotReusable = nullptr);
 
 private:
     ValueParameterArray* GetValueParamArray(int constantBuffer);

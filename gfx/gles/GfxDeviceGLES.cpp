@@ -7,6 +7,7 @@
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/ChannelAssigns.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "gfx/fixedfunction/TextureCombinerInputs.h"
 #include "gfx/gles/DataBufferGLES.h"
 #include "gfx/gles/DrawBufferGLES.h"
 #include "gfx/gles/FixedFunctionGLES.h"
@@ -15,12 +16,15 @@
 #include "gfx/gles/GlslGpuProgramGLES.h"
 #include "gfx/gles/TextureFormatsGLES.h"
 #include "gfx/gles/TexturesGLES.h"
+#include "render/shaders/MaterialPropertyBlock.h"
 #include "render/textures/Image.h"
 #include "render/shaders/lumaform/ParsedShader.h"
+#include "render/shaders/lumaform/ShaderProgram.h"
 #include "shell/input/PlatformHooksGLES.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -31,13 +35,6 @@ struct TextureCombinersGLES
     int stageCount;
     const ParsedTextureStage* stages;
 };
-
-// Operations of subsystems this build does not have report once and do nothing.
-void ReportNotAvailable(const char* operation)
-{
-    const std::string message = FormatString("OpenGL ES device: %s needs the texture subsystem, which is not available", operation);
-    LogOutputOnce(message.c_str(), LogModeError, 0);
-}
 
 bool IsOpaque(const GfxBlendState& s)
 {
@@ -766,6 +763,13 @@ void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle& combiners)
     combiners.Reset();
 }
 
+void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle combiners, const Lumaform::PropertySheet* materialSheet,
+                                        const Lumaform::PropertySheet* globalSheet)
+{
+    if (const TextureCombinersGLES* record = static_cast<const TextureCombinersGLES*>(combiners.object))
+        SetTextureCombinersFromSheets(*this, combiners, record->stages, record->stageCount, materialSheet, globalSheet);
+}
+
 void GfxDeviceGLES::BindTextureGLES(uint32_t texture, int dimension, int unit, int samplerKind)
 {
     if (unit < 0 || unit >= DeviceStateGLES::kTextureUnitCount)
@@ -825,18 +829,70 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, int dimension, int filte
     m_Api.TextureSampling(record->name, dimension, filter, wrapMode, anisoLevel, hasMipMaps);
 }
 
-void GfxDeviceGLES::ApplyShaderProperties(const MaterialPropertyBlock&)
+void GfxDeviceGLES::ApplyShaderProperties(const MaterialPropertyBlock& block)
 {
-    // Property blocks come with materials, which this build does not have.
-    ReportNotAvailable("ApplyShaderProperties");
+    const GpuProgramParameters* params = m_State.currentParameters;
+    GlslGpuProgramGLES* program = dynamic_cast<GlslGpuProgramGLES*>(m_State.currentProgram);
+    if (params == nullptr || program == nullptr || block.IsEmpty())
+        return;
+    const dynamic_array<uint32_t>& words = block.GetValues();
+    for (const MaterialPropertyBlock::Property& property : block.GetProperties())
+    {
+        // A record whose words lie outside the block's values (a damaged
+        // stream copy) is skipped rather than read past them.
+        const size_t count = size_t(property.rows) * size_t(property.columns) * std::max<uint32_t>(property.arraySize, 1u);
+        if (size_t(property.offset) + std::max<size_t>(count, 1) > words.size())
+            continue;
+        const uint32_t* at = words.data() + property.offset;
+        if (property.texDim != 0)
+        {
+            const GpuProgramParameters::TextureParameter* texture = params->FindTextureParam(property.nameIndex, property.texDim);
+            if (texture == nullptr)
+                continue;
+            int32_t id = 0;
+            std::memcpy(&id, at, sizeof(id));
+            SetTexture(kShaderFragment, texture->textureUnit, texture->samplerUnit, TextureID(id), property.texDim,
+                       std::numeric_limits<float>::infinity());
+            continue;
+        }
+        int constantBuffer = -1;
+        const GpuProgramParameters::ValueParameter* value = params->FindValueParam(property.nameIndex, &constantBuffer);
+        if (value == nullptr || value->rows != property.rows || (property.rows != 1 && property.rows != 4))
+            continue;
+        const float* floats = reinterpret_cast<const float*>(at);
+        if (constantBuffer >= 0)
+        {
+            // A value of a uniform block is written into the block's copy,
+            // which the next draw uploads.
+            const GpuProgramParameters::ConstantBuffer& buffer = params->GetConstantBuffers()[constantBuffer];
+            const int index = m_ConstantBuffers.Find(buffer.nameID, buffer.size, -1);
+            const size_t bytes = property.rows == 4 ? 64 : size_t(std::clamp<int>(value->columns, 1, 4)) * 4;
+            if (index >= 0 && value->index >= 0 && size_t(value->index) + bytes <= size_t(buffer.size))
+                m_ConstantBuffers.SetData(index, size_t(value->index), floats, bytes);
+            continue;
+        }
+        if (property.rows == 4)
+        {
+            m_Api.gl.glUniformMatrix4fv(value->index, 1, GL_FALSE, floats);
+            continue;
+        }
+        float vector[4] = {0, 0, 0, 0};
+        std::memcpy(vector, floats, std::min<size_t>(property.columns, 4) * sizeof(float));
+        UniformCacheGLES& cache = program->GetUniformCache();
+        switch (value->columns)
+        {
+        case 1: cache.Set1(value->dataType, value->index, vector); break;
+        case 2: cache.Set2(value->dataType, value->index, vector); break;
+        case 3: cache.Set3(value->dataType, value->index, vector); break;
+        default: cache.Set4(value->dataType, value->index, vector); break;
+        }
+    }
 }
 
 bool GfxDeviceGLES::IsShaderActive(ShaderType stage) const
 {
     const GlslGpuProgramGLES* program = static_cast<const GlslGpuProgramGLES*>(m_State.currentProgram);
-    if (program == nullptr || stage <= kShaderNone || stage > kShaderDomain)
-        return false;
-    return program->GetShader(stage) != 0;
+    return program != nullptr && program->HasStage(stage);
 }
 
 void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
@@ -855,9 +911,10 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
         GfxThreadableDevice::DestroyGpuProgram(program);
 }
 
-void GfxDeviceGLES::DestroySubProgram(Lumaform::SubProgram*)
+void GfxDeviceGLES::DestroySubProgram(Lumaform::SubProgram* subProgram)
 {
-    // Sub-programs belong to the shader subsystem, which is not part of this build.
+    if (subProgram != nullptr)
+        QuarnDelete(subProgram, kMemShader);
 }
 
 void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* textureBindings,
@@ -1405,6 +1462,24 @@ void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
         m_Api.ObjectLabel(kGLESObjectTexture, record->name, name);
 }
 
+void GfxDeviceGLES::SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name)
+{
+    const RenderSurfaceGLES* record = static_cast<const RenderSurfaceGLES*>(surface.object);
+    if (record == nullptr || !record->HasStorage() || name == nullptr)
+        return;
+    if (const uint32_t texture = GetSurfaceTextureGLES(*record))
+        m_Api.ObjectLabel(kGLESObjectTexture, texture, name);
+    else if (record->renderbuffer != 0)
+        m_Api.ObjectLabel(kGLESObjectRenderbuffer, record->renderbuffer, name);
+}
+
+void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    const GlslGpuProgramGLES* glsl = dynamic_cast<const GlslGpuProgramGLES*>(program);
+    if (glsl != nullptr && glsl->GetGLProgram() != 0 && name != nullptr)
+        m_Api.ObjectLabel(kGLESObjectProgram, glsl->GetGLProgram(), name);
+}
+
 void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
 {
     const TextureRecordGLES* record = FindTextureRecordGLES(texture);
@@ -1884,8 +1959,8 @@ void GfxDeviceGLES::RecreateAfterContextLoss()
 {
     GetBufferManagerGLES().InvalidateAll();
     DestroyDynamicVBO();
+    ReloadGraphicsResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
     ReleaseFixedFunctionPrograms();
-    // Textures, shaders and render textures are reloaded by their subsystems.
     // The sampler objects went with the lost context: they are made again on use.
     for (uint32_t& sampler : m_State.samplers)
         sampler = 0;

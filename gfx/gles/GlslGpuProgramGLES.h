@@ -38,6 +38,20 @@ public:
     uint32_t GetGLProgram() const { return m_Program; }
     uint32_t GetShader(int shaderType) const { return m_Shaders[shaderType]; }
     bool HasTessellation() const { return m_HasStage[3] || m_HasStage[4]; }
+    // Whether the linked program has the stage (a program read from the
+    // binary cache has no shader objects, only its stages).
+    bool HasStage(ShaderType stage) const
+    {
+        switch (stage)
+        {
+        case kShaderVertex: return m_HasStage[0];
+        case kShaderFragment: return m_HasStage[1];
+        case kShaderGeometry: return m_HasStage[2];
+        case kShaderHull: return m_HasStage[3];
+        case kShaderDomain: return m_HasStage[4];
+        default: return false;
+        }
+    }
     int GetPatchVertices() const { return m_PatchVertices; }
     int GetGeometryInputType() const { return m_GeometryInputType; }
     UniformCacheGLES& GetUniformCache() { return m_Cache; }

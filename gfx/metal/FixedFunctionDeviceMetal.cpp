@@ -3,6 +3,7 @@
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GpuProgramParameters.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "gfx/fixedfunction/TextureCombinerInputs.h"
 #include "gfx/metal/FixedFunctionMetal.h"
 #include "gfx/metal/GfxDeviceMetal.h"
 #include "gfx/metal/GpuProgramMetal.h"
@@ -130,39 +131,8 @@ void GfxDeviceMetal::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle combiners, const Lumaform::PropertySheet* materialSheet,
                                          const Lumaform::PropertySheet* globalSheet)
 {
-    const TextureCombinersMetal* record = static_cast<const TextureCombinersMetal*>(combiners.object);
-    if (record == nullptr)
-        return;
-    const int count = std::clamp(record->stageCount, 0, 4);
-    Lumaform::TextureBinding bindings[4];
-    Vector4f scaleOffsets[4], colors[4];
-    for (int i = 0; i < count; ++i)
-    {
-        const ParsedTextureStage& stage = record->stages[i];
-        Lumaform::WhereFound where;
-        Lumaform::TexEnv* env =
-            Lumaform::PropertySheet::FindTexEnvAnyDimension(materialSheet, globalSheet, stage.texture, where);
-        scaleOffsets[i] = Vector4f(1, 1, 0, 0);
-        if (env != nullptr)
-        {
-            env->PrepareTextureBinding(bindings[i]);
-            scaleOffsets[i] = Vector4f(env->scale[0] * env->uvScale[0], env->scale[1] * env->uvScale[1], env->offset[0],
-                                       env->offset[1]);
-        }
-        const Lumaform::StateVector& c = stage.constantColor;
-        if (c.name.index != -1)
-            colors[i] = Lumaform::PropertySheet::FindVectorValue(materialSheet, globalSheet, c.name, where);
-        else
-        {
-            float v[4];
-            for (int k = 0; k < 4; ++k)
-                v[k] = c.components[k].name.index != -1
-                           ? Lumaform::PropertySheet::FindFloatValue(materialSheet, globalSheet, c.components[k].name, where)
-                           : c.components[k].value;
-            colors[i] = Vector4f(v[0], v[1], v[2], v[3]);
-        }
-    }
-    SetTextureCombinersThreadable(combiners, bindings, scaleOffsets, colors);
+    if (const TextureCombinersMetal* record = static_cast<const TextureCombinersMetal*>(combiners.object))
+        SetTextureCombinersFromSheets(*this, combiners, record->stages, record->stageCount, materialSheet, globalSheet);
 }
 
 void GfxDeviceMetal::SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* textureBindings,

@@ -11,7 +11,7 @@
 // loaded on a device that renders nothing, on which every sub-program of a
 // shader is kept.
 #include "BuiltinMeshes.h"
-#include "NullGfxDevice.h"
+#include "gfx/device/NullGfxDevice.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"

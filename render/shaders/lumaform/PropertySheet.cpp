@@ -303,10 +303,16 @@ void PropertySheet::ReleaseTextureReferences()
 
 float PropertySheet::FindFloatValue(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name, WhereFound& where)
 {
-    if (name.index == -1 || IsTagged(name))
-        return FindVectorValue(sheet, global, name, where).x;
-    const float* value = FindInSheets(sheet, global, &PropertySheet::GetFloats, name, where);
+    const float* value = FindFloatValuePointer(sheet, global, name, where);
     return value != nullptr ? *value : 0.0f;
+}
+
+const float* PropertySheet::FindFloatValuePointer(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name,
+                                                  WhereFound& where)
+{
+    if (name.index == -1 || IsTagged(name))
+        return &FindVectorValue(sheet, global, name, where).x;
+    return FindInSheets(sheet, global, &PropertySheet::GetFloats, name, where);
 }
 
 const Vector4f& PropertySheet::FindVectorValue(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name,

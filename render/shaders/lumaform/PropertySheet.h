@@ -108,6 +108,10 @@ public:
     // default (0, zero vector, identity, null, the default environment of the
     // dimension). sheet and global may be null.
     static float FindFloatValue(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name, WhereFound& where);
+    // Where the float lives (a sheet's entry or the x of a built-in vector);
+    // null when it is taken as the default.
+    static const float* FindFloatValuePointer(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name,
+                                              WhereFound& where);
     static const Vector4f& FindVectorValue(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name, WhereFound& where);
     static const Matrix4x4f& FindMatrixValue(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name, WhereFound& where);
     static void* FindBufferValue(const PropertySheet* sheet, const PropertySheet* global, FastPropertyName name, WhereFound& where);

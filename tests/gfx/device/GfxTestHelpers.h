@@ -6,6 +6,7 @@
 #include "gfx/device/DynamicVBO.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GpuProgram.h"
+#include "gfx/device/NullGfxDevice.h"
 #include "render/shaders/lumaform/ShaderProgram.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/device/VertexDeclarationCache.h"
@@ -115,14 +116,14 @@ private:
     GraphicsCaps m_Saved;
 };
 
-// A device that renders nothing and records the calls made to the slots the
+// The device that renders nothing, recording the calls made to the slots the
 // base class leaves to the back ends, so tests can see what the base does.
-class RecordingGfxDevice : public GfxThreadableDevice
+class RecordingGfxDevice : public NullGfxDevice
 {
 public:
     explicit RecordingGfxDevice(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x, bool openGLClipSpace = true)
+        : NullGfxDevice(renderer)
     {
-        m_Renderer = renderer;
         m_UsesOpenGLClipSpace = openGLClipSpace;
         m_World.SetIdentity();
         m_View.SetIdentity();
@@ -157,10 +158,6 @@ public:
 
     // Pure slots.
     void Clear(uint32_t, const ColorRGBAf&, float, int) override { calls.push_back("Clear"); }
-    const DeviceBlendState* CreateBlendState(const GfxBlendState& s) override { m_Blend.sourceState = s; return &m_Blend; }
-    const DeviceDepthState* CreateDepthState(const GfxDepthState& s) override { m_Depth.sourceState = s; return &m_Depth; }
-    const DeviceStencilState* CreateStencilState(const GfxStencilState& s) override { m_Stencil.sourceState = s; return &m_Stencil; }
-    const DeviceRasterState* CreateRasterState(const GfxRasterState& s) override { m_Raster.sourceState = s; return &m_Raster; }
     void SetBlendState(const DeviceBlendState*, float) override { calls.push_back("SetBlendState"); }
     void SetRasterState(const DeviceRasterState*) override { calls.push_back("SetRasterState"); }
     void SetDepthState(const DeviceDepthState*) override { calls.push_back("SetDepthState"); }
@@ -218,12 +215,8 @@ public:
     // What CreateTextureCombiners answers: a valid handle unless refused.
     bool refuseTextureCombiners = false;
     int combinersCreated = 0;
-    void SetWireframe(bool) override {}
-    bool GetWireframe() const override { return false; }
     void SetUserBackfaceMode(bool enable) override { m_UserBackfaceMode = enable; }
     void SetForceCullMode(int mode) override { m_ForceCullMode = mode; }
-    void SetSRGBWrite(bool) override {}
-    bool GetSRGBWrite() override { return false; }
     void SetWorldMatrix(const Matrix4x4f& m) override { m_World = m; calls.push_back("SetWorldMatrix"); }
     void SetViewMatrix(const Matrix4x4f& m) override
     {
@@ -239,25 +232,17 @@ public:
     void SetInvertFrontFace(bool invert) override { calls.push_back(invert ? "SetInvertFrontFace true" : "SetInvertFrontFace false"); }
     void SetViewport(const RectInt& r) override { m_Viewport = r; }
     RectInt GetViewport() const override { return m_Viewport; }
-    void SetScissorRect(const RectInt&) override {}
-    void DisableScissor() override {}
-    bool IsScissorEnabled() const override { return false; }
-    RectInt GetScissorRect() const override { return RectInt(); }
     TextureCombinersHandle CreateTextureCombiners(int, const ParsedTextureStage*, const Lumaform::PropertySheet*, bool, bool) override
     {
         ++combinersCreated;
         static int s_Combiners;
         return refuseTextureCombiners ? TextureCombinersHandle() : TextureCombinersHandle(&s_Combiners);
     }
-    void DeleteTextureCombiners(TextureCombinersHandle& c) override { c.Reset(); }
-    void SetTexture(ShaderType, int, int, TextureID, int, float) override {}
-    void SetTextureParams(TextureID, int, int, int, int, bool, int) override {}
     // Records the block and how many draws came before it.
     void ApplyShaderProperties(const MaterialPropertyBlock& properties) override
     {
         appliedProperties.emplace_back(&properties, draws.size());
     }
-    bool IsShaderActive(ShaderType) const override { return false; }
     // Sub-programs are deleted right away (there is no command stream).
     void DestroySubProgram(Lumaform::SubProgram* subProgram) override
     {
@@ -292,25 +277,8 @@ public:
         }
         void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
     };
-    void DisableLights(int) override {}
     void SetLight(int light, const GfxVertexLight& data) override { SetLightShaderParams(light, data); }
-    void SetAmbient(const ColorRGBAf&) override {}
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, int, int, int, int, uint32_t) override { return RenderSurfaceHandle(); }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int, int, int, uint32_t) override { return RenderSurfaceHandle(); }
-    void DestroyRenderSurface(RenderSurfaceHandle& s) override { s.Reset(); }
-    void SetRenderTargets(const RenderTargetSetup&) override {}
-    void ResolveColorSurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
-    void DiscardContents(RenderSurfaceHandle&) override {}
-    RenderSurfaceHandle GetActiveRenderColorSurface(int) const override { return RenderSurfaceHandle(); }
-    RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return RenderSurfaceHandle(); }
     int GetActiveRenderTargetCount() const override { return 1; }
-    void ConfigureRenderSurface(RenderSurfaceHandle, int, int, int) override {}
-    void UploadTexture2D(TextureID, int, const uint8_t*, size_t, int, int, int, int, uint32_t, int, int) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, size_t, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(TextureID, const uint8_t*, size_t, int, int, int, int, uint32_t, int) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
-    void DeleteTexture(TextureID) override {}
-    bool IsDeviceReady() const override { return true; }
     void BeginFrame() override
     {
         m_InsideFrame = true;
@@ -322,13 +290,6 @@ public:
         calls.push_back("EndFrame");
     }
     void PresentFrame() override { calls.push_back("PresentFrame"); }
-    bool IsValidState() override { return true; }
-    void FinishRendering() override {}
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
-    void BeforeDrawCall() override {}
-    void RecreateAfterContextLoss() override {}
     DynamicVBO* CreateDynamicVBO() override
     {
         ++dynamicVBOsCreated;
@@ -337,8 +298,6 @@ public:
         lastDynamicVBO = new RecordingDynamicVBO();
         return lastDynamicVBO;
     }
-    bool IsThreadableReady(int) override { return true; }
-    void SetTextureCombinersThreadable(TextureCombinersHandle, const void*, const Vector4f*, const Vector4f*) override {}
     void SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
                               const uint8_t* const[kShaderTypeCount]) override
     {
@@ -476,10 +435,6 @@ private:
     RecordingDeclarationCache m_Declarations;
     Matrix4x4f m_World, m_View, m_Projection;
     RectInt m_Viewport;
-    DeviceBlendState m_Blend;
-    DeviceDepthState m_Depth;
-    DeviceStencilState m_Stencil;
-    DeviceRasterState m_Raster;
 };
 
 // Publishes a recording device as the current device for the test's scope.

@@ -8,6 +8,7 @@
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshVertexFormat.h"
 #include "render/shaders/Material.h"
+#include "render/shaders/MaterialPropertyBlock.h"
 #include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/shaders/lumaform/Pass.h"
@@ -15,6 +16,12 @@
 #include "render/shaders/lumaform/PropertySheet.h"
 #include "render/shaders/lumaform/RuntimeShader.h"
 #include "render/shaders/lumaform/SubShader.h"
+#include "gfx/device/GfxDeviceCallbacks.h"
+#include "gfx/gles/TexturesGLES.h"
+#include "render/camera/RenderTexture.h"
+#include "render/shaders/ShaderVariantCollection.h"
+#include "render/textures/SharedTextureData.h"
+#include "render/textures/Texture2D.h"
 #include "render/textures/TextureFormat.h"
 #include <cmath>
 #include <fstream>
@@ -150,6 +157,21 @@ protected:
         DrawUtil::DrawMeshRaw(*channels, mesh, 0, 0, nullptr);
     }
     void ClearTarget() { m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0); }
+    // Binds the small target again with identity matrices.
+    void BindSmallTargetAgain()
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = m_Color;
+        setup.colorCount = 1;
+        setup.depth = m_Depth;
+        m_Device->SetRenderTargets(setup);
+        m_Device->SetViewport(RectInt(0, 0, 8, 8));
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        m_Device->SetProjectionMatrix(identity);
+        m_Device->SetViewMatrix(identity);
+        m_Device->SetWorldMatrix(identity);
+    }
 
     std::vector<uint8_t> ReadTarget()
     {
@@ -482,4 +504,189 @@ void main() { color = vec4(0.0, 1.0, 0.0, 1.0); }
     EXPECT_EQ(pass->GetState().GetProgram(kShaderVertex)->GetSubProgramCount(), 1);
     Shader::ProcessPendingShaders();
     EXPECT_TRUE(shader->IsSupported());
+}
+
+namespace
+{
+int s_ResetCallbacks = 0;
+int s_RebuiltCallbacks = 0;
+std::string s_CallbackOrder;
+void CountReset()
+{
+    ++s_ResetCallbacks;
+    s_CallbackOrder += "reset ";
+}
+void CountRebuilt()
+{
+    ++s_RebuiltCallbacks;
+    s_CallbackOrder += "rebuilt ";
+}
+}  // namespace
+
+// A lost context: the GL texture behind a textured quad is gone. After the
+// device's recovery the quad reads back the same pixels as before, the
+// shaders were parsed again (the next draw builds its programs anew), every
+// material is marked for rebuilding, render textures are released and made
+// again on their next use, and the device-resource callback lists ran once,
+// in order.
+TEST_F(DefaultShaderDrawTest, AContextLossReloadsTexturesShadersMaterialsAndRenderTextures)
+{
+    StartDevice(kGfxLevelES3);
+    if (HasFatalFailure())
+        return;
+    Texture2D* texture = Produce<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0));
+    texture->SetFilterMode(0);
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    std::memcpy(texture->GetTexData()->GetData(), texels, sizeof(texels));
+    texture->UploadTexture(true);
+    Shader* shader = LoadShader(ReadShaderFile("Unlit-Texture.shader"));
+    Material* material = MakeMaterial(shader);
+    material->SetTexture(Property("_MainTex"), texture);
+    Mesh* quad = MakeFullQuad();
+    ClearTarget();
+    Draw(*material, *quad);
+    const std::vector<uint8_t> before = ReadTarget();
+    ASSERT_TRUE(NearRGB(&before[0], 255, 0, 0, 0)) << Describe(&before[0]);
+    ASSERT_TRUE(NearRGB(&before[(7 * 8 + 7) * 4], 255, 255, 0, 0)) << Describe(&before[(7 * 8 + 7) * 4]);
+
+    RenderTexture* renderTexture = Produce<RenderTexture>();
+    renderTexture->SetWidth(8);
+    renderTexture->SetHeight(8);
+    renderTexture->AfterLoad(0);
+    ASSERT_TRUE(renderTexture->Create());
+    ASSERT_TRUE(renderTexture->IsCreated());
+    material->SetHashesDirty();
+    Draw(*material, *quad);
+    ASSERT_FALSE(material->AreHashesDirty());
+
+    s_ResetCallbacks = s_RebuiltCallbacks = 0;
+    s_CallbackOrder.clear();
+    GetGfxDeviceResourceResetCallbacks().Register(&CountReset);
+    GetGfxDeviceResourceRebuiltCallbacks().Register(&CountRebuilt);
+    // The context takes the texture with it.
+    const TextureRecordGLES* record = FindTextureRecordGLES(texture->GetTextureID());
+    ASSERT_NE(record, nullptr);
+    const GLuint lostName = record->name;
+    m_Device->GetApi().gl.glDeleteTextures(1, &lostName);
+    {
+        CountingEntryPoints counting(m_Device->GetApi());
+        m_Device->RecreateAfterContextLoss();
+        EXPECT_GT(counting.Count("glCreateProgram"), 0) << "the shaders are parsed again and their programs made anew";
+        EXPECT_GT(counting.Count("glTexImage2D") + counting.Count("glTexStorage2D"), 0) << "the texture is uploaded again";
+    }
+    GetGfxDeviceResourceResetCallbacks().Unregister(&CountReset);
+    GetGfxDeviceResourceRebuiltCallbacks().Unregister(&CountRebuilt);
+
+    EXPECT_EQ(s_CallbackOrder, "reset rebuilt ");
+    EXPECT_TRUE(material->AreHashesDirty());
+    EXPECT_TRUE(shader->IsSupported());
+    EXPECT_FALSE(renderTexture->IsCreated());
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    EXPECT_TRUE(RenderTexture::SetActive(renderTexture));
+    EXPECT_TRUE(renderTexture->IsCreated());
+    RenderTexture::SetActive(nullptr);
+
+    BindSmallTargetAgain();
+    ClearTarget();
+    Draw(*material, *quad);
+    const std::vector<uint8_t> after = ReadTarget();
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(ShaderTrouble(), "");
+}
+
+// Warming a collection draws each listed variant once with its pass's
+// programs (the draw that makes a driver finish compiling them); a variant
+// whose pass type the shader lacks or that is out of range draws nothing,
+// and a second warm-up does nothing at all. A frame is opened and closed for
+// it, and the device's matrices and the global keywords are restored.
+TEST_F(DefaultShaderDrawTest, WarmUpDrawsEveryListedVariantOnce)
+{
+    StartDevice(kGfxLevelES3);
+    if (HasFatalFailure())
+        return;
+    Shader* texture = LoadShader(ReadShaderFile("Unlit-Texture.shader"));
+    Shader* vertexColor = LoadShader(ReadShaderFile("Unlit-VertexColor.shader"));
+    ShaderVariantCollection collection;
+    const ShaderKeywordSet none;
+    EXPECT_TRUE(collection.AddVariant(texture, none, kPassAlways));
+    EXPECT_FALSE(collection.AddVariant(texture, none, kPassAlways));
+    EXPECT_TRUE(collection.AddVariant(texture, none, kPassShadowCaster));
+    EXPECT_TRUE(collection.AddVariant(vertexColor, none, kPassAlways));
+    EXPECT_TRUE(collection.AddVariant(vertexColor, none, kPassLightModeCount));
+
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(0, 3) = 0.25f;
+    m_Device->SetWorldMatrix(world);
+    GetGlobalShaderProperties().keywords.Enable(kKeywordFogLinear);
+    const ShaderKeywordSet keywords = GetGlobalShaderProperties().keywords;
+    ASSERT_FALSE(m_Device->IsInsideFrame());
+    {
+        CountingEntryPoints counting(m_Device->GetApi());
+        collection.WarmUp();
+        EXPECT_TRUE(collection.IsWarmedUp());
+        EXPECT_EQ(counting.Count("glDrawArrays") + counting.Count("glDrawElements"), 2) << counting.Called();
+        counting.Reset();
+        collection.WarmUp();
+        EXPECT_EQ(counting.Total(), 0) << counting.Called();
+    }
+    EXPECT_FALSE(m_Device->IsInsideFrame());
+    EXPECT_EQ(m_Device->GetWorldMatrix().Get(0, 3), 0.25f);
+    EXPECT_TRUE(GetGlobalShaderProperties().keywords == keywords);
+    GetGlobalShaderProperties().keywords.Disable(kKeywordFogLinear);
+
+    EXPECT_EQ(ShaderTrouble(), "");
+}
+
+// A property block applied after the pass overrides the material's values in
+// the current program: a colour uniform and a texture.
+TEST_F(DefaultShaderDrawTest, PropertyBlocksOverrideTheMaterialInTheCurrentProgram)
+{
+    StartDevice(kGfxLevelES3);
+    if (HasFatalFailure())
+        return;
+    Mesh* quad = MakeFullQuad();
+    auto drawWith = [&](Material& material, const MaterialPropertyBlock& block) {
+        ClearTarget();
+        const ChannelAssigns* channels = material.SetPass(0, GetGlobalShaderProperties(), 0);
+        ASSERT_NE(channels, nullptr);
+        m_Device->ApplyShaderProperties(block);
+        DrawUtil::DrawMeshRaw(*channels, *quad, 0, 0, nullptr);
+    };
+    Material* tint = MakeMaterial(LoadShader(ReadShaderFile("Unlit-VertexColor.shader")));
+    tint->SetColor(Property("_Color"), Quarn::QuarnSavedColor{1.0f, 0.0f, 0.0f, 1.0f});
+    MaterialPropertyBlock colorBlock;
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    colorBlock.AddPropertyVector(Property("_Color"), green);
+    drawWith(*tint, colorBlock);
+    std::vector<uint8_t> pixels = ReadTarget();
+    EXPECT_TRUE(NearRGB(&pixels[4 * 36], 0, 255, 0, 0)) << Describe(&pixels[4 * 36]);
+
+    Material* textured = MakeMaterial(LoadShader(ReadShaderFile("Unlit-Texture.shader")));
+    BindRawTexture(*textured, MakeRawTexture(1, 1, {255, 0, 0, 255}), 1, 1);
+    MaterialPropertyBlock textureBlock;
+    textureBlock.AddPropertyTexture(Property("_MainTex"), 2, uint64_t(MakeRawTexture(1, 1, {0, 0, 255, 255}).GetID()));
+    drawWith(*textured, textureBlock);
+    pixels = ReadTarget();
+    EXPECT_TRUE(NearRGB(&pixels[4 * 36], 0, 0, 255, 0)) << Describe(&pixels[4 * 36]);
+    EXPECT_EQ(ShaderTrouble(), "");
+}
+
+// A fixed-function pass takes its stage's texture from the material's sheet
+// (on a device that lets shaders keep fixed-function passes).
+TEST_F(DefaultShaderDrawTest, FixedFunctionPassSamplesTheMaterialsTexture)
+{
+    StartDevice(kGfxLevelES3);
+    if (HasFatalFailure())
+        return;
+    GetGraphicsCaps().hasFixedFunction = true;
+    Material* material = MakeMaterial(LoadShader("Shader \"Test/FixedTexture\" {\nProperties {\n _MainTex (\"Base\", 2D) = \"white\" {}\n}\n"
+                                                 "SubShader {\n Pass {\n  SetTexture [_MainTex] { combine texture }\n }\n}\n}\n"));
+    BindRawTexture(*material, MakeRawTexture(1, 1, {0, 255, 255, 255}), 1, 1);
+    ClearTarget();
+    Draw(*material, *MakeFullQuad());
+    const std::vector<uint8_t> pixels = ReadTarget();
+    EXPECT_TRUE(NearRGB(&pixels[4 * 36], 0, 255, 255, 0)) << Describe(&pixels[4 * 36]);
+    EXPECT_EQ(ShaderTrouble(), "");
 }

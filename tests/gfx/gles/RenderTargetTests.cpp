@@ -3,6 +3,8 @@
 // blit program.
 #include "TextureDrawTest.h"
 #include "gfx/gles/BlitShaderGLES.h"
+#include "gfx/gles/GlslGpuProgramGLES.h"
+#include "gfx/gles/RenderSurfaceGLES.h"
 #include "shell/player/RenderingGlue.h"
 #include "render/textures/Image.h"
 #include "render/textures/TextureFormat.h"
@@ -435,4 +437,39 @@ TEST_F(RenderTargetTest, ExtensionPathsUnderForcedCapabilities)
     UseBackBuffer();
     for (RenderSurfaceHandle* surface : {&onTexture, &multisampled, &destination, &nonlinear})
         device.DestroyRenderSurface(*surface);
+}
+
+// Debug labels: a surface with a texture is labelled as that texture, one
+// without as its renderbuffer, a program as its GL program.
+TEST_F(RenderTargetTest, SurfacesAndProgramsTakeDebugLabels)
+{
+    GfxDeviceGLES& device = CreateDevice(kGfxLevelES3);
+    GLESApi& api = device.GetApi();
+    if (api.gl.glObjectLabelKHR == nullptr || api.gl.glGetObjectLabelKHR == nullptr)
+        GTEST_SKIP() << "no object labels";
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(NewTexture(), 4, 4, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(TextureID(), 4, 4, 1, 2, 2, 0);
+    device.SetRenderSurfaceName(color, "LabelColour");
+    device.SetRenderSurfaceName(depth, "LabelDepth");
+    const RenderSurfaceGLES& colorRecord = *static_cast<const RenderSurfaceGLES*>(color.object);
+    const RenderSurfaceGLES& depthRecord = *static_cast<const RenderSurfaceGLES*>(depth.object);
+    ASSERT_NE(GetSurfaceTextureGLES(colorRecord), 0u);
+    ASSERT_NE(depthRecord.renderbuffer, 0u);
+    EXPECT_EQ(api.GetObjectLabel(kGLESObjectTexture, GetSurfaceTextureGLES(colorRecord), 64), "LabelColour");
+    EXPECT_EQ(api.GetObjectLabel(kGLESObjectRenderbuffer, depthRecord.renderbuffer, 64), "LabelDepth");
+
+    const char* text = "!!GLES3\n#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\n"
+                       "void main() { gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\n"
+                       "out lowp vec4 color;\nvoid main() { color = vec4(1.0); }\n#endif\n";
+    GpuProgramCreationOutput output;
+    GpuProgram* program = device.CreateGpuProgram(text, output);
+    ASSERT_NE(program, nullptr);
+    device.SetGpuProgramName(program, "LabelProgram");
+    const uint32_t name = static_cast<GlslGpuProgramGLES*>(program)->GetGLProgram();
+    EXPECT_EQ(api.GetObjectLabel(kGLESObjectProgram, name, 64), "LabelProgram");
+    device.DestroyGpuProgram(program);
+    DestroyCreationOutput(output);
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+    EXPECT_EQ(m_Log->reports.size(), 0u);
 }

@@ -1,10 +1,10 @@
-#include "NullGfxDevice.h"
+#include "gfx/device/NullGfxDevice.h"
 #include "core/memory/MemoryMacros.h"
 #include "render/shaders/lumaform/ShaderProgram.h"
 
-NullGfxDevice::NullGfxDevice()
+NullGfxDevice::NullGfxDevice(GfxDeviceRenderer renderer)
 {
-    m_Renderer = kGfxRendererNull;
+    m_Renderer = renderer;
     m_Identity.SetIdentity();
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 #include "gfx/device/GfxDevice.h"
 
-// The data builder's device: renderer type 4 ("no rendering"). It draws
-// nothing, creates no GPU programs and answers every query with neutral
-// values; on it the shader parser keeps every sub-program of a shader, so a
-// shader loaded here resolves its dependencies and is written whole.
-class NullGfxDevice : public GfxDevice
+// A device that renders nothing: it draws nothing, creates no GPU programs
+// and answers every query with neutral values. The data builder runs on it
+// with renderer type 4 ("no rendering"), on which the shader parser keeps
+// every sub-program of a shader, so a shader loaded there resolves its
+// dependencies and is written whole. Tests derive their recording devices
+// from it and override what they watch.
+class NullGfxDevice : public GfxThreadableDevice
 {
 public:
-    NullGfxDevice();
+    explicit NullGfxDevice(GfxDeviceRenderer renderer = kGfxRendererNull);
     ~NullGfxDevice() override;
 
     void Clear(uint32_t, const ColorRGBAf&, float, int) override {}
@@ -112,7 +114,16 @@ public:
     void RecreateAfterContextLoss() override {}
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
 
-private:
+    // Shaders are taken on the main thread (and bound nowhere); the
+    // threadable slots do nothing either.
+    bool IsThreadableReady(int) override { return true; }
+    void SetTextureCombinersThreadable(TextureCombinersHandle, const void*, const Vector4f*, const Vector4f*) override {}
+    void SetShadersThreadable(GpuProgram* const[kShaderTypeCount], const GpuProgramParameters* const[kShaderTypeCount],
+                              const uint8_t* const[kShaderTypeCount]) override
+    {
+    }
+
+protected:
     Matrix4x4f m_Identity;
     DeviceBlendState m_Blend;
     DeviceDepthState m_Depth;
