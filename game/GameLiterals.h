@@ -306,3 +306,10 @@ inline constexpr const char* kGearSlotDrop = "Drop";
 // (followed by the drop's name); the parked registry id stays parked.
 inline constexpr const char* kGearDropWithoutPlayer = "Gear drop restores a player but has no Player: ";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The name an interaction trigger has until its prefab names it; the player
+// forms list the names of the triggers they use.
+inline constexpr const char* kInteractionTriggerName = "interaction";
+} // namespace GameLiterals
