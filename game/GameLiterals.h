@@ -313,3 +313,9 @@ namespace GameLiterals
 // forms list the names of the triggers they use.
 inline constexpr const char* kInteractionTriggerName = "interaction";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The name of the quad mesh a sprite builds for itself.
+inline constexpr const char* kSpriteQuadMeshName = "Sprite Quad";
+} // namespace GameLiterals
