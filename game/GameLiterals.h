@@ -319,4 +319,14 @@ inline constexpr const char* kMissionStopEffect = "StopEffect";
 inline constexpr const char* kRankKey = "PlayerRank";
 inline constexpr const char* kBannerHide = "Hide";
 inline constexpr const char* kBannerShowNext = "ShowNext";
+
+// The name an interaction trigger has until its prefab names it; the player
+// forms list the names of the triggers they use.
+inline constexpr const char* kInteractionTriggerName = "interaction";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The name of the quad mesh a sprite builds for itself.
+inline constexpr const char* kSpriteQuadMeshName = "Sprite Quad";
 } // namespace GameLiterals

@@ -7,6 +7,7 @@
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/PlayerRegistry.h"
 #include "game/gameplay/slope/SlopeCollider.h"
+#include "game/gameplay/triggers/PlayerInteractionTrigger.h"
 #include "game/services/InstanceUtils.h"
 #include "game/services/SoundAsset.h"
 #include "game/services/SoundComponents.h"
@@ -111,7 +112,7 @@ bool Player::CallTouchObject(Player* p, ContactObject* object)
     return mrt::CallVirtual<bool>(PLAYER_METHOD("TouchObject", 1), p, object);
 }
 bool Player::CallGetCanFinish(Player* p) { return mrt::CallVirtual<bool>(PLAYER_METHOD("get_CanFinish", 0), p); }
-bool Player::CallCanInteract(Player* p, QuarnEngine::Component* trigger, bool force)
+bool Player::CallCanInteract(Player* p, PlayerInteractionTrigger* trigger, bool force)
 {
     return mrt::CallVirtual<bool>(PLAYER_METHOD("CanInteract", 2), p, trigger, force);
 }
@@ -189,9 +190,18 @@ bool Player::get_CanFinish()
     return PlayerRegistry::GetId(this) == 0;
 }
 
-// Trigger interactions come with the interaction triggers: until then no
-// trigger is accepted.
-bool Player::CanInteract(QuarnEngine::Component*, bool) { return false; }
+bool Player::CanInteract(PlayerInteractionTrigger* trigger, bool force)
+{
+    if (removed || interacting)
+        return false;
+    if (trigger == nullptr || trigger->Transformation == nullptr)
+        mrt::RaiseNullReference();
+    if (!force && !trigger->Transformation->IgnoresProtection && !interactsWhileProtected && protectionTimer > 0.0f)
+        return false;
+    if (!trigger->CanTransform(this))
+        return false;
+    return HasName(trigger->Name);
+}
 
 void Player::Awake()
 {
@@ -574,6 +584,165 @@ Player* Player::Dismount()
     return next;
 }
 
+Player* Player::ReplaceWithForm(Player* formPrefab, int32_t fallbackTier, MotionBody* referenceBody, bool useOwnGround,
+                                bool announce, Vector3 position, Quaternion rotation, Vector3 velocity)
+{
+    const Vector3 focus = CallGetFocusPosition(this);
+    MotionBody* ownBody = CallGetBody(this);
+    const Vector3 velocity0 = ownBody->velocity;
+    float radius = ownBody->get_Radius();
+    const bool hasReference = Exists(referenceBody);
+    Vector3 normal = Vector3::get_up();
+    if (useOwnGround)
+    {
+        if (ownBody->get_IsGrounded())
+            normal = ownBody->get_GroundContact().Normal;
+    }
+    else if (!hasReference)
+        normal = get_transform()->get_up();
+    else if (referenceBody->get_IsGrounded())
+        normal = referenceBody->get_GroundContact().Normal;
+    if (hasReference)
+        radius = referenceBody->get_Radius();
+
+    const int32_t tier = CallGetBoostTier(this);
+    GearItemList* gear = CallTakeGear(this);
+    ObjectPool::Despawn(get_gameObject());
+    if (useOwnGround || hasReference)
+    {
+        if (!Exists(formPrefab))
+            mrt::RaiseNullReference();
+        MotionBody* prefabBody = formPrefab->get_gameObject()->GetComponent<MotionBody>();
+        if (prefabBody == nullptr)
+            mrt::RaiseNullReference();
+        position = position + normal * (prefabBody->get_Radius() - radius);
+    }
+    Player* next = PlayerRegistry::ReplaceWith(this, formPrefab, position, rotation);
+    if (next == nullptr)
+        return nullptr;
+    CallGetBody(next)->velocity = velocity != Vector3::get_zero() ? rotation * velocity : velocity0;
+    const int32_t newTier = tier > 0 ? tier : fallbackTier;
+    if (newTier > 0)
+        CallBoostUp(next, newTier);
+    next->ReapplyGear(gear);
+    next = CallOnReplaced(this, next);
+    if (announce)
+        Raise(Statics().FormReplaced, next, this, next);
+    SettleCamera(next, focus);
+    return next;
+}
+
+Player* Player::TryMount(PlayerInteractionTrigger* trigger, QuarnEngine::Transform* anchor)
+{
+    if (interacting || pickupCooldown > 0.0f)
+        return nullptr;
+    if (trigger == nullptr || trigger->Transformation == nullptr)
+        mrt::RaiseNullReference();
+    TransformConfig* config = trigger->Transformation;
+    Player* next = nullptr;
+    for (int32_t i = 0; config->MountForms != nullptr && i < ListCount(config->MountForms) && next == nullptr; ++i)
+        next = Mount(ListAt(config->MountForms, i), anchor);
+    if (next == nullptr)
+        return nullptr;
+    SoundEmitter* sounds = CallGetSounds(next);
+    if (Exists(sounds) && Exists(config->MountSound))
+        sounds->PlayAsset(config->MountSound, true);
+    return next;
+}
+
+Player* Player::Mount(Player* formPrefab, QuarnEngine::Transform* anchor)
+{
+    if (!Exists(riderPrefab) || !Exists(formPrefab))
+        return nullptr;
+    bool listed = false;
+    for (int32_t i = 0; i < ListCount(mountForms) && !listed; ++i)
+        listed = Object::CompareObjects(ListAt(mountForms, i), formPrefab);
+    if (!listed)
+        return nullptr;
+    const Vector3 focus = CallGetFocusPosition(this);
+    const Vector3 velocity = CallGetBody(this)->velocity;
+    const int32_t tier = CallGetBoostTier(this);
+    GearItemList* gear = CallTakeGear(this);
+    PassengerList* oldPassengers = TakePassengers();
+    QuarnEngine::Transform* pose = get_transform();
+    const Vector3 position = pose->get_position();
+    const Quaternion rotation = pose->get_rotation();
+    ObjectPool::Despawn(get_gameObject());
+
+    Player* next = PlayerRegistry::ReplaceWith(this, formPrefab, anchor->get_position(), anchor->get_rotation());
+    if (next == nullptr)
+        return nullptr;
+    QuarnEngine::GameObject* riderObject = ObjectPool::Spawn(riderPrefab->get_gameObject(), position, rotation);
+    if (Passenger* rider = riderObject != nullptr ? riderObject->GetComponent<Passenger>() : nullptr; Exists(rider))
+        ListAdd(next->passengers, rider);
+    CallGetBody(next)->velocity = velocity;
+    if (tier > 0)
+        CallBoostUp(next, tier);
+
+    // The old trail, oldest point first.
+    const int32_t length = trail != nullptr ? int32_t(trail->Length()) : 0;
+    if (next->trail != nullptr && next->trail->Length() > 0 && length > 0)
+    {
+        int32_t index = ((trailHead - trailCount + 1) % length + length) % length;
+        while (trailCount > 0)
+        {
+            next->PushTrailPoint(trail->Items()[index]);
+            index = index + 1 >= length ? 0 : index + 1;
+            --trailCount;
+        }
+    }
+    next->ReapplyGear(gear);
+    next->AddPassengers(oldPassengers);
+    SettleCamera(next, focus);
+    Raise(Statics().Mounted, next, next);
+    return next;
+}
+
+bool Player::HasName(mrt::String* name)
+{
+    if (interactionTags == nullptr)
+        return false;
+    for (int64_t i = 0; i < interactionTags->Length(); ++i)
+        if (StringsEqual(interactionTags->Items()[i], name))
+            return true;
+    return false;
+}
+
+Player* Player::BeginInteraction(PlayerInteractionTrigger* trigger, bool announce)
+{
+    if (!CallCanInteract(this, trigger, false))
+        return nullptr;
+    interacting = true;
+    return trigger->Transform(this, announce);
+}
+
+Player* Player::UseGearInteraction(GearItemList* gear, bool announce)
+{
+    if (gear == nullptr)
+        mrt::RaiseNullReference();
+    // Highest kind first; items of one kind keep their order.
+    GearItem** items = gear->items->Items();
+    std::stable_sort(items, items + gear->size, [](GearItem* a, GearItem* b) { return a->kind > b->kind; });
+    ++gear->version;
+    for (int32_t i = 0; i < ListCount(gear); ++i)
+    {
+        GearItem* item = ListAt(gear, i);
+        if (!Exists(item->dropPrefab))
+            continue;
+        PlayerInteractionTrigger* trigger = item->dropPrefab->GetComponent<PlayerInteractionTrigger>();
+        if (!Exists(trigger) || !CallCanInteract(this, trigger, true))
+            continue;
+        interacting = true;
+        ListRemoveAt(gear, i);
+        QuarnEngine::Transform* pose = get_transform();
+        QuarnEngine::GameObject* dropped = ObjectPool::Spawn(item->dropPrefab, pose->get_position(), pose->get_rotation());
+        if (dropped == nullptr)
+            mrt::RaiseNullReference();
+        return dropped->GetComponent<PlayerInteractionTrigger>()->Transform(this, announce);
+    }
+    return this;
+}
+
 void Player::DropAllGear()
 {
     DropEach(gearSlots);
@@ -705,7 +874,6 @@ MRT_CLASS(Player, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Player"
     c.StaticField("GearPickedUp", &PlayerStatics::GearPickedUp);
     c.StaticField("BoostTierChanged", &PlayerStatics::BoostTierChanged);
     c.StaticField("Active", &PlayerStatics::Active);
-    c.StaticField("GearComparison", &PlayerStatics::GearComparison, mrt::kFieldPrivate);
     c.StaticConstructor<&Player::StaticConstructor>();
     c.Method<&Player::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
 
@@ -767,5 +935,12 @@ MRT_CLASS(Player, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Player"
     c.Method<&Player::AddPassengers>("AddPassengers");
     c.Method<&Player::ReleasePassengers>("ReleasePassengers");
     c.Method<&Player::Dismount>("Dismount");
+    c.Method<&Player::PushTrailPoint>("PushTrailPoint");
+    c.Method<&Player::ReplaceWithForm>("ReplaceWithForm");
+    c.Method<&Player::TryMount>("TryMount");
+    c.Method<&Player::Mount>("Mount");
+    c.Method<&Player::HasName>("HasName");
+    c.Method<&Player::BeginInteraction>("BeginInteraction");
+    c.Method<&Player::UseGearInteraction>("UseGearInteraction");
 }
 } // namespace Game

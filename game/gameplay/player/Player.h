@@ -20,6 +20,7 @@ namespace Game
 {
 struct SoundAsset;
 struct SoundEmitter;
+struct PlayerInteractionTrigger;
 using PlayerList = mrt::corlib::List<Player*>;
 using SoundAssetArray = mrt::ArrayOf<SoundAsset*>;
 using GearItemList = mrt::corlib::List<GearItem*>;
@@ -45,8 +46,6 @@ struct PlayerStatics
     PlayerPickupHandler* GearPickedUp;
     PlayerValueHandler* BoostTierChanged;
     PlayerList* Active;
-    // The comparison the interaction hand-over sorts gear with, made on first use.
-    mrt::Delegate* GearComparison;
 };
 
 struct Player : QuarnEngine::MonoBehaviour
@@ -116,7 +115,10 @@ struct Player : QuarnEngine::MonoBehaviour
     bool TouchObject(ContactObject* object);
     bool get_CanFinish();
     void OnDismounted() {}
-    bool CanInteract(QuarnEngine::Component* trigger, bool force);
+    // Not removed or busy, not protected unless forced or the trigger ignores
+    // protection, the trigger takes a player now, and its name is one of the
+    // interaction tags.
+    bool CanInteract(PlayerInteractionTrigger* trigger, bool force);
     Player* OnReplaced(Player* newPlayer) { return newPlayer; }
     void Awake();
     void OnEnable();
@@ -146,7 +148,7 @@ struct Player : QuarnEngine::MonoBehaviour
     static bool CallEnterRide(Player* player, QuarnEngine::Component* trigger);
     static bool CallTouchObject(Player* player, ContactObject* object);
     static bool CallGetCanFinish(Player* player);
-    static bool CallCanInteract(Player* player, QuarnEngine::Component* trigger, bool force);
+    static bool CallCanInteract(Player* player, PlayerInteractionTrigger* trigger, bool force);
     static Player* CallOnReplaced(Player* player, Player* newPlayer);
     static GearItemList* CallTakeGear(Player* player);
 
@@ -187,6 +189,36 @@ struct Player : QuarnEngine::MonoBehaviour
     // gear, the rest of the passengers and the velocity; null without a
     // passenger or its form.
     Player* Dismount();
+    // Advances the trail head (wrapping), stores the point there and counts
+    // it, up to the ring's length.
+    void PushTrailPoint(QuarnEngine::Vector3 point);
+    // The general form switch: this form goes back to the pool and the form
+    // prefab takes its registry id at the pose, resting on the same ground
+    // when useOwnGround or a reference body says so. The body keeps the old
+    // velocity unless velocity (turned by the rotation) replaces it; the
+    // boost tier, else fallbackTier, and the gear carry over. Passengers and
+    // the trail leave with the old form.
+    Player* ReplaceWithForm(Player* formPrefab, int32_t fallbackTier, MotionBody* referenceBody, bool useOwnGround,
+                            bool announce, QuarnEngine::Vector3 position, QuarnEngine::Quaternion rotation,
+                            QuarnEngine::Vector3 velocity);
+    // The first of the trigger's mount forms that this form may mount, with
+    // the trigger's mount sound; null while busy or while the pickup cooldown
+    // runs.
+    Player* TryMount(PlayerInteractionTrigger* trigger, QuarnEngine::Transform* anchor);
+    // Becomes the form prefab at the anchor with this form's rider as its
+    // first passenger, followed by the old passengers; velocity, boost tier,
+    // gear and trail carry over. Null when the prefab is not a mount form or
+    // there is no rider.
+    Player* Mount(Player* formPrefab, QuarnEngine::Transform* anchor);
+    // Whether the name is one of the interaction tags.
+    bool HasName(mrt::String* name);
+    // The trigger's switch when this form may use it (the form is busy
+    // from then on); null otherwise.
+    Player* BeginInteraction(PlayerInteractionTrigger* trigger, bool announce);
+    // The highest-kind item whose drop object is a trigger this form may use
+    // leaves the list and is dropped at the player, and that trigger switches
+    // the form. This player when no item serves.
+    Player* UseGearInteraction(GearItemList* gear, bool announce);
 
     // The spellings other callers use for the operations above.
     mrt::String* get_Name() { return CallGetFormId(this); }
@@ -213,7 +245,6 @@ private:
     // follower shifted by the change of the focus position.
     static void SettleCamera(Player* newPlayer, QuarnEngine::Vector3 oldFocus);
     GearItem* EquipInSlots(mrt::ArrayOf<GearSlot*>* slots, GearItem* item, bool fromPickup);
-    void PushTrailPoint(QuarnEngine::Vector3 point);
     void PlacePassengers(QuarnEngine::Vector3 anchor);
 };
 } // namespace Game

@@ -3,10 +3,12 @@
 // a device host on virtual time as the engine's real clock, frames run through
 // the shell's frame step (the whole player loop in batch mode), and the legacy
 // particles' walk in its player-loop slot.
+#include "game/GameLiterals.h"
 #include "particles/LegacyParticlesModule.h"
 #include "platform/ios/Host.h"
 #include "platform/runtime/MrtFinalizers.h"
 #include "scene/TimeManager.h"
+#include "scripting/MonoManager.h"
 #include "shell/player/PlayerLoop.h"
 #include "tests/scripting/behaviour/BehaviourTestSupport.h"
 #include "tests/support/TempFolder.h"
@@ -22,6 +24,13 @@ protected:
     void SetUp() override
     {
         BehaviourTest::SetUp();
+        // The game's classes are a loaded assembly, as in the player, so
+        // their serializable records are stored and cloned with them.
+        MonoManager& scripting = *GetMonoManager();
+        scripting.m_AssemblyNames.push_back(GameLiterals::kImage);
+        scripting.LoadAssemblies();
+        scripting.ResolveCommonClasses();
+        scripting.RebuildClassIDToScriptingClass();
         std::string error;
         m_Host = ios::Host::Start(VirtualTimeHostOptions(m_Folder), &error);
         ASSERT_NE(m_Host, nullptr) << error;

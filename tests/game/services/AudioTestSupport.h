@@ -14,18 +14,19 @@
 #include "scene/ManagerContext.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/device/PlayerPrefs.h"
+#include "tests/game/SoundAssetSupport.h"
 #include "tests/support/TestHost.h"
 
 namespace servicetest
 {
 namespace QE = QuarnEngine;
 
-class GameAudioTest : public ServicesTest
+class GameAudioTest : public gametest::SoundAssetTest<ServicesTest>
 {
 protected:
     void SetUp() override
     {
-        ServicesTest::SetUp();
+        SoundAssetTest::SetUp();
         std::string error;
         ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(m_Folder), &error), nullptr) << error;
         m_Audio = Produce<AudioManager>();
@@ -40,7 +41,7 @@ protected:
                 DestroyNow(*static_cast<Quarn::GameObject*>(object->m_CachedPtr));
         m_Managed.clear();
         GameAudioManager::Statics() = GameAudioManagerStatics{};
-        ServicesTest::TearDown();
+        SoundAssetTest::TearDown();
         SetManagerInTable(kAudioManagerSlot, nullptr);
         ios::Host::Shutdown();
     }
@@ -66,22 +67,6 @@ protected:
             object->SetActive(false);
         return object;
     }
-    // A clip of the given sample count (one second at that rate).
-    QE::AudioClip* NewClip(int32_t samples, const char* name = "clip")
-    {
-        AudioClip* clip = Produce<AudioClip>();
-        clip->m_Length = 1.0f;
-        clip->m_Frequency = samples;
-        clip->SetName(name);
-        return static_cast<QE::AudioClip*>(GetOrCreateScriptingObject(clip));
-    }
-    static SoundAsset* NewSound(QE::AudioClip* clip)
-    {
-        auto* asset = QE::ScriptableObject::CreateInstance<SoundAsset>();
-        asset->Clip = clip;
-        return asset;
-    }
-
     // The manager with its effects source and the music-player template; its
     // Awake has run (and Start, after one frame).
     GameAudioManager* NewManager()

@@ -23,9 +23,9 @@ protected:
         m_Trail = AddEffect<LineTrail>("Trail", V(0.0f, 0.0f));
         m_Main = AddEmitter("Main");
         m_Tail = AddEmitter("Tail");
-        m_Loop = NewSound(NewClip("loop"));
-        m_A = NewSound(NewClip("a"));
-        m_B = NewSound(NewClip("b"));
+        m_Loop = NewSound(NewClip(44100, "loop"));
+        m_A = NewSound(NewClip(44100, "a"));
+        m_B = NewSound(NewClip(44100, "b"));
     }
     QE::ParticleEmitter* AddEmitter(const char* name)
     {

@@ -4,17 +4,14 @@
 // its renderer's main texture.
 #include "game/gameplay/meshes/ProceduralMeshes.h"
 #include "render/mesh/Mesh.h"
-#include "render/shaders/FastPropertyName.h"
-#include "render/shaders/Material.h"
-#include "render/textures/Texture2D.h"
-#include "scriptapi/engine/RenderingBindings.h"
+#include "tests/game/gameplay/TexturedObjectSupport.h"
 #include "tests/game/gameplay/slope/SlopeTestSupport.h"
 
 using namespace slopetest;
 
 namespace
 {
-class ProceduralMeshTest : public SlopeTest
+class ProceduralMeshTest : public gameplaytest::TexturedObjectTest<SlopeTest>
 {
 protected:
     // An object with a filter and a renderer whose material shows a
@@ -22,22 +19,7 @@ protected:
     template<class T>
     T* Make(const std::function<void(T*)>& configure, bool textured = true)
     {
-        Quarn::GameObject& object = Track(NewGameObject("Shape"));
-        QE::GameObject* wrapper = Wrap<QE::GameObject>(&object);
-        wrapper->AddComponent<QE::MeshFilter>();
-        QE::MeshRenderer* renderer = wrapper->AddComponent<QE::MeshRenderer>();
-        if (textured)
-        {
-            Texture2D* texture = Produce<Texture2D>();
-            EXPECT_TRUE(texture->InitTexture(200, 100, kTexFormatRGB24, 0, 1));
-            Quarn::Material* material = Produce<Quarn::Material>();
-            // The material's saved main-texture slot, as a shader declares it.
-            material->GetSavedProperties().m_TexEnvs[FastPropertyName(QE::Shader::PropertyToID(mrt::StringNew("_MainTex")))];
-            QE::Material* managed = Wrap<QE::Material>(material);
-            managed->set_mainTexture(Wrap<QE::Texture>(texture));
-            renderer->set_material(managed);
-        }
-        T* component = Script<T>(object);
+        T* component = Script<T>(NewTexturedObject("Shape", 200, 100, textured));
         if (configure)
             configure(component);
         return component;

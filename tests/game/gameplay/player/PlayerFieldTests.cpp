@@ -1,6 +1,8 @@
 // The stored form of the player's components: their settings in field order
 // after the behaviour's own fields; run-time state is not stored.
 #include "PlayerTestSupport.h"
+#include "game/gameplay/triggers/PlayerInteractionTrigger.h"
+#include "game/services/SaveStream.h"
 
 namespace
 {
@@ -11,6 +13,20 @@ template<class T>
 Fields FieldsOf(T* instance)
 {
     return ScriptFields(*static_cast<MonoBehaviour*>(instance->m_CachedPtr));
+}
+
+// (name, type) of the stored fields of one record field of a component.
+template<class T>
+Fields RecordFieldsOf(T* instance, const std::string& record)
+{
+    TypeTree tree;
+    GenerateTypeTreeForObject(*static_cast<MonoBehaviour*>(instance->m_CachedPtr), tree, 0);
+    Fields fields;
+    for (TypeTreeCursor child = TypeTreeCursor(tree).FirstChild(); child.IsValid(); child = child.Next())
+        if (child.Name() == record)
+            for (TypeTreeCursor field = child.FirstChild(); field.IsValid(); field = field.Next())
+                fields.emplace_back(field.Name(), field.Type());
+    return fields;
 }
 
 using PlayerFieldTest = PlayerTest;
@@ -88,5 +104,49 @@ TEST_F(PlayerFieldTest, ContactObjectGearAndPassengerSettingsInOrder)
                                       {"hideAttached", "UInt8"},
                                       {"attachMessage", "string"},
                                       {"stateName", "string"}}));
+}
+
+TEST_F(PlayerFieldTest, InteractionTriggerSettingsAndTheirRecordsInOrder)
+{
+    auto* trigger = Script<PlayerInteractionTrigger>(Track(NewGameObject("Trigger")));
+    EXPECT_EQ(FieldsOf(trigger), (Fields{{"Radius", "float"},
+                                         {"Name", "string"},
+                                         {"Transformation", "TransformConfig"},
+                                         {"ItemGift", "ItemConfig"},
+                                         {"Conversion", "ConvertConfig"},
+                                         {"Refusal", "RefuseConfig"},
+                                         {"DeactivateWhenUsed", "UInt8"}}));
+    EXPECT_EQ(RecordFieldsOf(trigger, "Transformation"), (Fields{{"Prefab", "PPtr<$Player>"},
+                                                                 {"Cooldown", "float"},
+                                                                 {"Direction", "Vector3f"},
+                                                                 {"LaunchVelocity", "Vector3f"},
+                                                                 {"UsePlayerPosition", "UInt8"},
+                                                                 {"UsePlayerRotation", "UInt8"},
+                                                                 {"BoostLevel", "UInt8"},
+                                                                 {"Item", "PPtr<$GearItem>"},
+                                                                 {"RandomItemCount", "int"},
+                                                                 {"Sound", "PPtr<$SoundAsset>"},
+                                                                 {"IgnoresProtection", "UInt8"},
+                                                                 {"MountForms", "vector"},
+                                                                 {"MountSound", "PPtr<$SoundAsset>"}}));
+    EXPECT_EQ(RecordFieldsOf(trigger, "ItemGift"), (Fields{{"Item", "PPtr<$GearItem>"}}));
+    EXPECT_EQ(RecordFieldsOf(trigger, "Conversion"), (Fields{{"Prefab", "PPtr<$GameObject>"},
+                                                             {"AcceptedForms", "vector"},
+                                                             {"Cooldown", "float"},
+                                                             {"Setting1", "float"},
+                                                             {"Setting2", "float"},
+                                                             {"Sound", "PPtr<$SoundAsset>"},
+                                                             {"Effect", "PPtr<$GameObject>"}}));
+    EXPECT_EQ(RecordFieldsOf(trigger, "Refusal"), (Fields{{"Cooldown", "float"},
+                                                          {"Effect", "PPtr<$GameObject>"},
+                                                          {"Deactivate", "UInt8"}}));
+    EXPECT_EQ(trigger->Radius, 1.0f);
+    EXPECT_EQ(trigger->RadiusSquared, 1.0f) << "set when awake";
+    EXPECT_EQ(ToUtf8(trigger->Name), GameLiterals::kInteractionTriggerName);
+    EXPECT_EQ(trigger->Transformation->Cooldown, 1.0f);
+    EXPECT_TRUE(trigger->Transformation->UsePlayerPosition);
+    EXPECT_TRUE(trigger->Transformation->UsePlayerRotation);
+    EXPECT_EQ(trigger->Conversion->Cooldown, 1.0f);
+    EXPECT_EQ(trigger->Refusal->Cooldown, 1.0f);
 }
 } // namespace

@@ -29,6 +29,12 @@ struct EventProbe : mrt::Object
         calls.push_back("hit");
         players.push_back(player);
     }
+    static void OnPair(Player* from, Player* to)
+    {
+        calls.push_back("pair");
+        players.push_back(from);
+        players.push_back(to);
+    }
     static void OnHitOnce(Player* player, ContactInfo contact);
     static void OnTouched(Player* player, Player* now, ContactObject*)
     {

@@ -19,6 +19,7 @@ MRT_CLASS(EventProbe, mrt::Object, "GameTests.dll", "PlayerTests", "EventProbe")
 {
     c.Method<&EventProbe::OnPlayer>("OnPlayer");
     c.Method<&EventProbe::OnHit>("OnHit");
+    c.Method<&EventProbe::OnPair>("OnPair");
     c.Method<&EventProbe::OnHitOnce>("OnHitOnce");
     c.Method<&EventProbe::OnTouched>("OnTouched");
 }

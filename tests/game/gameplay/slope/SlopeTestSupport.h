@@ -106,6 +106,12 @@ protected:
     {
         return static_cast<T*>(GetOrCreateScriptingObject(object));
     }
+    // The engine object behind a script wrapper.
+    template<class T, class W>
+    static T* Engine(W* wrapper)
+    {
+        return static_cast<T*>(static_cast<::Object*>(wrapper->m_CachedPtr));
+    }
 
     // A chunk of samples start .. start + points - 1 with the given heights,
     // normals from the neighbouring points, and markers (local index,
