@@ -47,24 +47,17 @@ enum
 
 const uint32_t kPayloadSizes[kCommandKindCount] = {12, 84, 92, 104, 12, 112, 32, 28, 32, 4, 8, 20, 68, 16};
 
-int32_t ReadInt(const uint8_t* p)
+// Little-endian fields at any alignment.
+template<class T>
+T Read(const uint8_t* p)
 {
-    int32_t value;
-    memcpy(&value, p, 4);
+    T value;
+    memcpy(&value, p, sizeof(T));
     return value;
 }
-float ReadFloat(const uint8_t* p)
-{
-    float value;
-    memcpy(&value, p, 4);
-    return value;
-}
-int16_t ReadShort(const uint8_t* p)
-{
-    int16_t value;
-    memcpy(&value, p, 2);
-    return value;
-}
+int32_t ReadInt(const uint8_t* p) { return Read<int32_t>(p); }
+float ReadFloat(const uint8_t* p) { return Read<float>(p); }
+int16_t ReadShort(const uint8_t* p) { return Read<int16_t>(p); }
 Matrix4x4f ReadMatrix(const uint8_t* p)
 {
     Matrix4x4f matrix;

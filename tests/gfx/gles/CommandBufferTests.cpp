@@ -1,5 +1,6 @@
 // Rendering command buffers executed on the OpenGL ES device over surfaceless
 // EGL. Command lists are written by a small writer in the stored format.
+#include "ShaderFileSupport.h"
 #include "TextureDrawTest.h"
 #include "core/math/Color.h"
 #include "core/math/Vector2.h"
@@ -94,20 +95,6 @@ struct CommandWriter
     }
 };
 
-std::string ReadShaderFile(const char* name)
-{
-    std::ifstream file(std::string(QUARN_SHADER_FOLDER) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-FastPropertyName Property(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property;
-}
 
 class CommandBufferTest : public EngineObjectsOnGLESTest
 {
@@ -130,13 +117,8 @@ protected:
         if (m_Device != nullptr)
         {
             RenderTexture::SetActive(nullptr);
-            for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-                DestroySingleObject(*it);
-            m_Objects.clear();
-            GetBuiltinResourceTable().UnloadAllResources();
-            CleanupShaders();
-            Shader::ClearPendingShaderQueues();
-            DestroyMeshVertexFormatManager();
+            // Shaders and materials go before the placeholder and the device.
+            DestroyShaderTestObjects(m_Objects);
             m_Device->DestroyRenderSurface(m_Color);
             m_Device->DestroyRenderSurface(m_Depth);
         }
