@@ -4,7 +4,7 @@
 // table, on surfaceless EGL: the difference is the engine's own overhead.
 #include "tests/gfx/gles/CountingEntryPoints.h"
 #include "tests/support/SmallScreenHost.h"
-#include "bench/BenchEngine.h"
+#include "bench/BenchGLES.h"
 #include "core/memory/MemoryLabels.h"
 #include "gfx/device/ChannelAssigns.h"
 #include "gfx/device/GpuProgram.h"
@@ -52,28 +52,9 @@ struct DrawSetup
     {
         InitializeMemoryLabelIDs();
         SetConsoleOutputHook(&SilenceBenchConsole);
-        if (!ios::IsGLAvailable(nullptr))
-            return;
-        std::string error;
-        if (StartSmallScreenHost(folder, "24 x 16", &error) == nullptr)
-            return;
-        const int preferences[] = {apiOpenGLES3};
-        SelectRenderingAPI(preferences, 1);
-        device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(2));
+        device = StartBenchGLESDevice(folder);
         if (device == nullptr)
             return;
-        SetGfxDevice(device);
-        SetRealGfxDevice(device);
-
-        RenderTargetSetup setup;
-        setup.color[0] = device->CreateRenderColorSurface(TextureID(), 8, 8, 1, 1, 2, 0, 0);
-        setup.colorCount = 1;
-        device->SetRenderTargets(setup);
-        device->SetViewport(RectInt(0, 0, 8, 8));
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device->SetProjectionMatrix(identity);
-        device->SetViewMatrix(identity);
 
         const float quad[12] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
         vertices = device->CreateVertexBuffer();

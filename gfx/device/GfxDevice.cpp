@@ -90,6 +90,7 @@ GfxDevice::GfxDevice()
     m_IndexBufferList->MakeSentinel();
     m_VertexBufferList = QuarnNew<GfxBufferListNode>(kMemGfxDevice);
     m_VertexBufferList->MakeSentinel();
+    CreateGeometryData();
 }
 
 static void UnlinkAll(GfxBufferListNode* sentinel)
@@ -103,6 +104,7 @@ GfxDevice::~GfxDevice()
 {
     WaitOnAllVertexWriteJobs();
     DestroyDynamicVBO();
+    DestroyGeometryData();
     UnlinkAll(m_IndexBufferList);
     UnlinkAll(m_VertexBufferList);
     QuarnDelete(m_IndexBufferList, kMemGfxDevice);
@@ -235,27 +237,10 @@ void GfxDevice::DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const 
 {
 }
 
-// The device's own geometry paths (custom indices, vertex-write jobs, dynamic
-// batching, immediate mode) are not built yet: until they are, these draw
-// nothing and hold nothing.
-void GfxDevice::DrawCustomIndexed(const uint16_t*, int, const VertexStreamSource*, int, int, int, VertexDeclaration*,
-                                  const ChannelAssigns&)
-{
-}
-void GfxDevice::ScheduleVertexWriteJobs(VertexWriteJobFunction, const VertexWriteJobRecord*, int) {}
-void GfxDevice::WaitOnVertexWriteJob(uint32_t) {}
-void GfxDevice::WaitOnAllVertexWriteJobs() {}
-
 void GfxDevice::AddBatchStats(int primitives, int vertices, int subMeshes)
 {
     m_Stats.AddBatchStats(primitives, vertices, subMeshes);
 }
-
-void GfxDevice::BeginDynamicBatching(const ChannelAssigns&, uint32_t, int, VertexDeclaration*, int, int, GfxPrimitiveType) {}
-void GfxDevice::DynamicBatchMesh(const Matrix4x4f&, const SharedMeshData&, int, int, const uint16_t*, int, uint32_t) {}
-void GfxDevice::EndDynamicBatching(uint32_t) {}
-void GfxDevice::DynamicBatchSprites(const SpriteRenderData* const*, int, const uint32_t*, int) {}
-void GfxDevice::DynamicBatchMeshIndexed(const Matrix4x4f&, const void*, int, const uint16_t*, int, uint32_t) {}
 
 void GfxDevice::AddStaticBatchStats(int primitives, int vertices, int subMeshes)
 {
@@ -347,23 +332,6 @@ void GfxDevice::WaitOnCPUFence(uint32_t) {}
 void GfxDevice::AcquireThreadOwnership() {}
 void GfxDevice::ReleaseThreadOwnership() {}
 
-void GfxDevice::ImmediateShape(int kind, float, float, float, float)
-{
-    if (kind != 0 && kind != 1)
-    {
-        ReportError(LogModeCriticalError, __LINE__, "Unknown ImmediateShape");
-        return;
-    }
-    // The debug shapes are drawn through immediate mode, which is not built yet.
-}
-
-void GfxDevice::ImmediateVertex(float, float, float) {}
-void GfxDevice::ImmediateNormal(float, float, float) {}
-void GfxDevice::ImmediateColor(float, float, float, float) {}
-void GfxDevice::ImmediateTexCoordAll(float, float, float) {}
-void GfxDevice::ImmediateTexCoord(int, float, float, float) {}
-void GfxDevice::ImmediateBegin(GfxPrimitiveType, const ChannelAssigns*) {}
-void GfxDevice::ImmediateEnd() {}
 void GfxDevice::AfterDrawCall() {}
 void GfxDevice::SetExternalContext(void*) {}
 
@@ -524,6 +492,9 @@ void GfxDevice::DestroyDynamicVBO()
 
 void GfxDevice::DestroyImmediateModeData()
 {
+    // Jobs may still write into mapped scratch storage.
+    WaitOnAllVertexWriteJobs();
+    DestroyImmediateBuffers();
     if (m_CustomIndexBuffer != nullptr)
     {
         DeleteIndexBuffer(m_CustomIndexBuffer);

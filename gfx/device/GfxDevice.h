@@ -15,6 +15,7 @@ class DynamicVBO;
 class GpuProgram;
 class GpuProgramParameters;
 class GPUSkinPoseBuffer;
+class HandleTable;
 class ImageReference;
 class RenderTexture;
 class MaterialPropertyBlock;
@@ -25,6 +26,8 @@ class VertexDeclaration;
 struct GpuProgramCreationOutput;
 struct ParsedTextureStage;
 struct SpriteRenderData;
+struct ImmediateModeData;
+struct VertexWriteJobTable;
 // Argument records of the compute slots, defined by the back ends that run them.
 struct ComputeKernelDescription;
 struct ComputeConstantBufferList;
@@ -340,6 +343,9 @@ public:
     // Created on first use; it only grows, to powers of two of vertices.
     // Another index gives no buffer.
     VertexStreamSource GetChunkVertexBuffer(int index, int vertexCount);
+    // The pool vertex-write job handles come from: callers allocate a handle
+    // per job record before ScheduleVertexWriteJobs.
+    HandleTable& GetVertexWriteJobHandles();
 
     // Buffer lists: link a buffer at the front of its list (unlinking it first
     // when it is linked elsewhere) or unlink it. Back ends call them from
@@ -441,8 +447,19 @@ protected:
     bool m_InsideFrame = false;
 
 private:
+    void CreateGeometryData();
+    void DestroyGeometryData();
+    void DestroyImmediateBuffers();
+    void MapImmediateStorage();
+    void DrawImmediate();
+    void AppendImmediateVertex();
+
     GfxBufferListNode* m_IndexBufferList;
     GfxBufferListNode* m_VertexBufferList;
+    // Immediate-mode state and the vertex-write job table, made by the
+    // constructor.
+    ImmediateModeData* m_ImmediateMode = nullptr;
+    VertexWriteJobTable* m_VertexWriteJobs = nullptr;
 
     GfxDevice(const GfxDevice&) = delete;
     GfxDevice& operator=(const GfxDevice&) = delete;

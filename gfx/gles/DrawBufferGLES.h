@@ -105,9 +105,13 @@ public:
         {
             // The data buffer must hold the whole written range, not just its length.
             m_MappedThroughGL = true;
-            EnsureDataBuffer(offset + length);
-            return m_DataBuffer->Map(int(offset), int(length), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT |
-                                                                   GL_MAP_FLUSH_EXPLICIT_BIT);
+            // A write of part of the buffer keeps the rest: it maps the current
+            // data buffer and discards only the written range.
+            const bool whole = offset == 0 && length == size;
+            if (whole || m_DataBuffer == nullptr || m_DataBuffer->GetSize() < int(offset + length))
+                EnsureDataBuffer(offset + length);
+            const uint32_t discard = whole ? GL_MAP_INVALIDATE_BUFFER_BIT : GL_MAP_INVALIDATE_RANGE_BIT;
+            return m_DataBuffer->Map(int(offset), int(length), GL_MAP_WRITE_BIT | discard | GL_MAP_FLUSH_EXPLICIT_BIT);
         }
         m_MappedThroughGL = false;
         if (!m_Shadow.resize_uninitialized(size))

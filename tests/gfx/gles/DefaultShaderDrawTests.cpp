@@ -2,6 +2,7 @@
 // assets on the OpenGL ES device at levels 1 (ES 2.0) and 2 (ES 3.0): each
 // draws through a material pass and DrawUtil::DrawMeshRaw into an 8 x 8
 // target under identity matrices, and the pixels are read back.
+#include "ShaderFileSupport.h"
 #include "TextureDrawTest.h"
 #include "files/BuiltinResources.h"
 #include "render/camera/DrawUtil.h"
@@ -35,20 +36,6 @@ const char* const kShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Cle
                                     "Diffuse.shader", "Unlit-Texture.shader", "Unlit-VertexColor.shader"};
 const int kLevels[] = {kGfxLevelES2, kGfxLevelES3};
 
-std::string ReadShaderFile(const char* name)
-{
-    std::ifstream file(std::string(QUARN_SHADER_FOLDER) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-FastPropertyName Property(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property;
-}
 
 // One corner of a test quad.
 struct Corner
@@ -66,14 +53,7 @@ protected:
         if (m_Device != nullptr)
         {
             // Shaders and materials go before the placeholder and the device.
-            for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-                DestroySingleObject(*it);
-            m_Objects.clear();
-            GetBuiltinResourceTable().UnloadAllResources();
-            CleanupShaders();
-            Shader::ClearPendingShaderQueues();
-            // Vertex declarations belong to the device.
-            DestroyMeshVertexFormatManager();
+            DestroyShaderTestObjects(m_Objects);
             m_Device->DestroyRenderSurface(m_Color);
             m_Device->DestroyRenderSurface(m_Depth);
         }
