@@ -24,7 +24,7 @@ Cubemap::Cubemap(MemLabelIdentifier label, ObjectCreationMode mode)
 bool Cubemap::InitTexture(int width, int height, TextureFormat format, uint32_t flags, int, intptr_t nativeTexture)
 {
     // 0 passes as a power of two here; the Texture2D checks follow.
-    if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0)
+    if ((uint32_t(width) & (uint32_t(width) - 1u)) != 0 || (uint32_t(height) & (uint32_t(height) - 1u)) != 0)
     {
         ReportOnObject(*this, "Texture has non-power of two size");
         return false;

@@ -15,7 +15,7 @@ const int kMaxTexture3DSize = 2048;
 
 bool IsPowerOfTwoOrZero(int x)
 {
-    return (x & (x - 1)) == 0;
+    return (uint32_t(x) & (uint32_t(x) - 1u)) == 0;
 }
 
 // The formats a volume texture holds: the uncompressed ones up to 9.

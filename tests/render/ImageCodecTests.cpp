@@ -87,6 +87,14 @@ TEST_F(ImageCodecTest, AJpegReusesATextureOfItsSizeAndReCreatesAnyOther)
     EXPECT_NEAR(bottom[2], 250, 4);
     EXPECT_EQ(UploadsTo(texture->GetTextureID()).size(), 1u);
 
+    // The same byte count in another shape is no reuse: the rows would not fit.
+    Texture2D* tall = Make<Texture2D>();
+    ASSERT_TRUE(tall->InitTexture(256, 1024, kTexFormatRGB24, 0));
+    ASSERT_TRUE(Load(*tall, square));
+    EXPECT_EQ(tall->GetDataWidth(), 512);
+    EXPECT_EQ(tall->GetDataHeight(), 512);
+    EXPECT_NEAR(PixelAt(*tall, 3, 3)[0], 250, 4);
+
     const std::vector<uint8_t> wide = MakeJpeg(640, 480, TwoBands(640, 480, red, blue));
     ASSERT_TRUE(Load(*texture, wide));
     EXPECT_EQ(texture->GetDataWidth(), 640);

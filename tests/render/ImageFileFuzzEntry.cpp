@@ -2,25 +2,12 @@
 #include "render/textures/ImageDecoder.h"
 #include "render/textures/Texture2D.h"
 #include "scene/ClassIDs.h"
-#include "tests/gfx/device/GfxTestHelpers.h"
+#include "TextureFuzzSupport.h"
 #include "tests/support/FuzzProcess.h"
 #include <vector>
 
 namespace
 {
-// A device that reads every byte it is asked to upload.
-class UploadReadingDevice : public RecordingGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID, int, const uint8_t* data, size_t dataSize, int, int, int, int, uint32_t, int,
-                         int) override
-    {
-        volatile uint8_t sum = 0;
-        for (size_t i = 0; i < dataSize; ++i)
-            sum = uint8_t(sum + data[i]);
-    }
-};
-
 // Direct decodes are bounded to keep runs short.
 const int64_t kMaxDirectPixels = 1 << 20;
 
@@ -39,9 +26,7 @@ void DecodeDirectly(const uint8_t* file, size_t size, uint8_t selector)
     const int rowBytes = decoder.GetWidth() * GetBytesFromTextureFormat(format);
     std::vector<uint8_t> pixels(size_t(rowBytes) * size_t(decoder.GetHeight()));
     decoder.Decode(pixels.data(), rowBytes, (selector & 8) != 0, format);
-    volatile uint8_t sum = 0;
-    for (uint8_t b : pixels)
-        sum = uint8_t(sum + b);
+    texturefuzz::ReadAll(pixels.data(), pixels.size());
 }
 } // namespace
 
@@ -49,7 +34,7 @@ void ImageFileFuzzInitialize()
 {
     InitializeFuzzReadingProcess();
     Texture::InitializeClass();
-    SetGfxDevice(QuarnNew<UploadReadingDevice>(kMemGfxDevice));
+    SetGfxDevice(QuarnNew<texturefuzz::UploadReadingDevice>(kMemGfxDevice));
 }
 
 int ImageFileFuzzOne(const uint8_t* data, size_t size)
@@ -72,11 +57,7 @@ int ImageFileFuzzOne(const uint8_t* data, size_t size)
     }
     texture->LoadImageFromMemory(fileSize != 0 ? file : nullptr, fileSize, (selector & 4) != 0, (selector & 8) != 0);
     if (const SharedTextureData* pixels = texture->GetTexData())
-    {
-        volatile uint8_t sum = 0;
-        for (int64_t i = 0; i < pixels->GetDataSize(); ++i)
-            sum = uint8_t(sum + pixels->GetData()[i]);
-    }
+        texturefuzz::ReadAll(pixels->GetData(), size_t(pixels->GetDataSize()));
     DestroySingleObject(texture);
     DecodeDirectly(file, fileSize, selector);
     return 0;
