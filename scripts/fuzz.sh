@@ -38,6 +38,8 @@ fuzzers=(
   "web_fuzzer net_tests WebFuzzRegression.*"
   "audio_text_fuzzer audio_tests AudioTextFuzzRegression.*"
   "mesh_fuzzer render_mesh_tests MeshFuzzRegression.*"
+  "image_file_fuzzer render_tests ImageFileFuzzRegression.*"
+  "texture3d_cubemap_fuzzer render_tests Texture3DCubemapFuzzRegression.*"
   "save_file_fuzzer game_services_tests SaveFileFuzzRegression.*"
   "json_fuzzer core_utility_tests JsonFuzzRegression.*"
   "csv_fuzzer game_services_tests CsvFuzzRegression.*"

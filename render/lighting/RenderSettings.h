@@ -1,4 +1,5 @@
 #pragma once
+#include "render/textures/BuiltinTextures.h"
 #include "scene/LevelGameManager.h"
 
 // Ambient light, fog and skybox of the scene.
@@ -12,7 +13,9 @@ public:
 
     // Class hooks run by the class registry.
     static void InitializeClass() {}
-    static void PostInitializeClass() {}
+    // After every class is initialised (and the device exists): the
+    // built-in textures.
+    static void PostInitializeClass() { BuiltinTextures::Create(); }
     static void CleanupClass() {}
 
     // The scene's current fog mode, one process-wide value: 0 while fog is

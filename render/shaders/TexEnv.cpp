@@ -227,3 +227,10 @@ int GetGlobalMaximumLOD()
 {
     return Lumaform::s_GlobalMaximumLOD;
 }
+
+void SetBuiltinTextureSlot(int slot, Texture* texture, int texelSizeIndex, int decodeIndex)
+{
+    if (!IsGfxDevice() || slot < 0 || slot >= kBuiltinTextureCount)
+        return;
+    GetGfxDevice().GetBuiltinTexEnv(slot).SetBuiltinTexture(texture, nullptr, texelSizeIndex, nullptr, decodeIndex);
+}

@@ -122,3 +122,10 @@ TexEnv& GetDefaultTexEnv(int dimension);
 // The largest shader LOD subshaders may have; the largest int32 once the
 // default environments exist.
 int GetGlobalMaximumLOD();
+
+// Binds the texture (its texture ID and dimension) to the device's built-in
+// texture slot and writes its texel-size vector (1/w, 1/h, w, h) and decode
+// vector to the device's built-in vector parameters of the given indexes. A
+// null texture empties the slot and writes no vector. Nothing without a
+// device or for a slot outside the device's built-in texture slots.
+void SetBuiltinTextureSlot(int slot, Texture* texture, int texelSizeIndex, int decodeIndex);

@@ -453,7 +453,9 @@ void Image::BlitImage(Image& destination, const ImageReference& source, bool exa
 void CreateMipMapChain(uint8_t* data, int width, int height, int depth, int format)
 {
     const uint64_t bytesPerPixel = ImageReference::GetPixelFormatDescriptor(format).BytesPerPixel();
-    if (data == nullptr || bytesPerPixel == 0)
+    // An image with an empty extent holds no pixels: its smaller levels
+    // (sized at least 1) would lie past its data.
+    if (data == nullptr || bytesPerPixel == 0 || width <= 0 || height <= 0 || depth <= 0)
         return;
     const int levels = CalculateMipMapCount3D(width, height, depth);
     int w = width;

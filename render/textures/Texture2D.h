@@ -145,6 +145,17 @@ public:
     virtual void UploadKeepingMips();
     virtual void RebuildMipMap();
 
+    // --- Image files ---
+    // Decodes a PNG (first byte 0x89, into ARGB32) or JPEG (first byte 0xFF,
+    // into RGB24) held in memory into the texture, re-created at the decoded
+    // size unless it already has that size and format, then uploads it.
+    // Data that is missing or does not decode shows the 8 x 8 placeholder
+    // (a red question mark on white) and still returns true; false only when
+    // the placeholder cannot be made. There is no block compressor: compress
+    // is accepted and the image stays uncompressed. markNonReadable drops the
+    // CPU copy after the upload for good.
+    bool LoadImageFromMemory(const uint8_t* data, size_t size, bool compress, bool markNonReadable);
+
     // Class hooks run by the class registry.
     static void InitializeClass() {}
     static void CleanupClass() {}
@@ -160,11 +171,15 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-private:
+protected:
     // The memory label of new image data: the object's own when that is
     // TextureCache, else Texture.
     MemLabelIdentifier GetImageDataLabel() const;
+    // Drops this texture's reference to the image data.
     void ReleaseTexData();
+    void SetUploaded(bool uploaded) { m_Uploaded = uploaded; }
+
+private:
     // Sizes, texel size and power-of-two flag of new data.
     void SetSizesFromData(int width, int height, bool hasMipMaps);
     // Checks stored sizes against the format before any byte is indexed;

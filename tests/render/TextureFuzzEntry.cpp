@@ -2,11 +2,7 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "render/textures/Image.h"
 #include "render/textures/Texture2D.h"
-#include "serialize/CacheReaderBase.h"
-#include "serialize/ObjectImage.h"
-#include "serialize/SafeReadVisitor.h"
-#include "serialize/StreamReadVisitor.h"
-#include "tests/gfx/device/GfxTestHelpers.h"
+#include "TextureFuzzSupport.h"
 #include "tests/support/FuzzProcess.h"
 
 namespace
@@ -25,19 +21,6 @@ void VisitImageData(const Texture2D& texture)
     for (int64_t i = 0; i < end; ++i)
         sum = uint8_t(sum + data->GetData()[i]);
 }
-
-// A device that reads every byte it is asked to upload.
-class UploadReadingDevice : public RecordingGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID, int, const uint8_t* data, size_t dataSize, int, int, int, int, uint32_t, int,
-                         int) override
-    {
-        volatile uint8_t sum = 0;
-        for (size_t i = 0; i < dataSize; ++i)
-            sum = uint8_t(sum + data[i]);
-    }
-};
 
 // Image data above this is read but not uploaded, to keep runs short.
 const int64_t kMaxUploadedBytes = 4 << 20;
@@ -70,7 +53,7 @@ void TextureFuzzInitialize()
 {
     InitializeFuzzReadingProcess();
     Texture::InitializeClass();
-    SetGfxDevice(QuarnNew<UploadReadingDevice>(kMemGfxDevice));
+    SetGfxDevice(QuarnNew<texturefuzz::UploadReadingDevice>(kMemGfxDevice));
 }
 
 int TextureFuzzOne(const uint8_t* data, size_t size)
@@ -84,31 +67,7 @@ int TextureFuzzOne(const uint8_t* data, size_t size)
     if (object == nullptr)
         return 0;
     Texture2D* texture = static_cast<Texture2D*>(object);
-    MemoryCacheReader source(stored);
-    const uint32_t flags = (selector & 1) != 0 ? uint32_t(kTransferSwapEndianess) : 0;
-    if ((selector & 2) != 0)
-    {
-        TypeTree tree;
-        GenerateTypeTreeForObject(*texture, tree, 0);
-        SafeReadVisitor transfer;
-        transfer.Init(TypeTreeCursor(tree), 0, int64_t(stored.size()), flags, kMemTempAlloc);
-        transfer.GetCachedReader().Init(&source, 0, stored.size());
-        texture->VirtualTransferSafeRead(transfer);
-    }
-    else if ((selector & 1) != 0)
-    {
-        SwappedStreamReadVisitor transfer(flags, kMemTempAlloc);
-        transfer.GetCachedReader().Init(&source, 0, stored.size());
-        texture->VirtualTransferSwappedRead(transfer);
-        transfer.GetCachedReader().End();
-    }
-    else
-    {
-        StreamReadVisitor transfer(flags, kMemTempAlloc);
-        transfer.GetCachedReader().Init(&source, 0, stored.size());
-        texture->VirtualTransferRead(transfer);
-        transfer.GetCachedReader().End();
-    }
+    texturefuzz::ReadStored(*texture, stored, selector);
     VisitImageData(*texture);
     UploadAndRead(*texture, selector);
     DestroySingleObject(texture);

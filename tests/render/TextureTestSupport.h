@@ -8,6 +8,7 @@
 #include "render/textures/Texture2D.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include <map>
+#include <string>
 #include <vector>
 
 namespace rendertest
@@ -49,6 +50,36 @@ public:
             upload.bytes.assign(data, data + dataSize);
         uploads.push_back(std::move(upload));
     }
+    struct CubeUpload
+    {
+        int id;
+        size_t dataSize;
+        int faceDataSize, size, format, mipCount;
+        uint32_t flags;
+        int srgb;
+        std::vector<uint8_t> bytes;
+    };
+    struct VolumeUpload
+    {
+        int id;
+        size_t dataSize;
+        int width, height, depth, format, mipCount;
+        uint32_t flags;
+        std::vector<uint8_t> bytes;
+    };
+    void UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize, int size, int format,
+                           int mipCount, uint32_t flags, int srgb) override
+    {
+        cubeUploads.push_back(CubeUpload{texture.GetID(), dataSize, faceDataSize, size, format, mipCount, flags, srgb,
+                                         std::vector<uint8_t>(data, data + dataSize)});
+    }
+    void UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t flags) override
+    {
+        volumeUploads.push_back(VolumeUpload{texture.GetID(), dataSize, width, height, depth, format, mipCount, flags,
+                                             std::vector<uint8_t>(data, data + dataSize)});
+    }
+    void SetTextureName(TextureID texture, const char* name) override { names[texture.GetID()] = name; }
     void DeleteTexture(TextureID texture) override { deleted.push_back(texture.GetID()); }
     // With holdUploads the device keeps the upload images as a threaded
     // device does until its worker has consumed them.
@@ -86,6 +117,9 @@ public:
 
     std::map<int, Params> params;
     std::vector<Upload> uploads;
+    std::vector<CubeUpload> cubeUploads;
+    std::vector<VolumeUpload> volumeUploads;
+    std::map<int, std::string> names;
     std::vector<int> deleted;
     std::vector<Readback> readbacks;
     std::vector<std::pair<int, intptr_t>> natives;

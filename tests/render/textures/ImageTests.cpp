@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -180,6 +181,18 @@ TEST_F(ImageTest, MipChainOfA2DImage)
     EXPECT_EQ(data[16], 50);    // mean of the first two pixels
     EXPECT_EQ(data[20], 120);   // mean of the last two
     EXPECT_EQ(data[24], 85);
+}
+
+TEST_F(ImageTest, AnImageWithAnEmptyExtentGetsNoMipChain)
+{
+    // 261 x 0 (stored data may say so) holds no pixels: nothing is written,
+    // where its levels of at least one row would run past its data.
+    for (const auto& [width, height, depth] : {std::tuple{261, 0, 1}, std::tuple{0, 8, 1}, std::tuple{4, 4, 0}})
+    {
+        std::vector<uint8_t> data(1024, 0xAB);
+        CreateMipMapChain(data.data(), width, height, depth, kTexFormatRGB24);
+        EXPECT_EQ(data, std::vector<uint8_t>(1024, 0xAB)) << width << " x " << height << " x " << depth;
+    }
 }
 
 TEST_F(ImageTest, MipChainOfAVolumeAveragesSlicePairs)

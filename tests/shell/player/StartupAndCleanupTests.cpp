@@ -16,6 +16,9 @@
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerStartup.h"
 #include "render/camera/RenderManager.h"
+#include "render/textures/BuiltinTextures.h"
+#include "render/textures/Texture2D.h"
+#include "tests/gfx/device/GfxTestHelpers.h"
 
 namespace
 {
@@ -240,4 +243,25 @@ TEST_F(StartupTest, EngineStartUpCreatesTheRenderManagerAndCleanUpDestroysIt)
     EXPECT_EQ(GetRenderManager().GetWindowRect().width, 320.0f);
     CleanupEngine();
     EXPECT_EQ(GetRenderManagerPtr(), nullptr);
+}
+
+// The graphics stage of start-up runs the class post-initialisers once the
+// device exists: the built-in textures are made there and reach the device.
+TEST_F(StartupTest, EngineGraphicsStartUpCreatesTheBuiltinTexturesOnTheDevice)
+{
+    BuiltinTextures::Reset();
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    RecordingGfxDevice* device = QuarnNew<RecordingGfxDevice>(kMemGfxDevice);
+    SetGfxDevice(device);
+    ASSERT_TRUE(InitializeEngineGraphics());
+    Texture2D* white = BuiltinTextures::GetWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    EXPECT_STREQ(white->GetName(), "QuarnWhite");
+    EXPECT_EQ(device->GetBuiltinTexEnv(0).textureID, white->GetTextureID().GetID());
+    EXPECT_NE(BuiltinTextures::GetDefaultTextureIDByDimension(2), TextureID());
+    CleanupEngine();
+    ResetEngineGraphicsInitialized();
+    BuiltinTextures::Reset();
+    SetGfxDevice(nullptr);
+    device->DeleteDevice();
 }
