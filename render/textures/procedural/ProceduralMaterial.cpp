@@ -110,6 +110,9 @@ bool ProceduralMaterial::HasGenerationHandle() const
 
 void ProceduralMaterial::AttachGenerationRecord(SubstanceGenerationRecord* record)
 {
+    // A material linked again lets go of its earlier share first.
+    if (m_GenerationRecord != nullptr && m_GenerationRecord != record)
+        ReleaseGenerationRecord(m_GenerationRecord);
     m_GenerationRecord = record;
     ++record->count;
 }

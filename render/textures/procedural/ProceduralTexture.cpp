@@ -53,11 +53,22 @@ void ProceduralTexture::ReleaseBeforeDelete()
     Texture::ReleaseBeforeDelete();
 }
 
+bool ProceduralTexture::BakedDataFits() const
+{
+    const TextureParameters& p = m_BakedParameters;
+    if (p.width <= 0 || p.height <= 0 || p.width > 16384 || p.height > 16384 || p.mipLevels < 1 ||
+        !IsValidTextureFormat(p.textureFormat) || p.mipLevels > CalculateMipMapCount3D(p.width, p.height, 1))
+        return false;
+    const int64_t size = CalculateImageMipMapSize(p.width, p.height, p.textureFormat, p.mipLevels);
+    return size > 0 && size <= int64_t(m_BakedData.size());
+}
+
 void ProceduralTexture::AfterLoad(int loadMode)
 {
     if ((loadMode & 2) == 0)
         (void)m_SubstanceMaterial.Dereference();
-    if (m_BakedParameters.width != 0 && !m_BakedData.empty())
+    // Stored pixels that do not cover their own size are shown as missing.
+    if (m_BakedParameters.width != 0 && !m_BakedData.empty() && BakedDataFits())
     {
         if (m_UploadState == kUploadedNothing || m_UploadState == kUploadedPlaceholder)
             UploadBakedData();
@@ -185,7 +196,8 @@ void ProceduralTexture::ReloadBakedData()
             manager->ReloadFromDisk(this);
         return;
     }
-    UploadBakedData();
+    if (BakedDataFits())
+        UploadBakedData();
 }
 
 void ProceduralTexture::ResetUploadedSize()

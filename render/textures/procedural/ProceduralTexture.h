@@ -157,6 +157,8 @@ public:
 private:
     static int GetInstanceIDOf(const ProceduralMaterial* material);
     bool CopyBakedPixels32(const ImageReference& destination) const;
+    // The baked pixels hold every level their parameters name.
+    bool BakedDataFits() const;
     void RegisterUploaded();
     const char* MaterialName() const;
 
