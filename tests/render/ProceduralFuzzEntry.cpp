@@ -10,25 +10,13 @@
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/StreamReadVisitor.h"
+#include "UploadReadingDevice.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include "tests/support/FuzzProcess.h"
 #include <cstring>
 
 namespace
 {
-// A device that reads every byte it is asked to upload.
-class UploadReadingDevice : public RecordingGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID, int, const uint8_t* data, size_t dataSize, int, int, int, int, uint32_t, int,
-                         int) override
-    {
-        volatile uint8_t sum = 0;
-        for (size_t i = 0; i < dataSize; ++i)
-            sum = uint8_t(sum + data[i]);
-    }
-};
-
 void ReadStored(Object& object, const uint8_t* data, size_t size, uint8_t selector)
 {
     dynamic_array<uint8_t> stored(kMemTempAlloc);
@@ -159,7 +147,7 @@ void ProceduralFuzzInitialize()
 {
     InitializeFuzzReadingProcess();
     Texture::InitializeClass();
-    SetGfxDevice(QuarnNew<UploadReadingDevice>(kMemGfxDevice));
+    SetGfxDevice(QuarnNew<rendertest::UploadReadingDevice>(kMemGfxDevice));
     SetSubstanceSystem(QuarnNew<SubstanceSystem>(kMemSubstance, nullptr));
 }
 

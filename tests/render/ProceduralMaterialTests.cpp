@@ -168,6 +168,9 @@ TEST_F(ProceduralMaterialTest, InputValuesAreRoundedClampedAndChecked)
         {4, 1, 0x10, 0, 10, 12.6f, 10},  {4, 1, 0x10, 0, 10, -1.7f, 0}, {4, 1, 0, 0, 10, 12.6f, 13},
         {0, 1, 0x10, 0, 1, 1.5f, 1},     {0, 1, 0x10, 0, 1, NAN, 0},    {0, 1, 0, 0, 1, 1.5f, 1.5f},
         {4, 7, 0x10, 0, 10, 3, 2},       {4, 7, 0x10, 0, 10, 5.9f, 5.9f},
+        // The widest range stands for the whole int range.
+        {4, 1, 0x10, -3.4028235e38f, 3.4028235e38f, 1e20f, 2147483647.0f},
+        {4, 7, 0x10, 0, 10, -1e30f, 2},
     };
     ProceduralMaterial* material = MakeWood(MakeArchive());
     for (const Case& c : cases)

@@ -6,6 +6,7 @@
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/StreamReadVisitor.h"
+#include "UploadReadingDevice.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include "tests/support/FuzzProcess.h"
 
@@ -25,19 +26,6 @@ void VisitImageData(const Texture2D& texture)
     for (int64_t i = 0; i < end; ++i)
         sum = uint8_t(sum + data->GetData()[i]);
 }
-
-// A device that reads every byte it is asked to upload.
-class UploadReadingDevice : public RecordingGfxDevice
-{
-public:
-    void UploadTexture2D(TextureID, int, const uint8_t* data, size_t dataSize, int, int, int, int, uint32_t, int,
-                         int) override
-    {
-        volatile uint8_t sum = 0;
-        for (size_t i = 0; i < dataSize; ++i)
-            sum = uint8_t(sum + data[i]);
-    }
-};
 
 // Image data above this is read but not uploaded, to keep runs short.
 const int64_t kMaxUploadedBytes = 4 << 20;
@@ -70,7 +58,7 @@ void TextureFuzzInitialize()
 {
     InitializeFuzzReadingProcess();
     Texture::InitializeClass();
-    SetGfxDevice(QuarnNew<UploadReadingDevice>(kMemGfxDevice));
+    SetGfxDevice(QuarnNew<rendertest::UploadReadingDevice>(kMemGfxDevice));
 }
 
 int TextureFuzzOne(const uint8_t* data, size_t size)

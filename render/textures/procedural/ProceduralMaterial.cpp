@@ -10,6 +10,7 @@
 #include "scene/ObjectRegistry.h"
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -57,6 +58,17 @@ int SubstanceInputComponentCount(int kind)
 bool SubstanceInputIsInteger(int kind)
 {
     return kind == 4 || (kind >= 8 && kind <= 10);
+}
+
+int SubstanceFloatToInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    return int(value);
 }
 
 ProceduralMaterial::ProceduralMaterial(MemLabelIdentifier label, ObjectCreationMode mode) : Material(label, mode)
@@ -127,7 +139,7 @@ void ProceduralMaterial::SetInputValue(const std::string& name, const SubstanceV
     const int count = SubstanceInputComponentCount(input->internalType);
     if (input->type == 7 && !input->enumValues.empty())
     {
-        const int chosen = int(value.scalar[0]);
+        const int chosen = SubstanceFloatToInt(value.scalar[0]);
         bool allowed = false;
         for (const SubstanceEnumItem& item : input->enumValues)
             allowed = allowed || item.value == chosen;
@@ -145,7 +157,8 @@ void ProceduralMaterial::SetInputValue(const std::string& name, const SubstanceV
             {
                 v = RoundHalfUp(v);
                 if (clamp)
-                    v = ClampFloat(v, float(int(input->minimum)), float(int(input->maximum)));
+                    v = ClampFloat(v, float(SubstanceFloatToInt(input->minimum)),
+                                   float(SubstanceFloatToInt(input->maximum)));
             }
             else if (clamp)
                 v = ClampFloat(v, input->minimum, input->maximum);

@@ -181,7 +181,11 @@ void ProceduralTexture::Transfer(TransferFunction& transfer)
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_SubstanceMaterial, "m_SubstanceMaterial");
     if (transfer.IsRemapping())
+    {
+        if (uint32_t(m_Format) > 3)
+            m_Format = 0;
         return;
+    }
     transfer.Transfer(m_SubstanceTextureUID, "m_SubstanceTextureUID");
     transfer.Transfer(m_Type, "Type");
     transfer.Transfer(m_AlphaSource, "AlphaSource");

@@ -65,6 +65,9 @@ enum
 // The numeric components of a kit input kind (none for images and kinds 6, 7).
 int SubstanceInputComponentCount(int kind);
 bool SubstanceInputIsInteger(int kind);
+// A value truncated toward zero and held to the int range (NaN gives 0):
+// stored ranges and values may lie outside what an int holds.
+int SubstanceFloatToInt(float value);
 
 // One input of a procedural graph with its current value.
 struct SubstanceInput

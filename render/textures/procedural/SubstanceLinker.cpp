@@ -320,8 +320,10 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
             {
                 if (!IsOutputSizeOrSeed(input.name))
                     continue;
-                const int values[4] = {int(input.value.scalar[0]), int(input.value.scalar[1]),
-                                       int(input.value.scalar[2]), int(input.value.scalar[3])};
+                const int values[4] = {SubstanceFloatToInt(input.value.scalar[0]),
+                                       SubstanceFloatToInt(input.value.scalar[1]),
+                                       SubstanceFloatToInt(input.value.scalar[2]),
+                                       SubstanceFloatToInt(input.value.scalar[3])};
                 if (kit.linkerHandleFixInput(linker, input.linkedUID, values) != 0)
                     break;
             }
