@@ -22,6 +22,7 @@ struct SubstanceGenerationRecord
     int32_t count = 0;
     bool ownsLinkedData = false;
 };
+static_assert(sizeof(SubstanceGenerationRecord) == 24, "the generation record is 24 bytes");
 
 // What the generation worker keeps per image input.
 struct SubstanceImageInputRecord

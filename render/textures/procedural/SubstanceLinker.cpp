@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -223,6 +224,15 @@ int ShuffleOutputs(SubstanceLinkerHandle* handle, const std::vector<ProceduralTe
     return 0;
 }
 
+namespace
+{
+void FreeRecord(SubstanceGenerationRecord* record)
+{
+    record->~SubstanceGenerationRecord();
+    QUARN_FREE(kMemSubstance, record);
+}
+} // namespace
+
 void ReleaseGenerationRecord(SubstanceGenerationRecord* record)
 {
     if (--record->count > 0)
@@ -231,7 +241,7 @@ void ReleaseGenerationRecord(SubstanceGenerationRecord* record)
         GetSubstanceKitCalls().handleRelease(record->handle);
     if (record->ownsLinkedData)
         QUARN_FREE(kMemSubstance, record->linkedData);
-    QuarnDelete(record, kMemSubstance);
+    FreeRecord(record);
 }
 
 void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
@@ -364,7 +374,9 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         return;
     }
 
-    SubstanceGenerationRecord* record = QuarnNew<SubstanceGenerationRecord>(kMemSubstance);
+    void* recordMemory = AllocateWithLabel(sizeof(SubstanceGenerationRecord), 32, kMemSubstance,
+                                           kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__);
+    SubstanceGenerationRecord* record = recordMemory != nullptr ? new (recordMemory) SubstanceGenerationRecord() : nullptr;
     if (record == nullptr)
     {
         ReportPackError("Could not allocate memory for Substance data (PackSubstances)", 0);
@@ -383,7 +395,7 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
     {
         ReportPackError("Failed to pack substances (substanceLinkerHandleLink)", first->GetInstanceID());
         MarkAllBroken(packed);
-        QuarnDelete(record, kMemSubstance);
+        FreeRecord(record);
         clearPushState();
         releaseLinker();
         return;
@@ -406,7 +418,7 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         {
             ReportPackError("Could not allocate memory for Substance linked data", 0);
             MarkAllBroken(packed);
-            QuarnDelete(record, kMemSubstance);
+            FreeRecord(record);
             clearPushState();
             releaseLinker();
             return;
@@ -424,7 +436,7 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         record->handle = nullptr;
         if (record->ownsLinkedData)
             QUARN_FREE(kMemSubstance, record->linkedData);
-        QuarnDelete(record, kMemSubstance);
+        FreeRecord(record);
         return;
     }
     for (ProceduralMaterial* material : packed)
@@ -451,6 +463,6 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         kit.handleRelease(record->handle);
         if (record->ownsLinkedData)
             QUARN_FREE(kMemSubstance, record->linkedData);
-        QuarnDelete(record, kMemSubstance);
+        FreeRecord(record);
     }
 }
