@@ -18,7 +18,7 @@ SceneIntegrationSteps g_SceneIntegration = {};
 void AdvanceSubstanceLoadGeneration()
 {
     if (SubstanceSystem* substances = GetSubstanceSystem())
-        substances->IncrementLoadGeneration();
+        substances->IncrementEpoch();
 }
 
 LoadProgress MakeProgress(std::atomic<float>* output, float total, LoadedIDQueue& queue)
@@ -81,7 +81,7 @@ bool LoadOperation::IntegrateWithinBudget(int budgetMilliseconds)
     if (m_Queue.GetQueuedBytes() == 0)
     {
         SubstanceSystem* substances = GetSubstanceSystem();
-        return substances == nullptr || substances->IsLoadGenerationDone();
+        return substances == nullptr || substances->IsIdle();
     }
     PersistentManager& manager = *GetPersistentManager();
     Mutex& integration = manager.GetIntegrationMutex();

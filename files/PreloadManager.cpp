@@ -137,7 +137,7 @@ void PreloadManager::RunOneStep(int flags)
     StartThreadIfNeeded((flags & kStopping) != 0);
     Texture2D::ProcessPendingList();
     if (SubstanceSystem* substances = GetSubstanceSystem())
-        if (!substances->IsLoadGenerationDone())
+        if (!substances->IsIdle())
             substances->Update((flags & kStopping) != 0);
 
     PreloadManagerOperation* operation = nullptr;

@@ -43,6 +43,7 @@ fuzzers=(
   "save_file_fuzzer game_services_tests SaveFileFuzzRegression.*"
   "json_fuzzer core_utility_tests JsonFuzzRegression.*"
   "csv_fuzzer game_services_tests CsvFuzzRegression.*"
+  "procedural_fuzzer render_tests ProceduralFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

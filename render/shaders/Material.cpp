@@ -11,6 +11,7 @@
 #include "render/shaders/lumaform/PropertySheet.h"
 #include "render/shaders/lumaform/RuntimeShader.h"
 #include "render/shaders/lumaform/SubShader.h"
+#include "render/textures/procedural/ProceduralMaterial.h"
 #include "scene/ManagerContext.h"
 #include "scene/ClassRegistry.h"
 #include <new>
@@ -177,7 +178,10 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object* re
                   0, "", __LINE__, LogModeError, rendererID, 0);
     if (material->m_Properties == nullptr)
         material->BuildProperties();
-    Material* copy = CreateObject(4, material->GetMemoryLabel());
+    // A procedural material makes its own copy, which shares its outputs.
+    Material* copy = material->GetClassID() == ProceduralMaterial::kClassID
+                         ? static_cast<ProceduralMaterial*>(material)->Clone()
+                         : CreateObject(4, material->GetMemoryLabel());
     if (copy == nullptr)
         return nullptr;
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());

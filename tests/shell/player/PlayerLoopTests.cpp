@@ -3,6 +3,7 @@
 #include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/player/PlayerLoop.h"
+#include "render/textures/SubstanceSystem.h"
 #include "core/threads/Thread.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/input/PlatformHooksGLES.h"
@@ -121,6 +122,18 @@ TEST_F(PlayerLoopTest, TimeScaleZeroCallsSlotEight)
         const bool called = std::find(g_Trace.begin(), g_Trace.end(), "slot 8") != g_Trace.end();
         EXPECT_EQ(called, scale == 0.0f) << scale;
     }
+}
+
+// The player creates no procedural system: frames run without its step and
+// leave none behind.
+TEST_F(PlayerLoopTest, FramesRunWithoutAProceduralSystem)
+{
+    ASSERT_EQ(GetSubstanceSystem(), nullptr);
+    g_Trace.clear();
+    Frame(0.016);
+    Frame(0.016);
+    EXPECT_EQ(std::count(g_Trace.begin(), g_Trace.end(), "slot 29"), 2);
+    EXPECT_EQ(GetSubstanceSystem(), nullptr);
 }
 
 TEST_F(PlayerLoopTest, ReentryIsReportedAndTheOuterFrameContinues)

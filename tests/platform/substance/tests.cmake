@@ -1,0 +1,1 @@
+quarn_test(platform/substance quarn_substance)
