@@ -167,6 +167,11 @@ void ImageFilters::Prepare(bool sceneInTexture, bool hdr, int antiAliasing)
         }
         return;
     }
+    // Targets of a frame whose final stage did not run go back first, so
+    // that no frame leaves its textures taken.
+    GiveBack(m_FirstTarget);
+    GiveBack(m_SecondTarget);
+    m_FirstTarget = m_SecondTarget = nullptr;
     bool opaqueConvertsToLDR = false;
     for (const ImageFilter& filter : m_AfterOpaque)
         opaqueConvertsToLDR = opaqueConvertsToLDR || filter.transformsToLDR;

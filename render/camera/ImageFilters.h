@@ -49,7 +49,8 @@ public:
     // Takes the intermediate textures of a frame when there are effects or
     // the scene is drawn into a texture: the first with a depth buffer, the
     // second without (HDR unless an opaque-stage effect converts to LDR).
-    // Without render textures of any size the unsupported message is
+    // Targets still held from a frame whose final stage did not run go back
+    // first. Without render textures of any size the unsupported message is
     // reported once per run and there are no targets.
     void Prepare(bool sceneInTexture, bool hdr, int antiAliasing);
     // Runs one stage's effects into `destination` (null: the back buffer).

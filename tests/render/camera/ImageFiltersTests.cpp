@@ -121,6 +121,11 @@ TEST_F(ImageFiltersTest, SingleEffectWritesTheDestination)
     Add(&Effect<'A'>);
     Filters().Prepare(false, false, 1);
     RenderTexture* first = Filters().GetFirstTarget();
+    // A frame whose final stage did not run gives its targets back when the
+    // next frame prepares.
+    Filters().Prepare(false, false, 1);
+    EXPECT_EQ(Pool().GetTakenCount(), 2);
+    first = Filters().GetFirstTarget();
     Filters().DoRender(m_Destination, ImageFilters::kStageFinal, false, false, false);
     ASSERT_EQ(g_Steps.size(), 1u);
     EXPECT_EQ(g_Steps[0].source, first);
