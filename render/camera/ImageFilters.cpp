@@ -269,11 +269,18 @@ void ImageFilters::RenderImageFilters(RenderTexture* destination, Stage stage, b
     const RenderSurfaceHandle sourceDepth = source != nullptr ? source->GetDepthSurfaceHandle() : RenderSurfaceHandle();
     // Temporaries the walk took and still holds.
     dynamic_array<RenderTexture*> taken(kMemTempAlloc);
-    const auto forget = [&](RenderTexture* texture)
+    // Gives a texture back at once; the target slot that held it holds the
+    // replacement.
+    const auto giveBack = [&](RenderTexture* texture, RenderTexture* replacement)
     {
+        if (texture == m_FirstTarget)
+            m_FirstTarget = replacement;
+        else if (texture == m_SecondTarget)
+            m_SecondTarget = replacement;
         auto it = std::find(taken.begin(), taken.end(), texture);
         if (it != taken.end())
             taken.erase(it);
+        GiveBack(texture);
     };
 
     RenderTexture* current = source;
@@ -294,14 +301,7 @@ void ImageFilters::RenderImageFilters(RenderTexture* destination, Stage stage, b
                 if (ldr != nullptr)
                     taken.push_back(ldr);
                 if (spare != nullptr)
-                {
-                    if (spare == m_FirstTarget)
-                        m_FirstTarget = ldr;
-                    else if (spare == m_SecondTarget)
-                        m_SecondTarget = ldr;
-                    forget(spare);
-                    GiveBack(spare);
-                }
+                    giveBack(spare, ldr);
                 spare = ldr;
                 chainHDR = false;
             }
@@ -333,12 +333,7 @@ void ImageFilters::RenderImageFilters(RenderTexture* destination, Stage stage, b
 
         if (filter.transformsToLDR && hdr && current != nullptr && !chainHDR)
         {
-            if (current == m_FirstTarget)
-                m_FirstTarget = nullptr;
-            else if (current == m_SecondTarget)
-                m_SecondTarget = nullptr;
-            forget(current);
-            GiveBack(current);
+            giveBack(current, nullptr);
             spare = nullptr;
         }
         else
