@@ -3,6 +3,8 @@
 #include "core/threads/Thread.h"
 #include "files/AssetBundleManager.h"
 #include "files/PreloadData.h"
+#include "render/camera/QualitySettings.h"
+#include "render/camera/RenderBufferManager.h"
 #include "render/textures/SubstanceSystem.h"
 #include "render/textures/Texture2D.h"
 #include "scene/ClassIDs.h"
@@ -223,6 +225,14 @@ void LoadSceneOperation::CompleteOnMainThread()
     default:
         break;
     }
+    // The scene's managers are registered: a synchronous load first lets go
+    // of every free temporary render texture, then every load applies the
+    // current quality level again.
+    if (m_MustCompleteNextFrame)
+        if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+            buffers->GarbageCollect(0);
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings();
     m_PreloadIDs.clear_dealloc();
     m_AfterLoadQueue.Clear();
     m_Queue.Reset();

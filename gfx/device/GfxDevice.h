@@ -358,6 +358,9 @@ public:
     const GfxBufferListNode& GetVertexBufferList() const { return *m_VertexBufferList; }
 
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
+    // Whether the device records a display list: pass state is then handed
+    // over unresolved (the Record* setters) and resolved on playback.
+    bool IsRecording() const { return m_IsRecording; }
     // Whether pass set-up binds programs with their values already packed
     // (SetShadersThreadable) rather than through SetShadersMainThread.
     bool TakesPreparedParameters() const { return m_TakesPreparedParameters; }
@@ -423,6 +426,7 @@ protected:
     int m_RenderTargetWord;
     int64_t m_RenderTextureMemory = 0;
     int m_GrabCount = 0;
+    bool m_IsRecording = false;
 
     IndexBuffer* m_CustomIndexBuffer;
     VertexBuffer* m_ChunkVertexBuffers[2];

@@ -104,6 +104,7 @@ struct GraphicsCaps
     bool hasFilterableDepthRenderTextures = false;
     bool needsHalfTexelOffset = false;              // pixel centres sit half a texel off
     bool flipBackBufferViewport = false;            // back-buffer rectangles count y from the top
+    bool clearHonoursViewport = false;              // Clear touches only the viewport
     // Supported sample counts (bit n set: n samples) per colour format in
     // linear and sRGB form, and per depth format (0 none, 1 16-bit, 2 24-bit).
     uint32_t renderTextureSampleCounts[kRenderTextureFormatCount];

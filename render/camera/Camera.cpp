@@ -1,4 +1,5 @@
 #include "render/camera/Camera.h"
+#include "render/shaders/lumaform/Pass.h"
 #include "core/log/LogOutput.h"
 #include "core/math/ColorSpace.h"
 #include "files/PlayerSettings.h"
@@ -205,6 +206,7 @@ void Camera::CleanupAfterRender()
 {
     m_CommandBuffers->ReleaseTemporaryRenderTextures();
     m_RenderLoop->ReleaseBuiltinTargets();
+    ReleaseGrabPassTextures();
     ReleaseDepthTextures();
     // A stereo render keeps its shadow maps for the other eye.
     if (!GetStereoEnabled())
@@ -877,13 +879,29 @@ void Camera::SetupMatrices(GlobalShaderProperties& shaderState, const CameraRend
     }
 
     // 5. The render target: the screen when the camera draws straight into
-    // the back buffer, else the target texture (the image effects' prepared
-    // targets hold no texture, so the scene goes to the camera's target).
+    // the back buffer; else the image effects' second target (flag 0x10) or
+    // their first, into which a depth-only or no-clear camera first copies
+    // its target texture so that it draws over the old contents; else the
+    // target texture.
     RenderTexture* targetTexture = GetTargetTexture();
     const bool firstIsBackBuffer = !m_TargetColor[0].IsValid() || m_TargetColor[0] == device.GetBackBufferColorSurface();
     const bool straightToBackBuffer = !intermediate && targetTexture == nullptr && firstIsBackBuffer &&
                                       (multisampledBackBuffer || (m_ClearFlags != kClearSkybox && m_ClearFlags != kClearSolidColor));
-    RenderTexture* target = straightToBackBuffer ? nullptr : targetTexture;
+    RenderTexture* target = nullptr;
+    if (!straightToBackBuffer)
+    {
+        if ((flags & kSetupSecondFilterTexture) != 0)
+            target = filters.GetSecondTarget();
+        else
+        {
+            target = filters.GetFirstTarget();
+            if (target != nullptr && targetTexture != nullptr && m_ClearFlags != kClearSkybox &&
+                m_ClearFlags != kClearSolidColor)
+                BlitOrGrab(targetTexture, target);
+        }
+        if (target == nullptr)
+            target = targetTexture;
+    }
     m_CurrentTargetTexture = target;
 
     // 6. The rounded pixel rectangle is the current viewport.

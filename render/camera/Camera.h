@@ -228,7 +228,8 @@ public:
     void AddImageFilter(const ImageFilter& filter);
     void RemoveImageFilter(Quarn::Component* target, ImageFilterCallback callback);
     // Gives back what a render took: the command buffers' and the render
-    // loop's temporary textures, the depth textures and, unless rendering
+    // loop's temporary textures, the grab passes' textures, the depth
+    // textures and, unless rendering
     // in stereo, the cached shadow maps.
     void CleanupAfterRender();
 

@@ -1,9 +1,16 @@
 #include "render/camera/CameraUtil.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "core/log/LogOutput.h"
+#include "render/mesh/MeshVertexFormat.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/Shader.h"
+#include "render/shaders/lumaform/RuntimeShader.h"
+#include "render/shaders/lumaform/SubShader.h"
 #include "shell/input/ScreenManager.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -221,4 +228,32 @@ bool UnprojectPoint(const Vector3f& screen, const Matrix4x4f& cameraToWorld, con
     else
         out = cameraPosition + (q - cameraPosition) * (distance / e);
     return true;
+}
+
+MeshVertexFormat* GetCachedVertexDeclaration(CachedVertexDeclaration& record)
+{
+    if (record.format == nullptr)
+        record.format = GetMeshVertexFormatManager().GetMeshVertexFormatForChannels(record.channelMask);
+    return record.format;
+}
+
+Shader* PrepareRenderPathMaterial(Shader* shader, Quarn::Material*& material, int requiredPasses)
+{
+    if (shader == nullptr)
+        return nullptr;
+    Lumaform::RuntimeShader* parsed = shader->GetParsedForm();
+    if (parsed == nullptr || parsed->GetSubShaderCount() == 0 ||
+        parsed->GetActiveSubShader().GetValidPassCount() < requiredPasses)
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message), "This custom render path shader needs to have at least %i passes.",
+                      requiredPasses);
+        LogOutput(message, 0, "", 0, LogModeError, shader->GetInstanceID(), 0);
+        return nullptr;
+    }
+    if (material == nullptr)
+        material = Quarn::Material::CreateMaterial(shader, 61);
+    else if (material->GetShader() != shader)
+        material->SetShader(shader);
+    return shader;
 }

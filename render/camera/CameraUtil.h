@@ -84,3 +84,28 @@ bool ProjectPoint(const Vector3f& world, const Matrix4x4f& cameraToWorld, const 
 // back in world space. False and (0, 0, 0) when it cannot be unprojected.
 bool UnprojectPoint(const Vector3f& screen, const Matrix4x4f& cameraToWorld, const Matrix4x4f& clipToWorld,
                     const Rectf& viewport, Vector3f& out);
+
+class MeshVertexFormat;
+class Shader;
+namespace Quarn
+{
+class Material;
+}
+
+// A vertex layout of fixed channels whose mesh vertex format is looked up
+// once and kept.
+struct CachedVertexDeclaration
+{
+    explicit CachedVertexDeclaration(uint32_t mask) : channelMask(mask) {}
+    uint32_t channelMask;
+    MeshVertexFormat* format = nullptr;
+};
+// The record's format, resolved through the mesh vertex-format manager on
+// first use.
+MeshVertexFormat* GetCachedVertexDeclaration(CachedVertexDeclaration& record);
+
+// The material a custom render path draws with: null without a shader, and,
+// reported, when the shader's active subshader has fewer passes than
+// required. Otherwise the slot's material is made for the shader (hidden,
+// never saved) when empty, or switched to the shader when it has another.
+Shader* PrepareRenderPathMaterial(Shader* shader, Quarn::Material*& material, int requiredPasses);

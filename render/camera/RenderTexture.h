@@ -76,6 +76,7 @@ public:
     // Set by the temporary-buffer pool.
     void SetContentsNotNeeded(bool value) { m_ContentsNotNeeded = value; }
     void SetDepthSurfaceFlag(bool value) { m_DepthSurfaceFlag = value; }
+    bool GetDepthSurfaceFlag() const { return m_DepthSurfaceFlag; }
 
     int GetAntiAliasing() const { return m_AntiAliasing; }
     int GetDepthFormat() const { return m_DepthFormat; }

@@ -72,6 +72,9 @@ public:
     // The size used for sampling equals the data size unless a class says otherwise.
     virtual int GetGLWidth() const { return GetDataWidth(); }
     virtual int GetGLHeight() const { return GetDataHeight(); }
+    // Whether the image lies in the corner of a larger device texture
+    // (GetGLWidth x GetGLHeight) that is sampled as it is.
+    virtual bool IsImagePaddedInDeviceTexture() const { return false; }
     virtual bool HasMipMap() const { return m_HasMipMaps; }
     // Mip levels the device texture has (1 for a class without a chain).
     virtual int CountMipmaps() const { return 1; }

@@ -114,6 +114,9 @@ MRT_CLASS(Camera, Behaviour, kQuarnEngineImage, "QuarnEngine", "Camera")
     c.Method<&Camera::FireOnPostRender>("FireOnPostRender", mrt::kMethodPrivate | mrt::kMethodHideBySig);
 }
 
+MRT_CLASS(ImageEffectTransformsToLDR, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "ImageEffectTransformsToLDR") {}
+MRT_CLASS(ImageEffectOpaque, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "ImageEffectOpaque") {}
+
 MRT_CLASS(CameraCallback, mrt::MulticastDelegate, kQuarnEngineImage, "QuarnEngine", "Camera/CameraCallback")
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);

@@ -95,6 +95,12 @@ struct Camera : Behaviour
     static void FireOnPostRender(Camera* cam);
 };
 
+// On a script's OnRenderImage: the effect turns a high-dynamic-range image
+// into a low-dynamic-range one.
+struct ImageEffectTransformsToLDR : mrt::corlib::Attribute {};
+// On a script's OnRenderImage: the effect runs after the opaque geometry.
+struct ImageEffectOpaque : mrt::corlib::Attribute {};
+
 // Camera.CameraCallback: a multicast delegate taking one Camera.
 struct CameraCallback : mrt::MulticastDelegate
 {

@@ -2,7 +2,9 @@
 #include "core/utility/PlayerPrefs.h"
 #include "files/CursorState.h"
 #include "gui/GUIManager.h"
+#include "render/camera/ImageFilters.h"
 #include "render/camera/RenderBufferManager.h"
+#include "render/shaders/lumaform/Pass.h"
 #include "render/camera/RenderManager.h"
 #include "render/shaders/Shader.h"
 #include "core/memory/MemoryManager.h"
@@ -111,6 +113,12 @@ void CleanupEngine()
 {
     if (IsGfxDevice())
         GetGfxDevice().FinishRendering();
+    // The temporary render textures go with the pool's bookkeeping while
+    // every object still exists; the grab pass and the blit keep no pointer.
+    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+        buffers->Cleanup();
+    ForgetGrabPassTextures();
+    ForgetBlitCopyMaterial();
     DestroyAllObjects();
     RunClassCleanups();
     RunModuleStartupOnce(GetModuleCallbackTable());

@@ -4,6 +4,8 @@
 #include "files/LoadSceneOperation.h"
 #include "files/PreloadData.h"
 #include "files/PreloadManager.h"
+#include "render/camera/RenderBufferManager.h"
+#include "render/camera/RenderTexture.h"
 #include "scene/ClassIDs.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
@@ -13,6 +15,7 @@
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/LevelLoading.h"
+#include "tests/gfx/device/GfxTestHelpers.h"
 #include "tests/support/TempFolder.h"
 #include <algorithm>
 
@@ -275,3 +278,41 @@ TEST_F(SceneLoadTest, AnAdditiveLoadKeepsTheSceneAndSkipsLevelManagersButLightma
     EXPECT_EQ(CountOfClass(ClassID::RenderSettings), renderSettings != nullptr ? 1 : 0);
     EXPECT_EQ(PlayerGetLoadedLevelIndex(), 0) << "an additive load leaves the level state";
 }
+
+namespace
+{
+class SceneLoadCompletionTest : public scenetest::SceneTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        InitializeMemoryLabelIDs();
+        CreateRenderBufferManager();
+    }
+    void TearDown() override
+    {
+        GetRenderBufferManager().Cleanup();
+        DestroyRenderBufferManager();
+        SceneTest::TearDown();
+    }
+    ScopedRecordingDevice m_Device;
+};
+
+// A synchronous load lets go of every free temporary render texture when it
+// completes; an asynchronous one leaves them to age.
+TEST_F(SceneLoadCompletionTest, SynchronousLoadReleasesFreeTemporaryTextures)
+{
+    for (bool synchronous : {false, true})
+    {
+        RenderTexture* texture = GetRenderBufferManager().GetTempBuffer(16, 16, 0, 0, 0, 1, 1);
+        ASSERT_NE(texture, nullptr);
+        const int id = texture->GetInstanceID();
+        GetRenderBufferManager().ReleaseTempBuffer(texture);
+        LoadSceneOperation operation("", "", 0, LoadSceneOperation::kLoadAdditive, synchronous);
+        operation.CompleteOnMainThread();
+        EXPECT_EQ(FindObjectInInstanceIDMap(id) == nullptr, synchronous);
+        GetRenderBufferManager().GarbageCollect(0);
+    }
+}
+} // namespace

@@ -4,6 +4,9 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/camera/Camera.h"
+#include "render/camera/CameraUtil.h"
+#include "render/camera/RenderBufferManager.h"
+#include "render/camera/RenderTexture.h"
 #include "render/camera/RenderManager.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/shaders/lumaform/PropertySheet.h"
@@ -39,19 +42,109 @@ Pass::~Pass()
         GetUncheckedGfxDevice().DeleteTextureCombiners(m_Combiners);
 }
 
+namespace
+{
+// A named grab done in the current camera render.
+struct NamedGrab
+{
+    FastPropertyName name;
+    RenderTexture* texture;
+};
+
+struct GrabState
+{
+    FastPropertyName grabTexture;
+    RenderTexture* unnamed = nullptr;
+    dynamic_array<NamedGrab> named{kMemShader};
+    GrabState() { grabTexture.Init("_GrabTexture"); }
+};
+
+GrabState& GetGrabState()
+{
+    static GrabState s_State;
+    return s_State;
+}
+
+// Copies the camera's render rectangle of the current target into the
+// texture.
+void CopyScreenInto(RenderTexture* texture, const Camera& camera)
+{
+    const RenderViewport rect = RectfToViewport(camera.GetRenderRectangle());
+    RenderTexture::GrabPixels(texture, rect.x, rect.y, rect.width, rect.height);
+    RenderTexture::CorrectVerticalTexelSize(texture, false);
+}
+}  // namespace
+
 void Pass::Grab()
 {
     RenderManager* manager = GetRenderManagerPtr();
-    if (manager == nullptr || manager->GetCurrentCamera() == nullptr)
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    if (camera == nullptr || buffers == nullptr)
         return;
-    // Copying the screen needs temporary render textures from the camera's
-    // pool, which hands out none yet: say so once instead of binding nothing.
-    static bool s_Reported = false;
-    if (!s_Reported)
+
+    int width, height;
+    if (RenderTexture* active = RenderTexture::GetActive())
     {
-        s_Reported = true;
-        ReportError(LogModeError, __LINE__, "GrabPass is not available: no temporary render texture can be taken");
+        width = active->GetDataWidth();
+        height = active->GetDataHeight();
     }
+    else
+    {
+        const Rectf rect = camera->GetScreenViewportRect();
+        width = int(rect.width + 0.5f);
+        height = int(rect.height + 0.5f);
+    }
+    const auto takeTexture = [&]()
+    {
+        RenderTexture* texture =
+            buffers->GetTempBuffer(width, height, RenderTexture::kDepth24,
+                                   camera->GetHDR() ? RenderTexture::kFormatDefaultHDR : RenderTexture::kFormatDefault,
+                                   0, RenderBufferManager::kRWDefault, 1);
+        if (texture != nullptr)
+            texture->SetName("GrabPass Temp");
+        return texture;
+    };
+
+    GrabState& state = GetGrabState();
+    RenderTexture* texture = nullptr;
+    FastPropertyName bindName = m_GrabTextureName;
+    if (m_GrabTextureName.index == -1)
+    {
+        buffers->ReleaseTempBuffer(state.unnamed);
+        state.unnamed = texture = takeTexture();
+        bindName = state.grabTexture;
+        if (texture != nullptr)
+            CopyScreenInto(texture, *camera);
+    }
+    else
+    {
+        NamedGrab* entry = nullptr;
+        for (NamedGrab& grab : state.named)
+            if (grab.name == m_GrabTextureName)
+            {
+                entry = &grab;
+                break;
+            }
+        if (entry != nullptr && entry->texture != nullptr)
+            texture = entry->texture;
+        else
+        {
+            // A name whose earlier grab got no texture tries again, and its
+            // new texture is filled like any first grab of the name.
+            texture = takeTexture();
+            if (entry != nullptr)
+                entry->texture = texture;
+            else
+                state.named.push_back(NamedGrab{m_GrabTextureName, texture});
+            if (texture != nullptr)
+                CopyScreenInto(texture, *camera);
+        }
+    }
+    if (texture == nullptr)
+        return;
+    texture->SetFilterMode(1);
+    RenderTexture::SetGlobalProperty(texture, bindName);
 }
 
 void Pass::Release()
@@ -189,3 +282,23 @@ bool IsCombinerTextureDimensionSupported(int dimension)
     return dimension != 3 || GetGraphicsCaps().has3DTextures;
 }
 }  // namespace Lumaform
+
+void ReleaseGrabPassTextures()
+{
+    Lumaform::GrabState& state = Lumaform::GetGrabState();
+    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+    {
+        buffers->ReleaseTempBuffer(state.unnamed);
+        for (const Lumaform::NamedGrab& grab : state.named)
+            buffers->ReleaseTempBuffer(grab.texture);
+    }
+    state.unnamed = nullptr;
+    state.named.clear_dealloc();
+}
+
+void ForgetGrabPassTextures()
+{
+    Lumaform::GrabState& state = Lumaform::GetGrabState();
+    state.unnamed = nullptr;
+    state.named.clear_dealloc();
+}

@@ -95,3 +95,10 @@ private:
 // dimension is accepted.
 bool IsCombinerTextureDimensionSupported(int dimension);
 }  // namespace Lumaform
+
+// Gives the grab passes' textures of the camera render that ends back to the
+// temporary-texture pool; each name is copied again in the next render.
+void ReleaseGrabPassTextures();
+// Drops the grab passes' textures without giving them back (engine clean-up,
+// when the pool's textures are gone).
+void ForgetGrabPassTextures();

@@ -1,4 +1,5 @@
 #include "render/shaders/lumaform/PassState.h"
+#include "render/camera/DrawUtil.h"
 #include "render/lighting/RenderSettings.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GpuProgram.h"
@@ -397,30 +398,13 @@ const ChannelAssigns* PassState::ApplyState(int32_t key, const PropertySheet* sh
         // Mode -1 follows the scene's fog: the render settings' current mode.
         const int mode = fogMode == -1 ? RenderSettings::GetCurrentFogMode() : fogMode;
         if (mode > 0)
-        {
-            GfxFogParams fog;
-            fog.mode = mode;
-            fog.color = ResolveStateVector(fogColor, sheet, global);
-            fog.start = ResolveStateValue(fogStart, sheet, global);
-            fog.end = ResolveStateValue(fogEnd, sheet, global);
-            fog.density = ResolveStateValue(fogDensity, sheet, global);
-            device.EnableFog(fog);
-        }
+            EnableFogWithProperties(device, mode, fogColor, fogStart, fogEnd, fogDensity, sheet, global);
         else
             device.DisableFog();
         device.SetStateFlags(lighting, separateSpecular, colorMaterialMode);
         if (lighting)
-        {
-            GfxMaterialParams material;
-            material.ambient = ResolveStateVector(ambient, sheet, global);
-            material.diffuse = ResolveStateVector(diffuse, sheet, global);
-            material.specular = ResolveStateVector(specular, sheet, global);
-            material.emission = ResolveStateVector(emission, sheet, global);
-            material.shininess = ResolveStateValue(shininess, sheet, global);
-            device.SetMaterial(material);
-        }
-        const Vector4f c = ResolveStateVector(color, sheet, global);
-        device.SetColor(ColorRGBAf(c.x, c.y, c.z, c.w));
+            SetMaterialWithProperties(device, ambient, diffuse, specular, emission, shininess, sheet, global);
+        SetColorWithProperties(device, color, sheet, global);
     }
 
     if (dependsOnProperties)
@@ -438,7 +422,7 @@ const ChannelAssigns* PassState::ApplyState(int32_t key, const PropertySheet* sh
     if (entry == nullptr)
         entry = stateObjects.empty() ? &GetOrCreateStateObjects(key, sheet, global) : &stateObjects.front();
 
-    device.SetBlendState(entry->blend, ResolveStateValue(alphaTestReference, sheet, global));
+    SetBlendStateWithProperties(device, entry->blend, alphaTestReference, sheet, global);
     device.SetDepthState(entry->depth);
     device.SetRasterState(entry->raster);
     const int reference = int(ResolveStateValue(stencilReference, sheet, global));

@@ -97,6 +97,60 @@ public:
 
     const RenderTargetSetup& Bound() const { return m_Bound; }
 
+    // Immediate-mode primitives as drawn: topology, colour, texture
+    // coordinates and vertices in order.
+    struct ImmediateDraw
+    {
+        GfxPrimitiveType topology;
+        ColorRGBAf color;
+        std::vector<Vector3f> texCoords;
+        std::vector<Vector3f> vertices;
+    };
+    std::vector<ImmediateDraw> immediateDraws;
+    void ImmediateBegin(GfxPrimitiveType topology, const ChannelAssigns*) override
+    {
+        immediateDraws.push_back(ImmediateDraw{topology, ColorRGBAf(), {}, {}});
+    }
+    void ImmediateColor(float r, float g, float b, float a) override { immediateDraws.back().color = ColorRGBAf(r, g, b, a); }
+    void ImmediateTexCoordAll(float x, float y, float z) override { immediateDraws.back().texCoords.emplace_back(x, y, z); }
+    void ImmediateVertex(float x, float y, float z) override { immediateDraws.back().vertices.emplace_back(x, y, z); }
+    void ImmediateEnd() override {}
+
+    // Procedural draws and the recording setters of pass state.
+    void DrawNullGeometry(GfxPrimitiveType, int vertexCount, int instanceCount) override
+    {
+        calls.push_back("DrawNullGeometry " + std::to_string(vertexCount) + " " + std::to_string(instanceCount));
+    }
+    void DrawNullGeometryIndirect(GfxPrimitiveType, ComputeBufferID, uint32_t offset) override
+    {
+        calls.push_back("DrawNullGeometryIndirect " + std::to_string(offset));
+    }
+    void SetRecording(bool recording) { m_IsRecording = recording; }
+    void RecordSetBlendState(const DeviceBlendState*, const Lumaform::StateValue&, const Lumaform::PropertySheet*,
+                             const Lumaform::PropertySheet*) override
+    {
+        calls.push_back("RecordSetBlendState");
+    }
+    void RecordSetMaterial(const Lumaform::StateVector&, const Lumaform::StateVector&, const Lumaform::StateVector&,
+                           const Lumaform::StateVector&, const Lumaform::StateValue&, const Lumaform::PropertySheet*,
+                           const Lumaform::PropertySheet*) override
+    {
+        calls.push_back("RecordSetMaterial");
+    }
+    void RecordSetColor(const Lumaform::StateVector&, const Lumaform::PropertySheet*, const Lumaform::PropertySheet*) override
+    {
+        calls.push_back("RecordSetColor");
+    }
+    void RecordEnableFog(int, const Lumaform::StateVector&, const Lumaform::StateValue&, const Lumaform::StateValue&,
+                         const Lumaform::StateValue&, const Lumaform::PropertySheet*, const Lumaform::PropertySheet*) override
+    {
+        calls.push_back("RecordEnableFog");
+    }
+    int GetCurrentTargetWidth() const override
+    {
+        return m_Bound.color[0].object != nullptr ? m_Bound.color[0].object->width : 0;
+    }
+
     int maxSize = 4096;
     bool refuseSurfaces = false;
     int resolves = 0;

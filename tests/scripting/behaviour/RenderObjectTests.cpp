@@ -7,6 +7,7 @@
 #include "render/camera/RenderManager.h"
 #include "render/camera/RenderTexture.h"
 #include "scene/GameObjectUtility.h"
+#include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scripting/MonoBehaviour.h"
 
@@ -63,6 +64,16 @@ MRT_CLASS(Effect, QE::MonoBehaviour, "Game.dll", "RenderImageTests", "Effect")
 {
     c.Method<&Effect::Start>("Start");
     c.Method<&Effect::OnRenderImage>("OnRenderImage");
+}
+// The same effect marked for the opaque stage and as converting to LDR.
+struct OpaqueToLDR : Effect
+{
+};
+MRT_CLASS(OpaqueToLDR, renderimage::Effect, "Game.dll", "RenderImageTests", "OpaqueToLDR")
+{
+    c.Method<&Effect::OnRenderImage>("OnRenderImage");
+    c.MethodAttributeWith<QE::ImageEffectOpaque>("OnRenderImage", {});
+    c.MethodAttributeWith<QE::ImageEffectTransformsToLDR>("OnRenderImage", {});
 }
 } // namespace renderimage
 
@@ -165,6 +176,25 @@ TEST_F(RenderObjectTest, EffectsJoinTheCameraWhileEnabled)
     DestroyNow(gameObject);
     Destroy(source);
     Destroy(destination);
+}
+
+// The method's attributes put the effect into the opaque stage and mark it
+// as converting to LDR.
+TEST_F(RenderObjectTest, EffectAttributesChooseStageAndLDR)
+{
+    Quarn::GameObject& gameObject = NewGameObject("cam");
+    Camera* camera = static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
+    ASSERT_NE(camera, nullptr);
+    MonoBehaviour* effect = AddScript(gameObject, mrt::GetClass<renderimage::OpaqueToLDR>());
+    ASSERT_NE(effect, nullptr);
+    const ImageFilters& filters = camera->GetRenderLoop().GetImageFilters();
+    EXPECT_TRUE(filters.GetAfterEverythingFilters().empty());
+    ASSERT_EQ(filters.GetAfterOpaqueFilters().size(), 1u);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters()[0].transformsToLDR);
+    EXPECT_TRUE(filters.GetAfterOpaqueFilters()[0].afterOpaque);
+    effect->SetEnabled(false);
+    EXPECT_FALSE(filters.HasImageFilters());
+    DestroyNow(gameObject);
 }
 
 // Without a camera on the game object the effect has nowhere to join.
