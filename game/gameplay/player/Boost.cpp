@@ -356,8 +356,9 @@ void Boost::FixedUpdate()
 
 void Boost::Update()
 {
+    // A boost no form has attached yet has nothing to steer.
     if (body == nullptr)
-        mrt::RaiseNullReference();
+        return;
     const Vector3 heading = Vector3::Normalize(body->velocity);
     if (body->get_IsGrounded() || !IsEmitting())
     {

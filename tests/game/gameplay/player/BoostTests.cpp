@@ -217,3 +217,48 @@ TEST_F(BoostTest, WithoutABoostTheTierOperationsGiveTheBaseAnswers)
     EXPECT_FALSE(Player::CallGetIsProtected(player));
 }
 } // namespace
+
+namespace
+{
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(BoostTest, TheStoredBoostHasItsSettingsAndFourStageRecords)
+{
+    Player* player = AddBoosted(V(4.0f, 0.5f));
+    MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(player->boost->m_CachedPtr);
+    const Fields expected = {{"HolderOffset", "Vector3f"},
+                             {"VisualOffset", "Vector3f"},
+                             {"Stage1", "BoostStage"},
+                             {"Stage2", "BoostStage"},
+                             {"Stage3", "BoostStage"},
+                             {"Stage4", "BoostStage"},
+                             {"LowCharge", "float"},
+                             {"LowChargeEmitterPrefab", "PPtr<$ParticleEmitter>"},
+                             {"HighCharge", "float"},
+                             {"HighChargeEmitterPrefab", "PPtr<$ParticleEmitter>"},
+                             {"TurnRate", "float"}};
+    EXPECT_EQ(ScriptFields(behaviour), expected);
+    TypeTree tree;
+    GenerateTypeTreeForObject(behaviour, tree, 0);
+    Fields stage;
+    for (TypeTreeCursor child = TypeTreeCursor(tree).FirstChild(); child.IsValid(); child = child.Next())
+        if (std::string(child.Name()) == "Stage1")
+            for (TypeTreeCursor field = child.FirstChild(); field.IsValid(); field = field.Next())
+                stage.emplace_back(field.Name(), field.Type());
+    const Fields stageExpected = {{"Enabled", "UInt8"},
+                                  {"Duration", "float"},
+                                  {"LimitBonus", "float"},
+                                  {"SpeedShare", "float"},
+                                  {"SkierBonus", "float"},
+                                  {"EmitterPrefab", "PPtr<$ParticleEmitter>"},
+                                  {"TrailPrefab", "PPtr<$LineTrail>"},
+                                  {"Sound", "PPtr<$SoundAsset>"}};
+    EXPECT_EQ(stage, stageExpected);
+    BoostStage* defaults = player->boost->Stage4;
+    EXPECT_TRUE(defaults->Enabled);
+    EXPECT_FLOAT_EQ(defaults->Duration, 3.0f);
+    EXPECT_FLOAT_EQ(defaults->LimitBonus, 5.0f);
+    EXPECT_FLOAT_EQ(defaults->SpeedShare, 0.65f);
+    EXPECT_FLOAT_EQ(defaults->SkierBonus, 0.0f);
+}
+} // namespace
