@@ -242,6 +242,42 @@ TEST_F(PlayerSkierTest, ACrashTurnsIntoTheCrashFormWithItsGear)
     EXPECT_EQ(carried->kind, 1);
 }
 
+TEST_F(PlayerSkierTest, AHitTumblesIntoTheTumbleFormTurnedAndSlowedAndAHeadFirstLandingHits)
+{
+    Player* tumbleForm = AddPlayer(V(-15.0f, 30.0f), [](Player*, MotionBody* b) { b->gravity = 0.0f; });
+    PlayerSkier* player = AddMain(V(4.0f, 0.5f), [tumbleForm](PlayerSkier* p, Skier*, MotionBody*) {
+        p->tumbleForm = tumbleForm;
+        p->tumbleNeedsFlag = true;
+    });
+    Listen();
+    MotionBody* body = player->skier->get_Body();
+    body->velocity = V(10.0f, 0.0f);
+    // Without flag 1 this form does not tumble: the hit slows it.
+    Player::CallHit(player, 0, 4.0f);
+    EXPECT_EQ(PlayerRegistry::Get(0), player);
+    EXPECT_NEAR(body->velocity.x, 6.0f, 1e-3f);
+
+    body->velocity = V(10.0f, 0.0f);
+    player->gearAbsorbsHits = false;
+    Player::CallHit(player, 1, 4.0f);
+    Player* next = PlayerRegistry::Get(0);
+    ASSERT_NE(next, player);
+    // Turned 30 degrees about forward, slowed by the amount (then one body
+    // step without gravity).
+    EXPECT_NEAR(next->body->velocity.get_magnitude(), 6.0f, 1e-2f);
+    EXPECT_NEAR(std::atan2(next->body->velocity.y, next->body->velocity.x) * 57.29578f, 30.0f, 0.1f);
+    EXPECT_EQ(EventProbe::calls.back(), "pair");
+    EXPECT_EQ(EventProbe::players.back(), next);
+
+    // Head first into the plain slope: a hit of crashHitAmount that passes
+    // protection's flag.
+    PlayerSkier* other = AddMain(V(10.0f, 0.5f));
+    other->skier->get_Body()->velocity = V(30.0f, 0.0f);
+    Roll(other, 160.0f);
+    Touch(other, V(0.0f, 1.0f), 25.0f, nullptr);
+    EXPECT_NEAR(other->skier->get_Body()->velocity.x, 10.0f, 1e-3f);
+}
+
 TEST_F(PlayerSkierTest, AJumpPlaysTheJumpStateAndTheAirStepsKeepTheAirOrSpinState)
 {
     PlayerSkier* player = AddMain(V(4.0f, 0.5f));
