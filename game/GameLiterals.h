@@ -330,3 +330,21 @@ namespace GameLiterals
 // The name of the quad mesh a sprite builds for itself.
 inline constexpr const char* kSpriteQuadMeshName = "Sprite Quad";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The object the boost's effects hang under.
+inline constexpr const char* kBoostHolderName = "Boost Holder";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The animation states the skier forms ask their animators for (the form id
+// and the soft collider id are with the player forms' ids above).
+inline constexpr const char* kAnimJump = "jump";
+inline constexpr const char* kAnimAir = "air";
+inline constexpr const char* kAnimSpin = "spin";
+inline constexpr const char* kAnimRide = "ride";
+inline constexpr const char* kAnimPush = "push";
+inline constexpr const char* kAnimHold = "hold";
+} // namespace GameLiterals

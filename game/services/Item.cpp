@@ -243,20 +243,6 @@ void Item::ScheduleSaleNotification(mrt::corlib::DateTime date)
     NotificationServices::ScheduleLocalNotification(notification);
 }
 
-FormFactorsStatics& FormFactors::Statics()
-{
-    mrt::Class* klass = mrt::GetClass<FormFactors>();
-    mrt::RunClassConstructor(klass);
-    return *mrt::StaticFields<FormFactorsStatics>(klass);
-}
-
-void FormFactors::StaticConstructor()
-{
-    FormFactorsStatics& s = *mrt::StaticFields<FormFactorsStatics>(mrt::GetClass<FormFactors>());
-    s.GlideFactor = 1.0f;
-    s.GripFactor = 1.0f;
-}
-
 MRT_LIST_INSTANCE(Game::AssetPackDefinition*)
 
 MRT_CLASS(ContentCallback, mrt::MulticastDelegate, GameLiterals::kImage, "", "ContentCallback")
@@ -313,13 +299,6 @@ MRT_CLASS(Item, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Item")
     c.Method<&Item::GetPromoText>("GetPromoText");
     c.Method<&Item::UpdateSale>("UpdateSale");
     c.Method<&Item::ScheduleSaleNotification>("ScheduleSaleNotification");
-}
-
-MRT_CLASS(FormFactors, mrt::Object, GameLiterals::kImage, "", "FormFactors")
-{
-    c.StaticField("GlideFactor", &FormFactorsStatics::GlideFactor);
-    c.StaticField("GripFactor", &FormFactorsStatics::GripFactor);
-    c.StaticConstructor<&FormFactors::StaticConstructor>();
 }
 
 } // namespace Game

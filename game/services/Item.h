@@ -94,18 +94,4 @@ struct Item : QuarnEngine::MonoBehaviour
     void ScheduleSaleNotification(mrt::corlib::DateTime date);
 };
 
-// The two factors of the skier's form that the form-factor item sets; the
-// skier reads them.
-struct FormFactorsStatics
-{
-    float GlideFactor;
-    float GripFactor;
-};
-
-struct FormFactors : mrt::Object
-{
-    static FormFactorsStatics& Statics();
-    static void StaticConstructor();
-};
-
 } // namespace Game

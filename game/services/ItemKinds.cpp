@@ -1,6 +1,7 @@
 #include "game/services/ItemKinds.h"
 #include "game/GameLiterals.h"
 #include "game/gameplay/controller/GameController.h"
+#include "game/gameplay/skier/PlayerSkier.h"
 #include "game/services/GameLog.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/services/StockItem.h"
@@ -92,14 +93,14 @@ void FormFactorItem::Constructor()
 
 void FormFactorItem::DoApply()
 {
-    FormFactors::Statics().GlideFactor = Glide;
-    FormFactors::Statics().GripFactor = Grip;
+    PlayerSkier::Statics().GlideFactor = Glide;
+    PlayerSkier::Statics().GripFactor = Grip;
 }
 
 void FormFactorItem::DoRemove()
 {
-    FormFactors::Statics().GlideFactor = 1.0f;
-    FormFactors::Statics().GripFactor = 1.0f;
+    PlayerSkier::Statics().GlideFactor = 1.0f;
+    PlayerSkier::Statics().GripFactor = 1.0f;
 }
 
 MRT_CLASS(StockPackItem, Item, GameLiterals::kImage, "", "StockPackItem")

@@ -54,6 +54,8 @@ bool StringsEqual(mrt::String* a, mrt::String* b)
 }
 
 bool Exists(Object* object) { return Object::op_Implicit(object); }
+
+int32_t SlotCount(mrt::ArrayOf<GearSlot*>* slots) { return slots != nullptr ? int32_t(slots->Length()) : 0; }
 } // namespace
 
 PlayerStatics& Player::Statics()
@@ -138,19 +140,48 @@ Vector3 Player::get_FocusPosition()
     return get_transform()->get_position();
 }
 
-// The boost's running time also protects; the forms run without a boost
-// until the companion's tiers exist (Boost.h).
-bool Player::get_IsProtected() { return invulnerable || protectionTimer > 0.0f; }
+bool Player::get_IsProtected() { return invulnerable || protectionTimer > 0.0f || (Exists(boost) && boost->IsActive()); }
 
-int32_t Player::get_BoostTier() { return baseTier; }
+int32_t Player::get_BoostTier() { return Exists(boost) ? boost->get_Level() : baseTier; }
 
-bool Player::CanBoostTo(int32_t) { return false; }
+bool Player::CanBoostTo(int32_t tier) { return Exists(boost) && boost->HasLevel(tier); }
 
-void Player::SetBoostCharge(float) {}
+void Player::SetBoostCharge(float fraction)
+{
+    if (Exists(boost))
+        boost->SetCharge(fraction);
+}
 
-bool Player::BoostUp(int32_t) { return false; }
+bool Player::BoostUp(int32_t tier)
+{
+    if (!Exists(boost) || !boost->SetLevel(tier))
+        return false;
+    SoundEmitter* sounds = CallGetSounds(this);
+    if (protectionTimer <= 0.0f && Exists(sounds) && tierUpVoices != nullptr && tierUpVoices->Length() > 0 &&
+        QuarnEngine::Random::get_value() <= tierUpVoiceChance)
+    {
+        SoundAsset* voice = nullptr;
+        for (int32_t i = SlotCount(gearSlots) - 1; i >= 0 && voice == nullptr; --i)
+        {
+            GearItem* instance = gearSlots->Items()[i]->instance;
+            if (Exists(instance) && Exists(instance->voice))
+                voice = instance->voice;
+        }
+        if (voice != nullptr)
+            sounds->PlayAssetOnce(voice);
+        else
+            sounds->PlayRandomOnce(tierUpVoices);
+    }
+    protectionTimer = 0.0f;
+    Raise(Statics().BoostTierChanged, this, this, boost->get_Level());
+    return true;
+}
 
-void Player::HoldBoost() {}
+void Player::HoldBoost()
+{
+    if (Exists(boost))
+        boost->Engage();
+}
 
 bool Player::FilterContact(ContactInfo contact)
 {
@@ -214,6 +245,13 @@ void Player::Awake()
         mrt::DelegateNew(mrt::GetClass<ContactFilterHandler>(), this, PLAYER_METHOD("FilterContact", 1))));
     body->ContactResolved = static_cast<ContactHandler*>(mrt::DelegateCombine(
         body->ContactResolved, mrt::DelegateNew(mrt::GetClass<ContactHandler>(), this, PLAYER_METHOD("OnContact", 1))));
+    if (Exists(boostPrefab))
+    {
+        boost = InstanceUtils::InstantiateUnder(boostPrefab, get_transform(), true, false);
+        if (boost == nullptr)
+            mrt::RaiseNullReference();
+        boost->SetBody(body);
+    }
     const int32_t length = trailSpacing > 0.0f ? std::max(0, Mathf::CeilToInt(trailLength / trailSpacing)) : 0;
     trail = mrt::ArrayNewOf<Vector3>(mrt::GetClass<Vector3>(), length);
     trailSpacingSquared = trailSpacing * trailSpacing;
@@ -242,8 +280,6 @@ void Player::OnDisable()
 
 namespace
 {
-int32_t SlotCount(mrt::ArrayOf<GearSlot*>* slots) { return slots != nullptr ? int32_t(slots->Length()) : 0; }
-
 void DetachInto(mrt::ArrayOf<GearSlot*>* slots, GearItemList* taken)
 {
     for (int32_t i = 0; i < SlotCount(slots); ++i)

@@ -7,6 +7,7 @@
 #include "AudioTestSupport.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/controller/GameController.h"
+#include "game/gameplay/skier/PlayerSkier.h"
 #include "game/services/AppManager.h"
 #include "game/services/Goal.h"
 #include "game/services/ItemKinds.h"
@@ -131,7 +132,7 @@ protected:
         GameController::Statics().Instance = nullptr;
         ObjectPool::Statics().Instance = nullptr;
         TextureSetSwitcher::Statics() = TextureSetSwitcherStatics{};
-        FormFactors::Statics() = FormFactorsStatics{1.0f, 1.0f};
+        PlayerSkier::Statics() = PlayerSkierStatics{nullptr, 1.0f, 1.0f};
     }
 
     // A component of the kind on a new object of the name.

@@ -175,11 +175,11 @@ TEST_F(ItemsTest, KindsReplaceTheirOperations)
     form->Glide = 1.5f;
     form->Grip = 0.5f;
     form->Apply();
-    EXPECT_EQ(FormFactors::Statics().GlideFactor, 1.5f);
-    EXPECT_EQ(FormFactors::Statics().GripFactor, 0.5f);
+    EXPECT_EQ(PlayerSkier::Statics().GlideFactor, 1.5f);
+    EXPECT_EQ(PlayerSkier::Statics().GripFactor, 0.5f);
     form->Remove();
-    EXPECT_EQ(FormFactors::Statics().GlideFactor, 1.0f);
-    EXPECT_EQ(FormFactors::Statics().GripFactor, 1.0f);
+    EXPECT_EQ(PlayerSkier::Statics().GlideFactor, 1.0f);
+    EXPECT_EQ(PlayerSkier::Statics().GripFactor, 1.0f);
 }
 
 TEST_F(ItemsTest, ModeAndSlotItemsWriteTheController)

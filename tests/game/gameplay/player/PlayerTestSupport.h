@@ -19,6 +19,13 @@ struct EventProbe : mrt::Object
 {
     static inline std::vector<std::string> calls;
     static inline std::vector<Player*> players;
+    static inline std::vector<int32_t> values;
+    static void OnValue(Player* player, int32_t value)
+    {
+        calls.push_back("value");
+        players.push_back(player);
+        values.push_back(value);
+    }
     static void OnPlayer(Player* player)
     {
         calls.push_back("player");
@@ -70,6 +77,7 @@ protected:
         m_Slope->BehindUnits = 1000;
         EventProbe::calls.clear();
         EventProbe::players.clear();
+        EventProbe::values.clear();
         Frame();
     }
     void TearDown() override

@@ -22,6 +22,7 @@ MRT_CLASS(EventProbe, mrt::Object, "GameTests.dll", "PlayerTests", "EventProbe")
     c.Method<&EventProbe::OnPair>("OnPair");
     c.Method<&EventProbe::OnHitOnce>("OnHitOnce");
     c.Method<&EventProbe::OnTouched>("OnTouched");
+    c.Method<&EventProbe::OnValue>("OnValue");
 }
 } // namespace playertest
 
