@@ -349,14 +349,23 @@ TEST_F(LineTrailTest, TrailKeepsAHistoryOfItsPositions)
     EXPECT_FLOAT_EQ(trail.GetTrailBounds().min.x, -1.5f);
     EXPECT_FLOAT_EQ(trail.GetTrailBounds().max.x, 3.55f);
 
+    // As points expire the drawn bounds shrink: the two oldest go.
+    trail.SetTime(0.25f);
+    Frame(0.1);
+    ASSERT_EQ(trail.GetPointCount(), 2u);
+    trail.Render(0, m_Channels);
+    EXPECT_FLOAT_EQ(trail.GetTrailBounds().min.x, -1.0f);
+    EXPECT_FLOAT_EQ(trail.GetWorldAABB().GetMin().x, -1.0f);
+
     // With time 0 a point expires at the first later update with a greater
     // time: in a frame that does not advance, the points of earlier frames
-    // go, and the object's new position (the move above) is the only point;
-    // it goes at the next frame.
+    // go, and the object's new position is the only point; it goes at the
+    // next frame.
+    transform.SetPosition(Vector3f(3, 0, 0));
     trail.SetTime(0.0f);
     Frame(0.0);
     ASSERT_EQ(trail.GetPointCount(), 1u);
-    EXPECT_EQ(trail.GetPoint(0), Vector3f(2.05f, 0, 0));
+    EXPECT_EQ(trail.GetPoint(0), Vector3f(3, 0, 0));
     Frame(0.1);
     EXPECT_EQ(trail.GetPointCount(), 0u);
     VBO().calls.clear();
