@@ -1,4 +1,5 @@
 #include "particles/ParticleAnimator.h"
+#include "core/math/ColorBlend.h"
 #include "particles/LegacyParticlesModule.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
@@ -9,17 +10,6 @@
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(ParticleAnimator)
 
-namespace
-{
-// The blend of two packed colours (r in the low byte) with weight t of 0..255,
-// two byte pairs at a time with wrap-around unsigned arithmetic.
-uint32_t BlendColors(uint32_t a, uint32_t b, uint32_t t)
-{
-    const uint32_t lo = ((a & 0x00FF00FFu) + ((t * ((b & 0x00FF00FFu) - (a & 0x00FF00FFu))) >> 8)) & 0x00FF00FFu;
-    const uint32_t hi = ((a & 0xFF00FF00u) + t * (((b >> 8) & 0x00FF00FFu) - ((a & 0xFF00FF00u) >> 8))) & 0xFF00FF00u;
-    return lo | hi;
-}
-} // namespace
 
 ParticleAnimator::ParticleAnimator(MemLabelIdentifier label, ObjectCreationMode mode) : Quarn::Component(label, mode)
 {
@@ -100,7 +90,7 @@ void ParticleAnimator::UpdateParticles(LegacyParticleArray& particles, EmitterFr
                 q = 0.0f;
             const uint32_t k = uint32_t(q);
             const uint32_t t = uint32_t((q - float(k)) * 255.0f + 0.5f);
-            p.color = ColorRGBA32::FromUInt32(BlendColors(keys[k], keys[k + 1], t));
+            p.color = ColorRGBA32::FromUInt32(BlendColorWords(keys[k], keys[k + 1], t));
         }
         p.velocity = p.velocity * damping + force;
         for (int axisIndex = 0; axisIndex < 3; ++axisIndex)

@@ -6,10 +6,13 @@
 class MonoBehaviourPropertyBinding : public IAnimationBinding
 {
 public:
-    float GetFloatValue(const BoundCurve& bind) const override;
-    void SetFloatValue(const BoundCurve& bind, float value) const override;
-    void SetObjectValue(const BoundCurve&, int) const override {}
-    int GetObjectValue(const BoundCurve&) const override { return 0; }
-    bool GenerateBinding(const std::string& attribute, bool isObjectReferenceCurve) const override;
-    int GetValueTypeID() const override;
+    float GetFloatValue(const BoundCurve& bound) const override;
+    void SetFloatValue(const BoundCurve& bound, float value) const override;
+    void SetPPtrValue(const BoundCurve&, int) const override {}
+    int GetPPtrValue(const BoundCurve&) const override { return 0; }
+    // "m_Enabled" on a float curve, as the CRC-32 of the name.
+    bool GenerateBinding(const std::string& path, bool isPPtrCurve, GenericBinding& outBinding) const override;
+    // The boolean value code for the attribute of "m_Enabled"; -1 for any
+    // other attribute, so other script curves are not taken for it.
+    int Bind(Object* target, const GenericBinding& binding, BoundCurve& record) const override;
 };

@@ -1,6 +1,7 @@
 #include "render/mesh/LineRenderer.h"
 #include "core/log/LogOutput.h"
 #include "serialize/SafeReadVisitor.h"
+#include <algorithm>
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(LineRenderer)
 
@@ -96,4 +97,29 @@ void LineRenderer::SetColors(const ColorRGBAf& start, const ColorRGBAf& end)
 {
     m_Parameters.color1 = ColorRGBA32::FromColorRGBAf(start);
     m_Parameters.color2 = ColorRGBA32::FromColorRGBAf(end);
+}
+
+void LineRenderer::UpdateRenderer()
+{
+    Super::UpdateRenderer();
+    if (m_BoundsDirty)
+        MarkSceneDataDirty();
+}
+
+void LineRenderer::Render(int, const ChannelAssigns& channels)
+{
+    const size_t count = m_Positions.size();
+    if (count < 2)
+        return;
+    LineWorkPoints work(count);
+    Vector3f* points = work.Get();
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    if (m_UseWorldSpace || transform == nullptr)
+        std::copy(m_Positions.begin(), m_Positions.end(), points);
+    else
+        for (size_t i = 0; i < count; ++i)
+            points[i] = transform->TransformPoint(m_Positions[i]);
+    AABBMinMax bounds;
+    DrawLineBand(m_Parameters, points, int(count), channels, m_CustomProperties, bounds);
 }

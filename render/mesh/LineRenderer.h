@@ -1,48 +1,14 @@
 #pragma once
 #include "core/math/Color.h"
-#include "core/math/Matrix4x4.h"
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
+#include "render/mesh/LineBuilder.h"
 #include "render/mesh/Renderer.h"
-
-// The build record of a camera-facing band: widths at the first and last
-// point and the two end colours (or a five-colour gradient). The output and
-// view matrix are set per draw. Stored as "LineParameters" with the widths
-// and colours.
-struct LineParameters
-{
-    void* outVertices = nullptr;
-    AABBMinMax* outBounds = nullptr;
-    const ColorRGBA32* gradient = nullptr;
-    ColorRGBA32 color1 = ColorRGBA32(0, 0, 0, 0);
-    ColorRGBA32 color2 = ColorRGBA32(0, 0, 0, 0);
-    Matrix4x4f viewMatrix = IdentityMatrix();
-    float startWidth = 1.0f;
-    float endWidth = 1.0f;
-
-    static const char* GetTypeString() { return "LineParameters"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(startWidth, "startWidth", 0x800);
-        transfer.Transfer(endWidth, "endWidth", 0x800);
-        transfer.Transfer(color1, "m_StartColor", 0x800);
-        transfer.Transfer(color2, "m_EndColor", 0x800);
-    }
-
-private:
-    static Matrix4x4f IdentityMatrix()
-    {
-        Matrix4x4f m;
-        m.SetIdentity();
-        return m;
-    }
-};
 
 // Draws a polyline as a camera-facing band whose width and colour blend from
 // the first point to the last. The points are world positions or local to
-// the game object's transform. (Building the band and drawing it come with
-// the render loops.)
+// the game object's transform. The band is rebuilt for every camera that
+// draws it (BuildLineStrip), facing that camera.
 class LineRenderer : public Renderer
 {
     QUARN_DECLARE_OBJECT(LineRenderer, Renderer)
@@ -64,6 +30,12 @@ public:
     // world-space points, the local bounds otherwise; the other one is
     // carried over by the transform.
     void UpdateTransformInfo() override;
+    // The renderer's update; bounds still to be recomputed are queued for
+    // the scene entry.
+    void UpdateRenderer() override;
+    // The band through the points for the current camera; nothing with
+    // fewer than two points or when the dynamic vertex buffer refuses.
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
 
     // A negative count is reported and taken as 0; new points are the
     // origin; the line takes part in rendering with at least two points.

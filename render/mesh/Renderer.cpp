@@ -101,6 +101,7 @@ void Renderer::InitializeClass()
 {
     RegisterMessageCallback(ClassID::Renderer, kTransformChanged, &TransformChangedHandler, 100000);
     RegisterMessageCallback(ClassID::Renderer, kLayersChanged, &LayersChangedHandler, 0);
+    RegisterAnimationBindings();
 }
 
 void Renderer::PostInitializeClass()
@@ -122,6 +123,7 @@ void Renderer::CleanupClass()
             DestroyGameObjectHierarchy(*static_cast<Quarn::GameObject*>(object));
     s_IdentityTransform = nullptr;
     s_IdentityObjectID = 0;
+    UnregisterAnimationBindings();
 }
 
 Transform* Renderer::GetIdentityTransform() { return s_IdentityTransform; }

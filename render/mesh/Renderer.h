@@ -29,6 +29,10 @@ public:
     static void PostInitializeClass();
     static void CleanupClass();
     static Transform* GetIdentityTransform();
+    // The animation bindings of material slots and material values, made
+    // when the animation module exists (GetIAnimation) and freed again.
+    static void RegisterAnimationBindings();
+    static void UnregisterAnimationBindings();
 
     // Unless mode bit 0x1 is set, re-evaluates the scene registration; the
     // sorting layer value (modes with 0x1, 0x4 or 0x8); queues the renderer

@@ -1,5 +1,7 @@
 #pragma once
+#include "core/memory/LabelledAllocator.h"
 #include "render/mesh/LineRenderer.h"
+#include <deque>
 
 // The five colours of a trail, from the head (0) to the tail (4); stored as
 // "Gradient" with the children "m_Color[0]" to "m_Color[4]".
@@ -19,8 +21,8 @@ struct TrailColors
 
 // Leaves a fading band behind a moving game object: the band narrows from the
 // start width at the object to the end width at the oldest point, coloured by
-// a five-key gradient; points live for the trail time. (The point history,
-// drawing and the destruction of a faded trail come with the render loops.)
+// a five-key gradient; points live for the trail time. A trail can destroy
+// its game object once it has faded.
 class TrailRenderer : public Renderer
 {
     QUARN_DECLARE_OBJECT(TrailRenderer, Renderer)
@@ -39,6 +41,17 @@ public:
     // World matrix from the transform, world bounds from the trail bounds,
     // local bounds carried back by the transform's position and rotation.
     void UpdateTransformInfo() override;
+    // Every frame while eligible (the trail queues itself again): expired
+    // points go; after a move the object's position is added when it is
+    // farther than the minimum vertex distance from the newest point, and the
+    // trail bounds grow. A faded autodestructing trail that had more than one
+    // point schedules its game object's destruction once.
+    void UpdateRenderer() override;
+    // The band from the object's current position through the history,
+    // newest to oldest, for the current camera; nothing with fewer than two
+    // points. The trail bounds follow the drawn points (they shrink as points
+    // expire).
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
 
     // The renderer's transform change, and the movement is noted.
     void TransformChanged();
@@ -53,6 +66,15 @@ public:
     float GetMinVertexDistance() const { return m_MinVertexDistance; }
     bool GetAutodestruct() const { return m_Autodestruct; }
     const ColorRGBA32* GetColors() const { return m_Colors.colors; }
+    void SetColor(int index, const ColorRGBA32& color) { m_Colors.colors[index] = color; }
+    void SetMinVertexDistance(float distance) { m_MinVertexDistance = distance; }
+    void SetAutodestruct(bool autodestruct) { m_Autodestruct = autodestruct; }
+    // The point history, newest first, with the time stamps.
+    size_t GetPointCount() const { return m_Points.size(); }
+    const Vector3f& GetPoint(size_t index) const { return m_Points[index]; }
+    float GetPointTime(size_t index) const { return m_Times[index]; }
+    bool HasHadTrail() const { return m_HasTrail; }
+    const AABBMinMax& GetTrailBounds() const { return m_TrailBounds; }
 
     // The renderer fields, then time, widths, colours, minimum vertex
     // distance and the autodestruct flag.
@@ -63,6 +85,8 @@ public:
 private:
     bool m_Moved = false;
     bool m_HasTrail = false;
+    std::deque<Vector3f, LabelledAllocator<Vector3f>> m_Points;
+    std::deque<float, LabelledAllocator<float>> m_Times;
     AABBMinMax m_TrailBounds = AABBMinMax(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     TrailColors m_Colors = {};
     LineParameters m_Parameters;

@@ -4,10 +4,13 @@
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
 #include "render/mesh/MeshRenderer.h"
+#include "render/mesh/RendererAnimationBinding.h"
 #include "render/mesh/TrailRenderer.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/ShaderTags.h"
 #include "serialize/ObjectImage.h"
+#include "animation/AnimationClip.h"
+#include <string>
 
 int RenderersFuzzOne(const uint8_t* data, size_t size)
 {
@@ -43,6 +46,19 @@ void RenderersFuzzRun(const uint8_t* data, size_t size)
         if (object->GetClassID() == ClassID::LineRenderer)
         {
             LineRenderer* line = static_cast<LineRenderer*>(object);
+            // The stored points and widths through the band builder, with
+            // the stored view of a camera at the points' first corner.
+            if (line->GetVertexCount() >= 2)
+            {
+                std::vector<LineVertex> band(size_t(line->GetVertexCount()) * 2);
+                LineParameters parameters = line->GetParameters();
+                AABBMinMax box;
+                parameters.outVertices = band.data();
+                parameters.outBounds = &box;
+                parameters.viewMatrix.Get(0, 3) = -line->GetPositions()[0].x;
+                BuildLineStrip(parameters, line->GetPositions().data(), line->GetVertexCount());
+                sum = sum + band.back().position.y + float(band.back().color.r) + box.max.z;
+            }
             line->SetPosition(line->GetVertexCount() - 1, Vector3f(1, 2, 3));
             line->SetVertexCount(line->GetVertexCount() + 1);
         }
@@ -51,6 +67,17 @@ void RenderersFuzzRun(const uint8_t* data, size_t size)
         sum = sum + bounds.m_Center.x + bounds.m_Extent.y;
         for (int i = 0; i < renderer->GetMaterialCount(); ++i)
             sum = sum + float(renderer->GetSubsetIndex(i));
+    }
+    // Curve paths come from clip files: the input's leading bytes as a path
+    // for both renderer bindings, as it stands and after each prefix.
+    const std::string text(reinterpret_cast<const char*>(data), size < 48 ? size : 48);
+    RendererAnimationBinding slots;
+    RendererMaterialAnimationBinding values;
+    for (const std::string& path : {text, "m_Materials.Array.data[" + text, "material." + text})
+    {
+        GenericBinding binding;
+        sum = sum + float(slots.GenerateBinding(path, true, binding)) + float(binding.attribute & 0xFF);
+        sum = sum + float(values.GenerateBinding(path, false, binding)) + float(binding.attribute >> 28);
     }
     SceneFuzzMessageAndDestroy(instanceIDs);
 }

@@ -6,8 +6,10 @@
 // One fuzz input: the bytes of a scene file, loaded and awoken as a level is
 // (the scene fuzz entry); every loaded renderer then computes its bounds, the
 // mesh renderers with the sub-meshes their stored subset indices name, and the
-// lines are edited through their setters; every loaded material answers its
-// accessors and is written again; then messaged and destroyed.
+// lines build their bands and are edited through their setters; every loaded
+// material answers its accessors and is written again; the input's leading
+// bytes are parsed as curve paths by the renderer animation bindings; then
+// messaged and destroyed.
 int RenderersFuzzOne(const uint8_t* data, size_t size);
 // The same for callers that made the scene fuzz set-up themselves.
 void RenderersFuzzRun(const uint8_t* data, size_t size);

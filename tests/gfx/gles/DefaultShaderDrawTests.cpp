@@ -6,6 +6,9 @@
 #include "TextureDrawTest.h"
 #include "files/BuiltinResources.h"
 #include "render/camera/DrawUtil.h"
+#include "render/camera/Camera.h"
+#include "render/camera/RenderManager.h"
+#include "render/mesh/LineRenderer.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshVertexFormat.h"
 #include "render/shaders/Material.h"
@@ -669,4 +672,61 @@ TEST_F(DefaultShaderDrawTest, FixedFunctionPassSamplesTheMaterialsTexture)
     const std::vector<uint8_t> pixels = ReadTarget();
     EXPECT_TRUE(NearRGB(&pixels[4 * 36], 0, 255, 255, 0)) << Describe(&pixels[4 * 36]);
     EXPECT_EQ(ShaderTrouble(), "");
+}
+
+// A line renderer drawn for a camera with the vertex-colour shader: its band
+// through the dynamic vertex buffer shows the start colour at the left end
+// and the end colour at the right, blended between, and nothing off the band.
+TEST_F(DefaultShaderDrawTest, LineRendererShowsItsStartAndEndColours)
+{
+    for (int level : kLevels)
+    {
+        SCOPED_TRACE(level);
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        CreateRenderManager();
+        // The camera's view is the identity: the line lies at view depth -0.5
+        // (inside the identity projection's depth range), across the target.
+        Camera* camera = static_cast<Camera*>(ProduceObject(Camera::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        camera->SetWorldToCameraMatrix(identity);
+        GetRenderManager().SetCurrentCamera(camera);
+        LineRenderer* line = Produce<LineRenderer>();
+        line->ResetToDefaults();
+        line->SetPosition(0, Vector3f(-0.9f, 0.0f, -0.5f));
+        line->SetPosition(1, Vector3f(0.9f, 0.0f, -0.5f));
+        line->SetWidth(1.0f, 1.0f);
+        line->SetColors(ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1));
+        Material* material = MakeMaterial(LoadShader(ReadShaderFile("Unlit-VertexColor.shader")));
+
+        ClearTarget();
+        const ChannelAssigns* channels = material->SetPass(0, GetGlobalShaderProperties(), 0);
+        ASSERT_NE(channels, nullptr);
+        {
+            CountingEntryPoints counting(m_Device->GetApi());
+            line->Render(0, *channels);
+            EXPECT_EQ(counting.Count("glDrawArrays"), 1) << counting.Called();
+        }
+        const std::vector<uint8_t> pixels = ReadTarget();
+        for (int y : {2, 5})
+        {
+            const uint8_t* left = &pixels[size_t(y * 8) * 4];
+            const uint8_t* right = &pixels[size_t(y * 8 + 7) * 4];
+            const uint8_t* middle = &pixels[size_t(y * 8 + 4) * 4];
+            EXPECT_TRUE(NearRGB(left, 255, 0, 0, 8)) << y << ": " << Describe(left);
+            EXPECT_TRUE(NearRGB(right, 0, 0, 255, 8)) << y << ": " << Describe(right);
+            EXPECT_TRUE(NearRGB(middle, 112, 0, 143, 12)) << y << ": " << Describe(middle);
+        }
+        // Rows 0 and 7 lie outside the band of width 1.
+        for (int x = 0; x < 8; ++x)
+        {
+            EXPECT_TRUE(NearRGB(&pixels[size_t(x) * 4], 0, 0, 0, 0)) << x << ": " << Describe(&pixels[size_t(x) * 4]);
+            EXPECT_TRUE(NearRGB(&pixels[size_t(56 + x) * 4], 0, 0, 0, 0)) << x;
+        }
+        EXPECT_EQ(ShaderTrouble(), "");
+        DestroySingleObject(camera);
+        DestroyRenderManager();
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/Transform.h"
+#include "animation/AnimationClip.h"
 #include "scripting/MonoBehaviourPropertyBinding.h"
 #include "scripting/ScriptMethodCalls.h"
 #include "scripting/ScriptingObjectServices.h"
@@ -247,10 +248,21 @@ TEST_F(ScriptMessageTest, EnabledBindingFollowsTheCurveValue)
         EXPECT_EQ(root.GetEnabled(), c.enabled) << c.value;
         EXPECT_EQ(binding.GetFloatValue(curve), c.enabled ? 1.0f : 0.0f);
     }
-    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false));
-    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true));
-    EXPECT_FALSE(binding.GenerateBinding("m_Other", false));
-    EXPECT_EQ(binding.GetValueTypeID(), 100001);
+    // Only the attribute of "m_Enabled" (its CRC-32) binds, as the boolean
+    // value code; any other script curve is refused with -1.
+    GenericBinding generated;
+    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, generated));
+    EXPECT_EQ(generated.attribute, 0xC50BCE51u);
+    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, generated));
+    EXPECT_FALSE(binding.GenerateBinding("m_Other", false, generated));
+    GenericBinding enabled;
+    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, enabled));
+    EXPECT_EQ(binding.Bind(&root, enabled, curve), 100001);
+    GenericBinding other = enabled;
+    other.attribute ^= 1u;
+    EXPECT_EQ(binding.Bind(&root, other, curve), -1);
+    other.attribute = 0;
+    EXPECT_EQ(binding.Bind(&root, other, curve), -1);
     DestroyNow(*m_Root);
 }
 } // namespace
