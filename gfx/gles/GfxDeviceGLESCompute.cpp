@@ -182,28 +182,31 @@ void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBuffer
 // ---------------------------------------------------------------------------
 // Random-write targets
 
-void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture)
+namespace
+{
+// A slot holds a texture or a buffer, never both; an index past the last
+// slot is reported and nothing is stored.
+void SetRandomWriteTarget(DeviceStateGLES& state, int index, TextureID texture, ComputeBufferID buffer)
 {
     if (index < 0 || index >= kRandomWriteLimit)
     {
         ReportError(LogModeWarning, __LINE__, "Random write target index out of bounds");
         return;
     }
-    m_State.highestRandomWrite = std::max(m_State.highestRandomWrite, index);
-    m_State.randomWriteTextures[index] = texture;
-    m_State.randomWriteBuffers[index] = ComputeBufferID();
+    state.highestRandomWrite = std::max(state.highestRandomWrite, index);
+    state.randomWriteTextures[index] = texture;
+    state.randomWriteBuffers[index] = buffer;
+}
+}  // namespace
+
+void GfxDeviceGLES::SetRandomWriteTargetTexture(int index, TextureID texture)
+{
+    SetRandomWriteTarget(m_State, index, texture, ComputeBufferID());
 }
 
 void GfxDeviceGLES::SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer)
 {
-    if (index < 0 || index >= kRandomWriteLimit)
-    {
-        ReportError(LogModeWarning, __LINE__, "Random write target index out of bounds");
-        return;
-    }
-    m_State.highestRandomWrite = std::max(m_State.highestRandomWrite, index);
-    m_State.randomWriteBuffers[index] = buffer;
-    m_State.randomWriteTextures[index] = TextureID();
+    SetRandomWriteTarget(m_State, index, TextureID(), buffer);
 }
 
 void GfxDeviceGLES::ClearRandomWriteTargets()

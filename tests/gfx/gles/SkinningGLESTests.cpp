@@ -121,6 +121,24 @@ protected:
         }
         return values;
     }
+    // One position skinned by bone 0.
+    struct OneVertex
+    {
+        VertexStreamSource source;
+        VertexBuffer* influences;
+        VertexBuffer* destination;
+    };
+    OneVertex MakeOneVertex()
+    {
+        const float position[3] = {1, 2, 3};
+        const uint32_t index = 0;
+        OneVertex mesh;
+        mesh.source.buffer = Buffer(position, sizeof(position), 0);
+        mesh.source.stride = 12;
+        mesh.influences = Buffer(&index, 4, 0);
+        mesh.destination = Buffer(nullptr, 12, 3);
+        return mesh;
+    }
     // Forces the transfer method the pose buffer picks for up to 8 bones.
     void ForceMethod(int kind)
     {
@@ -307,13 +325,10 @@ TEST_F(SkinningTest, ARingTextureIsRemadeWhenTheRowCountChangesEitherWay)
 TEST_F(SkinningTest, ProgramsAreSharedByCapacityAndCaptureOnlyThePresentChannels)
 {
     std::vector<Matrix4x4f> bones(16, Bone(2));
-    const float vertices[3] = {1, 2, 3};
-    const uint32_t index = 0;
-    VertexStreamSource source;
-    source.buffer = Buffer(vertices, sizeof(vertices), 0);
-    source.stride = 12;
-    VertexBuffer* influences = Buffer(&index, 4, 0);
-    VertexBuffer* destination = Buffer(nullptr, 12, 3);
+    const OneVertex mesh = MakeOneVertex();
+    const VertexStreamSource& source = mesh.source;
+    VertexBuffer* influences = mesh.influences;
+    VertexBuffer* destination = mesh.destination;
     TransformFeedbackSkinPoseBuffer* poses = Poses();
     auto skin = [&](int boneCount, uint32_t mask) {
         m_Device->UpdateSkinPoseBuffer(poses, bones.data(), boneCount);
@@ -399,13 +414,10 @@ TEST_F(SkinningTest, TheFlushDrawsByProgramWithRasterisationOffAndResetsTheBindi
 TEST_F(SkinningTest, ProgramsThatCannotBeBuiltAreReportedOnceAndQueueNothing)
 {
     std::vector<Matrix4x4f> bones(8, Bone(1));
-    const float vertices[3] = {1, 2, 3};
-    const uint32_t index = 0;
-    VertexStreamSource source;
-    source.buffer = Buffer(vertices, sizeof(vertices), 0);
-    source.stride = 12;
-    VertexBuffer* influences = Buffer(&index, 4, 0);
-    VertexBuffer* destination = Buffer(nullptr, 12, 3);
+    const OneVertex mesh = MakeOneVertex();
+    const VertexStreamSource& source = mesh.source;
+    VertexBuffer* influences = mesh.influences;
+    VertexBuffer* destination = mesh.destination;
     TransformFeedbackSkinPoseBuffer* poses = Poses();
     m_Device->UpdateSkinPoseBuffer(poses, bones.data(), 8);
     GLESApi& api = m_Device->GetApi();
