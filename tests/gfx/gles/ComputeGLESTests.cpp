@@ -2,6 +2,7 @@
 // kernels and their resources, random-write targets, memory barriers and
 // procedural draws.
 #include "TextureDrawTest.h"
+#include "gfx/gles/TexturesGLES.h"
 #include "render/camera/RenderTexture.h"
 #include "render/shaders/FastPropertyName.h"
 #include <cstring>
@@ -325,5 +326,36 @@ TEST_F(ComputeTest, WithoutComputeEverySlotDoesNothing)
     const uint32_t size = 16;
     m_Device->CreateComputeConstantBuffers(1, &size, &handle);
     EXPECT_EQ(handle.object, nullptr);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ComputeTest, AGrabIntoATextureTheGPUWroteWaitsForTheWrite)
+{
+    RenderSurfaceHandle color, depth;
+    BindSmallTarget(*m_Device, color, depth);
+    const TextureID written(4242), untouched(4243);
+    RenderSurfaceHandle grabbed[2] = {m_Device->CreateRenderColorSurface(written, 8, 8, 1, 1, 2, 0, 0),
+                                      m_Device->CreateRenderColorSurface(untouched, 8, 8, 1, 1, 2, 0, 0)};
+    TextureRecordGLES* record = GetOrCreateTextureRecordGLES(written);
+    ASSERT_NE(record, nullptr);
+    DeviceStateGLES& state = m_Device->GetState();
+    // As a kernel writing it as image leaves it.
+    record->writeStamp = state.writeCounter + 1;
+    for (int i : {1, 0})
+    {
+        CountingEntryPoints counts(m_Device->GetApi());
+        m_Device->GrabIntoRenderTexture(grabbed[i], RenderSurfaceHandle(), 0, 0, 8, 8);
+        EXPECT_EQ(counts.Count("glCopyTexSubImage2D"), 1);
+        EXPECT_EQ(counts.Count("glMemoryBarrier"), i == 0 ? 1 : 0) << "grab " << i;
+    }
+    EXPECT_GT(state.barrierStamps[7], 0u) << "the texture-update barrier was issued";
+    EXPECT_EQ(state.barrierStamps[9], 0u) << "a single-sampled target needs no framebuffer barrier";
+    EXPECT_EQ(m_Device->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+    for (RenderSurfaceHandle& surface : grabbed)
+        m_Device->DestroyRenderSurface(surface);
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
 }
 }  // namespace
