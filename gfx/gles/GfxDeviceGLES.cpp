@@ -141,6 +141,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
         DestroyDynamicVBO();
         m_VertexDeclarations.Clear();
         ReleaseFixedFunctionPrograms();
+        ReleaseSkinningPrograms();
+        DestroyComputeBuffers();
         m_ConstantBuffers.Clear(&m_Api);
         // The pooled buffers belong to this device's context: they go with it.
         GetBufferManagerGLES().InvalidateAll();
@@ -232,6 +234,7 @@ bool GfxDeviceGLES::Init(int createdLevel, int requestedLevel)
     std::fill(std::begin(m_State.barrierStamps), std::end(m_State.barrierStamps), 0u);
     m_State.writeCounter = 1;
     m_State.pendingBarriers = 0;
+    m_State.allowedBarriers = kBarrierMaskDraw;
     // 10.
     InvalidateState();
     // 11.
@@ -1304,6 +1307,7 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
         ReportError(LogModeWarning, __LINE__, "RenderTexture: Resolving NULL buffers.");
         return;
     }
+    BarrierIfWritten(GetTextureWriteStamp(to->textureID), kBarrierFramebuffer);
     FramebufferGLES& framebuffer = GetFramebuffer();
     framebuffer.Apply(*this);
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
@@ -1323,6 +1327,8 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfac
 void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceHandle, RenderSurfaceHandle depth)
 {
     RenderSurfaceGLES* to = static_cast<RenderSurfaceGLES*>(depth.object);
+    if (to != nullptr)
+        BarrierIfWritten(GetTextureWriteStamp(to->textureID), kBarrierFramebuffer);
     FramebufferGLES& framebuffer = GetFramebuffer();
     framebuffer.Apply(*this);
     if (to == nullptr || !GetGraphicsCaps().gles.hasFramebufferBlit)
@@ -1656,14 +1662,18 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Rende
         height == target->height)
     {
         // The whole target: resolved straight into the destination.
+        BarrierIfWritten(GetTextureWriteStamp(destination->textureID), kBarrierFramebuffer);
         RenderTargetSetupGLES alone;
         alone.color[0] = destination;
         alone.colorCount = 1;
         m_Api.ResolveFramebuffer(draw, framebuffer.GetFramebuffer(alone), width, height, kGLESBlitColor);
         return;
     }
+    if (samples > 1 && canResolve)
+        BarrierIfWritten(GetTextureWriteStamp(destination->textureID), kBarrierFramebuffer);
     RenderSurfaceGLES* temporary = BindCurrentTargetForReading();
     BindTextureGLES(texture, 2, 0, 4);
+    BarrierIfWritten(GetTextureWriteStamp(destination->textureID), kBarrierTextureUpdate);
     m_Api.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
     m_Api.BindFramebuffer(1, previousRead);
     if (temporary != nullptr)
@@ -1817,7 +1827,10 @@ void GfxDeviceGLES::BeforeDrawCall()
     ApplyBuiltinMatrices(*params, dirty);
     // 8.
     m_ConstantBuffers.Update(m_Api);
-    // Random-write targets and memory barriers come with compute programs.
+    // 9.
+    BindRandomWriteTargets();
+    // 10.
+    FlushMemoryBarriers();
 }
 
 void GfxDeviceGLES::ApplyBuiltinMatrices(const GpuProgramParameters& params, uint32_t dirty)
@@ -1961,6 +1974,7 @@ void GfxDeviceGLES::RecreateAfterContextLoss()
     DestroyDynamicVBO();
     ReloadGraphicsResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
     ReleaseFixedFunctionPrograms();
+    ReleaseSkinningPrograms();
     // The sampler objects went with the lost context: they are made again on use.
     for (uint32_t& sampler : m_State.samplers)
         sampler = 0;

@@ -1,10 +1,12 @@
 #pragma once
 #include "gfx/device/GfxDevice.h"
+#include "gfx/gles/ComputeGLES.h"
 #include "gfx/gles/ConstantBufferListGLES.h"
 #include "gfx/gles/DeviceStateGLES.h"
 #include "gfx/gles/GLESApi.h"
 #include "gfx/gles/GfxContextGLES.h"
 #include "gfx/gles/VertexDeclarationGLES.h"
+#include <map>
 
 class FramebufferGLES;
 struct RenderSurfaceGLES;
@@ -188,6 +190,53 @@ public:
     uint32_t SetCameraFlags(uint32_t flags) override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // --- Compute and GPU skinning ---
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t destinationOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeKernelDescription& kernel,
+                                        ComputeConstantBufferList& constantBuffers, ComputeUniformList& uniforms,
+                                        bool update) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* outBuffers) override;
+    void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* buffers) override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) override;
+    void UpdateComputeConstantBuffers(ComputeProgramHandle program, const ComputeUniform& uniform, const void* data,
+                                      size_t size) override;
+    void UpdateComputeResources(int count, const ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                const ComputeConstantBufferData& data) override;
+    void BindComputeImages(const ComputeResourceBindings& bindings) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, int groupsX, int groupsY, int groupsZ) override;
+    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t argumentsOffset) override;
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, VertexBuffer* influences, GPUSkinPoseBuffer* poses,
+                   VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask, bool flush) override;
+
+    // GPU write tracking: issues the barrier of an index at once when the
+    // resource was written after the index's last barrier.
+    void BarrierIfWritten(uint64_t writeStamp, int index);
+    // Issues the pending barriers that the coming operation may observe (one
+    // glMemoryBarrier), then allows the draw mask again.
+    void FlushMemoryBarriers();
+    // Binds a render texture as image on a unit for reading and writing.
+    void BindRandomWriteTexture(TextureID texture, int unit);
+    void BindStorageBuffer(ComputeBufferID buffer, int binding, int counterPoint, bool resetCounter, bool markUsed, bool written);
+    // The record of a compute buffer ID, or null.
+    ComputeBufferGLES* FindComputeBuffer(ComputeBufferID buffer);
+    // The write stamp of a texture ID (0 without record).
+    uint64_t GetTextureWriteStamp(TextureID texture) const;
+    // Deletes the shared skinning fragment shader and every cached skinning
+    // program (at device destruction and after a lost context).
+    void ReleaseSkinningPrograms();
+
     // --- Threadable device ---
     bool IsThreadableReady(int stageValue) override;
     void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const void* textureBindings, const Vector4f* texelParams,
@@ -215,8 +264,14 @@ private:
     // temporary single-sampled surface (returned, to be destroyed by the caller).
     RenderSurfaceGLES* BindCurrentTargetForReading();
 
+    // Binds the random-write targets before a draw.
+    void BindRandomWriteTargets();
+    void DestroyComputeBuffers();
+
     GfxContextGLES* m_Context;
     GLESApi m_Api;
+    std::map<int64_t, ComputeBufferGLES*, std::less<int64_t>, LabelledAllocator<std::pair<const int64_t, ComputeBufferGLES*>>>
+        m_ComputeBuffers{std::less<int64_t>(), LabelledAllocator<std::pair<const int64_t, ComputeBufferGLES*>>(kMemGfxDevice)};
     DeviceStateGLES m_State;
     VertexDeclarationCacheGLES m_VertexDeclarations;
     ConstantBufferListGLES m_ConstantBuffers;
