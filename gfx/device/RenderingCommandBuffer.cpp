@@ -6,6 +6,7 @@
 #include "render/camera/Camera.h"
 #include "render/camera/CameraUtil.h"
 #include "render/camera/DrawUtil.h"
+#include "render/camera/ImageFilters.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderLoop.h"
 #include "render/camera/RenderManager.h"
@@ -317,14 +318,14 @@ void RenderingCommandBuffer::ExecuteCommand(int kind, const uint8_t* payload, co
                 if (kind == kCommandDrawMesh)
                     DrawUtil::DrawMeshRaw(*channels, *mesh, ReadShort(payload + 72), 0, nullptr);
                 else if (kind == kCommandDrawProcedural)
-                    device.DrawNullGeometry(GfxPrimitiveType(ReadInt(payload + 72)), ReadInt(payload + 76),
-                                            ReadInt(payload + 80));
+                    Graphics::DrawProcedural(GfxPrimitiveType(ReadInt(payload + 72)), ReadInt(payload + 76),
+                                             ReadInt(payload + 80));
                 else
                 {
                     uint64_t arguments;
                     memcpy(&arguments, payload + 80, 8);
-                    device.DrawNullGeometryIndirect(GfxPrimitiveType(ReadInt(payload + 72)),
-                                                    ComputeBufferID(uint32_t(arguments)), uint32_t(ReadInt(payload + 88)));
+                    Graphics::DrawProceduralIndirect(GfxPrimitiveType(ReadInt(payload + 72)),
+                                                     ComputeBufferID(uint32_t(arguments)), uint32_t(ReadInt(payload + 88)));
                 }
             }
             return;
@@ -374,9 +375,17 @@ void RenderingCommandBuffer::ExecuteCommand(int kind, const uint8_t* payload, co
             RenderTexture* destination = PPtr<RenderTexture>(ReadInt(payload + 12)).DereferenceChecked();
             if (!ResolveRenderTarget(ReadInt(payload + 16), ReadInt(payload + 20), "Blit destination", destination))
                 return;
-            // The full-screen blit belongs to the render utilities, which this
-            // engine does not have yet: nothing is drawn, and that is said.
-            ReportOnce(LogModeError, "CommandBuffer: Blit is not available while executing %s", GetName());
+            // Without a built-in or temporary source the referenced texture
+            // (of any kind) is the source.
+            Texture* sourceTexture = source;
+            if (sourceTexture == nullptr)
+                sourceTexture = PPtr<Texture>(ReadInt(payload)).DereferenceChecked();
+            Quarn::Material* material = PPtr<Quarn::Material>(ReadInt(payload + 24)).DereferenceChecked();
+            if (material != nullptr)
+                Graphics::Blit(sourceTexture, destination, material, ReadShort(payload + 28), true, -1);
+            else if (Quarn::Material* copy = GetBlitCopyMaterial())
+                Graphics::Blit(sourceTexture, destination, copy, -1, true, -1);
+            targetsChanged = true;
             return;
         }
         case kCommandClear:
@@ -387,11 +396,29 @@ void RenderingCommandBuffer::ExecuteCommand(int kind, const uint8_t* payload, co
         }
         case kCommandGetTemporary:
         {
-            // The temporary render texture pool hands out no texture in this
-            // engine yet: the command is reported and skipped, so nothing is
-            // set and no entry is added.
-            ReportOnce(LogModeWarning, "CommandBuffer: temporary render texture %s could not be created while executing %s",
-                       FastPropertyName(ReadInt(payload)).GetName(), GetName());
+            // The stored depth is in bits; the pool takes a depth format.
+            const int depthBits = ReadInt(payload + 16);
+            const int depthFormat = depthBits <= 0    ? RenderTexture::kDepthNone
+                                    : depthBits <= 16 ? RenderTexture::kDepth16
+                                                      : RenderTexture::kDepth24;
+            RenderBufferManager* pool = GetRenderBufferManagerPtr();
+            RenderTexture* texture =
+                pool != nullptr ? pool->GetTempBuffer(ReadInt(payload + 4), ReadInt(payload + 8), depthFormat,
+                                                      ReadInt(payload + 12), 0, ReadInt(payload + 24), ReadInt(payload + 28))
+                                : nullptr;
+            // A request the pool cannot serve (no pool, a relative size
+            // without a camera, an unsupported sample count) sets nothing and
+            // adds no entry; later commands naming it report it as not found.
+            if (texture == nullptr)
+            {
+                ReportOnce(LogModeWarning,
+                           "CommandBuffer: temporary render texture %s could not be created while executing %s",
+                           FastPropertyName(ReadInt(payload)).GetName(), GetName());
+                return;
+            }
+            texture->SetFilterMode(ReadInt(payload + 20));
+            state.GetSheet().SetTexture(FastPropertyName(ReadInt(payload)), texture);
+            m_TemporaryTextures.push_back({ReadInt(payload), texture});
             return;
         }
         case kCommandReleaseTemporary:

@@ -5,7 +5,10 @@
 #include "core/math/Color.h"
 #include "core/math/Vector2.h"
 #include "files/BuiltinResources.h"
+#include "gfx/device/GraphicsCaps.h"
 #include "gfx/device/RenderingCommandBuffer.h"
+#include "render/camera/ImageFilters.h"
+#include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderManager.h"
 #include "render/camera/RenderTexture.h"
 #include "render/mesh/Mesh.h"
@@ -13,6 +16,8 @@
 #include "render/mesh/MeshVertexFormat.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/MaterialPropertyBlock.h"
+#include "render/shaders/ScriptMapper.h"
+#include "scene/ManagerContext.h"
 #include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/shaders/lumaform/PassState.h"
@@ -166,13 +171,15 @@ protected:
         m_Objects.push_back(material);
         return material;
     }
-    // A white quad over the whole target.
-    Mesh* MakeQuad()
+    // A white quad over the whole target (from the left edge to `right` in
+    // clip space).
+    Mesh* MakeQuad(float right = 1.0f)
     {
         Mesh* mesh = Produce<Mesh>();
         dynamic_array<Vector3f> positions(kMemTempAlloc);
         dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
-        const Vector3f corners[4] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+        const Vector3f corners[4] = {Vector3f(-1, -1, 0), Vector3f(right, -1, 0), Vector3f(-1, 1, 0),
+                                     Vector3f(right, 1, 0)};
         for (const Vector3f& corner : corners)
         {
             positions.push_back(corner);
@@ -190,6 +197,49 @@ protected:
     {
         GfxRasterState raster;
         m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+    }
+    // Lists the copy shader under its name with a script mapper, so that
+    // blits without a material find it.
+    void ProvideBlitCopyShader()
+    {
+        Shader* shader = Produce<Shader>();
+        shader->SetScriptText(ReadShaderFile("Internal-BlitCopy.shader"));
+        ScriptMapper* mapper = Produce<ScriptMapper>();
+        SetManagerInTable(kScriptMapperSlot, mapper);
+        mapper->GetShaders().Add(PPtr<Shader>(shader), "Hidden/BlitCopy");
+        mapper->GetShaders().RebuildNameIndex();
+    }
+    void ForgetBlitCopyShader()
+    {
+        if (Material* copy = GetBlitCopyMaterial())
+            DestroySingleObject(copy);
+        ForgetBlitCopyMaterial();
+        SetManagerInTable(kScriptMapperSlot, nullptr);
+    }
+    // An 8x8 render texture, red on its left half and blue on its right.
+    RenderTexture* MakeTwoColourTexture()
+    {
+        Material* red = MakeMaterial(false);
+        red->SetColor(Property("_Color"), Quarn::QuarnSavedColor{1, 0, 0, 1});
+        RenderTexture* texture = MakeTexture();
+        CommandWriter writer;
+        writer.SetRenderTarget(texture->GetInstanceID(), 0, -1);
+        writer.Clear(ColorRGBAf(0, 0, 1, 1));
+        writer.DrawMesh(MakeQuad(0.0f)->GetInstanceID(), red->GetInstanceID(), 0);
+        Run(writer);
+        RenderTexture::SetActive(texture);
+        EXPECT_EQ(ReadPixel(1, 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+        EXPECT_EQ(ReadPixel(6, 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+        return texture;
+    }
+    // Pixels of a row of the texture.
+    std::vector<std::vector<uint8_t>> ReadRow(RenderTexture* texture, int y)
+    {
+        RenderTexture::SetActive(texture);
+        std::vector<std::vector<uint8_t>> row;
+        for (int x = 0; x < 8; ++x)
+            row.push_back(ReadPixel(x, y));
+        return row;
     }
 
     RenderSurfaceHandle m_Color;
@@ -314,16 +364,17 @@ TEST_F(CommandBufferTest, TargetsResolveAndAreRestoredAfterTheBuffer)
 
 TEST_F(CommandBufferTest, TemporaryTexturesReleaseTheFirstOfTheirNameAndGlobalsAreSet)
 {
-    RenderTexture* first = MakeTexture();
-    RenderTexture* second = MakeTexture();
+    CreateRenderBufferManager();
     const FastPropertyName name = Property("_Temp");
-    m_Buffer->GetTemporaryTextures().push_back({name.index, first});
-    m_Buffer->GetTemporaryTextures().push_back({name.index, second});
     CommandWriter writer;
-    // The pool hands out no texture: reported, and nothing is added.
-    writer.Kind(8);
-    for (int v : {name.index, 8, 8, 0, 0, 0, 0, 1})
-        writer.Int(v);
+    // Two textures of one name from the pool (8x8, 16-bit depth, trilinear),
+    // and a request the pool refuses (anti-aliasing 3): reported, nothing added.
+    for (int antiAliasing : {1, 1, 3})
+    {
+        writer.Kind(8);
+        for (int v : {name.index, 8, 8, 0, 16, 2, 0, antiAliasing})
+            writer.Int(v);
+    }
     writer.Kind(9);
     writer.Int(name.index);
     writer.Kind(10);
@@ -345,8 +396,15 @@ TEST_F(CommandBufferTest, TemporaryTexturesReleaseTheFirstOfTheirNameAndGlobalsA
     writer.Int(0);
     writer.Int(name.index);   // resolves to the remaining temporary texture
     Run(writer);
+    RenderBufferManager& pool = *GetRenderBufferManagerPtr();
+    // The first of the name went back to the pool; the second stays.
+    EXPECT_EQ(pool.GetTakenCount(), 1);
+    EXPECT_EQ(pool.GetFreeCount(), 1);
     ASSERT_EQ(m_Buffer->GetTemporaryTextures().size(), 1u);
-    EXPECT_EQ(m_Buffer->GetTemporaryTextures()[0].texture, second);
+    RenderTexture* second = m_Buffer->GetTemporaryTextures()[0].texture;
+    EXPECT_EQ(second->GetDataWidth(), 8);
+    EXPECT_EQ(second->GetDepthFormat(), int(RenderTexture::kDepth16));
+    EXPECT_EQ(second->GetSettings().m_FilterMode, 2);
     EXPECT_EQ(CountReports("CommandBuffer: temporary render texture _Temp could not be created while executing Test Buffer"), 1);
 
     Lumaform::PropertySheet& sheet = GetGlobalShaderProperties().GetSheet();
@@ -357,7 +415,10 @@ TEST_F(CommandBufferTest, TemporaryTexturesReleaseTheFirstOfTheirNameAndGlobalsA
     EXPECT_EQ(Lumaform::PropertySheet::FindMatrixValue(nullptr, &sheet, Property("_GlobalMatrix"), where).Get(0, 3), 7.0f);
     const Lumaform::PropertySheet::TexEnvEntry* entry = sheet.FindTexEnvEntry(Property("_GlobalTexture"));
     ASSERT_NE(entry, nullptr);
-    m_Buffer->GetTemporaryTextures().clear();
+    m_Buffer->ReleaseTemporaryRenderTextures();
+    EXPECT_EQ(pool.GetTakenCount(), 0);
+    EXPECT_EQ(pool.GetFreeCount(), 2);
+    DestroyRenderBufferManager();
 }
 
 TEST_F(CommandBufferTest, DrawsTakeTheirPassesAndPropertyData)
@@ -386,7 +447,7 @@ TEST_F(CommandBufferTest, DrawsTakeTheirPassesAndPropertyData)
         Run(draw);
         EXPECT_EQ(counting.Count("glDrawElements"), 1);
     }
-    EXPECT_NE(ReadPixel(4, 4), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_EQ(ReadPixel(4, 4), (std::vector<uint8_t>{0, 255, 0, 255}));
     // Every pass of a two-pass material with pass -1.
     CommandWriter allPasses;
     allPasses.DrawMesh(quad->GetInstanceID(), twoPasses->GetInstanceID(), -1);
@@ -410,5 +471,101 @@ TEST_F(CommandBufferTest, DrawsTakeTheirPassesAndPropertyData)
     Run(drawRenderer);
     EXPECT_EQ(ReadPixel(4, 4), (std::vector<uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(m_Device->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(CommandBufferTest, GraphicsBlitWithTheCopyMaterialCopiesOneRenderTextureIntoAnother)
+{
+    PrepareDrawState();
+    ProvideBlitCopyShader();
+    RenderTexture* source = MakeTwoColourTexture();
+    RenderTexture* destination = MakeTexture();
+    RenderTexture::SetActive(destination);
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    Material* copy = GetBlitCopyMaterial();
+    ASSERT_NE(copy, nullptr);
+    Graphics::Blit(source, destination, copy, -1, true, -1);
+    for (int y : {0, 4, 7})
+        EXPECT_EQ(ReadRow(destination, y), ReadRow(source, y)) << "row " << y;
+    EXPECT_EQ(m_Device->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
+    ForgetBlitCopyShader();
+}
+
+TEST_F(CommandBufferTest, BlitCommandsDrawThroughTheCopyMaterialOrTheirOwn)
+{
+    PrepareDrawState();
+    ProvideBlitCopyShader();
+    RenderTexture* source = MakeTwoColourTexture();
+    RenderTexture* destination = MakeTexture();
+    const auto blit = [&](CommandWriter& writer, int material, int16_t pass) {
+        writer.Kind(6);
+        for (int v : {source->GetInstanceID(), 0, -1, destination->GetInstanceID(), 0, -1, material})
+            writer.Int(v);
+        writer.Short(pass);
+        writer.Short(0);
+    };
+    // Without a material: the copy of the source.
+    CommandWriter copy;
+    blit(copy, 0, -1);
+    Run(copy);
+    EXPECT_EQ(ReadRow(destination, 4), ReadRow(source, 4));
+    EXPECT_TRUE(m_Log->reports.empty());
+
+    // With a material: its pass is drawn (the vertex colour times _Color).
+    Material* green = MakeMaterial(false);
+    green->SetColor(Property("_Color"), Quarn::QuarnSavedColor{0, 1, 0, 1});
+    RenderTexture::SetActive(destination);   // cleared depth for its depth test
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    CommandWriter own;
+    blit(own, green->GetInstanceID(), 0);
+    Run(own);
+    RenderTexture::SetActive(destination);
+    EXPECT_EQ(ReadPixel(1, 4), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(ReadPixel(6, 4), (std::vector<uint8_t>{0, 255, 0, 255}));
+    ForgetBlitCopyShader();
+}
+
+TEST_F(CommandBufferTest, ProceduralDrawsGoThroughTheGraphicsChecks)
+{
+    PrepareDrawState();
+    Material* material = MakeMaterial(false);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.hasInstancing = false;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    // Kind 2: matrix, material, pass, topology, vertex count, instance count, no property data.
+    const auto procedural = [&](CommandWriter& writer, int instances) {
+        writer.Kind(2);
+        writer.Matrix(identity);
+        for (int v : {material->GetInstanceID(), 0, int(kPrimitiveTriangles), 3, instances, 0, 0})
+            writer.Int(v);
+    };
+    // The draw is counted in the device's statistics (three vertices).
+    const int32_t& vertices = m_Device->GetFrameStats().GetDrawStats().vertices;
+    const int32_t before = vertices;
+    CommandWriter single;
+    procedural(single, 1);
+    Run(single);
+    EXPECT_EQ(vertices, before + 3);
+    EXPECT_TRUE(m_Log->reports.empty());
+    CommandWriter instanced;
+    procedural(instanced, 2);
+    Run(instanced);
+    EXPECT_EQ(vertices, before + 3);
+    EXPECT_EQ(CountReports("Can't do instanced Graphics.DrawProcedural"), 1);
+
+    // Kind 3 with an argument buffer that is none: refused by the indirect
+    // checks on a device that has indirect draws.
+    caps.hasInstancing = true;
+    caps.gles.hasDrawIndirect = true;
+    CommandWriter indirect;
+    indirect.Kind(3);
+    indirect.Align(8);
+    indirect.Matrix(identity);
+    for (int v : {material->GetInstanceID(), 0, int(kPrimitiveTriangles), 0, 0, 0, 0, 0, 0, 0})
+        indirect.Int(v);
+    Run(indirect);
+    EXPECT_EQ(CountReports("Graphics.DrawProcedural with invalid buffer"), 1);
+    caps = saved;
 }
 } // namespace
