@@ -40,10 +40,12 @@ TEST_F(ProceduralTextureTest, GeneratedImagesReplaceOrRecreateTheDeviceTexture)
     const size_t deletedBefore = m_Device->deleted.size();
     for (int size : {4, 4, 8})
     {
-        SubstanceGeneratedImage image = MakeImage(size, size, kTexFormatRGBA32);
-        image.mipCount = 0;
-        if (size == 8)
-            image.mipCount = 1;
+        // A mip count of 0 asks for the whole chain, which the image then holds.
+        SubstanceGeneratedImage image =
+            size == 8 ? MakeImage(size, size, kTexFormatRGBA32)
+                      : MakeImage(size, size, kTexFormatRGBA32, CalculateMipMapCount3D(size, size, 1));
+        if (size != 8)
+            image.mipCount = 0;
         texture->ApplyGeneratedOutput(image);
         QUARN_FREE(kMemSubstance, image.data);
     }

@@ -229,16 +229,17 @@ protected:
             m_System->FinishRequest(request);
         }
     }
-    static SubstanceGeneratedImage MakeImage(int width, int height, TextureFormat format)
+    // An image whose pixels fill the given number of mip levels.
+    static SubstanceGeneratedImage MakeImage(int width, int height, TextureFormat format, int levels = 1)
     {
         SubstanceGeneratedImage image;
-        const int64_t size = CalculateImageMipMapSize(width, height, format, 1);
+        const int64_t size = CalculateImageMipMapSize(width, height, format, levels);
         image.data = static_cast<uint8_t*>(QUARN_MALLOC(kMemSubstance, size_t(size)));
         for (int64_t i = 0; i < size; ++i)
             image.data[i] = uint8_t(i * 3 + 1);
         image.width = uint16_t(width);
         image.height = uint16_t(height);
-        image.mipCount = 1;
+        image.mipCount = uint8_t(levels);
         return image;
     }
 

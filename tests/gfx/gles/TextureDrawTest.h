@@ -7,6 +7,7 @@
 #include "gfx/device/TextureIdMap.h"
 #include "gfx/gles/FramebufferGLES.h"
 #include "gfx/gles/TexturesGLES.h"
+#include "render/mesh/MeshVertexFormat.h"
 #include "render/mesh/VertexData.h"
 #include "scene/ClassRegistry.h"
 #include "scene/ObjectRegistry.h"
@@ -188,6 +189,9 @@ protected:
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroySingleObject(*it);
         m_Objects.clear();
+        // The meshes' vertex declarations belong to this test's device: a
+        // later test's device must not be handed them.
+        DestroyMeshVertexFormatManager();
         if (m_Registry)
         {
             RunClassCleanups();
