@@ -90,6 +90,9 @@ TEST_F(ProceduralTextureTest, CopyCarriesTheSourceSettings)
     copy->ApplyGeneratedOutput(image);
     QUARN_FREE(kMemSubstance, image.data);
     EXPECT_EQ(copy->GetDeviceFlags() & ProceduralTexture::kBindAtNextUpload, 0u);
+    // A copy belongs to the material clone that adopts it; this one has none
+    // and goes before its source material does.
+    DestroySingleObject(copy);
 }
 
 // Baked pixels go to the device and are dropped; reloading reads them from
