@@ -16,7 +16,8 @@ public:
     // After every class is initialised (and the device exists): the
     // built-in textures.
     static void PostInitializeClass() { BuiltinTextures::Create(); }
-    static void CleanupClass() {}
+    // The built-in textures go with the class.
+    static void CleanupClass() { BuiltinTextures::Destroy(); }
 
     // The scene's current fog mode, one process-wide value: 0 while fog is
     // off, else 1 linear, 2 exponential, 3 exponential squared. Passes

@@ -432,6 +432,24 @@ void BuiltinTextures::Create()
     BindBuiltinTextureDefaults();
 }
 
+void BuiltinTextures::Destroy()
+{
+    const BuiltinTextureState& b = s_Builtin;
+    const int ids[] = {b.normalMap, b.white,     b.black,        b.randomRotation, b.red,
+                       b.grey,      b.grayscaleRamp, b.halo,     b.attenuation,    b.blackCube,
+                       b.default2D, b.default3D, b.defaultCube,  b.ditherMask2D,   b.ditherMask3D,
+                       b.nhxRoughness};
+    // Run-time objects live in the map only (nothing to load); the class
+    // check keeps a stale ID from reaching anything but a texture.
+    for (int id : ids)
+    {
+        Object* object = id != 0 ? FindObjectInInstanceIDMap(id) : nullptr;
+        if (object != nullptr && object->IsDerivedFromClassID(ClassID::Texture))
+            DestroySingleObject(object);
+    }
+    Reset();
+}
+
 void BuiltinTextures::Reset()
 {
     s_Builtin = BuiltinTextureState();

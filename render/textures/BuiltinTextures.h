@@ -14,7 +14,7 @@ class Texture3D;
 // a random-rotation pattern, ordered-dither masks and a specular lookup
 // table. They are run-time objects (hide flags 61) referred to by instance
 // ID, made once after the graphics device exists, and kept until the
-// process ends.
+// render settings class is cleaned up.
 class BuiltinTextures
 {
 public:
@@ -28,6 +28,10 @@ public:
     // left to their owner, the object registry. For a process that brings
     // the engine up more than once.
     static void Reset();
+    // Destroys every texture of the set that still exists (one destroyed
+    // elsewhere is skipped), then Reset. The render settings class's
+    // clean-up.
+    static void Destroy();
 
     // The textures (null before creation or once destroyed).
     static Texture2D* GetWhiteTexture();

@@ -276,4 +276,27 @@ TEST_F(BuiltinTexturesTest, TheRenderSettingsPostInitializerCreatesThemOnceTheDe
     EXPECT_EQ(CountBuiltins(), 14);
     EXPECT_NE(BuiltinTextures::GetAttenuationTexture(), nullptr);
 }
+
+// The class clean-up destroys what is left of the set, skipping textures
+// destroyed already, and resets it: the device's defaults are gone and a
+// later start-up creates the textures again.
+TEST_F(BuiltinTexturesTest, TheRenderSettingsCleanupDestroysThemAndResetsTheSet)
+{
+    CreateWith(false, true);
+    ASSERT_EQ(CountBuiltins(), 14);
+    DestroySingleObject(Find("QuarnWhite"));
+    DestroySingleObject(Find("QuarnDefaultCube"));
+    const size_t objects = GetInstanceIDMapSize();
+    RenderSettings::CleanupClass();
+    EXPECT_EQ(CountBuiltins(), 0);
+    EXPECT_EQ(GetInstanceIDMapSize(), objects - 12);
+    EXPECT_EQ(BuiltinTextures::GetHaloTexture(), nullptr);
+    EXPECT_EQ(BuiltinTextures::GetDefaultTextureIDByDimension(2), TextureID());
+    RenderSettings::CleanupClass();
+    EXPECT_EQ(GetInstanceIDMapSize(), objects - 12) << "a second clean-up finds nothing";
+
+    RenderSettings::PostInitializeClass();
+    EXPECT_EQ(CountBuiltins(), 14);
+    EXPECT_NE(BuiltinTextures::GetWhiteTexture(), nullptr);
+}
 } // namespace
