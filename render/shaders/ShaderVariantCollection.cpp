@@ -1,4 +1,5 @@
 #include "render/shaders/ShaderVariantCollection.h"
+#include "core/memory/MemoryMacros.h"
 #include "gfx/device/DynamicVBO.h"
 #include "gfx/device/GfxDevice.h"
 #include "render/camera/CameraUtil.h"
@@ -12,10 +13,25 @@
 #include "render/shaders/lumaform/SubShader.h"
 #include "scene/ObjectRegistry.h"
 
-ShaderVariantCollection::ShaderVariantCollection()
-    : m_Shaders(std::less<int32_t>(), LabelledAllocator<std::pair<const int32_t, VariantList>>(kMemShader))
+ShaderVariantCollection::ShaderVariantCollection(MemLabelIdentifier label, ObjectCreationMode mode)
+    : Object(label, mode)
+    , m_Shaders(std::less<int32_t>(), LabelledAllocator<std::pair<const int32_t, VariantList>>(kMemShader))
     , m_WarmedUp(false)
 {
+}
+
+ShaderVariantCollection* ShaderVariantCollection::Create()
+{
+    ShaderVariantCollection* collection =
+        QuarnNew<ShaderVariantCollection>(kMemShader, kMemShader, kCreateObjectDefault);
+    collection->AssignNewInstanceID();
+    return collection;
+}
+
+ShaderVariantCollection* ShaderVariantCollection::AsCollection(Object* object)
+{
+    // No class ID to compare: the type itself tells.
+    return dynamic_cast<ShaderVariantCollection*>(object);
 }
 
 bool ShaderVariantCollection::AddVariant(const Shader* shader, const ShaderKeywordSet& keywords, int passType)

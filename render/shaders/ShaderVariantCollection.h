@@ -1,6 +1,7 @@
 #pragma once
 #include "gfx/device/LabelledAllocator.h"
 #include "render/shaders/ShaderKeywords.h"
+#include "scene/Object.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -9,9 +10,18 @@ class Shader;
 // A list of shader variants (a keyword set and a pass type, by shader) that
 // are drawn once, invisibly, before the first frame needs them, so that the
 // driver compiles their programs ahead of time.
-class ShaderVariantCollection
+//
+// Collections are made in code and have no class ID and no stored form of
+// their own: they take part in the instance-ID map so that references
+// (PPtr<ShaderVariantCollection>, as the graphics settings keep) can name
+// them, and such a reference is told apart from one to another object by
+// type when it is dereferenced (see AsCollection).
+class ShaderVariantCollection : public Object
 {
 public:
+    typedef Object Super;
+    static const char* GetClassStringStatic() { return "ShaderVariantCollection"; }
+
     struct ShaderVariant
     {
         ShaderKeywordSet keywords;
@@ -21,7 +31,12 @@ public:
     // By the shader's instance ID.
     typedef LabelledMap<int32_t, VariantList> ShaderMap;
 
-    ShaderVariantCollection();
+    ShaderVariantCollection(MemLabelIdentifier label = kMemShader, ObjectCreationMode mode = kCreateObjectDefault);
+    // A collection made in code, with a run-time instance ID (destroyed
+    // like any object, DestroySingleObject).
+    static ShaderVariantCollection* Create();
+    // The object as a collection; null for null and for any other object.
+    static ShaderVariantCollection* AsCollection(Object* object);
 
     // Lists the variant for the shader; false when it is listed already or
     // there is no shader.

@@ -1,6 +1,7 @@
 #include "shell/player/PlayerStartup.h"
 #include "core/utility/PlayerPrefs.h"
 #include "gui/GUIManager.h"
+#include "render/camera/GraphicsSettings.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderManager.h"
 #include "render/shaders/Shader.h"
@@ -243,6 +244,9 @@ bool InitializeEngineGraphics()
     // The default shader is loaded early: its parsed form is what every
     // shader that cannot run draws with.
     Shader::GetDefault();
+    // The preloaded shader variants are compiled before the first frame.
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->WarmupPreloadedShaders();
     s_EngineGraphicsInitialized = true;
     GlobalCallbacks::Get().initializedEngineGraphics.Invoke();
     return true;

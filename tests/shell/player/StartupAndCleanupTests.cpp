@@ -15,6 +15,7 @@
 #include "text/TextRenderingModule.h"
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerStartup.h"
+#include "render/camera/GraphicsSettings.h"
 #include "render/camera/RenderManager.h"
 #include "render/textures/BuiltinTextures.h"
 #include "render/textures/Texture2D.h"
@@ -260,6 +261,33 @@ TEST_F(StartupTest, EngineGraphicsStartUpCreatesTheBuiltinTexturesOnTheDevice)
     EXPECT_EQ(device->GetBuiltinTexEnv(0).textureID, white->GetTextureID().GetID());
     EXPECT_NE(BuiltinTextures::GetDefaultTextureIDByDimension(2), TextureID());
     CleanupEngine();
+    ResetEngineGraphicsInitialized();
+    BuiltinTextures::Reset();
+    SetGfxDevice(nullptr);
+    device->DeleteDevice();
+}
+
+// With graphics settings loaded, the graphics stage warms up their preloaded
+// collections before the first frame: a collection listed twice once, a
+// reference to nothing skipped.
+TEST_F(StartupTest, EngineGraphicsStartUpWarmsThePreloadedShaderVariants)
+{
+    BuiltinTextures::Reset();
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    RecordingGfxDevice* device = QuarnNew<RecordingGfxDevice>(kMemGfxDevice);
+    SetGfxDevice(device);
+    // Objects of the run; the clean-up destroys them all.
+    GraphicsSettings* settings = static_cast<GraphicsSettings*>(
+        ProduceObject(ClassID::GraphicsSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    ShaderVariantCollection* collection = ShaderVariantCollection::Create();
+    for (int id : {collection->GetInstanceID(), -424242, collection->GetInstanceID()})
+        settings->GetPreloadedShaders().push_back(PPtr<ShaderVariantCollection>(id));
+    SetManagerInTable(kGraphicsSettingsSlot, settings);
+    ASSERT_TRUE(InitializeEngineGraphics());
+    EXPECT_TRUE(collection->IsWarmedUp());
+    const int collectionID = collection->GetInstanceID();
+    CleanupEngine();
+    EXPECT_EQ(FindObjectInInstanceIDMap(collectionID), nullptr);
     ResetEngineGraphicsInitialized();
     BuiltinTextures::Reset();
     SetGfxDevice(nullptr);
