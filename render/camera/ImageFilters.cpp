@@ -4,6 +4,7 @@
 #include "core/utility/StringUtility.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
+#include "gfx/device/RenderingCommandBuffer.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraUtil.h"
 #include "render/camera/RenderBufferManager.h"
@@ -35,6 +36,15 @@ bool g_ReportedUnsupported = false;
 Material* g_BlitCopyMaterial = nullptr;
 
 const int kHideFlagsEngineObject = 61;
+
+// The camera events of the command buffers around the two stages.
+enum
+{
+    kEventBeforeImageEffectsOpaque = 12,
+    kEventAfterImageEffectsOpaque = 13,
+    kEventBeforeImageEffects = 18,
+    kEventAfterImageEffects = 19,
+};
 
 // The component's position on its game object; -1 without a game object.
 int ComponentPosition(const Quarn::Component* component)
@@ -212,12 +222,17 @@ void ImageFilters::ReleaseUnlessTarget(RenderTexture* texture)
 
 void ImageFilters::DoRender(RenderTexture* destination, Stage stage, bool sceneInTexture, bool grabFirst, bool hdr)
 {
+    RenderManager* manager = GetRenderManagerPtr();
+    Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    // The camera's command buffers of the stage run before and after it.
+    if (camera != nullptr)
+        ExecuteCommandBuffersForEvent(camera->GetCommandBuffers(),
+                                      stage == kStageOpaque ? kEventBeforeImageEffectsOpaque : kEventBeforeImageEffects,
+                                      GetGlobalShaderProperties());
     const bool effects = HasImageFilters();
     if (effects && grabFirst)
     {
         RenderTexture* grab = stage == kStageOpaque ? (m_AfterOpaque.empty() ? nullptr : m_FirstTarget) : m_FirstTarget;
-        RenderManager* manager = GetRenderManagerPtr();
-        Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
         if (grab != nullptr && camera != nullptr)
         {
             GetGfxDevice().ClearActiveSurfaceFlags();
@@ -228,10 +243,12 @@ void ImageFilters::DoRender(RenderTexture* destination, Stage stage, bool sceneI
         }
     }
     RenderImageFilters(destination, stage, sceneInTexture, effects && grabFirst, hdr);
-    if (stage == kStageOpaque && !grabFirst)
-        if (RenderManager* manager = GetRenderManagerPtr())
-            if (Camera* camera = manager->GetCurrentCamera())
-                camera->SetCurrentTargetTexture(GetCurrentTarget(sceneInTexture, false));
+    if (stage == kStageOpaque && !grabFirst && camera != nullptr)
+        camera->SetCurrentTargetTexture(GetCurrentTarget(sceneInTexture, false));
+    if (camera != nullptr)
+        ExecuteCommandBuffersForEvent(camera->GetCommandBuffers(),
+                                      stage == kStageOpaque ? kEventAfterImageEffectsOpaque : kEventAfterImageEffects,
+                                      GetGlobalShaderProperties());
 }
 
 void ImageFilters::RenderImageFilters(RenderTexture* destination, Stage stage, bool sceneInTexture, bool grabFirst,

@@ -3,6 +3,7 @@
 // conversion, the opaque stage's depth, run order and the unsupported case.
 #include "TargetDevice.h"
 #include "CameraTestSupport.h"
+#include "gfx/device/RenderingCommandBuffer.h"
 #include "render/camera/Camera.h"
 #include "render/camera/ImageFilters.h"
 #include "render/camera/RenderBufferManager.h"
@@ -25,15 +26,17 @@ struct Step
     RenderTexture* source;
     RenderTexture* destination;
     RenderSurfaceHandle depth;
+    size_t reportsBefore; // messages reported before the effect ran
 };
 std::vector<Step> g_Steps;
+LogCapture* g_Log = nullptr;
 
 template<char Name>
 void Effect(Quarn::Component*, RenderTexture* source, RenderTexture* destination)
 {
     RenderSurfaceHandle color, depth;
     ImageFilters::GetTargetSurfaces(destination, color, depth);
-    g_Steps.push_back(Step{Name, source, destination, depth});
+    g_Steps.push_back(Step{Name, source, destination, depth, g_Log != nullptr ? g_Log->reports.size() : 0});
 }
 
 class ImageFiltersTest : public scenetest::SceneTest
@@ -49,6 +52,7 @@ protected:
         GetRenderManager().SetCurrentCamera(m_Camera);
         m_Destination = DescribeRenderTexture(Produce<RenderTexture>(), 640, 480);
         m_Log = std::make_unique<LogCapture>();
+        g_Log = m_Log.get();
         g_Steps.clear();
     }
     void TearDown() override
@@ -58,6 +62,7 @@ protected:
         DestroyObjectWithChecks(m_GameObject, true);
         DestroyRenderManager();
         SceneTest::TearDown();
+        g_Log = nullptr;
         m_Log.reset();
     }
 
@@ -202,5 +207,54 @@ TEST_F(ImageFiltersTest, UnsupportedHardwareIsReportedOnce)
     EXPECT_EQ(Filters().GetFirstTarget(), nullptr);
     EXPECT_EQ(TakeMessages(*m_Log),
               std::vector<std::string>{"can't use image filters (npot-RT are not supported or RT are disabled completely)"});
+}
+
+// The camera's command buffers run around each stage: events 12 and 13
+// around the opaque stage, 18 and 19 around the final stage, the first
+// before the stage's first effect and the second after its last. Each
+// buffer here holds one command of an unknown kind, which reports the
+// buffer's name when it runs.
+TEST_F(ImageFiltersTest, CommandBuffersRunAroundEachStage)
+{
+    CameraCommandBufferLists& lists = m_Camera->GetCommandBuffers();
+    for (int event : {12, 13, 18, 19})
+    {
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+        buffer->SetName(("event " + std::to_string(event)).c_str());
+        const uint8_t unknown[4] = {99, 0, 0, 0};
+        buffer->GetCommands().assign(unknown, unknown + 4);
+        lists.GetList(event).push_back(buffer);
+    }
+    auto ranEvents = [&] {
+        std::vector<std::string> events;
+        for (const std::string& message : TakeMessages(*m_Log))
+            events.push_back(message.substr(message.rfind(" in ") + 4));
+        return events;
+    };
+    Add(&Effect<'O'>, false, true);
+    Add(&Effect<'F'>);
+    Filters().Prepare(false, false, 1);
+    Filters().DoRender(m_Destination, ImageFilters::kStageOpaque, false, false, false);
+    ASSERT_EQ(g_Steps.size(), 1u);
+    EXPECT_EQ(g_Steps[0].reportsBefore, 1u);
+    EXPECT_EQ(ranEvents(), (std::vector<std::string>{"event 12", "event 13"}));
+    Filters().DoRender(m_Destination, ImageFilters::kStageFinal, false, false, false);
+    ASSERT_EQ(g_Steps.size(), 2u);
+    EXPECT_EQ(g_Steps[1].reportsBefore, 1u);
+    EXPECT_EQ(ranEvents(), (std::vector<std::string>{"event 18", "event 19"}));
+
+    // Without effects the buffers still run; without a current camera there
+    // are none to run.
+    Filters().RemoveImageFilter(&m_GameObject->GetComponentAtIndex(2), &Effect<'O'>);
+    Filters().RemoveImageFilter(&m_GameObject->GetComponentAtIndex(2), &Effect<'F'>);
+    lists.GetList(18).back()->SetName("event 18 again");
+    lists.GetList(19).back()->SetName("event 19 again");
+    Filters().DoRender(m_Destination, ImageFilters::kStageFinal, false, false, false);
+    EXPECT_EQ(ranEvents(), (std::vector<std::string>{"event 18 again", "event 19 again"}));
+    GetRenderManager().SetCurrentCamera(nullptr);
+    lists.GetList(18).back()->SetName("event 18 without camera");
+    Filters().DoRender(m_Destination, ImageFilters::kStageFinal, false, false, false);
+    EXPECT_TRUE(ranEvents().empty());
+    EXPECT_EQ(g_Steps.size(), 2u);
 }
 } // namespace
