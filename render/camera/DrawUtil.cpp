@@ -1,6 +1,7 @@
 #include "render/camera/DrawUtil.h"
 #include "core/log/LogOutput.h"
 #include "gfx/device/ChannelAssigns.h"
+#include "gfx/device/DynamicVBO.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/camera/Camera.h"
@@ -13,6 +14,7 @@
 #include "render/shaders/lumaform/PassState.h"
 #include "render/shaders/lumaform/RuntimeShader.h"
 #include "render/shaders/lumaform/SubShader.h"
+#include <cstring>
 
 namespace DrawUtil
 {
@@ -44,6 +46,57 @@ void DrawSingleSubMesh(const MeshDrawBuffers& buffers, Mesh& mesh, const Channel
         return;
     device.DrawBuffers(buffers.indexBuffer, buffers.streams, int(buffers.streamCount), &range, 1, buffers.declaration,
                        channels);
+}
+
+void DrawMeshRawWithDynamicVBO(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask)
+{
+    GfxDevice& device = GetGfxDevice();
+    const int renderer = device.GetRenderer();
+    if (renderer != 0 && renderer != 18)
+    {
+        DrawMeshRaw(channels, mesh, 0, 0, nullptr);
+        return;
+    }
+    // Indices of triangle sub-meshes only: the chunk is drawn as triangles,
+    // and another topology's indices would make other shapes.
+    uint32_t indexCount = 0;
+    for (int i = 0; i < mesh.GetSubMeshCount(); ++i)
+        if (mesh.GetSubMeshRecord(i).topology == kPrimitiveTriangles && mesh.GetSubMeshIndices16(i) != nullptr)
+            indexCount += mesh.GetSubMeshRecord(i).indexCount;
+    const VertexData& vertices = mesh.GetVertexData();
+    const uint32_t vertexCount = vertices.GetVertexCount();
+    const uint32_t mask = channelMask & ((1u << kShaderChannelCount) - 1);
+    if (indexCount == 0 || vertexCount == 0 || vertices.GetDataPtr() == nullptr || mask == 0)
+        return;
+
+    // The chunk holds the standard layout of the mask, whatever layout the
+    // mesh keeps, so that the copy never reads or writes past a vertex.
+    ChannelInfo layout[kShaderChannelCount] = {};
+    const uint32_t stride = BuildChannelOffsets(mask, kDefaultChannelFormats, layout);
+    if (stride == 0 || stride > 255)
+        return;
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* chunkVertices = nullptr;
+    uint16_t* chunkIndices = nullptr;
+    if (!vbo.GetChunk(stride, vertexCount, indexCount, kPrimitiveTriangles, &chunkVertices, &chunkIndices))
+        return;
+    VertexStream streams[kMaxVertexStreams] = {};
+    streams[0] = VertexStream{mask, 0, uint8_t(stride)};
+    CopyVertexChannels(vertexCount, mask, vertices.GetStreams(), vertices.GetChannels(), vertices.GetDataPtr(), streams,
+                       layout, static_cast<uint8_t*>(chunkVertices));
+    uint16_t* out = chunkIndices;
+    for (int i = 0; i < mesh.GetSubMeshCount(); ++i)
+    {
+        const SubMesh& subMesh = mesh.GetSubMeshRecord(i);
+        const uint16_t* indices = mesh.GetSubMeshIndices16(i);
+        if (subMesh.topology != kPrimitiveTriangles || indices == nullptr)
+            continue;
+        std::memcpy(out, indices, size_t(subMesh.indexCount) * sizeof(uint16_t));
+        out += subMesh.indexCount;
+    }
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    MeshVertexFormat* format = GetMeshVertexFormatManager().GetMeshVertexFormatForChannels(mask);
+    vbo.DrawChunk(channels, format != nullptr ? format->GetVertexDeclaration(mask, nullptr) : nullptr);
 }
 
 void DrawMesh(const ChannelAssigns& channels, Mesh& mesh, const Matrix4x4f& matrix, int subMeshIndex,
@@ -114,12 +167,22 @@ void ClearCurrentTarget(uint32_t clearFlags, const ColorRGBAf& color, float dept
         device.Clear(clearFlags, color, depth, stencil);
         return;
     }
-    Shader* shader = GetClearShader();
-    Lumaform::RuntimeShader* parsed = shader != nullptr ? shader->GetParsedForm() : nullptr;
+    ClearWithShader(clearFlags, color, depth, stencil, GetClearShader(), properties);
+}
+} // namespace Graphics
+
+void ClearWithShader(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil, Shader* clearShader,
+                     const Lumaform::PropertySheet* properties)
+{
+    // The pass decides what is written: depth and stencil values are unused.
+    (void)depth;
+    (void)stencil;
+    Lumaform::RuntimeShader* parsed = clearShader != nullptr ? clearShader->GetParsedForm() : nullptr;
     if (parsed == nullptr || parsed->GetSubShaderCount() == 0 || parsed->GetActiveSubShader().GetValidPassCount() != 8)
         return;
-    const ChannelAssigns* channels = shader->ApplyPass(shader->GetActiveSubShaderIndex(), int(clearFlags & 7), 0,
-                                                       properties, GetGlobalShaderProperties());
+    GfxDevice& device = GetGfxDevice();
+    const ChannelAssigns* channels = clearShader->ApplyPass(clearShader->GetActiveSubShaderIndex(), int(clearFlags & 7),
+                                                            0, properties, GetGlobalShaderProperties());
     const bool srgbWrite = device.GetSRGBWrite();
     device.SetSRGBWrite(false);
     {
@@ -135,7 +198,6 @@ void ClearCurrentTarget(uint32_t clearFlags, const ColorRGBAf& color, float dept
     }
     device.SetSRGBWrite(srgbWrite);
 }
-} // namespace Graphics
 
 void SetBlendStateWithProperties(GfxDevice& device, const DeviceBlendState* state, const Lumaform::StateValue& alphaRef,
                                  const Lumaform::PropertySheet* sheet, const Lumaform::PropertySheet* global)

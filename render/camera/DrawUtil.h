@@ -7,6 +7,7 @@
 class ChannelAssigns;
 class GfxDevice;
 class Mesh;
+class Shader;
 struct MeshDrawBuffers;
 struct GfxFogParams;
 struct DeviceBlendState;
@@ -30,6 +31,13 @@ void DrawMeshRaw(const ChannelAssigns& channels, Mesh& mesh, int subMeshIndex, i
 // sub-meshes (a mesh without any has nothing to draw), strips as triangles
 // while a tessellation stage is bound, nothing for a range without vertices.
 void DrawSingleSubMesh(const MeshDrawBuffers& buffers, Mesh& mesh, const ChannelAssigns& channels, int subMeshIndex);
+// Draws the whole mesh from the device's dynamic vertex buffer on renderer
+// types 0 and 18: the mask's channels of every vertex in the standard
+// single-stream layout (converted from the mesh's formats, zeros for a
+// channel it lacks) and the indices of its triangle sub-meshes, drawn with
+// the declaration of that layout. Other renderers (the OpenGL ES and Metal
+// devices) draw sub-mesh 0 from the mesh's own buffers.
+void DrawMeshRawWithDynamicVBO(const ChannelAssigns& channels, Mesh& mesh, uint32_t channelMask);
 // Draws the mesh under the matrix (and the current camera's view, when one
 // renders): one sub-mesh, or every sub-mesh in order for -1. The device's
 // view and world matrices are as they were afterwards.
@@ -53,6 +61,14 @@ void DrawProceduralIndirect(GfxPrimitiveType topology, ComputeBufferID arguments
 void ClearCurrentTarget(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil,
                         const Lumaform::PropertySheet* properties);
 } // namespace Graphics
+
+// Clears the current target by drawing a full-target quad with the clear
+// shader's pass flags & 7 (which decides what is written: the depth and
+// stencil values are not used) and the given properties; nothing without a
+// parsed shader of exactly 8 passes. Devices whose clears cannot reach a
+// begun pass clear through here too.
+void ClearWithShader(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil, Shader* clearShader,
+                     const Lumaform::PropertySheet* properties = nullptr);
 
 // Fixed-function pass state whose values may come from material or global
 // properties. While the device records a display list the unresolved values

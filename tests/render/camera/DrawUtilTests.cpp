@@ -169,6 +169,50 @@ TEST_F(DrawUtilTest, DrawMeshRawClampsAndDrawMeshDrawsAll)
     EXPECT_EQ(m_Target->draws.size(), 4u);
 }
 
+// The streaming form: the OpenGL ES device draws sub-mesh 0 from the mesh's
+// buffers; renderer type 0 copies every vertex in the standard layout of the
+// mask (positions as stored, the absent colour as zeros) and the indices of
+// the triangle sub-meshes into one chunk and draws it.
+TEST_F(DrawUtilTest, DrawMeshRawWithDynamicVBO)
+{
+    Mesh* mesh = MakeThreeSubMeshes();
+    const uint32_t strip[3] = {3, 4, 5};
+    ASSERT_TRUE(mesh->SetTriangles(strip, 3, 1, kPrimitiveTriangleStrip));
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    DrawUtil::DrawMeshRawWithDynamicVBO(channels, *mesh, mask);
+    ASSERT_EQ(m_Target->draws.size(), 1u);
+    EXPECT_EQ(m_Target->draws[0].ranges[0].firstIndexByte, mesh->GetSubMesh(0, false).firstIndexByte);
+
+    RecordingGfxDevice* streaming = RecordingGfxDevice::Create(kGfxRendererNone);
+    SetGfxDevice(streaming);
+    DrawUtil::DrawMeshRawWithDynamicVBO(channels, *mesh, mask);
+    RecordingDynamicVBO* vbo = streaming->lastDynamicVBO;
+    ASSERT_NE(vbo, nullptr);
+    ASSERT_EQ(vbo->calls.size(), 3u);
+    const std::string prefix = "GetChunk ";
+    ASSERT_EQ(vbo->calls[0].compare(0, prefix.size(), prefix), 0);
+    const int stride = std::stoi(vbo->calls[0].substr(prefix.size()));
+    EXPECT_EQ(vbo->calls[0], prefix + std::to_string(stride) + " 9 6 " + std::to_string(kPrimitiveTriangles));
+    EXPECT_EQ(vbo->calls[1], "ReleaseChunk 9 6");
+    EXPECT_EQ(vbo->calls[2], "DrawChunk");
+    EXPECT_GT(stride, 12);
+    ASSERT_EQ(vbo->vertices.size(), size_t(stride) * 9u);
+    for (int v = 0; v < 9; ++v)
+    {
+        float position[3];
+        std::memcpy(position, &vbo->vertices[size_t(v) * stride], sizeof(position));
+        EXPECT_EQ(position[0], float(v));
+        EXPECT_EQ(position[2], 0.0f);
+        for (int b = 12; b < stride; ++b)
+            EXPECT_EQ(vbo->vertices[size_t(v) * stride + b], 0) << v << " " << b;
+    }
+    EXPECT_EQ(vbo->indices, (std::vector<uint16_t>{0, 1, 2, 6, 7, 8}));
+    SetGfxDevice(m_Device);
+    streaming->DeleteDevice();
+}
+
 // Procedural draws: one instance needs no instancing; two report without it;
 // the indirect form needs instancing, indirect draws and a buffer.
 TEST_F(DrawUtilTest, ProceduralDrawsAndTheirErrors)
