@@ -12,7 +12,9 @@
 #include "render/shaders/lumaform/ShaderProgram.h"
 #include "core/math/Matrix3x3.h"
 #include "platform/ios/Device.h"
+#include "render/camera/DrawUtil.h"
 #include "render/camera/RenderManager.h"
+#include "render/shaders/Shader.h"
 #include "shell/input/PlatformHooksMetal.h"
 #include <algorithm>
 
@@ -479,9 +481,9 @@ void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float d
         BeginRenderPass(clearFlags, color, stencil, depth);
         return;
     }
-    // Once a pass has begun the clear is a full-target quad of the built-in
-    // clear shader, which the drawing path provides.
-    ReportError(LogModeError, __LINE__, "Metal: clearing inside a begun pass needs the drawing path");
+    // Once a pass has begun its load actions are settled: the clear is a
+    // full-target quad of the built-in clear shader, drawn like any draw.
+    ClearWithShader(clearFlags, color, depth, stencil, GetClearShader());
 }
 
 void GfxDeviceMetal::BeforeDrawCall()

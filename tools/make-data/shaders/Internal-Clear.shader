@@ -2,6 +2,8 @@
 // the clear flags i ask for (1 colour, 2 depth, 4 stencil). The colour comes
 // from the vertex colour and the depth from the vertex position (the quad is
 // drawn under the matrices its caller sets), with the depth test off.
+// The Metal programs take the position and colour as attributes 0 and 1 and
+// the matrix from the constant buffer at index 0.
 // Properties read by the clearing code:
 //   _StencilRef (Float): the stencil value the stencil passes (4-7) write.
 Shader "Hidden/Internal-Clear" {
@@ -47,10 +49,34 @@ void main() { _glesFragData = xlv_COLOR; }
 #endif
 "
    }
+   SubProgram "metal " {
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "VGlobals" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "VGlobals" 0
+"metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { float4 pos [[attribute(0)]]; float4 color [[attribute(1)]]; };
+struct Outputs { float4 pos [[position]]; half4 color; };
+struct Globals { float4x4 glstate_matrix_mvp; };
+vertex Outputs xlatMtlMain(Inputs in [[stage_in]], constant Globals& g [[buffer(0)]])
+{ Outputs out; out.pos = g.glstate_matrix_mvp * in.pos; out.color = half4(in.color); return out; }
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "metal " {
+"metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { half4 color; };
+fragment half4 xlatMtlMain(Inputs in [[stage_in]]) { return in.color; }
+"
+   }
   }
  }
  // Pass 1: clears colour.
@@ -91,10 +117,34 @@ void main() { _glesFragData = xlv_COLOR; }
 #endif
 "
    }
+   SubProgram "metal " {
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "VGlobals" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "VGlobals" 0
+"metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { float4 pos [[attribute(0)]]; float4 color [[attribute(1)]]; };
+struct Outputs { float4 pos [[position]]; half4 color; };
+struct Globals { float4x4 glstate_matrix_mvp; };
+vertex Outputs xlatMtlMain(Inputs in [[stage_in]], constant Globals& g [[buffer(0)]])
+{ Outputs out; out.pos = g.glstate_matrix_mvp * in.pos; out.color = half4(in.color); return out; }
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "metal " {
+"metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { half4 color; };
+fragment half4 xlatMtlMain(Inputs in [[stage_in]]) { return in.color; }
+"
+   }
   }
  }
  // Pass 2: clears depth.
@@ -135,10 +185,34 @@ void main() { _glesFragData = xlv_COLOR; }
 #endif
 "
    }
+   SubProgram "metal " {
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "VGlobals" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "VGlobals" 0
+"metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { float4 pos [[attribute(0)]]; float4 color [[attribute(1)]]; };
+struct Outputs { float4 pos [[position]]; half4 color; };
+struct Globals { float4x4 glstate_matrix_mvp; };
+vertex Outputs xlatMtlMain(Inputs in [[stage_in]], constant Globals& g [[buffer(0)]])
+{ Outputs out; out.pos = g.glstate_matrix_mvp * in.pos; out.color = half4(in.color); return out; }
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "metal " {
+"metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { half4 color; };
+fragment half4 xlatMtlMain(Inputs in [[stage_in]]) { return in.color; }
+"
+   }
   }
  }
  // Pass 3: clears colour, depth.
@@ -179,10 +253,34 @@ void main() { _glesFragData = xlv_COLOR; }
 #endif
 "
    }
+   SubProgram "metal " {
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "VGlobals" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "VGlobals" 0
+"metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { float4 pos [[attribute(0)]]; float4 color [[attribute(1)]]; };
+struct Outputs { float4 pos [[position]]; half4 color; };
+struct Globals { float4x4 glstate_matrix_mvp; };
+vertex Outputs xlatMtlMain(Inputs in [[stage_in]], constant Globals& g [[buffer(0)]])
+{ Outputs out; out.pos = g.glstate_matrix_mvp * in.pos; out.color = half4(in.color); return out; }
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "metal " {
+"metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { half4 color; };
+fragment half4 xlatMtlMain(Inputs in [[stage_in]]) { return in.color; }
+"
+   }
   }
  }
  // Pass 4: clears stencil.
@@ -224,10 +322,34 @@ void main() { _glesFragData = xlv_COLOR; }
 #endif
 "
    }
+   SubProgram "metal " {
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "VGlobals" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "VGlobals" 0
+"metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { float4 pos [[attribute(0)]]; float4 color [[attribute(1)]]; };
+struct Outputs { float4 pos [[position]]; half4 color; };
+struct Globals { float4x4 glstate_matrix_mvp; };
+vertex Outputs xlatMtlMain(Inputs in [[stage_in]], constant Globals& g [[buffer(0)]])
+{ Outputs out; out.pos = g.glstate_matrix_mvp * in.pos; out.color = half4(in.color); return out; }
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "metal " {
+"metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { half4 color; };
+fragment half4 xlatMtlMain(Inputs in [[stage_in]]) { return in.color; }
+"
+   }
   }
  }
  // Pass 5: clears colour, stencil.
@@ -269,10 +391,34 @@ void main() { _glesFragData = xlv_COLOR; }
 #endif
 "
    }
+   SubProgram "metal " {
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "VGlobals" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "VGlobals" 0
+"metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { float4 pos [[attribute(0)]]; float4 color [[attribute(1)]]; };
+struct Outputs { float4 pos [[position]]; half4 color; };
+struct Globals { float4x4 glstate_matrix_mvp; };
+vertex Outputs xlatMtlMain(Inputs in [[stage_in]], constant Globals& g [[buffer(0)]])
+{ Outputs out; out.pos = g.glstate_matrix_mvp * in.pos; out.color = half4(in.color); return out; }
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "metal " {
+"metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { half4 color; };
+fragment half4 xlatMtlMain(Inputs in [[stage_in]]) { return in.color; }
+"
+   }
   }
  }
  // Pass 6: clears depth, stencil.
@@ -314,10 +460,34 @@ void main() { _glesFragData = xlv_COLOR; }
 #endif
 "
    }
+   SubProgram "metal " {
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "VGlobals" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "VGlobals" 0
+"metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { float4 pos [[attribute(0)]]; float4 color [[attribute(1)]]; };
+struct Outputs { float4 pos [[position]]; half4 color; };
+struct Globals { float4x4 glstate_matrix_mvp; };
+vertex Outputs xlatMtlMain(Inputs in [[stage_in]], constant Globals& g [[buffer(0)]])
+{ Outputs out; out.pos = g.glstate_matrix_mvp * in.pos; out.color = half4(in.color); return out; }
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "metal " {
+"metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { half4 color; };
+fragment half4 xlatMtlMain(Inputs in [[stage_in]]) { return in.color; }
+"
+   }
   }
  }
  // Pass 7: clears colour, depth, stencil.
@@ -359,10 +529,34 @@ void main() { _glesFragData = xlv_COLOR; }
 #endif
 "
    }
+   SubProgram "metal " {
+    Bind "vertex" ATTR0
+    Bind "color" ATTR1
+    ConstBuffer "VGlobals" 64
+    Matrix 0 [glstate_matrix_mvp]
+    BindCB "VGlobals" 0
+"metal_vs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { float4 pos [[attribute(0)]]; float4 color [[attribute(1)]]; };
+struct Outputs { float4 pos [[position]]; half4 color; };
+struct Globals { float4x4 glstate_matrix_mvp; };
+vertex Outputs xlatMtlMain(Inputs in [[stage_in]], constant Globals& g [[buffer(0)]])
+{ Outputs out; out.pos = g.glstate_matrix_mvp * in.pos; out.color = half4(in.color); return out; }
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "metal " {
+"metal_fs
+#include <metal_stdlib>
+using namespace metal;
+struct Inputs { half4 color; };
+fragment half4 xlatMtlMain(Inputs in [[stage_in]]) { return in.color; }
+"
+   }
   }
  }
 }
