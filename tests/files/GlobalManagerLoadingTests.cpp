@@ -1,6 +1,7 @@
 #include "tests/scene/ManagerTestSupport.h"
 #include "files/BuiltinResources.h"
 #include "files/FileSystem.h"
+#include "render/camera/GraphicsSettings.h"
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GlobalManagerLoading.h"
@@ -61,6 +62,16 @@ protected:
             writer.AddObject(*object, localID++);
             made.push_back(object);
         }
+        // The graphics settings refer to the file's managers, none of which
+        // is a shader or a collection: references a load keeps and the
+        // warm-up must refuse.
+        for (Object* object : made)
+            if (GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(object))
+                for (Object* other : made)
+                {
+                    graphics->GetPreloadedShaders().push_back(PPtr<ShaderVariantCollection>(other->GetInstanceID()));
+                    graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(other->GetInstanceID()));
+                }
         const std::string path = m_Folder / name;
         EXPECT_TRUE(writer.WriteToFile(path.c_str()));
         for (Object* object : made)
@@ -95,6 +106,15 @@ TEST_F(GlobalManagerLoadingTest, PreloadFindsTheSevenSettingsManagersOrNamesTheF
         EXPECT_EQ(GetManagerPtrFromTable(slot)->GetClassID(), GetManagerTable().classIDs[slot]);
         EXPECT_TRUE(GetManagerPtrFromTable(slot)->IsPersistent());
     }
+    // The graphics settings keep their references to the file's managers,
+    // and the warm-up passes over them (none is a collection) silently.
+    GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+    ASSERT_EQ(graphics->GetPreloadedShaders().size(), 7u);
+    EXPECT_EQ(graphics->GetPreloadedShaders()[0].GetInstanceID(),
+              GetManagerPtrFromTable(kPlayerSettingsSlot)->GetInstanceID());
+    ClearLog();
+    graphics->WarmupPreloadedShaders();
+    EXPECT_TRUE(TakeLog().empty());
 
     std::vector<int> withoutBuild(std::begin(kPreloadedClasses), std::end(kPreloadedClasses));
     withoutBuild.erase(std::find(withoutBuild.begin(), withoutBuild.end(), int(ClassID::BuildSettings)));

@@ -1,5 +1,6 @@
 #include "GlobalManagersFuzzEntry.h"
 #include "files/FileSystem.h"
+#include "render/camera/GraphicsSettings.h"
 #include "scene/GlobalManagerLoading.h"
 #include "scene/ManagerContext.h"
 #include "serialize/PersistentManager.h"
@@ -28,6 +29,10 @@ int GlobalManagersFuzzOne(const uint8_t* data, size_t size)
         PreloadGlobalManagerFile(kManagersPath);
     else
         PlayerLoadGlobalManagers(kManagersPath);
+    // What graphics start-up does with the loaded settings: every preloaded
+    // reference is resolved and checked.
+    if (GraphicsSettings* graphics = GetGraphicsSettingsPtr())
+        graphics->WarmupPreloadedShaders();
     ClearManagerTable();
     DestroyObjectsNotIn(before);
     GetPersistentManager()->UnloadFile(kManagersPath);

@@ -11,7 +11,7 @@
 #include "render/mesh/VertexData.h"
 #include "scene/ClassRegistry.h"
 #include "scene/ObjectRegistry.h"
-#include "shell/player/RegisterAllClasses.h"
+#include "tests/support/EngineObjectRegistry.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -176,12 +176,7 @@ protected:
         TextureDrawTest::SetUp();
         if (IsSkipped())
             return;
-        SetMainThreadID(GetCurrentThreadID());
-        ExecuteInitializeCallbacks();
-        CleanupObjectRegistry();
-        InitializeObjectRegistry();
-        RegisterAllClasses();
-        BuildClassRegistry();
+        StartEngineObjectRegistry();
         m_Registry = true;
     }
     void TearDown() override
@@ -193,10 +188,7 @@ protected:
         // later test's device must not be handed them.
         DestroyMeshVertexFormatManager();
         if (m_Registry)
-        {
-            RunClassCleanups();
-            CleanupObjectRegistry();
-        }
+            StopEngineObjectRegistry();
         TextureDrawTest::TearDown();
     }
 

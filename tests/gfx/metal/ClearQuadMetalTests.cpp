@@ -3,13 +3,9 @@
 // shader folder) inside that pass.
 #include "tests/gfx/metal/MetalDeviceFixture.h"
 #include "tests/gfx/gles/ShaderFileSupport.h"
-#include "core/threads/ThreadID.h"
-#include "core/utility/InitializeAndCleanup.h"
 #include "render/shaders/lumaform/RuntimeShader.h"
 #include "render/shaders/lumaform/SubShader.h"
-#include "scene/ClassRegistry.h"
-#include "scene/ObjectRegistry.h"
-#include "shell/player/RegisterAllClasses.h"
+#include "tests/support/EngineObjectRegistry.h"
 #include <algorithm>
 
 namespace
@@ -22,12 +18,7 @@ protected:
         CreateDevice();
         if (HasFatalFailure())
             return;
-        SetMainThreadID(GetCurrentThreadID());
-        ExecuteInitializeCallbacks();
-        CleanupObjectRegistry();
-        InitializeObjectRegistry();
-        RegisterAllClasses();
-        BuildClassRegistry();
+        StartEngineObjectRegistry();
         m_Registry = true;
         // The clear shader at its local ID in the built-in resources, which
         // own it from here on.
@@ -43,8 +34,7 @@ protected:
         {
             std::vector<Object*> none;
             DestroyShaderTestObjects(none);
-            RunClassCleanups();
-            CleanupObjectRegistry();
+            StopEngineObjectRegistry();
         }
         MetalDeviceTest::TearDown();
     }
