@@ -11,8 +11,6 @@
 #include "text/TextMeshGenerator.h"
 #include "text/TextRenderingModule.h"
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace
@@ -69,25 +67,23 @@ Font* MakeLayoutFont()
     return font;
 }
 
-// The bytes of the installed DejaVu Sans, read once; empty without it.
-const std::string& DejaVuBytes()
+// Whether DejaVu Sans is installed; the dynamic font finds it by name.
+bool HasDejaVu()
 {
-    static const std::string bytes = [] {
-        std::ifstream file(GetSystemFontPath("DejaVu Sans", false, false), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }();
-    return bytes;
+    static const bool installed = !GetSystemFontPath("DejaVu Sans", false, false).empty();
+    return installed;
 }
 
 // Caches the glyphs of the text, with the sizes and styles of its tags, in a
-// dynamic DejaVu font on a device that checks every texel upload. Bit 6 of
+// dynamic font of the installed DejaVu Sans (its faces opened from the system
+// font files by name, which keeps each input from copying the whole font
+// into fresh memory) on a device that checks every texel upload. Bit 6 of
 // the selector writes the glyphs through the texture's CPU image, bit 7
 // limits textures to 256 texels (1024 otherwise); bits 2-5 give the font
 // size and bits 4-5 the style.
 void CacheInDynamicFont(uint8_t selector, const std::u16string& text)
 {
-    const std::string& bytes = DejaVuBytes();
-    if (bytes.empty())
+    if (!HasDejaVu())
         return;
     GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
     GlyphTextureDevice* device = QuarnNew<GlyphTextureDevice>(kMemGfxDevice);
@@ -103,7 +99,6 @@ void CacheInDynamicFont(uint8_t selector, const std::u16string& text)
     font->m_ConvertCase = Font::kDynamicFont;
     font->m_FontSize = 6 + ((selector >> 2) & 15) * 2;
     font->m_FontNames = {"DejaVu Sans"};
-    font->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
     font->m_Texture = PPtr<Texture>(texture->GetInstanceID());
     font->AfterLoad(0);
 
