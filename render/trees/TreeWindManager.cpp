@@ -19,6 +19,23 @@ const float kCalmWind = 1e-6f;
 
 TreeWindManager* s_Manager = nullptr;
 
+TreeWindShaderNames RegisterNames()
+{
+    static const char* const kOutputNames[kTreeWindOutputCount] = {
+        "_ST_WindVector",      "_ST_WindGlobal",      "_ST_WindBranch",
+        "_ST_WindBranchTwitch", "_ST_WindBranchWhip",  "_ST_WindBranchAnchor",
+        "_ST_WindBranchAdherences", "_ST_WindTurbulences", "_ST_WindLeaf1Ripple",
+        "_ST_WindLeaf1Tumble", "_ST_WindLeaf1Twitch", "_ST_WindLeaf2Ripple",
+        "_ST_WindLeaf2Tumble", "_ST_WindLeaf2Twitch", "_ST_WindFrondRipple",
+    };
+    TreeWindShaderNames names;
+    for (int i = 0; i < kTreeWindOutputCount; ++i)
+        names.outputs[i].Init(kOutputNames[i]);
+    names.animation.Init("_ST_WindAnimation");
+    names.windEnabled.Init("_WindEnabled");
+    return names;
+}
+
 // The manager and its pool live from engine start-up to clean-up; making it
 // installs the player loop's wind step.
 void CreateTreeWindManager(void*)
@@ -40,12 +57,19 @@ InitializeAndCleanupRegistration s_Registration(&CreateTreeWindManager, &Destroy
 
 TreeWindManager* GetTreeWindManager() { return s_Manager; }
 
+const TreeWindShaderNames& GetTreeWindShaderNames()
+{
+    static const TreeWindShaderNames s_Names = RegisterNames();
+    return s_Names;
+}
+
 TreeWindManager::TreeWindManager()
     : m_Global(kMemRenderer)
     , m_Local(kMemRenderer)
     , m_LocalPool(QuarnNew<MemoryPool>(kMemRenderer, false, "SpeedTreeLocalWind", kLocalWindBlockSize,
                                        kLocalWindBlockSize * 16, kMemRenderer, int(alignof(LocalWind))))
 {
+    GetTreeWindShaderNames();
 }
 
 TreeWindManager::~TreeWindManager()

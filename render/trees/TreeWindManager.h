@@ -1,6 +1,7 @@
 #pragma once
 #include "core/math/AABB.h"
 #include "core/memory/DynamicArray.h"
+#include "render/shaders/FastPropertyName.h"
 #include "render/trees/TreeWindSimulation.h"
 
 class MemoryPool;
@@ -67,3 +68,14 @@ private:
 
 // The process-wide manager; null outside the engine's life.
 TreeWindManager* GetTreeWindManager();
+
+// The shader property names of the wind model, registered at start-up: one
+// per output vector (in output order), then "_ST_WindAnimation" and
+// "_WindEnabled".
+struct TreeWindShaderNames
+{
+    FastPropertyName outputs[kTreeWindOutputCount];
+    FastPropertyName animation;
+    FastPropertyName windEnabled;
+};
+const TreeWindShaderNames& GetTreeWindShaderNames();

@@ -266,6 +266,10 @@ TEST_F(TreeWindTest, ManagerOwnsItsPoolAndTheWindStep)
 {
     EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTreeWindPlayerLoopSlot], &TreeWindManager::PlayerLoopStep);
     EXPECT_EQ(manager->GetLocalWindPool().GetBlockSize(), 1904);
+    const TreeWindShaderNames& names = GetTreeWindShaderNames();
+    EXPECT_STREQ(names.outputs[0].GetName(), "_ST_WindVector");
+    EXPECT_STREQ(names.outputs[14].GetName(), "_ST_WindFrondRipple");
+    EXPECT_STREQ(names.windEnabled.GetName(), "_WindEnabled");
     TreeWindSimulation* local = manager->CreateLocalSimulation(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(manager->GetLocalWinds().size(), 1u);
