@@ -463,5 +463,29 @@ TEST(BillboardBatchGeometry, RecordsExpandIntoRebasedIndicesAnd40ByteVertices)
     }
     EXPECT_EQ(vertexWords[110], 0xDEADBEEFu);
 }
+// Indices are rebased one by one: an odd count keeps its last index and an
+// empty list takes no output, so the reported count matches what was written.
+TEST(BillboardBatchGeometry, OddAndEmptyIndexListsKeepTheCount)
+{
+    const Vector2f corners[3] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
+    const uint16_t triangle[3] = {0, 1, 2};
+    const BillboardGeometry geometry[2] = {{corners, 3, triangle, 3}, {corners, 2, nullptr, 0}};
+    const BillboardInstanceRecord records[3] = {
+        {{0, 0, 0}, 0x00000000u, {0, 0, 0, 0}},
+        {{0, 0, 0}, 0x01000000u, {0, 0, 0, 0}},
+        {{0, 0, 0}, 0x00000000u, {0, 0, 0, 0}},
+    };
+    uint32_t vertexWords[8 * 10] = {};
+    uint16_t indices[8];
+    std::memset(indices, 0xFF, sizeof(indices));
+    uint32_t vertices = 0, indexCount = 0;
+    const BillboardBatchGeometryResult result =
+        WriteBillboardBatchGeometry(vertexWords, indices, 0, geometry, 2, records, 24, vertices, indexCount);
+    EXPECT_EQ(result.recordsProcessed, 3u);
+    EXPECT_EQ(vertices, 8u);
+    EXPECT_EQ(indexCount, 6u);
+    EXPECT_EQ(result.indexEnd, indices + 6);
+    EXPECT_EQ(std::vector<uint16_t>(indices, indices + 8), std::vector<uint16_t>({0, 1, 2, 5, 6, 7, 0xFFFF, 0xFFFF}));
+}
 } // namespace
 } // namespace treetest

@@ -2,7 +2,7 @@
 // A small tree asset class registered under the tree class ID, game objects
 // with cameras, and a device that records the fences waited for.
 #include "tests/render/camera/CameraTestSupport.h"
-#include "tests/scene/SceneTestSupport.h"
+#include "tests/scene/ManagerTestSupport.h"
 #include "gfx/device/NullGfxDevice.h"
 #include "render/camera/Camera.h"
 #include "render/shaders/Material.h"
@@ -49,12 +49,12 @@ public:
     std::vector<uint32_t> waited;
 };
 
-class TreeTest : public scenetest::SceneTest
+class TreeTest : public scenetest::ManagerTest
 {
 protected:
     void SetUp() override
     {
-        SceneTest::SetUp();
+        ManagerTest::SetUp();
         RegisterEngineClass(kTreeAssetClassID, ClassID::NamedObject, "Tree", int(sizeof(TestTree)), &ProduceTestTree,
                             false);
         BuildClassRegistry();
@@ -66,7 +66,7 @@ protected:
             DestroyObjectWithChecks(gameObject, true);
         m_GameObjects.clear();
         DestroyRenderManager();
-        SceneTest::TearDown();
+        ManagerTest::TearDown();
     }
 
     // A material with a saved "_Tint" (materials with equal values hash

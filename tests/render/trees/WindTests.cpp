@@ -277,6 +277,17 @@ TEST_F(TreeWindTest, ManagerOwnsItsPoolAndTheWindStep)
     EXPECT_TRUE(manager->GetLocalWinds().empty());
 }
 
+TEST_F(TreeWindTest, PlayerLoopStepRunsAtTheFrameTime)
+{
+    TreeWindSimulation* simulation = manager->CreateGlobalSimulation();
+    TimeManager& time = InstallTimeManager();
+    AdvanceFrame(time, 0.5);
+    manager->MarkDirty(simulation);
+    GetPlayerLoopCallbacks().slots[kTreeWindPlayerLoopSlot]();
+    EXPECT_EQ(manager->GetLastUpdateTime(), time.GetCurTime());
+    EXPECT_EQ(simulation->GetLastTime(), time.GetCurTime());
+}
+
 TEST_F(TreeWindTest, CalmGlobalWindFadesAndKeepsItsDirection)
 {
     struct Case
