@@ -33,7 +33,6 @@
 
 namespace
 {
-PlayerLoopCallbacks g_Callbacks;
 bool g_InPlayerLoop = false;
 bool g_FrameRendered = false;
 bool g_PresentedOnce = false;
@@ -67,7 +66,7 @@ int GetDevicePresentMode()
 
 void CallSlot(int slot)
 {
-    if (PlayerLoopCallback callback = g_Callbacks.slots[slot])
+    if (PlayerLoopCallback callback = GetPlayerLoopCallbacks().slots[slot])
         callback();
 }
 
@@ -150,11 +149,6 @@ void UpdateBehaviours(Manager* manager)
         manager->Update();
 }
 }  // namespace
-
-PlayerLoopCallbacks& GetPlayerLoopCallbacks()
-{
-    return g_Callbacks;
-}
 
 bool IsFrameRendered()
 {

@@ -1,20 +1,9 @@
 #pragma once
+#include "core/utility/PlayerLoopCallbacks.h"
 #include <cstdint>
 
-// One frame of the running game and the table through which optional
-// modules join it. Main thread only.
-
-enum { kPlayerLoopCallbackCount = 35 };
-
-typedef void (*PlayerLoopCallback)();
-
-// 35 function slots, zero at start; a slot is called only when set.
-// Modules store their functions at start-up and never clear them.
-struct PlayerLoopCallbacks
-{
-    PlayerLoopCallback slots[kPlayerLoopCallbackCount];
-};
-PlayerLoopCallbacks& GetPlayerLoopCallbacks();
+// One frame of the running game; optional modules join it through the
+// callback table of core/utility/PlayerLoopCallbacks.h. Main thread only.
 
 // The frame callback object: its one operation runs twice per frame.
 class PlayerLoopFrameCallback

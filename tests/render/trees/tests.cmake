@@ -1,0 +1,1 @@
+quarn_test(render/trees quarn_engine quarn_ios)
