@@ -6,7 +6,6 @@
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/gameplay/chase/TrailSlider.h"
-#include "particles/ParticleEmitter.h"
 #include "render/mesh/TrailRenderer.h"
 #include "scriptapi/engine/MeshBindings.h"
 #include "tests/game/gameplay/skier/SkierTestSupport.h"
@@ -78,13 +77,6 @@ protected:
         follower->pointer = Wrap<QE::GameObject>(&pointer)->get_transform();
         return follower;
     }
-    QE::ParticleEmitter* AddEmitter(const char* name)
-    {
-        Quarn::GameObject& object =
-            Track(CreateGameObjectWithComponents(name, "Transform", "EllipsoidParticleEmitter", nullptr));
-        return Wrap<QE::ParticleEmitter>(&object.GetComponentAtIndex(1));
-    }
-    static bool Emitting(QE::ParticleEmitter* emitter) { return Engine<ParticleEmitter>(emitter)->GetEmit(); }
 
     GameController* m_Controller = nullptr;
 };

@@ -147,6 +147,44 @@ TEST_F(ChaseTest, TheFrontRunsFasterTheFurtherTheTargetLeads)
     }
 }
 
+TEST_F(ChaseTest, TheFrontFollowsTheSurfaceAndItsVisualTurnsAfterIt)
+{
+    // Downhill at 1 in 2 from x = 0.
+    std::vector<float> heights;
+    for (int i = 0; i <= 400; ++i)
+        heights.push_back(-0.5f * float(i));
+    ListClear(m_Slope->Chunks);
+    AddFlatChunk(-400, 0.0f, 400);
+    AddChunk(0, heights);
+    Quarn::GameObject& visual = Track(NewGameObject("Visual"));
+    const Vector3 normal = V(0.5f, 1.0f).get_normalized();
+    // Lying on the slope; the visual starts upright.
+    FinishZone* front = AddFront(V(5.0f, -2.5f), [&](FinishZone* f) {
+        f->visual = Wrap<QE::GameObject>(&visual)->get_transform();
+        f->get_transform()->set_rotation(QE::Quaternion::LookRotation(V(0.0f, 0.0f, 1.0f), normal));
+    });
+    QE::Camera::get_main()->get_transform()->set_position(V(40.0f, -10.0f, -10.0f));
+    Frame();
+    QE::Transform* transform = front->get_transform();
+    const QE::Quaternion turned = transform->get_rotation();
+    const QE::Quaternion lagging =
+        QE::Quaternion::Lerp(QE::Quaternion::get_identity(), turned, front->visualTurnRate * 0.02f);
+    const QE::Quaternion seen = front->visual->get_rotation();
+    EXPECT_NEAR(seen.x, lagging.x, 1e-5f);
+    EXPECT_NEAR(seen.y, lagging.y, 1e-5f);
+    EXPECT_NEAR(seen.z, lagging.z, 1e-5f);
+    EXPECT_NEAR(seen.w, lagging.w, 1e-5f);
+    for (int i = 0; i < 60; ++i)
+    {
+        Frame();
+        const Vector3 at = transform->get_position();
+        EXPECT_NEAR(at.y, -0.5f * at.x, 1e-3f) << "on the surface";
+    }
+    EXPECT_GT(Vector3::Dot(transform->get_up(), normal), 0.999f);
+    EXPECT_GT(Vector3::Dot(front->visual->get_up(), normal), 0.99f);
+    EXPECT_NEAR(front->surfaceHeight, -0.5f * transform->get_position().x, 1e-3f);
+}
+
 TEST_F(ChaseTest, PhasesRaiseTheValuesWithTheRunDistanceAndHoldAfterTheLast)
 {
     FinishZone* front = AddFront(V(0.0f, 0.0f), [](FinishZone* f) {
