@@ -225,7 +225,8 @@ void FinishZone::UpdatePhases()
             e = phase->length;
         }
     }
-    const float f = Mathf::Clamp01(e / phase->length);
+    // A phase of no length is complete at once (rather than 0 / 0).
+    const float f = phase->length > 0.0f ? Mathf::Clamp01(e / phase->length) : 1.0f;
     maxSpeed = baseMaxSpeed + f * phase->maxSpeedGain;
     minSpeed = baseMinSpeed + f * phase->minSpeedGain;
     height = baseHeight + f * phase->heightGain;

@@ -3,6 +3,8 @@
 // loop's volume, the corrections of its point settings and a missing slope,
 // and a run that it ends by catching the skier.
 #include "ChaseTestSupport.h"
+#include "animation/Animation.h"
+#include "animation/AnimationClip.h"
 #include "audio/AudioSource.h"
 #include "game/services/SaveStream.h"
 
@@ -187,7 +189,23 @@ TEST_F(ChaseTest, TheFrontFollowsTheSurfaceAndItsVisualTurnsAfterIt)
 
 TEST_F(ChaseTest, PhasesRaiseTheValuesWithTheRunDistanceAndHoldAfterTheLast)
 {
-    FinishZone* front = AddFront(V(0.0f, 0.0f), [](FinishZone* f) {
+    // The front's body: an animation with one clip and sparks under it.
+    ::Animation::InitializeClass();
+    Quarn::GameObject& body = Track(CreateGameObjectWithComponents("Body", "Transform", "Animation", nullptr));
+    AnimationClip* clip = Produce<AnimationClip>();
+    clip->SetName("Grow");
+    clip->m_Legacy = true;
+    FloatCurve curve;
+    curve.curve.AddKey(Keyframe(0.0f, 0.0f));
+    curve.curve.AddKey(Keyframe(10.0f, 1.0f));
+    clip->m_FloatCurves.push_back(curve);
+    clip->AfterLoad(0);
+    body.QueryComponent<::Animation>()->m_Animation = PPtr<AnimationClip>(clip);
+    body.QueryComponent<::Animation>()->m_Animations.push_back(PPtr<AnimationClip>(clip));
+    QE::ParticleEmitter* sparks = AddEmitter("Sparks");
+    sparks->get_transform()->set_parent(Wrap<QE::GameObject>(&body)->get_transform());
+    FinishZone* front = AddFront(V(0.0f, 0.0f), [&](FinishZone* f) {
+        f->animation = Wrap<QE::Animation>(body.QueryComponent<::Animation>());
         f->phases = mrt::ArrayNewOf<FinishZonePhase*>(mrt::GetClass<FinishZonePhase>(), 2);
         for (int i = 0; i < 2; ++i)
         {
@@ -196,6 +214,7 @@ TEST_F(ChaseTest, PhasesRaiseTheValuesWithTheRunDistanceAndHoldAfterTheLast)
             phase->length = 100.0f;
             phase->maxSpeedGain = phase->minSpeedGain = 10.0f * float(i + 1);
             phase->heightGain = float(i + 1);
+            phase->animTimeGain = 2.0f;
             f->phases->At(i) = phase;
         }
     });
@@ -203,11 +222,12 @@ TEST_F(ChaseTest, PhasesRaiseTheValuesWithTheRunDistanceAndHoldAfterTheLast)
     {
         float distance;
         int32_t phase;
-        float maxSpeed, minSpeed, height;
+        float maxSpeed, minSpeed, height, animTime;
     };
-    for (const Row& row : {Row{0.0f, 0, 40.0f, 20.0f, 10.0f}, Row{50.0f, 0, 45.0f, 25.0f, 10.5f},
-                           Row{150.0f, 1, 60.0f, 40.0f, 12.0f}, Row{1000.0f, 1, 70.0f, 50.0f, 13.0f},
-                           Row{5000.0f, 1, 70.0f, 50.0f, 13.0f}})
+    for (const Row& row :
+         {Row{0.0f, 0, 40.0f, 20.0f, 10.0f, 0.0f}, Row{50.0f, 0, 45.0f, 25.0f, 10.5f, 1.0f},
+          Row{150.0f, 1, 60.0f, 40.0f, 12.0f, 3.0f}, Row{1000.0f, 1, 70.0f, 50.0f, 13.0f, 4.0f},
+          Row{5000.0f, 1, 70.0f, 50.0f, 13.0f, 4.0f}})
     {
         SCOPED_TRACE(row.distance);
         m_Controller->runDistance = row.distance;
@@ -216,7 +236,12 @@ TEST_F(ChaseTest, PhasesRaiseTheValuesWithTheRunDistanceAndHoldAfterTheLast)
         EXPECT_NEAR(front->maxSpeed, row.maxSpeed, 1e-3f);
         EXPECT_NEAR(front->minSpeed, row.minSpeed, 1e-3f);
         EXPECT_NEAR(front->height, row.height, 1e-4f);
+        ASSERT_NE(front->animState, nullptr);
+        EXPECT_NEAR(front->animState->get_time(), row.animTime, 1e-4f);
     }
+    // The emitters under the animation's object are the ones hiding switches.
+    ASSERT_EQ(front->emitters->Length(), 1);
+    EXPECT_EQ(front->emitters->At(0), sparks);
 }
 
 TEST_F(ChaseTest, APointSampledAboveTheSnowSinksToTheSurfaceAtTheSinkRate)
