@@ -74,6 +74,12 @@ inline constexpr const char* kSectionFaceStripName = "SectionFace";
 inline constexpr const char* kSectionRimStripName = "SectionRim";
 inline constexpr const char* kSectionMoundStripName = "SectionMound";
 inline constexpr const char* kSectionLipStripName = "SectionLip";
+// The pursuing front's strip object; its corrected point settings (head
+// points / point count follow); its missing slope (the slope index follows).
+inline constexpr const char* kFinishZoneStripName = "FinishZoneStrip";
+inline constexpr const char* kFinishZonePointsCorrected =
+    "FinishZone: head points must lie below the point count and the strip needs two points; using ";
+inline constexpr const char* kFinishZoneNoSlope = "FinishZone: no slope to follow, the front stays where it is: slope ";
 } // namespace GameLiterals
 
 namespace GameLiterals

@@ -195,5 +195,13 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&GameController::remove_StateChanged>("remove_StateChanged");
     c.Method<&GameController::AddPendingLoad>("AddPendingLoad");
     c.Method<&GameController::RemovePendingLoad>("RemovePendingLoad");
+    // --- The chase's block (run distance, start point, run-phase queries).
+    c.Field("startPosition", &GameController::startPosition, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("runDistance", &GameController::runDistance, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Method<&GameController::get_RunScore>("get_RunScore");
+    c.Method<&GameController::get_StartPosition>("get_StartPosition");
+    c.Method<&GameController::get_IsRunStarted>("get_IsRunStarted");
+    c.Method<&GameController::get_IsRunOver>("get_IsRunOver");
+    // --- end of the chase's block
 }
 } // namespace Game

@@ -103,5 +103,20 @@ struct GameController : QuarnEngine::MonoBehaviour
     // The name joins the loads in progress unless present; removal takes it out.
     void AddPendingLoad(mrt::String* name);
     void RemovePendingLoad(mrt::String* name);
+
+    // --- Run distance, start point and run-phase queries read by the chase
+    // (the pursuing front and the camera follower). To merge with the full
+    // controller, which owns and writes these fields.
+    QuarnEngine::Vector3 startPosition;
+    // Whole units from the start point to the player.
+    float runDistance;
+    // The run distance (not the score).
+    float get_RunScore() const { return runDistance; }
+    QuarnEngine::Vector3 get_StartPosition() const { return startPosition; }
+    // Past RunStarting: the player is on the slope.
+    bool get_IsRunStarted() const { return State > kStateRunStart; }
+    // Past Paused: the run has ended.
+    bool get_IsRunOver() const { return State > kStatePaused; }
+    // --- end of the chase's block
 };
 } // namespace Game

@@ -214,6 +214,9 @@ protected:
         EffectTest::SetUp();
         CameraFollow::Statics() = CameraFollowStatics{};
         m_Follower = AddEffect<CameraFollow>("Camera", V(0.0f, 0.0f));
+        // The camera stays put: only the follower's shake bookkeeping is
+        // under test here, not its placing of the camera.
+        m_Follower->set_enabled(false);
         m_Controller = AddEffect<GameController>("Controller", V(0.0f, 0.0f));
         m_Controller->SetState(GameController::kStateTitle);
     }

@@ -3,7 +3,6 @@
 // tier operations over it.
 #include "PlayerTestSupport.h"
 #include "game/gameplay/player/Boost.h"
-#include "particles/ParticleEmitter.h"
 
 namespace
 {
@@ -30,13 +29,6 @@ protected:
         Track(*static_cast<Quarn::GameObject*>(player->boost->Holder->get_gameObject()->m_CachedPtr));
         return player;
     }
-    QE::ParticleEmitter* AddEmitter(const char* name)
-    {
-        Quarn::GameObject& object =
-            Track(CreateGameObjectWithComponents(name, "Transform", "EllipsoidParticleEmitter", nullptr));
-        return Wrap<QE::ParticleEmitter>(&object.GetComponentAtIndex(1));
-    }
-    static bool Emitting(QE::ParticleEmitter* emitter) { return Engine<ParticleEmitter>(emitter)->GetEmit(); }
 };
 
 TEST_F(BoostTest, ALevelAtOrBelowTheCurrentOneMovesUpToThreeAndRenewsThreeAndFour)

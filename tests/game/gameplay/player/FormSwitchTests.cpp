@@ -44,6 +44,9 @@ protected:
         GameplayAudioTest::SetUp();
         CameraFollow::Statics() = CameraFollowStatics{};
         m_Follower = Script<CameraFollow>(Track(NewGameObject("Camera")));
+        // The follower's own update would decay the shift the switches
+        // record; these tests read that record.
+        m_Follower->set_enabled(false);
     }
     void TearDown() override
     {

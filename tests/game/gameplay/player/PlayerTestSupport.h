@@ -7,6 +7,7 @@
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/Player.h"
 #include "game/gameplay/player/PlayerRegistry.h"
+#include "particles/ParticleEmitter.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "tests/game/gameplay/slope/SlopeTestSupport.h"
 
@@ -111,6 +112,14 @@ protected:
         return player;
     }
     static Vector3 At(QE::Component* component) { return component->get_transform()->get_position(); }
+    // A legacy particle emitter on its own object, and whether it emits.
+    QE::ParticleEmitter* AddEmitter(const char* name)
+    {
+        Quarn::GameObject& object =
+            Track(CreateGameObjectWithComponents(name, "Transform", "EllipsoidParticleEmitter", nullptr));
+        return Wrap<QE::ParticleEmitter>(&object.GetComponentAtIndex(1));
+    }
+    static bool Emitting(QE::ParticleEmitter* emitter) { return Engine<ParticleEmitter>(emitter)->GetEmit(); }
     // Runs frames until the player's body is grounded (at most two seconds).
     void Land(Player* player)
     {

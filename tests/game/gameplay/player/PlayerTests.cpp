@@ -200,6 +200,8 @@ FinishZone* SetUpFront(FinishZone* front)
     for (float x = -20.0f; x <= 40.0f; x += 5.0f)
         ListAdd(front->points, FinishZonePoint::New(V(x, 0.0f), V(0.0f, 1.0f), 1.0f));
     FinishZone::Statics().Instance = front;
+    // The front stands still: only its catch test is used here.
+    front->set_enabled(false);
     return front;
 }
 
