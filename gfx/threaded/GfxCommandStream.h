@@ -447,6 +447,18 @@ struct GfxCmdPresent
 static_assert(sizeof(GfxCmdPresent) == 8, "present word");
 enum { kGfxPresentRecordSize = 36 };
 
+// 10093: the reply byte is 0 until the worker answers.
+struct GfxCmdCaptureScreenshot
+{
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    uint8_t* destination;
+    uint8_t* reply;
+};
+static_assert(sizeof(GfxCmdCaptureScreenshot) == 32, "screenshot record");
+
 // 10140.
 struct GfxCmdGetComputeBufferData
 {

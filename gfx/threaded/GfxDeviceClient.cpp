@@ -1506,12 +1506,15 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
-    if (m_Serialize)
-    {
-        ReportNotCarried("CaptureScreenshot");
-        return false;
-    }
-    return m_RealDevice != nullptr && m_RealDevice->CaptureScreenshot(x, y, width, height, rgba32);
+    if (!m_Serialize)
+        return m_RealDevice != nullptr && m_RealDevice->CaptureScreenshot(x, y, width, height, rgba32);
+    // The worker writes the pixels and the reply before it signals.
+    uint8_t reply = 0;
+    GfxCommandWriter writer = GetWriter();
+    writer.WriteCommand(kGfxCmd_CaptureScreenshot);
+    writer.WriteRecord(GfxCmdCaptureScreenshot{x, y, width, height, rgba32, &reply});
+    WaitForReply();
+    return reply != 0;
 }
 
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)

@@ -77,6 +77,7 @@ GfxDeviceWorker::GfxDeviceWorker(int levelCount, StreamRingBuffer* liveStream)
 
 GfxDeviceWorker::~GfxDeviceWorker()
 {
+    const bool threadRan = m_Thread != nullptr;
     if (m_Thread != nullptr)
     {
         m_Thread->WaitForExit(true);
@@ -85,7 +86,11 @@ GfxDeviceWorker::~GfxDeviceWorker()
     }
     if (m_RealDevice != nullptr)
     {
-        SetRealGfxDeviceThread(Thread::GetCurrentThreadID());
+        if (threadRan)
+            m_RealDevice->AcquireThreadOwnership();
+        // Registered again so that the calling thread is the device thread
+        // and this worker's own device is the one destroyed.
+        SetRealGfxDevice(m_RealDevice);
         DestroyRealGfxDevice();
         m_RealDevice = nullptr;
     }
@@ -125,6 +130,8 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker->m_RealDevice))
         threadable->OnWorkerThreadStarted();
     worker->Run();
+    // The device goes back to the thread that destroys the worker.
+    worker->m_RealDevice->ReleaseThreadOwnership();
     return nullptr;
 }
 
@@ -485,6 +492,14 @@ void GfxDeviceWorker::Execute(uint32_t id, StreamRingBuffer& reader)
         device.FinishRendering();
         m_ReplySemaphore.Signal();
         break;
+    case kGfxCmd_CaptureScreenshot:
+    {
+        const GfxCmdCaptureScreenshot capture = ReadRecord<GfxCmdCaptureScreenshot>(reader);
+        *capture.reply = device.CaptureScreenshot(capture.x, capture.y, capture.width, capture.height, capture.destination) ? 1 : 0;
+        reader.ReadReleaseData();
+        m_ReplySemaphore.Signal();
+        break;
+    }
     case kGfxCmd_InsertCPUFence:
         reader.ReadReleaseData();
         m_PassedFence.fetch_add(1, std::memory_order_acq_rel);
