@@ -1,4 +1,5 @@
 #include "gfx/threaded/ThreadedDisplayList.h"
+#include "core/log/LogOutput.h"
 #include "core/math/Matrix4x4.h"
 #include "core/memory/MemoryMacros.h"
 #include "gfx/threaded/GfxCommandStream.h"
@@ -6,6 +7,7 @@
 #include "gfx/threaded/GfxDeviceWorker.h"
 #include "render/shaders/TexEnv.h"
 #include "render/shaders/lumaform/PropertySheet.h"
+#include <algorithm>
 #include <new>
 
 namespace
@@ -206,8 +208,10 @@ void DisplayListContext::Reset()
 
 ThreadedDisplayList::ThreadedDisplayList(GfxDeviceClient& client, const void* data, size_t size, const DisplayListContext& context)
     : GfxDisplayList(kMemGfxThread), m_Client(client), m_ShadersSet(context.shadersSet), m_FogPosition(context.fogPosition),
-      m_StencilRef(context.stencilRef), m_CalledLists(context.calledLists, kMemGfxThread)
+      m_StencilRef(context.stencilRef), m_CalledLists(context.calledLists, kMemGfxThread), m_Levels(1)
 {
+    for (const ThreadedDisplayList* called : m_CalledLists)
+        m_Levels = std::max(m_Levels, called->m_Levels + 1);
     m_Commands.AppendRange(data, size);
     m_Commands.CopyPatchesFrom(context.patches);
     for (int i = 0; i < kShaderTypeCount; ++i)
@@ -232,6 +236,13 @@ ThreadedDisplayList::~ThreadedDisplayList()
 
 void ThreadedDisplayList::Call(const Lumaform::PropertySheet* properties)
 {
+    if (m_Client.IsRecording() && m_Levels >= kGfxDisplayListLevels)
+    {
+        // The worker replays at most that many lists inside each other.
+        ReportError(LogModeError, __LINE__, "Display list call not recorded: display lists nest at most %d deep",
+                    int(kGfxDisplayListLevels));
+        return;
+    }
     if (m_Client.IsSerializing())
     {
         // A call into the live stream holds a reference until the worker has

@@ -102,6 +102,8 @@ public:
     const PatchableData& GetCommands() const { return m_Commands; }
     const PatchableData& GetStateBlock() const { return m_State; }
     int32_t GetFogPosition() const { return m_FogPosition; }
+    // Replay levels a call of this list takes: 1 plus those of the lists it calls.
+    int GetLevels() const { return m_Levels; }
 
 private:
     GfxDeviceClient& m_Client;
@@ -112,4 +114,5 @@ private:
     int32_t m_FogPosition;
     int32_t m_StencilRef;
     dynamic_array<ThreadedDisplayList*> m_CalledLists;
+    int m_Levels;
 };

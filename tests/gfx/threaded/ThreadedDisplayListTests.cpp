@@ -135,6 +135,36 @@ TEST_F(ThreadedClientTest, AListCalledInsideARecordingReplaysAsASecondLevel)
     }
 }
 
+TEST_F(ThreadedClientTest, ListsNestAtMostFourLevelsDeep)
+{
+    GfxDeviceClient& client = MakeClient(0);
+    std::vector<GfxDisplayList*> lists;
+    lists.push_back(Record(client, [](GfxDeviceClient& c) { c.SetColor(ColorRGBAf(1, 1, 1, 1)); }));
+    for (int level = 2; level <= 5; ++level)
+    {
+        LogCapture log;
+        ASSERT_TRUE(client.BeginRecording());
+        lists.back()->Call(nullptr);
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(client.EndRecording(&list, nullptr));
+        lists.push_back(list);
+        if (level <= 4)
+        {
+            EXPECT_TRUE(log.reports.empty()) << level;
+        }
+        else
+        {
+            ASSERT_EQ(log.reports.size(), 1u);
+            EXPECT_EQ(log.reports[0].message, "Display list call not recorded: display lists nest at most 4 deep");
+        }
+    }
+    Device().calls.clear();
+    lists[3]->Call(nullptr);
+    EXPECT_EQ(Device().calls, std::vector<std::string>{"SetColor"}) << "four levels replay";
+    for (auto it = lists.rbegin(); it != lists.rend(); ++it)
+        (*it)->Release();
+}
+
 // --- Dynamic geometry ---
 
 TEST_F(ThreadedClientTest, ChunksAreSentOnlyWhenTheyHoldGeometry)
