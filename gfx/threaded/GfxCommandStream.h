@@ -246,6 +246,15 @@ struct GfxCmdSetTextureParams
 static_assert(sizeof(GfxCmdSetTextureParams) == 32 && offsetof(GfxCmdSetTextureParams, colorSpace) == 28,
               "texture parameter record");
 
+// 10037: the worker stores the new program in *reply, then signals.
+struct GfxCmdCreateGpuProgram
+{
+    const char* source;
+    struct GpuProgramCreationOutput* output;
+    GpuProgram** reply;
+};
+static_assert(sizeof(GfxCmdCreateGpuProgram) == 24, "program creation record");
+
 // 10038: the six stages' programs, parameter sets and value-buffer sizes.
 struct GfxCmdSetShaders
 {

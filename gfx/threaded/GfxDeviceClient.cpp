@@ -3,8 +3,11 @@
 #include "core/memory/MemoryMacros.h"
 #include "core/threads/Thread.h"
 #include "gfx/device/GfxPatchInfo.h"
+#include "gfx/device/GpuProgram.h"
+#include "gfx/device/GpuProgramParameters.h"
 #include "gfx/threaded/GfxDeviceWorker.h"
 #include "gfx/threaded/ThreadedDynamicVBO.h"
+#include "render/shaders/lumaform/ShaderProgram.h"
 #include "render/shaders/lumaform/StateValue.h"
 #include <new>
 
@@ -658,20 +661,91 @@ void GfxDeviceClient::ApplyShaderProperties(const MaterialPropertyBlock& propert
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCreationOutput& output)
 {
-    if (m_Threaded)
-    {
-        ReportNotCarried("CreateGpuProgram");
-        return nullptr;
-    }
-    return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(source, output) : nullptr;
+    if (!m_Threaded)
+        return m_RealDevice != nullptr ? m_RealDevice->CreateGpuProgram(source, output) : nullptr;
+    // Always through the live stream, also while recording; the source and
+    // the output stay the caller's until the reply.
+    GpuProgram* program = nullptr;
+    GfxCommandWriter writer(GetLiveStream(), false);
+    writer.WriteCommand(kGfxCmd_CreateGpuProgram);
+    writer.WriteRecord(GfxCmdCreateGpuProgram{source, &output, &program});
+    writer.Submit();
+    if (m_Worker != nullptr)
+        m_Worker->WaitForSignal();
+    return program;
 }
 
 void GfxDeviceClient::SetShadersMainThread(Lumaform::SubProgram* const programs[kShaderTypeCount],
                                            const Lumaform::PropertySheet* materialSheet, const Lumaform::PropertySheet* globalSheet)
 {
+    DisplayListContext& context = *m_CurrentContext;
+    GfxCmdSetShaders record = {};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        context.stageActive[stage] = false;
+        if (programs[stage] == nullptr)
+            continue;
+        GpuProgramParameters& params = programs[stage]->GetParams();
+        params.MakeReadyIfDirty();
+        record.programs[stage] = programs[stage]->GetGpuProgram();
+        record.params[stage] = &params;
+        record.valueSizes[stage] = std::max(params.GetValuesSize(), 0);
+    }
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        const GpuProgram* program = record.programs[stage];
+        if (program == nullptr)
+            continue;
+        const int implemented = program->GetImplementedStage();
+        if (implemented == stage)
+            context.stageActive[stage] = true;
+        else if (implemented == kShaderVertexFragment)
+            context.stageActive[kShaderVertex] = context.stageActive[kShaderFragment] = true;
+    }
+    context.shadersSet = true;
+
     if (m_Serialize)
-        return ReportNotCarried("SetShadersMainThread");
-    QUARN_FORWARD(SetShadersMainThread(programs, materialSheet, globalSheet));
+    {
+        GfxCommandWriter writer = GetWriter();
+        writer.WriteCommand(kGfxCmd_SetShaders);
+        writer.WriteRecord(record);
+        const bool recording = m_RecordingDepth != 0;
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+        {
+            if (record.valueSizes[stage] <= 0)
+                continue;
+            uint8_t* values = static_cast<uint8_t*>(writer.GetStream().GetWriteDataPointer(size_t(record.valueSizes[stage]), 4));
+            if (values == nullptr)
+                continue;
+            bool notReusable = false;
+            programs[stage]->GetParams().PrepareValues(materialSheet, globalSheet, values,
+                                                      recording ? static_cast<const uint8_t*>(writer.GetStream().GetBuffer()) : nullptr,
+                                                      recording ? &context.patches : nullptr, recording ? &notReusable : nullptr);
+            if (notReusable)
+                MarkNotReusable();
+        }
+        return;
+    }
+    if (m_RealDevice == nullptr)
+        return;
+    GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice);
+    if (threadable == nullptr)
+        return m_RealDevice->SetShadersMainThread(programs, materialSheet, globalSheet);
+    // Each stage's values in a block of its own, freed once bound.
+    uint8_t* values[kShaderTypeCount] = {};
+    for (int stage = 0; stage < kShaderTypeCount; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        values[stage] = static_cast<uint8_t*>(
+            QUARN_MALLOC_ALIGNED(kMemGfxThread, std::max<size_t>(size_t(record.valueSizes[stage]), 16), 16));
+        programs[stage]->GetParams().PrepareValues(materialSheet, globalSheet, values[stage]);
+    }
+    const uint8_t* const* constValues = values;
+    threadable->SetShadersThreadable(record.programs, record.params, constValues);
+    for (uint8_t* block : values)
+        if (block != nullptr)
+            QUARN_FREE(kMemGfxThread, block);
 }
 
 bool GfxDeviceClient::IsShaderActive(ShaderType stage) const

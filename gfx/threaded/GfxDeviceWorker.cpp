@@ -10,6 +10,7 @@
 #include "gfx/threaded/ThreadedDisplayList.h"
 #include "gfx/threaded/ThreadedResources.h"
 #include <cstdlib>
+#include <string>
 #include <new>
 
 namespace
@@ -376,6 +377,30 @@ void GfxDeviceWorker::Execute(uint32_t id, StreamRingBuffer& reader)
     }
     case kGfxCmd_SetSRGBWrite: device.SetSRGBWrite(ReadBool(reader)); break;
     case kGfxCmd_SetCameraFlags: device.SetCameraFlags(ReadValue<uint32_t>(reader)); break;
+
+    // --- Programs ---
+    case kGfxCmd_CreateGpuProgram:
+    {
+        const GfxCmdCreateGpuProgram create = ReadRecord<GfxCmdCreateGpuProgram>(reader);
+        const std::string source(create.source);
+        *create.reply = device.CreateGpuProgram(source.c_str(), *create.output);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        m_ReplySemaphore.Signal();
+        reader.ReadReleaseData();
+        break;
+    }
+    case kGfxCmd_SetShaders:
+    {
+        const GfxCmdSetShaders record = ReadRecord<GfxCmdSetShaders>(reader);
+        const uint8_t* values[kShaderTypeCount] = {};
+        for (int stage = 0; stage < kShaderTypeCount; ++stage)
+            if (record.valueSizes[stage] > 0)
+                values[stage] = static_cast<const uint8_t*>(reader.GetReadDataPointer(size_t(record.valueSizes[stage]), 4));
+        // The value blocks stay in the stream, unreleased, while the device uses them.
+        if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&device))
+            threadable->SetShadersThreadable(record.programs, record.params, values);
+        break;
+    }
 
     // --- Render surfaces ---
     case kGfxCmd_CreateRenderColorSurface:

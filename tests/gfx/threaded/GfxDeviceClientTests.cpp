@@ -1,5 +1,7 @@
 #include "ThreadedTestSupport.h"
 #include "core/math/Matrix4x4.h"
+#include "gfx/device/GpuProgram.h"
+#include "render/shaders/lumaform/ShaderProgram.h"
 
 namespace
 {
@@ -154,6 +156,39 @@ TEST_F(ThreadedClientTest, ARecordingWithATextureUploadYieldsNoList)
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(Device().uploadBytes, pixels) << "the recorded commands ran once";
     EXPECT_FALSE(client.IsSerializing());
+}
+
+TEST_F(ThreadedClientTest, ProgramsAreCreatedThroughTheStreamAndBoundWithTheirStages)
+{
+    GfxDeviceClient& client = MakeClient(kGfxCreateThreaded);
+    Device().programCreation = RecordingGfxDevice::kCreateSupported;
+    GpuProgramCreationOutput output;
+    GpuProgram* created = client.CreateGpuProgram("!!GLES3\n", output);
+    EXPECT_NE(created, nullptr);
+    EXPECT_EQ(Device().programsCreated, 1);
+    delete created;
+
+    RecordingGfxDevice::TestGpuProgram vertex(true, kShaderVertex);
+    RecordingGfxDevice::TestGpuProgram both(true, kShaderVertexFragment);
+    Lumaform::SubProgram first("", nullptr);
+    Lumaform::SubProgram second("", nullptr);
+    first.SetGpuProgram(&vertex);
+    second.SetGpuProgram(&both);
+    Lumaform::SubProgram* programs[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &first;
+    client.SetShadersMainThread(programs, nullptr, nullptr);
+    EXPECT_TRUE(client.IsShaderActive(kShaderVertex));
+    EXPECT_FALSE(client.IsShaderActive(kShaderFragment));
+    programs[kShaderVertex] = &second;
+    client.SetShadersMainThread(programs, nullptr, nullptr);
+    EXPECT_TRUE(client.IsShaderActive(kShaderFragment)) << "a program of both stages activates both";
+    client.FinishRendering();
+    int bound = 0;
+    for (const std::string& call : Device().calls)
+        bound += call == "SetShadersThreadable";
+    EXPECT_EQ(bound, 2);
+    first.SetGpuProgram(nullptr);
+    second.SetGpuProgram(nullptr);
 }
 
 // --- Proxies and client caches ---
