@@ -171,6 +171,8 @@ void GfxDeviceClient::ReportNotCarried(const char* operation)
 
 // Forwards a call to the real device when there is one (a void expression).
 #define QUARN_FORWARD(call) (m_RealDevice != nullptr ? m_RealDevice->call : void())
+// A command without payload when serialising, else the forwarded call.
+#define QUARN_COMMAND_OR_FORWARD(command, call) (m_Serialize ? GetWriter().WriteCommand(command) : QUARN_FORWARD(call))
 
 // ---------------------------------------------------------------------------
 // State
@@ -185,10 +187,7 @@ void GfxDeviceClient::InvalidateState()
     m_DeviceProjection.SetIdentity();
     m_ViewProjection.SetIdentity();
     m_MatrixDirty = 7;
-    if (m_Serialize)
-        GetWriter().WriteCommand(kGfxCmd_InvalidateState);
-    else
-        QUARN_FORWARD(InvalidateState());
+    QUARN_COMMAND_OR_FORWARD(kGfxCmd_InvalidateState, InvalidateState());
 }
 
 void GfxDeviceClient::SetDeviceIntParam(int value)
@@ -228,10 +227,7 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
 
 void GfxDeviceClient::BlendBarrier()
 {
-    if (m_Serialize)
-        GetWriter().WriteCommand(kGfxCmd_BlendBarrier);
-    else
-        QUARN_FORWARD(BlendBarrier());
+    QUARN_COMMAND_OR_FORWARD(kGfxCmd_BlendBarrier, BlendBarrier());
 }
 
 // The four state caches: one record per distinct description.
@@ -549,10 +545,7 @@ void GfxDeviceClient::DisableFog()
     m_FogParams.mode = 0;
     if (m_RecordingDepth != 0)
         m_CurrentContext->fogPosition = -2;
-    if (m_Serialize)
-        GetWriter().WriteCommand(kGfxCmd_DisableFog);
-    else
-        QUARN_FORWARD(DisableFog());
+    QUARN_COMMAND_OR_FORWARD(kGfxCmd_DisableFog, DisableFog());
 }
 
 void GfxDeviceClient::SetViewport(const RectInt& rect)
@@ -579,10 +572,7 @@ void GfxDeviceClient::SetScissorRect(const RectInt& rect)
 void GfxDeviceClient::DisableScissor()
 {
     m_ScissorState = 0;
-    if (m_Serialize)
-        GetWriter().WriteCommand(kGfxCmd_DisableScissor);
-    else
-        QUARN_FORWARD(DisableScissor());
+    QUARN_COMMAND_OR_FORWARD(kGfxCmd_DisableScissor, DisableScissor());
 }
 
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int stageCount, const ParsedTextureStage* stages,
@@ -1396,10 +1386,7 @@ void GfxDeviceClient::EndFrame()
     if (!m_InsideFrame)
         return;
     m_InsideFrame = false;
-    if (m_Serialize)
-        GetWriter().WriteCommand(kGfxCmd_EndFrame);
-    else
-        QUARN_FORWARD(EndFrame());
+    QUARN_COMMAND_OR_FORWARD(kGfxCmd_EndFrame, EndFrame());
 }
 
 void GfxDeviceClient::PresentToDisplay(const void* presentDescription)
@@ -1628,10 +1615,7 @@ void GfxDeviceClient::RecreateAfterContextLoss()
 void GfxDeviceClient::ResetFrameStats()
 {
     GfxDevice::ResetFrameStats();
-    if (m_Serialize)
-        GetWriter().WriteCommand(kGfxCmd_ResetFrameStats);
-    else
-        QUARN_FORWARD(ResetFrameStats());
+    QUARN_COMMAND_OR_FORWARD(kGfxCmd_ResetFrameStats, ResetFrameStats());
 }
 
 void GfxDeviceClient::BeginFrameStats()
@@ -1639,37 +1623,25 @@ void GfxDeviceClient::BeginFrameStats()
     SurfaceRecord(GetBackBufferColorSurface())->restoreState = ThreadedRenderSurface::kRestoreNothing;
     SurfaceRecord(GetBackBufferDepthSurface())->restoreState = ThreadedRenderSurface::kRestoreNothing;
     GfxDevice::BeginFrameStats();
-    if (m_Serialize)
-        GetWriter().WriteCommand(kGfxCmd_BeginFrameStats);
-    else
-        QUARN_FORWARD(BeginFrameStats());
+    QUARN_COMMAND_OR_FORWARD(kGfxCmd_BeginFrameStats, BeginFrameStats());
 }
 
 void GfxDeviceClient::EndFrameStats()
 {
     GfxDevice::EndFrameStats();
-    if (m_Serialize)
-        GetWriter().WriteCommand(kGfxCmd_EndFrameStats);
-    else
-        QUARN_FORWARD(EndFrameStats());
+    QUARN_COMMAND_OR_FORWARD(kGfxCmd_EndFrameStats, EndFrameStats());
 }
 
 void GfxDeviceClient::SaveDrawStats()
 {
     GfxDevice::SaveDrawStats();
-    if (m_Serialize)
-        GetWriter().WriteCommand(kGfxCmd_SaveDrawStats);
-    else
-        QUARN_FORWARD(SaveDrawStats());
+    QUARN_COMMAND_OR_FORWARD(kGfxCmd_SaveDrawStats, SaveDrawStats());
 }
 
 void GfxDeviceClient::RestoreDrawStats()
 {
     GfxDevice::RestoreDrawStats();
-    if (m_Serialize)
-        GetWriter().WriteCommand(kGfxCmd_RestoreDrawStats);
-    else
-        QUARN_FORWARD(RestoreDrawStats());
+    QUARN_COMMAND_OR_FORWARD(kGfxCmd_RestoreDrawStats, RestoreDrawStats());
 }
 
 void GfxDeviceClient::SynchronizeStats()
