@@ -384,7 +384,7 @@ void GfxDeviceWorker::Execute(uint32_t id, StreamRingBuffer& reader)
         const GfxCmdCreateGpuProgram create = ReadRecord<GfxCmdCreateGpuProgram>(reader);
         const std::string source(create.source);
         *create.reply = device.CreateGpuProgram(source.c_str(), *create.output);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // The semaphore orders the reply before the client's read of it.
         m_ReplySemaphore.Signal();
         reader.ReadReleaseData();
         break;
