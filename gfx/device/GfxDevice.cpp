@@ -12,6 +12,7 @@
 #include "gfx/device/TextureIdMap.h"
 #include "gfx/gles/GfxDeviceGLES.h"
 #include "gfx/metal/GfxDeviceMetal.h"
+#include "gfx/threaded/GfxDeviceClient.h"
 #include "render/mesh/SharedMeshData.h"
 #include "render/textures/SharedTextureData.h"
 #include <algorithm>
@@ -674,9 +675,12 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
         RealGfxDeviceFactory factory = gRealGfxDeviceFactory != nullptr ? gRealGfxDeviceFactory : &CreateRealGfxDevice;
         return factory(renderer, false);
     }
-    // The threaded front end is not part of this build.
-    SetGfxThreadingMode(0);
-    return nullptr;
+    return CreateGfxDeviceClient(renderer, flags);
+}
+
+RealGfxDeviceFactory GetRealGfxDeviceFactory()
+{
+    return gRealGfxDeviceFactory;
 }
 
 bool InitializeGfxDevice(int renderingAPIChoice)

@@ -536,8 +536,8 @@ bool InitializeGfxDevice(int renderingAPIChoice);
 // The real device of a renderer: the OpenGL ES device (requested level 5) for
 // 8, 11 and 17, the Metal device for 16, null otherwise.
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool unused);
-// With kGfxCreateRealDevice, the real device itself. The threaded front end is
-// not part of this build, so any other request fails (threading mode 0).
+// With kGfxCreateRealDevice, the real device itself; else the device client
+// (gfx/threaded), threaded with kGfxCreateThreaded; null on failure.
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags);
 
 // Replaces the real-device factory InitializeGfxDevice uses (null restores

@@ -1,0 +1,1 @@
+quarn_test(gfx/threaded quarn_engine)
