@@ -105,7 +105,7 @@ void BM_PlainBoxPlaneLoop(benchmark::State& state)
     const Lists& lists = GetLists(count);
     CullingParameters parameters;
     SetView(parameters);
-    std::vector<int> indices(size_t(count));
+    std::vector<int> indices(static_cast<size_t>(count), 0);
     int visible = 0;
     for (auto _ : state)
     {
