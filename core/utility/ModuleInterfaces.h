@@ -46,6 +46,15 @@ public:
     virtual void SetPaused(bool paused) = 0;
 };
 
+// The particle module's interface: its one operation finishes the particle
+// jobs still pending.
+class IParticleSystem
+{
+public:
+    virtual ~IParticleSystem() = default;
+    virtual void SyncJobs() = 0;
+};
+
 class IAnimationStateNetworkProvider;
 class IAnimation;
 class IEnlighten;
@@ -55,7 +64,6 @@ class ITextRendering;
 class IRaycast;
 class ICulling;
 class IRendererSceneHook;
-class IParticleSystem;
 
 IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
 void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);

@@ -111,6 +111,12 @@ struct GraphicsCaps
     uint32_t renderTextureSampleCountsSRGB[kRenderTextureFormatCount];
     uint32_t depthSampleCounts[3];
 
+    // Directional shadows are collected into a screen-space texture (which
+    // needs the camera's depth texture in the forward path).
+    bool hasScreenSpaceShadowCollection = false;
+    // The deferred paths supply "_CameraDepthTexture" themselves.
+    bool canSampleDepthTexture = false;
+
     GraphicsCapsGLES gles;
 };
 

@@ -238,6 +238,8 @@ void GLESCaps::Detect(GLESApi& api, GraphicsCaps& caps, int level)
                               : es && (has("GL_NV_timer_query") || has("GL_EXT_disjoint_timer_query") || has("GL_INTEL_timer_query"));
     caps.isGLES = es;
     caps.isGLES2 = level == 1;
+    // Screen-space shadow collection: OpenGL ES 2 and 3.0, not the 3.1 level.
+    caps.hasScreenSpaceShadowCollection = es && (level == 1 || level == 2);
     caps.isDesktopGL = core;
 
     gles.maxVaryingVectors = GetInteger(api, GL_MAX_VARYING_VECTORS);

@@ -94,6 +94,8 @@ void GfxDeviceMetal::InitCaps(GraphicsCaps& caps, mtl::Device* device)
     caps.hasBlendMinMax = caps.hasBlendAdvanced = true;
     caps.hasTimerQuery = false;
     caps.hasRenderTextures = true;
+    // The deferred paths' depth textures can be bound as the camera's.
+    caps.canSampleDepthTexture = true;
     auto setFormats = [&](int first, int last) {
         for (int f = first; f <= last; ++f)
             caps.supportsTextureFormat[f] = true;

@@ -12,8 +12,15 @@
 #include "scene/PPtr.h"
 #include <string>
 
+class Camera;
 class CameraCommandBufferLists;
+class CullResults;
 class IntermediateRenderers;
+struct CullingParameters;
+class AABB;
+struct RendererSceneSlot;
+typedef int (*CustomCullCallback)(const AABB* bounds, const RendererSceneSlot* slots, int* indices, int count,
+                                  void* userData);
 class RenderLoop;
 class Shader;
 class ShadowMapCache;
@@ -27,6 +34,30 @@ struct CameraRenderMatrices
     Vector3f position;
     float fieldOfView = 60.0f;
     float aspect = 1.0f;
+};
+
+// What a culling call asks for.
+struct CullingRequest
+{
+    Camera* camera = nullptr;
+    Shader* replacementShader = nullptr;
+    int replacementTagID = -1;
+    int cullingFlags = 0;
+    // Called by the culling jobs after the built-in tests (see CullResults.h).
+    CustomCullCallback customCull = nullptr;
+    void* customCullUserData = nullptr;
+};
+
+// The device state a standalone render saves and restores.
+struct RenderStateSnapshot
+{
+    RectInt viewport;
+    int activeRenderTextureID = 0; // 0 for the screen
+    bool wireframe = false;
+    int currentCameraID = 0;
+    Matrix4x4f view;
+    Matrix4x4f world;
+    Matrix4x4f projection;
 };
 
 // The saved form of a camera's matrices and their implicit flags.
@@ -129,6 +160,13 @@ public:
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
     bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    // 32 distances, one per layer (0: the far plane).
+    void SetLayerCullDistances(const float* distances)
+    {
+        for (int layer = 0; layer < kLayerCount; ++layer)
+            m_LayerCullDistances[layer] = distances[layer];
+    }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical ? 1 : 0; }
     const Vector3f& GetVelocity() const { return m_Velocity; }
     PPtr<Shader> GetReplacementShader() const { return m_ReplacementShader; }
     const std::string& GetReplacementTag() const { return m_ReplacementTag; }
@@ -271,6 +309,56 @@ public:
     // the render manager's current viewport.
     void SetupMatrices(GlobalShaderProperties& shaderState, const CameraRenderMatrices& matrices, uint32_t flags);
 
+    // ---- Culling -----------------------------------------------------------
+    // Culls with lights (and occlusion when the camera asks for it, which
+    // changes nothing), without a replacement shader.
+    void Cull(CullResults& results);
+    // The same for an explicit request: the camera is culled even when it is
+    // disabled or inactive; the tag names the replacement shader's tag.
+    void CullWithReplacement(Shader* replacement, const std::string& tag, CullResults& results);
+    // The culling sequence: "OnPreCull" and the managed pre-cull event, the
+    // renderer, light and per-object light culling; marks the results culled.
+    void CustomCull(const CullingRequest& request, CullResults& results);
+    // The camera's part of the culling parameters: planes, layer distances,
+    // matrices and viewport.
+    void CalculateCullingParameters(CullingParameters& parameters) const;
+
+    // ---- Rendering -----------------------------------------------------------
+    // Render flags.
+    enum
+    {
+        kRenderFlagExplicit = 1,            // flares, effects, GUI layer and event 20 even when disabled
+        kRenderFlagSetRenderTarget = 2,     // activate the target and viewport
+        kRenderFlagPrepareImageFilters = 4,
+        kRenderFlagStandaloneNoSave = 8,    // standalone render without saving the device state
+        kRenderFlagSecondFilterTexture = 0x10,
+        kRenderFlagNoScripts = 0x20,        // no "OnPreRender", "OnPostRender" or GUI layer
+        kRenderFlagKeepIntermediates = 0x40,
+    };
+    // The camera's own matrices, then RenderWithMatrices.
+    void Render(CullResults& results, GlobalShaderProperties& shaderState, int flags);
+    // One culled camera's render: callbacks, set-up, the render loop, image
+    // effects, GUI layer, event 20 and the clean-up.
+    void RenderWithMatrices(CullResults& results, GlobalShaderProperties& shaderState,
+                            const CameraRenderMatrices& matrices, int flags);
+    // The render loop and "OnPostRender".
+    void DoRender(CullResults& results, int flags);
+    // Keywords and the depth textures the render needs.
+    void SetupRender(CullResults& results);
+    // Clears what the clear flags ask for (only colour with colorOnly) over
+    // the render rectangle; a linear colour space clears with the background
+    // colour converted from sRGB.
+    void Clear(bool colorOnly);
+    void ClearWithRect(uint32_t clearMask, const ColorRGBAf& color, const Rectf& rect);
+    // Events 14 and 15 around the skybox for a skybox-clearing camera with a
+    // skybox material (there is no skybox drawing yet: nothing is drawn).
+    void RenderSkybox();
+    // A render outside the frame (replacement-shader renders, probes): culls
+    // and renders the camera alone, saving and restoring the device state.
+    void StandaloneRender(int flags, Shader* replacement, const std::string& replacementTag);
+    void SaveRenderState(RenderStateSnapshot& state) const;
+    static void RestoreRenderState(const RenderStateSnapshot& state);
+
     // ---- Pixel rectangle ---------------------------------------------------
     // The rectangle of the target the camera covers, in pixels: the viewport
     // rectangle over the target texture, else over the target's colour
@@ -335,6 +423,10 @@ private:
         }
     };
 
+    // The depth and depth-and-normals textures of a render, with their
+    // camera events.
+    void SetupDepthTexture(GlobalShaderProperties& shaderState);
+    void SetupDepthNormalsTexture(GlobalShaderProperties& shaderState);
     void SetDirtyProjection() { m_DirtyProjection = m_DirtyWorldToClip = 1; }
     void SetDirtyAll() { m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = 1; }
     // The full rectangle of the target (step 1 of the pixel rectangle).

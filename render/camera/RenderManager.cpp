@@ -1,6 +1,9 @@
 #include "render/camera/RenderManager.h"
 #include "core/memory/MemoryMacros.h"
 #include "render/camera/Camera.h"
+#include "render/camera/CullResults.h"
+#include "render/camera/RendererScene.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "scripting/MonoBehaviour.h"
 #include <algorithm>
 
@@ -107,6 +110,20 @@ void RenderManager::SetWindowRect(const Rectf& rect)
             camera->WindowSizeHasChanged();
 }
 
+namespace
+{
+// One camera's cull and render with fresh cull results; a script's
+// "OnPreCull" may disable the camera, which is then culled but not drawn.
+void CullAndRenderCamera(Camera& camera)
+{
+    CullResults results;
+    if (camera.GetEnabled())
+        camera.Cull(results);
+    if (camera.GetEnabled())
+        camera.Render(results, GetGlobalShaderProperties(), Camera::kRenderFlagSetRenderTarget);
+}
+} // namespace
+
 void RenderManager::RenderOffscreenCameras()
 {
     m_InsideRenderLoop = true;
@@ -118,8 +135,9 @@ void RenderManager::RenderOffscreenCameras()
         if (camera == nullptr)
             continue;
         m_CurrentCamera = entry;
-        // Culling and drawing the camera come with the render loops.
+        CullAndRenderCamera(*camera);
     }
+    // Reflection probes come with their own update.
     m_CurrentViewport = savedViewport;
     m_InsideRenderLoop = false;
     ApplyPendingCameraChanges();
@@ -135,8 +153,14 @@ void RenderManager::RenderCameras(int flags)
         Camera* camera = entry.Dereference();
         if (camera != nullptr && camera->GetTargetDisplay() != 0)
             continue;
+        RendererScene* scene = GetRendererScenePtr();
+        if (scene != nullptr)
+            scene->BeginCameraRender();
         m_CurrentCamera = camera != nullptr ? entry : PPtr<Camera>();
-        // Culling and drawing the camera come with the render loops.
+        if (camera != nullptr)
+            CullAndRenderCamera(*camera);
+        if (scene != nullptr)
+            scene->EndCameraRender();
     }
     m_InsideRenderLoop = false;
     ApplyPendingCameraChanges();

@@ -73,9 +73,10 @@ public:
     void SetCurrentViewport(const RenderViewport& viewport) { m_CurrentViewport = viewport; }
 
     // Walk the off-screen, then the on-screen cameras in list order, making
-    // each current; changes to the lists made meanwhile apply at the end.
-    // Culling and drawing a camera come with the render loops; until then a
-    // camera's step draws nothing.
+    // each current, culling an enabled camera and rendering it when it is
+    // still enabled; changes to the lists made meanwhile apply at the end.
+    // On-screen cameras for another display are passed over; each on-screen
+    // camera's step is bracketed by the renderer scene's camera step.
     void RenderOffscreenCameras();
     void RenderCameras(int flags);
 

@@ -1,5 +1,7 @@
 #include "render/camera/RendererScene.h"
 #include "core/log/LogOutput.h"
+#include "core/utility/GlobalCallbacks.h"
+#include "render/camera/CullResults.h"
 #include "core/utility/InitializeAndCleanup.h"
 #include "render/mesh/Renderer.h"
 #include <algorithm>
@@ -22,16 +24,19 @@ RendererScene* GetRendererScenePtr() { return s_Scene.Get(); }
 
 RendererScene::RendererScene()
     : m_IntermediateRenderers(kMemDynamicArray)
+    , m_PendingAdditions(kMemDynamicArray)
     , m_PendingRemovals(kMemDynamicArray)
     , m_Slots(kMemDynamicArray)
     , m_Bounds(kMemDynamicArray)
     , m_Visibility(kMemDynamicArray)
     , m_DirtyBounds(kMemDynamicArray)
 {
+    GlobalCallbacks::Get().afterCulling.Register(&RendererScene::AfterCullingCallback);
 }
 
 RendererScene::~RendererScene()
 {
+    GlobalCallbacks::Get().afterCulling.Unregister(&RendererScene::AfterCullingCallback);
     ClearIntermediateRenderers();
     // Renderers still registered no longer have an entry.
     for (RendererSceneSlot& slot : m_Slots)
@@ -42,9 +47,27 @@ RendererScene::~RendererScene()
 int RendererScene::AddRenderer(Renderer& renderer)
 {
     if (IsCulling())
+    {
+        if (!IsPendingAddition(renderer))
+            m_PendingAdditions.push_back(&renderer);
         return -1;
+    }
+    CancelPendingAddition(renderer);
     const AABB& bounds = renderer.GetWorldAABB();
     return AddSlot(&renderer, renderer.GetLayer(), bounds);
+}
+
+void RendererScene::CancelPendingAddition(Renderer& renderer)
+{
+    if (m_PendingAdditions.empty())
+        return;
+    m_PendingAdditions.erase(std::remove(m_PendingAdditions.begin(), m_PendingAdditions.end(), &renderer),
+                             m_PendingAdditions.end());
+}
+
+bool RendererScene::IsPendingAddition(const Renderer& renderer) const
+{
+    return std::find(m_PendingAdditions.begin(), m_PendingAdditions.end(), &renderer) != m_PendingAdditions.end();
 }
 
 int RendererScene::AddSlot(BaseRenderer* renderer, int layer, const AABB& bounds)
@@ -84,6 +107,15 @@ BaseRenderer* RendererScene::RemoveRenderer(int handle)
         if (slot.boundsDirty)
             m_DirtyBounds.push_back(handle);
         static_cast<Renderer*>(slot.renderer)->SetSceneHandle(handle);
+    }
+    else if (size_t(handle) != last)
+    {
+        // The last slot is empty and is dropped: the removed slot must not
+        // keep naming the removed renderer, so it becomes the empty one.
+        slot.renderer = nullptr;
+        slot.boundsDirty = 0;
+        slot.removalPending = 0;
+        m_Visibility[size_t(handle)] = 0;
     }
     m_Slots.resize_uninitialized(last);
     m_Bounds.resize_uninitialized(last);
@@ -143,6 +175,19 @@ void RendererScene::BeginCameraRender()
 
 void RendererScene::EndCameraRender()
 {
+    ApplyPendingRemovals();
+    // Renderers that asked to join while culling ran: each joins now if it
+    // still belongs in the scene (its update registers and refreshes it).
+    while (!m_PendingAdditions.empty() && !IsCulling())
+    {
+        Renderer* renderer = m_PendingAdditions[0];
+        m_PendingAdditions.erase(m_PendingAdditions.begin());
+        renderer->UpdateRenderer();
+    }
+}
+
+void RendererScene::ApplyPendingRemovals()
+{
     if (m_PendingRemovals.empty())
         return;
     std::sort(m_PendingRemovals.begin(), m_PendingRemovals.end());
@@ -156,6 +201,35 @@ void RendererScene::EndCameraRender()
         RemoveRenderer(handle);
     }
     m_PendingRemovals.clear_dealloc();
+}
+
+void RendererScene::AfterCullingCallback(const void*, void* cullingOutput)
+{
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->NotifyBecameVisible(*static_cast<const CullingOutput*>(cullingOutput));
+}
+
+void RendererScene::NotifyBecameVisible(const CullingOutput& output)
+{
+    // No slot is statically covered: list 1 indices are slot handles.
+    for (int list = kRendererListStatic; list <= kRendererListDynamic; ++list)
+    {
+        const CullingOutputList& visible = output.lists[list];
+        for (int i = 0; i < visible.count; ++i)
+            if (size_t(visible.indices[i]) < m_Visibility.size())
+                m_Visibility[size_t(visible.indices[i])] |= kSeenThisFrame;
+    }
+    // Scripts told here may remove renderers: the removals wait.
+    SetCulling(true);
+    for (size_t i = 0; i < m_Slots.size(); ++i)
+    {
+        if (m_Visibility[i] != kSeenThisFrame)
+            continue;
+        m_Visibility[i] |= kBecameVisibleReported;
+        if (m_Slots[i].renderer != nullptr && !m_Slots[i].removalPending)
+            m_Slots[i].renderer->RendererBecameVisible();
+    }
+    SetCulling(false);
 }
 
 void RendererScene::NotifyBecameInvisible()

@@ -5,6 +5,7 @@
 #include "render/mesh/IntermediateRenderer.h"
 
 class Renderer;
+struct CullingOutput;
 
 // The registry of every renderer the cameras may draw. Each registered
 // renderer owns one slot, addressed by the scene handle the renderer keeps;
@@ -20,9 +21,13 @@ public:
     RendererScene(const RendererScene&) = delete;
     RendererScene& operator=(const RendererScene&) = delete;
 
-    // The renderer's world bounds and layer in a new slot: its handle, or -1
-    // while culling runs (the renderer is not registered then).
+    // The renderer's world bounds and layer in a new slot: its handle. While
+    // culling runs the renderer is queued instead (-1): it is registered
+    // when the camera step ends, unless it leaves the scene before.
     int AddRenderer(Renderer& renderer);
+    // Drops a queued addition of the renderer.
+    void CancelPendingAddition(Renderer& renderer);
+    bool IsPendingAddition(const Renderer& renderer) const;
     // Appends a slot (static index -1, LOD fields 0, flags clear), its bounds
     // and a visibility byte 0; the handle is the old slot count.
     int AddSlot(BaseRenderer* renderer, int layer, const AABB& bounds);
@@ -41,12 +46,18 @@ public:
     void Refresh();
     // Refreshes when asked to (nothing here asks).
     void BeginCameraRender();
-    // Applies the removals made while culling ran, highest handle first.
+    // Applies the removals made while culling ran, highest handle first, then
+    // registers the renderers that asked to join meanwhile.
     void EndCameraRender();
     // Raises (true) or lowers (false) the culling counter.
     void SetCulling(bool culling) { m_CullingCounter += culling ? 1 : -1; }
     bool IsCulling() const { return m_CullingCounter > 0; }
 
+    // After each camera's renderer culling (the after-culling callback): the
+    // visible slots of the scene lists are marked seen this frame; a slot
+    // seen now and not last frame, not yet reported, gets its renderer's
+    // became-visible notification once.
+    void NotifyBecameVisible(const CullingOutput& output);
     // Once per frame: the became-invisible notification for every slot seen
     // last frame and not this one; this frame's sightings become last
     // frame's.
@@ -71,7 +82,11 @@ public:
     static void EndFrame();
 
 private:
+    static void AfterCullingCallback(const void* cullingParameters, void* cullingOutput);
+    void ApplyPendingRemovals();
+
     IntermediateRenderers m_IntermediateRenderers;
+    dynamic_array<Renderer*> m_PendingAdditions;
     dynamic_array<int32_t> m_PendingRemovals;
     dynamic_array<RendererSceneSlot> m_Slots;
     dynamic_array<AABB> m_Bounds;

@@ -1,4 +1,5 @@
 #pragma once
+#include "render/lighting/Light.h"
 #include "render/textures/BuiltinTextures.h"
 #include "scene/LevelGameManager.h"
 
@@ -11,13 +12,18 @@ class RenderSettings : public LevelGameManager
 public:
     RenderSettings(MemLabelIdentifier label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
+    // Class hooks run by the class registry: the light manager lives from
+    // the class initialisation to the clean-up.
+    static void InitializeClass() { CreateLightManager(); }
     // After every class is initialised (and the device exists): the
     // built-in textures.
     static void PostInitializeClass() { BuiltinTextures::Create(); }
-    // The built-in textures go with the class.
-    static void CleanupClass() { BuiltinTextures::Destroy(); }
+    // The light manager and the built-in textures go with the class.
+    static void CleanupClass()
+    {
+        DestroyLightManager();
+        BuiltinTextures::Destroy();
+    }
 
     // The scene's current fog mode, one process-wide value: 0 while fog is
     // off, else 1 linear, 2 exponential, 3 exponential squared. Passes

@@ -1,4 +1,5 @@
 #include "render/mesh/Renderer.h"
+#include "core/utility/ModuleInterfaces.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "render/camera/RendererScene.h"
@@ -199,6 +200,10 @@ void Renderer::UpdateSceneRegistration(bool renderable)
 {
     m_IsRenderable = renderable;
     const bool eligible = ShouldBeInScene();
+    // One that asked to join while culling ran no longer does.
+    if (!eligible)
+        if (RendererScene* scene = GetRendererScenePtr())
+            scene->CancelPendingAddition(*this);
     if (eligible == IsInScene())
         return;
     if (!eligible)
@@ -215,10 +220,14 @@ void Renderer::UpdateSceneRegistration(bool renderable)
 
 void Renderer::RemoveFromScene()
 {
+    RendererScene* scene = GetRendererScenePtr();
+    // A renderer that asked to join while culling ran no longer does.
+    if (scene != nullptr)
+        scene->CancelPendingAddition(*this);
     if (!IsInScene())
         return;
     const bool wasVisible = m_VisibleInScene;
-    if (RendererScene* scene = GetRendererScenePtr())
+    if (scene != nullptr)
         scene->RemoveRenderer(m_SceneHandle);
     m_SceneHandle = -1;
     if (wasVisible)
@@ -268,6 +277,13 @@ void Renderer::UpdateSceneLODData()
     slot.lodManagerIndex = 0;
     slot.lodGroupIndex = 0;
     slot.lodMask = 0;
+}
+
+void UpdateAllRenderers()
+{
+    if (IParticleSystem* particles = GetIParticleSystem())
+        particles->SyncJobs();
+    Renderer::UpdateAllPendingRenderers();
 }
 
 void Renderer::UpdateAllPendingRenderers()

@@ -220,6 +220,7 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-// The frame's renderer update: the renderers waiting on the pending-update
-// list join (or leave) the renderer scene.
-inline void UpdateAllRenderers() { Renderer::UpdateAllPendingRenderers(); }
+// The frame's renderer update: the particle module finishes its pending
+// jobs (when it is registered), then the renderers waiting on the
+// pending-update list join (or leave) the renderer scene.
+void UpdateAllRenderers();

@@ -1,6 +1,11 @@
 #include "RenderTestSupport.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RendererScene.h"
+#include "core/threads/JobScheduler.h"
+#include "core/utility/ModuleInterfaces.h"
+#include "render/camera/CullResults.h"
+#include "render/camera/RenderManager.h"
+#include <set>
 #include "render/mesh/IntermediateRenderer.h"
 #include "render/mesh/LineRenderer.h"
 #include "render/mesh/Mesh.h"
@@ -570,6 +575,199 @@ TEST_F(RendererSceneTest, LockedSceneRefusesRegistrationAndDefersRemoval)
     EXPECT_EQ(m_Scene->RemoveRenderer(-1), nullptr);
     EXPECT_EQ(m_Scene->RemoveRenderer(int(m_Scene->GetRendererCount())), nullptr);
     EXPECT_EQ(scenetest::CountLog("Invalid SceneHandle"), 2);
+}
+
+// Removal keeps the slots dense: the last slot moves into the removed one
+// and its renderer learns the new handle; removing the last slot only
+// shrinks; removals while culling runs wait for the end of the camera step,
+// highest handle first. When the last slot is empty the removed slot is
+// cleared rather than left naming the removed renderer.
+TEST_F(RendererSceneTest, RemovalMovesTheLastSlotIntoTheRemovedOne)
+{
+    ASSERT_EQ(m_SlotsBefore, 0u);
+    MeshRenderer& a = MakeRenderer();
+    MeshRenderer& b = MakeRenderer();
+    MeshRenderer& c = MakeRenderer();
+    UpdateAllRenderers();
+    const std::vector<int> handles{a.GetSceneHandle(), b.GetSceneHandle(), c.GetSceneHandle()};
+    ASSERT_EQ(std::set<int>(handles.begin(), handles.end()), (std::set<int>{0, 1, 2}));
+    MeshRenderer* byHandle[3];
+    for (MeshRenderer* r : {&a, &b, &c})
+        byHandle[r->GetSceneHandle()] = r;
+
+    byHandle[0]->SetEnabledFlag(false);
+    EXPECT_EQ(m_Scene->GetRendererCount(), 2u);
+    EXPECT_EQ(byHandle[2]->GetSceneHandle(), 0);
+    EXPECT_EQ(SlotOf(*byHandle[2]).renderer, byHandle[2]);
+    byHandle[1]->SetEnabledFlag(false); // the last slot
+    EXPECT_EQ(m_Scene->GetRendererCount(), 1u);
+    EXPECT_EQ(byHandle[2]->GetSceneHandle(), 0);
+
+    // Four slots; handles 1 and 2 leave while culling runs.
+    MeshRenderer& d = MakeRenderer();
+    MeshRenderer& e = MakeRenderer();
+    MeshRenderer& f = MakeRenderer();
+    UpdateAllRenderers();
+    ASSERT_EQ(m_Scene->GetRendererCount(), 4u);
+    MeshRenderer* four[4];
+    for (MeshRenderer* r : {byHandle[2], &d, &e, &f})
+        four[r->GetSceneHandle()] = r;
+    m_Scene->SetCulling(true);
+    four[1]->SetEnabledFlag(false);
+    four[2]->SetEnabledFlag(false);
+    EXPECT_EQ(m_Scene->GetRendererCount(), 4u);
+    m_Scene->SetCulling(false);
+    m_Scene->EndCameraRender();
+    EXPECT_EQ(m_Scene->GetRendererCount(), 2u);
+    EXPECT_EQ(four[3]->GetSceneHandle(), 1);
+    EXPECT_EQ(m_Scene->GetSlot(1).renderer, four[3]);
+    EXPECT_EQ(four[0]->GetSceneHandle(), 0);
+
+    // An empty last slot is dropped; the removed slot becomes the empty one.
+    m_Scene->AddSlot(nullptr, 0, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    four[0]->SetEnabledFlag(false);
+    EXPECT_EQ(m_Scene->GetRendererCount(), 2u);
+    EXPECT_EQ(m_Scene->GetSlot(0).renderer, nullptr);
+    EXPECT_EQ(m_Scene->GetSlot(1).renderer, four[3]);
+    m_Scene->RemoveEmptySlots();
+    EXPECT_EQ(m_Scene->GetRendererCount(), 1u);
+    EXPECT_EQ(four[3]->GetSceneHandle(), 0);
+}
+
+// Became-visible is reported once per appearance, however many cameras see
+// the renderer; became-invisible at the end of the first frame it is unseen.
+TEST_F(RendererSceneTest, VisibilityIsReportedOncePerAppearance)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    UpdateAllRenderers();
+    SceneEvents().clear();
+    int index = renderer.GetSceneHandle();
+    CullingOutput seen;
+    seen.lists[kRendererListDynamic].indices = &index;
+    seen.lists[kRendererListDynamic].count = 1;
+    const CullingOutput unseen;
+
+    // Frame 1: two cameras see it.
+    m_Scene->NotifyBecameVisible(seen);
+    m_Scene->NotifyBecameVisible(seen);
+    RendererScene::EndFrame();
+    EXPECT_EQ(SceneEvents(), (std::vector<std::string>{"event 0", "OnBecameVisible"}));
+    SceneEvents().clear();
+    // Frame 2: seen again, nothing new; frame 3: unseen, invisible at its end.
+    m_Scene->NotifyBecameVisible(seen);
+    RendererScene::EndFrame();
+    EXPECT_TRUE(SceneEvents().empty());
+    m_Scene->NotifyBecameVisible(unseen);
+    EXPECT_TRUE(SceneEvents().empty());
+    RendererScene::EndFrame();
+    EXPECT_EQ(SceneEvents(), (std::vector<std::string>{"OnBecameInvisible", "event 1"}));
+    SceneEvents().clear();
+    RendererScene::EndFrame();
+    EXPECT_TRUE(SceneEvents().empty());
+}
+
+// A renderer that asks to join while culling runs is queued and joins when
+// the camera step ends (learning its handle); leaving before then cancels.
+TEST_F(RendererSceneTest, AdditionsDuringCullingJoinAtTheEndOfTheCameraStep)
+{
+    MeshRenderer& late = MakeRenderer();
+    MeshRenderer& cancelled = MakeRenderer();
+    m_Scene->SetCulling(true);
+    UpdateAllRenderers();
+    EXPECT_FALSE(late.IsInScene());
+    EXPECT_TRUE(m_Scene->IsPendingAddition(late));
+    cancelled.SetEnabledFlag(false);
+    EXPECT_FALSE(m_Scene->IsPendingAddition(cancelled));
+    m_Scene->SetCulling(false);
+    m_Scene->EndCameraRender();
+    ASSERT_TRUE(late.IsInScene());
+    EXPECT_EQ(SlotOf(late).renderer, &late);
+    EXPECT_FALSE(cancelled.IsInScene());
+    EXPECT_FALSE(m_Scene->IsPendingAddition(late));
+}
+
+namespace particlesync
+{
+struct CountingParticles : IParticleSystem
+{
+    int syncs = 0;
+    void SyncJobs() override { ++syncs; }
+};
+} // namespace particlesync
+
+// The frame's renderer update: the particle module finishes its jobs first
+// when it is registered, then the queued renderers join.
+TEST_F(RendererSceneTest, UpdateAllRenderersSyncsParticlesThenUpdatesTheQueue)
+{
+    MeshRenderer& renderer = MakeRenderer();
+    particlesync::CountingParticles particles;
+    UpdateAllRenderers();
+    EXPECT_TRUE(renderer.IsInScene());
+    EXPECT_EQ(particles.syncs, 0);
+    SetIParticleSystem(&particles);
+    renderer.SetEnabledFlag(false);
+    renderer.SetEnabledFlag(true);
+    UpdateAllRenderers();
+    SetIParticleSystem(nullptr);
+    EXPECT_EQ(particles.syncs, 1);
+    EXPECT_TRUE(renderer.IsInScene());
+}
+
+namespace willrender
+{
+MeshRenderer* g_ToEnable = nullptr;
+void EnableOther(Object*, int, MessageData&)
+{
+    // What a script's standalone render does from "OnWillRenderObject":
+    // the renderer update runs while the camera culls.
+    if (g_ToEnable != nullptr)
+    {
+        g_ToEnable->SetEnabledFlag(true);
+        UpdateAllRenderers();
+    }
+}
+} // namespace willrender
+
+class WillRenderObjectTest : public RendererSceneTest
+{
+protected:
+    void RegisterTestHandlers() override
+    {
+        RendererSceneTest::RegisterTestHandlers();
+        RegisterMessageCallback(ClassID::MeshFilter, kOnWillRenderObject, &willrender::EnableOther, 0);
+    }
+};
+
+// A renderer enabled from "OnWillRenderObject" during a camera's cull joins
+// the scene when the camera step ends.
+TEST_F(WillRenderObjectTest, RendererEnabledFromOnWillRenderObjectJoinsAtTheStepEnd)
+{
+    CreateJobScheduler(0);
+    CreateRenderManager();
+    Quarn::GameObject& cameraObject = MakeObject("Camera");
+    Camera& camera = Get<Camera>(cameraObject);
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 64, 64));
+    cameraObject.QueryComponent<Transform>()->SetPosition(Vector3f(0.5f, 0.5f, -10.0f));
+
+    MeshRenderer& watched = MakeRenderer(MakeMeshWithSubMeshes(1));
+    MeshRenderer& other = MakeRenderer(MakeMeshWithSubMeshes(1));
+    other.SetEnabledFlag(false);
+    UpdateAllRenderers();
+    m_Scene->GetSlot(watched.GetSceneHandle()).wantsWillRenderObject = 1;
+    willrender::g_ToEnable = &other;
+    {
+        CullResults results;
+        camera.Cull(results);
+        EXPECT_TRUE(results.isCulled);
+        ASSERT_EQ(results.willRenderObjects.size(), 1u);
+        EXPECT_FALSE(other.IsInScene());
+        EXPECT_TRUE(m_Scene->IsPendingAddition(other));
+    }
+    willrender::g_ToEnable = nullptr;
+    m_Scene->EndCameraRender();
+    EXPECT_TRUE(other.IsInScene());
+    DestroyRenderManager();
+    DestroyJobScheduler();
 }
 
 // Changes only mark the entry; its bounds are recomputed once, when the

@@ -170,7 +170,11 @@ class ScopedTargetDevice
 {
 public:
     explicit ScopedTargetDevice(GfxDeviceRenderer renderer = kGfxRendererOpenGLES3x)
-        : m_SavedCaps(GetGraphicsCaps()), m_Device(TargetDevice::Create(renderer))
+        : ScopedTargetDevice(TargetDevice::Create(renderer))
+    {
+    }
+    // Takes a device made by the caller (a TargetDevice subclass).
+    explicit ScopedTargetDevice(TargetDevice* device) : m_SavedCaps(GetGraphicsCaps()), m_Device(device)
     {
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.hasRenderTextures = true;

@@ -17,6 +17,12 @@
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerPause.h"
 #include "render/camera/QualitySettings.h"
+#include "core/threads/JobScheduler.h"
+#include "core/utility/GlobalCallbacks.h"
+#include "render/camera/Camera.h"
+#include "render/camera/RenderManager.h"
+#include "render/camera/RenderTexture.h"
+#include "scene/GameObjectUtility.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -307,3 +313,43 @@ TEST_F(FrameTest, VerticalSyncCountOfTheQualityLevelSetsTheFrameRate)
     }
 }
 }  // namespace
+
+namespace
+{
+// The names of the cameras in the order they were culled.
+std::vector<std::string> g_Culled;
+void RecordCulledCamera(const void*, void*)
+{
+    if (Camera* camera = GetRenderManager().GetCurrentCamera())
+        g_Culled.push_back(camera->GetGameObject().GetName());
+}
+
+// The frame's render culls and renders the off-screen cameras (with a
+// target texture) before the on-screen ones.
+TEST_F(FrameTest, TheFrameRendersOffscreenCamerasFirst)
+{
+    RecordingGfxDevice device;
+    DeviceScope scope(device);
+    CreateRenderManager();
+    CreateJobScheduler(0);
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 32, 32));
+    Quarn::GameObject& screen = CreateGameObjectWithComponents("screen", "Transform", "Camera", nullptr);
+    Quarn::GameObject& offscreen = CreateGameObjectWithComponents("offscreen", "Transform", "Camera", nullptr);
+    RenderTexture* target = Produce<RenderTexture>();
+    target->SetWidth(16);
+    target->SetHeight(16);
+    static_cast<Camera&>(offscreen.GetComponentAtIndex(1)).SetTargetTexture(target);
+    ASSERT_EQ(GetRenderManager().GetOffscreenCameras().size(), 1u);
+    GlobalCallbacks::Get().afterCulling.Register(&RecordCulledCamera);
+    g_Culled.clear();
+    RenderFrame(false);
+    GlobalCallbacks::Get().afterCulling.Unregister(&RecordCulledCamera);
+    EXPECT_EQ(g_Culled, (std::vector<std::string>{"offscreen", "screen"}));
+    static_cast<Camera&>(offscreen.GetComponentAtIndex(1)).SetTargetTexture(nullptr);
+    DestroyObjectWithChecks(&screen, true);
+    DestroyObjectWithChecks(&offscreen, true);
+    DestroyJobScheduler();
+    DestroyRenderManager();
+    TakeLog();
+}
+} // namespace
