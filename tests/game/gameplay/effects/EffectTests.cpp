@@ -215,7 +215,7 @@ protected:
         CameraFollow::Statics() = CameraFollowStatics{};
         m_Follower = AddEffect<CameraFollow>("Camera", V(0.0f, 0.0f));
         m_Controller = AddEffect<GameController>("Controller", V(0.0f, 0.0f));
-        m_Controller->SetState(GameController::kStateTitle);
+        m_Controller->State = GameController::kStateTitle;
     }
     void TearDown() override
     {
@@ -282,10 +282,10 @@ TEST_F(ShakeTriggerTest, AWeakerShakeNeverInterruptsAStrongerOne)
 
     // Before the title screen, or without a follower, nothing shakes.
     Calm();
-    m_Controller->SetState(GameController::kStateBoot);
+    m_Controller->State = GameController::kStateBoot;
     strong->Trigger();
     EXPECT_EQ(m_Follower->shakeAmplitude, 0.0f);
-    m_Controller->SetState(GameController::kStateTitle);
+    m_Controller->State = GameController::kStateTitle;
     CameraFollow::Statics().Instance = nullptr;
     strong->Trigger();
     EXPECT_EQ(m_Follower->shakeAmplitude, 0.0f);
