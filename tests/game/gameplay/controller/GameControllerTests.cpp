@@ -470,3 +470,73 @@ TEST_F(ControllerTest, TheAmbientTimerAndItsPlacementInView)
     EXPECT_LE(m_Controller->ambientCountdown, m_Controller->ambientDelayMax);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ControllerTest, TheScreensTheControllerDrives)
+{
+    ReachTitle();
+    RunFor(0.6);
+    // The popup controller: nothing is due without pages; a refresh while
+    // its viewer is down keeps it down; the page is clamped to the count.
+    PopupManager* popups = PopupManager::get_Instance();
+    ASSERT_NE(popups, nullptr);
+    popups->CheckPopups();
+    EXPECT_FALSE(popups->get_IsShowing());
+    EXPECT_FALSE(popups->get_IsOpen());
+    popups->Refresh();
+    EXPECT_FALSE(popups->get_IsOpen());
+    popups->SetPage(3);
+    EXPECT_EQ(popups->get_Page(), 0);
+    EXPECT_EQ(ToUtf8(popups->get_LastPopupId()), GameLiterals::kEmptyPopupId);
+    // An open viewer closes and gives the title back; a closed one is left.
+    m_Controller->HideTitlePanels();
+    popups->Panel->Show();
+    popups->CloseViewer();
+    EXPECT_FALSE(popups->get_IsOpen());
+    EXPECT_TRUE(m_Shared->get_IsShown());
+    m_Controller->HideTitlePanels();
+    popups->CloseViewer();
+    EXPECT_FALSE(m_Shared->get_IsShown());
+
+    // The menu screen opens and closes once each, with a screen event each
+    // time, and hides its panels on closing.
+    ShopScreen* shop = m_Controller->menuScreen;
+    MenuPanel* shopPanel = Panel("ShopPanel");
+    shop->panels = Panels({shopPanel});
+    shopPanel->ShowImmediate();
+    RunReports::events.clear();
+    shop->Open();
+    shop->Open();
+    EXPECT_TRUE(shop->get_IsOpen());
+    shop->Close();
+    shop->Close();
+    EXPECT_FALSE(shop->get_IsOpen());
+    EXPECT_FALSE(shopPanel->get_IsShown());
+    const std::string screen = std::string(GameLiterals::kScreenEvent) + " " + GameLiterals::kScreenKey + "=" +
+                               GameLiterals::kShopScreenName;
+    EXPECT_EQ(RunReports::events, (std::vector<std::string>{screen, screen}));
+
+    // The goal review: busy while open, pending with completed goals.
+    RankScreen* review = m_Controller->goalReview;
+    review->UpdatePending();
+    EXPECT_FALSE(review->get_ResultsPending());
+    DoneGoal* goal = Add<DoneGoal>("Goal");
+    ListAdd(m_Missions->Goals, static_cast<Goal*>(goal));
+    DoneGoal::done = true;
+    review->UpdatePending();
+    EXPECT_TRUE(review->get_ResultsPending());
+    review->Open();
+    EXPECT_TRUE(review->get_IsOpen());
+    review->Close();
+    EXPECT_FALSE(review->get_IsOpen());
+    EXPECT_FALSE(review->get_ResultsPending());
+
+    // The title object finishes its intro once its intro time has passed.
+    TitleObject* slow = Add<TitleObject>("Slow", [](TitleObject* t) { t->introTime = 0.5f; });
+    RunFor(0.4);
+    EXPECT_FALSE(slow->get_IntroFinished());
+    RunFor(0.2);
+    EXPECT_TRUE(slow->get_IntroFinished());
+}
+} // namespace
