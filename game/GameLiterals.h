@@ -354,3 +354,33 @@ inline constexpr const char* kAnimRide = "ride";
 inline constexpr const char* kAnimPush = "push";
 inline constexpr const char* kAnimHold = "hold";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The game controller. The high-score table, the best distance, the player's
+// last-used name (a preference), the preference that keeps the goals panel
+// away at run start, and the id of the last news popup seen at a run start;
+// the two start steps it schedules by name; the run report at leaving (event
+// and parameters: the bonus count, the minutes, the bonus rate and the
+// character).
+inline constexpr const char* kHighScoreTableKey = "high_scores";
+inline constexpr const char* kBestDistanceKey = "best_distance";
+inline constexpr const char* kLastPlayerNameKey = "last_player_name";
+inline constexpr const char* kGoalsPanelOffKey = "goals_panel_off";
+inline constexpr const char* kLastPopupKey = "last_popup";
+inline constexpr const char* kSpawnPlayerMethod = "SpawnPlayer";
+inline constexpr const char* kSpawnPreviewMethod = "SpawnPreview";
+inline constexpr const char* kRunReportEvent = "Run Finished";
+inline constexpr const char* kRunBonusKey = "Bonus";
+inline constexpr const char* kRunMinutesKey = "Minutes";
+inline constexpr const char* kRunRateKey = "BonusPerMinute";
+inline constexpr const char* kRunCharacterKey = "Character";
+
+// Front-end screens: the popup id that stands for no news popup, the prefix
+// of a gained count, and the screen event with its key and the shop's name.
+inline constexpr const char* kEmptyPopupId = "0";
+inline constexpr const char* kGainPrefix = "+";
+inline constexpr const char* kScreenEvent = "Screen";
+inline constexpr const char* kScreenKey = "Name";
+inline constexpr const char* kShopScreenName = "Shop";
+} // namespace GameLiterals

@@ -42,10 +42,10 @@ void QueueEntry(SocialService* service, mrt::String* key, HighScoreEntry* entry)
 
 bool Same(mrt::String* a, mrt::String* b) { return ToUtf8(a) == ToUtf8(b); }
 
-void Raise(mrt::corlib::Action* callback)
+void Raise(GameController::Callback* callback)
 {
     if (callback != nullptr)
-        mrt::InvokeDelegate(callback, nullptr);
+        callback->Invoke();
 }
 
 // Runs the operation on the main store, then on the merged store when that

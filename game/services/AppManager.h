@@ -4,6 +4,7 @@
 // and the merged view of every device that shares the player's cloud folder;
 // writes go to both, reads come from the merged view, and the coin balance
 // adds the other devices' own amounts to this device's.
+#include "game/gameplay/controller/GameController.h"
 #include "game/services/FileStore.h"
 #include "game/services/SaveData.h"
 
@@ -13,8 +14,9 @@ using StoreDictionary = mrt::corlib::Dictionary<mrt::String*, SaveData*>;
 
 struct AppManagerStatics
 {
-    mrt::corlib::Action* SaveDataFound;
-    mrt::corlib::Action* SaveDataMerged;
+    // A store of another device was found; a save had changes to merge.
+    GameController::Callback* SaveDataFound;
+    GameController::Callback* SaveDataMerged;
     SaveData* MainStore;
     SaveData* MergedStore;
     StoreDictionary* DeviceStores;

@@ -244,7 +244,7 @@ void MissionManager::AdvanceLevel()
 {
     RecountCompleted();
     GameController* controller = GameController::get_Instance();
-    if (QE::Object::op_Implicit(controller) && controller->get_IsMenuScreenShown())
+    if (QE::Object::op_Implicit(controller) && controller->IsMenuScreenShown())
         controller->SetMenuScreenVisible(false);
     Checked(RankManager::get_Instance())->UpdateRank();
     RefreshGoals();

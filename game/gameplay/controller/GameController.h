@@ -1,10 +1,13 @@
 #pragma once
-// The run's controller as far as the ground, the player and the interface
-// need it: its state number, the question whether the title screen is
-// showing, the end of a player's run, the interface camera, and the touch
-// buttons that may be grabbed with one drag slot per finger. The rest of the
-// controller (the state machine's enter and leave work among it) comes with
-// the game flow.
+// The hub of the game in the main scene: the game-state machine from boot
+// through the title, the menu, the run and its end back to boot; the world of
+// a run (slopes, placers, spawners, the start gate and decorations), the
+// player's spawn after the character's delays, the run's distance, score,
+// time and bonuses, the best distance and the high-score entry, the panels
+// of every state and the screens the title menus switch, and the listener
+// volume while paused. State timers run on the real-time clock so they go on
+// while the time scale is 0. Touch buttons register here; the touch input
+// itself comes with the touches on the slope.
 #include "game/frontend/menus/DragRecord.h"
 #include "game/gameplay/player/PlayerEvents.h"
 #include "platform/runtime/MrtCorlib.h"
@@ -14,8 +17,25 @@
 
 namespace Game
 {
+struct DialogPanel;
+struct GearItem;
+struct HighScoreEntry;
+struct HighScoreScreen;
 struct MenuButton;
 struct MenuPanel;
+struct NameEntryPanel;
+struct PlacementRule;
+struct PopupManager;
+struct RankScreen;
+struct ScoreBanner;
+struct ShopScreen;
+struct Slope;
+struct SlopeObjectPlacer;
+struct SoundAsset;
+struct SpawnDescriptor;
+struct StartDecoration;
+struct TitleObject;
+struct TitleScreen;
 
 // The controller's state-changed callback: the state just entered.
 struct GameStateChangedHandler : mrt::MulticastDelegate
@@ -30,93 +50,287 @@ struct GameControllerStatics
     int32_t MaxTouches;
 };
 
+using MenuPanelArray = mrt::ArrayOf<MenuPanel*>;
+
 struct GameController : QuarnEngine::MonoBehaviour
 {
     // The states the controller runs through, from boot (0) to leaving (11).
     enum GameState : int32_t
     {
         kStateBoot = 0,
+        kStateTitleIntro = 1,
         kStateTitle = 2,
         kStateMenu = 3,
         kStateRunStart = 4,
+        kStatePlaying = 5,
         kStatePaused = 6,
         kStateRunOver = 7,
+        kStateGoalReview = 8,
+        kStateHighScore = 9,
+        kStateSummary = 10,
         kStateLeave = 11,
     };
 
+    // The no-argument callback of the application manager's two save
+    // callbacks; invoking it runs the chain in order.
+    struct Callback : mrt::MulticastDelegate
+    {
+        void Invoke();
+    };
+
     // Settings.
-    QuarnEngine::Camera* interfaceCamera;
+    int32_t worldMode;
+    QuarnEngine::GameObject* managerPrefab;
+    mrt::ArrayOf<SpawnDescriptor*>* ambientPrefabs;
+    QuarnEngine::GameObject* startGatePrefab;
+    float ambientDelayMin;
+    float ambientDelayMax;
+    float leaveDelay;
+    PlacementRule* bestMarker;
+    mrt::String* highScoreKey;
+    float pointsPerUnit;
+    float pointsPerBonus;
+    int32_t coinsPerBonus;
+    int32_t step;
+    int32_t maxStep;
+    GearItem* startGear;
     struct Player* finishFormPrefab;
+    QuarnEngine::GameObject* startDecoration;
+    float decorationOffsetX;
+    mrt::ArrayOf<StartDecoration*>* startDecorations;
+    QuarnEngine::Camera* interfaceCamera;
+    ScoreBanner* scoreDisplay;
+    QuarnEngine::GameObject* activateOnAwake;
+    DialogPanel* resultsDialog;
+    float runOverDelay;
+    // The overlays made in Awake: the goal review (the title's menu screen),
+    // the HUD, two panel overlays, two optional ones, the menu screen, and
+    // the popup controller, which is not kept.
+    RankScreen* goalReviewPrefab;
+    HighScoreScreen* hudPrefab;
+    MenuPanel* overlayPrefabA;
+    MenuPanel* overlayPrefabB;
+    QuarnEngine::GameObject* overlayPrefabC;
+    QuarnEngine::GameObject* overlayPrefabD;
+    ShopScreen* menuScreenPrefab;
+    PopupManager* popupPrefab;
+    NameEntryPanel* resultsPrefab;
+    float goalPanelTime;
+    TitleObject* titleObject;
+    TitleScreen* titleScreen;
     // The bonus counter's object (its panel slides) and the second bonus
     // panel; both share the screen area of the goal-done banner.
     QuarnEngine::GameObject* bonusDisplay;
     MenuPanel* bonusPanel;
+    QuarnEngine::Transform* titleButton;
+    QuarnEngine::Transform* pauseButton;
+    MenuPanelArray* bootPanels;
+    // The title screen's panels: hidden while a single panel or the goal
+    // review is up.
+    MenuPanelArray* sharedPanels;
+    MenuPanelArray* menuPanels;
+    MenuPanelArray* titlePanels;
+    // Shown once the automatic help pages have been read.
+    MenuPanelArray* titleFollowUpPanels;
+    MenuPanelArray* runStartHidden;
+    MenuPanelArray* playPanels;
+    MenuPanelArray* playPanelsAlt;
+    MenuPanelArray* playHidden;
+    MenuPanelArray* pausePanels;
+    MenuPanelArray* pauseHidden;
+    MenuPanelArray* runOverPanels;
+    MenuPanelArray* runOverHidden;
+    MenuPanelArray* summaryPanels;
+    MenuPanelArray* summaryHidden;
+    MenuPanelArray* leavingHidden;
+    float pauseFadeStart;
+    float pauseFadeTime;
+    SoundAsset* runStartSound;
+    SoundAsset* titleMusic;
+    SoundAsset* runMusic;
+    mrt::ArrayOf<SoundAsset*>* runOverJingles;
+    QuarnEngine::GameObject* hideOnAwake;
+    bool hideRenderers;
+    mrt::ArrayOf<QuarnEngine::GameObject*>* hideRendererRoots;
 
     // Run-time state.
     int32_t State;
+    float stateTime;
+    float lastClock;
+    bool titlePanelsShown;
+    bool menuFromSummary;
+    bool openMenuAfterReset;
+    bool restartAfterReset;
     mrt::corlib::List<MenuButton*>* touchButtons;
     mrt::ArrayOf<DragRecord*>* dragSlots;
+    QuarnEngine::Vector3 startPosition;
+    float ambientCountdown;
+    QuarnEngine::GameObject* startGate;
+    QuarnEngine::GameObject* previewObject;
+    float runDistance;
+    float runTime;
+    float runScore;
+    int32_t rankAtStart;
+    HighScoreEntry* highScoreEntry;
+    bool resultsDialogOpened;
+    int32_t runCount;
     bool finishFormUsed;
+    int32_t bonusCount;
+    mrt::String* characterName;
+    RankScreen* goalReview;
+    HighScoreScreen* hud;
+    MenuPanel* overlayA;
+    MenuPanel* overlayB;
+    QuarnEngine::GameObject* overlayC;
+    QuarnEngine::GameObject* overlayD;
+    ShopScreen* menuScreen;
+    NameEntryPanel* resultsObject;
+    mrt::ArrayOf<SlopeObjectPlacer*>* sectionPlacers;
+    mrt::ArrayOf<Slope*>* slopes;
+    GameStateChangedHandler* StateChanged;
+    PlayerHandler* PlayerSpawned;
     PlayerHandler* FinishFormSpawned;
     PlayerHandler* RunFinished;
-    // Values the selected items write: the world mode (1, or 2 when the mode
-    // item is unlocked), the item slot, and the names of the item contents
-    // being loaded.
-    int32_t worldMode;
+    PlayerHandler* ScreenHeld;
+    // Values the selected items write: the item slot, and the names of the
+    // item contents being loaded.
     QuarnEngine::Object* itemSlot;
     mrt::corlib::List<mrt::String*>* pendingLoads;
-    GameStateChangedHandler* StateChanged;
 
     static GameControllerStatics& Statics();
     static void StaticConstructor();
     static GameController* get_Instance() { return Statics().Instance; }
     void Constructor();
+
+    // Life cycle.
     void Awake();
-    // A button that may be grabbed from now on (an enabled button).
+    void OnEnable();
+    void OnDisable() {}
+    void Start();
+    void Update();
+    // Any pause of the application pauses a run in play.
+    void OnApplicationPause(bool paused);
+
+    // Queries.
+    int32_t get_State() const { return State; }
+    bool get_IsAtTitle() const { return State < kStateMenu; }
+    bool get_IsBeforeMenus() const { return State < kStateTitle; }
+    bool get_IsInMenu() const { return State == kStateMenu; }
+    bool get_IsRunStarted() const { return State > kStateRunStart; }
+    bool get_IsPlaying() const { return State == kStatePlaying; }
+    bool get_IsPaused() const { return State == kStatePaused; }
+    bool get_IsRunOver() const { return State > kStatePaused; }
+    // The run's distance (not its score: that is the run total).
+    float get_RunScore() const { return runDistance; }
+    float get_RunTotal() const { return runScore; }
+    int32_t get_RunCount() const { return runCount; }
+    QuarnEngine::Vector3 get_StartPosition() const { return startPosition; }
+    QuarnEngine::Vector3 get_SpawnPosition() const { return startPosition; }
+    QuarnEngine::GameObject* get_OptionalOverlay() { return overlayC; }
+    bool IsRestartPending() const { return restartAfterReset; }
+
+    // The state machine and the run.
+    void SetState(int32_t state);
+    void SetMenuOpen(bool open);
+    void SetPaused(bool paused);
+    void StartRun();
+    // 1, 2 and 3 reset at once (2 then restarts, 3 opens the menu, 1 goes
+    // back to the title); any other kind resets after the leave delay.
+    void ExitRun(int32_t kind);
+    // Tears the run down and returns the machine to Boot by switching the
+    // controller's object off and on.
+    void ClearRun();
+    // A player's run ended: the run is over, or (once per run) the player
+    // is replaced by the finish form, which ends the run in turn.
+    void OnPlayerFinished(Player* player);
+    void EndRun() { SetState(kStateRunOver); }
+
+    // Scoring.
+    void AddBonus(int32_t count);
+    void AddCoins(int32_t count) { AddBonus(count); }
+    void AddPoints(int32_t multiplier, mrt::String* label, float points);
+    void ResetScoreDisplay();
+    void ClearComboDisplay() { ResetScoreDisplay(); }
+    // The counter only moves in the world mode without start decorations.
+    void StepUp();
+    void StepDown();
+
+    // The world of a run.
+    void BuildWorld();
+    void ResetWorld();
+    void RebuildWorld();
+    void SpawnPreview();
+    void SpawnPlayer();
+
+    // Panels.
+    void ShowPanels(MenuPanelArray* panels);
+    void HidePanels(MenuPanelArray* panels);
+    void ShowPanelsImmediate(MenuPanelArray* panels);
+    void HidePanelsImmediate(MenuPanelArray* panels);
+    // Shows the panel and hides the shared panels; or hides it and, while
+    // at the title, shows them again.
+    void SetPanelVisible(MenuPanel* panel, bool visible);
+    // Slides out the bonus display's panel and the second bonus panel (each
+    // when set).
+    void HideBonusPanels();
+    void OnResultsDialogClosed();
+    void OnSignedIn(bool signedIn);
+
+    // The title menus' screens: the goal review (the menu screen), the HUD,
+    // and the overlays A to D (C and D optional).
+    bool IsMenuScreenShown();
+    bool IsHudPanelShown();
+    bool IsOverlayPanelAShown();
+    bool IsOverlayPanelBShown();
+    bool IsOverlayPanelCShown();
+    bool IsOverlayPanelDShown();
+    void SetMenuScreenVisible(bool visible);
+    void SetHudPanelVisible(bool visible);
+    void SetOverlayPanelAVisible(bool visible);
+    void SetOverlayPanelBVisible(bool visible);
+    void SetOverlayPanelCVisible(bool visible);
+    void SetOverlayPanelDVisible(bool visible);
+    void HideTitlePanels();
+    void ShowTitleFollowUpPanels();
+    // The shared panels, the title object's panel and the title screen come
+    // back.
+    void RestoreTitle();
+    // No ambient object comes until the next SpawnInView.
+    void StopSpawnTimer();
+    // Places an ambient object at the left-bottom corner of the view and
+    // restarts the timer; with no entry, or no ground there, only restarts
+    // the timer.
+    void SpawnInView(int32_t index);
+
+    // Touch buttons.
     void RegisterTouchButton(MenuButton* button);
     // Takes the button out of the list; a finger holding it lets go of it
     // (the button is released).
     void UnregisterTouchButton(MenuButton* button);
-    int32_t get_State() const { return State; }
-    // The title screen and everything before it.
-    bool get_IsAtTitle() const { return State < kStateMenu; }
-    bool get_IsInMenu() const { return State == kStateMenu; }
-    bool get_IsPaused() const { return State == kStatePaused; }
     // The world point of a viewport point of the interface camera.
     QuarnEngine::Vector3 InterfaceWorldPoint(QuarnEngine::Vector3 viewportPoint);
-    // Slides out the bonus display's panel and the second bonus panel (each
-    // when set).
-    void HideBonusPanels();
-    // The menu screen overlay and the tear-down of a run come with the game
-    // flow. Until then no menu screen exists, so none is shown; showing or
-    // hiding it and clearing a run raise the runtime's not-supported error
-    // rather than act as if they had run.
-    bool get_IsMenuScreenShown();
-    void SetMenuScreenVisible(bool visible);
-    void ClearRun();
-    void SetState(int32_t state) { State = state; }
-    // A player's run ended: the run is over, or (once per run) the player
-    // is replaced by the finish form, which ends the run in turn.
-    void OnPlayerFinished(Player* player);
+
     void add_StateChanged(GameStateChangedHandler* handler);
     void remove_StateChanged(GameStateChangedHandler* handler);
     // The name joins the loads in progress unless present; removal takes it out.
     void AddPendingLoad(mrt::String* name);
     void RemovePendingLoad(mrt::String* name);
 
-    // --- Run distance, start point and run-phase queries read by the chase
-    // (the pursuing front and the camera follower). To merge with the full
-    // controller, which owns and writes these fields.
-    QuarnEngine::Vector3 startPosition;
-    // Whole units from the start point to the player.
-    float runDistance;
-    // The run distance (not the score).
-    float get_RunScore() const { return runDistance; }
-    QuarnEngine::Vector3 get_StartPosition() const { return startPosition; }
-    // Past RunStarting: the player is on the slope.
-    bool get_IsRunStarted() const { return State > kStateRunStart; }
-    // Past Paused: the run has ended.
-    bool get_IsRunOver() const { return State > kStatePaused; }
-    // --- end of the chase's block
+private:
+    void EnterState();
+    void TickBoot();
+    void TickTitle();
+    void TickMenu();
+    void TickRunStarting();
+    void TickPlaying();
+    void TickAmbient();
+    void UpdateDistance();
+    void ReportRun();
+    void PlaceDecoration(Slope* slope, QuarnEngine::Object* prefab);
+    void HideTitleObjectPanel(bool immediate);
+    void RestartAmbientTimer();
+    bool ViewSpawnerActive();
+    void SetSpawnersEnabled(bool enabled);
+    int32_t ComboMultiplier();
 };
 } // namespace Game

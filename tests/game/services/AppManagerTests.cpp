@@ -28,10 +28,10 @@ namespace
 {
 namespace fs = std::filesystem;
 
-mrt::corlib::Action* Listener(const char* name)
+GameController::Callback* Listener(const char* name)
 {
-    return static_cast<mrt::corlib::Action*>(mrt::DelegateNew(
-        mrt::GetClass<mrt::corlib::Action>(), nullptr, mrt::ClassFindMethod(mrt::GetClass<SaveNews>(), name, 0, 0)));
+    return static_cast<GameController::Callback*>(mrt::DelegateNew(mrt::GetClass<GameController::Callback>(), nullptr,
+                                                                    mrt::ClassFindMethod(mrt::GetClass<SaveNews>(), name, 0, 0)));
 }
 
 class AppManagerTest : public ServicesTest

@@ -292,9 +292,9 @@ TEST_F(MissionTest, AFinishedGoalIsLoggedAndNotShownAtTheTitle)
 {
     New<KeptAnalytics>("Analytics");
     GameController* controller = Controller();
-    controller->SetState(GameController::kStateTitle);
+    controller->State = GameController::kStateTitle;
     m_Missions->ShowGoalDone(Prefab("Jump"));
-    controller->SetState(GameController::kStateMenu);
+    controller->State = GameController::kStateMenu;
     m_Missions->ShowGoalDone(Prefab("Spin"));
     const std::string prefix = std::string(GameLiterals::kGoalDoneEvent) + " " + GameLiterals::kGoalDoneKey + "=";
     EXPECT_EQ(KeptAnalytics::events, (std::vector<std::string>{prefix + "Jump", prefix + "Spin"}));
@@ -312,8 +312,9 @@ TEST_F(MissionTest, DebugOperationsCompleteAndAdvance)
 
     // The first two goals of the list are completed, one refill at a time.
     // Completing a live goal announces it (at the title: logged only), and
-    // the advance ends in clearing the run, which comes with the game flow.
-    Controller()->SetState(GameController::kStateTitle);
+    // the advance ends in clearing the run, which needs the main scene's
+    // world: this controller never started, so it has none.
+    Controller()->State = GameController::kStateTitle;
     m_Rank->UpdateRank();
     EXPECT_THROW(m_Missions->CompleteRankGoals(), mrt::ManagedException);
     EXPECT_EQ(m_Rank->get_Rank(), 2);

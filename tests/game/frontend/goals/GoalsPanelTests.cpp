@@ -194,7 +194,7 @@ TEST_F(GoalsPanelTest, ShowMovesToTheLayoutsAnchorAndBuildsRowsOnce)
     // target's height; showing again while sliding out keeps the rows.
     AddGoal("A");
     AddGoal("B");
-    m_Controller->SetState(GameController::kStatePaused);
+    m_Controller->State = GameController::kStatePaused;
     m_Missions->ShowPanel(true);
     EXPECT_FLOAT_EQ(Position().y, 0.0f) << "moved at once to the anchor's height";
     ASSERT_EQ(ListCount(m_Panel->get_Rows()), 2);
@@ -220,7 +220,7 @@ TEST_F(GoalsPanelTest, RowsAreRestyledEachFrameUnlessPaused)
     ShownGoal* locked = AddGoal("Locked");
     locked->MinRank = 9;
     jump->TextScale = 0.8f;
-    m_Controller->SetState(GameController::kStateRunStart + 1);
+    m_Controller->State = GameController::kStateRunStart + 1;
     m_Panel->Show(GoalsPanel::kLayoutPlay, false);
     RunFrame();
     ExpectColor(LabelColour(Row(0)), kWhite);
@@ -236,7 +236,7 @@ TEST_F(GoalsPanelTest, RowsAreRestyledEachFrameUnlessPaused)
     EXPECT_EQ(LabelText(Row(0)), "Jumped");
 
     // Paused: no restyling at all.
-    m_Controller->SetState(GameController::kStatePaused);
+    m_Controller->State = GameController::kStatePaused;
     ShownGoal* spin = static_cast<ShownGoal*>(Row(1)->get_Goal());
     spin->done = true;
     spin->Description = Str("Spun");
@@ -244,7 +244,7 @@ TEST_F(GoalsPanelTest, RowsAreRestyledEachFrameUnlessPaused)
     EXPECT_EQ(LabelText(Row(1)), "Locked");
 
     // The paused layout does not highlight.
-    m_Controller->SetState(GameController::kStateRunStart + 1);
+    m_Controller->State = GameController::kStateRunStart + 1;
     m_Panel->Show(GoalsPanel::kLayoutPaused, false);
     RunFrame();
     EXPECT_EQ(LabelText(Row(1)), "Spun");

@@ -158,7 +158,7 @@ TEST_F(NoticeBannerTest, FinishedGoalsAreAnnouncedDuringARun)
     ShownGoal* goal = Script<ShownGoal>(Track(NewGameObject("Jump")));
     goal->Description = Str("Jump 3 times");
     goal->set_Owner(missions);
-    m_Controller->SetState(GameController::kStateTitle);
+    m_Controller->State = GameController::kStateTitle;
     goal->Complete();
     EXPECT_FALSE(missions->Banner->get_IsShowing());
 
@@ -166,7 +166,7 @@ TEST_F(NoticeBannerTest, FinishedGoalsAreAnnouncedDuringARun)
     ShownGoal* spin = Script<ShownGoal>(Track(NewGameObject("Spin")));
     spin->Description = Str("Spin twice");
     spin->set_Owner(missions);
-    m_Controller->SetState(GameController::kStateRunStart + 1);
+    m_Controller->State = GameController::kStateRunStart + 1;
     missions->Panel->Show(GoalsPanel::kLayoutMenu, true);
     ASSERT_TRUE(missions->Panel->get_IsShown());
     spin->Complete();

@@ -63,10 +63,64 @@ TEST_F(SerializedFieldTest, LabelsBannerAndAnimationInOrder)
     RealtimeAnimation::Statics().instance = nullptr;
 
     GameController* controller = Script<GameController>(Track(NewGameObject("Controller")));
-    EXPECT_EQ(ScriptFields(*Behaviour(controller)), (Fields{{"interfaceCamera", "PPtr<$Camera>"},
-                                                            {"finishFormPrefab", "PPtr<$Player>"},
-                                                            {"bonusDisplay", "PPtr<$GameObject>"},
-                                                            {"bonusPanel", "PPtr<$MenuPanel>"}}));
+    Fields settings = {{"worldMode", "int"},
+                       {"managerPrefab", "PPtr<$GameObject>"},
+                       {"ambientPrefabs", "vector"},
+                       {"startGatePrefab", "PPtr<$GameObject>"},
+                       {"ambientDelayMin", "float"},
+                       {"ambientDelayMax", "float"},
+                       {"leaveDelay", "float"},
+                       {"bestMarker", "PPtr<$PlacementRule>"},
+                       {"highScoreKey", "string"},
+                       {"pointsPerUnit", "float"},
+                       {"pointsPerBonus", "float"},
+                       {"coinsPerBonus", "int"},
+                       {"step", "int"},
+                       {"maxStep", "int"},
+                       {"startGear", "PPtr<$GearItem>"},
+                       {"finishFormPrefab", "PPtr<$Player>"},
+                       {"startDecoration", "PPtr<$GameObject>"},
+                       {"decorationOffsetX", "float"},
+                       {"startDecorations", "vector"},
+                       {"interfaceCamera", "PPtr<$Camera>"},
+                       {"scoreDisplay", "PPtr<$ScoreBanner>"},
+                       {"activateOnAwake", "PPtr<$GameObject>"},
+                       {"resultsDialog", "PPtr<$DialogPanel>"},
+                       {"runOverDelay", "float"},
+                       {"goalReviewPrefab", "PPtr<$RankScreen>"},
+                       {"hudPrefab", "PPtr<$HighScoreScreen>"},
+                       {"overlayPrefabA", "PPtr<$MenuPanel>"},
+                       {"overlayPrefabB", "PPtr<$MenuPanel>"},
+                       {"overlayPrefabC", "PPtr<$GameObject>"},
+                       {"overlayPrefabD", "PPtr<$GameObject>"},
+                       {"menuScreenPrefab", "PPtr<$ShopScreen>"},
+                       {"popupPrefab", "PPtr<$PopupManager>"},
+                       {"resultsPrefab", "PPtr<$NameEntryPanel>"},
+                       {"goalPanelTime", "float"},
+                       {"titleObject", "PPtr<$TitleObject>"},
+                       {"titleScreen", "PPtr<$TitleScreen>"},
+                       {"bonusDisplay", "PPtr<$GameObject>"},
+                       {"bonusPanel", "PPtr<$MenuPanel>"},
+                       {"titleButton", "PPtr<$Transform>"},
+                       {"pauseButton", "PPtr<$Transform>"}};
+    for (const char* list : {"bootPanels", "sharedPanels", "menuPanels", "titlePanels", "titleFollowUpPanels",
+                             "runStartHidden", "playPanels", "playPanelsAlt", "playHidden", "pausePanels", "pauseHidden",
+                             "runOverPanels", "runOverHidden", "summaryPanels", "summaryHidden", "leavingHidden"})
+        settings.emplace_back(list, "vector");
+    for (const Fields::value_type& field : Fields{{"pauseFadeStart", "float"},
+                                                  {"pauseFadeTime", "float"},
+                                                  {"runStartSound", "PPtr<$SoundAsset>"},
+                                                  {"titleMusic", "PPtr<$SoundAsset>"},
+                                                  {"runMusic", "PPtr<$SoundAsset>"},
+                                                  {"runOverJingles", "vector"},
+                                                  {"hideOnAwake", "PPtr<$GameObject>"},
+                                                  {"hideRenderers", "UInt8"},
+                                                  {"hideRendererRoots", "vector"}})
+        settings.push_back(field);
+    const Fields stored = ScriptFields(*Behaviour(controller));
+    ASSERT_EQ(stored.size(), settings.size());
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(stored[i], settings[i]) << "field " << i;
     EXPECT_EQ(controller->dragSlots->Length(), 10u);
 }
 } // namespace

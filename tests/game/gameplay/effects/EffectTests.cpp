@@ -218,7 +218,7 @@ protected:
         // under test here, not its placing of the camera.
         m_Follower->set_enabled(false);
         m_Controller = AddEffect<GameController>("Controller", V(0.0f, 0.0f));
-        m_Controller->SetState(GameController::kStateTitle);
+        m_Controller->State = GameController::kStateTitle;
     }
     void TearDown() override
     {
@@ -285,10 +285,10 @@ TEST_F(ShakeTriggerTest, AWeakerShakeNeverInterruptsAStrongerOne)
 
     // Before the title screen, or without a follower, nothing shakes.
     Calm();
-    m_Controller->SetState(GameController::kStateBoot);
+    m_Controller->State = GameController::kStateBoot;
     strong->Trigger();
     EXPECT_EQ(m_Follower->shakeAmplitude, 0.0f);
-    m_Controller->SetState(GameController::kStateTitle);
+    m_Controller->State = GameController::kStateTitle;
     CameraFollow::Statics().Instance = nullptr;
     strong->Trigger();
     EXPECT_EQ(m_Follower->shakeAmplitude, 0.0f);
