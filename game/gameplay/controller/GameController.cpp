@@ -17,6 +17,7 @@
 #include "game/frontend/menus/TitleObject.h"
 #include "game/frontend/menus/TitleScreen.h"
 #include "game/frontend/shop/ShopScreen.h"
+#include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/gameplay/combo/ComboMeter.h"
 #include "game/gameplay/common/ObjectPool.h"
@@ -280,6 +281,7 @@ void GameController::TickBoot()
         return;
     Checked(ItemManager::get_Instance())->ClearNotifications();
     startPosition = world->StartPosition;
+    SnapCameraFollower();
     BuildWorld();
     RankScreen* badge = Checked(goalReview);
     PopupManager* popups = Checked(PopupManager::get_Instance());
@@ -313,6 +315,7 @@ void GameController::TickBoot()
         Checked(titleScreen)->SnapOut();
         titlePanelsShown = false;
         menuFromSummary = false;
+        SnapCameraFollower();
     }
     else
     {
@@ -351,11 +354,22 @@ void GameController::TickTitle()
         }
 }
 
+// The camera follower jumps to its target (a scene without one has no camera
+// to move).
+void GameController::SnapCameraFollower()
+{
+    CameraFollow* follower = CameraFollow::get_Instance();
+    if (Exists(follower))
+        follower->Snap();
+}
+
 void GameController::TickMenu()
 {
-    // The camera follower's settling comes with the follower itself; until
-    // then the menu waits for the later of the two times.
-    if (!titlePanelsShown && stateTime >= 1.5f)
+    // The menu opens once the camera has settled on its target, or after
+    // 1.5 s whatever the camera does (a scene without a follower waits so).
+    CameraFollow* follower = CameraFollow::get_Instance();
+    const bool settled = Exists(follower) && follower->get_IsSettled();
+    if (!titlePanelsShown && stateTime >= 0.5f && (settled || stateTime >= 1.5f))
     {
         ShowPanels(menuPanels);
         Checked(menuScreen)->Open();

@@ -321,6 +321,7 @@ private:
     void TickBoot();
     void TickTitle();
     void TickMenu();
+    void SnapCameraFollower();
     void TickRunStarting();
     void TickPlaying();
     void TickAmbient();

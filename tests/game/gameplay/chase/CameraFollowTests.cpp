@@ -65,7 +65,7 @@ TEST_F(CameraFollowTest, TitleMenuAndIdleOffsetsByState)
                            Row{"playing without a player", 5, V(4.0f, 5.0f, -6.0f), V(7.0f, 8.0f)}})
     {
         SCOPED_TRACE(row.name);
-        m_Controller->SetState(row.state);
+        m_Controller->State = row.state;
         m_Follower->Snap();
         ExpectNear(m_Follower->currentOffset, row.offset);
         ExpectNear(m_Follower->followPoint, row.point);
@@ -75,7 +75,7 @@ TEST_F(CameraFollowTest, TitleMenuAndIdleOffsetsByState)
     }
     // The world's offset adds to whatever is chosen.
     m_Follower->set_WorldOffset(V(0.0f, 1.0f, 0.0f));
-    m_Controller->SetState(2);
+    m_Controller->State = 2;
     m_Follower->Snap();
     ExpectNear(m_Follower->currentOffset, V(1.0f, 3.0f, -3.0f));
 }
@@ -84,7 +84,7 @@ TEST_F(CameraFollowTest, TheRunOffsetBlendsByTheFrontsDistanceAndTheHeightAhead)
 {
     // After the run, without a player, the run's offsets still apply to the
     // last point.
-    m_Controller->SetState(GameController::kStateRunOver);
+    m_Controller->State = GameController::kStateRunOver;
     // A plateau at height 25 from x = 200 and one at 50 from x = 400.
     ListClear(m_Slope->Chunks);
     AddFlatChunk(-400, 0.0f, 600);
@@ -142,7 +142,7 @@ TEST_F(CameraFollowTest, DuringTheRunTheOffsetApproachesTheFarOffsetAndAnOverrid
 
 TEST_F(CameraFollowTest, AWeakerShakeDuringAStrongerOneIsIgnored)
 {
-    m_Controller->SetState(2);
+    m_Controller->State = 2;
     m_Follower->Snap();
     m_Follower->AddShake(1.0f, 2.0f);
     m_Follower->AddShake(1.0f, 1.0f);

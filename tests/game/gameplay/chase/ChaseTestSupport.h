@@ -25,7 +25,7 @@ protected:
         ListClear(m_Slope->Chunks);
         AddFlatChunk(-400, 0.0f, 1400);
         m_Controller = Script<GameController>(Track(NewGameObject("Controller")));
-        m_Controller->SetState(5);
+        m_Controller->State = 5;
     }
     void TearDown() override
     {

@@ -383,7 +383,7 @@ TEST_F(ChaseTest, TheLoopFadesOutOnceTheRunIsOver)
     AudioFrame();
     const float rising = source->get_volume();
     EXPECT_NEAR(rising, 0.5f + 0.5f * 0.1f, 1e-4f);
-    m_Controller->SetState(GameController::kStateRunOver);
+    m_Controller->State = GameController::kStateRunOver;
     AudioFrame();
     EXPECT_NEAR(source->get_volume(), rising * 0.9f, 1e-4f);
     for (int i = 0; i < 100; ++i)
