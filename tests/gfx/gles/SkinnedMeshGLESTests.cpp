@@ -117,18 +117,6 @@ protected:
         SkinnedMeshRenderer::GetActiveSkinnedRendererList().PushBack(renderer->GetActiveNode());
         return renderer;
     }
-    std::vector<float> ReadBack(VertexBuffer* buffer, size_t floats)
-    {
-        DataBufferGLES* data = static_cast<VertexBufferGLES*>(buffer)->GetDataBuffer();
-        std::vector<float> values(floats, -12345.0f);
-        const void* mapped = data != nullptr ? data->Map(0, int(floats * 4), GL_MAP_READ_BIT) : nullptr;
-        if (mapped != nullptr)
-        {
-            memcpy(values.data(), mapped, floats * 4);
-            data->Unmap();
-        }
-        return values;
-    }
 
     RenderSurfaceHandle m_Color, m_Depth;
 };
@@ -149,7 +137,7 @@ TEST_F(SkinnedMeshGLESTest, TheFramePassSkinsOnTheGPUAsTheCPUKernelsDo)
         EXPECT_EQ(renderer->GetVertexWriteJob(), 0u);
         ASSERT_EQ(m_Device->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
         const size_t floats = size_t(mesh->GetVertexCount()) * 10;
-        const std::vector<float> skinned = ReadBack(renderer->GetSkinOutputBuffer(), floats);
+        const std::vector<float> skinned = ReadBackFloats(renderer->GetSkinOutputBuffer(), floats);
 
         // The same frame on the CPU, into memory of the test's own.
         std::vector<float> expected(floats, 0.0f);
