@@ -1,7 +1,9 @@
 #pragma once
 #include "scene/Object.h"
+#include <cstddef>
 #include <cstdint>
 
+class Cloth;
 class Matrix4x4f;
 class Mesh;
 
@@ -18,6 +20,11 @@ public:
     // Cooks the mesh into a convex mesh (convex true) or a triangle mesh,
     // transformed by the matrix as the scale flags say; null on failure.
     virtual void* CreateCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int scaleFlags) = 0;
+    // Drives the cloth with a skinned renderer's vertices this frame: the
+    // positions (and normals, when given) of every vertex, `stride` bytes
+    // apart; with readBack the simulated positions are written back into the
+    // same buffers at once.
+    virtual void UpdateCloth(Cloth& cloth, void* vertices, void* normals, size_t stride, bool readBack) = 0;
     // Releases a kit object made by the module.
     virtual void ReleaseKitObject(void* kitObject) = 0;
     // Builds a convex mesh (convex true) or a triangle mesh from baked bytes

@@ -33,6 +33,9 @@ public:
         int32_t clientValue;            // the threaded client's own figures
         int64_t clientValues[2];
         int32_t backEndCounters[16];
+        // meshes and vertices skinned on the GPU
+        int32_t skinnedMeshes;
+        int32_t skinnedVertices;
     };
 
     // Screen memory figures; not reset with the draw counters.
@@ -66,6 +69,12 @@ public:
     void AddBatchStats(int primitives, int vertices, int subMeshes);
     void AddStaticBatchStats(int primitives, int vertices, int subMeshes);
     void IncrementSetPassCount() { ++m_Draw.setPassCalls; }
+    // One mesh of that many vertices skinned on the GPU.
+    void AddSkinningStats(int vertices)
+    {
+        m_Draw.skinnedMeshes += 1;
+        m_Draw.skinnedVertices += vertices;
+    }
 
     DrawStats& GetDrawStats() { return m_Draw; }
     const DrawStats& GetDrawStats() const { return m_Draw; }

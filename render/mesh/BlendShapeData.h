@@ -3,6 +3,7 @@
 #include "core/memory/DynamicArray.h"
 #include "core/utility/CommonString.h"
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,21 @@ struct BlendShapeData
         transfer.Transfer(fullWeights, "fullWeights");
     }
 
-    // Frees the three arrays and destroys the channels.
+    // The index of the first channel whose name is exactly name (bytes
+    // compared), -1 when none.
+    int GetChannelIndex(const char* name) const
+    {
+        for (size_t i = 0; i < channels.size(); ++i)
+        {
+            const char* text = channels[i].name.c_str();
+            if (std::strcmp(text != nullptr ? text : "", name) == 0)
+                return int(i);
+        }
+        return -1;
+    }
+
+    // Frees the three arrays (storage they do not own is left alone) and
+    // destroys the channels.
     void Clear()
     {
         vertices.clear_dealloc();

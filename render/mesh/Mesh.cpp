@@ -1065,14 +1065,14 @@ const void* Mesh::GetBoneInfluences(int bonesPerVertex)
                 for (size_t v = 0; v < count; ++v)
                 {
                     const BoneInfluence& in = shared.m_Skin[v];
-                    BoneWeights2& out = shared.m_BoneWeights2[v];
+                    TwoBoneInfluence& out = shared.m_BoneWeights2[v];
                     const float sum = in.weight[0] + in.weight[1];
                     // Two zero weights: the first bone takes the vertex.
                     const float scale = sum != 0.0f ? 1.0f / sum : 0.0f;
-                    out.weight[0] = sum != 0.0f ? in.weight[0] * scale : 1.0f;
-                    out.weight[1] = sum != 0.0f ? in.weight[1] * scale : 0.0f;
-                    out.boneIndex[0] = in.boneIndex[0];
-                    out.boneIndex[1] = in.boneIndex[1];
+                    out.weight0 = sum != 0.0f ? in.weight[0] * scale : 1.0f;
+                    out.weight1 = sum != 0.0f ? in.weight[1] * scale : 0.0f;
+                    out.index0 = in.boneIndex[0];
+                    out.index1 = in.boneIndex[1];
                 }
             }
             return shared.m_BoneWeights2.data();

@@ -272,7 +272,7 @@ public:
     // Skin ------------------------------------------------------------------
     // Whether every bone index is below boneCount; the largest index is kept.
     bool VerifyBoneIndices(int boneCount);
-    // The influences for 4 (BoneInfluence), 2 (BoneWeights2) or 1 (int32)
+    // The influences for 4 (BoneInfluence), 2 (TwoBoneInfluence) or 1 (int32)
     // bones per vertex, derived from the skin once; null without skin.
     const void* GetBoneInfluences(int bonesPerVertex);
     // The device buffer of those influences, made on first request.

@@ -1,35 +1,10 @@
 #pragma once
 #include "core/math/Matrix4x4.h"
+#include "core/math/SkinVertices.h"
 #include "core/memory/DynamicArray.h"
 #include "core/utility/ThreadSharedObject.h"
 #include "render/mesh/VertexData.h"
 #include <cstdint>
-
-// Four bone weights and the four bones they belong to.
-struct BoneInfluence
-{
-    float weight[4];
-    int32_t boneIndex[4];
-
-    static const char* GetTypeString() { return "BoneInfluence"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        static const char* const kWeights[4] = {"weight[0]", "weight[1]", "weight[2]", "weight[3]"};
-        static const char* const kBones[4] = {"boneIndex[0]", "boneIndex[1]", "boneIndex[2]", "boneIndex[3]"};
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(weight[i], kWeights[i]);
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(boneIndex[i], kBones[i]);
-    }
-};
-
-// The two strongest influences of a vertex.
-struct BoneWeights2
-{
-    float weight[2];
-    int32_t boneIndex[2];
-};
 
 // The part of a mesh that other threads may read: vertices, indices and
 // skin. A record with more than one holder is never written; the mesh copies
@@ -49,6 +24,6 @@ public:
     dynamic_array<uint8_t, 16> m_IndexBuffer;  // 16-bit indices of all sub-meshes, back to back
     dynamic_array<Matrix4x4f> m_BindPose;
     dynamic_array<BoneInfluence> m_Skin;
-    dynamic_array<BoneWeights2> m_BoneWeights2;
+    dynamic_array<TwoBoneInfluence> m_BoneWeights2;  // the two strongest influences, renormalised
     dynamic_array<int32_t> m_BoneWeights1;
 };

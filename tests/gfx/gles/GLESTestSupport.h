@@ -5,6 +5,7 @@
 #include "core/utility/CommandLine.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/gles/DataBufferGLES.h"
+#include "gfx/gles/DrawBufferGLES.h"
 #include "gfx/gles/GfxDeviceGLES.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Host.h"
@@ -34,6 +35,21 @@ inline void BindSmallTarget(GfxDevice& device, RenderSurfaceHandle& color, Rende
     device.SetProjectionMatrix(identity);
     device.SetViewMatrix(identity);
     device.SetWorldMatrix(identity);
+}
+
+// The first floats of a vertex buffer, read through a mapping (-12345 each
+// when it cannot be mapped).
+inline std::vector<float> ReadBackFloats(VertexBuffer* buffer, size_t floats)
+{
+    DataBufferGLES* data = static_cast<VertexBufferGLES*>(buffer)->GetDataBuffer();
+    std::vector<float> values(floats, -12345.0f);
+    const void* mapped = data != nullptr ? data->Map(0, int(floats * 4), GL_MAP_READ_BIT) : nullptr;
+    if (mapped != nullptr)
+    {
+        memcpy(values.data(), mapped, floats * 4);
+        data->Unmap();
+    }
+    return values;
 }
 
 class GLESDeviceTest : public ::testing::Test

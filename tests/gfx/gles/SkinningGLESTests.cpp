@@ -109,18 +109,6 @@ protected:
         m_Poses.push_back(m_Device->CreateGPUSkinPoseBuffer());
         return static_cast<TransformFeedbackSkinPoseBuffer*>(m_Poses.back());
     }
-    std::vector<float> ReadBack(VertexBuffer* buffer, size_t floats)
-    {
-        DataBufferGLES* data = static_cast<VertexBufferGLES*>(buffer)->GetDataBuffer();
-        std::vector<float> values(floats, -12345.0f);
-        const void* mapped = data != nullptr ? data->Map(0, int(floats * 4), GL_MAP_READ_BIT) : nullptr;
-        if (mapped != nullptr)
-        {
-            memcpy(values.data(), mapped, floats * 4);
-            data->Unmap();
-        }
-        return values;
-    }
     // One position skinned by bone 0.
     struct OneVertex
     {
@@ -219,7 +207,7 @@ protected:
         m_Device->SkinOnGPU(source, influences, poses, destination, vertexCount, bonesPerVertex, mask, true);
         ASSERT_EQ(m_Device->GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
 
-        const std::vector<float> skinned = ReadBack(destination, vertices.size());
+        const std::vector<float> skinned = ReadBackFloats(destination, vertices.size());
         // The generated shader declares the bone sampler without a precision,
         // which a vertex shader takes as low: Mesa fetches its texels at half
         // precision.

@@ -169,14 +169,14 @@ TEST_F(MeshGpuTest, BoneIndicesAndInfluences)
     EXPECT_FALSE(mesh->VerifyBoneIndices(5));
     EXPECT_EQ(mesh->GetMaxBoneIndex(), 5);
 
-    const BoneWeights2* two = static_cast<const BoneWeights2*>(mesh->GetBoneInfluences(2));
+    const TwoBoneInfluence* two = static_cast<const TwoBoneInfluence*>(mesh->GetBoneInfluences(2));
     ASSERT_NE(two, nullptr);
-    EXPECT_FLOAT_EQ(two[0].weight[0], 0.75f);
-    EXPECT_FLOAT_EQ(two[0].weight[1], 0.25f);
-    EXPECT_EQ(two[0].boneIndex[0], 5);
+    EXPECT_FLOAT_EQ(two[0].weight0, 0.75f);
+    EXPECT_FLOAT_EQ(two[0].weight1, 0.25f);
+    EXPECT_EQ(two[0].index0, 5);
     // First two weights zero: the first bone takes the vertex.
-    EXPECT_EQ(two[1].weight[0], 1.0f);
-    EXPECT_EQ(two[1].weight[1], 0.0f);
+    EXPECT_EQ(two[1].weight0, 1.0f);
+    EXPECT_EQ(two[1].weight1, 0.0f);
     const int32_t* one = static_cast<const int32_t*>(mesh->GetBoneInfluences(1));
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one[1], 3);

@@ -50,6 +50,21 @@ public:
     {
         Events().push_back(kitObject == &m_Convex ? "release convex" : "release triangle");
     }
+    // Records the hand-over and keeps the arguments of the last one.
+    void UpdateCloth(Cloth& cloth, void* vertices, void* normals, size_t stride, bool readBack) override
+    {
+        Events().push_back(std::string("cloth stride ") + std::to_string(stride) + (normals != nullptr ? " normals" : "") +
+                           (readBack ? " read back" : ""));
+        lastCloth = &cloth;
+        lastVertices = vertices;
+        lastNormals = normals;
+        if (onUpdateCloth)
+            onUpdateCloth(cloth, vertices, normals, stride);
+    }
+    Cloth* lastCloth = nullptr;
+    void* lastVertices = nullptr;
+    void* lastNormals = nullptr;
+    std::function<void(Cloth&, void*, void*, size_t)> onUpdateCloth;
 
 private:
     int m_Convex = 0;
