@@ -184,6 +184,47 @@ void ScheduleObjectLightLists(CullResults& results, int renderPath);
 // of its group (or in none).
 bool IsRendererVisible(const RendererSceneSlot& slot, const CullingParameters& parameters);
 bool PassesLayerCullDistance(const RendererSceneSlot& slot, const AABB& bounds, const CullingParameters& parameters);
+// What the per-renderer shadow-caster tests read of one light's caster culling.
+struct ShadowCasterCullData
+{
+    // The light's culling mask AND the camera's.
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    // Casters that are lightmapped (any lightmap index but 0xFFFF) are skipped.
+    bool skipLightmapped = false;
+    // The camera's per-layer cull distances and whether they are spherical.
+    const float* layerCullDistances = nullptr;
+    bool layerCullSpherical = false;
+    // The camera's position (spherical layer distances) and its view plane
+    // (planar layer distances: the plane moved by the layer's distance).
+    Vector3f position = Vector3f(0, 0, 0);
+    Plane viewPlane;
+    // Point lights: the light's bounding sphere.
+    Vector3f sphereCenter = Vector3f(0, 0, 0);
+    float sphereRadius = 0.0f;
+    // Spot lights: the light's frustum planes in world space and the matrix
+    // they come from (carried into a renderer's space for its local bounds).
+    Plane frustumPlanes[6];
+    Matrix4x4f viewProjection;
+};
+
+// Shadow-caster tests over the renderer lists. Every filter compacts its
+// index list in place, keeping order, and answers the new count.
+bool IsShadowCasterCandidate(const ShadowCasterCullData& data, const RendererSceneSlot& slot, const AABB& bounds);
+// The indices of [start, start + count) whose bounds pass the box-versus-
+// planes test of the parameters, written from position 0; answers their count.
+int CullShadowCasterBoundsRange(const AABB* bounds, int start, int count, const CullingParameters& parameters,
+                                int* indices);
+int FilterShadowCasters(int* indices, int count, const RendererSceneSlot* slots, const AABB* bounds,
+                        const ShadowCasterCullData& data);
+int FilterShadowCastersBySphere(int* indices, int count, const RendererSceneSlot* slots, const AABB* bounds,
+                                const ShadowCasterCullData& data);
+int FilterShadowCastersByFrustum(int* indices, int count, const RendererSceneSlot* slots, const AABB* bounds,
+                                 const ShadowCasterCullData& data);
+int FilterVisibleWithLayerDistance(int* indices, int count, const RendererSceneSlot* slots, const AABB* bounds,
+                                   const CullingParameters& parameters);
+// How many of the five renderer lists have renderers.
+int CountNonEmptyRendererLists(const RendererList lists[kRendererListCount]);
+
 // Culls one range [start, start + count) of a list into indices (from
 // position 0); answers the survivor count. The range job's body.
 int CullRendererRange(const RendererList& list, int start, int count, const CullingParameters& parameters,

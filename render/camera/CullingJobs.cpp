@@ -158,6 +158,100 @@ int CullRendererRange(const RendererList& list, int start, int count, const Cull
 }
 
 // ---------------------------------------------------------------------------
+// Shadow-caster tests
+
+namespace
+{
+// Keeps the indices that pass the test, in order; answers how many.
+template <typename Test>
+int CompactIndices(int* indices, int count, Test test)
+{
+    int kept = 0;
+    for (int k = 0; k < count; ++k)
+        if (test(indices[k]))
+            indices[kept++] = indices[k];
+    return kept;
+}
+} // namespace
+
+bool IsShadowCasterCandidate(const ShadowCasterCullData& data, const RendererSceneSlot& slot, const AABB& bounds)
+{
+    const BaseRenderer& renderer = *slot.renderer;
+    if (renderer.GetCastShadows() == 0)
+        return false;
+    if (data.skipLightmapped && renderer.GetLightmapIndexRaw(0) != 0xFFFF)
+        return false;
+    const uint32_t layer = uint32_t(slot.layer) & 31u;
+    if ((data.cullingMask & (1u << layer)) == 0)
+        return false;
+    const float distance = data.layerCullDistances != nullptr ? data.layerCullDistances[layer] : 0.0f;
+    if (distance == 0.0f)
+        return true;
+    if (data.layerCullSpherical)
+        return SqrMagnitude(bounds.m_Center - data.position) <= distance * distance;
+    const Plane moved(data.viewPlane.normal, data.viewPlane.distance + distance);
+    return AABB::IsInsidePlanes(bounds, &moved, 1);
+}
+
+int CullShadowCasterBoundsRange(const AABB* bounds, int start, int count, const CullingParameters& parameters,
+                                int* indices)
+{
+    int kept = 0;
+    for (int i = start; i < start + count; ++i)
+        if (AABB::IsInsidePlanesSimd(bounds[i], parameters.preparedPlanes, parameters.cullingPlaneCount))
+            indices[kept++] = i;
+    return kept;
+}
+
+int FilterShadowCasters(int* indices, int count, const RendererSceneSlot* slots, const AABB* bounds,
+                        const ShadowCasterCullData& data)
+{
+    return CompactIndices(indices, count,
+                          [&](int i) { return IsShadowCasterCandidate(data, slots[i], bounds[i]); });
+}
+
+int FilterShadowCastersBySphere(int* indices, int count, const RendererSceneSlot* slots, const AABB* bounds,
+                                const ShadowCasterCullData& data)
+{
+    const Sphere sphere(data.sphereCenter, data.sphereRadius);
+    return CompactIndices(indices, count, [&](int i) {
+        return IsShadowCasterCandidate(data, slots[i], bounds[i]) && Sphere::IntersectsAABB(sphere, bounds[i]);
+    });
+}
+
+int FilterShadowCastersByFrustum(int* indices, int count, const RendererSceneSlot* slots, const AABB* bounds,
+                                 const ShadowCasterCullData& data)
+{
+    return CompactIndices(indices, count, [&](int i) {
+        if (!IsShadowCasterCandidate(data, slots[i], bounds[i]) || !AABB::IsInsideFrustum(bounds[i], data.frustumPlanes))
+            return false;
+        // The same planes in the renderer's own space, against its local bounds.
+        const BaseRenderer& renderer = *slots[i].renderer;
+        Matrix4x4f toLocal = data.viewProjection;
+        toLocal *= renderer.GetWorldMatrix();
+        Plane planes[6];
+        ExtractProjectionPlanes(toLocal, planes);
+        return AABB::IsInsideFrustum(renderer.GetLocalAABB(), planes);
+    });
+}
+
+int FilterVisibleWithLayerDistance(int* indices, int count, const RendererSceneSlot* slots, const AABB* bounds,
+                                   const CullingParameters& parameters)
+{
+    return CompactIndices(indices, count, [&](int i) {
+        return IsRendererVisible(slots[i], parameters) && PassesLayerCullDistance(slots[i], bounds[i], parameters);
+    });
+}
+
+int CountNonEmptyRendererLists(const RendererList lists[kRendererListCount])
+{
+    int count = 0;
+    for (int list = 0; list < kRendererListCount; ++list)
+        count += lists[list].count > 0 ? 1 : 0;
+    return count;
+}
+
+// ---------------------------------------------------------------------------
 // Renderer culling jobs
 
 namespace

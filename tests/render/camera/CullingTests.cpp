@@ -217,6 +217,122 @@ TEST(CullingTests, LayerCullDistanceByMode)
 }
 
 // ---------------------------------------------------------------------------
+// Shadow-caster tests
+
+// Caster data of a camera at the origin looking down -z, every layer.
+ShadowCasterCullData CasterData(const float* distances)
+{
+    ShadowCasterCullData data;
+    data.layerCullDistances = distances;
+    data.viewPlane = Plane(Vector3f(0, 0, 1), 0.0f);
+    return data;
+}
+
+TEST(ShadowCasterTests, CandidatesByShadowsLightmapsLayersAndDistance)
+{
+    float distances[32] = {};
+    distances[2] = 20.0f;
+    struct Case
+    {
+        const char* what;
+        int castShadows;
+        uint16_t lightmap;
+        bool skipLightmapped;
+        int layer;
+        bool spherical;
+        float z;
+        bool candidate;
+    };
+    const Case cases[] = {
+        {"casting, near", 1, 0xFFFF, false, 0, false, -10, true},
+        {"not casting", 0, 0xFFFF, false, 0, false, -10, false},
+        {"lightmapped, skipped", 1, 3, true, 0, false, -10, false},
+        {"lightmapped, kept", 1, 3, false, 0, false, -10, true},
+        {"index 0xFFFE is lightmapped too", 1, 0xFFFE, true, 0, false, -10, false},
+        {"layer outside the mask", 1, 0xFFFF, false, 5, false, -10, false},
+        {"distance 0 never culls", 1, 0xFFFF, false, 0, false, -500, true},
+        {"spherical, within", 1, 0xFFFF, false, 2, true, -15, true},
+        {"spherical, beyond", 1, 0xFFFF, false, 2, true, -50, false},
+        {"along the view, within", 1, 0xFFFF, false, 2, false, -15, true},
+        {"along the view, beyond", 1, 0xFFFF, false, 2, false, -50, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestRenderer renderer(c.layer);
+        renderer.SetCastShadows(c.castShadows);
+        renderer.SetLightmapIndex(c.lightmap);
+        RendererSceneSlot slot;
+        slot.renderer = &renderer;
+        slot.layer = c.layer;
+        ShadowCasterCullData data = CasterData(distances);
+        data.cullingMask = ~(1u << 5);
+        data.skipLightmapped = c.skipLightmapped;
+        data.layerCullSpherical = c.spherical;
+        EXPECT_EQ(IsShadowCasterCandidate(data, slot, AABB(Vector3f(0, 0, c.z), Vector3f(1, 1, 1))), c.candidate);
+    }
+}
+
+// Each filter keeps, in order, the candidates its shape reaches; the plane
+// test and the visibility filter work on index lists in place.
+TEST(ShadowCasterTests, FiltersCompactTheirListsInOrder)
+{
+    const float distances[32] = {};
+    TestList list(5);
+    const float xs[5] = {0, 30, 2, -40, 4};
+    for (int i = 0; i < 5; ++i)
+    {
+        list.renderers[i].Place(Vector3f(xs[i], 0, -10), Vector3f(1, 1, 1));
+        list.renderers[i].SetCastShadows(1);
+        list.renderers[i].SetLightmapIndex(0xFFFF);
+        list.bounds[i] = list.renderers[i].GetWorldAABB();
+    }
+    list.renderers[2].SetCastShadows(0);
+    ShadowCasterCullData data = CasterData(distances);
+
+    std::vector<int> indices = {0, 1, 2, 3, 4};
+    EXPECT_EQ(FilterShadowCasters(indices.data(), 5, list.slots.data(), list.bounds.data(), data), 4);
+    EXPECT_EQ(std::vector<int>(indices.begin(), indices.begin() + 4), (std::vector<int>{0, 1, 3, 4}));
+
+    // A point light at (0, 0, -10) reaching 6 units: renderers 0 and 4.
+    data.sphereCenter = Vector3f(0, 0, -10);
+    data.sphereRadius = 6.0f;
+    indices = {0, 1, 2, 3, 4};
+    EXPECT_EQ(FilterShadowCastersBySphere(indices.data(), 5, list.slots.data(), list.bounds.data(), data), 2);
+    EXPECT_EQ(std::vector<int>(indices.begin(), indices.begin() + 2), (std::vector<int>{0, 4}));
+
+    // A spot light at the origin looking down -z with a narrow cone: only
+    // the renderer on its axis, tested in world and in its own space.
+    Matrix4x4f projection;
+    projection.SetPerspective(20.0f, 1.0f, 0.0001f, 50.0f);
+    data.viewProjection = projection;
+    ExtractProjectionPlanes(data.viewProjection, data.frustumPlanes);
+    indices = {0, 1, 2, 3, 4};
+    EXPECT_EQ(FilterShadowCastersByFrustum(indices.data(), 5, list.slots.data(), list.bounds.data(), data), 1);
+    EXPECT_EQ(indices[0], 0);
+
+    // The camera planes, then visibility and layer distance.
+    CullingParameters parameters;
+    SetViewParameters(parameters);
+    indices.assign(5, -1);
+    const int inView = CullShadowCasterBoundsRange(list.bounds.data(), 0, 5, parameters, indices.data());
+    EXPECT_EQ(std::vector<int>(indices.begin(), indices.begin() + inView), (std::vector<int>{0, 2, 4}));
+    list.slots[2].removalPending = 1;
+    list.slots[4].layer = 3;
+    parameters.layerCull = kLayerCullSpherical;
+    parameters.layerCullDistances[3] = 5.0f;
+    EXPECT_EQ(FilterVisibleWithLayerDistance(indices.data(), inView, list.slots.data(), list.bounds.data(), parameters),
+              1);
+    EXPECT_EQ(indices[0], 0);
+
+    RendererList lists[kRendererListCount];
+    EXPECT_EQ(CountNonEmptyRendererLists(lists), 0);
+    lists[1] = list.List();
+    lists[3] = list.List();
+    EXPECT_EQ(CountNonEmptyRendererLists(lists), 2);
+}
+
+// ---------------------------------------------------------------------------
 // Per-object light lists
 
 class LightListTest : public ::testing::Test
