@@ -126,13 +126,14 @@ protected:
         return player;
     }
     void MoveCamera(float x, float y = 10.0f) { m_Camera->get_transform()->set_position(V(x, y, -10.0f)); }
-    // The live clones of a prefab: spawned and not returned since.
+    // The live clones of a prefab: spawned, not returned since and not
+    // destroyed.
     std::vector<QE::GameObject*> Live(QE::GameObject* prefab)
     {
         std::vector<QE::GameObject*> live;
         PrefabPool* pool = ObjectPool::GetPool(prefab);
         for (int32_t i = 0; i < ListCount(pool->spawned); ++i)
-            if (ListIndexOf(pool->pending, ListAt(pool->spawned, i)) < 0)
+            if (QE::Object::op_Implicit(ListAt(pool->spawned, i)) && ListIndexOf(pool->pending, ListAt(pool->spawned, i)) < 0)
                 live.push_back(ListAt(pool->spawned, i));
         return live;
     }
@@ -154,6 +155,22 @@ protected:
         for (MenuPanel* panel : panels)
             array->Items()[i++] = panel;
         return array;
+    }
+    // An item manager with one group of the items, the given one selected.
+    ItemManager* AddItems(const char* groupName, std::initializer_list<Item*> items, Item* selected)
+    {
+        auto* group = static_cast<ItemGroup*>(mrt::ObjectNew(mrt::GetClass<ItemGroup>()));
+        group->Constructor();
+        group->Name = mrt::StringNew(groupName);
+        group->Items = mrt::ArrayNewOf<Item*>(mrt::GetClass<Item>(), int64_t(items.size()));
+        int64_t i = 0;
+        for (Item* item : items)
+            group->Items->Items()[i++] = item;
+        group->SelectedItem = selected;
+        return Add<ItemManager>("Items", [&](ItemManager* m) {
+            m->Groups = mrt::ArrayNewOf<ItemGroup*>(mrt::GetClass<ItemGroup>(), 1);
+            m->Groups->Items()[0] = group;
+        });
     }
     std::vector<std::string> Messages()
     {
