@@ -1,13 +1,13 @@
 // The slope-side spawners and item gates: rows through the main placer,
 // objects scattered on suitable ground, decoration in a box around the
 // player, and gates that show by the player's items.
-#include "WorldTestSupport.h"
+#include "SpawnerTestSupport.h"
 #include "game/gameplay/world/AmbientSpawner.h"
 #include "game/gameplay/world/ItemGate.h"
 #include "game/gameplay/world/RowPlacer.h"
 #include "game/gameplay/world/SlopeScatter.h"
 
-namespace worldtest
+namespace spawnertest
 {
 namespace
 {
@@ -21,7 +21,7 @@ std::vector<float> Xs(const std::vector<QE::GameObject*>& objects)
 }
 } // namespace
 
-TEST_F(WorldTest, APropRowMakesOneAttemptPerRuleExtentAlongItsRightAxis)
+TEST_F(SpawnerTest, APropRowMakesOneAttemptPerRuleExtentAlongItsRightAxis)
 {
     QE::GameObject* prefab = Prefab("Fence");
     PlacementRule* rule = Rule(prefab, [](PlacementRule* r) {
@@ -56,7 +56,7 @@ TEST_F(WorldTest, APropRowMakesOneAttemptPerRuleExtentAlongItsRightAxis)
     }
 }
 
-TEST_F(WorldTest, APropRowPlacesNothingBeforeARunAndOnceForARuleWithoutExtent)
+TEST_F(SpawnerTest, APropRowPlacesNothingBeforeARunAndOnceForARuleWithoutExtent)
 {
     QE::GameObject* prefab = Prefab("Fence");
     PlacementRule* point = Rule(prefab, [](PlacementRule* r) {
@@ -79,7 +79,7 @@ TEST_F(WorldTest, APropRowPlacesNothingBeforeARunAndOnceForARuleWithoutExtent)
     EXPECT_EQ(Live(prefab).size(), 1u);
 }
 
-TEST_F(WorldTest, ARowFollowsTheGroundAndIsCompletedAsTheTerrainGrows)
+TEST_F(SpawnerTest, ARowFollowsTheGroundAndIsCompletedAsTheTerrainGrows)
 {
     QE::GameObject* prefab = Prefab("Post");
     PlacementRule* rule = Rule(prefab, [](PlacementRule* r) {
@@ -116,7 +116,7 @@ TEST_F(WorldTest, ARowFollowsTheGroundAndIsCompletedAsTheTerrainGrows)
     EXPECT_EQ(Live(prefab).size(), 8u) << "a complete row stays complete";
 }
 
-TEST_F(WorldTest, AScatterNeverPlacesAtExactlyItsMinimumAngle)
+TEST_F(SpawnerTest, AScatterNeverPlacesAtExactlyItsMinimumAngle)
 {
     // Flat ground has the signed angle 0: the minimum is exclusive, the
     // maximum inclusive.
@@ -151,7 +151,7 @@ TEST_F(WorldTest, AScatterNeverPlacesAtExactlyItsMinimumAngle)
     }
 }
 
-TEST_F(WorldTest, ScatteredObjectsFarBehindThePlayerReturnAndTheArrayStaysCompact)
+TEST_F(SpawnerTest, ScatteredObjectsFarBehindThePlayerReturnAndTheArrayStaysCompact)
 {
     AddFlatChunk(40, 0.0f, 400);
     QE::GameObject* prefab = Prefab("Tree");
@@ -185,7 +185,7 @@ TEST_F(WorldTest, ScatteredObjectsFarBehindThePlayerReturnAndTheArrayStaysCompac
     EXPECT_TRUE(thirdKept);
 }
 
-TEST_F(WorldTest, AmbientObjectsStayAtThePlayersHeightInsideTheBox)
+TEST_F(SpawnerTest, AmbientObjectsStayAtThePlayersHeightInsideTheBox)
 {
     QE::GameObject* prefab = Prefab("Cloud");
     StandIn(V(10.0f, 7.0f));
@@ -204,7 +204,7 @@ TEST_F(WorldTest, AmbientObjectsStayAtThePlayersHeightInsideTheBox)
     EXPECT_EQ(spawner->LastPosition.x, spawner->Items->Items()[spawner->Count - 1]->get_transform()->get_position().x);
 }
 
-TEST_F(WorldTest, AmbientObjectsReturnOnceTooFarBehindAboveOrBelowTheCamera)
+TEST_F(SpawnerTest, AmbientObjectsReturnOnceTooFarBehindAboveOrBelowTheCamera)
 {
     QE::GameObject* prefab = Prefab("Cloud");
     StandIn(V(0.0f, 0.0f));
@@ -237,7 +237,7 @@ TEST_F(WorldTest, AmbientObjectsReturnOnceTooFarBehindAboveOrBelowTheCamera)
     EXPECT_EQ(spawner->Count, 0) << "more than 100 behind";
 }
 
-TEST_F(WorldTest, AnItemGateShowsOnlyForASelectedItemAtAPositiveX)
+TEST_F(SpawnerTest, AnItemGateShowsOnlyForASelectedItemAtAPositiveX)
 {
     Item* item = Add<Item>("Hat");
     Item* other = Add<Item>("Scarf");
@@ -269,7 +269,7 @@ TEST_F(WorldTest, AnItemGateShowsOnlyForASelectedItemAtAPositiveX)
     }
 }
 
-TEST_F(WorldTest, AnItemGateDrawsAgainOnEverySelectionChangeWhileEnabled)
+TEST_F(SpawnerTest, AnItemGateDrawsAgainOnEverySelectionChangeWhileEnabled)
 {
     Item* item = Add<Item>("Hat");
     ItemManager* items = AddItems("looks", {item}, item);
@@ -295,4 +295,4 @@ TEST_F(WorldTest, AnItemGateDrawsAgainOnEverySelectionChangeWhileEnabled)
     items->RaiseItemChanged(item);
     EXPECT_FALSE(shown->get_activeInHierarchy()) << "a disabled gate does not listen";
 }
-} // namespace worldtest
+} // namespace spawnertest

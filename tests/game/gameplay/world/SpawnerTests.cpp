@@ -1,10 +1,10 @@
 // The spawners over the slope: the start-of-run view sequence, the prop
 // scheduler, spawn points on prefabs and clearance markers.
-#include "WorldTestSupport.h"
+#include "SpawnerTestSupport.h"
 #include "game/gameplay/world/ClearanceMarker.h"
 #include "game/gameplay/world/PropSpawnPoint.h"
 
-namespace worldtest
+namespace spawnertest
 {
 namespace
 {
@@ -45,12 +45,12 @@ WeightedRule* Weighted(PlacementRule* rule, int32_t weight)
 }
 } // namespace
 
-class ViewSpawnerTest : public WorldTest
+class ViewSpawnerTest : public SpawnerTest
 {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
+        SpawnerTest::SetUp();
         m_Play = Panel("Play");
         m_Controller->playPanels = Panels({m_Play});
         m_Prop = Prefab("Prop");
@@ -182,7 +182,7 @@ TEST_F(ViewSpawnerTest, DisablingReturnsEverySpawnedObjectAndEnablingRestartsThe
     EXPECT_EQ(spawner->NextSpawnX, 340) << "the next x is kept";
 }
 
-TEST_F(WorldTest, OneSchedulerStageSchedulesEveryIntervalAndWaitsForTheCamera)
+TEST_F(SpawnerTest, OneSchedulerStageSchedulesEveryIntervalAndWaitsForTheCamera)
 {
     PlacementRule* rule = Rule(Prefab("Rock"));
     auto* stages = mrt::ArrayNewOf<ScheduleStage*>(mrt::GetClass<ScheduleStage>(), 1);
@@ -218,7 +218,7 @@ TEST_F(WorldTest, OneSchedulerStageSchedulesEveryIntervalAndWaitsForTheCamera)
     EXPECT_EQ(ListAt(m_Placer->Scheduled, 0)->Flags, 0);
 }
 
-TEST_F(WorldTest, SchedulerStagesChangeTheIntervalAndALaterEnableContinuesInTheLastStage)
+TEST_F(SpawnerTest, SchedulerStagesChangeTheIntervalAndALaterEnableContinuesInTheLastStage)
 {
     PlacementRule* rule = Rule(Prefab("Rock"));
     auto* stages = mrt::ArrayNewOf<ScheduleStage*>(mrt::GetClass<ScheduleStage>(), 2);
@@ -250,7 +250,7 @@ TEST_F(WorldTest, SchedulerStagesChangeTheIntervalAndALaterEnableContinuesInTheL
     EXPECT_EQ(scheduler->StageIndex, 1);
 }
 
-TEST_F(WorldTest, ASchedulerWithoutStagesOrRuleSchedulesNothing)
+TEST_F(SpawnerTest, ASchedulerWithoutStagesOrRuleSchedulesNothing)
 {
     StandIn(V(0.0f, 1.0f));
     Add<PropScheduler>("Props");
@@ -263,7 +263,7 @@ TEST_F(WorldTest, ASchedulerWithoutStagesOrRuleSchedulesNothing)
     EXPECT_TRUE(Messages().empty());
 }
 
-class SpawnPointTest : public WorldTest
+class SpawnPointTest : public SpawnerTest
 {
 protected:
     // A prefab whose moving body is switched off.
@@ -325,7 +325,7 @@ TEST_F(SpawnPointTest, NothingSpawnsBeforeARunHasBegun)
     EXPECT_EQ(point->Bag, nullptr);
 }
 
-TEST_F(WorldTest, AClearanceMarkerReservesTheRangeInFrontOfItself)
+TEST_F(SpawnerTest, AClearanceMarkerReservesTheRangeInFrontOfItself)
 {
     Add<ClearanceMarker>("Clearance", [](ClearanceMarker* m) { m->Length = 7.0f; }, true, V(5.0f, 2.0f));
     Frame();
@@ -333,4 +333,4 @@ TEST_F(WorldTest, AClearanceMarkerReservesTheRangeInFrontOfItself)
     ExpectNear(ListAt(m_Placer->Clearances, 0)->From, V(5.0f, 2.0f));
     ExpectNear(ListAt(m_Placer->Clearances, 0)->To, V(12.0f, 2.0f));
 }
-} // namespace worldtest
+} // namespace spawnertest

@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-namespace worldtest
+namespace spawnertest
 {
 using namespace playertest;
 
-class WorldTest : public PlayerTest
+class SpawnerTest : public PlayerTest
 {
 protected:
     void SetUp() override
@@ -185,4 +185,4 @@ protected:
     SlopeObjectPlacer* m_Placer = nullptr;
     GameController* m_Controller = nullptr;
 };
-} // namespace worldtest
+} // namespace spawnertest
