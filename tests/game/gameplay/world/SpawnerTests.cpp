@@ -2,6 +2,7 @@
 // scheduler, spawn points on prefabs and clearance markers.
 #include "SpawnerTestSupport.h"
 #include "game/gameplay/world/ClearanceMarker.h"
+#include "game/gameplay/world/CoinTrailSpawner.h"
 #include "game/gameplay/world/PropSpawnPoint.h"
 
 namespace spawnertest
@@ -332,5 +333,111 @@ TEST_F(SpawnerTest, AClearanceMarkerReservesTheRangeInFrontOfItself)
     ASSERT_EQ(ListCount(m_Placer->Clearances), 1);
     ExpectNear(ListAt(m_Placer->Clearances, 0)->From, V(5.0f, 2.0f));
     ExpectNear(ListAt(m_Placer->Clearances, 0)->To, V(12.0f, 2.0f));
+}
+} // namespace spawnertest
+
+namespace spawnertest
+{
+class CoinTrailTest : public SpawnerTest
+{
+protected:
+    CoinTrailSpawner* AddTrail(const std::function<void(CoinTrailSpawner*)>& configure)
+    {
+        Coin* coin = Prefab("Coin")->AddComponent<Coin>();
+        return Add<CoinTrailSpawner>("Coins", [&](CoinTrailSpawner* t) {
+            t->CoinPrefab = coin;
+            configure(t);
+        });
+    }
+    static std::vector<Vector3> Coins(CoinTrailSpawner* trail)
+    {
+        std::vector<Vector3> at;
+        for (int32_t i = 0; i < trail->ActiveCount; ++i)
+            at.push_back(ListAt(trail->Slots, i)->get_transform()->get_position());
+        return at;
+    }
+};
+
+TEST_F(CoinTrailTest, GapsAreShortOrJumpsAndJumpsStepTheHeightInsideThePlayersBand)
+{
+    // No slope in slot 1: the heights walk freely.
+    StandIn(V(0.0f, 5.0f));
+    CoinTrailSpawner* trail = AddTrail([](CoinTrailSpawner* t) {
+        t->SlopeIndex = 1;
+        t->Capacity = 400;
+        t->Horizon = 1e6f;
+    });
+    Frame();
+    const std::vector<Vector3> coins = Coins(trail);
+    ASSERT_EQ(coins.size(), 400u);
+    EXPECT_GT(coins[0].x, 20.0f) << "the trail starts beyond the lead";
+    int shortGaps = 0;
+    for (size_t i = 1; i < coins.size(); ++i)
+    {
+        const float gap = coins[i].x - coins[i - 1].x;
+        if (gap == 3.0f)
+        {
+            ++shortGaps;
+            EXPECT_EQ(coins[i].y, coins[i - 1].y) << "a short gap keeps the height";
+            continue;
+        }
+        EXPECT_GE(gap, 5.0f - 1e-3f);
+        EXPECT_LE(gap, 15.0f + 1e-3f);
+        EXPECT_LE(std::abs(coins[i].y - coins[i - 1].y), 10.0f + 1e-3f);
+        EXPECT_GE(coins[i].y, -5.0f);
+        EXPECT_LE(coins[i].y, 15.0f);
+    }
+    EXPECT_NEAR(shortGaps / 399.0, 0.5, 0.08);
+}
+
+TEST_F(CoinTrailTest, OnASlopeEveryCoinHoversAboveTheSurface)
+{
+    ListClear(m_Slope->Chunks);
+    std::vector<float> heights;
+    for (int32_t x = -20; x <= 200; ++x)
+        heights.push_back(0.3f * float(x) + (x % 7 == 0 ? 2.0f : 0.0f));
+    AddChunk(-20, heights);
+    StandIn(V(0.0f, 40.0f));
+    CoinTrailSpawner* trail = AddTrail([](CoinTrailSpawner*) {});
+    Frame();
+    ASSERT_GT(trail->ActiveCount, 3);
+    for (const Vector3& coin : Coins(trail))
+    {
+        float surface = 0.0f;
+        ASSERT_TRUE(m_Slope->TryGetSurfaceHeight(coin.x, surface));
+        EXPECT_FLOAT_EQ(coin.y, surface + 3.0f);
+        EXPECT_LT(coin.x, 50.0f + 15.0f) << "placed while short of the horizon";
+    }
+    // The trail reaches the horizon: a player standing still gets no more.
+    const int32_t count = trail->ActiveCount;
+    Frame();
+    EXPECT_EQ(trail->ActiveCount, count);
+}
+
+TEST_F(CoinTrailTest, ACoinExactlyTheDespawnDistanceBehindStaysAndOneFartherIsReplacedAheadAtOnce)
+{
+    AddFlatChunk(40, 0.0f, 200);
+    Player* player = StandIn(V(0.0f, 0.5f));
+    CoinTrailSpawner* trail = AddTrail([](CoinTrailSpawner* t) {
+        t->Capacity = 3;
+        t->ShortGapChance = 1.0f;
+    });
+    Frame();
+    auto xs = [&] {
+        std::vector<float> at;
+        for (const Vector3& coin : Coins(trail))
+            at.push_back(coin.x);
+        std::sort(at.begin(), at.end());
+        return at;
+    };
+    EXPECT_EQ(xs(), (std::vector<float>{23, 26, 29}));
+    Coin* first = ListAt(trail->Slots, 0);
+    player->get_transform()->set_position(V(73.0f, 0.5f));
+    Frame();
+    EXPECT_EQ(xs(), (std::vector<float>{23, 26, 29}));
+    player->get_transform()->set_position(V(73.5f, 0.5f));
+    Frame();
+    EXPECT_EQ(xs(), (std::vector<float>{26, 29, 96.5f}));
+    EXPECT_FALSE(QE::Object::op_Implicit(first)) << "the coin left behind is destroyed";
 }
 } // namespace spawnertest
