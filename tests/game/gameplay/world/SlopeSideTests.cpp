@@ -296,3 +296,37 @@ TEST_F(SpawnerTest, AnItemGateDrawsAgainOnEverySelectionChangeWhileEnabled)
     EXPECT_FALSE(shown->get_activeInHierarchy()) << "a disabled gate does not listen";
 }
 } // namespace spawnertest
+
+namespace spawnertest
+{
+TEST_F(SpawnerTest, StepsAndGapsThatDoNotMoveOnEndTheirLoop)
+{
+    StandIn(V(0.0f, 0.5f));
+    AddFlatChunk(40, 0.0f, 100);
+    QE::GameObject* prefab = Prefab("Thing");
+    SlopeScatter* scatter = Add<SlopeScatter>("Scatter", [&](SlopeScatter* s) {
+        s->Prefabs = Objects({prefab});
+        s->MinAngle = 10.0f; // flat ground is refused, so only the step could end the loop
+        s->MinStep = 0.0f;
+        s->MaxStep = 0.0f;
+    });
+    AmbientSpawner* ambient = Add<AmbientSpawner>("Ambient", [&](AmbientSpawner* a) {
+        a->Prefabs = Objects({prefab});
+        a->MinStep = V(0.0f, 1.0f, 1.0f);
+        a->MaxStep = V(0.0f, 1.0f, 1.0f);
+    });
+    Frame();
+    EXPECT_EQ(scatter->Count, 0);
+    EXPECT_FLOAT_EQ(scatter->LastX, 20.0f);
+    EXPECT_EQ(ambient->Count, 1) << "one object at the box's near edge, then no progress";
+
+    ScrollBand* band = static_cast<ScrollBand*>(mrt::ObjectNew(mrt::GetClass<ScrollBand>()));
+    band->Constructor();
+    band->Prefabs = mrt::ArrayNewOf<QE::Transform*>(mrt::GetClass<QE::Transform>(), 1);
+    band->Prefabs->Items()[0] = prefab->get_transform();
+    band->HalfWidth = 0.0f;
+    band->MaxGap = 0.0f;
+    band->Fill(scatter->get_transform());
+    EXPECT_EQ(ListCount(band->Items), 1);
+}
+} // namespace spawnertest
