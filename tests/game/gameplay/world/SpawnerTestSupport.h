@@ -11,6 +11,7 @@
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "game/gameplay/world/BackgroundRig.h"
+#include "game/gameplay/world/Magnet.h"
 #include "game/gameplay/world/PropScheduler.h"
 #include "game/gameplay/world/ViewSpawner.h"
 #include "game/services/AppManager.h"
@@ -65,6 +66,7 @@ protected:
         ViewSpawner::Statics() = ViewSpawnerStatics{};
         PropScheduler::Statics() = PropSchedulerStatics{};
         BackgroundRig::Statics() = BackgroundRigStatics{};
+        Magnet::Statics() = MagnetStatics{};
         CameraFollow::Statics() = CameraFollowStatics{};
         ItemManager::Statics() = ItemManagerStatics{};
         RankManager::Statics() = RankManagerStatics{};
