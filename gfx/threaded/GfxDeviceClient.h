@@ -211,6 +211,9 @@ public:
     void SkinOnGPU(const VertexStreamSource& source, VertexBuffer* influences, GPUSkinPoseBuffer* poses,
                    VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask, bool flush) override;
     void CreateConstantBuffer(int name, int size) override;
+    // The real device destroys the program, with the device handed to the
+    // calling thread when threaded (so every command naming it has run).
+    void DestroyGpuProgram(GpuProgram* program) override;
 
     // --- Textures and surfaces beyond the common ones ---
     void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;

@@ -263,6 +263,15 @@ void GfxDeviceClient::CreateConstantBuffer(int name, int size)
     writer.WriteValue<int32_t>(size);
 }
 
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == nullptr || m_RealDevice == nullptr)
+        return;
+    AcquireThreadOwnership();
+    m_RealDevice->DestroyGpuProgram(program);
+    ReleaseThreadOwnership();
+}
+
 // ---------------------------------------------------------------------------
 // GPU skinning (tested on the threaded flag)
 
