@@ -378,7 +378,8 @@ void GfxDeviceClient::UnregisterNativeTexture(TextureID texture)
 void GfxDeviceClient::GetTextureUploadInfo(int width, int height, int depth, int format, int mipCount, int flags, int* outA,
                                            int* outB)
 {
-    MarkNotReusable();
+    if (m_RecordingDepth != 0)
+        MarkNotReusable();
     int32_t reply[2] = {1, 1};
     if (SyncThroughWorker())
     {
@@ -402,7 +403,7 @@ void GfxDeviceClient::GetTextureUploadInfo(int width, int height, int depth, int
 void GfxDeviceClient::UploadTextureArray(TextureID texture, int width, int height, int depth, const uint8_t* data,
                                          size_t dataSize, int format)
 {
-    if (!IsThreadedOrSerializing())
+    if (!m_Serialize)
         return QUARN_FORWARD(UploadTextureArray(texture, width, height, depth, data, dataSize, format));
     MarkNotReusable();
     // Without data no block follows, and the record says so with size 0.
