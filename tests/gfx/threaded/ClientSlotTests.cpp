@@ -505,3 +505,25 @@ TEST_F(ThreadedClientTest, AWorkerGivenMoreThanEightDrawStreamsEndsTheProcess)
     // The command stays unread here: the client is dropped without running it.
     client.GetLiveStream().ResetPositions(0);
 }
+
+TEST_F(ThreadedClientTest, StreamedComputeDataInsideARecordingRunsOnceWhenTheRecordingEnds)
+{
+    const std::vector<uint8_t> bytes = {4, 3, 2, 1};
+    for (uint32_t flags : kPaths)
+    {
+        SCOPED_TRACE(PathName(flags));
+        GfxDeviceClient& client = MakeClient(flags);
+        ASSERT_TRUE(client.BeginRecording());
+        const char code[] = "recorded";
+        ComputeProgramHandle program = client.CreateComputeProgram(reinterpret_cast<const uint8_t*>(code), 8);
+        client.SetComputeBufferData(ComputeBufferID(3), bytes.data(), bytes.size());
+        client.DispatchComputeProgram(program, 1, 1, 1);
+        GfxDisplayList* list = nullptr;
+        EXPECT_FALSE(client.EndRecording(&list, nullptr)) << "streamed compute data cannot be replayed later";
+        client.DestroyComputeProgram(program);
+        client.FinishRendering();
+        for (const char* expected : {"CreateComputeProgram recorded", "SetComputeBufferData B3 4 4 1", "DispatchComputeProgram program 1 1 1",
+                                     "DestroyComputeProgram program"})
+            EXPECT_TRUE(Device().Called(expected)) << expected << " among" << Join(Device().calls);
+    }
+}
