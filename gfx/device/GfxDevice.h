@@ -346,6 +346,11 @@ public:
     // The pool vertex-write job handles come from: callers allocate a handle
     // per job record before ScheduleVertexWriteJobs.
     HandleTable& GetVertexWriteJobHandles();
+    // Waits for the job of one entry of the job table and ends its vertex
+    // writes, whether or not this device's handle table holds a handle for
+    // it (the threaded client hands out the handles and the real device runs
+    // the jobs).
+    void WaitOnVertexWriteJobEntry(uint32_t index);
 
     // Buffer lists: link a buffer at the front of its list (unlinking it first
     // when it is linked elsewhere) or unlink it. Back ends call them from

@@ -320,7 +320,12 @@ void GfxDevice::WaitOnVertexWriteJob(uint32_t jobHandle)
     if (!table.handles.IsValid(jobHandle))
         return;
     table.handles.Free(jobHandle);
-    const uint32_t index = HandleTable::IndexOf(jobHandle);
+    WaitOnVertexWriteJobEntry(HandleTable::IndexOf(jobHandle));
+}
+
+void GfxDevice::WaitOnVertexWriteJobEntry(uint32_t index)
+{
+    VertexWriteJobTable& table = *m_VertexWriteJobs;
     if (index >= table.entries.size())
         return;
     VertexWriteJobEntry& entry = table.entries[index];

@@ -190,6 +190,7 @@ enum
     kGfxDisplayListLevels = 4,
 };
 
+class ImageReference;
 class IndexBuffer;
 class VertexBuffer;
 class VertexDeclaration;
@@ -467,6 +468,124 @@ struct GfxCmdCaptureScreenshot
     uint8_t* reply;
 };
 static_assert(sizeof(GfxCmdCaptureScreenshot) == 32, "screenshot record");
+
+// 10031: the stage count and the slot's two flags after the record pointer.
+struct GfxCmdCreateTextureCombiners
+{
+    int32_t stageCount;
+    uint8_t hasVertexColorOrLighting;
+    uint8_t hasSeparateSpecular;
+    uint8_t zero[2];
+};
+static_assert(sizeof(GfxCmdCreateTextureCombiners) == 8, "combiner creation word");
+
+// 10033: the per-combiner block at a multiple of 16 (a 16-byte texture
+// binding per combiner, then a 16-byte texel parameter record per combiner),
+// then the constant colours. At most this many combiners are carried.
+enum { kGfxMaxStreamedCombiners = 4, kGfxTextureBindingSize = 16 };
+
+// 10036: the flattened property block's two counts; the 16-byte property
+// records and the 32-bit value words follow.
+struct GfxCmdShaderProperties
+{
+    uint32_t propertyCount;
+    uint32_t valueCount;
+};
+static_assert(sizeof(GfxCmdShaderProperties) == 8, "property block counts");
+
+// 10048: one job record as the caller gave it (its vertex buffer a client
+// proxy).
+static_assert(sizeof(VertexWriteJobRecord) == 32 && offsetof(VertexWriteJobRecord, buffer) == 16, "vertex-write job record");
+
+// 10069.
+struct GfxCmdResolveDepth
+{
+    void* color;
+    void* depth;
+};
+static_assert(sizeof(GfxCmdResolveDepth) == 16, "depth resolve record");
+
+// 10070: the third value of the slot is not carried.
+struct GfxCmdConfigureSurface
+{
+    void* surface;
+    int32_t a;
+    int32_t b;
+};
+static_assert(sizeof(GfxCmdConfigureSurface) == 16, "surface configuration record");
+
+// 10071.
+struct GfxCmdRegisterNativeTexture
+{
+    TextureID texture;
+    uint64_t nativeTexture;
+    uint8_t zero;
+    uint8_t pad[7];
+};
+static_assert(sizeof(GfxCmdRegisterNativeTexture) == 24, "native texture record");
+
+// 10075 and 10076: the slot's six values in order; the image is passed by
+// reference when bit 0 of the upload options is set (the fifth value of
+// 10075, the sixth of 10076).
+struct GfxCmdUploadTextureVolume
+{
+    TextureID texture;
+    int32_t dataSize;
+    int32_t values[6];
+    int32_t pad;
+};
+static_assert(sizeof(GfxCmdUploadTextureVolume) == 40 && offsetof(GfxCmdUploadTextureVolume, values) == 12,
+              "cube and volume upload record");
+
+// 10078: the reply is two 32-bit values, both 1 until the worker answers.
+struct GfxCmdGetTextureUploadInfo
+{
+    int64_t width;
+    int32_t values[5];
+    int32_t pad;
+    int32_t* reply;
+};
+static_assert(sizeof(GfxCmdGetTextureUploadInfo) == 40 && offsetof(GfxCmdGetTextureUploadInfo, reply) == 32,
+              "upload information record");
+
+// 10079: the image follows, copied, when its size is not 0.
+struct GfxCmdUploadTextureArray
+{
+    TextureID texture;
+    int32_t width;
+    int32_t height;
+    int32_t depth;
+    int32_t dataSize;
+    int32_t format;
+    int32_t pad;
+};
+static_assert(sizeof(GfxCmdUploadTextureArray) == 32, "texture array record");
+
+// 10094: the reply byte is 0 until the worker answers.
+struct GfxCmdReadbackImage
+{
+    ImageReference* image;
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    int32_t destX;
+    int32_t destY;
+    uint8_t* reply;
+};
+static_assert(sizeof(GfxCmdReadbackImage) == 40 && offsetof(GfxCmdReadbackImage, reply) == 32, "read-back record");
+
+// 10095.
+struct GfxCmdGrabIntoRenderTexture
+{
+    void* color;
+    void* depth;
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+static_assert(sizeof(GfxCmdGrabIntoRenderTexture) == 32, "grab record");
 
 // 10140.
 struct GfxCmdGetComputeBufferData

@@ -3,6 +3,12 @@
 #include "core/memory/MemoryMacros.h"
 #include "core/threads/Thread.h"
 #include "gfx/device/GfxPatchInfo.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "gfx/fixedfunction/TextureCombinerInputs.h"
+#include "render/shaders/MaterialPropertyBlock.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "render/shaders/lumaform/ParsedShader.h"
+#include "render/shaders/lumaform/PropertySheet.h"
 #include "gfx/device/GpuProgram.h"
 #include "gfx/device/GpuProgramParameters.h"
 #include "gfx/threaded/GfxDeviceWorker.h"
@@ -155,18 +161,6 @@ GfxDeviceClient::~GfxDeviceClient()
         QuarnDelete(entry.second, kMemGfxThread);
     if (m_Worker != nullptr)
         QuarnDelete(m_Worker, kMemGfxThread);
-}
-
-void GfxDeviceClient::WaitForReply()
-{
-    Submit();
-    if (m_Worker != nullptr)
-        m_Worker->WaitForSignal();
-}
-
-void GfxDeviceClient::ReportNotCarried(const char* operation)
-{
-    ReportError(LogModeError, __LINE__, "GfxDeviceClient: %s is not carried by the command stream of this build", operation);
 }
 
 // Forwards a call to the real device when there is one (a void expression).
@@ -579,22 +573,35 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int stageCount, c
                                                                const Lumaform::PropertySheet* sheet,
                                                                bool hasVertexColorOrLighting, bool hasSeparateSpecular)
 {
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (stageCount < 0 || stageCount > caps.maxTexUnits || (stageCount > 0 && stages == nullptr))
+        return TextureCombinersHandle();
+    GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice);
+    const Lumaform::PropertySheet* global = GetGlobalShaderProperties().sheet;
+    for (int i = 0; i < stageCount; ++i)
+    {
+        // The second 32-bit field of a stage is its colour combiner.
+        if (threadable != nullptr && !threadable->IsThreadableReady(int(stages[i].colorCombiner)))
+            return TextureCombinersHandle();
+        Lumaform::WhereFound where;
+        const Lumaform::TexEnv* env = Lumaform::PropertySheet::FindTexEnvAnyDimension(sheet, global, stages[i].texture, where);
+        if (env != nullptr && env->textureDimension == Lumaform::kTexDim3D && !caps.has3DTextures)
+            return TextureCombinersHandle();
+    }
+    ThreadedTextureCombiners* record = NewThreadedTextureCombiners(stages, stageCount);
     if (m_Serialize)
     {
-        ReportNotCarried("CreateTextureCombiners");
         MarkNotReusable();
-        return TextureCombinersHandle();
+        GfxCommandWriter writer = GetWriter();
+        writer.WriteCommand(kGfxCmd_CreateTextureCombiners);
+        writer.WriteValue<ThreadedTextureCombiners*>(record);
+        writer.WriteRecord(GfxCmdCreateTextureCombiners{stageCount, uint8_t(hasVertexColorOrLighting ? 1 : 0),
+                                                        uint8_t(hasSeparateSpecular ? 1 : 0), {0, 0}});
     }
-    if (m_RealDevice == nullptr)
-        return TextureCombinersHandle();
-    ThreadedTextureCombiners* record = QuarnNew<ThreadedTextureCombiners>(kMemGfxThread);
-    record->real = m_RealDevice->CreateTextureCombiners(stageCount, stages, sheet, hasVertexColorOrLighting, hasSeparateSpecular);
-    record->stages = nullptr;
-    record->stageCount = stageCount;
-    if (!record->real.IsValid())
+    else if (m_RealDevice != nullptr)
     {
-        QuarnDelete(record, kMemGfxThread);
-        return TextureCombinersHandle();
+        record->real = m_RealDevice->CreateTextureCombiners(stageCount, record->stages, sheet, hasVertexColorOrLighting,
+                                                            hasSeparateSpecular);
     }
     return TextureCombinersHandle(record);
 }
@@ -605,9 +612,17 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
     combiners.Reset();
     if (record == nullptr)
         return;
-    if (m_RealDevice != nullptr)
+    if (m_Serialize)
+    {
+        // The worker deletes the real set and frees the record.
+        GfxCommandWriter writer = GetWriter();
+        writer.WriteCommand(kGfxCmd_DeleteTextureCombiners);
+        writer.WriteValue<ThreadedTextureCombiners*>(record);
+        return;
+    }
+    if (m_RealDevice != nullptr && record->real.IsValid())
         m_RealDevice->DeleteTextureCombiners(record->real);
-    QuarnDelete(record, kMemGfxThread);
+    DeleteThreadedTextureCombiners(record);
 }
 
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const Lumaform::PropertySheet* materialSheet,
@@ -616,9 +631,53 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
     const ThreadedTextureCombiners* record = static_cast<const ThreadedTextureCombiners*>(combiners.object);
     if (record == nullptr)
         return;
-    if (m_Serialize)
-        return ReportNotCarried("SetTextureCombiners");
-    QUARN_FORWARD(SetTextureCombiners(record->real, materialSheet, globalSheet));
+    if (!m_Serialize)
+        return QUARN_FORWARD(SetTextureCombiners(record->real, materialSheet, globalSheet));
+    GfxCommandWriter writer = GetWriter();
+    writer.WriteCommand(kGfxCmd_SetTextureCombiners);
+    writer.WriteValue<const ThreadedTextureCombiners*>(record);
+    const int count = GetStreamedCombinerCount(*record);
+    if (count == 0)
+    {
+        writer.Submit();
+        return;
+    }
+    StreamRingBuffer& stream = writer.GetStream();
+    uint8_t* block = static_cast<uint8_t*>(stream.GetWriteDataPointer(size_t(count) * 2 * kGfxTextureBindingSize, 16));
+    Vector4f* colors = static_cast<Vector4f*>(stream.GetWriteDataPointer(size_t(count) * sizeof(Vector4f), 4));
+    if (block == nullptr || colors == nullptr)
+        return;
+    memset(block, 0, size_t(count) * 2 * kGfxTextureBindingSize);
+    Vector4f* texelParams = reinterpret_cast<Vector4f*>(block + size_t(count) * kGfxTextureBindingSize);
+    if (m_RecordingDepth != 0)
+    {
+        // Bindings and colours that may change before the list is called are
+        // patched; a binding that cannot be patched makes the list single-use.
+        const void* base = stream.GetBuffer();
+        GfxPatchInfo& patches = m_CurrentContext->patches;
+        for (int i = 0; i < count; ++i)
+        {
+            const ParsedTextureStage& stage = record->stages[i];
+            texelParams[i] = Vector4f(1, 1, 0, 0);
+            if (!ResolveTexEnvForRecording(patches, stage.texture.index, Lumaform::kTexDimAny, block + i * kGfxTextureBindingSize,
+                                           &texelParams[i], base, materialSheet, globalSheet))
+                MarkNotReusable();
+            ResolveVectorForRecording(patches, stage.constantColor, &colors[i], base, materialSheet, globalSheet);
+        }
+    }
+    else
+    {
+        TextureCombinerInputs inputs;
+        ResolveTextureCombinerInputs(record->stages, count, materialSheet, globalSheet, inputs);
+        static_assert(sizeof(Lumaform::TextureBinding) == kGfxTextureBindingSize, "a texture binding fills its 16 bytes");
+        for (int i = 0; i < count; ++i)
+        {
+            memcpy(block + i * kGfxTextureBindingSize, &inputs.bindings[i], sizeof(Lumaform::TextureBinding));
+            texelParams[i] = inputs.scaleOffsets[i];
+            colors[i] = inputs.colors[i];
+        }
+    }
+    writer.Submit();
 }
 
 void GfxDeviceClient::SetTexture(ShaderType stage, int unit, int samplerUnit, TextureID texture, int dimension, float mipBias)
@@ -644,9 +703,19 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, int dimension, int fil
 
 void GfxDeviceClient::ApplyShaderProperties(const MaterialPropertyBlock& properties)
 {
-    if (m_Serialize)
-        return ReportNotCarried("ApplyShaderProperties");
-    QUARN_FORWARD(ApplyShaderProperties(properties));
+    if (!m_Serialize)
+        return QUARN_FORWARD(ApplyShaderProperties(properties));
+    const auto& records = properties.GetProperties();
+    const auto& values = properties.GetValues();
+    static_assert(sizeof(MaterialPropertyBlock::Property) == 16, "a property record is 16 bytes");
+    GfxCommandWriter writer = GetWriter();
+    writer.WriteCommand(kGfxCmd_ApplyShaderProperties);
+    writer.WriteRecord(GfxCmdShaderProperties{uint32_t(records.size()), uint32_t(values.size())});
+    StreamRingBuffer& stream = writer.GetStream();
+    if (void* at = stream.GetWriteDataPointer(records.size() * sizeof(MaterialPropertyBlock::Property), 4); at && !records.empty())
+        memcpy(at, records.data(), records.size() * sizeof(MaterialPropertyBlock::Property));
+    if (void* at = stream.GetWriteDataPointer(values.size() * sizeof(uint32_t), 4); at && !values.empty())
+        memcpy(at, values.data(), values.size() * sizeof(uint32_t));
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCreationOutput& output)
@@ -745,12 +814,12 @@ bool GfxDeviceClient::IsShaderActive(ShaderType stage) const
 
 void GfxDeviceClient::DestroySubProgram(Lumaform::SubProgram* subProgram)
 {
-    if (m_Serialize)
-    {
-        MarkNotReusable();
-        return ReportNotCarried("DestroySubProgram");
-    }
-    QUARN_FORWARD(DestroySubProgram(subProgram));
+    if (!m_Serialize)
+        return QUARN_FORWARD(DestroySubProgram(subProgram));
+    MarkNotReusable();
+    GfxCommandWriter writer = GetWriter();
+    writer.WriteCommand(kGfxCmd_DestroySubProgram);
+    writer.WriteValue<Lumaform::SubProgram*>(subProgram);
 }
 
 void GfxDeviceClient::DisableLights(int firstLight)
@@ -1268,9 +1337,12 @@ RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index) cons
 
 void GfxDeviceClient::ConfigureRenderSurface(RenderSurfaceHandle surface, int a, int b, int c)
 {
-    if (m_Serialize)
-        return ReportNotCarried("ConfigureRenderSurface");
-    QUARN_FORWARD(ConfigureRenderSurface(RealSurface(surface), a, b, c));
+    if (!m_Serialize)
+        return QUARN_FORWARD(ConfigureRenderSurface(RealSurface(surface), a, b, c));
+    // The third value is not carried: the back ends ignore the operation.
+    GfxCommandWriter writer = GetWriter();
+    writer.WriteCommand(kGfxCmd_ConfigureRenderSurface);
+    writer.WriteRecord(GfxCmdConfigureSurface{surface.object, a, b});
 }
 
 void GfxDeviceClient::SetRenderSurfaceName(RenderSurfaceHandle surface, const char* name)
@@ -1313,23 +1385,32 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
 void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, size_t dataSize, int faceDataSize, int size,
                                         int format, int mipCount, uint32_t uploadFlags, int colorSpace)
 {
-    if (IsThreadedOrSerializing())
-    {
-        MarkNotReusable();
-        return ReportNotCarried("UploadTextureCube");
-    }
-    QUARN_FORWARD(UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace));
+    if (!IsThreadedOrSerializing())
+        return QUARN_FORWARD(
+            UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount, uploadFlags, colorSpace));
+    MarkNotReusable();
+    GfxCommandWriter writer = GetWriter();
+    writer.WriteCommand(kGfxCmd_UploadTextureCube);
+    writer.WriteRecord(GfxCmdUploadTextureVolume{texture, int32_t(dataSize), {faceDataSize, size, format, mipCount,
+                                                 int32_t(uploadFlags), colorSpace}, 0});
+    // With bit 0 of the upload flags the faces are passed by reference: the
+    // caller keeps them unchanged until the worker has uploaded them.
+    writer.WriteBufferData(data, dataSize, (uploadFlags & 1u) != 0);
 }
 
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, size_t dataSize, int width, int height, int depth,
                                       int format, int mipCount, uint32_t uploadFlags)
 {
-    if (IsThreadedOrSerializing())
-    {
-        MarkNotReusable();
-        return ReportNotCarried("UploadTexture3D");
-    }
-    QUARN_FORWARD(UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags));
+    if (!IsThreadedOrSerializing())
+        return QUARN_FORWARD(UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, uploadFlags));
+    MarkNotReusable();
+    GfxCommandWriter writer = GetWriter();
+    writer.WriteCommand(kGfxCmd_UploadTexture3D);
+    writer.WriteRecord(GfxCmdUploadTextureVolume{texture, int32_t(dataSize), {width, height, depth, format, mipCount,
+                                                 int32_t(uploadFlags)}, 0});
+    // With bit 0 of the upload flags the volume is passed by reference: the
+    // caller keeps it unchanged until the worker has uploaded it.
+    writer.WriteBufferData(data, dataSize, (uploadFlags & 1u) != 0);
 }
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
@@ -1424,10 +1505,13 @@ bool GfxDeviceClient::IsValidState()
 
 void GfxDeviceClient::FinishRendering()
 {
-    if (!m_Serialize)
+    if (!SyncThroughWorker())
         return QUARN_FORWARD(FinishRendering());
-    GetWriter().WriteCommand(kGfxCmd_FinishRendering);
-    WaitForReply();
+    GfxCommandWriter writer = SyncWriter();
+    writer.WriteCommand(kGfxCmd_FinishRendering);
+    writer.Submit();
+    if (m_Worker != nullptr)
+        m_Worker->WaitForSignal();
 }
 
 uint32_t GfxDeviceClient::InsertCPUFence()
@@ -1567,33 +1651,43 @@ void GfxDeviceClient::ImmediateEnd()
 
 bool GfxDeviceClient::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
 {
-    if (!m_Serialize)
+    if (!SyncThroughWorker())
         return m_RealDevice != nullptr && m_RealDevice->CaptureScreenshot(x, y, width, height, rgba32);
     // The worker writes the pixels and the reply before it signals.
     uint8_t reply = 0;
-    GfxCommandWriter writer = GetWriter();
+    GfxCommandWriter writer = SyncWriter();
     writer.WriteCommand(kGfxCmd_CaptureScreenshot);
     writer.WriteRecord(GfxCmdCaptureScreenshot{x, y, width, height, rgba32, &reply});
-    WaitForReply();
+    writer.Submit();
+    if (m_Worker != nullptr)
+        m_Worker->WaitForSignal();
     return reply != 0;
 }
 
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
 {
-    if (m_Serialize)
-    {
-        ReportNotCarried("ReadbackImage");
-        return false;
-    }
-    return m_RealDevice != nullptr && m_RealDevice->ReadbackImage(image, x, y, width, height, destX, destY);
+    if (!SyncThroughWorker())
+        return m_RealDevice != nullptr && m_RealDevice->ReadbackImage(image, x, y, width, height, destX, destY);
+    // The worker fills the caller's image and the reply before it signals.
+    uint8_t reply = 0;
+    GfxCommandWriter writer = SyncWriter();
+    writer.WriteCommand(kGfxCmd_ReadbackImage);
+    writer.WriteRecord(GfxCmdReadbackImage{&image, x, y, width, height, destX, destY, &reply});
+    writer.Submit();
+    if (m_Worker != nullptr)
+        m_Worker->WaitForSignal();
+    return reply != 0;
 }
 
 void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                             int height)
 {
-    if (m_Serialize)
-        return ReportNotCarried("GrabIntoRenderTexture");
-    QUARN_FORWARD(GrabIntoRenderTexture(RealSurface(color), RealSurface(depth), x, y, width, height));
+    if (!m_Serialize)
+        return QUARN_FORWARD(GrabIntoRenderTexture(RealSurface(color), RealSurface(depth), x, y, width, height));
+    GfxCommandWriter writer = GetWriter();
+    writer.WriteCommand(kGfxCmd_GrabIntoRenderTexture);
+    writer.WriteRecord(GfxCmdGrabIntoRenderTexture{color.object, depth.object, x, y, width, height});
+    writer.Submit();
 }
 
 void GfxDeviceClient::BeforeDrawCall()
@@ -1604,9 +1698,8 @@ void GfxDeviceClient::BeforeDrawCall()
 
 void GfxDeviceClient::RecreateAfterContextLoss()
 {
-    if (m_Serialize)
-        return ReportNotCarried("RecreateAfterContextLoss");
-    QUARN_FORWARD(RecreateAfterContextLoss());
+    // Nothing on the client: a lost device is recovered through
+    // HandleInvalidState, which hands the real device to the calling thread.
 }
 
 // ---------------------------------------------------------------------------

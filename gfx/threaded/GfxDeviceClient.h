@@ -188,6 +188,76 @@ public:
     uint32_t SetCameraFlags(uint32_t flags) override;
     DynamicVBO* CreateDynamicVBO() override;
 
+    // --- Buffers, batching, skinning and vertex-write jobs (threaded flag) ---
+    void ScheduleVertexWriteJobs(VertexWriteJobFunction function, const VertexWriteJobRecord* jobs, int jobCount) override;
+    void WaitOnVertexWriteJob(uint32_t jobHandle) override;
+    void WaitOnAllVertexWriteJobs() override;
+    void AddBatchStats(int primitives, int vertices, int subMeshes) override;
+    void BeginDynamicBatching(const ChannelAssigns& shaderChannels, uint32_t availableChannels, int stride,
+                              VertexDeclaration* declaration, int maxVertices, int maxIndices, GfxPrimitiveType topology) override;
+    void DynamicBatchMesh(const Matrix4x4f& matrix, const SharedMeshData& vertexData, int firstVertex, int vertexCount,
+                          const uint16_t* indices, int indexCount, uint32_t transformType) override;
+    void EndDynamicBatching(uint32_t transformType) override;
+    void DynamicBatchSprites(const SpriteRenderData* const* sprites, int spriteCount, const uint32_t* values, int valueCount) override;
+    void DynamicBatchMeshIndexed(const Matrix4x4f& matrix, const void* vertices, int vertexCount, const uint16_t* indices,
+                                 int indexCount, uint32_t color) override;
+    void AddStaticBatchStats(int primitives, int vertices, int subMeshes) override;
+    void IncrementSetPassCount() override;
+    void ReleaseSharedMeshData(SharedMeshData* data) override;
+    void ReleaseSharedTextureData(SharedTextureData* data) override;
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, VertexBuffer* influences, GPUSkinPoseBuffer* poses,
+                   VertexBuffer* destination, int vertexCount, int bonesPerVertex, uint32_t channelMask, bool flush) override;
+    void CreateConstantBuffer(int name, int size) override;
+    // The real device destroys the program, with the device handed to the
+    // calling thread when threaded (so every command naming it has run).
+    void DestroyGpuProgram(GpuProgram* program) override;
+
+    // --- Textures and surfaces beyond the common ones ---
+    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void GetTextureUploadInfo(int width, int height, int depth, int format, int mipCount, int flags, int* outA,
+                              int* outB) override;
+    void UploadTextureArray(TextureID texture, int width, int height, int depth, const uint8_t* data, size_t dataSize,
+                            int format) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+
+    // --- Device loss, native objects, plugins, stereo ---
+    bool HandleInvalidState() override;
+    void ResetDeviceResources() override;
+    void* GetNativeGfxDevice() override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    uint32_t GetNativeTextureID(TextureID texture) override;
+    void InsertPluginEvent(int eventID) override;
+    void SetExternalContext(void* context) override;
+    void SetStereoTarget(int target) override;
+    void SetStereoParamA(int value) override;
+    void SetStereoParamB(int value) override;
+    void SetStereoParamC(int value) override;
+
+    // --- Compute ---
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* destination, size_t size) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t destinationOffset) override;
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) override;
+    void ClearRandomWriteTargets() override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize) override;
+    void DestroyComputeProgram(ComputeProgramHandle& program) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ConstantBufferHandle* outBuffers) override;
+    void DestroyComputeConstantBuffers(int count, ConstantBufferHandle* buffers) override;
+    void CreateComputeBuffer(ComputeBufferID buffer, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID buffer) override;
+    void UpdateComputeResources(int count, const ConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                const ComputeConstantBufferData& data) override;
+    void BindComputeImages(const ComputeResourceBindings& bindings) override;
+    void ComputeReservedHook(ComputeProgramHandle program) override;
+    void DispatchComputeProgram(ComputeProgramHandle program, int groupsX, int groupsY, int groupsZ) override;
+    void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t argumentsOffset) override;
+
     // --- Recording ---
     // Commands go into the recording buffer until EndRecording. Recordings do
     // not nest.
@@ -220,12 +290,17 @@ public:
 private:
     void MarkNotReusable() { m_CurrentContext->notReusable = true; }
     void Submit() { m_CurrentContext->stream->WriteSubmitData(); }
-    void WaitForReply();
-    // A serialised call of an operation the command stream does not carry:
-    // reported, nothing done.
-    void ReportNotCarried(const char* operation);
     bool IsThreadedOrSerializing() const { return m_Threaded || m_Serialize; }
     void SetBoundRestoreState(int32_t state, bool color, bool depth);
+    // Writes a command of one 32-bit value (when serialising), else nothing.
+    void WriteCommandValue(GfxCommand command, int32_t value);
+    // The writer of a synchronous command: the live stream, also while a
+    // recording is open (a reply cannot wait for a list that has not been
+    // called yet).
+    GfxCommandWriter SyncWriter() { return GfxCommandWriter(GetLiveStream(), false); }
+    // Whether a synchronous call goes to the worker: serialising and threaded.
+    // A recording on a client without worker thread runs it on the real device.
+    bool SyncThroughWorker() const { return m_Serialize && m_Threaded; }
 
     GfxDeviceWorker* m_Worker;
     GfxDevice* m_RealDevice;

@@ -731,6 +731,8 @@ void GfxDeviceWorker::Execute(uint32_t id, StreamRingBuffer& reader)
     case kGfxCmd_EndDisplayList: CloseDisplayListLevel(); break;
 
     default:
+        if (ExecuteResourceCommand(id, reader))
+            break;
         // An id this build's writer never produces.
         HandleUnknownCommand(gLastCommand, int(id), reader);
         break;

@@ -61,6 +61,12 @@ private:
     static void* ThreadEntry(void* worker);
     void Execute(uint32_t id, StreamRingBuffer& reader);
     void ExecuteEndWrite(StreamRingBuffer& reader, bool indices);
+    // The commands of GfxDeviceWorkerSlots.cpp; false for an id it does not run.
+    bool ExecuteResourceCommand(uint32_t id, StreamRingBuffer& reader);
+    // Streamed data read into the temporary data buffer, grown to size.
+    uint8_t* ReadStreamingIntoTemp(StreamRingBuffer& reader, size_t size);
+    // The count of a fixed table of the stream; a larger one breaks it.
+    int ReadTableCount(StreamRingBuffer& reader, int limit);
     void OpenDisplayListLevel(ThreadedDisplayList* list);
     void CloseDisplayListLevel();
     // Ends the process: the stream carries something its writer never

@@ -96,13 +96,20 @@ struct ThreadedRenderSurface : RenderSurfaceBase
     int32_t restoreState = kRestoreNothing;
 };
 
-// The client's texture combiner record.
+// The client's texture combiner record: the real set and a copy of the
+// caller's stage descriptions (the real set refers to them).
 struct ThreadedTextureCombiners
 {
     TextureCombinersHandle real;
     struct ParsedTextureStage* stages;
     int32_t stageCount;
 };
+// A record with a copy of the stages, under the threaded label.
+ThreadedTextureCombiners* NewThreadedTextureCombiners(const ParsedTextureStage* stages, int stageCount);
+// Frees the stage copy and the record (the real set must be deleted first).
+void DeleteThreadedTextureCombiners(ThreadedTextureCombiners* record);
+// How many combiners of the record the command stream carries per binding.
+int GetStreamedCombinerCount(const ThreadedTextureCombiners& record);
 
 // Compute handles.
 struct ThreadedComputeProgram

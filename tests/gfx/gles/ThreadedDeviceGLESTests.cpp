@@ -2,14 +2,73 @@
 #include "gfx/device/DynamicVBO.h"
 #include "gfx/threaded/GfxDeviceClient.h"
 #include "gfx/threaded/GfxDeviceWorker.h"
+#include "gfx/device/GpuProgram.h"
+#include "gfx/device/GpuProgramParameters.h"
+#include "gfx/gles/ComputeGLES.h"
 #include "render/shaders/lumaform/PropertySheet.h"
+#include "render/shaders/lumaform/ShaderProgram.h"
 #include "render/shaders/lumaform/StateValue.h"
+#include "render/textures/TextureFormat.h"
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace
 {
-GfxDevice* CreateES3Device(GfxDeviceRenderer, bool) { return CreateGfxDeviceGLES(kGfxLevelES3); }
+// The level of the real device the client's worker makes.
+int gRealDeviceLevel = kGfxLevelES3;
+GfxDevice* CreateRealDevice(GfxDeviceRenderer, bool) { return CreateGfxDeviceGLES(gRealDeviceLevel); }
+
+// Samples a 2x2 texture by pixel position.
+const char kTexturedProgram[] =
+    "!!GLES3\n#version 300 es\n#ifdef VERTEX\nin highp vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+    "#ifdef FRAGMENT\nprecision highp float;\nuniform highp sampler2D _MainTex;\nout vec4 color;\nvoid main() {\n"
+    "  ivec2 p = ivec2(gl_FragCoord.xy);\n  color = texelFetch(_MainTex, ivec2(p.x % 2, p.y % 2), 0);\n}\n#endif\n";
+
+// Binds the program with the texture for its sampler, or unbinds with null.
+typedef void (*BindProgram)(GfxDevice& device, GpuProgram* program, const GpuProgramParameters* params, TextureID texture);
+
+// The real device takes the program with its values packed by the caller.
+void BindOnRealDevice(GfxDevice& device, GpuProgram* program, const GpuProgramParameters* params, TextureID texture)
+{
+    static uint8_t values[GpuProgramParameters::kTexturePackedSize];
+    memset(values, 0, sizeof(values));
+    const int32_t id = texture.GetID();
+    const uint32_t dimension = 2;
+    memcpy(values, &id, sizeof(id));
+    memcpy(values + 12, &dimension, sizeof(dimension));
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* paramSets[kShaderTypeCount] = {};
+    const uint8_t* valueBlocks[kShaderTypeCount] = {};
+    programs[kShaderVertex] = program;
+    paramSets[kShaderVertex] = params;
+    valueBlocks[kShaderVertex] = values;
+    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, paramSets, valueBlocks);
+}
+
+// The client takes it as a pass does: a sub-program whose values come from
+// the property sheet.
+void BindThroughSubProgram(GfxDevice& device, GpuProgram* program, const GpuProgramParameters* params, TextureID texture)
+{
+    static Lumaform::SubProgram* s_SubProgram = nullptr;
+    Lumaform::SubProgram* programs[kShaderTypeCount] = {};
+    if (program == nullptr)
+    {
+        device.SetShadersMainThread(programs, nullptr, nullptr);
+        if (s_SubProgram != nullptr)
+            s_SubProgram->SetGpuProgram(nullptr);   // the scene destroys the program itself
+        delete s_SubProgram;
+        s_SubProgram = nullptr;
+        return;
+    }
+    s_SubProgram = new Lumaform::SubProgram("", nullptr);
+    s_SubProgram->SetGpuProgram(program);
+    s_SubProgram->GetParams() = *params;
+    Lumaform::PropertySheet sheet;
+    sheet.SetTextureWithPlacement(FastPropertyName(FastPropertyName::GetOrRegisterIndex("_MainTex")), texture, 2, 2, 0.5f, 0.5f,
+                                  1, 1);
+    programs[kShaderVertex] = s_SubProgram;
+    device.SetShadersMainThread(programs, &sheet, nullptr);
+}
 
 const int kSize = 8;
 
@@ -32,7 +91,8 @@ void DrawTintedTriangle(GfxDevice& device)
 // immediate-mode triangle in the fixed-function constant colour and a
 // dynamic-VBO chunk. tinted draws the constant-colour triangle (the caller may
 // draw it another way). Returns the resolved pixels.
-std::vector<uint8_t> DrawScene(GfxDevice& device, const ColorRGBAf& tint, void (*tinted)(GfxDevice&, const ColorRGBAf&))
+std::vector<uint8_t> DrawScene(GfxDevice& device, const ColorRGBAf& tint, void (*tinted)(GfxDevice&, const ColorRGBAf&),
+                               BindProgram bindProgram)
 {
     RenderSurfaceHandle multisampled = device.CreateRenderColorSurface(TextureID(), kSize, kSize, 4, 1, 2, 0, 0);
     RenderSurfaceHandle depth = device.CreateRenderDepthSurface(TextureID(), kSize, kSize, 4, 2, 2, 0);
@@ -74,6 +134,25 @@ std::vector<uint8_t> DrawScene(GfxDevice& device, const ColorRGBAf& tint, void (
     range.vertexCount = 4;
     device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, colored);
 
+    // A 2x2 texture sampled by a GLSL program over the top half.
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const TextureID texture = device.CreateTextureID();
+    device.SetTextureParams(texture, 2, 0, 1, 0, false, 0);
+    device.UploadTexture2D(texture, 2, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    GpuProgramCreationOutput output;
+    GpuProgram* program = device.CreateGpuProgram(kTexturedProgram, output);
+    EXPECT_TRUE(program != nullptr && program->IsSupported());
+    const QuadVertex top[4] = {{-1, 0, 0, {0, 0, 0, 255}}, {1, 0, 0, {0, 0, 0, 255}}, {-1, 1, 0, {0, 0, 0, 255}}, {1, 1, 0, {0, 0, 0, 255}}};
+    VertexBuffer* topVertices = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(topVertices, 0, 0, sizeof(top), top, 0);
+    if (program != nullptr && output.parameters != nullptr && output.channelAssigns != nullptr)
+    {
+        bindProgram(device, program, output.parameters, texture);
+        VertexStreamSource topStream = {topVertices, sizeof(QuadVertex)};
+        device.DrawBuffers(nullptr, &topStream, 1, &range, 1, declaration, *output.channelAssigns);
+        bindProgram(device, nullptr, nullptr, TextureID());
+    }
+
     tinted(device, tint);
 
     // A dynamic-VBO chunk: an indexed triangle at the bottom left.
@@ -101,6 +180,10 @@ std::vector<uint8_t> DrawScene(GfxDevice& device, const ColorRGBAf& tint, void (
     EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
 
     device.DeleteVertexBuffer(vertices);
+    device.DeleteVertexBuffer(topVertices);
+    device.DestroyGpuProgram(program);
+    DestroyCreationOutput(output);
+    device.DeleteTexture(texture);
     device.DestroyRenderSurface(multisampled);
     device.DestroyRenderSurface(depth);
     device.DestroyRenderSurface(resolved);
@@ -125,7 +208,8 @@ protected:
     void SetUp() override
     {
         QuadDrawTest::SetUp();
-        SetRealGfxDeviceFactory(&CreateES3Device);
+        gRealDeviceLevel = kGfxLevelES3;
+        SetRealGfxDeviceFactory(&CreateRealDevice);
     }
     void TearDown() override
     {
@@ -156,15 +240,19 @@ TEST_F(ThreadedDeviceGLESTest, TheSceneReadsBackTheSameThroughTheThreadedClientA
     const ColorRGBAf tint(0.25f, 0.75f, 0.5f, 1);
     GfxDeviceGLES& direct = CreateDevice(kGfxLevelES3);
     ASSERT_GE(GetGraphicsCaps().gles.maxSamples, 4);
-    const std::vector<uint8_t> expected = DrawScene(direct, tint, &TintDirectly);
+    const std::vector<uint8_t> expected = DrawScene(direct, tint, &TintDirectly, &BindOnRealDevice);
     // The tint shows: the same scene with another tint differs.
-    EXPECT_NE(DrawScene(direct, ColorRGBAf(1, 0, 0, 1), &TintDirectly), expected);
+    EXPECT_NE(DrawScene(direct, ColorRGBAf(1, 0, 0, 1), &TintDirectly, &BindOnRealDevice), expected);
+    // The texture shows in the top row's right end: texels (0, 1) blue and
+    // (1, 1) white.
+    const uint8_t* topRight = &expected[((kSize - 1) * kSize + kSize - 2) * 4];
+    EXPECT_EQ(std::vector<uint8_t>(topRight, topRight + 8), (std::vector<uint8_t>{0, 0, 255, 255, 255, 255, 255, 255}));
     DestroyDevice();
 
     {
         GfxDeviceClient& threaded = MakeClient(kGfxCreateThreaded);
         ASSERT_TRUE(threaded.GetWorker()->HasThread());
-        EXPECT_EQ(DrawScene(threaded, tint, &TintDirectly), expected);
+        EXPECT_EQ(DrawScene(threaded, tint, &TintDirectly, &BindThroughSubProgram), expected);
         DestroyClient();
     }
     {
@@ -184,8 +272,59 @@ TEST_F(ThreadedDeviceGLESTest, TheSceneReadsBackTheSameThroughTheThreadedClientA
         global.SetVector(FastPropertyName(name), Vector4f(tint.r, tint.g, tint.b, tint.a));
         gTintList = list;
         gTintProperties = &global;
-        EXPECT_EQ(DrawScene(client, tint, &TintFromList), expected);
+        EXPECT_EQ(DrawScene(client, tint, &TintFromList, &BindThroughSubProgram), expected);
         list->Release();
         DestroyClient();
     }
+}
+
+namespace
+{
+// Doubles each value and adds its index.
+const char kDoubleKernel[] =
+    "#version 310 es\n"
+    "layout(local_size_x = 4) in;\n"
+    "layout(std430, binding = 1) buffer Values { uint values[]; };\n"
+    "void main() {\n"
+    "  uint i = gl_GlobalInvocationID.x;\n"
+    "  values[i] = values[i] * 2u + i;\n"
+    "}\n";
+
+std::vector<uint32_t> RunDoubleKernel(GfxDevice& device)
+{
+    ComputeProgramHandle kernel =
+        device.CreateComputeProgram(reinterpret_cast<const uint8_t*>(kDoubleKernel), sizeof(kDoubleKernel) - 1);
+    EXPECT_TRUE(kernel.IsValid());
+    const ComputeBufferID buffer = device.CreateComputeBufferID();
+    device.CreateComputeBuffer(buffer, 8, 4, 0);
+    const uint32_t initial[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    device.SetComputeBufferData(buffer, initial, sizeof(initial));
+    ComputeResourceBindings::RandomWrite write;
+    write.buffer = buffer;
+    write.binding = 1;
+    ComputeResourceBindings bindings;
+    bindings.randomWrites = &write;
+    bindings.randomWriteCount = 1;
+    device.BindComputeImages(bindings);
+    device.DispatchComputeProgram(kernel, 2, 1, 1);
+    std::vector<uint32_t> values(8, 0xDEADu);
+    device.GetComputeBufferData(buffer, values.data(), values.size() * 4);
+    device.DestroyComputeBuffer(buffer);
+    device.DestroyComputeProgram(kernel);
+    return values;
+}
+}
+
+TEST_F(ThreadedDeviceGLESTest, AComputeKernelFillsTheSameBytesThroughTheThreadedClient)
+{
+    GfxDeviceGLES& direct = CreateDevice(kGfxLevelES31);
+    ASSERT_TRUE(GetGraphicsCaps().hasCompute);
+    const std::vector<uint32_t> expected = RunDoubleKernel(direct);
+    EXPECT_EQ(expected, (std::vector<uint32_t>{20, 41, 62, 83, 104, 125, 146, 167}));
+    DestroyDevice();
+
+    gRealDeviceLevel = kGfxLevelES31;
+    GfxDeviceClient& threaded = MakeClient(kGfxCreateThreaded);
+    ASSERT_TRUE(threaded.GetWorker()->HasThread());
+    EXPECT_EQ(RunDoubleKernel(threaded), expected);
 }
