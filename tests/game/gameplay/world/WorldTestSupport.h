@@ -14,6 +14,7 @@
 #include "game/gameplay/triggers/PlayerInteractionTrigger.h"
 #include "game/gameplay/world/Breakable.h"
 #include "game/gameplay/world/Coin.h"
+#include "game/gameplay/world/GateTrigger.h"
 #include "game/gameplay/world/Magnet.h"
 #include "game/services/AppManager.h"
 #include "game/services/FileStore.h"
@@ -56,6 +57,14 @@ struct WorldProbe : mrt::Object
         calls.push_back("value " + NameOf(player) + " " + std::to_string(value));
     }
     static void OnCombo(int32_t value) { calls.push_back("combo " + std::to_string(value)); }
+    static void OnGate(Player* player, GateTrigger* gate, bool under)
+    {
+        calls.push_back("gate " + NameOf(player) + " " + NameOf(gate) + (under ? " under" : " over"));
+    }
+    static void OnTouched(Player* player, Player*, ContactObject* object)
+    {
+        calls.push_back("touched " + NameOf(player) + " " + NameOf(object));
+    }
 };
 
 template<class D>
