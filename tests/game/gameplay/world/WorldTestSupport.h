@@ -114,6 +114,9 @@ protected:
     }
     void TearDown() override
     {
+        // No script of the scene failed along the way.
+        for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+            EXPECT_EQ(entry.message.find("Exception"), std::string::npos) << entry.message;
         ResetWorldStatics();
         SkierTest::TearDown();
     }
