@@ -9,7 +9,7 @@
 #include "game/gameplay/triggers/PlayerInteractionTrigger.h"
 #include "game/gameplay/world/Coin.h"
 #include "game/gameplay/world/Magnet.h"
-#include "game/gameplay/world/Pickups.h"
+#include "game/gameplay/world/BonusPickup.h"
 #include "game/gameplay/world/SwingBarrier.h"
 #include "game/services/InstanceUtils.h"
 #include "platform/runtime/MrtAsync.h"

@@ -5,7 +5,6 @@
 // announces the pass. A landing in between disarms it.
 #include "game/gameplay/player/PlayerEvents.h"
 #include "scriptapi/core/CoreClasses.h"
-#include "scriptapi/physics/PhysicsBindings.h"
 
 namespace Game
 {
@@ -45,22 +44,5 @@ struct GateTrigger : QuarnEngine::MonoBehaviour
     void Disarm();
     void OnLanded(Player*) { Disarm(); }
     void OnDrawGizmos();
-};
-
-// A collider volume that lifts the bodies staying in it: fully at the base of
-// its centre line, less towards its top and sides.
-struct LiftZone : QuarnEngine::MonoBehaviour
-{
-    float Strength;
-    float Height;
-    float HalfWidth;
-
-    void Constructor();
-    // The height and half width come from the collider's bounds; without a
-    // collider the stored values stay.
-    void Awake();
-    void OnTriggerStay(QuarnEngine::Collider* other);
-    // The lift factor of an offset from the zone's base centre.
-    float LiftFactor(QuarnEngine::Vector3 offset) const;
 };
 } // namespace Game

@@ -27,21 +27,4 @@ struct SkierReactor : QuarnEngine::MonoBehaviour
     void React();
     void Recover();
 };
-
-// A particle prop that bursts while the device is shaken harder than the
-// threshold, and for a while after.
-struct ShakeEmitter : QuarnEngine::MonoBehaviour
-{
-    // Accelerometer magnitude, in units of gravity.
-    float Threshold;
-    float Duration;
-    bool EmitOnEnable;
-    QuarnEngine::ParticleEmitter* Emitter;
-    float Remaining;
-
-    void Constructor();
-    void Awake();
-    void OnEnable();
-    void Update();
-};
 } // namespace Game

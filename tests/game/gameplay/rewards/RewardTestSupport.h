@@ -7,7 +7,7 @@
 #include "game/gameplay/rewards/RewardRules.h"
 #include "game/gameplay/rewards/RunStatsListener.h"
 #include "game/gameplay/rewards/TrickRewards.h"
-#include "game/gameplay/world/Pickups.h"
+#include "game/gameplay/world/BonusPickup.h"
 #include "game/gameplay/world/SwingBarrier.h"
 #include "tests/game/gameplay/world/WorldTestSupport.h"
 

@@ -6,7 +6,8 @@
 // broken.
 #include "WorldTestSupport.h"
 #include "game/gameplay/chase/FinishZone.h"
-#include "game/gameplay/world/Pickups.h"
+#include "game/gameplay/world/BonusPickup.h"
+#include "game/gameplay/world/ShakeEmitter.h"
 #include "game/gameplay/world/SkierReactor.h"
 #include "game/gameplay/world/SwingBarrier.h"
 #include "scriptapi/engine/MeshBindings.h"

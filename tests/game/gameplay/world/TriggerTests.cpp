@@ -5,6 +5,7 @@
 // refuses, each after its cooldown; the lift factor over a zone.
 #include "WorldTestSupport.h"
 #include "game/gameplay/world/ContactVolumes.h"
+#include "game/gameplay/world/LiftZone.h"
 
 namespace worldtest
 {
@@ -178,6 +179,16 @@ TEST_F(InteractionTest, ATriggerTurnsThePlayerIntoItsFormWithTheLaunchVelocityAf
     Wrap<QE::GameObject>(&formObject)->get_transform()->set_position(V(0.0f, 500.0f));
     Script<MotionBody>(formObject);
     Player* form = Script<Player>(formObject);
+    form->gearSlots = mrt::ArrayNewOf<GearSlot*>(mrt::GetClass<GearSlot>(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        form->gearSlots->Items()[i] = Script<GearSlot>(formObject);
+        form->gearSlots->Items()[i]->kindMask = -1;
+    }
+    // The world's random gifts: one kind of item.
+    QE::GameObject* hatObject = Prefab("Hat");
+    GearItem* hat = hatObject->AddComponent<GearItem>();
+    Add<WorldItem>("World", [&](WorldItem* w) { ListAdd(w->RandomItems, hat); });
     m_Player->interactionTags = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), 1);
     m_Player->interactionTags->Items()[0] = mrt::StringNew("ramp");
     PlayerInteractionTrigger* early = AddTrigger("Early", [&](PlayerInteractionTrigger* t) {
@@ -193,6 +204,7 @@ TEST_F(InteractionTest, ATriggerTurnsThePlayerIntoItsFormWithTheLaunchVelocityAf
         t->Name = mrt::StringNew("ramp");
         t->Transformation->Prefab = form;
         t->Transformation->LaunchVelocity = V(10.0f, 5.0f);
+        t->Transformation->RandomItemCount = 2;
     });
     Place(early, V(-60.0f, 50.0f));
     EnterAfter(ramp, 1.05);
@@ -202,6 +214,8 @@ TEST_F(InteractionTest, ATriggerTurnsThePlayerIntoItsFormWithTheLaunchVelocityAf
     EXPECT_NEAR(now->body->velocity.x, 10.0f, 0.5f);
     EXPECT_NEAR(now->body->velocity.y, 5.0f, 1.0f);
     EXPECT_FALSE(Alive(ramp)) << "used up";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(Alive(now->gearSlots->Items()[i]->instance)) << "two random gifts, slot " << i;
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"trigger Ramp Runner"}));
 }
 

@@ -1,4 +1,4 @@
-#include "game/gameplay/world/Pickups.h"
+#include "game/gameplay/world/BonusPickup.h"
 #include "game/GameLiterals.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/player/Player.h"
