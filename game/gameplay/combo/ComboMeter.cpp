@@ -21,6 +21,15 @@ void ComboChangedHandler::Invoke(int32_t multiplier)
     mrt::InvokeDelegate(this, args);
 }
 
+namespace
+{
+RankChangedHandler* RankHandler(ComboMeter* meter)
+{
+    return static_cast<RankChangedHandler*>(mrt::DelegateNew(mrt::GetClass<RankChangedHandler>(), meter,
+                                                             RequiredMethod(mrt::GetClass<ComboMeter>(), "OnRankChanged", 0)));
+}
+} // namespace
+
 ComboMeterStatics& ComboMeter::Statics() { return *mrt::StaticFields<ComboMeterStatics>(mrt::GetClass<ComboMeter>()); }
 
 void ComboMeter::Constructor()
@@ -49,6 +58,7 @@ void ComboMeter::OnEnable()
     events.FormChanged = static_cast<PlayerSwitchedHandler*>(mrt::DelegateCombine(
         events.FormChanged, mrt::DelegateNew(mrt::GetClass<PlayerSwitchedHandler>(), this,
                                              RequiredMethod(mrt::GetClass<ComboMeter>(), "OnPlayerSwitched", 2))));
+    RankManager::add_RankChanged(RankHandler(this));
     Multiplier = 0;
 }
 
@@ -58,6 +68,7 @@ void ComboMeter::OnDisable()
     events.FormChanged = static_cast<PlayerSwitchedHandler*>(mrt::DelegateRemove(
         events.FormChanged, mrt::DelegateNew(mrt::GetClass<PlayerSwitchedHandler>(), this,
                                              RequiredMethod(mrt::GetClass<ComboMeter>(), "OnPlayerSwitched", 2))));
+    RankManager::remove_RankChanged(RankHandler(this));
 }
 
 void ComboMeter::Award(mrt::String* text, int32_t increment, float points)
@@ -150,6 +161,7 @@ MRT_CLASS(ComboMeter, QE::MonoBehaviour, GameLiterals::kImage, "", "ComboMeter")
     c.Method<&ComboMeter::ResetCombo>("ResetCombo");
     c.Method<&ComboMeter::RefreshFromRank>("RefreshFromRank");
     c.Method<&ComboMeter::OnPlayerSwitched>("OnPlayerSwitched", mrt::kMethodPrivate);
+    c.Method<&ComboMeter::OnRankChanged>("OnRankChanged", mrt::kMethodPrivate);
     c.Method<&ComboMeter::add_ComboChanged>("add_ComboChanged", kGetter);
     c.Method<&ComboMeter::remove_ComboChanged>("remove_ComboChanged", kGetter);
 }

@@ -4,7 +4,8 @@
 // multiplier x points to the run total through the game controller, which
 // shows the award's text. A switch of the player's form loses the combo.
 // The meter creates its HUD indicators when it wakes and has them refresh
-// whenever it takes the cap from the rank again.
+// whenever it takes the cap from the rank again: at start and whenever the
+// rank changes.
 #include "game/gameplay/player/PlayerEvents.h"
 #include "scriptapi/engine/EngineClasses.h"
 
@@ -61,6 +62,8 @@ struct ComboMeter : QuarnEngine::MonoBehaviour
     // tier must exist), and the indicators refresh.
     void RefreshFromRank();
     void OnPlayerSwitched(Player* oldForm, Player* newForm);
+    // A new rank brings its own cap.
+    void OnRankChanged() { RefreshFromRank(); }
     void add_ComboChanged(ComboChangedHandler* handler);
     void remove_ComboChanged(ComboChangedHandler* handler);
 };

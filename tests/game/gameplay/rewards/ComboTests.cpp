@@ -65,6 +65,12 @@ TEST_F(ComboTest, AFormSwitchLosesTheComboAndTheRankRefreshesTheIndicators)
     meter->RefreshFromRank();
     EXPECT_EQ(ToUtf8(shown->Label->get_Text()), "x0");
     EXPECT_EQ(meter->get_MaxMultiplier(), 5);
+
+    // A new rank brings its cap.
+    m_Ranks->Rewards->Items()[0]->Value = 7;
+    m_Ranks->UpdateRank();
+    EXPECT_EQ(meter->get_MaxMultiplier(), 7);
+    EXPECT_EQ(m_Combo->get_MaxMultiplier(), 7);
 }
 
 TEST_F(ComboTest, FlipsAreAwardedOnLandingWithTheirTextIncrementPointsAndBoost)
