@@ -460,3 +460,9 @@ inline constexpr const char* kRunStatsSeparator = ": ";
 inline constexpr const char* kRunStatsBaselineSeparator = " (was ";
 inline constexpr const char* kRunStatsSuffix = ")";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// What a combo indicator writes before the multiplier.
+inline constexpr const char* kComboIndicatorPrefix = "x";
+} // namespace GameLiterals

@@ -665,7 +665,12 @@ Player* Player::ReplaceWithForm(Player* formPrefab, int32_t fallbackTier, Motion
     Player* next = PlayerRegistry::ReplaceWith(this, formPrefab, position, rotation);
     if (next == nullptr)
         return nullptr;
-    CallGetBody(next)->velocity = velocity != Vector3::get_zero() ? rotation * velocity : velocity0;
+    // A form whose body never woke (an inactive prefab) raises the runtime's
+    // null-reference error instead of writing through a missing body.
+    MotionBody* nextBody = CallGetBody(next);
+    if (nextBody == nullptr)
+        mrt::RaiseNullReference();
+    nextBody->velocity = velocity != Vector3::get_zero() ? rotation * velocity : velocity0;
     const int32_t newTier = tier > 0 ? tier : fallbackTier;
     if (newTier > 0)
         CallBoostUp(next, newTier);

@@ -14,5 +14,7 @@ MRT_CLASS(WorldProbe, mrt::Object, "GameTests.dll", "WorldTests", "WorldProbe")
     c.Method<&WorldProbe::OnPlayerObject>("OnPlayerObject");
     c.Method<&WorldProbe::OnValue>("OnValue");
     c.Method<&WorldProbe::OnCombo>("OnCombo");
+    c.Method<&WorldProbe::OnGate>("OnGate");
+    c.Method<&WorldProbe::OnTouched>("OnTouched");
 }
 } // namespace worldtest

@@ -5,6 +5,7 @@
 // temporary folder (its bonus display is skipped: the view spawner is
 // active). The class-wide state of the world objects and rules is cleared
 // around every test; probes keep what their events deliver.
+#include "game/frontend/TweenManager.h"
 #include "game/frontend/goals/NoticeBanner.h"
 #include "game/frontend/menus/ScoreBanner.h"
 #include "game/gameplay/combo/ComboMeter.h"
@@ -13,6 +14,7 @@
 #include "game/gameplay/triggers/PlayerInteractionTrigger.h"
 #include "game/gameplay/world/Breakable.h"
 #include "game/gameplay/world/Coin.h"
+#include "game/gameplay/world/GateTrigger.h"
 #include "game/gameplay/world/Magnet.h"
 #include "game/services/AppManager.h"
 #include "game/services/FileStore.h"
@@ -23,6 +25,7 @@
 #include "scriptapi/text/TextMeshBindings.h"
 #include "tests/game/gameplay/skier/SkierTestSupport.h"
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace worldtest
@@ -54,6 +57,14 @@ struct WorldProbe : mrt::Object
         calls.push_back("value " + NameOf(player) + " " + std::to_string(value));
     }
     static void OnCombo(int32_t value) { calls.push_back("combo " + std::to_string(value)); }
+    static void OnGate(Player* player, GateTrigger* gate, bool under)
+    {
+        calls.push_back("gate " + NameOf(player) + " " + NameOf(gate) + (under ? " under" : " over"));
+    }
+    static void OnTouched(Player* player, Player*, ContactObject* object)
+    {
+        calls.push_back("touched " + NameOf(player) + " " + NameOf(object));
+    }
 };
 
 template<class D>
@@ -84,11 +95,12 @@ protected:
         AppManager::Statics().LoadPending = false;
 
         // The controller in play, never woken: it only scores.
-        m_Banner = Add<ScoreBanner>("Score", [](ScoreBanner* s) {
-            QE::GameObject* object = s->get_gameObject();
-            s->scoreText = object->AddComponent<QE::TextMesh>();
-            s->labelText = object->AddComponent<QE::TextMesh>();
-            s->bonusText = object->AddComponent<QE::TextMesh>();
+        // Each text of the banner on an object of its own with a material.
+        Add<TweenManager>("Tweens");
+        m_Banner = Add<ScoreBanner>("Score", [&](ScoreBanner* s) {
+            s->scoreText = AddText("ScoreText");
+            s->labelText = AddText("LabelText");
+            s->bonusText = AddText("BonusText");
         }, false);
         m_Controller = Add<GameController>("Controller", [&](GameController* c) { c->scoreDisplay = m_Banner; }, false);
         GameController::Statics().Instance = m_Controller;
@@ -102,12 +114,17 @@ protected:
     }
     void TearDown() override
     {
+        // No script of the scene failed along the way.
+        for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+            EXPECT_EQ(entry.message.find("Exception"), std::string::npos) << entry.message;
         ResetWorldStatics();
         SkierTest::TearDown();
     }
     static void ResetWorldStatics()
     {
         GameController::Statics().Instance = nullptr;
+        TweenManager::StaticConstructor();
+        TweenManager::Statics().instance = nullptr;
         MissionManager::Statics() = MissionManagerStatics{};
         ViewSpawner::Statics() = ViewSpawnerStatics{};
         RankManager::Statics() = RankManagerStatics{};
@@ -146,8 +163,9 @@ protected:
         return Add<T>(name, configure, true, at);
     }
 
-    // A skier form on the ground at x, registered under the id (0: the
-    // current main player), holding still.
+    // A player form (with a skier rig for the skier forms) on the ground at
+    // x, registered under the id (0: the current main player), holding
+    // still.
     template<class T = PlayerSkier>
     T* AddRunner(const char* name, float x, int32_t id = 0, const std::function<void(T*)>& configure = {})
     {
@@ -158,17 +176,29 @@ protected:
         MotionBody* body = Script<MotionBody>(object);
         body->gravity = -10.0f;
         body->groundGraceTime = 0.1f;
-        Script<Skier>(object);
-        SoundEmitter* sounds = Script<SoundEmitter>(object);
-        sounds->Settings = QE::ScriptableObject::CreateInstance<AudioSourceSettings>();
+        if constexpr (std::is_base_of_v<PlayerSkier, T>)
+        {
+            Script<Skier>(object);
+            SoundEmitter* sounds = Script<SoundEmitter>(object);
+            sounds->Settings = QE::ScriptableObject::CreateInstance<AudioSourceSettings>();
+        }
         T* player = Script<T>(object);
         player->spawnProtection = 0.0f;
-        player->animator = AddSprite(wrapper->get_transform());
+        if constexpr (std::is_base_of_v<PlayerSkier, T>)
+            player->animator = AddSprite(wrapper->get_transform());
         if (configure)
             configure(player);
         wrapper->SetActive(true);
         PlayerRegistry::Register(player, id);
         return player;
+    }
+    QE::TextMesh* AddText(const char* name)
+    {
+        Quarn::GameObject& object = Track(NewGameObject(name));
+        QE::GameObject* wrapper = Wrap<QE::GameObject>(&object);
+        QE::MeshRenderer* renderer = wrapper->AddComponent<QE::MeshRenderer>();
+        renderer->set_material(Wrap<QE::Material>(Produce<Quarn::Material>()));
+        return wrapper->AddComponent<QE::TextMesh>();
     }
     static void Place(QE::Component* component, Vector3 at) { component->get_transform()->set_position(at); }
     static void Hold(Player* player, Vector3 at)
