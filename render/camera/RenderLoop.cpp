@@ -128,9 +128,9 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
                 material = Quarn::Material::GetDefaultMaterial();
             if (material == nullptr)
                 continue;
+            // Null only when not even the default shader exists: the
+            // object is listed and the per-path loops find nothing to draw.
             Shader* shader = material->GetShader();
-            if (shader == nullptr)
-                continue;
             uint16_t subShader = RenderObject::kSubShaderNotChosen;
             if (replacement != nullptr)
             {
@@ -147,7 +147,8 @@ void BuildRenderObjects(RenderLoop& loop, CullResults& results)
                      subShader < replacement->GetParsedForm()->GetSubShaderCount())
                 queue = replacement->GetParsedForm()->GetQueue(subShader);
             else
-                queue = shader->GetParsedForm() != nullptr ? shader->GetParsedForm()->GetShaderQueue() : 2000;
+                queue = shader != nullptr && shader->GetParsedForm() != nullptr ? shader->GetParsedForm()->GetShaderQueue()
+                                                                                 : 2000;
 
             RenderObject& object =
                 AddRenderObject(queue > 2500 ? loop.GetTransparentObjects() : loop.GetOpaqueObjects());
