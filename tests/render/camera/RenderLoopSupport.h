@@ -22,6 +22,7 @@
 #include "scene/ObjectRegistry.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,14 @@ public:
     void SetSRGBWrite(bool enable) override { srgbWrite = enable; }
     bool GetSRGBWrite() override { return srgbWrite; }
     bool srgbWrite = false;
+    // What a read-back answers (refused without a hook).
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override
+    {
+        ++captures;
+        return capture ? capture(x, y, width, height, rgba32) : false;
+    }
+    std::function<bool(int, int, int, int, uint8_t*)> capture;
+    int captures = 0;
 };
 
 // A renderer that records its draws ("draw <name> <subset>", "multi <name>
