@@ -52,17 +52,8 @@ protected:
             return;
         StartCameraClasses();
         CreateDevice(kGfxLevelES3);
-        // The error shader is the default shader (built-in local ID 17).
-        Shader* error = Produce<Shader>();
-        m_Objects.pop_back();   // the resource table destroys it
-        error->SetScriptText(ReadShaderFile("Internal-ErrorShader.shader"));
-        s_ErrorShaderID = error->GetInstanceID();
-        // The clear shader (local ID 68) clears viewports smaller than the target.
-        Shader* clear = Produce<Shader>();
-        m_Objects.pop_back();
-        clear->SetScriptText(ReadShaderFile("Internal-Clear.shader"));
-        s_ClearShaderID = clear->GetInstanceID();
-        GetBuiltinResourceTable().RegisterBuiltinResources(&ResourceInstanceID);
+        // Cameras clear their viewport with the device's clear.
+        GetGraphicsCaps().clearHonoursViewport = true;
 
         m_Color = m_Device->CreateRenderColorSurface(TextureID(), kSize, kSize, 1, 1, 2, 0, 0);
         m_Depth = m_Device->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
@@ -88,10 +79,6 @@ protected:
         }
         DestroyRenderManager();
         EngineObjectsOnGLESTest::TearDown();
-    }
-    static int ResourceInstanceID(const std::string&, int64_t localID)
-    {
-        return localID == 17 ? s_ErrorShaderID : localID == 68 ? s_ClearShaderID : int(0x3FFF0000 + localID);
     }
     void BindBackBuffer()
     {
@@ -251,8 +238,6 @@ protected:
         }
     }
 
-    static inline int s_ErrorShaderID = 0;
-    static inline int s_ClearShaderID = 0;
     RenderSurfaceHandle m_Color, m_Depth;
     std::vector<Quarn::GameObject*> m_GameObjects;
     Mesh* m_Quad = nullptr;
