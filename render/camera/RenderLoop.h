@@ -138,7 +138,9 @@ private:
 void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, ShadowMapCache* shadowMaps,
                   bool skipQueueCallbacks);
 
-// Draws a list with the vertex-lit path. The vertex-lit loop is not built
-// yet: the list is drawn by nothing.
+// The vertex-lit path's frame around a list: the clear, the ambient, the
+// command buffers of its events and the render-queue callbacks of the range.
+// The objects themselves are not drawn yet (per-vertex lighting comes with
+// the vertex-lit drawing).
 void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, const ActiveLights& lights,
                             bool clear);

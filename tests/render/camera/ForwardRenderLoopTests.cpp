@@ -228,19 +228,29 @@ TEST_F(ForwardLoopTest, CommandBufferEventsFrameEachList)
     LogRenderer& transparent = MakeRenderer("t", {MakeMaterial(shader, 3000)});
     for (int event : {17, 10, 16, 11})
         AddEventBuffer(camera, event);
-    CullResults results;
-    AddNode(results, opaque, Vector3f(0, 0, 5));
-    AddNode(results, transparent, Vector3f(0, 0, 5));
-    ClearLogOutputOnceSet();
-    Render(camera, results);
-    std::vector<std::string> events;
-    for (const std::string& report : Reports())
+    // The vertex-lit path runs the same events around its lists (without
+    // drawing their objects yet).
+    for (int path : {Camera::kRenderPathForward, Camera::kRenderPathVertexLit})
     {
-        const size_t at = report.find(" in event");
-        if (report.find("RenderingCommandBuffer") != std::string::npos && at != std::string::npos)
-            events.push_back(report.substr(at + 4));
+        draws.clear();
+        CullResults results;
+        AddNode(results, opaque, Vector3f(0, 0, 5));
+        AddNode(results, transparent, Vector3f(0, 0, 5));
+        ClearLogOutputOnceSet();
+        m_LoopDevice->calls.clear();
+        Render(camera, results, path);
+        std::vector<std::string> events;
+        for (const std::string& report : Reports())
+        {
+            const size_t at = report.find(" in event");
+            if (report.find("RenderingCommandBuffer") != std::string::npos && at != std::string::npos)
+                events.push_back(report.substr(at + 4));
+        }
+        EXPECT_EQ(events, (std::vector<std::string>{"event10", "event11", "event16", "event17"})) << path;
+        EXPECT_EQ(draws, path == Camera::kRenderPathForward ? (std::vector<std::string>{"draw o 0", "draw t 0"})
+                                                            : std::vector<std::string>{});
+        // The opaque part clears the camera target once.
+        EXPECT_EQ(std::count(m_LoopDevice->calls.begin(), m_LoopDevice->calls.end(), "Clear"), 1) << path;
     }
-    EXPECT_EQ(events, (std::vector<std::string>{"event10", "event11", "event16", "event17"}));
-    EXPECT_EQ(draws, (std::vector<std::string>{"draw o 0", "draw t 0"}));
 }
 } // namespace
