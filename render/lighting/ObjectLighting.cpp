@@ -38,20 +38,20 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
     const bool lightmapped = (context.flags & ObjectLightSetContext::kLightmapped) != 0;
 
     // The usable entries: off-screen lights only serve vertex-lit drawing.
-    const ActiveLight* chosen[64];
-    int chosenRenderMode[64];
-    int usable = 0;
-    for (int i = 0; i < count && usable < 64; ++i)
+    // Nothing is allocated for an object without lights.
+    dynamic_array<const ActiveLight*> chosen(kMemTempAlloc);
+    if (count > 0)
+        chosen.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
     {
         if (lights[i].lightIndex < 0 || size_t(lights[i].lightIndex) >= activeLights.lights.size())
             continue;
         const ActiveLight& light = activeLights.lights[size_t(lights[i].lightIndex)];
         if (!vertexLit && node.hasOffScreenLights && light.offScreen)
             continue;
-        chosen[usable] = &light;
-        chosenRenderMode[usable] = light.renderMode;
-        ++usable;
+        chosen.push_back(&light);
     }
+    const int usable = int(chosen.size());
 
     ObjectLightSet header;
     std::fill(header.sh, header.sh + 27, 0.0f);
@@ -61,15 +61,14 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
     header.lastPixelLightFade = 1.0f;
     header.lastVertexLightFade = 1.0f;
 
-    const ActiveLight* pixel[64];
-    const ActiveLight* vertex[64];
-    int pixelCount = 0;
+    dynamic_array<const ActiveLight*> pixel(kMemTempAlloc);
+    const ActiveLight* vertex[8];
     int vertexCount = 0;
     if (vertexLit)
     {
         const int n = std::min(std::min(usable, 8), int(GetGraphicsCaps().maxLights));
         for (int i = 0; i < n; ++i)
-            vertex[vertexCount++] = chosen[i];
+            vertex[vertexCount++] = chosen[size_t(i)];
     }
     else
     {
@@ -79,8 +78,8 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
         const bool noAdditive = (context.flags & ObjectLightSetContext::kNoAdditivePasses) != 0;
         for (int i = 0; i < usable; ++i)
         {
-            const ActiveLight* light = chosen[i];
-            const int mode = chosenRenderMode[i];
+            const ActiveLight* light = chosen[size_t(i)];
+            const int mode = light->renderMode;
             const bool bakedHere = lightmapped && light->lightmapState == 0;
             if (light == first && activeLights.hasMainLight && header.mainLight != nullptr && !bakedHere)
                 continue;
@@ -97,13 +96,14 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
             else if (mode == kLightRenderModeNotImportant)
                 isPixel = false;
             else
-                isPixel = pixelCount < context.pixelLightBudget && !noAdditive;
+                isPixel = int(pixel.size()) < context.pixelLightBudget && !noAdditive;
             if (isPixel)
-                pixel[pixelCount++] = light;
+                pixel.push_back(light);
             else if (!lightmapped && light->type != kLightDirectional && vertexCount < 4)
                 vertex[vertexCount++] = light;
         }
     }
+    const int pixelCount = int(pixel.size());
     header.pixelLightCount = pixelCount;
     header.vertexLightCount = vertexCount;
 
@@ -113,7 +113,7 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
     uint8_t* out = buffer.data() + offset;
     memcpy(out, &header, sizeof(header));
     const ActiveLight** list = reinterpret_cast<const ActiveLight**>(out + sizeof(header));
-    std::copy(pixel, pixel + pixelCount, list);
+    std::copy(pixel.begin(), pixel.end(), list);
     std::copy(vertex, vertex + vertexCount, list + pixelCount);
 }
 

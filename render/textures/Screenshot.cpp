@@ -24,7 +24,8 @@ namespace
 // The player-loop slot of the UI module's step after the cameras render.
 enum { kAfterCamerasPlayerLoopSlot = 17 };
 
-std::string* g_PendingPath = nullptr;
+bool g_Pending = false;
+std::string g_PendingPath;
 int g_PendingSuperSize = 0;
 Thread g_WriterThread;
 
@@ -38,8 +39,8 @@ void Report(const char* message) { LogOutput(message, 0, "", __LINE__, LogModeEr
 
 void ClearRequest()
 {
-    delete g_PendingPath;
-    g_PendingPath = nullptr;
+    g_Pending = false;
+    g_PendingPath.clear();
     g_PendingSuperSize = 0;
 }
 
@@ -198,16 +199,16 @@ namespace Screenshot
 {
 void Request(const std::string& path, int superSize)
 {
-    ClearRequest();
-    g_PendingPath = new std::string(path);
+    g_Pending = true;
+    g_PendingPath = path;
     g_PendingSuperSize = superSize;
 }
 
-bool IsPending() { return g_PendingPath != nullptr; }
+bool IsPending() { return g_Pending; }
 
 void CaptureAndSave()
 {
-    if (g_PendingPath == nullptr)
+    if (!g_Pending)
         return;
     const int n = g_PendingSuperSize;
     Rectf window(0, 0, 0, 0);
@@ -239,7 +240,7 @@ void CaptureAndSave()
 
     if (image != nullptr)
     {
-        WriterJob* job = new WriterJob{*g_PendingPath, image};
+        WriterJob* job = QuarnNew<WriterJob>(kMemTexture, WriterJob{g_PendingPath, image});
         g_WriterThread.WaitForExit(false);
         g_WriterThread.SetName("Screenshot");
         g_WriterThread.Run(&WriterThreadMain, job, 0, -1);
@@ -257,7 +258,7 @@ void* WriterThreadMain(void* data)
     if (!image.HasData() || !ImageToPNGFile(image, job->path))
         Report("Failed to store screen shot");
     QuarnDelete(job->image, kMemTexture);
-    delete job;
+    QuarnDelete(job, kMemTexture);
     return nullptr;
 }
 } // namespace Screenshot
