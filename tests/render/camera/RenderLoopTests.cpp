@@ -70,6 +70,12 @@ TEST_F(DoRenderLoopTest, EveryMaterialSlotGivesAnObjectAndAnEmptySlotTheDefaultM
         EXPECT_EQ(objects[i].subsetIndex, int(i));
         EXPECT_EQ(objects[i].node->renderer, &renderer);
     }
+    // The default material lives as long as the process; this one goes with
+    // the test.
+    Material* defaultMaterial = Material::GetDefaultMaterial();
+    Material::CleanupClass();
+    Material::InitializeClass();
+    DestroySingleObject(defaultMaterial);
 }
 
 TEST_F(DoRenderLoopTest, AReplacementShaderWithoutAMatchingTagDrawsNothingButTheImageEffectsRun)
