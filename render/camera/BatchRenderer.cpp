@@ -9,7 +9,7 @@
 #include "render/mesh/BaseRenderer.h"
 #include "render/shaders/ShaderKeywords.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
-#include <cassert>
+#include "core/log/LogOutput.h"
 #include <cmath>
 #include <cstring>
 
@@ -55,8 +55,13 @@ BatchRenderer::BatchRenderer(GlobalShaderProperties* shaderState)
 
 BatchRenderer::~BatchRenderer()
 {
-    // Every loop path flushes: queued draws are never dropped unnoticed.
-    assert(m_Instances.empty() && "draws left queued in a batch renderer");
+    // Every loop path flushes: a debug build reports draws left queued, which
+    // would otherwise be lost without a trace.
+#if defined(QUARN_DEBUG)
+    if (!m_Instances.empty())
+        ReportError(LogModeError, __LINE__, "A batch renderer was destroyed with %d queued draws",
+                    int(m_Instances.size()));
+#endif
 }
 
 void BatchRenderer::ApplyPendingProperties()

@@ -23,7 +23,7 @@ class Material;
 // the per-object built-in values are written into. Lives on the stack of one
 // loop run over one list. The loop flushes before it changes state the
 // queued draws depend on and once at the end; nothing may stay queued when
-// the batch renderer goes away (debug builds assert it).
+// the batch renderer goes away (debug builds report it).
 class BatchRenderer
 {
 public:

@@ -77,6 +77,20 @@ TEST_F(BatchRendererTest, ARendererKindOrARendererThatDoesNotBatchFlushesAndDraw
     EXPECT_TRUE(m_LoopDevice->Called("SetInvertFrontFace true"));
 }
 
+#if defined(QUARN_DEBUG)
+TEST_F(BatchRendererTest, DrawsLeftQueuedAtDestructionAreReported)
+{
+    LogRenderer a(draws, "a", true), b(draws, "b", true);
+    {
+        BatchRenderer batch;
+        batch.Add(&a, m_Node, 0, &m_Position);
+        batch.Add(&b, m_Node, 0, &m_Position);
+    }
+    EXPECT_EQ(Reports(), std::vector<std::string>{"A batch renderer was destroyed with 2 queued draws"});
+    EXPECT_TRUE(draws.empty());
+}
+#endif
+
 TEST_F(BatchRendererTest, LODFadeSelectsItsKeyword)
 {
     struct Case
