@@ -305,11 +305,9 @@ void Camera::RenderWithMatrices(CullResults& results, GlobalShaderProperties& sh
 
 void Camera::DoRender(CullResults& results, int flags)
 {
-    (void)results;
     if (!IsValidToRender())
         return;
-    // The render loop draws with the cull results' rendering path; until the
-    // render loops exist it draws nothing.
+    DoRenderLoop(*m_RenderLoop, results.parameters.renderPath, results, m_ShadowMapCache, false);
     if ((flags & kRenderFlagNoScripts) == 0)
         SendCameraMessage(*this, kPostRender, &CommonScriptingClasses::fireOnPostRender);
     if (IsGfxDevice())

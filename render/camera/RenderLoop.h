@@ -1,12 +1,62 @@
 #pragma once
+#include "core/math/Matrix4x4.h"
+#include "core/math/Rect.h"
+#include "core/math/Vector3.h"
+#include "core/memory/DynamicArray.h"
 #include "render/camera/ImageFilters.h"
+#include <cstdint>
 
 class Camera;
+class CullResults;
 class RenderTexture;
+class Shader;
+class ShadowMapCache;
+struct ActiveLights;
+struct RenderNode;
+namespace Quarn
+{
+class Material;
+}
+
+// One (visible renderer, material slot) to draw, with every sort key the
+// render loops compare.
+struct RenderObject
+{
+    enum : uint16_t
+    {
+        kSubShaderMask = 0x7FFF,
+        // Not chosen yet: the per-path loop chooses the subshader.
+        kSubShaderNotChosen = 0x7FFF,
+        // Odd negative scale: the front face is inverted.
+        kMirroredBit = 0x8000,
+    };
+
+    Quarn::Material* material;
+    int16_t queue;
+    int16_t subsetIndex;
+    uint16_t subShader;
+    uint16_t materialIndex;
+    // Static lightmap index in the low 16 bits, dynamic in the high 16.
+    uint32_t lightmapIndices;
+    int32_t rendererOrderKey;
+    // Larger for nearer objects in both sort modes.
+    float sortDistance;
+    float negativeViewDepth;
+    const RenderNode* node;
+    Shader* shader;
+    uint16_t distanceSortingOrder;
+    uint32_t sortingKey;
+};
+
+typedef dynamic_array<RenderObject, 8> RenderObjectList;
+
+// Appends one default-initialised object (capacity doubles when full).
+RenderObject& AddRenderObject(RenderObjectList& list);
 
 // The render loop of one camera, created with the camera and destroyed with
-// it: the camera's image effects and the render targets registered by type
-// while the camera renders.
+// it: the per-render context of DoRenderLoop, the two render-object lists
+// (their storage kept from frame to frame), the camera's image effects and
+// the render targets registered by type while the camera renders.
 class RenderLoop
 {
 public:
@@ -35,8 +85,62 @@ public:
     // clears the slots (at the end of a camera's render).
     void ReleaseBuiltinTargets();
 
+    // The per-render context, valid while DoRenderLoop runs.
+    CullResults* GetCullResults() const { return m_CullResults; }
+    ShadowMapCache* GetShadowMapCache() const { return m_ShadowMapCache; }
+    const Matrix4x4f& GetWorldToCamera() const { return m_WorldToCamera; }
+    const Rectf& GetRenderRect() const { return m_RenderRect; }
+    const Vector3f& GetCameraPosition() const { return m_CameraPosition; }
+    bool GetSortByViewDepth() const { return m_SortByViewDepth; }
+    bool GetSkipQueueCallbacks() const { return m_SkipQueueCallbacks; }
+    void SetSkipQueueCallbacks(bool skip) { m_SkipQueueCallbacks = skip; }
+    bool GetHasReplacementShader() const { return m_HasReplacementShader; }
+    int GetQueueRangeFirst() const { return m_QueueRangeFirst; }
+    int GetQueueRangeLast() const { return m_QueueRangeLast; }
+    void SetQueueRange(int first, int last)
+    {
+        m_QueueRangeFirst = first;
+        m_QueueRangeLast = last;
+    }
+    RenderObjectList& GetOpaqueObjects() { return m_OpaqueObjects; }
+    RenderObjectList& GetTransparentObjects() { return m_TransparentObjects; }
+
 private:
+    friend void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, ShadowMapCache* shadowMaps,
+                             bool skipQueueCallbacks);
+    // Steps 1 and 3 of a render: the context and the emptied lists.
+    void PrepareContext(CullResults& results, ShadowMapCache* shadowMaps, bool skipQueueCallbacks);
+    void ClearContext();
+
     Camera* m_Camera;
+    CullResults* m_CullResults;
+    const void* m_ShadowCullRegion;
+    ShadowMapCache* m_ShadowMapCache;
+    Matrix4x4f m_WorldToCamera;
+    Rectf m_RenderRect;
+    Vector3f m_CameraPosition;
+    bool m_SortByViewDepth;
+    bool m_SkipQueueCallbacks;
+    bool m_HasReplacementShader;
+    int32_t m_QueueRangeFirst;
+    int32_t m_QueueRangeLast;
+    RenderObjectList m_OpaqueObjects;
+    RenderObjectList m_TransparentObjects;
     ImageFilters m_ImageFilters;
     RenderTexture* m_BuiltinTargets[kBuiltinTargetCount];
 };
+
+// Renders one camera: builds the render objects of the visible nodes, draws
+// the opaque list by the rendering path (1 forward; 2 and 3, the deferred
+// paths, are not available and draw their objects forward; anything else
+// vertex-lit), the skybox, the opaque image effects and the transparent
+// list. The device's sRGB-write state is restored at the end.
+void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, ShadowMapCache* shadowMaps,
+                  bool skipQueueCallbacks);
+
+// The vertex-lit path's frame around a list: the clear, the ambient, the
+// command buffers of its events and the render-queue callbacks of the range.
+// The objects themselves are not drawn yet (per-vertex lighting comes with
+// the vertex-lit drawing).
+void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, const ActiveLights& lights,
+                            bool clear);

@@ -1,5 +1,6 @@
 #pragma once
 #include "render/lighting/Light.h"
+#include "render/lighting/ReflectionProbes.h"
 #include "render/textures/BuiltinTextures.h"
 #include "scene/LevelGameManager.h"
 
@@ -12,15 +13,21 @@ class RenderSettings : public LevelGameManager
 public:
     RenderSettings(MemLabelIdentifier label, ObjectCreationMode mode) : LevelGameManager(label, mode) {}
 
-    // Class hooks run by the class registry: the light manager lives from
-    // the class initialisation to the clean-up.
-    static void InitializeClass() { CreateLightManager(); }
+    // Class hooks run by the class registry: the light manager and the
+    // reflection-probe manager live from the class initialisation to the
+    // clean-up.
+    static void InitializeClass()
+    {
+        CreateLightManager();
+        CreateReflectionProbes();
+    }
     // After every class is initialised (and the device exists): the
     // built-in textures.
     static void PostInitializeClass() { BuiltinTextures::Create(); }
     // The light manager and the built-in textures go with the class.
     static void CleanupClass()
     {
+        DestroyReflectionProbes();
         DestroyLightManager();
         BuiltinTextures::Destroy();
     }
@@ -30,6 +37,18 @@ public:
     // without a fog mode of their own draw with it.
     static int GetCurrentFogMode() { return s_CurrentFogMode; }
     static void SetCurrentFogMode(int mode) { s_CurrentFogMode = mode; }
+
+    // The ambient colours towards the device, once per forward camera
+    // render. The scene's ambient settings are not stored yet, so there is
+    // nothing to push.
+    void SetupAmbient() const {}
+    // The ambient probe (27 SH coefficients, channel-major); zero while the
+    // scene's ambient settings are not stored.
+    void GetAmbientProbe(float out[27]) const
+    {
+        for (int i = 0; i < 27; ++i)
+            out[i] = 0.0f;
+    }
 
 private:
     static inline int s_CurrentFogMode = 0;

@@ -194,6 +194,20 @@ int Shader::FindSubShaderWithTagValue(int tagName, int tagValue) const
     return -1;
 }
 
+int Shader::GetSubShaderIndexForReplacement(const Shader* materialShader, const Shader* replacement, int tag,
+                                            int tagValue)
+{
+    if (replacement == nullptr)
+        return materialShader != nullptr ? materialShader->GetActiveSubShaderIndex() : -1;
+    if (tag < 0)
+        return replacement->GetActiveSubShaderIndex();
+    if (tagValue < 0 && materialShader != nullptr && materialShader->m_ParsedForm != nullptr)
+        tagValue = materialShader->m_ParsedForm->GetTag(tag, false);
+    if (tagValue < 0)
+        return -1;
+    return replacement->FindSubShaderWithTagValue(tag, tagValue);
+}
+
 const ChannelAssigns* Shader::ApplyPass(int subShaderIndex, int passIndex, int32_t stateKey,
                                         const Lumaform::PropertySheet* sheet, GlobalShaderProperties& context) const
 {

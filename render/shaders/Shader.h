@@ -51,6 +51,14 @@ public:
     int GetActiveSubShaderIndex() const { return m_ParsedForm != nullptr ? m_ParsedForm->GetActiveSubShaderIndex() : 0; }
     // The first subshader whose tag of that name has that value; -1 when none.
     int FindSubShaderWithTagValue(int tagName, int tagValue) const;
+    // The subshader a material's shader draws with under a replacement
+    // shader: without a replacement the material shader's active subshader;
+    // with one and no tag the replacement's active subshader; else the first
+    // subshader of the replacement whose value for the tag equals tagValue
+    // (the material's own value; -1 takes the material shader's). -1 when
+    // none matches.
+    static int GetSubShaderIndexForReplacement(const Shader* materialShader, const Shader* replacement, int tag,
+                                               int tagValue);
     // The pass that draws shadows for the subshader, or null.
     Lumaform::Pass* GetShadowCasterPassToUse(int subShaderIndex, int& outPassIndex) const;
     // Applies the pass of the subshader of the parsed form with the state

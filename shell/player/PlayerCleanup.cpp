@@ -7,6 +7,7 @@
 #include "render/shaders/lumaform/Pass.h"
 #include "render/camera/RenderManager.h"
 #include "render/shaders/Shader.h"
+#include "render/textures/Screenshot.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/JobScheduler.h"
 #include "core/utility/GlobalCallbacks.h"
@@ -120,6 +121,8 @@ void CleanupEngine()
     ForgetGrabPassTextures();
     ForgetBlitCopyMaterial();
     DestroyAllObjects();
+    // A screenshot being stored is written completely first.
+    JoinScreenshotThread();
     RunClassCleanups();
     RunModuleStartupOnce(GetModuleCallbackTable());
     RunModuleCallbackGroup(kModuleCleanupGroup);

@@ -277,11 +277,3 @@ void BlitToSystemBuffers(RenderSurfaceBase* color, RenderSurfaceBase* systemColo
     blitter->Draw(*device, source->textureID);
 }
 
-bool IsScreenshotRequested()
-{
-    return false;
-}
-
-void CaptureScreenshot()
-{
-}

@@ -39,12 +39,6 @@ void QuarnStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Draws the colour surface (over a GL texture) into the system pair's
 // framebuffer, stretched to its size. Errors are reported and nothing is drawn.
 void BlitToSystemBuffers(RenderSurfaceBase* color, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth);
-// Whether a screenshot of the next frame was asked for. Nothing in the
-// engine asks for one yet: always false.
-bool IsScreenshotRequested();
-// Takes a requested screenshot from the bound read framebuffer; with no
-// request pending there is nothing to take.
-void CaptureScreenshot();
 
 // --- Metal: engine surfaces over the shell's Metal textures ---
 namespace mtl { class Texture; }

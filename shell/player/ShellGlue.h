@@ -40,7 +40,8 @@ extern "C" void QuarnCommitFrame();
 // OpenGL ES: the GPU is finished first; then no camera keeps the pair as its
 // target.
 void DisableRenderBuffers(RenderSurfaceBase* color, RenderSurfaceBase* depth);
-// IsScreenshotRequested and CaptureScreenshot: shell/player/RenderingGlue.h.
+// The present step serves screenshots through Screenshot::IsPending and
+// Screenshot::CaptureAndSave (render/textures/Screenshot.h).
 
 // --- Screen and orientation ---
 

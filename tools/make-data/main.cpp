@@ -1,8 +1,8 @@
 // make-data <Data folder>: writes the player's default data with the engine's
 // own serializer: "mainData" (the global managers, the script mapper listing
-// every shader, and the first scene: a camera, a few objects, a lit cube and
-// a textured quad), "sharedassets0.assets" (the shaders that are not built-in
-// and the scene's materials), "quarn default resources" (the built-in objects
+// every shader, and the first scene: a camera, a few objects, a lit cube, a
+// textured quad and the render check objects), "sharedassets0.assets" (the
+// shaders that are not built-in, the scene's materials and textures), "quarn default resources" (the built-in objects
 // whose classes exist: the error, clear and font shaders, the default dynamic
 // font with its glyph texture and material, and the primitive meshes) and
 // "Managed/global-metadata.dat" for the managed classes of this build.
@@ -23,6 +23,9 @@
 #include "files/PreloadData.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/runtime/Mrt.h"
+#include "core/math/Color.h"
+#include "render/camera/Camera.h"
+#include "render/camera/RenderTexture.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
 #include "render/mesh/MeshRenderer.h"
@@ -256,6 +259,86 @@ void AddDrawnObject(DataFiles& files, const char* name, const Vector3f& position
     files.main.Add(renderer);
 }
 
+// The render check: the main camera clears to a solid colour; four quads
+// show "Unlit/Texture" materials over one-colour textures in RGBA32,
+// PVRTC_RGBA4 and ETC2_RGB (blocks made here) and over the render texture of
+// an off-screen camera, which only clears it to yellow.
+const ColorRGBAf kRenderCheckClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+
+// An 8 x 8 texture of the format in the shared assets, its data the block
+// repeated.
+Texture2D* AddBlockTexture(DataFiles& files, const char* name, TextureFormat format, const std::vector<uint8_t>& block)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Make(ClassID::Texture2D, name));
+    if (!texture->InitTexture(8, 8, format, 0, 1))
+        return nullptr;
+    uint8_t* data = texture->GetTexData()->GetData();
+    const size_t size = size_t(texture->GetTexData()->GetDataSize());
+    for (size_t i = 0; i < size; ++i)
+        data[i] = block[i % block.size()];
+    texture->SetFilterMode(0);
+    files.shared.Add(texture);
+    return texture;
+}
+
+void AddCamera(FileContents& main, GameObject* object, const ColorRGBAf& clearColor)
+{
+    Camera* camera = static_cast<Camera*>(Make(ClassID::Camera));
+    object->AttachComponent(*camera);
+    camera->SetClearFlags(Camera::kClearSolidColor);
+    camera->SetBackgroundColor(clearColor);
+    main.Add(camera);
+}
+
+void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera)
+{
+    AddCamera(files.main, mainCamera, kRenderCheckClearColor);
+
+    RenderTexture* target = static_cast<RenderTexture*>(Make(ClassID::RenderTexture, "Offscreen Target"));
+    target->SetWidth(16);
+    target->SetHeight(16);
+    target->SetDepthFormat(RenderTexture::kDepth24);
+    const int64_t targetID = files.shared.Add(target);
+    GameObject* offscreen = AddGameObject(files.main, "Offscreen Camera", Vector3f(0.0f, 0.0f, -10.0f));
+    AddCamera(files.main, offscreen, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f));
+    Camera* offscreenCamera = offscreen->QueryComponent<Camera>();
+    offscreenCamera->SetCullingMask(0);
+    offscreenCamera->SetDepth(-1.0f);
+    offscreenCamera->SetTargetTexture(target);
+    files.main.ReferTo(files.shared, *target, targetID);
+
+    // PVRTC: both colours opaque green; ETC2: a differential block of base
+    // colour (2, 2, 28), no delta, table 0, every pixel index 0.
+    const uint32_t green = (0x8000u | 31u << 5) | (0x80000000u | 31u << 21);
+    struct Entry
+    {
+        const char* name;
+        TextureFormat format;
+        std::vector<uint8_t> block;
+        Vector3f position;
+    } entries[] = {
+        {"RGBA32 Quad", kTexFormatRGBA32, {255, 0, 0, 255}, Vector3f(-1.5f, -1.5f, 0.0f)},
+        {"PVRTC Quad", kTexFormatPVRTC_RGBA4,
+         {0, 0, 0, 0, uint8_t(green), uint8_t(green >> 8), uint8_t(green >> 16), uint8_t(green >> 24)},
+         Vector3f(0.0f, -1.5f, 0.0f)},
+        {"ETC2 Quad", kTexFormatETC2_RGB, {2 << 3, 2 << 3, 28 << 3, 0x02, 0, 0, 0, 0}, Vector3f(1.5f, -1.5f, 0.0f)},
+    };
+    Shader* unlit = FindLoaded(files.shaders, "Unlit/Texture");
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    for (const Entry& entry : entries)
+    {
+        int64_t materialID = 0;
+        Quarn::Material* material = AddMaterial(files, entry.name, unlit, materialID);
+        material->SetTexture(mainTex, AddBlockTexture(files, entry.name, entry.format, entry.block));
+        AddDrawnObject(files, entry.name, entry.position, "Quad.fbx", material, materialID);
+    }
+    int64_t materialID = 0;
+    Quarn::Material* material = AddMaterial(files, "Render Texture Quad", unlit, materialID);
+    material->SetTexture(mainTex, target);
+    AddDrawnObject(files, "Render Texture Quad", Vector3f(0.0f, 4.0f, 0.0f), "Quad.fbx", material, materialID);
+}
+
 void AddMainData(DataFiles& files, ScriptMapper* mapper)
 {
     FileContents& main = files.main;
@@ -290,7 +373,7 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper)
     scripting->m_AssemblyNames = {"QuarnEngine.dll", "Assembly-CSharp.dll"};
     main.Add(scripting);
 
-    AddGameObject(main, "Main Camera", Vector3f(0.0f, 1.0f, -10.0f));
+    GameObject* mainCamera = AddGameObject(main, "Main Camera", Vector3f(0.0f, 1.0f, -10.0f));
 
     // Three objects moved by the "Mover" script.
     MonoScript* script = static_cast<MonoScript*>(Make(ClassID::MonoScript, "Mover"));
@@ -317,6 +400,8 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper)
     Quarn::Material* unlit = AddMaterial(files, "Unlit Texture", FindLoaded(files.shaders, "Unlit/Texture"), unlitID);
     AddDrawnObject(files, "Cube", Vector3f(-1.5f, 2.0f, 0.0f), "Cube.fbx", diffuse, diffuseID);
     AddDrawnObject(files, "Quad", Vector3f(1.5f, 2.0f, 0.0f), "Quad.fbx", unlit, unlitID);
+
+    AddRenderCheckObjects(files, mainCamera);
 }
 
 // The default font: a dynamic font over the font file the build names, with

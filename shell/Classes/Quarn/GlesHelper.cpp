@@ -6,6 +6,7 @@
 #include "shell/Classes/Quarn/CVTextureCache.h"
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/platform/RenderPluginDelegate.h"
+#include "render/textures/Screenshot.h"
 #include "shell/player/RenderingGlue.h"
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
@@ -372,10 +373,10 @@ void PreparePresentGLES(QuarnDisplaySurfaceGLES* surface)
                 CHECK_GLES();
             }
         }
-        if (surface->allowScreenshot && IsScreenshotRequested())
+        if (surface->allowScreenshot && Screenshot::IsPending())
         {
             BindFramebufferGLES(1, surface->targetFramebuffer != 0 ? surface->targetFramebuffer : surface->systemFramebuffer);
-            CaptureScreenshot();
+            Screenshot::CaptureAndSave();
         }
     }
 

@@ -6,6 +6,7 @@
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/platform/RenderPluginDelegate.h"
+#include "render/textures/Screenshot.h"
 #include "shell/player/RenderingGlue.h"
 #include "shell/player/ShellGlue.h"
 
@@ -201,12 +202,10 @@ void EndFrameRenderingMTL(QuarnDisplaySurfaceMTL* s)
 
 void PreparePresentMTL(QuarnDisplaySurfaceMTL* s)
 {
-    // A pending screenshot is taken by the drawing of a camera, which this
-    // build does not have yet; IsScreenshotRequested answers no.
-    if (s->allowScreenshot && IsScreenshotRequested())
+    if (s->allowScreenshot && Screenshot::IsPending())
     {
         SetActiveRenderBuffersMTL(s->engineColorBuffer, s->engineDepthBuffer);
-        CaptureScreenshot();
+        Screenshot::CaptureAndSave();
     }
     if (s->targetColorRT)
     {

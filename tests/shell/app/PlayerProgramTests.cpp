@@ -2,6 +2,9 @@
 // fresh folder, the player run headless for a few frames.
 #include "tests/support/RunProgram.h"
 #include <gtest/gtest.h>
+#include <png.h>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -66,6 +69,72 @@ TEST_F(PlayerProgram, StartsLoadsTheFirstSceneRunsFramesAndQuitsCleanly)
     EXPECT_EQ(run.output.find("WARNING: Shader"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Creation of internal variant"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::exists(m_Root / "last.png")) << run.output;
+}
+
+// The PNG's pixels as RGBA, top row first; empty when it cannot be read.
+std::vector<uint8_t> ReadPNG(const fs::path& path, int& width, int& height)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> pixels;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return pixels;
+    image.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+        pixels.clear();
+    width = int(image.width);
+    height = int(image.height);
+    return pixels;
+}
+
+// The render check objects of the default scene, seen by its main camera
+// (perspective, 60 degrees, at (0, 1, -10) looking along +z): the clear
+// colour in the corners and each unlit object's colour at its centre.
+TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
+{
+    const ProgramRun run = RunPlayer("--frames 3 --capture " + ShellQuote(m_Root / "frame.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = ReadPNG(m_Root / "frame.png", width, height);
+    ASSERT_FALSE(pixels.empty()) << run.output;
+    typedef std::array<int, 3> RGB;
+    auto at = [&](int x, int y) {
+        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return RGB{pixels[i], pixels[i + 1], pixels[i + 2]};
+    };
+    auto near = [](const RGB& a, const RGB& b) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(a[c] - b[c]) > 2)
+                return false;
+        return true;
+    };
+    auto text = [](const RGB& p) {
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    const RGB clear = {51, 77, 102};
+    for (const auto& corner : {std::array<int, 2>{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}})
+        EXPECT_TRUE(near(at(corner[0], corner[1]), clear)) << "corner " << text(at(corner[0], corner[1]));
+    const float halfHeight = 10.0f * std::tan(30.0f * 3.14159265f / 180.0f);
+    const float halfWidth = halfHeight * float(width) / float(height);
+    struct Object
+    {
+        const char* name;
+        float x, y;
+        RGB color;
+    } objects[] = {
+        {"RGBA32 quad", -1.5f, -1.5f, {255, 0, 0}},
+        {"PVRTC quad", 0.0f, -1.5f, {0, 255, 0}},
+        {"ETC2 quad", 1.5f, -1.5f, {18, 18, 233}},
+        {"render texture quad", 0.0f, 4.0f, {255, 255, 0}},
+        {"untextured unlit quad", 1.5f, 2.0f, {255, 255, 255}},
+    };
+    for (const Object& object : objects)
+    {
+        const int x = int((object.x / halfWidth + 1.0f) / 2.0f * float(width));
+        const int y = int((1.0f - (object.y - 1.0f) / halfHeight) / 2.0f * float(height));
+        EXPECT_TRUE(near(at(x, y), object.color)) << object.name << " at " << x << "," << y << ": " << text(at(x, y));
+    }
 }
 
 TEST_F(PlayerProgram, WithoutMainDataThePlayerSaysSoAndExitsWithStatusOne)

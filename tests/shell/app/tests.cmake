@@ -2,6 +2,9 @@ quarn_test(shell/app)
 if(TARGET shell_app_tests)
   add_dependencies(shell_app_tests quarn-player make-data)
   target_include_directories(shell_app_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  # The captured frames are read back with libpng.
+  find_package(PNG REQUIRED)
+  target_link_libraries(shell_app_tests PRIVATE PNG::PNG)
   target_compile_definitions(shell_app_tests PRIVATE QUARN_PLAYER_PROGRAM="$<TARGET_FILE:quarn-player>"
                              QUARN_MAKE_DATA_PROGRAM="$<TARGET_FILE:make-data>")
 endif()

@@ -7,6 +7,7 @@
 #include "shell/input/ScreenManager.h"
 #include "shell/player/PlayerPause.h"
 #include "shell/player/RenderingGlue.h"
+#include "render/textures/Screenshot.h"
 #include "shell/player/ShellGlue.h"
 #include <vector>
 
@@ -164,6 +165,6 @@ TEST(ShellGlue, InputAndShellQueries)
     EXPECT_EQ(GetMainDisplayColorSurface(), nullptr) << "no main display surface yet";
     EXPECT_EQ(GetMainDisplayDepthSurface(), nullptr);
     EXPECT_EQ(GetMainDisplayCommandQueue(), nullptr);
-    EXPECT_FALSE(IsScreenshotRequested());
+    EXPECT_FALSE(Screenshot::IsPending());
 }
 }  // namespace

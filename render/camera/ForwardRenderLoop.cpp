@@ -1,0 +1,436 @@
+// The forward render loop: light sets, pass entries, their sort and the
+// drawing of base, unlit and vertex passes with batching.
+#include "render/camera/ForwardRenderLoop.h"
+#include "core/threads/JobScheduler.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "gfx/device/RenderingCommandBuffer.h"
+#include "render/camera/BatchRenderer.h"
+#include "render/camera/Camera.h"
+#include "render/camera/CullResults.h"
+#include "render/camera/QualitySettings.h"
+#include "render/camera/RenderManager.h"
+#include "render/lighting/ActiveLights.h"
+#include "render/lighting/LightmapSettings.h"
+#include "render/lighting/ObjectLighting.h"
+#include "render/lighting/ReflectionProbes.h"
+#include "render/lighting/RenderSettings.h"
+#include "render/mesh/BaseRenderer.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/Shader.h"
+#include "render/shaders/ShaderTags.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "render/shaders/lumaform/Pass.h"
+#include "render/shaders/lumaform/RuntimeShader.h"
+#include "render/shaders/lumaform/SubShader.h"
+#include "scene/ManagerContext.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+int InstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
+} // namespace
+
+bool ForwardOpaqueLess::operator()(ForwardPassEntry a, ForwardPassEntry b) const
+{
+    const RenderObject& A = objects[GetForwardEntryObject(a)];
+    const RenderObject& B = objects[GetForwardEntryObject(b)];
+    if (A.sortingKey != B.sortingKey)
+        return A.sortingKey < B.sortingKey;
+    if (A.queue != B.queue)
+        return A.queue < B.queue;
+    const bool firstA = (a & kForwardEntryFirstPass) != 0, firstB = (b & kForwardEntryFirstPass) != 0;
+    if (firstA != firstB)
+        return firstA;
+    if (distanceGrouping)
+    {
+        const uint32_t groupA = FloatBits(A.sortDistance) >> 24, groupB = FloatBits(B.sortDistance) >> 24;
+        if (groupA != groupB)
+            return groupA < groupB;
+    }
+    if (A.lightmapIndices != B.lightmapIndices)
+        return A.lightmapIndices < B.lightmapIndices;
+    if (A.rendererOrderKey != B.rendererOrderKey)
+        return A.rendererOrderKey > B.rendererOrderKey;
+    if (A.shader != B.shader)
+    {
+        const int idA = InstanceIDOf(A.shader), idB = InstanceIDOf(B.shader);
+        if (idA != idB)
+            return idA < idB;
+    }
+    if (A.material != B.material)
+    {
+        const int idA = InstanceIDOf(A.material), idB = InstanceIDOf(B.material);
+        if (idA != idB)
+            return idA < idB;
+    }
+    const uint32_t passA = uint32_t(GetForwardEntryPass(a)), passB = uint32_t(GetForwardEntryPass(b));
+    if (passA != passB)
+        return passA < passB;
+    if (A.sortDistance != B.sortDistance)
+        return A.sortDistance > B.sortDistance;
+    if (A.distanceSortingOrder != B.distanceSortingOrder)
+        return A.distanceSortingOrder > B.distanceSortingOrder;
+    return GetForwardEntryObject(a) < GetForwardEntryObject(b);
+}
+
+bool ForwardTransparentLess::operator()(ForwardPassEntry a, ForwardPassEntry b) const
+{
+    const RenderObject& A = objects[GetForwardEntryObject(a)];
+    const RenderObject& B = objects[GetForwardEntryObject(b)];
+    if (A.sortingKey != B.sortingKey)
+        return A.sortingKey < B.sortingKey;
+    if (A.queue != B.queue)
+        return A.queue < B.queue;
+    if (A.sortDistance != B.sortDistance)
+        return A.sortDistance < B.sortDistance;
+    if (A.distanceSortingOrder != B.distanceSortingOrder)
+        return A.distanceSortingOrder < B.distanceSortingOrder;
+    if (A.materialIndex != B.materialIndex)
+        return A.materialIndex < B.materialIndex;
+    const bool firstA = (a & kForwardEntryFirstPass) != 0, firstB = (b & kForwardEntryFirstPass) != 0;
+    if (firstA != firstB)
+        return firstA;
+    if (A.lightmapIndices != B.lightmapIndices)
+        return A.lightmapIndices < B.lightmapIndices;
+    if (A.rendererOrderKey != B.rendererOrderKey)
+        return A.rendererOrderKey > B.rendererOrderKey;
+    if (A.shader != B.shader)
+    {
+        const int idA = InstanceIDOf(A.shader), idB = InstanceIDOf(B.shader);
+        if (idA != idB)
+            return idA < idB;
+    }
+    if (A.material != B.material)
+    {
+        const int idA = InstanceIDOf(A.material), idB = InstanceIDOf(B.material);
+        if (idA != idB)
+            return idA < idB;
+    }
+    const uint32_t passA = uint32_t(GetForwardEntryPass(a)), passB = uint32_t(GetForwardEntryPass(b));
+    if (passA != passB)
+        return passA < passB;
+    return GetForwardEntryObject(a) < GetForwardEntryObject(b);
+}
+
+bool IsForwardPassUsed(uint32_t availableOptions, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                       bool rgbmLightmaps, bool vertexLitFallback, bool hasAdditiveLights)
+{
+    if ((availableOptions & requiredOptions) != requiredOptions)
+        return false;
+    if (!vertexLitFallback)
+        return lightMode == kPassAlways || lightMode == kPassForwardBase ||
+               (lightMode == kPassForwardAdd && hasAdditiveLights);
+    switch (lightMode)
+    {
+    case kPassAlways: return true;
+    case kPassVertex: return !lightmapped;
+    case kPassVertexLM: return lightmapped && !rgbmLightmaps;
+    case kPassVertexLMRGBM: return lightmapped && rgbmLightmaps;
+    default: return false;
+    }
+}
+
+bool UseForwardDistanceGrouping(int opaqueSortMode)
+{
+    return opaqueSortMode == 1 || (opaqueSortMode == 0 && !GetGraphicsCaps().isPowerVRGPU);
+}
+
+namespace
+{
+// The per-call state of one forward run.
+struct ForwardRun
+{
+    explicit ForwardRun(size_t count)
+        : lightSetOffsets(kMemDynamicArray), lightSets(kMemDynamicArray), entries(kMemDynamicArray)
+    {
+        lightSetOffsets.reserve(count);
+        lightSets.reserve(count * 160);
+        entries.reserve(count);
+    }
+    const ObjectLightSet& LightSet(int object) const
+    {
+        return *reinterpret_cast<const ObjectLightSet*>(lightSets.data() + lightSetOffsets[size_t(object)]);
+    }
+
+    dynamic_array<int32_t> lightSetOffsets;
+    dynamic_array<uint8_t, 8> lightSets;
+    dynamic_array<ForwardPassEntry> entries;
+};
+
+// Invokes the render manager's render-queue callbacks with keys from the
+// walk's position up to and including `upTo`.
+struct QueueCallbackWalk
+{
+    QueueCallbackWalk(const RenderLoop& loop, const CullResults& results)
+        : manager(loop.GetSkipQueueCallbacks() ? nullptr : GetRenderManagerPtr()), cullResults(results)
+    {
+        if (manager != nullptr)
+            next = manager->GetRenderables().lower_bound(loop.GetQueueRangeFirst());
+    }
+    void RunUpTo(int upTo)
+    {
+        if (manager == nullptr)
+            return;
+        while (next != manager->GetRenderables().end() && next->first <= upTo)
+        {
+            Renderable* renderable = next->second;
+            ++next;
+            renderable->RenderRenderable(cullResults);
+        }
+    }
+
+    const RenderManager* manager;
+    const CullResults& cullResults;
+    RenderManager::Renderables::const_iterator next;
+};
+
+// Lights and pointers of two light sets, for the draw-state comparison.
+bool SameLights(const ObjectLightSet& a, const ObjectLightSet& b)
+{
+    if (a.mainLight != b.mainLight || a.vertexLightCount != b.vertexLightCount ||
+        a.pixelLightCount != b.pixelLightCount)
+        return false;
+    if (std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) > 1e-6f ||
+        std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) > 1e-6f)
+        return false;
+    const int n = a.pixelLightCount + a.vertexLightCount;
+    return std::equal(a.GetLights(), a.GetLights() + n, b.GetLights());
+}
+
+void BuildEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, const ActiveLights& lights)
+{
+    CullResults& results = *loop.GetCullResults();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int pixelLights = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+    const uint32_t availableOptions = quality != nullptr && quality->GetCurrent().softVegetation ? 1u : 0u;
+    // The device layer reports no RGBM lightmap support.
+    const bool rgbm = false;
+    const RenderSettings* settings = static_cast<const RenderSettings*>(GetManagerPtrFromTable(kRenderSettingsSlot));
+    ObjectLightSetContext context;
+    if (settings != nullptr)
+        settings->GetAmbientProbe(context.ambientSH);
+    context.pixelLightBudget = pixelLights;
+
+    SyncFence(results.objectLightsFence);
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        RenderObject& object = objects[i];
+        const bool lightmapped = (object.lightmapIndices & 0xFFFF) < 0xFFFE;
+        run.lightSetOffsets.push_back(int32_t(run.lightSets.size()));
+
+        const Lumaform::RuntimeShader* parsed = object.shader != nullptr ? object.shader->GetParsedForm() : nullptr;
+        int subShader = object.subShader & RenderObject::kSubShaderMask;
+        bool fallback = false;
+        if (subShader == RenderObject::kSubShaderNotChosen && parsed != nullptr)
+        {
+            subShader = parsed->GetBestSubShaderForRenderPath(kRenderPathCategoryForward);
+            if (subShader < 0)
+            {
+                subShader = parsed->GetBestSubShaderForRenderPath(lightmapped ? kRenderPathCategoryVertexLightmaps
+                                                                              : kRenderPathCategoryVertex);
+                fallback = subShader >= 0;
+            }
+            if (subShader >= 0)
+                object.subShader = uint16_t((object.subShader & RenderObject::kMirroredBit) | subShader);
+        }
+        const bool usable = parsed != nullptr && subShader >= 0 && subShader < parsed->GetSubShaderCount();
+
+        context.flags = uint8_t((lightmapped ? ObjectLightSetContext::kLightmapped : 0) |
+                                (fallback ? ObjectLightSetContext::kVertexLit : 0));
+        if (usable && !fallback && !parsed->GetSubShader(subShader).HasForwardAddPass())
+            context.flags |= ObjectLightSetContext::kNoAdditivePasses;
+        const size_t nodeIndex = object.node != nullptr ? size_t(object.node - results.nodes.data()) : 0;
+        const int count = results.GetLightCount(nodeIndex);
+        BuildObjectLightSet(run.lightSets, count > 0 ? results.GetLights(nodeIndex) : nullptr, count, lights,
+                            *object.node, context);
+        if (!usable)
+            continue;
+        const bool additive = run.LightSet(int(i)).GetAdditiveLightCount() != 0;
+
+        // Shadow receivers need shadow maps, which the shadow rendering
+        // provides; receivers are drawn without shadows until then.
+        const Lumaform::SubShader& sub = parsed->GetSubShader(subShader);
+        const int passCount = sub.GetValidPassCount();
+        int used = 0;
+        for (int p = 0; p < passCount && used < 2; ++p)
+        {
+            const Lumaform::Pass& pass = *sub.GetPass(p);
+            if (IsForwardPassUsed(availableOptions, pass.GetSoftVegetation() ? 1u : 0u, pass.GetLightMode(),
+                                  lightmapped, rgbm, fallback, additive))
+                ++used;
+        }
+        bool first = true;
+        for (int p = 0; p < passCount; ++p)
+        {
+            const Lumaform::Pass& pass = *sub.GetPass(p);
+            if (!IsForwardPassUsed(availableOptions, pass.GetSoftVegetation() ? 1u : 0u, pass.GetLightMode(),
+                                   lightmapped, rgbm, fallback, additive))
+                continue;
+            run.entries.push_back(MakeForwardPassEntry(int(i), p, pass.GetLightMode(), first, used >= 2));
+            first = false;
+        }
+    }
+}
+
+void DrawEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, bool opaque, bool afterDeferred,
+                 bool clear)
+{
+    GfxDevice& device = GetGfxDevice();
+    GlobalShaderProperties& state = GetGlobalShaderProperties();
+    Camera& camera = loop.GetCamera();
+    CullResults& results = *loop.GetCullResults();
+    const bool scissorWasEnabled = device.IsScissorEnabled();
+    const RectInt savedScissor = device.GetScissorRect();
+
+    const LightmapSettings* lightmaps =
+        static_cast<const LightmapSettings*>(GetManagerPtrFromTable(kLightmapSettingsSlot));
+    SetupLightmapDecodeValues(lightmaps);
+    device.SetViewMatrix(loop.GetWorldToCamera());
+    if (clear)
+        camera.Clear(false);
+    else
+        device.ClearActiveSurfaceFlags();
+    if (const RenderSettings* settings = static_cast<const RenderSettings*>(GetManagerPtrFromTable(kRenderSettingsSlot)))
+        settings->SetupAmbient();
+    ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), opaque ? 10 : 16, state);
+
+    {
+        BatchRenderer batch(&state);
+        ObjectSHCache shCache(batch);
+        ObjectReflectionProbeCache probeCache(batch);
+        ObjectLightmapSTCache lightmapCache(batch);
+        ReflectionProbes* probes = GetReflectionProbesPtr();
+        QueueCallbackWalk callbacks(loop, results);
+        int lastQueue = loop.GetQueueRangeFirst();
+
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        bool havePrevious = false;
+        DrawStateKey previousKey;
+        const ObjectLightSet* previousLights = nullptr;
+        int previousMode = -1, previousPass = -1;
+        const ChannelAssigns* channels = nullptr;
+
+        for (ForwardPassEntry entry : run.entries)
+        {
+            const int objectIndex = GetForwardEntryObject(entry);
+            RenderObject& object = objects[size_t(objectIndex)];
+            const int pass = GetForwardEntryPass(entry);
+            const int mode = GetForwardEntryLightMode(entry);
+            const ObjectLightSet& lightSet = run.LightSet(objectIndex);
+            BaseRenderer* renderer = object.node->renderer;
+            const int subShader = object.subShader & RenderObject::kSubShaderMask;
+
+            if (object.queue > lastQueue)
+            {
+                batch.Flush();
+                lastQueue = object.queue;
+                callbacks.RunUpTo(lastQueue);
+            }
+
+            const DrawStateKey key = MakeDrawStateKey(object);
+            bool needsSetup = false;
+            if (mode == kPassForwardAdd || !havePrevious || key != previousKey || previousMode != mode ||
+                previousPass != pass || !SameLights(lightSet, *previousLights))
+            {
+                batch.Flush();
+                havePrevious = true;
+                previousKey = key;
+                previousLights = &lightSet;
+                previousMode = mode;
+                previousPass = pass;
+                SetupObjectLODFade(device, state, object.node->lodFade);
+                needsSetup = true;
+            }
+            else if ((object.rendererOrderKey == 0 && ((entry & kForwardEntryMultiPass) != 0 || afterDeferred)) ||
+                     (object.shader != nullptr && object.shader->GetDisableBatching(object.node->lodFade)))
+                batch.Flush();
+
+            SetupObjectLightmapST(batch, lightmapCache, *renderer, object.rendererOrderKey != 0);
+            SetupObjectSH(batch, shCache, mode == kPassForwardBase ? lightSet.sh : shCache.zero);
+            if (probes != nullptr)
+            {
+                ObjectReflectionProbes record;
+                probes->GetObjectReflectionProbes(*renderer, object.node->worldAABB, record);
+                SetupObjectReflectionProbes(batch, probeCache, record);
+            }
+
+            if (mode == kPassForwardAdd)
+            {
+                // Additive per-pixel lights need the light's own set-up
+                // (attenuation, cookie, scissor), which comes with per-pixel
+                // lighting; until then an additive pass draws nothing.
+                channels = nullptr;
+                continue;
+            }
+            if (needsSetup)
+            {
+                switch (mode)
+                {
+                case kPassVertex:
+                case kPassVertexLM:
+                case kPassVertexLMRGBM:
+                    device.SetWorldMatrix(identity);
+                    SetupRendererLightmaps(lightmaps, uint16_t(object.lightmapIndices & 0xFFFF),
+                                           uint16_t(object.lightmapIndices >> 16), state);
+                    // Fixed-function vertex lights come with the vertex-lit
+                    // lighting: the vertex passes draw unlit.
+                    device.DisableLights(0);
+                    break;
+                case kPassForwardBase:
+                    device.SetWorldMatrix(identity);
+                    SetupForwardBaseLights(lightSet, state);
+                    SetupRendererLightmaps(lightmaps, uint16_t(object.lightmapIndices & 0xFFFF),
+                                           uint16_t(object.lightmapIndices >> 16), state);
+                    break;
+                default:
+                    device.DisableLights(0);
+                    SetupRendererLightmaps(lightmaps, uint16_t(object.lightmapIndices & 0xFFFF),
+                                           uint16_t(object.lightmapIndices >> 16), state);
+                    break;
+                }
+                channels = object.material->SetPassWithShader(pass, object.shader, state, subShader);
+            }
+            if (channels != nullptr)
+                batch.Add(renderer, *object.node, object.subsetIndex, channels);
+            if (mode == kPassForwardBase)
+                ResetShadowKeywords(state);
+        }
+        batch.Flush();
+        ResetShadowKeywords(state);
+        if (scissorWasEnabled)
+            device.SetScissorRect(savedScissor);
+        else
+            device.DisableScissor();
+        callbacks.RunUpTo(loop.GetQueueRangeLast() - 1);
+    }
+
+    device.SetViewMatrix(loop.GetWorldToCamera());
+    ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), opaque ? 11 : 17, state);
+}
+} // namespace
+
+void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, bool afterDeferred,
+                          const ActiveLights& lights, bool clear)
+{
+    if (loop.GetCullResults() == nullptr)
+        return;
+    ForwardRun run(objects.size());
+    BuildEntries(run, loop, objects, lights);
+    if (opaque)
+        std::sort(run.entries.begin(), run.entries.end(),
+                  ForwardOpaqueLess{objects.data(), UseForwardDistanceGrouping(loop.GetCamera().GetOpaqueSortMode())});
+    else
+        std::sort(run.entries.begin(), run.entries.end(), ForwardTransparentLess{objects.data()});
+    DrawEntries(run, loop, objects, opaque, afterDeferred, clear);
+}

@@ -1,0 +1,233 @@
+#include "render/lighting/ObjectLighting.h"
+#include "core/math/ColorSpace.h"
+#include "gfx/device/BuiltinShaderParams.h"
+#include "gfx/device/GfxDevice.h"
+#include "gfx/device/GraphicsCaps.h"
+#include "render/camera/CullResults.h"
+#include "render/lighting/ActiveLights.h"
+#include "render/lighting/Light.h"
+#include "render/mesh/BaseRenderer.h"
+#include "render/shaders/ShaderKeywords.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "render/textures/Texture.h"
+#include <algorithm>
+#include <cstring>
+
+int LookupBuiltinVector(const char* name)
+{
+    int index = -1;
+    return FindBuiltinVectorParam(name, &index) ? index : -1;
+}
+
+namespace
+{
+void SetBuiltinVector(GfxDevice& device, int index, const Vector4f& value)
+{
+    if (index >= 0)
+        device.GetBuiltinParamValues().SetVectorParam(index, value);
+}
+
+bool LayerInMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0; }
+} // namespace
+
+void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPair* lights, int count,
+                         const ActiveLights& activeLights, const RenderNode& node,
+                         const ObjectLightSetContext& context)
+{
+    const bool vertexLit = (context.flags & ObjectLightSetContext::kVertexLit) != 0;
+    const bool lightmapped = (context.flags & ObjectLightSetContext::kLightmapped) != 0;
+
+    // The usable entries: off-screen lights only serve vertex-lit drawing.
+    // Nothing is allocated for an object without lights.
+    dynamic_array<const ActiveLight*> chosen(kMemTempAlloc);
+    if (count > 0)
+        chosen.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        if (lights[i].lightIndex < 0 || size_t(lights[i].lightIndex) >= activeLights.lights.size())
+            continue;
+        const ActiveLight& light = activeLights.lights[size_t(lights[i].lightIndex)];
+        if (!vertexLit && node.hasOffScreenLights && light.offScreen)
+            continue;
+        chosen.push_back(&light);
+    }
+    const int usable = int(chosen.size());
+
+    ObjectLightSet header;
+    std::fill(header.sh, header.sh + 27, 0.0f);
+    header.mainLight = nullptr;
+    header.pixelLightCount = 0;
+    header.vertexLightCount = 0;
+    header.lastPixelLightFade = 1.0f;
+    header.lastVertexLightFade = 1.0f;
+
+    dynamic_array<const ActiveLight*> pixel(kMemTempAlloc);
+    const ActiveLight* vertex[8];
+    int vertexCount = 0;
+    if (vertexLit)
+    {
+        const int n = std::min(std::min(usable, 8), int(GetGraphicsCaps().maxLights));
+        for (int i = 0; i < n; ++i)
+            vertex[vertexCount++] = chosen[size_t(i)];
+    }
+    else
+    {
+        std::copy(context.ambientSH, context.ambientSH + 27, header.sh);
+        const int layer = node.renderer != nullptr ? node.renderer->GetLayer() : 0;
+        const ActiveLight* first = activeLights.lights.empty() ? nullptr : &activeLights.lights[0];
+        const bool noAdditive = (context.flags & ObjectLightSetContext::kNoAdditivePasses) != 0;
+        for (int i = 0; i < usable; ++i)
+        {
+            const ActiveLight* light = chosen[size_t(i)];
+            const int mode = light->renderMode;
+            const bool bakedHere = lightmapped && light->lightmapState == 0;
+            if (light == first && activeLights.hasMainLight && header.mainLight != nullptr && !bakedHere)
+                continue;
+            if (header.mainLight == nullptr && light == first && activeLights.hasMainLight &&
+                LayerInMask(light->cullingMask, layer) && !light->hasCookie && light->type == kLightDirectional &&
+                mode != kLightRenderModeNotImportant && !bakedHere)
+            {
+                header.mainLight = light;
+                continue;
+            }
+            bool isPixel;
+            if (mode == kLightRenderModeImportant)
+                isPixel = !noAdditive;
+            else if (mode == kLightRenderModeNotImportant)
+                isPixel = false;
+            else
+                isPixel = int(pixel.size()) < context.pixelLightBudget && !noAdditive;
+            if (isPixel)
+                pixel.push_back(light);
+            else if (!lightmapped && light->type != kLightDirectional && vertexCount < 4)
+                vertex[vertexCount++] = light;
+        }
+    }
+    const int pixelCount = int(pixel.size());
+    header.pixelLightCount = pixelCount;
+    header.vertexLightCount = vertexCount;
+
+    const size_t offset = buffer.size();
+    const size_t bytes = sizeof(ObjectLightSet) + sizeof(const ActiveLight*) * size_t(pixelCount + vertexCount);
+    buffer.resize_uninitialized(offset + bytes);
+    uint8_t* out = buffer.data() + offset;
+    memcpy(out, &header, sizeof(header));
+    const ActiveLight** list = reinterpret_cast<const ActiveLight**>(out + sizeof(header));
+    std::copy(pixel.begin(), pixel.end(), list);
+    std::copy(vertex, vertex + vertexCount, list + pixelCount);
+}
+
+void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties& state)
+{
+    GfxDevice& device = GetGfxDevice();
+    static const int posX = LookupBuiltinVector("quarn_4LightPosX0");
+    static const int posY = LookupBuiltinVector("quarn_4LightPosY0");
+    static const int posZ = LookupBuiltinVector("quarn_4LightPosZ0");
+    static const int atten = LookupBuiltinVector("quarn_4LightAtten0");
+    static const int colors[4] = {LookupBuiltinVector("quarn_LightColor0"), LookupBuiltinVector("quarn_LightColor1"),
+                                  LookupBuiltinVector("quarn_LightColor2"), LookupBuiltinVector("quarn_LightColor3")};
+    static const int lightColor0 = LookupBuiltinVector("_LightColor0");
+    static const int lightPos0 = LookupBuiltinVector("_WorldSpaceLightPos0");
+
+    const int vertexCount = lights.vertexLightCount;
+    if (vertexCount > 0)
+    {
+        float x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0}, z[4] = {0, 0, 0, 0}, a[4] = {1, 1, 1, 1};
+        Vector4f color[4] = {Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0)};
+        for (int i = 0; i < std::min(vertexCount, 4); ++i)
+        {
+            const ActiveLight& active = *lights.GetVertexLight(i);
+            const Light& light = *active.light;
+            float fade = 1.0f;
+            if (i == 0 && lights.lastPixelLightFade != 1.0f)
+                fade = 1.0f - lights.lastPixelLightFade;
+            else if (i == vertexCount - 1)
+                fade = lights.lastVertexLightFade;
+            x[i] = light.m_WorldPosition.x;
+            y[i] = light.m_WorldPosition.y;
+            z[i] = light.m_WorldPosition.z;
+            a[i] = 25.0f / std::max(light.m_Range * light.m_Range, 1e-8f);
+            const float intensity = light.m_Intensity * fade;
+            color[i] = Vector4f(light.m_Color.r * intensity, light.m_Color.g * intensity, light.m_Color.b * intensity,
+                                light.m_Color.a);
+        }
+        SetBuiltinVector(device, posX, Vector4f(x[0], x[1], x[2], x[3]));
+        SetBuiltinVector(device, posY, Vector4f(y[0], y[1], y[2], y[3]));
+        SetBuiltinVector(device, posZ, Vector4f(z[0], z[1], z[2], z[3]));
+        SetBuiltinVector(device, atten, Vector4f(a[0], a[1], a[2], a[3]));
+        for (int i = 0; i < 4; ++i)
+            SetBuiltinVector(device, colors[i], color[i]);
+        state.keywords.Enable(kKeywordVertexLightOn);
+    }
+    else
+        state.keywords.Disable(kKeywordVertexLightOn);
+
+    if (lights.mainLight == nullptr || lights.mainLight->light == nullptr)
+    {
+        SetBuiltinVector(device, lightColor0, Vector4f(0, 0, 0, 0));
+        return;
+    }
+    // The main light is drawn as a directional light: its direction and
+    // colour (the light matrix and cookie come with light cookies).
+    const Light& light = *lights.mainLight->light;
+    const Matrix4x4f& worldToLight = light.m_WorldToLight;
+    Vector3f forward(worldToLight.Get(2, 0), worldToLight.Get(2, 1), worldToLight.Get(2, 2));
+    SetBuiltinVector(device, lightPos0, Vector4f(-forward.x, -forward.y, -forward.z, 0.0f));
+    for (int keyword = kKeywordSpot; keyword <= kKeywordPointCookie; ++keyword)
+        state.keywords.Disable(keyword);
+    state.keywords.Enable(kKeywordDirectional);
+    SetBuiltinVector(device, lightColor0,
+                     Vector4f(light.m_Color.r * light.m_Intensity, light.m_Color.g * light.m_Intensity,
+                              light.m_Color.b * light.m_Intensity, light.m_Color.a));
+}
+
+void ResetShadowKeywords(GlobalShaderProperties& state)
+{
+    for (int keyword = kKeywordShadowsOff; keyword <= kKeywordShadowsSingleCascade; ++keyword)
+        state.keywords.Disable(keyword);
+    state.keywords.Enable(kKeywordShadowsOff);
+}
+
+void SetupRendererLightmaps(const LightmapSettings* settings, uint16_t staticIndex, uint16_t dynamicIndex,
+                            GlobalShaderProperties& state)
+{
+    (void)settings;
+    ShaderKeywordSet& keywords = state.keywords;
+    for (int keyword = kKeywordLightmapOff; keyword <= kKeywordDynamicLightmapOn; ++keyword)
+        keywords.Disable(keyword);
+    // No lightmaps mode is stored: a lightmapped object uses plain lightmaps.
+    keywords.Enable(kKeywordDirLightmapOff);
+    keywords.Enable(staticIndex >= 0xFFFE ? kKeywordLightmapOff : kKeywordLightmapOn);
+    keywords.Enable(dynamicIndex >= 0xFFFE ? kKeywordDynamicLightmapOff : kKeywordDynamicLightmapOn);
+    if (staticIndex < 0xFFFE)
+    {
+        int slot = -1;
+        if (FindBuiltinTexture("quarn_Lightmap", &slot))
+            SetBuiltinTextureSlot(slot, nullptr, -1, -1);
+        if (FindBuiltinTexture("quarn_LightmapInd", &slot))
+            SetBuiltinTextureSlot(slot, nullptr, -1, -1);
+    }
+    if (dynamicIndex < 0xFFFE)
+    {
+        int slot = -1;
+        if (FindBuiltinTexture("quarn_DynamicLightmap", &slot))
+            SetBuiltinTextureSlot(slot, nullptr, -1, -1);
+    }
+}
+
+void SetupLightmapDecodeValues(const LightmapSettings* settings)
+{
+    (void)settings;
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    static const int lightmapHDR = LookupBuiltinVector("quarn_Lightmap_HDR");
+    static const int dynamicHDR = LookupBuiltinVector("quarn_DynamicLightmap_HDR");
+    SetBuiltinVector(device, lightmapHDR, GetTextureDecodeValues(0, false, 1.0f));
+    SetBuiltinVector(device, dynamicHDR, Vector4f(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.45454547f, 0.0f, 0.0f));
+}
+
+void ApplyWorldMatrixAndType(GfxDevice& device, const Matrix4x4f& matrix, int transformType)
+{
+    device.SetWorldMatrixAndType(matrix, uint32_t(transformType));
+}

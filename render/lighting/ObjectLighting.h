@@ -1,0 +1,85 @@
+#pragma once
+#include "core/math/Matrix4x4.h"
+#include "core/memory/DynamicArray.h"
+#include <cstdint>
+
+class GfxDevice;
+class LightmapSettings;
+struct ActiveLight;
+struct ActiveLights;
+struct GlobalShaderProperties;
+struct ObjectLightPair;
+struct RenderNode;
+
+// The lights one object is drawn with, appended into a render loop's byte
+// buffer: the header below, then the pixel lights followed by the vertex
+// lights (pointers to the camera's active lights).
+struct ObjectLightSet
+{
+    // Ambient plus the lights folded in: 9 RGB coefficients, channel-major.
+    float sh[27];
+    // The directional light of the base pass, or null.
+    const ActiveLight* mainLight;
+    int32_t pixelLightCount;
+    int32_t vertexLightCount;
+    float lastPixelLightFade;
+    float lastVertexLightFade;
+
+    const ActiveLight* const* GetLights() const { return reinterpret_cast<const ActiveLight* const*>(this + 1); }
+    const ActiveLight* GetPixelLight(int i) const { return GetLights()[i]; }
+    const ActiveLight* GetVertexLight(int i) const { return GetLights()[pixelLightCount + i]; }
+    int GetAdditiveLightCount() const { return pixelLightCount; }
+};
+static_assert(sizeof(ObjectLightSet) == 136, "the light set header is 136 bytes");
+
+// What the render loop passes with each object.
+struct ObjectLightSetContext
+{
+    enum
+    {
+        kLightmapped = 1 << 0,
+        kDualLightmapsInForward = 1 << 1,   // always clear
+        kVertexLit = 1 << 2,                // every light is a vertex light
+        kNoAdditivePasses = 1 << 3,         // every light goes to vertex lights or ambient
+    };
+    uint8_t flags = 0;
+    int pixelLightBudget = 0;
+    float ambientSH[27] = {};
+};
+
+// Appends the object's light set from its importance-ordered light list
+// (pairs of active-light index and importance). Lights that would be folded
+// into the SH term (directional lights that are not per-pixel, lights beyond
+// four vertex lights) are left out: that fold and the fades at the pixel and
+// vertex budgets come with the scene's light probes and lighting. No light
+// probes exist, so the SH is the ambient term.
+void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPair* lights, int count,
+                         const ActiveLights& activeLights, const RenderNode& node,
+                         const ObjectLightSetContext& context);
+
+// The base pass's main light and up to four vertex lights. Without vertex
+// lights "VERTEXLIGHT_ON" is cleared (the four-light vectors stay); without a
+// main light `_LightColor0` becomes zero.
+void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties& state);
+
+// Selects "SHADOWS_OFF": clears every shadow keyword and sets that one.
+void ResetShadowKeywords(GlobalShaderProperties& state);
+
+// The lightmap keywords of a renderer from its static and dynamic lightmap
+// indices (0xFFFE and above: none). The scene's lightmap tables are not
+// stored yet, so a lightmapped renderer binds the empty lightmap entry (the
+// default textures).
+void SetupRendererLightmaps(const LightmapSettings* settings, uint16_t staticIndex, uint16_t dynamicIndex,
+                            GlobalShaderProperties& state);
+// "quarn_Lightmap_HDR" and "quarn_DynamicLightmap_HDR" from the lightmap
+// settings: without baked lightmaps the decode values of an unencoded
+// texture, and (5, e, 0, 0) with e = 1 in linear colour space, 0.45454547 in
+// gamma space.
+void SetupLightmapDecodeValues(const LightmapSettings* settings);
+
+// The world matrix, then front-face inversion from bit 2 of the type.
+void ApplyWorldMatrixAndType(GfxDevice& device, const Matrix4x4f& matrix, int transformType);
+
+// The index of a built-in vector by name, looked up once per call site's
+// static; -1 when the name is not a built-in vector.
+int LookupBuiltinVector(const char* name);

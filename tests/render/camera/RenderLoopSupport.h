@@ -1,0 +1,216 @@
+#pragma once
+// A camera with render loops on a recording device: shaders built from
+// Lumaform text (their programs load as test programs), materials, and
+// renderers that record their draws into one log, for CullResults filled by
+// the test.
+#include "TargetDevice.h"
+#include "CameraTestSupport.h"
+#include "core/math/ColorSpace.h"
+#include "render/camera/Camera.h"
+#include "render/camera/CullResults.h"
+#include "render/camera/QualitySettings.h"
+#include "render/camera/RenderLoop.h"
+#include "render/camera/RenderManager.h"
+#include "gfx/device/DynamicBatching.h"
+#include "render/mesh/BaseRenderer.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/Shader.h"
+#include "scene/ClassRegistry.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/ManagerContext.h"
+#include "scene/ObjectRegistry.h"
+#include "tests/scene/SceneTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace renderlooptest
+{
+// A vertex and a fragment program that load as test programs.
+inline std::string PassWith(const std::string& body)
+{
+    return "Pass { " + body +
+           R"( Program "vp" { SubProgram "gles " { "v" } } Program "fp" { SubProgram "gles " { "f" } } })";
+}
+
+// The recording device with a remembered sRGB-write state.
+class LoopDevice : public TargetDevice
+{
+public:
+    void SetSRGBWrite(bool enable) override { srgbWrite = enable; }
+    bool GetSRGBWrite() override { return srgbWrite; }
+    bool srgbWrite = false;
+    // What a read-back answers (refused without a hook).
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override
+    {
+        ++captures;
+        return capture ? capture(x, y, width, height, rgba32) : false;
+    }
+    std::function<bool(int, int, int, int, uint8_t*)> capture;
+    int captures = 0;
+};
+
+// A renderer that records its draws ("draw <name> <subset>", "multi <name>
+// <count>") and, at each draw, the device's sRGB-write state.
+class LogRenderer : public BaseRenderer
+{
+public:
+    LogRenderer(std::vector<std::string>& log, std::string name, bool batches = false, int kind = kRendererMesh)
+        : BaseRenderer(kind), m_Log(&log), m_Name(std::move(name)), m_Batches(batches)
+    {
+        m_WorldMatrix.SetIdentity();
+        m_TransformType = 0;
+        m_LightmapIndex = 0xFFFF;
+        m_LightmapIndexDynamic = 0xFFFF;
+        m_LightmapTilingOffset = Vector4f(1, 1, 0, 0);
+        m_LightmapTilingOffsetDynamic = Vector4f(1, 1, 0, 0);
+        m_CastShadows = 1;
+        m_ReceiveShadows = true;
+        m_ReflectionProbeUsage = 0;
+        m_SortingKey = 0x80008000u;
+        m_LightProbeUsage = 0;
+        m_LightProbeCellIndex = -1;
+    }
+    void Render(int subsetIndex, const ChannelAssigns&) override
+    {
+        m_Log->push_back("draw " + m_Name + " " + std::to_string(subsetIndex));
+        srgbAtDraw = IsGfxDevice() && GetGfxDevice().GetSRGBWrite();
+    }
+    bool CanDynamicBatch() const override { return m_Batches; }
+    void RenderMultiple(const RenderNodeRun& run, const ChannelAssigns&) override
+    {
+        std::string names;
+        for (int i = 0; i < run.count; ++i)
+            names += " " + static_cast<const LogRenderer*>(run.instances[i].renderer)->m_Name;
+        m_Log->push_back("multi" + names);
+    }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return int(materials.size()); }
+    PPtr<Quarn::Material> GetMaterial(int index) const override { return materials[size_t(index)]; }
+    void UpdateTransformInfo() override {}
+
+    void SetLightmapIndices(uint16_t staticIndex, uint16_t dynamicIndex)
+    {
+        m_LightmapIndex = staticIndex;
+        m_LightmapIndexDynamic = dynamicIndex;
+    }
+
+    std::vector<PPtr<Quarn::Material>> materials;
+    bool srgbAtDraw = false;
+
+private:
+    std::vector<std::string>* m_Log;
+    std::string m_Name;
+    bool m_Batches;
+};
+
+class RenderLoopTest : public scenetest::SceneTest
+{
+protected:
+    RenderLoopTest() : m_Device(m_LoopDevice = QuarnNew<LoopDevice>(kMemGfxDevice)) {}
+
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        StartCameraClasses();
+        GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 640.0f, 480.0f));
+        m_Quality = Produce<QualitySettings>();
+        m_Quality->ResetToDefaults();
+        SetManagerInTable(kQualitySettingsSlot, m_Quality);
+        m_LoopDevice->programCreation = RecordingGfxDevice::kCreateSupported;
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasFixedFunction = false;
+        caps.gles.platformTagCount = 1;
+        caps.gles.platformTags[0] = "gles ";
+        Shader::ClearPendingShaderQueues();
+        m_Log = std::make_unique<LogCapture>();
+    }
+    void TearDown() override
+    {
+        m_Renderers.clear();
+        for (Quarn::GameObject* gameObject : m_GameObjects)
+            DestroyObjectWithChecks(gameObject, true);
+        for (Object* object : m_Assets)
+        {
+            Forget(object);
+            DestroySingleObject(object);
+        }
+        CleanupShaders();
+        Shader::ClearPendingShaderQueues();
+        SetManagerInTable(kQualitySettingsSlot, nullptr);
+        DestroyRenderManager();
+        SceneTest::TearDown();
+        m_Log.reset();
+    }
+
+    Camera& MakeCamera(const char* name = "cam")
+    {
+        Quarn::GameObject& gameObject = CreateGameObjectWithComponents(name, "Transform", "Camera", nullptr);
+        m_GameObjects.push_back(&gameObject);
+        return *static_cast<Camera*>(&gameObject.GetComponentAtIndex(1));
+    }
+    // A shader of the Lumaform text (it must load).
+    Shader* MakeShader(const std::string& text)
+    {
+        Shader* shader = Produce<Shader>();
+        m_Assets.push_back(shader);
+        EXPECT_TRUE(shader->SetScriptText(text)) << text;
+        return shader;
+    }
+    Shader* MakeUnlitShader(const std::string& name, const std::string& subShaderTags = "")
+    {
+        return MakeShader("Shader \"" + name + "\" { SubShader { " + subShaderTags + " " + PassWith("") + " } }");
+    }
+    Quarn::Material* MakeMaterial(Shader* shader, int customQueue = -1)
+    {
+        Quarn::Material* material = Quarn::Material::CreateMaterial(shader, 0);
+        m_Assets.push_back(material);
+        material->SetCustomRenderQueue(customQueue);
+        return material;
+    }
+    LogRenderer& MakeRenderer(const std::string& name, std::initializer_list<Quarn::Material*> materials,
+                              bool batches = false)
+    {
+        m_Renderers.push_back(std::make_unique<LogRenderer>(draws, name, batches));
+        LogRenderer& renderer = *m_Renderers.back();
+        for (Quarn::Material* material : materials)
+            renderer.materials.push_back(PPtr<Quarn::Material>(material != nullptr ? material->GetInstanceID() : 0));
+        return renderer;
+    }
+    // A visible node of the renderer with bounds around the point.
+    static void AddNode(CullResults& results, LogRenderer& renderer, const Vector3f& center, float lodFade = 0.0f)
+    {
+        RenderNode node;
+        node.worldMatrix.SetIdentity();
+        node.worldAABB = AABB(center, Vector3f(0.5f, 0.5f, 0.5f));
+        node.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        node.renderer = &renderer;
+        node.lodFade = lodFade;
+        results.nodes.push_back(node);
+    }
+    // The camera's render loop over the nodes.
+    void Render(Camera& camera, CullResults& results, int path = Camera::kRenderPathForward)
+    {
+        results.isCulled = true;
+        GetRenderManager().SetCurrentCamera(&camera);
+        DoRenderLoop(camera.GetRenderLoop(), path, results, &camera.GetShadowMapCache(), false);
+    }
+    std::vector<std::string> Reports()
+    {
+        std::vector<std::string> messages = TakeMessages(*m_Log);
+        return messages;
+    }
+
+    LoopDevice* m_LoopDevice = nullptr;
+    ScopedTargetDevice m_Device;
+    QualitySettings* m_Quality = nullptr;
+    std::vector<Quarn::GameObject*> m_GameObjects;
+    std::vector<Object*> m_Assets;
+    std::vector<std::unique_ptr<LogRenderer>> m_Renderers;
+    std::unique_ptr<LogCapture> m_Log;
+    std::vector<std::string> draws;
+};
+} // namespace renderlooptest
