@@ -135,9 +135,13 @@ public:
     // Stores the flag and moves a nested canvas between its parent and the
     // manager to match.
     void SetOverrideSorting(bool overrideSorting);
+    // Stored and transferred only.
     bool GetPixelPerfect() const { return m_PixelPerfect; }
+    void SetPixelPerfect(bool value) { m_PixelPerfect = value; }
     bool GetReceivesEvents() const { return m_ReceivesEvents; }
+    void SetReceivesEvents(bool value) { m_ReceivesEvents = value; }
     bool GetOverridePixelPerfect() const { return m_OverridePixelPerfect; }
+    void SetOverridePixelPerfect(bool value) { m_OverridePixelPerfect = value; }
     float GetReferencePixelsPerUnit() const { return m_ReferencePixelsPerUnit; }
 
     // Version 2: mode, camera (remapped with flags 2048), plane distance,
