@@ -348,3 +348,24 @@ TEST_F(CanvasTest, ModuleStartFillsThePlayerLoopSlotsAndTheStandaloneHook)
     EXPECT_TRUE(scenetest::TakeLog().empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(CanvasTest, ModuleEndDropsTheManagerTheSlotsAndTheHook)
+{
+    Canvas::CleanupClass();
+    EXPECT_EQ(UI::GetCanvasManagerPtr(), nullptr);
+    const PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    for (int slot = 15; slot <= 20; ++slot)
+        EXPECT_EQ(loop.slots[slot], nullptr) << slot;
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(GetStandaloneRenderCallbacks().GetSlot(i), nullptr) << i;
+    // The steps find no manager and do nothing.
+    UI::UpdateCanvasRectTransforms();
+    UI::UpdateCameraCanvases();
+    UI::RenderWorldCanvases();
+    UI::RenderCameraCanvases();
+    UI::RenderOverlayCanvases();
+    UI::RenderCanvasesForCamera(nullptr);
+}
+} // namespace
