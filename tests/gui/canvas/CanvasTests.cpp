@@ -239,6 +239,10 @@ TEST_F(CanvasTest, OverlayDrivesToTheScreenAndWorldSpaceIsLeftAlone)
     overlay.SetScaleFactor(2.0f);
     UI::UpdateCanvasRectTransforms();
     EXPECT_EQ(RectOf(overlay).GetSizeDelta(), Vector2f(320.0f, 240.0f));
+    // A value moved away is driven back.
+    RectOf(overlay).SetSizeDelta(Vector2f(320.0f, 240.001f));
+    UI::UpdateCanvasRectTransforms();
+    EXPECT_EQ(RectOf(overlay).GetSizeDelta(), Vector2f(320.0f, 240.0f));
     EXPECT_EQ(RectOf(overlay).GetAnchoredPosition(), Vector2f(320.0f, 240.0f));
     EXPECT_EQ(TransformOf(overlay).GetLocalScale(), Vector3f(2.0f, 2.0f, 2.0f));
     EXPECT_EQ(TransformOf(overlay).GetRotation(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
