@@ -534,8 +534,9 @@ void Canvas::PlaceInFrontOfCamera()
 void Canvas::ClearElements()
 {
     FreeBatchGroups();
+    // An item another canvas took over since stays with that canvas.
     for (CanvasItem* item : m_RegisteredItems)
-        if (item != nullptr)
+        if (item != nullptr && item->m_Canvas == this)
             item->Detach();
     m_RegisteredItems.clear();
     m_Elements.clear();

@@ -489,3 +489,29 @@ TEST_F(CanvasBatchingTest, BatchesBecomeOneFrameRenderersForCameras)
     camera.GetIntermediateRenderers().Clear(0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CanvasBatchingTest, AnItemMovedToAnotherCanvasStaysThereWhenTheOldOneRebuilds)
+{
+    Canvas& first = m_Objects.MakeCanvas("first", Canvas::kWorldSpace);
+    Canvas& second = m_Objects.MakeCanvas("second", Canvas::kWorldSpace);
+    TestItem& item = m_Objects.MakeItem("item", OwnerOf(first));
+    item.AddQuad(0, 0, 1, 1);
+    item.SetMaterial(3);
+    first.SetHierarchyDirty();
+    first.PrepareBatches();
+    ASSERT_EQ(item.m_Canvas, &first);
+
+    TransformOf(item).SetParent(&TransformOf(second));
+    second.SetHierarchyDirty();
+    second.PrepareBatches();
+    EXPECT_EQ(item.m_Canvas, &second);
+    first.SetHierarchyDirty();
+    first.PrepareBatches();
+    EXPECT_EQ(item.m_Canvas, &second);
+    EXPECT_EQ(item.m_MainIndex, 0);
+    EXPECT_TRUE(first.GetElements().empty());
+    EXPECT_EQ(GroupMaterials(second.GetBatchGroups().at(0)), std::vector<int>{3});
+}
+} // namespace
