@@ -5,6 +5,7 @@
 #include "render/camera/Camera.h"
 #include "render/camera/RendererScene.h"
 #include "scene/RectTransform.h"
+#include <set>
 
 int CanvasFuzzOne(const uint8_t* data, size_t size)
 {
@@ -23,7 +24,9 @@ int CanvasFuzzOne(const uint8_t* data, size_t size)
 
 void CanvasFuzzRun(const uint8_t* data, size_t size)
 {
-    const std::vector<int> instanceIDs = SceneFuzzLoadAndAwake(data, size);
+    std::set<int> existing;
+    ForEachObjectInInstanceIDMap([&existing](Object* object) { existing.insert(object->GetInstanceID()); });
+    std::vector<int> instanceIDs = SceneFuzzLoadAndAwake(data, size);
     volatile float sum = 0.0f;
     for (int instanceID : instanceIDs)
     {
@@ -47,6 +50,15 @@ void CanvasFuzzRun(const uint8_t* data, size_t size)
     UI::RenderCameraCanvases();
     if (RendererScene* scene = GetRendererScenePtr())
         scene->ClearIntermediateRenderers();
+    // A damaged camera reference can name an object of the file that the
+    // load did not list; dereferencing it loads that object on demand. It
+    // goes with the file's objects, so that no object outlives its input.
+    const std::set<int> listed(instanceIDs.begin(), instanceIDs.end());
+    ForEachObjectInInstanceIDMap([&](Object* object) {
+        const int id = object->GetInstanceID();
+        if (existing.count(id) == 0 && listed.count(id) == 0)
+            instanceIDs.push_back(id);
+    });
     SceneFuzzMessageAndDestroy(instanceIDs);
 }
 
