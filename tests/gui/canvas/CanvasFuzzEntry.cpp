@@ -5,6 +5,7 @@
 #include "render/camera/Camera.h"
 #include "render/camera/RendererScene.h"
 #include "scene/RectTransform.h"
+#include <algorithm>
 #include <set>
 
 int CanvasFuzzOne(const uint8_t* data, size_t size)
@@ -108,5 +109,14 @@ std::vector<uint8_t> CanvasWriteScene(bool bigEndian, bool typeTrees)
     AddCanvas(objects, *sign, UI::Canvas::kWorldSpace);
     for (Quarn::GameObject* gameObject : {overlay, panel, eye, hud, sign})
         gameObject->SetActive(true);
-    return SceneFuzzWriteObjects(objects.made, bigEndian, typeTrees);
+    // Written (and then destroyed) components first: an active canvas leaves
+    // its lists through its game object and transform.
+    std::vector<Object*> ordered(objects.made);
+    auto rank = [](const Object* object) {
+        const int classID = object->GetClassID();
+        return classID == ClassID::Canvas ? 0 : classID == ClassID::GameObject ? 3 : classID == ClassID::Camera ? 1 : 2;
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&rank](const Object* a, const Object* b) { return rank(a) < rank(b); });
+    return SceneFuzzWriteObjects(ordered, bigEndian, typeTrees);
 }
