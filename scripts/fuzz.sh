@@ -44,6 +44,7 @@ fuzzers=(
   "json_fuzzer core_utility_tests JsonFuzzRegression.*"
   "csv_fuzzer game_services_tests CsvFuzzRegression.*"
   "procedural_fuzzer render_tests ProceduralFuzzRegression.*"
+  "canvas_fuzzer gui_canvas_tests CanvasFuzzRegression.*"
 )
 
 usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }

@@ -5,6 +5,7 @@
 #include "core/math/Rect.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
+#include "core/utility/GlobalCallbacks.h"
 #include "gfx/device/GfxDeviceTypes.h"
 #include "render/camera/ImageFilters.h"
 #include "render/camera/RenderTexture.h"
@@ -70,6 +71,11 @@ struct CameraMatrixState
     uint8_t implicitProjection = 1;
     uint8_t implicitBaseProjection = 1;
 };
+
+// The hooks a camera rendered outside the frame's camera loop calls with
+// itself before it renders (24 slots; after player-loop slots 19 and 20).
+typedef void (*StandaloneRenderCallback)(Camera* camera);
+CallbackArray<StandaloneRenderCallback>& GetStandaloneRenderCallbacks();
 
 // The component that turns the scene into an image. An enabled camera on an
 // active game object is listed by the render manager (on-screen or off-screen

@@ -3,6 +3,7 @@
 #include "core/math/ColorSpace.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/GlobalCallbacks.h"
+#include "core/utility/PlayerLoopCallbacks.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/device/RenderingCommandBuffer.h"
@@ -497,9 +498,22 @@ void Camera::RestoreRenderState(const RenderStateSnapshot& state)
     UpdateCameraWorldClipPlanes(device);
 }
 
+CallbackArray<StandaloneRenderCallback>& GetStandaloneRenderCallbacks()
+{
+    static CallbackArray<StandaloneRenderCallback> s_Callbacks;
+    return s_Callbacks;
+}
+
 void Camera::StandaloneRender(int flags, Shader* replacement, const std::string& replacementTag)
 {
     UpdateAllRenderers();
+    // The modules' per-frame steps before rendering, then their hooks for
+    // this camera.
+    const PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    for (int slot : {19, 20})
+        if (loop.slots[slot] != nullptr)
+            loop.slots[slot]();
+    GetStandaloneRenderCallbacks().Invoke(this);
     const bool save = (flags & kRenderFlagStandaloneNoSave) == 0;
     RenderStateSnapshot state;
     if (save)

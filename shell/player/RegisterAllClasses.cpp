@@ -16,7 +16,7 @@
 #include "files/PlayerSettings.h"
 #include "files/PreloadData.h"
 #include "files/ResourceManager.h"
-#include "gui/Canvas.h"
+#include "gui/canvas/Canvas.h"
 #include "gui/GUIElement.h"
 #include "gui/GUILayer.h"
 #include "net/CloudServiceHandlerBehaviour.h"

@@ -6,6 +6,7 @@
 #include "core/math/ColorSpace.h"
 #include "core/threads/JobScheduler.h"
 #include "core/utility/GlobalCallbacks.h"
+#include "core/utility/PlayerLoopCallbacks.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CameraUtil.h"
 #include "render/camera/CullResults.h"
@@ -361,5 +362,27 @@ TEST_F(CameraCullingTest, StandaloneRenderRestoresTheStateOnAnInvalidDevice)
     EXPECT_FALSE(m_ClearDevice->IsInsideFrame());
     // Culled, never rendered.
     EXPECT_EQ(Taken(), Texts{"OnPreCull"});
+}
+
+// A standalone render first runs the modules' pre-render slots 19 and 20,
+// then its hooks with the camera, before culling.
+void RecordSlot19() { g_Messages.push_back("slot 19"); }
+void RecordSlot20() { g_Messages.push_back("slot 20"); }
+void RecordHook(Camera* camera) { g_Messages.push_back(std::string("hook ") + camera->GetGameObject().GetName()); }
+
+TEST_F(CameraCullingTest, StandaloneRenderRunsThePreRenderSlotsAndHooksFirst)
+{
+    Camera& camera = MakeCamera("alone");
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    const PlayerLoopCallback saved[2] = {loop.slots[19], loop.slots[20]};
+    loop.slots[19] = &RecordSlot19;
+    loop.slots[20] = &RecordSlot20;
+    ASSERT_TRUE(GetStandaloneRenderCallbacks().Register(&RecordHook));
+    m_ClearDevice->valid = false;
+    camera.StandaloneRender(0, nullptr, "");
+    EXPECT_EQ(Taken(), (Texts{"slot 19", "slot 20", "hook alone", "OnPreCull"}));
+    GetStandaloneRenderCallbacks().Unregister(&RecordHook);
+    loop.slots[19] = saved[0];
+    loop.slots[20] = saved[1];
 }
 } // namespace

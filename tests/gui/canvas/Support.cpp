@@ -1,0 +1,2 @@
+// The scene fixture the canvas tests build on.
+#include "tests/scene/SceneTestSupport.cpp"
