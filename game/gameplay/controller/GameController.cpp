@@ -312,6 +312,7 @@ void GameController::TickBoot()
         Checked(titleScreen)->SnapOut();
         restartAfterReset = false;
     }
+    RefreshMarkers();
     const float best = AppManager::GetFloat(Literal(L::kBestDistanceKey));
     if (best > 0.0f)
         Checked(SlopeObjectPlacer::get_Main())->Schedule(bestMarker, 0, QE::Mathf::CeilToInt(best));
@@ -983,6 +984,14 @@ void GameController::RestoreTitle()
     Checked(titleScreen)->SlideIn();
 }
 
+void GameController::RefreshMarkers()
+{
+    if (CharacterItem* character = CharacterItem::get_Current(); Exists(character))
+        character->UpdateMarker();
+    if (WorldItem* world = WorldItem::get_Current(); Exists(world))
+        world->UpdateMarker();
+}
+
 void GameController::StopSpawnTimer() { ambientCountdown = FLT_MAX; }
 
 void GameController::RestartAmbientTimer() { ambientCountdown = QE::Random::Range(ambientDelayMin, ambientDelayMax); }
@@ -1554,6 +1563,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&G::HideTitlePanels>("HideTitlePanels");
     c.Method<&G::ShowTitleFollowUpPanels>("ShowTitleFollowUpPanels");
     c.Method<&G::RestoreTitle>("RestoreTitle");
+    c.Method<&G::RefreshMarkers>("RefreshMarkers");
     c.Method<&G::StopSpawnTimer>("StopSpawnTimer");
     c.Method<&G::SpawnInView>("SpawnInView");
     c.Method<&G::HandleInput>("HandleInput");

@@ -314,6 +314,9 @@ struct GameController : QuarnEngine::MonoBehaviour
     // The shared panels, the title object's panel and the title screen come
     // back.
     void RestoreTitle();
+    // The slope markers of the selected character and world are brought up
+    // to date.
+    void RefreshMarkers();
     // No ambient object comes until the next SpawnInView.
     void StopSpawnTimer();
     // Places an ambient object at the left-bottom corner of the view and
