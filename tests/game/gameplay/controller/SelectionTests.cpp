@@ -113,6 +113,13 @@ TEST_F(SelectionTest, AWorldCopiesItsSettingsIntoTheRunAndRestartsTheTitle)
     auto* mainRules = ArrayOf<PlacementRule>({Add<PlacementRule>("MainRule")});
     auto* namedRules = ArrayOf<PlacementRule>({Add<PlacementRule>("NamedRule")});
     auto* fixed = mrt::ArrayNewOf<FixedPlacement*>(mrt::GetClass<FixedPlacement>(), 0);
+    CameraFollow* follower = Add<CameraFollow>("Follower");
+    Slope* slope2 = Add<Slope>("Slope2", [](Slope* s) { s->SlopeIndex = 2; }, false);
+    slope2->get_gameObject()->SetActive(true);
+    SlopeObjectPlacer* placer2 = Add<SlopeObjectPlacer>("Placer2", [](SlopeObjectPlacer* p) { p->SlopeIndex = 2; });
+    auto* placer2Rules = ArrayOf<PlacementRule>({Add<PlacementRule>("Placer2Rule")});
+    SlopeTemplate* second = Template("world-second");
+    auto* slope2Templates = ArrayOf<SlopeTemplate>({second});
     QE::GameObject* gate = Add<SpawnDescriptor>("WorldGate", nullptr, false)->get_gameObject();
     QE::GameObject* front = Add<SpawnDescriptor>("WorldFront", nullptr, false)->get_gameObject();
     QE::GameObject* decoration = Add<PlacementRule>("Scenery")->get_gameObject();
@@ -137,6 +144,10 @@ TEST_F(SelectionTest, AWorldCopiesItsSettingsIntoTheRunAndRestartsTheTitle)
         w->DecorationPrefab = decoration;
         w->ChildPrefab = child;
         w->MarkerPosition = V(4.0f, 0.0f, 0.5f);
+        w->CameraOffset = V(1.0f, 2.0f, 3.0f);
+        w->Placer2Rules = placer2Rules;
+        w->Slope2Initial = second;
+        w->Slope2Templates = slope2Templates;
     });
     EXPECT_EQ(WorldItem::get_Current(), world);
     EXPECT_EQ(m_Controller->startGatePrefab, gate);
@@ -149,6 +160,13 @@ TEST_F(SelectionTest, AWorldCopiesItsSettingsIntoTheRunAndRestartsTheTitle)
     EXPECT_EQ(named->RuleList, namedRules);
     EXPECT_EQ(m_Slope->InitialTemplate, first);
     EXPECT_EQ(m_Slope->Templates, templates);
+    EXPECT_EQ(slope2->InitialTemplate, second);
+    EXPECT_EQ(slope2->Templates, slope2Templates);
+    EXPECT_EQ(placer2->RuleList, placer2Rules);
+    ExpectNear(follower->worldOffset, V(1.0f, 2.0f, 3.0f));
+    // (The follower has no camera to follow here: it goes again.)
+    follower->get_gameObject()->SetActive(false);
+    CameraFollow::Statics().Instance = nullptr;
     // The decoration and the child (under the world, reset) are made.
     EXPECT_EQ(CountOf(mrt::GetClass<PlacementRule>()), rules + 2);
     EXPECT_EQ(reveal->FillDelay, 0.75f);
@@ -457,5 +475,7 @@ TEST_F(SelectionTest, TheCompanionRunsFromPlayToTheEndAndCatchesUpOnce)
     companion->set_enabled(true);
     m_Controller->ExitRun(0);
     EXPECT_EQ(PlayerRegistry::Get(1), nullptr) << "gone when the run is left";
+    follower->get_gameObject()->SetActive(false);
+    CameraFollow::Statics().Instance = nullptr;
 }
 } // namespace
