@@ -1,4 +1,5 @@
 #include "game/services/TextureSetSwitcher.h"
+#include "scriptapi/app/Debug.h"
 #include "game/GameLiterals.h"
 #include "game/services/GameLog.h"
 #include "game/services/GameResourceManager.h"
@@ -30,6 +31,16 @@ void TextureSetSwitcher::SetGroupTexture(mrt::String* groupName, mrt::String* te
         GameResourceManager::SetMaterialTextureByName(group->Material, textureName);
 }
 
+void TextureSetSwitcher::ApplyTextureSet(TextureSet* set)
+{
+    if (QuarnEngine::Object::op_Implicit(set))
+        QuarnEngine::Debug::LogError(mrt::StringNew(GameLiterals::kTextureSetUnsupported));
+}
+
+MRT_CLASS(TextureSet, QuarnEngine::ScriptableObject, GameLiterals::kImage, "", "TextureSet")
+{
+}
+
 MRT_CLASS(MaterialGroup, mrt::Object, GameLiterals::kImage, "", "MaterialGroup")
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSerializable);
@@ -45,5 +56,6 @@ MRT_CLASS(TextureSetSwitcher, QuarnEngine::MonoBehaviour, GameLiterals::kImage, 
     c.Method<&TextureSetSwitcher::Awake>("Awake", mrt::kMethodPrivate);
     c.Method<&TextureSetSwitcher::FindGroup>("FindGroup");
     c.Method<&TextureSetSwitcher::SetGroupTexture>("SetGroupTexture");
+    c.Method<&TextureSetSwitcher::ApplyTextureSet>("ApplyTextureSet");
 }
 } // namespace Game

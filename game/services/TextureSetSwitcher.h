@@ -14,6 +14,13 @@ struct MaterialGroup : mrt::Object
     QuarnEngine::Material* Material;
 };
 
+// A set of shared textures, clips and colours for the scene's materials and
+// sound assets. Its entries and the switch between sets come with the world
+// styles.
+struct TextureSet : QuarnEngine::ScriptableObject
+{
+};
+
 struct TextureSetSwitcher;
 struct TextureSetSwitcherStatics
 {
@@ -31,5 +38,8 @@ struct TextureSetSwitcher : QuarnEngine::MonoBehaviour
     MaterialGroup* FindGroup(mrt::String* name);
     // The group's material gets the shared texture of the name.
     void SetGroupTexture(mrt::String* groupName, mrt::String* textureName);
+    // Switching to a set is not supported yet: a set is reported as an error
+    // and nothing changes; none asks for nothing.
+    void ApplyTextureSet(TextureSet* set);
 };
 } // namespace Game

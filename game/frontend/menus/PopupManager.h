@@ -15,11 +15,20 @@ struct PopupManagerStatics
     PopupManager* Instance;
 };
 
+// The pages of one popup kind: shared-texture names in display order.
+struct PopupPageGroup : mrt::Object
+{
+    QuarnEngine::Object* Owner;
+    int32_t Kind;
+    mrt::ArrayOf<mrt::String*>* Pages;
+};
+
 struct PopupManager : QuarnEngine::MonoBehaviour
 {
     // Settings.
     MenuPanel* Panel;
-    // Run-time state.
+    // Run-time state: the page groups the selected items add.
+    mrt::corlib::List<PopupPageGroup*>* ExtraGroups;
     mrt::corlib::List<mrt::String*>* CurrentPages;
     int32_t Page;
     bool IsAutomatic;
@@ -44,5 +53,14 @@ struct PopupManager : QuarnEngine::MonoBehaviour
     // Closes an open viewer; unless something automatic follows, the title
     // comes back.
     void CloseViewer();
+    // Opens the viewer on the kind at the user's request: its panel shows and
+    // the title panels make way. The pages themselves come with the viewer's
+    // page display.
+    void OpenKind(int32_t kind);
+    void Open();
+    // Run-time page groups, replacing the configured ones of their kind.
+    void AddPageGroup(PopupPageGroup* group);
+    // Removes the group itself (by identity).
+    void RemovePageGroup(PopupPageGroup* group);
 };
 } // namespace Game

@@ -6,28 +6,14 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 
-void RevealEffect::Reset()
-{
-    if (QE::Object::op_Implicit(FillRenderer))
-        FillRenderer->set_enabled(true);
-    if (QE::Object::op_Implicit(FinalRenderer))
-        FinalRenderer->set_enabled(false);
-    if (QE::Object::op_Implicit(ExtraRenderer))
-        ExtraRenderer->set_enabled(false);
-}
-
-void RevealEffect::Replay()
-{
-    if (Done)
-        Reset();
-}
-
 void TitleObject::Update()
 {
     if (introFinished)
         return;
     introElapsed += QE::Time::get_deltaTime();
     introFinished = introElapsed >= introTime;
+    if (introFinished && QE::Object::op_Implicit(slopeEffect))
+        slopeEffect->Go();
 }
 
 void TitleObject::ResetSlopeEffect()
@@ -40,17 +26,6 @@ void TitleObject::ReplaySlopeEffect()
 {
     if (QE::Object::op_Implicit(slopeEffect))
         slopeEffect->Replay();
-}
-
-MRT_CLASS(RevealEffect, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "RevealEffect")
-{
-    c.Field("FillRenderer", &RevealEffect::FillRenderer);
-    c.Field("FinalRenderer", &RevealEffect::FinalRenderer);
-    c.Field("ExtraRenderer", &RevealEffect::ExtraRenderer);
-    c.Field("Done", &RevealEffect::Done, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
-    c.Method<&RevealEffect::get_Done>("get_Done", mrt::kMethodPublic | mrt::kMethodSpecialName);
-    c.Method<&RevealEffect::Reset>("Reset");
-    c.Method<&RevealEffect::Replay>("Replay");
 }
 
 MRT_CLASS(TitleObject, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "TitleObject")
