@@ -210,3 +210,38 @@ TEST_F(PlayerProgram, WithMetalInTheDeviceProfileThePlayerRendersThroughMetal)
     EXPECT_EQ(gles.status, 0) << gles.output;
     EXPECT_NE(gles.output.find("OPENGL LOG: Creating OpenGL ES"), std::string::npos) << gles.output;
 }
+
+// An input script is read before the player starts: a bad one is refused like
+// a bad option. On virtual time its last entry closes the application at that
+// moment of host time, however long the frames took.
+TEST_F(PlayerProgram, TheInputScriptsLastEntryClosesTheApplication)
+{
+    const fs::path script = m_Root / "taps.txt";
+    {
+        FILE* file = std::fopen(script.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("# a tap, then nothing until half a second\n0.2 begin 0 100 100\n0.3 end 0\n0.5 wait\n", file);
+        std::fclose(file);
+    }
+    const ProgramRun run = RunPlayer("--virtual-time --seed 7 --input-script " + ShellQuote(script));
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"-> first level loaded: ", "-> input script done at 0.500 s\n",
+                               "-> applicationWillResignActive()", "-> applicationDidEnterBackground()",
+                               "-> applicationWillTerminate()"});
+
+    {
+        FILE* file = std::fopen(script.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("0.2 begin 0 100 100\n0.1 end 0\n", file);
+        std::fclose(file);
+    }
+    const ProgramRun bad = RunPlayer("--virtual-time --input-script " + ShellQuote(script));
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    EXPECT_NE(bad.output.find("quarn-player: the input script " + script.string() + ": line 2: the time goes back: 0.1"),
+              std::string::npos)
+        << bad.output;
+    EXPECT_EQ(bad.output.find("applicationDidFinishLaunching"), std::string::npos) << bad.output;
+
+    const ProgramRun missing = RunPlayer("--input-script " + ShellQuote(m_Root / "none.txt"));
+    EXPECT_EQ(missing.status, 2) << missing.output;
+}
