@@ -58,7 +58,7 @@ TEST_F(PlayerProgram, StartsLoadsTheFirstSceneRunsFramesAndQuitsCleanly)
     const ProgramRun run = RunPlayer("--frames 5 --capture " + ShellQuote(m_Root / "last.png"));
     EXPECT_EQ(run.status, 0) << run.output;
     ExpectInOrder(run.output, {"-> applicationDidFinishLaunching()", "-> applicationDidBecomeActive()",
-                               "Initialize engine version: 5.1.3p2 (bebcb01d8ab6)", "-> first level loaded: 0 \"Main\" of 1",
+                               "Initialize engine version: 5.1.3p2 (bebcb01d8ab6)", "-> first level loaded: 0 \"Boot\" of 2",
                                "-> applicationWillResignActive()", "-> applicationDidEnterBackground()",
                                "-> applicationWillTerminate()"});
     EXPECT_EQ(run.output.find("intialization failed"), std::string::npos) << run.output;
@@ -109,24 +109,26 @@ TEST_F(PlayerProgram, BadLaunchOptionsAreRefusedWithUsage)
 }
 
 // --frames N runs N frames in all, the closing one (which tells the scripts
-// they are paused) included; 0 closes before the first. The default scene's
-// script prints its update count at updates 1, 31, 61, ...
+// they are paused) included; 0 closes before the first. The boot scene's
+// report counts its updates and says how many it saw when it is paused: the
+// closing frame pauses before it updates.
 TEST_F(PlayerProgram, FramesRunsExactlyThatManyFrames)
 {
     struct Case
     {
         int frames;
-        bool firstUpdate;
-        bool thirtyFirstUpdate;
+        const char* paused;  // null: no frame ran
     };
-    for (const Case& c : {Case{0, false, false}, Case{1, true, false}, Case{30, true, false}, Case{31, true, true}})
+    for (const Case& c : {Case{0, nullptr}, Case{1, "after 0 updates"}, Case{30, "after 29 updates"},
+                          Case{31, "after 30 updates"}})
     {
         const ProgramRun run = RunPlayer("--frames " + std::to_string(c.frames));
         SCOPED_TRACE("--frames " + std::to_string(c.frames) + "\n" + run.output);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.output.find(": update 1,") != std::string::npos, c.firstUpdate);
-        EXPECT_EQ(run.output.find(": update 31,") != std::string::npos, c.thirtyFirstUpdate);
-        ExpectInOrder(run.output, {"-> first level loaded: 0 \"Main\" of 1", "-> applicationWillTerminate()"});
+        EXPECT_EQ(run.output.find("Report: scene \"Boot\" started") != std::string::npos, c.paused != nullptr);
+        if (c.paused != nullptr)
+            EXPECT_NE(run.output.find(std::string("Report: paused ") + c.paused + " in scene \"Boot\""), std::string::npos);
+        ExpectInOrder(run.output, {"-> first level loaded: 0 \"Boot\" of 2", "-> applicationWillTerminate()"});
     }
 }
 
@@ -194,7 +196,7 @@ TEST_F(PlayerProgram, WithMetalInTheDeviceProfileThePlayerRendersThroughMetal)
                                       " --profile " + ShellQuote(profile) + " --frames " + std::to_string(frames));
     EXPECT_EQ(run.status, 0) << run.output;
     ExpectInOrder(run.output, {"Init: screen size 750x1334", "Initializing Metal device caps",
-                               "-> first level loaded: 0 \"Main\" of 1", "-> applicationWillTerminate()"});
+                               "-> first level loaded: 0 \"Boot\" of 2", "-> applicationWillTerminate()"});
     EXPECT_EQ(run.output.find("OPENGL LOG"), std::string::npos) << run.output;
     int presentedFrames = 0;
     for (size_t at = 0; (at = run.output.find("committed and completed", at)) != std::string::npos; ++at)

@@ -1,0 +1,112 @@
+// The content's report behaviour, compiled into the builder and the player
+// beside the game: one in each scene says when its scene starts; the one
+// beside the game controller logs each state the controller enters, the
+// run's figures when it is over and, once the run has ended, one block of
+// the run's statistics. It belongs to the default data, not to the game: it
+// only reads what the game keeps.
+#include "ContentReport.h"
+#include "core/log/LogOutput.h"
+#include "game/GameLiterals.h"
+#include "game/gameplay/controller/GameController.h"
+#include "game/services/AppManager.h"
+#include "platform/runtime/MrtRegistry.h"
+#include "scriptapi/app/Application.h"
+#include "scriptapi/engine/EngineClasses.h"
+#include <string>
+
+namespace QE = QuarnEngine;
+
+namespace Content
+{
+namespace
+{
+const char* const kStateNames[] = {"Boot",    "TitleIntro", "Title",      "Menu",      "RunStarting", "Playing",
+                                   "Paused",  "RunOver",    "GoalReview", "HighScore", "Summary",     "Leaving"};
+
+std::string Utf8(mrt::String* text)
+{
+    if (text == nullptr)
+        return std::string();
+    std::string out(size_t(text->length) * 3, '\0');
+    out.resize(mrt::Utf16ToUtf8(text->chars, size_t(text->length), out.data()));
+    return out;
+}
+
+float StoredBestDistance()
+{
+    return Game::AppManager::GetFloat(mrt::StringNew(GameLiterals::kBestDistanceKey));
+}
+} // namespace
+
+void RunReport::Start()
+{
+        PrintConsole("Report: scene \"%s\" started\n", Utf8(QE::Application::get_loadedLevelName()).c_str());
+        Game::GameController* controller = Game::GameController::get_Instance();
+        if (!followController || controller == nullptr || subscribed)
+            return;
+        subscribed = true;
+        const mrt::MethodInfo* method = mrt::ClassFindMethod(mrt::GetClass<RunReport>(), "OnStateChanged", 1, 0);
+        controller->add_StateChanged(static_cast<Game::GameStateChangedHandler*>(
+            mrt::DelegateNew(mrt::GetClass<Game::GameStateChangedHandler>(), this, method)));
+        // The state it is in already.
+        OnStateChanged(controller->State);
+    }
+
+void RunReport::OnStateChanged(int32_t state)
+{
+        const char* name = state >= 0 && state < int32_t(sizeof(kStateNames) / sizeof(kStateNames[0])) ? kStateNames[state]
+                                                                                                    : "?";
+        PrintConsole("Report: state %s\n", name);
+        Game::GameController* controller = Game::GameController::get_Instance();
+        if (controller == nullptr)
+            return;
+        if (state == Game::GameController::kStateTitle)
+            PrintConsole("Report: stored best distance %.1f\n", StoredBestDistance());
+        if (state == Game::GameController::kStateRunOver)
+        {
+            runEnded = true;
+            distance = controller->runDistance;
+            score = controller->runScore;
+            coins = controller->bonusCount;
+            runTime = controller->runTime;
+            PrintConsole("Report: run over: distance %.1f, score %.0f, coins %d, best distance %.1f\n", distance, score,
+                         int(coins), StoredBestDistance());
+        }
+        if (runEnded && !statisticsShown &&
+            (state == Game::GameController::kStateSummary || state == Game::GameController::kStateLeave))
+        {
+            statisticsShown = true;
+            PrintConsole("Report: statistics\n"
+                         "  distance       %.1f\n"
+                         "  score          %.0f\n"
+                         "  coins          %d\n"
+                         "  run time       %.2f s\n"
+                         "  best distance  %.1f\n",
+                         distance, score, int(coins), runTime, StoredBestDistance());
+        }
+    }
+
+void RunReport::OnApplicationPause(bool paused)
+{
+    if (paused)
+        PrintConsole("Report: paused after %d updates in scene \"%s\"\n", int(updates),
+                     Utf8(QE::Application::get_loadedLevelName()).c_str());
+}
+
+MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
+{
+    c.Field("followController", &RunReport::followController);
+    c.Field("subscribed", &RunReport::subscribed, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("runEnded", &RunReport::runEnded, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("statisticsShown", &RunReport::statisticsShown, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("distance", &RunReport::distance, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("score", &RunReport::score, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("coins", &RunReport::coins, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("runTime", &RunReport::runTime, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("updates", &RunReport::updates, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Method<&RunReport::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&RunReport::Update>("Update", mrt::kMethodPrivate);
+    c.Method<&RunReport::OnApplicationPause>("OnApplicationPause", mrt::kMethodPrivate);
+    c.Method<&RunReport::OnStateChanged>("OnStateChanged", mrt::kMethodPrivate);
+}
+} // namespace Content
