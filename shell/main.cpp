@@ -23,6 +23,7 @@
 #include "platform/runtime/Mrt.h"
 #include "core/math/Random.h"
 #include "scene/TimeManager.h"
+#include "files/PreloadManager.h"
 #include <cstdarg>
 #include <csignal>
 #include <cstdio>
@@ -236,6 +237,10 @@ int main(int argc, char** argv)
     }
     SetFrameBodyDoneCallback([&] {
         ++framesRun;
+        // On virtual time a background load takes no frames of its own, so
+        // a seeded, scripted run reaches every state at the same frame.
+        if (launch.virtualTime)
+            GetPreloadManager().WaitForLoadingThreadToSettle(30.0);
         if (!closing && framesDone())
         {
             closing = true;

@@ -2,7 +2,11 @@
 // fresh folder, the player run headless for a few frames.
 #include "tests/support/RunProgram.h"
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -246,4 +250,93 @@ TEST_F(PlayerProgram, TheInputScriptsLastEntryClosesTheApplication)
 
     const ProgramRun missing = RunPlayer("--input-script " + ShellQuote(m_Root / "none.txt"));
     EXPECT_EQ(missing.status, 2) << missing.output;
+}
+
+// A damaged Data folder is refused before any scene runs, with one line that
+// names the folder, the file and what is wrong, and status 1.
+TEST_F(PlayerProgram, ADamagedDataFolderIsRefusedBeforeAnySceneRuns)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path& data)> damage;
+        std::string line;  // what the player says (after the folder)
+    };
+    auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        change(bytes);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const std::vector<Case> cases = {
+        {"no mainData", [](const fs::path& d) { fs::remove(d / "mainData"); }, ""},
+        {"level0 truncated",
+         [&](const fs::path& d) { rewrite(d / "level0", [](std::string& b) { b.resize(b.size() / 2); }); },
+         "level0: truncated: its header gives "},
+        {"shared assets header zeroed",
+         [&](const fs::path& d) { rewrite(d / "sharedassets1.assets", [](std::string& b) { std::fill_n(b.begin(), 20, '\0'); }); },
+         "sharedassets1.assets: its header is not a serialized file header"},
+        {"metadata of another class registry",
+         [&](const fs::path& d) { rewrite(d / "Managed" / "global-metadata.dat", [](std::string& b) { b[16] = char(b[16] ^ 0x5a); }); },
+         "Managed/global-metadata.dat: does not belong to this program (class registry differs)"},
+        {"a listed scene without its file", [](const fs::path& d) { fs::remove(d / "level0"); }, "level0: missing"},
+        {"no default resources", [](const fs::path& d) { fs::remove(d / "quarn default resources"); },
+         "quarn default resources: missing"},
+        {"object table out of the file",
+         [&](const fs::path& d) {
+             // The first object's size (in the object table, right after the
+             // type table) cannot be found by offset; a huge data offset in
+             // the header puts every object outside the file instead.
+             rewrite(d / "level0", [](std::string& b) { b[12] = char(0x7f); });
+         },
+         "level0: "},
+    };
+    const fs::path pristine = m_Root / "pristine";
+    fs::copy(m_Data, pristine, fs::copy_options::recursive);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Data);
+        fs::copy(pristine, m_Data, fs::copy_options::recursive);
+        c.damage(m_Data);
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = RunPlayer("--virtual-time --frames 600");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(run.status, 1) << run.output;
+        if (c.line.empty())
+            EXPECT_NE(run.output.find("No mainData file was found, quitting player!\n"), std::string::npos) << run.output;
+        else
+            EXPECT_NE(run.output.find("The Data folder " + m_Data.string() + " is damaged: " + c.line), std::string::npos)
+                << run.output;
+        EXPECT_EQ(run.output.find("Report: scene"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("-> first level loaded"), std::string::npos) << run.output;
+    }
+}
+
+// A well-formed folder that holds another game's content is not damaged: the
+// data check lets the default data's copy under another name through.
+TEST_F(PlayerProgram, ACopyOfTheDefaultDataPlaysTheSameAsTheOriginal)
+{
+    const fs::path copy = m_Root / "copy" / "Data";
+    fs::create_directories(copy.parent_path());
+    fs::copy(m_Data, copy, fs::copy_options::recursive);
+    const ProgramRun original = RunPlayer("--virtual-time --seed 5 --frames 400");
+    const ProgramRun copied = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(copy) +
+                                         " --data-home " + ShellQuote(m_Root / "home2") + " --virtual-time --seed 5 --frames 400");
+    EXPECT_EQ(original.status, 0) << original.output;
+    EXPECT_EQ(copied.status, 0) << copied.output;
+    auto reports = [](const std::string& output) {
+        std::string lines;
+        size_t at = 0;
+        while ((at = output.find("Report: ", at)) != std::string::npos)
+        {
+            const size_t end = output.find('\n', at);
+            lines += output.substr(at, end - at) + "\n";
+            at = end;
+        }
+        return lines;
+    };
+    EXPECT_FALSE(reports(original.output).empty());
+    EXPECT_EQ(reports(original.output), reports(copied.output));
 }
