@@ -9,9 +9,11 @@
 #include "game/GameLiterals.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/services/AppManager.h"
+#include "game/gameplay/slope/Slope.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Application.h"
 #include "scriptapi/engine/EngineClasses.h"
+#include <cstdio>
 #include <string>
 
 namespace QE = QuarnEngine;
@@ -61,7 +63,26 @@ void RunReport::OnStateChanged(int32_t state)
         if (controller == nullptr)
             return;
         if (state == Game::GameController::kStateTitle)
+        {
             PrintConsole("Report: stored best distance %.1f\n", StoredBestDistance());
+            // The terrain the world was built with, which the seed decides.
+            if (Game::Slope* slope = Game::Slope::GetSlope(0))
+            {
+                std::string heights;
+                for (float x = 20.0f; x <= 120.0f; x += 20.0f)
+                {
+                    float height = 0.0f;
+                    QE::Vector3 normal;
+                    char text[32];
+                    if (slope->TryGetSurfaceHeightBelow(x, 1000.0f, height, normal))
+                        std::snprintf(text, sizeof(text), " %.0f:%.2f", x, height);
+                    else
+                        std::snprintf(text, sizeof(text), " %.0f:-", x);
+                    heights += text;
+                }
+                PrintConsole("Report: slope heights%s\n", heights.c_str());
+            }
+        }
         if (state == Game::GameController::kStateRunOver)
         {
             runEnded = true;

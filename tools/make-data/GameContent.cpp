@@ -390,6 +390,7 @@ void BuildMainScene(Build& build)
         return Configured<SlopeTemplate>(object, [&](SlopeTemplate* t) {
             t->Id = Text(id);
             t->Weight = 1.0f;
+            t->MinRun = 0.0f;
             t->MinSteps = 10;
             t->MaxSteps = 40;
             t->MinAmplitude = minAmplitude;
@@ -399,6 +400,8 @@ void BuildMainScene(Build& build)
         });
     };
     SlopeTemplate* start = shape("start", 0.0f, 0.0f, 360.0f);
+    start->MinSteps = 10;
+    start->MaxSteps = 12;
     SlopeTemplate* humps = shape("humps", 1.0f, 4.0f, 360.0f);
     SlopeTemplate* descent = shape("descent", -4.0f, -1.0f, 180.0f);
     Configured<Slope>(slopeObject, [&](Slope* slope) {

@@ -340,3 +340,64 @@ TEST_F(PlayerProgram, ACopyOfTheDefaultDataPlaysTheSameAsTheOriginal)
     EXPECT_FALSE(reports(original.output).empty());
     EXPECT_EQ(reports(original.output), reports(copied.output));
 }
+
+namespace
+{
+// The report lines of a run: the game's log without the engine's timings.
+std::string ReportLines(const std::string& output)
+{
+    std::string lines;
+    size_t at = 0;
+    while ((at = output.find("Report: ", at)) != std::string::npos)
+    {
+        const size_t end = output.find('\n', at);
+        lines += output.substr(at, end - at) + "\n";
+        at = end;
+    }
+    return lines;
+}
+
+std::string Line(const std::string& output, const std::string& start)
+{
+    const size_t at = output.find(start);
+    return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+}
+} // namespace
+
+// The scripted run of ./run.sh: on virtual time, the same seed and script
+// give the same game log; another seed builds other terrain. Every written
+// file loads and every script component is read without a report.
+TEST_F(PlayerProgram, TheSeededScriptedRunIsTheSameEachTimeAndTheSeedShapesTheSlope)
+{
+    const std::string script = " --virtual-time --input-script " + ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT);
+    const ProgramRun first = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
+                                        " --data-home " + ShellQuote(m_Root / "first") + " --seed 1" + script);
+    const ProgramRun again = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
+                                        " --data-home " + ShellQuote(m_Root / "again") + " --seed 1" + script);
+    const ProgramRun other = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
+                                        " --data-home " + ShellQuote(m_Root / "other") + " --seed 2" + script);
+    for (const ProgramRun* run : {&first, &again, &other})
+    {
+        EXPECT_EQ(run->status, 0) << run->output;
+        ExpectInOrder(run->output, {"-> first level loaded: 0 \"Boot\" of 2", "Report: scene \"Boot\" started",
+                                    "Report: scene \"Slope\" started", "Report: state Boot", "Report: state TitleIntro",
+                                    "Report: state Title", "Report: stored best distance 0.0", "Report: slope heights",
+                                    "-> input script done at 142.000 s", "-> applicationWillTerminate()"});
+        for (const char* fault : {"script on this Behaviour is missing", "couldn't be found", "Could not produce class",
+                                  "Exception", "has not been added to the build settings", "is damaged"})
+            EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
+    }
+    EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
+    EXPECT_NE(Line(first.output, "Report: slope heights"), Line(other.output, "Report: slope heights"));
+}
+
+// Without an input script nothing touches the screen: the game waits at the
+// title until the frame limit closes it.
+TEST_F(PlayerProgram, WithoutAnInputScriptTheGameStaysAtTheTitleUntilTheFrameLimit)
+{
+    const ProgramRun run = RunPlayer("--virtual-time --seed 1 --frames 3000");
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Report: state Title", "Report: paused after 2", "-> applicationWillTerminate()"});
+    EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Report: state Menu"), std::string::npos) << run.output;
+}
