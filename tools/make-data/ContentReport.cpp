@@ -12,6 +12,7 @@
 #include "game/gameplay/slope/Slope.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Application.h"
+#include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include <cstdio>
 #include <string>
@@ -58,7 +59,8 @@ void RunReport::OnStateChanged(int32_t state)
 {
         const char* name = state >= 0 && state < int32_t(sizeof(kStateNames) / sizeof(kStateNames[0])) ? kStateNames[state]
                                                                                                     : "?";
-        PrintConsole("Report: state %s\n", name);
+        // The player's clock: virtual time on a scripted run, so the same each time.
+    PrintConsole("Report: state %s at %.2f s\n", name, QE::Time::get_realtimeSinceStartup());
         Game::GameController* controller = Game::GameController::get_Instance();
         if (controller == nullptr)
             return;
@@ -90,7 +92,7 @@ void RunReport::OnStateChanged(int32_t state)
             score = controller->runScore;
             coins = controller->bonusCount;
             runTime = controller->runTime;
-            PrintConsole("Report: run over: distance %.1f, score %.0f, coins %d, best distance %.1f\n", distance, score,
+            PrintConsole("Report: run over: distance %.1f, score %.0f, coins %d, stored best distance %.1f\n", distance, score,
                          int(coins), StoredBestDistance());
         }
         if (runEnded && !statisticsShown &&

@@ -312,7 +312,12 @@ PlayerSkier* BuildSkierPrefab(Build& build)
         body->groundGraceTime = 0.1f;
         body->maxContactsPerStep = 2;
     });
-    Script<Skier>(root);
+    // Never slower than a steady glide; faster downhill, up to a cruise.
+    Configured<Skier>(root, [](Skier* s) {
+        s->minSlideSpeed = 15.0f;
+        s->slopeAcceleration = 8.0f;
+        s->cruiseSpeed = 40.0f;
+    });
     Component<QE::AudioSource>(root, ClassID::AudioSource);
     Configured<SoundEmitter>(root, [&](SoundEmitter* sounds) {
         sounds->Settings = QE::ScriptableObject::CreateInstance<AudioSourceSettings>();
@@ -368,12 +373,17 @@ PlayerSkier* BuildSkierPrefab(Build& build)
 QE::GameObject* BuildPursuerPrefab(Build& build)
 {
     QE::GameObject* root = build.Prefab("Front", kWorldLayer);
+    // It starts 200 units behind, slower than the skier, and gains speed
+    // over its one phase until not even a boosted skier outruns it.
     Configured<FinishZone>(root, [](FinishZone* zone) {
+        zone->minSpeed = 12.0f;
+        zone->maxSpeed = 30.0f;
         zone->phases = mrt::ArrayNewOf<FinishZonePhase*>(mrt::GetClass<FinishZonePhase>(), 1);
         auto* phase = static_cast<FinishZonePhase*>(mrt::ObjectNew(mrt::GetClass<FinishZonePhase>()));
-        phase->length = 5000.0f;
-        phase->minSpeedGain = 0.5f;
-        phase->maxSpeedGain = 1.0f;
+        phase->Constructor();
+        phase->length = 1500.0f;
+        phase->minSpeedGain = 30.0f;
+        phase->maxSpeedGain = 30.0f;
         zone->phases->Items()[0] = phase;
     });
     return root;
@@ -404,9 +414,10 @@ void BuildMainScene(Build& build)
     start->MaxSteps = 12;
     SlopeTemplate* humps = shape("humps", 1.0f, 4.0f, 360.0f);
     SlopeTemplate* descent = shape("descent", -4.0f, -1.0f, 180.0f);
+    SlopeTemplate* rise = shape("rise", 1.0f, 3.0f, 180.0f);
     Configured<Slope>(slopeObject, [&](Slope* slope) {
         slope->InitialTemplate = start;
-        slope->Templates = Array<SlopeTemplate>({humps, descent});
+        slope->Templates = Array<SlopeTemplate>({humps, descent, descent, rise});
     });
     Configured<SlopeObjectPlacer>(build.Scene("Main Placer"), [](SlopeObjectPlacer* p) { p->IsMain = true; });
     Script<ObjectPool>(build.Scene("Pool"));
