@@ -384,3 +384,30 @@ inline constexpr const char* kScreenEvent = "Screen";
 inline constexpr const char* kScreenKey = "Name";
 inline constexpr const char* kShopScreenName = "Shop";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// Touch input: the colour property of the input focus overlay's material.
+inline constexpr const char* kFocusOverlayColorProperty = "_Color";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The application version: the player preference the native helper writes
+// the build version under, and the fixed version label of this build.
+inline constexpr const char* kAppVersionKey = "app_version";
+inline constexpr const char* kAppVersionLabel = "Version 1.0";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// Action buttons: the link button's and the promotion icon's default links
+// (each with its fallback), the cloud button's log line at a synchronise
+// request, and its texts of statuses 1 (waiting), 2 (in step) and 3 (off).
+inline constexpr const char* kLinkButtonUrl = "https://www.quarn-games.example/";
+inline constexpr const char* kLinkButtonFallbackUrl = "https://www.quarn-games.example/more";
+inline constexpr const char* kPromoLinkUrl = "https://www.quarn-games.example/next";
+inline constexpr const char* kPromoLinkFallbackUrl = "https://www.quarn-games.example/";
+inline constexpr const char* kCloudSyncLog = "Cloud save: synchronise requested";
+inline constexpr const char* kCloudStatusTexts[3] = {"Syncing...", "Saved in the cloud", "Cloud save off"};
+} // namespace GameLiterals

@@ -3,6 +3,7 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/NotificationCenter.h"
 #include "platform/ios/SystemLog.h"
+#include <algorithm>
 #include <cctype>
 
 namespace ios
@@ -171,6 +172,17 @@ bool Application::OpenURL(const std::string& url)
 {
     if (!IsValidURL(url))
         return false;
+    for (unsigned char c : url)
+        if (c >= 0x80)
+            return false;
+    std::string scheme = url.substr(0, url.find(':'));
+    for (char& c : scheme)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(m_OpenableSchemes.begin(), m_OpenableSchemes.end(), scheme) == m_OpenableSchemes.end())
+    {
+        SystemLog("Open URL refused, its scheme is not openable: %s", scheme.c_str());
+        return false;
+    }
     m_OpenedURLs.push_back(url);
     SystemLog("Open URL requested: %s", url.c_str());
     return true;

@@ -110,9 +110,14 @@ public:
     void CancelAllLocalNotifications() { m_Scheduled.clear(); }
 
     // Hands a URL to the system. The host records and logs it and launches
-    // nothing. Answers false (and records nothing) for text that is not an
-    // absolute URL.
+    // nothing, never through a shell. Answers whether the link was opened:
+    // false (and records nothing) for text that is not an absolute URL, that
+    // is not plain ASCII, or whose scheme is not one of the openable schemes.
     bool OpenURL(const std::string& url);
+    // The schemes (lower case) of the links OpenURL opens; the device
+    // profile's list.
+    void SetOpenableSchemes(std::vector<std::string> schemes) { m_OpenableSchemes = std::move(schemes); }
+    const std::vector<std::string>& OpenableSchemes() const { return m_OpenableSchemes; }
     const std::vector<std::string>& OpenedURLs() const { return m_OpenedURLs; }
     static bool IsValidURL(const std::string& url);
 
@@ -126,5 +131,6 @@ private:
     bool m_IdleTimerDisabled = false;
     std::vector<LocalNotification> m_Scheduled;
     std::vector<std::string> m_OpenedURLs;
+    std::vector<std::string> m_OpenableSchemes = {"http", "https", "mailto"};
 };
 }

@@ -1,4 +1,5 @@
 #include "platform/ios/DeviceProfile.h"
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -175,6 +176,28 @@ bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder
             if (value != "true" && value != "false")
                 return fail(key + " must be true or false");
             (key == "metal.framework" ? p.metalFramework : p.metalDevice) = value == "true";
+        }
+        else if (key == "url.open_schemes")
+        {
+            p.urlOpenSchemes.clear();
+            std::stringstream items(value);
+            std::string item;
+            while (std::getline(items, item, ','))
+            {
+                item = Trim(item);
+                if (item.empty())
+                    continue;
+                bool valid = std::isalpha(static_cast<unsigned char>(item[0])) != 0;
+                for (char& c : item)
+                {
+                    const unsigned char u = static_cast<unsigned char>(c);
+                    valid = valid && (std::isalnum(u) || c == '+' || c == '-' || c == '.');
+                    c = char(std::tolower(u));
+                }
+                if (!valid)
+                    return fail("bad scheme in url.open_schemes: " + item);
+                p.urlOpenSchemes.push_back(item);
+            }
         }
         else if (key == "bundle.root") p.bundleRoot = ResolvePath(value, baseFolder);
         else if (key == "data.home") p.dataHome = ResolvePath(value, baseFolder);

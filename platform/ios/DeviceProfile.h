@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ios/Value.h"
 #include <string>
+#include <vector>
 
 namespace ios
 {
@@ -45,6 +46,10 @@ struct DeviceProfile
     // default, so that a rendering-API choice falls back to OpenGL ES.
     bool metalFramework = false;
     bool metalDevice = false;
+    // The URL schemes the system opens links of ("url.open_schemes", a
+    // comma-separated list, lower case); links of any other scheme are
+    // refused.
+    std::vector<std::string> urlOpenSchemes = {"http", "https", "mailto"};
 
     // Parses profile text. Relative paths are taken from baseFolder (empty:
     // the working folder). Unknown keys and malformed values are errors.

@@ -63,6 +63,7 @@ Host::Host(DeviceProfile profile, std::string dataHome, std::string bundleRoot, 
       m_Application(m_Center, m_Device)
 {
     m_Defaults = std::make_unique<UserDefaults>(m_DataHome + "/Library/Preferences/" + DefaultsFileName(BundleIdentifierOf(m_Profile)));
+    m_Application.SetOpenableSchemes(m_Profile.urlOpenSchemes);
 }
 
 Host::~Host() = default;

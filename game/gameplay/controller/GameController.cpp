@@ -46,6 +46,7 @@
 #include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/math/Mathf.h"
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -134,12 +135,15 @@ void GameController::Constructor()
     goalPanelTime = 4.0f;
     pauseFadeStart = 0.5f;
     pauseFadeTime = 1.0f;
+    focusFadeTime = 0.5f;
+    touchMask = QE::LayerMask{-1};
+    inputBlockers = NewList<mrt::Object>();
     touchButtons = NewList<MenuButton>();
     pendingLoads = NewList<mrt::String>();
     const int32_t slots = Statics().MaxTouches;
-    dragSlots = mrt::ArrayNewOf<DragRecord*>(mrt::GetClass<DragRecord>(), slots);
+    dragSlots = mrt::ArrayNewOf<TouchDragTracker*>(mrt::GetClass<TouchDragTracker>(), slots);
     for (int32_t i = 0; i < slots; ++i)
-        dragSlots->Items()[i] = DragRecord::New();
+        dragSlots->Items()[i] = TouchDragTracker::New();
 }
 
 // ---------------------------------------------------------------------------
@@ -155,6 +159,9 @@ void GameController::Awake()
         Checked(services)->set_name(managerPrefab->get_name());
     }
     AppManager::SaveAll();
+    // The overlay shows only while the input focus is on or fading.
+    if (Exists(focusOverlay))
+        focusOverlay->set_enabled(false);
     QE::Transform* own = get_transform();
     goalReview = InstantiateChild(goalReviewPrefab, own);
     hud = InstantiateChild(hudPrefab, own);
@@ -226,7 +233,8 @@ void GameController::Update()
         TickTitle();
         break;
     case kStateMenu:
-        TickMenu();
+        if (InputKeepsState())
+            TickMenu();
         break;
     case kStateRunStart:
         TickRunStarting();
@@ -235,6 +243,8 @@ void GameController::Update()
         TickPlaying();
         break;
     case kStatePaused:
+        if (!InputKeepsState())
+            break;
         Pulse(pauseButton, stateTime);
         if (stateTime > 0.5f)
             QE::AudioListener::set_volume(1.0f - QE::Mathf::Clamp01((stateTime - pauseFadeStart) / pauseFadeTime));
@@ -253,10 +263,12 @@ void GameController::Update()
         }
         break;
     case kStateGoalReview:
-        if (!Checked(goalReview)->get_IsOpen())
+        if (InputKeepsState() && !Checked(goalReview)->get_IsOpen())
             SetState(kStateHighScore);
         break;
     case kStateHighScore:
+        if (!InputKeepsState())
+            break;
         if (!resultsDialogOpened && stateTime >= 1.0f)
         {
             Checked(resultsDialog)->Open(Bound<PanelCallback>(this, "OnResultsDialogClosed", 0));
@@ -264,6 +276,9 @@ void GameController::Update()
         }
         else if (!Exists(resultsObject))
             SetState(kStateSummary);
+        break;
+    case kStateSummary:
+        HandleInput();
         break;
     case kStateLeave:
         if (stateTime >= leaveDelay)
@@ -327,6 +342,8 @@ void GameController::TickBoot()
 void GameController::TickTitle()
 {
     TickAmbient();
+    if (!InputKeepsState())
+        return;
     Pulse(titleButton, stateTime);
     PopupManager* popups = Checked(PopupManager::get_Instance());
     if (!popups->get_IsOpen() && !popups->get_IsShowing() && !Checked(goalReview)->get_ResultsPending() &&
@@ -391,6 +408,8 @@ void GameController::TickRunStarting()
 void GameController::TickPlaying()
 {
     UpdateDistance();
+    if (!InputKeepsState())
+        return;
     runTime += QE::Time::get_deltaTime();
     MissionManager* missions = Checked(MissionManager::get_Instance());
     if (stateTime > goalPanelTime && missions->get_PanelShown())
@@ -1011,13 +1030,283 @@ void GameController::UnregisterTouchButton(MenuButton* button)
         mrt::RaiseNullReference();
     for (int64_t i = 0; i < int64_t(dragSlots->Length()); ++i)
     {
-        DragRecord* slot = dragSlots->Items()[i];
-        if (slot != nullptr && slot->button == button)
+        TouchDragTracker* slot = dragSlots->Items()[i];
+        if (slot != nullptr && slot->get_Target() == button)
         {
             slot->End();
             return;
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Touch input
+
+TouchDragTracker* GameController::Slot(int32_t finger)
+{
+    if (dragSlots == nullptr)
+        mrt::RaiseNullReference();
+    // A finger beyond the slots has no hold to keep.
+    if (finger < 0 || int64_t(finger) >= int64_t(dragSlots->Length()))
+        return nullptr;
+    return Checked(dragSlots->Items()[finger]);
+}
+
+bool GameController::AnyButtonHeld()
+{
+    for (int64_t i = 0; i < int64_t(Checked(dragSlots)->Length()); ++i)
+    {
+        TouchDragTracker* slot = dragSlots->Items()[i];
+        if (slot != nullptr && Exists(slot->get_Target()))
+            return true;
+    }
+    return false;
+}
+
+bool GameController::InputKeepsState()
+{
+    const int32_t before = State;
+    HandleInput();
+    return State == before;
+}
+
+void GameController::HandleInput()
+{
+    if (ListCount(Checked(inputBlockers)) > 0)
+        return;
+    const int32_t count = std::min(QE::Input::get_touchCount(), Statics().MaxTouches);
+    bool began = false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const QE::Touch touch = QE::Input::GetTouch(i);
+        const Vector3 point(touch.m_Position.x, touch.m_Position.y, 0.0f);
+        switch (touch.get_phase())
+        {
+        case 0: // began: after a grab, later beginning touches of the frame are ignored
+            if (!began)
+                began = TouchBegan(touch.get_fingerId(), point);
+            break;
+        case 1: // moved
+            TouchMoved(touch.get_fingerId(), point);
+            break;
+        case 3: // ended
+        case 4: // cancelled
+            Release(touch.get_fingerId());
+            break;
+        default: // stationary
+            break;
+        }
+    }
+    Player* player = Player::get_Current();
+    if (!Exists(player))
+        return;
+    const bool held = QE::Input::GetMouseButton(0);
+    if (State != kStatePaused && !AnyButtonHeld() && held)
+    {
+        Player::CallSetInput(player, 1);
+        if (ScreenHeld != nullptr)
+            ScreenHeld->Invoke(player);
+    }
+    else
+        Player::CallSetInput(player, 0);
+}
+
+bool GameController::TouchBegan(int32_t finger, Vector3 point)
+{
+    // A finger beyond the slots cannot hold a button.
+    if (Slot(finger) == nullptr)
+        return false;
+    if (TryGrab(finger, interfaceCamera, interfaceMask.m_Mask & touchMask.m_Mask, point))
+        return true;
+    PopupManager* popups = PopupManager::get_Instance();
+    if (Exists(popups) && popups->get_IsShowing())
+        return false;
+    return TryGrab(finger, QE::Camera::get_main(), worldMask.m_Mask & touchMask.m_Mask, point);
+}
+
+void GameController::TouchMoved(int32_t finger, Vector3 point)
+{
+    TouchDragTracker* slot = Slot(finger);
+    if (slot == nullptr || !Exists(slot->get_Target()))
+        return;
+    slot->Move(point.x, point.y, slot->get_Depth());
+}
+
+void GameController::Release(int32_t finger)
+{
+    TouchDragTracker* slot = Slot(finger);
+    if (slot == nullptr || slot->get_Target() == nullptr)
+        return;
+    // A button destroyed while held is not put back.
+    if (Exists(slot->get_Target()))
+        ListAdd(touchButtons, slot->get_Target());
+    slot->End();
+}
+
+bool GameController::TryGrab(int32_t finger, QE::Camera* camera, int32_t mask, Vector3 point)
+{
+    // Without the camera there is nothing to touch through it.
+    if (!Exists(camera))
+        return false;
+    float best = FLT_MAX;
+    const QE::Ray ray = camera->ScreenPointToRay(point);
+    MenuButton* found = nullptr;
+    for (int32_t i = 0; i < ListCount(touchButtons); ++i)
+    {
+        MenuButton* button = ListAt(touchButtons, i);
+        if (!Exists(button) || (mask & (1 << (button->get_gameObject()->get_layer() & 31))) == 0)
+            continue;
+        if (HitTest(ray, button, camera, best))
+            found = button;
+    }
+    if (found == nullptr)
+        return false;
+    Release(finger);
+    // Out of the list first: a button its own press switches off and on
+    // again is back in the list, not lost.
+    const int32_t index = ListIndexOf(touchButtons, found);
+    if (index >= 0)
+        ListRemoveAt(touchButtons, index);
+    Checked(Slot(finger))->Begin(found, camera, point.x, point.y);
+    return true;
+}
+
+bool GameController::HitTest(QE::Ray ray, MenuButton* button, QE::Camera* camera, float& best)
+{
+    if (button == nullptr || camera == nullptr)
+        mrt::RaiseNullReference();
+    const float halfW = std::min(button->hitHalfWidth, best);
+    const float halfH = button->hitHalfHeight > 0.0f ? std::min(best, button->hitHalfHeight) : halfW;
+    const Vector3 position = button->get_transform()->get_position();
+    const Vector3 v(position.x + button->hitOffset.x - ray.m_Origin.x, position.y + button->hitOffset.y - ray.m_Origin.y,
+                    position.z + button->hitOffset.z - ray.m_Origin.z);
+    float distance = 0.0f;
+    bool hit = false;
+    if (camera->get_orthographic())
+    {
+        hit = -halfW < v.x && v.x < halfW && -halfH < v.y && v.y < halfH;
+        distance = std::min(std::fabs(v.x), std::fabs(v.y));
+    }
+    else
+    {
+        // The distance of the centre from the ray; a centre on the ray's
+        // origin lies on the ray.
+        const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        if (length > 0.0f)
+        {
+            const Vector3 d = ray.m_Direction;
+            const float cosine = std::clamp((v.x * d.x + v.y * d.y + v.z * d.z) / length, -1.0f, 1.0f);
+            distance = length * std::sin(std::acos(cosine));
+        }
+        hit = halfW >= distance;
+    }
+    if (!hit)
+        return false;
+    best = distance;
+    return true;
+}
+
+void GameController::OnBackPressed()
+{
+    if (inputFocus)
+        return;
+    for (int32_t i = ListCount(Checked(touchButtons)) - 1; i >= 0; --i)
+    {
+        MenuButton* button = ListAt(touchButtons, i);
+        if (Exists(button) && button->isBackButton)
+        {
+            MenuButton::CallOnTouchDown(button, Vector3(0.0f, 0.0f, 0.0f));
+            return;
+        }
+    }
+    if (Checked(titleScreen)->get_InSubScreen())
+        titleScreen->Back();
+    else if (State <= kStateTitle)
+        QE::Application::Quit();
+}
+
+void GameController::OnSubmitPressed()
+{
+    for (int32_t i = ListCount(Checked(touchButtons)) - 1; i >= 0; --i)
+    {
+        MenuButton* button = ListAt(touchButtons, i);
+        if (Exists(button) && button->isAltBackButton)
+        {
+            MenuButton::CallOnTouchDown(button, Vector3(0.0f, 0.0f, 0.0f));
+            return;
+        }
+    }
+}
+
+void GameController::SetInputFocus(bool on)
+{
+    if (on == inputFocus)
+        return;
+    const float now = QE::Time::get_realtimeSinceStartup();
+    const float remaining = std::max(0.0f, focusFadeEnd - now);
+    inputFocus = on;
+    touchMask = on ? focusMask : QE::LayerMask{-1};
+    focusFadeEnd = now + (focusFadeTime - remaining);
+    focusFading = true;
+    if (on && Exists(focusOverlay))
+        focusOverlay->set_enabled(true);
+}
+
+void GameController::LateUpdate()
+{
+    // Without an overlay there is nothing to fade.
+    if (!Exists(focusOverlay))
+    {
+        focusFading = false;
+        return;
+    }
+    const float now = QE::Time::get_realtimeSinceStartup();
+    mrt::String* property = Literal(L::kFocusOverlayColorProperty);
+    if (now < focusFadeEnd)
+    {
+        const float k = focusFadeTime > 0.0f ? (focusFadeEnd - now) / focusFadeTime : 0.0f;
+        Checked(focusOverlay->get_material())->SetColor(property, QE::Color(1.0f, 1.0f, 1.0f, inputFocus ? 1.0f - k : k));
+    }
+    else if (focusFading)
+    {
+        if (inputFocus)
+            Checked(focusOverlay->get_material())->SetColor(property, QE::Color(1.0f, 1.0f, 1.0f, 1.0f));
+        else
+            focusOverlay->set_enabled(false);
+        focusFading = false;
+    }
+}
+
+namespace
+{
+// The blocker's place in the list: strings match by their text, other
+// objects by identity.
+int32_t FindBlocker(mrt::corlib::List<mrt::Object*>* blockers, mrt::Object* blocker)
+{
+    mrt::Class* text = mrt::GetClass<mrt::String>();
+    const bool isText = blocker != nullptr && mrt::IsInstance(blocker, text) != nullptr;
+    for (int32_t i = 0; i < ListCount(blockers); ++i)
+    {
+        mrt::Object* entry = ListAt(blockers, i);
+        if (entry == blocker || (isText && entry != nullptr && mrt::IsInstance(entry, text) != nullptr &&
+                                 TextEquals(static_cast<mrt::String*>(entry), static_cast<mrt::String*>(blocker))))
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+void GameController::AddInputBlocker(mrt::Object* blocker)
+{
+    if (FindBlocker(Checked(inputBlockers), blocker) < 0)
+        ListAdd(inputBlockers, blocker);
+}
+
+void GameController::RemoveInputBlocker(mrt::Object* blocker)
+{
+    const int32_t index = FindBlocker(Checked(inputBlockers), blocker);
+    if (index >= 0)
+        ListRemoveAt(inputBlockers, index);
 }
 
 Vector3 GameController::InterfaceWorldPoint(Vector3 viewportPoint)
@@ -1099,6 +1388,11 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("decorationOffsetX", &G::decorationOffsetX);
     c.Field("startDecorations", &G::startDecorations);
     c.Field("interfaceCamera", &G::interfaceCamera);
+    c.Field("interfaceMask", &G::interfaceMask);
+    c.Field("worldMask", &G::worldMask);
+    c.Field("focusMask", &G::focusMask);
+    c.Field("focusOverlay", &G::focusOverlay);
+    c.Field("focusFadeTime", &G::focusFadeTime);
     c.Field("scoreDisplay", &G::scoreDisplay);
     c.Field("activateOnAwake", &G::activateOnAwake);
     c.Field("resultsDialog", &G::resultsDialog);
@@ -1151,6 +1445,11 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("menuFromSummary", &G::menuFromSummary, kState);
     c.Field("openMenuAfterReset", &G::openMenuAfterReset, kState);
     c.Field("restartAfterReset", &G::restartAfterReset, kState);
+    c.Field("inputBlockers", &G::inputBlockers, kState);
+    c.Field("inputFocus", &G::inputFocus, kState);
+    c.Field("focusFading", &G::focusFading, kState);
+    c.Field("focusFadeEnd", &G::focusFadeEnd, kState);
+    c.Field("touchMask", &G::touchMask, kState);
     c.Field("touchButtons", &G::touchButtons, kState);
     c.Field("dragSlots", &G::dragSlots, kState);
     c.Field("startPosition", &G::startPosition, kState);
@@ -1193,6 +1492,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&G::OnDisable>("OnDisable", kPrivate);
     c.Method<&G::Start>("Start", kPrivate);
     c.Method<&G::Update>("Update", kPrivate);
+    c.Method<&G::LateUpdate>("LateUpdate", kPrivate);
     c.Method<&G::OnApplicationPause>("OnApplicationPause", kPrivate);
     c.Method<&G::get_Instance>("get_Instance", kGetter);
     c.Method<&G::get_State>("get_State", kGetter);
@@ -1209,6 +1509,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&G::get_StartPosition>("get_StartPosition", kGetter);
     c.Method<&G::get_SpawnPosition>("get_SpawnPosition", kGetter);
     c.Method<&G::get_OptionalOverlay>("get_OptionalOverlay", kGetter);
+    c.Method<&G::get_InputFocus>("get_InputFocus", kGetter);
     c.Method<&G::IsRestartPending>("IsRestartPending");
     c.Method<&G::SetState>("SetState", kPrivate);
     c.Method<&G::SetMenuOpen>("SetMenuOpen");
@@ -1255,6 +1556,16 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&G::RestoreTitle>("RestoreTitle");
     c.Method<&G::StopSpawnTimer>("StopSpawnTimer");
     c.Method<&G::SpawnInView>("SpawnInView");
+    c.Method<&G::HandleInput>("HandleInput");
+    c.Method<&G::TouchBegan>("TouchBegan");
+    c.Method<&G::TouchMoved>("TouchMoved");
+    c.Method<&G::Release>("Release");
+    c.Method<&G::TryGrab>("TryGrab");
+    c.Method<&G::OnBackPressed>("OnBackPressed");
+    c.Method<&G::OnSubmitPressed>("OnSubmitPressed");
+    c.Method<&G::SetInputFocus>("SetInputFocus");
+    c.Method<&G::AddInputBlocker>("AddInputBlocker");
+    c.Method<&G::RemoveInputBlocker>("RemoveInputBlocker");
     c.Method<&G::RegisterTouchButton>("RegisterTouchButton");
     c.Method<&G::UnregisterTouchButton>("UnregisterTouchButton");
     c.Method<&G::InterfaceWorldPoint>("InterfaceWorldPoint");

@@ -6,14 +6,18 @@
 // time and bonuses, the best distance and the high-score entry, the panels
 // of every state and the screens the title menus switch, and the listener
 // volume while paused. State timers run on the real-time clock so they go on
-// while the time scale is 0. Touch buttons register here; the touch input
-// itself comes with the touches on the slope.
-#include "game/frontend/menus/DragRecord.h"
+// while the time scale is 0. The controller also reads the touches of each
+// frame: a touch that begins over a registered touch button grabs it for its
+// finger (press, drag, release), any other holding of the screen is the
+// current player's input; input blockers stop both, and the input focus limits
+// touches to chosen layers while a full-screen overlay fades in.
+#include "game/frontend/TouchDragTracker.h"
 #include "game/gameplay/player/PlayerEvents.h"
 #include "platform/runtime/MrtCorlib.h"
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/engine/EngineClasses.h"
+#include "scriptapi/engine/MeshBindings.h"
 
 namespace Game
 {
@@ -99,6 +103,13 @@ struct GameController : QuarnEngine::MonoBehaviour
     float decorationOffsetX;
     mrt::ArrayOf<StartDecoration*>* startDecorations;
     QuarnEngine::Camera* interfaceCamera;
+    // Layers touches may grab through the interface camera, through the main
+    // camera, and while the input focus is on; the focus overlay and its fade.
+    QuarnEngine::LayerMask interfaceMask;
+    QuarnEngine::LayerMask worldMask;
+    QuarnEngine::LayerMask focusMask;
+    QuarnEngine::Renderer* focusOverlay;
+    float focusFadeTime;
     ScoreBanner* scoreDisplay;
     QuarnEngine::GameObject* activateOnAwake;
     DialogPanel* resultsDialog;
@@ -161,8 +172,13 @@ struct GameController : QuarnEngine::MonoBehaviour
     bool menuFromSummary;
     bool openMenuAfterReset;
     bool restartAfterReset;
+    mrt::corlib::List<mrt::Object*>* inputBlockers;
+    bool inputFocus;
+    bool focusFading;
+    float focusFadeEnd;
+    QuarnEngine::LayerMask touchMask;
     mrt::corlib::List<MenuButton*>* touchButtons;
-    mrt::ArrayOf<DragRecord*>* dragSlots;
+    mrt::ArrayOf<TouchDragTracker*>* dragSlots;
     QuarnEngine::Vector3 startPosition;
     float ambientCountdown;
     QuarnEngine::GameObject* startGate;
@@ -208,6 +224,8 @@ struct GameController : QuarnEngine::MonoBehaviour
     void OnDisable() {}
     void Start();
     void Update();
+    // The focus overlay's fade.
+    void LateUpdate();
     // Any pause of the application pauses a run in play.
     void OnApplicationPause(bool paused);
 
@@ -227,6 +245,7 @@ struct GameController : QuarnEngine::MonoBehaviour
     QuarnEngine::Vector3 get_StartPosition() const { return startPosition; }
     QuarnEngine::Vector3 get_SpawnPosition() const { return startPosition; }
     QuarnEngine::GameObject* get_OptionalOverlay() { return overlayC; }
+    bool get_InputFocus() const { return inputFocus; }
     bool IsRestartPending() const { return restartAfterReset; }
 
     // The state machine and the run.
@@ -302,6 +321,37 @@ struct GameController : QuarnEngine::MonoBehaviour
     // the timer.
     void SpawnInView(int32_t index);
 
+    // Touch input. HandleInput reads the frame's touches (at most MaxTouches):
+    // only the first beginning touch of a frame that grabs a button counts;
+    // then a held screen (no button held, not paused) sets the current
+    // player's input to 1 and raises ScreenHeld, anything else sets it to 0.
+    void HandleInput();
+    // Tries the interface camera's buttons, then (unless a popup shows) the
+    // main camera's; true when a button was grabbed.
+    bool TouchBegan(int32_t finger, QuarnEngine::Vector3 point);
+    void TouchMoved(int32_t finger, QuarnEngine::Vector3 point);
+    // The finger lets go of its button, which goes back into the list.
+    void Release(int32_t finger);
+    // The registered button in the mask nearest to the touch's ray is pressed
+    // and held by the finger.
+    bool TryGrab(int32_t finger, QuarnEngine::Camera* camera, int32_t mask, QuarnEngine::Vector3 point);
+    // Whether the ray hits the button's rectangle closer than best (which then
+    // becomes the button's distance).
+    static bool HitTest(QuarnEngine::Ray ray, MenuButton* button, QuarnEngine::Camera* camera, float& best);
+    // The back action: the last registered back button is pressed; without
+    // one the title screen leaves its sub-screen, or the game quits before
+    // the menus. Ignored while the input focus is on.
+    void OnBackPressed();
+    // The submit action: the last registered submit button is pressed.
+    void OnSubmitPressed();
+    // Turns the input focus on or off; a reversal during the overlay's fade
+    // continues from the opacity reached.
+    void SetInputFocus(bool on);
+    // While any blocker is present no touch and no held screen is read. A
+    // blocker is added once; a string key equals any string of its text.
+    void AddInputBlocker(mrt::Object* blocker);
+    void RemoveInputBlocker(mrt::Object* blocker);
+
     // Touch buttons.
     void RegisterTouchButton(MenuButton* button);
     // Takes the button out of the list; a finger holding it lets go of it
@@ -317,6 +367,11 @@ struct GameController : QuarnEngine::MonoBehaviour
     void RemovePendingLoad(mrt::String* name);
 
 private:
+    bool AnyButtonHeld();
+    // Handles the frame's input; false when a touch's action left the state
+    // (the rest of the old state's tick does not run then).
+    bool InputKeepsState();
+    TouchDragTracker* Slot(int32_t finger);
     void EnterState();
     void TickBoot();
     void TickTitle();

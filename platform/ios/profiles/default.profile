@@ -20,6 +20,10 @@ screen.size = 375 x 667
 screen.scale = 2
 screen.native_scale = 2
 
+# The URL schemes the system opens links of (comma-separated); links of any
+# other scheme are refused.
+url.open_schemes = http, https, mailto
+
 # Application bundle folder (empty: the folder of the running program; a
 # relative path is taken from this file's folder) and the data home under
 # which Documents, Library and Library/Caches live (empty:

@@ -1,8 +1,10 @@
 #pragma once
 // The frame harness of the gameplay tests: the script behaviour harness with
 // a device host on virtual time as the engine's real clock, frames run through
-// the shell's frame step (the whole player loop in batch mode), and the legacy
-// particles' walk in its player-loop slot.
+// the shell's frame step (the whole player loop in batch mode) after the
+// frame's touches are published, the touches injected through the host on
+// their way to the scripts, and the legacy particles' walk in its player-loop
+// slot.
 #include "game/GameLiterals.h"
 #include "particles/LegacyParticlesModule.h"
 #include "platform/ios/Host.h"
@@ -12,6 +14,7 @@
 #include "shell/player/PlayerLoop.h"
 #include "tests/scripting/behaviour/BehaviourTestSupport.h"
 #include "tests/support/TempFolder.h"
+#include "tests/game/TouchSupport.h"
 #include "tests/support/TestHost.h"
 #include <gtest/gtest.h>
 #include <string>
@@ -37,6 +40,7 @@ protected:
         // The host's clock continues the harness's clock.
         s_ClockBase = s_Now - m_Host->GetClock().Now();
         TimeManager::SetRealtimeClock(&HostNow);
+        m_Touches.Install(Produce<InputManager>());
         PlayerLoopCallback& slot = GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot];
         m_PreviousParticleStep = slot;
         slot = &LegacyParticlesModule::PlayerLoopStep;
@@ -47,6 +51,7 @@ protected:
         // finalized: nothing is left for the next test.
         mrt::RunAllFinalizers();
         GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot] = m_PreviousParticleStep;
+        m_Touches.Uninstall();
         TimeManager::SetRealtimeClock(&ManagerTest::Now);
         if (m_Host != nullptr)
             ios::Host::Shutdown();
@@ -58,6 +63,7 @@ protected:
     {
         m_Host->GetClock().AdvanceTo(m_Host->GetClock().Now() + seconds);
         s_Now = HostNow();
+        gametest::TouchRoad::PublishFrame();
         QuarnPlayerLoopStep(true);
     }
 
@@ -65,6 +71,7 @@ protected:
 
     TempFolder m_Folder;
     ios::Host* m_Host = nullptr;
+    gametest::TouchRoad m_Touches;
     PlayerLoopCallback m_PreviousParticleStep = nullptr;
     static inline double s_ClockBase = 0.0;
 };

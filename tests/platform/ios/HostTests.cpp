@@ -1,5 +1,6 @@
 #include "tests/support/TempFolder.h"
 #include "platform/ios/Application.h"
+#include "platform/ios/DeviceProfile.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Fonts.h"
 #include "platform/ios/Host.h"
@@ -250,6 +251,37 @@ TEST_F(HostTest, OpenURLRecordsValidURLsAndLaunchesNothing)
     ASSERT_EQ(app.OpenedURLs().size(), 2u);
     EXPECT_EQ(app.OpenedURLs()[0], hostile);
     EXPECT_FALSE(ios::FileExists(marker));
+}
+
+TEST_F(HostTest, OpenURLOpensOnlyPlainASCIILinksOfTheOpenableSchemes)
+{
+    ios::Application& app = ios::Host::Current()->App();
+    EXPECT_EQ(app.OpenableSchemes(), (std::vector<std::string>{"http", "https", "mailto"}));
+    const std::pair<const char*, bool> links[] = {{"https://example.com/a?b=%C3%A4", true},
+                                                  {"HTTP://example.com/", true},
+                                                  {"mailto:someone@example.com", true},
+                                                  {"file:///etc/passwd", false},
+                                                  {"javascript:alert(1)", false},
+                                                  {"tel:123", false},
+                                                  {"https://ex\xc3\xa4mple.com/", false}};
+    for (const auto& link : links)
+    {
+        const size_t before = app.OpenedURLs().size();
+        EXPECT_EQ(app.OpenURL(link.first), link.second) << link.first;
+        EXPECT_EQ(app.OpenedURLs().size(), before + (link.second ? 1 : 0)) << link.first;
+    }
+
+    // The profile narrows the list; a scheme of bad form is an error.
+    ios::Host::Shutdown();
+    ASSERT_NE(StartHost("url.open_schemes = HTTPS\n"), nullptr) << m_Error;
+    ios::Application& narrowed = ios::Host::Current()->App();
+    EXPECT_TRUE(narrowed.OpenURL("https://example.com/"));
+    EXPECT_FALSE(narrowed.OpenURL("http://example.com/"));
+    EXPECT_FALSE(narrowed.OpenURL("mailto:someone@example.com"));
+    ios::DeviceProfile profile;
+    std::string error;
+    EXPECT_FALSE(ios::DeviceProfile::Parse("url.open_schemes = http, 1x\n", "", &profile, &error));
+    EXPECT_NE(error.find("url.open_schemes"), std::string::npos) << error;
 }
 
 TEST_F(HostTest, ReachabilityCanBeForced)

@@ -5,7 +5,7 @@
 #include "MenuTestSupport.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
-#include "game/frontend/menus/DragRecord.h"
+#include "game/frontend/TouchDragTracker.h"
 #include "game/frontend/menus/MenuButton.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/shaders/Shader.h"
@@ -266,16 +266,16 @@ TEST_F(MenuButtonTest, DisablingAHeldButtonLetsGoOfItOnce)
 {
     // A finger grabs the button as the dispatcher does: the slot presses
     // it, and it leaves the list while held.
-    DragRecord* slot = m_Controller->dragSlots->Items()[3];
+    TouchDragTracker* slot = m_Controller->dragSlots->Items()[3];
     slot->Begin(m_Button, m_Controller->interfaceCamera, 10.0f, 20.0f);
     ListRemoveAt(m_Controller->touchButtons, Registered(m_Button));
     EXPECT_TRUE(m_Button->pressed);
-    EXPECT_EQ(slot->get_Button(), m_Button);
+    EXPECT_EQ(slot->get_Target(), m_Button);
 
     m_Button->set_enabled(false);
     EXPECT_EQ(g_Calls, std::vector<std::string>{"up"});
     EXPECT_FALSE(m_Button->pressed);
-    EXPECT_EQ(slot->get_Button(), nullptr);
+    EXPECT_EQ(slot->get_Target(), nullptr);
     EXPECT_EQ(Registered(m_Button), -1) << "not back in the list until enabled";
     m_Button->set_enabled(true);
     EXPECT_EQ(Registered(m_Button), 0);
@@ -284,13 +284,17 @@ TEST_F(MenuButtonTest, DisablingAHeldButtonLetsGoOfItOnce)
 
 TEST_F(MenuButtonTest, ADragMovesByTheWorldDistanceAtTheButtonsDepth)
 {
+    // The camera looks along z from z = -10: the button at z = 4 lies 14
+    // units in front of it, where the touch's screen points meet its plane.
     QE::Camera* camera = m_Controller->interfaceCamera;
     m_Button->get_transform()->set_position(V(0, 0, 4));
-    DragRecord* slot = m_Controller->dragSlots->Items()[0];
+    TouchDragTracker* slot = m_Controller->dragSlots->Items()[0];
     slot->Begin(m_Button, camera, 10.0f, 20.0f);
-    tweentest::ExpectNear(slot->lastPoint, camera->ScreenToWorldPoint(V(10, 20, 4)));
-    slot->Move(V(30, 20, 0));
-    tweentest::ExpectNear(slot->lastPoint, camera->ScreenToWorldPoint(V(30, 20, 4)));
+    EXPECT_NEAR(slot->get_Depth(), 14.0f, 1e-4f);
+    tweentest::ExpectNear(slot->lastPoint, camera->ScreenToWorldPoint(V(10, 20, 14)));
+    EXPECT_NEAR(slot->lastPoint.z, 4.0f, 1e-4f);
+    slot->Move(30.0f, 20.0f, slot->get_Depth());
+    tweentest::ExpectNear(slot->lastPoint, camera->ScreenToWorldPoint(V(30, 20, 14)));
     RunFrame();
     EXPECT_EQ(g_Calls, std::vector<std::string>{"follow-up"});
     slot->End();

@@ -1,0 +1,495 @@
+// The controller's touch input with touches injected through the device host
+// and read back through the input API: grabbing buttons (one per frame, the
+// popup's limit, the nearest on the ray), dragging and releasing them, the
+// held screen as the player's input, blockers, the back and submit actions,
+// and the input focus with its overlay fade; and the drag tracker's order of
+// notifications.
+#include "ControllerTestSupport.h"
+#include "game/GameLiterals.h"
+#include "render/camera/Camera.h"
+#include "render/mesh/Renderer.h"
+#include "render/shaders/FastPropertyName.h"
+#include "render/shaders/Material.h"
+#include "scriptapi/engine/RenderingBindings.h"
+#include "tests/game/TouchSupport.h"
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace touchtest
+{
+using namespace controllertest;
+using gametest::TouchRoad;
+
+std::vector<std::string> g_Log;
+std::vector<QE::Vector3> g_Moves;
+QE::Vector3 g_PointAtDown;
+
+// A button that logs its notifications by its object's name.
+struct TouchProbe : MenuButton
+{
+    static std::string Name(QE::Component* c) { return ToUtf8(c->get_gameObject()->get_name()); }
+    void Constructor() { MenuButton::Constructor(); }
+    void OnTouchDown(QE::Vector3 point)
+    {
+        g_PointAtDown = point;
+        g_Log.push_back("down " + Name(this));
+        MenuButton::OnTouchDown(point);
+    }
+    void OnTouchMove(QE::Vector3 delta)
+    {
+        g_Moves.push_back(delta);
+        g_Log.push_back("move " + Name(this));
+    }
+    void OnTouchUp()
+    {
+        g_Log.push_back("up " + Name(this));
+        MenuButton::OnTouchUp();
+    }
+};
+
+// A player form that keeps the input levels it is given.
+struct InputPlayer : Player
+{
+    static inline std::vector<int32_t> inputs;
+    void Constructor() { Player::Constructor(); }
+    void set_Input(int32_t value) { inputs.push_back(value); }
+};
+
+struct HeldProbe : mrt::Object
+{
+    static inline int held = 0;
+    static void OnHeld(Player*) { ++held; }
+};
+} // namespace touchtest
+
+namespace
+{
+constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
+constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
+} // namespace
+
+MRT_CLASS(touchtest::TouchProbe, Game::MenuButton, "GameTests.dll", "ControllerTests", "TouchProbe")
+{
+    c.Method<&touchtest::TouchProbe::Constructor>(".ctor", kCtor);
+    c.Method<&touchtest::TouchProbe::OnTouchDown>("OnTouchDown", kOverride);
+    c.Method<&touchtest::TouchProbe::OnTouchMove>("OnTouchMove", kOverride);
+    c.Method<&touchtest::TouchProbe::OnTouchUp>("OnTouchUp", kOverride);
+}
+
+MRT_CLASS(touchtest::InputPlayer, Game::Player, "GameTests.dll", "ControllerTests", "InputPlayer")
+{
+    c.Method<&touchtest::InputPlayer::Constructor>(".ctor", kCtor);
+    c.Method<&touchtest::InputPlayer::set_Input>("set_Input", kOverride);
+}
+
+MRT_CLASS(touchtest::HeldProbe, mrt::Object, "GameTests.dll", "ControllerTests", "HeldProbe")
+{
+    c.Method<&touchtest::HeldProbe::OnHeld>("OnHeld");
+}
+
+namespace touchtest
+{
+namespace
+{
+constexpr int kInterfaceLayer = 5;
+constexpr int kGrabLayer = 6;
+
+class TouchInputTest : public ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        g_Log.clear();
+        g_Moves.clear();
+        InputPlayer::inputs.clear();
+        HeldProbe::held = 0;
+    }
+    void TearDown() override
+    {
+        for (uint64_t touch : m_Down)
+            TouchRoad::Cancel(touch);
+        ControllerTest::TearDown();
+    }
+    // The controller at the title, touches on the interface layer through
+    // the interface camera and on layer 0 through the main camera.
+    void Title(const std::function<void(GameController*)>& configure = {})
+    {
+        AddController([&](GameController* c) {
+            c->interfaceMask = QE::LayerMask{1 << kInterfaceLayer};
+            c->worldMask = QE::LayerMask{1};
+            if (configure)
+                configure(c);
+        });
+        ASSERT_TRUE(RunUntil(State::kStateTitle, 2.0));
+    }
+    // A probe button at the point on the layer (registered once awake).
+    TouchProbe* Button(const char* name, QE::Vector3 at, int layer = kInterfaceLayer, float halfWidth = 0.5f)
+    {
+        return Add<TouchProbe>(name, [&](TouchProbe* b) {
+            b->get_transform()->set_position(at);
+            b->get_gameObject()->set_layer(layer);
+            b->hitHalfWidth = halfWidth;
+        });
+    }
+    // Screen pixels of a world point seen through the camera.
+    static QE::Vector3 Pixel(QE::Camera* camera, QE::Vector3 world)
+    {
+        const QE::Vector3 v = camera->WorldToViewportPoint(world);
+        return V(v.x * TouchRoad::kScreenPixels, v.y * TouchRoad::kScreenPixels, 0.0f);
+    }
+    uint64_t Down(QE::Camera* camera, QE::Vector3 world)
+    {
+        const QE::Vector3 p = Pixel(camera, world);
+        m_Down.push_back(TouchRoad::Down(p.x, p.y));
+        return m_Down.back();
+    }
+    void Up(uint64_t touch)
+    {
+        TouchRoad::Up(touch);
+        m_Down.erase(std::find(m_Down.begin(), m_Down.end(), touch));
+    }
+    int32_t Registered(MenuButton* button) { return ListIndexOf(m_Controller->touchButtons, button); }
+    MenuButton* Held(int32_t finger) { return m_Controller->dragSlots->Items()[finger]->get_Target(); }
+    // A player prefab of the input-keeping kind for the character.
+    void UseInputPlayer()
+    {
+        Quarn::GameObject& object = Track(NewGameObject("InputPlayer"));
+        QE::GameObject* wrapper = Wrap<QE::GameObject>(&object);
+        wrapper->SetActive(false);
+        wrapper->get_transform()->set_position(V(-50.0f, 5.0f));
+        Script<MotionBody>(object);
+        m_Character->PlayerPrefab = Script<InputPlayer>(object);
+        wrapper->SetActive(true);
+    }
+
+    static bool Enabled(QE::Renderer* renderer) { return static_cast<::Renderer*>(renderer->m_CachedPtr)->GetEnabled(); }
+
+    std::vector<uint64_t> m_Down;
+};
+
+TEST_F(TouchInputTest, OnlyTheFirstBeginningTouchOfAFrameGrabsAButton)
+{
+    Title();
+    TouchProbe* a = Button("a", V(99.0f, 100.0f));
+    TouchProbe* b = Button("b", V(101.0f, 100.0f));
+    const uint64_t first = Down(m_Interface, V(99.0f, 100.0f));
+    const uint64_t second = Down(m_Interface, V(101.0f, 100.0f));
+    AudioFrame();
+    AudioFrame();
+    EXPECT_EQ(g_Log, std::vector<std::string>{"down a"});
+    EXPECT_TRUE(a->pressed);
+    EXPECT_FALSE(b->pressed);
+    EXPECT_EQ(Registered(a), -1) << "a held button is out of the list";
+    EXPECT_GE(Registered(b), 0);
+
+    // The finger lets go: the button is released and back at the list's end.
+    Up(first);
+    AudioFrame();
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"down a", "up a"}));
+    EXPECT_FALSE(a->pressed);
+    EXPECT_EQ(Registered(a), ListCount(m_Controller->touchButtons) - 1);
+    EXPECT_EQ(Held(0), nullptr);
+    Up(second);
+    AudioFrame();
+}
+
+TEST_F(TouchInputTest, WhileAPopupShowsOnlyInterfaceButtonsCanBeGrabbed)
+{
+    Title();
+    QE::Camera* main = QE::Camera::get_main();
+    ASSERT_NE(main, nullptr);
+    TouchProbe* world = Button("world", V(20.0f, 10.0f), 0, 1.0f);
+    PopupManager* popups = PopupManager::get_Instance();
+    struct Case
+    {
+        bool popup;
+        bool interfaceButton;
+        const char* grabbed;
+    };
+    for (const Case& c : {Case{true, false, ""}, Case{false, false, "world"}, Case{true, true, "ui"}})
+    {
+        g_Log.clear();
+        TouchProbe* ui = nullptr;
+        if (c.interfaceButton)
+            // Where the touch on the world button lies on the interface.
+            ui = Button("ui", m_Interface->ViewportToWorldPoint(main->WorldToViewportPoint(V(20.0f, 10.0f, 0.0f))) +
+                                  V(0.0f, 0.0f, 10.0f));
+        popups->IsAutomatic = c.popup;
+        const uint64_t touch = Down(main, V(20.0f, 10.0f));
+        AudioFrame();
+        const std::string expected = *c.grabbed != 0 ? std::string("down ") + c.grabbed : std::string();
+        EXPECT_EQ(g_Log.empty() ? std::string() : g_Log.front(), expected) << "popup " << c.popup;
+        Up(touch);
+        AudioFrame();
+        if (ui != nullptr)
+            ui->get_gameObject()->SetActive(false);
+    }
+    popups->IsAutomatic = false;
+    EXPECT_FALSE(world->pressed);
+}
+
+TEST_F(TouchInputTest, AHeldScreenIsThePlayersInputUnlessAButtonIsHeldOrTheRunIsPaused)
+{
+    UseInputPlayer();
+    AddController([](GameController* c) {
+        c->interfaceMask = QE::LayerMask{1 << kInterfaceLayer};
+        c->ScreenHeld = static_cast<PlayerHandler*>(mrt::DelegateNew(
+            mrt::GetClass<PlayerHandler>(), nullptr, mrt::ClassFindMethod(mrt::GetClass<HeldProbe>(), "OnHeld", 1, 2)));
+    });
+    ReachPlaying();
+    TouchProbe* button = Button("button", V(100.0f, 100.0f));
+    AudioFrame();
+    ASSERT_FALSE(InputPlayer::inputs.empty());
+    EXPECT_EQ(InputPlayer::inputs.back(), 0) << "nothing held";
+
+    // Held away from any button: 1 and the event, every frame.
+    const uint64_t screen = TouchRoad::Down(20.0f, 20.0f);
+    m_Down.push_back(screen);
+    InputPlayer::inputs.clear();
+    for (int i = 0; i < 3; ++i)
+        AudioFrame();
+    EXPECT_EQ(InputPlayer::inputs, (std::vector<int32_t>{1, 1, 1}));
+    EXPECT_EQ(HeldProbe::held, 3);
+
+    // A second finger holds the button: 0 while it holds it.
+    const uint64_t onButton = Down(m_Interface, V(100.0f, 100.0f));
+    InputPlayer::inputs.clear();
+    AudioFrame();
+    AudioFrame();
+    EXPECT_TRUE(button->pressed);
+    EXPECT_EQ(InputPlayer::inputs, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(HeldProbe::held, 3);
+    Up(onButton);
+    AudioFrame();
+    AudioFrame();
+    EXPECT_EQ(InputPlayer::inputs.back(), 1);
+
+    // Paused: 0, no event.
+    m_Controller->SetPaused(true);
+    const int heldBefore = HeldProbe::held;
+    InputPlayer::inputs.clear();
+    AudioFrame();
+    AudioFrame();
+    EXPECT_EQ(InputPlayer::inputs, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(HeldProbe::held, heldBefore);
+    m_Controller->SetPaused(false);
+}
+
+TEST_F(TouchInputTest, InputBlockersStopTouchesAndTheHeldScreen)
+{
+    UseInputPlayer();
+    AddController([](GameController* c) { c->interfaceMask = QE::LayerMask{1 << kInterfaceLayer}; });
+    ReachPlaying();
+    TouchProbe* button = Button("button", V(100.0f, 100.0f));
+    mrt::String* key = mrt::StringNew("shop");
+    m_Controller->AddInputBlocker(key);
+    m_Controller->AddInputBlocker(mrt::StringNew("shop"));
+    EXPECT_EQ(ListCount(m_Controller->inputBlockers), 1) << "a key is added once";
+    InputPlayer::inputs.clear();
+    const uint64_t touch = Down(m_Interface, V(100.0f, 100.0f));
+    AudioFrame();
+    EXPECT_FALSE(button->pressed);
+    EXPECT_TRUE(InputPlayer::inputs.empty()) << "no input level is set while blocked";
+    Up(touch);
+    AudioFrame();
+    m_Controller->RemoveInputBlocker(mrt::StringNew("shop"));
+    EXPECT_EQ(ListCount(m_Controller->inputBlockers), 0);
+    Up(Down(m_Interface, V(100.0f, 100.0f)));
+    AudioFrame();
+    AudioFrame();
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"down button", "up button"}));
+}
+
+TEST_F(TouchInputTest, ADragMovesTheButtonByTheWorldMovementAtItsDepthSinceTheLastMove)
+{
+    Title();
+    TouchProbe* a = Button("a", V(99.0f, 100.0f));
+    const uint64_t touch = Down(m_Interface, V(99.0f, 100.0f));
+    AudioFrame();
+    ExpectNear(g_PointAtDown, V(99.0f, 100.0f, 0.0f));
+    const QE::Vector3 p1 = Pixel(m_Interface, V(100.0f, 100.0f));
+    TouchRoad::Move(touch, p1.x, p1.y);
+    AudioFrame();
+    const QE::Vector3 p2 = Pixel(m_Interface, V(100.5f, 99.0f));
+    TouchRoad::Move(touch, p2.x, p2.y);
+    AudioFrame();
+    AudioFrame();
+    ASSERT_EQ(g_Moves.size(), 2u) << "a stationary touch sends nothing";
+    ExpectNear(g_Moves[0], V(1.0f, 0.0f, 0.0f));
+    ExpectNear(g_Moves[1], V(0.5f, -1.0f, 0.0f));
+    Up(touch);
+    AudioFrame();
+    EXPECT_EQ(g_Log.back(), "up a");
+}
+
+TEST_F(TouchInputTest, ABeginWhileTrackingEndsTheFirstButtonBeforeTheSecondBegins)
+{
+    Title();
+    TouchProbe* a = Button("a", V(99.0f, 100.0f));
+    TouchProbe* b = Button("b", V(101.0f, 100.0f));
+    TouchDragTracker* tracker = TouchDragTracker::New();
+    tracker->Begin(a, m_Interface, 10.0f, 10.0f);
+    tracker->Begin(b, m_Interface, 30.0f, 10.0f);
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"down a", "up a", "down b"}));
+    EXPECT_EQ(tracker->get_Target(), b);
+    tracker->End();
+    EXPECT_EQ(tracker->get_Target(), nullptr);
+}
+
+TEST_F(TouchInputTest, TheNearestButtonOnTheRayWinsAndTiesDependOnTheProjection)
+{
+    Title();
+    QE::Camera* perspective = gametest::NewOrthographicCamera("Perspective", 100.0f, 100.0f, 5.0f, false);
+    m_Objects.push_back(perspective->get_gameObject()->GetInstanceID());
+    static_cast<::Camera*>(perspective->m_CachedPtr)->SetOrthographic(false);
+
+    // Through a camera, the button nearest to the touch's ray wins, whatever
+    // its place in the list.
+    const QE::Vector3 centre = V(200.0f, 200.0f, 0.0f);
+    struct Case
+    {
+        bool orthographic;
+        QE::Vector3 first, second;
+        const char* winner;
+    };
+    const Case cases[] = {
+        {false, V(100.2f, 100.0f), V(99.5f, 100.0f), "first"},
+        {false, V(100.6f, 100.0f), V(99.7f, 100.0f), "second"},
+        {true, V(100.2f, 100.2f), V(100.5f, 100.5f), "first"},
+        {true, V(100.5f, 100.5f), V(100.2f, 100.2f), "second"},
+    };
+    for (const Case& c : cases)
+    {
+        TouchProbe* first = Button("first", c.first, kGrabLayer, 1.0f);
+        TouchProbe* second = Button("second", c.second, kGrabLayer, 1.0f);
+        QE::Camera* camera = c.orthographic ? m_Interface : perspective;
+        ASSERT_TRUE(m_Controller->TryGrab(0, camera, 1 << kGrabLayer, centre));
+        EXPECT_EQ(Held(0) != nullptr ? TouchProbe::Name(Held(0)) : std::string("none"), c.winner)
+            << "orthographic " << c.orthographic;
+        m_Controller->Release(0);
+        first->get_gameObject()->SetActive(false);
+        second->get_gameObject()->SetActive(false);
+    }
+    EXPECT_FALSE(m_Controller->TryGrab(0, perspective, 1 << kGrabLayer, centre)) << "no button in the mask";
+
+    // On equal distances the later button takes the perspective camera's
+    // hit, while on the orthographic camera the earlier keeps it.
+    TouchProbe* a = Button("a", V(0.5f, 0.5f, 0.0f), kGrabLayer, 1.0f);
+    TouchProbe* b = Button("b", V(-0.5f, -0.5f, 0.0f), kGrabLayer, 1.0f);
+    const QE::Ray ray{V(0.0f, 0.0f, -10.0f), V(0.0f, 0.0f, 1.0f)};
+    for (QE::Camera* camera : {perspective, m_Interface})
+    {
+        float best = FLT_MAX;
+        ASSERT_TRUE(GameController::HitTest(ray, a, camera, best));
+        EXPECT_EQ(GameController::HitTest(ray, b, camera, best), camera == perspective);
+    }
+}
+
+TEST_F(TouchInputTest, FingersBeyondTheSlotsAreIgnored)
+{
+    Title();
+    TouchProbe* a = Button("a", V(100.0f, 100.0f));
+    const QE::Vector3 p = Pixel(m_Interface, V(100.0f, 100.0f));
+    for (int32_t finger : {10, 11, -1})
+    {
+        EXPECT_FALSE(m_Controller->TouchBegan(finger, p)) << finger;
+        m_Controller->TouchMoved(finger, p);
+        m_Controller->Release(finger);
+    }
+    EXPECT_FALSE(a->pressed);
+    EXPECT_TRUE(m_Controller->TouchBegan(9, p));
+    EXPECT_EQ(Held(9), a);
+    m_Controller->Release(9);
+    EXPECT_FALSE(a->pressed);
+}
+
+TEST_F(TouchInputTest, TheBackActionPressesTheLastBackButtonOrFallsBackByState)
+{
+    Title();
+    InputManager* input = m_Touches.GetInput();
+    // No back button: at the title the game quits.
+    m_Controller->OnBackPressed();
+    EXPECT_TRUE(input->GetShouldQuit());
+    input->SetShouldQuit(false);
+
+    // The last registered back button gets the press; the submit action
+    // presses the last submit button.
+    TouchProbe* back1 = Button("back1", V(0.0f, 0.0f));
+    TouchProbe* back2 = Button("back2", V(0.0f, 0.0f));
+    TouchProbe* submit = Button("submit", V(0.0f, 0.0f));
+    back1->isBackButton = back2->isBackButton = true;
+    submit->isAltBackButton = true;
+    m_Controller->OnBackPressed();
+    m_Controller->OnSubmitPressed();
+    EXPECT_EQ(g_Log, (std::vector<std::string>{"down back2", "down submit"}));
+    ExpectNear(g_PointAtDown, V(0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(input->GetShouldQuit());
+
+    // Ignored while the focus is on.
+    g_Log.clear();
+    m_Controller->SetInputFocus(true);
+    m_Controller->OnBackPressed();
+    EXPECT_TRUE(g_Log.empty());
+    m_Controller->SetInputFocus(false);
+
+    // No back button in a run: nothing happens.
+    for (TouchProbe* b : {back1, back2, submit})
+        b->get_gameObject()->SetActive(false);
+    m_Controller->StartRun();
+    ASSERT_TRUE(RunUntil(State::kStatePlaying, 4.0));
+    m_Controller->OnBackPressed();
+    m_Controller->OnSubmitPressed();
+    EXPECT_EQ(m_Controller->State, State::kStatePlaying);
+    EXPECT_FALSE(input->GetShouldQuit());
+}
+
+TEST_F(TouchInputTest, TurningTheFocusOffDuringItsFadeInFadesOutFromTheOpacityReached)
+{
+    QE::Renderer* overlay = nullptr;
+    Title([&](GameController* c) {
+        Quarn::GameObject& object = Track(NewGameObject("Overlay"));
+        QE::GameObject* wrapper = Wrap<QE::GameObject>(&object);
+        wrapper->AddComponent<QE::MeshFilter>();
+        overlay = wrapper->AddComponent<QE::MeshRenderer>();
+        Quarn::Material* material = Produce<Quarn::Material>();
+        material->GetSavedProperties().m_Colors[FastPropertyName(
+            QE::Shader::PropertyToID(mrt::StringNew(GameLiterals::kFocusOverlayColorProperty)))] =
+            Quarn::QuarnSavedColor{1.0f, 1.0f, 1.0f, 0.0f};
+        overlay->set_material(Wrap<QE::Material>(material));
+        c->focusOverlay = overlay;
+        c->focusMask = QE::LayerMask{1 << kGrabLayer};
+    });
+    EXPECT_FALSE(Enabled(overlay)) << "off until the focus is on";
+    mrt::String* property = mrt::StringNew(GameLiterals::kFocusOverlayColorProperty);
+    auto alpha = [&] { return overlay->get_material()->GetColor(property).a; };
+
+    m_Controller->SetInputFocus(true);
+    EXPECT_TRUE(m_Controller->get_InputFocus());
+    EXPECT_TRUE(Enabled(overlay));
+    EXPECT_EQ(m_Controller->touchMask.m_Mask, 1 << kGrabLayer);
+    RunFor(0.24);
+    const float reached = alpha();
+    EXPECT_NEAR(reached, 0.48f, 0.05f);
+
+    m_Controller->SetInputFocus(false);
+    EXPECT_EQ(m_Controller->touchMask.m_Mask, -1);
+    AudioFrame();
+    EXPECT_LT(alpha(), reached);
+    EXPECT_GT(alpha(), reached - 0.1f) << "no jump to either end";
+    RunFor(0.1);
+    EXPECT_NEAR(alpha(), reached - 0.24f, 0.06f);
+    RunFor(0.2);
+    EXPECT_FALSE(Enabled(overlay)) << "the fade out ends with the overlay off";
+
+    // A full fade in ends opaque.
+    m_Controller->SetInputFocus(true);
+    m_Controller->SetInputFocus(true);
+    RunFor(0.6);
+    EXPECT_NEAR(alpha(), 1.0f, 1e-5f);
+    EXPECT_TRUE(Enabled(overlay));
+}
+} // namespace
+} // namespace touchtest
