@@ -389,6 +389,73 @@ namespace GameLiterals
 {
 // Touch input: the colour property of the input focus overlay's material.
 inline constexpr const char* kFocusOverlayColorProperty = "_Color";
+
+// The other player forms' ids (the mounted skier starts with the timed
+// skier's id until its prefab names its mount).
+inline constexpr const char* kTimedFormId = "timed";
+inline constexpr const char* kBellyslideFormId = "bellyslide";
+inline constexpr const char* kPiledriveFormId = "piledrive";
+inline constexpr const char* kSnowballFormId = "snowball";
+
+// World objects: the names coins, bonus pickups and barriers have until
+// their prefabs name them, and the creature's two animations.
+inline constexpr const char* kCoinName = "coin";
+inline constexpr const char* kBonusPickupName = "bonus";
+inline constexpr const char* kSwingBarrierName = "barrier";
+inline constexpr const char* kReactAnimation = "react";
+inline constexpr const char* kIdleAnimation = "idle";
+// The two methods a creature schedules by name.
+inline constexpr const char* kReactMethod = "React";
+inline constexpr const char* kRecoverMethod = "Recover";
+
+// Trick rewards: the HUD texts of the default entries, the text for many
+// flips and the format it fills ({0} the flips, {1} the many-flips text), the
+// keys of the default entries of the coin streak, snowball, bonus pickup and
+// interaction rules.
+inline constexpr const char* kPickupRewardText = "Pickup";
+inline constexpr const char* kColliderRewardText = "Smash";
+inline constexpr const char* kBounceRewardText = "Bounce";
+inline constexpr const char* kStreakRewardText = "Coin Streak";
+inline constexpr const char* kFormRewardText = "Transform";
+inline constexpr const char* kBarrierRewardText = "Barrier";
+inline constexpr const char* kNearMissRewardText = "Close Call";
+inline constexpr const char* kContactRewardText = "Hit";
+inline constexpr const char* kSnowballRewardText = "Snowball";
+inline constexpr const char* kBonusRewardText = "Bonus";
+inline constexpr const char* kInteractionRewardText = "Interaction";
+inline constexpr const char* kChargeRewardText = "Power Up";
+inline constexpr const char* kManyFlipsText = "Flips";
+inline constexpr const char* kFlipsFormat = "{0} {1}";
+inline constexpr const char* kSnowballRewardKey = kSnowballFormId;
+inline constexpr const char* kInteractionRewardKey = kInteractionTriggerName;
+
+// Run statistics: the keys (each role its own), the form from which form
+// changes are not chained, the text between the two names of a change, and
+// the end-of-run log: a header, then per improved statistic prefix, label,
+// separator, value, separator, value at the start, suffix.
+inline constexpr const char* kFormEnteredKey = "form_entered";
+inline constexpr const char* kFormDistanceKey = "form_distance";
+inline constexpr const char* kLaunchDistanceKey = "launch_distance";
+inline constexpr const char* kFormChangeKey = "form_change";
+inline constexpr const char* kPickupKey = "pickup";
+inline constexpr const char* kPiledriveKey = "piledrive";
+inline constexpr const char* kColliderHitKey = "collider_hit";
+inline constexpr const char* kObjectContactKey = "object_contact";
+inline constexpr const char* kFallbackKey = "fallback";
+inline constexpr const char* kFlipRewardKey = "flip_reward";
+inline constexpr const char* kStreakRewardKey = "streak_reward";
+inline constexpr const char* kBoostLevelKey = "boost_level";
+inline constexpr const char* kBounceRewardKey = "bounce_reward";
+inline constexpr const char* kNearMissKey = "near_miss";
+inline constexpr const char* kBarrierKey = "barrier";
+inline constexpr const char* kAirDistanceKey = "air_distance";
+inline constexpr const char* kDefaultFormName = kSkierFormId;
+inline constexpr const char* kFormChangeSeparator = ">";
+inline constexpr const char* kRunStatsHeader = "Run statistics improved:";
+inline constexpr const char* kRunStatsPrefix = "  ";
+inline constexpr const char* kRunStatsSeparator = ": ";
+inline constexpr const char* kRunStatsBaselineSeparator = " (was ";
+inline constexpr const char* kRunStatsSuffix = ")";
 } // namespace GameLiterals
 
 namespace GameLiterals
@@ -410,4 +477,7 @@ inline constexpr const char* kPromoLinkUrl = "https://www.quarn-games.example/ne
 inline constexpr const char* kPromoLinkFallbackUrl = "https://www.quarn-games.example/";
 inline constexpr const char* kCloudSyncLog = "Cloud save: synchronise requested";
 inline constexpr const char* kCloudStatusTexts[3] = {"Syncing...", "Saved in the cloud", "Cloud save off"};
+
+// What a combo indicator writes before the multiplier.
+inline constexpr const char* kComboIndicatorPrefix = "x";
 } // namespace GameLiterals

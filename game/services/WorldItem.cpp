@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/gameplay/player/Gear.h"
 #include "game/gameplay/player/Player.h"
 #include "game/gameplay/slope/PlacementRule.h"
 
@@ -13,6 +14,7 @@ void WorldItem::Constructor()
 {
     Item::Constructor();
     CharacterVariants = NewList<CharacterVariant>();
+    RandomItems = NewList<GearItem>();
     StartPosition = QuarnEngine::Vector3(0.0f, 1.0f, 0.0f);
 }
 
@@ -58,6 +60,7 @@ MRT_CLASS(WorldItem, Item, GameLiterals::kImage, "", "WorldItem")
     c.Field("CharacterVariants", &WorldItem::CharacterVariants);
     c.Field("StartPosition", &WorldItem::StartPosition);
     c.Field("GateOffset", &WorldItem::GateOffset);
+    c.Field("RandomItems", &WorldItem::RandomItems);
     c.StaticField("Current", &WorldItemStatics::Current);
     c.Method<&WorldItem::Constructor>(".ctor", kGetter);
     c.Method<&WorldItem::get_Current>("get_Current", kGetter);

@@ -13,6 +13,7 @@ struct Player;
 struct PlacementRule;
 struct CharacterItem;
 struct WorldItem;
+struct GearItem;
 
 struct WorldItemStatics
 {
@@ -34,6 +35,8 @@ struct WorldItem : Item
     // slope origin.
     QuarnEngine::Vector3 StartPosition;
     QuarnEngine::Vector3 GateOffset;
+    // The gear item prefabs an interaction trigger hands out at random.
+    mrt::corlib::List<GearItem*>* RandomItems;
 
     static WorldItemStatics& Statics();
     static WorldItem* get_Current() { return Statics().Current; }

@@ -145,6 +145,7 @@ MRT_CLASS(GearItem, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "GearI
     c.Field("voice", &GearItem::voice);
     c.Field("lossSound", &GearItem::lossSound);
     c.Field("lossEffect", &GearItem::lossEffect);
+    c.Field("AssignOnGift", &GearItem::AssignOnGift);
     c.Method<&GearItem::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&GearItem::DropAt>("DropAt", mrt::kMethodPublic | mrt::kMethodStatic);
 }

@@ -33,6 +33,8 @@ struct GearItem : QuarnEngine::MonoBehaviour
     SoundAsset* voice;
     SoundAsset* lossSound;
     QuarnEngine::GameObject* lossEffect;
+    // A gift of this item is recorded for the player that owns the giver.
+    bool AssignOnGift;
 
     void Constructor();
     // Spawns the item's drop object at the pose; for an item that restores a

@@ -126,6 +126,15 @@ Player* Player::CallOnReplaced(Player* p, Player* newPlayer)
 {
     return mrt::CallVirtual<Player*>(PLAYER_METHOD("OnReplaced", 1), p, newPlayer);
 }
+bool Player::CallTryBounce(Player* p, ContactObject* object)
+{
+    return mrt::CallVirtual<bool>(PLAYER_METHOD("TryBounce", 1), p, object);
+}
+Object* Player::CallTryCarry(Player* p, PlayerInteractionTrigger* trigger, QuarnEngine::Transform* transform)
+{
+    return mrt::CallVirtual<Object*>(PLAYER_METHOD("TryCarry", 2), p, trigger, transform);
+}
+void Player::CallHitBarrier(Player* p, bool flag) { mrt::CallVirtual<void>(PLAYER_METHOD("HitBarrier", 1), p, flag); }
 
 // ---------------------------------------------------------------------------
 // Base behaviour
@@ -937,6 +946,9 @@ MRT_CLASS(Player, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Player"
     c.Method<&Player::OnDismounted>("OnDismounted", kNewVirtual);
     c.Method<&Player::CanInteract>("CanInteract", kNewVirtual);
     c.Method<&Player::OnReplaced>("OnReplaced", kNewVirtual);
+    c.Method<&Player::TryBounce>("TryBounce", kNewVirtual);
+    c.Method<&Player::TryCarry>("TryCarry", kNewVirtual);
+    c.Method<&Player::HitBarrier>("HitBarrier", kNewVirtual);
     c.Method<&Player::Awake>("Awake", kEngineCallback);
     c.Method<&Player::OnEnable>("OnEnable", kEngineCallback);
     c.Method<&Player::OnDisable>("OnDisable", kEngineCallback);
@@ -964,6 +976,7 @@ MRT_CLASS(Player, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Player"
     c.Method<&Player::DropAllGear>("DropAllGear");
     c.Method<&Player::get_GearSlots>("get_GearSlots");
     c.Method<&Player::Equip>("Equip");
+    c.Method<&Player::GiveItem>("GiveItem");
     c.Method<&Player::ReapplyGear>("ReapplyGear");
     c.Method<&Player::LoseGearItem>("LoseGearItem");
     c.Method<&Player::HasGear>("HasGear");

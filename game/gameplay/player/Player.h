@@ -120,6 +120,11 @@ struct Player : QuarnEngine::MonoBehaviour
     // interaction tags.
     bool CanInteract(PlayerInteractionTrigger* trigger, bool force);
     Player* OnReplaced(Player* newPlayer) { return newPlayer; }
+    // No form of the base bounces off a contact object or carries a trigger
+    // along; a barrier that knocks a listed mount does nothing to it.
+    bool TryBounce(ContactObject*) { return false; }
+    QuarnEngine::Object* TryCarry(PlayerInteractionTrigger*, QuarnEngine::Transform*) { return nullptr; }
+    void HitBarrier(bool) {}
     void Awake();
     void OnEnable();
     void OnDisable();
@@ -151,6 +156,10 @@ struct Player : QuarnEngine::MonoBehaviour
     static bool CallCanInteract(Player* player, PlayerInteractionTrigger* trigger, bool force);
     static Player* CallOnReplaced(Player* player, Player* newPlayer);
     static GearItemList* CallTakeGear(Player* player);
+    static bool CallTryBounce(Player* player, ContactObject* object);
+    static QuarnEngine::Object* CallTryCarry(Player* player, PlayerInteractionTrigger* trigger,
+                                             QuarnEngine::Transform* transform);
+    static void CallHitBarrier(Player* player, bool flag);
 
     // Non-virtual operations.
     bool IsRemoved() const { return removed; }
@@ -170,6 +179,9 @@ struct Player : QuarnEngine::MonoBehaviour
     // Puts the item in the first accepting slot of the form, else of its
     // passengers in order; the spawned instance, or null when refused.
     GearItem* Equip(GearItem* item, bool fromPickup);
+    // A gift of a gear item prefab: the equipped instance, or null when the
+    // form refuses it.
+    GearItem* GiveItem(GearItem* item, bool announce) { return Equip(item, announce); }
     // Equips each item; one that finds no slot falls off at the player.
     void ReapplyGear(GearItemList* items);
     // Drops every item of the form and its passengers, then returns every

@@ -113,6 +113,7 @@ void PlayerRegistry::StaticConstructor()
     statics.players = IdTable::New();
     statics.parked = IdTable::New();
     statics.mainPlayers = NewList<Player>();
+    statics.assigned = IdTable::New();
 }
 
 Player* PlayerRegistry::Spawn(Player* prefab, int32_t id, QuarnEngine::Vector3 position, QuarnEngine::Quaternion rotation)
@@ -246,9 +247,41 @@ void PlayerRegistry::Unpark(GearItem* item, Player* player)
     LogPairError(GameLiterals::kRegistryUnparkMissingA, item, GameLiterals::kRegistryUnparkMissingB, player);
 }
 
+void PlayerRegistry::AssignItem(QuarnEngine::Component* component, GearItem* item)
+{
+    if (!QuarnEngine::Object::op_Implicit(component))
+        return;
+    int32_t id = kNoId;
+    for (QuarnEngine::Transform* t = component->get_transform(); id == kNoId && QuarnEngine::Object::op_Implicit(t);
+         t = t->get_parent())
+    {
+        Player* owner = t->get_gameObject()->GetComponent<Player>();
+        if (QuarnEngine::Object::op_Implicit(owner))
+            id = GetId(owner);
+    }
+    if (id == kNoId)
+        return;
+    IdTable* assigned = Statics().assigned;
+    mrt::Object* value = nullptr;
+    if (!assigned->TryGetValue(id, value))
+    {
+        value = NewList<GearItem>();
+        assigned->set_Item(id, value);
+    }
+    ListAdd(static_cast<mrt::corlib::List<GearItem*>*>(value), item);
+}
+
+mrt::corlib::List<GearItem*>* PlayerRegistry::GetAssignedItems(int32_t id)
+{
+    mrt::Object* value = nullptr;
+    Statics().assigned->TryGetValue(id, value);
+    return static_cast<mrt::corlib::List<GearItem*>*>(value);
+}
+
 void PlayerRegistry::Unregister(int32_t id)
 {
     PlayerRegistryStatics& statics = Statics();
+    statics.assigned->Remove(id);
     mrt::Object* value = nullptr;
     if (!statics.players->TryGetValue(id, value))
         return;
@@ -279,6 +312,7 @@ MRT_CLASS(PlayerRegistry, mrt::Object, GameLiterals::kImage, "", "PlayerRegistry
     c.StaticField("players", &PlayerRegistryStatics::players, mrt::kFieldPrivate);
     c.StaticField("parked", &PlayerRegistryStatics::parked, mrt::kFieldPrivate);
     c.StaticField("mainPlayers", &PlayerRegistryStatics::mainPlayers, mrt::kFieldPrivate);
+    c.StaticField("assigned", &PlayerRegistryStatics::assigned, mrt::kFieldPrivate);
     c.StaticConstructor<&PlayerRegistry::StaticConstructor>();
     c.Method<&PlayerRegistry::Spawn>("Spawn");
     c.Method<&PlayerRegistry::Register>("Register");
@@ -290,6 +324,8 @@ MRT_CLASS(PlayerRegistry, mrt::Object, GameLiterals::kImage, "", "PlayerRegistry
     c.Method<&PlayerRegistry::ReplaceWith>("ReplaceWith");
     c.Method<&PlayerRegistry::Park>("Park");
     c.Method<&PlayerRegistry::Unpark>("Unpark");
+    c.Method<&PlayerRegistry::AssignItem>("AssignItem");
+    c.Method<&PlayerRegistry::GetAssignedItems>("GetAssignedItems");
     c.Method<&PlayerRegistry::Unregister>("Unregister");
 }
 } // namespace Game

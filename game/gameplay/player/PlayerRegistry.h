@@ -38,6 +38,7 @@ struct PlayerRegistryStatics
     IdTable* players;     // id -> Player
     IdTable* parked;      // id -> GearItem standing in for the player
     PlayerList* mainPlayers;
+    IdTable* assigned;    // id -> list of GearItem given to that player
 };
 
 struct PlayerRegistry : mrt::Object
@@ -64,6 +65,13 @@ struct PlayerRegistry : mrt::Object
                                QuarnEngine::Quaternion rotation);
     static void Park(Player* player, GearItem* item);
     static void Unpark(GearItem* item, Player* player);
+    // Records the item for the registered player that owns the component
+    // (the first Player on its object or above it); nothing when no
+    // registered player owns it.
+    static void AssignItem(QuarnEngine::Component* component, GearItem* item);
+    // The items recorded for the id (a list owned by the registry), or null.
+    static mrt::corlib::List<GearItem*>* GetAssignedItems(int32_t id);
+    // Takes the player out; its assigned items are forgotten.
     static void Unregister(int32_t id);
 };
 } // namespace Game

@@ -1,8 +1,12 @@
 #include "game/gameplay/triggers/PlayerInteractionTrigger.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ManagedText.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/player/Player.h"
+#include "game/gameplay/world/Breakable.h"
+#include "game/services/WorldItem.h"
+#include "platform/runtime/MrtAsync.h"
 #include "game/services/SoundComponents.h"
 #include "platform/runtime/MrtRegistry.h"
 
@@ -15,6 +19,8 @@ namespace
 {
 constexpr uint16_t kOverrideCallback = mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodHideBySig;
 constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
+constexpr uint16_t kNewVirtual = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
+constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
 
 template<class T>
 T* NewRecord()
@@ -31,6 +37,11 @@ void TransformConfig::Constructor()
     UsePlayerPosition = true;
     UsePlayerRotation = true;
     MountForms = NewList<Player>();
+}
+
+PlayerInteractionTriggerStatics& PlayerInteractionTrigger::Statics()
+{
+    return *mrt::StaticFields<PlayerInteractionTriggerStatics>(mrt::GetClass<PlayerInteractionTrigger>());
 }
 
 void PlayerInteractionTrigger::Constructor()
@@ -90,7 +101,17 @@ Player* PlayerInteractionTrigger::Transform(Player* player, bool announce)
     if (Exists(sounds) && Exists(config->Sound))
         sounds->PlayAssetOnce(config->Sound);
     if (Exists(config->Item))
-        next->Equip(config->Item, true);
+    {
+        next->GiveItem(config->Item, true);
+        PlayerRegistry::AssignItem(this, config->Item);
+    }
+    // Gifts drawn from the selected world's list; without a world or items
+    // there is nothing to draw.
+    WorldItem* world = WorldItem::get_Current();
+    mrt::corlib::List<GearItem*>* gifts = Exists(world) ? world->RandomItems : nullptr;
+    if (gifts != nullptr && ListCount(gifts) > 0)
+        for (int32_t i = 0; i < config->RandomItemCount; ++i)
+            next->GiveItem(ListAt(gifts, QuarnEngine::Random::Range(0, ListCount(gifts))), announce);
     return next;
 }
 
@@ -98,8 +119,90 @@ void PlayerInteractionTrigger::Consume()
 {
     if (DeactivateWhenUsed)
         get_gameObject()->SetActive(false);
+    else if (Exists(Breakable))
+        Breakable->Break();
     else
         ObjectPool::Despawn(get_gameObject());
+}
+
+bool PlayerInteractionTrigger::IsConvertible(Player* player)
+{
+    ConvertConfig* config = Conversion;
+    if (config == nullptr || player == nullptr)
+        mrt::RaiseNullReference();
+    if (QuarnEngine::Time::get_time() - LastUseTime < config->Cooldown)
+        return false;
+    if (config->AcceptedForms == nullptr)
+        return false;
+    mrt::String* name = player->get_Name();
+    for (int64_t i = 0; i < config->AcceptedForms->Length(); ++i)
+    {
+        mrt::String* accepted = config->AcceptedForms->Items()[i];
+        if (accepted != nullptr && name != nullptr && TextEquals(accepted, name))
+            return true;
+    }
+    return false;
+}
+
+void PlayerInteractionTrigger::OnPlayerEnter(Player* player, float)
+{
+    if (player == nullptr || ItemGift == nullptr || Conversion == nullptr || Refusal == nullptr)
+        mrt::RaiseNullReference();
+    PlayerInteractionTriggerStatics& statics = Statics();
+    bool applied = false;
+    if (player->BeginInteraction(this, true) != nullptr)
+        applied = true;
+    else if (!get_enabled())
+        return;
+    else if (GearItem* gift = ItemGift->Item; Exists(gift) && Exists(player->GiveItem(gift, true)))
+    {
+        if (gift->AssignOnGift)
+            PlayerRegistry::AssignItem(this, gift);
+        Consume();
+        applied = true;
+    }
+    else if (Exists(Player::CallTryCarry(player, this, get_transform())))
+    {
+        Consume();
+        applied = true;
+    }
+    else if (IsConvertible(player))
+    {
+        QuarnEngine::Transform* pose = get_transform();
+        QuarnEngine::GameObject* target = get_gameObject();
+        if (Exists(Conversion->Prefab))
+        {
+            target = ObjectPool::Spawn(Conversion->Prefab, pose->get_position(), pose->get_rotation());
+            ObjectPool::Despawn(get_gameObject());
+        }
+        if (Exists(target))
+        {
+            ConvertedObject* converted = target->GetComponent<ConvertedObject>();
+            if (Exists(converted))
+            {
+                converted->Setting1 = Conversion->Setting1;
+                converted->Setting2 = Conversion->Setting2;
+            }
+            SoundEmitter* sounds = target->GetComponent<SoundEmitter>();
+            if (Exists(Conversion->Sound) && Exists(sounds))
+                sounds->PlaySound(Conversion->Sound, true);
+        }
+        if (Exists(Conversion->Effect))
+            ObjectPool::Spawn(Conversion->Effect, pose->get_position(), pose->get_rotation());
+        if (statics.Converted != nullptr)
+            statics.Converted->Invoke(this, player);
+        applied = true;
+    }
+    else if (QuarnEngine::Time::get_time() - LastUseTime >= Refusal->Cooldown)
+    {
+        QuarnEngine::Transform* pose = get_transform();
+        if (Exists(Refusal->Effect))
+            ObjectPool::Spawn(Refusal->Effect, pose->get_position(), pose->get_rotation());
+        if (Refusal->Deactivate)
+            get_gameObject()->SetActive(false);
+    }
+    if (applied && statics.Interacted != nullptr)
+        statics.Interacted->Invoke(this, player);
 }
 
 MRT_CLASS(TransformConfig, mrt::Object, GameLiterals::kImage, "", "TransformConfig")
@@ -149,6 +252,23 @@ MRT_CLASS(RefuseConfig, mrt::Object, GameLiterals::kImage, "", "RefuseConfig")
     c.Method<&RefuseConfig::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
 }
 
+MRT_CLASS(ConvertedHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "ConvertedHandler")
+{
+    c.Method<&ConvertedHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(PlayerInteractionTrigger*, Player*)>(c);
+}
+MRT_CLASS(InteractedHandler, mrt::MulticastDelegate, GameLiterals::kImage, "", "InteractedHandler")
+{
+    c.Method<&InteractedHandler::Invoke>("Invoke", kNewVirtual);
+    mrt::RegisterAsyncInvoke<void(PlayerInteractionTrigger*, Player*)>(c);
+}
+
+MRT_CLASS(ConvertedObject, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "ConvertedObject")
+{
+    c.Field("Setting1", &ConvertedObject::Setting1);
+    c.Field("Setting2", &ConvertedObject::Setting2);
+}
+
 MRT_CLASS(PlayerInteractionTrigger, PlayerProximityTrigger, GameLiterals::kImage, "", "PlayerInteractionTrigger")
 {
     c.Field("Name", &PlayerInteractionTrigger::Name);
@@ -157,6 +277,7 @@ MRT_CLASS(PlayerInteractionTrigger, PlayerProximityTrigger, GameLiterals::kImage
     c.Field("Conversion", &PlayerInteractionTrigger::Conversion);
     c.Field("Refusal", &PlayerInteractionTrigger::Refusal);
     c.Field("DeactivateWhenUsed", &PlayerInteractionTrigger::DeactivateWhenUsed);
+    c.Field("Breakable", &PlayerInteractionTrigger::Breakable);
     c.Field("Body", &PlayerInteractionTrigger::Body, kState);
     c.Field("LastUseTime", &PlayerInteractionTrigger::LastUseTime, kState);
     c.Method<&PlayerInteractionTrigger::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
@@ -166,5 +287,9 @@ MRT_CLASS(PlayerInteractionTrigger, PlayerProximityTrigger, GameLiterals::kImage
     c.Method<&PlayerInteractionTrigger::CanTransform>("CanTransform");
     c.Method<&PlayerInteractionTrigger::Transform>("Transform");
     c.Method<&PlayerInteractionTrigger::Consume>("Consume");
+    c.Method<&PlayerInteractionTrigger::IsConvertible>("IsConvertible");
+    c.Method<&PlayerInteractionTrigger::OnPlayerEnter>("OnPlayerEnter", kOverride);
+    c.StaticField("Converted", &PlayerInteractionTriggerStatics::Converted);
+    c.StaticField("Interacted", &PlayerInteractionTriggerStatics::Interacted);
 }
 } // namespace Game

@@ -4,6 +4,7 @@
 // else. Its settings come in four records, one per reaction. The player forms
 // ask it whether it takes a player now and have it perform the form switch.
 #include "game/gameplay/player/Gear.h"
+#include "game/gameplay/player/PlayerEvents.h"
 #include "game/gameplay/triggers/PlayerProximityTrigger.h"
 #include "game/services/SoundAsset.h"
 
@@ -11,6 +12,11 @@ namespace Game
 {
 struct Player;
 struct MotionBody;
+struct Breakable;
+struct PlayerInteractionTrigger;
+// (the trigger, the player that used it)
+using ConvertedHandler = PlayerDelegate<23, PlayerInteractionTrigger*, Player*>;
+using InteractedHandler = PlayerDelegate<24, PlayerInteractionTrigger*, Player*>;
 using PlayerList = mrt::corlib::List<Player*>;
 
 // Turning the player into another form.
@@ -72,6 +78,20 @@ struct RefuseConfig : mrt::Object
     void Constructor() { Cooldown = 1.0f; }
 };
 
+// The component of a converted object that takes the conversion's two
+// settings.
+struct ConvertedObject : QuarnEngine::MonoBehaviour
+{
+    float Setting1;
+    float Setting2;
+};
+
+struct PlayerInteractionTriggerStatics
+{
+    ConvertedHandler* Converted;
+    InteractedHandler* Interacted;
+};
+
 struct PlayerInteractionTrigger : PlayerProximityTrigger
 {
     mrt::String* Name;
@@ -81,11 +101,14 @@ struct PlayerInteractionTrigger : PlayerProximityTrigger
     RefuseConfig* Refusal;
     // A used trigger is deactivated instead of going back to the pool.
     bool DeactivateWhenUsed;
+    // Broken instead of going back to the pool when used.
+    Game::Breakable* Breakable;
 
     // Run-time state: the trigger's own body, and when it was last enabled.
     MotionBody* Body;
     float LastUseTime;
 
+    static PlayerInteractionTriggerStatics& Statics();
     void Constructor();
     void Awake();
     void OnEnable();
@@ -98,7 +121,16 @@ struct PlayerInteractionTrigger : PlayerProximityTrigger
     // uses the trigger up, and gives the new form its sound and item. The
     // new form, or null when the switch made none.
     Player* Transform(Player* player, bool announce);
-    // A used trigger is deactivated or goes back to the pool.
+    // A used trigger is deactivated, broken, or goes back to the pool.
     void Consume();
+    // Once the conversion's cooldown has passed: whether the player's form
+    // is one of the accepted forms.
+    bool IsConvertible(Player* player);
+    // The first reaction that applies: the player switches form through the
+    // trigger; (a disabled trigger stops here) the player takes the item
+    // gift; the player carries the trigger along; the trigger is converted;
+    // else the refusal. Any of the first four is announced as an
+    // interaction; a conversion also as Converted.
+    void OnPlayerEnter(Player* player, float reach);
 };
 } // namespace Game

@@ -95,7 +95,7 @@ TEST_F(PlayerFieldTest, ContactObjectGearAndPassengerSettingsInOrder)
                                       {"pickupSound", "PPtr<$SoundAsset>"},
                                       {"voice", "PPtr<$SoundAsset>"},
                                       {"lossSound", "PPtr<$SoundAsset>"},
-                                      {"lossEffect", "PPtr<$GameObject>"}}));
+                                      {"lossEffect", "PPtr<$GameObject>"}, {"AssignOnGift", "UInt8"}}));
     EXPECT_EQ(item->lifetime, -1.0f);
     GearSlot* slot = Script<GearSlot>(Track(NewGameObject("Slot")));
     EXPECT_EQ(FieldsOf(slot), (Fields{{"kindMask", "int"},
@@ -115,7 +115,7 @@ TEST_F(PlayerFieldTest, InteractionTriggerSettingsAndTheirRecordsInOrder)
                                          {"ItemGift", "ItemConfig"},
                                          {"Conversion", "ConvertConfig"},
                                          {"Refusal", "RefuseConfig"},
-                                         {"DeactivateWhenUsed", "UInt8"}}));
+                                         {"DeactivateWhenUsed", "UInt8"}, {"Breakable", "PPtr<$Breakable>"}}));
     EXPECT_EQ(RecordFieldsOf(trigger, "Transformation"), (Fields{{"Prefab", "PPtr<$Player>"},
                                                                  {"Cooldown", "float"},
                                                                  {"Direction", "Vector3f"},
