@@ -234,6 +234,12 @@ inline constexpr const char* kSimulatedExtraTwo = "Simulated game service: extra
 inline constexpr const char* kSimulatedShowLeaderboard = "Simulated game service: showing the leaderboard: ";
 inline constexpr const char* kSimulatedShowAchievements = "Simulated game service: showing the achievements";
 
+// Achievement conditions: what a condition misses, followed by its id.
+inline constexpr const char* kAchievementNoRankManager = "Achievement condition without a rank manager: ";
+inline constexpr const char* kAchievementNoItemManager = "Achievement condition without an item manager: ";
+inline constexpr const char* kAchievementNoController = "Achievement condition without a game controller: ";
+inline constexpr const char* kAchievementNoSocialService = "Achievement condition without a game service: ";
+
 // Texture quality and shared assets: the quality preference, the texture
 // property a swap looks for, and the log texts of the shared-asset table.
 inline constexpr const char* kHighQualityKey = "high_quality";

@@ -175,6 +175,8 @@ void Item::MarkSeen(bool reset)
         AppManager::SetInt(GetSeenKey(), GoalCount());
 }
 
+bool Item::HasStoredRecord() { return AppManager::HasKey(GetSeenKey()); }
+
 mrt::String* Item::GetUnlockSeenKey() { return Suffixed(this, L::kUnlockSeenKeySuffix); }
 bool Item::IsUnlockSeen() { return AppManager::HasKey(GetUnlockSeenKey()); }
 
@@ -295,6 +297,7 @@ MRT_CLASS(Item, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Item")
     c.Method<&Item::MarkSeen>("MarkSeen");
     c.Method<&Item::GetUnlockSeenKey>("GetUnlockSeenKey");
     c.Method<&Item::IsUnlockSeen>("IsUnlockSeen");
+    c.Method<&Item::HasStoredRecord>("HasStoredRecord");
     c.Method<&Item::SetUnlockSeen>("SetUnlockSeen");
     c.Method<&Item::GetPromoText>("GetPromoText");
     c.Method<&Item::UpdateSale>("UpdateSale");

@@ -84,6 +84,8 @@ struct Item : QuarnEngine::MonoBehaviour
     mrt::String* GetSeenKey();
     bool IsNew();
     void MarkSeen(bool reset);
+    // Whether the save store holds the item's seen marker.
+    bool HasStoredRecord();
     mrt::String* GetUnlockSeenKey();
     bool IsUnlockSeen();
     void SetUnlockSeen(bool seen);

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/skier/PlayerSkier.h"
+#include "game/gameplay/world/Magnet.h"
 #include "game/services/GameLog.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/services/StockItem.h"
@@ -35,6 +36,19 @@ void ModeItem::DoRefresh()
     BaseRefresh();
     if (GameController* controller = GameController::get_Instance())
         controller->worldMode = IsUnlocked() ? kModeUnlocked : kModeLocked;
+}
+
+void SpawnerItem::DoApply()
+{
+    // An item without a prefab has nothing to put into the world.
+    if (QuarnEngine::Object::op_Implicit(Prefab))
+        QuarnEngine::Object::Instantiate(Prefab);
+}
+
+void SpawnerItem::DoRemove()
+{
+    if (Magnet* live = Magnet::get_Instance())
+        QuarnEngine::Object::Destroy(live->get_gameObject());
 }
 
 void CoinPackItem::Constructor()
@@ -125,6 +139,14 @@ MRT_CLASS(ModeItem, Item, GameLiterals::kImage, "", "ModeItem")
 {
     c.Method<&ModeItem::Constructor>(".ctor", kCtor);
     c.Method<&ModeItem::DoRefresh>("Refresh", kOverride);
+}
+
+MRT_CLASS(SpawnerItem, Item, GameLiterals::kImage, "", "SpawnerItem")
+{
+    c.Field("Prefab", &SpawnerItem::Prefab);
+    c.Method<&SpawnerItem::Constructor>(".ctor", kCtor);
+    c.Method<&SpawnerItem::DoApply>("Apply", kOverride);
+    c.Method<&SpawnerItem::DoRemove>("Remove", kOverride);
 }
 
 MRT_CLASS(CoinPackItem, Item, GameLiterals::kImage, "", "CoinPackItem")

@@ -5,6 +5,7 @@
 
 namespace Game
 {
+struct Magnet;
 struct StockItem;
 
 // A pack of a consumable, bought again and again: never unlocked.
@@ -37,6 +38,18 @@ struct ModeItem : Item
 
     void Constructor() { Item::Constructor(); }
     void DoRefresh();
+};
+
+// While selected, the support object of its prefab (the magnet power-up)
+// is in the world: selecting creates it, leaving the selection destroys the
+// one live support object.
+struct SpawnerItem : Item
+{
+    Magnet* Prefab;
+
+    void Constructor() { Item::Constructor(); }
+    void DoApply();
+    void DoRemove();
 };
 
 // A pack of coins; the item menus credit the amount.

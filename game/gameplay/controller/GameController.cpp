@@ -27,7 +27,8 @@
 #include "game/gameplay/player/PlayerRegistry.h"
 #include "game/gameplay/slope/Slope.h"
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
-#include "game/gameplay/spawners/ViewSpawner.h"
+#include "game/gameplay/world/PropScheduler.h"
+#include "game/gameplay/world/ViewSpawner.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/AppManager.h"
 #include "game/services/GameAudioManager.h"
@@ -1326,6 +1327,16 @@ void GameController::remove_StateChanged(GameStateChangedHandler* handler)
     StateChanged = static_cast<GameStateChangedHandler*>(mrt::DelegateRemove(StateChanged, handler));
 }
 
+void GameController::add_PlayerSpawned(PlayerHandler* handler)
+{
+    PlayerSpawned = static_cast<PlayerHandler*>(mrt::DelegateCombine(PlayerSpawned, handler));
+}
+
+void GameController::remove_PlayerSpawned(PlayerHandler* handler)
+{
+    PlayerSpawned = static_cast<PlayerHandler*>(mrt::DelegateRemove(PlayerSpawned, handler));
+}
+
 namespace
 {
 int32_t FindName(mrt::corlib::List<mrt::String*>* names, mrt::String* name)
@@ -1571,6 +1582,8 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&G::InterfaceWorldPoint>("InterfaceWorldPoint");
     c.Method<&G::add_StateChanged>("add_StateChanged", kGetter);
     c.Method<&G::remove_StateChanged>("remove_StateChanged", kGetter);
+    c.Method<&G::add_PlayerSpawned>("add_PlayerSpawned", kGetter);
+    c.Method<&G::remove_PlayerSpawned>("remove_PlayerSpawned", kGetter);
     c.Method<&G::AddPendingLoad>("AddPendingLoad");
     c.Method<&G::RemovePendingLoad>("RemovePendingLoad");
 }

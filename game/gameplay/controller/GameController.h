@@ -362,6 +362,8 @@ struct GameController : QuarnEngine::MonoBehaviour
 
     void add_StateChanged(GameStateChangedHandler* handler);
     void remove_StateChanged(GameStateChangedHandler* handler);
+    void add_PlayerSpawned(PlayerHandler* handler);
+    void remove_PlayerSpawned(PlayerHandler* handler);
     // The name joins the loads in progress unless present; removal takes it out.
     void AddPendingLoad(mrt::String* name);
     void RemovePendingLoad(mrt::String* name);

@@ -10,7 +10,7 @@
 #include "game/frontend/menus/ScoreBanner.h"
 #include "game/gameplay/combo/ComboMeter.h"
 #include "game/gameplay/forms/PlayerForms.h"
-#include "game/gameplay/spawners/ViewSpawner.h"
+#include "game/gameplay/world/ViewSpawner.h"
 #include "game/gameplay/triggers/PlayerInteractionTrigger.h"
 #include "game/gameplay/world/Breakable.h"
 #include "game/gameplay/world/Coin.h"
