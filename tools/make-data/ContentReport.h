@@ -16,6 +16,10 @@ struct RunReport : QuarnEngine::MonoBehaviour
     int32_t coins;
     float runTime;
     int32_t updates;
+    // Statistic totals when the run started, for what the run added.
+    int32_t airAtStart;
+    int32_t flipsAtStart;
+    int32_t boostsAtStart;
 
     void Start();
     void Update() { ++updates; }

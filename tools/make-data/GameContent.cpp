@@ -43,7 +43,12 @@
 #include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/audio/AudioBindings.h"
 #include "scriptapi/text/TextMeshBindings.h"
-#include "game/gameplay/spawners/ViewSpawner.h"
+#include "game/gameplay/world/ViewSpawner.h"
+#include "game/gameplay/world/PropScheduler.h"
+#include "game/gameplay/world/CoinTrailSpawner.h"
+#include "game/gameplay/world/Coin.h"
+#include "game/gameplay/rewards/RunStatsListener.h"
+#include "game/frontend/menus/ActionButtons.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/FileStore.h"
 #include "game/services/GameAudioManager.h"
@@ -481,6 +486,32 @@ void BuildMainScene(Build& build)
     Script<ViewSpawner>(build.Scene("View Spawner"));
     Script<PropScheduler>(build.Scene("Props"));
 
+    // Coins along the way, a trail ahead of the player.
+    QE::GameObject* coinObject = build.Prefab("Coin", kWorldLayer);
+    Coin* coin = Configured<Coin>(coinObject, [](Coin* c) { c->Name = Text(GameLiterals::kCoinName); });
+    Configured<CoinTrailSpawner>(build.Scene("Coin Trail"), [&](CoinTrailSpawner* t) { t->CoinPrefab = coin; });
+
+    // The run's statistics: the distances skied and flown, flips, boost
+    // levels and coin streaks, each named by an empty object of the assets.
+    auto tracked = [&](const char* key, const char* text, const char* label) {
+        auto* stat = static_cast<TrackedStat*>(mrt::ObjectNew(mrt::GetClass<TrackedStat>()));
+        stat->Constructor();
+        stat->Key = Text(key);
+        stat->Text = Text(text);
+        stat->UseBestRun = true;
+        stat->Label = build.Prefab(label);
+        return stat;
+    };
+    Configured<RunStatsListener>(build.Scene("Run Statistics"), [&](RunStatsListener* l) {
+        l->TrackedStats = Array<TrackedStat>({
+            tracked(GameLiterals::kFormDistanceKey, GameLiterals::kSkierFormId, "skier distance"),
+            tracked(GameLiterals::kAirDistanceKey, GameLiterals::kSkierFormId, "air distance"),
+            tracked(GameLiterals::kFlipRewardKey, GameLiterals::kSkierFormId, "flips"),
+            tracked(GameLiterals::kBoostLevelKey, GameLiterals::kSkierFormId, "boost levels"),
+            tracked(GameLiterals::kStreakRewardKey, GameLiterals::kCoinName, "coin streaks"),
+        });
+    });
+
     // Audio: the game's audio singleton with its music player prefab.
     QE::GameObject* musicPlayer = build.Prefab("Music Player");
     Component<QE::AudioSource>(musicPlayer, ClassID::AudioSource);
@@ -509,8 +540,12 @@ void BuildMainScene(Build& build)
     MenuPanel* playHidden = build.ScenePanel("Play Hidden Panel");
     MenuPanel* runOver = build.ScenePanel("Run Over Panel");
     MenuPanel* summary = build.ScenePanel("Summary Panel");
+    // The exit button at the foot of the summary panel.
+    Script<ExitButton>(NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -2.5f, 0), kInterfaceLayer));
     MenuPanel* menu = build.ScenePanel("Menu Panel");
     MenuPanel* title = build.ScenePanel("Title Panel");
+    // The play button in the middle of the title panel.
+    Script<PlayButton>(NewObject("Play Button", title->get_gameObject(), Vector3f(0, 0, 0), kInterfaceLayer));
     MenuPanel* titleObjectPanel = build.ScenePanel("Title Object Panel");
     TitleObject* titleObject =
         Configured<TitleObject>(build.Scene("Title Object"), [&](TitleObject* t) { t->panel = titleObjectPanel; });
@@ -575,6 +610,9 @@ void BuildMainScene(Build& build)
     EngineOf(controllerObject).SetTag(7);
     Configured<GameController>(controllerObject, [&](GameController* c) {
         c->managerPrefab = services;
+        c->interfaceMask = QE::LayerMask{1 << kInterfaceLayer};
+        c->worldMask = QE::LayerMask{(1 << kWorldLayer) | (1 << kPlayerLayer)};
+        c->focusMask = QE::LayerMask{1 << kInterfaceLayer};
         c->interfaceCamera = interfaceCamera;
         c->startGatePrefab = gate;
         c->bestMarker = bestMarker;
@@ -618,10 +656,13 @@ void BuildMainScene(Build& build)
     });
     Configured<Content::RunReport>(controllerObject, [](Content::RunReport* r) { r->followController = true; });
 
-    // The dialog is a button: it registers with the controller when it
-    // wakes, so it comes after it (scene objects wake in file order).
-    build.mainRoots.erase(std::find(build.mainRoots.begin(), build.mainRoots.end(), dialogObject));
-    build.mainRoots.push_back(dialogObject);
+    // Buttons register with the controller when they wake, so the objects
+    // that hold them come after it (scene objects wake in file order).
+    for (QE::GameObject* holder : {title->get_gameObject(), summary->get_gameObject(), dialogObject})
+    {
+        build.mainRoots.erase(std::find(build.mainRoots.begin(), build.mainRoots.end(), holder));
+        build.mainRoots.push_back(holder);
+    }
 }
 } // namespace
 
