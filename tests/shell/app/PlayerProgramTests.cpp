@@ -365,30 +365,56 @@ std::string Line(const std::string& output, const std::string& start)
 } // namespace
 
 // The scripted run of ./run.sh: on virtual time, the same seed and script
-// give the same game log; another seed builds other terrain. Every written
-// file loads and every script component is read without a report.
-TEST_F(PlayerProgram, TheSeededScriptedRunIsTheSameEachTimeAndTheSeedShapesTheSlope)
+// give the same game log; another seed builds other terrain and its run
+// ends too. Every written file loads and every script component is read
+// without a report. A second run on the same data home starts from the first
+// run's best distance and statistics.
+TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
 {
-    const std::string script = " --virtual-time --input-script " + ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT);
-    const ProgramRun first = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
-                                        " --data-home " + ShellQuote(m_Root / "first") + " --seed 1" + script);
-    const ProgramRun again = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
-                                        " --data-home " + ShellQuote(m_Root / "again") + " --seed 1" + script);
-    const ProgramRun other = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
-                                        " --data-home " + ShellQuote(m_Root / "other") + " --seed 2" + script);
+    auto play = [&](const char* home, int seed) {
+        return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
+                          ShellQuote(m_Root / home) + " --seed " + std::to_string(seed) +
+                          " --virtual-time --frames 12000 --input-script " + ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT));
+    };
+    const ProgramRun first = play("first", 1);
+    const ProgramRun again = play("again", 1);
+    const ProgramRun other = play("other", 2);
     for (const ProgramRun* run : {&first, &again, &other})
     {
         EXPECT_EQ(run->status, 0) << run->output;
-        ExpectInOrder(run->output, {"-> first level loaded: 0 \"Boot\" of 2", "Report: scene \"Boot\" started",
-                                    "Report: scene \"Slope\" started", "Report: state Boot", "Report: state TitleIntro",
-                                    "Report: state Title", "Report: stored best distance 0.0", "Report: slope heights",
-                                    "-> input script done at 142.000 s", "-> applicationWillTerminate()"});
+        ExpectInOrder(run->output,
+                      {"-> first level loaded: 0 \"Boot\" of 2", "Report: scene \"Boot\" started",
+                       "Report: scene \"Slope\" started", "Report: state Boot", "Report: state TitleIntro",
+                       "Report: state Title", "Report: stored best distance 0.0", "Report: slope heights",
+                       "Report: state RunStarting", "Report: state Playing", "Report: state RunOver",
+                       "Report: run over: distance ", "Report: state GoalReview", "Report: state HighScore",
+                       "Report: state Summary", "Run statistics improved:", "  skier distance: ",
+                       "Report: state Leaving", "Report: state Boot", "Report: statistics\n  distance ",
+                       "  best distance ", "Report: state Title", "-> input script done at 142.000 s",
+                       "-> applicationWillTerminate()"});
         for (const char* fault : {"script on this Behaviour is missing", "couldn't be found", "Could not produce class",
                                   "Exception", "has not been added to the build settings", "is damaged"})
             EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
     }
     EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
     EXPECT_NE(Line(first.output, "Report: slope heights"), Line(other.output, "Report: slope heights"));
+    EXPECT_NE(Line(first.output, "Report: run over"), Line(other.output, "Report: run over"));
+
+    // The first run's best distance is the stored best when the second
+    // starts, and its statistics are the baselines of the second.
+    const std::string best = Line(first.output, "  best distance ");
+    ASSERT_FALSE(best.empty());
+    const std::string distance = best.substr(best.find_last_of(' ') + 1);
+    const ProgramRun second = play("first", 1);
+    EXPECT_EQ(second.status, 0) << second.output;
+    ExpectInOrder(second.output, {"Report: state Title", "Report: stored best distance " + distance,
+                                  "Report: state RunOver", "Report: state Boot"});
+    const std::string skied = Line(first.output, "  skier distance: ");
+    ASSERT_FALSE(skied.empty());
+    const std::string firstValue = skied.substr(skied.find(": ") + 2, skied.find(" (was") - skied.find(": ") - 2);
+    const std::string improved = Line(second.output, "  skier distance: ");
+    if (!improved.empty())
+        EXPECT_NE(improved.find("(was " + firstValue + ")"), std::string::npos) << improved;
 }
 
 // Without an input script nothing touches the screen: the game waits at the
