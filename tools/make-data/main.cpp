@@ -64,6 +64,10 @@ using Quarn::GameObject;
 
 namespace
 {
+// --empty-scene: the same managers and built-in resources with one scene
+// that holds nothing (the baseline of the run benchmark).
+bool s_EmptyScene = false;
+
 Object* Make(int classID, const char* name = nullptr)
 {
     Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
@@ -235,7 +239,10 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
         if (slot == kBuildSettingsSlot)
         {
             BuildSettings* build = static_cast<BuildSettings*>(manager);
-            build->scenes = {kBootScenePath, kMainScenePath};
+            if (s_EmptyScene)
+                build->scenes = {"Scenes/Empty.scene"};
+            else
+                build->scenes = {kBootScenePath, kMainScenePath};
             // Metal first, as a build for devices that have it lists; a
             // device without it falls back to OpenGL ES 3, then 2.
             build->m_GraphicsAPIs = {16, 11, 8};
@@ -269,6 +276,8 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
     int64_t unlitID = 0;
     Quarn::Material* diffuse = AddMaterial(files, "Diffuse", FindLoaded(files.shaders, "Legacy Shaders/Diffuse"), diffuseID);
     Quarn::Material* unlit = AddMaterial(files, "Unlit Texture", FindLoaded(files.shaders, "Unlit/Texture"), unlitID);
+    if (s_EmptyScene)
+        return;
     AddDrawnObject(files, "Cube", Vector3f(-1.5f, 2.0f, 0.0f), "Cube.fbx", diffuse, diffuseID);
     AddDrawnObject(files, "Quad", Vector3f(1.5f, 2.0f, 0.0f), "Quad.fbx", unlit, unlitID);
 }
@@ -345,6 +354,10 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         files.resources.Add(mesh.second, mesh.first);
 
     AddMainData(files, mapper, scripting);
+    if (s_EmptyScene)
+        return files.main.Write(AppendPathName(folder, "mainData")) &&
+               files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&
+               files.resources.Write(AppendPathName(folder, "quarn default resources"));
     GameContentFiles game{files.main, files.level, files.levelShared};
     if (!BuildGameContent(game))
         return false;
@@ -367,10 +380,21 @@ bool MakeFolder(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    // --empty-scene is taken out before the operands are read.
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (i > 0 && std::strcmp(argv[i], "--empty-scene") == 0)
+            s_EmptyScene = true;
+        else
+            arguments.push_back(argv[i]);
+    }
     std::vector<std::string> operands;
-    const int usage = ios::ParseOperands(argc, argv, 1, 1, "<Data folder>\n"
-        "Writes the player's default data (mainData, sharedassets0.assets, \"quarn default resources\",\n"
-        "Managed/global-metadata.dat) into the folder, which is made when missing.\n", &operands);
+    const int usage = ios::ParseOperands(int(arguments.size()), arguments.data(), 1, 1, "[--empty-scene] <Data folder>\n"
+        "Writes the player's default data (mainData with the boot scene, level0 with the main scene,\n"
+        "sharedassets0.assets, sharedassets1.assets, \"quarn default resources\",\n"
+        "Managed/global-metadata.dat) into the folder, which is made when missing. With --empty-scene\n"
+        "the folder holds one empty scene instead of the game's (a baseline for benchmarks).\n", &operands);
     if (usage >= 0)
         return usage;
     const std::string folder = operands[0];
