@@ -30,6 +30,8 @@
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/controller/SpawnDescriptor.h"
 #include "game/gameplay/rig/MotionBody.h"
+#include "game/gameplay/player/Boost.h"
+#include "game/ManagedList.h"
 #include "game/gameplay/skier/PlayerSkier.h"
 #include "game/gameplay/skier/Skier.h"
 #include "game/gameplay/slope/PlacementRule.h"
@@ -282,6 +284,16 @@ struct Build
         });
     }
     Quarn::Material* textMaterial = nullptr;
+
+    // A material of the shared assets with no shader of its own.
+    QE::Material* PlainMaterial(const char* name)
+    {
+        Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+        material->ResetToDefaults();
+        material->SetName(name);
+        assets.push_back(material);
+        return Wrap<QE::Material>(material);
+    }
 };
 
 // Scene 0: the boot intro slides its mover past a scale target while the
@@ -307,9 +319,9 @@ void BuildBootScene(Build& build)
 // The skier: the player's prefab, a skiing form with its body, its skier
 // controller, its sounds and a flipbook quad whose animations carry the
 // skier's state names.
-PlayerSkier* BuildSkierPrefab(Build& build)
+PlayerSkier* BuildSkierPrefab(Build& build, const char* name)
 {
-    QE::GameObject* root = build.Prefab("Skier", kPlayerLayer);
+    QE::GameObject* root = build.Prefab(name, kPlayerLayer);
     Configured<MotionBody>(root, [](MotionBody* body) {
         body->radius = 0.5f;
         body->gravity = -10.0f;
@@ -327,7 +339,7 @@ PlayerSkier* BuildSkierPrefab(Build& build)
     Configured<SoundEmitter>(root, [&](SoundEmitter* sounds) {
         sounds->Settings = QE::ScriptableObject::CreateInstance<AudioSourceSettings>();
         MonoBehaviour* settings = static_cast<MonoBehaviour*>(sounds->Settings->m_CachedPtr);
-        settings->SetName("Skier Sounds");
+        settings->SetName((std::string(name) + " Sounds").c_str());
         build.scripted.push_back(settings);
     });
     PlayerSkier* skier = Configured<PlayerSkier>(root, [](PlayerSkier* p) {
@@ -336,18 +348,18 @@ PlayerSkier* BuildSkierPrefab(Build& build)
     });
 
     // The sprite: a quad with a small texture of its own.
-    QE::GameObject* sprite = NewObject("Skier Sprite", root, Vector3f(0, 0.5f, 0), kPlayerLayer);
+    QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.5f, 0), kPlayerLayer);
     Component<QE::MeshFilter>(sprite, ClassID::MeshFilter);
     QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(sprite, ClassID::MeshRenderer);
     Texture2D* texture = static_cast<Texture2D*>(ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
     texture->ResetToDefaults();
-    texture->SetName("skier");
+    texture->SetName(name);
     if (!texture->InitTexture(64, 64, kTexFormatRGB24, 0, 1))
         Fail("cannot make the skier's texture");
     build.assets.push_back(texture);
     Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
     material->ResetToDefaults();
-    material->SetName("skier");
+    material->SetName(name);
     FastPropertyName mainTex;
     mainTex.Init("_MainTex");
     material->SetTexture(mainTex, texture);
@@ -380,7 +392,8 @@ QE::GameObject* BuildPursuerPrefab(Build& build)
     QE::GameObject* root = build.Prefab("Front", kWorldLayer);
     // It starts 200 units behind, slower than the skier, and gains speed
     // over its one phase until not even a boosted skier outruns it.
-    Configured<FinishZone>(root, [](FinishZone* zone) {
+    Configured<FinishZone>(root, [&](FinishZone* zone) {
+        zone->stripMaterial = build.PlainMaterial("front strip");
         zone->minSpeed = 12.0f;
         zone->maxSpeed = 30.0f;
         zone->phases = mrt::ArrayNewOf<FinishZonePhase*>(mrt::GetClass<FinishZonePhase>(), 1);
@@ -421,11 +434,13 @@ void BuildMainScene(Build& build)
     SlopeTemplate* descent = shape("descent", -4.0f, -1.0f, 180.0f);
     SlopeTemplate* rise = shape("rise", 1.0f, 3.0f, 180.0f);
     Configured<Slope>(slopeObject, [&](Slope* slope) {
+        slope->SurfaceMaterial = build.PlainMaterial("snow surface");
+        slope->EdgeMaterial = build.PlainMaterial("snow edge");
         slope->InitialTemplate = start;
         slope->Templates = Array<SlopeTemplate>({humps, descent, descent, rise});
     });
     Configured<SlopeObjectPlacer>(build.Scene("Main Placer"), [](SlopeObjectPlacer* p) { p->IsMain = true; });
-    Script<ObjectPool>(build.Scene("Pool"));
+    ObjectPool* pool = Script<ObjectPool>(build.Scene("Pool"));
     Script<TweenManager>(build.Scene("Tweens"));
 
     // Cameras: the main one follows the player; the interface one draws the
@@ -521,7 +536,40 @@ void BuildMainScene(Build& build)
     Configured<GameAudioManager>(audio, [&](GameAudioManager* m) { m->MusicPlayerPrefab = musicPrefab; });
 
     // The world and its character.
-    PlayerSkier* skier = BuildSkierPrefab(build);
+    // The skier, with a crash form and a tumble form of its own family and a
+    // boost of four stages.
+    PlayerSkier* skier = BuildSkierPrefab(build, "Skier");
+    PlayerSkier* crash = BuildSkierPrefab(build, "Skier Crash");
+    PlayerSkier* tumble = BuildSkierPrefab(build, "Skier Tumble");
+    skier->crashForm = crash;
+    skier->tumbleForm = tumble;
+    QE::GameObject* boostObject = build.Prefab("Boost", kPlayerLayer);
+    skier->boostPrefab = Configured<Boost>(boostObject, [](Boost* b) {
+        auto stage = [](float duration, float bonus) {
+            auto* s = static_cast<BoostStage*>(mrt::ObjectNew(mrt::GetClass<BoostStage>()));
+            s->Enabled = true;
+            s->Duration = duration;
+            s->LimitBonus = bonus;
+            s->SpeedShare = 0.5f;
+            s->SkierBonus = bonus * 0.5f;
+            return s;
+        };
+        b->Stage1 = stage(1.0f, 5.0f);
+        b->Stage2 = stage(1.5f, 10.0f);
+        b->Stage3 = stage(2.0f, 15.0f);
+        b->Stage4 = stage(2.5f, 20.0f);
+    });
+    // The pool makes the player's forms and a few coins before the first run.
+    auto preload = [&](QE::GameObject* prefab, int32_t count) {
+        auto* entry = static_cast<PreloadEntry*>(mrt::ObjectNew(mrt::GetClass<PreloadEntry>()));
+        entry->prefab = prefab;
+        entry->count = count;
+        ListAdd(pool->preload, entry);
+    };
+    for (PlayerSkier* form : {skier, crash, tumble})
+        preload(form->get_gameObject(), 1);
+    preload(coinObject, 10);
+
     QE::GameObject* pursuer = BuildPursuerPrefab(build);
     Configured<WorldItem>(build.Scene("World"), [](WorldItem* w) {
         w->StartPosition = QE::Vector3(0.0f, 1.0f, 0.0f);
