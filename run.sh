@@ -37,7 +37,13 @@ while [ $# -gt 0 ]; do
     -h|--help) usage; exit 0 ;;
     --frames|--seed|--input-script|--data)
       if [ $# -lt 2 ]; then
-        echo "run.sh: $1 needs a value" >&2; usage >&2; exit 2
+        case "$1" in
+          --frames) echo "run.sh: --frames needs a frame count (a whole number of 0 or more)" >&2 ;;
+          --seed) echo "run.sh: --seed needs a seed (a whole number of 0 or more)" >&2 ;;
+          --input-script) echo "run.sh: --input-script needs a file" >&2 ;;
+          --data) echo "run.sh: --data needs a folder named Data" >&2 ;;
+        esac
+        usage >&2; exit 2
       fi
       case "$1" in
         --frames)
