@@ -1,6 +1,7 @@
 // The player program end to end: default data written by make-data into a
 // fresh folder, the player run headless for a few frames.
 #include "tests/support/RunProgram.h"
+#include "tests/support/VirtualDisplay.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cstdlib>
@@ -426,4 +427,30 @@ TEST_F(PlayerProgram, WithoutAnInputScriptTheGameStaysAtTheTitleUntilTheFrameLim
     ExpectInOrder(run.output, {"Report: state Title", "Report: paused after 2", "-> applicationWillTerminate()"});
     EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Report: state Menu"), std::string::npos) << run.output;
+}
+
+// In a window the same virtual-time run waits for each frame's moment on the
+// wall clock: it plays at normal speed and logs what the headless run logs.
+TEST_F(PlayerProgram, AVirtualTimeRunInAWindowPlaysAtNormalSpeedWithTheSameLog)
+{
+    const std::string server = VirtualDisplay::FindServer();
+    if (server.empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const fs::path script = m_Root / "short.txt";
+    std::ofstream(script) << "2.5 wait\n";
+    const std::string options = " --virtual-time --seed 3 --input-script " + ShellQuote(script);
+    const ProgramRun headless = RunPlayer(options);
+    VirtualDisplay display;
+    std::string reason;
+    ASSERT_TRUE(display.Start(server, 800, 1400, &reason)) << reason;
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun windowed = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
+                                           " --data-home " + ShellQuote(m_Root / "window-home") + " --window" + options);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(headless.status, 0) << headless.output;
+    EXPECT_EQ(windowed.status, 0) << windowed.output;
+    EXPECT_EQ(windowed.output.find("No window"), std::string::npos) << windowed.output;
+    EXPECT_GE(seconds, 2.0) << "the frames did not wait for the wall clock";
+    EXPECT_FALSE(ReportLines(headless.output).empty());
+    EXPECT_EQ(ReportLines(headless.output), ReportLines(windowed.output));
 }
