@@ -49,6 +49,7 @@
 #include "game/gameplay/world/PropScheduler.h"
 #include "game/gameplay/world/CoinTrailSpawner.h"
 #include "game/gameplay/world/Coin.h"
+#include "game/gameplay/world/ContactVolumes.h"
 #include "game/gameplay/rewards/RunStatsListener.h"
 #include "game/frontend/menus/ActionButtons.h"
 #include "game/services/AnalyticsLogger.h"
@@ -439,7 +440,32 @@ void BuildMainScene(Build& build)
         slope->InitialTemplate = start;
         slope->Templates = Array<SlopeTemplate>({humps, descent, descent, rise});
     });
-    Configured<SlopeObjectPlacer>(build.Scene("Main Placer"), [](SlopeObjectPlacer* p) { p->IsMain = true; });
+    // The main placer: rocks the skier bumps on, now and then a crevasse
+    // that throws it, and one rock at a fixed place near the start.
+    QE::GameObject* placerObject = build.Scene("Main Placer");
+    QE::GameObject* rock = build.Prefab("Rock", kWorldLayer);
+    Configured<ContactCircle>(rock, [](ContactCircle* c) { c->Radius = 0.8f; });
+    QE::GameObject* crevasse = build.Prefab("Crevasse", kWorldLayer);
+    Script<CrashBox>(crevasse);
+    auto rule = [&](const char* name, QE::GameObject* prefab, int32_t minX, float minGap, float maxGap) {
+        return Configured<PlacementRule>(NewObject(name, placerObject), [&](PlacementRule* r) {
+            r->Prefabs = Objects({prefab});
+            r->MinX = minX;
+            r->MinGap = minGap;
+            r->MaxGap = maxGap;
+            r->MaxLive = 6;
+        });
+    };
+    PlacementRule* rocks = rule("Rocks", rock, 40, 40.0f, 90.0f);
+    PlacementRule* crevasses = rule("Crevasses", crevasse, 150, 120.0f, 240.0f);
+    Configured<SlopeObjectPlacer>(placerObject, [&](SlopeObjectPlacer* p) {
+        p->IsMain = true;
+        p->RuleList = Array<PlacementRule>({rocks, crevasses});
+        auto* fixed = static_cast<FixedPlacement*>(mrt::ObjectNew(mrt::GetClass<FixedPlacement>()));
+        fixed->Rule = rocks;
+        fixed->X = 60;
+        p->FixedPlacements = Array<FixedPlacement>({fixed});
+    });
     ObjectPool* pool = Script<ObjectPool>(build.Scene("Pool"));
     Script<TweenManager>(build.Scene("Tweens"));
 
