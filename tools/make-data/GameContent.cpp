@@ -51,6 +51,7 @@
 #include "game/gameplay/world/Coin.h"
 #include "game/gameplay/world/ContactVolumes.h"
 #include "game/gameplay/rewards/RunStatsListener.h"
+#include "game/gameplay/rewards/TrickRewards.h"
 #include "game/frontend/menus/ActionButtons.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/FileStore.h"
@@ -523,7 +524,12 @@ void BuildMainScene(Build& build)
     Script<ItemManager>(build.Scene("Items"));
     Script<HintManager>(build.Scene("Hints"));
     Script<GameResourceManager>(build.Scene("Resources"));
-    Script<ComboMeter>(build.Scene("Combo"));
+    // The combo meter with the trick rewards that feed it: flips landed and
+    // the boost charge of a held trick.
+    QE::GameObject* comboObject = build.Scene("Combo");
+    ComboMeter* combo = Script<ComboMeter>(comboObject);
+    Configured<FlipReward>(comboObject, [&](FlipReward* f) { f->Combo = combo; });
+    Configured<BoostCharge>(comboObject, [&](BoostCharge* b) { b->Combo = combo; });
     Script<ViewSpawner>(build.Scene("View Spawner"));
     Script<PropScheduler>(build.Scene("Props"));
 
