@@ -1,52 +1,82 @@
 #!/usr/bin/env bash
-# Set-up, build (with the default Data folder), then run the player headless
-# on the default data for a fixed number of frames and print its log.
-#   ./run.sh [--window] [--frames N] [other player options]
+# Set-up, build (with the default Data folder), then play the game's seeded,
+# scripted run headless on virtual time and print the player's log.
+#   ./run.sh [--window] [--seed N] [--input-script FILE] [--frames N] [--data DIR] [other player options]
 set -euo pipefail
 cd "$(dirname "$0")"
 
 usage() {
-  cat <<'EOF'
-usage: ./run.sh [--window] [--frames N] [other quarn-player options]
-Installs what is missing, builds, writes the default Data folder (build/Data) and runs
-quarn-player on it headless for 120 frames, then prints the engine's log and the
-player's exit status.
-  --frames N   run N frames instead (0: start up and close without a frame)
-  --window     show a window when a display is present (DISPLAY)
-  --help, -h   print this usage
+  cat <<'USAGE'
+usage: ./run.sh [--window] [--seed N] [--input-script FILE] [--frames N] [--data DIR] [other quarn-player options]
+Installs what is missing, builds, writes the default Data folder (build/Data) and plays the
+scripted run of the game on it: the player runs headless on virtual time (one frame is 1/60 s,
+computed as fast as it can be), with a fresh data home, a fixed seed and the default input
+script (tools/make-data/default-input.txt), then prints the engine's log and the player's
+exit status, and exits with that status.
+  --window             show a window when a display is present (DISPLAY); the run then plays
+                       at normal speed
+  --seed N             the seed of the engine's random numbers (default 1)
+  --input-script FILE  the timed touches to play (default: the default input script)
+  --frames N           a guard: close the application after N frames (default 12000)
+  --data DIR           play a Data folder of your own instead of the built one
+  --help, -h           print this usage
 Other options go to quarn-player as they are (see build/shell/quarn-player --help).
-EOF
+USAGE
 }
 
+whole_number() { [[ "$1" =~ ^[0-9]+$ ]]; }
+
 # The command line is checked before anything is installed or built.
-frames=120
+frames=12000
+seed=1
+script=tools/make-data/default-input.txt
+data=build/Data
 args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
-    --frames)
+    --frames|--seed|--input-script|--data)
       if [ $# -lt 2 ]; then
-        echo "run.sh: --frames needs a frame count (a whole number of 0 or more)" >&2; usage >&2; exit 2
+        case "$1" in
+          --frames) echo "run.sh: --frames needs a frame count (a whole number of 0 or more)" >&2 ;;
+          --seed) echo "run.sh: --seed needs a seed (a whole number of 0 or more)" >&2 ;;
+          --input-script) echo "run.sh: --input-script needs a file" >&2 ;;
+          --data) echo "run.sh: --data needs a folder named Data" >&2 ;;
+        esac
+        usage >&2; exit 2
       fi
-      if ! [[ "$2" =~ ^[0-9]+$ ]]; then
-        echo "run.sh: --frames wants a frame count of 0 or more: $2" >&2; usage >&2; exit 2
-      fi
-      frames="$2"; shift 2 ;;
+      case "$1" in
+        --frames)
+          whole_number "$2" || { echo "run.sh: --frames wants a frame count of 0 or more: $2" >&2; usage >&2; exit 2; }
+          frames="$2" ;;
+        --seed)
+          whole_number "$2" || { echo "run.sh: --seed wants a whole number of 0 or more: $2" >&2; usage >&2; exit 2; }
+          seed="$2" ;;
+        --input-script) script="$2" ;;
+        --data) data="$2" ;;
+      esac
+      shift 2 ;;
     --window)
       if [ -n "${DISPLAY:-}" ]; then args+=(--window); else echo "No display: running headless."; fi
       shift ;;
     *) args+=("$1"); shift ;;
   esac
 done
+if [ ! -f "$script" ]; then
+  echo "run.sh: no input script at $script" >&2; exit 2
+fi
 
 scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target quarn-player default-data
+# A fresh data home each time, so the run starts from no saves.
+home=build/player-home
+rm -rf "$home"
 # The engine's log goes to a file (a console that is not a file would also be
 # forwarded to the system log on standard error), then is printed.
 status=0
-build/shell/quarn-player --data build/Data --data-home build/player-home --frames "$frames" "${args[@]}" \
-  > build/player.log || status=$?
+build/shell/quarn-player --data "$data" --data-home "$home" --virtual-time --seed "$seed" \
+  --input-script "$script" --frames "$frames" "${args[@]}" > build/player.log || status=$?
 cat build/player.log
 echo "quarn-player exited with status $status"
 exit "$status"

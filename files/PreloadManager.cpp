@@ -206,6 +206,7 @@ PreloadManagerOperation* PreloadManager::PopNextOperation()
     PreloadManagerOperation* operation = m_Pending[best];
     m_Pending.erase(m_Pending.begin() + long(best));
     m_Integration.push_back(operation);
+    m_Performing.store(true);
     return operation;
 }
 
@@ -216,9 +217,34 @@ void PreloadManager::ProcessNextOperation()
         return;
     operation->PerformOnLoadingThread();
     const bool continues = operation->LetsLoadingThreadContinue();
-    operation->SetState(PreloadManagerOperation::kPerformed);
     if (!continues)
+        m_WaitingForIntegration.store(true);
+    operation->SetState(PreloadManagerOperation::kPerformed);
+    m_Performing.store(false);
+    if (!continues)
+    {
         m_IntegrationDone.WaitForSignal();
+        m_WaitingForIntegration.store(false);
+    }
+}
+
+bool PreloadManager::IsLoadingThreadSettled()
+{
+    if (m_Performing.load())
+        return false;
+    Mutex::AutoLock lock(m_Mutex);
+    return m_Pending.empty() || !m_Thread.IsRunning() || m_WaitingForIntegration.load();
+}
+
+bool PreloadManager::WaitForLoadingThreadToSettle(double maxSeconds)
+{
+    for (double waited = 0.0; !IsLoadingThreadSettled(); waited += 0.001)
+    {
+        if (waited >= maxSeconds)
+            return false;
+        Thread::Sleep(0.001);
+    }
+    return true;
 }
 
 void PreloadManager::Stop()

@@ -74,6 +74,14 @@ public:
     // Finishes every queued operation at high priority, ignoring activation.
     void DrainQueue();
     bool IsLoadingOrQueued();
+    // True when the loading thread has nothing to do now: no operation is
+    // being performed on it, and none is queued for it unless it is not
+    // running or waits for an operation's completion on the main thread.
+    bool IsLoadingThreadSettled();
+    // Waits (at most the given wall seconds) until the loading thread has
+    // settled, so that on virtual time a load takes no frames of its own and
+    // a run loads at the same frames every time. False when the time ran out.
+    bool WaitForLoadingThreadToSettle(double maxSeconds);
     // The main-thread step. Flag 1: stopping (do not start the thread, force
     // completion); flag 2: draining (force completion).
     enum { kStopping = 1, kDraining = 2 };
@@ -100,6 +108,8 @@ private:
     dynamic_array<PreloadManagerOperation*> m_Pending;
     dynamic_array<PreloadManagerOperation*> m_Integration;
     ScriptingDomainPtr m_Domain = nullptr;
+    std::atomic<bool> m_Performing{false};
+    std::atomic<bool> m_WaitingForIntegration{false};
 };
 
 // The process-wide manager, constructed on first use.

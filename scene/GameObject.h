@@ -118,6 +118,13 @@ public:
     bool IsStatic() const { return false; }
     void CopyStateFrom(const GameObject& source);
     bool IsSelfActive() const { return m_IsActive != 0; }
+    // Only the stored flag: nothing is activated or deactivated. For tools
+    // that write objects whose scripts must not wake while they are written.
+    void SetStoredActiveFlag(bool active)
+    {
+        m_IsActive = active ? 1 : 0;
+        m_IsActiveCached = 255;
+    }
     bool IsBeingDestroyed() const { return m_IsDestroying != 0; }
     bool IsActivating() const { return m_IsActivating != 0; }
 

@@ -145,11 +145,17 @@ void GarbageCollectorMarkObject(CollectorState& state, int index)
         case ClassID::MonoBehaviour:
             if (entry.IsPersistent())
                 MarkGameObjectOf(static_cast<Quarn::Component&>(object));
-            // With managed tracing the script instance is reached through the
-            // managed walk; a behaviour without a script instance holds
-            // nothing more.
+            // With managed tracing the script instance's fields are walked
+            // from here: a behaviour reached through the object graph (a
+            // prefab's component, say) keeps what its fields refer to even
+            // when no static field leads to it. A behaviour without a script
+            // instance holds nothing more.
             if (state.liveness != nullptr)
+            {
+                if (ScriptingObjectPtr instance = static_cast<MonoBehaviour&>(object).GetInstance())
+                    ScriptingLivenessFromRoot(instance, state.liveness);
                 return;
+            }
             GenericWalk(object);
             return;
         default:

@@ -5,6 +5,8 @@
 #include "core/log/LogOutput.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Host.h"
+#include "platform/ios/InputScript.h"
+#include "platform/ios/Injection.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/ios/SystemLog.h"
 #include "platform/ios/WindowBackendX11.h"
@@ -19,6 +21,9 @@
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerStartup.h"
 #include "platform/runtime/Mrt.h"
+#include "core/math/Random.h"
+#include "scene/TimeManager.h"
+#include "files/PreloadManager.h"
 #include <cstdarg>
 #include <csignal>
 #include <cstdio>
@@ -85,6 +90,14 @@ void CleanupAfterScriptQuit()
     std::fflush(stdout);
 }
 
+// The engine's real clock on a virtual-time host: the host's clock, which
+// the frame ticker moves by exactly one refresh per frame.
+double HostClockNow()
+{
+    ios::Host* host = ios::Host::Current();
+    return host != nullptr ? host->GetClock().Now() : 0.0;
+}
+
 const int kRegisteredModulesMarker = 0;
 } // namespace
 
@@ -103,7 +116,18 @@ int main(int argc, char** argv)
         std::printf("usage: quarn-player [options]\n%s", ios::PlayerLaunchArgumentsUsage());
         return 0;
     }
+    // The script is read before anything starts, so that a bad one is refused
+    // like a bad option.
+    std::vector<ios::InputScriptEntry> script;
+    if (!launch.inputScriptPath.empty() && !ios::ReadInputScript(launch.inputScriptPath, &script, &error))
+    {
+        std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
+        return 2;
+    }
+    if (launch.hasSeed)
+        GetGlobalRandom()->Seed(launch.seed);
     ios::HostOptions options;
+    options.virtualTime = launch.virtualTime;
     options.bundleRoot = launch.bundleFolder;
     options.dataHome = launch.dataHome;
     options.profilePath = launch.profilePath;
@@ -116,6 +140,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (launch.virtualTime)
+        TimeManager::SetRealtimeClock(&HostClockNow);
     ProbeOSVersion();
     std::vector<const char*> engineArguments;
     for (const std::string& argument : launch.engineArguments)
@@ -141,6 +167,10 @@ int main(int argc, char** argv)
     application.BecomeActive();
 
     ios::RunLoop& loop = host->MainRunLoop();
+    // Shown frames come at their moments on the wall clock, so a virtual-time
+    // run in a window plays at normal speed with the same frames.
+    if (launch.virtualTime && windowShown)
+        loop.SetWallClockPacing(true);
     // --frames N: the application is closed once N frames have run. Closing
     // runs a frame of its own when the application pauses in the background
     // (the frame that tells the scripts they are being paused), so then the
@@ -157,7 +187,9 @@ int main(int argc, char** argv)
     };
     auto closeAfterFrames = [&] {
         closing = true;
-        if (launch.frameCount > 0)
+        // 0 frames: terminated before the first; otherwise (a frame limit or
+        // the input script's end) the user closes the application.
+        if (launch.frameCount != 0)
         {
             // Only the last frame is read back for the capture.
             if (ios::GLDrawable* layer = GetMainDisplayLayer(); layer != nullptr && !launch.capturePath.empty())
@@ -166,13 +198,49 @@ int main(int argc, char** argv)
         }
         if (!launch.capturePath.empty())
             captureFailed = !CaptureLastFrame(launch.capturePath);
-        if (launch.frameCount > 0)
+        if (launch.frameCount != 0)
             application.EnterBackground();
         application.Terminate();
         loop.Stop();
     };
+    // The input script: each entry at its time on the host's clock; the last
+    // one closes the application, as the frame limit does.
+    uint64_t fingers[ios::kInputScriptFingers] = {};
+    for (size_t i = 0; i < script.size(); ++i)
+    {
+        const ios::InputScriptEntry entry = script[i];
+        const bool last = i + 1 == script.size();
+        loop.PerformAt(entry.time, [&, entry, last] {
+            if (closing)
+                return;
+            switch (entry.action)
+            {
+            case ios::InputScriptEntry::kBegin:
+                fingers[entry.finger] = ios::Inject::TouchBegan(entry.x, entry.y);
+                break;
+            case ios::InputScriptEntry::kMove:
+                ios::Inject::TouchMoved(fingers[entry.finger], entry.x, entry.y);
+                break;
+            case ios::InputScriptEntry::kEnd:
+                ios::Inject::TouchEnded(fingers[entry.finger]);
+                fingers[entry.finger] = 0;
+                break;
+            case ios::InputScriptEntry::kWait:
+                break;
+            }
+            if (last)
+            {
+                PrintConsole("-> input script done at %.3f s\n", entry.time);
+                closeAfterFrames();
+            }
+        });
+    }
     SetFrameBodyDoneCallback([&] {
         ++framesRun;
+        // On virtual time a background load takes no frames of its own, so
+        // a seeded, scripted run reaches every state at the same frame.
+        if (launch.virtualTime)
+            GetPreloadManager().WaitForLoadingThreadToSettle(30.0);
         if (!closing && framesDone())
         {
             closing = true;
@@ -221,6 +289,7 @@ int main(int argc, char** argv)
     loop.PerformAfterDelay(0.0, watch);
     loop.Run();
     SetFrameBodyDoneCallback(nullptr);
+    TimeManager::SetRealtimeClock(nullptr);
     std::fflush(stdout);
     ios::Host::Shutdown();
     return captureFailed ? 1 : 0;

@@ -49,7 +49,8 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             break;
         }
         const bool takesValue = option == "--data" || option == "--data-home" || option == "--screen" ||
-                                option == "--frames" || option == "--capture" || option == "--profile";
+                                option == "--frames" || option == "--capture" || option == "--profile" ||
+                                option == "--seed" || option == "--input-script";
         if (takesValue && i + 1 >= argc)
             return fail(option + " needs a value");
         if (option == "--data")
@@ -97,6 +98,23 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         }
         else if (option == "--capture")
             result.capturePath = argv[++i];
+        else if (option == "--seed")
+        {
+            const std::string text = argv[++i];
+            long long seed = 0;
+            if (!ParseWholeNumber(text, 10, 0, 4294967295LL, &seed))
+                return fail("--seed wants a whole number from 0 to 4294967295: " + text);
+            result.hasSeed = true;
+            result.seed = uint32_t(seed);
+        }
+        else if (option == "--input-script")
+        {
+            result.inputScriptPath = argv[++i];
+            if (result.inputScriptPath.empty())
+                return fail("--input-script needs a file");
+        }
+        else if (option == "--virtual-time")
+            result.virtualTime = true;
         else if (option.rfind("--", 0) == 0)
             return fail("unknown option " + option);
         else
@@ -115,6 +133,9 @@ const char* PlayerLaunchArgumentsUsage()
            "  --screen <W>x<H>      main screen size in points\n"
            "  --frames <N>          close the application once N frames have run (0: none)\n"
            "  --capture <file.png>  write the last presented frame as a PNG image\n"
+           "  --seed <N>            seed the engine's random numbers with N (0 to 4294967295)\n"
+           "  --input-script <file> feed the timed touches of the file; its last entry closes\n"
+           "  --virtual-time        one frame is exactly 1/60 s of host time, whatever it takes\n"
            "  --help, -h            print this usage\n"
            "  -<switch>             engine switches such as -batchmode\n";
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace ios
 //   --screen <W>x<H>     main screen size in points (portrait)
 //   --frames <N>         the user closes the application once N frames have run
 //   --capture <file.png> the last presented frame is written there
+//   --seed <N>           the engine's global random state is seeded with N
+//   --input-script <file> timed touches are fed in; the last entry closes
+//   --virtual-time       the host's clock moves by exactly one refresh per
+//                        frame (headless frames run as fast as they compute)
 //   --help | -h          only the usage is asked for
 // Every other argument is passed on to the engine as a launch argument.
 struct PlayerLaunchArguments
@@ -24,12 +29,16 @@ struct PlayerLaunchArguments
     double screenHeight = 0.0;
     long frameCount = -1;  // -1: run until terminated
     std::string capturePath;
+    bool hasSeed = false;
+    uint32_t seed = 0;
+    std::string inputScriptPath;
+    bool virtualTime = false;
     bool help = false;
     std::vector<std::string> engineArguments;  // the program name first
 };
 
 // False with a reason for an unknown option form, a missing value, a data
-// folder that is not named "Data", a bad size or frame count.
+// folder that is not named "Data", a bad size, frame count or seed.
 bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchArguments* out, std::string* error);
 // One line per option, for the program's usage text.
 const char* PlayerLaunchArgumentsUsage();

@@ -165,10 +165,33 @@ void RunLoop::Run()
         }
         double next = m_Timers.begin()->first.first;
         if (m_Clock.IsVirtual())
+        {
+            const double wait = PacingWait(next);
+            if (wait > 0.0)
+            {
+                m_Wake.wait_for(lock, std::chrono::duration<double>(wait));
+                continue;
+            }
             m_Clock.AdvanceTo(next);
+        }
         else if (next > m_Clock.Now())
             m_Wake.wait_for(lock, std::chrono::duration<double>(next - m_Clock.Now()));
     }
+}
+
+void RunLoop::SetWallClockPacing(bool paced)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Paced = paced && m_Clock.IsVirtual();
+    m_PaceOrigin = MonotonicSeconds() - m_Clock.Now();
+}
+
+double RunLoop::PacingWait(double next) const
+{
+    if (!m_Paced)
+        return 0.0;
+    const double wall = MonotonicSeconds() - m_PaceOrigin;
+    return next > wall ? next - wall : 0.0;
 }
 
 void RunLoop::Stop()

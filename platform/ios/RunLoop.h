@@ -61,6 +61,11 @@ public:
     void Run();
     void Stop();
 
+    // A virtual clock paced by the wall clock: Run moves virtual
+    // time to a timer only once as much wall time has passed, so frames come
+    // at their moments; virtual time still moves in exact steps.
+    void SetWallClockPacing(bool paced);
+
     // Time of the next timer, or a negative value when none is scheduled.
     double NextTimerTime() const;
 
@@ -71,6 +76,8 @@ private:
         Task task;
     };
     bool RunOneDue();
+    // With pacing: how long to wait before virtual time may reach next (0: now).
+    double PacingWait(double next) const;
 
     Clock& m_Clock;
     pthread_t m_MainThread;
@@ -82,6 +89,8 @@ private:
     std::map<TimerID, double> m_TimerDue;
     TimerID m_NextTimer = 1;
     bool m_Stop = false;
+    bool m_Paced = false;
+    double m_PaceOrigin = 0.0;  // wall seconds at virtual time 0
 };
 
 // A frame ticker tied to the 60 Hz refresh of the emulated screen: calls its

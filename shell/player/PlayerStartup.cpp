@@ -15,6 +15,7 @@
 #include "core/utility/InitializeAndCleanup.h"
 #include "core/utility/PathNameUtility.h"
 #include "files/AsyncReadManager.h"
+#include "files/BuildSettings.h"
 #include "files/BuiltinResources.h"
 #include "files/FileSystem.h"
 #include "files/LocalFileSystem.h"
@@ -38,6 +39,7 @@
 #include "shell/input/PlatformEvents.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
+#include "shell/player/DataFolderCheck.h"
 #include "shell/player/LevelLoading.h"
 #include "shell/player/ModuleInterfaces.h"
 #include "shell/player/PlayerPause.h"
@@ -107,6 +109,13 @@ std::string QuarnInitApplicationNoGraphicsChecked(const char* bundlePath)
         return "engine intialization failed";
     }
 
+    // The managed metadata must be this build's before the runtime reads it.
+    const std::string metadata = CheckDataFolderMetadata(dataFolder);
+    if (!metadata.empty())
+    {
+        PrintConsole("%s\n", metadata.c_str());
+        return "AOTRUN intialization failed";
+    }
     const char* arguments[] = {""};
     if (!InitializeScriptingRuntime(managedFolder.c_str(), managedFolder.c_str(), 1, arguments))
         return "AOTRUN intialization failed";
@@ -158,10 +167,32 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
+    // The files every run reads, whole, before any of them is loaded (the
+    // reader needs the engine's asynchronous reads).
+    for (const char* file : {"mainData", "quarn default resources"})
+    {
+        const std::string failure = CheckDataFolderSerializedFile(dataFolder, file);
+        if (!failure.empty())
+        {
+            PrintConsole("%s\n", failure.c_str());
+            return false;
+        }
+    }
     const std::string error = PreloadGlobalManagerFile("mainData");
     if (!error.empty())
     {
         PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    // Every scene of the build, before the first one runs.
+    std::vector<std::string> levelFiles;
+    if (BuildSettings* build = GetBuildSettingsPtr())
+        for (int index = 0; index < build->GetLevelCount(); ++index)
+            levelFiles.push_back(build->GetLevelFileName(index));
+    const std::string scenes = CheckDataFolderScenes(dataFolder, levelFiles);
+    if (!scenes.empty())
+    {
+        PrintConsole("%s\n", scenes.c_str());
         return false;
     }
     GlobalCallbacks::Get().initializedEngineNoGraphics.Invoke();

@@ -1,8 +1,10 @@
-// make-data <Data folder>: writes the player's default data with the engine's
-// own serializer: "mainData" (the global managers, the script mapper listing
-// every shader, and the first scene: a camera, a few objects, a lit cube, a
-// textured quad and the render check objects), "sharedassets0.assets" (the
-// shaders that are not built-in, the scene's materials and textures), "quarn default resources" (the built-in objects
+// make-data <Data folder>: the game's content builder. Writes the player's
+// default data with the engine's own serializer: "mainData" (the global
+// managers, the script mapper listing every shader, and the boot scene with
+// a lit cube and a textured quad), "sharedassets0.assets" (the shaders that
+// are not built-in and the boot scene's materials), "level0" (the main scene)
+// with "sharedassets1.assets" (its prefabs and assets), "quarn default
+// resources" (the built-in objects
 // whose classes exist: the error, clear and font shaders, the default dynamic
 // font with its glyph texture and material, and the primitive meshes) and
 // "Managed/global-metadata.dat" for the managed classes of this build.
@@ -11,8 +13,14 @@
 // loaded on a device that renders nothing, on which every sub-program of a
 // shader is kept.
 #include "BuiltinMeshes.h"
+#include "ContentFile.h"
+#include "GameContent.h"
+#include "scene/TagManager.h"
+#include "scene/TimeManager.h"
+#include "scripting/ScriptingRuntime.h"
 #include "gfx/device/NullGfxDevice.h"
 #include "core/log/LogOutput.h"
+#include "core/math/Color.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
 #include "core/utility/InitializeAndCleanup.h"
@@ -23,7 +31,6 @@
 #include "files/PreloadData.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/runtime/Mrt.h"
-#include "core/math/Color.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RenderTexture.h"
 #include "render/mesh/Mesh.h"
@@ -41,6 +48,8 @@
 #include "scene/Transform.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoManager.h"
+#include "scene/MessageHandler.h"
+#include "game/GameLiterals.h"
 #include "scripting/MonoScript.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/RegisterAllClasses.h"
@@ -58,56 +67,17 @@ using Quarn::GameObject;
 
 namespace
 {
-// Objects made for one file. Files refer to each other's objects, so all of
-// them stay alive until every file is written.
-struct FileContents
+// Which scenes the folder gets: the game's (the default); with --empty-scene
+// the same managers and built-in resources with one scene that holds nothing
+// (the baseline of the run benchmark); with --render-check one scene of
+// drawn objects that shows whether the cameras draw (the captured-frame test).
+enum class SceneChoice
 {
-    FileIdentifier identifier;
-    std::vector<Object*> objects;
-    SerializedFileWriter writer;
-    int64_t next = 1;
-
-    explicit FileContents(const char* pathName) { identifier.pathName = pathName; }
-
-    // The object's local ID in this file: the one given, or the next free.
-    int64_t Add(Object* object, int64_t localID = 0)
-    {
-        const int64_t id = localID != 0 ? localID : next++;
-        objects.push_back(object);
-        writer.AddObject(*object, id);
-        return id;
-    }
-
-    // References from this file to an object of another file.
-    void ReferTo(const FileContents& other, const Object& object, int64_t localID)
-    {
-        writer.AddExternalObject(object.GetInstanceID(), other.identifier, localID);
-    }
-
-    bool Write(const std::string& path)
-    {
-        const bool written = writer.WriteToFile(path.c_str());
-        if (!written)
-            std::fprintf(stderr, "make-data: could not write %s\n", path.c_str());
-        return written;
-    }
-
-    void Destroy()
-    {
-        std::vector<int> ids;
-        for (Object* object : objects)
-            ids.push_back(object->GetInstanceID());
-        // A root game object takes its children and components along.
-        for (int id : ids)
-            if (Object* object = FindObjectInInstanceIDMap(id))
-                if (object->IsDerivedFromClassID(ClassID::GameObject))
-                    DestroyObjectWithChecks(object, false);
-        for (int id : ids)
-            if (Object* object = FindObjectInInstanceIDMap(id))
-                DestroySingleObject(object);
-        objects.clear();
-    }
+    kGame,
+    kEmpty,
+    kRenderCheck,
 };
+SceneChoice s_Scenes = SceneChoice::kGame;
 
 Object* Make(int classID, const char* name = nullptr)
 {
@@ -210,12 +180,16 @@ struct DataFiles
 {
     FileContents main{"mainData"};
     FileContents shared{"sharedassets0.assets"};
+    FileContents level{"level0"};
+    FileContents levelShared{"sharedassets1.assets"};
     FileContents resources{BuiltinResourceTable::kResourceFilePath};
     std::vector<LoadedShader> shaders;
     std::vector<std::pair<int64_t, Mesh*>> meshes;
 
     ~DataFiles()
     {
+        level.Destroy();
+        levelShared.Destroy();
         main.Destroy();
         shared.Destroy();
         resources.Destroy();
@@ -339,7 +313,7 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera)
     AddDrawnObject(files, "Render Texture Quad", Vector3f(0.0f, 4.0f, 0.0f), "Quad.fbx", material, materialID);
 }
 
-void AddMainData(DataFiles& files, ScriptMapper* mapper)
+void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
 {
     FileContents& main = files.main;
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
@@ -356,11 +330,30 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper)
         if (slot == kBuildSettingsSlot)
         {
             BuildSettings* build = static_cast<BuildSettings*>(manager);
-            build->scenes = {"Assets/Scenes/Main.scene"};
+            if (s_Scenes == SceneChoice::kEmpty)
+                build->scenes = {"Scenes/Empty.scene"};
+            else if (s_Scenes == SceneChoice::kRenderCheck)
+                build->scenes = {"Scenes/RenderCheck.scene"};
+            else
+                build->scenes = {kBootScenePath, kMainScenePath};
             // Metal first, as a build for devices that have it lists; a
             // device without it falls back to OpenGL ES 3, then 2.
             build->m_GraphicsAPIs = {16, 11, 8};
             build->m_Version = "5.1.3p2";
+        }
+        if (slot == kTagManagerSlot)
+        {
+            TagManager* tags = static_cast<TagManager*>(manager);
+            tags->RegisterLayer(8, "Player");
+            tags->RegisterLayer(9, "World");
+            tags->RegisterLayer(10, "Interface");
+        }
+        if (slot == kTimeManagerSlot)
+        {
+            TimeManager* time = static_cast<TimeManager*>(manager);
+            time->SetFixedDeltaTime(0.02f);
+            time->SetMaximumTimestep(1.0f / 3.0f);
+            time->SetTimeScale(1.0f);
         }
         main.Add(manager);
     }
@@ -369,39 +362,19 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper)
         main.ReferTo(entry.builtinID != 0 ? files.resources : files.shared, *entry.shader, entry.localID);
 
     // The scripting manager with the engine's and the game's assemblies.
-    MonoManager* scripting = static_cast<MonoManager*>(Make(ClassID::MonoManager));
-    scripting->m_AssemblyNames = {"QuarnEngine.dll", "Assembly-CSharp.dll"};
     main.Add(scripting);
-
-    GameObject* mainCamera = AddGameObject(main, "Main Camera", Vector3f(0.0f, 1.0f, -10.0f));
-
-    // Three objects moved by the "Mover" script.
-    MonoScript* script = static_cast<MonoScript*>(Make(ClassID::MonoScript, "Mover"));
-    script->Init(std::string(), "Mover", "", "Assembly-CSharp.dll", false);
-    const int64_t scriptID = main.next;
-    main.Add(script);
-    const uint32_t moverTypeHash[4] = {0x4d6f7665u, 0x72000000u, 0u, 1u};
-    const char* const names[] = {"Mover A", "Mover B", "Mover C"};
-    for (int i = 0; i < 3; ++i)
-    {
-        GameObject* mover = AddGameObject(main, names[i], Vector3f(float(i - 1) * 2.0f, 0.0f, 0.0f));
-        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(Make(ClassID::MonoBehaviour));
-        mover->AttachComponent(*behaviour);
-        behaviour->SetScriptInstanceID(script->GetInstanceID());
-        const int64_t behaviourID = main.next;
-        main.Add(behaviour);
-        main.writer.SetScriptType(behaviourID, -1, moverTypeHash, LocalSerializedObjectIdentifier{0, scriptID});
-    }
 
     // A lit cube and a textured quad, drawn with the default shaders.
     int64_t diffuseID = 0;
     int64_t unlitID = 0;
     Quarn::Material* diffuse = AddMaterial(files, "Diffuse", FindLoaded(files.shaders, "Legacy Shaders/Diffuse"), diffuseID);
     Quarn::Material* unlit = AddMaterial(files, "Unlit Texture", FindLoaded(files.shaders, "Unlit/Texture"), unlitID);
+    if (s_Scenes == SceneChoice::kEmpty)
+        return;
     AddDrawnObject(files, "Cube", Vector3f(-1.5f, 2.0f, 0.0f), "Cube.fbx", diffuse, diffuseID);
     AddDrawnObject(files, "Quad", Vector3f(1.5f, 2.0f, 0.0f), "Quad.fbx", unlit, unlitID);
-
-    AddRenderCheckObjects(files, mainCamera);
+    if (s_Scenes == SceneChoice::kRenderCheck)
+        AddRenderCheckObjects(files, AddGameObject(main, "Main Camera", Vector3f(0.0f, 1.0f, -10.0f)));
 }
 
 // The default font: a dynamic font over the font file the build names, with
@@ -446,7 +419,7 @@ bool AddDefaultFont(FileContents& resources, Shader* fontShader)
 
 // Every file's objects; the shaders are written into their files first, so
 // that the script mapper and the materials know their local IDs.
-bool WriteData(const std::string& folder)
+bool WriteData(const std::string& folder, MonoManager* scripting)
 {
     ScriptMapper* mapper = static_cast<ScriptMapper*>(Make(ClassID::ScriptMapper));
     SetManagerInTable(kScriptMapperSlot, mapper);
@@ -475,8 +448,17 @@ bool WriteData(const std::string& folder)
     for (const std::pair<int64_t, Mesh*>& mesh : files.meshes)
         files.resources.Add(mesh.second, mesh.first);
 
-    AddMainData(files, mapper);
-    return files.main.Write(AppendPathName(folder, "mainData")) &&
+    AddMainData(files, mapper, scripting);
+    if (s_Scenes != SceneChoice::kGame)
+        return files.main.Write(AppendPathName(folder, "mainData")) &&
+               files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&
+               files.resources.Write(AppendPathName(folder, "quarn default resources"));
+    GameContentFiles game{files.main, files.level, files.levelShared};
+    if (!BuildGameContent(game))
+        return false;
+    return files.level.Write(AppendPathName(folder, "level0")) &&
+           files.levelShared.Write(AppendPathName(folder, "sharedassets1.assets")) &&
+           files.main.Write(AppendPathName(folder, "mainData")) &&
            files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&
            files.resources.Write(AppendPathName(folder, "quarn default resources"));
 }
@@ -493,10 +475,24 @@ bool MakeFolder(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    // --empty-scene and --render-check are taken out before the operands are read.
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (i > 0 && std::strcmp(argv[i], "--empty-scene") == 0)
+            s_Scenes = SceneChoice::kEmpty;
+        else if (i > 0 && std::strcmp(argv[i], "--render-check") == 0)
+            s_Scenes = SceneChoice::kRenderCheck;
+        else
+            arguments.push_back(argv[i]);
+    }
     std::vector<std::string> operands;
-    const int usage = ios::ParseOperands(argc, argv, 1, 1, "<Data folder>\n"
-        "Writes the player's default data (mainData, sharedassets0.assets, \"quarn default resources\",\n"
-        "Managed/global-metadata.dat) into the folder, which is made when missing.\n", &operands);
+    const int usage = ios::ParseOperands(int(arguments.size()), arguments.data(), 1, 1, "[--empty-scene | --render-check] <Data folder>\n"
+        "Writes the player's default data (mainData with the boot scene, level0 with the main scene,\n"
+        "sharedassets0.assets, sharedassets1.assets, \"quarn default resources\",\n"
+        "Managed/global-metadata.dat) into the folder, which is made when missing. With --empty-scene\n"
+        "the folder holds one empty scene instead of the game's (a baseline for benchmarks); with\n"
+        "--render-check one scene of drawn objects and cameras (a check that the cameras draw).\n", &operands);
     if (usage >= 0)
         return usage;
     const std::string folder = operands[0];
@@ -517,17 +513,36 @@ int main(int argc, char** argv)
     SetGfxDevice(device);
     SetRealGfxDevice(device);
 
-    bool ok = WriteData(folder);
+    // The game's classes are built and their fields set through the managed
+    // runtime, started on the metadata of this build as the player starts it.
+    const std::string metadata = AppendPathName(managed, "global-metadata.dat");
+    if (!mrt::WriteMetadataFile(metadata.c_str()))
+    {
+        std::fprintf(stderr, "make-data: could not write %s\n", metadata.c_str());
+        return 1;
+    }
+    const char* runtimeArguments[] = {""};
+    if (!InitializeScriptingRuntime(managed.c_str(), managed.c_str(), 1, runtimeArguments))
+    {
+        std::fprintf(stderr, "make-data: the managed runtime did not start: %s\n", mrt::LastError());
+        return 1;
+    }
+    CreateMessageDispatchTable();
+    RunClassInitializers();
+    BuildMessageDispatchTables();
+    RunClassPostInitializers();
+    MonoManager* scripting = static_cast<MonoManager*>(Make(ClassID::MonoManager));
+    scripting->m_AssemblyNames = {"QuarnEngine.dll", GameLiterals::kImage};
+    SetManagerInTable(kScriptingManagerSlot, scripting);
+    scripting->LoadAssemblies();
+    scripting->ResolveCommonClasses();
+    scripting->RebuildClassIDToScriptingClass();
+
+    bool ok = WriteData(folder, scripting);
     CleanupShaders();
     SetGfxDevice(nullptr);
     SetRealGfxDevice(nullptr);
     device->DeleteDevice();
-    const std::string metadata = AppendPathName(managed, "global-metadata.dat");
-    if (ok && !mrt::WriteMetadataFile(metadata.c_str()))
-    {
-        std::fprintf(stderr, "make-data: could not write %s\n", metadata.c_str());
-        ok = false;
-    }
     SetConsoleOutputHook(nullptr);
     if (ok)
         std::printf("make-data: wrote the default data into %s\n", folder.c_str());

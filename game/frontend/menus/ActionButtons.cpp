@@ -4,7 +4,7 @@
 #include "game/frontend/menus/PromoLink.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/gameplay/controller/GameController.h"
-#include "game/gameplay/spawners/ViewSpawner.h"
+#include "game/gameplay/world/ViewSpawner.h"
 #include "game/services/FileStore.h"
 #include "game/services/ICloudBinding.h"
 #include "scriptapi/app/Application.h"

@@ -50,6 +50,8 @@ TEST(PlayerLaunchArguments, BadOptionsAreRefusedWithAReason)
     const std::vector<std::vector<const char*>> bad = {
         {"--data"}, {"--data", "/opt/game/Resources"}, {"--screen", "320"}, {"--screen", "0x480"},
         {"--screen", "axb"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--capture"}, {"--profile"}, {"--fullscreen"},
+        {"--seed"}, {"--seed", "-1"}, {"--seed", "4294967296"}, {"--seed", "0x10"}, {"--seed", " 7"},
+        {"--input-script"}, {"--input-script", ""}, {"--virtual-time=1"},
     };
     for (const std::vector<const char*>& args : bad)
     {
@@ -58,6 +60,32 @@ TEST(PlayerLaunchArguments, BadOptionsAreRefusedWithAReason)
         EXPECT_FALSE(Parse(args, &launch, &error)) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
     }
+}
+
+// The seed spans the generator's 32-bit seed; the run options are off by
+// default, so a plain run keeps its clock-seeded random numbers and real time.
+TEST(PlayerLaunchArguments, SeedInputScriptAndVirtualTime)
+{
+    ios::PlayerLaunchArguments launch;
+    ASSERT_TRUE(Parse({"--seed", "4294967295", "--input-script", "/tmp/taps.txt", "--virtual-time", "--frames", "9"},
+                      &launch));
+    EXPECT_TRUE(launch.hasSeed);
+    EXPECT_EQ(launch.seed, 4294967295u);
+    EXPECT_EQ(launch.inputScriptPath, "/tmp/taps.txt");
+    EXPECT_TRUE(launch.virtualTime);
+    EXPECT_EQ(launch.frameCount, 9);
+    EXPECT_EQ(launch.engineArguments, (std::vector<std::string>{"quarn-player"}));
+
+    ios::PlayerLaunchArguments zero;
+    ASSERT_TRUE(Parse({"--seed", "0"}, &zero));
+    EXPECT_TRUE(zero.hasSeed);
+    EXPECT_EQ(zero.seed, 0u);
+
+    ios::PlayerLaunchArguments defaults;
+    ASSERT_TRUE(Parse({}, &defaults));
+    EXPECT_FALSE(defaults.hasSeed);
+    EXPECT_TRUE(defaults.inputScriptPath.empty());
+    EXPECT_FALSE(defaults.virtualTime);
 }
 
 TEST(PlayerLaunchArguments, HelpAsksOnlyForTheUsage)

@@ -1,6 +1,7 @@
 #include "PlatformFuzzEntry.h"
 #include "platform/ios/DeviceProfile.h"
 #include "platform/ios/GLContext.h"
+#include "platform/ios/InputScript.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/ios/PropertyList.h"
 #include <string>
@@ -65,6 +66,17 @@ int PlatformFuzzOne(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if ((data[0] & 4) != 0)
+    {
+        std::vector<ios::InputScriptEntry> entries;
+        std::string error;
+        if (ios::ParseInputScript(text, &entries, &error))
+            for (size_t i = 1; i < entries.size(); ++i)
+                if (entries[i].time < entries[i - 1].time || entries[i].finger < 0 ||
+                    entries[i].finger >= ios::kInputScriptFingers)
+                    __builtin_trap(); // an accepted script out of order or out of range
+        return 0;
+    }
     switch (data[0] & 3)
     {
     case 0:

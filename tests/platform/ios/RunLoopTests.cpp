@@ -1,7 +1,9 @@
 #include "platform/ios/RunLoop.h"
 #include <gtest/gtest.h>
 #include <string>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 TEST(RunLoop, VirtualTimeRunsTimersInDueOrder)
 {
@@ -74,4 +76,35 @@ TEST(DisplayLink, TicksEveryFrameIntervalAndSkipsWhilePaused)
     loop.RunFor(1.0);
     EXPECT_NEAR(ticks, 60, 1);
     EXPECT_FALSE(link.IsRunning());
+}
+
+// Paced virtual time: a frame waits for its moment on the wall clock, while
+// virtual time still reads the exact tick times.
+TEST(RunLoop, PacedVirtualTimeWaitsForTheWallClock)
+{
+    ios::Clock clock(true);
+    ios::RunLoop loop(clock);
+    loop.SetWallClockPacing(true);
+    std::vector<double> times;
+    ios::DisplayLink link(loop, [&] {
+        times.push_back(clock.Now());
+        if (times.size() == 6)
+            loop.Stop();
+    });
+    link.Start();
+    const auto start = std::chrono::steady_clock::now();
+    loop.Run();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(times.size(), 6u);
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_DOUBLE_EQ(times[i], double(i + 1) / 60.0);
+    EXPECT_GE(elapsed, 5.0 / 60.0);
+
+    // Unpaced, the same ticks take no wall time to speak of.
+    link.Invalidate();
+    loop.SetWallClockPacing(false);
+    times.clear();
+    link.Start();
+    loop.RunFor(10.0);
+    EXPECT_GE(times.size(), 6u);
 }

@@ -1,11 +1,16 @@
 // The player program end to end: default data written by make-data into a
 // fresh folder, the player run headless for a few frames.
 #include "tests/support/RunProgram.h"
+#include "tests/support/VirtualDisplay.h"
 #include <gtest/gtest.h>
 #include <png.h>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,7 +66,7 @@ TEST_F(PlayerProgram, StartsLoadsTheFirstSceneRunsFramesAndQuitsCleanly)
     const ProgramRun run = RunPlayer("--frames 5 --capture " + ShellQuote(m_Root / "last.png"));
     EXPECT_EQ(run.status, 0) << run.output;
     ExpectInOrder(run.output, {"-> applicationDidFinishLaunching()", "-> applicationDidBecomeActive()",
-                               "Initialize engine version: 5.1.3p2 (bebcb01d8ab6)", "-> first level loaded: 0 \"Main\" of 1",
+                               "Initialize engine version: 5.1.3p2 (bebcb01d8ab6)", "-> first level loaded: 0 \"Boot\" of 2",
                                "-> applicationWillResignActive()", "-> applicationDidEnterBackground()",
                                "-> applicationWillTerminate()"});
     EXPECT_EQ(run.output.find("intialization failed"), std::string::npos) << run.output;
@@ -88,12 +93,19 @@ std::vector<uint8_t> ReadPNG(const fs::path& path, int& width, int& height)
     return pixels;
 }
 
-// The render check objects of the default scene, seen by its main camera
-// (perspective, 60 degrees, at (0, 1, -10) looking along +z): the clear
-// colour in the corners and each unlit object's colour at its centre.
+// The render check scene that make-data writes on request, seen by its main
+// camera (perspective, 60 degrees, at (0, 1, -10) looking along +z): the
+// clear colour in the corners and each unlit object's colour at its centre.
 TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
 {
-    const ProgramRun run = RunPlayer("--frames 3 --capture " + ShellQuote(m_Root / "frame.png"));
+    const fs::path check = m_Root / "check" / "Data";
+    fs::create_directories(check);
+    const ProgramRun made =
+        RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " --render-check " + ShellQuote(check));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(check) +
+                                      " --data-home " + ShellQuote(m_Root / "home") + " --frames 3 --capture " +
+                                      ShellQuote(m_Root / "frame.png"));
     ASSERT_EQ(run.status, 0) << run.output;
     int width = 0, height = 0;
     const std::vector<uint8_t> pixels = ReadPNG(m_Root / "frame.png", width, height);
@@ -178,24 +190,26 @@ TEST_F(PlayerProgram, BadLaunchOptionsAreRefusedWithUsage)
 }
 
 // --frames N runs N frames in all, the closing one (which tells the scripts
-// they are paused) included; 0 closes before the first. The default scene's
-// script prints its update count at updates 1, 31, 61, ...
+// they are paused) included; 0 closes before the first. The boot scene's
+// report counts its updates and says how many it saw when it is paused: the
+// closing frame pauses before it updates.
 TEST_F(PlayerProgram, FramesRunsExactlyThatManyFrames)
 {
     struct Case
     {
         int frames;
-        bool firstUpdate;
-        bool thirtyFirstUpdate;
+        const char* paused;  // null: no frame ran
     };
-    for (const Case& c : {Case{0, false, false}, Case{1, true, false}, Case{30, true, false}, Case{31, true, true}})
+    for (const Case& c : {Case{0, nullptr}, Case{1, "after 0 updates"}, Case{30, "after 29 updates"},
+                          Case{31, "after 30 updates"}})
     {
         const ProgramRun run = RunPlayer("--frames " + std::to_string(c.frames));
         SCOPED_TRACE("--frames " + std::to_string(c.frames) + "\n" + run.output);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.output.find(": update 1,") != std::string::npos, c.firstUpdate);
-        EXPECT_EQ(run.output.find(": update 31,") != std::string::npos, c.thirtyFirstUpdate);
-        ExpectInOrder(run.output, {"-> first level loaded: 0 \"Main\" of 1", "-> applicationWillTerminate()"});
+        EXPECT_EQ(run.output.find("Report: scene \"Boot\" started") != std::string::npos, c.paused != nullptr);
+        if (c.paused != nullptr)
+            EXPECT_NE(run.output.find(std::string("Report: paused ") + c.paused + " in scene \"Boot\""), std::string::npos);
+        ExpectInOrder(run.output, {"-> first level loaded: 0 \"Boot\" of 2", "-> applicationWillTerminate()"});
     }
 }
 
@@ -263,7 +277,7 @@ TEST_F(PlayerProgram, WithMetalInTheDeviceProfileThePlayerRendersThroughMetal)
                                       " --profile " + ShellQuote(profile) + " --frames " + std::to_string(frames));
     EXPECT_EQ(run.status, 0) << run.output;
     ExpectInOrder(run.output, {"Init: screen size 750x1334", "Initializing Metal device caps",
-                               "-> first level loaded: 0 \"Main\" of 1", "-> applicationWillTerminate()"});
+                               "-> first level loaded: 0 \"Boot\" of 2", "-> applicationWillTerminate()"});
     EXPECT_EQ(run.output.find("OPENGL LOG"), std::string::npos) << run.output;
     int presentedFrames = 0;
     for (size_t at = 0; (at = run.output.find("committed and completed", at)) != std::string::npos; ++at)
@@ -278,4 +292,241 @@ TEST_F(PlayerProgram, WithMetalInTheDeviceProfileThePlayerRendersThroughMetal)
     const ProgramRun gles = RunPlayer("--frames 1");
     EXPECT_EQ(gles.status, 0) << gles.output;
     EXPECT_NE(gles.output.find("OPENGL LOG: Creating OpenGL ES"), std::string::npos) << gles.output;
+}
+
+// An input script is read before the player starts: a bad one is refused like
+// a bad option. On virtual time its last entry closes the application at that
+// moment of host time, however long the frames took.
+TEST_F(PlayerProgram, TheInputScriptsLastEntryClosesTheApplication)
+{
+    const fs::path script = m_Root / "taps.txt";
+    {
+        FILE* file = std::fopen(script.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("# a tap, then nothing until half a second\n0.2 begin 0 100 100\n0.3 end 0\n0.5 wait\n", file);
+        std::fclose(file);
+    }
+    const ProgramRun run = RunPlayer("--virtual-time --seed 7 --input-script " + ShellQuote(script));
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"-> first level loaded: ", "-> input script done at 0.500 s\n",
+                               "-> applicationWillResignActive()", "-> applicationDidEnterBackground()",
+                               "-> applicationWillTerminate()"});
+
+    {
+        FILE* file = std::fopen(script.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("0.2 begin 0 100 100\n0.1 end 0\n", file);
+        std::fclose(file);
+    }
+    const ProgramRun bad = RunPlayer("--virtual-time --input-script " + ShellQuote(script));
+    EXPECT_EQ(bad.status, 2) << bad.output;
+    EXPECT_NE(bad.output.find("quarn-player: the input script " + script.string() + ": line 2: the time goes back: 0.1"),
+              std::string::npos)
+        << bad.output;
+    EXPECT_EQ(bad.output.find("applicationDidFinishLaunching"), std::string::npos) << bad.output;
+
+    const ProgramRun missing = RunPlayer("--input-script " + ShellQuote(m_Root / "none.txt"));
+    EXPECT_EQ(missing.status, 2) << missing.output;
+}
+
+// A damaged Data folder is refused before any scene runs, with one line that
+// names the folder, the file and what is wrong, and status 1.
+TEST_F(PlayerProgram, ADamagedDataFolderIsRefusedBeforeAnySceneRuns)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const fs::path& data)> damage;
+        std::string line;  // what the player says (after the folder)
+    };
+    auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        change(bytes);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    const std::vector<Case> cases = {
+        {"no mainData", [](const fs::path& d) { fs::remove(d / "mainData"); }, ""},
+        {"level0 truncated",
+         [&](const fs::path& d) { rewrite(d / "level0", [](std::string& b) { b.resize(b.size() / 2); }); },
+         "level0: truncated: its header gives "},
+        {"shared assets header zeroed",
+         [&](const fs::path& d) { rewrite(d / "sharedassets1.assets", [](std::string& b) { std::fill_n(b.begin(), 20, '\0'); }); },
+         "sharedassets1.assets: its header is not a serialized file header"},
+        {"metadata of another class registry",
+         [&](const fs::path& d) { rewrite(d / "Managed" / "global-metadata.dat", [](std::string& b) { b[16] = char(b[16] ^ 0x5a); }); },
+         "Managed/global-metadata.dat: does not belong to this program (class registry differs)"},
+        {"a listed scene without its file", [](const fs::path& d) { fs::remove(d / "level0"); }, "level0: missing"},
+        {"no default resources", [](const fs::path& d) { fs::remove(d / "quarn default resources"); },
+         "quarn default resources: missing"},
+        {"object table out of the file",
+         [&](const fs::path& d) {
+             // The first object's size (in the object table, right after the
+             // type table) cannot be found by offset; a huge data offset in
+             // the header puts every object outside the file instead.
+             rewrite(d / "level0", [](std::string& b) { b[12] = char(0x7f); });
+         },
+         "level0: "},
+    };
+    const fs::path pristine = m_Root / "pristine";
+    fs::copy(m_Data, pristine, fs::copy_options::recursive);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Data);
+        fs::copy(pristine, m_Data, fs::copy_options::recursive);
+        c.damage(m_Data);
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = RunPlayer("--virtual-time --frames 600");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(run.status, 1) << run.output;
+        if (c.line.empty())
+            EXPECT_NE(run.output.find("No mainData file was found, quitting player!\n"), std::string::npos) << run.output;
+        else
+            EXPECT_NE(run.output.find("The Data folder " + m_Data.string() + " is damaged: " + c.line), std::string::npos)
+                << run.output;
+        EXPECT_EQ(run.output.find("Report: scene"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("-> first level loaded"), std::string::npos) << run.output;
+    }
+}
+
+// A well-formed folder that holds another game's content is not damaged: the
+// data check lets the default data's copy under another name through.
+TEST_F(PlayerProgram, ACopyOfTheDefaultDataPlaysTheSameAsTheOriginal)
+{
+    const fs::path copy = m_Root / "copy" / "Data";
+    fs::create_directories(copy.parent_path());
+    fs::copy(m_Data, copy, fs::copy_options::recursive);
+    const ProgramRun original = RunPlayer("--virtual-time --seed 5 --frames 400");
+    const ProgramRun copied = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(copy) +
+                                         " --data-home " + ShellQuote(m_Root / "home2") + " --virtual-time --seed 5 --frames 400");
+    EXPECT_EQ(original.status, 0) << original.output;
+    EXPECT_EQ(copied.status, 0) << copied.output;
+    auto reports = [](const std::string& output) {
+        std::string lines;
+        size_t at = 0;
+        while ((at = output.find("Report: ", at)) != std::string::npos)
+        {
+            const size_t end = output.find('\n', at);
+            lines += output.substr(at, end - at) + "\n";
+            at = end;
+        }
+        return lines;
+    };
+    EXPECT_FALSE(reports(original.output).empty());
+    EXPECT_EQ(reports(original.output), reports(copied.output));
+}
+
+namespace
+{
+// The report lines of a run: the game's log without the engine's timings.
+std::string ReportLines(const std::string& output)
+{
+    std::string lines;
+    size_t at = 0;
+    while ((at = output.find("Report: ", at)) != std::string::npos)
+    {
+        const size_t end = output.find('\n', at);
+        lines += output.substr(at, end - at) + "\n";
+        at = end;
+    }
+    return lines;
+}
+
+std::string Line(const std::string& output, const std::string& start)
+{
+    const size_t at = output.find(start);
+    return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+}
+} // namespace
+
+// The scripted run of ./run.sh: on virtual time, the same seed and script
+// give the same game log; another seed builds other terrain and its run
+// ends too. Every written file loads and every script component is read
+// without a report. A second run on the same data home starts from the first
+// run's best distance and statistics.
+TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
+{
+    auto play = [&](const char* home, int seed) {
+        return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
+                          ShellQuote(m_Root / home) + " --seed " + std::to_string(seed) +
+                          " --virtual-time --frames 12000 --input-script " + ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT));
+    };
+    const ProgramRun first = play("first", 1);
+    const ProgramRun again = play("again", 1);
+    const ProgramRun other = play("other", 2);
+    for (const ProgramRun* run : {&first, &again, &other})
+    {
+        EXPECT_EQ(run->status, 0) << run->output;
+        ExpectInOrder(run->output,
+                      {"-> first level loaded: 0 \"Boot\" of 2", "Report: scene \"Boot\" started",
+                       "Report: scene \"Slope\" started", "Report: state Boot", "Report: state TitleIntro",
+                       "Report: state Title", "Report: stored best distance 0.0", "Report: slope heights",
+                       "Report: state RunStarting", "Report: state Playing", "Report: state RunOver",
+                       "Report: run over: distance ", "Report: state GoalReview", "Report: state HighScore",
+                       "Report: state Summary", "Run statistics improved:", "  skier distance: ",
+                       "Report: state Leaving", "Report: state Boot", "Report: statistics\n  distance ",
+                       "  best distance ", "Report: state Title", "-> input script done at 142.000 s",
+                       "-> applicationWillTerminate()"});
+        for (const char* fault : {"script on this Behaviour is missing", "couldn't be found", "Could not produce class",
+                                  "Exception", "has not been added to the build settings", "is damaged"})
+            EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
+    }
+    EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
+    EXPECT_NE(Line(first.output, "Report: slope heights"), Line(other.output, "Report: slope heights"));
+    EXPECT_NE(Line(first.output, "Report: run over"), Line(other.output, "Report: run over"));
+
+    // The first run's best distance is the stored best when the second
+    // starts, and its statistics are the baselines of the second.
+    const std::string best = Line(first.output, "  best distance ");
+    ASSERT_FALSE(best.empty());
+    const std::string distance = best.substr(best.find_last_of(' ') + 1);
+    const ProgramRun second = play("first", 1);
+    EXPECT_EQ(second.status, 0) << second.output;
+    ExpectInOrder(second.output, {"Report: state Title", "Report: stored best distance " + distance,
+                                  "Report: state RunOver", "Report: state Boot"});
+    const std::string skied = Line(first.output, "  skier distance: ");
+    ASSERT_FALSE(skied.empty());
+    const std::string firstValue = skied.substr(skied.find(": ") + 2, skied.find(" (was") - skied.find(": ") - 2);
+    const std::string improved = Line(second.output, "  skier distance: ");
+    if (!improved.empty())
+        EXPECT_NE(improved.find("(was " + firstValue + ")"), std::string::npos) << improved;
+}
+
+// Without an input script nothing touches the screen: the game waits at the
+// title until the frame limit closes it.
+TEST_F(PlayerProgram, WithoutAnInputScriptTheGameStaysAtTheTitleUntilTheFrameLimit)
+{
+    const ProgramRun run = RunPlayer("--virtual-time --seed 1 --frames 3000");
+    EXPECT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Report: state Title", "Report: paused after 2", "-> applicationWillTerminate()"});
+    EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Report: state Menu"), std::string::npos) << run.output;
+}
+
+// In a window the same virtual-time run waits for each frame's moment on the
+// wall clock: it plays at normal speed and logs what the headless run logs.
+TEST_F(PlayerProgram, AVirtualTimeRunInAWindowPlaysAtNormalSpeedWithTheSameLog)
+{
+    const std::string server = VirtualDisplay::FindServer();
+    if (server.empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const fs::path script = m_Root / "short.txt";
+    std::ofstream(script) << "2.5 wait\n";
+    const std::string options = " --virtual-time --seed 3 --input-script " + ShellQuote(script);
+    const ProgramRun headless = RunPlayer(options);
+    VirtualDisplay display;
+    std::string reason;
+    ASSERT_TRUE(display.Start(server, 800, 1400, &reason)) << reason;
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun windowed = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
+                                           " --data-home " + ShellQuote(m_Root / "window-home") + " --window" + options);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(headless.status, 0) << headless.output;
+    EXPECT_EQ(windowed.status, 0) << windowed.output;
+    EXPECT_EQ(windowed.output.find("No window"), std::string::npos) << windowed.output;
+    EXPECT_GE(seconds, 2.0) << "the frames did not wait for the wall clock";
+    EXPECT_FALSE(ReportLines(headless.output).empty());
+    EXPECT_EQ(ReportLines(headless.output), ReportLines(windowed.output));
 }

@@ -1,0 +1,132 @@
+#include "platform/ios/InputScript.h"
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace ios
+{
+namespace
+{
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream stream(line);
+    std::string word;
+    while (stream >> word)
+        words.push_back(word);
+    return words;
+}
+
+// A finite decimal number and nothing else (no blanks, no hexadecimal, no
+// infinities).
+bool ParseNumber(const std::string& text, double* out)
+{
+    if (text.empty() || text.size() > 64)
+        return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end == nullptr || *end != '\0' || !std::isfinite(value))
+        return false;
+    *out = value;
+    return true;
+}
+} // namespace
+
+bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* out, std::string* error)
+{
+    std::vector<InputScriptEntry> entries;
+    bool down[kInputScriptFingers] = {};
+    double last = 0.0;
+    int lineNumber = 0;
+    size_t begin = 0;
+    auto fail = [&](const std::string& reason) {
+        if (error != nullptr)
+            *error = "line " + std::to_string(lineNumber) + ": " + reason;
+        return false;
+    };
+    while (begin < text.size())
+    {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(begin, end - begin);
+        begin = end + 1;
+        ++lineNumber;
+        if (const size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        const std::vector<std::string> words = Words(line);
+        if (words.empty())
+            continue;
+        InputScriptEntry entry;
+        entry.line = lineNumber;
+        if (!ParseNumber(words[0], &entry.time) || entry.time < 0.0)
+            return fail("the time must be a number of seconds of 0 or more: " + words[0]);
+        if (entry.time < last)
+            return fail("the time goes back: " + words[0]);
+        if (words.size() < 2)
+            return fail("an action (begin, move, end or wait) must follow the time");
+        const std::string& action = words[1];
+        size_t expected = 0;
+        if (action == "begin")
+            entry.action = InputScriptEntry::kBegin, expected = 5;
+        else if (action == "move")
+            entry.action = InputScriptEntry::kMove, expected = 5;
+        else if (action == "end")
+            entry.action = InputScriptEntry::kEnd, expected = 3;
+        else if (action == "wait")
+            entry.action = InputScriptEntry::kWait, expected = 2;
+        else
+            return fail("unknown action " + action);
+        if (words.size() != expected)
+            return fail(action + (expected == 5 ? " wants a finger and a point: <finger> <x> <y>"
+                                  : expected == 3 ? " wants a finger"
+                                                  : " takes nothing more"));
+        if (expected >= 3)
+        {
+            double finger = 0.0;
+            if (!ParseNumber(words[2], &finger) || finger != std::floor(finger) || finger < 0.0 ||
+                finger >= kInputScriptFingers)
+                return fail("a finger is a whole number from 0 to 9: " + words[2]);
+            entry.finger = int(finger);
+            if (entry.action == InputScriptEntry::kBegin && down[entry.finger])
+                return fail("finger " + words[2] + " is already down");
+            if (entry.action != InputScriptEntry::kBegin && !down[entry.finger])
+                return fail("finger " + words[2] + " is not down");
+            down[entry.finger] = entry.action != InputScriptEntry::kEnd;
+        }
+        if (expected == 5 && (!ParseNumber(words[3], &entry.x) || !ParseNumber(words[4], &entry.y)))
+            return fail("a point is two numbers of screen points: " + words[3] + " " + words[4]);
+        last = entry.time;
+        entries.push_back(entry);
+    }
+    *out = std::move(entries);
+    return true;
+}
+
+bool ReadInputScript(const std::string& path, std::vector<InputScriptEntry>* out, std::string* error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        if (error != nullptr)
+            *error = "cannot read the input script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string reason;
+    if (!ParseInputScript(text.str(), out, &reason))
+    {
+        if (error != nullptr)
+            *error = "the input script " + path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+}

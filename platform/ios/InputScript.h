@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace ios
+{
+// A scripted input session: timed touches at screen points (origin top left),
+// read from a text file of one entry per line:
+//
+//   # a comment; blank lines are skipped
+//   <seconds> begin <finger> <x> <y>   a finger touches the screen
+//   <seconds> move <finger> <x> <y>    a finger that is down moves
+//   <seconds> end <finger>             a finger that is down lifts
+//   <seconds> wait                     nothing happens (a script's last entry
+//                                      may be one, to end the session later)
+//
+// Seconds count from the host's start and never go back; fingers are 0 to 9.
+struct InputScriptEntry
+{
+    enum Action
+    {
+        kBegin,
+        kMove,
+        kEnd,
+        kWait,
+    };
+    double time = 0.0;
+    Action action = kWait;
+    int finger = 0;
+    double x = 0.0;
+    double y = 0.0;
+    int line = 0;
+};
+
+inline constexpr int kInputScriptFingers = 10;
+
+// False with "line N: reason" for a line that is not an entry, a time that
+// goes back or is not a number of 0 or more, a finger out of range, a finger
+// that begins while down or moves or ends while up. The script may end with
+// fingers down; they stay down.
+bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* out, std::string* error);
+// Reads and parses the file; an unreadable file fails with the reason.
+bool ReadInputScript(const std::string& path, std::vector<InputScriptEntry>* out, std::string* error);
+}

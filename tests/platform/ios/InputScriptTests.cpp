@@ -1,0 +1,95 @@
+#include "platform/ios/InputScript.h"
+#include "tests/support/TempFolder.h"
+#include <gtest/gtest.h>
+#include <fstream>
+
+namespace
+{
+using Entry = ios::InputScriptEntry;
+}
+
+TEST(InputScript, EntriesAreReadInOrderWithCommentsAndBlankLinesSkipped)
+{
+    const std::string text = "# wait for the title\n"
+                             "\n"
+                             "1.5 begin 0 160 240   # the play button\n"
+                             "1.6 move 0 161.5 -2\n"
+                             "1.6 begin 1 10 20\n"
+                             "1.7 end 0\r\n"
+                             "2 end 1\n"
+                             "\t3e1 wait";
+    std::vector<Entry> entries;
+    std::string error;
+    ASSERT_TRUE(ios::ParseInputScript(text, &entries, &error)) << error;
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_EQ(entries[0].action, Entry::kBegin);
+    EXPECT_DOUBLE_EQ(entries[0].time, 1.5);
+    EXPECT_EQ(entries[0].finger, 0);
+    EXPECT_DOUBLE_EQ(entries[0].x, 160.0);
+    EXPECT_DOUBLE_EQ(entries[0].y, 240.0);
+    EXPECT_EQ(entries[0].line, 3);
+    EXPECT_EQ(entries[1].action, Entry::kMove);
+    EXPECT_DOUBLE_EQ(entries[1].x, 161.5);
+    EXPECT_DOUBLE_EQ(entries[1].y, -2.0);
+    EXPECT_EQ(entries[2].finger, 1);
+    EXPECT_EQ(entries[3].action, Entry::kEnd);
+    EXPECT_EQ(entries[4].action, Entry::kEnd);
+    EXPECT_EQ(entries[5].action, Entry::kWait);
+    EXPECT_DOUBLE_EQ(entries[5].time, 30.0);
+
+    ASSERT_TRUE(ios::ParseInputScript("", &entries, &error));
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 tap 0 1 1", "line 1: unknown action tap"},
+        {"# x\nsoon begin 0 1 1", "line 2: the time must be a number of seconds of 0 or more: soon"},
+        {"-1 wait", "line 1: the time must be a number of seconds of 0 or more: -1"},
+        {"inf wait", "line 1: the time must be a number of seconds of 0 or more: inf"},
+        {"0x10 wait", "line 1: the time must be a number of seconds of 0 or more: 0x10"},
+        {"2 wait\n1 wait", "line 2: the time goes back: 1"},
+        {"1", "line 1: an action (begin, move, end or wait) must follow the time"},
+        {"1 begin 0 1", "line 1: begin wants a finger and a point: <finger> <x> <y>"},
+        {"1 end", "line 1: end wants a finger"},
+        {"1 wait now", "line 1: wait takes nothing more"},
+        {"1 begin 10 1 1", "line 1: a finger is a whole number from 0 to 9: 10"},
+        {"1 begin 1.5 1 1", "line 1: a finger is a whole number from 0 to 9: 1.5"},
+        {"1 begin 0 1 1\n2 begin 0 1 1", "line 2: finger 0 is already down"},
+        {"1 move 3 1 1", "line 1: finger 3 is not down"},
+        {"1 begin 0 1 1\n2 end 0\n3 end 0", "line 3: finger 0 is not down"},
+        {"1 begin 0 left 1", "line 1: a point is two numbers of screen points: left 1"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Entry> entries = {Entry()};
+        std::string error;
+        EXPECT_FALSE(ios::ParseInputScript(c.text, &entries, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(entries.size(), 1u) << "a refused script leaves the output alone";
+    }
+}
+
+TEST(InputScript, ReadingAFileNamesTheFileInItsErrors)
+{
+    TempFolder folder;
+    std::vector<Entry> entries;
+    std::string error;
+    EXPECT_FALSE(ios::ReadInputScript(folder / "missing.txt", &entries, &error));
+    EXPECT_EQ(error, "cannot read the input script " + (folder / "missing.txt"));
+
+    const std::string path = folder / "taps.txt";
+    std::ofstream(path) << "0.5 begin 2 3 4\n0.75 end 2\nthen\n";
+    EXPECT_FALSE(ios::ReadInputScript(path, &entries, &error));
+    EXPECT_EQ(error, "the input script " + path + ": line 3: the time must be a number of seconds of 0 or more: then");
+
+    std::ofstream(path) << "0.5 begin 2 3 4\n0.75 end 2\n";
+    ASSERT_TRUE(ios::ReadInputScript(path, &entries, &error)) << error;
+    EXPECT_EQ(entries.size(), 2u);
+}

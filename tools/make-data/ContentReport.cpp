@@ -1,0 +1,166 @@
+// The content's report behaviour, compiled into the builder and the player
+// beside the game: one in each scene says when its scene starts (and, when
+// the application is paused, how many frames it saw); the one beside the
+// game controller logs each state the controller enters, the terrain and the
+// stored best distance at the title, the run's figures when it is over and,
+// once the run has ended, one block of the run's statistics. It belongs to
+// the default data, not to the game: it only reads what the game keeps.
+#include "ContentReport.h"
+#include "core/log/LogOutput.h"
+#include "game/GameLiterals.h"
+#include "game/gameplay/controller/GameController.h"
+#include "game/gameplay/slope/Slope.h"
+#include "game/ManagedChecks.h"
+#include "game/services/AppManager.h"
+#include "platform/runtime/MrtRegistry.h"
+#include "scriptapi/app/Application.h"
+#include "scriptapi/core/CoreClasses.h"
+#include <cstdio>
+#include <string>
+
+namespace QE = QuarnEngine;
+
+namespace Content
+{
+namespace
+{
+const char* const kStateNames[] = {"Boot",    "TitleIntro", "Title",      "Menu",      "RunStarting", "Playing",
+                                   "Paused",  "RunOver",    "GoalReview", "HighScore", "Summary",     "Leaving"};
+
+std::string Utf8(mrt::String* text)
+{
+    if (text == nullptr)
+        return std::string();
+    std::string out(size_t(text->length) * 3, '\0');
+    out.resize(mrt::Utf16ToUtf8(text->chars, size_t(text->length), out.data()));
+    return out;
+}
+
+float StoredBestDistance()
+{
+    return Game::AppManager::GetFloat(mrt::StringNew(GameLiterals::kBestDistanceKey));
+}
+
+// A saved statistic of the skier form: its total over every run.
+int32_t SkierStat(const char* key)
+{
+    return Game::AppManager::GetStatTotal(mrt::StringNew(key), mrt::StringNew(GameLiterals::kSkierFormId));
+}
+
+// The terrain the world was built with, which the seed decides.
+void ReportSlopeHeights()
+{
+    Game::Slope* slope = Game::Slope::GetSlope(0);
+    if (slope == nullptr)
+        return;
+    std::string heights;
+    for (float x = 20.0f; x <= 120.0f; x += 20.0f)
+    {
+        float height = 0.0f;
+        QE::Vector3 normal;
+        char text[32];
+        if (slope->TryGetSurfaceHeightBelow(x, 1000.0f, height, normal))
+            std::snprintf(text, sizeof(text), " %.0f:%.2f", x, height);
+        else
+            std::snprintf(text, sizeof(text), " %.0f:-", x);
+        heights += text;
+    }
+    PrintConsole("Report: slope heights%s\n", heights.c_str());
+}
+} // namespace
+
+void RunReport::Start()
+{
+    PrintConsole("Report: scene \"%s\" started\n", Utf8(QE::Application::get_loadedLevelName()).c_str());
+    Game::GameController* controller = Game::GameController::get_Instance();
+    if (!followController || controller == nullptr || subscribed)
+        return;
+    subscribed = true;
+    const mrt::MethodInfo* method = Game::RequiredMethod(mrt::GetClass<RunReport>(), "OnStateChanged", 1);
+    controller->add_StateChanged(static_cast<Game::GameStateChangedHandler*>(
+        mrt::DelegateNew(mrt::GetClass<Game::GameStateChangedHandler>(), this, method)));
+    // The state it is in already.
+    OnStateChanged(controller->State);
+}
+
+void RunReport::OnStateChanged(int32_t state)
+{
+    using G = Game::GameController;
+    const char* name = state >= 0 && state < int32_t(sizeof(kStateNames) / sizeof(kStateNames[0])) ? kStateNames[state] : "?";
+    // The player's clock: virtual time on a scripted run, so the same each time.
+    PrintConsole("Report: state %s at %.2f s\n", name, QE::Time::get_realtimeSinceStartup());
+    G* controller = G::get_Instance();
+    if (controller == nullptr)
+        return;
+    switch (state)
+    {
+    case G::kStateTitle:
+        PrintConsole("Report: stored best distance %.1f\n", StoredBestDistance());
+        ReportSlopeHeights();
+        break;
+    case G::kStateRunStart:
+        airAtStart = SkierStat(GameLiterals::kAirDistanceKey);
+        flipsAtStart = SkierStat(GameLiterals::kFlipRewardKey);
+        boostsAtStart = SkierStat(GameLiterals::kBoostLevelKey);
+        break;
+    case G::kStateRunOver:
+        runEnded = true;
+        distance = controller->runDistance;
+        score = controller->runScore;
+        coins = controller->bonusCount;
+        runTime = controller->runTime;
+        PrintConsole("Report: run over: distance %.1f, score %.0f, coins %d, stored best distance %.1f\n", distance, score,
+                     int(coins), StoredBestDistance());
+        break;
+    case G::kStateBoot:
+        // Back at boot the statistics listener has credited the whole run.
+        if (runEnded && !statisticsShown)
+        {
+            statisticsShown = true;
+            PrintConsole("Report: statistics\n"
+                         "  distance       %.1f\n"
+                         "  score          %.0f\n"
+                         "  coins          %d\n"
+                         "  flips          %d\n"
+                         "  air distance   %d\n"
+                         "  boost levels   %d\n"
+                         "  run time       %.2f s\n"
+                         "  best distance  %.1f\n",
+                         distance, score, int(coins), int(SkierStat(GameLiterals::kFlipRewardKey) - flipsAtStart),
+                         int(SkierStat(GameLiterals::kAirDistanceKey) - airAtStart),
+                         int(SkierStat(GameLiterals::kBoostLevelKey) - boostsAtStart), runTime, StoredBestDistance());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void RunReport::OnApplicationPause(bool paused)
+{
+    if (paused)
+        PrintConsole("Report: paused after %d updates in scene \"%s\"\n", int(updates),
+                     Utf8(QE::Application::get_loadedLevelName()).c_str());
+}
+
+MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
+{
+    constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
+    c.Field("followController", &RunReport::followController);
+    c.Field("subscribed", &RunReport::subscribed, kRunTime);
+    c.Field("runEnded", &RunReport::runEnded, kRunTime);
+    c.Field("statisticsShown", &RunReport::statisticsShown, kRunTime);
+    c.Field("distance", &RunReport::distance, kRunTime);
+    c.Field("score", &RunReport::score, kRunTime);
+    c.Field("coins", &RunReport::coins, kRunTime);
+    c.Field("runTime", &RunReport::runTime, kRunTime);
+    c.Field("updates", &RunReport::updates, kRunTime);
+    c.Field("airAtStart", &RunReport::airAtStart, kRunTime);
+    c.Field("flipsAtStart", &RunReport::flipsAtStart, kRunTime);
+    c.Field("boostsAtStart", &RunReport::boostsAtStart, kRunTime);
+    c.Method<&RunReport::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&RunReport::Update>("Update", mrt::kMethodPrivate);
+    c.Method<&RunReport::OnApplicationPause>("OnApplicationPause", mrt::kMethodPrivate);
+    c.Method<&RunReport::OnStateChanged>("OnStateChanged", mrt::kMethodPrivate);
+}
+} // namespace Content

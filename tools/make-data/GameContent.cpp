@@ -1,0 +1,783 @@
+// The game's scenes, built object by object with the game's classes: every
+// script field is set on the live script instance, so the stored fields are
+// exactly those of the classes' registration blocks. Objects are made
+// inactive and stay so while they are built and written (no script wakes in
+// the builder); the file stores them active where the scene wants them so.
+#include "GameContent.h"
+#include "ContentReport.h"
+#include "audio/AudioClip.h"
+#include "game/GameLiterals.h"
+#include "game/frontend/BootIntro.h"
+#include "game/frontend/TweenManager.h"
+#include "game/frontend/goals/GoalsPanel.h"
+#include "game/frontend/goals/NoticeBanner.h"
+#include "game/frontend/menus/DialogPanel.h"
+#include "game/frontend/menus/HighScoreScreen.h"
+#include "game/frontend/menus/MenuPanel.h"
+#include "game/frontend/menus/NameEntryPanel.h"
+#include "game/frontend/menus/PointsCounter.h"
+#include "game/frontend/menus/PopupManager.h"
+#include "game/frontend/menus/RankScreen.h"
+#include "game/frontend/menus/ScoreBanner.h"
+#include "game/frontend/menus/ShadowText.h"
+#include "game/frontend/menus/TitleObject.h"
+#include "game/frontend/menus/TitleScreen.h"
+#include "game/frontend/shop/ShopScreen.h"
+#include "game/gameplay/chase/CameraFollow.h"
+#include "game/gameplay/chase/FinishZone.h"
+#include "game/gameplay/combo/ComboMeter.h"
+#include "game/gameplay/common/ObjectPool.h"
+#include "game/gameplay/controller/GameController.h"
+#include "game/gameplay/controller/SpawnDescriptor.h"
+#include "game/gameplay/rig/MotionBody.h"
+#include "game/gameplay/player/Boost.h"
+#include "game/ManagedList.h"
+#include "game/gameplay/skier/PlayerSkier.h"
+#include "game/gameplay/skier/Skier.h"
+#include "game/gameplay/slope/PlacementRule.h"
+#include "game/gameplay/slope/Slope.h"
+#include "game/gameplay/slope/SlopeObjectPlacer.h"
+#include "game/gameplay/slope/SlopeTemplate.h"
+#include "game/gameplay/flipbook/FlipbookAnimator.h"
+#include "game/services/SoundComponents.h"
+#include "render/shaders/Material.h"
+#include "render/textures/Texture2D.h"
+#include "scriptapi/engine/MeshBindings.h"
+#include "scriptapi/audio/AudioBindings.h"
+#include "scriptapi/text/TextMeshBindings.h"
+#include "game/gameplay/world/ViewSpawner.h"
+#include "game/gameplay/world/PropScheduler.h"
+#include "game/gameplay/world/CoinTrailSpawner.h"
+#include "game/gameplay/world/Coin.h"
+#include "game/gameplay/world/ContactVolumes.h"
+#include "game/gameplay/rewards/RunStatsListener.h"
+#include "game/gameplay/rewards/TrickRewards.h"
+#include "game/frontend/menus/ActionButtons.h"
+#include "game/services/AnalyticsLogger.h"
+#include "game/services/FileStore.h"
+#include "game/services/GameAudioManager.h"
+#include "game/services/GameResourceManager.h"
+#include "game/services/HintManager.h"
+#include "game/services/ItemManager.h"
+#include "game/services/MissionManager.h"
+#include "game/services/RankManager.h"
+#include "game/services/ServiceRoot.h"
+#include "game/services/SocialService.h"
+#include "game/services/SoundAsset.h"
+#include "game/services/WorldItem.h"
+#include "render/camera/Camera.h"
+#include "scene/ClassIDs.h"
+#include "scene/ClassRegistry.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/Transform.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/ScriptingObjectWrapper.h"
+#include "scriptapi/engine/EngineClasses.h"
+#include "text/TextMesh.h"
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace QE = QuarnEngine;
+using namespace Game;
+
+namespace
+{
+// Layers of the content: the player's, the world's and the interface's.
+constexpr int kPlayerLayer = 8;
+constexpr int kWorldLayer = 9;
+constexpr int kInterfaceLayer = 10;
+constexpr uint16_t kMainCameraTag = 5;
+
+bool s_Failed = false;
+
+void Fail(const std::string& reason)
+{
+    if (!s_Failed)
+        std::fprintf(stderr, "make-data: %s\n", reason.c_str());
+    s_Failed = true;
+}
+
+template<class W, class T>
+W* Wrap(T* engineObject)
+{
+    return static_cast<W*>(GetOrCreateScriptingObject(engineObject));
+}
+
+Quarn::GameObject& EngineOf(QE::GameObject* object)
+{
+    return *static_cast<Quarn::GameObject*>(object->m_CachedPtr);
+}
+
+// A new game object, inactive while it is built, stored active unless asked
+// otherwise; a child of the parent when there is one.
+QE::GameObject* NewObject(const char* name, QE::GameObject* parent = nullptr, Vector3f at = Vector3f(0, 0, 0),
+                          int layer = 0, bool active = true)
+{
+    Quarn::GameObject& object = CreateGameObjectWithHideFlags(name, false, 0, "Transform", nullptr);
+    if (parent != nullptr)
+        object.GetTransformPtr()->SetParent(EngineOf(parent).GetTransformPtr());
+    object.GetTransformPtr()->SetLocalPosition(at);
+    if (layer != 0)
+        object.SetLayer(layer);
+    if (active)
+        MarkActive(object);
+    return Wrap<QE::GameObject>(&object);
+}
+
+// The script component of the class on the object; its constructor has run,
+// none of its messages.
+template<class T>
+T* Script(QE::GameObject* object)
+{
+    std::string error;
+    Quarn::Component* component =
+        AddComponentWithScriptClass(EngineOf(object), ClassID::MonoBehaviour, mrt::GetClass<T>(), error);
+    if (component == nullptr)
+    {
+        Fail("cannot add a script component to " + std::string(EngineOf(object).GetName()) + ": " + error);
+        return nullptr;
+    }
+    return static_cast<T*>(static_cast<MonoBehaviour*>(component)->GetInstance());
+}
+
+// An engine component of the class on the object, as its scripting wrapper.
+template<class W>
+W* Component(QE::GameObject* object, int classID)
+{
+    std::string error;
+    Quarn::Component* component = AddComponentWithScriptClass(EngineOf(object), classID, nullptr, error);
+    if (component == nullptr)
+    {
+        Fail("cannot add a component to " + std::string(EngineOf(object).GetName()) + ": " + error);
+        return nullptr;
+    }
+    return Wrap<W>(component);
+}
+
+template<class T>
+T* Configured(QE::GameObject* object, const std::function<void(T*)>& configure)
+{
+    T* script = Script<T>(object);
+    if (script != nullptr && configure)
+        configure(script);
+    return script;
+}
+
+template<class T>
+mrt::ArrayOf<T*>* Array(std::initializer_list<T*> items)
+{
+    auto* array = mrt::ArrayNewOf<T*>(mrt::GetClass<T>(), int64_t(items.size()));
+    int64_t i = 0;
+    for (T* item : items)
+        array->Items()[i++] = item;
+    return array;
+}
+
+mrt::ArrayOf<QE::GameObject*>* Objects(std::initializer_list<QE::GameObject*> items)
+{
+    auto* array = mrt::ArrayNewOf<QE::GameObject*>(mrt::GetClass<QE::GameObject>(), int64_t(items.size()));
+    int64_t i = 0;
+    for (QE::GameObject* item : items)
+        array->Items()[i++] = item;
+    return array;
+}
+
+mrt::String* Text(const char* utf8)
+{
+    return mrt::StringNew(utf8);
+}
+
+// The content being built: the roots and loose assets of each file.
+struct Build
+{
+    GameContentFiles& files;
+    std::vector<QE::GameObject*> bootRoots;
+    std::vector<QE::GameObject*> mainRoots;
+    std::vector<QE::GameObject*> prefabs;
+    std::vector<Object*> assets;          // engine assets of the shared assets
+    std::vector<MonoBehaviour*> scripted; // scriptable objects of the shared assets
+
+    explicit Build(GameContentFiles& f) : files(f) {}
+
+    QE::GameObject* Boot(const char* name, Vector3f at = Vector3f(0, 0, 0))
+    {
+        QE::GameObject* object = NewObject(name, nullptr, at);
+        bootRoots.push_back(object);
+        return object;
+    }
+    QE::GameObject* Scene(const char* name, Vector3f at = Vector3f(0, 0, 0), int layer = 0, bool active = true)
+    {
+        QE::GameObject* object = NewObject(name, nullptr, at, layer, active);
+        mainRoots.push_back(object);
+        return object;
+    }
+    // A prefab of the shared assets: stored active, as a prefab asset is.
+    QE::GameObject* Prefab(const char* name, int layer = 0)
+    {
+        QE::GameObject* object = NewObject(name, nullptr, Vector3f(0, 0, 0), layer, true);
+        prefabs.push_back(object);
+        return object;
+    }
+
+    QE::AudioClip* Clip(const char* name, float seconds)
+    {
+        AudioClip* clip = static_cast<AudioClip*>(ProduceObject(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+        clip->ResetToDefaults();
+        clip->m_Length = seconds;
+        clip->m_Frequency = 44100;
+        clip->SetName(name);
+        assets.push_back(clip);
+        return Wrap<QE::AudioClip>(clip);
+    }
+    SoundAsset* Sound(const char* name, float seconds)
+    {
+        auto* asset = QE::ScriptableObject::CreateInstance<SoundAsset>();
+        asset->Clip = Clip(name, seconds);
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(asset->m_CachedPtr);
+        behaviour->SetName(name);
+        scripted.push_back(behaviour);
+        return asset;
+    }
+
+    // A sliding panel of the interface that starts hidden.
+    MenuPanel* Panel(QE::GameObject* object)
+    {
+        return Configured<MenuPanel>(object, [](MenuPanel* p) {
+            p->StartMode = MenuPanel::kStartHidden;
+            p->ShownPoint = QE::Vector3(0.5f, 0.5f, 10.0f);
+            p->HiddenPoint = QE::Vector3(0.5f, -1.0f, 10.0f);
+            p->ShowDuration = 0.25f;
+            p->HideDuration = 0.25f;
+        });
+    }
+    MenuPanel* ScenePanel(const char* name) { return Panel(Scene(name, Vector3f(0, 0, 0), kInterfaceLayer)); }
+    MenuPanel* PrefabPanel(const char* name) { return Panel(Prefab(name, kInterfaceLayer)); }
+    // A text on the object, drawn by a mesh renderer with the interface's
+    // text material.
+    QE::TextMesh* Label(QE::GameObject* object)
+    {
+        if (textMaterial == nullptr)
+        {
+            textMaterial = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+            textMaterial->ResetToDefaults();
+            textMaterial->SetName("interface text");
+            assets.push_back(textMaterial);
+        }
+        QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(object, ClassID::MeshRenderer);
+        if (renderer != nullptr)
+            renderer->set_material(Wrap<QE::Material>(textMaterial));
+        return Component<QE::TextMesh>(object, ClassID::TextMesh);
+    }
+    // A child of the object with a text of its own.
+    QE::TextMesh* ChildLabel(QE::GameObject* parent, const char* name)
+    {
+        return Label(NewObject(name, parent, Vector3f(0, 0, 0), kInterfaceLayer));
+    }
+    // A text with a shadow: its own text mesh and the shadow's material.
+    ShadowText* Shadowed(QE::GameObject* object)
+    {
+        Label(object);
+        return Configured<ShadowText>(object, [&](ShadowText* t) {
+            t->shadowMaterial = Wrap<QE::Material>(textMaterial);
+            t->shadowOffset = QE::Vector3(0.05f, -0.05f, 0.01f);
+        });
+    }
+    Quarn::Material* textMaterial = nullptr;
+
+    // A material of the shared assets with no shader of its own.
+    QE::Material* PlainMaterial(const char* name)
+    {
+        Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+        material->ResetToDefaults();
+        material->SetName(name);
+        assets.push_back(material);
+        return Wrap<QE::Material>(material);
+    }
+};
+
+// Scene 0: the boot intro slides its mover past a scale target while the
+// main scene loads, with a tween driver, a file store and an analytics
+// logger for the saves it writes before the switch.
+void BuildBootScene(Build& build)
+{
+    QE::GameObject* cameraObject = build.Boot("Boot Camera", Vector3f(0, 0, -10));
+    EngineOf(cameraObject).SetTag(kMainCameraTag);
+    Component<QE::Camera>(cameraObject, ClassID::Camera);
+    QE::GameObject* mover = build.Boot("Intro Mover", Vector3f(-20, 0, 0));
+    QE::GameObject* target = build.Boot("Intro Title", Vector3f(0, 1, 0));
+    Configured<BootIntro>(build.Boot("Boot Intro"), [&](BootIntro* intro) {
+        intro->Mover = mover->get_transform();
+        intro->ScaleTarget = target->get_transform();
+    });
+    Script<TweenManager>(build.Boot("Tweens"));
+    Script<LocalFileStore>(build.Boot("Files"));
+    Script<NullAnalyticsLogger>(build.Boot("Analytics"));
+    Script<Content::RunReport>(build.Boot("Report"));
+}
+
+// The skier: the player's prefab, a skiing form with its body, its skier
+// controller, its sounds and a flipbook quad whose animations carry the
+// skier's state names.
+PlayerSkier* BuildSkierPrefab(Build& build, const char* name)
+{
+    QE::GameObject* root = build.Prefab(name, kPlayerLayer);
+    Configured<MotionBody>(root, [](MotionBody* body) {
+        body->radius = 0.5f;
+        body->gravity = -10.0f;
+        body->maxSpeed = 300.0f;
+        body->groundGraceTime = 0.1f;
+        body->maxContactsPerStep = 2;
+    });
+    // Never slower than a steady glide; faster downhill, up to a cruise.
+    Configured<Skier>(root, [](Skier* s) {
+        s->minSlideSpeed = 15.0f;
+        s->slopeAcceleration = 8.0f;
+        s->cruiseSpeed = 40.0f;
+    });
+    Component<QE::AudioSource>(root, ClassID::AudioSource);
+    Configured<SoundEmitter>(root, [&](SoundEmitter* sounds) {
+        sounds->Settings = QE::ScriptableObject::CreateInstance<AudioSourceSettings>();
+        MonoBehaviour* settings = static_cast<MonoBehaviour*>(sounds->Settings->m_CachedPtr);
+        settings->SetName((std::string(name) + " Sounds").c_str());
+        build.scripted.push_back(settings);
+    });
+    PlayerSkier* skier = Configured<PlayerSkier>(root, [](PlayerSkier* p) {
+        p->trailLength = 10;
+        p->trailSpacing = 0.5f;
+    });
+
+    // The sprite: a quad with a small texture of its own.
+    QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.5f, 0), kPlayerLayer);
+    Component<QE::MeshFilter>(sprite, ClassID::MeshFilter);
+    QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(sprite, ClassID::MeshRenderer);
+    Texture2D* texture = static_cast<Texture2D*>(ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->ResetToDefaults();
+    texture->SetName(name);
+    if (!texture->InitTexture(64, 64, kTexFormatRGB24, 0, 1))
+        Fail("cannot make the skier's texture");
+    build.assets.push_back(texture);
+    Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+    material->ResetToDefaults();
+    material->SetName(name);
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    material->SetTexture(mainTex, texture);
+    build.assets.push_back(material);
+    if (renderer != nullptr)
+        renderer->set_material(Wrap<QE::Material>(material));
+    FlipbookAnimator* animator = Script<FlipbookAnimator>(sprite);
+    if (animator != nullptr)
+    {
+        const char* names[] = {GameLiterals::kAnimJump, GameLiterals::kAnimAir,  GameLiterals::kAnimSpin,
+                               GameLiterals::kAnimRide, GameLiterals::kAnimPush, GameLiterals::kAnimHold};
+        animator->Animations = mrt::ArrayNewOf<FlipbookAnimation*>(mrt::GetClass<FlipbookAnimation>(), 6);
+        for (int i = 0; i < 6; ++i)
+        {
+            auto* animation = static_cast<FlipbookAnimation*>(mrt::ObjectNew(mrt::GetClass<FlipbookAnimation>()));
+            animation->Constructor();
+            animation->Name = Text(names[i]);
+            animator->Animations->Items()[i] = animation;
+        }
+    }
+    if (skier != nullptr)
+        skier->animator = animator;
+    return skier;
+}
+
+// The pursuer: the front that follows the player down the slope and ends
+// the run when it catches up. Its phases speed it up so that a run ends.
+QE::GameObject* BuildPursuerPrefab(Build& build)
+{
+    QE::GameObject* root = build.Prefab("Front", kWorldLayer);
+    // It starts 200 units behind, slower than the skier, and gains speed
+    // over its one phase until not even a boosted skier outruns it.
+    Configured<FinishZone>(root, [&](FinishZone* zone) {
+        zone->stripMaterial = build.PlainMaterial("front strip");
+        zone->minSpeed = 12.0f;
+        zone->maxSpeed = 30.0f;
+        zone->phases = mrt::ArrayNewOf<FinishZonePhase*>(mrt::GetClass<FinishZonePhase>(), 1);
+        auto* phase = static_cast<FinishZonePhase*>(mrt::ObjectNew(mrt::GetClass<FinishZonePhase>()));
+        phase->Constructor();
+        phase->length = 1500.0f;
+        phase->minSpeedGain = 30.0f;
+        phase->maxSpeedGain = 30.0f;
+        zone->phases->Items()[0] = phase;
+    });
+    return root;
+}
+
+// The main scene: the game controller and everything its states reach.
+void BuildMainScene(Build& build)
+{
+    // The slope and its terrain: humps that come back to the start height
+    // and descents, so the start point stays above the ground.
+    QE::GameObject* slopeObject = build.Scene("Slope", Vector3f(0, 0, 0), kWorldLayer);
+    auto shape = [&](const char* id, float minAmplitude, float maxAmplitude, float span) {
+        QE::GameObject* object = NewObject(id, slopeObject, Vector3f(0, 0, 0), kWorldLayer);
+        return Configured<SlopeTemplate>(object, [&](SlopeTemplate* t) {
+            t->Id = Text(id);
+            t->Weight = 1.0f;
+            t->MinRun = 0.0f;
+            t->MinSteps = 10;
+            t->MaxSteps = 40;
+            t->MinAmplitude = minAmplitude;
+            t->MaxAmplitude = maxAmplitude;
+            t->SpanDegrees = span;
+            t->StartDegrees = span == 360.0f ? 90.0f : 0.0f;
+        });
+    };
+    SlopeTemplate* start = shape("start", 0.0f, 0.0f, 360.0f);
+    start->MinSteps = 10;
+    start->MaxSteps = 12;
+    SlopeTemplate* humps = shape("humps", 1.0f, 4.0f, 360.0f);
+    SlopeTemplate* descent = shape("descent", -4.0f, -1.0f, 180.0f);
+    SlopeTemplate* rise = shape("rise", 1.0f, 3.0f, 180.0f);
+    Configured<Slope>(slopeObject, [&](Slope* slope) {
+        slope->SurfaceMaterial = build.PlainMaterial("snow surface");
+        slope->EdgeMaterial = build.PlainMaterial("snow edge");
+        slope->InitialTemplate = start;
+        slope->Templates = Array<SlopeTemplate>({humps, descent, descent, rise});
+    });
+    // The main placer: rocks the skier bumps on, now and then a crevasse
+    // that throws it, and one rock at a fixed place near the start.
+    QE::GameObject* placerObject = build.Scene("Main Placer");
+    QE::GameObject* rock = build.Prefab("Rock", kWorldLayer);
+    Configured<ContactCircle>(rock, [](ContactCircle* c) { c->Radius = 0.8f; });
+    QE::GameObject* crevasse = build.Prefab("Crevasse", kWorldLayer);
+    Script<CrashBox>(crevasse);
+    auto rule = [&](const char* name, QE::GameObject* prefab, int32_t minX, float minGap, float maxGap) {
+        return Configured<PlacementRule>(NewObject(name, placerObject), [&](PlacementRule* r) {
+            r->Prefabs = Objects({prefab});
+            r->MinX = minX;
+            r->MinGap = minGap;
+            r->MaxGap = maxGap;
+            r->MaxLive = 6;
+        });
+    };
+    PlacementRule* rocks = rule("Rocks", rock, 40, 40.0f, 90.0f);
+    PlacementRule* crevasses = rule("Crevasses", crevasse, 150, 120.0f, 240.0f);
+    Configured<SlopeObjectPlacer>(placerObject, [&](SlopeObjectPlacer* p) {
+        p->IsMain = true;
+        p->RuleList = Array<PlacementRule>({rocks, crevasses});
+        auto* fixed = static_cast<FixedPlacement*>(mrt::ObjectNew(mrt::GetClass<FixedPlacement>()));
+        fixed->Rule = rocks;
+        fixed->X = 60;
+        p->FixedPlacements = Array<FixedPlacement>({fixed});
+    });
+    ObjectPool* pool = Script<ObjectPool>(build.Scene("Pool"));
+    Script<TweenManager>(build.Scene("Tweens"));
+
+    // Cameras: the main one follows the player; the interface one draws the
+    // panels and buttons.
+    QE::GameObject* mainCamera = build.Scene("Main Camera", Vector3f(0, 5, -20));
+    EngineOf(mainCamera).SetTag(kMainCameraTag);
+    Component<QE::Camera>(mainCamera, ClassID::Camera);
+    Component<QE::AudioListener>(mainCamera, ClassID::AudioListener);
+    QE::GameObject* pointer = build.Scene("Camera Pointer");
+    Configured<CameraFollow>(mainCamera, [&](CameraFollow* f) { f->pointer = pointer->get_transform(); });
+    QE::GameObject* interfaceObject = build.Scene("Interface Camera", Vector3f(0, 0, -10), kInterfaceLayer);
+    QE::Camera* interfaceCamera = Component<QE::Camera>(interfaceObject, ClassID::Camera);
+    if (interfaceCamera != nullptr)
+    {
+        auto* camera = static_cast<::Camera*>(interfaceCamera->m_CachedPtr);
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(5.0f);
+        camera->SetCullingMask(1u << kInterfaceLayer);
+        camera->SetDepth(1.0f);
+    }
+
+    // Services: a root prefab with the file store, the game service and the
+    // analytics logger.
+    QE::GameObject* files = build.Prefab("Files");
+    Script<LocalFileStore>(files);
+    QE::GameObject* social = build.Prefab("Social");
+    Script<SimulatedSocialService>(social);
+    QE::GameObject* analytics = build.Prefab("Analytics");
+    Script<NullAnalyticsLogger>(analytics);
+    QE::GameObject* services = build.Prefab("Services");
+    Configured<ServiceRoot>(services, [&](ServiceRoot* root) { root->CommonPrefabs = Objects({files, social, analytics}); });
+
+    // Progress singletons.
+    QE::GameObject* ranks = build.Scene("Ranks");
+    Configured<RankManager>(ranks, [](RankManager* m) {
+        m->Ranks = mrt::ArrayNewOf<Game::Rank*>(mrt::GetClass<Game::Rank>(), 1);
+        auto* rank = static_cast<Game::Rank*>(mrt::ObjectNew(mrt::GetClass<Game::Rank>()));
+        rank->Constructor();
+        m->Ranks->Items()[0] = rank;
+        m->Rewards = mrt::ArrayNewOf<RankReward*>(mrt::GetClass<RankReward>(), 1);
+        auto* reward = static_cast<RankReward*>(mrt::ObjectNew(mrt::GetClass<RankReward>()));
+        reward->Value = 5;
+        m->Rewards->Items()[0] = reward;
+    });
+    QE::GameObject* goalsObject = build.Prefab("Goals Panel", kInterfaceLayer);
+    GoalsPanel* goals = Script<GoalsPanel>(goalsObject);
+    QE::GameObject* bannerObject = build.Prefab("Notice Banner", kInterfaceLayer);
+    NoticeBanner* banner = Script<NoticeBanner>(bannerObject);
+    Configured<MissionManager>(build.Scene("Missions"), [&](MissionManager* m) {
+        m->PanelPrefab = goals;
+        m->BannerPrefab = banner;
+        m->ActiveGoalCount = 0;
+    });
+    Script<ItemManager>(build.Scene("Items"));
+    Script<HintManager>(build.Scene("Hints"));
+    Script<GameResourceManager>(build.Scene("Resources"));
+    // The combo meter with the trick rewards that feed it: flips landed and
+    // the boost charge of a held trick.
+    QE::GameObject* comboObject = build.Scene("Combo");
+    ComboMeter* combo = Script<ComboMeter>(comboObject);
+    Configured<FlipReward>(comboObject, [&](FlipReward* f) { f->Combo = combo; });
+    Configured<BoostCharge>(comboObject, [&](BoostCharge* b) { b->Combo = combo; });
+    Script<ViewSpawner>(build.Scene("View Spawner"));
+    Script<PropScheduler>(build.Scene("Props"));
+
+    // Coins along the way, a trail ahead of the player.
+    QE::GameObject* coinObject = build.Prefab("Coin", kWorldLayer);
+    Coin* coin = Configured<Coin>(coinObject, [](Coin* c) { c->Name = Text(GameLiterals::kCoinName); });
+    Configured<CoinTrailSpawner>(build.Scene("Coin Trail"), [&](CoinTrailSpawner* t) { t->CoinPrefab = coin; });
+
+    // The run's statistics: the distances skied and flown, flips, boost
+    // levels and coin streaks, each named by an empty object of the assets.
+    auto tracked = [&](const char* key, const char* text, const char* label) {
+        auto* stat = static_cast<TrackedStat*>(mrt::ObjectNew(mrt::GetClass<TrackedStat>()));
+        stat->Constructor();
+        stat->Key = Text(key);
+        stat->Text = Text(text);
+        stat->UseBestRun = true;
+        stat->Label = build.Prefab(label);
+        return stat;
+    };
+    Configured<RunStatsListener>(build.Scene("Run Statistics"), [&](RunStatsListener* l) {
+        l->TrackedStats = Array<TrackedStat>({
+            tracked(GameLiterals::kFormDistanceKey, GameLiterals::kSkierFormId, "skier distance"),
+            tracked(GameLiterals::kAirDistanceKey, GameLiterals::kSkierFormId, "air distance"),
+            tracked(GameLiterals::kFlipRewardKey, GameLiterals::kSkierFormId, "flips"),
+            tracked(GameLiterals::kBoostLevelKey, GameLiterals::kSkierFormId, "boost levels"),
+            tracked(GameLiterals::kStreakRewardKey, GameLiterals::kCoinName, "coin streaks"),
+        });
+    });
+
+    // Audio: the game's audio singleton with its music player prefab.
+    QE::GameObject* musicPlayer = build.Prefab("Music Player");
+    Component<QE::AudioSource>(musicPlayer, ClassID::AudioSource);
+    MusicPlayer* musicPrefab = Script<MusicPlayer>(musicPlayer);
+    QE::GameObject* audio = build.Scene("Audio");
+    Component<QE::AudioSource>(audio, ClassID::AudioSource);
+    Configured<GameAudioManager>(audio, [&](GameAudioManager* m) { m->MusicPlayerPrefab = musicPrefab; });
+
+    // The world and its character.
+    // The skier, with a crash form and a tumble form of its own family and a
+    // boost of four stages.
+    PlayerSkier* skier = BuildSkierPrefab(build, "Skier");
+    PlayerSkier* crash = BuildSkierPrefab(build, "Skier Crash");
+    PlayerSkier* tumble = BuildSkierPrefab(build, "Skier Tumble");
+    skier->crashForm = crash;
+    skier->tumbleForm = tumble;
+    QE::GameObject* boostObject = build.Prefab("Boost", kPlayerLayer);
+    skier->boostPrefab = Configured<Boost>(boostObject, [](Boost* b) {
+        auto stage = [](float duration, float bonus) {
+            auto* s = static_cast<BoostStage*>(mrt::ObjectNew(mrt::GetClass<BoostStage>()));
+            s->Enabled = true;
+            s->Duration = duration;
+            s->LimitBonus = bonus;
+            s->SpeedShare = 0.5f;
+            s->SkierBonus = bonus * 0.5f;
+            return s;
+        };
+        b->Stage1 = stage(1.0f, 5.0f);
+        b->Stage2 = stage(1.5f, 10.0f);
+        b->Stage3 = stage(2.0f, 15.0f);
+        b->Stage4 = stage(2.5f, 20.0f);
+    });
+    // The pool makes the player's forms and a few coins before the first run.
+    auto preload = [&](QE::GameObject* prefab, int32_t count) {
+        auto* entry = static_cast<PreloadEntry*>(mrt::ObjectNew(mrt::GetClass<PreloadEntry>()));
+        entry->prefab = prefab;
+        entry->count = count;
+        ListAdd(pool->preload, entry);
+    };
+    for (PlayerSkier* form : {skier, crash, tumble})
+        preload(form->get_gameObject(), 1);
+    preload(coinObject, 10);
+
+    QE::GameObject* pursuer = BuildPursuerPrefab(build);
+    Configured<WorldItem>(build.Scene("World"), [](WorldItem* w) {
+        w->StartPosition = QE::Vector3(0.0f, 1.0f, 0.0f);
+        w->GateOffset = QE::Vector3(0.0f, 0.0f, 0.0f);
+    });
+    Configured<CharacterItem>(build.Scene("Character"), [&](CharacterItem* c) {
+        c->PlayerPrefab = skier;
+        c->StartDelay = 2.8f;
+    });
+
+    // The interface: panels of the states, the title, the run's score and
+    // the screens after the run.
+    MenuPanel* shared = build.ScenePanel("Shared Panel");
+    MenuPanel* bootPanel = build.ScenePanel("Boot Panel");
+    MenuPanel* play = build.ScenePanel("Play Panel");
+    MenuPanel* playHidden = build.ScenePanel("Play Hidden Panel");
+    MenuPanel* runOver = build.ScenePanel("Run Over Panel");
+    MenuPanel* summary = build.ScenePanel("Summary Panel");
+    // The exit button at the foot of the summary panel.
+    Script<ExitButton>(NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -2.5f, 0), kInterfaceLayer));
+    MenuPanel* menu = build.ScenePanel("Menu Panel");
+    MenuPanel* title = build.ScenePanel("Title Panel");
+    // The play button in the middle of the title panel.
+    Script<PlayButton>(NewObject("Play Button", title->get_gameObject(), Vector3f(0, 0, 0), kInterfaceLayer));
+    MenuPanel* titleObjectPanel = build.ScenePanel("Title Object Panel");
+    TitleObject* titleObject =
+        Configured<TitleObject>(build.Scene("Title Object"), [&](TitleObject* t) { t->panel = titleObjectPanel; });
+    TitleScreen* titleScreen = Configured<TitleScreen>(build.Scene("Title Screen", Vector3f(0, 0, 0), kInterfaceLayer),
+                                                       [](TitleScreen* t) {
+        t->ShownPoint = QE::Vector3(0.5f, 0.5f, 10.0f);
+        t->HiddenPoint = QE::Vector3(0.5f, 2.0f, 10.0f);
+    });
+    QE::GameObject* scoreObject = build.Scene("Score", Vector3f(0, 0, 0), kInterfaceLayer);
+    QE::TextMesh* scoreText = build.ChildLabel(scoreObject, "Score Text");
+    QE::TextMesh* scoreLabel = build.ChildLabel(scoreObject, "Score Label");
+    QE::TextMesh* scoreBonus = build.ChildLabel(scoreObject, "Score Bonus");
+    ScoreBanner* score = Configured<ScoreBanner>(scoreObject, [&](ScoreBanner* s) {
+        s->scoreText = scoreText;
+        s->labelText = scoreLabel;
+        s->bonusText = scoreBonus;
+    });
+    MenuPanel* bonus = build.ScenePanel("Bonus Panel");
+    QE::GameObject* gainObject = build.Scene("Gain", Vector3f(0, 0, 0), kInterfaceLayer);
+    ShadowText* gain = build.Shadowed(gainObject);
+    Configured<PointsCounter>(bonus->get_gameObject(), [&](PointsCounter* p) { p->gainLabel = gain; });
+    QE::GameObject* dialogObject = build.Scene("Results Dialog", Vector3f(0, 0, 0), kInterfaceLayer);
+    MenuPanel* dialogPanel = build.Panel(dialogObject);
+    DialogPanel* dialog = Configured<DialogPanel>(dialogObject, [&](DialogPanel* d) { d->panel = dialogPanel; });
+
+    // Overlay prefabs the controller makes at its wake.
+    QE::GameObject* reviewObject = build.Prefab("Goal Review", kInterfaceLayer);
+    MenuPanel* reviewPanel = build.Panel(reviewObject);
+    RankScreen* review = Configured<RankScreen>(reviewObject, [&](RankScreen* r) { r->panel = reviewPanel; });
+    QE::GameObject* hudObject = build.Prefab("Summary", kInterfaceLayer);
+    MenuPanel* hudPanel = build.Panel(hudObject);
+    HighScoreScreen* hud = Configured<HighScoreScreen>(hudObject, [&](HighScoreScreen* h) { h->panel = hudPanel; });
+    QE::GameObject* popupObject = build.Prefab("Popups", kInterfaceLayer);
+    MenuPanel* popupPanel = build.Panel(popupObject);
+    PopupManager* popups = Configured<PopupManager>(popupObject, [&](PopupManager* p) { p->Panel = popupPanel; });
+    ShopScreen* shop = Script<ShopScreen>(build.Prefab("Shop", kInterfaceLayer));
+    QE::GameObject* resultsObject = build.Prefab("Results", kInterfaceLayer);
+    MenuPanel* resultsPanel = build.Panel(resultsObject);
+    resultsPanel->StartMode = MenuPanel::kStartShown;
+    resultsPanel->DestroyOnHide = true;
+    QE::TextMesh* nameText = build.Label(resultsObject);
+    QE::GameObject* placeholder = NewObject("Placeholder", resultsObject, Vector3f(0, 0, 0), kInterfaceLayer);
+    QE::GameObject* resultsScore = NewObject("Results Score", resultsObject, Vector3f(0, 0, 0), kInterfaceLayer);
+    ShadowText* resultsScoreLabel = build.Shadowed(resultsScore);
+    NameEntryPanel* results = Configured<NameEntryPanel>(resultsObject, [&](NameEntryPanel* n) {
+        n->panel = resultsPanel;
+        n->nameText = nameText;
+        n->placeholder = placeholder;
+        n->scoreLabel = resultsScoreLabel;
+    });
+    MenuPanel* overlayA = build.PrefabPanel("Overlay A");
+    MenuPanel* overlayB = build.PrefabPanel("Overlay B");
+    QE::GameObject* gate = build.Prefab("Start Gate", kWorldLayer);
+    Script<SpawnDescriptor>(gate);
+    QE::GameObject* bestMarkerObject = build.Scene("Best Marker", Vector3f(0, 0, 0), kWorldLayer);
+    PlacementRule* bestMarker = Script<PlacementRule>(bestMarkerObject);
+    QE::GameObject* titleButton = build.Scene("Title Button", Vector3f(0, 0, 0), kInterfaceLayer);
+    QE::GameObject* pauseButton = build.Scene("Pause Button", Vector3f(0, 0, 0), kInterfaceLayer);
+
+    // The controller.
+    QE::GameObject* controllerObject = build.Scene("Game Controller");
+    EngineOf(controllerObject).SetTag(7);
+    Configured<GameController>(controllerObject, [&](GameController* c) {
+        c->managerPrefab = services;
+        c->interfaceMask = QE::LayerMask{1 << kInterfaceLayer};
+        c->worldMask = QE::LayerMask{(1 << kWorldLayer) | (1 << kPlayerLayer)};
+        c->focusMask = QE::LayerMask{1 << kInterfaceLayer};
+        c->interfaceCamera = interfaceCamera;
+        c->startGatePrefab = gate;
+        c->bestMarker = bestMarker;
+        c->startDecoration = pursuer;
+        c->worldMode = 1;
+        c->scoreDisplay = score;
+        c->resultsDialog = dialog;
+        c->goalReviewPrefab = review;
+        c->hudPrefab = hud;
+        c->overlayPrefabA = overlayA;
+        c->overlayPrefabB = overlayB;
+        c->menuScreenPrefab = shop;
+        c->popupPrefab = popups;
+        c->resultsPrefab = results;
+        c->titleObject = titleObject;
+        c->titleScreen = titleScreen;
+        c->bonusDisplay = bonus->get_gameObject();
+        c->titleButton = titleButton->get_transform();
+        c->pauseButton = pauseButton->get_transform();
+        MenuPanelArray* none = Array<MenuPanel>({});
+        c->bootPanels = Array<MenuPanel>({bootPanel});
+        c->sharedPanels = Array<MenuPanel>({shared});
+        c->menuPanels = Array<MenuPanel>({menu});
+        c->titlePanels = Array<MenuPanel>({title});
+        c->titleFollowUpPanels = none;
+        c->runStartHidden = Array<MenuPanel>({shared, title});
+        c->playPanels = Array<MenuPanel>({play});
+        c->playPanelsAlt = none;
+        c->playHidden = Array<MenuPanel>({playHidden});
+        c->pausePanels = none;
+        c->pauseHidden = none;
+        c->runOverPanels = Array<MenuPanel>({runOver});
+        c->runOverHidden = Array<MenuPanel>({play});
+        c->summaryPanels = Array<MenuPanel>({summary});
+        c->summaryHidden = none;
+        c->leavingHidden = Array<MenuPanel>({summary, runOver});
+        c->titleMusic = build.Sound("title music", 8.0f);
+        c->runMusic = build.Sound("run music", 8.0f);
+        c->runStartSound = build.Sound("run start", 0.5f);
+        c->runOverJingles = Array<SoundAsset>({build.Sound("run over", 2.0f)});
+    });
+    Configured<Content::RunReport>(controllerObject, [](Content::RunReport* r) { r->followController = true; });
+
+    // Buttons register with the controller when they wake, so the objects
+    // that hold them come after it (scene objects wake in file order).
+    for (QE::GameObject* holder : {title->get_gameObject(), summary->get_gameObject(), dialogObject})
+    {
+        build.mainRoots.erase(std::find(build.mainRoots.begin(), build.mainRoots.end(), holder));
+        build.mainRoots.push_back(holder);
+    }
+}
+} // namespace
+
+namespace
+{
+// Every object of a file with the script types it needs: all the file's
+// scripts first, since reading any object may make another one it refers to.
+void AddAll(FileContents& file, const std::vector<QE::GameObject*>& roots,
+            const std::vector<MonoBehaviour*>& scripted = {})
+{
+    for (QE::GameObject* root : roots)
+        file.AddScriptsOf(EngineOf(root));
+    for (MonoBehaviour* behaviour : scripted)
+        file.ScriptFor(*behaviour);
+    for (QE::GameObject* root : roots)
+        file.AddObjectsOf(EngineOf(root));
+    for (MonoBehaviour* behaviour : scripted)
+        file.AddScripted(*behaviour);
+}
+} // namespace
+
+bool BuildGameContent(GameContentFiles& files)
+{
+    s_Failed = false;
+    Build build(files);
+    BuildBootScene(build);
+    BuildMainScene(build);
+    if (s_Failed)
+        return false;
+    AddAll(files.boot, build.bootRoots);
+    AddAll(files.mainAssets, build.prefabs, build.scripted);
+    for (Object* asset : build.assets)
+        files.mainAssets.Add(asset);
+    AddAll(files.main, build.mainRoots);
+    // The scene refers to its prefabs and assets.
+    files.main.ReferToAll(files.mainAssets);
+    return true;
+}
