@@ -487,3 +487,29 @@ inline constexpr const char* kCloudStatusTexts[3] = {"Syncing...", "Saved in the
 // What a combo indicator writes before the multiplier.
 inline constexpr const char* kComboIndicatorPrefix = "x";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The title screen's reveal effect: the colour property its fade clears and
+// the float property its fill animates; the slope marker's wobble coroutine.
+inline constexpr const char* kRevealColorProperty = "_Color";
+inline constexpr const char* kRevealFillProperty = "_Fill";
+inline constexpr const char* kMarkerWobbleRoutine = "WobbleRoutine";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// World and character selection: the item groups of the worlds and the
+// characters, the section placer whose feature list a world sets by name,
+// the answer of a pack download or load while no pack is registered, and the
+// error line of a texture set that cannot be switched to yet.
+inline constexpr const char* kWorldsGroupName = "Worlds";
+inline constexpr const char* kCharactersGroupName = "Characters";
+inline constexpr const char* kNamedPlacerName = "FeaturePlacer";
+inline constexpr const char* kAssetPackMissing = "The asset pack is not available";
+inline constexpr const char* kTextureSetUnsupported = "Texture sets cannot be switched yet; the world keeps the current textures";
+// The class names of the world decoration singleton and of the obstacles a
+// companion jumps (found by name among the game's classes).
+inline constexpr const char* kDecorationClassName = "BackgroundRig";
+inline constexpr const char* kJumpableClassName = "ContactBox";
+} // namespace GameLiterals
