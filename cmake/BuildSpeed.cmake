@@ -35,6 +35,11 @@ endif()
 # symboliser finds it.
 if(QUARN_SPLIT_DEBUG_INFO AND NOT QUARN_SANITIZE)
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+  # The LLVM linker turns the objects' name tables into one index for the
+  # debugger (a third smaller than the tables themselves).
+  if(QUARN_HAVE_LLD)
+    add_link_options($<$<CONFIG:Debug,RelWithDebInfo>:-Wl,--gdb-index>)
+  endif()
 endif()
 
 # ccache caches units that use a precompiled header only when told that the
@@ -93,6 +98,7 @@ set(QUARN_UNBATCHED_SOURCES
     tests/game/frontend/menus/MenuButtonTests.cpp # g_Calls, Callback (DialogNoticeTests.cpp)
     tests/gui/core/GUIManagerTests.cpp            # g_Calls, TakeCalls (BehaviourGUITests.cpp)
     tests/render/shaders/RendererBindingTests.cpp # LinearSpace, ScopedLinearColorSpace, Name
+    tests/scene/DelayedCallManagerTests.cpp       # Events, a type here, scenetest's event record elsewhere
     tests/scriptapi/StackTraceUtilityTests.cpp    # Text (CoreApiTestSupport.h)
     tests/serialize/SafeReadTests.cpp             # List (core/utility/LinkedList.h)
     tests/serialize/TypeTreeTests.cpp             # Dump
