@@ -19,6 +19,11 @@
 option(QUARN_BATCH_SOURCES "Compile the engine and the test programs in batched units" ON)
 set(QUARN_ENGINE_BATCH_SIZE 8 CACHE STRING "Most sources of one engine folder in one batched unit")
 set(QUARN_TEST_BATCH_SIZE 8 CACHE STRING "Most sources of one test program in one batched unit")
+# The test programs' own code needs no full optimisation: the engine and the
+# game they test keep their build type's (-O2), while the tests' units, most of
+# the build, compile a third faster at -Og (and step better in a debugger).
+# Empty keeps the build type's for the tests too.
+set(QUARN_TEST_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test programs' own code in optimised builds")
 option(QUARN_PRECOMPILED_HEADERS "Precompile the headers most engine and test sources include" ON)
 option(QUARN_SPLIT_DEBUG_INFO "Keep debug information in .dwo files beside the objects" ON)
 option(QUARN_USE_LLD "Link with the LLVM linker (lld) when it is installed" ON)
@@ -173,15 +178,30 @@ function(quarn_speed_up_library target)
   endif()
 endfunction()
 
-# A test program's batches and precompiled header. With GCC every program shares
+# The test programs' optimisation, in optimised builds only (Debug builds, the
+# sanitizers', keep -O0).
+function(quarn_test_optimization target)
+  if(QUARN_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE
+                           "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${QUARN_TEST_OPTIMIZATION}>")
+  endif()
+endfunction()
+
+# A test program's optimisation, batches and precompiled header. With GCC every program shares
 # one of two headers built once (GCC checks on each use that the program's
 # macros agree with the header's, and else reads the headers themselves);
 # other compilers build one per program.
 function(quarn_speed_up_test target)
+  quarn_test_optimization(${target})
   if(QUARN_BATCH_SOURCES)
     quarn_leave_out_of_batches(${target})
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
                                                UNITY_BUILD_BATCH_SIZE ${QUARN_TEST_BATCH_SIZE})
+    # GCC takes every source of a batch after the first for a header, and warns
+    # of each test fixture in an anonymous namespace as if a header declared it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   if(NOT QUARN_PRECOMPILED_HEADERS)
     return()
@@ -210,6 +230,7 @@ function(quarn_speed_up_test target)
     else()
       target_link_libraries(${_donor} PRIVATE GTest::gtest)
     endif()
+    quarn_test_optimization(${_donor})
     target_precompile_headers(${_donor} PRIVATE ${_headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${_donor})
