@@ -20,6 +20,7 @@ function(quarn_test folder)
   set(_target ${_name}_tests)
   add_executable(${_target} ${_srcs})
   target_link_libraries(${_target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+  quarn_speed_up_test(${_target} ${ARGN})
   gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120)
 endfunction()

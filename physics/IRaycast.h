@@ -1,4 +1,5 @@
 #pragma once
+#include "core/math/AABB.h"
 #include "core/math/Ray.h"
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
@@ -24,14 +25,7 @@ struct RaycastHit
     Collider* collider = nullptr;
 };
 
-// Input of the batched segment test: a caller value, start and end.
-struct RaycastSegment
-{
-    int32_t userValue = 0;
-    Vector3f start;
-    Vector3f end;
-};
-
+// The batched segment test takes RaycastSegment (core/math/AABB.h) as input.
 // Output of the batched segment test: the index of the segment, the nearest
 // hit's point and normal, and the hit collider's and owner's instance IDs (the
 // owner being the attached rigidbody, else the collider).

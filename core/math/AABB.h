@@ -127,10 +127,10 @@ public:
     }
 };
 
-// One ray of the physics ray-cast batch.
+// One segment of the physics ray-cast batch: a caller value, start and end.
 struct RaycastSegment
 {
-    int32_t userValue;
+    int32_t userValue = 0;
     Vector3f start;
     Vector3f end;
 };

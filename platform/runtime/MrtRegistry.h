@@ -722,11 +722,15 @@ struct ClassRegistration
 #define MRT_CAT_(a, b) a##b
 #define MRT_CAT(a, b) MRT_CAT_(a, b)
 
+// The registration's names are numbered by __COUNTER__, unique in the unit even
+// when several sources are compiled as one.
+#define MRT_REGISTER_NUMBERED_(T, parentResolver, image, namespaze, name, category, number)                           \
+    static void MRT_CAT(mrtRegisterBody_, number)(::mrt::ClassBuilder<T> & c);                                         \
+    static const ::mrt::ClassRegistration<T> MRT_CAT(mrtRegistration_, number)(                                       \
+        image, namespaze, name, parentResolver, category, &MRT_CAT(mrtRegisterBody_, number));                         \
+    static void MRT_CAT(mrtRegisterBody_, number)([[maybe_unused]] ::mrt::ClassBuilder<T> & c)
 #define MRT_REGISTER_(T, parentResolver, image, namespaze, name, category)                                            \
-    static void MRT_CAT(mrtRegisterBody_, __LINE__)(::mrt::ClassBuilder<T> & c);                                       \
-    static const ::mrt::ClassRegistration<T> MRT_CAT(mrtRegistration_, __LINE__)(                                     \
-        image, namespaze, name, parentResolver, category, &MRT_CAT(mrtRegisterBody_, __LINE__));                       \
-    static void MRT_CAT(mrtRegisterBody_, __LINE__)([[maybe_unused]] ::mrt::ClassBuilder<T> & c)
+    MRT_REGISTER_NUMBERED_(T, parentResolver, image, namespaze, name, category, __COUNTER__)
 
 // A reference class T deriving (in C++ and in managed terms) from Parent.
 #define MRT_CLASS(T, Parent, image, namespaze, name)                                                                  \
