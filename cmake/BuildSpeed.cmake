@@ -82,6 +82,7 @@ set(QUARN_UNBATCHED_SOURCES
     core/memory/TLSF.cpp                          # AlignUp (StackAllocator.cpp)
     core/threads/StreamRingBuffer.cpp             # SpinPause (JobScheduler.cpp)
     gfx/metal/GpuProgramMetal.cpp                 # GetMetalDevice (shell/input/PlatformHooksMetal.h)
+    gfx/threaded/GfxDeviceClientSlots.cpp         # RealBuffer, RealSurface (GfxDeviceClient.cpp)
     gfx/threaded/GfxDeviceWorker.cpp              # RealSurface (GfxDeviceClient.cpp)
     gui/IMGUIUtils.cpp                            # RectContains (GUIWindows.cpp)
     particles/ParticleEmitter.cpp                 # kTwoPi (EllipsoidParticleEmitter.cpp)
@@ -101,6 +102,10 @@ set(QUARN_UNBATCHED_SOURCES
     tests/core/math/MatrixTests.cpp               # kNaN (AnimationCurveTests.cpp)
     tests/files/FileSystemTests.cpp               # g_Logged, RecordLog
     tests/game/frontend/menus/MenuButtonTests.cpp # g_Calls, Callback (DialogNoticeTests.cpp)
+    tests/game/gameplay/controller/SelectionTests.cpp  # CountOf
+    tests/game/gameplay/controller/TouchInputTests.cpp # kOverride, kCtor
+    tests/gfx/threaded/GfxDeviceClientTests.cpp   # Translation
+    tests/gfx/threaded/GfxDeviceWorkerTests.cpp   # ConsoleToStderr
     tests/gui/core/GUIManagerTests.cpp            # g_Calls, TakeCalls (BehaviourGUITests.cpp)
     tests/render/shaders/RendererBindingTests.cpp # LinearSpace, ScopedLinearColorSpace, Name
     tests/scene/DelayedCallManagerTests.cpp       # Events, a type here, scenetest's event record elsewhere
