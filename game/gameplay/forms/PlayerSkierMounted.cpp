@@ -35,10 +35,11 @@ int32_t PlayerSkierMounted::JumpSoundIndex(int32_t remaining, int32_t jumps, int
 {
     if (count <= 0 || jumps <= 0)
         return -1;
-    // In floating point: integer division would give index 0 for every jump
-    // but the last, and the full count for none remaining.
-    const int32_t index = int32_t(std::floor((1.0f - float(remaining) / float(jumps)) * float(count)));
-    return std::clamp(index, 0, count - 1);
+    // floor((1 - remaining / jumps) x count), exactly: the quotient of
+    // remaining / jumps alone would be 0 in integers, and in floats
+    // (1 - 2/3) x 3 falls just short of 1. Clamped to the last sound.
+    const int64_t index = (int64_t(jumps) - remaining) * count / jumps;
+    return int32_t(std::clamp<int64_t>(index, 0, count - 1));
 }
 
 void PlayerSkierMounted::OnEnable()
