@@ -104,7 +104,7 @@ void PlayerSkierTimed::FixedUpdate()
 
 void PlayerSkierTimed::End()
 {
-    if (!CanSwitch(this))
+    if (!CanSwitch(this) || !Exists(exitForm))
         return;
     GearItemList* gear = CallTakeGear(this);
     QuarnEngine::Transform* transform = get_transform();

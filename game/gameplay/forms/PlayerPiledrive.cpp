@@ -57,7 +57,7 @@ void PlayerPiledrive::FixedUpdate()
 
 Player* PlayerPiledrive::PopOut()
 {
-    if (!CanSwitch(this))
+    if (!CanSwitch(this) || !Exists(exitForm))
         return nullptr;
     QuarnEngine::Transform* transform = get_transform();
     if (Exists(exitEffect))

@@ -146,7 +146,7 @@ void PlayerSkierBellyslide::FixedUpdate()
 
 Player* PlayerSkierBellyslide::StandUp()
 {
-    if (!CanSwitch(this))
+    if (!CanSwitch(this) || !Exists(standUpForm))
         return nullptr;
     const Vector3 focus = CallGetFocusPosition(this);
     QuarnEngine::Transform* transform = get_transform();

@@ -118,6 +118,8 @@ void PlayerSkierMounted::SpawnCreatureAndEffect()
 
 Player* PlayerSkierMounted::DismountCreature(bool useGear, bool keepTier)
 {
+    if (removed || !Exists(dismountForm))
+        return nullptr;
     QuarnEngine::Transform* transform = get_transform();
     const Vector3 position = transform->get_position();
     const Quaternion rotation = transform->get_rotation();

@@ -96,9 +96,13 @@ void PlayerSnowball::FixedUpdate()
 
 Player* PlayerSnowball::Burst()
 {
+    if (removed || !Exists(burstForm))
+        return nullptr;
     QuarnEngine::Transform* transform = get_transform();
     if (Exists(burstEffect))
-        InstanceUtils::InstantiateUnder(burstEffect, transform, true, false);
+        // Placed as a child of the ball would be, but left on its own: the
+        // ball goes back to the pool at once and would hide it.
+        InstanceUtils::InstantiateUnder(burstEffect, transform, false, false);
     const Vector3 position = transform->get_position();
     const Vector3 velocity = roller->get_Body()->velocity;
     const Quaternion ballRotation = Exists(roller->ball) ? roller->ball->get_rotation() : transform->get_rotation();
@@ -120,6 +124,8 @@ Player* PlayerSnowball::Burst()
 
 Player* PlayerSnowball::Unroll()
 {
+    if (removed || !Exists(unrollForm))
+        return nullptr;
     QuarnEngine::Transform* transform = get_transform();
     const Quaternion rotation = Exists(roller->ball) ? roller->ball->get_rotation() : transform->get_rotation();
     const Vector3 velocity = roller->get_Body()->velocity;

@@ -59,6 +59,19 @@ TEST_F(SnowballTest, ItBurstsAfterTheRollTimeOrWhenSlowOnceUnprotected)
     }
 }
 
+TEST_F(SnowballTest, WithoutABurstFormItKeepsRollingInsteadOfVanishing)
+{
+    PlayerSnowball* ball = AddSnowball(V(-10.0f, 0.5f), [](PlayerSnowball* p, MotionBody*, SnowballRoller*) {
+        p->burstForm = nullptr;
+        p->maxRollTime = 0.1f;
+    });
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(Main(), ball);
+    EXPECT_TRUE(ball->get_gameObject()->get_activeInHierarchy());
+    EXPECT_EQ(ball->Burst(), nullptr);
+}
+
 TEST_F(SnowballTest, ItUnrollsOnlyWithAnUnrollForm)
 {
     for (const bool withForm : {false, true})
