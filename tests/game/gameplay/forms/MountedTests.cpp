@@ -198,4 +198,25 @@ TEST_F(MountedTest, AReplacingFormGetsTheGiftsOrLeavesTheCreature)
     Player::CallOnReplaced(rider, ExitForm());
     EXPECT_EQ(Spawned(m_Creature), 1);
 }
+TEST_F(MountedTest, AReplacingFormMountsTheCreatureAgainWhenItCan)
+{
+    PlayerSkierMounted* rider = AddRider(V(4.0f, 20.0f), [](PlayerSkierMounted*, MotionBody* b) { b->gravity = 0.0f; });
+    // The creature left on the slope lets the listed mount form be taken.
+    PlayerSkierMounted* mountForm = AddSkierForm<PlayerSkierMounted>(V(-15.0f, 40.0f), [](PlayerSkierMounted*, MotionBody* b) {
+        b->gravity = 0.0f;
+    });
+    auto* trigger = m_Creature->AddComponent<PlayerInteractionTrigger>();
+    ListAdd(trigger->Transformation->MountForms, static_cast<Player*>(mountForm));
+    PlayerSkier* walker = ExitForm();
+    walker->riderPrefab = Script<Passenger>(Track(NewGameObject("Rider")));
+    ListAdd(walker->mountForms, static_cast<Player*>(mountForm));
+    PlayerRegistry::Register(walker, 0);
+
+    Player* result = Player::CallOnReplaced(rider, walker);
+    ASSERT_NE(result, walker);
+    EXPECT_TRUE(IsLive<PlayerSkierMounted>(result));
+    EXPECT_EQ(Main(), result);
+    EXPECT_EQ(ListCount(result->passengers), 1) << "the walker rides it";
+    EXPECT_EQ(Spawned(m_Creature), 0) << "no creature is left behind";
+}
 } // namespace
