@@ -331,6 +331,9 @@ inline constexpr const char* kMissionStopEffect = "StopEffect";
 inline constexpr const char* kRankKey = "PlayerRank";
 inline constexpr const char* kBannerHide = "Hide";
 inline constexpr const char* kBannerShowNext = "ShowNext";
+// A goal's form filter knows form 0 (any player) and 1 (the snowball); any
+// other code is logged with this text followed by the code.
+inline constexpr const char* kGoalUnknownForm = "Goal: unknown player form filter ";
 
 // The name an interaction trigger has until its prefab names it; the player
 // forms list the names of the triggers they use.
@@ -402,6 +405,22 @@ inline constexpr const char* kTimedFormId = "timed";
 inline constexpr const char* kBellyslideFormId = "bellyslide";
 inline constexpr const char* kPiledriveFormId = "piledrive";
 inline constexpr const char* kSnowballFormId = "snowball";
+inline constexpr const char* kCueFormId = "cue";
+inline constexpr const char* kAnalogFormId = "analog";
+// The animation states of those forms: the belly-slider's slide state is its
+// form id; the tap state is shared by the belly-slider and the timed skier.
+inline constexpr const char* kAnimSlide = kBellyslideFormId;
+inline constexpr const char* kAnimTap = "tap";
+inline constexpr const char* kAnimStandUp = "standup";
+inline constexpr const char* kAnimTimed = "timed";
+inline constexpr const char* kAnimCue = "cue";
+inline constexpr const char* kAnimCreatureAction = "action";
+// The material float the timed skier's renderer shows its remaining time in.
+inline constexpr const char* kTimedFractionProperty = "_Fraction";
+// The debug line of an unrolling snowball: this text, the snowball's roll,
+// the separator, the new form's roll.
+inline constexpr const char* kUnrollLog = "Snowball unrolled, roll ";
+inline constexpr const char* kUnrollLogSeparator = " -> ";
 
 // World objects: the names coins, bonus pickups and barriers have until
 // their prefabs name them, and the creature's two animations.

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
+#include "game/gameplay/forms/PlayerForms.h"
 #include "game/gameplay/player/Player.h"
 #include "game/services/AppManager.h"
 #include "game/services/GameLog.h"
@@ -134,6 +135,20 @@ bool Goal::MatchesPlayer(Player* player, mrt::String* filter)
     return TextIsNullOrEmpty(filter) || Checked(player)->HasGear(filter);
 }
 
+bool Goal::MatchesForm(Player* player, int32_t form)
+{
+    switch (form)
+    {
+    case 0:
+        return true;
+    case 1:
+        return player != nullptr && mrt::IsInstance(player, mrt::GetClass<PlayerSnowball>()) != nullptr;
+    default:
+        LogError(GameLiterals::kGoalUnknownForm + std::to_string(form));
+        return false;
+    }
+}
+
 MRT_CLASS(Goal, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Goal")
 {
     c.Abstract();
@@ -166,6 +181,7 @@ MRT_CLASS(Goal, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Goal")
     c.Method<&Goal::CommitProgress>("CommitProgress");
     c.Method<&Goal::MatchesPlayerName>("MatchesPlayerName");
     c.Method<&Goal::MatchesPlayer>("MatchesPlayer");
+    c.Method<&Goal::MatchesForm>("MatchesForm");
     c.Method<&Goal::GetText>("GetText");
 }
 } // namespace Game

@@ -66,5 +66,8 @@ struct Goal : QuarnEngine::MonoBehaviour
     // player must carry gear with that id.
     static bool MatchesPlayerName(Player* player, mrt::String* filter);
     static bool MatchesPlayer(Player* player, mrt::String* filter);
+    // Form 0 matches every player, form 1 only a snowball; any other code is
+    // logged as an error and matches nothing.
+    static bool MatchesForm(Player* player, int32_t form);
 };
 } // namespace Game

@@ -4,7 +4,9 @@
 // scores after a sign-in.
 #include "ItemTestSupport.h"
 #include "game/gameplay/player/Gear.h"
+#include "game/gameplay/forms/PlayerForms.h"
 #include "game/gameplay/player/Player.h"
+#include "tests/support/LogCapture.h"
 #include <cctype>
 
 namespace servicetest
@@ -120,6 +122,23 @@ TEST_F(GoalTest, FiltersMatchThePlayersNameOrGear)
         const std::string filter = c.filter != nullptr ? U(c.filter) : "<null>";
         EXPECT_EQ(Goal::MatchesPlayerName(player, c.filter), c.byName) << filter;
         EXPECT_EQ(Goal::MatchesPlayer(player, c.filter), c.byGear) << filter;
+    }
+}
+
+TEST_F(GoalTest, TheFormFilterKnowsAnyPlayerAndTheSnowball)
+{
+    Player* skier = NewObject("Skier", false)->AddComponent<Player>();
+    Player* snowball = NewObject("Snowball", false)->AddComponent<PlayerSnowball>();
+    EXPECT_TRUE(Goal::MatchesForm(skier, 0));
+    EXPECT_TRUE(Goal::MatchesForm(snowball, 0));
+    EXPECT_FALSE(Goal::MatchesForm(skier, 1));
+    EXPECT_TRUE(Goal::MatchesForm(snowball, 1));
+    for (const int32_t code : {2, -1})
+    {
+        LogCapture log;
+        EXPECT_FALSE(Goal::MatchesForm(snowball, code));
+        ASSERT_EQ(log.reports.size(), 1u);
+        EXPECT_EQ(log.reports[0].message, GameLiterals::kGoalUnknownForm + std::to_string(code));
     }
 }
 

@@ -182,6 +182,8 @@ protected:
             SoundEmitter* sounds = Script<SoundEmitter>(object);
             sounds->Settings = QE::ScriptableObject::CreateInstance<AudioSourceSettings>();
         }
+        if constexpr (std::is_base_of_v<PlayerSnowball, T>)
+            Script<SnowballRoller>(object);
         T* player = Script<T>(object);
         player->spawnProtection = 0.0f;
         if constexpr (std::is_base_of_v<PlayerSkier, T>)
