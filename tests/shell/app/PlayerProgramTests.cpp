@@ -208,7 +208,9 @@ TEST_F(PlayerProgram, FramesRunsExactlyThatManyFrames)
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.output.find("Report: scene \"Boot\" started") != std::string::npos, c.paused != nullptr);
         if (c.paused != nullptr)
+        {
             EXPECT_NE(run.output.find(std::string("Report: paused ") + c.paused + " in scene \"Boot\""), std::string::npos);
+        }
         ExpectInOrder(run.output, {"-> first level loaded: 0 \"Boot\" of 2", "-> applicationWillTerminate()"});
     }
 }
@@ -491,7 +493,9 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     const std::string firstValue = skied.substr(skied.find(": ") + 2, skied.find(" (was") - skied.find(": ") - 2);
     const std::string improved = Line(second.output, "  skier distance: ");
     if (!improved.empty())
+    {
         EXPECT_NE(improved.find("(was " + firstValue + ")"), std::string::npos) << improved;
+    }
 }
 
 // Without an input script nothing touches the screen: the game waits at the

@@ -306,7 +306,7 @@ TEST_F(TouchInputTest, InputBlockersStopTouchesAndTheHeldScreen)
 TEST_F(TouchInputTest, ADragMovesTheButtonByTheWorldMovementAtItsDepthSinceTheLastMove)
 {
     Title();
-    TouchProbe* a = Button("a", V(99.0f, 100.0f));
+    Button("a", V(99.0f, 100.0f));
     const uint64_t touch = Down(m_Interface, V(99.0f, 100.0f));
     AudioFrame();
     ExpectNear(g_PointAtDown, V(99.0f, 100.0f, 0.0f));
