@@ -1,8 +1,8 @@
 // Cameras drawing a small scene on the OpenGL ES device over surfaceless
 // EGL through the render manager: an on-screen orthographic camera with a
 // solid-colour clear over four "Unlit/Texture" quads (RGBA32, PVRTC and ETC2
-// textures and the render texture of an off-screen camera), read back, and
-// screenshots of that frame.
+// textures and the render texture of an off-screen camera), read back,
+// screenshots of that frame, and a text mesh drawn with the font shader.
 #include "ShaderFileSupport.h"
 #include "TextureDrawTest.h"
 #include "core/math/Color.h"
@@ -27,6 +27,12 @@
 #include "scene/GameObjectUtility.h"
 #include "scene/Transform.h"
 #include "tests/render/camera/CameraTestSupport.h"
+#include "tests/text/StaticTestFont.h"
+#include "text/TextMesh.h"
+#include "text/TextRenderingModule.h"
+#include "scene/ManagerContext.h"
+#include "scene/TimeManager.h"
+#include "core/math/AABB.h"
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -254,6 +260,134 @@ TEST_F(CameraDrawTest, TheSceneShowsTheClearColourAndEachTexture)
     // Another frame draws the same.
     RenderFrame();
     ExpectScene(ReadFrame());
+}
+
+// A text mesh with the static test font (letters 10 wide and 12 tall, a
+// space 5 wide) whose glyph texture is opaque in every glyph cell and clear
+// elsewhere, drawn with "Hidden/Internal-Font" through the font's material.
+class TextMeshDrawTest : public CameraDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraDrawTest::SetUp();
+        if (IsSkipped())
+            return;
+        TextRenderingModuleCallbacks::Startup();
+        m_Time = Produce<TimeManager>();
+        SetManagerInTable(kTimeManagerSlot, m_Time);
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            for (Quarn::GameObject* gameObject : m_GameObjects)
+                DestroyObjectWithChecks(gameObject, true);
+            m_GameObjects.clear();
+            TextRenderingModuleCallbacks::Shutdown();
+            ClearManagerTable();
+        }
+        CameraDrawTest::TearDown();
+    }
+    // Glyph cell c is texel column c of a 128 x 4 Alpha8 texture; the test
+    // font's cells of printable letters are opaque, the others clear.
+    Font& MakeFont()
+    {
+        Texture2D* texture = Produce<Texture2D>();
+        EXPECT_TRUE(texture->InitTexture(128, 4, kTexFormatAlpha8, 0));
+        texture->SetFilterMode(0);
+        uint8_t* texels = texture->GetTexData()->GetData();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 128; ++x)
+                texels[y * 128 + x] = x > 32 && x < 127 ? 255 : 0;
+        texture->UploadTexture(true);
+
+        Font& font = *Produce<Font>();
+        FillStaticTestFont(font);
+        font.m_Texture = PPtr<Texture>(texture->GetInstanceID());
+        Shader* shader = Produce<Shader>();
+        shader->SetScriptText(ReadShaderFile("Font.shader"));
+        EXPECT_TRUE(shader->IsSupported());
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.push_back(material);
+        material->SetTexture(Property("_MainTex"), texture);
+        font.m_DefaultMaterial = PPtr<Material>(material->GetInstanceID());
+        return font;
+    }
+    // The pixel rectangle [x0, x1) x [y0, y1) the world box covers on the
+    // 32 x 32 target of the orthographic camera of size 1.
+    static std::array<int, 4> PixelBounds(const AABB& box)
+    {
+        const Vector3f lo = box.GetMin(), hi = box.GetMax();
+        auto pixel = [](float v) { return int(std::lround((v + 1.0f) * kSize / 2.0f)); };
+        return {pixel(lo.x), pixel(lo.y), pixel(hi.x), pixel(hi.y)};
+    }
+    TimeManager* m_Time = nullptr;
+};
+
+// "A B" in green, its box placed on whole pixels. Inside the box the letters show the text colour and the space
+// between them the clear colour; outside it only the clear colour shows.
+TEST_F(TextMeshDrawTest, TheTextShowsItsColourInsideItsProjectedBoundsOnly)
+{
+    Camera& camera = MakeCamera("Main Camera", Vector3f(0, 0, -5));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetBackgroundColor(kClearColor);
+    Font& font = MakeFont();
+
+    Quarn::GameObject& gameObject = CreateGameObjectWithComponents("Label", "Transform", "TextMesh", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    TextMesh& label = *gameObject.QueryComponent<TextMesh>();
+    // With the font's pixel scale 0.1, one font pixel is 1/16 unit: one
+    // target pixel.
+    ASSERT_FLOAT_EQ(font.m_PixelScale, 0.1f);
+    label.m_CharacterSize = 0.625f;
+    label.m_Anchor = 4;
+    label.m_Alignment = 1;
+    label.m_Color = ColorRGBA32(0, 255, 0, 255);
+    label.m_Font = PPtr<Font>(font.GetInstanceID());
+    label.SetText("A B");
+    label.SetUpRenderer();
+    MeshRenderer* renderer = gameObject.QueryComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMaterial(0).GetInstanceID(), font.m_DefaultMaterial.GetInstanceID());
+
+    // Placed so that the box's lower left corner is at pixel (4, 8).
+    AABB box = label.GetMesh()->GetLocalAABB();
+    const Vector3f position = Vector3f(-0.75f, -0.5f, 0) - Vector3f(box.GetMin().x, box.GetMin().y, 0);
+    gameObject.QueryComponent<Transform>()->SetPosition(position);
+    box.m_Center += position;
+    const std::array<int, 4> bounds = PixelBounds(box);
+    // 25 font pixels wide; the box spans the 16-pixel line, the letters
+    // are 12 tall within it.
+    ASSERT_EQ(bounds[0], 4);
+    ASSERT_EQ(bounds[1], 8);
+    ASSERT_EQ(bounds[2] - bounds[0], 25);
+    ASSERT_EQ(bounds[3] - bounds[1], 16);
+
+    RenderFrame();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    const RGBA clear = {64, 64, 64, 255}, green = {0, 255, 0, 255};
+    int inside = 0, insideClear = 0, strays = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const RGBA pixel = At(pixels, x, y);
+            const bool within = x >= bounds[0] && x < bounds[2] && y >= bounds[1] && y < bounds[3];
+            if (!within)
+            {
+                strays += !Near(pixel, clear);
+                EXPECT_TRUE(Near(pixel, clear)) << x << "," << y << ": " << Describe(pixel);
+                continue;
+            }
+            inside += Near(pixel, green);
+            insideClear += Near(pixel, clear);
+        }
+    EXPECT_EQ(strays, 0);
+    // "A" and "B" are 10 x 12 each; the space and the rest of the line
+    // show the clear colour.
+    EXPECT_EQ(inside, 2 * 10 * 12);
+    EXPECT_EQ(insideClear, 25 * 16 - 2 * 10 * 12);
 }
 } // namespace
 
