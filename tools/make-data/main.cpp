@@ -141,6 +141,7 @@ const ShaderFile kShaderFiles[] = {
     {"Internal-ErrorShader.shader", 17}, {"Internal-Clear.shader", 68}, {"Font.shader", 10101},
     {"Diffuse.shader", 0},               {"Unlit-Texture.shader", 0},   {"Unlit-VertexColor.shader", 0},
     {"Internal-BlitCopy.shader", 66},
+    {"Internal-GUITexture.shader", 9002},
 };
 
 struct LoadedShader
