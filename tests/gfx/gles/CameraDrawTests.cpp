@@ -29,6 +29,10 @@
 #include "tests/render/camera/CameraTestSupport.h"
 #include "tests/text/StaticTestFont.h"
 #include "text/TextMesh.h"
+#include "text/GUIText.h"
+#include "gui/DrawGUITexture.h"
+#include "gui/GUILayer.h"
+#include "render/camera/CameraUtil.h"
 #include "text/TextRenderingModule.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
@@ -388,6 +392,136 @@ TEST_F(TextMeshDrawTest, TheTextShowsItsColourInsideItsProjectedBoundsOnly)
     // show the clear colour.
     EXPECT_EQ(inside, 2 * 10 * 12);
     EXPECT_EQ(insideClear, 25 * 16 - 2 * 10 * 12);
+}
+
+// Two overlapping pixel-correct GUI texts on the camera's GUI layer, "AB"
+// in red from pixel 8 and in green from pixel 13: the one with the larger z
+// shows where they overlap.
+TEST_F(TextMeshDrawTest, TheGUITextWithTheLargerZIsDrawnOnTop)
+{
+    Quarn::GameObject& cameraObject =
+        CreateGameObjectWithComponents("GUI Camera", "Transform", "Camera", "GUILayer", nullptr);
+    m_GameObjects.push_back(&cameraObject);
+    Camera& camera = *cameraObject.QueryComponent<Camera>();
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(kClearColor);
+    Font& font = MakeFont();
+
+    auto makeText = [&](const char* name, float x, ColorRGBA32 color) {
+        Quarn::GameObject& go = CreateGameObjectWithComponents(name, "Transform", "GUIText", nullptr);
+        m_GameObjects.push_back(&go);
+        go.QueryComponent<Transform>()->SetPosition(Vector3f(x, 0.75f, 0));
+        GUIText& text = *go.QueryComponent<GUIText>();
+        text.m_Text = "AB";
+        text.m_Font = PPtr<Font>(font.GetInstanceID());
+        text.m_Color = color;
+        return &go;
+    };
+    Quarn::GameObject* red = makeText("Red", 0.25f, ColorRGBA32(255, 0, 0, 255));
+    Quarn::GameObject* green = makeText("Green", 13.0f / 32.0f, ColorRGBA32(0, 255, 0, 255));
+    // The GUI layer draws the elements of every layer the camera's culling
+    // mask sees: the default layer.
+    camera.SetCullingMask(1);
+
+    const RGBA clear = {64, 64, 64, 255}, redPixel = {255, 0, 0, 255}, greenPixel = {0, 255, 0, 255};
+    for (int order = 0; order < 2; ++order)
+    {
+        SCOPED_TRACE(order);
+        Quarn::GameObject* top = order == 0 ? green : red;
+        Quarn::GameObject* below = order == 0 ? red : green;
+        top->QueryComponent<Transform>()->SetLocalPosition(
+            Vector3f(top->QueryComponent<Transform>()->GetLocalPosition().x, 0.75f, 1.0f));
+        below->QueryComponent<Transform>()->SetLocalPosition(
+            Vector3f(below->QueryComponent<Transform>()->GetLocalPosition().x, 0.75f, 0.0f));
+        RenderFrame();
+        const std::vector<uint8_t> pixels = ReadFrame();
+        int rows = 0;
+        for (int y = 0; y < kSize; ++y)
+        {
+            // Column 10 only has red, column 30 only green, column 20 both.
+            const RGBA left = At(pixels, 10, y), right = At(pixels, 30, y), both = At(pixels, 20, y);
+            if (Near(left, clear))
+            {
+                EXPECT_TRUE(Near(right, clear)) << y;
+                EXPECT_TRUE(Near(both, clear)) << y;
+                continue;
+            }
+            ++rows;
+            EXPECT_TRUE(Near(left, redPixel)) << y << ": " << Describe(left);
+            EXPECT_TRUE(Near(right, greenPixel)) << y << ": " << Describe(right);
+            EXPECT_TRUE(Near(both, order == 0 ? greenPixel : redPixel)) << y << ": " << Describe(both);
+        }
+        // The letters are 12 pixels tall.
+        EXPECT_EQ(rows, 12);
+    }
+}
+
+// A nine-slice GUI texture draw of an 8 x 8 texture with 2-pixel borders
+// (red left, blue right, yellow in texture rows 0-1, green in rows 6-7,
+// white inside) stretched over the whole 32 x 32 target: the border bands
+// stay 2 pixels wide, only the inside stretches.
+TEST_F(TextMeshDrawTest, ANineSliceGUITextureKeepsItsBordersAtTheirPixelWidths)
+{
+    Texture2D* texture = Produce<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    texture->SetFilterMode(0);
+    uint8_t* texels = texture->GetTexData()->GetData();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            RGBA color = {255, 255, 255, 255};
+            if (x < 2)
+                color = {255, 0, 0, 255};
+            else if (x >= 6)
+                color = {0, 0, 255, 255};
+            else if (y < 2)
+                color = {255, 255, 0, 255};
+            else if (y >= 6)
+                color = {0, 255, 0, 255};
+            memcpy(texels + (y * 8 + x) * 4, color.data(), 4);
+        }
+    texture->UploadTexture(true);
+    Shader* shader = Produce<Shader>();
+    shader->SetScriptText(ReadShaderFile("Internal-GUITexture.shader"));
+    ASSERT_TRUE(shader->IsSupported());
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.push_back(material);
+
+    m_Device->BeginFrame();
+    RenderTexture::SetActive(nullptr);
+    BindBackBuffer();
+    m_Device->SetViewport(RectInt(0, 0, kSize, kSize));
+    m_Device->Clear(kGfxClearAll, kClearColor, 1.0f, 0);
+    {
+        DeviceMVPMatricesState saved(*m_Device);
+        LoadOrthoForRect(Rectf(0, 0, float(kSize), float(kSize)), *m_Device, true, false);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        m_Device->SetWorldMatrix(identity);
+        EXPECT_TRUE(DrawGUITexture(Rectf(0, 0, float(kSize), float(kSize)), texture, 2, 2, 2, 2,
+                                   ColorRGBA32(255, 255, 255, 255), material));
+    }
+    m_Device->EndFrame();
+    RenderTexture::SetActive(nullptr);
+    BindBackBuffer();
+    const std::vector<uint8_t> pixels = ReadFrame();
+
+    const RGBA red = {255, 0, 0, 255}, blue = {0, 0, 255, 255}, yellow = {255, 255, 0, 255},
+               green = {0, 255, 0, 255}, white = {255, 255, 255, 255};
+    // Across the middle row: 2 red, 28 white, 2 blue.
+    for (int x = 0; x < kSize; ++x)
+    {
+        const RGBA expected = x < 2 ? red : x >= kSize - 2 ? blue : white;
+        EXPECT_TRUE(Near(At(pixels, x, kSize / 2), expected)) << x << ": " << Describe(At(pixels, x, kSize / 2));
+    }
+    // Down the middle column: the draw's rectangle has y down, so texture
+    // row 0 is at its top edge: 2 yellow rows at the top of the target (the
+    // last rows read back), 28 white, 2 green at the bottom.
+    for (int y = 0; y < kSize; ++y)
+    {
+        const RGBA expected = y < 2 ? green : y >= kSize - 2 ? yellow : white;
+        EXPECT_TRUE(Near(At(pixels, kSize / 2, y), expected)) << y << ": " << Describe(At(pixels, kSize / 2, y));
+    }
 }
 } // namespace
 
