@@ -142,6 +142,8 @@ const ShaderFile kShaderFiles[] = {
     {"Diffuse.shader", 0},               {"Unlit-Texture.shader", 0},   {"Unlit-VertexColor.shader", 0},
     {"Internal-BlitCopy.shader", 66},
     {"Internal-GUITexture.shader", 9002},
+    {"Internal-GUITextureClip.shader", 9000},
+    {"Internal-GUITextureClipText.shader", 9001},
 };
 
 struct LoadedShader
