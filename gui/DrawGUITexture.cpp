@@ -3,9 +3,15 @@
 #include "files/BuiltinResources.h"
 #include "gfx/device/DynamicVBO.h"
 #include "gfx/device/GfxDevice.h"
+#include "render/mesh/MeshVertexFormat.h"
+#include "render/shaders/FastPropertyName.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/Shader.h"
+#include "render/shaders/TexEnv.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "render/shaders/lumaform/PropertySheet.h"
 #include "render/textures/Texture.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,6 +45,42 @@ Quarn::Material* GetGUITextureMaterial()
     }
     s_GUITextureMaterial = PPtr<Quarn::Material>(material);
     return material;
+}
+
+bool IsPowerOfTwoSize(int size) { return size > 0 && (size & (size - 1)) == 0; }
+
+// Binds the texture as "_MainTex" of the material. A 2-D texture whose
+// width or height is not a power of two and that is stored at another size
+// only fills part of its storage: its scale entry takes the ratio of its
+// size to its stored size per axis (both reduced by the texture size limit
+// when it has mip maps), so that texture coordinates 0..1 span its pixels.
+void BindMainTexture(Quarn::Material& material, Texture& texture)
+{
+    FastPropertyName mainTex;
+    mainTex.Init("_MainTex");
+    material.SetTexture(mainTex, &texture);
+    if (texture.GetDimension() != Lumaform::kTexDim2D)
+        return;
+    int width = texture.GetDataWidth(), height = texture.GetDataHeight();
+    int storedWidth = texture.GetGLWidth(), storedHeight = texture.GetGLHeight();
+    if ((IsPowerOfTwoSize(width) && IsPowerOfTwoSize(height)) || (width == storedWidth && height == storedHeight))
+        return;
+    if (texture.HasMipMap())
+    {
+        const int limit = Texture::GetMasterTextureLimit();
+        width = std::max(width >> limit, 1);
+        height = std::max(height >> limit, 1);
+        storedWidth = std::max(storedWidth >> limit, 1);
+        storedHeight = std::max(storedHeight >> limit, 1);
+    }
+    if (storedWidth <= 0 || storedHeight <= 0)
+        return;
+    Lumaform::PropertySheet* sheet = material.GetProperties();
+    const Lumaform::PropertySheet::TexEnvEntry* entry = sheet != nullptr ? sheet->FindTexEnvEntry(mainTex) : nullptr;
+    if (entry == nullptr || entry->texEnv == nullptr)
+        return;
+    entry->texEnv->SetUVScale(texture.GetUVScaleX() * float(width) / float(storedWidth),
+                              texture.GetUVScaleY() * float(height) / float(storedHeight));
 }
 
 float SnapToPixel(float a) { return std::floor(a + 0.5f); }
@@ -132,10 +174,26 @@ bool DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     std::memcpy(indices, geometry.indices, sizeof(uint16_t) * size_t(geometry.indexCount));
     vbo.ReleaseChunk(uint32_t(geometry.vertexCount), uint32_t(geometry.indexCount));
 
-    // Binding the texture as "_MainTex" of the material and applying the
-    // material's passes needs the material's built shader data, which the
-    // shader system does not make yet: the chunk stays undrawn.
-    return false;
+    BindMainTexture(*material, *texture);
+    Shader* shader = material->GetShader();
+    const int subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
+    GlobalShaderProperties& properties = GetGlobalShaderProperties();
+    // Looked up per draw: the format manager is made again with the device.
+    MeshVertexFormat* format = GetMeshVertexFormatManager().GetMeshVertexFormatForChannels(kGUITextureChannelMask);
+    VertexDeclaration* declaration =
+        format != nullptr ? format->GetVertexDeclaration(kGUITextureChannelMask, nullptr) : nullptr;
+    bool drawn = false;
+    const int passCount = material->GetPassCount();
+    // Each pass set-up counts on the device (Material::SetPass counts it).
+    for (int pass = 0; pass < passCount; ++pass)
+    {
+        if (const ChannelAssigns* channels = material->SetPass(pass, properties, subShader))
+        {
+            vbo.DrawChunk(*channels, declaration);
+            drawn = true;
+        }
+    }
+    return drawn;
 }
 
 bool DrawGUITexture(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder, int topBorder,

@@ -1,4 +1,11 @@
 #include "gui/GUIClip.h"
+#include "render/shaders/FastPropertyName.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "render/shaders/lumaform/PropertySheet.h"
+#include "render/textures/SharedTextureData.h"
+#include "render/textures/Texture2D.h"
+#include "scene/ClassRegistry.h"
+#include "scriptapi/device/TextureFactory.h"
 #include "core/log/LogOutput.h"
 #include "gfx/device/GfxDevice.h"
 #include "gui/GUIEventRecord.h"
@@ -228,4 +235,45 @@ void SetGUIClipTextureMatrix(const Rectf& rect)
     if (!IsGfxDevice())
         return;
     GetGfxDevice().GetBuiltinParamValues().SetMatrixParam(kGUIClipTextureMatrixParam, CalculateGUIClipTextureMatrix(rect));
+}
+
+namespace
+{
+// Held by instance ID: an unload of every object is noticed.
+int s_GUIClipTextureID = 0;
+const int kGUIClipTextureSize = 16;
+} // namespace
+
+Texture2D* GetGUIClipTexture()
+{
+    Object* kept = FindObjectInInstanceIDMap(s_GUIClipTextureID);
+    if (kept != nullptr && kept->IsDerivedFromClassID(ClassID::Texture2D))
+        return static_cast<Texture2D*>(kept);
+    s_GUIClipTextureID = 0;
+    Texture2D* texture = CreateTexture2DFromCode(0, kMemTexture);
+    if (texture == nullptr)
+        return nullptr;
+    if (!texture->InitTexture(kGUIClipTextureSize, kGUIClipTextureSize, kTexFormatAlpha8, 0))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    texture->SetName("QuarnGUIClip");
+    texture->SetHideFlags(61);
+    texture->SetFilterMode(0);
+    texture->SetWrapMode(1);
+    uint8_t* texels = texture->GetTexData()->GetData();
+    for (int y = 0; y < kGUIClipTextureSize; ++y)
+        for (int x = 0; x < kGUIClipTextureSize; ++x)
+        {
+            const bool border = x == 0 || y == 0 || x == kGUIClipTextureSize - 1 || y == kGUIClipTextureSize - 1;
+            texels[y * kGUIClipTextureSize + x] = border ? 0 : 255;
+        }
+    if (IsGfxDevice())
+        texture->UploadTexture(true);
+    s_GUIClipTextureID = texture->GetInstanceID();
+    FastPropertyName name;
+    name.Init("_GUIClipTexture");
+    GetGlobalShaderProperties().GetSheet().SetTexture(name, texture);
+    return texture;
 }

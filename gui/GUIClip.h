@@ -85,3 +85,11 @@ private:
 // of the clip texture, made the device's "_GUIClipTextureMatrix".
 Matrix4x4f CalculateGUIClipTextureMatrix(const Rectf& rect);
 void SetGUIClipTextureMatrix(const Rectf& rect);
+
+class Texture2D;
+// The clip texture the GUI clipping shaders sample through that matrix: made
+// on first need (16 x 16 Alpha8 "QuarnGUIClip", hidden, no mip maps, point
+// filtered, clamped; 255 inside a one-texel border of 0), installed as the
+// global shader texture "_GUIClipTexture" and kept for the rest of the run
+// (made again only if something destroyed it).
+Texture2D* GetGUIClipTexture();

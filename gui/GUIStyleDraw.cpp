@@ -48,6 +48,8 @@ T* ResolveAs(int instanceID)
 // then used by the texture drawing).
 Quarn::Material* GetClipMaterial()
 {
+    // The clipping shaders sample the clip texture.
+    GetGUIClipTexture();
     if (!s_ClipMaterialLookedUp)
     {
         s_ClipMaterialLookedUp = true;

@@ -457,5 +457,7 @@ bool Texture2D::LoadImageFromMemory(const uint8_t* data, size_t size, bool compr
         m_IsUnreloadable = true;
     }
     RebuildMipsAndUpload();
-    return true;
+    // Bytes that were given and did not decode are a failure, though the
+    // placeholder shows; no bytes at all only ask for the placeholder.
+    return decoded || data == nullptr || size == 0;
 }

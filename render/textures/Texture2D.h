@@ -150,8 +150,8 @@ public:
     // into RGB24) held in memory into the texture, re-created at the decoded
     // size unless it already has that size and format, then uploads it.
     // Data that is missing or does not decode shows the 8 x 8 placeholder
-    // (a red question mark on white) and still returns true; false only when
-    // the placeholder cannot be made. There is no block compressor: compress
+    // (a red question mark on white); missing data returns true, data that
+    // does not decode false, as does a placeholder that cannot be made. There is no block compressor: compress
     // is accepted and the image stays uncompressed. markNonReadable drops the
     // CPU copy after the upload for good.
     bool LoadImageFromMemory(const uint8_t* data, size_t size, bool compress, bool markNonReadable);

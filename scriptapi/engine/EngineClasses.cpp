@@ -56,7 +56,16 @@ MRT_CLASS(Texture, Object, kQuarnEngineImage, "QuarnEngine", "Texture")
     c.Method<&Texture::get_width>("get_width", kManagedSpecial | mrt::kMethodVirtual);
     c.Method<&Texture::get_height>("get_height", kManagedSpecial | mrt::kMethodVirtual);
 }
-MRT_CLASS(Texture2D, Texture, kQuarnEngineImage, "QuarnEngine", "Texture2D") {}
+MRT_CLASS(Texture2D, Texture, kQuarnEngineImage, "QuarnEngine", "Texture2D")
+{
+    c.Method<&Texture2D::Constructor>(".ctor", kManagedSpecial);
+    c.Method<&Texture2D::Internal_Create>("Internal_Create", kManagedPrivate | mrt::kMethodStatic);
+    c.Method<&Texture2D::SetPixel>("SetPixel");
+    c.Method<&Texture2D::INTERNAL_CALL_SetPixel>("INTERNAL_CALL_SetPixel", kManagedPrivate | mrt::kMethodStatic);
+    c.Method<&Texture2D::LoadImage>("LoadImage");
+    c.Method<static_cast<void (Texture2D::*)(bool, bool)>(&Texture2D::Apply)>("Apply");
+    c.Method<static_cast<void (Texture2D::*)()>(&Texture2D::Apply)>("Apply");
+}
 MRT_CLASS(RenderTexture, Texture, kQuarnEngineImage, "QuarnEngine", "RenderTexture")
 {
     c.Method<&RenderTexture::get_width>("get_width", kManagedSpecial | mrt::kMethodVirtual);

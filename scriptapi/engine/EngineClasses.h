@@ -117,7 +117,20 @@ struct Texture : Object
     int32_t get_width();
     int32_t get_height();
 };
-struct Texture2D : Texture {};
+// Textures made from code, filled pixel by pixel or decoded from PNG or JPEG
+// bytes, then uploaded: scriptapi/engine/RenderingBindings.
+struct Texture2D : Texture
+{
+    // new Texture2D(width, height): ARGB32 with mip levels, sRGB.
+    void Constructor(int32_t width, int32_t height);
+    static void Internal_Create(Texture2D* mono, int32_t width, int32_t height, int32_t format, bool mipmap,
+                                bool linear, intptr_t nativeTex);
+    void SetPixel(int32_t x, int32_t y, Color color);
+    static void INTERNAL_CALL_SetPixel(Texture2D* self, int32_t x, int32_t y, Color& color);
+    bool LoadImage(mrt::ArrayOf<uint8_t>* data);
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+    void Apply();
+};
 // Its own size getters (override Texture's): scriptapi/engine/RenderingBindings.
 struct RenderTexture : Texture
 {

@@ -6,6 +6,10 @@
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/Material.h"
 #include "render/textures/Texture.h"
+#include "render/textures/Texture2D.h"
+#include "scripting/ScriptingExceptions.h"
+#include "scripting/ScriptingObjectWrapper.h"
+#include "scene/ClassRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scripting/ScriptingRuntime.h"
 #include <string>
@@ -100,6 +104,62 @@ int32_t Material_HasProperty(QuarnEngine::Material* self, int32_t nameID)
 {
     return ScriptingBool(UnwrapSelfOrRaise<Quarn::Material>(self)->HasProperty(PropertyName(nameID)));
 }
+
+// Texture2D
+
+namespace
+{
+::Texture2D* ReadableTexture(QuarnEngine::Texture2D* self)
+{
+    ::Texture2D* texture = UnwrapSelfOrRaise<::Texture2D>(self);
+    if (!texture->IsReadable())
+        RaiseQuarnException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You "
+                            "can make the texture readable in the Texture Import Settings.",
+                            texture->GetName());
+    return texture;
+}
+} // namespace
+
+void Texture2D_Internal_Create(QuarnEngine::Texture2D* mono, int32_t width, int32_t height, int32_t format,
+                               int32_t mipmap, int32_t linear, intptr_t nativeTex)
+{
+    Object* object = ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        RaiseQuarnException("Failed to create texture because of invalid parameters.");
+    ::Texture2D* texture = static_cast<::Texture2D*>(object);
+    texture->ResetToDefaults();
+    if (!texture->InitTexture(width, height, TextureFormat(format), mipmap ? ::Texture2D::kMipmapMask : 0u, 1,
+                              nativeTex))
+    {
+        DestroySingleObject(texture);
+        RaiseQuarnException("Failed to create texture because of invalid parameters.");
+    }
+    texture->SetStoredColorSpaceNoApply(linear ? 0 : 1);
+    if (mono != nullptr)
+        BindScriptingObject(reinterpret_cast<ScriptingObjectPtr>(mono), texture);
+    texture->AfterLoad(4);
+}
+
+void Texture2D_INTERNAL_CALL_SetPixel(QuarnEngine::Texture2D* self, int32_t x, int32_t y, QuarnEngine::Color& color)
+{
+    ReadableTexture(self)->SetPixel(0, x, y, ColorRGBAf(color.r, color.g, color.b, color.a));
+}
+
+void Texture2D_Apply(QuarnEngine::Texture2D* self, int32_t updateMipmaps, int32_t makeNoLongerReadable)
+{
+    ReadableTexture(self)->UpdateImageDataAndUpload(updateMipmaps != 0, makeNoLongerReadable != 0);
+}
+
+int32_t Texture2D_LoadImage(QuarnEngine::Texture2D* self, mrt::ArrayOf<uint8_t>* data)
+{
+    ::Texture2D* texture = UnwrapSelfOrRaise<::Texture2D>(self);
+    // A texture holding DXT data asks for the decoded image compressed again.
+    const int format = texture->GetTextureFormat();
+    const bool compress = format >= 10 && format <= 12;
+    const bool hasBytes = data != nullptr && data->Length() != 0;
+    return ScriptingBool(texture->LoadImageFromMemory(hasBytes ? data->Items() : nullptr,
+                                                      hasBytes ? size_t(data->Length()) : 0, compress, false));
+}
 } // namespace icall
 
 namespace QuarnEngine
@@ -108,6 +168,28 @@ int32_t Texture::get_width() { return QUARN_ICALL(Texture_Internal_GetWidth)(thi
 int32_t Texture::get_height() { return QUARN_ICALL(Texture_Internal_GetHeight)(this); }
 int32_t RenderTexture::get_width() { return QUARN_ICALL(RenderTexture_Internal_GetWidth)(this); }
 int32_t RenderTexture::get_height() { return QUARN_ICALL(RenderTexture_Internal_GetHeight)(this); }
+
+void Texture2D::Constructor(int32_t width, int32_t height) { Internal_Create(this, width, height, 5, true, false, 0); }
+void Texture2D::Internal_Create(Texture2D* mono, int32_t width, int32_t height, int32_t format, bool mipmap,
+                                bool linear, intptr_t nativeTex)
+{
+    QUARN_ICALL(Texture2D_Internal_Create)(mono, width, height, format, mipmap, linear, nativeTex);
+}
+void Texture2D::SetPixel(int32_t x, int32_t y, Color color)
+{
+    Color value = color;
+    INTERNAL_CALL_SetPixel(this, x, y, value);
+}
+void Texture2D::INTERNAL_CALL_SetPixel(Texture2D* self, int32_t x, int32_t y, Color& color)
+{
+    QUARN_ICALL(Texture2D_INTERNAL_CALL_SetPixel)(self, x, y, color);
+}
+bool Texture2D::LoadImage(mrt::ArrayOf<uint8_t>* data) { return QUARN_ICALL(Texture2D_LoadImage)(this, data) != 0; }
+void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    QUARN_ICALL(Texture2D_Apply)(this, updateMipmaps, makeNoLongerReadable);
+}
+void Texture2D::Apply() { Apply(true, false); }
 
 int32_t Shader::PropertyToID(mrt::String* name) { return QUARN_ICALL(Shader_PropertyToID)(name); }
 

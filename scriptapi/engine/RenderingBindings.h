@@ -64,7 +64,13 @@ struct Material : Object
     X(Material_INTERNAL_CALL_SetTextureOffset,                                                                         \
       "QuarnEngine.Material::INTERNAL_CALL_SetTextureOffset(QuarnEngine.Material,System.String,QuarnEngine.Vector2&)") \
     X(Material_SetFloat, "QuarnEngine.Material::SetFloat(System.Int32,System.Single)")                                 \
-    X(Material_HasProperty, "QuarnEngine.Material::HasProperty(System.Int32)")
+    X(Material_HasProperty, "QuarnEngine.Material::HasProperty(System.Int32)")                                         \
+    X(Texture2D_Internal_Create, "QuarnEngine.Texture2D::Internal_Create(QuarnEngine.Texture2D,System.Int32,System.Int32," \
+                                 "QuarnEngine.TextureFormat,System.Boolean,System.Boolean,System.IntPtr)")             \
+    X(Texture2D_INTERNAL_CALL_SetPixel,                                                                                \
+      "QuarnEngine.Texture2D::INTERNAL_CALL_SetPixel(QuarnEngine.Texture2D,System.Int32,System.Int32,QuarnEngine.Color&)") \
+    X(Texture2D_LoadImage, "QuarnEngine.Texture2D::LoadImage(System.Byte[])")                                         \
+    X(Texture2D_Apply, "QuarnEngine.Texture2D::Apply(System.Boolean,System.Boolean)")
 
 namespace icall
 {
@@ -84,6 +90,18 @@ void Material_INTERNAL_CALL_SetTextureOffset(QuarnEngine::Material* self, mrt::S
                                              QuarnEngine::Vector2& offset);
 void Material_SetFloat(QuarnEngine::Material* self, int32_t nameID, float value);
 int32_t Material_HasProperty(QuarnEngine::Material* self, int32_t nameID);
+// A new engine Texture2D bound to the wrapper; bad parameters (logged by the
+// texture) raise "Failed to create texture because of invalid parameters."
+// and leave the wrapper unbound.
+void Texture2D_Internal_Create(QuarnEngine::Texture2D* mono, int32_t width, int32_t height, int32_t format,
+                               int32_t mipmap, int32_t linear, intptr_t nativeTex);
+// Pixel access needs a readable texture; otherwise the not-readable
+// exception with the texture's name.
+void Texture2D_INTERNAL_CALL_SetPixel(QuarnEngine::Texture2D* self, int32_t x, int32_t y, QuarnEngine::Color& color);
+void Texture2D_Apply(QuarnEngine::Texture2D* self, int32_t updateMipmaps, int32_t makeNoLongerReadable);
+// Decodes PNG or JPEG bytes into the texture and uploads it; false when the
+// bytes do not decode (the placeholder then shows).
+int32_t Texture2D_LoadImage(QuarnEngine::Texture2D* self, mrt::ArrayOf<uint8_t>* data);
 } // namespace icall
 
 QUARN_RENDERING_INTERNAL_CALLS(QUARN_ICALL_DECLARE_SLOT)

@@ -49,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(ImageCodecTest, DataThatDoesNotDecodeShowsThePlaceholderAndStillSucceeds)
+TEST_F(ImageCodecTest, DataThatDoesNotDecodeShowsThePlaceholderAndFails)
 {
     std::vector<uint8_t> notJpeg = {0xFF, 0x00, 0x12, 0x34, 0x56};
     std::vector<uint8_t> notPng = {0x89, 'P', 'N', 'X', 0, 0, 0, 0};
@@ -57,10 +57,11 @@ TEST_F(ImageCodecTest, DataThatDoesNotDecodeShowsThePlaceholderAndStillSucceeds)
     for (const std::vector<uint8_t>* bytes : {&notJpeg, &notPng, &other})
     {
         Texture2D* texture = MakeCounting(16, 16, kTexFormatRGBA32, 0);
-        EXPECT_TRUE(Load(*texture, *bytes));
+        EXPECT_FALSE(Load(*texture, *bytes));
         ExpectPlaceholder(*texture);
         EXPECT_EQ(UploadsTo(texture->GetTextureID()).size(), 1u);
     }
+    // No bytes only ask for the placeholder.
     Texture2D* empty = Make<Texture2D>();
     EXPECT_TRUE(Load(*empty, {}));
     ExpectPlaceholder(*empty);
@@ -247,7 +248,7 @@ TEST_F(ImageCodecTest, APngArrivesAsARGB32ThroughTheReadTransforms)
     // A PNG whose data stop early shows the placeholder.
     std::vector<uint8_t> cut = MakePng(cases.back().spec);
     cut.resize(cut.size() - 20);
-    ASSERT_TRUE(Load(*compressed, cut));
+    EXPECT_FALSE(Load(*compressed, cut));
     ExpectPlaceholder(*compressed);
     scenetest::ClearLog();
 }

@@ -15,6 +15,7 @@
 #include "scriptapi/engine/RenderingBindings.h"
 #include "scriptapi/math/Hash128.h"
 #include "scriptapi/math/SphericalHarmonicsL2.h"
+#include "tests/render/ImageFileFixtures.h"
 #include <cstring>
 #include <string>
 
@@ -167,6 +168,138 @@ TEST_F(RenderingApiTest, TextureSizes)
     EXPECT_EQ(targetWrapper->get_height(), 20);
     Destroy(target);
     EXPECT_EQ(Raised([&] { targetWrapper->get_height(); }).first, "NullReferenceException");
+}
+
+// Textures made from code.
+class Texture2DApiTest : public RenderingApiTest
+{
+protected:
+    QE::Texture2D* NewTexture(int width, int height)
+    {
+        QE::Texture2D* wrapper = static_cast<QE::Texture2D*>(mrt::ObjectNew(mrt::GetClass<QE::Texture2D>()));
+        wrapper->Constructor(width, height);
+        if (Texture2D* texture = Engine(wrapper))
+            Track(texture);
+        return wrapper;
+    }
+    static Texture2D* Engine(QE::Texture2D* wrapper)
+    {
+        return static_cast<Texture2D*>(static_cast<Object*>(wrapper->m_CachedPtr));
+    }
+    static std::vector<uint8_t> Pixel(Texture2D& texture, int x, int y, int level)
+    {
+        ColorRGBA32 color;
+        EXPECT_TRUE(texture.GetPixels32(0, x, y, 1, 1, level, &color));
+        return {color.r, color.g, color.b, color.a};
+    }
+};
+
+// Each side may be up to 16384; a side above it or a negative width is
+// logged and raises the creation error, leaving the wrapper unbound.
+TEST_F(Texture2DApiTest, CreationChecksTheSizeAndRaisesOnBadParameters)
+{
+    for (const auto& size : {std::make_pair(16384, 1), std::make_pair(1, 16384), std::make_pair(4, 2)})
+    {
+        QE::Texture2D* wrapper = NewTexture(size.first, size.second);
+        Texture2D* texture = Engine(wrapper);
+        ASSERT_NE(texture, nullptr) << size.first << " x " << size.second;
+        EXPECT_EQ(wrapper->get_width(), size.first);
+        EXPECT_EQ(wrapper->get_height(), size.second);
+        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatARGB32);
+        EXPECT_TRUE(texture->HasMipMap());
+        EXPECT_TRUE(texture->IsReadable());
+        EXPECT_EQ(texture->GetStoredColorSpace(), 1);
+    }
+    EXPECT_TRUE(scenetest::TakeLog().empty());
+
+    for (const auto& size : {std::make_pair(16385, 4), std::make_pair(4, 16385), std::make_pair(-1, 4)})
+    {
+        SCOPED_TRACE(size.first);
+        QE::Texture2D* wrapper = nullptr;
+        EXPECT_EQ(Raised([&] { wrapper = NewTexture(size.first, size.second); }),
+                  std::make_pair(std::string("QuarnException"),
+                                 std::string("Failed to create texture because of invalid parameters.")));
+        EXPECT_EQ(scenetest::CountLog("Texture has out of range width / height"), 1);
+        scenetest::ClearLog();
+    }
+    QE::Texture2D* unbound = static_cast<QE::Texture2D*>(mrt::ObjectNew(mrt::GetClass<QE::Texture2D>()));
+    EXPECT_EQ(Raised([&] { unbound->Constructor(-1, 4); }).first, "QuarnException");
+    EXPECT_EQ(unbound->m_CachedPtr, nullptr);
+    EXPECT_EQ(Raised([&] { unbound->Apply(); }).first, "NullReferenceException");
+    scenetest::ClearLog();
+}
+
+// SetPixel then Apply() writes level 0 and rebuilds the mip levels from it;
+// Apply(false, true) makes the texture unreadable, after which pixel access
+// raises with the texture's name and changes nothing.
+TEST_F(Texture2DApiTest, SetPixelApplyAndTheUnreadableTexture)
+{
+    QE::Texture2D* wrapper = NewTexture(2, 2);
+    Texture2D* texture = Engine(wrapper);
+    texture->SetName("Photo");
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            wrapper->SetPixel(x, y, QE::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(Pixel(*texture, 1, 1, 0), (std::vector<uint8_t>{255, 0, 0, 255}));
+    wrapper->Apply();
+    EXPECT_EQ(Pixel(*texture, 0, 0, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+    wrapper->SetPixel(0, 0, QE::Color{0.0f, 0.0f, 1.0f, 1.0f});
+    wrapper->Apply(false, false);
+    EXPECT_EQ(Pixel(*texture, 0, 0, 0), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(*texture, 0, 0, 1), (std::vector<uint8_t>{255, 0, 0, 255})) << "mip levels kept";
+    wrapper->Apply(true, false);
+    const std::vector<uint8_t> mixed = Pixel(*texture, 0, 0, 1);
+    EXPECT_NEAR(mixed[0], 191, 1);
+    EXPECT_NEAR(mixed[2], 64, 1);
+
+    wrapper->Apply(false, true);
+    EXPECT_FALSE(texture->IsReadable());
+    const std::string notReadable = "Texture 'Photo' is not readable, the texture memory can not be accessed from "
+                                    "scripts. You can make the texture readable in the Texture Import Settings.";
+    EXPECT_EQ(Raised([&] { wrapper->SetPixel(0, 0, QE::Color{0, 1, 0, 1}); }),
+              std::make_pair(std::string("QuarnException"), notReadable));
+    EXPECT_EQ(Raised([&] { wrapper->Apply(); }), std::make_pair(std::string("QuarnException"), notReadable));
+    scenetest::ClearLog();
+}
+
+// PNG and JPEG bytes decode into the texture at their size; bytes that are
+// neither leave the 8 x 8 placeholder and answer false; no bytes answer
+// true with the placeholder.
+TEST_F(Texture2DApiTest, LoadImageDecodesPngAndJpegBytes)
+{
+    auto bytesOf = [](const std::vector<uint8_t>& bytes) {
+        mrt::ArrayOf<uint8_t>* array = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(bytes.size()));
+        if (!bytes.empty())
+            memcpy(array->Items(), bytes.data(), bytes.size());
+        return array;
+    };
+    QE::Texture2D* wrapper = NewTexture(2, 2);
+    Texture2D* texture = Engine(wrapper);
+
+    imagefixtures::PngSpec png;
+    png.width = 3;
+    png.height = 2;
+    png.rows = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 255, 0};
+    ASSERT_TRUE(wrapper->LoadImage(bytesOf(imagefixtures::MakePng(png))));
+    EXPECT_EQ(wrapper->get_width(), 3);
+    EXPECT_EQ(wrapper->get_height(), 2);
+    // Rows are stored bottom first: the picture's top row is row 1.
+    EXPECT_EQ(Pixel(*texture, 1, 1, 0), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(Pixel(*texture, 2, 0, 0), (std::vector<uint8_t>{255, 255, 0, 255}));
+
+    const std::vector<uint8_t> grey(16 * 8 * 3, 128);
+    ASSERT_TRUE(wrapper->LoadImage(bytesOf(imagefixtures::MakeJpeg(16, 8, grey))));
+    EXPECT_EQ(wrapper->get_width(), 16);
+    EXPECT_EQ(wrapper->get_height(), 8);
+    EXPECT_NEAR(Pixel(*texture, 5, 5, 0)[1], 128, 3);
+
+    EXPECT_FALSE(wrapper->LoadImage(bytesOf({'G', 'I', 'F', '8', '9', 'a'})));
+    EXPECT_EQ(wrapper->get_width(), 8);
+    EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGB24);
+    EXPECT_TRUE(wrapper->LoadImage(bytesOf({})));
+    EXPECT_TRUE(wrapper->LoadImage(nullptr));
+    EXPECT_EQ(wrapper->get_width(), 8);
+    scenetest::ClearLog();
 }
 
 TEST_F(RenderingApiTest, SphericalHarmonicsL2Operations)

@@ -111,6 +111,9 @@ const ShaderFile kShaderFiles[] = {
     {"Internal-ErrorShader.shader", 17}, {"Internal-Clear.shader", 68}, {"Font.shader", 10101},
     {"Diffuse.shader", 0},               {"Unlit-Texture.shader", 0},   {"Unlit-VertexColor.shader", 0},
     {"Internal-BlitCopy.shader", 66},
+    {"Internal-GUITexture.shader", 9002},
+    {"Internal-GUITextureClip.shader", 9000},
+    {"Internal-GUITextureClipText.shader", 9001},
 };
 
 struct LoadedShader

@@ -1,8 +1,8 @@
 // Cameras drawing a small scene on the OpenGL ES device over surfaceless
 // EGL through the render manager: an on-screen orthographic camera with a
 // solid-colour clear over four "Unlit/Texture" quads (RGBA32, PVRTC and ETC2
-// textures and the render texture of an off-screen camera), read back, and
-// screenshots of that frame.
+// textures and the render texture of an off-screen camera), read back,
+// screenshots of that frame, and a text mesh drawn with the font shader.
 #include "ShaderFileSupport.h"
 #include "TextureDrawTest.h"
 #include "core/math/Color.h"
@@ -27,6 +27,16 @@
 #include "scene/GameObjectUtility.h"
 #include "scene/Transform.h"
 #include "tests/render/camera/CameraTestSupport.h"
+#include "tests/text/StaticTestFont.h"
+#include "text/TextMesh.h"
+#include "text/GUIText.h"
+#include "gui/DrawGUITexture.h"
+#include "gui/GUILayer.h"
+#include "render/camera/CameraUtil.h"
+#include "text/TextRenderingModule.h"
+#include "scene/ManagerContext.h"
+#include "scene/TimeManager.h"
+#include "core/math/AABB.h"
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -254,6 +264,264 @@ TEST_F(CameraDrawTest, TheSceneShowsTheClearColourAndEachTexture)
     // Another frame draws the same.
     RenderFrame();
     ExpectScene(ReadFrame());
+}
+
+// A text mesh with the static test font (letters 10 wide and 12 tall, a
+// space 5 wide) whose glyph texture is opaque in every glyph cell and clear
+// elsewhere, drawn with "Hidden/Internal-Font" through the font's material.
+class TextMeshDrawTest : public CameraDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraDrawTest::SetUp();
+        if (IsSkipped())
+            return;
+        TextRenderingModuleCallbacks::Startup();
+        m_Time = Produce<TimeManager>();
+        SetManagerInTable(kTimeManagerSlot, m_Time);
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            for (Quarn::GameObject* gameObject : m_GameObjects)
+                DestroyObjectWithChecks(gameObject, true);
+            m_GameObjects.clear();
+            TextRenderingModuleCallbacks::Shutdown();
+            ClearManagerTable();
+        }
+        CameraDrawTest::TearDown();
+    }
+    // Glyph cell c is texel column c of a 128 x 4 Alpha8 texture; the test
+    // font's cells of printable letters are opaque, the others clear.
+    Font& MakeFont()
+    {
+        Texture2D* texture = Produce<Texture2D>();
+        EXPECT_TRUE(texture->InitTexture(128, 4, kTexFormatAlpha8, 0));
+        texture->SetFilterMode(0);
+        uint8_t* texels = texture->GetTexData()->GetData();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 128; ++x)
+                texels[y * 128 + x] = x > 32 && x < 127 ? 255 : 0;
+        texture->UploadTexture(true);
+
+        Font& font = *Produce<Font>();
+        FillStaticTestFont(font);
+        font.m_Texture = PPtr<Texture>(texture->GetInstanceID());
+        Shader* shader = Produce<Shader>();
+        shader->SetScriptText(ReadShaderFile("Font.shader"));
+        EXPECT_TRUE(shader->IsSupported());
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.push_back(material);
+        material->SetTexture(Property("_MainTex"), texture);
+        font.m_DefaultMaterial = PPtr<Material>(material->GetInstanceID());
+        return font;
+    }
+    // The pixel rectangle [x0, x1) x [y0, y1) the world box covers on the
+    // 32 x 32 target of the orthographic camera of size 1.
+    static std::array<int, 4> PixelBounds(const AABB& box)
+    {
+        const Vector3f lo = box.GetMin(), hi = box.GetMax();
+        auto pixel = [](float v) { return int(std::lround((v + 1.0f) * kSize / 2.0f)); };
+        return {pixel(lo.x), pixel(lo.y), pixel(hi.x), pixel(hi.y)};
+    }
+    TimeManager* m_Time = nullptr;
+};
+
+// "A B" in green, its box placed on whole pixels. Inside the box the letters show the text colour and the space
+// between them the clear colour; outside it only the clear colour shows.
+TEST_F(TextMeshDrawTest, TheTextShowsItsColourInsideItsProjectedBoundsOnly)
+{
+    Camera& camera = MakeCamera("Main Camera", Vector3f(0, 0, -5));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetBackgroundColor(kClearColor);
+    Font& font = MakeFont();
+
+    Quarn::GameObject& gameObject = CreateGameObjectWithComponents("Label", "Transform", "TextMesh", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    TextMesh& label = *gameObject.QueryComponent<TextMesh>();
+    // With the font's pixel scale 0.1, one font pixel is 1/16 unit: one
+    // target pixel.
+    ASSERT_FLOAT_EQ(font.m_PixelScale, 0.1f);
+    label.m_CharacterSize = 0.625f;
+    label.m_Anchor = 4;
+    label.m_Alignment = 1;
+    label.m_Color = ColorRGBA32(0, 255, 0, 255);
+    label.m_Font = PPtr<Font>(font.GetInstanceID());
+    label.SetText("A B");
+    label.SetUpRenderer();
+    MeshRenderer* renderer = gameObject.QueryComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMaterial(0).GetInstanceID(), font.m_DefaultMaterial.GetInstanceID());
+
+    // Placed so that the box's lower left corner is at pixel (4, 8).
+    AABB box = label.GetMesh()->GetLocalAABB();
+    const Vector3f position = Vector3f(-0.75f, -0.5f, 0) - Vector3f(box.GetMin().x, box.GetMin().y, 0);
+    gameObject.QueryComponent<Transform>()->SetPosition(position);
+    box.m_Center += position;
+    const std::array<int, 4> bounds = PixelBounds(box);
+    // 25 font pixels wide; the box spans the 16-pixel line, the letters
+    // are 12 tall within it.
+    ASSERT_EQ(bounds[0], 4);
+    ASSERT_EQ(bounds[1], 8);
+    ASSERT_EQ(bounds[2] - bounds[0], 25);
+    ASSERT_EQ(bounds[3] - bounds[1], 16);
+
+    RenderFrame();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    const RGBA clear = {64, 64, 64, 255}, green = {0, 255, 0, 255};
+    int inside = 0, insideClear = 0, strays = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const RGBA pixel = At(pixels, x, y);
+            const bool within = x >= bounds[0] && x < bounds[2] && y >= bounds[1] && y < bounds[3];
+            if (!within)
+            {
+                strays += !Near(pixel, clear);
+                EXPECT_TRUE(Near(pixel, clear)) << x << "," << y << ": " << Describe(pixel);
+                continue;
+            }
+            inside += Near(pixel, green);
+            insideClear += Near(pixel, clear);
+        }
+    EXPECT_EQ(strays, 0);
+    // "A" and "B" are 10 x 12 each; the space and the rest of the line
+    // show the clear colour.
+    EXPECT_EQ(inside, 2 * 10 * 12);
+    EXPECT_EQ(insideClear, 25 * 16 - 2 * 10 * 12);
+}
+
+// Two overlapping pixel-correct GUI texts on the camera's GUI layer, "AB"
+// in red from pixel 8 and in green from pixel 13: the one with the larger z
+// shows where they overlap.
+TEST_F(TextMeshDrawTest, TheGUITextWithTheLargerZIsDrawnOnTop)
+{
+    Quarn::GameObject& cameraObject =
+        CreateGameObjectWithComponents("GUI Camera", "Transform", "Camera", "GUILayer", nullptr);
+    m_GameObjects.push_back(&cameraObject);
+    Camera& camera = *cameraObject.QueryComponent<Camera>();
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetBackgroundColor(kClearColor);
+    Font& font = MakeFont();
+
+    auto makeText = [&](const char* name, float x, ColorRGBA32 color) {
+        Quarn::GameObject& go = CreateGameObjectWithComponents(name, "Transform", "GUIText", nullptr);
+        m_GameObjects.push_back(&go);
+        go.QueryComponent<Transform>()->SetPosition(Vector3f(x, 0.75f, 0));
+        GUIText& text = *go.QueryComponent<GUIText>();
+        text.m_Text = "AB";
+        text.m_Font = PPtr<Font>(font.GetInstanceID());
+        text.m_Color = color;
+        return &go;
+    };
+    Quarn::GameObject* red = makeText("Red", 0.25f, ColorRGBA32(255, 0, 0, 255));
+    Quarn::GameObject* green = makeText("Green", 13.0f / 32.0f, ColorRGBA32(0, 255, 0, 255));
+    // The GUI layer draws the elements of every layer the camera's culling
+    // mask sees: the default layer.
+    camera.SetCullingMask(1);
+
+    const RGBA clear = {64, 64, 64, 255}, redPixel = {255, 0, 0, 255}, greenPixel = {0, 255, 0, 255};
+    for (int order = 0; order < 2; ++order)
+    {
+        SCOPED_TRACE(order);
+        Quarn::GameObject* top = order == 0 ? green : red;
+        Quarn::GameObject* below = order == 0 ? red : green;
+        top->QueryComponent<Transform>()->SetLocalPosition(
+            Vector3f(top->QueryComponent<Transform>()->GetLocalPosition().x, 0.75f, 1.0f));
+        below->QueryComponent<Transform>()->SetLocalPosition(
+            Vector3f(below->QueryComponent<Transform>()->GetLocalPosition().x, 0.75f, 0.0f));
+        RenderFrame();
+        const std::vector<uint8_t> pixels = ReadFrame();
+        int rows = 0;
+        for (int y = 0; y < kSize; ++y)
+        {
+            // Column 10 only has red, column 30 only green, column 20 both.
+            const RGBA left = At(pixels, 10, y), right = At(pixels, 30, y), both = At(pixels, 20, y);
+            if (Near(left, clear))
+            {
+                EXPECT_TRUE(Near(right, clear)) << y;
+                EXPECT_TRUE(Near(both, clear)) << y;
+                continue;
+            }
+            ++rows;
+            EXPECT_TRUE(Near(left, redPixel)) << y << ": " << Describe(left);
+            EXPECT_TRUE(Near(right, greenPixel)) << y << ": " << Describe(right);
+            EXPECT_TRUE(Near(both, order == 0 ? greenPixel : redPixel)) << y << ": " << Describe(both);
+        }
+        // The letters are 12 pixels tall.
+        EXPECT_EQ(rows, 12);
+    }
+}
+
+// A nine-slice GUI texture draw of an 8 x 8 texture with 2-pixel borders
+// (red left, blue right, yellow in texture rows 0-1, green in rows 6-7,
+// white inside) stretched over the whole 32 x 32 target: the border bands
+// stay 2 pixels wide, only the inside stretches.
+TEST_F(TextMeshDrawTest, ANineSliceGUITextureKeepsItsBordersAtTheirPixelWidths)
+{
+    Texture2D* texture = Produce<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0));
+    texture->SetFilterMode(0);
+    uint8_t* texels = texture->GetTexData()->GetData();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            RGBA color = {255, 255, 255, 255};
+            if (x < 2)
+                color = {255, 0, 0, 255};
+            else if (x >= 6)
+                color = {0, 0, 255, 255};
+            else if (y < 2)
+                color = {255, 255, 0, 255};
+            else if (y >= 6)
+                color = {0, 255, 0, 255};
+            memcpy(texels + (y * 8 + x) * 4, color.data(), 4);
+        }
+    texture->UploadTexture(true);
+    Shader* shader = Produce<Shader>();
+    shader->SetScriptText(ReadShaderFile("Internal-GUITexture.shader"));
+    ASSERT_TRUE(shader->IsSupported());
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.push_back(material);
+
+    m_Device->BeginFrame();
+    RenderTexture::SetActive(nullptr);
+    BindBackBuffer();
+    m_Device->SetViewport(RectInt(0, 0, kSize, kSize));
+    m_Device->Clear(kGfxClearAll, kClearColor, 1.0f, 0);
+    {
+        DeviceMVPMatricesState saved(*m_Device);
+        LoadOrthoForRect(Rectf(0, 0, float(kSize), float(kSize)), *m_Device, true, false);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        m_Device->SetWorldMatrix(identity);
+        EXPECT_TRUE(DrawGUITexture(Rectf(0, 0, float(kSize), float(kSize)), texture, 2, 2, 2, 2,
+                                   ColorRGBA32(255, 255, 255, 255), material));
+    }
+    m_Device->EndFrame();
+    RenderTexture::SetActive(nullptr);
+    BindBackBuffer();
+    const std::vector<uint8_t> pixels = ReadFrame();
+
+    const RGBA red = {255, 0, 0, 255}, blue = {0, 0, 255, 255}, yellow = {255, 255, 0, 255},
+               green = {0, 255, 0, 255}, white = {255, 255, 255, 255};
+    // Across the middle row: 2 red, 28 white, 2 blue.
+    for (int x = 0; x < kSize; ++x)
+    {
+        const RGBA expected = x < 2 ? red : x >= kSize - 2 ? blue : white;
+        EXPECT_TRUE(Near(At(pixels, x, kSize / 2), expected)) << x << ": " << Describe(At(pixels, x, kSize / 2));
+    }
+    // Down the middle column: the draw's rectangle has y down, so texture
+    // row 0 is at its top edge: 2 yellow rows at the top of the target (the
+    // last rows read back), 28 white, 2 green at the bottom.
+    for (int y = 0; y < kSize; ++y)
+    {
+        const RGBA expected = y < 2 ? green : y >= kSize - 2 ? yellow : white;
+        EXPECT_TRUE(Near(At(pixels, kSize / 2, y), expected)) << y << ": " << Describe(At(pixels, kSize / 2, y));
+    }
 }
 } // namespace
 

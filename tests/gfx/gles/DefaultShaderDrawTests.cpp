@@ -36,7 +36,9 @@ namespace
 using Quarn::Material;
 
 const char* const kShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader", "Font.shader",
-                                    "Diffuse.shader", "Unlit-Texture.shader", "Unlit-VertexColor.shader"};
+                                    "Diffuse.shader", "Unlit-Texture.shader", "Unlit-VertexColor.shader",
+                                    "Internal-GUITexture.shader", "Internal-GUITextureClip.shader",
+                                    "Internal-GUITextureClipText.shader"};
 const int kLevels[] = {kGfxLevelES2, kGfxLevelES3};
 
 

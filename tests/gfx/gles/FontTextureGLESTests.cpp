@@ -69,3 +69,53 @@ TEST_F(FontOnGLESTest, CachedGlyphsReadBackInsideTheirRectanglesAndClearInTheGap
     EXPECT_EQ(strays, 0);
     EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
 }
+
+namespace
+{
+// A texture filled from code on the real device.
+class TextureFromCodeGLESTest : public EngineObjectsOnGLESTest
+{
+};
+} // namespace
+
+// Pixels set on a readable texture reach the device with the scripts' apply,
+// level 0 and the rebuilt mip levels alike; an apply without mip rebuilds
+// keeps the uploaded levels.
+TEST_F(TextureFromCodeGLESTest, SetPixelThenApplyChangesTheUploadedImageAndItsMipLevels)
+{
+    CreateDevice(kGfxLevelES3);
+    Texture2D* texture = Produce<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatARGB32, Texture2D::kMipmapMask));
+    texture->SetFilterMode(0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texture->SetPixel(0, x, y, ColorRGBAf(1, 0, 0, 1));
+    texture->UpdateImageDataAndUpload(true, false);
+    auto level = [&](int mip, int size) {
+        return Sample(texture->GetTextureID(), 2, "texelFetch(_MainTex, p, " + std::to_string(mip) + ")", size, size);
+    };
+    const std::vector<uint8_t> red = level(0, 4);
+    EXPECT_EQ(std::vector<uint8_t>(red.begin(), red.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    const std::vector<uint8_t> redTop = level(2, 1);
+    EXPECT_EQ(std::vector<uint8_t>(redTop.begin(), redTop.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+
+    // All blue, applied with mip rebuilds: every level turns blue.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texture->SetPixel(0, x, y, ColorRGBAf(0, 0, 1, 1));
+    texture->UpdateImageDataAndUpload(true, false);
+    const std::vector<uint8_t> blue = level(0, 4), blueTop = level(2, 1), blueMid = level(1, 2);
+    EXPECT_EQ(std::vector<uint8_t>(blue.end() - 4, blue.end()), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(blueMid.begin(), blueMid.begin() + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(blueTop.begin(), blueTop.begin() + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+
+    // Green without rebuilds: level 0 changes, the smallest level stays blue.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            texture->SetPixel(0, x, y, ColorRGBAf(0, 1, 0, 1));
+    texture->UpdateImageDataAndUpload(false, false);
+    const std::vector<uint8_t> green = level(0, 4), keptTop = level(2, 1);
+    EXPECT_EQ(std::vector<uint8_t>(green.begin(), green.begin() + 4), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(keptTop.begin(), keptTop.begin() + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(m_Log->reports.size(), 0u);
+}

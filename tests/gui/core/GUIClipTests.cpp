@@ -3,6 +3,12 @@
 #include "tests/scene/SceneTestSupport.h"
 #include "gui/GUIClip.h"
 #include "gui/GUIEventRecord.h"
+#include "render/shaders/FastPropertyName.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "render/shaders/lumaform/PropertySheet.h"
+#include "render/shaders/TexEnv.h"
+#include "render/textures/SharedTextureData.h"
+#include "render/textures/Texture2D.h"
 #include <cmath>
 
 namespace
@@ -159,5 +165,42 @@ TEST(GUIClipTextureMatrixTest, MapsTheVisibleRectOntoTheOpaqueTexels)
     EXPECT_FLOAT_EQ(high.x, 0.9375f);
     EXPECT_FLOAT_EQ(high.y, 0.9375f);
     EXPECT_TRUE(std::isinf(CalculateGUIClipTextureMatrix(Rectf(0, 0, 0, 10)).Get(0, 0)));
+}
+// The clip texture: made once, 16 x 16 Alpha8 with its border texels 0 and
+// the rest 255, hidden, point filtered and clamped, installed as the global
+// "_GUIClipTexture"; made again only once destroyed.
+TEST_F(GUIClipTest, ClipTextureIsMadeOnceWithAClearBorderAndInstalledGlobally)
+{
+    Texture2D* texture = GetGUIClipTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(GetGUIClipTexture(), texture);
+    EXPECT_EQ(std::string(texture->GetName()), "QuarnGUIClip");
+    EXPECT_EQ(texture->GetHideFlags(), 61);
+    EXPECT_EQ(std::make_tuple(texture->GetDataWidth(), texture->GetDataHeight(), int(texture->GetTextureFormat())),
+              std::make_tuple(16, 16, int(kTexFormatAlpha8)));
+    EXPECT_FALSE(texture->HasMipMap());
+    EXPECT_EQ(texture->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(texture->GetSettings().m_WrapMode, 1);
+    const uint8_t* texels = texture->GetTexData()->GetData();
+    int wrong = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const bool border = x == 0 || y == 0 || x == 15 || y == 15;
+            wrong += texels[y * 16 + x] != (border ? 0 : 255);
+        }
+    EXPECT_EQ(wrong, 0);
+
+    FastPropertyName name;
+    name.Init("_GUIClipTexture");
+    const Lumaform::PropertySheet::TexEnvEntry* entry = GetGlobalShaderProperties().GetSheet().FindTexEnvEntry(name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->texEnv->registeredTexture, texture);
+
+    DestroySingleObject(texture);
+    Texture2D* again = GetGUIClipTexture();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(GetGlobalShaderProperties().GetSheet().FindTexEnvEntry(name)->texEnv->registeredTexture, again);
+    DestroySingleObject(again);
 }
 } // namespace

@@ -1,0 +1,72 @@
+// Screen-space GUI textures: the texture times the vertex colour, blended
+// over what is drawn, always passing the depth test, both faces, no depth
+// write.
+Shader "Hidden/Internal-GUITexture" {
+Properties {
+ _MainTex ("Texture", 2D) = "white" {}
+}
+SubShader {
+ Pass {
+  Cull Off ZWrite Off ZTest Always
+  Blend SrcAlpha OneMinusSrcAlpha
+  Program "vp" {
+   SubProgram "gles " {
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+attribute highp vec4 _glesVertex;
+attribute lowp vec4 _glesColor;
+attribute highp vec4 _glesMultiTexCoord0;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main() {
+  xlv_COLOR = _glesColor;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+varying lowp vec4 xlv_COLOR;
+varying highp vec2 xlv_TEXCOORD0;
+void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }
+#endif
+"
+   }
+   SubProgram "gles3 " {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+in highp vec4 _glesMultiTexCoord0;
+out lowp vec4 xlv_COLOR;
+out highp vec2 xlv_TEXCOORD0;
+void main() {
+  xlv_COLOR = _glesColor;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+in lowp vec4 xlv_COLOR;
+in highp vec2 xlv_TEXCOORD0;
+void main() { _glesFragData = texture(_MainTex, xlv_TEXCOORD0) * xlv_COLOR; }
+#endif
+"
+   }
+  }
+  Program "fp" {
+   SubProgram "gles " { "!!GLES" }
+   SubProgram "gles3 " { "!!GLES3" }
+  }
+ }
+}
+}
