@@ -1,4 +1,5 @@
 #pragma once
+#include "core/math/AABB.h"
 #include "core/math/Ray.h"
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
@@ -24,13 +25,8 @@ struct RaycastHit
     Collider* collider = nullptr;
 };
 
-// Input of the batched segment test: a caller value, start and end.
-struct RaycastSegment
-{
-    int32_t userValue = 0;
-    Vector3f start;
-    Vector3f end;
-};
+// Input of the batched segment test: RaycastSegment (core/math/AABB.h), a
+// caller value, start and end.
 
 // Output of the batched segment test: the index of the segment, the nearest
 // hit's point and normal, and the hit collider's and owner's instance IDs (the

@@ -12,6 +12,7 @@
 #include "render/camera/CullResults.h"
 #include "render/camera/DrawUtil.h"
 #include "render/camera/FlareLayer.h"
+#include "render/camera/FlareManager.h"
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderLoop.h"
@@ -278,7 +279,10 @@ void Camera::RenderWithMatrices(CullResults& results, GlobalShaderProperties& sh
     {
         if (results.replacementShader == nullptr)
         {
-            // Lens flares come with their drawing; "OnRenderObject" follows them.
+            // The lens flares of an enabled flare layer, then "OnRenderObject".
+            FlareLayer* flares = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<FlareLayer>() : nullptr;
+            if (flares != nullptr && flares->GetEnabled())
+                GetFlareManager().RenderFlares();
             if (RenderManager* manager = GetRenderManagerPtr())
                 manager->InvokeOnRenderObject();
         }
