@@ -425,8 +425,8 @@ private:
 
     // The depth and depth-and-normals textures of a render, with their
     // camera events.
-    void SetupDepthTexture(GlobalShaderProperties& shaderState);
-    void SetupDepthNormalsTexture(GlobalShaderProperties& shaderState);
+    void SetupDepthTexture(const CullResults& results, GlobalShaderProperties& shaderState);
+    void SetupDepthNormalsTexture(const CullResults& results, GlobalShaderProperties& shaderState);
     void SetDirtyProjection() { m_DirtyProjection = m_DirtyWorldToClip = 1; }
     void SetDirtyAll() { m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = 1; }
     // The full rectangle of the target (step 1 of the pixel rectangle).

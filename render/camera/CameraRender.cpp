@@ -12,6 +12,7 @@
 #include "render/camera/CullResults.h"
 #include "render/camera/DrawUtil.h"
 #include "render/camera/FlareLayer.h"
+#include "render/camera/DepthTextures.h"
 #include "render/camera/FlareManager.h"
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderBufferManager.h"
@@ -354,19 +355,19 @@ void Camera::SetupRender(CullResults& results)
         shaderState.keywords.Enable(softKeyword);
     if ((requested & 1) != 0)
     {
-        SetupDepthTexture(shaderState);
+        SetupDepthTexture(results, shaderState);
         if (IsOpenGLES(GetGfxDevice().GetRenderer()))
             RenderTexture::SetActive(m_CurrentTargetTexture);
     }
     if ((requested & 2) != 0)
     {
-        SetupDepthNormalsTexture(shaderState);
+        SetupDepthNormalsTexture(results, shaderState);
         if (IsOpenGLES(GetGfxDevice().GetRenderer()))
             RenderTexture::SetActive(m_CurrentTargetTexture);
     }
 }
 
-void Camera::SetupDepthTexture(GlobalShaderProperties& shaderState)
+void Camera::SetupDepthTexture(const CullResults& results, GlobalShaderProperties& shaderState)
 {
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
     if (buffers == nullptr)
@@ -383,8 +384,8 @@ void Camera::SetupDepthTexture(GlobalShaderProperties& shaderState)
     GetGfxDevice().Clear(7, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
     SetupMatrices(shaderState, GetRenderMatrices(), 0);
     ExecuteCommandBuffersForEvent(*m_CommandBuffers, 0, shaderState);
-    // The depth pass over the visible nodes comes with the depth-texture
-    // drawing; until then the texture holds the cleared depth.
+    RenderDepthTextureFromNodes(results.nodes.data(), results.nodes.size(), results.replacementShader,
+                                results.replacementTagID, shaderState);
     GetGfxDevice().SetInvertFrontFace(false);
     FastPropertyName name;
     name.Init("_CameraDepthTexture");
@@ -392,7 +393,7 @@ void Camera::SetupDepthTexture(GlobalShaderProperties& shaderState)
     ExecuteCommandBuffersForEvent(*m_CommandBuffers, 1, shaderState);
 }
 
-void Camera::SetupDepthNormalsTexture(GlobalShaderProperties& shaderState)
+void Camera::SetupDepthNormalsTexture(const CullResults& results, GlobalShaderProperties& shaderState)
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
@@ -411,8 +412,7 @@ void Camera::SetupDepthNormalsTexture(GlobalShaderProperties& shaderState)
     GetGfxDevice().Clear(3, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
     SetupMatrices(shaderState, GetRenderMatrices(), 0);
     ExecuteCommandBuffersForEvent(*m_CommandBuffers, 2, shaderState);
-    // The replacement pass with "RenderType" comes with the depth-texture
-    // drawing.
+    RenderReplacementFromNodes(results.nodes.data(), results.nodes.size(), shader, "RenderType", shaderState);
     GetGfxDevice().SetInvertFrontFace(false);
     FastPropertyName name;
     name.Init("_CameraDepthNormalsTexture");
