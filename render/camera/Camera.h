@@ -149,12 +149,15 @@ public:
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     int GetTargetDisplay() const { return int(m_TargetDisplay); }
     int GetTargetEye() const { return m_TargetEye; }
+    // Bit 0 the left eye, bit 1 the right; other values mean both (3).
+    void SetTargetEye(int eyes) { m_TargetEye = eyes == 1 || eyes == 2 ? eyes : 3; }
     int GetRenderingPathField() const { return m_RenderingPath; }
     bool GetHDR() const { return m_HDR; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
     bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
     int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
@@ -356,6 +359,12 @@ public:
     // A render outside the frame (replacement-shader renders, probes): culls
     // and renders the camera alone, saving and restoring the device state.
     void StandaloneRender(int flags, Shader* replacement, const std::string& replacementTag);
+    // One render per eye through the stereo device (nothing more without
+    // one): culled once with the device's combined matrices, every eye but
+    // the last keeping the one-frame renderers (kRenderFlagKeepIntermediates);
+    // the camera's matrices, viewport and aspect are restored afterwards.
+    void RenderStereo(int flags);
+    bool IsRenderingStereo() const { return m_IsRenderingStereo != 0; }
     void SaveRenderState(RenderStateSnapshot& state) const;
     static void RestoreRenderState(const RenderStateSnapshot& state);
 

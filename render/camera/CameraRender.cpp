@@ -12,7 +12,9 @@
 #include "render/camera/CullResults.h"
 #include "render/camera/DrawUtil.h"
 #include "render/camera/FlareLayer.h"
+#include "core/utility/ModuleInterfaces.h"
 #include "render/camera/DepthTextures.h"
+#include "render/camera/ShadowMapCache.h"
 #include "render/camera/FlareManager.h"
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderBufferManager.h"
@@ -531,4 +533,59 @@ void Camera::StandaloneRender(int flags, Shader* replacement, const std::string&
         RestoreRenderState(state);
     if (beganFrame)
         device.EndFrame();
+}
+
+void Camera::RenderStereo(int flags)
+{
+    m_IsRenderingStereo = 1;
+    CameraMatrixState saved;
+    SaveMatrixState(saved);
+    const Rectf savedViewport = m_NormalizedViewPortRect;
+    IStereoDevice* stereo = GetStereoDeviceInterface();
+    if (stereo == nullptr)
+    {
+        m_IsRenderingStereo = 0;
+        return;
+    }
+    GlobalShaderProperties& shaderState = GetGlobalShaderProperties();
+    stereo->BeginCamera(*this);
+    CullResults results;
+    Matrix4x4f view, projection;
+    view.SetIdentity();
+    projection.SetIdentity();
+    stereo->GetCullingMatrices(*this, view, projection);
+    SetWorldToCameraMatrix(view);
+    SetProjectionMatrix(projection);
+    Cull(results);
+
+    int firstEye = 0, lastEye = 0;
+    if (!m_StereoMirrorMode)
+    {
+        firstEye = (m_TargetEye & 1) != 0 ? 0 : 1;
+        lastEye = (m_TargetEye & 2) != 0 ? 1 : 0;
+    }
+    for (int eye = firstEye; eye <= lastEye; ++eye)
+    {
+        stereo->SetEye(*this, eye);
+        stereo->GetEyeMatrices(*this, eye, view, projection);
+        SetWorldToCameraMatrix(view);
+        SetProjectionMatrix(projection);
+        CameraRenderMatrices matrices = GetRenderMatrices();
+        RenderWithMatrices(results, shaderState, matrices, flags | (eye < lastEye ? kRenderFlagKeepIntermediates : 0));
+        stereo->EndEye(*this, eye);
+        SetNormalizedViewportRect(savedViewport);
+        if (IsAspectImplicit())
+            ResetAspect();
+    }
+    stereo->EndEyes(0);
+    SetTargetTexture(nullptr);
+    stereo->FinishCamera(*this);
+    m_CurrentTargetTexture = GetTargetTexture();
+    m_ShadowMapCache->ReleaseTempBufferMap();
+    SetNormalizedViewportRect(savedViewport);
+    if (IsAspectImplicit())
+        ResetAspect();
+    RestoreMatrixState(saved);
+    SetDirtyAll();
+    m_IsRenderingStereo = 0;
 }
