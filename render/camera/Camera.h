@@ -16,6 +16,7 @@ class Camera;
 class CameraCommandBufferLists;
 class CullResults;
 class IntermediateRenderers;
+class Texture;
 struct CullingParameters;
 class AABB;
 struct RendererSceneSlot;
@@ -364,6 +365,12 @@ public:
     // the last keeping the one-frame renderers (kRenderFlagKeepIntermediates);
     // the camera's matrices, viewport and aspect are restored afterwards.
     void RenderStereo(int flags);
+    // Renders the faces of the mask (bit i face i: +X, -X, +Y, -Y, +Z, -Z)
+    // from the camera's position into a readable RGB24 or ARGB32 Cubemap or
+    // a cube render texture, with a field of view of 90 and the forward path
+    // for deferred cameras; the camera is restored afterwards. False, with a
+    // report, for a texture it cannot render into.
+    bool RenderToCubemap(Texture* texture, int faceMask);
     bool IsRenderingStereo() const { return m_IsRenderingStereo != 0; }
     void SaveRenderState(RenderStateSnapshot& state) const;
     static void RestoreRenderState(const RenderStateSnapshot& state);

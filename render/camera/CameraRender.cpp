@@ -14,6 +14,9 @@
 #include "render/camera/FlareLayer.h"
 #include "core/utility/ModuleInterfaces.h"
 #include "render/camera/DepthTextures.h"
+#include "render/camera/ImageFilters.h"
+#include "render/mesh/Renderer.h"
+#include "render/textures/Cubemap.h"
 #include "render/camera/ShadowMapCache.h"
 #include "render/camera/FlareManager.h"
 #include "render/camera/QualitySettings.h"
@@ -588,4 +591,152 @@ void Camera::RenderStereo(int flags)
     RestoreMatrixState(saved);
     SetDirtyAll();
     m_IsRenderingStereo = 0;
+}
+
+namespace
+{
+// The view basis of each cube face, as rows: x, y and z axes.
+const Vector3f kCubeFaceAxes[6][3] = {
+    {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)},
+    {Vector3f(0, 0, 1), Vector3f(0, -1, 0), Vector3f(1, 0, 0)},
+    {Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)},
+    {Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0)},
+    {Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1)},
+    {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},
+};
+} // namespace
+
+bool Camera::RenderToCubemap(Texture* texture, int faceMask)
+{
+    Cubemap* cubemap = texture != nullptr && texture->GetClassID() == ClassID::Cubemap ? static_cast<Cubemap*>(texture)
+                                                                                        : nullptr;
+    RenderTexture* cubeTarget = nullptr;
+    GfxDevice& device = GetGfxDevice();
+    int colorFormat = 0;
+    if (cubemap != nullptr)
+    {
+        if (!cubemap->IsReadable())
+        {
+            LogOutput("Unable to render to cubemap, make sure it's marked as'Readable'", 0, "", __LINE__, LogModeError,
+                      0, 0);
+            return false;
+        }
+        const int format = cubemap->GetImageCount() > 0 ? int(cubemap->GetTextureFormat()) : -1;
+        if (format != -1 && format != 3 && format != 5)
+        {
+            LogOutput("Unsupported cubemap format - needs to be ARGB32 or RGB24", 0, "", __LINE__, LogModeError,
+                      GetInstanceID(), 0);
+            return false;
+        }
+        colorFormat = device.GetDefaultRTFormat();
+    }
+    else if (texture != nullptr && texture->GetClassID() == ClassID::RenderTexture)
+    {
+        cubeTarget = static_cast<RenderTexture*>(texture);
+        if (cubeTarget->GetDimension() != 4)
+        {
+            LogOutput("Render texture must be a cubemap", 0, "", __LINE__, LogModeError, GetInstanceID(), 0);
+            return false;
+        }
+        colorFormat = cubeTarget->GetColorFormat();
+    }
+    else
+    {
+        LogOutput("A valid Cubemap texture or render texture must be provided", 0, "", __LINE__, LogModeError,
+                  GetInstanceID(), 0);
+        return false;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasRenderTextures || !caps.hasRenderToCubemap)
+        return false;
+
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+    {
+        device.BeginFrame();
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            return false;
+        }
+    }
+    UpdateAllRenderers();
+    const int size = texture->GetDataWidth();
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    RenderTexture* scratch = buffers != nullptr ? buffers->GetTempBuffer(size, size, 2, colorFormat, 0, 0, 1) : nullptr;
+    if (scratch == nullptr)
+    {
+        LogOutput("Error while rendering to cubemap - failed to get temporary render texture", 0, "", __LINE__,
+                  LogModeError, GetInstanceID(), 0);
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+
+    RenderStateSnapshot state;
+    SaveRenderState(state);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentCamera(this);
+    RenderTexture* savedTarget = GetTargetTexture();
+    const int savedPath = m_RenderingPath;
+    const float savedFov = m_FieldOfView;
+    const float savedAspect = m_Aspect;
+    const uint8_t savedImplicitAspect = m_ImplicitAspect;
+    SetTargetTexture(scratch);
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_ImplicitAspect = 0;
+    SetDirtyProjection();
+    if (IsDeferred(GetRenderingPath()))
+        m_RenderingPath = kRenderPathForward;
+    device.SetUserBackfaceMode(true);
+
+    const Vector3f position = GetPosition();
+    Matrix4x4f translate;
+    translate.SetTranslate(-position);
+    GlobalShaderProperties& shaderState = GetGlobalShaderProperties();
+    for (int face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        RenderTexture::SetActive(scratch, 0, -1);
+        Matrix4x4f basis;
+        basis.SetBasisRows(kCubeFaceAxes[face][0], kCubeFaceAxes[face][1], kCubeFaceAxes[face][2]);
+        Matrix4x4f view;
+        MultiplyMatrices4x4(&basis, &translate, &view);
+        SetWorldToCameraMatrix(view);
+        CullResults results;
+        CullWithReplacement(nullptr, std::string(), results);
+        RenderWithMatrices(results, shaderState, GetRenderMatrices(), 3);
+        if (cubemap != nullptr)
+        {
+            RenderTexture::SetActive(scratch, 0, -1);
+            cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
+        }
+        else
+        {
+            RenderTexture::SetActive(cubeTarget, 0, face);
+            device.ClearActiveSurfaceFlags();
+            Graphics::Blit(scratch, cubeTarget, nullptr, -1, true, face);
+        }
+    }
+
+    ResetWorldToCameraMatrix();
+    SetDirtyAll();
+    m_RenderingPath = savedPath;
+    m_FieldOfView = savedFov;
+    m_Aspect = savedAspect;
+    m_ImplicitAspect = savedImplicitAspect;
+    SetTargetTexture(savedTarget);
+    RestoreRenderState(state);
+    device.SetUserBackfaceMode(false);
+    buffers->ReleaseTempBuffer(scratch);
+    if (cubemap != nullptr)
+    {
+        cubemap->SetUsageMode(1);
+        cubemap->UploadTexture(true);
+    }
+    if (beganFrame)
+        device.EndFrame();
+    return true;
 }
