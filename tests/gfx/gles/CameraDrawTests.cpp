@@ -255,6 +255,19 @@ TEST_F(CameraDrawTest, TheSceneShowsTheClearColourAndEachTexture)
     RenderFrame();
     ExpectScene(ReadFrame());
 }
+
+TEST_F(CameraDrawTest, VertexLitCamerasDrawTheSceneAsForwardCamerasDo)
+{
+    BuildScene();
+    for (Quarn::GameObject* gameObject : m_GameObjects)
+        if (Camera* camera = gameObject->QueryComponent<Camera>())
+        {
+            camera->SetRenderingPath(Camera::kRenderPathVertexLit);
+            ASSERT_EQ(camera->GetRenderingPath(), Camera::kRenderPathVertexLit);
+        }
+    RenderFrame();
+    ExpectScene(ReadFrame());
+}
 } // namespace
 
 namespace
