@@ -45,6 +45,7 @@ IFrameTimeGate* GetIFrameTimeGate() { return s_Interfaces.frameTimeGate; }
 IParticleSystem* GetIParticleSystem() { return s_Interfaces.particleSystem; }
 void SetIParticleSystem(IParticleSystem* particles) { s_Interfaces.particleSystem = particles; }
 IStereoDevice* GetStereoDeviceInterface() { return s_Interfaces.stereoDevice; }
+void SetStereoDeviceInterface(IStereoDevice* device) { s_Interfaces.stereoDevice = device; }
 
 bool AreAllModuleInterfacesEmpty()
 {

@@ -39,11 +39,27 @@ public:
     virtual bool ShouldUpdateFrameTime() = 0;
 };
 
+class Camera;
+class Matrix4x4f;
+
+// A stereo output device: whether cameras render one image per eye, and the
+// matrices of the eyes. A camera's stereo render calls, in order: BeginCamera;
+// GetCullingMatrices; per eye SetEye, GetEyeMatrices, EndEye; EndEyes(0);
+// then FinishCamera once the camera's target is reset.
 class IStereoDevice
 {
 public:
     virtual ~IStereoDevice() = default;
     virtual void SetPaused(bool paused) = 0;
+    virtual bool GetStereoEnabled() = 0;
+    virtual void BeginCamera(Camera& camera) = 0;
+    // One view and projection covering every eye, for culling.
+    virtual void GetCullingMatrices(Camera& camera, Matrix4x4f& view, Matrix4x4f& projection) = 0;
+    virtual void SetEye(Camera& camera, int eye) = 0;
+    virtual void GetEyeMatrices(Camera& camera, int eye, Matrix4x4f& view, Matrix4x4f& projection) = 0;
+    virtual void EndEye(Camera& camera, int eye) = 0;
+    virtual void EndEyes(int value) = 0;
+    virtual void FinishCamera(Camera& camera) = 0;
 };
 
 // The particle module's interface: its one operation finishes the particle
@@ -87,6 +103,9 @@ IFrameTimeGate* GetIFrameTimeGate();
 IParticleSystem* GetIParticleSystem();
 void SetIParticleSystem(IParticleSystem* particles);
 IStereoDevice* GetStereoDeviceInterface();
+// Installs the stereo device (null removes it); no module of this platform
+// has one, tests install theirs.
+void SetStereoDeviceInterface(IStereoDevice* device);
 
 // True when every slot of the interface record is empty (after clean-up).
 bool AreAllModuleInterfacesEmpty();

@@ -1,4 +1,5 @@
 #include "render/camera/Camera.h"
+#include "core/utility/ModuleInterfaces.h"
 #include "render/shaders/lumaform/Pass.h"
 #include "core/log/LogOutput.h"
 #include "core/math/ColorSpace.h"
@@ -507,8 +508,8 @@ bool Camera::GetStereoEnabled() const
     if (ScreenManager* screen = GetScreenManagerPtr())
         if (screen->IsStereoscopic())
             return true;
-    // A stereo device answers no stereo query on this platform, so without
-    // stereo output of the screen the camera renders one image.
+    if (IStereoDevice* stereo = GetStereoDeviceInterface())
+        return stereo->GetStereoEnabled();
     return false;
 }
 

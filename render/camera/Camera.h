@@ -17,6 +17,7 @@ class Camera;
 class CameraCommandBufferLists;
 class CullResults;
 class IntermediateRenderers;
+class Texture;
 struct CullingParameters;
 class AABB;
 struct RendererSceneSlot;
@@ -155,12 +156,15 @@ public:
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
     int GetTargetDisplay() const { return int(m_TargetDisplay); }
     int GetTargetEye() const { return m_TargetEye; }
+    // Bit 0 the left eye, bit 1 the right; other values mean both (3).
+    void SetTargetEye(int eyes) { m_TargetEye = eyes == 1 || eyes == 2 ? eyes : 3; }
     int GetRenderingPathField() const { return m_RenderingPath; }
     bool GetHDR() const { return m_HDR; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
     bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
+    void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
     int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
@@ -362,6 +366,18 @@ public:
     // A render outside the frame (replacement-shader renders, probes): culls
     // and renders the camera alone, saving and restoring the device state.
     void StandaloneRender(int flags, Shader* replacement, const std::string& replacementTag);
+    // One render per eye through the stereo device (nothing more without
+    // one): culled once with the device's combined matrices, every eye but
+    // the last keeping the one-frame renderers (kRenderFlagKeepIntermediates);
+    // the camera's matrices, viewport and aspect are restored afterwards.
+    void RenderStereo(int flags);
+    // Renders the faces of the mask (bit i face i: +X, -X, +Y, -Y, +Z, -Z)
+    // from the camera's position into a readable RGB24 or ARGB32 Cubemap or
+    // a cube render texture, with a field of view of 90 and the forward path
+    // for deferred cameras; the camera is restored afterwards. False, with a
+    // report, for a texture it cannot render into.
+    bool RenderToCubemap(Texture* texture, int faceMask);
+    bool IsRenderingStereo() const { return m_IsRenderingStereo != 0; }
     void SaveRenderState(RenderStateSnapshot& state) const;
     static void RestoreRenderState(const RenderStateSnapshot& state);
 
@@ -431,8 +447,8 @@ private:
 
     // The depth and depth-and-normals textures of a render, with their
     // camera events.
-    void SetupDepthTexture(GlobalShaderProperties& shaderState);
-    void SetupDepthNormalsTexture(GlobalShaderProperties& shaderState);
+    void SetupDepthTexture(const CullResults& results, GlobalShaderProperties& shaderState);
+    void SetupDepthNormalsTexture(const CullResults& results, GlobalShaderProperties& shaderState);
     void SetDirtyProjection() { m_DirtyProjection = m_DirtyWorldToClip = 1; }
     void SetDirtyAll() { m_DirtyWorldToCamera = m_DirtyProjection = m_DirtyWorldToClip = 1; }
     // The full rectangle of the target (step 1 of the pixel rectangle).

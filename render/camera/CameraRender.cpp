@@ -13,6 +13,13 @@
 #include "render/camera/CullResults.h"
 #include "render/camera/DrawUtil.h"
 #include "render/camera/FlareLayer.h"
+#include "core/utility/ModuleInterfaces.h"
+#include "render/camera/DepthTextures.h"
+#include "render/camera/ImageFilters.h"
+#include "render/mesh/Renderer.h"
+#include "render/textures/Cubemap.h"
+#include "render/camera/ShadowMapCache.h"
+#include "render/camera/FlareManager.h"
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderLoop.h"
@@ -279,7 +286,10 @@ void Camera::RenderWithMatrices(CullResults& results, GlobalShaderProperties& sh
     {
         if (results.replacementShader == nullptr)
         {
-            // Lens flares come with their drawing; "OnRenderObject" follows them.
+            // The lens flares of an enabled flare layer, then "OnRenderObject".
+            FlareLayer* flares = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<FlareLayer>() : nullptr;
+            if (flares != nullptr && flares->GetEnabled())
+                GetFlareManager().RenderFlares();
             if (RenderManager* manager = GetRenderManagerPtr())
                 manager->InvokeOnRenderObject();
         }
@@ -351,19 +361,19 @@ void Camera::SetupRender(CullResults& results)
         shaderState.keywords.Enable(softKeyword);
     if ((requested & 1) != 0)
     {
-        SetupDepthTexture(shaderState);
+        SetupDepthTexture(results, shaderState);
         if (IsOpenGLES(GetGfxDevice().GetRenderer()))
             RenderTexture::SetActive(m_CurrentTargetTexture);
     }
     if ((requested & 2) != 0)
     {
-        SetupDepthNormalsTexture(shaderState);
+        SetupDepthNormalsTexture(results, shaderState);
         if (IsOpenGLES(GetGfxDevice().GetRenderer()))
             RenderTexture::SetActive(m_CurrentTargetTexture);
     }
 }
 
-void Camera::SetupDepthTexture(GlobalShaderProperties& shaderState)
+void Camera::SetupDepthTexture(const CullResults& results, GlobalShaderProperties& shaderState)
 {
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
     if (buffers == nullptr)
@@ -380,8 +390,8 @@ void Camera::SetupDepthTexture(GlobalShaderProperties& shaderState)
     GetGfxDevice().Clear(7, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
     SetupMatrices(shaderState, GetRenderMatrices(), 0);
     ExecuteCommandBuffersForEvent(*m_CommandBuffers, 0, shaderState);
-    // The depth pass over the visible nodes comes with the depth-texture
-    // drawing; until then the texture holds the cleared depth.
+    RenderDepthTextureFromNodes(results.nodes.data(), results.nodes.size(), results.replacementShader,
+                                results.replacementTagID, shaderState);
     GetGfxDevice().SetInvertFrontFace(false);
     FastPropertyName name;
     name.Init("_CameraDepthTexture");
@@ -389,7 +399,7 @@ void Camera::SetupDepthTexture(GlobalShaderProperties& shaderState)
     ExecuteCommandBuffersForEvent(*m_CommandBuffers, 1, shaderState);
 }
 
-void Camera::SetupDepthNormalsTexture(GlobalShaderProperties& shaderState)
+void Camera::SetupDepthNormalsTexture(const CullResults& results, GlobalShaderProperties& shaderState)
 {
     ScriptMapper* mapper = GetScriptMapperPtr();
     Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Camera-DepthNormalTexture") : nullptr;
@@ -408,8 +418,7 @@ void Camera::SetupDepthNormalsTexture(GlobalShaderProperties& shaderState)
     GetGfxDevice().Clear(3, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
     SetupMatrices(shaderState, GetRenderMatrices(), 0);
     ExecuteCommandBuffersForEvent(*m_CommandBuffers, 2, shaderState);
-    // The replacement pass with "RenderType" comes with the depth-texture
-    // drawing.
+    RenderReplacementFromNodes(results.nodes.data(), results.nodes.size(), shader, "RenderType", shaderState);
     GetGfxDevice().SetInvertFrontFace(false);
     FastPropertyName name;
     name.Init("_CameraDepthNormalsTexture");
@@ -541,4 +550,207 @@ void Camera::StandaloneRender(int flags, Shader* replacement, const std::string&
         RestoreRenderState(state);
     if (beganFrame)
         device.EndFrame();
+}
+
+void Camera::RenderStereo(int flags)
+{
+    m_IsRenderingStereo = 1;
+    CameraMatrixState saved;
+    SaveMatrixState(saved);
+    const Rectf savedViewport = m_NormalizedViewPortRect;
+    IStereoDevice* stereo = GetStereoDeviceInterface();
+    if (stereo == nullptr)
+    {
+        m_IsRenderingStereo = 0;
+        return;
+    }
+    GlobalShaderProperties& shaderState = GetGlobalShaderProperties();
+    stereo->BeginCamera(*this);
+    CullResults results;
+    Matrix4x4f view, projection;
+    view.SetIdentity();
+    projection.SetIdentity();
+    stereo->GetCullingMatrices(*this, view, projection);
+    SetWorldToCameraMatrix(view);
+    SetProjectionMatrix(projection);
+    Cull(results);
+
+    int firstEye = 0, lastEye = 0;
+    if (!m_StereoMirrorMode)
+    {
+        firstEye = (m_TargetEye & 1) != 0 ? 0 : 1;
+        lastEye = (m_TargetEye & 2) != 0 ? 1 : 0;
+    }
+    for (int eye = firstEye; eye <= lastEye; ++eye)
+    {
+        stereo->SetEye(*this, eye);
+        stereo->GetEyeMatrices(*this, eye, view, projection);
+        SetWorldToCameraMatrix(view);
+        SetProjectionMatrix(projection);
+        CameraRenderMatrices matrices = GetRenderMatrices();
+        RenderWithMatrices(results, shaderState, matrices, flags | (eye < lastEye ? kRenderFlagKeepIntermediates : 0));
+        stereo->EndEye(*this, eye);
+        SetNormalizedViewportRect(savedViewport);
+        if (IsAspectImplicit())
+            ResetAspect();
+    }
+    stereo->EndEyes(0);
+    SetTargetTexture(nullptr);
+    stereo->FinishCamera(*this);
+    m_CurrentTargetTexture = GetTargetTexture();
+    m_ShadowMapCache->ReleaseTempBufferMap();
+    SetNormalizedViewportRect(savedViewport);
+    if (IsAspectImplicit())
+        ResetAspect();
+    RestoreMatrixState(saved);
+    SetDirtyAll();
+    m_IsRenderingStereo = 0;
+}
+
+namespace
+{
+// The view basis of each cube face, as rows: x, y and z axes.
+const Vector3f kCubeFaceAxes[6][3] = {
+    {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)},
+    {Vector3f(0, 0, 1), Vector3f(0, -1, 0), Vector3f(1, 0, 0)},
+    {Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)},
+    {Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0)},
+    {Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1)},
+    {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},
+};
+} // namespace
+
+bool Camera::RenderToCubemap(Texture* texture, int faceMask)
+{
+    Cubemap* cubemap = texture != nullptr && texture->GetClassID() == ClassID::Cubemap ? static_cast<Cubemap*>(texture)
+                                                                                        : nullptr;
+    RenderTexture* cubeTarget = nullptr;
+    GfxDevice& device = GetGfxDevice();
+    int colorFormat = 0;
+    if (cubemap != nullptr)
+    {
+        if (!cubemap->IsReadable())
+        {
+            LogOutput("Unable to render to cubemap, make sure it's marked as'Readable'", 0, "", __LINE__, LogModeError,
+                      0, 0);
+            return false;
+        }
+        const int format = cubemap->GetImageCount() > 0 ? int(cubemap->GetTextureFormat()) : -1;
+        if (format != -1 && format != 3 && format != 5)
+        {
+            LogOutput("Unsupported cubemap format - needs to be ARGB32 or RGB24", 0, "", __LINE__, LogModeError,
+                      GetInstanceID(), 0);
+            return false;
+        }
+        colorFormat = device.GetDefaultRTFormat();
+    }
+    else if (texture != nullptr && texture->GetClassID() == ClassID::RenderTexture)
+    {
+        cubeTarget = static_cast<RenderTexture*>(texture);
+        if (cubeTarget->GetDimension() != 4)
+        {
+            LogOutput("Render texture must be a cubemap", 0, "", __LINE__, LogModeError, GetInstanceID(), 0);
+            return false;
+        }
+        colorFormat = cubeTarget->GetColorFormat();
+    }
+    else
+    {
+        LogOutput("A valid Cubemap texture or render texture must be provided", 0, "", __LINE__, LogModeError,
+                  GetInstanceID(), 0);
+        return false;
+    }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasRenderTextures || !caps.hasRenderToCubemap)
+        return false;
+
+    const bool beganFrame = !device.IsInsideFrame();
+    if (beganFrame)
+    {
+        device.BeginFrame();
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            return false;
+        }
+    }
+    UpdateAllRenderers();
+    const int size = texture->GetDataWidth();
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    RenderTexture* scratch = buffers != nullptr ? buffers->GetTempBuffer(size, size, 2, colorFormat, 0, 0, 1) : nullptr;
+    if (scratch == nullptr)
+    {
+        LogOutput("Error while rendering to cubemap - failed to get temporary render texture", 0, "", __LINE__,
+                  LogModeError, GetInstanceID(), 0);
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+
+    RenderStateSnapshot state;
+    SaveRenderState(state);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->SetCurrentCamera(this);
+    RenderTexture* savedTarget = GetTargetTexture();
+    const int savedPath = m_RenderingPath;
+    const float savedFov = m_FieldOfView;
+    const float savedAspect = m_Aspect;
+    const uint8_t savedImplicitAspect = m_ImplicitAspect;
+    SetTargetTexture(scratch);
+    m_FieldOfView = 90.0f;
+    m_Aspect = 1.0f;
+    m_ImplicitAspect = 0;
+    SetDirtyProjection();
+    if (IsDeferred(GetRenderingPath()))
+        m_RenderingPath = kRenderPathForward;
+    device.SetUserBackfaceMode(true);
+
+    const Vector3f position = GetPosition();
+    Matrix4x4f translate;
+    translate.SetTranslate(-position);
+    GlobalShaderProperties& shaderState = GetGlobalShaderProperties();
+    for (int face = 0; face < 6; ++face)
+    {
+        if ((faceMask & (1 << face)) == 0)
+            continue;
+        RenderTexture::SetActive(scratch, 0, -1);
+        Matrix4x4f basis;
+        basis.SetBasisRows(kCubeFaceAxes[face][0], kCubeFaceAxes[face][1], kCubeFaceAxes[face][2]);
+        Matrix4x4f view;
+        MultiplyMatrices4x4(&basis, &translate, &view);
+        SetWorldToCameraMatrix(view);
+        CullResults results;
+        CullWithReplacement(nullptr, std::string(), results);
+        RenderWithMatrices(results, shaderState, GetRenderMatrices(), 3);
+        if (cubemap != nullptr)
+        {
+            RenderTexture::SetActive(scratch, 0, -1);
+            cubemap->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
+        }
+        else
+        {
+            RenderTexture::SetActive(cubeTarget, 0, face);
+            device.ClearActiveSurfaceFlags();
+            Graphics::Blit(scratch, cubeTarget, nullptr, -1, true, face);
+        }
+    }
+
+    ResetWorldToCameraMatrix();
+    SetDirtyAll();
+    m_RenderingPath = savedPath;
+    m_FieldOfView = savedFov;
+    m_Aspect = savedAspect;
+    m_ImplicitAspect = savedImplicitAspect;
+    SetTargetTexture(savedTarget);
+    RestoreRenderState(state);
+    device.SetUserBackfaceMode(false);
+    buffers->ReleaseTempBuffer(scratch);
+    if (cubemap != nullptr)
+    {
+        cubemap->SetUsageMode(1);
+        cubemap->UploadTexture(true);
+    }
+    if (beganFrame)
+        device.EndFrame();
+    return true;
 }

@@ -209,38 +209,3 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, Shadow
     loop.ClearContext();
     device.SetSRGBWrite(savedSRGBWrite);
 }
-
-void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, const ActiveLights& lights,
-                            bool clear)
-{
-    // The frame of the vertex-lit loop without its objects: fixed-function
-    // lighting per vertex comes with the vertex-lit drawing, so the list is
-    // not drawn yet.
-    (void)objects;
-    (void)lights;
-    GfxDevice& device = GetGfxDevice();
-    GlobalShaderProperties& state = GetGlobalShaderProperties();
-    Camera& camera = loop.GetCamera();
-    device.SetViewMatrix(loop.GetWorldToCamera());
-    if (clear)
-        camera.Clear(false);
-    else
-        device.ClearActiveSurfaceFlags();
-    if (const RenderSettings* settings = static_cast<const RenderSettings*>(GetManagerPtrFromTable(kRenderSettingsSlot)))
-        settings->SetupAmbient();
-    ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), opaque ? 10 : 16, state);
-    if (!loop.GetSkipQueueCallbacks())
-        if (const RenderManager* manager = GetRenderManagerPtr())
-        {
-            const RenderManager::Renderables& renderables = manager->GetRenderables();
-            for (RenderManager::Renderables::const_iterator it = renderables.lower_bound(loop.GetQueueRangeFirst());
-                 it != renderables.end() && it->first < loop.GetQueueRangeLast();)
-            {
-                Renderable* renderable = it->second;
-                ++it;
-                renderable->RenderRenderable(*loop.GetCullResults());
-            }
-        }
-    device.SetViewMatrix(loop.GetWorldToCamera());
-    ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), opaque ? 11 : 17, state);
-}

@@ -138,9 +138,9 @@ private:
 void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, ShadowMapCache* shadowMaps,
                   bool skipQueueCallbacks);
 
-// The vertex-lit path's frame around a list: the clear, the ambient, the
-// command buffers of its events and the render-queue callbacks of the range.
-// The objects themselves are not drawn yet (per-vertex lighting comes with
-// the vertex-lit drawing).
+// Draws one render-object list lit per vertex through the fixed-function
+// light slots: opaque selects the opaque order and command-buffer events;
+// clear clears the camera target first (else only the device's
+// surface-restore flags are reset).
 void RenderVertexLitObjects(RenderLoop& loop, RenderObjectList& objects, bool opaque, const ActiveLights& lights,
                             bool clear);

@@ -116,6 +116,11 @@ namespace
 // "OnPreCull" may disable the camera, which is then culled but not drawn.
 void CullAndRenderCamera(Camera& camera)
 {
+    if (camera.GetEnabled() && camera.GetStereoEnabled())
+    {
+        camera.RenderStereo(Camera::kRenderFlagSetRenderTarget);
+        return;
+    }
     CullResults results;
     if (camera.GetEnabled())
         camera.Cull(results);

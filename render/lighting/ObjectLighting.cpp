@@ -231,3 +231,30 @@ void ApplyWorldMatrixAndType(GfxDevice& device, const Matrix4x4f& matrix, int tr
 {
     device.SetWorldMatrixAndType(matrix, uint32_t(transformType));
 }
+
+void BuildVertexLitLightList(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPair* lights, int count,
+                             const ActiveLights& activeLights, const RenderNode& node)
+{
+    (void)node;
+    int limit = GetGraphicsCaps().maxLights;
+    if (limit > 8)
+        limit = 8;
+    int n = lights != nullptr && count > 0 ? count : 0;
+    if (n > limit)
+        n = limit < 0 ? 0 : limit;
+    const size_t offset = buffer.size();
+    if (!buffer.resize_uninitialized(offset + sizeof(VertexLitLightList) + sizeof(const ActiveLight*) * size_t(n)))
+        return;
+    VertexLitLightList* list = reinterpret_cast<VertexLitLightList*>(buffer.data() + offset);
+    list->count = n;
+    list->padding = 0;
+    const ActiveLight** out = reinterpret_cast<const ActiveLight**>(list + 1);
+    for (int i = 0; i < n; ++i)
+        out[i] = &activeLights.lights[size_t(lights[i].lightIndex)];
+}
+
+void SetupVertexLights(GfxDevice& device, const VertexLitLightList& lights)
+{
+    (void)lights;
+    device.DisableLights(0);
+}

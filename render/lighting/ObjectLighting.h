@@ -57,6 +57,29 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
                          const ActiveLights& activeLights, const RenderNode& node,
                          const ObjectLightSetContext& context);
 
+// The lights of one object in the vertex-lit loop, appended into a render
+// loop's byte buffer: the count (padded to 8 bytes), then that many pointers
+// to the camera's active lights.
+struct VertexLitLightList
+{
+    int32_t count;
+    int32_t padding;
+    const ActiveLight* const* GetLights() const { return reinterpret_cast<const ActiveLight* const*>(this + 1); }
+};
+static_assert(sizeof(VertexLitLightList) == 8, "the vertex-lit light list header is 8 bytes");
+
+// Appends the object's vertex-lit light list: the first min(count, 8, the
+// device's light slots) lights of its importance-ordered light list (pairs of
+// active-light index and importance); a count of 0 for an empty list.
+void BuildVertexLitLightList(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPair* lights, int count,
+                             const ActiveLights& activeLights, const RenderNode& node);
+
+// Sends a vertex-lit light list to the fixed-function light slots and turns
+// off the slots above it. The per-light fixed-function data is made by the
+// lights' own drawing set-up, which is not built yet: until then every slot
+// is turned off, so vertex-lit objects draw with ambient light only.
+void SetupVertexLights(GfxDevice& device, const VertexLitLightList& lights);
+
 // The base pass's main light and up to four vertex lights. Without vertex
 // lights "VERTEXLIGHT_ON" is cleared (the four-light vectors stay); without a
 // main light `_LightColor0` becomes zero.

@@ -522,6 +522,17 @@ TEST_F(TextMeshDrawTest, ANineSliceGUITextureKeepsItsBordersAtTheirPixelWidths)
         const RGBA expected = y < 2 ? green : y >= kSize - 2 ? yellow : white;
         EXPECT_TRUE(Near(At(pixels, kSize / 2, y), expected)) << y << ": " << Describe(At(pixels, kSize / 2, y));
     }
+TEST_F(CameraDrawTest, VertexLitCamerasDrawTheSceneAsForwardCamerasDo)
+{
+    BuildScene();
+    for (Quarn::GameObject* gameObject : m_GameObjects)
+        if (Camera* camera = gameObject->QueryComponent<Camera>())
+        {
+            camera->SetRenderingPath(Camera::kRenderPathVertexLit);
+            ASSERT_EQ(camera->GetRenderingPath(), Camera::kRenderPathVertexLit);
+        }
+    RenderFrame();
+    ExpectScene(ReadFrame());
 }
 } // namespace
 

@@ -228,8 +228,7 @@ TEST_F(ForwardLoopTest, CommandBufferEventsFrameEachList)
     LogRenderer& transparent = MakeRenderer("t", {MakeMaterial(shader, 3000)});
     for (int event : {17, 10, 16, 11})
         AddEventBuffer(camera, event);
-    // The vertex-lit path runs the same events around its lists (without
-    // drawing their objects yet).
+    // The vertex-lit path runs the same events around its lists.
     for (int path : {Camera::kRenderPathForward, Camera::kRenderPathVertexLit})
     {
         draws.clear();
@@ -247,8 +246,7 @@ TEST_F(ForwardLoopTest, CommandBufferEventsFrameEachList)
                 events.push_back(report.substr(at + 4));
         }
         EXPECT_EQ(events, (std::vector<std::string>{"event10", "event11", "event16", "event17"})) << path;
-        EXPECT_EQ(draws, path == Camera::kRenderPathForward ? (std::vector<std::string>{"draw o 0", "draw t 0"})
-                                                            : std::vector<std::string>{});
+        EXPECT_EQ(draws, (std::vector<std::string>{"draw o 0", "draw t 0"})) << path;
         // The opaque part clears the camera target once.
         EXPECT_EQ(std::count(m_LoopDevice->calls.begin(), m_LoopDevice->calls.end(), "Clear"), 1) << path;
     }

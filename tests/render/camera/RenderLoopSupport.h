@@ -43,6 +43,17 @@ public:
     void SetSRGBWrite(bool enable) override { srgbWrite = enable; }
     bool GetSRGBWrite() override { return srgbWrite; }
     bool srgbWrite = false;
+    void DisableLights(int firstLight) override
+    {
+        calls.push_back("DisableLights " + std::to_string(firstLight));
+        TargetDevice::DisableLights(firstLight);
+    }
+    void SetScaleOffsetVector(const Vector4f& scaleOffset) override
+    {
+        scaleOffsets.push_back(scaleOffset);
+        TargetDevice::SetScaleOffsetVector(scaleOffset);
+    }
+    std::vector<Vector4f> scaleOffsets;
     // What a read-back answers (refused without a hook).
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override
     {

@@ -164,9 +164,8 @@ TEST_F(DoRenderLoopTest, VertexLitPathsTakeBothLists)
         AddNode(results, opaque, Vector3f(0, 0, 5));
         AddNode(results, transparent, Vector3f(0, 0, 5));
         Render(camera, results, path);
-        // Only the forward loop draws; the vertex-lit loop draws nothing yet.
-        EXPECT_EQ(draws, path == 1 ? (std::vector<std::string>{"draw o 0", "draw t 0"}) : std::vector<std::string>{})
-            << path;
+        // The forward and the vertex-lit loops both draw the unlit shader.
+        EXPECT_EQ(draws, (std::vector<std::string>{"draw o 0", "draw t 0"})) << path;
     }
 }
 
