@@ -409,14 +409,18 @@ QE::GameObject* BuildPursuerPrefab(Build& build)
     return root;
 }
 
-// The main scene: the game controller and everything its states reach.
-void BuildMainScene(Build& build)
+// The terrain of slope 0: a flat start, then humps that come back to the
+// start height, descents and rises. The templates are children of the owner.
+struct Terrain
 {
-    // The slope and its terrain: humps that come back to the start height
-    // and descents, so the start point stays above the ground.
-    QE::GameObject* slopeObject = build.Scene("Slope", Vector3f(0, 0, 0), kWorldLayer);
+    SlopeTemplate* initial;
+    mrt::ArrayOf<SlopeTemplate*>* templates;
+};
+
+Terrain BuildTerrain(QE::GameObject* owner)
+{
     auto shape = [&](const char* id, float minAmplitude, float maxAmplitude, float span) {
-        QE::GameObject* object = NewObject(id, slopeObject, Vector3f(0, 0, 0), kWorldLayer);
+        QE::GameObject* object = NewObject(id, owner, Vector3f(0, 0, 0), kWorldLayer);
         return Configured<SlopeTemplate>(object, [&](SlopeTemplate* t) {
             t->Id = Text(id);
             t->Weight = 1.0f;
@@ -435,21 +439,22 @@ void BuildMainScene(Build& build)
     SlopeTemplate* humps = shape("humps", 1.0f, 4.0f, 360.0f);
     SlopeTemplate* descent = shape("descent", -4.0f, -1.0f, 180.0f);
     SlopeTemplate* rise = shape("rise", 1.0f, 3.0f, 180.0f);
-    Configured<Slope>(slopeObject, [&](Slope* slope) {
-        slope->SurfaceMaterial = build.PlainMaterial("snow surface");
-        slope->EdgeMaterial = build.PlainMaterial("snow edge");
-        slope->InitialTemplate = start;
-        slope->Templates = Array<SlopeTemplate>({humps, descent, descent, rise});
-    });
-    // The main placer: rocks the skier bumps on, now and then a crevasse
-    // that throws it, and one rock at a fixed place near the start.
-    QE::GameObject* placerObject = build.Scene("Main Placer");
-    QE::GameObject* rock = build.Prefab("Rock", kWorldLayer);
-    Configured<ContactCircle>(rock, [](ContactCircle* c) { c->Radius = 0.8f; });
-    QE::GameObject* crevasse = build.Prefab("Crevasse", kWorldLayer);
-    Script<CrashBox>(crevasse);
+    return Terrain{start, Array<SlopeTemplate>({humps, descent, descent, rise})};
+}
+
+// The main placer's rules: rocks the skier bumps on, now and then a crevasse
+// that throws it, and one rock at a fixed place near the start. The rules
+// are children of the owner.
+struct Rules
+{
+    mrt::ArrayOf<PlacementRule*>* rules;
+    mrt::ArrayOf<FixedPlacement*>* fixed;
+};
+
+Rules BuildRules(QE::GameObject* owner, QE::GameObject* rock, QE::GameObject* crevasse)
+{
     auto rule = [&](const char* name, QE::GameObject* prefab, int32_t minX, float minGap, float maxGap) {
-        return Configured<PlacementRule>(NewObject(name, placerObject), [&](PlacementRule* r) {
+        return Configured<PlacementRule>(NewObject(name, owner), [&](PlacementRule* r) {
             r->Prefabs = Objects({prefab});
             r->MinX = minX;
             r->MinGap = minGap;
@@ -459,13 +464,39 @@ void BuildMainScene(Build& build)
     };
     PlacementRule* rocks = rule("Rocks", rock, 40, 40.0f, 90.0f);
     PlacementRule* crevasses = rule("Crevasses", crevasse, 150, 120.0f, 240.0f);
+    auto* fixed = static_cast<FixedPlacement*>(mrt::ObjectNew(mrt::GetClass<FixedPlacement>()));
+    fixed->Rule = rocks;
+    fixed->X = 60;
+    return Rules{Array<PlacementRule>({rocks, crevasses}), Array<FixedPlacement>({fixed})};
+}
+
+// The main scene: the game controller and everything its states reach.
+void BuildMainScene(Build& build)
+{
+    // The slope and its terrain: humps that come back to the start height
+    // and descents, so the start point stays above the ground. The world
+    // item carries the same terrain and rules, which it puts in force when
+    // it wakes; the scene's own hold until then.
+    QE::GameObject* slopeObject = build.Scene("Slope", Vector3f(0, 0, 0), kWorldLayer);
+    QE::GameObject* rock = build.Prefab("Rock", kWorldLayer);
+    Configured<ContactCircle>(rock, [](ContactCircle* c) { c->Radius = 0.8f; });
+    QE::GameObject* crevasse = build.Prefab("Crevasse", kWorldLayer);
+    Script<CrashBox>(crevasse);
+    const Terrain sceneTerrain = BuildTerrain(slopeObject);
+    Configured<Slope>(slopeObject, [&](Slope* slope) {
+        slope->SurfaceMaterial = build.PlainMaterial("snow surface");
+        slope->EdgeMaterial = build.PlainMaterial("snow edge");
+        slope->InitialTemplate = sceneTerrain.initial;
+        slope->Templates = sceneTerrain.templates;
+    });
+    // The main placer: rocks the skier bumps on, now and then a crevasse
+    // that throws it, and one rock at a fixed place near the start.
+    QE::GameObject* placerObject = build.Scene("Main Placer");
+    const Rules sceneRules = BuildRules(placerObject, rock, crevasse);
     Configured<SlopeObjectPlacer>(placerObject, [&](SlopeObjectPlacer* p) {
         p->IsMain = true;
-        p->RuleList = Array<PlacementRule>({rocks, crevasses});
-        auto* fixed = static_cast<FixedPlacement*>(mrt::ObjectNew(mrt::GetClass<FixedPlacement>()));
-        fixed->Rule = rocks;
-        fixed->X = 60;
-        p->FixedPlacements = Array<FixedPlacement>({fixed});
+        p->RuleList = sceneRules.rules;
+        p->FixedPlacements = sceneRules.fixed;
     });
     ObjectPool* pool = Script<ObjectPool>(build.Scene("Pool"));
     Script<TweenManager>(build.Scene("Tweens"));
@@ -521,7 +552,7 @@ void BuildMainScene(Build& build)
         m->BannerPrefab = banner;
         m->ActiveGoalCount = 0;
     });
-    Script<ItemManager>(build.Scene("Items"));
+    ItemManager* items = Script<ItemManager>(build.Scene("Items"));
     Script<HintManager>(build.Scene("Hints"));
     Script<GameResourceManager>(build.Scene("Resources"));
     // The combo meter with the trick rewards that feed it: flips landed and
@@ -603,15 +634,6 @@ void BuildMainScene(Build& build)
     preload(coinObject, 10);
 
     QE::GameObject* pursuer = BuildPursuerPrefab(build);
-    Configured<WorldItem>(build.Scene("World"), [](WorldItem* w) {
-        w->StartPosition = QE::Vector3(0.0f, 1.0f, 0.0f);
-        w->GateOffset = QE::Vector3(0.0f, 0.0f, 0.0f);
-    });
-    Configured<CharacterItem>(build.Scene("Character"), [&](CharacterItem* c) {
-        c->PlayerPrefab = skier;
-        c->StartDelay = 2.8f;
-    });
-
     // The interface: panels of the states, the title, the run's score and
     // the screens after the run.
     MenuPanel* shared = build.ScenePanel("Shared Panel");
@@ -684,6 +706,46 @@ void BuildMainScene(Build& build)
     PlacementRule* bestMarker = Script<PlacementRule>(bestMarkerObject);
     QE::GameObject* titleButton = build.Scene("Title Button", Vector3f(0, 0, 0), kInterfaceLayer);
     QE::GameObject* pauseButton = build.Scene("Pause Button", Vector3f(0, 0, 0), kInterfaceLayer);
+
+    // The world and its character: item prefabs of the item manager's worlds
+    // and characters groups, each group's first item selected by default.
+    // The world's instance copies its scene settings into the controller,
+    // the main placer and slope 0 when it wakes: the same start gate,
+    // terrain, rules and pursuer as the scene's, no ambient objects, and no
+    // camera offset beyond the follower's own.
+    QE::GameObject* worldObject = build.Prefab("Mountain");
+    const Terrain worldTerrain = BuildTerrain(worldObject);
+    const Rules worldRules = BuildRules(worldObject, rock, crevasse);
+    WorldItem* world = Configured<WorldItem>(worldObject, [&](WorldItem* w) {
+        w->Title = Text("Mountain");
+        w->WorldObject = gate;
+        w->PointsPerUnit = 1.0f;
+        w->CameraOffset = QE::Vector3(0.0f, 0.0f, 0.0f);
+        w->StartPosition = QE::Vector3(0.0f, 1.0f, 0.0f);
+        w->GateOffset = QE::Vector3(0.0f, 0.0f, 0.0f);
+        w->AmbientPrefabs = nullptr;
+        w->MainRules = worldRules.rules;
+        w->FixedPlacements = worldRules.fixed;
+        w->Slope0Initial = worldTerrain.initial;
+        w->Slope0Templates = worldTerrain.templates;
+        w->StartDecoration = pursuer;
+        w->DecorationOffsetX = -200.0f;
+    });
+    CharacterItem* character = Configured<CharacterItem>(build.Prefab("Racer"), [&](CharacterItem* c) {
+        c->Title = Text("Racer");
+        c->PlayerPrefab = skier;
+        c->StartDelay = 2.8f;
+    });
+    auto group = [](const char* name, Item* item) {
+        auto* g = static_cast<ItemGroup*>(mrt::ObjectNew(mrt::GetClass<ItemGroup>()));
+        g->Constructor();
+        g->Name = Text(name);
+        g->Items = Array<Item>({item});
+        g->DefaultIndex = 0;
+        return g;
+    };
+    items->Groups = Array<ItemGroup>({group(GameLiterals::kWorldsGroupName, world),
+                                      group(GameLiterals::kCharactersGroupName, character)});
 
     // The controller.
     QE::GameObject* controllerObject = build.Scene("Game Controller");

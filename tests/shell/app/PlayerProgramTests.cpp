@@ -470,7 +470,8 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
                        "  best distance ", "Report: state Title", "-> input script done at 142.000 s",
                        "-> applicationWillTerminate()"});
         for (const char* fault : {"script on this Behaviour is missing", "couldn't be found", "Could not produce class",
-                                  "Exception", "has not been added to the build settings", "is damaged"})
+                                  "Exception", "has not been added to the build settings", "is damaged",
+                                  "Debug:LogError"})
             EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
     }
     EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
