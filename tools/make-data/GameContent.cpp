@@ -40,6 +40,9 @@
 #include "game/gameplay/slope/SlopeTemplate.h"
 #include "game/gameplay/flipbook/FlipbookAnimator.h"
 #include "game/services/SoundComponents.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/MeshFilter.h"
+#include "render/mesh/MeshRenderer.h"
 #include "render/shaders/Material.h"
 #include "render/textures/Texture2D.h"
 #include "scriptapi/engine/MeshBindings.h"
@@ -259,22 +262,16 @@ struct Build
     // text material.
     QE::TextMesh* Label(QE::GameObject* object)
     {
-        if (textMaterial == nullptr)
-        {
-            textMaterial = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
-            textMaterial->ResetToDefaults();
-            textMaterial->SetName("interface text");
-            assets.push_back(textMaterial);
-        }
+        textMaterial = files.fontMaterial.object;
         QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(object, ClassID::MeshRenderer);
-        if (renderer != nullptr)
+        if (renderer != nullptr && textMaterial != nullptr)
             renderer->set_material(Wrap<QE::Material>(textMaterial));
         return Component<QE::TextMesh>(object, ClassID::TextMesh);
     }
     // A child of the object with a text of its own.
-    QE::TextMesh* ChildLabel(QE::GameObject* parent, const char* name)
+    QE::TextMesh* ChildLabel(QE::GameObject* parent, const char* name, Vector3f at = Vector3f(0, 0, 0))
     {
-        return Label(NewObject(name, parent, Vector3f(0, 0, 0), kInterfaceLayer));
+        return Label(NewObject(name, parent, at, kInterfaceLayer));
     }
     // A text with a shadow: its own text mesh and the shadow's material.
     ShadowText* Shadowed(QE::GameObject* object)
@@ -287,16 +284,82 @@ struct Build
     }
     Quarn::Material* textMaterial = nullptr;
 
-    // A material of the shared assets with no shader of its own.
-    QE::Material* PlainMaterial(const char* name)
+    // An RGBA32 texture of the shared assets of the size, each pixel the
+    // colour the painter answers for it (x from the left, y from the foot).
+    Texture2D* Texture(const char* name, int width, int height,
+                       const std::function<ColorRGBA32(int x, int y)>& paint)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->ResetToDefaults();
+        texture->SetName(name);
+        if (!texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1))
+        {
+            Fail(std::string("cannot make the texture ") + name);
+            return texture;
+        }
+        uint8_t* data = texture->GetTexData()->GetData();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const ColorRGBA32 c = paint(x, y);
+                uint8_t* pixel = data + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                pixel[0] = c.r;
+                pixel[1] = c.g;
+                pixel[2] = c.b;
+                pixel[3] = c.a;
+            }
+        texture->SetFilterMode(0);
+        assets.push_back(texture);
+        return texture;
+    }
+    // A material of the shared assets drawing the texture unlit.
+    QE::Material* TexturedMaterial(const char* name, Texture2D* texture)
     {
         Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
         material->ResetToDefaults();
         material->SetName(name);
+        if (files.unlitShader.object == nullptr)
+            Fail("no unlit shader to draw with");
+        else
+            material->SetShader(files.unlitShader.object);
+        FastPropertyName mainTex;
+        mainTex.Init("_MainTex");
+        material->SetTexture(mainTex, texture);
         assets.push_back(material);
         return Wrap<QE::Material>(material);
     }
+    // A material of one colour: an unlit 4 x 4 texture of it.
+    QE::Material* ColorMaterial(const char* name, ColorRGBA32 color)
+    {
+        return TexturedMaterial(name, Texture(name, 4, 4, [&](int, int) { return color; }));
+    }
+    // The built-in quad drawn on the object with the material, scaled.
+    void Quad(QE::GameObject* object, QE::Material* material)
+    {
+        QE::MeshFilter* filter = Component<QE::MeshFilter>(object, ClassID::MeshFilter);
+        if (filter != nullptr && files.quad.object != nullptr)
+            static_cast<MeshFilter*>(filter->m_CachedPtr)->SetSharedMeshID(PPtr<Mesh>(files.quad.object->GetInstanceID()));
+        else
+            Fail("no quad mesh to draw with");
+        QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(object, ClassID::MeshRenderer);
+        if (renderer != nullptr)
+            renderer->set_material(material);
+    }
+    // A child quad of the object, of the size, drawn with the material.
+    QE::GameObject* QuadChild(QE::GameObject* parent, const char* name, Vector3f at, Vector2f size, QE::Material* material,
+                              int layer)
+    {
+        QE::GameObject* object = NewObject(name, parent, at, layer);
+        EngineOf(object).GetTransformPtr()->SetLocalScale(Vector3f(size.x, size.y, 1.0f));
+        Quad(object, material);
+        return object;
+    }
 };
+
+// Colours of the content.
+constexpr ColorRGBA32 kSkyColor(120, 180, 235, 255);
+constexpr ColorRGBA32 kSnowColor(240, 245, 255, 255);
+constexpr ColorRGBA32 kSnowEdgeColor(150, 170, 205, 255);
 
 // Scene 0: the boot intro slides its mover past a scale target while the
 // main scene loads, with a tween driver, a file store and an analytics
@@ -349,25 +412,26 @@ PlayerSkier* BuildSkierPrefab(Build& build, const char* name)
         p->trailSpacing = 0.5f;
     });
 
-    // The sprite: a quad with a small texture of its own.
-    QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.5f, 0), kPlayerLayer);
+    // The sprite: a quad the flipbook builds, drawn with a 32 x 32 picture
+    // of the skier (a frame of the flipbook's default size): a red jacket,
+    // dark trousers and skis, on a pale backdrop.
+    QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.6f, 0), kPlayerLayer);
+    EngineOf(sprite).GetTransformPtr()->SetLocalScale(Vector3f(1.2f, 1.2f, 1.0f));
     Component<QE::MeshFilter>(sprite, ClassID::MeshFilter);
     QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(sprite, ClassID::MeshRenderer);
-    Texture2D* texture = static_cast<Texture2D*>(ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    texture->ResetToDefaults();
-    texture->SetName(name);
-    if (!texture->InitTexture(64, 64, kTexFormatRGB24, 0, 1))
-        Fail("cannot make the skier's texture");
-    build.assets.push_back(texture);
-    Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
-    material->ResetToDefaults();
-    material->SetName(name);
-    FastPropertyName mainTex;
-    mainTex.Init("_MainTex");
-    material->SetTexture(mainTex, texture);
-    build.assets.push_back(material);
+    Texture2D* texture = build.Texture(name, 32, 32, [](int x, int y) {
+        if (y < 3)
+            return ColorRGBA32(30, 30, 40, 255);     // skis
+        if (x >= 11 && x < 21 && y < 12)
+            return ColorRGBA32(40, 50, 90, 255);     // trousers
+        if (x >= 9 && x < 23 && y < 24)
+            return ColorRGBA32(220, 40, 40, 255);    // jacket
+        if (x >= 12 && x < 20 && y < 31)
+            return ColorRGBA32(240, 200, 160, 255);  // face
+        return ColorRGBA32(255, 255, 255, 255);
+    });
     if (renderer != nullptr)
-        renderer->set_material(Wrap<QE::Material>(material));
+        renderer->set_material(build.TexturedMaterial(name, texture));
     FlipbookAnimator* animator = Script<FlipbookAnimator>(sprite);
     if (animator != nullptr)
     {
@@ -395,7 +459,7 @@ QE::GameObject* BuildPursuerPrefab(Build& build)
     // It starts 200 units behind, slower than the skier, and gains speed
     // over its one phase until not even a boosted skier outruns it.
     Configured<FinishZone>(root, [&](FinishZone* zone) {
-        zone->stripMaterial = build.PlainMaterial("front strip");
+        zone->stripMaterial = build.ColorMaterial("front strip", ColorRGBA32(70, 80, 115, 255));
         zone->minSpeed = 12.0f;
         zone->maxSpeed = 30.0f;
         zone->phases = mrt::ArrayNewOf<FinishZonePhase*>(mrt::GetClass<FinishZonePhase>(), 1);
@@ -484,8 +548,8 @@ void BuildMainScene(Build& build)
     Script<CrashBox>(crevasse);
     const Terrain sceneTerrain = BuildTerrain(slopeObject);
     Configured<Slope>(slopeObject, [&](Slope* slope) {
-        slope->SurfaceMaterial = build.PlainMaterial("snow surface");
-        slope->EdgeMaterial = build.PlainMaterial("snow edge");
+        slope->SurfaceMaterial = build.ColorMaterial("snow surface", kSnowColor);
+        slope->EdgeMaterial = build.ColorMaterial("snow edge", kSnowEdgeColor);
         slope->InitialTemplate = sceneTerrain.initial;
         slope->Templates = sceneTerrain.templates;
     });
@@ -505,7 +569,14 @@ void BuildMainScene(Build& build)
     // panels and buttons.
     QE::GameObject* mainCamera = build.Scene("Main Camera", Vector3f(0, 5, -20));
     EngineOf(mainCamera).SetTag(kMainCameraTag);
-    Component<QE::Camera>(mainCamera, ClassID::Camera);
+    // It clears to the sky's colour and draws everything but the interface.
+    if (QE::Camera* camera = Component<QE::Camera>(mainCamera, ClassID::Camera))
+    {
+        auto* engineCamera = static_cast<::Camera*>(camera->m_CachedPtr);
+        engineCamera->SetClearFlags(::Camera::kClearSolidColor);
+        engineCamera->SetBackgroundColor(ColorRGBAf(kSkyColor.r / 255.0f, kSkyColor.g / 255.0f, kSkyColor.b / 255.0f, 1.0f));
+        engineCamera->SetCullingMask(~(1u << kInterfaceLayer));
+    }
     Component<QE::AudioListener>(mainCamera, ClassID::AudioListener);
     QE::GameObject* pointer = build.Scene("Camera Pointer");
     Configured<CameraFollow>(mainCamera, [&](CameraFollow* f) { f->pointer = pointer->get_transform(); });
@@ -518,6 +589,8 @@ void BuildMainScene(Build& build)
         camera->SetOrthographicSize(5.0f);
         camera->SetCullingMask(1u << kInterfaceLayer);
         camera->SetDepth(1.0f);
+        // Over the main camera's picture.
+        camera->SetClearFlags(::Camera::kClearDepthOnly);
     }
 
     // Services: a root prefab with the file store, the game service and the
@@ -567,6 +640,15 @@ void BuildMainScene(Build& build)
     // Coins along the way, a trail ahead of the player.
     QE::GameObject* coinObject = build.Prefab("Coin", kWorldLayer);
     Coin* coin = Configured<Coin>(coinObject, [](Coin* c) { c->Name = Text(GameLiterals::kCoinName); });
+    build.QuadChild(coinObject, "Coin Face", Vector3f(0, 0, 0), Vector2f(0.8f, 0.8f),
+                    build.TexturedMaterial("coin", build.Texture("coin", 16, 16, [](int x, int y) {
+                        const int dx = 2 * x - 15, dy = 2 * y - 15;
+                        const int r = dx * dx + dy * dy;
+                        if (r > 15 * 15)
+                            return kSkyColor;
+                        return r > 11 * 11 ? ColorRGBA32(190, 140, 20, 255) : ColorRGBA32(250, 205, 40, 255);
+                    })),
+                    kWorldLayer);
     Configured<CoinTrailSpawner>(build.Scene("Coin Trail"), [&](CoinTrailSpawner* t) { t->CoinPrefab = coin; });
 
     // The run's statistics: the distances skied and flown, flips, boost
@@ -643,11 +725,17 @@ void BuildMainScene(Build& build)
     MenuPanel* runOver = build.ScenePanel("Run Over Panel");
     MenuPanel* summary = build.ScenePanel("Summary Panel");
     // The exit button at the foot of the summary panel.
-    Script<ExitButton>(NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -2.5f, 0), kInterfaceLayer));
+    QE::GameObject* exitObject = NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -2.5f, 0), kInterfaceLayer);
+    Script<ExitButton>(exitObject);
+    build.QuadChild(exitObject, "Exit Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.2f),
+                    build.ColorMaterial("exit button", ColorRGBA32(200, 70, 60, 255)), kInterfaceLayer);
     MenuPanel* menu = build.ScenePanel("Menu Panel");
     MenuPanel* title = build.ScenePanel("Title Panel");
     // The play button in the middle of the title panel.
-    Script<PlayButton>(NewObject("Play Button", title->get_gameObject(), Vector3f(0, 0, 0), kInterfaceLayer));
+    QE::GameObject* playObject = NewObject("Play Button", title->get_gameObject(), Vector3f(0, 0, 0), kInterfaceLayer);
+    Script<PlayButton>(playObject);
+    build.QuadChild(playObject, "Play Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.5f),
+                    build.ColorMaterial("play button", ColorRGBA32(60, 170, 80, 255)), kInterfaceLayer);
     MenuPanel* titleObjectPanel = build.ScenePanel("Title Object Panel");
     TitleObject* titleObject =
         Configured<TitleObject>(build.Scene("Title Object"), [&](TitleObject* t) { t->panel = titleObjectPanel; });
@@ -656,10 +744,15 @@ void BuildMainScene(Build& build)
         t->ShownPoint = QE::Vector3(0.5f, 0.5f, 10.0f);
         t->HiddenPoint = QE::Vector3(0.5f, 2.0f, 10.0f);
     });
-    QE::GameObject* scoreObject = build.Scene("Score", Vector3f(0, 0, 0), kInterfaceLayer);
+    // The score at the top of the screen, its label above it and the bonus
+    // below.
+    QE::GameObject* scoreObject = build.Scene("Score", Vector3f(0, 3.8f, 0), kInterfaceLayer);
     QE::TextMesh* scoreText = build.ChildLabel(scoreObject, "Score Text");
-    QE::TextMesh* scoreLabel = build.ChildLabel(scoreObject, "Score Label");
-    QE::TextMesh* scoreBonus = build.ChildLabel(scoreObject, "Score Bonus");
+    QE::TextMesh* scoreLabel = build.ChildLabel(scoreObject, "Score Label", Vector3f(0, 0.8f, 0));
+    QE::TextMesh* scoreBonus = build.ChildLabel(scoreObject, "Score Bonus", Vector3f(0, -0.8f, 0));
+    for (QE::TextMesh* text : {scoreText, scoreLabel, scoreBonus})
+        if (text != nullptr)
+            text->set_characterSize(0.5f);
     ScoreBanner* score = Configured<ScoreBanner>(scoreObject, [&](ScoreBanner* s) {
         s->scoreText = scoreText;
         s->labelText = scoreLabel;
@@ -711,8 +804,7 @@ void BuildMainScene(Build& build)
     // and characters groups, each group's first item selected by default.
     // The world's instance copies its scene settings into the controller,
     // the main placer and slope 0 when it wakes: the same start gate,
-    // terrain, rules and pursuer as the scene's, no ambient objects, and no
-    // camera offset beyond the follower's own.
+    // terrain, rules and pursuer as the scene's and no ambient objects.
     QE::GameObject* worldObject = build.Prefab("Mountain");
     const Terrain worldTerrain = BuildTerrain(worldObject);
     const Rules worldRules = BuildRules(worldObject, rock, crevasse);
@@ -720,7 +812,10 @@ void BuildMainScene(Build& build)
         w->Title = Text("Mountain");
         w->WorldObject = gate;
         w->PointsPerUnit = 1.0f;
-        w->CameraOffset = QE::Vector3(0.0f, 0.0f, 0.0f);
+        // The follower's offsets put the player 10 units left of the view's
+        // middle; a tall screen is narrower than that, so the world brings
+        // the camera back over the player and a little higher.
+        w->CameraOffset = QE::Vector3(-8.0f, 2.0f, 0.0f);
         w->StartPosition = QE::Vector3(0.0f, 1.0f, 0.0f);
         w->GateOffset = QE::Vector3(0.0f, 0.0f, 0.0f);
         w->AmbientPrefabs = nullptr;
@@ -841,5 +936,15 @@ bool BuildGameContent(GameContentFiles& files)
     AddAll(files.main, build.mainRoots);
     // The scene refers to its prefabs and assets.
     files.main.ReferToAll(files.mainAssets);
+    // Both refer to what they draw with in the other files.
+    for (FileContents* file : {&files.main, &files.mainAssets})
+    {
+        if (files.unlitShader.object != nullptr)
+            file->ReferTo(*files.unlitShader.file, *files.unlitShader.object, files.unlitShader.localID);
+        if (files.fontMaterial.object != nullptr)
+            file->ReferTo(*files.fontMaterial.file, *files.fontMaterial.object, files.fontMaterial.localID);
+        if (files.quad.object != nullptr)
+            file->ReferTo(*files.quad.file, *files.quad.object, files.quad.localID);
+    }
     return true;
 }
