@@ -39,6 +39,8 @@
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "game/gameplay/slope/SlopeTemplate.h"
 #include "game/gameplay/flipbook/FlipbookAnimator.h"
+#include "game/gameplay/effects/EffectController.h"
+#include "scriptapi/particles/ParticleBindings.h"
 #include "game/services/SoundComponents.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
@@ -688,6 +690,47 @@ void BuildMainScene(Build& build)
     PlayerSkier* tumble = BuildSkierPrefab(build, "Skier Tumble");
     skier->crashForm = crash;
     skier->tumbleForm = tumble;
+    // The skier's effects, children it makes of prefabs: a glide trail whose
+    // width follows the glide charge, a flash along the trail at a spin, a
+    // spray for each kind of surface (the plain snow and the hard crust) and
+    // the sparkle of the protection after a start or a hit.
+    auto trail = [&](const char* name, ColorRGBA32 color, float width) {
+        QE::GameObject* object = build.Prefab(name, kPlayerLayer);
+        return Configured<LineTrail>(object, [&](LineTrail* t) {
+            t->maxPoints = 16;
+            t->minSegment = 0.5f;
+            t->startWidth = width;
+            t->endWidth = 0.0f;
+            t->material = build.ColorMaterial(name, color);
+        });
+    };
+    LineTrail* glide = trail("Glide Trail", ColorRGBA32(200, 225, 255, 255), 0.4f);
+    skier->glideTrailPrefab = Configured<TrailIntensity>(glide->get_gameObject(), [&](TrailIntensity* t) {
+        t->trail = glide;
+        t->widthScale = 0.4f;
+    });
+    LineTrail* flash = trail("Spin Flash", ColorRGBA32(255, 240, 150, 255), 0.8f);
+    skier->spinFlashPrefab = Configured<TrailFlash>(flash->get_gameObject(), [&](TrailFlash* f) {
+        f->trail = flash;
+        f->widthScale = 0.8f;
+        f->decayRate = 2.0f;
+    });
+    auto spray = [&](const char* name, int32_t kind, ColorRGBA32 color) {
+        LineTrail* line = trail(name, color, 0.3f);
+        return Configured<EffectController>(line->get_gameObject(), [&](EffectController* e) {
+            e->surfaceKind = kind;
+            e->trail = line;
+            e->trailScale = 0.3f;
+        });
+    };
+    if (Skier* controller = skier->get_gameObject()->GetComponent<Skier>())
+        controller->sprayPrefabs = Array<EffectController>({spray("Snow Spray", 0, ColorRGBA32(250, 252, 255, 255)),
+                                                            spray("Crust Spray", 1, ColorRGBA32(210, 220, 235, 255))});
+    QE::GameObject* protection = build.Prefab("Protection Sparkle", kPlayerLayer);
+    skier->protectionEmitterPrefab =
+        Component<QE::ParticleEmitter>(protection, ClassID::EllipsoidParticleEmitter);
+    if (QE::Renderer* sparkle = Component<QE::Renderer>(protection, ClassID::ParticleRenderer))
+        sparkle->set_material(build.ColorMaterial("protection sparkle", ColorRGBA32(255, 255, 200, 255)));
     QE::GameObject* boostObject = build.Prefab("Boost", kPlayerLayer);
     skier->boostPrefab = Configured<Boost>(boostObject, [](Boost* b) {
         auto stage = [](float duration, float bonus) {
