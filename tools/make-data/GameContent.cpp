@@ -767,6 +767,13 @@ void BuildMainScene(Build& build)
     MenuPanel* playHidden = build.ScenePanel("Play Hidden Panel");
     MenuPanel* runOver = build.ScenePanel("Run Over Panel");
     MenuPanel* summary = build.ScenePanel("Summary Panel");
+    // The panels after the run show on a backdrop of their own, behind
+    // their buttons and texts.
+    QE::Material* backdrop = build.ColorMaterial("panel backdrop", ColorRGBA32(40, 60, 100, 255));
+    build.QuadChild(runOver->get_gameObject(), "Run Over Backdrop", Vector3f(0, 2.5f, 0.5f), Vector2f(5.0f, 1.5f), backdrop,
+                    kInterfaceLayer);
+    build.QuadChild(summary->get_gameObject(), "Summary Backdrop", Vector3f(0, 0, 0.5f), Vector2f(5.0f, 7.0f), backdrop,
+                    kInterfaceLayer);
     // The exit button at the foot of the summary panel.
     QE::GameObject* exitObject = NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -2.5f, 0), kInterfaceLayer);
     Script<ExitButton>(exitObject);
@@ -807,6 +814,7 @@ void BuildMainScene(Build& build)
     Configured<PointsCounter>(bonus->get_gameObject(), [&](PointsCounter* p) { p->gainLabel = gain; });
     QE::GameObject* dialogObject = build.Scene("Results Dialog", Vector3f(0, 0, 0), kInterfaceLayer);
     MenuPanel* dialogPanel = build.Panel(dialogObject);
+    build.QuadChild(dialogObject, "Dialog Backdrop", Vector3f(0, 0, 0.5f), Vector2f(5.0f, 3.0f), backdrop, kInterfaceLayer);
     DialogPanel* dialog = Configured<DialogPanel>(dialogObject, [&](DialogPanel* d) { d->panel = dialogPanel; });
 
     // Overlay prefabs the controller makes at its wake.
