@@ -49,6 +49,22 @@ std::string DefaultsFileName(const std::string& bundleIdentifier)
     return id + ".plist";
 }
 
+// A folder given relative to the working directory, made absolute: the
+// engine's file layer resolves relative paths against its own current
+// directory, so a relative data home would not be found again.
+std::string AbsoluteFolder(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char buf[4096];
+    if (getcwd(buf, sizeof(buf)) == nullptr)
+        return path;
+    std::string folder = path;
+    while (folder.size() >= 2 && folder.compare(0, 2, "./") == 0)
+        folder.erase(0, 2);
+    return folder.empty() || folder == "." ? std::string(buf) : std::string(buf) + "/" + folder;
+}
+
 std::string BundleIdentifierOf(const DeviceProfile& profile)
 {
     const Value* id = profile.info.Find("CFBundleIdentifier");
@@ -117,6 +133,8 @@ Host* Host::Start(const HostOptions& options, std::string* error)
     std::string bundleRoot = !options.bundleRoot.empty() ? options.bundleRoot
                            : !profile.bundleRoot.empty() ? profile.bundleRoot
                            : ExecutableFolder();
+    dataHome = AbsoluteFolder(dataHome);
+    bundleRoot = AbsoluteFolder(bundleRoot);
     while (dataHome.size() > 1 && dataHome.back() == '/')
         dataHome.pop_back();
     for (const std::string& folder : {dataHome, dataHome + "/Documents", dataHome + "/Library",

@@ -39,7 +39,12 @@
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "game/gameplay/slope/SlopeTemplate.h"
 #include "game/gameplay/flipbook/FlipbookAnimator.h"
+#include "game/gameplay/effects/EffectController.h"
+#include "scriptapi/particles/ParticleBindings.h"
 #include "game/services/SoundComponents.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/MeshFilter.h"
+#include "render/mesh/MeshRenderer.h"
 #include "render/shaders/Material.h"
 #include "render/textures/Texture2D.h"
 #include "scriptapi/engine/MeshBindings.h"
@@ -259,22 +264,16 @@ struct Build
     // text material.
     QE::TextMesh* Label(QE::GameObject* object)
     {
-        if (textMaterial == nullptr)
-        {
-            textMaterial = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
-            textMaterial->ResetToDefaults();
-            textMaterial->SetName("interface text");
-            assets.push_back(textMaterial);
-        }
+        textMaterial = files.fontMaterial.object;
         QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(object, ClassID::MeshRenderer);
-        if (renderer != nullptr)
+        if (renderer != nullptr && textMaterial != nullptr)
             renderer->set_material(Wrap<QE::Material>(textMaterial));
         return Component<QE::TextMesh>(object, ClassID::TextMesh);
     }
     // A child of the object with a text of its own.
-    QE::TextMesh* ChildLabel(QE::GameObject* parent, const char* name)
+    QE::TextMesh* ChildLabel(QE::GameObject* parent, const char* name, Vector3f at = Vector3f(0, 0, 0))
     {
-        return Label(NewObject(name, parent, Vector3f(0, 0, 0), kInterfaceLayer));
+        return Label(NewObject(name, parent, at, kInterfaceLayer));
     }
     // A text with a shadow: its own text mesh and the shadow's material.
     ShadowText* Shadowed(QE::GameObject* object)
@@ -287,16 +286,82 @@ struct Build
     }
     Quarn::Material* textMaterial = nullptr;
 
-    // A material of the shared assets with no shader of its own.
-    QE::Material* PlainMaterial(const char* name)
+    // An RGBA32 texture of the shared assets of the size, each pixel the
+    // colour the painter answers for it (x from the left, y from the foot).
+    Texture2D* Texture(const char* name, int width, int height,
+                       const std::function<ColorRGBA32(int x, int y)>& paint)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+        texture->ResetToDefaults();
+        texture->SetName(name);
+        if (!texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1))
+        {
+            Fail(std::string("cannot make the texture ") + name);
+            return texture;
+        }
+        uint8_t* data = texture->GetTexData()->GetData();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const ColorRGBA32 c = paint(x, y);
+                uint8_t* pixel = data + (size_t(y) * size_t(width) + size_t(x)) * 4;
+                pixel[0] = c.r;
+                pixel[1] = c.g;
+                pixel[2] = c.b;
+                pixel[3] = c.a;
+            }
+        texture->SetFilterMode(0);
+        assets.push_back(texture);
+        return texture;
+    }
+    // A material of the shared assets drawing the texture unlit.
+    QE::Material* TexturedMaterial(const char* name, Texture2D* texture)
     {
         Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
         material->ResetToDefaults();
         material->SetName(name);
+        if (files.unlitShader.object == nullptr)
+            Fail("no unlit shader to draw with");
+        else
+            material->SetShader(files.unlitShader.object);
+        FastPropertyName mainTex;
+        mainTex.Init("_MainTex");
+        material->SetTexture(mainTex, texture);
         assets.push_back(material);
         return Wrap<QE::Material>(material);
     }
+    // A material of one colour: an unlit 4 x 4 texture of it.
+    QE::Material* ColorMaterial(const char* name, ColorRGBA32 color)
+    {
+        return TexturedMaterial(name, Texture(name, 4, 4, [&](int, int) { return color; }));
+    }
+    // The built-in quad drawn on the object with the material, scaled.
+    void Quad(QE::GameObject* object, QE::Material* material)
+    {
+        QE::MeshFilter* filter = Component<QE::MeshFilter>(object, ClassID::MeshFilter);
+        if (filter != nullptr && files.quad.object != nullptr)
+            static_cast<MeshFilter*>(filter->m_CachedPtr)->SetSharedMeshID(PPtr<Mesh>(files.quad.object->GetInstanceID()));
+        else
+            Fail("no quad mesh to draw with");
+        QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(object, ClassID::MeshRenderer);
+        if (renderer != nullptr)
+            renderer->set_material(material);
+    }
+    // A child quad of the object, of the size, drawn with the material.
+    QE::GameObject* QuadChild(QE::GameObject* parent, const char* name, Vector3f at, Vector2f size, QE::Material* material,
+                              int layer)
+    {
+        QE::GameObject* object = NewObject(name, parent, at, layer);
+        EngineOf(object).GetTransformPtr()->SetLocalScale(Vector3f(size.x, size.y, 1.0f));
+        Quad(object, material);
+        return object;
+    }
 };
+
+// Colours of the content.
+constexpr ColorRGBA32 kSkyColor(120, 180, 235, 255);
+constexpr ColorRGBA32 kSnowColor(240, 245, 255, 255);
+constexpr ColorRGBA32 kSnowEdgeColor(150, 170, 205, 255);
 
 // Scene 0: the boot intro slides its mover past a scale target while the
 // main scene loads, with a tween driver, a file store and an analytics
@@ -349,25 +414,26 @@ PlayerSkier* BuildSkierPrefab(Build& build, const char* name)
         p->trailSpacing = 0.5f;
     });
 
-    // The sprite: a quad with a small texture of its own.
-    QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.5f, 0), kPlayerLayer);
+    // The sprite: a quad the flipbook builds, drawn with a 32 x 32 picture
+    // of the skier (a frame of the flipbook's default size): a red jacket,
+    // dark trousers and skis, on a pale backdrop.
+    QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.6f, 0), kPlayerLayer);
+    EngineOf(sprite).GetTransformPtr()->SetLocalScale(Vector3f(1.2f, 1.2f, 1.0f));
     Component<QE::MeshFilter>(sprite, ClassID::MeshFilter);
     QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(sprite, ClassID::MeshRenderer);
-    Texture2D* texture = static_cast<Texture2D*>(ProduceObject(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-    texture->ResetToDefaults();
-    texture->SetName(name);
-    if (!texture->InitTexture(64, 64, kTexFormatRGB24, 0, 1))
-        Fail("cannot make the skier's texture");
-    build.assets.push_back(texture);
-    Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
-    material->ResetToDefaults();
-    material->SetName(name);
-    FastPropertyName mainTex;
-    mainTex.Init("_MainTex");
-    material->SetTexture(mainTex, texture);
-    build.assets.push_back(material);
+    Texture2D* texture = build.Texture(name, 32, 32, [](int x, int y) {
+        if (y < 3)
+            return ColorRGBA32(30, 30, 40, 255);     // skis
+        if (x >= 11 && x < 21 && y < 12)
+            return ColorRGBA32(40, 50, 90, 255);     // trousers
+        if (x >= 9 && x < 23 && y < 24)
+            return ColorRGBA32(220, 40, 40, 255);    // jacket
+        if (x >= 12 && x < 20 && y < 31)
+            return ColorRGBA32(240, 200, 160, 255);  // face
+        return ColorRGBA32(255, 255, 255, 255);
+    });
     if (renderer != nullptr)
-        renderer->set_material(Wrap<QE::Material>(material));
+        renderer->set_material(build.TexturedMaterial(name, texture));
     FlipbookAnimator* animator = Script<FlipbookAnimator>(sprite);
     if (animator != nullptr)
     {
@@ -395,7 +461,7 @@ QE::GameObject* BuildPursuerPrefab(Build& build)
     // It starts 200 units behind, slower than the skier, and gains speed
     // over its one phase until not even a boosted skier outruns it.
     Configured<FinishZone>(root, [&](FinishZone* zone) {
-        zone->stripMaterial = build.PlainMaterial("front strip");
+        zone->stripMaterial = build.ColorMaterial("front strip", ColorRGBA32(70, 80, 115, 255));
         zone->minSpeed = 12.0f;
         zone->maxSpeed = 30.0f;
         zone->phases = mrt::ArrayNewOf<FinishZonePhase*>(mrt::GetClass<FinishZonePhase>(), 1);
@@ -409,14 +475,18 @@ QE::GameObject* BuildPursuerPrefab(Build& build)
     return root;
 }
 
-// The main scene: the game controller and everything its states reach.
-void BuildMainScene(Build& build)
+// The terrain of slope 0: a flat start, then humps that come back to the
+// start height, descents and rises. The templates are children of the owner.
+struct Terrain
 {
-    // The slope and its terrain: humps that come back to the start height
-    // and descents, so the start point stays above the ground.
-    QE::GameObject* slopeObject = build.Scene("Slope", Vector3f(0, 0, 0), kWorldLayer);
+    SlopeTemplate* initial;
+    mrt::ArrayOf<SlopeTemplate*>* templates;
+};
+
+Terrain BuildTerrain(QE::GameObject* owner)
+{
     auto shape = [&](const char* id, float minAmplitude, float maxAmplitude, float span) {
-        QE::GameObject* object = NewObject(id, slopeObject, Vector3f(0, 0, 0), kWorldLayer);
+        QE::GameObject* object = NewObject(id, owner, Vector3f(0, 0, 0), kWorldLayer);
         return Configured<SlopeTemplate>(object, [&](SlopeTemplate* t) {
             t->Id = Text(id);
             t->Weight = 1.0f;
@@ -435,21 +505,22 @@ void BuildMainScene(Build& build)
     SlopeTemplate* humps = shape("humps", 1.0f, 4.0f, 360.0f);
     SlopeTemplate* descent = shape("descent", -4.0f, -1.0f, 180.0f);
     SlopeTemplate* rise = shape("rise", 1.0f, 3.0f, 180.0f);
-    Configured<Slope>(slopeObject, [&](Slope* slope) {
-        slope->SurfaceMaterial = build.PlainMaterial("snow surface");
-        slope->EdgeMaterial = build.PlainMaterial("snow edge");
-        slope->InitialTemplate = start;
-        slope->Templates = Array<SlopeTemplate>({humps, descent, descent, rise});
-    });
-    // The main placer: rocks the skier bumps on, now and then a crevasse
-    // that throws it, and one rock at a fixed place near the start.
-    QE::GameObject* placerObject = build.Scene("Main Placer");
-    QE::GameObject* rock = build.Prefab("Rock", kWorldLayer);
-    Configured<ContactCircle>(rock, [](ContactCircle* c) { c->Radius = 0.8f; });
-    QE::GameObject* crevasse = build.Prefab("Crevasse", kWorldLayer);
-    Script<CrashBox>(crevasse);
+    return Terrain{start, Array<SlopeTemplate>({humps, descent, descent, rise})};
+}
+
+// The main placer's rules: rocks the skier bumps on, now and then a crevasse
+// that throws it, and one rock at a fixed place near the start. The rules
+// are children of the owner.
+struct Rules
+{
+    mrt::ArrayOf<PlacementRule*>* rules;
+    mrt::ArrayOf<FixedPlacement*>* fixed;
+};
+
+Rules BuildRules(QE::GameObject* owner, QE::GameObject* rock, QE::GameObject* crevasse)
+{
     auto rule = [&](const char* name, QE::GameObject* prefab, int32_t minX, float minGap, float maxGap) {
-        return Configured<PlacementRule>(NewObject(name, placerObject), [&](PlacementRule* r) {
+        return Configured<PlacementRule>(NewObject(name, owner), [&](PlacementRule* r) {
             r->Prefabs = Objects({prefab});
             r->MinX = minX;
             r->MinGap = minGap;
@@ -459,13 +530,39 @@ void BuildMainScene(Build& build)
     };
     PlacementRule* rocks = rule("Rocks", rock, 40, 40.0f, 90.0f);
     PlacementRule* crevasses = rule("Crevasses", crevasse, 150, 120.0f, 240.0f);
+    auto* fixed = static_cast<FixedPlacement*>(mrt::ObjectNew(mrt::GetClass<FixedPlacement>()));
+    fixed->Rule = rocks;
+    fixed->X = 60;
+    return Rules{Array<PlacementRule>({rocks, crevasses}), Array<FixedPlacement>({fixed})};
+}
+
+// The main scene: the game controller and everything its states reach.
+void BuildMainScene(Build& build)
+{
+    // The slope and its terrain: humps that come back to the start height
+    // and descents, so the start point stays above the ground. The world
+    // item carries the same terrain and rules, which it puts in force when
+    // it wakes; the scene's own hold until then.
+    QE::GameObject* slopeObject = build.Scene("Slope", Vector3f(0, 0, 0), kWorldLayer);
+    QE::GameObject* rock = build.Prefab("Rock", kWorldLayer);
+    Configured<ContactCircle>(rock, [](ContactCircle* c) { c->Radius = 0.8f; });
+    QE::GameObject* crevasse = build.Prefab("Crevasse", kWorldLayer);
+    Script<CrashBox>(crevasse);
+    const Terrain sceneTerrain = BuildTerrain(slopeObject);
+    Configured<Slope>(slopeObject, [&](Slope* slope) {
+        slope->SurfaceMaterial = build.ColorMaterial("snow surface", kSnowColor);
+        slope->EdgeMaterial = build.ColorMaterial("snow edge", kSnowEdgeColor);
+        slope->InitialTemplate = sceneTerrain.initial;
+        slope->Templates = sceneTerrain.templates;
+    });
+    // The main placer: rocks the skier bumps on, now and then a crevasse
+    // that throws it, and one rock at a fixed place near the start.
+    QE::GameObject* placerObject = build.Scene("Main Placer");
+    const Rules sceneRules = BuildRules(placerObject, rock, crevasse);
     Configured<SlopeObjectPlacer>(placerObject, [&](SlopeObjectPlacer* p) {
         p->IsMain = true;
-        p->RuleList = Array<PlacementRule>({rocks, crevasses});
-        auto* fixed = static_cast<FixedPlacement*>(mrt::ObjectNew(mrt::GetClass<FixedPlacement>()));
-        fixed->Rule = rocks;
-        fixed->X = 60;
-        p->FixedPlacements = Array<FixedPlacement>({fixed});
+        p->RuleList = sceneRules.rules;
+        p->FixedPlacements = sceneRules.fixed;
     });
     ObjectPool* pool = Script<ObjectPool>(build.Scene("Pool"));
     Script<TweenManager>(build.Scene("Tweens"));
@@ -474,7 +571,14 @@ void BuildMainScene(Build& build)
     // panels and buttons.
     QE::GameObject* mainCamera = build.Scene("Main Camera", Vector3f(0, 5, -20));
     EngineOf(mainCamera).SetTag(kMainCameraTag);
-    Component<QE::Camera>(mainCamera, ClassID::Camera);
+    // It clears to the sky's colour and draws everything but the interface.
+    if (QE::Camera* camera = Component<QE::Camera>(mainCamera, ClassID::Camera))
+    {
+        auto* engineCamera = static_cast<::Camera*>(camera->m_CachedPtr);
+        engineCamera->SetClearFlags(::Camera::kClearSolidColor);
+        engineCamera->SetBackgroundColor(ColorRGBAf(kSkyColor.r / 255.0f, kSkyColor.g / 255.0f, kSkyColor.b / 255.0f, 1.0f));
+        engineCamera->SetCullingMask(~(1u << kInterfaceLayer));
+    }
     Component<QE::AudioListener>(mainCamera, ClassID::AudioListener);
     QE::GameObject* pointer = build.Scene("Camera Pointer");
     Configured<CameraFollow>(mainCamera, [&](CameraFollow* f) { f->pointer = pointer->get_transform(); });
@@ -487,6 +591,8 @@ void BuildMainScene(Build& build)
         camera->SetOrthographicSize(5.0f);
         camera->SetCullingMask(1u << kInterfaceLayer);
         camera->SetDepth(1.0f);
+        // Over the main camera's picture.
+        camera->SetClearFlags(::Camera::kClearDepthOnly);
     }
 
     // Services: a root prefab with the file store, the game service and the
@@ -521,7 +627,7 @@ void BuildMainScene(Build& build)
         m->BannerPrefab = banner;
         m->ActiveGoalCount = 0;
     });
-    Script<ItemManager>(build.Scene("Items"));
+    ItemManager* items = Script<ItemManager>(build.Scene("Items"));
     Script<HintManager>(build.Scene("Hints"));
     Script<GameResourceManager>(build.Scene("Resources"));
     // The combo meter with the trick rewards that feed it: flips landed and
@@ -536,6 +642,15 @@ void BuildMainScene(Build& build)
     // Coins along the way, a trail ahead of the player.
     QE::GameObject* coinObject = build.Prefab("Coin", kWorldLayer);
     Coin* coin = Configured<Coin>(coinObject, [](Coin* c) { c->Name = Text(GameLiterals::kCoinName); });
+    build.QuadChild(coinObject, "Coin Face", Vector3f(0, 0, 0), Vector2f(0.8f, 0.8f),
+                    build.TexturedMaterial("coin", build.Texture("coin", 16, 16, [](int x, int y) {
+                        const int dx = 2 * x - 15, dy = 2 * y - 15;
+                        const int r = dx * dx + dy * dy;
+                        if (r > 15 * 15)
+                            return kSkyColor;
+                        return r > 11 * 11 ? ColorRGBA32(190, 140, 20, 255) : ColorRGBA32(250, 205, 40, 255);
+                    })),
+                    kWorldLayer);
     Configured<CoinTrailSpawner>(build.Scene("Coin Trail"), [&](CoinTrailSpawner* t) { t->CoinPrefab = coin; });
 
     // The run's statistics: the distances skied and flown, flips, boost
@@ -575,6 +690,47 @@ void BuildMainScene(Build& build)
     PlayerSkier* tumble = BuildSkierPrefab(build, "Skier Tumble");
     skier->crashForm = crash;
     skier->tumbleForm = tumble;
+    // The skier's effects, children it makes of prefabs: a glide trail whose
+    // width follows the glide charge, a flash along the trail at a spin, a
+    // spray for each kind of surface (the plain snow and the hard crust) and
+    // the sparkle of the protection after a start or a hit.
+    auto trail = [&](const char* name, ColorRGBA32 color, float width) {
+        QE::GameObject* object = build.Prefab(name, kPlayerLayer);
+        return Configured<LineTrail>(object, [&](LineTrail* t) {
+            t->maxPoints = 16;
+            t->minSegment = 0.5f;
+            t->startWidth = width;
+            t->endWidth = 0.0f;
+            t->material = build.ColorMaterial(name, color);
+        });
+    };
+    LineTrail* glide = trail("Glide Trail", ColorRGBA32(200, 225, 255, 255), 0.4f);
+    skier->glideTrailPrefab = Configured<TrailIntensity>(glide->get_gameObject(), [&](TrailIntensity* t) {
+        t->trail = glide;
+        t->widthScale = 0.4f;
+    });
+    LineTrail* flash = trail("Spin Flash", ColorRGBA32(255, 240, 150, 255), 0.8f);
+    skier->spinFlashPrefab = Configured<TrailFlash>(flash->get_gameObject(), [&](TrailFlash* f) {
+        f->trail = flash;
+        f->widthScale = 0.8f;
+        f->decayRate = 2.0f;
+    });
+    auto spray = [&](const char* name, int32_t kind, ColorRGBA32 color) {
+        LineTrail* line = trail(name, color, 0.3f);
+        return Configured<EffectController>(line->get_gameObject(), [&](EffectController* e) {
+            e->surfaceKind = kind;
+            e->trail = line;
+            e->trailScale = 0.3f;
+        });
+    };
+    if (Skier* controller = skier->get_gameObject()->GetComponent<Skier>())
+        controller->sprayPrefabs = Array<EffectController>({spray("Snow Spray", 0, ColorRGBA32(250, 252, 255, 255)),
+                                                            spray("Crust Spray", 1, ColorRGBA32(210, 220, 235, 255))});
+    QE::GameObject* protection = build.Prefab("Protection Sparkle", kPlayerLayer);
+    skier->protectionEmitterPrefab =
+        Component<QE::ParticleEmitter>(protection, ClassID::EllipsoidParticleEmitter);
+    if (QE::Renderer* sparkle = Component<QE::Renderer>(protection, ClassID::ParticleRenderer))
+        sparkle->set_material(build.ColorMaterial("protection sparkle", ColorRGBA32(255, 255, 200, 255)));
     QE::GameObject* boostObject = build.Prefab("Boost", kPlayerLayer);
     skier->boostPrefab = Configured<Boost>(boostObject, [](Boost* b) {
         auto stage = [](float duration, float bonus) {
@@ -603,15 +759,6 @@ void BuildMainScene(Build& build)
     preload(coinObject, 10);
 
     QE::GameObject* pursuer = BuildPursuerPrefab(build);
-    Configured<WorldItem>(build.Scene("World"), [](WorldItem* w) {
-        w->StartPosition = QE::Vector3(0.0f, 1.0f, 0.0f);
-        w->GateOffset = QE::Vector3(0.0f, 0.0f, 0.0f);
-    });
-    Configured<CharacterItem>(build.Scene("Character"), [&](CharacterItem* c) {
-        c->PlayerPrefab = skier;
-        c->StartDelay = 2.8f;
-    });
-
     // The interface: panels of the states, the title, the run's score and
     // the screens after the run.
     MenuPanel* shared = build.ScenePanel("Shared Panel");
@@ -620,12 +767,25 @@ void BuildMainScene(Build& build)
     MenuPanel* playHidden = build.ScenePanel("Play Hidden Panel");
     MenuPanel* runOver = build.ScenePanel("Run Over Panel");
     MenuPanel* summary = build.ScenePanel("Summary Panel");
+    // The panels after the run show on a backdrop of their own, behind
+    // their buttons and texts.
+    QE::Material* backdrop = build.ColorMaterial("panel backdrop", ColorRGBA32(40, 60, 100, 255));
+    build.QuadChild(runOver->get_gameObject(), "Run Over Backdrop", Vector3f(0, 2.5f, 0.5f), Vector2f(5.0f, 1.5f), backdrop,
+                    kInterfaceLayer);
+    build.QuadChild(summary->get_gameObject(), "Summary Backdrop", Vector3f(0, 0, 0.5f), Vector2f(5.0f, 7.0f), backdrop,
+                    kInterfaceLayer);
     // The exit button at the foot of the summary panel.
-    Script<ExitButton>(NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -2.5f, 0), kInterfaceLayer));
+    QE::GameObject* exitObject = NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -2.5f, 0), kInterfaceLayer);
+    Script<ExitButton>(exitObject);
+    build.QuadChild(exitObject, "Exit Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.2f),
+                    build.ColorMaterial("exit button", ColorRGBA32(200, 70, 60, 255)), kInterfaceLayer);
     MenuPanel* menu = build.ScenePanel("Menu Panel");
     MenuPanel* title = build.ScenePanel("Title Panel");
     // The play button in the middle of the title panel.
-    Script<PlayButton>(NewObject("Play Button", title->get_gameObject(), Vector3f(0, 0, 0), kInterfaceLayer));
+    QE::GameObject* playObject = NewObject("Play Button", title->get_gameObject(), Vector3f(0, 0, 0), kInterfaceLayer);
+    Script<PlayButton>(playObject);
+    build.QuadChild(playObject, "Play Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.5f),
+                    build.ColorMaterial("play button", ColorRGBA32(60, 170, 80, 255)), kInterfaceLayer);
     MenuPanel* titleObjectPanel = build.ScenePanel("Title Object Panel");
     TitleObject* titleObject =
         Configured<TitleObject>(build.Scene("Title Object"), [&](TitleObject* t) { t->panel = titleObjectPanel; });
@@ -634,10 +794,15 @@ void BuildMainScene(Build& build)
         t->ShownPoint = QE::Vector3(0.5f, 0.5f, 10.0f);
         t->HiddenPoint = QE::Vector3(0.5f, 2.0f, 10.0f);
     });
-    QE::GameObject* scoreObject = build.Scene("Score", Vector3f(0, 0, 0), kInterfaceLayer);
+    // The score at the top of the screen, its label above it and the bonus
+    // below.
+    QE::GameObject* scoreObject = build.Scene("Score", Vector3f(0, 3.8f, 0), kInterfaceLayer);
     QE::TextMesh* scoreText = build.ChildLabel(scoreObject, "Score Text");
-    QE::TextMesh* scoreLabel = build.ChildLabel(scoreObject, "Score Label");
-    QE::TextMesh* scoreBonus = build.ChildLabel(scoreObject, "Score Bonus");
+    QE::TextMesh* scoreLabel = build.ChildLabel(scoreObject, "Score Label", Vector3f(0, 0.8f, 0));
+    QE::TextMesh* scoreBonus = build.ChildLabel(scoreObject, "Score Bonus", Vector3f(0, -0.8f, 0));
+    for (QE::TextMesh* text : {scoreText, scoreLabel, scoreBonus})
+        if (text != nullptr)
+            text->set_characterSize(0.5f);
     ScoreBanner* score = Configured<ScoreBanner>(scoreObject, [&](ScoreBanner* s) {
         s->scoreText = scoreText;
         s->labelText = scoreLabel;
@@ -649,6 +814,7 @@ void BuildMainScene(Build& build)
     Configured<PointsCounter>(bonus->get_gameObject(), [&](PointsCounter* p) { p->gainLabel = gain; });
     QE::GameObject* dialogObject = build.Scene("Results Dialog", Vector3f(0, 0, 0), kInterfaceLayer);
     MenuPanel* dialogPanel = build.Panel(dialogObject);
+    build.QuadChild(dialogObject, "Dialog Backdrop", Vector3f(0, 0, 0.5f), Vector2f(5.0f, 3.0f), backdrop, kInterfaceLayer);
     DialogPanel* dialog = Configured<DialogPanel>(dialogObject, [&](DialogPanel* d) { d->panel = dialogPanel; });
 
     // Overlay prefabs the controller makes at its wake.
@@ -684,6 +850,48 @@ void BuildMainScene(Build& build)
     PlacementRule* bestMarker = Script<PlacementRule>(bestMarkerObject);
     QE::GameObject* titleButton = build.Scene("Title Button", Vector3f(0, 0, 0), kInterfaceLayer);
     QE::GameObject* pauseButton = build.Scene("Pause Button", Vector3f(0, 0, 0), kInterfaceLayer);
+
+    // The world and its character: item prefabs of the item manager's worlds
+    // and characters groups, each group's first item selected by default.
+    // The world's instance copies its scene settings into the controller,
+    // the main placer and slope 0 when it wakes: the same start gate,
+    // terrain, rules and pursuer as the scene's and no ambient objects.
+    QE::GameObject* worldObject = build.Prefab("Mountain");
+    const Terrain worldTerrain = BuildTerrain(worldObject);
+    const Rules worldRules = BuildRules(worldObject, rock, crevasse);
+    WorldItem* world = Configured<WorldItem>(worldObject, [&](WorldItem* w) {
+        w->Title = Text("Mountain");
+        w->WorldObject = gate;
+        w->PointsPerUnit = 1.0f;
+        // The follower's offsets put the player 10 units left of the view's
+        // middle; a tall screen is narrower than that, so the world brings
+        // the camera back over the player and a little higher.
+        w->CameraOffset = QE::Vector3(-8.0f, 2.0f, 0.0f);
+        w->StartPosition = QE::Vector3(0.0f, 1.0f, 0.0f);
+        w->GateOffset = QE::Vector3(0.0f, 0.0f, 0.0f);
+        w->AmbientPrefabs = nullptr;
+        w->MainRules = worldRules.rules;
+        w->FixedPlacements = worldRules.fixed;
+        w->Slope0Initial = worldTerrain.initial;
+        w->Slope0Templates = worldTerrain.templates;
+        w->StartDecoration = pursuer;
+        w->DecorationOffsetX = -200.0f;
+    });
+    CharacterItem* character = Configured<CharacterItem>(build.Prefab("Racer"), [&](CharacterItem* c) {
+        c->Title = Text("Racer");
+        c->PlayerPrefab = skier;
+        c->StartDelay = 2.8f;
+    });
+    auto group = [](const char* name, Item* item) {
+        auto* g = static_cast<ItemGroup*>(mrt::ObjectNew(mrt::GetClass<ItemGroup>()));
+        g->Constructor();
+        g->Name = Text(name);
+        g->Items = Array<Item>({item});
+        g->DefaultIndex = 0;
+        return g;
+    };
+    items->Groups = Array<ItemGroup>({group(GameLiterals::kWorldsGroupName, world),
+                                      group(GameLiterals::kCharactersGroupName, character)});
 
     // The controller.
     QE::GameObject* controllerObject = build.Scene("Game Controller");
@@ -779,5 +987,15 @@ bool BuildGameContent(GameContentFiles& files)
     AddAll(files.main, build.mainRoots);
     // The scene refers to its prefabs and assets.
     files.main.ReferToAll(files.mainAssets);
+    // Both refer to what they draw with in the other files.
+    for (FileContents* file : {&files.main, &files.mainAssets})
+    {
+        if (files.unlitShader.object != nullptr)
+            file->ReferTo(*files.unlitShader.file, *files.unlitShader.object, files.unlitShader.localID);
+        if (files.fontMaterial.object != nullptr)
+            file->ReferTo(*files.fontMaterial.file, *files.fontMaterial.object, files.fontMaterial.localID);
+        if (files.quad.object != nullptr)
+            file->ReferTo(*files.quad.file, *files.quad.object, files.quad.localID);
+    }
     return true;
 }

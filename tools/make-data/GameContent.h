@@ -8,11 +8,29 @@
 inline constexpr const char* kBootScenePath = "Scenes/Boot.scene";
 inline constexpr const char* kMainScenePath = "Scenes/Slope.scene";
 
+class Shader;
+class Mesh;
+namespace Quarn { class Material; }
+
+// An object of another file that the scenes draw with, and its local ID there.
+template<class T>
+struct SharedObject
+{
+    T* object = nullptr;
+    FileContents* file = nullptr;
+    int64_t localID = 0;
+};
+
 struct GameContentFiles
 {
     FileContents& boot;      // mainData
     FileContents& main;      // level0
     FileContents& mainAssets;  // sharedassets1.assets
+    // What the scenes draw with: the unlit textured shader, the default
+    // font's material and the built-in quad.
+    SharedObject<Shader> unlitShader;
+    SharedObject<Quarn::Material> fontMaterial;
+    SharedObject<Mesh> quad;
 };
 
 // False, with the reason on standard error, when a part cannot be made.

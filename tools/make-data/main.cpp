@@ -188,6 +188,7 @@ struct DataFiles
     FileContents resources{BuiltinResourceTable::kResourceFilePath};
     std::vector<LoadedShader> shaders;
     std::vector<std::pair<int64_t, Mesh*>> meshes;
+    Quarn::Material* fontMaterial = nullptr;
 
     ~DataFiles()
     {
@@ -383,14 +384,14 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
 // The default font: a dynamic font over the font file the build names, with
 // its Alpha8 glyph texture at the font's starting size, cleared, and its
 // material ("Arial.ttf" too) drawing the glyph texture with the font shader.
-bool AddDefaultFont(FileContents& resources, Shader* fontShader)
+Quarn::Material* AddDefaultFont(FileContents& resources, Shader* fontShader)
 {
     std::ifstream file(QUARN_DEFAULT_FONT_FILE, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (bytes.empty())
     {
         std::fprintf(stderr, "make-data: cannot read the default font %s\n", QUARN_DEFAULT_FONT_FILE);
-        return false;
+        return nullptr;
     }
     Font* font = static_cast<Font*>(Make(ClassID::Font, "Arial.ttf"));
     font->m_ConvertCase = Font::kDynamicFont;
@@ -401,7 +402,7 @@ bool AddDefaultFont(FileContents& resources, Shader* fontShader)
     Texture2D* texture = static_cast<Texture2D*>(Make(ClassID::Texture2D, "Arial.ttf"));
     const int size = int(font->GetTextureWidth());
     if (!texture->InitTexture(size, size, kTexFormatAlpha8, 0, 1))
-        return false;
+        return nullptr;
     std::memset(texture->GetTexData()->GetData(), 0, size_t(texture->GetTexData()->GetDataSize()));
     // The font writes its glyphs on the device; no CPU copy is kept.
     texture->SetIsReadable(false);
@@ -417,7 +418,7 @@ bool AddDefaultFont(FileContents& resources, Shader* fontShader)
     resources.Add(material, 10100);
     resources.Add(font, 10102);
     resources.Add(texture, 10103);
-    return true;
+    return material;
 }
 
 // Every file's objects; the shaders are written into their files first, so
@@ -442,7 +443,8 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
 
     // Of the other built-in objects the default font and the primitive
     // meshes have their classes so far.
-    if (!AddDefaultFont(files.resources, FindLoaded(files.shaders, "Hidden/Internal-Font")))
+    files.fontMaterial = AddDefaultFont(files.resources, FindLoaded(files.shaders, "Hidden/Internal-Font"));
+    if (files.fontMaterial == nullptr)
     {
         DestroySingleObject(mapper);
         return false;
@@ -457,6 +459,12 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
                files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&
                files.resources.Write(AppendPathName(folder, "quarn default resources"));
     GameContentFiles game{files.main, files.level, files.levelShared};
+    for (const LoadedShader& entry : files.shaders)
+        if (entry.shader->GetShaderName() == "Unlit/Texture")
+            game.unlitShader = {entry.shader, entry.builtinID != 0 ? &files.resources : &files.shared, entry.localID};
+    game.fontMaterial = {files.fontMaterial, &files.resources, 10100};
+    if (const std::pair<int64_t, Mesh*>* quad = files.FindMesh("Quad.fbx"))
+        game.quad = {quad->second, &files.resources, quad->first};
     if (!BuildGameContent(game))
         return false;
     return files.level.Write(AppendPathName(folder, "level0")) &&

@@ -9,6 +9,9 @@
 #include "platform/ios/SystemLog.h"
 #include <gtest/gtest.h>
 #include <fstream>
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -75,6 +78,29 @@ TEST_F(HostTest, OnlyOneHostRunsAndItMakesTheDataHome)
         EXPECT_TRUE(ios::IsDirectory(folder)) << folder;
     EXPECT_EQ(ios::SearchPathForDirectoriesInUserDomain(ios::SearchPathDirectory::Caches).front(), m_Home / "home/Library/Caches");
     EXPECT_EQ(host->MainBundle().BundlePath(), m_Home.Path());
+}
+
+// A data home and bundle root given relative to the working directory are
+// kept as absolute folders, so that files written there are found again
+// whatever the engine's own current directory is.
+TEST_F(HostTest, RelativeFoldersAreTakenFromTheWorkingDirectory)
+{
+    ios::Host::Shutdown();
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(chdir(m_Home.Path().c_str()), 0);
+    ios::HostOptions options;
+    options.dataHome = "./relative/home/";
+    options.bundleRoot = "bundle";
+    options.virtualTime = true;
+    ios::Host* host = ios::Host::Start(options, &m_Error);
+    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_NE(host, nullptr) << m_Error;
+    char real[4096];
+    ASSERT_NE(realpath(m_Home.Path().c_str(), real), nullptr);
+    EXPECT_EQ(host->DataHome(), std::string(real) + "/relative/home");
+    EXPECT_TRUE(ios::IsDirectory(host->DocumentsFolder()));
+    EXPECT_EQ(host->MainBundle().BundlePath(), std::string(real) + "/bundle");
 }
 
 TEST_F(HostTest, LifeCycleFollowsTheStateMachineAndPostsNotifications)

@@ -149,6 +149,40 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
     }
 }
 
+// A frame of the scripted run while the skier is on the slope (12 s of
+// virtual time): the sky's colour at the top corners, the snow of the slope
+// along the foot, and the skier's red jacket somewhere between.
+TEST_F(PlayerProgram, AFrameDuringTheRunShowsTheSkyTheSlopeAndTheSkier)
+{
+    const ProgramRun run = RunPlayer("--virtual-time --seed 1 --frames 720 --input-script " +
+                                     ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --capture " +
+                                     ShellQuote(m_Root / "run.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Report: state Playing", "Captured the last presented frame to "});
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = ReadPNG(m_Root / "run.png", width, height);
+    ASSERT_FALSE(pixels.empty()) << run.output;
+    auto is = [&](int x, int y, std::array<int, 3> color) {
+        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(pixels[i + size_t(c)]) - color[c]) > 3)
+                return false;
+        return true;
+    };
+    const std::array<int, 3> sky = {120, 180, 235}, snow = {240, 245, 255}, jacket = {220, 40, 40};
+    EXPECT_TRUE(is(0, 0, sky));
+    EXPECT_TRUE(is(width - 1, 0, sky));
+    bool slope = false;
+    for (int x = 0; x < width && !slope; ++x)
+        slope = is(x, height - 1, snow);
+    EXPECT_TRUE(slope) << "no snow along the foot of the frame";
+    bool skier = false;
+    for (int y = 0; y < height && !skier; ++y)
+        for (int x = 0; x < width && !skier; ++x)
+            skier = is(x, y, jacket);
+    EXPECT_TRUE(skier) << "no pixel of the skier's jacket";
+}
+
 TEST_F(PlayerProgram, WithoutMainDataThePlayerSaysSoAndExitsWithStatusOne)
 {
     fs::remove(m_Data / "mainData");
@@ -472,7 +506,8 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
                        "  best distance ", "Report: state Title", "-> input script done at 142.000 s",
                        "-> applicationWillTerminate()"});
         for (const char* fault : {"script on this Behaviour is missing", "couldn't be found", "Could not produce class",
-                                  "Exception", "has not been added to the build settings", "is damaged"})
+                                  "Exception", "has not been added to the build settings", "is damaged",
+                                  "Debug:LogError"})
             EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
     }
     EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
