@@ -54,6 +54,9 @@ void BindThroughSubProgram(GfxDevice& device, GpuProgram* program, const GpuProg
     if (program == nullptr)
     {
         device.SetShadersMainThread(programs, nullptr, nullptr);
+        // A threaded client's worker may not have bound the sub-program's
+        // parameters yet: they stay the sub-program's until it has.
+        device.WaitOnCPUFence(device.InsertCPUFence());
         if (s_SubProgram != nullptr)
             s_SubProgram->SetGpuProgram(nullptr);   // the scene destroys the program itself
         delete s_SubProgram;
