@@ -218,7 +218,9 @@ void SkinnedMeshRenderer::UnbindSkeleton()
 void SkinnedMeshRenderer::OnAnimatorEvent(void* userData, Object* sender, int event)
 {
     (void)sender;
-    if (event == kAnimatorEventClearBindings)
+    // An animator that is about to be destroyed lets go of its renderers too:
+    // the renderer must not keep a pointer to it.
+    if (event == kAnimatorEventClearBindings || event == kObjectEventWillDestroy)
         static_cast<SkinnedMeshRenderer*>(userData)->UnbindSkeleton();
 }
 

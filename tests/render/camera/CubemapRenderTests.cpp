@@ -27,6 +27,8 @@ protected:
     {
         GetGraphicsCaps().hasRenderTextures = m_SavedCaps[0];
         GetGraphicsCaps().hasRenderToCubemap = m_SavedCaps[1];
+        // The pool keeps the scratch textures the renders gave back.
+        GetRenderBufferManagerPtr()->Cleanup();
         DestroyRenderBufferManager();
         RenderLoopTest::TearDown();
     }
