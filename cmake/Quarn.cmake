@@ -21,8 +21,14 @@ function(quarn_test folder)
   add_executable(${_target} ${_srcs})
   target_link_libraries(${_target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   quarn_speed_up_test(${_target} ${ARGN})
+  # Sanitizer builds run several times slower: the programs that run the
+  # player end to end get the time that takes.
+  set(_timeout 120)
+  if(QUARN_SANITIZE)
+    set(_timeout 900)
+  endif()
   gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES TIMEOUT ${_timeout})
 endfunction()
 
 # A Google Benchmark program from bench/<name>.cpp.

@@ -167,6 +167,10 @@ GfxDeviceMetal::~GfxDeviceMetal()
     m_Encoder.reset();
     m_CommandBuffer.reset();
     m_Ring.Reset();
+    // Command buffers still completing are released on the layer's completion
+    // thread: they finish before the device (and the engine's heaps) go.
+    if (m_Queue)
+        m_Queue->DrainCompletions();
 }
 
 // ---------------------------------------------------------------- the constant buffer ring

@@ -349,7 +349,13 @@ public:
     // Each frame is presented right after it was drawn.
     int GetPresentMode() const override { return 1; }
     bool IsValidState() override { return true; }
-    void FinishRendering() override {}
+    // Waits until every committed command buffer has completed and its
+    // completion handlers have run.
+    void FinishRendering() override
+    {
+        if (m_Queue)
+            m_Queue->DrainCompletions();
+    }
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override;

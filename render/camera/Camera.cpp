@@ -178,9 +178,14 @@ int Camera::GetColorSpaceGammaKeyword() { return g_KeywordColorSpaceGamma; }
 void Camera::ReleaseBeforeDelete()
 {
     m_CommandBuffers->RemoveAll();
-    // The target's surfaces go (reported when it is the active texture).
-    if (RenderTexture* target = GetTargetTexture())
-        target->Release();
+    // The target's surfaces go (reported when it is the active texture). A
+    // target that is not loaded has no surfaces, and is not loaded for this:
+    // a load from here would take the persistent manager's lock inside the
+    // object-creation lock that destruction holds, the reverse of the
+    // loading thread's order.
+    Object* loaded = FindObjectInInstanceIDMap(m_TargetTexture.GetInstanceID());
+    if (loaded != nullptr && loaded->IsDerivedFromClassID(RenderTexture::kClassID))
+        static_cast<RenderTexture*>(loaded)->Release();
     CleanupAfterRender();
     GetLODGroupManager()->RemoveCamera(this);
     // Leaving the render manager's lists happens in Behaviour's release; a
@@ -503,14 +508,18 @@ bool Camera::IsValidToRender() const
 
 bool Camera::GetStereoEnabled() const
 {
-    if (GetTargetTexture() != nullptr && !m_IsRenderingStereo)
-        return false;
+    // The target is looked at only when stereo is on at all: the query also
+    // runs while the camera is destroyed, where loading the target is not
+    // allowed.
+    bool stereo = false;
     if (ScreenManager* screen = GetScreenManagerPtr())
-        if (screen->IsStereoscopic())
-            return true;
-    if (IStereoDevice* stereo = GetStereoDeviceInterface())
-        return stereo->GetStereoEnabled();
-    return false;
+        stereo = screen->IsStereoscopic();
+    if (!stereo)
+        if (IStereoDevice* device = GetStereoDeviceInterface())
+            stereo = device->GetStereoEnabled();
+    if (!stereo)
+        return false;
+    return m_IsRenderingStereo || GetTargetTexture() == nullptr;
 }
 
 // ---- Matrices ------------------------------------------------------------------
