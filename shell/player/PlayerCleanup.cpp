@@ -158,6 +158,9 @@ void DestroyAllObjects()
         DeleteObjects(false);
         DeleteObjects(true);
     }
+    // Destructors running on the batch-delete thread still ask the managers
+    // (an audio source its audio manager): they finish before the managers go.
+    WaitForBatchDeleteIdle();
     for (int slot = kManagerSlotCount - 1; slot >= 1; --slot)
         if (Object* manager = GetManagerPtrFromTable(slot))
         {
