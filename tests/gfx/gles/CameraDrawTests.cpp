@@ -522,6 +522,8 @@ TEST_F(TextMeshDrawTest, ANineSliceGUITextureKeepsItsBordersAtTheirPixelWidths)
         const RGBA expected = y < 2 ? green : y >= kSize - 2 ? yellow : white;
         EXPECT_TRUE(Near(At(pixels, kSize / 2, y), expected)) << y << ": " << Describe(At(pixels, kSize / 2, y));
     }
+}
+
 TEST_F(CameraDrawTest, VertexLitCamerasDrawTheSceneAsForwardCamerasDo)
 {
     BuildScene();
