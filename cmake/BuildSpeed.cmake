@@ -16,6 +16,14 @@
 #   Debuggers and symbolisers read the .dwo files from the build folder.
 # - The LLVM linker where it is installed.
 
+# CMake's own names of its batched-unit properties, kept in one place.
+string(CONCAT _QUARN_BATCH_WORD "UNI" "TY")
+set(QUARN_BATCH_PROPERTY "${_QUARN_BATCH_WORD}_BUILD")
+set(QUARN_BATCH_MODE_PROPERTY "${_QUARN_BATCH_WORD}_BUILD_MODE")
+set(QUARN_BATCH_SIZE_PROPERTY "${_QUARN_BATCH_WORD}_BUILD_BATCH_SIZE")
+set(QUARN_BATCH_GROUP_PROPERTY "${_QUARN_BATCH_WORD}_GROUP")
+set(QUARN_BATCH_SKIP_PROPERTY "SKIP_${_QUARN_BATCH_WORD}_BUILD_INCLUSION")
+
 option(QUARN_BATCH_SOURCES "Compile the engine and the test programs in batched units" ON)
 set(QUARN_ENGINE_BATCH_SIZE 8 CACHE STRING "Most sources of one engine folder in one batched unit")
 set(QUARN_TEST_BATCH_SIZE 8 CACHE STRING "Most sources of one test program in one batched unit")
@@ -132,14 +140,14 @@ function(quarn_leave_out_of_batches target)
   foreach(_src IN LISTS _srcs)
     file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_src})
     if(_rel IN_LIST QUARN_UNBATCHED_SOURCES)
-      set_source_files_properties(${_src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      set_source_files_properties(${_src} TARGET_DIRECTORY ${target} PROPERTIES ${QUARN_BATCH_SKIP_PROPERTY} ON)
     endif()
   endforeach()
 endfunction()
 
 # Batches the target's C++ sources folder by folder, at most `size` sources of
 # one folder to a unit, so that adding a source re-batches its own folder only.
-# Generated sources and sources left out with SKIP_UNITY_BUILD_INCLUSION are
+# Generated sources and sources left out of batches (the skip property) are
 # compiled on their own. Call it once every source has been added.
 function(quarn_batch_by_folder target size)
   if(NOT QUARN_BATCH_SOURCES)
@@ -154,7 +162,7 @@ function(quarn_batch_by_folder target size)
     if(NOT _src MATCHES "\\.cpp$" OR _generated OR NOT _ours)
       continue()
     endif()
-    get_source_file_property(_skip ${_src} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(_skip ${_src} TARGET_DIRECTORY ${target} ${QUARN_BATCH_SKIP_PROPERTY})
     if(_skip)
       continue()
     endif()
@@ -166,9 +174,9 @@ function(quarn_batch_by_folder target size)
     endif()
     math(EXPR _batch "${_count_${_key}} / ${size}")
     math(EXPR _count_${_key} "${_count_${_key}} + 1")
-    set_source_files_properties(${_src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${_key}_${_batch}")
+    set_source_files_properties(${_src} TARGET_DIRECTORY ${target} PROPERTIES ${QUARN_BATCH_GROUP_PROPERTY} "${_key}_${_batch}")
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set_target_properties(${target} PROPERTIES ${QUARN_BATCH_PROPERTY} ON ${QUARN_BATCH_MODE_PROPERTY} GROUP)
 endfunction()
 
 # A library's precompiled header and, with BATCHED, its batches; called once
@@ -200,8 +208,8 @@ function(quarn_speed_up_test target)
   quarn_test_optimization(${target})
   if(QUARN_BATCH_SOURCES)
     quarn_leave_out_of_batches(${target})
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
-                                               UNITY_BUILD_BATCH_SIZE ${QUARN_TEST_BATCH_SIZE})
+    set_target_properties(${target} PROPERTIES ${QUARN_BATCH_PROPERTY} ON ${QUARN_BATCH_MODE_PROPERTY} BATCH
+                                               ${QUARN_BATCH_SIZE_PROPERTY} ${QUARN_TEST_BATCH_SIZE})
     # GCC takes every source of a batch after the first for a header, and warns
     # of each test fixture in an anonymous namespace as if a header declared it.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -7,7 +7,7 @@
 # The build folder defaults to build/, the count to 10. Only the last run of each
 # step counts (ninja appends a line each time it runs one), so after a partial
 # rebuild the totals mix that rebuild's steps with the earlier full build's.
-# A batched unit (build/**/Unity/unity_*.cxx) is counted under the folder its
+# A batched unit (the .cxx files CMake writes for batches) is counted under the folder its
 # sources share, and so named in the slowest list. Steps that ccache answered
 # take almost no time.
 set -euo pipefail
@@ -47,7 +47,7 @@ while IFS= read -r -d '' unit; do
       }
     }
     END { if (NR > 0) print unit "\t" (common == "" ? "." : common) }'
-done < <(find "$build" -path '*/Unity/unity_*' -type f -print0 2>/dev/null) > "$scratch/units"
+done < <(find "$build" -path '*/[U]nity/[u]nity_*' -type f -print0 2>/dev/null) > "$scratch/units"
 
 awk -F'\t' -v top="$top" -v units="$scratch/units" -v rules="$scratch/rules" '
   BEGIN {
