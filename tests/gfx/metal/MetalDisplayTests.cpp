@@ -1,5 +1,8 @@
 #include "shell/Classes/Quarn/MetalHelper.h"
 #include "shell/player/RenderingGlue.h"
+#include "render/textures/Screenshot.h"
+#include "tests/support/TempFolder.h"
+#include <filesystem>
 #include "tests/gfx/metal/MetalDeviceFixture.h"
 
 namespace
@@ -152,5 +155,25 @@ TEST_F(MetalDisplayTest, MissingDrawablesAndSystemBuffers)
     ASSERT_FALSE(m_Log->reports.empty());
     EXPECT_EQ(m_Log->reports[0].message, "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
     EXPECT_FALSE(HasCall(buffer.get(), "drawIndexedPrimitives"));
+}
+
+// A screenshot requested before a frame is taken by the Metal present step
+// from the engine's colour target and written as a PNG file; a surface that
+// does not allow screenshots leaves the request pending.
+TEST_F(MetalDisplayTest, APresentServesARequestedScreenshot)
+{
+    TempFolder folder;
+    const std::string path = folder.Path() + "/shot.png";
+    Screenshot::Request(path, 1);
+    ASSERT_TRUE(Screenshot::IsPending());
+    DrawFrame(ColorRGBAf(0, 1, 0, 1));
+    EXPECT_TRUE(Screenshot::IsPending());
+    // The application controller allows screenshots on the main surface.
+    m_Surface->allowScreenshot = 1;
+    DrawFrame(ColorRGBAf(0, 1, 0, 1));
+    EXPECT_FALSE(Screenshot::IsPending());
+    JoinScreenshotThread();
+    std::error_code error;
+    EXPECT_GT(std::filesystem::file_size(path, error), 0u) << error.message();
 }
 } // namespace
