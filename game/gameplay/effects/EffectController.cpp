@@ -1,5 +1,6 @@
 #include "game/gameplay/effects/EffectController.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedList.h"
 #include "game/services/GameAudioManager.h"
 #include "platform/runtime/MrtRegistry.h"
 
@@ -281,5 +282,23 @@ MRT_CLASS(TrailFlash, QE::MonoBehaviour, GameLiterals::kImage, "", "TrailFlash")
     c.Method<&TrailFlash::Flash>("Flash");
     c.Method<&TrailFlash::ResetFlash>("ResetFlash");
     c.Method<&TrailFlash::Update>("Update");
+}
+EffectController* SwitchSpray(mrt::corlib::List<EffectController*>* sprays, int32_t kind, EffectController* current)
+{
+    EffectController* found = nullptr;
+    for (int32_t i = 0; sprays != nullptr && i < ListCount(sprays) && found == nullptr; ++i)
+        if (ListAt(sprays, i)->surfaceKind == kind)
+            found = ListAt(sprays, i);
+    if (found == current)
+        return current;
+    bool wasOn = false;
+    if (Exists(current))
+    {
+        wasOn = current->get_IsOn();
+        current->SetOn(false);
+    }
+    if (Exists(found))
+        found->SetOn(wasOn);
+    return found;
 }
 } // namespace Game

@@ -96,4 +96,10 @@ struct TrailFlash : QuarnEngine::MonoBehaviour
     // switches the trail off.
     void Update();
 };
+
+// The spray among the list that stands for the surface kind (the first that
+// does), taking over the current spray's on state; the current one is
+// switched off when another takes its place. Answers the new current spray
+// (null when none stands for the kind).
+EffectController* SwitchSpray(mrt::corlib::List<EffectController*>* sprays, int32_t kind, EffectController* current);
 } // namespace Game

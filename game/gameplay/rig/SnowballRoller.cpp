@@ -76,21 +76,7 @@ void SnowballRoller::OnContact(ContactInfo contact)
 
 void SnowballRoller::SelectSpray(int32_t kind)
 {
-    EffectController* found = nullptr;
-    for (int32_t i = 0; sprays != nullptr && i < ListCount(sprays) && found == nullptr; ++i)
-        if (ListAt(sprays, i)->surfaceKind == kind)
-            found = ListAt(sprays, i);
-    if (found == currentSpray)
-        return;
-    bool wasOn = false;
-    if (Exists(currentSpray))
-    {
-        wasOn = currentSpray->get_IsOn();
-        currentSpray->SetOn(false);
-    }
-    currentSpray = found;
-    if (Exists(currentSpray))
-        currentSpray->SetOn(wasOn);
+    currentSpray = SwitchSpray(sprays, kind, currentSpray);
 }
 
 void SnowballRoller::UpdateSpray()
