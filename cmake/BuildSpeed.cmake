@@ -75,7 +75,7 @@ set(QUARN_ENGINE_PRECOMPILED_HEADERS
 # The test programs' precompiled headers: one for every program, one more for
 # the programs over the engine.
 set(QUARN_TEST_PRECOMPILED_HEADERS
-    <gtest/gtest.h> <algorithm> <atomic> <cmath> <cstdint> <cstring> <fstream> <functional> <limits>
+    <gtest/gtest.h> <algorithm> <atomic> <cmath> <cstdint> <cstring> <filesystem> <fstream> <functional> <limits>
     <map> <memory> <mutex> <string> <thread> <vector>)
 set(QUARN_ENGINE_TEST_PRECOMPILED_HEADERS
     ${QUARN_TEST_PRECOMPILED_HEADERS}
