@@ -1,16 +1,20 @@
 // Canvases drawn on the OpenGL ES device over surfaceless EGL into an 8 x 8
 // target whose pixels are read back: an overlay canvas drawn by its
-// player-loop step, and a world-space canvas whose one-frame renderers a
-// camera culls and draws.
+// player-loop step, and canvases of every mode drawn in player-loop frames,
+// world and camera canvases by the camera as one-frame renderers.
 #include "CanvasTestSupport.h"
 #include "core/threads/JobScheduler.h"
 #include "files/BuiltinResources.h"
 #include "render/camera/CullResults.h"
+#include "render/camera/RenderTexture.h"
 #include "render/camera/RendererScene.h"
 #include "render/mesh/IntermediateRenderer.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "scene/ManagerContext.h"
+#include "scene/TimeManager.h"
+#include "shell/player/PlayerLoop.h"
 #include "tests/gfx/gles/ShaderFileSupport.h"
 #include "tests/gfx/gles/TextureDrawTest.h"
 #include <string>
@@ -40,13 +44,26 @@ protected:
         GetBuiltinResourceTable().RegisterBuiltinResources(&ResourceInstanceID);
         SetScreenSize(8, 8);
         m_VertexColor = Produce<Shader>();
-        m_VertexColor->SetScriptText(ReadShaderFile("Unlit-VertexColor.shader"));
+        m_VertexColor->SetScriptText(CanvasShaderText());
+        // Cameras draw into the back buffer: here the small target.
+        m_Device->SetBackBufferColorSurface(m_Color);
+        m_Device->SetBackBufferDepthSurface(m_Depth);
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 8, 8));
+        GetGraphicsCaps().clearHonoursViewport = true;
+        m_Time = Produce<TimeManager>();
+        SetManagerInTable(kTimeManagerSlot, m_Time);
+        CreateJobScheduler(0);
     }
     void TearDown() override
     {
         m_Hierarchy.DestroyAll();
         if (m_Device != nullptr)
         {
+            DestroyJobScheduler();
+            ClearManagerTable();
+            RenderTexture::SetActive(nullptr);
+            m_Device->SetBackBufferColorSurface(RenderSurfaceHandle());
+            m_Device->SetBackBufferDepthSurface(RenderSurfaceHandle());
             GetRendererScene().ClearIntermediateRenderers();
             DestroyShaderTestObjects(m_Objects);
             m_Device->DestroyRenderSurface(m_Color);
@@ -61,11 +78,48 @@ protected:
         return localID == 17 ? s_ErrorShaderID : int(0x3FFF0000 + localID);
     }
 
+    // The vertex-colour shader as a user-interface shader has it: the depth
+    // test the canvas steps choose (always for overlays), no depth writes,
+    // both faces.
+    static std::string CanvasShaderText()
+    {
+        std::string text = ReadShaderFile("Unlit-VertexColor.shader");
+        const std::string name = "\"Unlit/Vertex Color\"", pass = " Pass {\n";
+        const size_t at = text.find(name);
+        if (at != std::string::npos)
+            text.replace(at, name.size(), "\"Test/Canvas Vertex Color\"");
+        const size_t passAt = text.find(pass);
+        if (passAt != std::string::npos)
+            text.insert(passAt + pass.size(), "  ZTest [quarn_GUIZTestMode] ZWrite Off Cull Off\n");
+        return text;
+    }
     Quarn::Material* MakeMaterial()
     {
         Quarn::Material* material = Quarn::Material::CreateMaterial(m_VertexColor, 0);
         m_Objects.push_back(material);
         return material;
+    }
+    // An orthographic camera at the origin looking along +z whose view is
+    // the 8 x 8 target, one unit a pixel, cleared to grey.
+    Camera& MakeFrameCamera()
+    {
+        Camera& camera = m_Hierarchy.MakeCamera("cam");
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(4.0f);
+        camera.SetNear(0.5f);
+        camera.SetFar(100.0f);
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f));
+        return camera;
+    }
+    // One player-loop frame, then the target's pixels. The frame ends with
+    // the device's own back buffer bound: the target is bound again to be read.
+    std::vector<uint8_t> DrawFrame()
+    {
+        PlayerLoop(false, true, nullptr);
+        RenderTexture::SetActive(nullptr);
+        m_Device->ApplyCurrentTarget();
+        return ReadTarget();
     }
     std::vector<uint8_t> ReadTarget()
     {
@@ -90,6 +144,7 @@ protected:
     RenderSurfaceHandle m_Depth;
     Shader* m_VertexColor = nullptr;
     Hierarchy m_Hierarchy;
+    TimeManager* m_Time = nullptr;
     bool m_Classes = false;
 };
 int CanvasGLESTest::s_ErrorShaderID = 0;
@@ -116,47 +171,63 @@ TEST_F(CanvasGLESTest, OverlayCanvasDrawsTheLaterOfTwoOverlappingItemsOnTop)
     EXPECT_EQ(canvas.GetBatchGroups().at(0).GetBatchCount(), 2);
 }
 
-TEST_F(CanvasGLESTest, WorldCanvasIsDrawnThroughACameraAsOneFrameRenderers)
+TEST_F(CanvasGLESTest, WorldCanvasIsDrawnByItsCameraInAPlayerLoopFrame)
 {
-    CreateJobScheduler(0);
-    Camera& camera = m_Hierarchy.MakeCamera("cam");
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(4.0f);
-    camera.SetNear(0.5f);
-    camera.SetFar(100.0f);
+    Camera& camera = MakeFrameCamera();
     Canvas& canvas = m_Hierarchy.MakeCanvas("world", Canvas::kWorldSpace);
     TestItem& item = m_Hierarchy.MakeItem("item", OwnerOf(canvas));
-    // The canvas and its item 5 in front of the camera.
+    // The canvas and its item 5 in front of the camera, covering the left half.
     canvas.GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(0, 0, 5));
     item.AddQuad(-4, -4, 4, 8, ColorRGBA32(0, 0, 255, 255));
     item.SetMaterial(MakeMaterial()->GetInstanceID());
     canvas.SetHierarchyDirty();
 
+    // The canvas's batch is a one-frame renderer of the scene, which the
+    // camera culls like any other.
     UI::RenderWorldCanvases();
     ASSERT_EQ(GetRendererScene().GetIntermediateRenderers().size(), 1u);
     CullResults results;
     camera.Cull(results);
     results.WaitForJobs();
     ASSERT_EQ(results.nodes.size(), 1u);
-    const RenderNode& node = results.nodes[0];
-    ASSERT_EQ(node.renderer, GetRendererScene().GetIntermediateRenderers().GetEntries()[0].renderer);
-
-    // What the forward loop does with a node: the camera's matrices, the
-    // node's world matrix, the material's pass, the renderer's draw.
-    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
-    m_Device->SetProjectionMatrix(camera.GetProjectionMatrix());
-    m_Device->SetViewMatrix(camera.GetWorldToCameraMatrix());
-    m_Device->SetWorldMatrix(node.worldMatrix);
-    Quarn::Material* material = node.renderer->GetMaterial(0).DereferenceChecked();
-    ASSERT_NE(material, nullptr);
-    const ChannelAssigns* channels = material->SetPass(0, GetGlobalShaderProperties(), 0);
-    ASSERT_NE(channels, nullptr);
-    node.renderer->Render(node.renderer->GetSubsetIndex(0), *channels);
-    const std::vector<uint8_t> pixels = ReadTarget();
-    ExpectColumns(pixels, 0, 4, 0, 0, 255);
-    ExpectColumns(pixels, 4, 8, 0, 0, 0);
-
+    EXPECT_EQ(results.nodes[0].renderer, GetRendererScene().GetIntermediateRenderers().GetEntries()[0].renderer);
     GetRendererScene().ClearIntermediateRenderers();
-    DestroyJobScheduler();
+
+    std::vector<uint8_t> pixels = DrawFrame();
+    ExpectColumns(pixels, 0, 4, 0, 0, 255);
+    ExpectColumns(pixels, 4, 8, 64, 64, 64);
+    EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().size(), 0u) << "the frame's renderers end with it";
+    // The next frame batches nothing anew and draws the same.
+    pixels = DrawFrame();
+    ExpectColumns(pixels, 0, 4, 0, 0, 255);
+    ExpectColumns(pixels, 4, 8, 64, 64, 64);
+}
+
+// A camera canvas is drawn by its camera; an overlay canvas is drawn after
+// every camera, over what the cameras drew.
+TEST_F(CanvasGLESTest, CameraCanvasIsDrawnByItsCameraAndAnOverlayCanvasOnTopInAPlayerLoopFrame)
+{
+    Camera& camera = MakeFrameCamera();
+    Canvas& onCamera = m_Hierarchy.MakeCanvas("camera canvas", Canvas::kScreenSpaceCamera);
+    onCamera.SetCameraReference(PPtr<Camera>(camera.GetInstanceID()));
+    onCamera.SetPlaneDistance(10.0f);
+    TestItem& whole = m_Hierarchy.MakeItem("whole", OwnerOf(onCamera));
+    whole.AddQuad(-4, -4, 8, 8, ColorRGBA32(255, 0, 0, 255));
+    whole.SetMaterial(MakeMaterial()->GetInstanceID());
+    onCamera.SetHierarchyDirty();
+
+    Canvas& overlay = m_Hierarchy.MakeCanvas("overlay", Canvas::kScreenSpaceOverlay);
+    TestItem& left = m_Hierarchy.MakeItem("left", OwnerOf(overlay));
+    left.AddQuad(-4, -4, 4, 8, ColorRGBA32(0, 255, 0, 255));
+    left.SetMaterial(MakeMaterial()->GetInstanceID());
+    overlay.SetHierarchyDirty();
+
+    const std::vector<uint8_t> pixels = DrawFrame();
+    ExpectColumns(pixels, 0, 4, 0, 255, 0);
+    ExpectColumns(pixels, 4, 8, 255, 0, 0);
+    // The frame placed the camera canvas on the camera's plane.
+    const Vector3f position = onCamera.GetGameObjectPtr()->GetTransformPtr()->GetPosition();
+    EXPECT_NEAR(position.z, 10.0f, 1e-4f);
+    EXPECT_NEAR(onCamera.GetGameObjectPtr()->GetTransformPtr()->GetLocalScale().x, 1.0f, 1e-5f);
 }
 } // namespace

@@ -3,7 +3,11 @@
 #include "CanvasTestSupport.h"
 #include "core/math/Rotation.h"
 #include "core/utility/PlayerLoopCallbacks.h"
+#include "scene/ManagerContext.h"
+#include "scripting/ScriptingRuntime.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/scripting/MonoManagerTestSupport.h"
+#include "tests/scriptapi/ScriptApiTestSupport.h"
 #include "tests/serialize/SerializeTestSupport.h"
 #include <cmath>
 
@@ -355,6 +359,22 @@ TEST_F(CanvasTest, ModuleStartFillsThePlayerLoopSlotsAndTheStandaloneHook)
 
 namespace
 {
+// The engine's images have no "Canvas" class: with scripting running the
+// step finds no method and does nothing.
+TEST_F(CanvasTest, WillRenderStepDoesNothingWhenTheManagedMethodIsAbsent)
+{
+    sat::StartRuntime();
+    MonoManager* manager = Produce<MonoManager>();
+    SetManagerInTable(kScriptingManagerSlot, manager);
+    LoadOurAssemblies(*manager);
+    ASSERT_NE(ScriptingFindClass("QuarnEngine.dll", "QuarnEngine", "StackTraceUtility"), nullptr) << "the images are loaded";
+    EXPECT_EQ(ScriptingFindClass("QuarnEngine.dll", "QuarnEngine", "Canvas"), nullptr);
+    scenetest::ClearLog();
+    UI::InvokeSendWillRenderCanvases();
+    EXPECT_TRUE(scenetest::TakeLog().empty());
+    SetManagerInTable(kScriptingManagerSlot, nullptr);
+}
+
 TEST_F(CanvasTest, ModuleEndDropsTheManagerTheSlotsAndTheHook)
 {
     Canvas::CleanupClass();
