@@ -21,9 +21,10 @@ function(quarn_test folder)
   add_executable(${_target} ${_srcs})
   target_link_libraries(${_target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   quarn_speed_up_test(${_target} ${ARGN})
-  # Sanitizer builds run several times slower: the programs that run the
-  # player end to end get the time that takes.
-  set(_timeout 120)
+  # The tests that play whole scripted runs take tens of seconds on an idle
+  # machine and several times that on a loaded or 2-core one; sanitizer builds
+  # run several times slower again.
+  set(_timeout 300)
   if(QUARN_SANITIZE)
     set(_timeout 900)
   endif()
