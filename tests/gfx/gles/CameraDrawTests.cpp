@@ -11,6 +11,10 @@
 #include "render/camera/RenderManager.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/ImageFilters.h"
+#include "render/camera/FlareManager.h"
+#include "render/lighting/HaloManager.h"
+#include <algorithm>
+#include <cmath>
 #include "render/shaders/ScriptMapper.h"
 #include "render/textures/Cubemap.h"
 #include "render/camera/RenderTexture.h"
@@ -580,6 +584,14 @@ protected:
             if (Material* copy = GetBlitCopyMaterial())
                 DestroySingleObject(copy);
             ForgetBlitCopyMaterial();
+            // The flare layers leave the flare manager before it goes.
+            for (Quarn::GameObject* gameObject : m_GameObjects)
+                DestroyObjectWithChecks(gameObject, true);
+            m_GameObjects.clear();
+            CleanupFlareManager();
+            if (Material* halo = GetHaloMaterial())
+                DestroySingleObject(halo);
+            ForgetHaloMaterial();
             SetManagerInTable(kScriptMapperSlot, nullptr);
         }
         CameraDrawTest::TearDown();
@@ -613,6 +625,7 @@ protected:
         m_Objects.push_back(material);
         return material;
     }
+    FlareAsset m_Flare;
 };
 
 // Shows the depth texture's value at each pixel as grey, over everything.
@@ -774,6 +787,153 @@ TEST_F(CameraDrawTexturesTest, EachCubeFaceShowsTheColourInItsDirection)
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glDeleteFramebuffers(1, &framebuffer);
     m_Device->InvalidateState();
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// Shows the depth-normals texture's texels as they are, over everything.
+const char kShowDepthNormalsShader[] = R"(Shader "Test/ShowDepthNormals" {
+SubShader {
+ Tags { "Queue"="Transparent" "RenderType"="Transparent" }
+ Pass {
+  ZTest Always ZWrite Off Cull Off
+  Program "vp" {
+   SubProgram "gles3 " {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+in highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _CameraDepthNormalsTexture;
+out lowp vec4 _glesFragData;
+void main() { _glesFragData = texelFetch(_CameraDepthNormalsTexture, ivec2(gl_FragCoord.xy), 0); }
+#endif
+"
+   }
+  }
+  Program "fp" { SubProgram "gles3 " { "!!GLES3" } }
+ }
+}
+})";
+
+// With the default depth-normals shader, an orthographic camera (far 10)
+// asking for depth normals sees a quad facing it at distance 3 and one
+// turned by 60 degrees about y. The texels hold the folded view normal in
+// red and green and the depth over the far plane in blue and alpha; the
+// transparent quad that shows them is not of type "Opaque" and is absent.
+TEST_F(CameraDrawTexturesTest, TheDefaultDepthNormalsShaderEncodesViewNormalAndDepth)
+{
+    ProvideShaders({"Camera-DepthNormalTexture.shader"});
+    Camera& camera = MakeCamera("Main Camera", Vector3f(0, 0, -5));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetNear(1.0f);
+    camera.SetFar(10.0f);
+    camera.SetBackgroundColor(kClearColor);
+    camera.SetDepthTextureMode(2);
+    Texture2D* white = SolidTexture(RGBA{255, 255, 255, 255});
+    MakeQuad("Facing", Vector3f(-0.5f, 0, -2), white);
+    MakeQuad("Turned", Vector3f(0.5f, 0, -2), white)
+        .QueryComponent<Transform>()
+        ->SetLocalEulerAngles(Vector3f(0, 60, 0));
+    MakeQuadWith("Show", Vector3f(0, 0, 0), MaterialOf(kShowDepthNormalsShader))
+        .QueryComponent<Transform>()
+        ->SetLocalScale(Vector3f(3, 3, 1));
+
+    RenderFrame();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    auto depthOf = [](const RGBA& p) { return p[2] / 255.0f + p[3] / (255.0f * 255.0f); };
+    // Facing: the normal (0, 0, 1) in view space folds to (0.5, 0.5).
+    const RGBA facing = At(pixels, 8, 16);
+    EXPECT_NEAR(facing[0], 128, 2) << Describe(facing);
+    EXPECT_NEAR(facing[1], 128, 2) << Describe(facing);
+    EXPECT_NEAR(depthOf(facing), 0.3f, 1.5f / 255.0f) << Describe(facing);
+    // Turned: view normal (-sin 60, 0, cos 60) folds to red
+    // 0.5 - 0.866 / 1.5 / 1.7777 / 2 (86).
+    const RGBA turned = At(pixels, 24, 16);
+    EXPECT_NEAR(turned[0], 86, 3) << Describe(turned);
+    EXPECT_NEAR(turned[1], 128, 2) << Describe(turned);
+    // Nothing drawn: the clear value, a camera-facing normal at the far plane.
+    EXPECT_TRUE(Near(At(pixels, 1, 1), RGBA{128, 128, 255, 255})) << Describe(At(pixels, 1, 1));
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// A halo of size 0.5 at the centre of the orthographic view (16 pixels a
+// unit), drawn with the default halo shader: its colour is added with the
+// square of the fade from the centre to the edge of the sprite, nothing
+// outside it.
+TEST_F(CameraDrawTexturesTest, AHaloAddsItsColourFadingFromItsCentre)
+{
+    ProvideShaders({"Internal-Halo.shader"});
+    Camera& camera = MakeCamera("Main Camera", Vector3f(0, 0, -5));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetBackgroundColor(kClearColor);
+    HaloManager* halos = Produce<HaloManager>();
+    halos->AfterLoad(0);
+    const int handle = halos->AddHalo();
+    halos->UpdateHalo(handle, ColorRGBA32(200, 0, 100, 255), 1, Vector3f(0, 0, 0), 0.5f);
+
+    RenderFrame();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    const int samples[][2] = {{16, 16}, {15, 15}, {12, 15}, {18, 13}, {20, 20}, {11, 16}, {16, 24}, {4, 4}, {30, 16}};
+    for (const auto& sample : samples)
+    {
+        // The sprite's texture coordinate runs from -1 to 1 over 8 pixels
+        // each side of (16, 16).
+        const float dx = (sample[0] + 0.5f - 16.0f) / 8.0f, dy = (sample[1] + 0.5f - 16.0f) / 8.0f;
+        const float fade = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+        const RGBA expected = {uint8_t(std::min(255.0f, 64 + 200 * fade * fade + 0.5f)), 64,
+                               uint8_t(std::min(255.0f, 64 + 100 * fade * fade + 0.5f)), 255};
+        const RGBA pixel = At(pixels, sample[0], sample[1]);
+        EXPECT_TRUE(Near(pixel, expected, 3)) << sample[0] << "," << sample[1] << ": " << Describe(pixel)
+                                              << " expected " << Describe(expected);
+    }
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// A camera with a flare layer draws a red light's flare with the default
+// flare shader: one element of size 5 at the light (half-size 5 x 5 x 0.01
+// = 0.25 units, 4 pixels), the white flare texture times the light colour
+// added over the clear colour.
+TEST_F(CameraDrawTexturesTest, AFlareLayerDrawsTheFlareWithTheFlareShader)
+{
+    ProvideShaders({"Internal-Flare.shader"});
+    Quarn::GameObject& gameObject =
+        CreateGameObjectWithComponents("Main Camera", "Transform", "Camera", "FlareLayer", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -5));
+    Camera& camera = *gameObject.QueryComponent<Camera>();
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetBackgroundColor(kClearColor);
+    ASSERT_NE(GetFlareManager().GetFades(camera), nullptr);
+
+    m_Flare.texture = PPtr<Texture>(SolidTexture(RGBA{255, 255, 255, 255})->GetInstanceID());
+    m_Flare.useFog = false;
+    FlareElement element;
+    element.size = 5.0f;
+    element.position = 0.0f;
+    m_Flare.elements.push_back(element);
+    FlareManager& flares = GetFlareManager();
+    const int handle = flares.AddFlare();
+    // The light at (0.5, 0.5): pixel (24, 24); strength 1, so the element
+    // shows the light colour at full intensity once it has faded in (a step
+    // of 3 outside play mode).
+    flares.UpdateFlare(handle, &m_Flare, Vector3f(0.5f, 0.5f, 0), false, ColorRGBAf(1, 0, 0, 1), 1, 0, 1.0f, 3.0f);
+
+    RenderFrame();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    for (const auto& inside : {std::array<int, 2>{24, 24}, {21, 21}, {26, 22}})
+        EXPECT_TRUE(Near(At(pixels, inside[0], inside[1]), RGBA{255, 64, 64, 255}))
+            << inside[0] << "," << inside[1] << ": " << Describe(At(pixels, inside[0], inside[1]));
+    for (const auto& outside : {std::array<int, 2>{18, 24}, {24, 29}, {8, 8}})
+        EXPECT_TRUE(Near(At(pixels, outside[0], outside[1]), RGBA{64, 64, 64, 255}))
+            << outside[0] << "," << outside[1] << ": " << Describe(At(pixels, outside[0], outside[1]));
     EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
 }
 } // namespace
