@@ -26,8 +26,12 @@ void main() {
 }
 #endif
 #ifdef FRAGMENT
+#ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
-varying highp vec4 xlv_TEXCOORD0;
+#else
+precision mediump float;
+#endif
+varying vec4 xlv_TEXCOORD0;
 void main() {
   vec3 n = normalize(xlv_TEXCOORD0.xyz);
   vec2 normal = n.xy / (n.z + 1.0) / 1.7777 * 0.5 + 0.5;
