@@ -2,7 +2,9 @@
 // EGL through the render manager: an on-screen orthographic camera with a
 // solid-colour clear over four "Unlit/Texture" quads (RGBA32, PVRTC and ETC2
 // textures and the render texture of an off-screen camera), read back,
-// screenshots of that frame, and a text mesh drawn with the font shader.
+// screenshots of that frame, and a text mesh drawn with the font shader;
+// cameras drawing into their depth and depth-normals textures and into cube
+// maps, and halos and flares with the default shaders.
 #include "ShaderFileSupport.h"
 #include "TextureDrawTest.h"
 #include "core/math/Color.h"
