@@ -731,7 +731,7 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask)
         {
             RenderTexture::SetActive(cubeTarget, 0, face);
             device.ClearActiveSurfaceFlags();
-            Graphics::Blit(scratch, cubeTarget, nullptr, -1, true, face);
+            Graphics::Blit(scratch, cubeTarget, GetBlitCopyMaterial(), -1, true, face);
         }
     }
 

@@ -2,9 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 
+class Camera;
+class RenderTexture;
 class Shader;
 struct GlobalShaderProperties;
 struct RenderNode;
+struct RenderObject;
 namespace Quarn
 {
 class Material;
@@ -36,9 +39,27 @@ uint32_t MakeDepthDrawSortKey(int subShaderIndex, int rendererOrderKey, float de
 // matching the tag is drawn.
 void RenderDepthTextureFromNodes(const RenderNode* nodes, size_t nodeCount, Shader* replacement, int replacementTag,
                                  GlobalShaderProperties& parameters);
+// The same from render objects: depth is each object's sort distance.
+void RenderDepthTextureFromObjects(const RenderObject* objects, size_t objectCount, Shader* replacement,
+                                   int replacementTag, GlobalShaderProperties& parameters);
 // Draws every pass of the replacement shader's subshader matching each
 // material's value of the tag, for every visible node (renderers that only
 // cast shadows included); materials without a matching subshader are left
 // out.
 void RenderReplacementFromNodes(const RenderNode* nodes, size_t nodeCount, Shader* replacement, const char* tagName,
                                 GlobalShaderProperties& parameters);
+// The same from render objects.
+void RenderReplacementFromObjects(const RenderObject* objects, size_t objectCount, Shader* replacement,
+                                  const char* tagName, GlobalShaderProperties& parameters);
+// Adds the objects a deferred path did not draw to its depth textures
+// (nothing without a depth texture or objects): into the depth texture when
+// the device has depth textures, the depth is not skipped and the camera
+// asks for depth (bound whole, or its colour with the depth of the camera's
+// current target); into the depth-normals texture, with the camera's depth,
+// when there is one, the camera asks for it and "Hidden/Camera-DepthNormalTexture"
+// is found and supported. The camera is set up again with the flags after
+// each.
+void RenderDepthTexturesAfterDeferred(Camera& camera, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                      const RenderObject* objects, size_t objectCount, Shader* replacement,
+                                      int replacementTag, bool bindWhole, bool skipDepth, uint32_t cameraSetupFlags,
+                                      GlobalShaderProperties& parameters);

@@ -114,6 +114,7 @@ const ShaderFile kShaderFiles[] = {
     {"Internal-GUITexture.shader", 9002},
     {"Internal-GUITextureClip.shader", 9000},
     {"Internal-GUITextureClipText.shader", 9001},
+    {"Camera-DepthNormalTexture.shader", 62}, {"Internal-Flare.shader", 102}, {"Internal-Halo.shader", 105},
 };
 
 struct LoadedShader

@@ -2,13 +2,23 @@
 // EGL through the render manager: an on-screen orthographic camera with a
 // solid-colour clear over four "Unlit/Texture" quads (RGBA32, PVRTC and ETC2
 // textures and the render texture of an off-screen camera), read back,
-// screenshots of that frame, and a text mesh drawn with the font shader.
+// screenshots of that frame, and a text mesh drawn with the font shader;
+// cameras drawing into their depth and depth-normals textures and into cube
+// maps, and halos and flares with the default shaders.
 #include "ShaderFileSupport.h"
 #include "TextureDrawTest.h"
 #include "core/math/Color.h"
 #include "files/FileSystem.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RenderManager.h"
+#include "render/camera/RenderBufferManager.h"
+#include "render/camera/ImageFilters.h"
+#include "render/camera/FlareManager.h"
+#include "render/lighting/HaloManager.h"
+#include <algorithm>
+#include <cmath>
+#include "render/shaders/ScriptMapper.h"
+#include "render/textures/Cubemap.h"
 #include "render/camera/RenderTexture.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
@@ -132,7 +142,24 @@ protected:
     }
     // A quad of half-size 0.4 at the position, showing the texture with
     // "Unlit/Texture"; both faces are drawn.
-    void MakeQuad(const char* name, const Vector3f& position, Texture* texture)
+    Quarn::GameObject& MakeQuad(const char* name, const Vector3f& position, Texture* texture)
+    {
+        Material* material = Material::CreateMaterial(UnlitShader(), 0);
+        m_Objects.push_back(material);
+        material->SetTexture(Property("_MainTex"), texture);
+        return MakeQuadWith(name, position, material);
+    }
+    Shader* UnlitShader()
+    {
+        if (m_Unlit == nullptr)
+        {
+            m_Unlit = Produce<Shader>();
+            m_Unlit->SetScriptText(ReadShaderFile("Unlit-Texture.shader"));
+        }
+        return m_Unlit;
+    }
+    // The quad (its normal towards -z) drawn with the material.
+    Quarn::GameObject& MakeQuadWith(const char* name, const Vector3f& position, Material* material)
     {
         if (m_Quad == nullptr)
         {
@@ -146,16 +173,12 @@ protected:
             {
                 positions.push_back(Vector3f(corner[0], corner[1], 0));
                 uv.push_back(Vector2f(corner[0] + 0.5f, corner[1] + 0.5f));
+                normals.push_back(Vector3f(0, 0, -1));
             }
             m_Quad->SetVertexArrays(positions, uv, none, tangents, normals, colors);
             const uint32_t triangles[12] = {0, 2, 1, 2, 3, 1, 0, 1, 2, 2, 1, 3};
             EXPECT_TRUE(m_Quad->SetTriangles(triangles, 12, 0));
-            m_Unlit = Produce<Shader>();
-            m_Unlit->SetScriptText(ReadShaderFile("Unlit-Texture.shader"));
         }
-        Material* material = Material::CreateMaterial(m_Unlit, 0);
-        m_Objects.push_back(material);
-        material->SetTexture(Property("_MainTex"), texture);
         Quarn::GameObject& gameObject =
             CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_GameObjects.push_back(&gameObject);
@@ -164,6 +187,7 @@ protected:
         MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
         renderer.SetMaterialCount(1);
         renderer.SetMaterialID(0, material->GetInstanceID());
+        return gameObject;
     }
 
     // The scene: the clear colour in the corners, the quads' centres at
@@ -535,6 +559,384 @@ TEST_F(CameraDrawTest, VertexLitCamerasDrawTheSceneAsForwardCamerasDo)
         }
     RenderFrame();
     ExpectScene(ReadFrame());
+}
+
+// Cameras that render into textures of their own: the depth texture of a
+// camera that asks for one, and the faces of a cube map.
+class CameraDrawTexturesTest : public CameraDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraDrawTest::SetUp();
+        if (IsSkipped())
+            return;
+        CreateRenderBufferManager();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            RenderTexture::SetActive(nullptr);
+            // The pool's textures go before the device.
+            GetRenderBufferManagerPtr()->Cleanup();
+            DestroyRenderBufferManager();
+            // The internal materials are kept for the process: made again
+            // by the next test from its own shaders.
+            if (Material* copy = GetBlitCopyMaterial())
+                DestroySingleObject(copy);
+            ForgetBlitCopyMaterial();
+            // The flare layers leave the flare manager before it goes.
+            for (Quarn::GameObject* gameObject : m_GameObjects)
+                DestroyObjectWithChecks(gameObject, true);
+            m_GameObjects.clear();
+            CleanupFlareManager();
+            if (Material* halo = GetHaloMaterial())
+                DestroySingleObject(halo);
+            ForgetHaloMaterial();
+            SetManagerInTable(kScriptMapperSlot, nullptr);
+        }
+        CameraDrawTest::TearDown();
+    }
+    // Lists the default shaders of the files in a script mapper, by the
+    // names they declare, as the default data does.
+    void ProvideShaders(std::initializer_list<const char*> files)
+    {
+        ScriptMapper* mapper = Produce<ScriptMapper>();
+        SetManagerInTable(kScriptMapperSlot, mapper);
+        for (const char* file : files)
+        {
+            Shader* shader = Produce<Shader>();
+            shader->SetScriptText(ReadShaderFile(file));
+            EXPECT_TRUE(shader->IsSupported()) << file;
+            mapper->GetShaders().Add(PPtr<Shader>(shader), shader->GetShaderName());
+        }
+        mapper->GetShaders().RebuildNameIndex();
+    }
+    Texture2D* SolidTexture(const RGBA& color)
+    {
+        RGBA shown;
+        return MakeTexture(kTexFormatRGBA32, {color[0], color[1], color[2], color[3]}, shown);
+    }
+    Material* MaterialOf(const std::string& text)
+    {
+        Shader* shader = Produce<Shader>();
+        shader->SetScriptText(text);
+        EXPECT_TRUE(shader->IsSupported());
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.push_back(material);
+        return material;
+    }
+    FlareAsset m_Flare;
+};
+
+// Shows the depth texture's value at each pixel as grey, over everything.
+const char kShowDepthShader[] = R"(Shader "Test/ShowDepth" {
+SubShader {
+ Tags { "Queue"="Transparent" "RenderType"="Transparent" }
+ Pass {
+  ZTest Always ZWrite Off Cull Off
+  Program "vp" {
+   SubProgram "gles3 " {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+in highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _CameraDepthTexture;
+out lowp vec4 _glesFragData;
+void main() {
+  float depth = texelFetch(_CameraDepthTexture, ivec2(gl_FragCoord.xy), 0).r;
+  _glesFragData = vec4(depth, depth, depth, 1.0);
+}
+#endif
+"
+   }
+  }
+  Program "fp" { SubProgram "gles3 " { "!!GLES3" } }
+ }
+}
+})";
+
+// An orthographic camera from z = -5 with near 1 and far 11 sees a quad at
+// distance 3 in front of a larger one at distance 8; its depth texture,
+// sampled by a transparent quad over the whole view, holds (distance - 1) / 10
+// where the quads are (the nearer one where they overlap) and 1 elsewhere.
+// The transparent quad itself is not in the depth texture.
+TEST_F(CameraDrawTexturesTest, ADepthTextureCameraPublishesTheSceneDepthToItsDraws)
+{
+    Camera& camera = MakeCamera("Main Camera", Vector3f(0, 0, -5));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetNear(1.0f);
+    camera.SetFar(11.0f);
+    camera.SetBackgroundColor(kClearColor);
+    camera.SetDepthTextureMode(1);
+    Texture2D* white = SolidTexture(RGBA{255, 255, 255, 255});
+    // The far quad covers pixels 3..28 both ways, the near one 3..15 across
+    // and 10..22 up.
+    MakeQuad("Far", Vector3f(0, 0, 3), white).QueryComponent<Transform>()->SetLocalScale(Vector3f(2, 2, 1));
+    MakeQuad("Near", Vector3f(-0.4f, 0, -2), white);
+    Material* show = MaterialOf(kShowDepthShader);
+    ASSERT_EQ(show->GetActualRenderQueue(), 3000);
+    MakeQuadWith("Show depth", Vector3f(0, 0, 0), show)
+        .QueryComponent<Transform>()
+        ->SetLocalScale(Vector3f(3, 3, 1));
+
+    RenderFrame();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    const struct
+    {
+        int x, y;
+        int value;
+    } cases[] = {
+        {10, 16, 51}, {5, 12, 51},     // near: 0.2
+        {24, 16, 178}, {20, 5, 178},   // far: 0.7
+        {1, 1, 255}, {30, 30, 255},    // nothing: cleared to 1
+    };
+    for (const auto& c : cases)
+    {
+        const RGBA pixel = At(pixels, c.x, c.y);
+        EXPECT_TRUE(Near(pixel, RGBA{uint8_t(c.value), uint8_t(c.value), uint8_t(c.value), 255}, 3))
+            << c.x << "," << c.y << ": " << Describe(pixel) << " expected " << c.value;
+    }
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// A camera at the origin amid six quads, one colour in each axis direction
+// at distance 2, each large enough to fill the 90-degree view towards it.
+// Every face of the cube map shows its own direction's colour: the +Y and
+// -Y faces swap when the face basis is taken as columns.
+TEST_F(CameraDrawTexturesTest, EachCubeFaceShowsTheColourInItsDirection)
+{
+    Camera& camera = MakeCamera("Cube Camera", Vector3f(0, 0, 0));
+    camera.SetNear(0.1f);
+    camera.SetFar(10.0f);
+    camera.SetBackgroundColor(kClearColor);
+    const RGBA colours[6] = {{255, 0, 0, 255},   {0, 255, 255, 255}, {0, 255, 0, 255},
+                             {255, 0, 255, 255}, {0, 0, 255, 255},   {255, 255, 0, 255}};
+    const Vector3f directions[6] = {Vector3f(1, 0, 0),  Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                                    Vector3f(0, -1, 0), Vector3f(0, 0, 1),  Vector3f(0, 0, -1)};
+    for (int face = 0; face < 6; ++face)
+    {
+        Transform& transform =
+            *MakeQuad("Side", directions[face] * 2.0f, SolidTexture(colours[face])).QueryComponent<Transform>();
+        transform.SetLocalScale(Vector3f(12, 12, 1));
+        // The quad lies in its local x-y plane: turned to face the origin.
+        if (face < 2)
+            transform.SetLocalEulerAngles(Vector3f(0, 90, 0));
+        else if (face < 4)
+            transform.SetLocalEulerAngles(Vector3f(90, 0, 0));
+    }
+    // Pixels of a 16 x 16 face, away from its edges.
+    const int samples[5][2] = {{8, 8}, {3, 3}, {12, 3}, {3, 12}, {12, 12}};
+
+    // The faces of a cube render texture are copied with the blit shader.
+    ProvideShaders({"Internal-BlitCopy.shader"});
+
+    Cubemap* cubemap = Produce<Cubemap>();
+    ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatARGB32, 0, 6));
+    cubemap->SetIsReadable(true);
+    m_Device->BeginFrame();
+    ASSERT_TRUE(camera.RenderToCubemap(cubemap, 0x3F));
+    m_Device->EndFrame();
+    const SharedTextureData& data = *cubemap->GetTexData();
+    for (int face = 0; face < 6; ++face)
+        for (const auto& sample : samples)
+        {
+            // ARGB32: alpha first.
+            const uint8_t* texel = data.GetData() + size_t(face) * size_t(data.GetImageSize()) +
+                                   (size_t(sample[1]) * 16 + size_t(sample[0])) * 4;
+            const RGBA pixel = {texel[1], texel[2], texel[3], texel[0]};
+            EXPECT_TRUE(Near(pixel, colours[face])) << "face " << face << " at " << sample[0] << "," << sample[1]
+                                                    << ": " << Describe(pixel);
+        }
+
+    RenderTexture* cube = Produce<RenderTexture>();
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(RenderTexture::kDimensionCube);
+    ASSERT_TRUE(cube->Create());
+    m_Device->BeginFrame();
+    ASSERT_TRUE(camera.RenderToCubemap(cube, 0x3F));
+    m_Device->EndFrame();
+    RenderTexture::SetActive(nullptr);
+    const GLESEntryPoints& gl = m_Device->GetApi().gl;
+    const GLuint name = m_Device->GetNativeTextureID(cube->GetTextureID());
+    ASSERT_NE(name, 0u);
+    GLuint framebuffer = 0;
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    for (int face = 0; face < 6; ++face)
+    {
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face),
+                                  name, 0);
+        ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        std::vector<uint8_t> pixels(16 * 16 * 4, 0);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl.glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (const auto& sample : samples)
+        {
+            const RGBA pixel = At(pixels, sample[0], sample[1], 16);
+            EXPECT_TRUE(Near(pixel, colours[face])) << "render texture face " << face << " at " << sample[0] << ","
+                                                    << sample[1] << ": " << Describe(pixel);
+        }
+    }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    m_Device->InvalidateState();
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// Shows the depth-normals texture's texels as they are, over everything.
+const char kShowDepthNormalsShader[] = R"(Shader "Test/ShowDepthNormals" {
+SubShader {
+ Tags { "Queue"="Transparent" "RenderType"="Transparent" }
+ Pass {
+  ZTest Always ZWrite Off Cull Off
+  Program "vp" {
+   SubProgram "gles3 " {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+in highp vec4 _glesVertex;
+void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _CameraDepthNormalsTexture;
+out lowp vec4 _glesFragData;
+void main() { _glesFragData = texelFetch(_CameraDepthNormalsTexture, ivec2(gl_FragCoord.xy), 0); }
+#endif
+"
+   }
+  }
+  Program "fp" { SubProgram "gles3 " { "!!GLES3" } }
+ }
+}
+})";
+
+// With the default depth-normals shader, an orthographic camera (far 10)
+// asking for depth normals sees a quad facing it at distance 3 and one
+// turned by 60 degrees about y. The texels hold the folded view normal in
+// red and green and the depth over the far plane in blue and alpha; the
+// transparent quad that shows them is not of type "Opaque" and is absent.
+TEST_F(CameraDrawTexturesTest, TheDefaultDepthNormalsShaderEncodesViewNormalAndDepth)
+{
+    ProvideShaders({"Camera-DepthNormalTexture.shader"});
+    Camera& camera = MakeCamera("Main Camera", Vector3f(0, 0, -5));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetNear(1.0f);
+    camera.SetFar(10.0f);
+    camera.SetBackgroundColor(kClearColor);
+    camera.SetDepthTextureMode(2);
+    Texture2D* white = SolidTexture(RGBA{255, 255, 255, 255});
+    MakeQuad("Facing", Vector3f(-0.5f, 0, -2), white);
+    MakeQuad("Turned", Vector3f(0.5f, 0, -2), white)
+        .QueryComponent<Transform>()
+        ->SetLocalEulerAngles(Vector3f(0, 60, 0));
+    MakeQuadWith("Show", Vector3f(0, 0, 0), MaterialOf(kShowDepthNormalsShader))
+        .QueryComponent<Transform>()
+        ->SetLocalScale(Vector3f(3, 3, 1));
+
+    RenderFrame();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    auto depthOf = [](const RGBA& p) { return p[2] / 255.0f + p[3] / (255.0f * 255.0f); };
+    // Facing: the normal (0, 0, 1) in view space folds to (0.5, 0.5).
+    const RGBA facing = At(pixels, 8, 16);
+    EXPECT_NEAR(facing[0], 128, 2) << Describe(facing);
+    EXPECT_NEAR(facing[1], 128, 2) << Describe(facing);
+    EXPECT_NEAR(depthOf(facing), 0.3f, 1.5f / 255.0f) << Describe(facing);
+    // Turned: view normal (-sin 60, 0, cos 60) folds to red
+    // 0.5 - 0.866 / 1.5 / 1.7777 / 2 (86).
+    const RGBA turned = At(pixels, 24, 16);
+    EXPECT_NEAR(turned[0], 86, 3) << Describe(turned);
+    EXPECT_NEAR(turned[1], 128, 2) << Describe(turned);
+    // Nothing drawn: the clear value, a camera-facing normal at the far plane.
+    EXPECT_TRUE(Near(At(pixels, 1, 1), RGBA{128, 128, 255, 255})) << Describe(At(pixels, 1, 1));
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// A halo of size 0.5 at the centre of the orthographic view (16 pixels a
+// unit), drawn with the default halo shader: its colour is added with the
+// square of the fade from the centre to the edge of the sprite, nothing
+// outside it.
+TEST_F(CameraDrawTexturesTest, AHaloAddsItsColourFadingFromItsCentre)
+{
+    ProvideShaders({"Internal-Halo.shader"});
+    Camera& camera = MakeCamera("Main Camera", Vector3f(0, 0, -5));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetBackgroundColor(kClearColor);
+    HaloManager* halos = Produce<HaloManager>();
+    halos->AfterLoad(0);
+    const int handle = halos->AddHalo();
+    halos->UpdateHalo(handle, ColorRGBA32(200, 0, 100, 255), 1, Vector3f(0, 0, 0), 0.5f);
+
+    RenderFrame();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    const int samples[][2] = {{16, 16}, {15, 15}, {12, 15}, {18, 13}, {20, 20}, {11, 16}, {16, 24}, {4, 4}, {30, 16}};
+    for (const auto& sample : samples)
+    {
+        // The sprite's texture coordinate runs from -1 to 1 over 8 pixels
+        // each side of (16, 16).
+        const float dx = (sample[0] + 0.5f - 16.0f) / 8.0f, dy = (sample[1] + 0.5f - 16.0f) / 8.0f;
+        const float fade = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+        const RGBA expected = {uint8_t(std::min(255.0f, 64 + 200 * fade * fade + 0.5f)), 64,
+                               uint8_t(std::min(255.0f, 64 + 100 * fade * fade + 0.5f)), 255};
+        const RGBA pixel = At(pixels, sample[0], sample[1]);
+        EXPECT_TRUE(Near(pixel, expected, 3)) << sample[0] << "," << sample[1] << ": " << Describe(pixel)
+                                              << " expected " << Describe(expected);
+    }
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// A camera with a flare layer draws a red light's flare with the default
+// flare shader: one element of size 5 at the light (half-size 5 x 5 x 0.01
+// = 0.25 units, 4 pixels), the white flare texture times the light colour
+// added over the clear colour.
+TEST_F(CameraDrawTexturesTest, AFlareLayerDrawsTheFlareWithTheFlareShader)
+{
+    ProvideShaders({"Internal-Flare.shader"});
+    Quarn::GameObject& gameObject =
+        CreateGameObjectWithComponents("Main Camera", "Transform", "Camera", "FlareLayer", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -5));
+    Camera& camera = *gameObject.QueryComponent<Camera>();
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetBackgroundColor(kClearColor);
+    ASSERT_NE(GetFlareManager().GetFades(camera), nullptr);
+
+    m_Flare.texture = PPtr<Texture>(SolidTexture(RGBA{255, 255, 255, 255})->GetInstanceID());
+    m_Flare.useFog = false;
+    FlareElement element;
+    element.size = 5.0f;
+    element.position = 0.0f;
+    m_Flare.elements.push_back(element);
+    FlareManager& flares = GetFlareManager();
+    const int handle = flares.AddFlare();
+    // The light at (0.5, 0.5): pixel (24, 24); strength 1, so the element
+    // shows the light colour at full intensity once it has faded in (a step
+    // of 3 outside play mode).
+    flares.UpdateFlare(handle, &m_Flare, Vector3f(0.5f, 0.5f, 0), false, ColorRGBAf(1, 0, 0, 1), 1, 0, 1.0f, 3.0f);
+
+    RenderFrame();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    for (const auto& inside : {std::array<int, 2>{24, 24}, {21, 21}, {26, 22}})
+        EXPECT_TRUE(Near(At(pixels, inside[0], inside[1]), RGBA{255, 64, 64, 255}))
+            << inside[0] << "," << inside[1] << ": " << Describe(At(pixels, inside[0], inside[1]));
+    for (const auto& outside : {std::array<int, 2>{18, 24}, {24, 29}, {8, 8}})
+        EXPECT_TRUE(Near(At(pixels, outside[0], outside[1]), RGBA{64, 64, 64, 255}))
+            << outside[0] << "," << outside[1] << ": " << Describe(At(pixels, outside[0], outside[1]));
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
 }
 } // namespace
 

@@ -38,7 +38,8 @@ using Quarn::Material;
 const char* const kShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader", "Font.shader",
                                     "Diffuse.shader", "Unlit-Texture.shader", "Unlit-VertexColor.shader",
                                     "Internal-GUITexture.shader", "Internal-GUITextureClip.shader",
-                                    "Internal-GUITextureClipText.shader"};
+                                    "Internal-GUITextureClipText.shader", "Camera-DepthNormalTexture.shader",
+                                    "Internal-Flare.shader", "Internal-Halo.shader"};
 const int kLevels[] = {kGfxLevelES2, kGfxLevelES3};
 
 
@@ -598,6 +599,8 @@ TEST_F(DefaultShaderDrawTest, WarmUpDrawsEveryListedVariantOnce)
     EXPECT_FALSE(collection.AddVariant(texture, none, kPassAlways));
     EXPECT_TRUE(collection.AddVariant(texture, none, kPassShadowCaster));
     EXPECT_TRUE(collection.AddVariant(vertexColor, none, kPassAlways));
+    // "Unlit/Vertex Color" has no shadow-caster pass.
+    EXPECT_TRUE(collection.AddVariant(vertexColor, none, kPassShadowCaster));
     EXPECT_TRUE(collection.AddVariant(vertexColor, none, kPassLightModeCount));
 
     Matrix4x4f world;
@@ -611,7 +614,8 @@ TEST_F(DefaultShaderDrawTest, WarmUpDrawsEveryListedVariantOnce)
         CountingEntryPoints counting(m_Device->GetApi());
         collection.WarmUp();
         EXPECT_TRUE(collection.IsWarmedUp());
-        EXPECT_EQ(counting.Count("glDrawArrays") + counting.Count("glDrawElements"), 2) << counting.Called();
+        // Both passes of "Unlit/Texture" and the plain pass of "Unlit/Vertex Color".
+        EXPECT_EQ(counting.Count("glDrawArrays") + counting.Count("glDrawElements"), 3) << counting.Called();
         counting.Reset();
         collection.WarmUp();
         EXPECT_EQ(counting.Total(), 0) << counting.Called();

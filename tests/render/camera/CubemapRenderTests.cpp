@@ -1,6 +1,9 @@
 // Rendering a camera into the faces of a cube map: the textures it refuses
 // with their messages, an empty face mask, and the camera restored.
 #include "RenderLoopSupport.h"
+#include "core/utility/GlobalCallbacks.h"
+#include "render/camera/ImageFilters.h"
+#include "render/shaders/ScriptMapper.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderTexture.h"
@@ -84,8 +87,23 @@ TEST_F(CubemapRenderTest, TexturesItCannotRenderIntoAreReported)
     EXPECT_TRUE(Reports().empty());
 }
 
+// The rendering path of each camera render, seen as it begins.
+std::vector<int> s_RenderedPaths;
+void RecordRenderingPath(void* camera) { s_RenderedPaths.push_back(static_cast<Camera*>(camera)->GetRenderingPath()); }
+
+// A deferred camera renders one forward image per face of the mask (none
+// for mask 0) and is left as it was.
 TEST_F(CubemapRenderTest, TheCameraIsRestoredAfterAnyFaceMask)
 {
+    GlobalCallbacks::Get().cameraRenderSetup.Register(RecordRenderingPath);
+    // Faces of a cube render texture are copied with the blit copy material,
+    // whose pass binds its programs.
+    m_LoopDevice->takesMainThreadShaders = true;
+    ScriptMapper* mapper = Produce<ScriptMapper>();
+    m_Assets.push_back(mapper);
+    SetManagerInTable(kScriptMapperSlot, mapper);
+    mapper->GetShaders().Add(PPtr<Shader>(MakeUnlitShader("Hidden/BlitCopy")), "Hidden/BlitCopy");
+    mapper->GetShaders().RebuildNameIndex();
     Camera& camera = MakeCamera();
     camera.SetFov(45);
     camera.SetAspect(2);
@@ -100,8 +118,11 @@ TEST_F(CubemapRenderTest, TheCameraIsRestoredAfterAnyFaceMask)
                                  static_cast<Texture*>(MakeRenderTexture(4))})
         {
             ClearLogOutputOnceSet();
+            s_RenderedPaths.clear();
             EXPECT_TRUE(camera.RenderToCubemap(texture, mask)) << mask;
-            EXPECT_TRUE(Reports().empty()) << mask;
+            const std::vector<std::string> reports = Reports();
+            EXPECT_TRUE(reports.empty()) << mask << ": " << reports[0];
+            EXPECT_EQ(s_RenderedPaths, std::vector<int>(mask == 0 ? 0 : 6, Camera::kRenderPathForward)) << mask;
             EXPECT_EQ(camera.GetFov(), 45.0f);
             EXPECT_EQ(camera.GetAspect(), 2.0f);
             EXPECT_FALSE(camera.IsAspectImplicit());
@@ -113,5 +134,13 @@ TEST_F(CubemapRenderTest, TheCameraIsRestoredAfterAnyFaceMask)
         }
     }
     GetGraphicsCaps().hasDeferredShading = false;
+    GlobalCallbacks::Get().cameraRenderSetup.Unregister(RecordRenderingPath);
+    if (Quarn::Material* copy = GetBlitCopyMaterial())
+    {
+        Forget(copy);
+        DestroySingleObject(copy);
+    }
+    ForgetBlitCopyMaterial();
+    SetManagerInTable(kScriptMapperSlot, nullptr);
 }
 } // namespace

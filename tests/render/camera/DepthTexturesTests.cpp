@@ -5,6 +5,7 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/device/RenderingCommandBuffer.h"
 #include "render/camera/DepthTextures.h"
+#include "render/camera/RenderLoop.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderTexture.h"
 #include "render/shaders/ScriptMapper.h"
@@ -30,6 +31,21 @@ protected:
     {
         return MakeShader("Shader \"Hidden/Camera-DepthNormalTexture\" { SubShader { Tags { \"RenderType\"=\"Opaque\" } " +
                           PassWith("") + " } }");
+    }
+    // One render object per node, each at its sort distance.
+    static void MakeObjects(const CullResults& results, std::initializer_list<float> distances, RenderObjectList& list)
+    {
+        size_t i = 0;
+        for (float distance : distances)
+        {
+            const RenderNode& node = results.nodes[i++];
+            RenderObject& object = AddRenderObject(list);
+            object.node = &node;
+            object.material = node.renderer->GetMaterial(0).Dereference();
+            object.materialIndex = 0;
+            object.sortDistance = distance;
+            object.sortingKey = 0x80008000u;
+        }
     }
     void Draw(CullResults& results, Camera& camera, bool depth, Shader* replacement = nullptr)
     {
@@ -58,6 +74,101 @@ TEST_F(DepthTextureTest, TheDepthPassDrawsOpaqueShadowCastersOnly)
         AddNode(results, *renderer, Vector3f(0, 0, 5));
     Draw(results, camera, true);
     EXPECT_EQ(draws, std::vector<std::string>{"draw opaque 0"});
+}
+
+// From a render-object list: the same choice of materials, nearer objects
+// first within one material.
+TEST_F(DepthTextureTest, RenderObjectListsChooseAsTheNodesDo)
+{
+    Camera& camera = MakeCamera();
+    GetRenderManager().SetCurrentCamera(&camera);
+    Material* caster = MakeMaterial(MakeCasterShader("T/Caster", "Tags { \"RenderType\"=\"Opaque\" }"));
+    LogRenderer& far = MakeRenderer("far", {caster});
+    LogRenderer& near = MakeRenderer("near", {caster});
+    LogRenderer& transparent = MakeRenderer("transparent", {MakeMaterial(MakeCasterShader("T/Clear"), 3000)});
+    LogRenderer& untagged = MakeRenderer("untagged", {MakeMaterial(MakeUnlitShader("T/Unlit"))});
+    CullResults results;
+    for (LogRenderer* renderer : {&far, &near, &transparent, &untagged})
+        AddNode(results, *renderer, Vector3f(0, 0, 5));
+    RenderObjectList objects(kMemTempAlloc);
+    // Sort distances are larger for nearer objects (negated view depths).
+    MakeObjects(results, {-8.0f, -2.0f, -1.0f, -1.0f}, objects);
+    GlobalShaderProperties& state = GetGlobalShaderProperties();
+
+    RenderDepthTextureFromObjects(objects.data(), objects.size(), nullptr, -1, state);
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw near 0", "draw far 0"}));
+    draws.clear();
+    RenderReplacementFromObjects(objects.data(), objects.size(), MakeDepthNormalsShader(), "RenderType", state);
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw near 0", "draw far 0"}));
+}
+
+// The objects a deferred path left over: "caster" has a shadow-caster pass
+// and no type, "typed" is "Opaque" without a caster pass, so the depth pass
+// draws only the first and the depth-normals pass only the second.
+TEST_F(DepthTextureTest, LeftoversAfterDeferredAreAddedToTheTexturesTheCameraAsksFor)
+{
+    Camera& camera = MakeCamera();
+    GetRenderManager().SetCurrentCamera(&camera);
+    LogRenderer& caster = MakeRenderer("caster", {MakeMaterial(MakeCasterShader("T/Caster"))});
+    LogRenderer& typed =
+        MakeRenderer("typed", {MakeMaterial(MakeUnlitShader("T/Typed", "Tags { \"RenderType\"=\"Opaque\" }"))});
+    CullResults results;
+    AddNode(results, caster, Vector3f(0, 0, 5));
+    AddNode(results, typed, Vector3f(0, 0, 5));
+    RenderObjectList objects(kMemTempAlloc);
+    MakeObjects(results, {-5.0f, -5.0f}, objects);
+    RenderTexture* depth = Produce<RenderTexture>();
+    RenderTexture* depthNormals = Produce<RenderTexture>();
+    m_Assets.push_back(depth);
+    m_Assets.push_back(depthNormals);
+    ScriptMapper* mapper = Produce<ScriptMapper>();
+    m_Assets.push_back(mapper);
+    SetManagerInTable(kScriptMapperSlot, mapper);
+    mapper->GetShaders().Add(PPtr<Shader>(MakeDepthNormalsShader()), "Hidden/Camera-DepthNormalTexture");
+    mapper->GetShaders().RebuildNameIndex();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool savedDepthTextures = caps.hasDepthTextures;
+
+    struct Case
+    {
+        const char* what;
+        int mode;
+        bool depthTextures, skipDepth, withDepth, withDepthNormals, withObjects;
+        std::vector<std::string> drawn;
+    };
+    const std::vector<std::string> both = {"draw caster 0", "draw typed 0"};
+    const Case cases[] = {
+        {"both", 3, true, false, true, true, true, both},
+        {"depth skipped", 3, true, true, true, true, true, {"draw typed 0"}},
+        {"depth only asked", 1, true, false, true, true, true, {"draw caster 0"}},
+        {"depth normals only asked", 2, true, false, true, true, true, {"draw typed 0"}},
+        {"no device depth textures", 3, false, false, true, true, true, {"draw typed 0"}},
+        {"no depth-normals texture", 3, true, false, true, false, true, {"draw caster 0"}},
+        {"no depth texture", 3, true, false, false, true, true, {}},
+        {"no objects", 3, true, false, true, true, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        camera.SetDepthTextureMode(c.mode);
+        caps.hasDepthTextures = c.depthTextures;
+        draws.clear();
+        RenderDepthTexturesAfterDeferred(camera, c.withDepth ? depth : nullptr,
+                                         c.withDepthNormals ? depthNormals : nullptr, objects.data(),
+                                         c.withObjects ? objects.size() : 0, nullptr, -1, false, c.skipDepth, 0,
+                                         GetGlobalShaderProperties());
+        EXPECT_EQ(draws, c.drawn) << c.what;
+    }
+
+    // Without the shader nothing is added to the depth-normals texture.
+    SetManagerInTable(kScriptMapperSlot, nullptr);
+    camera.SetDepthTextureMode(3);
+    caps.hasDepthTextures = true;
+    draws.clear();
+    RenderDepthTexturesAfterDeferred(camera, depth, depthNormals, objects.data(), objects.size(), nullptr, -1, true,
+                                     false, 0, GetGlobalShaderProperties());
+    EXPECT_EQ(draws, std::vector<std::string>{"draw caster 0"});
+    caps.hasDepthTextures = savedDepthTextures;
+    RenderTexture::SetActive(nullptr);
 }
 
 TEST_F(DepthTextureTest, TheDepthNormalsPassChoosesSubShadersByRenderType)

@@ -1,8 +1,8 @@
-// The default shaders as the data builder writes them: the built-in error
-// and clear shaders in the default resources, the script mapper of
-// "mainData" finding every shader by name (old names through the legacy
-// table), and scene 0's cube and quad drawing with the diffuse and unlit
-// materials.
+// The default shaders as the data builder writes them: the built-in error,
+// clear, depth-normals, flare and halo shaders in the default resources, the
+// script mapper of "mainData" finding every shader by name (old names
+// through the legacy table), the unlit shader's shadow-caster pass, and
+// scene 0's cube and quad drawing with the diffuse and unlit materials.
 #include "tests/scene/ManagerTestSupport.h"
 #include "files/BuiltinResources.h"
 #include "files/FileSystem.h"
@@ -92,6 +92,19 @@ TEST_F(DefaultShaderDataTest, TheWrittenDataHoldsAndFindsEveryDefaultShader)
     EXPECT_EQ(Shader::GetDefault(), error);
     EXPECT_EQ(GetClearShader(), clear);
     EXPECT_EQ(clear->GetParsedForm()->GetSubShader(0).GetTotalPassCount(), 8);
+    // The camera's depth-normals shader, the flare and the halo shaders are
+    // built-in resources at their own IDs.
+    const struct { const char* file; const char* name; } builtins[] = {
+        {"Camera-DepthNormalTexture.shader", "Hidden/Camera-DepthNormalTexture"},
+        {"Internal-Flare.shader", "Hidden/Internal-Flare"},
+        {"Internal-Halo.shader", "Hidden/Internal-Halo"},
+    };
+    for (const auto& builtin : builtins)
+    {
+        Shader* shader = GetBuiltinResourceTable().GetResource<Shader>(builtin.file);
+        ASSERT_NE(shader, nullptr) << builtin.file;
+        EXPECT_EQ(shader->GetShaderName(), builtin.name);
+    }
 
     // The built-in font draws with its material of the font shader over its
     // glyph texture.
@@ -116,6 +129,8 @@ TEST_F(DefaultShaderDataTest, TheWrittenDataHoldsAndFindsEveryDefaultShader)
         {"Diffuse", "Legacy Shaders/Diffuse"},      {" Diffuse", "Legacy Shaders/Diffuse"},
         {"Unlit/Texture", "Unlit/Texture"},         {"Unlit/Vertex Color", "Unlit/Vertex Color"},
         {"Hidden/Internal-Clear", "Hidden/Internal-Clear"}, {"Hidden/Internal-Font", "Hidden/Internal-Font"},
+        {"Hidden/Camera-DepthNormalTexture", "Hidden/Camera-DepthNormalTexture"},
+        {"Hidden/Internal-Flare", "Hidden/Internal-Flare"},   {"Hidden/Internal-Halo", "Hidden/Internal-Halo"},
     };
     for (const auto& name : names)
     {
@@ -125,6 +140,10 @@ TEST_F(DefaultShaderDataTest, TheWrittenDataHoldsAndFindsEveryDefaultShader)
         EXPECT_TRUE(shader->IsSupported()) << name.asked;
     }
     EXPECT_EQ(mapper->FindShader("Hidden/Internal-ErrorShader"), error);
+    // The unlit shader draws into depth textures with its shadow-caster pass.
+    int casterPass = -1;
+    ASSERT_NE(mapper->FindShader("Unlit/Texture")->GetShadowCasterPassToUse(0, casterPass), nullptr);
+    EXPECT_EQ(casterPass, 1);
 
     // Scene 0's cube and quad draw built-in meshes with the shared materials.
     const struct { const char* object; const char* mesh; const char* shader; } drawn[] = {

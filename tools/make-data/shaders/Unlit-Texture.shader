@@ -1,4 +1,5 @@
-// The texture alone, tiled and offset by _MainTex_ST; no lighting.
+// The texture alone, tiled and offset by _MainTex_ST; no lighting. A second
+// pass writes depth only.
 Shader "Unlit/Texture" {
 Properties {
  _MainTex ("Base (RGB)", 2D) = "white" {}
@@ -48,6 +49,58 @@ out lowp vec4 _glesFragData;
 uniform sampler2D _MainTex;
 in highp vec2 xlv_TEXCOORD0;
 void main() { _glesFragData = texture(_MainTex, xlv_TEXCOORD0); }
+#endif
+"
+   }
+  }
+  Program "fp" {
+   SubProgram "gles " { "!!GLES" }
+   SubProgram "gles3 " { "!!GLES3" }
+  }
+ }
+ // Depth only, for depth textures and shadow maps: the clip-space depth
+ // moved by the first component of the light's shadow bias (0 for depth
+ // textures).
+ Pass {
+  Name "SHADOWCASTER"
+  Tags { "LightMode"="ShadowCaster" }
+  ZWrite On ZTest LEqual
+  Program "vp" {
+   SubProgram "gles " {
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 quarn_LightShadowBias;
+attribute highp vec4 _glesVertex;
+void main() {
+  highp vec4 position = glstate_matrix_mvp * _glesVertex;
+  position.z += quarn_LightShadowBias.x * position.w;
+  gl_Position = position;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+void main() { gl_FragColor = vec4(0.0); }
+#endif
+"
+   }
+   SubProgram "gles3 " {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 quarn_LightShadowBias;
+in highp vec4 _glesVertex;
+void main() {
+  highp vec4 position = glstate_matrix_mvp * _glesVertex;
+  position.z += quarn_LightShadowBias.x * position.w;
+  gl_Position = position;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+void main() { _glesFragData = vec4(0.0); }
 #endif
 "
    }
