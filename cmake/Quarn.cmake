@@ -21,11 +21,11 @@ function(quarn_test folder)
   add_executable(${_target} ${_srcs})
   target_link_libraries(${_target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   quarn_speed_up_test(${_target} ${ARGN})
-  # The tests that play whole scripted runs take tens of seconds on an idle
-  # machine and several times that on a loaded or 2-core one; sanitizer builds
-  # run several times slower again.
+  # The player programs' tests play whole scripted runs, drawn by the software
+  # renderer: a minute on an idle machine, several on a loaded or 2-core one.
+  # Sanitizer builds run several times slower again.
   set(_timeout 300)
-  if(QUARN_SANITIZE)
+  if(QUARN_SANITIZE OR _target STREQUAL "shell_app_tests")
     set(_timeout 900)
   endif()
   gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
