@@ -766,7 +766,8 @@ void BuildMainScene(Build& build)
         preload(form->get_gameObject(), 1);
     preload(coinObject, 10);
     const PlayerForms forms = BuildPlayerForms(build, skier, {skier, crash, tumble}, pool);
-    AddPlayerFormRules(placerObject, forms, placer->RuleList, placer->FixedPlacements);
+    if (placer != nullptr)
+        AddPlayerFormRules(placerObject, forms, placer->RuleList, placer->FixedPlacements);
 
     QE::GameObject* pursuer = BuildPursuerPrefab(build);
     // The interface: panels of the states, the title, the run's score and
