@@ -11,6 +11,7 @@
 #include "scene/ClassRegistry.h"
 #include "scene/GarbageCollector.h"
 #include "scene/ObjectRegistry.h"
+#include "scene/TimeManager.h"
 #include "serialize/PersistentManager.h"
 
 namespace
@@ -89,8 +90,12 @@ bool LoadOperation::IntegrateWithinBudget(int budgetMilliseconds)
     Mutex& integration = manager.GetIntegrationMutex();
     if (!integration.TryLock())
         return false;
-    const uint64_t start = GetAbsoluteTimeTicks();
-    while (int64_t(TicksToNanoseconds(GetAbsoluteTimeTicks() - start) / 1000000) < budgetMilliseconds)
+    // The budget is measured on the engine's real clock: the wall clock, or
+    // on virtual time the host's clock, which stands still within a frame.
+    // A virtual-time run thus integrates all that is queued in one step and
+    // reaches its loaded scenes at the same frames on any machine.
+    const double start = TimeManager::GetRealtimeClock();
+    while ((TimeManager::GetRealtimeClock() - start) * 1000.0 < double(budgetMilliseconds))
     {
         int32_t id = 0;
         if (!m_Queue.Pop(id))

@@ -8,8 +8,9 @@
 class Object;
 
 // Reads objects on the loading thread and integrates the large ones (clips,
-// textures, meshes) on the main thread a few milliseconds at a time while
-// the rest still loads.
+// textures, meshes) on the main thread a few milliseconds at a time, on the
+// engine's real clock (TimeManager::GetRealtimeClock), while the rest still
+// loads.
 class LoadOperation : public PreloadManagerOperation
 {
 public:

@@ -5,6 +5,7 @@
 // the builder); the file stores them active where the scene wants them so.
 #include "GameContent.h"
 #include "ContentReport.h"
+#include "FormReport.h"
 #include "audio/AudioClip.h"
 #include "game/GameLiterals.h"
 #include "game/frontend/BootIntro.h"
@@ -39,6 +40,8 @@
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "game/gameplay/slope/SlopeTemplate.h"
 #include "game/gameplay/flipbook/FlipbookAnimator.h"
+#include "game/gameplay/forms/PlayerForms.h"
+#include "game/gameplay/triggers/PlayerInteractionTrigger.h"
 #include "game/gameplay/effects/EffectController.h"
 #include "scriptapi/particles/ParticleBindings.h"
 #include "game/services/SoundComponents.h"
@@ -459,18 +462,21 @@ QE::GameObject* BuildPursuerPrefab(Build& build)
 {
     QE::GameObject* root = build.Prefab("Front", kWorldLayer);
     // It starts 200 units behind, slower than the skier, and gains speed
-    // over its one phase until not even a boosted skier outruns it.
+    // over its phases until not even a boosted skier that never falls (one
+    // the other forms keep protected) outruns it.
     Configured<FinishZone>(root, [&](FinishZone* zone) {
         zone->stripMaterial = build.ColorMaterial("front strip", ColorRGBA32(70, 80, 115, 255));
         zone->minSpeed = 12.0f;
         zone->maxSpeed = 30.0f;
-        zone->phases = mrt::ArrayNewOf<FinishZonePhase*>(mrt::GetClass<FinishZonePhase>(), 1);
-        auto* phase = static_cast<FinishZonePhase*>(mrt::ObjectNew(mrt::GetClass<FinishZonePhase>()));
-        phase->Constructor();
-        phase->length = 1500.0f;
-        phase->minSpeedGain = 30.0f;
-        phase->maxSpeedGain = 30.0f;
-        zone->phases->Items()[0] = phase;
+        auto phase = [](float length, float gain) {
+            auto* p = static_cast<FinishZonePhase*>(mrt::ObjectNew(mrt::GetClass<FinishZonePhase>()));
+            p->Constructor();
+            p->length = length;
+            p->minSpeedGain = gain;
+            p->maxSpeedGain = gain;
+            return p;
+        };
+        zone->phases = Array<FinishZonePhase>({phase(1500.0f, 30.0f), phase(1500.0f, 60.0f)});
     });
     return root;
 }
@@ -536,6 +542,8 @@ Rules BuildRules(QE::GameObject* owner, QE::GameObject* rock, QE::GameObject* cr
     return Rules{Array<PlacementRule>({rocks, crevasses}), Array<FixedPlacement>({fixed})};
 }
 
+#include "PlayerFormContent.inc"
+
 // The main scene: the game controller and everything its states reach.
 void BuildMainScene(Build& build)
 {
@@ -559,7 +567,7 @@ void BuildMainScene(Build& build)
     // that throws it, and one rock at a fixed place near the start.
     QE::GameObject* placerObject = build.Scene("Main Placer");
     const Rules sceneRules = BuildRules(placerObject, rock, crevasse);
-    Configured<SlopeObjectPlacer>(placerObject, [&](SlopeObjectPlacer* p) {
+    SlopeObjectPlacer* placer = Configured<SlopeObjectPlacer>(placerObject, [&](SlopeObjectPlacer* p) {
         p->IsMain = true;
         p->RuleList = sceneRules.rules;
         p->FixedPlacements = sceneRules.fixed;
@@ -757,6 +765,9 @@ void BuildMainScene(Build& build)
     for (PlayerSkier* form : {skier, crash, tumble})
         preload(form->get_gameObject(), 1);
     preload(coinObject, 10);
+    const PlayerForms forms = BuildPlayerForms(build, skier, {skier, crash, tumble}, pool);
+    if (placer != nullptr)
+        AddPlayerFormRules(placerObject, forms, placer->RuleList, placer->FixedPlacements);
 
     QE::GameObject* pursuer = BuildPursuerPrefab(build);
     // The interface: panels of the states, the title, the run's score and
@@ -858,7 +869,8 @@ void BuildMainScene(Build& build)
     // terrain, rules and pursuer as the scene's and no ambient objects.
     QE::GameObject* worldObject = build.Prefab("Mountain");
     const Terrain worldTerrain = BuildTerrain(worldObject);
-    const Rules worldRules = BuildRules(worldObject, rock, crevasse);
+    Rules worldRules = BuildRules(worldObject, rock, crevasse);
+    AddPlayerFormRules(worldObject, forms, worldRules.rules, worldRules.fixed);
     WorldItem* world = Configured<WorldItem>(worldObject, [&](WorldItem* w) {
         w->Title = Text("Mountain");
         w->WorldObject = gate;

@@ -481,6 +481,8 @@ MRT_CLASS(ScheduledPlacement, mrt::Object, GameLiterals::kImage, "", "ScheduledP
 
 MRT_CLASS(FixedPlacement, mrt::Object, GameLiterals::kImage, "", "FixedPlacement")
 {
+    // A setting of the placers and the worlds: stored with them.
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSerializable);
     c.Field("Rule", &FixedPlacement::Rule);
     c.Field("Flags", &FixedPlacement::Flags);
     c.Field("X", &FixedPlacement::X);

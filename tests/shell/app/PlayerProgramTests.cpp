@@ -511,6 +511,15 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
             EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
     }
     EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
+    // The seeded run meets the other forms the data places on the slope: it
+    // mounts the creature at its fixed place near the start and, riding it,
+    // takes a snowball gate; every run starts and, whatever it met, ends.
+    ExpectInOrder(first.output, {"Report: state RunStarting", "Report: form skier (PlayerSkier)",
+                                 "Report: form timed (PlayerSkierMounted)", "Report: form snowball (PlayerSnowball)",
+                                 "Report: state RunOver"});
+    for (const ProgramRun* run : {&again, &other})
+        ExpectInOrder(run->output, {"Report: form skier (PlayerSkier)", "Report: form timed (PlayerSkierMounted)",
+                                    "Report: state RunOver"});
     EXPECT_NE(Line(first.output, "Report: slope heights"), Line(other.output, "Report: slope heights"));
     EXPECT_NE(Line(first.output, "Report: run over"), Line(other.output, "Report: run over"));
 
