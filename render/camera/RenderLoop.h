@@ -131,9 +131,9 @@ private:
 };
 
 // Renders one camera: builds the render objects of the visible nodes, draws
-// the opaque list by the rendering path (1 forward; 2 and 3, the deferred
-// paths, are not available and draw their objects forward; anything else
-// vertex-lit), the skybox, the opaque image effects and the transparent
+// the opaque list by the rendering path (1 forward; 2 legacy deferred and 3
+// deferred shading, each followed by the forward loop for the objects it
+// hands back; anything else vertex-lit), the skybox, the opaque image effects and the transparent
 // list. The device's sRGB-write state is restored at the end.
 void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, ShadowMapCache* shadowMaps,
                   bool skipQueueCallbacks);
