@@ -502,7 +502,10 @@ void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& activ
     if (marking)
     {
         Quarn::Material* defaultMaterial = Quarn::Material::GetDefaultMaterial();
-        const ChannelAssigns* channels = defaultMaterial != nullptr ? defaultMaterial->SetPass(0, state, -1) : nullptr;
+        Shader* defaultShader = defaultMaterial != nullptr ? defaultMaterial->GetShader() : nullptr;
+        const ChannelAssigns* channels =
+            defaultShader != nullptr ? defaultMaterial->SetPass(0, state, defaultShader->GetActiveSubShaderIndex())
+                                     : nullptr;
         GfxBlendState noColor;
         noColor.renderTargetWriteMask = 0;
         noColor.srcBlend = 1;
@@ -540,7 +543,9 @@ void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& activ
         material.SetFloat(LightPropertyName("_DstBlend"), context.hdr ? 1.0f : 0.0f);
         pass = 0;
     }
-    const ChannelAssigns* channels = material.SetPass(pass, state, -1);
+    Shader* lightShader = material.GetShader();
+    const ChannelAssigns* channels =
+        lightShader != nullptr ? material.SetPass(pass, state, lightShader->GetActiveSubShaderIndex()) : nullptr;
 
     GfxStencilState lighting =
         MakeLightStencil(uint8_t(readMask), 255, kLightCompareEqual, kLightStencilKeep, kLightStencilKeep, kLightStencilKeep);
