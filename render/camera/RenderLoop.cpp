@@ -42,6 +42,9 @@ RenderLoop::RenderLoop(Camera& camera)
     , m_QueueRangeLast(0)
     , m_OpaqueObjects(kMemDynamicArray)
     , m_TransparentObjects(kMemDynamicArray)
+    , m_DeferredDepthTarget(nullptr)
+    , m_DeferredDepthNormals(nullptr)
+    , m_DeferredSeparateDepthTexture(false)
 {
     m_WorldToCamera.SetIdentity();
     for (RenderTexture*& target : m_BuiltinTargets)
@@ -93,6 +96,7 @@ void RenderLoop::PrepareContext(CullResults& results, ShadowMapCache* shadowMaps
     m_TransparentObjects.resize_uninitialized(0);
     for (RenderTexture*& target : m_BuiltinTargets)
         target = nullptr;
+    SetDeferredOutputs(nullptr, nullptr, false);
 }
 
 void RenderLoop::ClearContext()
@@ -201,6 +205,7 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, Shadow
             RenderLegacyDeferred(loop, loop.GetOpaqueObjects(), outputs, results.activeLights);
         else
             RenderDeferredShading(loop, loop.GetOpaqueObjects(), outputs, results.activeLights);
+        loop.SetDeferredOutputs(outputs.depthTarget, outputs.depthNormals, outputs.separateDepthTexture);
         if (!leftovers.empty())
             RenderForwardObjects(loop, leftovers, true, true, results.activeLights, false);
     }

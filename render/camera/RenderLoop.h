@@ -103,6 +103,20 @@ public:
         m_QueueRangeLast = last;
     }
     RenderObjectList& GetOpaqueObjects() { return m_OpaqueObjects; }
+    // What the last deferred path of this render left for the depth
+    // textures: the target holding the deferred objects' depth (with the
+    // camera target's depth buffer), the depth-normals texture, and whether
+    // the depth texture is a render texture of its own. Null and false after
+    // a forward or vertex-lit render.
+    RenderTexture* GetDeferredDepthTarget() const { return m_DeferredDepthTarget; }
+    RenderTexture* GetDeferredDepthNormals() const { return m_DeferredDepthNormals; }
+    bool GetDeferredSeparateDepthTexture() const { return m_DeferredSeparateDepthTexture; }
+    void SetDeferredOutputs(RenderTexture* depthTarget, RenderTexture* depthNormals, bool separateDepthTexture)
+    {
+        m_DeferredDepthTarget = depthTarget;
+        m_DeferredDepthNormals = depthNormals;
+        m_DeferredSeparateDepthTexture = separateDepthTexture;
+    }
     RenderObjectList& GetTransparentObjects() { return m_TransparentObjects; }
 
 private:
@@ -128,6 +142,9 @@ private:
     RenderObjectList m_TransparentObjects;
     ImageFilters m_ImageFilters;
     RenderTexture* m_BuiltinTargets[kBuiltinTargetCount];
+    RenderTexture* m_DeferredDepthTarget;
+    RenderTexture* m_DeferredDepthNormals;
+    bool m_DeferredSeparateDepthTexture;
 };
 
 // Renders one camera: builds the render objects of the visible nodes, draws

@@ -155,12 +155,13 @@ protected:
         }
         return *m_Quad;
     }
-    void MakeQuad(const Vector3f& position, Material* material)
+    void MakeQuad(const Vector3f& position, Material* material, int layer = 0)
     {
         Quarn::GameObject& gameObject =
             CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_GameObjects.push_back(&gameObject);
         gameObject.QueryComponent<Transform>()->SetPosition(position);
+        gameObject.SetLayer(layer);
         gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(Quad().GetInstanceID()));
         MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
         renderer.SetMaterialCount(1);
@@ -194,12 +195,12 @@ protected:
     // Two deferred quads (red and green, drawn at half their colour by the
     // check shader) and two forward quads (blue and white), one per quarter
     // of the target.
-    void BuildScene(int path)
+    void BuildScene(int path, int greenLayer = 0)
     {
         Camera& camera = MakeCamera(path);
         ASSERT_EQ(camera.GetRenderingPath(), path);
         MakeQuad(Vector3f(-0.5f, -0.5f, 0), DeferredMaterial(ColorRGBAf(1, 0, 0, 1)));
-        MakeQuad(Vector3f(0.5f, 0.5f, 0), DeferredMaterial(ColorRGBAf(0, 1, 0, 1)));
+        MakeQuad(Vector3f(0.5f, 0.5f, 0), DeferredMaterial(ColorRGBAf(0, 1, 0, 1)), greenLayer);
         MakeQuad(Vector3f(0.5f, -0.5f, 0), ForwardMaterial(RGBA{0, 0, 255, 255}));
         MakeQuad(Vector3f(-0.5f, 0.5f, 0), ForwardMaterial(RGBA{255, 255, 255, 255}));
     }
@@ -231,8 +232,10 @@ protected:
                 return false;
         return true;
     }
-    void ExpectScene(const std::vector<uint8_t>& pixels, int deferredLevel = 128)
+    void ExpectScene(const std::vector<uint8_t>& pixels, int deferredLevel = 128, int greenLevel = -1)
     {
+        if (greenLevel < 0)
+            greenLevel = deferredLevel;
         // The quad centres at (+-0.5, +-0.5) lie 0.5 / tan(30 deg) / 2.5 of
         // the half-height from the centre: pixels 16 +- 5.5.
         const struct
@@ -240,7 +243,7 @@ protected:
             int x, y;
             RGBA color;
         } expected[] = {{10, 10, {uint8_t(deferredLevel), 0, 0, 255}},
-                        {21, 21, {0, uint8_t(deferredLevel), 0, 255}},
+                        {21, 21, {0, uint8_t(greenLevel), 0, 255}},
                         {21, 10, {0, 0, 255, 255}},
                         {10, 21, {255, 255, 255, 255}},
                         {0, 0, {64, 64, 64, 255}},
@@ -310,6 +313,30 @@ TEST_F(DeferredDrawTest, ADirectionalLightLightsTheDeferredObjectsOfBothPaths)
         SCOPED_TRACE(path);
         BuildScene(path);
         ExpectScene(RenderAndRead(), 191);
+    }
+    light.RemoveFromManager();
+}
+// A light that leaves out layer 5 does not light the green quad on that
+// layer: the layer's stencil bit keeps its pixels out of the light pass.
+TEST_F(DeferredDrawTest, ALightLeavesTheObjectsOfAnExcludedLayerUnlit)
+{
+    if (IsSkipped())
+        return;
+    StartDevice(kGfxLevelES3);
+    CreateLightManager();
+    Light light;
+    light.m_Type = kLightDirectional;
+    light.m_Intensity = 0.25f;
+    light.m_CullingMask = ~(1u << 5);
+    light.AddToManager();
+    for (int path : {Camera::kRenderPathPrePass, Camera::kRenderPathDeferred})
+    {
+        SCOPED_TRACE(path);
+        for (Quarn::GameObject* gameObject : m_GameObjects)
+            DestroyObjectWithChecks(gameObject, true);
+        m_GameObjects.clear();
+        BuildScene(path, 5);
+        ExpectScene(RenderAndRead(), 191, 128);
     }
     light.RemoveFromManager();
 }

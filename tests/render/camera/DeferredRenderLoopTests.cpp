@@ -345,9 +345,10 @@ TEST_F(DeferredLoopTest, LegacyDepthTargetsByRenderer)
     {
         GfxDeviceRenderer renderer;
         bool baseDepth, depthCopy;
-    } cases[] = {{kGfxRendererMetal, false, false},
-                 {kGfxRendererOpenGLES20, true, false},
-                 {kGfxRendererOpenGLES3x, false, true}};
+        const char* depthTarget;
+    } cases[] = {{kGfxRendererMetal, false, false, "Deferred NormalsSpec"},
+                 {kGfxRendererOpenGLES20, true, false, "Deferred BasePassDepth"},
+                 {kGfxRendererOpenGLES3x, false, true, "Deferred Depth"}};
     for (const Case& c : cases)
     {
         m_LoopDevice->SetRendererType(c.renderer);
@@ -356,6 +357,11 @@ TEST_F(DeferredLoopTest, LegacyDepthTargetsByRenderer)
         RenderDeferred(camera, results, Camera::kRenderPathPrePass);
         EXPECT_EQ(Slot(camera, 6) != nullptr, c.baseDepth) << c.renderer;
         EXPECT_EQ(Slot(camera, 5) != nullptr, c.depthCopy) << c.renderer;
+        // The depth output: the normals target (with the camera's depth) on
+        // Metal, else the texture of its own.
+        const RenderLoop& loop = camera.GetRenderLoop();
+        EXPECT_EQ(NameOf(loop.GetDeferredDepthTarget()), c.depthTarget) << c.renderer;
+        EXPECT_EQ(loop.GetDeferredSeparateDepthTexture(), c.baseDepth || c.depthCopy) << c.renderer;
         camera.GetRenderLoop().ReleaseBuiltinTargets();
     }
     m_LoopDevice->SetRendererType(kGfxRendererOpenGLES3x);
@@ -410,18 +416,28 @@ TEST_F(DeferredLoopTest, LegacyClearsAndStencilValues)
 
 TEST_F(DeferredLoopTest, ShadingWithoutItsShaderDrawsEverythingForward)
 {
-    m_Settings->GetDeferred().m_Shader = PPtr<Shader>();
+    // An object with a deferred and a forward pass is drawn by the deferred
+    // path while its shader exists, else by the forward loop.
+    Material* both = MakeMaterial(MakeShader("Shader \"T/Both\" { SubShader { " +
+                                             PassWith("Tags { \"LightMode\"=\"Deferred\" }") +
+                                             PassWith("Tags { \"LightMode\"=\"ForwardBase\" }") + " } }"));
     Camera& camera = MakeDeferredCamera(Camera::kRenderPathDeferred);
-    LogRenderer& a = MakeRenderer("a", {m_Deferred});
+    LogRenderer& a = MakeRenderer("a", {both});
     LogRenderer& b = MakeRenderer("b", {m_Forward});
     CullResults results;
     AddNode(results, a, Vector3f(0, 0, 5));
     AddNode(results, b, Vector3f(0, 0, 6));
-    const std::vector<std::string> log = RenderDeferred(camera, results, Camera::kRenderPathDeferred);
+    std::vector<std::string> log = RenderDeferred(camera, results, Camera::kRenderPathDeferred);
+    EXPECT_EQ(NameOf(Slot(camera, 10)), "Deferred GBuffer");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "draw a 0"), 1);
     EXPECT_TRUE(Has(log, "draw b 0"));
-    // The deferred-only object has no forward pass, so nothing draws it, but
-    // it reached the forward loop: no geometry buffer was made.
+    camera.GetRenderLoop().ReleaseBuiltinTargets();
+
+    m_Settings->GetDeferred().m_Shader = PPtr<Shader>();
+    log = RenderDeferred(camera, results, Camera::kRenderPathDeferred);
     EXPECT_EQ(Slot(camera, 10), nullptr);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "draw a 0"), 1);
+    EXPECT_TRUE(Has(log, "draw b 0"));
 }
 
 TEST_F(DeferredLoopTest, ShadingTargetsAndFinalPass)
