@@ -20,9 +20,11 @@
 #include "render/mesh/Mesh.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/Shader.h"
+#include "render/shaders/TexEnv.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/shaders/lumaform/PropertySheet.h"
 #include "render/textures/BuiltinTextures.h"
+#include "render/textures/Texture2D.h"
 #include "scene/ClassIDs.h"
 #include "scene/PPtr.h"
 #include <cmath>
@@ -482,6 +484,10 @@ void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& activ
                      light.m_Color.a * light.m_Intensity);
     global.SetVector(LightPropertyName("_LightColor"), Vector4f(color.r, color.g, color.b, color.a));
     material.SetTexture(LightPropertyName("_LightTextureB0"), BuiltinTextures::GetAttenuationTexture());
+    // The cookie is sampled at its sharpest level.
+    if (Lumaform::PropertySheet* sheet = material.GetProperties())
+        if (Lumaform::TexEnv* cookie = sheet->GetOrCreateTexEnv(LightPropertyName("_LightTexture0")).texEnv)
+            cookie->mipBias = -8.0f;
 
     // Shadow maps are not rendered by this device layer yet: every light is
     // drawn unshadowed.

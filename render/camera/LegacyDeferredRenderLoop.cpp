@@ -40,6 +40,8 @@
 
 namespace
 {
+// Engine-made materials are hidden and never saved.
+const int kDeferredMaterialHideFlags = 61;
 Quarn::Material* g_CombineDepthNormalsMaterial = nullptr;
 bool g_CombineDepthNormalsLooked = false;
 
@@ -250,7 +252,7 @@ RenderTexture* CombineDepthNormals(RenderLoop& loop)
         ScriptMapper* mapper = GetScriptMapperPtr();
         Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
         if (shader != nullptr)
-            g_CombineDepthNormalsMaterial = Quarn::Material::CreateMaterial(shader, kHideFlagsEngineObject);
+            g_CombineDepthNormalsMaterial = Quarn::Material::CreateMaterial(shader, kDeferredMaterialHideFlags);
     }
     if (g_CombineDepthNormalsMaterial == nullptr)
         return nullptr;

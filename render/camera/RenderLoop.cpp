@@ -207,7 +207,15 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, Shadow
             RenderDeferredShading(loop, loop.GetOpaqueObjects(), outputs, results.activeLights);
         loop.SetDeferredOutputs(outputs.depthTarget, outputs.depthNormals, outputs.separateDepthTexture);
         if (!leftovers.empty())
+        {
+            // After deferred shading the forward objects are drawn without
+            // fog; the scene's fog is back afterwards.
+            const int fogMode = RenderSettings::GetCurrentFogMode();
+            if (renderPath == Camera::kRenderPathDeferred)
+                RenderSettings::SetCurrentFogMode(0);
             RenderForwardObjects(loop, leftovers, true, true, results.activeLights, false);
+            RenderSettings::SetCurrentFogMode(fogMode);
+        }
     }
     else
         RenderForwardObjects(loop, loop.GetOpaqueObjects(), true, false, results.activeLights, true);
