@@ -9,6 +9,9 @@
 #include "render/camera/RenderBufferManager.h"
 #include "render/lighting/ActiveLights.h"
 #include "render/lighting/Light.h"
+#include "render/mesh/Mesh.h"
+#include "files/BuiltinResources.h"
+#include "scene/ClassIDs.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/shaders/lumaform/PropertySheet.h"
@@ -625,5 +628,72 @@ TEST_F(DeferredLoopTest, LegacyLightBufferAndPassFollowHDR)
     EXPECT_TRUE(Has(log, "blend 1 1 mask 15"));
     EXPECT_FALSE(Has(log, "blend 2 0 mask 15"));
     camera.GetRenderLoop().ReleaseBuiltinTargets();
+}
+// Light-volume meshes in the built-in table (triangle counts 2, 1 and 3 tell
+// them apart): a point light higher than a quarter of the viewport takes
+// the finer sphere, one at a quarter the coarse one, a spot light the pyramid.
+int g_VolumeMeshIDs[3] = {};
+int VolumeMeshInstanceID(const std::string&, int64_t localID)
+{
+    if (localID >= 10211 && localID <= 10213)
+        return g_VolumeMeshIDs[localID - 10211];
+    return int(0x3FFF0000 + localID);
+}
+
+TEST_F(DeferredLoopTest, LightVolumesByTypeAndScreenHeight)
+{
+    m_LoopDevice->recordBuffers = true;
+    const int triangles[3] = {2, 1, 3};
+    for (int i = 0; i < 3; ++i)
+    {
+        Mesh* mesh = static_cast<Mesh*>(ProduceObject(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->ResetToDefaults();
+        dynamic_array<Vector3f> positions(kMemTempAlloc), normals(kMemTempAlloc);
+        dynamic_array<Vector2f> none(kMemTempAlloc);
+        dynamic_array<Vector4f> tangents(kMemTempAlloc);
+        dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
+        for (int v = 0; v < 3; ++v)
+        {
+            positions.push_back(Vector3f(float(v), float(v % 2), 1));
+            normals.push_back(Vector3f(0, 0, 1));
+        }
+        mesh->SetVertexArrays(positions, none, none, tangents, normals, colors);
+        std::vector<uint32_t> indices;
+        for (int t = 0; t < triangles[i]; ++t)
+            indices.insert(indices.end(), {0u, 1u, 2u});
+        ASSERT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0));
+        g_VolumeMeshIDs[i] = mesh->GetInstanceID();
+    }
+    GetBuiltinResourceTable().RegisterBuiltinResources(&VolumeMeshInstanceID);
+    ResetLightVolumeMeshes();
+
+    Camera& camera = MakeDeferredCamera(Camera::kRenderPathPrePass);
+    LogRenderer& a = MakeRenderer("a", {m_PrePass});
+    struct Case
+    {
+        int type;
+        float height;
+        uint32_t indexCount;
+    } cases[] = {{kLightPoint, 0.26f, 6}, {kLightPoint, 0.25f, 3}, {kLightSpot, 0.9f, 9}};
+    for (const Case& c : cases)
+    {
+        m_Lights.clear();
+        CullResults results;
+        AddNode(results, a, Vector3f(0, 0, 5));
+        AddLight(results, c.type).screenRect = Rectf(0.1f, 0.1f, 0.3f, c.height);
+        m_LoopDevice->draws.clear();
+        RenderDeferred(camera, results, Camera::kRenderPathPrePass);
+        camera.GetRenderLoop().ReleaseBuiltinTargets();
+        // The lighting pass draws the volume (the marking pass too, where the
+        // default material has a pass to draw with); no other volume is drawn.
+        int volumeDraws = 0, otherDraws = 0;
+        for (const RecordedDraw& draw : m_LoopDevice->draws)
+            if (!draw.ranges.empty() && draw.ranges[0].indexCount % 3 == 0 && draw.ranges[0].indexCount <= 9)
+                ++(draw.ranges[0].indexCount == c.indexCount ? volumeDraws : otherDraws);
+        EXPECT_GE(volumeDraws, 1) << c.type << " " << c.height;
+        EXPECT_EQ(otherDraws, 0) << c.type << " " << c.height;
+    }
+    GetBuiltinResourceTable().UnloadAllResources();
+    ResetLightVolumeMeshes();
 }
 } // namespace
