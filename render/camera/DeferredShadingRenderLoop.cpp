@@ -130,8 +130,11 @@ void RenderGBuffer(ShadingFrame& frame)
     device.Clear(keepContents ? kGfxClearColor : kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     if (frame.hdr)
     {
+        // The camera target joins as the fourth target with the colour its
+        // clear gave it: the three just cleared are loaded as they are.
         colors[3] = ShadingColorSurfaceOf(frame.target);
-        RenderTexture::SetActiveSurfaces(4, colors, ShadingDepthSurfaceOf(frame.target), frame.gbuffer[0], 0, -1, flags);
+        RenderTexture::SetActiveSurfaces(4, colors, ShadingDepthSurfaceOf(frame.target), frame.gbuffer[0], 0, -1,
+                                         RenderTexture::kFlagDontSetViewport);
     }
     device.SetViewMatrix(frame.loop.GetWorldToCamera());
     ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), 4, state);

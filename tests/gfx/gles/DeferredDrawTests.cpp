@@ -195,9 +195,10 @@ protected:
     // Two deferred quads (red and green, drawn at half their colour by the
     // check shader) and two forward quads (blue and white), one per quarter
     // of the target.
-    void BuildScene(int path, int greenLayer = 0)
+    void BuildScene(int path, int greenLayer = 0, bool hdr = false)
     {
         Camera& camera = MakeCamera(path);
+        camera.SetHDR(hdr);
         ASSERT_EQ(camera.GetRenderingPath(), path);
         MakeQuad(Vector3f(-0.5f, -0.5f, 0), DeferredMaterial(ColorRGBAf(1, 0, 0, 1)));
         MakeQuad(Vector3f(0.5f, 0.5f, 0), DeferredMaterial(ColorRGBAf(0, 1, 0, 1)), greenLayer);
@@ -337,6 +338,32 @@ TEST_F(DeferredDrawTest, ALightLeavesTheObjectsOfAnExcludedLayerUnlit)
         m_GameObjects.clear();
         BuildScene(path, 5);
         ExpectScene(RenderAndRead(), 191, 128);
+    }
+    light.RemoveFromManager();
+}
+// Under HDR the legacy light buffer and deferred shading's camera target
+// hold plain light (added up): the same scene and light show the same.
+TEST_F(DeferredDrawTest, HDRCamerasOfBothPathsShowTheSameLitScene)
+{
+    if (IsSkipped())
+        return;
+    StartDevice(kGfxLevelES3);
+    GetGraphicsCaps().hasMixedBitDepthMRT = true;
+    CreateLightManager();
+    Light light;
+    light.m_Type = kLightDirectional;
+    light.m_Intensity = 0.25f;
+    light.AddToManager();
+    for (int path : {Camera::kRenderPathPrePass, Camera::kRenderPathDeferred})
+    {
+        SCOPED_TRACE(path);
+        for (Quarn::GameObject* gameObject : m_GameObjects)
+            DestroyObjectWithChecks(gameObject, true);
+        m_GameObjects.clear();
+        BuildScene(path, 0, true);
+        Camera* camera = m_GameObjects.front()->QueryComponent<Camera>();
+        ASSERT_TRUE(camera->CalculateUsingHDR());
+        ExpectScene(RenderAndRead(), 191);
     }
     light.RemoveFromManager();
 }
