@@ -116,6 +116,16 @@ struct GraphicsCaps
     bool hasScreenSpaceShadowCollection = false;
     // The deferred paths supply "_CameraDepthTexture" themselves.
     bool canSampleDepthTexture = false;
+    // The opaque order of the deferred paths leaves out distance grouping
+    // unless the camera asks for it.
+    bool skipDistanceGrouping = false;
+    // A directional light's screen-space shadows may be kept for the forward
+    // objects drawn after the deferred ones.
+    bool reuseDirectionalScreenShadows = false;
+    // The first two geometry targets of deferred shading are linear.
+    bool linearGBufferTargets = false;
+    // Depth drawn before the deferred lights needs a global depth bias.
+    bool depthBiasForDepthPass = false;
 
     GraphicsCapsGLES gles;
 };

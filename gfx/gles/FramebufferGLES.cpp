@@ -339,20 +339,34 @@ void FramebufferGLES::Apply(GfxDeviceGLES& device)
     {
         RenderSurfaceGLES* color = m_CurrentSetup.color[0];
         RenderSurfaceGLES* depth = m_CurrentSetup.depth;
-        const bool colorDontCare = color != nullptr && color->loadAction == RenderSurfaceGLES::kLoadDontCare;
+        // Every bound colour surface whose contents are not needed; each
+        // is handled once, on the bind that asked for it. The clear reaches
+        // all bound colour surfaces, so it is used only when the first is the
+        // only one.
+        const int colorCount = std::max(1, std::min(int(m_CurrentSetup.colorCount), int(kMaxSupportedRenderTargets)));
+        uint32_t dontCareMask = 0;
+        for (int i = 0; i < colorCount; ++i)
+        {
+            RenderSurfaceGLES* surface = m_CurrentSetup.color[i];
+            if (surface != nullptr && surface->loadAction == RenderSurfaceGLES::kLoadDontCare)
+                dontCareMask |= 1u << i;
+        }
+        const bool colorDontCare = (dontCareMask & 1u) != 0;
         const bool depthDontCare = depth != nullptr && depth->loadAction == RenderSurfaceGLES::kLoadDontCare;
-        if (colorDontCare || depthDontCare)
+        if (dontCareMask != 0 || depthDontCare)
         {
             if (caps.gles.invalidateDontCareAttachments)
-                InvalidateBound(colorDontCare ? 1u : 0u, depthDontCare);
+                InvalidateBound(dontCareMask, depthDontCare);
             if (caps.gles.clearDontCareAttachments)
             {
-                const bool clearColor = colorDontCare && color->HasStorage();
+                const bool clearColor = colorDontCare && colorCount == 1 && color->HasStorage();
                 const bool clearDepth = depthDontCare && depth->HasStorage();
-                device.ClearWithState(clearColor, clearDepth, clearDepth, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+                if (clearColor || clearDepth)
+                    device.ClearWithState(clearColor, clearDepth, clearDepth, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
             }
-            if (color != nullptr)
-                color->loadAction = RenderSurfaceGLES::kLoadKeep;
+            for (int i = 0; i < colorCount; ++i)
+                if (m_CurrentSetup.color[i] != nullptr)
+                    m_CurrentSetup.color[i]->loadAction = RenderSurfaceGLES::kLoadKeep;
             if (depth != nullptr)
                 depth->loadAction = RenderSurfaceGLES::kLoadKeep;
         }

@@ -96,6 +96,7 @@ void GfxDeviceMetal::InitCaps(GraphicsCaps& caps, mtl::Device* device)
     caps.hasRenderTextures = true;
     // The deferred paths' depth textures can be bound as the camera's.
     caps.canSampleDepthTexture = true;
+    caps.skipDistanceGrouping = true;
     auto setFormats = [&](int first, int last) {
         for (int f = first; f <= last; ++f)
             caps.supportsTextureFormat[f] = true;

@@ -166,6 +166,9 @@ public:
     bool GetStereoMirrorMode() const { return m_StereoMirrorMode; }
     void SetStereoMirrorMode(bool mirror) { m_StereoMirrorMode = mirror; }
     int GetOpaqueSortMode() const { return m_OpaqueSortMode; }
+    // The deferred paths clear the stencil buffer after their light pass.
+    bool GetClearStencilAfterLighting() const { return m_ClearStencilAfterLighting != 0; }
+    void SetClearStencilAfterLighting(bool clear) { m_ClearStencilAfterLighting = clear ? 1 : 0; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
     int GetDepthTextureMode() const { return m_DepthTextureMode; }
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }

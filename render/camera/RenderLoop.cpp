@@ -8,6 +8,7 @@
 #include "scene/ManagerContext.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"
+#include "render/camera/DeferredRenderLoops.h"
 #include "render/camera/ForwardRenderLoop.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderTexture.h"
@@ -41,6 +42,9 @@ RenderLoop::RenderLoop(Camera& camera)
     , m_QueueRangeLast(0)
     , m_OpaqueObjects(kMemDynamicArray)
     , m_TransparentObjects(kMemDynamicArray)
+    , m_DeferredDepthTarget(nullptr)
+    , m_DeferredDepthNormals(nullptr)
+    , m_DeferredSeparateDepthTexture(false)
 {
     m_WorldToCamera.SetIdentity();
     for (RenderTexture*& target : m_BuiltinTargets)
@@ -92,6 +96,7 @@ void RenderLoop::PrepareContext(CullResults& results, ShadowMapCache* shadowMaps
     m_TransparentObjects.resize_uninitialized(0);
     for (RenderTexture*& target : m_BuiltinTargets)
         target = nullptr;
+    SetDeferredOutputs(nullptr, nullptr, false);
 }
 
 void RenderLoop::ClearContext()
@@ -184,12 +189,34 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, Shadow
     BuildRenderObjects(loop, results);
     device.SetSRGBWrite(GetActiveColorSpace() == 1);
 
-    // The deferred paths are not available on this device layer: their
-    // objects are drawn forward, as a camera that cannot render deferred does.
     const bool vertexLit = renderPath < Camera::kRenderPathForward || renderPath > Camera::kRenderPathDeferred;
+    const bool deferred = renderPath == Camera::kRenderPathPrePass || renderPath == Camera::kRenderPathDeferred;
     loop.SetQueueRange(0, 2501);
     if (vertexLit)
         RenderVertexLitObjects(loop, loop.GetOpaqueObjects(), true, results.activeLights, true);
+    else if (deferred)
+    {
+        // The deferred path draws what it can and hands the rest to the
+        // forward loop, which adds it to the target the path left.
+        RenderObjectList leftovers(kMemDynamicArray);
+        DeferredOutputs outputs;
+        outputs.leftovers = &leftovers;
+        if (renderPath == Camera::kRenderPathPrePass)
+            RenderLegacyDeferred(loop, loop.GetOpaqueObjects(), outputs, results.activeLights);
+        else
+            RenderDeferredShading(loop, loop.GetOpaqueObjects(), outputs, results.activeLights);
+        loop.SetDeferredOutputs(outputs.depthTarget, outputs.depthNormals, outputs.separateDepthTexture);
+        if (!leftovers.empty())
+        {
+            // After deferred shading the forward objects are drawn without
+            // fog; the scene's fog is back afterwards.
+            const int fogMode = RenderSettings::GetCurrentFogMode();
+            if (renderPath == Camera::kRenderPathDeferred)
+                RenderSettings::SetCurrentFogMode(0);
+            RenderForwardObjects(loop, leftovers, true, true, results.activeLights, false);
+            RenderSettings::SetCurrentFogMode(fogMode);
+        }
+    }
     else
         RenderForwardObjects(loop, loop.GetOpaqueObjects(), true, false, results.activeLights, true);
 

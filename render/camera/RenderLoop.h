@@ -103,6 +103,20 @@ public:
         m_QueueRangeLast = last;
     }
     RenderObjectList& GetOpaqueObjects() { return m_OpaqueObjects; }
+    // What the last deferred path of this render left for the depth
+    // textures: the target holding the deferred objects' depth (with the
+    // camera target's depth buffer), the depth-normals texture, and whether
+    // the depth texture is a render texture of its own. Null and false after
+    // a forward or vertex-lit render.
+    RenderTexture* GetDeferredDepthTarget() const { return m_DeferredDepthTarget; }
+    RenderTexture* GetDeferredDepthNormals() const { return m_DeferredDepthNormals; }
+    bool GetDeferredSeparateDepthTexture() const { return m_DeferredSeparateDepthTexture; }
+    void SetDeferredOutputs(RenderTexture* depthTarget, RenderTexture* depthNormals, bool separateDepthTexture)
+    {
+        m_DeferredDepthTarget = depthTarget;
+        m_DeferredDepthNormals = depthNormals;
+        m_DeferredSeparateDepthTexture = separateDepthTexture;
+    }
     RenderObjectList& GetTransparentObjects() { return m_TransparentObjects; }
 
 private:
@@ -128,12 +142,15 @@ private:
     RenderObjectList m_TransparentObjects;
     ImageFilters m_ImageFilters;
     RenderTexture* m_BuiltinTargets[kBuiltinTargetCount];
+    RenderTexture* m_DeferredDepthTarget;
+    RenderTexture* m_DeferredDepthNormals;
+    bool m_DeferredSeparateDepthTexture;
 };
 
 // Renders one camera: builds the render objects of the visible nodes, draws
-// the opaque list by the rendering path (1 forward; 2 and 3, the deferred
-// paths, are not available and draw their objects forward; anything else
-// vertex-lit), the skybox, the opaque image effects and the transparent
+// the opaque list by the rendering path (1 forward; 2 legacy deferred and 3
+// deferred shading, each followed by the forward loop for the objects it
+// hands back; anything else vertex-lit), the skybox, the opaque image effects and the transparent
 // list. The device's sRGB-write state is restored at the end.
 void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, ShadowMapCache* shadowMaps,
                   bool skipQueueCallbacks);

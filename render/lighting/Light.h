@@ -50,6 +50,9 @@ public:
     Matrix4x4f m_WorldToLight;
     Vector3f m_WorldPosition = Vector3f(0, 0, 0);
     int m_ShadowType = 0; // 0 none, 1 hard, 2 soft
+    float m_ShadowStrength = 1.0f;
+    // The world size a directional light's cookie covers.
+    float m_CookieSize = 10.0f;
     ColorRGBAf m_Color = ColorRGBAf(1, 1, 1, 1);
     bool m_HasCookie = false;
     uint32_t m_CullingMask = 0xFFFFFFFFu;

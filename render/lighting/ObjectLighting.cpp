@@ -181,6 +181,21 @@ void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties
                               light.m_Color.b * light.m_Intensity, light.m_Color.a));
 }
 
+void SetLightKeyword(const Light& light, GlobalShaderProperties& state)
+{
+    for (int keyword = kKeywordSpot; keyword <= kKeywordPointCookie; ++keyword)
+        state.keywords.Disable(keyword);
+    switch (light.m_Type)
+    {
+    case kLightSpot: state.keywords.Enable(kKeywordSpot); break;
+    case kLightDirectional:
+        state.keywords.Enable(light.m_HasCookie ? kKeywordDirectionalCookie : kKeywordDirectional);
+        break;
+    case kLightPoint: state.keywords.Enable(light.m_HasCookie ? kKeywordPointCookie : kKeywordPoint); break;
+    default: break;
+    }
+}
+
 void ResetShadowKeywords(GlobalShaderProperties& state)
 {
     for (int keyword = kKeywordShadowsOff; keyword <= kKeywordShadowsSingleCascade; ++keyword)

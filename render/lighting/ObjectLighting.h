@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class GfxDevice;
+class Light;
 class LightmapSettings;
 struct ActiveLight;
 struct ActiveLights;
@@ -84,6 +85,10 @@ void SetupVertexLights(GfxDevice& device, const VertexLitLightList& lights);
 // lights "VERTEXLIGHT_ON" is cleared (the four-light vectors stay); without a
 // main light `_LightColor0` becomes zero.
 void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties& state);
+
+// Selects the light-type keyword of the light ("SPOT", "DIRECTIONAL" or
+// "DIRECTIONAL_COOKIE", "POINT" or "POINT_COOKIE") and clears the others.
+void SetLightKeyword(const Light& light, GlobalShaderProperties& state);
 
 // Selects "SHADOWS_OFF": clears every shadow keyword and sets that one.
 void ResetShadowKeywords(GlobalShaderProperties& state);

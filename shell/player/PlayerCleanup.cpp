@@ -2,6 +2,7 @@
 #include "core/utility/PlayerPrefs.h"
 #include "files/CursorState.h"
 #include "gui/GUIManager.h"
+#include "render/camera/DeferredRenderLoops.h"
 #include "render/camera/ImageFilters.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/shaders/lumaform/Pass.h"
@@ -120,6 +121,7 @@ void CleanupEngine()
         buffers->Cleanup();
     ForgetGrabPassTextures();
     ForgetBlitCopyMaterial();
+    CleanupDeferredRenderLoops();
     DestroyAllObjects();
     // A screenshot being stored is written completely first.
     JoinScreenshotThread();

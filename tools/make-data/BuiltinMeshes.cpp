@@ -193,32 +193,42 @@ Geometry Capsule()
     return g;
 }
 
-// The twelve corners of an icosahedron of radius 0.5 and its twenty faces.
+// The twelve corners of an icosahedron on the unit sphere and its twenty
+// faces.
 void IcosahedronCorners(std::vector<Vector3f>& corners, std::vector<std::array<uint32_t, 3>>& faces)
 {
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
     const float raw[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
                               {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
     for (const float* c : raw)
-        corners.push_back(Normalize(Vector3f(c[0], c[1], c[2])) * 0.5f);
+        corners.push_back(Normalize(Vector3f(c[0], c[1], c[2])));
     faces = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
              {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
              {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
 }
+
+// The light volumes are drawn scaled by a light's range, so each encloses
+// the unit sphere: its faces lie at least one unit from the centre (the
+// icosahedron's faces are 0.7947 of its corner radius from the centre, the
+// finer sphere's 0.9822).
+constexpr float kIcosahedronRadius = 1.0f / 0.7946f;
+constexpr float kIcosphereRadius = 1.0f / 0.9822f;
 
 Geometry Icosahedron()
 {
     std::vector<Vector3f> corners;
     std::vector<std::array<uint32_t, 3>> faces;
     IcosahedronCorners(corners, faces);
+    for (Vector3f& c : corners)
+        c = c * kIcosahedronRadius;
     Geometry g;
     for (const std::array<uint32_t, 3>& f : faces)
         g.FlatTriangle(corners[f[0]], corners[f[1]], corners[f[2]]);
     return g;
 }
 
-// The icosahedron with each face cut into four, twice, on the sphere of
-// radius 0.5, smooth.
+// The icosahedron with each face cut into four, twice, smooth, enclosing
+// the unit sphere.
 Geometry Icosphere()
 {
     std::vector<Vector3f> corners;
@@ -232,7 +242,7 @@ Geometry Icosphere()
             auto found = middles.find(key);
             if (found != middles.end())
                 return found->second;
-            corners.push_back(Normalize(corners[a] + corners[b]) * 0.5f);
+            corners.push_back(Normalize(corners[a] + corners[b]));
             middles[key] = uint32_t(corners.size() - 1);
             return uint32_t(corners.size() - 1);
         };
@@ -253,20 +263,21 @@ Geometry Icosphere()
     for (const Vector3f& c : corners)
     {
         const Vector3f n = Normalize(c);
-        g.Add(c, n, Vector2f(0.5f + std::atan2(n.z, n.x) / (2.0f * kPi), 0.5f + std::asin(n.y) / kPi));
+        g.Add(c * kIcosphereRadius, n, Vector2f(0.5f + std::atan2(n.z, n.x) / (2.0f * kPi), 0.5f + std::asin(n.y) / kPi));
     }
     for (const std::array<uint32_t, 3>& f : faces)
         g.Triangle(f[0], f[1], f[2]);
     return g;
 }
 
-// A square base of one unit at height 0 and the apex one unit above it.
+// A spot light's volume: the apex at the origin and a square base of two
+// units at z = 1, so that scaling x and y by range / cot(angle / 2) and z by
+// the range encloses the light's cone. Faces point outwards.
 Geometry Pyramid()
 {
     Geometry g;
-    const Vector3f apex(0, 1, 0);
-    const Vector3f base[4] = {Vector3f(-0.5f, 0, -0.5f), Vector3f(0.5f, 0, -0.5f), Vector3f(0.5f, 0, 0.5f),
-                              Vector3f(-0.5f, 0, 0.5f)};
+    const Vector3f apex(0, 0, 0);
+    const Vector3f base[4] = {Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
     for (int i = 0; i < 4; ++i)
         g.FlatTriangle(base[(i + 1) % 4], base[i], apex);
     g.FlatTriangle(base[0], base[1], base[2]);

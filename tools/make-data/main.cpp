@@ -32,6 +32,7 @@
 #include "platform/ios/LaunchArguments.h"
 #include "platform/runtime/Mrt.h"
 #include "render/camera/Camera.h"
+#include "render/camera/GraphicsSettings.h"
 #include "render/camera/RenderTexture.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
@@ -115,6 +116,10 @@ const ShaderFile kShaderFiles[] = {
     {"Internal-GUITextureClip.shader", 9000},
     {"Internal-GUITextureClipText.shader", 9001},
     {"Camera-DepthNormalTexture.shader", 62}, {"Internal-Flare.shader", 102}, {"Internal-Halo.shader", 105},
+    {"Internal-CombineDepthNormals.shader", 65},
+    {"Internal-PrePassLighting.shader", 0},
+    {"Internal-DeferredShading.shader", 0},
+    {"Deferred-Check.shader", 0},
 };
 
 struct LoadedShader
@@ -352,6 +357,15 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
             tags->RegisterLayer(8, "Player");
             tags->RegisterLayer(9, "World");
             tags->RegisterLayer(10, "Interface");
+        }
+        if (slot == kGraphicsSettingsSlot)
+        {
+            // The lighting shaders of the two deferred paths.
+            GraphicsSettings* graphics = static_cast<GraphicsSettings*>(manager);
+            if (Shader* shading = FindLoaded(files.shaders, "Hidden/Internal-DeferredShading"))
+                graphics->GetDeferred().m_Shader = PPtr<Shader>(shading->GetInstanceID());
+            if (Shader* legacy = FindLoaded(files.shaders, "Hidden/Internal-PrePassLighting"))
+                graphics->GetLegacyDeferred().m_Shader = PPtr<Shader>(legacy->GetInstanceID());
         }
         if (slot == kTimeManagerSlot)
         {

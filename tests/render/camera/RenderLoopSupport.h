@@ -11,6 +11,7 @@
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderLoop.h"
 #include "render/camera/RenderManager.h"
+#include "render/camera/RenderTexture.h"
 #include "gfx/device/DynamicBatching.h"
 #include "render/mesh/BaseRenderer.h"
 #include "render/shaders/Material.h"
@@ -22,6 +23,8 @@
 #include "scene/ObjectRegistry.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +44,76 @@ class LoopDevice : public TargetDevice
 {
 public:
     void SetSRGBWrite(bool enable) override { srgbWrite = enable; }
+    // With a detail log, clears (flags, red, the active texture's name) and
+    // render states are written there with their values too.
+    std::vector<std::string>* detail = nullptr;
+    static std::string ActiveName()
+    {
+        RenderTexture* active = RenderTexture::GetActive();
+        return active != nullptr ? active->GetName() : "back";
+    }
+    void Clear(uint32_t flags, const ColorRGBAf& color, float depth, int stencil) override
+    {
+        TargetDevice::Clear(flags, color, depth, stencil);
+        if (detail != nullptr)
+            detail->push_back("clear " + std::to_string(flags) + " " + std::to_string(int(color.r)) + " " +
+                              ActiveName());
+    }
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override
+    {
+        TargetDevice::SetBlendState(state, alphaRef);
+        if (detail != nullptr && state != nullptr)
+            detail->push_back("blend " + std::to_string(state->sourceState.srcBlend) + " " +
+                              std::to_string(state->sourceState.dstBlend) + " mask " +
+                              std::to_string(state->sourceState.renderTargetWriteMask));
+    }
+    void SetStencilState(const DeviceStencilState* state, int ref) override
+    {
+        TargetDevice::SetStencilState(state, ref);
+        if (detail != nullptr && state != nullptr)
+        {
+            const GfxStencilState& s = state->sourceState;
+            detail->push_back("stencil " + std::to_string(ref) + " on " + std::to_string(s.stencilEnable) + " func " +
+                              std::to_string(s.stencilFuncFront) + " read " + std::to_string(s.readMask) +
+                              " write " + std::to_string(s.writeMask) + " ops " +
+                              std::to_string(s.stencilPassOpFront) + std::to_string(s.stencilFailOpFront) +
+                              std::to_string(s.stencilZFailOpFront));
+        }
+    }
+    void SetRasterState(const DeviceRasterState* state) override
+    {
+        TargetDevice::SetRasterState(state);
+        if (detail != nullptr && state != nullptr)
+            detail->push_back("cull " + std::to_string(state->sourceState.cullMode));
+    }
+    void SetDepthState(const DeviceDepthState* state) override
+    {
+        TargetDevice::SetDepthState(state);
+        if (detail != nullptr && state != nullptr)
+            detail->push_back("ztest " + std::to_string(state->sourceState.depthFunc) + " zwrite " +
+                              std::to_string(state->sourceState.depthWrite));
+    }
+    // One state object per distinct description, as real devices keep them
+    // (a pass's states stay what they were made from).
+    template<class D, class S>
+    static const D* Keep(std::deque<D>& kept, const S& description)
+    {
+        for (const D& state : kept)
+            if (memcmp(&state.sourceState, &description, sizeof(S)) == 0)
+                return &state;
+        kept.push_back(D{description});
+        return &kept.back();
+    }
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& s) override { return Keep(m_Blends, s); }
+    const DeviceDepthState* CreateDepthState(const GfxDepthState& s) override { return Keep(m_Depths, s); }
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& s) override { return Keep(m_Stencils, s); }
+    const DeviceRasterState* CreateRasterState(const GfxRasterState& s) override { return Keep(m_Rasters, s); }
+    std::deque<DeviceBlendState> m_Blends;
+    std::deque<DeviceDepthState> m_Depths;
+    std::deque<DeviceStencilState> m_Stencils;
+    std::deque<DeviceRasterState> m_Rasters;
+    // Answers as the device of another renderer.
+    void SetRendererType(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
     bool GetSRGBWrite() override { return srgbWrite; }
     bool srgbWrite = false;
     void DisableLights(int firstLight) override
@@ -98,7 +171,7 @@ public:
             names += " " + static_cast<const LogRenderer*>(run.instances[i].renderer)->m_Name;
         m_Log->push_back("multi" + names);
     }
-    int GetLayer() const override { return 0; }
+    int GetLayer() const override { return layer; }
     int GetMaterialCount() const override { return int(materials.size()); }
     PPtr<Quarn::Material> GetMaterial(int index) const override { return materials[size_t(index)]; }
     void UpdateTransformInfo() override {}
@@ -111,6 +184,7 @@ public:
 
     std::vector<PPtr<Quarn::Material>> materials;
     bool srgbAtDraw = false;
+    int layer = 0;
 
 private:
     std::vector<std::string>* m_Log;

@@ -6,6 +6,8 @@
 #include "serialize/PersistentManager.h"
 #include "tests/support/DefaultResources.h"
 #include "tests/support/TempFolder.h"
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -52,5 +54,39 @@ TEST_F(BuiltinMeshesTest, TheDefaultResourcesHoldThePrimitiveMeshes)
     EXPECT_EQ(cube->GetVertexCount(), 24u);
     EXPECT_EQ(cube->GetSubMeshRecord(0).indexCount, 36u);
     EXPECT_FLOAT_EQ(cube->GetLocalAABB().m_Extent.x, 0.5f);
+
+    // The light volumes, scaled by a light's range, enclose the light: every
+    // face of the spheres lies at least one unit out, and the pyramid holds
+    // the cone from its apex at the origin to the unit circle at z = 1.
+    auto faceDistances = [](const Mesh& mesh, const Vector3f& inside) {
+        std::vector<Vector3f> vertices(mesh.GetVertexCount());
+        mesh.GetVertices(vertices.data());
+        const uint16_t* indices = mesh.GetSubMeshIndices16(0);
+        std::vector<std::pair<Vector3f, float>> planes;
+        for (uint32_t i = 0; i + 2 < mesh.GetSubMeshRecord(0).indexCount; i += 3)
+        {
+            const Vector3f a = vertices[indices[i]], b = vertices[indices[i + 1]], c = vertices[indices[i + 2]];
+            const Vector3f normal = Normalize(Cross(b - a, c - a));
+            // Outward: the inside point is behind every face.
+            EXPECT_LT(Dot(normal, inside - a), 0.0f) << mesh.GetName() << " face " << i / 3;
+            planes.emplace_back(normal, Dot(normal, a));
+        }
+        return planes;
+    };
+    for (const char* name : {"icosphere.fbx", "icosahedron.fbx"})
+    {
+        const Mesh* sphere = GetBuiltinResourceTable().GetResource<Mesh>(name);
+        for (const std::pair<Vector3f, float>& plane : faceDistances(*sphere, Vector3f(0, 0, 0)))
+            EXPECT_GE(plane.second, 0.9999f) << name;
+    }
+    const Mesh* pyramid = GetBuiltinResourceTable().GetResource<Mesh>("pyramid.fbx");
+    for (const std::pair<Vector3f, float>& plane : faceDistances(*pyramid, Vector3f(0, 0, 0.5f)))
+        for (int step = 0; step < 16; ++step)
+        {
+            const float angle = float(step) * 0.3926991f;
+            const Vector3f rim(std::cos(angle), std::sin(angle), 1.0f);
+            EXPECT_LE(Dot(plane.first, rim), plane.second + 1e-4f);
+            EXPECT_LE(Dot(plane.first, Vector3f(0, 0, 0)), plane.second + 1e-4f);
+        }
 }
 } // namespace
