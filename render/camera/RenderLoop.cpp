@@ -9,6 +9,7 @@
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"
 #include "render/camera/DeferredRenderLoops.h"
+#include "render/camera/DepthTextures.h"
 #include "render/camera/ForwardRenderLoop.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderTexture.h"
@@ -214,6 +215,12 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, Shadow
             if (renderPath == Camera::kRenderPathDeferred)
                 RenderSettings::SetCurrentFogMode(0);
             RenderForwardObjects(loop, leftovers, true, true, results.activeLights, false);
+            // The leftovers join the path's depth-normals texture; the depth
+            // texture already has their depth from the path's own pass.
+            RenderDepthTexturesAfterDeferred(loop.GetCamera(), outputs.depthTarget, outputs.depthNormals,
+                                             leftovers.data(), leftovers.size(), results.replacementShader,
+                                             results.replacementTagID, outputs.separateDepthTexture, true, 2,
+                                             GetGlobalShaderProperties());
             RenderSettings::SetCurrentFogMode(fogMode);
         }
     }
@@ -232,6 +239,15 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, Shadow
         RenderVertexLitObjects(loop, loop.GetTransparentObjects(), false, results.activeLights, false);
     else
         RenderForwardObjects(loop, loop.GetTransparentObjects(), false, false, results.activeLights, false);
+
+    // A deferred path's depth textures get the transparent objects too (each
+    // material's shadow-caster pass decides whether it has depth).
+    if (deferred)
+        RenderDepthTexturesAfterDeferred(camera, loop.GetDeferredDepthTarget(), loop.GetDeferredDepthNormals(),
+                                         loop.GetTransparentObjects().data(), loop.GetTransparentObjects().size(),
+                                         results.replacementShader, results.replacementTagID,
+                                         loop.GetDeferredSeparateDepthTexture(), false, 18,
+                                         GetGlobalShaderProperties());
 
     loop.ClearContext();
     device.SetSRGBWrite(savedSRGBWrite);

@@ -13,6 +13,7 @@
 #include "files/BuiltinResources.h"
 #include "scene/ClassIDs.h"
 #include "render/shaders/FastPropertyName.h"
+#include "render/shaders/ScriptMapper.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/shaders/lumaform/PropertySheet.h"
 #include <algorithm>
@@ -697,3 +698,45 @@ TEST_F(DeferredLoopTest, LightVolumesByTypeAndScreenHeight)
     ResetLightVolumeMeshes();
 }
 } // namespace
+
+TEST_F(DeferredLoopTest, ForwardLeftoversAndTransparentsJoinTheDepthNormalsTexture)
+{
+    // Both paths: a forward-only opaque object is drawn by the forward loop
+    // and then into the path's depth-normals texture; so is a transparent
+    // object after the transparent part.
+    ScriptMapper* mapper = Produce<ScriptMapper>();
+    m_Assets.push_back(mapper);
+    SetManagerInTable(kScriptMapperSlot, mapper);
+    mapper->GetShaders().Add(PPtr<Shader>(MakeShader("Shader \"Hidden/Camera-DepthNormalTexture\" { SubShader { "
+                                                     "Tags { \"RenderType\"=\"Opaque\" } " +
+                                                     PassWith("") + " } }")),
+                             "Hidden/Camera-DepthNormalTexture");
+    mapper->GetShaders().Add(PPtr<Shader>(MakeShader("Shader \"Hidden/Internal-CombineDepthNormals\" { SubShader { " +
+                                                     PassWith("") + " } }")),
+                             "Hidden/Internal-CombineDepthNormals");
+    mapper->GetShaders().RebuildNameIndex();
+    Material* opaque = MakeMaterial(MakeUnlitShader("T/Opaque", "Tags { \"RenderType\"=\"Opaque\" }"));
+    Material* clear = MakeMaterial(MakeUnlitShader("T/Clear", "Tags { \"RenderType\"=\"Opaque\" \"Queue\"=\"Transparent\" }"));
+
+    for (int path : {Camera::kRenderPathPrePass, Camera::kRenderPathDeferred})
+    {
+        SCOPED_TRACE(path);
+        Camera& camera = MakeDeferredCamera(path);
+        camera.SetDepthTextureMode(2);
+        LogRenderer& solid = MakeRenderer("solid", {opaque});
+        LogRenderer& glass = MakeRenderer("glass", {clear});
+        CullResults results;
+        AddNode(results, solid, Vector3f(0, 0, 5));
+        AddNode(results, glass, Vector3f(0, 0, 4));
+        const std::vector<std::string> log = RenderDeferred(camera, results, path);
+        ASSERT_NE(camera.GetRenderLoop().GetDeferredDepthNormals(), nullptr);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "draw solid 0"), 2);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "draw glass 0"), 2);
+        // The transparent object's second draw comes after the opaque one's.
+        const size_t lastSolid = log.rend() - std::find(log.rbegin(), log.rend(), "draw solid 0") - 1;
+        const size_t lastGlass = log.rend() - std::find(log.rbegin(), log.rend(), "draw glass 0") - 1;
+        EXPECT_LT(lastSolid, lastGlass);
+        camera.GetRenderLoop().ReleaseBuiltinTargets();
+    }
+    SetManagerInTable(kScriptMapperSlot, nullptr);
+}
