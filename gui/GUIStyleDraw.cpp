@@ -76,15 +76,8 @@ Quarn::Material* GetBuiltinClipMaterial(int& instanceID, const char* shaderName)
 
 // The clipping material for textures (the plain GUI texture material is
 // used by the texture drawing while it is null).
-Quarn::Material* GetClipMaterial()
-{
-    return GetBuiltinClipMaterial(s_ClipMaterialID, "Internal-GUITextureClip.shader");
-}
-
-Quarn::Material* GetClipTextMaterial()
-{
-    return GetBuiltinClipMaterial(s_ClipTextMaterialID, "Internal-GUITextureClipText.shader");
-}
+Quarn::Material* GetClipMaterial() { return GetGUITextureClipMaterial(); }
+Quarn::Material* GetClipTextMaterial() { return GetGUITextClipMaterial(); }
 
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b)
 {
@@ -574,6 +567,16 @@ MonoBehaviour* GetDefaultGUISkin(int skinMode)
     if (skinMode < 0 || skinMode > 2)
         return nullptr;
     return ResolveAs<MonoBehaviour>(s_DefaultSkinIDs[skinMode]);
+}
+
+Quarn::Material* GetGUITextureClipMaterial()
+{
+    return GetBuiltinClipMaterial(s_ClipMaterialID, "Internal-GUITextureClip.shader");
+}
+
+Quarn::Material* GetGUITextClipMaterial()
+{
+    return GetBuiltinClipMaterial(s_ClipTextMaterialID, "Internal-GUITextureClipText.shader");
 }
 
 void ResetGUIStyleGlobals()
