@@ -16,6 +16,8 @@
 #include "render/textures/Texture2D.h"
 #include "scene/ClassIDs.h"
 #include "scene/Object.h"
+#include "scene/ObjectRegistry.h"
+#include "serialize/PersistentManager.h"
 #include "scripting/MonoBehaviour.h"
 #include "text/Font.h"
 #include "text/ITextRendering.h"
@@ -78,6 +80,23 @@ Quarn::Material* GetBuiltinClipMaterial(int& instanceID, const char* shaderName)
 // used by the texture drawing while it is null).
 Quarn::Material* GetClipMaterial() { return GetGUITextureClipMaterial(); }
 Quarn::Material* GetClipTextMaterial() { return GetGUITextClipMaterial(); }
+
+// The skin is a script object: its script, stored beside it in the built-in
+// file, must be in memory before the skin is read (a read loads no further
+// objects).
+void LoadScriptsOfBuiltinResources()
+{
+    PersistentManager* manager = GetPersistentManager();
+    if (manager == nullptr)
+        return;
+    const char* path = GetBuiltinResourceTable().GetResourcePath().c_str();
+    std::vector<int64_t> localIDs;
+    std::vector<int> classIDs;
+    manager->GetObjectsInFile(path, localIDs, &classIDs);
+    for (size_t i = 0; i < localIDs.size() && i < classIDs.size(); ++i)
+        if (classIDs[i] == ClassID::MonoScript)
+            PPtr<Object>(manager->InstanceIDForPathAndLocalID(path, localIDs[i])).Dereference();
+}
 
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b)
 {
@@ -566,6 +585,8 @@ MonoBehaviour* GetDefaultGUISkin(int skinMode)
         s_DefaultSkinIDs[0] = GetBuiltinResourceTable().FindInstanceID(ClassID::MonoBehaviour, "GameSkin/GameSkin.guiskin");
     if (skinMode < 0 || skinMode > 2)
         return nullptr;
+    if (skinMode == 0 && s_DefaultSkinIDs[0] != 0 && FindObjectInInstanceIDMap(s_DefaultSkinIDs[0]) == nullptr)
+        LoadScriptsOfBuiltinResources();
     return ResolveAs<MonoBehaviour>(s_DefaultSkinIDs[skinMode]);
 }
 
