@@ -153,8 +153,8 @@ public:
 // The built-in default skin object (loaded from the built-in resources on
 // first need; skin mode 0 is the only one ever loaded); null when missing.
 MonoBehaviour* GetDefaultGUISkin(int skinMode = 0);
-// Forgets the cached default font, built-in font and default skin (tests and
-// shutdown).
+// Forgets the cached default font, built-in font, default skin and clipping
+// materials (tests and shutdown).
 void ResetGUIStyleGlobals();
 // The clipping materials styles draw with: for textures (from the built-in
 // "Internal-GUITextureClip.shader") and for text (from

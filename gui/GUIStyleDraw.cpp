@@ -606,4 +606,6 @@ void ResetGUIStyleGlobals()
     s_BuiltinFontID = 0;
     for (int& id : s_DefaultSkinIDs)
         id = 0;
+    s_ClipMaterialID = 0;
+    s_ClipTextMaterialID = 0;
 }
