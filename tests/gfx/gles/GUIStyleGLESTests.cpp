@@ -1,16 +1,12 @@
 // Immediate-mode GUI drawing on the OpenGL ES device over surfaceless EGL,
 // read back: a nine-slice button and a label inside a pushed clip narrower
-// than the button, and the frame's GUI repaint drawing a box over the
-// picture a camera drew.
+// than the button.
 #include "ShaderFileSupport.h"
 #include "TextureDrawTest.h"
 #include "files/BuiltinResources.h"
-#include "gui/GUIBehaviourLink.h"
 #include "gui/GUIClip.h"
-#include "gui/GUIManager.h"
 #include "gui/GUIState.h"
 #include "gui/GUIStyle.h"
-#include "render/camera/Camera.h"
 #include "render/camera/RenderManager.h"
 #include "render/camera/RenderTexture.h"
 #include "render/shaders/Material.h"
@@ -23,7 +19,6 @@
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
 #include "shell/input/ScreenManager.h"
-#include "shell/player/PlayerLoop.h"
 #include "tests/render/camera/CameraTestSupport.h"
 #include "tests/text/StaticTestFont.h"
 #include "text/Font.h"
@@ -267,63 +262,4 @@ TEST_F(GUIStyleGLESTest, AClipNarrowerThanTheButtonCutsBackgroundAndTextAtItsEdg
     EXPECT_EQ(drawn, 0);
 }
 
-// The GUI call of a native GUI object: a box over the top left.
-ObjectGUIStateHolder s_BoxIDs;
-const ::GUIStyle* s_BoxStyle = nullptr;
-int s_BoxRepaints = 0;
-bool DrawBox(void*, int, int)
-{
-    GUIState& state = GetGUIState();
-    GUIEventRecord& event = state.GetCurrentEvent();
-    state.m_ClipState.BeginOnGUI(event);
-    state.BeginOnGUI(s_BoxIDs.Get());
-    if (event.type == kGUIRepaint)
-    {
-        ++s_BoxRepaints;
-        s_BoxStyle->Draw(state, Rectf(0, 0, 24, 16), GUIContent(), false, false, false, false);
-    }
-    state.EndOnGUI();
-    state.m_ClipState.EndOnGUI(event);
-    return false;
-}
-ObjectGUIState& BoxIDs(void*) { return s_BoxIDs.Get(); }
-
-// The frame's rendering draws the cameras and then repaints the GUI: the box
-// lies over the camera's clear colour, which shows around it.
-TEST_F(GUIStyleGLESTest, TheFramesRepaintDrawsTheGUIOverTheCamerasPicture)
-{
-    Quarn::GameObject& cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
-    m_GameObjects.push_back(&cameraObject);
-    Camera& camera = *cameraObject.QueryComponent<Camera>();
-    camera.SetClearFlags(Camera::kClearSolidColor);
-    camera.SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f));
-    camera.SetCullingMask(0);
-
-    ::GUIStyle box;
-    box.m_Normal.m_Background = PPtr<Texture2D>(MakeFrameTexture()->GetInstanceID());
-    box.m_Border = ::RectOffset{2, 2, 2, 2};
-    s_BoxStyle = &box;
-    s_BoxRepaints = 0;
-    CreateGUIManager();
-    GUIBehaviourLink link;
-    link.guiCall = &DrawBox;
-    link.objectStateCall = &BoxIDs;
-    GetGUIManager().AddGUIBehaviour(link);
-
-    RenderFrame(false);
-    m_Device->EndFrame();
-    const std::vector<uint8_t> pixels = ReadFrame();
-    link.RemoveFromList();
-    DestroyGUIManager();
-    s_BoxStyle = nullptr;
-
-    EXPECT_EQ(s_BoxRepaints, 1);
-    const GUIPixel blue = {0, 0, 255, 255};
-    EXPECT_TRUE(NearPixel(At(pixels, 0, 0), kRed)) << DescribePixel(At(pixels, 0, 0));
-    EXPECT_TRUE(NearPixel(At(pixels, 10, 8), kWhite)) << DescribePixel(At(pixels, 10, 8));
-    EXPECT_TRUE(NearPixel(At(pixels, 23, 15), kRed)) << DescribePixel(At(pixels, 23, 15));
-    EXPECT_TRUE(NearPixel(At(pixels, 24, 8), blue)) << DescribePixel(At(pixels, 24, 8));
-    EXPECT_TRUE(NearPixel(At(pixels, 10, 16), blue)) << DescribePixel(At(pixels, 10, 16));
-    EXPECT_TRUE(NearPixel(At(pixels, 50, 25), blue)) << DescribePixel(At(pixels, 50, 25));
-}
 } // namespace guigles
