@@ -17,6 +17,10 @@ class Font;
 class PPtrRemapVisitor;
 class MonoBehaviour;
 class GUIState;
+namespace Quarn
+{
+class Material;
+}
 
 // One visual state of a style: background texture and text colour.
 struct GUIStyleState
@@ -149,9 +153,16 @@ public:
 // The built-in default skin object (loaded from the built-in resources on
 // first need; skin mode 0 is the only one ever loaded); null when missing.
 MonoBehaviour* GetDefaultGUISkin(int skinMode = 0);
-// Forgets the cached default font, built-in font and default skin (tests and
-// shutdown).
+// Forgets the cached default font, built-in font, default skin and clipping
+// materials (tests and shutdown).
 void ResetGUIStyleGlobals();
+// The clipping materials styles draw with: for textures (from the built-in
+// "Internal-GUITextureClip.shader") and for text (from
+// "Internal-GUITextureClipText.shader"), each made on first need with hide
+// flags 61, together with the clip texture, and kept; null while its shader
+// is not among the built-in resources.
+Quarn::Material* GetGUITextureClipMaterial();
+Quarn::Material* GetGUITextClipMaterial();
 
 static_assert(sizeof(GUIStyleState) * GUIStyle::kStateCount ==
                   offsetof(GUIStyle, m_OnFocused) + sizeof(GUIStyleState) - offsetof(GUIStyle, m_Normal),

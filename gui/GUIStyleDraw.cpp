@@ -2,18 +2,27 @@
 // drawing background and content with clipping, measuring content for
 // layout, and resolving the fonts and the default skin.
 #include "core/log/LogOutput.h"
+#include "core/utility/ModuleInterfaces.h"
 #include "files/BuiltinResources.h"
+#include "gfx/device/GfxDevice.h"
 #include "gui/DrawGUITexture.h"
 #include "gui/GUIState.h"
 #include "gui/GUIStyle.h"
+#include "render/camera/DrawUtil.h"
+#include "render/mesh/Mesh.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/Shader.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/textures/Texture2D.h"
 #include "scene/ClassIDs.h"
 #include "scene/Object.h"
+#include "scene/ObjectRegistry.h"
+#include "serialize/PersistentManager.h"
 #include "scripting/MonoBehaviour.h"
 #include "text/Font.h"
+#include "text/ITextRendering.h"
 #include "text/TextMeshGenerator.h"
+#include "text/TextRenderingModule.h"
 #include <algorithm>
 #include <cmath>
 
@@ -25,8 +34,10 @@ const int kGUITabSize = 16;
 int s_DefaultFontID = 0;
 int s_BuiltinFontID = 0;
 int s_DefaultSkinIDs[3] = {0, 0, 0};
-bool s_ClipMaterialLookedUp = false;
-Quarn::Material* s_ClipMaterial = nullptr;
+// The clipping materials, held by instance ID so that an unload of every
+// object is noticed (they are made again on the next need).
+int s_ClipMaterialID = 0;
+int s_ClipTextMaterialID = 0;
 
 // The object of an instance ID when it is live (loading it when needed) and
 // of the class T; null otherwise.
@@ -43,28 +54,48 @@ T* ResolveAs(int instanceID)
     return static_cast<T*>(object);
 }
 
-// The clipping material for textures: made once from the built-in shader;
-// null while that shader cannot be had (the plain GUI texture material is
-// then used by the texture drawing).
-Quarn::Material* GetClipMaterial()
+// A GUI clipping material of the built-in shader, made on first need with
+// hide flags 61 and kept; null while that shader cannot be had.
+Quarn::Material* GetBuiltinClipMaterial(int& instanceID, const char* shaderName)
 {
     // The clipping shaders sample the clip texture.
     GetGUIClipTexture();
-    if (!s_ClipMaterialLookedUp)
-    {
-        s_ClipMaterialLookedUp = true;
-        Shader* shader = GetBuiltinResourceTable().GetResource<Shader>("Internal-GUITextureClip.shader");
-        if (shader != nullptr)
-        {
-            s_ClipMaterial = Quarn::Material::CreateObject(4, kMemShader);
-            if (s_ClipMaterial != nullptr)
-            {
-                s_ClipMaterial->SetShaderPPtr(PPtr<Shader>(shader));
-                s_ClipMaterial->SetHideFlags(kGUIMaterialHideFlags);
-            }
-        }
-    }
-    return s_ClipMaterial;
+    Object* kept = FindObjectInInstanceIDMap(instanceID);
+    if (kept != nullptr && kept->IsDerivedFromClassID(ClassID::Material))
+        return static_cast<Quarn::Material*>(kept);
+    instanceID = 0;
+    Shader* shader = GetBuiltinResourceTable().GetResource<Shader>(shaderName);
+    if (shader == nullptr)
+        return nullptr;
+    Quarn::Material* material = Quarn::Material::CreateObject(4, kMemShader);
+    if (material == nullptr)
+        return nullptr;
+    material->SetShaderPPtr(PPtr<Shader>(shader));
+    material->SetHideFlags(kGUIMaterialHideFlags);
+    instanceID = material->GetInstanceID();
+    return material;
+}
+
+// The clipping material for textures (the plain GUI texture material is
+// used by the texture drawing while it is null).
+Quarn::Material* GetClipMaterial() { return GetGUITextureClipMaterial(); }
+Quarn::Material* GetClipTextMaterial() { return GetGUITextClipMaterial(); }
+
+// The skin is a script object: its script, stored beside it in the built-in
+// file, must be in memory before the skin is read (a read loads no further
+// objects).
+void LoadScriptsOfBuiltinResources()
+{
+    PersistentManager* manager = GetPersistentManager();
+    if (manager == nullptr)
+        return;
+    const char* path = GetBuiltinResourceTable().GetResourcePath().c_str();
+    std::vector<int64_t> localIDs;
+    std::vector<int> classIDs;
+    manager->GetObjectsInFile(path, localIDs, &classIDs);
+    for (size_t i = 0; i < localIDs.size() && i < classIDs.size(); ++i)
+        if (classIDs[i] == ClassID::MonoScript)
+            PPtr<Object>(manager->InstanceIDForPathAndLocalID(path, localIDs[i])).Dereference();
 }
 
 ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b)
@@ -109,24 +140,24 @@ Vector2f ImageSizeOf(const GUIContent& content, int imagePosition)
     return Vector2f{float(image->GetDataWidth()), float(image->GetDataHeight())};
 }
 
-// A laid-out text of a style: generator settings as the style gives them.
-struct StyleText
+// The anchor a style's alignment gives its text; alignments outside 0 to 8
+// anchor at the upper left, as the content layout places them.
+int TextAnchorOf(const GUIStyle& style)
 {
-    TextMeshGenerator::Settings settings;
-    bool valid = false;
-};
+    return style.m_Alignment >= 0 && style.m_Alignment <= 8 ? style.m_Alignment : 0;
+}
 
-// Settings for the content's text in the rect (padding already removed),
-// with the wrap width of the style; invalid for empty text or for word wrap
-// with image position 2.
-StyleText MakeStyleText(const GUIStyle& style, const GUIContent& content, const Rectf& paddedRect,
-                        ColorRGBA32 color)
+// The text rendering module's layout of the content's text in the rect
+// (padding already removed), with the style's settings and wrap width; null
+// without the module, for empty text and for word wrap with image position 2.
+TextMeshCacheEntry* GetStyleText(const GUIStyle& style, const GUIContent& content, const Rectf& paddedRect,
+                                 ColorRGBA32 color)
 {
-    StyleText result;
-    if (content.m_Text.IsEmpty())
-        return result;
+    ITextRendering* rendering = GetITextRendering();
+    if (rendering == nullptr || content.m_Text.IsEmpty())
+        return nullptr;
     if (style.m_WordWrap != 0 && style.m_ImagePosition == 2)
-        return result;
+        return nullptr;
     float wrapWidth = 0.0f;
     if (style.m_WordWrap != 0)
     {
@@ -138,30 +169,74 @@ StyleText MakeStyleText(const GUIStyle& style, const GUIContent& content, const 
                 wrapWidth -= ScaledImageSize(paddedRect.width, paddedRect.height, image).x;
         }
     }
-    TextMeshGenerator::Settings& s = result.settings;
-    s.text = content.m_Text.text;
-    s.length = content.m_Text.length;
-    s.font = style.GetCurrentFont();
-    s.color = color;
-    s.fontSize = style.m_FontSize;
-    s.style = style.m_FontStyle;
-    s.richText = style.m_RichText != 0;
-    s.widthLimit = wrapWidth;
-    s.alignment = (style.m_Alignment >= 0 && style.m_Alignment <= 8) ? style.m_Alignment % 3 : kLeft;
-    s.tabSize = kGUITabSize;
-    s.lineSpacing = 1.0f;
-    result.valid = true;
-    return result;
+    // Paragraph alignment 3 takes the anchor's column; the text is pixel
+    // correct.
+    return rendering->GetTextMesh(content.m_Text.text, content.m_Text.length, style.GetCurrentFont(),
+                                  TextAnchorOf(style), 3, style.m_RichText != 0, true, color, style.m_FontSize,
+                                  wrapWidth, float(kGUITabSize), 1.0f, style.m_FontStyle);
 }
 
-// Width and height of a laid-out text.
-Vector2f MeasureText(const TextMeshGenerator::Settings& settings)
+Vector2f SizeOf(const TextMeshCacheEntry* entry)
 {
-    TextMeshGenerator generator(settings);
-    generator.Prepare();
-    generator.Generate();
-    const Rectf bounds = generator.GetBounds();
-    return Vector2f{bounds.width, bounds.height};
+    return entry != nullptr ? Vector2f{entry->bounds.width, entry->bounds.height} : Vector2f{0.0f, 0.0f};
+}
+
+// The colour a style measures its text with: the GUI colour times the
+// content colour times the normal state's text colour, alpha halved while
+// the GUI is disabled.
+ColorRGBA32 MeasuringColor(const GUIStyle& style)
+{
+    const GUIState* state = GetGUIStatePtr();
+    if (state == nullptr)
+        return Pack(style.m_Normal.m_TextColor);
+    ColorRGBAf color = Multiply(Multiply(state->color, state->contentColor), style.m_Normal.m_TextColor);
+    if (state->enabled == 0)
+        color.a *= 0.5f;
+    return Pack(color);
+}
+
+bool HasIndices(const Mesh& mesh)
+{
+    for (int i = 0; i < mesh.GetSubMeshCount(); ++i)
+        if (mesh.GetSubMeshRecord(i).indexCount != 0)
+            return true;
+    return false;
+}
+
+// Draws a laid-out text into its text rect with the text clipping material:
+// the colour travels in the vertex colours, the coverage in the font
+// texture. The device's view and world matrices are put back afterwards.
+void DrawStyleText(const TextMeshCacheEntry& entry, const Rectf& textRect)
+{
+    Quarn::Material* material = GetClipTextMaterial();
+    Mesh* mesh = entry.GetMesh();
+    if (material == nullptr || mesh == nullptr || !HasIndices(*mesh) || !IsGfxDevice())
+        return;
+    FastPropertyName colorName;
+    colorName.Init("_Color");
+    FastPropertyName mainTexName;
+    mainTexName.Init("_MainTex");
+    material->SetColor(colorName, Quarn::QuarnSavedColor{1.0f, 1.0f, 1.0f, 1.0f});
+    // The font the text was laid out with (the style's current font, or the
+    // module's own fallback).
+    Font* font = ResolveAs<Font>(entry.font);
+    material->SetTexture(mainTexName, font != nullptr ? ResolveAs<Texture>(font->m_Texture.GetInstanceID()) : nullptr);
+
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    const Vector2f offset = CalcTextAnchorOffset(entry.anchor, entry.pixelCorrect, entry.bounds.height, textRect);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(offset.x, offset.y, 0.0f));
+    device.SetViewMatrix(view);
+    Shader* shader = material->GetShader();
+    const int subShader = shader != nullptr ? shader->GetActiveSubShaderIndex() : 0;
+    GlobalShaderProperties& properties = GetGlobalShaderProperties();
+    for (int pass = 0; pass < material->GetPassCount(); ++pass)
+        if (const ChannelAssigns* channels = material->SetPass(pass, properties, subShader))
+            DrawUtil::DrawMeshRawWithDynamicVBO(*channels, *mesh, kGUITextureChannelMask);
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
 }
 
 void Combine(int imagePosition, const Vector2f& image, const Vector2f& text, Vector2f& out)
@@ -318,14 +393,8 @@ void GUIStyle::Draw(GUIState& state, const Rectf& position, const GUIContent& co
         textColor.a *= 0.5f;
     }
     const Rectf q = RemoveOffset(m_Padding, r);
-    Vector2f textSize{0.0f, 0.0f};
-    StyleText text;
-    if (m_ImagePosition != 2)
-    {
-        text = MakeStyleText(*this, content, q, Pack(textColor));
-        if (text.valid)
-            textSize = MeasureText(text.settings);
-    }
+    TextMeshCacheEntry* text = m_ImagePosition != 2 ? GetStyleText(*this, content, q, Pack(textColor)) : nullptr;
+    const Vector2f textSize = SizeOf(text);
     const Vector2f imageSize = ImageSizeOf(content, m_ImagePosition);
     Rectf imageRect;
     Rectf textRect;
@@ -350,9 +419,9 @@ void GUIStyle::Draw(GUIState& state, const Rectf& position, const GUIContent& co
         SetGUIClipTextureMatrix(visible);
     }
 
-    // Text goes first. Its glyph mesh needs the text clipping material's
-    // built passes, which the shader system does not make yet: the text is
-    // laid out (so sizes and placement hold) but not drawn.
+    // The text is drawn before the image.
+    if (textRect.width != 0.0f && text != nullptr)
+        DrawStyleText(*text, textRect);
     if (imageRect.width != 0.0f)
     {
         if (Texture* image = ResolveAs<Texture>(content.m_Image))
@@ -387,13 +456,8 @@ Vector2f GUIStyle::CalcSize(const GUIContent& content) const
     if (m_FixedWidth != 0.0f && m_FixedHeight != 0.0f)
         return Vector2f{m_FixedWidth, m_FixedHeight};
     Vector2f text{0.0f, 0.0f};
-    if (m_ImagePosition != 2 && !content.m_Text.IsEmpty())
-    {
-        StyleText styleText = MakeStyleText(*this, content, RemoveOffset(m_Padding, Rectf(0, 0, 0, 0)),
-                                            ColorRGBA32(255, 255, 255, 255));
-        if (styleText.valid)
-            text = MeasureText(styleText.settings);
-    }
+    if (m_ImagePosition != 2)
+        text = SizeOf(GetStyleText(*this, content, RemoveOffset(m_Padding, Rectf(0, 0, 0, 0)), MeasuringColor(*this)));
     const Vector2f image = ImageSizeOf(content, m_ImagePosition);
     Vector2f size;
     Combine(m_ImagePosition, image, text, size);
@@ -415,13 +479,9 @@ float GUIStyle::CalcHeight(const GUIContent& content, float width) const
     const Vector2f imageFull = ImageSizeOf(content, 0);
     Vector2f image{0.0f, imageFull.y};
     Vector2f text{0.0f, 0.0f};
-    if (m_ImagePosition != 2 && !content.m_Text.IsEmpty())
-    {
-        StyleText styleText = MakeStyleText(*this, content, RemoveOffset(m_Padding, Rectf(0, 0, width, 1000.0f)),
-                                            ColorRGBA32(255, 255, 255, 255));
-        if (styleText.valid)
-            text = MeasureText(styleText.settings);
-    }
+    if (m_ImagePosition != 2)
+        text = SizeOf(
+            GetStyleText(*this, content, RemoveOffset(m_Padding, Rectf(0, 0, width, 1000.0f)), MeasuringColor(*this)));
     Vector2f size;
     Combine(m_ImagePosition, image, text, size);
     return size.y + float(m_Padding.GetVertical());
@@ -435,17 +495,20 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
         *maxWidth = m_FixedWidth;
         return;
     }
-    TextMeshGenerator::Settings s;
-    s.text = content.m_Text.text;
-    s.length = content.m_Text.length;
-    s.font = GetCurrentFont();
-    const bool ownFont = ResolveAs<Font>(m_Font.GetInstanceID()) != nullptr;
-    s.fontSize = ownFont ? m_FontSize : 0;
-    s.style = ownFont ? m_FontStyle : 0;
-    s.richText = m_RichText != 0;
-    s.alignment = (m_Alignment >= 0 && m_Alignment <= 8) ? m_Alignment % 3 : kLeft;
-    s.tabSize = kGUITabSize;
-    float maxW = content.m_Text.IsEmpty() ? 0.0f : MeasureText(s).x;
+    // Without the text rendering module nothing is measured.
+    ITextRendering* rendering = GetITextRendering();
+    if (rendering == nullptr)
+        return;
+    float maxW = 0.0f;
+    if (!content.m_Text.IsEmpty())
+    {
+        const bool ownFont = ResolveAs<Font>(m_Font.GetInstanceID()) != nullptr;
+        maxW = SizeOf(rendering->GetTextMesh(content.m_Text.text, content.m_Text.length, GetCurrentFont(),
+                                             TextAnchorOf(*this), 3, m_RichText != 0, true,
+                                             ColorRGBA32(255, 255, 255, 255), ownFont ? m_FontSize : 0, 0.0f,
+                                             float(kGUITabSize), 1.0f, ownFont ? m_FontStyle : 0))
+                   .x;
+    }
     float minW = m_WordWrap != 0 ? std::min(maxW, 32.0f) : maxW;
     const Vector2f image = ImageSizeOf(content, 0);
     if (ResolveAs<Texture>(content.m_Image) != nullptr)
@@ -474,19 +537,12 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float* minWidth, float
 Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& position, const GUIContent& content, int cursorIndex) const
 {
     const Rectf padded = RemoveOffset(m_Padding, position);
-    StyleText styleText = MakeStyleText(*this, content, padded, ColorRGBA32(255, 255, 255, 255));
-    if (!styleText.valid)
+    TextMeshCacheEntry* text = GetStyleText(*this, content, padded, MeasuringColor(*this));
+    if (text == nullptr)
         return Vector2f{0.0f, 0.0f};
-    TextMeshGenerator generator(styleText.settings);
-    generator.Prepare();
-    generator.Generate();
-    const dynamic_array<Vector2f>& cursors = generator.GetCursorPositions();
-    if (cursors.empty())
-        return Vector2f{0.0f, 0.0f};
-    // An index outside the text reads the nearest end.
-    const int index = std::min(std::max(cursorIndex, 0), int(cursors.size()) - 1);
-    const Vector2f anchor = CalcTextAnchorOffset(m_Alignment, true, generator.GetBounds().height, padded);
-    return Vector2f{cursors[index].x + anchor.x + m_ContentOffset.x, cursors[index].y + anchor.y + m_ContentOffset.y};
+    // The module keeps an index outside the text at the nearest end.
+    const Vector2f cursor = GetITextRendering()->GetCursorPosition(*text, padded, cursorIndex, nullptr);
+    return Vector2f{cursor.x + m_ContentOffset.x, cursor.y + m_ContentOffset.y};
 }
 
 float GUIStyle::GetLineHeight() const
@@ -529,7 +585,19 @@ MonoBehaviour* GetDefaultGUISkin(int skinMode)
         s_DefaultSkinIDs[0] = GetBuiltinResourceTable().FindInstanceID(ClassID::MonoBehaviour, "GameSkin/GameSkin.guiskin");
     if (skinMode < 0 || skinMode > 2)
         return nullptr;
+    if (skinMode == 0 && s_DefaultSkinIDs[0] != 0 && FindObjectInInstanceIDMap(s_DefaultSkinIDs[0]) == nullptr)
+        LoadScriptsOfBuiltinResources();
     return ResolveAs<MonoBehaviour>(s_DefaultSkinIDs[skinMode]);
+}
+
+Quarn::Material* GetGUITextureClipMaterial()
+{
+    return GetBuiltinClipMaterial(s_ClipMaterialID, "Internal-GUITextureClip.shader");
+}
+
+Quarn::Material* GetGUITextClipMaterial()
+{
+    return GetBuiltinClipMaterial(s_ClipTextMaterialID, "Internal-GUITextureClipText.shader");
 }
 
 void ResetGUIStyleGlobals()
@@ -538,4 +606,6 @@ void ResetGUIStyleGlobals()
     s_BuiltinFontID = 0;
     for (int& id : s_DefaultSkinIDs)
         id = 0;
+    s_ClipMaterialID = 0;
+    s_ClipTextMaterialID = 0;
 }

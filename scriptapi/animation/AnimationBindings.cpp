@@ -118,10 +118,9 @@ int32_t Animator::StringToHash(mrt::String* name) { return QUARN_ICALL(Animator_
 MRT_CLASS(Motion, Object, kQuarnEngineImage, "QuarnEngine", "Motion") {}
 MRT_CLASS(AnimationClip, Motion, kQuarnEngineImage, "QuarnEngine", "AnimationClip") {}
 
-MRT_CLASS(AnimationState, mrt::Object, kQuarnEngineImage, "QuarnEngine", "AnimationState")
+MRT_CLASS(AnimationState, NativeObjectReference, kQuarnEngineImage, "QuarnEngine", "AnimationState")
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
-    c.Field("m_Ptr", &AnimationState::m_Ptr, mrt::kFieldPrivate);
     c.Method<&AnimationState::get_time>("get_time", kManagedSpecial);
     c.Method<&AnimationState::set_time>("set_time", kManagedSpecial);
     c.Method<&AnimationState::get_length>("get_length", kManagedSpecial);

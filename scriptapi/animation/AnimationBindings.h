@@ -24,12 +24,11 @@ namespace QuarnEngine
 struct Motion : Object {};
 struct AnimationClip : Motion {};
 
-// The managed face of an engine animation state: its one field is the
-// engine state, kept alive by the state's handle slot.
-struct AnimationState : mrt::Object
+// The managed face of an engine animation state: its one field (from the
+// native-reference base) is the engine state, kept alive by the state's
+// handle slot.
+struct AnimationState : NativeObjectReference
 {
-    void* m_Ptr;
-
     float get_time();
     void set_time(float value);
     float get_length();

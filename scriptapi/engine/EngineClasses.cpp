@@ -46,7 +46,48 @@ MRT_CLASS(ScriptableObject, Object, kQuarnEngineImage, "QuarnEngine", "Scriptabl
 {
     c.Method<&ScriptableObject::Constructor>(".ctor", kManagedSpecial);
 }
-MRT_CLASS(StateMachineBehaviour, ScriptableObject, kQuarnEngineImage, "QuarnEngine", "StateMachineBehaviour") { c.Abstract(); }
+MRT_CLASS(StateMachineBehaviour, ScriptableObject, kQuarnEngineImage, "QuarnEngine", "StateMachineBehaviour")
+{
+    c.Abstract();
+    const uint16_t overridable = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
+    c.Method<&StateMachineBehaviour::OnStateEnter>("OnStateEnter", overridable);
+    c.Method<&StateMachineBehaviour::OnStateExit>("OnStateExit", overridable);
+    c.Method<&StateMachineBehaviour::OnStateUpdate>("OnStateUpdate", overridable);
+    c.Method<&StateMachineBehaviour::OnStateMove>("OnStateMove", overridable);
+    c.Method<&StateMachineBehaviour::OnStateIK>("OnStateIK", overridable);
+    c.Method<&StateMachineBehaviour::OnStateMachineEnter>("OnStateMachineEnter", overridable);
+    c.Method<&StateMachineBehaviour::OnStateMachineExit>("OnStateMachineExit", overridable);
+}
+bool NativeObjectReference::op_Equality(NativeObjectReference* a, NativeObjectReference* b)
+{
+    if (a == nullptr && b == nullptr)
+        return true;
+    if (a == nullptr)
+        return b->m_Ptr == nullptr;
+    if (b == nullptr)
+        return a->m_Ptr == nullptr;
+    return a->m_Ptr == b->m_Ptr;
+}
+bool NativeObjectReference::Equals(mrt::Object* other)
+{
+    auto* reference = static_cast<NativeObjectReference*>(mrt::IsInstance(other, mrt::GetClass<NativeObjectReference>()));
+    return op_Equality(this, reference);
+}
+int32_t NativeObjectReference::GetHashCode() const
+{
+    // The hash of a 64-bit integer: its two halves combined.
+    const uint64_t value = uint64_t(reinterpret_cast<uintptr_t>(m_Ptr));
+    return int32_t(uint32_t(value) ^ uint32_t(value >> 32));
+}
+MRT_CLASS(NativeObjectReference, mrt::Object, kQuarnEngineImage, "QuarnEngine", "NativeObjectReference")
+{
+    c.Field("m_Ptr", &NativeObjectReference::m_Ptr, kFieldPrivate);
+    c.Method<&NativeObjectReference::op_Equality>("op_Equality", kManagedSpecial | mrt::kMethodStatic);
+    c.Method<&NativeObjectReference::op_Inequality>("op_Inequality", kManagedSpecial | mrt::kMethodStatic);
+    c.Method<&NativeObjectReference::op_Implicit>("op_Implicit", kManagedSpecial | mrt::kMethodStatic);
+    c.Method<&NativeObjectReference::Equals>("Equals", kManagedOverride);
+    c.Method<&NativeObjectReference::GetHashCode>("GetHashCode", kManagedOverride);
+}
 MRT_CLASS(Animator, Behaviour, kQuarnEngineImage, "QuarnEngine", "Animator")
 {
     c.Method<&Animator::StringToHash>("StringToHash", mrt::kMethodPublic | mrt::kMethodStatic | mrt::kMethodHideBySig);

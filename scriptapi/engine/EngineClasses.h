@@ -103,7 +103,6 @@ struct ScriptableObject : Object
         return static_cast<T*>(mrt::CastClass(CreateInstance(mrt::ClassGetTypeObject(mrt::GetClass<T>())), mrt::GetClass<T>()));
     }
 };
-struct StateMachineBehaviour : ScriptableObject {};
 struct Camera; // scriptapi/camera/CameraBindings.h
 struct Animator : Behaviour
 {
@@ -266,6 +265,37 @@ struct AnimatorStateInfo
     int32_t m_Loop;
 };
 static_assert(sizeof(AnimatorStateInfo) == 28, "AnimatorStateInfo");
+// The base of scripts that an animator's state machine calls by name; every
+// callback does nothing unless a script defines its own.
+struct StateMachineBehaviour : ScriptableObject
+{
+    void OnStateEnter(Animator*, AnimatorStateInfo, int32_t) {}
+    void OnStateExit(Animator*, AnimatorStateInfo, int32_t) {}
+    void OnStateUpdate(Animator*, AnimatorStateInfo, int32_t) {}
+    void OnStateMove(Animator*, AnimatorStateInfo, int32_t) {}
+    void OnStateIK(Animator*, AnimatorStateInfo, int32_t) {}
+    void OnStateMachineEnter(Animator*, int32_t) {}
+    void OnStateMachineExit(Animator*, int32_t) {}
+};
+// The managed base of objects that stand for an engine value by its pointer
+// (0 once the value is gone): such a reference compares equal to null.
+struct NativeObjectReference : mrt::Object
+{
+    void* m_Ptr;
+
+    static bool op_Equality(NativeObjectReference* a, NativeObjectReference* b);
+    static bool op_Inequality(NativeObjectReference* a, NativeObjectReference* b) { return !op_Equality(a, b); }
+    // True for an existing reference whose engine value lives.
+    static bool op_Implicit(NativeObjectReference* exists) { return !op_Equality(exists, nullptr); }
+    // Another reference compares as with ==; anything else as null does.
+    bool Equals(mrt::Object* other);
+    // The hash of the pointer.
+    int32_t GetHashCode() const;
+};
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(NativeObjectReference, m_Ptr) == 16, "the pointer is the first instance field");
+#pragma GCC diagnostic pop
 struct AnimatorTransitionInfo
 {
     int32_t m_FullPath;

@@ -3,6 +3,7 @@
 #include "scriptapi/frame/NewOrRaise.h"
 #include "scripting/ScriptingRuntime.h"
 #include <cstring>
+#include <regex>
 #include <string>
 
 namespace QuarnEngine
@@ -54,6 +55,45 @@ void InvokableCallList::ClearPersistent()
         std::memset(list->items->Items(), 0, sizeof(mrt::Object*) * static_cast<size_t>(list->size));
     list->size = 0;
     ++list->version;
+}
+
+PersistentCallArguments* PersistentCallArguments::New() { return NewOrRaise<PersistentCallArguments>(); }
+
+void PersistentCallArguments::OnBeforeSerialize() { TidyTypeName(); }
+
+void PersistentCallArguments::OnAfterDeserialize() { TidyTypeName(); }
+
+void PersistentCallArguments::TidyTypeName()
+{
+    if (m_TypeName == nullptr || m_TypeName->length == 0)
+        return;
+    // The parts an assembly-qualified name carries besides type and
+    // assembly, each removed wherever it occurs (generic arguments carry
+    // their own).
+    static const std::regex kPatterns[] = {
+        std::regex(R"(, Version=\d+(\.\d+)*)"),
+        std::regex(R"(, Culture=[\w-]+)"),
+        std::regex(R"(, PublicKeyToken=\w+)"),
+    };
+    std::string name = ScriptingStringToCpp(m_TypeName);
+    const std::string original = name;
+    for (const std::regex& pattern : kPatterns)
+        name = std::regex_replace(name, pattern, "");
+    if (name != original)
+        m_TypeName = mrt::StringNew(name.c_str());
+}
+
+void PersistentCall::Constructor()
+{
+    m_Arguments = PersistentCallArguments::New();
+    m_CallState = 2;
+}
+
+PersistentCall* PersistentCall::New()
+{
+    PersistentCall* created = NewOrRaise<PersistentCall>();
+    created->Constructor();
+    return created;
 }
 
 void PersistentCallGroup::Constructor() { m_Calls = NewList(); }
@@ -126,6 +166,21 @@ MRT_CLASS(InvokableCallList, mrt::Object, kQuarnEngineImage, "QuarnEngine.Events
     c.Field("m_ExecutingCalls", &InvokableCallList::m_ExecutingCalls, kFieldPrivate);
     c.Method<&InvokableCallList::Constructor>(".ctor", kManagedSpecial);
     c.Method<&InvokableCallList::ClearPersistent>("ClearPersistent");
+}
+MRT_CLASS(PersistentCallArguments, mrt::Object, kQuarnEngineImage, "QuarnEngine.Events", "PersistentCallArguments")
+{
+    c.TypeFlags(mrt::kTypeAttrSerializable);
+    c.Implements<ISerializationCallbackReceiver>();
+    c.Field("m_TypeName", &PersistentCallArguments::m_TypeName, kFieldPrivate, {mrt::Attr<SerializeField>()});
+    c.Method<&PersistentCallArguments::OnBeforeSerialize>("OnBeforeSerialize", mrt::kMethodPublic | mrt::kMethodVirtual);
+    c.Method<&PersistentCallArguments::OnAfterDeserialize>("OnAfterDeserialize", mrt::kMethodPublic | mrt::kMethodVirtual);
+}
+MRT_CLASS(PersistentCall, mrt::Object, kQuarnEngineImage, "QuarnEngine.Events", "PersistentCall")
+{
+    c.TypeFlags(mrt::kTypeAttrSerializable);
+    c.Field("m_Arguments", &PersistentCall::m_Arguments, kFieldPrivate, {mrt::Attr<SerializeField>()});
+    c.Field("m_CallState", &PersistentCall::m_CallState, kFieldPrivate, {mrt::Attr<SerializeField>()});
+    c.Method<&PersistentCall::Constructor>(".ctor", kManagedSpecial);
 }
 MRT_CLASS(PersistentCallGroup, mrt::Object, kQuarnEngineImage, "QuarnEngine.Events", "PersistentCallGroup")
 {

@@ -24,6 +24,34 @@ struct InvokableCallList : mrt::Object
     void ClearPersistent();
 };
 
+// The argument record of a persistent call: the assembly-qualified name of
+// the argument's type. The name is kept without its version, culture and
+// public-key-token parts (removed before serialization and after
+// deserialization), so that data written against one build of an assembly
+// resolves in another.
+struct PersistentCallArguments : mrt::Object
+{
+    mrt::String* m_TypeName;
+
+    static PersistentCallArguments* New();
+    void OnBeforeSerialize();
+    void OnAfterDeserialize();
+    // Removes the version, culture and public-key-token parts from the name
+    // (nothing for a null or empty name).
+    void TidyTypeName();
+};
+
+// One serialized call of an event: its argument record and its call state
+// (2 for a new call).
+struct PersistentCall : mrt::Object
+{
+    PersistentCallArguments* m_Arguments;
+    int32_t m_CallState;
+
+    void Constructor();
+    static PersistentCall* New();
+};
+
 // The serialized calls of an event.
 struct PersistentCallGroup : mrt::Object
 {

@@ -142,7 +142,9 @@ public:
     float GetMousePositionY() const { return m_MousePosition[1]; }
     void SetMousePosition(float x, float y) { m_MousePosition[0] = x; m_MousePosition[1] = y; }
 
+    // The text an input method is composing (UTF-8), not yet committed.
     const std::string& GetCompositionString() const { return m_CompositionString; }
+    void SetCompositionString(const std::string& text) { m_CompositionString = text; }
 
     bool GetShouldQuit() const { return m_ShouldQuit; }
     void SetShouldQuit(bool quit) { m_ShouldQuit = quit; }

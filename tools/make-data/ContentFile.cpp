@@ -105,13 +105,13 @@ void FileContents::AddObjectsOf(Quarn::GameObject& root)
             AddObjectsOf(*transform->GetChild(i).GetGameObjectPtr());
 }
 
-void FileContents::AddScripted(MonoBehaviour& behaviour)
+void FileContents::AddScripted(MonoBehaviour& behaviour, int64_t localID)
 {
     const std::string name = behaviour.GetScriptFullName();
     std::pair<MonoScript*, int64_t>& script = ScriptFor(behaviour);
     // The script comes before its first user: objects load in local ID
     // order, and a behaviour finds its class through its script.
-    const int64_t id = Add(&behaviour);
+    const int64_t id = Add(&behaviour, localID);
     behaviour.SetScriptInstanceID(script.first->GetInstanceID());
     uint32_t scriptID[4];
     ScriptIDOf(name, scriptID);

@@ -34,9 +34,10 @@ struct FileContents
     // A game object with its components and children, depth first; stored
     // active when the object is self-active in the builder's record.
     void AddHierarchy(Quarn::GameObject& root);
-    // A script component or scriptable object: its script type and the
-    // script object of its class in this file.
-    void AddScripted(MonoBehaviour& behaviour);
+    // A script component or scriptable object (at the local ID given, or
+    // the next free): its script type and the script object of its class in
+    // this file.
+    void AddScripted(MonoBehaviour& behaviour, int64_t localID = 0);
 
     // The script object of the behaviour's class in this file (made and
     // added on first use) and its local ID.

@@ -5,8 +5,9 @@
 // are not built-in and the boot scene's materials), "level0" (the main scene)
 // with "sharedassets1.assets" (its prefabs and assets), "quarn default
 // resources" (the built-in objects
-// whose classes exist: the error, clear and font shaders, the default dynamic
-// font with its glyph texture and material, and the primitive meshes) and
+// whose classes exist: the error, clear, font and GUI shaders, the default
+// dynamic font with its glyph texture and material, the default GUI skin with
+// its textures, and the primitive meshes) and
 // "Managed/global-metadata.dat" for the managed classes of this build.
 //
 // The shaders are the Lumaform files of the shader folder the build names,
@@ -14,6 +15,7 @@
 // shader is kept.
 #include "BuiltinMeshes.h"
 #include "ContentFile.h"
+#include "DefaultSkin.h"
 #include "GameContent.h"
 #include "scene/TagManager.h"
 #include "scene/TimeManager.h"
@@ -460,6 +462,11 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
     // meshes have their classes so far.
     files.fontMaterial = AddDefaultFont(files.resources, FindLoaded(files.shaders, "Hidden/Internal-Font"));
     if (files.fontMaterial == nullptr)
+    {
+        DestroySingleObject(mapper);
+        return false;
+    }
+    if (!AddDefaultSkin(files.resources))
     {
         DestroySingleObject(mapper);
         return false;

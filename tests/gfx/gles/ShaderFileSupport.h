@@ -34,6 +34,9 @@ inline void DestroyShaderTestObjects(std::vector<Object*>& objects)
         DestroySingleObject(*it);
     objects.clear();
     GetBuiltinResourceTable().UnloadAllResources();
+    // The table goes back to its state before any registration, so that a
+    // later test does not look up resources of this one.
+    GetBuiltinResourceTable() = BuiltinResourceTable();
     CleanupShaders();
     Shader::ClearPendingShaderQueues();
     DestroyMeshVertexFormatManager();

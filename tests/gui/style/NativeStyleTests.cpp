@@ -8,6 +8,7 @@
 #include "scene/ClassIDs.h"
 #include "scripting/MonoBehaviour.h"
 #include "text/Font.h"
+#include "text/TextRenderingModule.h"
 
 using styletest::MakeContent;
 
@@ -293,6 +294,32 @@ TEST_F(NativeStyleTest, TextIsMeasuredWithTheTextGenerator)
     EXPECT_NEAR(end.x - start.x, plain.x, 1.0f);
     EXPECT_EQ(style.GetCursorPixelPosition(Rectf(10, 10, 300, 40), hello, 99).x, end.x);
     EXPECT_EQ(style.GetCursorPixelPosition(Rectf(10, 10, 300, 40), GUIContent(), 0).x, 0.0f);
+}
+
+// Without the text rendering module text measures nothing: sizes are the
+// padding alone and the min-max widths are left as they were.
+TEST_F(NativeStyleTest, WithoutTheTextModuleTextMeasuresNothing)
+{
+    Font* font = MakeSystemFont(16);
+    if (font == nullptr)
+        GTEST_SKIP() << "no DejaVu Sans font installed";
+    ::GUIStyle::SetDefaultFont(font);
+    ::GUIStyle style;
+    style.m_Padding = ::RectOffset{3, 4, 5, 6};
+    const GUIContent hello = MakeContent("Hello");
+    ASSERT_GT(style.CalcSize(hello).x, 7.0f);
+
+    TextRenderingModuleCallbacks::Shutdown();
+    const Vector2f size = style.CalcSize(hello);
+    EXPECT_EQ(size.x, 7.0f);
+    EXPECT_EQ(size.y, 11.0f);
+    EXPECT_EQ(style.CalcHeight(hello, 200.0f), 11.0f);
+    float minWidth = -1.0f, maxWidth = -2.0f;
+    style.CalcMinMaxWidth(hello, &minWidth, &maxWidth);
+    EXPECT_EQ(minWidth, -1.0f);
+    EXPECT_EQ(maxWidth, -2.0f);
+    EXPECT_EQ(style.GetCursorPixelPosition(Rectf(10, 10, 300, 40), hello, 3).x, 0.0f);
+    TextRenderingModuleCallbacks::Startup();
 }
 
 TEST_F(NativeStyleTest, DrawForControlTakesHoverFromThePointer)

@@ -6,6 +6,7 @@
 #include "scriptapi/gui/GUISkin.h"
 #include "text/Font.h"
 #include "text/SystemFonts.h"
+#include "text/TextRenderingModule.h"
 #include <fstream>
 #include <iterator>
 
@@ -20,11 +21,14 @@ void StyleTest::SetUp()
     CreateGUIState();
     ResetGUIStyleGlobals();
     QuarnEngine::GetGUISkinStatics()->current = nullptr;
+    // Styles lay their text out through the text rendering module.
+    TextRenderingModuleCallbacks::Startup();
     scenetest::ClearLog();
 }
 
 void StyleTest::TearDown()
 {
+    TextRenderingModuleCallbacks::Shutdown();
     ResetGUIStyleGlobals();
     QuarnEngine::GetGUISkinStatics()->current = nullptr;
     GetGraphicsCaps().maxTextureSize = m_SavedMaxTextureSize;

@@ -13,6 +13,22 @@
 #include "scriptapi/gui/GUITextField.h"
 #include "scriptapi/gui/GUIUtility.h"
 #include "scriptapi/gui/TouchScreenKeyboard.h"
+#include "scriptapi/gui/GUILayout.h"
+#include "scriptapi/gui/GUILayoutGroup.h"
+#include "scriptapi/gui/GUILayoutItem.h"
+#include "scriptapi/gui/GUILayoutUtility.h"
+#include "scriptapi/gui/GUISkin.h"
+#include "gui/GUIContent.h"
+#include "gui/GUIStyle.h"
+#include "render/textures/Texture2D.h"
+#include "scene/ManagerContext.h"
+#include "shell/input/InputManager.h"
+#include "shell/input/ScreenManager.h"
+#include "text/Font.h"
+#include "text/SystemFonts.h"
+#include "text/TextRenderingModule.h"
+#include <fstream>
+#include <iterator>
 #include "shell/Classes/UI/Keyboard.h"
 #include <filesystem>
 #include <vector>
@@ -254,4 +270,107 @@ TEST_F(TextFieldTest, ASecureFieldGivesTheKeyboardTheSecureTextAndKeepsTheRealTe
     EXPECT_EQ(sat::Raised([&] { GUI::DoTextField(kField1, 7, content, false, -1, nullptr, nullptr, 0); }).first,
               "NullReferenceException");
 }
+
+// A laid-out text area with a text field's keyboard focus while an input
+// method composes: sized for the text and the composition, answering the
+// committed text alone.
+class TextAreaLayoutTest : public TextFieldTest
+{
+protected:
+    void SetUp() override
+    {
+        TextFieldTest::SetUp();
+        TextRenderingModuleCallbacks::Startup();
+        const std::string path = GetSystemFontPath("DejaVu Sans", false, false);
+        std::ifstream file(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (!bytes.empty())
+        {
+            m_Font = Produce<Font>();
+            m_Font->m_ConvertCase = Font::kDynamicFont;
+            m_Font->m_FontSize = 16;
+            m_Font->m_FontNames = {"DejaVu Sans"};
+            m_Font->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
+            m_Font->m_Texture = Produce<Texture2D>();
+            m_Font->AfterLoad(0);
+            ::GUIStyle::SetDefaultFont(m_Font);
+        }
+        m_Input = Produce<InputManager>();
+        SetManagerInTable(kInputManagerSlot, m_Input);
+        CreateScreenManager();
+        m_SavedScreen = GetIPhoneScreenRecord();
+        GetIPhoneScreenRecord().screenWidth = 400;
+        GetIPhoneScreenRecord().screenHeight = 300;
+        m_Skin = static_cast<QuarnEngine::GUISkin*>(mrt::ObjectNew(mrt::GetClass<QuarnEngine::GUISkin>()));
+        m_Skin->Constructor();
+        m_Skin->Apply();
+        m_SkinHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m_Skin));
+        GUI::Statics()->currentSkin = m_Skin;
+        scenetest::ClearLog();
+    }
+    void TearDown() override
+    {
+        GUI::Statics()->currentSkin = nullptr;
+        ScriptingGCHandleFree(m_SkinHandle);
+        GetIPhoneScreenRecord() = m_SavedScreen;
+        ReleaseScreenManager();
+        SetManagerInTable(kInputManagerSlot, nullptr);
+        ::GUIStyle::SetDefaultFont(nullptr);
+        TextRenderingModuleCallbacks::Shutdown();
+        TextFieldTest::TearDown();
+    }
+    // Starts the next GUI pass of the same controls for an event of the type.
+    void NextPass(int type)
+    {
+        m_State->EndOnGUI();
+        m_Event->type = type;
+        m_State->BeginOnGUI(m_IDs);
+    }
+    // The laid-out area's text and the minimum width its layout item got.
+    std::pair<std::string, float> LayOut(const char* text)
+    {
+        NextPass(kGUILayout);
+        QuarnEngine::GUILayoutUtility::BeginOwner(1);
+        mrt::String* result = QuarnEngine::GUILayout::TextArea(Str(text), nullptr);
+        QuarnEngine::GUILayoutGroup* group = QuarnEngine::GUILayoutUtility::get_current()->topLevel;
+        const float width = group->items->size > 0 ? group->items->items->Items()[0]->minWidth : -1.0f;
+        return {Text(result), width};
+    }
+    float MeasuredWidth(const char* text)
+    {
+        GUIContent content;
+        content.m_Text = UTF16String(text);
+        return static_cast<::GUIStyle*>(m_Skin->get_textArea()->m_Ptr)->CalcSize(content).x;
+    }
+
+    Font* m_Font = nullptr;
+    InputManager* m_Input = nullptr;
+    IPhoneScreenRecord m_SavedScreen;
+    QuarnEngine::GUISkin* m_Skin = nullptr;
+    ScriptingGCHandle m_SkinHandle = 0;
+};
+
+TEST_F(TextAreaLayoutTest, TheCompositionWidensTheFocusedAreaButIsNotReturned)
+{
+    if (m_Font == nullptr)
+        GTEST_SKIP() << "no DejaVu Sans font installed";
+    // The area's control ID: the first keyboard control of each pass.
+    NextPass(kGUILayout);
+    const int id = QuarnEngine::GUIUtility::GetControlID(0, QuarnEngine::FocusType::Keyboard);
+    m_Input->SetCompositionString("wxyz");
+    const float plain = MeasuredWidth("ab");
+    const float composed = MeasuredWidth("abwxyz");
+    ASSERT_GT(composed, plain + 10.0f);
+
+    // Without focus the composition belongs to another control.
+    EXPECT_EQ(LayOut("ab"), std::make_pair(std::string("ab"), plain));
+    QuarnEngine::GUIUtility::set_keyboardControl(id);
+    EXPECT_EQ(LayOut("ab"), std::make_pair(std::string("ab"), composed));
+    m_Input->SetCompositionString("");
+    EXPECT_EQ(LayOut("ab"), std::make_pair(std::string("ab"), plain));
+    QuarnEngine::GUIUtility::set_keyboardControl(0);
+    if (StateOf(id) != nullptr)
+        Track(id);
+}
 } // namespace
+
