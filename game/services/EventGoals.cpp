@@ -94,6 +94,7 @@ void UpsideDownTimeGoal::Update()
 
 MRT_CLASS(SequenceGoal, CountedGoal, GameLiterals::kImage, "", "SequenceGoal")
 {
+    c.Method<&SequenceGoal::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Field("playerFilter", &SequenceGoal::playerFilter);
     c.Field("targetName", &SequenceGoal::targetName);
     c.Field("armed", &SequenceGoal::armed, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
@@ -106,6 +107,7 @@ MRT_CLASS(SequenceGoal, CountedGoal, GameLiterals::kImage, "", "SequenceGoal")
 
 MRT_CLASS(TriggerUseGoal, CountedGoal, GameLiterals::kImage, "", "TriggerUseGoal")
 {
+    c.Method<&TriggerUseGoal::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Field("triggerFilter", &TriggerUseGoal::triggerFilter);
     c.Field("playerFilter", &TriggerUseGoal::playerFilter);
     c.Method<&TriggerUseGoal::OnEnable>("OnEnable", mrt::kMethodPrivate);
@@ -115,11 +117,13 @@ MRT_CLASS(TriggerUseGoal, CountedGoal, GameLiterals::kImage, "", "TriggerUseGoal
 
 MRT_CLASS(BellyslideTimeGoal, TimedGoal, GameLiterals::kImage, "", "BellyslideTimeGoal")
 {
+    c.Method<&BellyslideTimeGoal::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&BellyslideTimeGoal::Update>("Update", mrt::kMethodPrivate);
 }
 
 MRT_CLASS(UpsideDownTimeGoal, TimedGoal, GameLiterals::kImage, "", "UpsideDownTimeGoal")
 {
+    c.Method<&UpsideDownTimeGoal::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Field("playerFilter", &UpsideDownTimeGoal::playerFilter);
     c.Method<&UpsideDownTimeGoal::IsUpsideDown>("IsUpsideDown");
     c.Method<&UpsideDownTimeGoal::Update>("Update", mrt::kMethodPrivate);

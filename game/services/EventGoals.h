@@ -21,6 +21,7 @@ struct SequenceGoal : CountedGoal
     mrt::String* targetName;
     bool armed;
 
+    void Constructor() { CountedGoal::Constructor(); }
     void OnEnable();
     void OnDisable();
     void OnMessageShown(Player* player, QuarnEngine::Object* entry);
@@ -33,6 +34,7 @@ struct TriggerUseGoal : CountedGoal
     mrt::String* triggerFilter;
     mrt::String* playerFilter;
 
+    void Constructor() { CountedGoal::Constructor(); }
     void OnEnable();
     void OnDisable();
     void OnInteracted(PlayerInteractionTrigger* trigger, Player* player);
@@ -40,6 +42,7 @@ struct TriggerUseGoal : CountedGoal
 
 struct BellyslideTimeGoal : TimedGoal
 {
+    void Constructor() { TimedGoal::Constructor(); }
     void Update();
 };
 
@@ -47,6 +50,7 @@ struct UpsideDownTimeGoal : TimedGoal
 {
     mrt::String* playerFilter;
 
+    void Constructor() { TimedGoal::Constructor(); }
     // The component's roll lies between 135 and 225 degrees, both included.
     static bool IsUpsideDown(QuarnEngine::Component* component);
     void Update();

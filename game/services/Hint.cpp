@@ -388,11 +388,13 @@ MRT_CLASS(FollowerCountHint, Hint, GameLiterals::kImage, "", "FollowerCountHint"
 
 MRT_CLASS(VariantHint, Hint, GameLiterals::kImage, "", "VariantHint")
 {
+    c.Method<&VariantHint::Constructor>(".ctor", kCtor);
     HINT_EVENTS(VariantHint, OnSwitchedToVariant);
 }
 
 MRT_CLASS(LevelUpHint, Hint, GameLiterals::kImage, "", "LevelUpHint")
 {
+    c.Method<&LevelUpHint::Constructor>(".ctor", kCtor);
     c.Field("MinLevel", &LevelUpHint::MinLevel);
     HINT_EVENTS(LevelUpHint, OnLevelRaised);
 }
@@ -436,6 +438,7 @@ MRT_CLASS(SnowballHint, Hint, GameLiterals::kImage, "", "SnowballHint")
 
 MRT_CLASS(BellyslideHint, Hint, GameLiterals::kImage, "", "BellyslideHint")
 {
+    c.Method<&BellyslideHint::Constructor>(".ctor", kCtor);
     HINT_EVENTS(BellyslideHint, OnFormSwitched);
 }
 

@@ -83,6 +83,7 @@ struct FollowerCountHint : Hint
 // The player switched to the skier's crash form.
 struct VariantHint : Hint
 {
+    void Constructor() { Hint::Constructor(); }
     void OnEnable();
     void OnDisable();
     void OnSwitchedToVariant(Player* oldForm, Player* newForm);
@@ -93,6 +94,7 @@ struct LevelUpHint : Hint
 {
     int32_t MinLevel;
 
+    void Constructor() { Hint::Constructor(); }
     void OnEnable();
     void OnDisable();
     void OnLevelRaised(Player* player, int32_t level);
@@ -156,6 +158,7 @@ struct SnowballHint : Hint
 // The player switched to the belly-slide form.
 struct BellyslideHint : Hint
 {
+    void Constructor() { Hint::Constructor(); }
     void OnEnable();
     void OnDisable();
     void OnFormSwitched(Player* oldForm, Player* newForm);

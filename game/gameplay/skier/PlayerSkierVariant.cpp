@@ -6,6 +6,6 @@ namespace Game
 {
 MRT_CLASS(PlayerSkierVariant, PlayerSkier, GameLiterals::kImage, "", "PlayerSkierVariant")
 {
-    (void)c;
+    c.Method<&PlayerSkierVariant::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
 }
 } // namespace Game

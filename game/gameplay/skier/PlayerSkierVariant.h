@@ -7,5 +7,6 @@ namespace Game
 {
 struct PlayerSkierVariant : PlayerSkier
 {
+    void Constructor() { PlayerSkier::Constructor(); }
 };
 } // namespace Game
