@@ -8,6 +8,8 @@
 #include "render/shaders/Material.h"
 #include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/engine/RenderingBindings.h"
+#include <algorithm>
+#include <cmath>
 
 namespace effecttest
 {
@@ -70,10 +72,17 @@ TEST_F(VisualTest, AtTimeScaleZeroTheWobblesAndTheScrollerMoveWhileTheSpinnerDri
     const Vector3 driftAt = drift->get_transform()->get_position();
     const float scrollAt = Offset(scroller->material).x;
     const float flipAt = Offset(flipbook->material).x;
+    // The wobbles move on (their paths may come back to where they were, so
+    // the farthest point of the second counts).
+    float wobbled = 0.0f, turned = 1.0f;
     for (int i = 0; i < 10; ++i)
+    {
         Frame(0.1);
-    EXPECT_GT((wobble->get_transform()->get_localPosition() - wobbleAt).get_magnitude(), 1e-4f);
-    EXPECT_LT(Dot(rotation->get_transform()->get_localRotation(), rotationAt), 0.99999f);
+        wobbled = std::max(wobbled, (wobble->get_transform()->get_localPosition() - wobbleAt).get_magnitude());
+        turned = std::min(turned, std::fabs(Dot(rotation->get_transform()->get_localRotation(), rotationAt)));
+    }
+    EXPECT_GT(wobbled, 1e-4f);
+    EXPECT_LT(turned, 0.99999f);
     EXPECT_NEAR(Offset(scroller->material).x - scrollAt, 1.0f, 1e-3f) << "one second of real time at speed 1";
     EXPECT_FLOAT_EQ(Dot(spinner->get_transform()->get_rotation(), spinnerAt), 1.0f);
     ExpectNear(drift->get_transform()->get_position(), driftAt, 0.0f);
