@@ -3,7 +3,9 @@
 // the view spawner is active; the follower, sound-off and trigger kinds.
 #include "GoalTestSupport.h"
 #include "core/math/Random.h"
+#include "game/frontend/menus/MenuPanel.h"
 #include "game/frontend/menus/NoticeQueue.h"
+#include "game/frontend/menus/ShadowText.h"
 #include "game/services/Hint.h"
 #include "game/services/HintManager.h"
 
@@ -128,6 +130,46 @@ TEST_F(HintTest, AShownHintRestsForItsRunsAndReturnsWhenItsCounterReachesZero)
     m_Manager->NextRun();
     EXPECT_EQ(Stored("Combo"), -1) << "counters keep dropping";
     EXPECT_EQ(ActiveNames(), std::vector<std::string>{"Combo"}) << "one instance per name";
+}
+
+TEST_F(HintTest, ACompletedHintShowsItsMessagesInOrderOnTheBannerAndTheManagerHidesIt)
+{
+    ComboHint* combo = Template<ComboHint>("Combo", [](ComboHint* h) {
+        h->Messages = mrt::ArrayNewOf<Notice*>(mrt::GetClass<Notice>(), 2);
+        h->Messages->Items()[0] = Notice::New(mrt::StringNew("first"), -1);
+        h->Messages->Items()[1] = Notice::New(mrt::StringNew("second"), -1);
+    });
+    // The banner's panel slides over the main camera's view.
+    m_Controller->interfaceCamera = QE::Camera::get_main();
+    NoticeQueue* bannerPrefab = Add<NoticeQueue>("Banner", [&](NoticeQueue* q) {
+        q->panel = Add<MenuPanel>("Banner Panel");
+        QE::TextMesh* text = AddText("Banner Text");
+        q->label = text->get_gameObject()->AddComponent<ShadowText>();
+        q->labelObject = text->get_gameObject();
+        q->iconRenderers = mrt::ArrayNewOf<QE::Renderer*>(mrt::GetClass<QE::Renderer>(), 0);
+        q->iconSounds = mrt::ArrayNewOf<SoundAsset*>(mrt::GetClass<SoundAsset>(), 0);
+    });
+    bannerPrefab->get_transform()->set_parent(m_Prefabs->get_transform());
+    m_Manager = Add<HintManager>("Hints", [&](HintManager* m) {
+        m->HintPrefabs = mrt::ArrayNewOf<Hint*>(mrt::GetClass<Hint>(), 1);
+        m->HintPrefabs->Items()[0] = combo;
+        m->BannerPrefab = bannerPrefab;
+    });
+    Frame();
+    NoticeQueue* banner = m_Manager->Banner;
+    ASSERT_NE(banner, nullptr);
+    EXPECT_NE(banner, bannerPrefab);
+    EXPECT_EQ(banner->get_transform()->get_parent(), m_Manager->get_transform());
+
+    Combo(1);
+    Combo(1);
+    ASSERT_NE(banner->current, nullptr);
+    EXPECT_EQ(ToUtf8(banner->current->text), "first");
+    ASSERT_EQ(ListCount(banner->pending), 1) << "a second combo before the instance is gone shows nothing more";
+    EXPECT_EQ(ToUtf8(ListAt(banner->pending, 0)->text), "second");
+    m_Manager->HideBanner();
+    EXPECT_EQ(banner->current, nullptr);
+    EXPECT_EQ(ListCount(banner->pending), 0);
 }
 
 TEST_F(HintTest, TheRestIsDrawnFromTwoToTenRunsBothIncluded)
