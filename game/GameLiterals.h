@@ -532,3 +532,30 @@ inline constexpr const char* kTextureSetUnsupported = "Texture sets cannot be sw
 inline constexpr const char* kDecorationClassName = "BackgroundRig";
 inline constexpr const char* kJumpableClassName = "ContactBox";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// Around the run. The animation states of the world's slope riders on the
+// ground and in the air.
+inline constexpr const char* kRiderGroundState = "ride";
+inline constexpr const char* kRiderAirState = "air";
+// The texts of the progress goals: each takes the description first and the
+// number second; the time texts take the plural suffix third.
+inline constexpr const char* kGoalRemainingCountFormat = "{0} ({1} to go)";
+inline constexpr const char* kGoalBestCountFormat = "{0} (best: {1})";
+inline constexpr const char* kGoalRemainingDistanceFormat = "{0} ({1} m to go)";
+inline constexpr const char* kGoalBestDistanceFormat = "{0} (best: {1} m)";
+inline constexpr const char* kGoalBestHeightFormat = "{0} (best: {1} m)";
+inline constexpr const char* kGoalRemainingTimeFormat = "{0} ({1} second{2} to go)";
+inline constexpr const char* kGoalStoredTimeFormat = "{0} (best: {1} second{2})";
+inline constexpr const char* kGoalPluralSuffix = "s";
+// The default names the hint kinds look for, and the method a sound-off hint
+// schedules.
+inline constexpr const char* kHintFollowerFormName = kSkierFormId;
+inline constexpr const char* kHintTriggerName = "gift";
+inline constexpr const char* kHintFormName = "mount";
+inline constexpr const char* kHintSnowballName = kSnowballFormId;
+inline constexpr const char* kHintSoundOffMethod = "CompleteLater";
+// The method a timed despawn schedules.
+inline constexpr const char* kTimedDespawnMethod = "Despawn";
+} // namespace GameLiterals

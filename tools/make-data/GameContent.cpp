@@ -82,6 +82,15 @@
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "text/TextMesh.h"
+#include "game/frontend/goals/GoalRow.h"
+#include "game/frontend/goals/GoalsPanel.h"
+#include "game/frontend/goals/NoticeBanner.h"
+#include "game/frontend/menus/NoticeQueue.h"
+#include "game/gameplay/skier/PlayerSkierVariant.h"
+#include "game/gameplay/world/SlopeRiders.h"
+#include "game/services/EventGoals.h"
+#include "game/services/GoalProgress.h"
+#include "game/services/Hint.h"
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -389,7 +398,8 @@ void BuildBootScene(Build& build)
 // The skier: the player's prefab, a skiing form with its body, its skier
 // controller, its sounds and a flipbook quad whose animations carry the
 // skier's state names.
-PlayerSkier* BuildSkierPrefab(Build& build, const char* name)
+template<class T = PlayerSkier>
+T* BuildSkierPrefab(Build& build, const char* name)
 {
     QE::GameObject* root = build.Prefab(name, kPlayerLayer);
     Configured<MotionBody>(root, [](MotionBody* body) {
@@ -412,7 +422,7 @@ PlayerSkier* BuildSkierPrefab(Build& build, const char* name)
         settings->SetName((std::string(name) + " Sounds").c_str());
         build.scripted.push_back(settings);
     });
-    PlayerSkier* skier = Configured<PlayerSkier>(root, [](PlayerSkier* p) {
+    T* skier = Configured<T>(root, [](T* p) {
         p->trailLength = 10;
         p->trailSpacing = 0.5f;
     });
@@ -455,6 +465,8 @@ PlayerSkier* BuildSkierPrefab(Build& build, const char* name)
         skier->animator = animator;
     return skier;
 }
+
+#include "AroundRunContent.inc"
 
 // The pursuer: the front that follows the player down the slope and ends
 // the run when it catches up. Its phases speed it up so that a run ends.
@@ -630,13 +642,13 @@ void BuildMainScene(Build& build)
     GoalsPanel* goals = Script<GoalsPanel>(goalsObject);
     QE::GameObject* bannerObject = build.Prefab("Notice Banner", kInterfaceLayer);
     NoticeBanner* banner = Script<NoticeBanner>(bannerObject);
-    Configured<MissionManager>(build.Scene("Missions"), [&](MissionManager* m) {
+    MissionManager* missions = Configured<MissionManager>(build.Scene("Missions"), [&](MissionManager* m) {
         m->PanelPrefab = goals;
         m->BannerPrefab = banner;
         m->ActiveGoalCount = 0;
     });
     ItemManager* items = Script<ItemManager>(build.Scene("Items"));
-    Script<HintManager>(build.Scene("Hints"));
+    HintManager* hints = Script<HintManager>(build.Scene("Hints"));
     Script<GameResourceManager>(build.Scene("Resources"));
     // The combo meter with the trick rewards that feed it: flips landed and
     // the boost charge of a held trick.
@@ -646,6 +658,21 @@ void BuildMainScene(Build& build)
     Configured<BoostCharge>(comboObject, [&](BoostCharge* b) { b->Combo = combo; });
     Script<ViewSpawner>(build.Scene("View Spawner"));
     Script<PropScheduler>(build.Scene("Props"));
+    // Around the run: the riders the world's ambient spawn brings, the goals
+    // of the mission pool with their progress effect, and the hints.
+    const AroundRun around = BuildAroundRun(build);
+    BuildGoalInterface(build, goals, banner);
+    if (missions != nullptr)
+    {
+        missions->GoalPool = around.goals;
+        missions->ActiveGoalCount = 3;
+        missions->EffectPrefab = around.progressEffect;
+    }
+    if (hints != nullptr)
+    {
+        hints->HintPrefabs = around.hints;
+        hints->BannerPrefab = around.hintBanner;
+    }
 
     // Coins along the way, a trail ahead of the player.
     QE::GameObject* coinObject = build.Prefab("Coin", kWorldLayer);
@@ -694,7 +721,7 @@ void BuildMainScene(Build& build)
     // The skier, with a crash form and a tumble form of its own family and a
     // boost of four stages.
     PlayerSkier* skier = BuildSkierPrefab(build, "Skier");
-    PlayerSkier* crash = BuildSkierPrefab(build, "Skier Crash");
+    PlayerSkier* crash = BuildSkierPrefab<PlayerSkierVariant>(build, "Skier Crash");
     PlayerSkier* tumble = BuildSkierPrefab(build, "Skier Tumble");
     skier->crashForm = crash;
     skier->tumbleForm = tumble;
@@ -881,7 +908,7 @@ void BuildMainScene(Build& build)
         w->CameraOffset = QE::Vector3(-8.0f, 2.0f, 0.0f);
         w->StartPosition = QE::Vector3(0.0f, 1.0f, 0.0f);
         w->GateOffset = QE::Vector3(0.0f, 0.0f, 0.0f);
-        w->AmbientPrefabs = nullptr;
+        w->AmbientPrefabs = around.ambient;
         w->MainRules = worldRules.rules;
         w->FixedPlacements = worldRules.fixed;
         w->Slope0Initial = worldTerrain.initial;

@@ -117,6 +117,8 @@ MRT_LIST_INSTANCE(Game::Notice*)
 
 MRT_CLASS(Notice, mrt::Object, GameLiterals::kImage, "", "Notice")
 {
+    // Hints keep their messages in their prefabs.
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSerializable);
     c.Field("text", &Notice::text);
     c.Field("iconIndex", &Notice::iconIndex);
     c.Method<&Notice::New>("New");

@@ -73,6 +73,20 @@ TEST_F(ComboTest, AFormSwitchLosesTheComboAndTheRankRefreshesTheIndicators)
     EXPECT_EQ(m_Combo->get_MaxMultiplier(), 7);
 }
 
+TEST_F(ComboTest, ALostComboIsScoredForTheCurrentPlayerWithTheMultiplierItHeld)
+{
+    PlayerSkier* player = AddRunner("Runner", 0.0f);
+    ComboMeter::Statics().ComboScored = Probe<ComboScoredHandler>("OnValue", 2);
+    m_Combo->Award(mrt::StringNew("Trick"), 3, 10.0f);
+    TakeCalls();
+    m_Combo->ResetCombo();
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"combo 0", "value Runner 3"}));
+    m_Combo->ResetCombo();
+    EXPECT_TRUE(TakeCalls().empty()) << "no combo, no score";
+    (void)player;
+    ComboMeter::Statics().ComboScored = nullptr;
+}
+
 TEST_F(ComboTest, FlipsAreAwardedOnLandingWithTheirTextIncrementPointsAndBoost)
 {
     RecordingSkier* player = AddRunner<RecordingSkier>("Runner", 0.0f);
