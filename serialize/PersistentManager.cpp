@@ -141,11 +141,40 @@ void LoadProgress::ItemProcessed()
         progress->store(totalItems > 0.0f ? processedItems * scale / totalItems : 1.0f, std::memory_order_relaxed);
 }
 
+namespace
+{
+// The objects the calling loading thread has produced while it reads one file
+// whole, by instance ID, and the loading map's removal count when the read
+// began. References between objects of that file resolve here, without the
+// manager's locks and lookups per reference, as long as nothing has left the
+// loading map since (then every object here is still the loading map's object
+// for its ID, and not yet in the instance-ID map).
+struct FileBeingRead
+{
+    InstanceIDMap<Object*> objects;
+    uint32_t removals = 0;
+};
+constinit thread_local FileBeingRead* t_FileBeingRead = nullptr;
+
+// Marks the calling thread as reading a file whole for the scope.
+class FileBeingReadScope
+{
+public:
+    FileBeingReadScope(FileBeingRead& file) : m_Outer(t_FileBeingRead) { t_FileBeingRead = &file; }
+    ~FileBeingReadScope() { t_FileBeingRead = m_Outer; }
+    FileBeingReadScope(const FileBeingReadScope&) = delete;
+    FileBeingReadScope& operator=(const FileBeingReadScope&) = delete;
+
+private:
+    FileBeingRead* m_Outer;
+};
+}
+
 // ---------------------------------------------------------------------------
 // Life cycle
 
 PersistentManager::PersistentManager()
-    : m_LoadingMap(QuarnNew<InstanceIDMap<LoadingEntry>>(kMemSerialization)), m_ActiveFileIndex(-1),
+    : m_LoadingMap(QuarnNew<InstanceIDMap<LoadingEntry>>(kMemSerialization)), m_LoadingMapRemovals(0), m_ActiveFileIndex(-1),
       m_WritingFileIndex(-1)
 {
     RegisterBuiltinTypeConverters();
@@ -899,6 +928,17 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         PrepareObjectsForWorker(instanceIDs.data(), count);
     }
 
+    // Room for every object of the file up front, so that the loading map
+    // does not grow (and copy itself) object by object.
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        m_LoadingMap->resize(m_LoadingMap->size() + size_t(count));
+    }
+    FileBeingRead file;
+    file.objects.resize(size_t(count));
+    file.removals = m_LoadingMapRemovals.load(std::memory_order_acquire);
+    FileBeingReadScope fileScope(file);
+
     const int previous = m_ActiveFileIndex;
     m_ActiveFileIndex = index;
     for (int i = 0; i < count; ++i)
@@ -910,6 +950,7 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         Object* object = CreateObjectForThreadedLoad(*reader, index, localIDs[size_t(i)], instanceID, true);
         if (object == nullptr)
             continue;
+        file.objects[instanceID] = object;
         const TypeTree* tree = nullptr;
         bool differs = false;
         ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, tree, differs, *object);
@@ -926,6 +967,24 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
 
 Object* PersistentManager::GetObjectOnWorker(int instanceID)
 {
+    FileBeingRead* file = t_FileBeingRead;
+    if (file != nullptr && file->removals == m_LoadingMapRemovals.load(std::memory_order_acquire))
+    {
+        InstanceIDMap<Object*>::const_iterator found = file->objects.find(instanceID);
+        if (found != file->objects.end())
+            return found->second;
+    }
+    bool beingLoaded = false;
+    Object* object = GetObjectOnWorkerLocked(instanceID, beingLoaded);
+    // Only loading-map objects are kept, never ones of the instance-ID map.
+    if (file != nullptr && beingLoaded && object != nullptr &&
+        file->removals == m_LoadingMapRemovals.load(std::memory_order_acquire))
+        file->objects[instanceID] = object;
+    return object;
+}
+
+Object* PersistentManager::GetObjectOnWorkerLocked(int instanceID, bool& beingLoaded)
+{
     Mutex::AutoLock lock(m_Mutex);
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     {
@@ -933,6 +992,7 @@ Object* PersistentManager::GetObjectOnWorker(int instanceID)
         if (Object* object = FindObjectInInstanceIDMap(instanceID))
             return object;
     }
+    beingLoaded = true;
     InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
     if (found != m_LoadingMap->end())
         return found->second.object;
@@ -976,6 +1036,7 @@ Object* PersistentManager::IntegrateOneLoadedObject(int instanceID)
         return nullptr;
     }
     Object* object = found->second.object;
+    m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     m_LoadingMap->erase(found);
     // Handed over ahead of its batch, the object misses the batch's link
     // repair: it gets its own, so that a component its game object does not
@@ -994,6 +1055,8 @@ void PersistentManager::MoveLoadedObjectsToQueue(AfterLoadQueue& queue)
     for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
         if (it->second.object != nullptr)
             queue.Add(*it->second.object);
+    if (!m_LoadingMap->empty())
+        m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     m_LoadingMap->clear();
 }
 
@@ -1008,6 +1071,7 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
             continue;
         if (found->second.object != nullptr)
             queue.Add(*found->second.object);
+        m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
         m_LoadingMap->erase(found);
     }
 }
