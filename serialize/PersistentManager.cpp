@@ -144,15 +144,41 @@ void LoadProgress::ItemProcessed()
 namespace
 {
 // The objects the calling loading thread has produced while it reads one file
-// whole, by instance ID, and the loading map's removal count when the read
-// began. References between objects of that file resolve here, without the
-// manager's locks and lookups per reference, as long as nothing has left the
-// loading map since (then every object here is still the loading map's object
-// for its ID, and not yet in the instance-ID map).
+// whole into a preallocated ID range (instance ID = base + 2 x local ID), by
+// local ID, and the loading map's removal count when the read began.
+// References between objects of that file resolve here, without the manager's
+// locks and lookups per reference, as long as nothing has left the loading
+// map since (then every object here is still the loading map's object for its
+// ID, and not yet in the instance-ID map).
 struct FileBeingRead
 {
-    InstanceIDMap<Object*> objects;
+    FileBeingRead(int rangeBase, int index) : base(uint32_t(rangeBase)), fileIndex(index), objects(kMemSerialization) {}
+
+    // The local ID of an instance ID of the range, or -1.
+    int64_t LocalID(int instanceID) const
+    {
+        const uint32_t offset = uint32_t(instanceID) - base;
+        return (offset & 1) == 0 && size_t(offset >> 1) < objects.size() ? int64_t(offset >> 1) : -1;
+    }
+
+    Object* Find(int instanceID) const
+    {
+        const uint32_t offset = uint32_t(instanceID) - base;
+        const size_t index = size_t(offset >> 1);
+        return (offset & 1) == 0 && index < objects.size() ? objects[index] : nullptr;
+    }
+    void Record(int instanceID, Object* object)
+    {
+        const uint32_t offset = uint32_t(instanceID) - base;
+        const size_t index = size_t(offset >> 1);
+        if ((offset & 1) == 0 && index < objects.size())
+            objects[index] = object;
+    }
+
+    uint32_t base;
+    int fileIndex;
     uint32_t removals = 0;
+    dynamic_array<Object*> objects;
 };
 constinit thread_local FileBeingRead* t_FileBeingRead = nullptr;
 
@@ -160,7 +186,7 @@ constinit thread_local FileBeingRead* t_FileBeingRead = nullptr;
 class FileBeingReadScope
 {
 public:
-    FileBeingReadScope(FileBeingRead& file) : m_Outer(t_FileBeingRead) { t_FileBeingRead = &file; }
+    explicit FileBeingReadScope(FileBeingRead* file) : m_Outer(t_FileBeingRead) { t_FileBeingRead = file; }
     ~FileBeingReadScope() { t_FileBeingRead = m_Outer; }
     FileBeingReadScope(const FileBeingReadScope&) = delete;
     FileBeingReadScope& operator=(const FileBeingReadScope&) = delete;
@@ -934,10 +960,12 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         m_LoadingMap->resize(m_LoadingMap->size() + size_t(count));
     }
-    FileBeingRead file;
-    file.objects.resize(size_t(count));
+    // A dense range gets the table of the file's objects (a sparse one, whose
+    // table would be mostly empty, reads through the locked lookups).
+    FileBeingRead file(ranged ? m_Remapper.GetPreallocatedBase() : 0, index);
+    const bool tabled = ranged && largest < int64_t(count) * 4 + 1024 && file.objects.resize_initialized(size_t(largest) + 1, nullptr);
     file.removals = m_LoadingMapRemovals.load(std::memory_order_acquire);
-    FileBeingReadScope fileScope(file);
+    FileBeingReadScope fileScope(tabled ? &file : nullptr);
 
     const int previous = m_ActiveFileIndex;
     m_ActiveFileIndex = index;
@@ -950,7 +978,8 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         Object* object = CreateObjectForThreadedLoad(*reader, index, localIDs[size_t(i)], instanceID, true);
         if (object == nullptr)
             continue;
-        file.objects[instanceID] = object;
+        if (tabled)
+            file.Record(instanceID, object);
         const TypeTree* tree = nullptr;
         bool differs = false;
         ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, tree, differs, *object);
@@ -970,16 +999,27 @@ Object* PersistentManager::GetObjectOnWorker(int instanceID)
     FileBeingRead* file = t_FileBeingRead;
     if (file != nullptr && file->removals == m_LoadingMapRemovals.load(std::memory_order_acquire))
     {
-        InstanceIDMap<Object*>::const_iterator found = file->objects.find(instanceID);
-        if (found != file->objects.end())
-            return found->second;
+        if (Object* object = file->Find(instanceID))
+            return object;
+        // An object of the file not produced yet (a reference ahead of it):
+        // produced here, as the locked lookup below would, without asking the
+        // instance-ID map and the remapper first (IDs of the range are new).
+        // This thread holds the manager mutex while it reads the file.
+        const int64_t localID = file->LocalID(instanceID);
+        if (localID >= 0)
+            if (SerializedFileReader* reader = GetStreamContainingObject(file->fileIndex, localID))
+                if (Object* object = CreateObjectForThreadedLoad(*reader, file->fileIndex, localID, instanceID, false))
+                {
+                    file->Record(instanceID, object);
+                    return object;
+                }
     }
     bool beingLoaded = false;
     Object* object = GetObjectOnWorkerLocked(instanceID, beingLoaded);
     // Only loading-map objects are kept, never ones of the instance-ID map.
     if (file != nullptr && beingLoaded && object != nullptr &&
         file->removals == m_LoadingMapRemovals.load(std::memory_order_acquire))
-        file->objects[instanceID] = object;
+        file->Record(instanceID, object);
     return object;
 }
 

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <ctime>
 #include <dlfcn.h>
+#include <mimalloc.h>
 
 namespace
 {
@@ -23,6 +24,14 @@ bool BindLibrary()
     void* library = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
         return false;
+    // Large (2 MiB) OS pages where the system gives them: a heap that grows
+    // object by object (a scene being loaded) then takes a fraction of the
+    // page faults, and memory freed between loads is not given back and
+    // faulted in again page by page. A MIMALLOC_LARGE_OS_PAGES setting in the
+    // environment still decides.
+    void (*setOptionDefault)(mi_option_t, long) = nullptr;
+    if (Bind(library, "mi_option_set_default", setOptionDefault))
+        setOptionDefault(mi_option_large_os_pages, 1);
     return Bind(library, "mi_malloc", s_Api.malloc) && Bind(library, "mi_malloc_small", s_Api.mallocSmall) &&
            Bind(library, "mi_malloc_aligned", s_Api.mallocAligned) &&
            Bind(library, "mi_malloc_aligned_at", s_Api.mallocAlignedAt) && Bind(library, "mi_free", s_Api.free) &&
