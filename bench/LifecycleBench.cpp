@@ -5,7 +5,11 @@
 // through CreateGameObjectWithTransform and SetParent. Destroy deletes a
 // hierarchy of 10,000 objects (5,000 game objects with their transforms) with
 // the deleting thread running, until that thread has deleted everything:
-// items_per_second is objects per second of wall time.
+// items_per_second is objects per second of wall time. CreateParentDestroy
+// builds the scene benchmarks' hierarchy (10,001 game objects with their
+// transforms: a root and 1,250 chains of 8) and destroys it until the deleting
+// thread is done, next to plain heap records of the same sizes linked the same
+// way; vs_plain is the plain records' time over the engine's (above 1: faster).
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
@@ -20,8 +24,12 @@
 #include "scene/Transform.h"
 #include "shell/player/RegisterAllClasses.h"
 #include "bench/BenchEngine.h"
+#include "bench/BenchScene.h"
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdarg>
+#include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -88,6 +96,77 @@ void BM_DestroyHierarchy10000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_DestroyHierarchy10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The baseline: a game-object-sized and a transform-sized record per node from
+// malloc, each transform record linked into its parent's child list.
+struct PlainTransform
+{
+    PlainTransform* parent;
+    std::vector<PlainTransform*> children;
+};
+
+double BuildAndFreePlainRecords()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<void*> gameObjects;
+    std::vector<PlainTransform*> transforms;
+    gameObjects.reserve(kBenchSceneGameObjects);
+    transforms.reserve(kBenchSceneGameObjects);
+    auto make = [&](PlainTransform* parent) {
+        void* go = malloc(sizeof(Quarn::GameObject));
+        benchmark::DoNotOptimize(go);
+        void* memory = malloc(sizeof(Transform) > sizeof(PlainTransform) ? sizeof(Transform) : sizeof(PlainTransform));
+        PlainTransform* t = new (memory) PlainTransform{parent, {}};
+        if (parent != nullptr)
+            parent->children.push_back(t);
+        gameObjects.push_back(go);
+        transforms.push_back(t);
+        return t;
+    };
+    PlainTransform* root = make(nullptr);
+    for (int chain = 0; chain < kBenchChainCount; ++chain)
+    {
+        PlainTransform* parent = root;
+        for (int depth = 0; depth < kBenchChainLength; ++depth)
+            parent = make(parent);
+    }
+    for (size_t i = 0; i < transforms.size(); ++i)
+    {
+        transforms[i]->~PlainTransform();
+        free(transforms[i]);
+        free(gameObjects[i]);
+    }
+    return Seconds(std::chrono::steady_clock::now() - t0);
+}
+
+void BM_CreateParentDestroy10001(benchmark::State& state)
+{
+    StartEngine();
+    double createSeconds = 0, destroySeconds = 0, plainSeconds = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<Quarn::GameObject*> made = BuildBenchScene();
+        const auto t1 = std::chrono::steady_clock::now();
+        DestroyObjectWithChecks(made[0], false);
+        WaitForBatchDeleteIdle();
+        const auto t2 = std::chrono::steady_clock::now();
+        createSeconds += Seconds(t1 - t0);
+        destroySeconds += Seconds(t2 - t1);
+        state.PauseTiming();
+        plainSeconds += BuildAndFreePlainRecords();
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * int64_t(kBenchSceneGameObjects));
+    state.counters["create_ms"] = benchmark::Counter(n > 0 ? createSeconds * 1e3 / n : 0);
+    state.counters["destroy_ms"] = benchmark::Counter(n > 0 ? destroySeconds * 1e3 / n : 0);
+    state.counters["plain_ms"] = benchmark::Counter(n > 0 ? plainSeconds * 1e3 / n : 0);
+    const double engine = createSeconds + destroySeconds;
+    state.counters["vs_plain"] = benchmark::Counter(engine > 0 ? plainSeconds / engine : 0);
+}
+BENCHMARK(BM_CreateParentDestroy10001)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,11 +1,12 @@
-// Allocation + free throughput of the memory manager for small blocks (16 to
-// 256 bytes), against the C library's malloc/free in the same run and on the
-// same threads. Each iteration allocates a batch of blocks, touches them and
-// frees them in reverse order, once through the manager and once through
-// malloc. Counters (per thread, averaged over threads):
-//   manager_ns  nanoseconds per allocate+free pair through the manager
-//   malloc_ns   the same through malloc/free
-//   ratio       manager_ns / malloc_ns
+// Small-block throughput (16 to 256 bytes) of the engine's entry points against
+// the C library's malloc and mimalloc's API, in the same run and on the same
+// threads. Each iteration allocates a batch of 1,000 blocks, touches each, and
+// frees them in reverse order: once through the engine, once through malloc,
+// once through mimalloc. Counters (per thread, averaged over threads):
+//   engine_ns, malloc_ns, mimalloc_ns  nanoseconds per allocate+free pair
+//   vs_malloc    engine throughput / malloc throughput (above 1: faster)
+//   vs_mimalloc  engine throughput / mimalloc throughput
+#include "bench/BenchMimalloc.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@
 
 namespace
 {
-const int kBatch = 64;
+const int kBatch = 1000;
 const int kSizeCount = 1024;
 
 struct Sizes
@@ -36,69 +37,72 @@ enum Route { kRouteLabel, kRouteOperatorNew };
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-void ManagerVersusMalloc(benchmark::State& state, Route route, MemLabelIdentifier label)
+template<class Allocate, class Free>
+double TimeBatch(int first, void** blocks, Allocate allocate, Free release)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBatch; ++i)
+    {
+        void* p = allocate(s_Sizes.values[(first + i) % kSizeCount]);
+        static_cast<char*>(p)[0] = char(i);
+        blocks[i] = p;
+    }
+    benchmark::DoNotOptimize(blocks);
+    for (int i = kBatch - 1; i >= 0; --i)
+        release(blocks[i]);
+    return Seconds(std::chrono::steady_clock::now() - t0);
+}
+
+void EngineVersusMallocs(benchmark::State& state, Route route, MemLabelIdentifier label)
 {
     MemoryManager& manager = GetMemoryManager();
     // Engine threads have their temporary stack (the main thread's comes from main).
     const bool ownStack = label == kMemTempAlloc && manager.GetThreadTempAllocator() == nullptr;
     if (ownStack)
         manager.ThreadInitialize(0);
+    const BenchMimalloc& mi = BenchMimalloc::Get();
+    if (!mi.IsAvailable())
+    {
+        state.SkipWithError("libmimalloc.so.2 is not installed");
+        return;
+    }
 
     void* blocks[kBatch];
-    double managerSeconds = 0, mallocSeconds = 0;
+    double engineSeconds = 0, mallocSeconds = 0, mimallocSeconds = 0;
     int next = (state.thread_index() * 97) % kSizeCount;
     for (auto _ : state)
     {
         const int first = next;
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBatch; ++i)
-        {
-            const size_t size = s_Sizes.values[(first + i) % kSizeCount];
-            void* p = route == kRouteOperatorNew ? ::operator new(size)
-                                                 : AllocateWithLabel(size, 16, label, 0, "", __LINE__);
-            static_cast<char*>(p)[0] = char(i);
-            blocks[i] = p;
-        }
-        benchmark::DoNotOptimize(blocks);
-        for (int i = kBatch - 1; i >= 0; --i)
-        {
-            if (route == kRouteOperatorNew)
-                ::operator delete(blocks[i]);
-            else
-                FreeWithLabel(blocks[i], label);
-        }
-        const auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kBatch; ++i)
-        {
-            void* p = malloc(s_Sizes.values[(first + i) % kSizeCount]);
-            static_cast<char*>(p)[0] = char(i);
-            blocks[i] = p;
-        }
-        benchmark::DoNotOptimize(blocks);
-        for (int i = kBatch - 1; i >= 0; --i)
-            free(blocks[i]);
-        const auto t2 = std::chrono::steady_clock::now();
-        managerSeconds += Seconds(t1 - t0);
-        mallocSeconds += Seconds(t2 - t1);
+        if (route == kRouteOperatorNew)
+            engineSeconds += TimeBatch(first, blocks, [](size_t n) { return ::operator new(n); },
+                                       [](void* p) { ::operator delete(p); });
+        else
+            engineSeconds += TimeBatch(first, blocks, [label](size_t n) { return AllocateWithLabel(n, 16, label, 0, "", __LINE__); },
+                                       [label](void* p) { FreeWithLabel(p, label); });
+        mallocSeconds += TimeBatch(first, blocks, [](size_t n) { return malloc(n); }, [](void* p) { free(p); });
+        mimallocSeconds += TimeBatch(first, blocks, mi.malloc, mi.free);
         next = (first + kBatch) % kSizeCount;
     }
 
     const double pairs = double(state.iterations()) * kBatch;
     state.SetItemsProcessed(int64_t(pairs));
-    state.counters["manager_ns"] = benchmark::Counter(pairs ? managerSeconds * 1e9 / pairs : 0, benchmark::Counter::kAvgThreads);
-    state.counters["malloc_ns"] = benchmark::Counter(pairs ? mallocSeconds * 1e9 / pairs : 0, benchmark::Counter::kAvgThreads);
-    state.counters["ratio"] = benchmark::Counter(mallocSeconds > 0 ? managerSeconds / mallocSeconds : 0, benchmark::Counter::kAvgThreads);
+    auto perPair = [pairs](double seconds) { return benchmark::Counter(pairs ? seconds * 1e9 / pairs : 0, benchmark::Counter::kAvgThreads); };
+    state.counters["engine_ns"] = perPair(engineSeconds);
+    state.counters["malloc_ns"] = perPair(mallocSeconds);
+    state.counters["mimalloc_ns"] = perPair(mimallocSeconds);
+    state.counters["vs_malloc"] = benchmark::Counter(engineSeconds > 0 ? mallocSeconds / engineSeconds : 0, benchmark::Counter::kAvgThreads);
+    state.counters["vs_mimalloc"] = benchmark::Counter(engineSeconds > 0 ? mimallocSeconds / engineSeconds : 0, benchmark::Counter::kAvgThreads);
 
     if (ownStack && !CurrentThreadIsMainThread())
         manager.ThreadCleanup();
 }
 }
 
-BENCHMARK_CAPTURE(ManagerVersusMalloc, Default, kRouteLabel, 0)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_CAPTURE(ManagerVersusMalloc, GameObject, kRouteLabel, 43)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_CAPTURE(ManagerVersusMalloc, OperatorNew, kRouteOperatorNew, 2)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_CAPTURE(ManagerVersusMalloc, TempAlloc, kRouteLabel, 94)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK_CAPTURE(ManagerVersusMalloc, TempJobAlloc, kRouteLabel, 96)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(EngineVersusMallocs, Default, kRouteLabel, 0)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(EngineVersusMallocs, GameObject, kRouteLabel, 43)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(EngineVersusMallocs, OperatorNew, kRouteOperatorNew, 2)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(EngineVersusMallocs, TempAlloc, kRouteLabel, 94)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK_CAPTURE(EngineVersusMallocs, TempJobAlloc, kRouteLabel, 96)->Threads(1)->Threads(4)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -1,147 +1,165 @@
-// Loading a serialized file of 10,000 small objects (5,000 game objects, each
-// with its transform): the whole file read into preallocated IDs and
-// integrated (instance-ID map, AfterLoad) on the calling thread; the same
-// file as a scene end to end through the preload manager's loading thread
-// (additive load, the main thread stepping without sleeps until it is
-// complete); and reading the same file's bytes with fread. Compare
-// items_per_second (objects per second) and bytes_per_second (MB/s).
-#include "core/log/LogOutput.h"
-#include "core/memory/MemoryManager.h"
-#include "core/threads/ThreadID.h"
-#include "core/utility/InitializeAndCleanup.h"
+// Loading a scene of 10,001 active game objects with their transforms (one
+// root, 1,250 chains of 8 below it), written by SerializedFileWriter without
+// type trees, through the asynchronous additive level load until every object
+// is live and active. The file is written by a child process, so the first
+// load runs in a process whose heaps have never held these objects.
+//   FirstLoadInFreshProcess  one load, the first thing the process does
+//   LaterLoad                loads after that one (objects destroyed between)
+// Counters: objects_per_s (game objects and transforms loaded per second), and
+// vs_build: the load's speed against building the same hierarchy in code
+// (CreateGameObjectWithTransform and SetParent) in the same process, measured
+// right after each load (above 1: loading is faster than building).
+#include "bench/BenchEngine.h"
+#include "bench/BenchScene.h"
 #include "files/FileSystem.h"
 #include "files/LoadSceneOperation.h"
 #include "files/PreloadManager.h"
-#include "scene/ClassRegistry.h"
-#include "scene/GameObject.h"
-#include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
-#include "scene/Transform.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
-#include "shell/player/RegisterAllClasses.h"
-#include "bench/BenchEngine.h"
 #include <benchmark/benchmark.h>
-#include <cstdarg>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
-const int kGameObjectCount = 5000;
+const int kObjectCount = 2 * kBenchSceneGameObjects;
 
-// Starts the engine once and writes the file once; answers its path.
-const std::string& BenchFile()
+std::string s_ScenePath;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// In the child: builds the hierarchy and writes it; answers the exit status.
+int WriteScene(const std::string& path)
 {
-    static std::string path;
-    if (!path.empty())
-        return path;
     StartBenchEngine();
     CreateFileSystem();
-
-    path = (std::filesystem::temp_directory_path() / "quarn-bench-10000.assets").string();
+    std::vector<Quarn::GameObject*> made = BuildBenchScene();
     SerializedFileWriterOptions options;
     options.typeTrees = false;
     SerializedFileWriter writer(options);
-    std::vector<Object*> made;
-    Transform* root = nullptr;
-    for (int i = 0; i < kGameObjectCount; ++i)
+    int64_t pathID = 1;
+    for (Quarn::GameObject* go : made)
     {
-        Quarn::GameObject* go = static_cast<Quarn::GameObject*>(
-            ProduceObject(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-        go->SetName(("object" + std::to_string(i)).c_str());
-        Transform* transform =
-            static_cast<Transform*>(ProduceObject(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
-        transform->ResetToDefaults();
-        go->AttachComponent(*transform);
-        if (root == nullptr)
-            root = transform;
-        else
-            transform->SetParent(root);
-        writer.AddObject(*go, 2 * i + 1);
-        writer.AddObject(*transform, 2 * i + 2);
-        made.push_back(go);
-        made.push_back(transform);
+        writer.AddObject(*go, pathID++);
+        writer.AddObject(*go->GetTransformPtr(), pathID++);
     }
-    if (!writer.WriteToFile(path.c_str()))
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
-    for (Object* object : made)
+    return writer.WriteToFile(path.c_str()) ? 0 : 1;
+}
+
+std::vector<Object*> LoadedObjects()
+{
+    std::vector<Object*> loaded;
+    for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
+        if (it->first > 0)
+            loaded.push_back(it->second);
+    return loaded;
+}
+
+int CountActiveGameObjects(const std::vector<Object*>& objects)
+{
+    int active = 0;
+    for (Object* object : objects)
+        if (object->IsDerivedFromClassID(ClassID::GameObject) && static_cast<Quarn::GameObject*>(object)->IsActiveInHierarchy())
+            ++active;
+    return active;
+}
+
+// One asynchronous additive load until every object is integrated and active.
+double LoadScene()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    LoadSceneOperation* operation = LoadLevelAsync(s_ScenePath, "", -1, LoadSceneOperation::kLoadAdditive, false);
+    PreloadManager& preload = GetPreloadManager();
+    while (preload.IsLoadingOrQueued())
+        preload.RunOneStep(PreloadManager::kDraining);
+    operation->Release();
+    return Seconds(std::chrono::steady_clock::now() - t0);
+}
+
+// Destroys what the load made, checking first that it is all there and active.
+bool DestroyLoadedScene()
+{
+    std::vector<Object*> loaded = LoadedObjects();
+    const bool complete = int(loaded.size()) == kObjectCount && CountActiveGameObjects(loaded) == kBenchSceneGameObjects;
+    for (Object* object : loaded)
         DestroySingleObject(object);
-    return path;
+    return complete;
 }
 
-int64_t FileSize(const std::string& path)
+double BuildSceneInCode()
 {
-    return int64_t(std::filesystem::file_size(path));
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<Quarn::GameObject*> made = BuildBenchScene();
+    const double seconds = Seconds(std::chrono::steady_clock::now() - t0);
+    DestroyObjectWithChecks(made[0], false);
+    return seconds;
 }
 
-void BM_LoadWholeFile(benchmark::State& state)
+void ReportLoad(benchmark::State& state, double loadSeconds, double buildSeconds)
 {
-    const std::string& path = BenchFile();
-    std::vector<int64_t> localIDs;
-    std::vector<int> instanceIDs;
+    const double loads = double(state.iterations());
+    state.counters["objects_per_s"] = benchmark::Counter(loadSeconds > 0 ? loads * kObjectCount / loadSeconds : 0);
+    state.counters["load_ms"] = benchmark::Counter(loads > 0 ? loadSeconds * 1e3 / loads : 0);
+    state.counters["build_ms"] = benchmark::Counter(loads > 0 ? buildSeconds * 1e3 / loads : 0);
+    state.counters["vs_build"] = benchmark::Counter(loadSeconds > 0 ? buildSeconds / loadSeconds : 0);
+}
+
+void LoadBenchmark(benchmark::State& state)
+{
+    double loadSeconds = 0, buildSeconds = 0;
     for (auto _ : state)
     {
         CreatePersistentManager();
-        LoadProgress progress;
-        GetPersistentManager()->LoadWholeFileOnWorker(path.c_str(), localIDs, instanceIDs, -1, true, progress);
-        GetPersistentManager()->IntegrateLoadedObjects();
+        loadSeconds += LoadScene();
         state.PauseTiming();
-        for (int id : instanceIDs)
-            DestroySingleObject(FindObjectInInstanceIDMap(id));
+        const bool complete = DestroyLoadedScene();
         CleanupPersistentManager();
+        buildSeconds += BuildSceneInCode();
         state.ResumeTiming();
+        if (!complete)
+        {
+            state.SkipWithError("the scene did not load whole and active");
+            return;
+        }
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(2 * kGameObjectCount));
-    state.SetBytesProcessed(state.iterations() * FileSize(path));
+    ReportLoad(state, loadSeconds, buildSeconds);
 }
-BENCHMARK(BM_LoadWholeFile)->Unit(benchmark::kMillisecond);
 
-void BM_LoadSceneThroughPreloadThread(benchmark::State& state)
-{
-    const std::string& path = BenchFile();
-    for (auto _ : state)
-    {
-        CreatePersistentManager();
-        LoadSceneOperation* operation = LoadLevelAsync(path, "", -1, LoadSceneOperation::kLoadAdditive, false);
-        PreloadManager& preload = GetPreloadManager();
-        while (preload.IsLoadingOrQueued())
-            preload.RunOneStep(PreloadManager::kDraining);
-        operation->Release();
-        state.PauseTiming();
-        std::vector<Object*> loaded;
-        for (InstanceIDToObjectMap::iterator it = GetInstanceIDToObjectMap()->begin(); it != GetInstanceIDToObjectMap()->end(); ++it)
-            if (it->first > 0)
-                loaded.push_back(it->second);
-        for (Object* object : loaded)
-            DestroySingleObject(object);
-        CleanupPersistentManager();
-        state.ResumeTiming();
-    }
-    CleanupPreloadManager();
-    state.SetItemsProcessed(state.iterations() * int64_t(2 * kGameObjectCount));
-    state.SetBytesProcessed(state.iterations() * FileSize(path));
-}
-BENCHMARK(BM_LoadSceneThroughPreloadThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_FirstLoadInFreshProcess(benchmark::State& state) { LoadBenchmark(state); }
+void BM_LaterLoad(benchmark::State& state) { LoadBenchmark(state); }
 
-void BM_FreadSameFile(benchmark::State& state)
-{
-    const std::string& path = BenchFile();
-    std::vector<char> buffer(size_t(FileSize(path)));
-    for (auto _ : state)
-    {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        const size_t read = std::fread(buffer.data(), 1, buffer.size(), file);
-        std::fclose(file);
-        benchmark::DoNotOptimize(read);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(2 * kGameObjectCount));
-    state.SetBytesProcessed(state.iterations() * FileSize(path));
-}
-BENCHMARK(BM_FreadSameFile)->Unit(benchmark::kMillisecond);
+// Registered in this order: the first load is the first thing that runs.
+BENCHMARK(BM_FirstLoadInFreshProcess)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LaterLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    s_ScenePath = (std::filesystem::temp_directory_path() /
+                   ("quarn-bench-scene-" + std::to_string(getpid()) + ".level")).string();
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(WriteScene(s_ScenePath));
+    int status = 1;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        std::fprintf(stderr, "could not write %s\n", s_ScenePath.c_str());
+        return 1;
+    }
+    StartBenchEngine();
+    CreateFileSystem();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CleanupPreloadManager();
+    std::filesystem::remove(s_ScenePath);
+    return 0;
+}

@@ -2,6 +2,9 @@
 // flat (every transform a child of one root) and 8 deep (1,250 chains of 8),
 // next to a plain loop that multiplies the same local matrices along the same
 // parent chains. Compare items_per_second (transforms per second).
+// WorldPositionsAll times both in one run: the world positions of all 10,000
+// transforms through GetPosition, then the plain loop over the same chains;
+// vs_plain is the plain loop's time over GetPosition's (above 1: faster).
 #include "core/log/LogOutput.h"
 #include "core/math/Matrix4x4.h"
 #include "core/memory/MemoryManager.h"
@@ -15,6 +18,7 @@
 #include "shell/player/RegisterAllClasses.h"
 #include "bench/BenchEngine.h"
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdarg>
 #include <vector>
 
@@ -174,8 +178,46 @@ void BM_PlainMatrixChain(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTransformCount);
 }
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_WorldPositionsAll(benchmark::State& state)
+{
+    Hierarchy& h = Pick(int(state.range(0)));
+    const size_t first = h.locals.size() - kTransformCount;
+    double engineSeconds = 0, plainSeconds = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (Transform* t : h.transforms)
+        {
+            Vector3f p = t->GetPosition();
+            benchmark::DoNotOptimize(p);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        for (size_t i = first; i < h.locals.size(); ++i)
+        {
+            Matrix4x4f world = h.locals[i];
+            for (int parent = h.parents[i]; parent >= 0; parent = h.parents[parent])
+            {
+                Matrix4x4f product;
+                MultiplyMatrices3x4(h.locals[parent], world, product);
+                world = product;
+            }
+            Vector3f p = world.GetPosition();
+            benchmark::DoNotOptimize(p);
+        }
+        engineSeconds += Seconds(t1 - t0);
+        plainSeconds += Seconds(std::chrono::steady_clock::now() - t1);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kTransformCount);
+    const double n = double(state.iterations()) * kTransformCount;
+    state.counters["engine_ns"] = benchmark::Counter(n > 0 ? engineSeconds * 1e9 / n : 0);
+    state.counters["plain_ns"] = benchmark::Counter(n > 0 ? plainSeconds * 1e9 / n : 0);
+    state.counters["vs_plain"] = benchmark::Counter(engineSeconds > 0 ? plainSeconds / engineSeconds : 0);
+}
 } // namespace
 
+BENCHMARK(BM_WorldPositionsAll)->Arg(0)->Arg(1);
 // Argument 0: flat; 1: 8 deep.
 BENCHMARK(BM_PlainMatrixChain)->Arg(0)->Arg(1);
 BENCHMARK(BM_GetPosition)->Arg(0)->Arg(1);

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using Quarn::GameObject;
 
@@ -35,6 +38,49 @@ Vector3f RotateVector(const Quaternionf& q, const Vector3f& v)
                     (xy + wz) * v.x + (1.0f - (xx + zz)) * v.y + (yz - wx) * v.z,
                     (xz - wy) * v.x + (yz + wx) * v.y + (1.0f - (xx + yy)) * v.z);
 }
+
+#if defined(__SSE2__)
+// One step of the world-position walk, position + R(q)·(scale ∘ p), on 4-wide
+// registers. Every lane does the operations RotateVector does for its
+// component, in the same order and without fused operations, so the result is
+// the scalar walk's bit for bit; it only computes independent products side
+// by side (lane 3 is unused).
+inline __m128 Load3(const Vector3f& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
+
+inline Vector3f Store3(__m128 v)
+{
+    float out[4];
+    _mm_storeu_ps(out, v);
+    return Vector3f(out[0], out[1], out[2]);
+}
+
+#define QUARN_SHUFFLE(a, b, i0, i1, i2, i3) _mm_shuffle_ps((a), (b), _MM_SHUFFLE(i3, i2, i1, i0))
+
+inline __m128 WorldStep(const Quaternionf& rotation, const Vector3f& position, const Vector3f& scale, __m128 p)
+{
+    const __m128 q = _mm_loadu_ps(&rotation.x);              // x y z w
+    const __m128 q2 = _mm_mul_ps(q, _mm_set1_ps(2.0f));       // x2 y2 z2 w2
+    const __m128 squares = _mm_mul_ps(q, q2);                 // xx yy zz
+    // 1 - (yy + zz), 1 - (xx + zz), 1 - (xx + yy)
+    const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(QUARN_SHUFFLE(squares, squares, 1, 0, 0, 3),
+                                                                       QUARN_SHUFFLE(squares, squares, 2, 2, 1, 3)));
+    // xy xz yz, and wz wy wx
+    const __m128 products = _mm_mul_ps(QUARN_SHUFFLE(q, q, 0, 0, 1, 3), QUARN_SHUFFLE(q2, q2, 1, 2, 2, 3));
+    const __m128 wProducts = _mm_mul_ps(QUARN_SHUFFLE(q, q, 3, 3, 3, 3), QUARN_SHUFFLE(q2, q2, 2, 1, 0, 3));
+    const __m128 sums = _mm_add_ps(products, wProducts);        // xy+wz xz+wy yz+wx
+    const __m128 differences = _mm_sub_ps(products, wProducts); // xy-wz xz-wy yz-wx
+    // The matrix columns: (1-(yy+zz), xy+wz, xz-wy), (xy-wz, 1-(xx+zz), yz+wx), (xz+wy, yz-wx, 1-(xx+yy)).
+    const __m128 column0 = QUARN_SHUFFLE(_mm_unpacklo_ps(diagonal, sums), differences, 0, 1, 1, 1);
+    const __m128 column1 = QUARN_SHUFFLE(_mm_unpacklo_ps(differences, diagonal), sums, 0, 3, 2, 2);
+    const __m128 column2 = QUARN_SHUFFLE(QUARN_SHUFFLE(sums, differences, 1, 1, 2, 2), diagonal, 0, 2, 2, 2);
+    const __m128 v = _mm_mul_ps(Load3(scale), p);
+    const __m128 rotated =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, QUARN_SHUFFLE(v, v, 0, 0, 0, 0)), _mm_mul_ps(column1, QUARN_SHUFFLE(v, v, 1, 1, 1, 1))),
+                   _mm_mul_ps(column2, QUARN_SHUFFLE(v, v, 2, 2, 2, 2)));
+    return _mm_add_ps(Load3(position), rotated);
+}
+#undef QUARN_SHUFFLE
+#endif
 
 // Length below 1e-5 gives the identity.
 Quaternionf NormalizeSafe(const Quaternionf& q)
@@ -416,10 +462,19 @@ Vector3f Transform::GetLocalEulerAngles() const
 
 Vector3f Transform::GetPosition() const
 {
+#if defined(__SSE2__)
+    if (m_Father == nullptr)
+        return m_LocalPosition;
+    __m128 p = Load3(m_LocalPosition);
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+        p = WorldStep(a->m_LocalRotation, a->m_LocalPosition, a->m_LocalScale, p);
+    return Store3(p);
+#else
     Vector3f p = m_LocalPosition;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
         p = a->m_LocalPosition + RotateVector(a->m_LocalRotation, Scale(a->m_LocalScale, p));
     return p;
+#endif
 }
 
 Quaternionf Transform::GetRotation() const
@@ -432,14 +487,24 @@ Quaternionf Transform::GetRotation() const
 
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
 {
-    Vector3f p = m_LocalPosition;
     Quaternionf r = m_LocalRotation;
+#if defined(__SSE2__)
+    __m128 p = Load3(m_LocalPosition);
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+    {
+        p = WorldStep(a->m_LocalRotation, a->m_LocalPosition, a->m_LocalScale, p);
+        r = a->m_LocalRotation * r;
+    }
+    position = m_Father != nullptr ? Store3(p) : m_LocalPosition;
+#else
+    Vector3f p = m_LocalPosition;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
     {
         p = a->m_LocalPosition + RotateVector(a->m_LocalRotation, Scale(a->m_LocalScale, p));
         r = a->m_LocalRotation * r;
     }
     position = p;
+#endif
     rotation = r;
 }
 
@@ -466,10 +531,17 @@ Vector3f Transform::GetWorldScaleLossy() const
 
 Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
+#if defined(__SSE2__)
+    __m128 v = Load3(point);
+    for (const Transform* t = this; t != nullptr; t = t->m_Father)
+        v = WorldStep(t->m_LocalRotation, t->m_LocalPosition, t->m_LocalScale, v);
+    return Store3(v);
+#else
     Vector3f v = point;
     for (const Transform* t = this; t != nullptr; t = t->m_Father)
         v = t->m_LocalPosition + RotateVector(t->m_LocalRotation, Scale(t->m_LocalScale, v));
     return v;
+#endif
 }
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const

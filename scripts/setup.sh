@@ -14,6 +14,7 @@ packages=(
   xvfb locales
   libcurl4-openssl-dev ca-certificates
   nlohmann-json3-dev
+  libmimalloc-dev
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that

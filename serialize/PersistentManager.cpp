@@ -141,11 +141,66 @@ void LoadProgress::ItemProcessed()
         progress->store(totalItems > 0.0f ? processedItems * scale / totalItems : 1.0f, std::memory_order_relaxed);
 }
 
+namespace
+{
+// The objects the calling loading thread has produced while it reads one file
+// whole into a preallocated ID range (instance ID = base + 2 x local ID), by
+// local ID, and the loading map's removal count when the read began.
+// References between objects of that file resolve here, without the manager's
+// locks and lookups per reference, as long as nothing has left the loading
+// map since (then every object here is still the loading map's object for its
+// ID, and not yet in the instance-ID map).
+struct FileBeingRead
+{
+    FileBeingRead(int rangeBase, int index) : base(uint32_t(rangeBase)), fileIndex(index), objects(kMemSerialization) {}
+
+    // The local ID of an instance ID of the range, or -1.
+    int64_t LocalID(int instanceID) const
+    {
+        const uint32_t offset = uint32_t(instanceID) - base;
+        return (offset & 1) == 0 && size_t(offset >> 1) < objects.size() ? int64_t(offset >> 1) : -1;
+    }
+
+    Object* Find(int instanceID) const
+    {
+        const uint32_t offset = uint32_t(instanceID) - base;
+        const size_t index = size_t(offset >> 1);
+        return (offset & 1) == 0 && index < objects.size() ? objects[index] : nullptr;
+    }
+    void Record(int instanceID, Object* object)
+    {
+        const uint32_t offset = uint32_t(instanceID) - base;
+        const size_t index = size_t(offset >> 1);
+        if ((offset & 1) == 0 && index < objects.size())
+            objects[index] = object;
+    }
+
+    uint32_t base;
+    int fileIndex;
+    uint32_t removals = 0;
+    dynamic_array<Object*> objects;
+};
+constinit thread_local FileBeingRead* t_FileBeingRead = nullptr;
+
+// Marks the calling thread as reading a file whole for the scope.
+class FileBeingReadScope
+{
+public:
+    explicit FileBeingReadScope(FileBeingRead* file) : m_Outer(t_FileBeingRead) { t_FileBeingRead = file; }
+    ~FileBeingReadScope() { t_FileBeingRead = m_Outer; }
+    FileBeingReadScope(const FileBeingReadScope&) = delete;
+    FileBeingReadScope& operator=(const FileBeingReadScope&) = delete;
+
+private:
+    FileBeingRead* m_Outer;
+};
+}
+
 // ---------------------------------------------------------------------------
 // Life cycle
 
 PersistentManager::PersistentManager()
-    : m_LoadingMap(QuarnNew<InstanceIDMap<LoadingEntry>>(kMemSerialization)), m_ActiveFileIndex(-1),
+    : m_LoadingMap(QuarnNew<InstanceIDMap<LoadingEntry>>(kMemSerialization)), m_LoadingMapRemovals(0), m_ActiveFileIndex(-1),
       m_WritingFileIndex(-1)
 {
     RegisterBuiltinTypeConverters();
@@ -899,6 +954,19 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         PrepareObjectsForWorker(instanceIDs.data(), count);
     }
 
+    // Room for every object of the file up front, so that the loading map
+    // does not grow (and copy itself) object by object.
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        m_LoadingMap->resize(m_LoadingMap->size() + size_t(count));
+    }
+    // A dense range gets the table of the file's objects (a sparse one, whose
+    // table would be mostly empty, reads through the locked lookups).
+    FileBeingRead file(ranged ? m_Remapper.GetPreallocatedBase() : 0, index);
+    const bool tabled = ranged && largest < int64_t(count) * 4 + 1024 && file.objects.resize_initialized(size_t(largest) + 1, nullptr);
+    file.removals = m_LoadingMapRemovals.load(std::memory_order_acquire);
+    FileBeingReadScope fileScope(tabled ? &file : nullptr);
+
     const int previous = m_ActiveFileIndex;
     m_ActiveFileIndex = index;
     for (int i = 0; i < count; ++i)
@@ -910,6 +978,8 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         Object* object = CreateObjectForThreadedLoad(*reader, index, localIDs[size_t(i)], instanceID, true);
         if (object == nullptr)
             continue;
+        if (tabled)
+            file.Record(instanceID, object);
         const TypeTree* tree = nullptr;
         bool differs = false;
         ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, tree, differs, *object);
@@ -926,6 +996,35 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
 
 Object* PersistentManager::GetObjectOnWorker(int instanceID)
 {
+    FileBeingRead* file = t_FileBeingRead;
+    if (file != nullptr && file->removals == m_LoadingMapRemovals.load(std::memory_order_acquire))
+    {
+        if (Object* object = file->Find(instanceID))
+            return object;
+        // An object of the file not produced yet (a reference ahead of it):
+        // produced here, as the locked lookup below would, without asking the
+        // instance-ID map and the remapper first (IDs of the range are new).
+        // This thread holds the manager mutex while it reads the file.
+        const int64_t localID = file->LocalID(instanceID);
+        if (localID >= 0)
+            if (SerializedFileReader* reader = GetStreamContainingObject(file->fileIndex, localID))
+                if (Object* object = CreateObjectForThreadedLoad(*reader, file->fileIndex, localID, instanceID, false))
+                {
+                    file->Record(instanceID, object);
+                    return object;
+                }
+    }
+    bool beingLoaded = false;
+    Object* object = GetObjectOnWorkerLocked(instanceID, beingLoaded);
+    // Only loading-map objects are kept, never ones of the instance-ID map.
+    if (file != nullptr && beingLoaded && object != nullptr &&
+        file->removals == m_LoadingMapRemovals.load(std::memory_order_acquire))
+        file->Record(instanceID, object);
+    return object;
+}
+
+Object* PersistentManager::GetObjectOnWorkerLocked(int instanceID, bool& beingLoaded)
+{
     Mutex::AutoLock lock(m_Mutex);
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     {
@@ -933,6 +1032,7 @@ Object* PersistentManager::GetObjectOnWorker(int instanceID)
         if (Object* object = FindObjectInInstanceIDMap(instanceID))
             return object;
     }
+    beingLoaded = true;
     InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
     if (found != m_LoadingMap->end())
         return found->second.object;
@@ -976,6 +1076,7 @@ Object* PersistentManager::IntegrateOneLoadedObject(int instanceID)
         return nullptr;
     }
     Object* object = found->second.object;
+    m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     m_LoadingMap->erase(found);
     // Handed over ahead of its batch, the object misses the batch's link
     // repair: it gets its own, so that a component its game object does not
@@ -994,6 +1095,8 @@ void PersistentManager::MoveLoadedObjectsToQueue(AfterLoadQueue& queue)
     for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
         if (it->second.object != nullptr)
             queue.Add(*it->second.object);
+    if (!m_LoadingMap->empty())
+        m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     m_LoadingMap->clear();
 }
 
@@ -1008,6 +1111,7 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
             continue;
         if (found->second.object != nullptr)
             queue.Add(*found->second.object);
+        m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
         m_LoadingMap->erase(found);
     }
 }

@@ -240,6 +240,9 @@ private:
                         bool persistent, const TypeTree*& tree, bool& differs);
     void MarkObjectLoadedOnWorker(int instanceID, const TypeTree* tree, bool differs);
     void LoadRemainingPreallocatedObjects();
+    // GetObjectOnWorker under the manager's locks; beingLoaded tells that the
+    // answer is (or was made as) a loading-map object.
+    Object* GetObjectOnWorkerLocked(int instanceID, bool& beingLoaded);
     void PrepareObjectsForWorker(int* instanceIDs, int count);
 
     Mutex m_Mutex;
@@ -252,6 +255,10 @@ private:
     std::vector<std::pair<std::string, std::string>> m_PathRemap; // sorted, case-insensitive keys
     std::set<std::string> m_MemoryFiles;
     InstanceIDMap<LoadingEntry>* m_LoadingMap;
+    // Counts entries taken out of the loading map (by integration); changed
+    // under the integration mutex. While it stays the same, an object the
+    // loading thread produced is still the loading map's object for its ID.
+    std::atomic<uint32_t> m_LoadingMapRemovals;
     int m_ActiveFileIndex;
     int m_WritingFileIndex;
 };

@@ -8,14 +8,27 @@ namespace
 size_t NewAlignment(size_t alignment) { return alignment < 16 ? 16 : alignment; }
 }
 
-IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name)
-    : BaseAllocator(name)
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name, const MimallocApi* mimalloc)
+    : BaseAllocator(name), m_Mimalloc(mimalloc), m_Cookie(TaggedBlocks::MakeCookie(this)), m_UnusedPeak(0)
 {
 }
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 {
     alignment = NewAlignment(alignment);
+    if (m_Mimalloc != nullptr)
+    {
+        if (size > AllocationHeader::kMaxRequestSize || alignment > AllocationHeader::kMaxRequestSize)
+            return nullptr;
+        bool outOfRegion;
+        if (void* user = TaggedBlocks::Allocate(*m_Mimalloc, size, alignment, m_Cookie, outOfRegion))
+        {
+            m_Live.Add(0, m_UnusedPeak);
+            return user;
+        }
+        if (!outOfRegion)
+            return nullptr;
+    }
     const size_t rawSize = AllocationHeader::GetRawSize(size, alignment);
     if (rawSize == 0)
         return nullptr;
@@ -54,14 +67,19 @@ void IphoneNewLabelAllocator::Release(void* ptr)
 
 void IphoneNewLabelAllocator::Deallocate(void* ptr)
 {
-    if (ptr != nullptr && m_PointerMap.TestAndClear(ptr))
-        Release(ptr);
+    TryDeallocate(ptr);
 }
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)
         return true;
+    if (OwnsTagged(ptr))
+    {
+        m_Live.Remove(0);
+        TaggedBlocks::Free(*m_Mimalloc, ptr);
+        return true;
+    }
     if (!m_PointerMap.TestAndClear(ptr))
         return false;
     Release(ptr);
@@ -70,10 +88,11 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
 
 bool IphoneNewLabelAllocator::Contains(const void* ptr) const
 {
-    return ptr != nullptr && m_PointerMap.Test(ptr);
+    return ptr != nullptr && (OwnsTagged(ptr) || m_PointerMap.Test(ptr));
 }
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* ptr) const
 {
+    // Both block forms keep the size word just before the user pointer.
     return AllocationHeader::GetRequestedSize(ptr);
 }

@@ -1,15 +1,20 @@
 #pragma once
 #include "core/memory/AllocationPointerMap.h"
 #include "core/memory/BaseAllocator.h"
+#include "core/memory/MimallocHeap.h"
+#include "core/memory/StripedAllocationCounters.h"
 
-// The allocator behind operator new and delete: system blocks with a small
-// size header. Ownership of a pointer is kept in a pointer map of block starts,
-// so Contains is exact and never asks the system heap about a pointer that may
-// not be one of its blocks. It keeps no statistics (its overview line shows zeros).
+// The allocator behind operator new and delete. Given mimalloc, its blocks are
+// mimalloc blocks with a tagged header (see TaggedBlocks); otherwise system
+// blocks with a small size header, whose starts a pointer map records (as
+// also the rare mimalloc block outside mimalloc's region check). Contains is
+// exact and never reads memory in front of a pointer that may not be one of
+// its blocks. It keeps no statistics (its overview line shows zeros); a
+// striped live count tells whether blocks are still in use.
 class IphoneNewLabelAllocator : public BaseAllocator
 {
 public:
-    explicit IphoneNewLabelAllocator(const char* name);
+    explicit IphoneNewLabelAllocator(const char* name, const MimallocApi* mimalloc = nullptr);
 
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* ptr, size_t size, size_t alignment) override;
@@ -17,10 +22,15 @@ public:
     bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
-    bool HasLiveAllocations() const override { return !m_PointerMap.IsEmpty(); }
+    bool HasLiveAllocations() const override { return m_Live.GetCount() != 0 || !m_PointerMap.IsEmpty(); }
 
 private:
+    bool OwnsTagged(const void* ptr) const { return m_Mimalloc != nullptr && TaggedBlocks::Owns(*m_Mimalloc, ptr, m_Cookie); }
     void Release(void* ptr);
 
+    const MimallocApi* m_Mimalloc;
+    uintptr_t m_Cookie;
+    StripedAllocationCounters m_Live;
+    std::atomic<size_t> m_UnusedPeak;
     AllocationPointerMap m_PointerMap;
 };

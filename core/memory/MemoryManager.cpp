@@ -4,6 +4,7 @@
 #include "core/memory/DynamicHeapAllocator.h"
 #include "core/memory/IphoneNewLabelAllocator.h"
 #include "core/memory/LowLevelAllocator.h"
+#include "core/memory/MimallocHeap.h"
 #include "core/memory/QuarnDefaultAllocator.h"
 #include "core/memory/StackAllocator.h"
 #include "core/memory/TLSAllocator.h"
@@ -361,7 +362,10 @@ void MemoryManager::InitializeDefaultAllocators()
     if (IsActive())
         return;
 
-    DefaultAllocator* defaultAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_DEFAULT");
+    // The default heaps sit on mimalloc when it can be bound (never in
+    // sanitizer builds), on the system heap otherwise.
+    const MimallocApi* mimalloc = GetMimallocApi();
+    DefaultAllocator* defaultAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_DEFAULT", mimalloc);
     RegisterAllocator(defaultAllocator);
     for (LabelInfo& info : m_AllocatorMap)
         info = LabelInfo{defaultAllocator, 0};
@@ -375,13 +379,13 @@ void MemoryManager::InitializeDefaultAllocators()
     m_AllocatorMap[kMemTempJobAlloc] = LabelInfo{jobAllocator, kTemporaryLabelFlag};
     m_AllocatorMap[kMemTempOverflow].flags |= kTemporaryLabelFlag;
 
-    IphoneNewLabelAllocator* newDeleteAllocator = NewInStaticArea<IphoneNewLabelAllocator>("IOS new_delete");
+    IphoneNewLabelAllocator* newDeleteAllocator = NewInStaticArea<IphoneNewLabelAllocator>("IOS new_delete", mimalloc);
     RegisterAllocator(newDeleteAllocator);
     m_AllocatorMap[kMemNewDelete].allocator = newDeleteAllocator;
 
-    DefaultAllocator* gameObjectAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_GAMEOBJECT");
-    DefaultAllocator* gfxAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_GFX");
-    DefaultAllocator* profilerAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_PROFILER");
+    DefaultAllocator* gameObjectAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_GAMEOBJECT", mimalloc);
+    DefaultAllocator* gfxAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_GFX", mimalloc);
+    DefaultAllocator* profilerAllocator = NewInStaticArea<DefaultAllocator>("ALLOC_PROFILER", mimalloc);
     RegisterAllocator(gameObjectAllocator);
     RegisterAllocator(gfxAllocator);
     RegisterAllocator(profilerAllocator);

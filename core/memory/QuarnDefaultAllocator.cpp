@@ -11,8 +11,8 @@ size_t HeapAlignment(size_t alignment) { return alignment < 16 ? 16 : alignment;
 }
 
 template<class LLAllocator>
-QuarnDefaultAllocator<LLAllocator>::QuarnDefaultAllocator(const char* name)
-    : BaseAllocator(name)
+QuarnDefaultAllocator<LLAllocator>::QuarnDefaultAllocator(const char* name, const MimallocApi* mimalloc)
+    : BaseAllocator(name), m_Mimalloc(mimalloc), m_Cookie(TaggedBlocks::MakeCookie(this))
 {
 }
 
@@ -20,6 +20,25 @@ template<class LLAllocator>
 void* QuarnDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
     alignment = HeapAlignment(alignment);
+    if (m_Mimalloc != nullptr)
+    {
+        if (size > AllocationHeader::kMaxRequestSize || alignment > AllocationHeader::kMaxRequestSize)
+            return nullptr;
+        bool outOfRegion;
+        if (void* user = TaggedBlocks::Allocate(*m_Mimalloc, size, alignment, m_Cookie, outOfRegion))
+        {
+            m_Counters.Add(size, m_PeakAllocatedBytes);
+            return user;
+        }
+        if (!outOfRegion)
+            return nullptr;
+    }
+    return AllocateMapped(size, alignment);
+}
+
+template<class LLAllocator>
+void* QuarnDefaultAllocator<LLAllocator>::AllocateMapped(size_t size, size_t alignment)
+{
     const size_t rawSize = AllocationHeader::GetRawSize(size, alignment);
     if (rawSize == 0)
         return nullptr;
@@ -41,6 +60,28 @@ void* QuarnDefaultAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, siz
 {
     if (ptr == nullptr)
         return Allocate(size, alignment);
+    if (OwnsTagged(ptr))
+        return ReallocateTagged(ptr, size, alignment);
+    return ReallocateMapped(ptr, size, alignment);
+}
+
+template<class LLAllocator>
+void* QuarnDefaultAllocator<LLAllocator>::ReallocateTagged(void* ptr, size_t size, size_t alignment)
+{
+    // A new block first, so that the old one stays valid when none can be had.
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    const size_t oldSize = TaggedBlocks::GetSize(ptr);
+    memcpy(moved, ptr, size < oldSize ? size : oldSize);
+    m_Counters.Remove(oldSize);
+    TaggedBlocks::Free(*m_Mimalloc, ptr);
+    return moved;
+}
+
+template<class LLAllocator>
+void* QuarnDefaultAllocator<LLAllocator>::ReallocateMapped(void* ptr, size_t size, size_t alignment)
+{
     alignment = HeapAlignment(alignment);
     const size_t rawSize = AllocationHeader::GetRawSize(size, alignment);
     if (rawSize == 0 || !m_PointerMap.TestAndClear(ptr))
@@ -84,8 +125,7 @@ void QuarnDefaultAllocator<LLAllocator>::Release(void* ptr)
 template<class LLAllocator>
 void QuarnDefaultAllocator<LLAllocator>::Deallocate(void* ptr)
 {
-    if (ptr != nullptr && m_PointerMap.TestAndClear(ptr))
-        Release(ptr);
+    TryDeallocate(ptr);
 }
 
 template<class LLAllocator>
@@ -93,6 +133,12 @@ bool QuarnDefaultAllocator<LLAllocator>::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)
         return true;
+    if (OwnsTagged(ptr))
+    {
+        m_Counters.Remove(TaggedBlocks::GetSize(ptr));
+        TaggedBlocks::Free(*m_Mimalloc, ptr);
+        return true;
+    }
     if (!m_PointerMap.TestAndClear(ptr))
         return false;
     Release(ptr);
@@ -102,12 +148,13 @@ bool QuarnDefaultAllocator<LLAllocator>::TryDeallocate(void* ptr)
 template<class LLAllocator>
 bool QuarnDefaultAllocator<LLAllocator>::Contains(const void* ptr) const
 {
-    return ptr != nullptr && m_PointerMap.Test(ptr);
+    return ptr != nullptr && (OwnsTagged(ptr) || m_PointerMap.Test(ptr));
 }
 
 template<class LLAllocator>
 size_t QuarnDefaultAllocator<LLAllocator>::GetPtrSize(const void* ptr) const
 {
+    // Both block forms keep the size word just before the user pointer.
     return AllocationHeader::GetRequestedSize(ptr);
 }
 

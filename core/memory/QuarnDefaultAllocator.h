@@ -1,16 +1,22 @@
 #pragma once
 #include "core/memory/AllocationPointerMap.h"
 #include "core/memory/BaseAllocator.h"
+#include "core/memory/MimallocHeap.h"
 #include "core/memory/StripedAllocationCounters.h"
 
-// The general heap: system blocks with a size header, and a pointer map that
-// records every live block start so that Contains is exact without reading
-// memory in front of a foreign pointer.
+// The general heap. Given mimalloc, its blocks are mimalloc blocks with a
+// tagged header (see TaggedBlocks): ownership is answered from mimalloc's
+// region check and the tag, with no shared structure and no lock. Without it,
+// blocks come from LLAllocator with a size header, and a pointer map records
+// every live block start; that map also takes the rare mimalloc block that
+// lies outside mimalloc's region check. Either way Contains is exact and never
+// reads memory in front of a foreign pointer. Live bytes and counts are
+// per-thread striped counters.
 template<class LLAllocator>
 class QuarnDefaultAllocator : public BaseAllocator
 {
 public:
-    explicit QuarnDefaultAllocator(const char* name);
+    explicit QuarnDefaultAllocator(const char* name, const MimallocApi* mimalloc = nullptr);
 
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* ptr, size_t size, size_t alignment) override;
@@ -28,9 +34,17 @@ public:
     // Header and padding overhead counted per block.
     enum { kBlockOverhead = 23 };
 
+    bool UsesMimalloc() const { return m_Mimalloc != nullptr; }
+
 private:
+    bool OwnsTagged(const void* ptr) const { return m_Mimalloc != nullptr && TaggedBlocks::Owns(*m_Mimalloc, ptr, m_Cookie); }
+    void* AllocateMapped(size_t size, size_t alignment);
+    void* ReallocateMapped(void* ptr, size_t size, size_t alignment);
+    void* ReallocateTagged(void* ptr, size_t size, size_t alignment);
     void Release(void* ptr);
 
+    const MimallocApi* m_Mimalloc;
+    uintptr_t m_Cookie;
     StripedAllocationCounters m_Counters;
     AllocationPointerMap m_PointerMap;
 };

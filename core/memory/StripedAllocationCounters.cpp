@@ -6,6 +6,8 @@ namespace
 // ends) uses the shared stripe from then on, so that frees made by later
 // thread-exit code never touch a slot another thread may have claimed.
 std::atomic<bool> s_SlotTaken[StripedAllocationCounters::kOwnedStripes];
+// Never lowered: a given-back slot keeps its counts for the next thread.
+constinit std::atomic<int> s_SlotsEverClaimed{0};
 
 enum SlotState { kSlotNone, kSlotOwned, kSlotGivenBack };
 constinit thread_local int t_Slot = StripedAllocationCounters::kSharedStripe;
@@ -33,6 +35,11 @@ int ClaimSlot()
             s_SlotTaken[i].compare_exchange_strong(expected, true, std::memory_order_acquire))
         {
             t_SlotRelease.slot = i;
+            // Published before the first count lands in the slot.
+            int used = s_SlotsEverClaimed.load(std::memory_order_relaxed);
+            while (used < i + 1 && !s_SlotsEverClaimed.compare_exchange_weak(used, i + 1, std::memory_order_release))
+            {
+            }
             return i;
         }
     }
@@ -48,6 +55,11 @@ int StripedAllocationCounters::ThreadSlot()
         t_Slot = ClaimSlot();
     }
     return t_Slot;
+}
+
+int StripedAllocationCounters::SlotsEverClaimed()
+{
+    return s_SlotsEverClaimed.load(std::memory_order_acquire);
 }
 
 void StripedAllocationCounters::RaisePeak(Stripe& s, int64_t now, std::atomic<size_t>& peak)

@@ -52,19 +52,23 @@ public:
         }
     }
 
+    // Sums over the slots ever claimed (threads take the lowest free slot, so
+    // these are few) and the shared stripe.
     size_t GetBytes() const
     {
-        int64_t total = 0;
-        for (const Stripe& s : m_Stripes)
-            total += s.bytes.load(std::memory_order_relaxed);
+        const int used = SlotsEverClaimed();
+        int64_t total = m_Stripes[kSharedStripe].bytes.load(std::memory_order_relaxed);
+        for (int i = 0; i < used; ++i)
+            total += m_Stripes[i].bytes.load(std::memory_order_relaxed);
         return total > 0 ? size_t(total) : 0;
     }
 
     int GetCount() const
     {
-        int64_t total = 0;
-        for (const Stripe& s : m_Stripes)
-            total += s.count.load(std::memory_order_relaxed);
+        const int used = SlotsEverClaimed();
+        int64_t total = m_Stripes[kSharedStripe].count.load(std::memory_order_relaxed);
+        for (int i = 0; i < used; ++i)
+            total += m_Stripes[i].count.load(std::memory_order_relaxed);
         return total > 0 ? int(total) : 0;
     }
 
@@ -79,6 +83,8 @@ private:
     void RaisePeak(Stripe& s, int64_t now, std::atomic<size_t>& peak);
     // The calling thread's stripe: its own slot, or the shared stripe.
     static int ThreadSlot();
+    // One more than the highest slot any thread has claimed so far.
+    static int SlotsEverClaimed();
 
     Stripe m_Stripes[kStripes];
 };

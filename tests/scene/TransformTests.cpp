@@ -558,3 +558,85 @@ TEST_F(TransformTest, PathSearchStopsBeyondTheNestingLimit)
     EXPECT_NE(FindTransformByPath(T(root), makePath(990).c_str(), false), nullptr);
 }
 } // namespace
+
+namespace
+{
+// The world-position walk written out with scalar floats, as the reference:
+// p = position + R(q)·(scale ∘ p) from the parent up to the root.
+Vector3f ReferenceStep(const Transform& t, const Vector3f& v)
+{
+    const Quaternionf& q = t.GetLocalRotation();
+    const Vector3f& s = t.GetLocalScale();
+    const Vector3f& position = t.GetLocalPosition();
+    const Vector3f p(s.x * v.x, s.y * v.y, s.z * v.z);
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    return Vector3f(position.x + ((1.0f - (yy + zz)) * p.x + (xy - wz) * p.y + (xz + wy) * p.z),
+                    position.y + ((xy + wz) * p.x + (1.0f - (xx + zz)) * p.y + (yz - wx) * p.z),
+                    position.z + ((xz - wy) * p.x + (yz + wx) * p.y + (1.0f - (xx + yy)) * p.z));
+}
+
+bool SameBits(float a, float b)
+{
+    if (std::isnan(a) && std::isnan(b))
+        return true;
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
+}
+
+bool SameBits(const Vector3f& a, const Vector3f& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+}
+
+// Chains of 12 with values that stress rounding: wide magnitudes, signed
+// zeros, subnormals, negative and non-uniform scales, unnormalised rotations.
+TEST_F(TransformTest, WorldPositionsAreTheParentWalkBitForBit)
+{
+    const float specials[] = {0.0f, -0.0f, 1e-40f, -3e-39f, 1e30f, -7e25f, 0.1f, -1.0f / 3.0f, 1.0f, 123456.789f};
+    uint32_t seed = 2463534242u;
+    auto next = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    auto value = [&]() {
+        const uint32_t r = next();
+        if (r % 4 == 0)
+            return specials[(r >> 8) % 10];
+        return (float(int32_t(r >> 8) % 20001) - 10000.0f) * 0.00137f;
+    };
+    for (int chainIndex = 0; chainIndex < 20; ++chainIndex)
+    {
+        SCOPED_TRACE(chainIndex);
+        std::vector<GameObject*> chain;
+        for (int depth = 0; depth < 12; ++depth)
+        {
+            GameObject* go = MakeGameObject("node", chain.empty() ? nullptr : chain.back());
+            const Vector3f scale = next() % 3 == 0 ? Vector3f(1, 1, 1) : Vector3f(value(), value(), value());
+            T(go)->SetLocalPositionRotationScale(Vector3f(value(), value(), value()),
+                                                 Quaternionf(value(), value(), value(), value()), scale);
+            chain.push_back(go);
+        }
+        const Vector3f point(value(), value(), value());
+        for (size_t i = 0; i < chain.size(); ++i)
+        {
+            const Transform& t = *T(chain[i]);
+            Vector3f expected = t.GetLocalPosition();
+            for (const Transform* a = t.GetParent(); a != nullptr; a = a->GetParent())
+                expected = ReferenceStep(*a, expected);
+            EXPECT_TRUE(SameBits(expected, t.GetPosition())) << i;
+            Vector3f position;
+            Quaternionf rotation;
+            t.GetPositionAndRotation(position, rotation);
+            EXPECT_TRUE(SameBits(expected, position)) << i;
+            Vector3f transformed = point;
+            for (const Transform* a = &t; a != nullptr; a = a->GetParent())
+                transformed = ReferenceStep(*a, transformed);
+            EXPECT_TRUE(SameBits(transformed, t.TransformPoint(point))) << i;
+        }
+    }
+}

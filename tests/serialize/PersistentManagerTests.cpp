@@ -332,6 +332,72 @@ TEST_F(PersistentManagerTest, WholeFileOnTheLoadingThreadThenIntegration)
     }
 }
 
+// A chain written children first for some links and parents first for others:
+// references ahead of and behind the object being read resolve to the same
+// objects whether the file's IDs are preallocated or mapped.
+TEST_F(PersistentManagerTest, ChainLinksResolveBothWaysInPreallocatedAndMappedLoads)
+{
+    SerializedFileWriter writer;
+    GameObject* root = MakeGameObject("root", nullptr);
+    GameObject* a = MakeGameObject("a", root);
+    GameObject* b = MakeGameObject("b", a);
+    GameObject* c = MakeGameObject("c", b);
+    GameObject* sibling = MakeGameObject("sibling", root);
+    const struct { GameObject* go; int64_t localID; } order[] = {{a, 1}, {c, 3}, {b, 5}, {root, 7}, {sibling, 9}};
+    for (const auto& entry : order)
+    {
+        entry.go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(float(entry.localID), 1.0f, 0.0f));
+        writer.AddObject(*entry.go, entry.localID);
+        writer.AddObject(*entry.go->QueryComponent<Transform>(), entry.localID + 1);
+    }
+    const std::string path = Write(writer, "chain.assets");
+    for (bool preallocate : {false, true})
+    {
+        SCOPED_TRACE(preallocate ? "preallocated" : "mapped");
+        std::vector<int64_t> localIDs;
+        std::vector<int> instanceIDs;
+        LoadProgress progress;
+        int result = -1;
+        std::thread loader([&] {
+            GetMemoryManager().ThreadInitialize();
+            result = PM().LoadWholeFileOnWorker(path.c_str(), localIDs, instanceIDs, -1, preallocate, progress);
+            GetMemoryManager().ThreadCleanup();
+        });
+        loader.join();
+        ASSERT_EQ(result, 0);
+        ASSERT_EQ(instanceIDs.size(), 10u);
+        PM().IntegrateLoadedObjects();
+        EXPECT_TRUE(scenetest::TakeLog().empty());
+        auto transformAt = [&](int64_t localID) {
+            for (size_t i = 0; i < localIDs.size(); ++i)
+                if (localIDs[i] == localID)
+                    return static_cast<Transform*>(FindObjectInInstanceIDMap(instanceIDs[i]));
+            return static_cast<Transform*>(nullptr);
+        };
+        Transform* rootT = transformAt(8);
+        Transform* aT = transformAt(2);
+        Transform* bT = transformAt(6);
+        Transform* cT = transformAt(4);
+        Transform* siblingT = transformAt(10);
+        ASSERT_TRUE(rootT && aT && bT && cT && siblingT);
+        EXPECT_EQ(rootT->GetParent(), nullptr);
+        ASSERT_EQ(rootT->GetChildrenCount(), 2);
+        EXPECT_EQ(&rootT->GetChild(0), aT);
+        EXPECT_EQ(&rootT->GetChild(1), siblingT);
+        EXPECT_EQ(aT->GetParent(), rootT);
+        EXPECT_EQ(bT->GetParent(), aT);
+        EXPECT_EQ(cT->GetParent(), bT);
+        EXPECT_EQ(siblingT->GetParent(), rootT);
+        EXPECT_EQ(cT->GetChildrenCount(), 0);
+        EXPECT_STREQ(cT->GetGameObjectPtr()->GetName(), "c");
+        EXPECT_EQ(cT->GetGameObjectPtr()->QueryComponent<Transform>(), cT);
+        EXPECT_EQ(cT->GetPosition().x, 16.0f);
+        for (int id : instanceIDs)
+            DestroySingleObject(FindObjectInInstanceIDMap(id));
+        PM().UnloadFile(path.c_str());
+    }
+}
+
 TEST_F(PersistentManagerTest, PreallocatedRangeThatWouldWrapFallsBackToMappedIDs)
 {
     SerializedFileWriter writer;

@@ -3,12 +3,15 @@
 #include "core/memory/IphoneNewLabelAllocator.h"
 #include "core/memory/LowLevelAllocator.h"
 #include "core/memory/MemoryManager.h"
+#include "core/memory/MimallocHeap.h"
 #include "core/memory/QuarnDefaultAllocator.h"
 #include "core/memory/StackAllocator.h"
 #include "core/memory/ThreadsafeLinearAllocator.h"
 #include <gtest/gtest.h>
 #include <latch>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
@@ -24,6 +27,20 @@ void Fill(void* ptr, size_t size, unsigned char seed)
     for (size_t i = 0; i < size; ++i)
         p[i] = static_cast<unsigned char>(seed + i * 7);
 }
+
+// The default heaps run on mimalloc when it is there and on the system heap
+// otherwise: the heap tests run in both forms.
+class HeapForm : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && GetMimallocApi() == nullptr)
+            GTEST_SKIP() << "mimalloc is not bound in this build";
+    }
+    const MimallocApi* Mimalloc() const { return GetParam() ? GetMimallocApi() : nullptr; }
+};
+std::string HeapFormName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Mimalloc" : "SystemHeap"; }
 
 bool Check(const void* ptr, size_t size, unsigned char seed)
 {
@@ -62,9 +79,14 @@ TEST(AllocationPointerMap, ManyRegionsAndExactBits)
     EXPECT_TRUE(map.IsEmpty());
 }
 
-TEST(QuarnDefaultAllocator, ContainsIsExactForLiveBlockStarts)
+class QuarnDefaultAllocatorTest : public HeapForm
 {
-    DefaultHeap heap("TEST_DEFAULT");
+};
+INSTANTIATE_TEST_SUITE_P(Forms, QuarnDefaultAllocatorTest, ::testing::Bool(), HeapFormName);
+
+TEST_P(QuarnDefaultAllocatorTest, ContainsIsExactForLiveBlockStarts)
+{
+    DefaultHeap heap("TEST_DEFAULT", Mimalloc());
     char* p = static_cast<char*>(heap.Allocate(100, 16));
     ASSERT_NE(nullptr, p);
     int local = 0;
@@ -86,9 +108,9 @@ TEST(QuarnDefaultAllocator, ContainsIsExactForLiveBlockStarts)
     EXPECT_FALSE(heap.HasLiveAllocations());
 }
 
-TEST(QuarnDefaultAllocator, AlignmentAndReallocationKeepData)
+TEST_P(QuarnDefaultAllocatorTest, AlignmentAndReallocationKeepData)
 {
-    DefaultHeap heap("TEST_DEFAULT");
+    DefaultHeap heap("TEST_DEFAULT", Mimalloc());
     const size_t alignments[] = {16, 32, 64, 256, 4096};
     for (size_t alignment : alignments)
     {
@@ -115,11 +137,11 @@ TEST(QuarnDefaultAllocator, AlignmentAndReallocationKeepData)
     EXPECT_EQ(0, heap.GetNumberOfAllocations());
 }
 
-TEST(QuarnDefaultAllocator, CountersAddUpAcrossThreads)
+TEST_P(QuarnDefaultAllocatorTest, CountersAddUpAcrossThreads)
 {
     // More live threads than there are per-thread counter slots, each freeing
     // nothing itself: the main thread frees everything afterwards.
-    DefaultHeap heap("TEST_DEFAULT");
+    DefaultHeap heap("TEST_DEFAULT", Mimalloc());
     const int threads = 40;
     const int perThread = 10;
     std::vector<void*> blocks(threads * perThread);
@@ -149,10 +171,57 @@ TEST(QuarnDefaultAllocator, CountersAddUpAcrossThreads)
     EXPECT_FALSE(heap.HasLiveAllocations());
 }
 
-TEST(IphoneNewLabelAllocator, OwnsOnlyItsOwnBlockStarts)
+// Two heaps over the same mimalloc: neither takes the other's blocks, nor
+// blocks of the system heap, nor freed, huge or over-aligned ones wrongly.
+TEST_P(QuarnDefaultAllocatorTest, OwnershipStaysExactBetweenHeapsAndAfterFree)
 {
-    IphoneNewLabelAllocator news("TEST_NEW");
-    DefaultHeap heap("TEST_DEFAULT");
+    DefaultHeap a("TEST_A", Mimalloc());
+    DefaultHeap b("TEST_B", Mimalloc());
+    void* system = malloc(64);
+    struct Case { size_t size; size_t alignment; };
+    const Case cases[] = {{1, 16}, {40, 16}, {256, 16}, {5000, 64}, {70000, 4096}, {size_t(40) << 20, 16}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        char* p = static_cast<char*>(a.Allocate(c.size, c.alignment));
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p) % c.alignment);
+        p[0] = 1;
+        p[c.size - 1] = 2;
+        EXPECT_TRUE(a.Contains(p));
+        EXPECT_FALSE(b.Contains(p));
+        EXPECT_FALSE(b.TryDeallocate(p));
+        EXPECT_FALSE(a.Contains(p + 16));
+        EXPECT_FALSE(a.Contains(system));
+        EXPECT_EQ(c.size, a.GetPtrSize(p));
+        EXPECT_TRUE(a.TryDeallocate(p));
+        // Freed: no longer owned, so a second free is refused, not repeated.
+        EXPECT_FALSE(a.Contains(p));
+        EXPECT_FALSE(a.TryDeallocate(p));
+    }
+    EXPECT_EQ(0, a.GetNumberOfAllocations());
+    EXPECT_EQ(size_t(40) << 20, a.GetPeakAllocatedMemorySize());
+    free(system);
+}
+
+TEST(QuarnDefaultAllocator, SanitizerBuildsKeepTheSystemHeap)
+{
+#if defined(QUARN_SANITIZER_BUILD)
+    EXPECT_EQ(nullptr, GetMimallocApi());
+#else
+    GTEST_SKIP() << "not a sanitizer build";
+#endif
+}
+
+class IphoneNewLabelAllocatorTest : public HeapForm
+{
+};
+INSTANTIATE_TEST_SUITE_P(Forms, IphoneNewLabelAllocatorTest, ::testing::Bool(), HeapFormName);
+
+TEST_P(IphoneNewLabelAllocatorTest, OwnsOnlyItsOwnBlockStarts)
+{
+    IphoneNewLabelAllocator news("TEST_NEW", Mimalloc());
+    DefaultHeap heap("TEST_DEFAULT", Mimalloc());
     void* other = heap.Allocate(64, 16);
     char* p = static_cast<char*>(news.Allocate(64, 16));
     ASSERT_NE(nullptr, p);

@@ -1,5 +1,9 @@
 #include "core/memory/BaseAllocator.h"
+#include "core/memory/IphoneNewLabelAllocator.h"
+#include "core/memory/LowLevelAllocator.h"
 #include "core/memory/MemoryManager.h"
+#include "core/memory/MimallocHeap.h"
+#include "core/memory/QuarnDefaultAllocator.h"
 #include "core/memory/StackAllocator.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -137,6 +141,24 @@ TEST(MemoryManager, RegisteredAllocatorsInOrder)
     for (int i = 0; i < 6; ++i)
         EXPECT_STREQ(expected[i], manager.GetRegisteredAllocator(i)->GetName());
     EXPECT_STREQ("ALLOC_FALLBACK", manager.GetFallbackAllocator()->GetName());
+}
+
+TEST(MemoryManager, DefaultHeapsRunOnMimallocOutsideSanitizerBuilds)
+{
+#if defined(QUARN_SANITIZER_BUILD)
+    const bool expected = false;
+#else
+    const bool expected = true;
+#endif
+    EXPECT_EQ(expected, GetMimallocApi() != nullptr);
+    MemoryManager& manager = GetMemoryManager();
+    for (int label : {int(kMemDefault), int(kMemBaseObject), int(kMemTexture), int(kMemProfiler)})
+    {
+        SCOPED_TRACE(label);
+        auto* heap = dynamic_cast<QuarnDefaultAllocator<LowLevelAllocator>*>(manager.GetAllocator(label));
+        ASSERT_NE(nullptr, heap);
+        EXPECT_EQ(expected, heap->UsesMimalloc());
+    }
 }
 
 TEST(MemoryManager, AlignmentIsRoundedUpToMultiplesOfSixteen)

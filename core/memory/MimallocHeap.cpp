@@ -1,0 +1,66 @@
+#include "core/memory/MimallocHeap.h"
+#include <atomic>
+#include <ctime>
+#include <dlfcn.h>
+#include <mimalloc.h>
+
+namespace
+{
+MimallocApi s_Api;
+std::atomic<int> s_BindState{0}; // 0 not tried, 1 binding, 2 bound, 3 unavailable
+
+template<class F>
+bool Bind(void* library, const char* name, F& out)
+{
+    out = reinterpret_cast<F>(dlsym(library, name));
+    return out != nullptr;
+}
+
+bool BindLibrary()
+{
+#if defined(QUARN_SANITIZER_BUILD)
+    return false;
+#else
+    void* library = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return false;
+    // Large (2 MiB) OS pages where the system gives them: a heap that grows
+    // object by object (a scene being loaded) then takes a fraction of the
+    // page faults, and memory freed between loads is not given back and
+    // faulted in again page by page. A MIMALLOC_LARGE_OS_PAGES setting in the
+    // environment still decides.
+    void (*setOptionDefault)(mi_option_t, long) = nullptr;
+    if (Bind(library, "mi_option_set_default", setOptionDefault))
+        setOptionDefault(mi_option_large_os_pages, 1);
+    return Bind(library, "mi_malloc", s_Api.malloc) && Bind(library, "mi_malloc_small", s_Api.mallocSmall) &&
+           Bind(library, "mi_malloc_aligned", s_Api.mallocAligned) &&
+           Bind(library, "mi_malloc_aligned_at", s_Api.mallocAlignedAt) && Bind(library, "mi_free", s_Api.free) &&
+           Bind(library, "mi_is_in_heap_region", s_Api.isInHeapRegion);
+#endif
+}
+}
+
+const MimallocApi* GetMimallocApi()
+{
+    int state = s_BindState.load(std::memory_order_acquire);
+    if (state == 0)
+    {
+        int expected = 0;
+        if (s_BindState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+        {
+            state = BindLibrary() ? 2 : 3;
+            s_BindState.store(state, std::memory_order_release);
+        }
+    }
+    while ((state = s_BindState.load(std::memory_order_acquire)) == 1)
+    {
+    }
+    return state == 2 ? &s_Api : nullptr;
+}
+
+uintptr_t TaggedBlocks::MakeCookie(const void* owner)
+{
+    static const uintptr_t s_ProcessValue = uintptr_t(0x9E3779B97F4A7C15ull) ^ uintptr_t(time(nullptr)) ^
+                                            (reinterpret_cast<uintptr_t>(&s_ProcessValue) << 16);
+    return (reinterpret_cast<uintptr_t>(owner) * uintptr_t(0xBF58476D1CE4E5B9ull) ^ s_ProcessValue) | 1;
+}
