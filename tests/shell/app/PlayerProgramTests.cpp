@@ -512,11 +512,12 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     }
     EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
     // The seeded run meets the other forms the data places on the slope: it
-    // mounts the creature at its fixed place near the start and, riding it,
-    // takes a snowball gate; every run starts and, whatever it met, ends.
+    // mounts the creature at its fixed place near the start, gets off as a
+    // skier and takes a belly-slide gate; every run starts and, whatever it
+    // met, ends.
     ExpectInOrder(first.output, {"Report: state RunStarting", "Report: form skier (PlayerSkier)",
-                                 "Report: form timed (PlayerSkierMounted)", "Report: form snowball (PlayerSnowball)",
-                                 "Report: state RunOver"});
+                                 "Report: form timed (PlayerSkierMounted)", "Report: form skier (PlayerSkier)",
+                                 "Report: form bellyslide (PlayerSkierBellyslide)", "Report: state RunOver"});
     for (const ProgramRun* run : {&again, &other})
         ExpectInOrder(run->output, {"Report: form skier (PlayerSkier)", "Report: form timed (PlayerSkierMounted)",
                                     "Report: state RunOver"});
