@@ -65,20 +65,6 @@ LightVolumeMesh& VolumeMeshEntry(DeferredLightShape shape)
 Quarn::Material* g_LegacyLightMaterial = nullptr;
 Quarn::Material* g_ShadingLightMaterial = nullptr;
 
-FastPropertyName LightPropertyName(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property;
-}
-
-void SetLightBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    const int index = LookupBuiltinVector(name);
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
 void SetLightBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value)
 {
     int index = -1;
@@ -473,20 +459,20 @@ void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& activ
 
     const bool isVolume = light.m_Type == kLightSpot || light.m_Type == kLightPoint;
     const bool asQuad = light.m_Type == kLightDirectional || (active.crossesNearPlane && active.crossesFarPlane);
-    global.SetFloat(LightPropertyName("_LightAsQuad"), asQuad ? 1.0f : 0.0f);
+    global.SetFloat(DeferredPropertyName("_LightAsQuad"), asQuad ? 1.0f : 0.0f);
     const float range = light.m_Range != 0.0f ? light.m_Range : 1.0f;
-    global.SetVector(LightPropertyName("_LightPos"), Vector4f(position.x, position.y, position.z, 1.0f / (range * range)));
-    global.SetVector(LightPropertyName("_LightDir"), Vector4f(direction.x, direction.y, direction.z, 0.0f));
+    global.SetVector(DeferredPropertyName("_LightPos"), Vector4f(position.x, position.y, position.z, 1.0f / (range * range)));
+    global.SetVector(DeferredPropertyName("_LightDir"), Vector4f(direction.x, direction.y, direction.z, 0.0f));
     const bool linear = GetActiveColorSpace() == 1;
     ColorRGBAf color((linear ? GammaToLinearSpace(light.m_Color.r) : light.m_Color.r) * light.m_Intensity,
                      (linear ? GammaToLinearSpace(light.m_Color.g) : light.m_Color.g) * light.m_Intensity,
                      (linear ? GammaToLinearSpace(light.m_Color.b) : light.m_Color.b) * light.m_Intensity,
                      light.m_Color.a * light.m_Intensity);
-    global.SetVector(LightPropertyName("_LightColor"), Vector4f(color.r, color.g, color.b, color.a));
-    material.SetTexture(LightPropertyName("_LightTextureB0"), BuiltinTextures::GetAttenuationTexture());
+    global.SetVector(DeferredPropertyName("_LightColor"), Vector4f(color.r, color.g, color.b, color.a));
+    material.SetTexture(DeferredPropertyName("_LightTextureB0"), BuiltinTextures::GetAttenuationTexture());
     // The cookie is sampled at its sharpest level.
     if (Lumaform::PropertySheet* sheet = material.GetProperties())
-        if (Lumaform::TexEnv* cookie = sheet->GetOrCreateTexEnv(LightPropertyName("_LightTexture0")).texEnv)
+        if (Lumaform::TexEnv* cookie = sheet->GetOrCreateTexEnv(DeferredPropertyName("_LightTexture0")).texEnv)
             cookie->mipBias = -8.0f;
 
     // Shadow maps are not rendered by this device layer yet: every light is
@@ -536,8 +522,8 @@ void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& activ
         device.SetBlendState(device.CreateBlendState(colorWrites), 0.0f);
     }
 
-    SetLightBuiltinVector(device, "quarn_LightmapFade", Vector4f(context.shadowFade.x, context.shadowFade.y, 0, 0));
-    SetLightBuiltinVector(device, "_LightShadowData",
+    SetDeferredBuiltinVector(device, "quarn_LightmapFade", Vector4f(context.shadowFade.x, context.shadowFade.y, 0, 0));
+    SetDeferredBuiltinVector(device, "_LightShadowData",
                      Vector4f(1.0f - light.m_ShadowStrength, context.shadowFade.y, context.shadowFade.z,
                               context.shadowFade.w));
     int pass;
@@ -545,8 +531,8 @@ void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& activ
         pass = context.hdr ? 1 : 0;
     else
     {
-        material.SetFloat(LightPropertyName("_SrcBlend"), context.hdr ? 1.0f : 2.0f);
-        material.SetFloat(LightPropertyName("_DstBlend"), context.hdr ? 1.0f : 0.0f);
+        material.SetFloat(DeferredPropertyName("_SrcBlend"), context.hdr ? 1.0f : 2.0f);
+        material.SetFloat(DeferredPropertyName("_DstBlend"), context.hdr ? 1.0f : 0.0f);
         pass = 0;
     }
     Shader* lightShader = material.GetShader();

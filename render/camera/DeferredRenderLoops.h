@@ -9,9 +9,12 @@
 #include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
 #include "render/camera/RenderLoop.h"
+#include "render/shaders/FastPropertyName.h"
 #include <cstdint>
 
 class BaseRenderer;
+class GfxDevice;
+class Shader;
 class Light;
 class Mesh;
 class RenderTexture;
@@ -193,6 +196,14 @@ const DeviceStencilState* GetDeferredDisabledStencilState();
 // render-path category; -1 for none.
 int GetDeferredSubShader(const RenderObject& object, int category);
 bool ObjectUsesLightProbes(const BaseRenderer& renderer);
+// Small helpers both paths and the light drawing share: a property name, a
+// built-in vector set when the name is one, a target's surfaces (the back
+// buffer's for none), and whether a subshader has a pass of a light mode.
+FastPropertyName DeferredPropertyName(const char* name);
+void SetDeferredBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value);
+RenderSurfaceHandle DeferredDepthSurfaceOf(RenderTexture* target);
+RenderSurfaceHandle DeferredColorSurfaceOf(RenderTexture* target);
+bool SubShaderHasLightMode(const Shader& shader, int subShader, int lightMode);
 // Every visible active light but the main light in order, then the main light.
 void DrawDeferredLights(DeferredLightContext& context, const ActiveLights& lights);
 

@@ -39,39 +39,6 @@ namespace
 // The colour format of deferred shading's third and fourth targets.
 constexpr int kShadingFormatARGB2101010 = 8;
 
-FastPropertyName ShadingPropertyName(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property;
-}
-
-void SetShadingBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    const int index = LookupBuiltinVector(name);
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
-RenderSurfaceHandle ShadingDepthSurfaceOf(RenderTexture* target)
-{
-    return target != nullptr ? target->GetDepthSurfaceHandle() : GetGfxDevice().GetBackBufferDepthSurface();
-}
-
-RenderSurfaceHandle ShadingColorSurfaceOf(RenderTexture* target)
-{
-    return target != nullptr ? target->GetColorSurfaceHandle() : GetGfxDevice().GetBackBufferColorSurface();
-}
-
-bool SubShaderHasDeferredPass(const Shader& shader, int subShader)
-{
-    const Lumaform::SubShader& sub = shader.GetParsedForm()->GetSubShader(subShader);
-    for (int p = 0; p < sub.GetValidPassCount(); ++p)
-        if (sub.GetPass(p)->GetLightMode() == kPassDeferred)
-            return true;
-    return false;
-}
-
 struct ShadingFrame
 {
     RenderLoop& loop;
@@ -125,15 +92,15 @@ void RenderGBuffer(ShadingFrame& frame)
     const int temporaryCount = frame.hdr ? 3 : 4;
     for (int i = 0; i < temporaryCount; ++i)
         colors[i] = frame.gbuffer[i] != nullptr ? frame.gbuffer[i]->GetColorSurfaceHandle() : RenderSurfaceHandle();
-    RenderTexture::SetActiveSurfaces(temporaryCount, colors, ShadingDepthSurfaceOf(frame.target), frame.gbuffer[0], 0, -1,
+    RenderTexture::SetActiveSurfaces(temporaryCount, colors, DeferredDepthSurfaceOf(frame.target), frame.gbuffer[0], 0, -1,
                                      flags);
     device.Clear(keepContents ? kGfxClearColor : kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     if (frame.hdr)
     {
         // The camera target joins as the fourth target with the colour its
         // clear gave it: the three just cleared are loaded as they are.
-        colors[3] = ShadingColorSurfaceOf(frame.target);
-        RenderTexture::SetActiveSurfaces(4, colors, ShadingDepthSurfaceOf(frame.target), frame.gbuffer[0], 0, -1,
+        colors[3] = DeferredColorSurfaceOf(frame.target);
+        RenderTexture::SetActiveSurfaces(4, colors, DeferredDepthSurfaceOf(frame.target), frame.gbuffer[0], 0, -1,
                                          RenderTexture::kFlagDontSetViewport);
     }
     device.SetViewMatrix(frame.loop.GetWorldToCamera());
@@ -167,7 +134,7 @@ void RenderGBuffer(ShadingFrame& frame)
             const bool beyond = IsBeyondShadowDistance(shadowDistance, object.negativeViewDepth,
                                                        object.node->worldAABB, frame.loop.GetWorldToCamera());
             const bool receives = !beyond && renderer->GetReceiveShadows();
-            if (subShader < 0 || !SubShaderHasDeferredPass(*object.shader, subShader))
+            if (subShader < 0 || !SubShaderHasLightMode(*object.shader, subShader, kPassDeferred))
             {
                 if (receives)
                 {
@@ -241,7 +208,7 @@ void RenderDeferredShadingLights(ShadingFrame& frame, Quarn::Material* material,
         frame.receivers.Grow(0.01f);
     LoadLightVolumeMeshes();
     if (frame.gbuffer[2] != nullptr)
-        RenderTexture::SetGlobalProperty(frame.gbuffer[2], ShadingPropertyName("_CameraNormalsTexture"));
+        RenderTexture::SetGlobalProperty(frame.gbuffer[2], DeferredPropertyName("_CameraNormalsTexture"));
 
     const bool savedSRGB = device.GetSRGBWrite();
     device.SetSRGBWrite(false);
@@ -284,11 +251,11 @@ void RenderDeferredShadingFinal(ShadingFrame& frame, Quarn::Material* material)
     RenderTexture::SetActive(frame.target);
     const bool savedSRGB = device.GetSRGBWrite();
     device.SetSRGBWrite(false);
-    state.GetSheet().SetFloat(ShadingPropertyName("_StencilNonBackground"), 128.0f);
+    state.GetSheet().SetFloat(DeferredPropertyName("_StencilNonBackground"), 128.0f);
     camera.Clear(true);
     Texture* light = frame.gbuffer[3] != nullptr ? static_cast<Texture*>(frame.gbuffer[3])
                                                  : static_cast<Texture*>(BuiltinTextures::GetWhiteTexture());
-    state.GetSheet().SetTextureWithScaleAndOffset(ShadingPropertyName("_LightBuffer"), light, 1.0f, 1.0f, 0.0f, 0.0f);
+    state.GetSheet().SetTextureWithScaleAndOffset(DeferredPropertyName("_LightBuffer"), light, 1.0f, 1.0f, 0.0f, 0.0f);
     ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), 8, state);
     Graphics::Blit(nullptr, frame.target, material, 1, false, -1);
     ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), 9, state);
@@ -328,7 +295,7 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectList& objects, Deferred
     frame.bits.BuildFromLightManager();
     SetInsideDeferredLighting(false);
     frame.hdr = camera.GetUsingHDR();
-    SetShadingBuiltinVector(device, "quarn_LightmapFade", Vector4f(frame.shadowFade.x, frame.shadowFade.y, 1, 1));
+    SetDeferredBuiltinVector(device, "quarn_LightmapFade", Vector4f(frame.shadowFade.x, frame.shadowFade.y, 1, 1));
     frame.receivers.SetEmpty();
 
     RenderGBuffer(frame);
@@ -343,11 +310,11 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectList& objects, Deferred
         RenderForwardObjectsDepth(loop, *outputs.leftovers, frame.gbuffer[0],
                                   frame.gbuffer[0] != nullptr ? frame.gbuffer[0]->GetColorSurfaceHandle()
                                                               : RenderSurfaceHandle(),
-                                  ShadingDepthSurfaceOf(frame.target));
+                                  DeferredDepthSurfaceOf(frame.target));
         if (frame.hdr)
         {
-            const RenderSurfaceHandle color = ShadingColorSurfaceOf(frame.target);
-            RenderTexture::SetActiveSurfaces(1, &color, ShadingDepthSurfaceOf(frame.target), frame.target, 0, -1, 0);
+            const RenderSurfaceHandle color = DeferredColorSurfaceOf(frame.target);
+            RenderTexture::SetActiveSurfaces(1, &color, DeferredDepthSurfaceOf(frame.target), frame.target, 0, -1, 0);
         }
     }
     if (RenderTexture* resolved = ResolveDeferredDepth(loop))
@@ -358,7 +325,7 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectList& objects, Deferred
     }
     Lumaform::PropertySheet& global = GetGlobalShaderProperties().GetSheet();
     if (caps.canSampleDepthTexture)
-        global.SetTextureWithPlacement(ShadingPropertyName("_CameraDepthTexture"), depthTexture,
+        global.SetTextureWithPlacement(DeferredPropertyName("_CameraDepthTexture"), depthTexture,
                                        frame.target != nullptr ? frame.target->GetDataWidth() : 0,
                                        frame.target != nullptr ? frame.target->GetDataHeight() : 0,
                                        frame.target != nullptr ? frame.target->GetTexelSizeX() : 1.0f,
@@ -367,9 +334,9 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectList& objects, Deferred
                                                  "_CameraGBufferTexture2", "_CameraGBufferTexture3"};
     for (int i = 0; i < 4; ++i)
         if (frame.gbuffer[i] != nullptr)
-            RenderTexture::SetGlobalProperty(frame.gbuffer[i], ShadingPropertyName(kGBufferNames[i]));
+            RenderTexture::SetGlobalProperty(frame.gbuffer[i], DeferredPropertyName(kGBufferNames[i]));
 
-    SetShadingBuiltinVector(device, "quarn_LightmapFade", frame.shadowFade);
+    SetDeferredBuiltinVector(device, "quarn_LightmapFade", frame.shadowFade);
     RenderDeferredShadingLights(frame, material, lights);
 
     SetInsideDeferredLighting(true);

@@ -45,25 +45,6 @@ const int kDeferredMaterialHideFlags = 61;
 Quarn::Material* g_CombineDepthNormalsMaterial = nullptr;
 bool g_CombineDepthNormalsLooked = false;
 
-FastPropertyName LegacyPropertyName(const char* name)
-{
-    FastPropertyName property;
-    property.Init(name);
-    return property;
-}
-
-void SetLegacyBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    const int index = LookupBuiltinVector(name);
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
-RenderSurfaceHandle LegacyDepthSurfaceOf(RenderTexture* target)
-{
-    return target != nullptr ? target->GetDepthSurfaceHandle() : GetGfxDevice().GetBackBufferDepthSurface();
-}
-
 const GfxStencilState& LegacyGeometryStencil()
 {
     static GfxStencilState state = [] {
@@ -106,27 +87,7 @@ int LegacyDeferredSubShader(const RenderObject& object, int category)
     return subShader;
 }
 
-bool LegacySubShaderHasLightMode(const Shader& shader, int subShader, int lightMode)
-{
-    const Lumaform::SubShader& sub = shader.GetParsedForm()->GetSubShader(subShader);
-    for (int p = 0; p < sub.GetValidPassCount(); ++p)
-        if (sub.GetPass(p)->GetLightMode() == lightMode)
-            return true;
-    return false;
-}
 
-// Probe lighting: the scene holds no light probes yet, so no renderer is lit
-// by them.
-bool LegacyRendererUsesLightProbes(const BaseRenderer&) { return false; }
-
-float LegacySRGBToLinear(float x)
-{
-    if (x <= 0.04045f)
-        return x / 12.92f;
-    if (x < 1.0f)
-        return std::pow((x + 0.055f) / 1.055f, 2.4f);
-    return std::pow(x, 2.2f);
-}
 } // namespace
 
 // ---- Shared by both paths ---------------------------------------------------------
@@ -137,18 +98,18 @@ void SetupDeferredFrameConstants(Vector4f& shadowFade)
     // The frame's shadow fade comes with the shadow maps; until then no
     // lightmap fade applies.
     shadowFade = Vector4f(0, 0, 0, 0);
-    SetLegacyBuiltinVector(device, "quarn_ShadowFadeCenterAndType", Vector4f(0, 0, 0, 0));
-    SetLegacyBuiltinVector(device, "quarn_LightmapFade", shadowFade);
+    SetDeferredBuiltinVector(device, "quarn_ShadowFadeCenterAndType", Vector4f(0, 0, 0, 0));
+    SetDeferredBuiltinVector(device, "quarn_LightmapFade", shadowFade);
     // The scene's scaled ambient colour comes with the scene lighting data;
     // until then the ambient term is black.
     ColorRGBAf ambient(0, 0, 0, 0);
     if (GetActiveColorSpace() == 1)
     {
-        ambient.r = LegacySRGBToLinear(ambient.r);
-        ambient.g = LegacySRGBToLinear(ambient.g);
-        ambient.b = LegacySRGBToLinear(ambient.b);
+        ambient.r = GammaToLinearSpace(ambient.r);
+        ambient.g = GammaToLinearSpace(ambient.g);
+        ambient.b = GammaToLinearSpace(ambient.b);
     }
-    SetLegacyBuiltinVector(device, "quarn_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
+    SetDeferredBuiltinVector(device, "quarn_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 }
 
 RenderTexture* GetDeferredTarget(const char* name, int width, int height, int depthFormat, int colorFormat,
@@ -177,7 +138,42 @@ const DeviceStencilState* GetDeferredDisabledStencilState()
 
 int GetDeferredSubShader(const RenderObject& object, int category) { return LegacyDeferredSubShader(object, category); }
 
-bool ObjectUsesLightProbes(const BaseRenderer& renderer) { return LegacyRendererUsesLightProbes(renderer); }
+// Probe lighting: the scene holds no light probes yet, so no renderer is lit
+// by them.
+bool ObjectUsesLightProbes(const BaseRenderer&) { return false; }
+
+FastPropertyName DeferredPropertyName(const char* name)
+{
+    FastPropertyName property;
+    property.Init(name);
+    return property;
+}
+
+void SetDeferredBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
+{
+    const int index = LookupBuiltinVector(name);
+    if (index >= 0)
+        device.GetBuiltinParamValues().SetVectorParam(index, value);
+}
+
+RenderSurfaceHandle DeferredDepthSurfaceOf(RenderTexture* target)
+{
+    return target != nullptr ? target->GetDepthSurfaceHandle() : GetGfxDevice().GetBackBufferDepthSurface();
+}
+
+RenderSurfaceHandle DeferredColorSurfaceOf(RenderTexture* target)
+{
+    return target != nullptr ? target->GetColorSurfaceHandle() : GetGfxDevice().GetBackBufferColorSurface();
+}
+
+bool SubShaderHasLightMode(const Shader& shader, int subShader, int lightMode)
+{
+    const Lumaform::SubShader& sub = shader.GetParsedForm()->GetSubShader(subShader);
+    for (int p = 0; p < sub.GetValidPassCount(); ++p)
+        if (sub.GetPass(p)->GetLightMode() == lightMode)
+            return true;
+    return false;
+}
 
 void DrawDeferredLights(DeferredLightContext& context, const ActiveLights& lights)
 {
@@ -264,7 +260,7 @@ RenderTexture* CombineDepthNormals(RenderLoop& loop)
     GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
     Graphics::Blit(nullptr, texture, g_CombineDepthNormalsMaterial, 0, false, -1);
     loop.SetBuiltinTarget(4, texture);
-    RenderTexture::SetGlobalProperty(texture, LegacyPropertyName("_CameraDepthNormalsTexture"));
+    RenderTexture::SetGlobalProperty(texture, DeferredPropertyName("_CameraDepthNormalsTexture"));
     return texture;
 }
 
@@ -305,7 +301,7 @@ RenderTexture* RenderPrePassBase(LegacyDeferredFrame& frame)
     if (normals != nullptr)
     {
         const RenderSurfaceHandle color = normals->GetColorSurfaceHandle();
-        RenderTexture::SetActiveSurfaces(1, &color, LegacyDepthSurfaceOf(frame.target), normals, 0, -1,
+        RenderTexture::SetActiveSurfaces(1, &color, DeferredDepthSurfaceOf(frame.target), normals, 0, -1,
                                          RenderTexture::kFlagDontRestoreColor |
                                              (keepContents ? 0 : RenderTexture::kFlagDontRestoreDepth));
         frame.loop.SetBuiltinTarget(7, normals);
@@ -334,7 +330,7 @@ RenderTexture* RenderPrePassBase(LegacyDeferredFrame& frame)
                                                        object.node->worldAABB, frame.loop.GetWorldToCamera());
             const bool receives = !beyond && renderer->GetReceiveShadows();
             const int subShader = LegacyDeferredSubShader(object, kRenderPathCategoryLightPrePass);
-            if (subShader < 0 || !LegacySubShaderHasLightMode(*object.shader, subShader, kPassLightPrePassBase))
+            if (subShader < 0 || !SubShaderHasLightMode(*object.shader, subShader, kPassLightPrePassBase))
             {
                 if (receives)
                 {
@@ -362,7 +358,7 @@ RenderTexture* RenderPrePassBase(LegacyDeferredFrame& frame)
             }
             const Lumaform::SubShader& sub = object.shader->GetParsedForm()->GetSubShader(subShader);
             const int reference = GetDeferredStencilValue(
-                object.lightmapIndices & 0xFFFF, LegacyRendererUsesLightProbes(*renderer), beyond,
+                object.lightmapIndices & 0xFFFF, ObjectUsesLightProbes(*renderer), beyond,
                 frame.bits.GetLayerStencilValue(renderer->GetLayer()));
             for (int p = 0; p < sub.GetValidPassCount(); ++p)
             {
@@ -446,12 +442,12 @@ RenderTexture* RenderPrePassLights(LegacyDeferredFrame& frame, RenderTexture* no
     if (GetGraphicsCaps().canSampleDepthTexture && normals != nullptr)
     {
         RenderTexture* target = frame.target;
-        global.SetTextureWithPlacement(LegacyPropertyName("_CameraDepthTexture"), depthTexture, normals->GetDataWidth(),
+        global.SetTextureWithPlacement(DeferredPropertyName("_CameraDepthTexture"), depthTexture, normals->GetDataWidth(),
                                        normals->GetDataHeight(), target != nullptr ? target->GetTexelSizeX() : 1.0f,
                                        target != nullptr ? target->GetTexelSizeY() : 1.0f, 1.0f, 1.0f);
     }
     if (normals != nullptr)
-        RenderTexture::SetGlobalProperty(normals, LegacyPropertyName("_CameraNormalsTexture"));
+        RenderTexture::SetGlobalProperty(normals, DeferredPropertyName("_CameraNormalsTexture"));
 
     RenderTexture* lightBuffer = nullptr;
     {
@@ -481,7 +477,7 @@ RenderTexture* RenderPrePassLights(LegacyDeferredFrame& frame, RenderTexture* no
         DrawDeferredLights(context, lights);
 
         ResetShadowKeywords(state);
-        SetLegacyBuiltinVector(device, "quarn_LightmapFade", Vector4f(frame.shadowFade.x, frame.shadowFade.y, 1, 1));
+        SetDeferredBuiltinVector(device, "quarn_LightmapFade", Vector4f(frame.shadowFade.x, frame.shadowFade.y, 1, 1));
         device.SetStencilState(disabled, 0);
         device.SetSRGBWrite(savedSRGB);
     }
@@ -495,7 +491,7 @@ RenderTexture* RenderPrePassLights(LegacyDeferredFrame& frame, RenderTexture* no
             RenderTexture::SetActive(lightBuffer);
             device.Clear(kGfxClearColor,
                          camera.GetUsingHDR() ? ColorRGBAf(0, 0, 0, 0) : ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
-            device.ClearSurfaceFlags(LegacyDepthSurfaceOf(frame.target));
+            device.ClearSurfaceFlags(DeferredDepthSurfaceOf(frame.target));
         }
     }
     frame.loop.SetBuiltinTarget(8, lightBuffer);
@@ -515,7 +511,7 @@ void RenderPrePassFinal(LegacyDeferredFrame& frame, RenderTexture* lightBuffer, 
     if (light == nullptr)
         light = hdr ? static_cast<Texture*>(BuiltinTextures::GetBlackTexture())
                     : static_cast<Texture*>(BuiltinTextures::GetWhiteTexture());
-    state.GetSheet().SetTextureWithScaleAndOffset(LegacyPropertyName("_LightBuffer"), light, 1.0f, 1.0f, 0.0f, 0.0f);
+    state.GetSheet().SetTextureWithScaleAndOffset(DeferredPropertyName("_LightBuffer"), light, 1.0f, 1.0f, 0.0f, 0.0f);
     ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), 8, state);
     const LightmapSettings* lightmaps =
         static_cast<const LightmapSettings*>(GetManagerPtrFromTable(kLightmapSettingsSlot));
@@ -538,7 +534,7 @@ void RenderPrePassFinal(LegacyDeferredFrame& frame, RenderTexture* lightBuffer, 
             BaseRenderer* renderer = object.node != nullptr ? object.node->renderer : nullptr;
             const int subShader = LegacyDeferredSubShader(object, kRenderPathCategoryLightPrePass);
             if (renderer == nullptr || subShader < 0 ||
-                !LegacySubShaderHasLightMode(*object.shader, subShader, kPassLightPrePassBase))
+                !SubShaderHasLightMode(*object.shader, subShader, kPassLightPrePassBase))
                 continue;
             bool changed = false;
             const DrawStateKey key = MakeDrawStateKey(object);
@@ -607,7 +603,7 @@ void RenderLegacyDeferred(RenderLoop& loop, RenderObjectList& objects, DeferredO
     RenderTexture* depthTarget = normals;
     TextureID depthTexture = frame.target != nullptr ? frame.target->GetDepthTextureID() : TextureID();
     RenderSurfaceHandle color = normals != nullptr ? normals->GetColorSurfaceHandle() : RenderSurfaceHandle();
-    RenderSurfaceHandle depth = LegacyDepthSurfaceOf(frame.target);
+    RenderSurfaceHandle depth = DeferredDepthSurfaceOf(frame.target);
     RenderTexture* depthOwner = normals;
     bool separate = false;
     const int renderer = device.GetRenderer();
