@@ -75,12 +75,7 @@ protected:
         // Cameras clear their viewport with the device's clear.
         GetGraphicsCaps().clearHonoursViewport = true;
 
-        m_Color = m_Device->CreateRenderColorSurface(TextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
-        m_Device->SetBackBufferColorSurface(m_Color);
-        m_Device->SetBackBufferDepthSurface(m_Depth);
-        BindBackBuffer();
-        GetRenderManager().SetWindowRect(Rectf(0, 0, float(kSize), float(kSize)));
+        CreateTestBackBuffer(*m_Device, kSize, kSize, m_Color, m_Depth);
     }
     void TearDown() override
     {
@@ -92,23 +87,12 @@ protected:
                 DestroyObjectWithChecks(gameObject, true);
             m_GameObjects.clear();
             DestroyShaderTestObjects(m_Objects);
-            m_Device->SetBackBufferColorSurface(RenderSurfaceHandle());
-            m_Device->SetBackBufferDepthSurface(RenderSurfaceHandle());
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
+            DestroyTestBackBuffer(*m_Device, m_Color, m_Depth);
         }
         DestroyRenderManager();
         EngineObjectsOnGLESTest::TearDown();
     }
-    void BindBackBuffer()
-    {
-        RenderTargetSetup setup;
-        setup.color[0] = m_Color;
-        setup.colorCount = 1;
-        setup.depth = m_Depth;
-        m_Device->SetRenderTargets(setup);
-        m_Device->ApplyCurrentTarget();
-    }
+    void BindBackBuffer() { BindTestBackBuffer(*m_Device, m_Color, m_Depth); }
 
     Camera& MakeCamera(const char* name, const Vector3f& position)
     {

@@ -54,12 +54,7 @@ protected:
             CreateRenderBufferManager();
         CleanupDeferredRenderLoops();
 
-        m_Color = m_Device->CreateRenderColorSurface(TextureID(), kSize, kSize, 1, 1, 2, 0, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(TextureID(), kSize, kSize, 1, 2, 2, 0);
-        m_Device->SetBackBufferColorSurface(m_Color);
-        m_Device->SetBackBufferDepthSurface(m_Depth);
-        BindBackBuffer();
-        GetRenderManager().SetWindowRect(Rectf(0, 0, float(kSize), float(kSize)));
+        CreateTestBackBuffer(*m_Device, kSize, kSize, m_Color, m_Depth);
 
         m_Settings = Produce<GraphicsSettings>();
         SetManagerInTable(kGraphicsSettingsSlot, m_Settings);
@@ -97,10 +92,7 @@ protected:
                 buffers->Cleanup();
             DestroyRenderBufferManager();
             DestroyShaderTestObjects(m_Objects);
-            m_Device->SetBackBufferColorSurface(RenderSurfaceHandle());
-            m_Device->SetBackBufferDepthSurface(RenderSurfaceHandle());
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
+            DestroyTestBackBuffer(*m_Device, m_Color, m_Depth);
         }
         DestroyRenderManager();
         EngineObjectsOnGLESTest::TearDown();
@@ -112,15 +104,7 @@ protected:
         EXPECT_TRUE(shader->IsSupported()) << file;
         return shader->GetInstanceID();
     }
-    void BindBackBuffer()
-    {
-        RenderTargetSetup setup;
-        setup.color[0] = m_Color;
-        setup.colorCount = 1;
-        setup.depth = m_Depth;
-        m_Device->SetRenderTargets(setup);
-        m_Device->ApplyCurrentTarget();
-    }
+    void BindBackBuffer() { BindTestBackBuffer(*m_Device, m_Color, m_Depth); }
     Camera& MakeCamera(int path)
     {
         Quarn::GameObject& gameObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);

@@ -9,6 +9,7 @@
 #include "gfx/gles/GfxDeviceGLES.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Host.h"
+#include "render/camera/RenderManager.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include <fstream>
@@ -35,6 +36,41 @@ inline void BindSmallTarget(GfxDevice& device, RenderSurfaceHandle& color, Rende
     device.SetProjectionMatrix(identity);
     device.SetViewMatrix(identity);
     device.SetWorldMatrix(identity);
+}
+
+// Binds the pair again (the end of a frame binds the device's own target).
+inline void BindTestBackBuffer(GfxDeviceGLES& device, RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    device.SetRenderTargets(setup);
+    device.ApplyCurrentTarget();
+}
+
+// A colour and depth surface pair that stands in for the device's back
+// buffer, so that what cameras and the GUI draw can be read back: made,
+// installed as the back buffer, bound, and the render manager's window set
+// to their size.
+inline void CreateTestBackBuffer(GfxDeviceGLES& device, int width, int height, RenderSurfaceHandle& color,
+                                 RenderSurfaceHandle& depth)
+{
+    color = device.CreateRenderColorSurface(TextureID(), width, height, 1, 1, 2, 0, 0);
+    depth = device.CreateRenderDepthSurface(TextureID(), width, height, 1, 2, 2, 0);
+    device.SetBackBufferColorSurface(color);
+    device.SetBackBufferDepthSurface(depth);
+    BindTestBackBuffer(device, color, depth);
+    GetRenderManager().SetWindowRect(Rectf(0, 0, float(width), float(height)));
+}
+
+// Takes the pair out of the back buffer and destroys it.
+inline void DestroyTestBackBuffer(GfxDeviceGLES& device, RenderSurfaceHandle& color, RenderSurfaceHandle& depth)
+{
+    device.SetBackBufferColorSurface(RenderSurfaceHandle());
+    device.SetBackBufferDepthSurface(RenderSurfaceHandle());
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
 }
 
 // The first floats of a vertex buffer, read through a mapping (-12345 each

@@ -71,12 +71,7 @@ protected:
         StartCameraClasses();
         CreateDevice(kGfxLevelES3);
         GetGraphicsCaps().clearHonoursViewport = true;
-        m_Color = m_Device->CreateRenderColorSurface(TextureID(), kWidth, kHeight, 1, 1, 2, 0, 0);
-        m_Depth = m_Device->CreateRenderDepthSurface(TextureID(), kWidth, kHeight, 1, 2, 2, 0);
-        m_Device->SetBackBufferColorSurface(m_Color);
-        m_Device->SetBackBufferDepthSurface(m_Depth);
-        BindBackBuffer();
-        GetRenderManager().SetWindowRect(Rectf(0, 0, float(kWidth), float(kHeight)));
+        CreateTestBackBuffer(*m_Device, kWidth, kHeight, m_Color, m_Depth);
         // The GUI maps its points onto the screen's pixels.
         CreateScreenManager();
         m_SavedScreen = GetIPhoneScreenRecord();
@@ -121,10 +116,7 @@ protected:
             ReleaseScreenManager();
             RenderTexture::SetActive(nullptr);
             DestroyShaderTestObjects(m_Objects);
-            m_Device->SetBackBufferColorSurface(RenderSurfaceHandle());
-            m_Device->SetBackBufferDepthSurface(RenderSurfaceHandle());
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
+            DestroyTestBackBuffer(*m_Device, m_Color, m_Depth);
         }
         DestroyRenderManager();
         EngineObjectsOnGLESTest::TearDown();
@@ -170,15 +162,7 @@ protected:
         texture->UploadTexture(true);
         return texture;
     }
-    void BindBackBuffer()
-    {
-        RenderTargetSetup setup;
-        setup.color[0] = m_Color;
-        setup.colorCount = 1;
-        setup.depth = m_Depth;
-        m_Device->SetRenderTargets(setup);
-        m_Device->ApplyCurrentTarget();
-    }
+    void BindBackBuffer() { BindTestBackBuffer(*m_Device, m_Color, m_Depth); }
     std::vector<uint8_t> ReadFrame()
     {
         RenderTexture::SetActive(nullptr);

@@ -26,6 +26,7 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/gles/GLESApi.h"
 #include "gfx/gles/GfxDeviceGLES.h"
+#include "tests/gfx/gles/GLESTestSupport.h"
 #include "gui/GUIClip.h"
 #include "gui/GUIStyle.h"
 #include "platform/ios/GLContext.h"
@@ -329,10 +330,7 @@ protected:
             CleanupShaders();
             DestroyRenderManager();
             RenderTexture::SetActive(nullptr);
-            m_Device->SetBackBufferColorSurface(RenderSurfaceHandle());
-            m_Device->SetBackBufferDepthSurface(RenderSurfaceHandle());
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
+            DestroyTestBackBuffer(*m_Device, m_Color, m_Depth);
             DestroyMeshVertexFormatManager();
             SetGfxDevice(nullptr);
             SetRealGfxDevice(nullptr);
@@ -346,12 +344,7 @@ protected:
     std::vector<uint8_t> ReadFrame()
     {
         RenderTexture::SetActive(nullptr);
-        RenderTargetSetup setup;
-        setup.color[0] = m_Color;
-        setup.colorCount = 1;
-        setup.depth = m_Depth;
-        m_Device->SetRenderTargets(setup);
-        m_Device->ApplyCurrentTarget();
+        BindTestBackBuffer(*m_Device, m_Color, m_Depth);
         std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4, 0);
         EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
         return pixels;

@@ -17,6 +17,7 @@
 #include "tests/support/SmallScreenHost.h"
 #include "gfx/gles/GLESApi.h"
 #include "gfx/gles/GfxDeviceGLES.h"
+#include "tests/gfx/gles/GLESTestSupport.h"
 #include "gui/GUIClip.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/mesh/MeshVertexFormat.h"
@@ -179,10 +180,7 @@ protected:
             GetIPhoneScreenRecord() = m_SavedScreen;
             ReleaseScreenManager();
             RenderTexture::SetActive(nullptr);
-            m_Device->SetBackBufferColorSurface(RenderSurfaceHandle());
-            m_Device->SetBackBufferDepthSurface(RenderSurfaceHandle());
-            m_Device->DestroyRenderSurface(m_Color);
-            m_Device->DestroyRenderSurface(m_Depth);
+            DestroyTestBackBuffer(*m_Device, m_Color, m_Depth);
             DestroyMeshVertexFormatManager();
             SetGfxDevice(nullptr);
             SetRealGfxDevice(nullptr);
@@ -195,15 +193,7 @@ protected:
             ios::Host::Shutdown();
         DefaultSkinTest::TearDown();
     }
-    void BindBackBuffer()
-    {
-        RenderTargetSetup setup;
-        setup.color[0] = m_Color;
-        setup.colorCount = 1;
-        setup.depth = m_Depth;
-        m_Device->SetRenderTargets(setup);
-        m_Device->ApplyCurrentTarget();
-    }
+    void BindBackBuffer() { BindTestBackBuffer(*m_Device, m_Color, m_Depth); }
     // The button drawn over the whole target in one state; the pixels read
     // back, row 0 at the bottom.
     std::vector<uint8_t> DrawButton(const ::GUIStyle& button, bool hover, bool active)
