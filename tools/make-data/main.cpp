@@ -20,6 +20,7 @@
 #include "scene/TagManager.h"
 #include "scene/TimeManager.h"
 #include "scripting/ScriptingRuntime.h"
+#include "scriptapi/RegisterInternalCalls.h"
 #include "gfx/device/NullGfxDevice.h"
 #include "core/log/LogOutput.h"
 #include "core/math/Color.h"
@@ -572,6 +573,9 @@ int main(int argc, char** argv)
     scripting->RebuildClassIDToScriptingClass();
 
     bool ok = WriteData(folder, scripting);
+    // The managed wrappers made while writing (the skin's styles among them)
+    // free the engine values they own.
+    ReleaseInternalCallStatics();
     CleanupShaders();
     SetGfxDevice(nullptr);
     SetRealGfxDevice(nullptr);
