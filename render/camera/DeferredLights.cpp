@@ -2,6 +2,7 @@
 // the geometry passes, the light-layer bits, the light-volume meshes and the
 // drawing of one light.
 #include "render/camera/DeferredRenderLoops.h"
+#include "scene/ObjectRegistry.h"
 #include "core/math/ColorSpace.h"
 #include "files/BuiltinResources.h"
 #include "gfx/device/BuiltinShaderParams.h"
@@ -407,8 +408,14 @@ Quarn::Material* GetDeferredShadingLightMaterial()
 
 void CleanupDeferredRenderLoops()
 {
-    g_LegacyLightMaterial = nullptr;
-    g_ShadingLightMaterial = nullptr;
+    // The light materials are the paths' own; this runs while every object
+    // still exists.
+    for (Quarn::Material** material : {&g_LegacyLightMaterial, &g_ShadingLightMaterial})
+    {
+        if (*material != nullptr)
+            DestroySingleObject(*material);
+        *material = nullptr;
+    }
     ResetLightVolumeMeshes();
     ForgetCombineDepthNormalsMaterial();
 }

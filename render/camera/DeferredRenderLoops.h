@@ -165,7 +165,8 @@ void DrawLightRect(const Rectf& rect, float depth);
 // use and kept; null without the shader.
 Quarn::Material* GetLegacyDeferredLightMaterial();
 Quarn::Material* GetDeferredShadingLightMaterial();
-// Drops the kept light materials (engine clean-up).
+// Destroys the kept light and depth-normals materials and forgets the light
+// volume meshes (engine clean-up, while every object still exists).
 void CleanupDeferredRenderLoops();
 
 // Builds "Camera DepthNormals" from the current depth and normals through
@@ -179,7 +180,7 @@ RenderTexture* ResolveDeferredDepth(RenderLoop& loop);
 // depth texture).
 void RenderForwardObjectsDepth(RenderLoop& loop, RenderObjectList& leftovers, RenderTexture* texture,
                                RenderSurfaceHandle color, RenderSurfaceHandle depth);
-// Drops the kept depth-normals material (engine clean-up and tests).
+// Destroys the kept depth-normals material (engine clean-up and tests).
 void ForgetCombineDepthNormalsMaterial();
 
 // Pieces both paths share.

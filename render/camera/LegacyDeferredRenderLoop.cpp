@@ -3,6 +3,7 @@
 // final pass draws the objects again reading it. Objects without the path's
 // passes go back to the forward loop.
 #include "render/camera/DeferredRenderLoops.h"
+#include "scene/ObjectRegistry.h"
 #include "core/math/ColorSpace.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
@@ -266,6 +267,8 @@ RenderTexture* CombineDepthNormals(RenderLoop& loop)
 
 void ForgetCombineDepthNormalsMaterial()
 {
+    if (g_CombineDepthNormalsMaterial != nullptr)
+        DestroySingleObject(g_CombineDepthNormalsMaterial);
     g_CombineDepthNormalsMaterial = nullptr;
     g_CombineDepthNormalsLooked = false;
 }

@@ -43,7 +43,6 @@ class QueuedLoad : public LoadOperation
 public:
     explicit QueuedLoad(int count)
     {
-        Retain();
         for (int i = 0; i < count; ++i)
             m_Queue.Push(1000000 + i);
     }

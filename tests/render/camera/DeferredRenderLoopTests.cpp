@@ -203,6 +203,12 @@ protected:
     {
         m_Lights.clear();
         CleanupDeferredRenderLoops();
+        // The lights' marking passes draw with the process-wide default
+        // material; it goes with the test.
+        Material* defaultMaterial = Material::GetDefaultMaterial();
+        Material::CleanupClass();
+        Material::InitializeClass();
+        DestroySingleObject(defaultMaterial);
         SetManagerInTable(kGraphicsSettingsSlot, nullptr);
         if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
             buffers->Cleanup();

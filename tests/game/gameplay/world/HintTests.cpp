@@ -69,7 +69,12 @@ protected:
     }
     static int32_t Stored(const char* name) { return QE::PlayerPrefs::GetInt(mrt::StringNew(name), 0); }
     static void Store(const char* name, int32_t value) { QE::PlayerPrefs::SetInt(mrt::StringNew(name), value); }
-    static void Combo(int32_t size) { ComboMeter::Statics().ComboScored->Invoke(Player::get_Current(), size); }
+    // Raised as the combo meter raises it: only while someone listens.
+    static void Combo(int32_t size)
+    {
+        if (ComboScoredHandler* handlers = ComboMeter::Statics().ComboScored)
+            handlers->Invoke(Player::get_Current(), size);
+    }
 
     RankManager* m_Ranks = nullptr;
     QE::GameObject* m_Prefabs = nullptr;
