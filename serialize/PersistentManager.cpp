@@ -935,12 +935,16 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         count = std::min<int>(count, int(std::min(localIDs.size(), instanceIDs.size())));
     }
 
-    int64_t largest = 0;
+    int64_t largest = 0, smallest = 0;
     for (int i = 0; i < count; ++i)
+    {
         largest = std::max(largest, localIDs[size_t(i)]);
-    // The arithmetic range is only used when its IDs fit; otherwise every
-    // object is mapped one by one and keeps its identifier.
-    const bool ranged = preallocate && m_Remapper.OpenPreallocatedRange(index, largest);
+        smallest = std::min(smallest, localIDs[size_t(i)]);
+    }
+    // The arithmetic range is only used when its IDs fit (a negative local
+    // ID would land below the range, on IDs that are not the file's);
+    // otherwise every object is mapped one by one and keeps its identifier.
+    const bool ranged = preallocate && smallest >= 0 && m_Remapper.OpenPreallocatedRange(index, largest);
     if (ranged)
     {
         const int base = m_Remapper.GetPreallocatedBase();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 using namespace scenetest;
 
@@ -272,4 +273,25 @@ TEST_F(SceneFuzzRegression, WrittenAndDamagedScenesRunClean)
                 std::fclose(file);
             }
         }
+}
+
+// An object table entry with a negative path ID would land below the file's
+// preallocated range, on an ID that is not the file's (negative for the
+// first file; an object made under it never reached the instance-ID map and
+// leaked): the file is mapped one object at a time instead, every object
+// under an ID of its own.
+TEST_F(SceneFuzzRegression, ANegativePathIDGetsAnIDOfItsOwn)
+{
+    std::vector<uint8_t> file = SceneFuzzWriteScene(false, false);
+    const size_t entry = Find(file, kBehaviourTableEntry);
+    ASSERT_NE(entry, std::string::npos);
+    std::memcpy(&file[entry - 16], Little(uint64_t(int64_t(-2)), 8).data(), 8);
+    const std::vector<int> ids = SceneFuzzLoadAndAwake(file.data(), file.size());
+    ASSERT_EQ(ids.size(), 6u);
+    for (int id : ids)
+        EXPECT_GT(id, 0);
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
+    SceneFuzzMessageAndDestroy(ids);
+    for (int id : ids)
+        EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
 }
