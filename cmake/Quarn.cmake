@@ -24,9 +24,13 @@ function(quarn_test folder)
   # The player programs' tests play whole scripted runs, drawn by the software
   # renderer: a minute on an idle machine, several on a loaded or 2-core one.
   # Sanitizer builds run several times slower again.
-  set(_timeout 300)
-  if(QUARN_SANITIZE OR _target STREQUAL "shell_app_tests")
+  if(_target STREQUAL "shell_app_tests")
     set(_timeout 900)
+  else()
+    set(_timeout 300)
+  endif()
+  if(QUARN_SANITIZE)
+    math(EXPR _timeout "${_timeout} * 3")
   endif()
   gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT ${_timeout})
