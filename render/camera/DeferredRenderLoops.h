@@ -207,6 +207,12 @@ RenderSurfaceHandle DeferredColorSurfaceOf(RenderTexture* target);
 bool SubShaderHasLightMode(const Shader& shader, int subShader, int lightMode);
 // Every visible active light but the main light in order, then the main light.
 void DrawDeferredLights(DeferredLightContext& context, const ActiveLights& lights);
+// The light pass both paths share: front-face inversion off, the disabled
+// stencil state and the quality's shadows into the context, the lights under
+// an identity world matrix after command-buffer event 6 (the matrices put
+// back after), then the shadow keywords reset. The caller sets sRGB writing
+// around it and the disabled stencil state after.
+void DrawDeferredLightPass(DeferredLightContext& context, const ActiveLights& lights);
 
 // What a deferred path hands back to the render loop.
 struct DeferredOutputs

@@ -203,7 +203,6 @@ void RenderDeferredShadingLights(ShadingFrame& frame, Quarn::Material* material,
     GfxDevice& device = GetGfxDevice();
     GlobalShaderProperties& state = GetGlobalShaderProperties();
     Camera& camera = frame.loop.GetCamera();
-    const QualitySettings* quality = GetQualitySettingsPtr();
     if (frame.receivers.IsValid())
         frame.receivers.Grow(0.01f);
     LoadLightVolumeMeshes();
@@ -212,32 +211,19 @@ void RenderDeferredShadingLights(ShadingFrame& frame, Quarn::Material* material,
 
     const bool savedSRGB = device.GetSRGBWrite();
     device.SetSRGBWrite(false);
-    device.SetInvertFrontFace(false);
-    const DeviceStencilState* disabled = GetDeferredDisabledStencilState();
-    {
-        DeviceMVPMatricesState savedMatrices(device);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), 6, state);
-
-        DeferredLightContext context;
-        context.loop = &frame.loop;
-        context.qualityShadows = quality != nullptr ? quality->GetCurrent().shadows : 0;
-        context.path = kDeferredPathShading;
-        context.lightingTarget = &frame.gbuffer[3];
-        context.cameraTarget = frame.target;
-        context.stencilDisabled = disabled;
-        context.shadowFade = frame.shadowFade;
-        context.layerBits = &frame.bits;
-        context.receiverBounds = &frame.receivers;
-        context.forwardReceivesShadows = frame.leftoverReceivesShadows;
-        context.lightMaterial = material;
-        context.hdr = frame.hdr;
-        DrawDeferredLights(context, lights);
-    }
-    ResetShadowKeywords(state);
-    device.SetStencilState(disabled, 0);
+    DeferredLightContext context;
+    context.loop = &frame.loop;
+    context.path = kDeferredPathShading;
+    context.lightingTarget = &frame.gbuffer[3];
+    context.cameraTarget = frame.target;
+    context.shadowFade = frame.shadowFade;
+    context.layerBits = &frame.bits;
+    context.receiverBounds = &frame.receivers;
+    context.forwardReceivesShadows = frame.leftoverReceivesShadows;
+    context.lightMaterial = material;
+    context.hdr = frame.hdr;
+    DrawDeferredLightPass(context, lights);
+    device.SetStencilState(context.stencilDisabled, 0);
     ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), 7, state);
     device.SetSRGBWrite(savedSRGB);
 }

@@ -187,6 +187,25 @@ void DrawDeferredLights(DeferredLightContext& context, const ActiveLights& light
         RenderDeferredLight(context, lights.lights[0]);
 }
 
+void DrawDeferredLightPass(DeferredLightContext& context, const ActiveLights& lights)
+{
+    GfxDevice& device = GetGfxDevice();
+    GlobalShaderProperties& state = GetGlobalShaderProperties();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    device.SetInvertFrontFace(false);
+    context.stencilDisabled = GetDeferredDisabledStencilState();
+    context.qualityShadows = quality != nullptr ? quality->GetCurrent().shadows : 0;
+    {
+        DeviceMVPMatricesState savedMatrices(device);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetWorldMatrix(identity);
+        ExecuteCommandBuffersForEvent(context.loop->GetCamera().GetCommandBuffers(), 6, state);
+        DrawDeferredLights(context, lights);
+    }
+    ResetShadowKeywords(state);
+}
+
 RenderTexture* ResolveDeferredDepth(RenderLoop& loop)
 {
     GfxDevice& device = GetGfxDevice();
@@ -434,7 +453,6 @@ RenderTexture* RenderPrePassLights(LegacyDeferredFrame& frame, RenderTexture* no
     GlobalShaderProperties& state = GetGlobalShaderProperties();
     Lumaform::PropertySheet& global = state.GetSheet();
     Camera& camera = frame.loop.GetCamera();
-    const QualitySettings* quality = GetQualitySettingsPtr();
     if (frame.receivers.IsValid())
         frame.receivers.Grow(0.01f);
 
@@ -456,32 +474,20 @@ RenderTexture* RenderPrePassLights(LegacyDeferredFrame& frame, RenderTexture* no
     {
         const bool savedSRGB = device.GetSRGBWrite();
         device.SetSRGBWrite(false);
-        device.SetInvertFrontFace(false);
-        const DeviceStencilState* disabled = GetDeferredDisabledStencilState();
-        DeviceMVPMatricesState savedMatrices(device);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        device.SetWorldMatrix(identity);
-        ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), 6, state);
-
         DeferredLightContext context;
         context.loop = &frame.loop;
-        context.qualityShadows = quality != nullptr ? quality->GetCurrent().shadows : 0;
         context.path = kDeferredPathLegacy;
         context.lightingTarget = &lightBuffer;
         context.cameraTarget = frame.target;
-        context.stencilDisabled = disabled;
         context.shadowFade = frame.shadowFade;
         context.layerBits = &frame.bits;
         context.receiverBounds = &frame.receivers;
         context.forwardReceivesShadows = frame.leftoverReceivesShadows;
         context.lightMaterial = material;
         context.hdr = camera.GetUsingHDR();
-        DrawDeferredLights(context, lights);
-
-        ResetShadowKeywords(state);
+        DrawDeferredLightPass(context, lights);
         SetDeferredBuiltinVector(device, "quarn_LightmapFade", Vector4f(frame.shadowFade.x, frame.shadowFade.y, 1, 1));
-        device.SetStencilState(disabled, 0);
+        device.SetStencilState(context.stencilDisabled, 0);
         device.SetSRGBWrite(savedSRGB);
     }
 
