@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class TaggedHeap;
+
 // The interface behind every memory label: the memory manager routes requests
 // by label, finds the owner of any pointer and prints statistics through it.
 // Counters are atomics so that statistics can be read from any thread while
@@ -25,6 +27,9 @@ public:
     virtual size_t GetPtrSize(const void* ptr) const = 0;
     // An allocator that answers false is skipped by ownership lookup.
     virtual bool IsAvailable() const { return true; }
+    // The heap whose small blocks the memory manager may allocate and free
+    // directly, bypassing this interface, or null.
+    virtual TaggedHeap* GetTaggedHeap() { return nullptr; }
     virtual bool VerifyIntegrity() { return true; }
 
     virtual size_t GetAllocatedMemorySize() const { return m_TotalAllocatedBytes.load(std::memory_order_relaxed); }

@@ -9,23 +9,20 @@ size_t NewAlignment(size_t alignment) { return alignment < 16 ? 16 : alignment; 
 }
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name, const MimallocApi* mimalloc)
-    : BaseAllocator(name), m_Mimalloc(mimalloc), m_Cookie(TaggedBlocks::MakeCookie(this)), m_UnusedPeak(0)
+    : BaseAllocator(name), m_UnusedPeak(0), m_Heap(mimalloc, this, m_UnusedPeak)
 {
 }
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 {
     alignment = NewAlignment(alignment);
-    if (m_Mimalloc != nullptr)
+    if (m_Heap.IsTagged())
     {
         if (size > AllocationHeader::kMaxRequestSize || alignment > AllocationHeader::kMaxRequestSize)
             return nullptr;
         bool outOfRegion;
-        if (void* user = TaggedBlocks::Allocate(*m_Mimalloc, size, alignment, m_Cookie, outOfRegion))
-        {
-            m_Live.Add(0, m_UnusedPeak);
+        if (void* user = m_Heap.Allocate(size, alignment, outOfRegion))
             return user;
-        }
         if (!outOfRegion)
             return nullptr;
     }
@@ -74,12 +71,8 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)
         return true;
-    if (OwnsTagged(ptr))
-    {
-        m_Live.Remove(0);
-        TaggedBlocks::Free(*m_Mimalloc, ptr);
+    if (m_Heap.TryFree(ptr))
         return true;
-    }
     if (!m_PointerMap.TestAndClear(ptr))
         return false;
     Release(ptr);
@@ -88,7 +81,7 @@ bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)
 
 bool IphoneNewLabelAllocator::Contains(const void* ptr) const
 {
-    return ptr != nullptr && (OwnsTagged(ptr) || m_PointerMap.Test(ptr));
+    return ptr != nullptr && (m_Heap.Owns(ptr) || m_PointerMap.Test(ptr));
 }
 
 size_t IphoneNewLabelAllocator::GetPtrSize(const void* ptr) const

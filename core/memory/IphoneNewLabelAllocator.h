@@ -22,15 +22,14 @@ public:
     bool TryDeallocate(void* ptr) override;
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
-    bool HasLiveAllocations() const override { return m_Live.GetCount() != 0 || !m_PointerMap.IsEmpty(); }
+    bool HasLiveAllocations() const override { return m_Heap.Counters().GetCount() != 0 || !m_PointerMap.IsEmpty(); }
+    TaggedHeap* GetTaggedHeap() override { return m_Heap.IsTagged() ? &m_Heap : nullptr; }
 
 private:
-    bool OwnsTagged(const void* ptr) const { return m_Mimalloc != nullptr && TaggedBlocks::Owns(*m_Mimalloc, ptr, m_Cookie); }
     void Release(void* ptr);
 
-    const MimallocApi* m_Mimalloc;
-    uintptr_t m_Cookie;
-    StripedAllocationCounters m_Live;
+    // Its counters only tell whether tagged blocks are still live.
     std::atomic<size_t> m_UnusedPeak;
+    TaggedHeap m_Heap;
     AllocationPointerMap m_PointerMap;
 };

@@ -135,6 +135,27 @@ MemoryManager::MemoryManager()
         info = LabelInfo{m_FallbackAllocator, 0};
 }
 
+constinit std::atomic<TaggedHeap*> MemoryManager::s_TaggedHeaps[kMemLabelCount] = {};
+
+inline TaggedHeap* MemoryManager::GetTaggedHeap(MemLabelIdentifier label)
+{
+    return uint32_t(label) < uint32_t(kMemLabelCount) ? s_TaggedHeaps[label].load(std::memory_order_acquire) : nullptr;
+}
+
+void* MemoryManager::TryAllocateSmall(size_t size, size_t alignment, MemLabelIdentifier label)
+{
+    if (alignment > 16 || size - 1 >= TaggedHeap::kSmallRequest)
+        return nullptr;
+    TaggedHeap* heap = GetTaggedHeap(label);
+    return heap != nullptr ? heap->AllocateSmall(size) : nullptr;
+}
+
+bool MemoryManager::TryDeallocateSmall(void* ptr, MemLabelIdentifier label)
+{
+    TaggedHeap* heap = GetTaggedHeap(label);
+    return heap != nullptr && heap->TryFree(ptr);
+}
+
 bool MemoryManager::IsTemporaryLabel(MemLabelIdentifier label) const
 {
     return label >= 0 && label < kMemLabelCount && (m_AllocatorMap[label].flags & kTemporaryLabelFlag) != 0;
@@ -398,6 +419,9 @@ void MemoryManager::InitializeDefaultAllocators()
 
     m_IsActive.store(true, std::memory_order_release);
     m_IsInitialized.store(true, std::memory_order_release);
+    for (int label = 0; label < kMemLabelCount; ++label)
+        if ((m_AllocatorMap[label].flags & kTemporaryLabelFlag) == 0)
+            s_TaggedHeaps[label].store(m_AllocatorMap[label].allocator->GetTaggedHeap(), std::memory_order_release);
 }
 
 void MemoryManager::ThreadInitialize(size_t stackSize)
@@ -429,6 +453,8 @@ void MemoryManager::ThreadCleanup()
 
 void MemoryManager::Shutdown()
 {
+    for (std::atomic<TaggedHeap*>& heap : s_TaggedHeaps)
+        heap.store(nullptr, std::memory_order_relaxed);
     TempAllocator* tempAllocator = m_TempAllocator;
     m_TempAllocator = nullptr;
     tempAllocator->~TempAllocator();
@@ -517,14 +543,62 @@ void MemoryManager::OutOfMemory(size_t size, size_t alignment, MemLabelIdentifie
 
 // The labelled entry points.
 
+// Small blocks of a label on a tagged heap go straight to it; everything else
+// through the manager. The common cases (a block the thread's cache holds, a
+// free that the cache has room for) are handled inline with no calls; every
+// other case ends in a tail call that does the whole request again.
+namespace
+{
+__attribute__((noinline)) void* AllocateThroughManager(size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                                                      const char* file, int line)
+{
+    if (void* ptr = MemoryManager::TryAllocateSmall(size, alignment, label))
+        return ptr;
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void DeallocateThroughManager(void* ptr, MemLabelIdentifier label)
+{
+    if (!MemoryManager::TryDeallocateSmall(ptr, label))
+        GetMemoryManager().Deallocate(ptr, label);
+}
+
+inline void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
+{
+    const int offset = t_StripedCounterOffset;
+    if (alignment <= 16 && size - 1 < TaggedHeap::kSmallRequest && StripedAllocationCounters::IsOwnedOffset(offset))
+        if (TaggedHeap* heap = MemoryManager::GetTaggedHeap(label))
+            if (char* raw = t_SmallBlockCache.Take(TaggedHeap::RawSizeOf(size)))
+                return heap->StartCachedBlock(raw, size, offset);
+    return AllocateThroughManager(size, alignment, label, options, file, line);
+}
+
+inline void DeallocateRouted(void* ptr, MemLabelIdentifier label)
+{
+    const int offset = t_StripedCounterOffset;
+    if (TaggedHeap* heap = MemoryManager::GetTaggedHeap(label))
+        if (heap->OwnsInPage(ptr) && StripedAllocationCounters::IsOwnedOffset(offset))
+        {
+            const size_t size = TaggedHeap::SizeOf(ptr);
+            const size_t rawSize = TaggedHeap::RawSizeOf(size);
+            if (rawSize <= TaggedBlocks::kSmallSize && t_SmallBlockCache.HasRoom(rawSize))
+            {
+                heap->FreeToCache(ptr, size, rawSize, offset);
+                return;
+            }
+        }
+    DeallocateThroughManager(ptr, label);
+}
+}
+
 void* NewWithLabel(size_t size, MemLabelIdentifier label, bool, size_t alignment, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    return AllocateRouted(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    return AllocateRouted(size, alignment, label, options, file, line);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelIdentifier label, int options,
@@ -535,12 +609,12 @@ void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelIden
 
 void FreeWithLabel(void* ptr, MemLabelIdentifier label)
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    DeallocateRouted(ptr, label);
 }
 
 void FreeWithLabelNoExcept(void* ptr, MemLabelIdentifier label, int) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, label);
+    DeallocateRouted(ptr, label);
 }
 
 // Global operator new and delete go through the manager under label NewDelete.
@@ -554,7 +628,7 @@ void* OperatorNew(size_t size, size_t alignment, const char* file)
 {
     if (size == 0)
         size = 4;
-    void* ptr = GetMemoryManager().Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    void* ptr = AllocateRouted(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
     if (ptr == nullptr)
         throw std::bad_alloc();
     return ptr;
@@ -562,12 +636,12 @@ void* OperatorNew(size_t size, size_t alignment, const char* file)
 
 void* OperatorNewNoThrow(size_t size, size_t alignment, const char* file) noexcept
 {
-    return GetMemoryManager().Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    return AllocateRouted(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
 }
 
 void OperatorDelete(void* ptr) noexcept
 {
-    GetMemoryManager().Deallocate(ptr, kMemNewDelete);
+    DeallocateRouted(ptr, kMemNewDelete);
 }
 }
 

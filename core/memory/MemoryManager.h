@@ -7,6 +7,7 @@
 
 class BaseAllocator;
 class StackAllocator;
+class TaggedHeap;
 template<class Allocator> class TLSAllocator;
 
 // The single owner of the label table and of all allocators. Created by the
@@ -36,6 +37,15 @@ public:
     void Deallocate(void* ptr, MemLabelIdentifier label);
     // Frees a pointer whose label is unknown: its owner frees it.
     void DeallocateAny(void* ptr);
+
+    // The labels whose allocator keeps its blocks on mimalloc have a tagged
+    // heap that the entry points use directly for small blocks: null for the
+    // others, and for every label before set-up and after shutdown. A small
+    // request it cannot serve takes Allocate, a pointer it does not own takes
+    // Deallocate.
+    static TaggedHeap* GetTaggedHeap(MemLabelIdentifier label);
+    static void* TryAllocateSmall(size_t size, size_t alignment, MemLabelIdentifier label);
+    static bool TryDeallocateSmall(void* ptr, MemLabelIdentifier label);
 
     // The label's allocator (label table 0-109, filled custom slot from 110), or null.
     BaseAllocator* GetAllocator(MemLabelIdentifier label) const;
@@ -102,6 +112,10 @@ private:
     CustomAllocatorSlot m_CustomAllocators[kMaxCustomAllocators];
     uint32_t m_NextFreeCustomAllocatorIndex;
     LabelInfo m_AllocatorMap[kMemLabelCount];
+    // The tagged heap of each label (null where there is none). There is one
+    // manager per process, so the table is static: the small paths need not
+    // load the manager.
+    static std::atomic<TaggedHeap*> s_TaggedHeaps[kMemLabelCount];
     // Allocators shut down while blocks of theirs were still live: kept so that
     // those blocks can still be freed after shutdown.
     int32_t m_NumRetiredAllocators;

@@ -4,9 +4,19 @@
 #include <dlfcn.h>
 #include <mimalloc.h>
 
+constinit thread_local SmallBlockCache t_SmallBlockCache = {};
+
 namespace
 {
 MimallocApi s_Api;
+
+// Gives the thread's cached blocks back when the thread ends.
+struct SmallBlockCacheRelease
+{
+    bool registered = false;
+    ~SmallBlockCacheRelease() { t_SmallBlockCache.Release(); }
+};
+thread_local SmallBlockCacheRelease t_SmallBlockCacheRelease;
 std::atomic<int> s_BindState{0}; // 0 not tried, 1 binding, 2 bound, 3 unavailable
 
 template<class F>
@@ -63,4 +73,28 @@ uintptr_t TaggedBlocks::MakeCookie(const void* owner)
     static const uintptr_t s_ProcessValue = uintptr_t(0x9E3779B97F4A7C15ull) ^ uintptr_t(time(nullptr)) ^
                                             (reinterpret_cast<uintptr_t>(&s_ProcessValue) << 16);
     return (reinterpret_cast<uintptr_t>(owner) * uintptr_t(0xBF58476D1CE4E5B9ull) ^ s_ProcessValue) | 1;
+}
+
+bool SmallBlockCache::Open()
+{
+    if (closed)
+        return false;
+    // Touching the thread-local registers its destructor.
+    t_SmallBlockCacheRelease.registered = true;
+    limit = kMaxBytes;
+    return true;
+}
+
+void SmallBlockCache::Release()
+{
+    closed = true;
+    limit = 0;
+    const MimallocApi* api = GetMimallocApi();
+    for (char*& list : head)
+        while (char* raw = list)
+        {
+            memcpy(&list, raw, sizeof(char*));
+            api->free(raw);
+        }
+    bytes = 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "core/memory/StripedAllocationCounters.h"
+#include <atomic>
 #include <cstring>
 
 // mimalloc, used through its API for the default heaps. The packaged library
@@ -25,9 +27,8 @@ const MimallocApi* GetMimallocApi();
 // Blocks with a 16-byte header in front of the user pointer: at -16 a tag
 // (the user address xor the owner's cookie), at -8 the AllocationHeader size
 // word (requested size shifted left by one). The user pointer is the raw block
-// + 16, aligned as asked. Ownership is mimalloc's own region check on the
-// header address (so the header is never read in front of memory mimalloc
-// does not hold) and then the tag; freeing clears the tag first.
+// + 16, aligned as asked. Ownership is the tag (see TaggedHeap::Owns);
+// freeing clears the tag first.
 namespace TaggedBlocks
 {
 const size_t kHeaderSize = 16;
@@ -36,6 +37,13 @@ const size_t kSmallSize = 1024;
 // mimalloc's region check covers addresses below 40 TiB, where it places its
 // segments. A block above would not be recognised, so it is not handed out.
 const uintptr_t kRegionLimit = uintptr_t(40) << 40;
+// Blocks of at least this raw size start their user memory at a page. mimalloc
+// gives such blocks back to the system when they are freed, and a stale
+// pointer to one then points at unmapped memory: at a page start, its header
+// is read only after mimalloc's region check (see TaggedHeap::Owns). The cost
+// is at most a page on a block of a megabyte or more.
+const size_t kPageStartSize = size_t(1) << 20;
+const size_t kPageSize = 4096;
 
 // The user pointer, or null when mimalloc has no memory. outOfRegion is set
 // (and nothing is kept) when mimalloc gave a block its check cannot see.
@@ -47,7 +55,9 @@ inline void* Allocate(const MimallocApi& api, size_t size, size_t alignment, uin
     // given back and asked for again with the alignment spelled out.
     const size_t rawSize = (size + kHeaderSize + 15) & ~size_t(15);
     void* raw;
-    if (alignment <= 16)
+    if (rawSize >= kPageStartSize)
+        raw = api.mallocAlignedAt(rawSize, alignment > kPageSize ? alignment : kPageSize, kHeaderSize);
+    else if (alignment <= 16)
     {
         raw = rawSize <= kSmallSize ? api.mallocSmall(rawSize) : api.malloc(rawSize);
         if (__builtin_expect((reinterpret_cast<uintptr_t>(raw) & 15) != 0, 0))
@@ -74,33 +84,234 @@ inline void* Allocate(const MimallocApi& api, size_t size, size_t alignment, uin
     return user;
 }
 
-inline bool Owns(const MimallocApi& api, const void* user, uintptr_t cookie)
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(user);
-    if ((address & 15) != 0 || address < kHeaderSize || !api.isInHeapRegion(reinterpret_cast<const void*>(address - kHeaderSize)))
-        return false;
-    uint64_t tag;
-    memcpy(&tag, reinterpret_cast<const void*>(address - kHeaderSize), sizeof(tag));
-    return tag == uint64_t(address ^ cookie);
-}
-
-inline size_t GetSize(const void* user)
-{
-    uint64_t sizeWord;
-    memcpy(&sizeWord, static_cast<const char*>(user) - 8, sizeof(sizeWord));
-    return size_t(sizeWord >> 1);
-}
-
-// Frees an owned block.
-inline void Free(const MimallocApi& api, void* user)
-{
-    char* raw = static_cast<char*>(user) - kHeaderSize;
-    const uint64_t cleared = 0;
-    memcpy(raw, &cleared, sizeof(cleared));
-    api.free(raw);
-}
-
 // A cookie per owner: its address mixed with a per-process value, odd so
 // that no user address maps to a zero (cleared) tag.
 uintptr_t MakeCookie(const void* owner);
 }
+
+// Each thread keeps the small mimalloc blocks it freed last, up to kMaxBytes,
+// in LIFO lists by raw size (in steps of 16), and takes them again for small
+// requests of the same raw size before it asks mimalloc. The blocks belong to
+// no allocator while they sit here: every tagged heap may reuse them. A
+// thread's blocks go back to mimalloc when the thread ends; from then on its
+// frees go straight to mimalloc.
+struct SmallBlockCache
+{
+    enum { kClasses = TaggedBlocks::kSmallSize / 16 + 1, kMaxBytes = 262144 };
+    static_assert(kMaxBytes >= TaggedBlocks::kSmallSize, "an open cache has room for any small block");
+
+    // A raw block, or null. Its first word is the next block of its list.
+    char* Take(size_t rawSize)
+    {
+        char* raw = head[rawSize >> 4];
+        if (raw != nullptr)
+        {
+            char* next;
+            memcpy(&next, raw, sizeof(next));
+            head[rawSize >> 4] = next;
+            bytes -= uint32_t(rawSize);
+        }
+        return raw;
+    }
+
+    bool HasRoom(size_t rawSize) const { return bytes + rawSize <= limit; }
+    // Keeps a raw block of a small raw size; the cache must have room.
+    void Put(char* raw, size_t rawSize)
+    {
+        char* next = head[rawSize >> 4];
+        memcpy(raw, &next, sizeof(next));
+        head[rawSize >> 4] = raw;
+        bytes += uint32_t(rawSize);
+    }
+    // Keeps a raw block of a small raw size; false when the cache is full (or
+    // closed) and the block must go back to mimalloc.
+    bool Keep(char* raw, size_t rawSize)
+    {
+        // The first block of a thread opens the cache (kMaxBytes holds any small block).
+        if (__builtin_expect(!HasRoom(rawSize), 0) && (limit != 0 || !Open()))
+            return false;
+        Put(raw, rawSize);
+        return true;
+    }
+
+    // Sets the limit on the first Keep of a thread, registering the release
+    // at thread end; false once the thread has released its cache.
+    bool Open();
+    // Gives every kept block back to mimalloc and closes the cache.
+    void Release();
+
+    char* head[kClasses];
+    uint32_t bytes;
+    uint32_t limit; // 0 until opened, and again once released
+    bool closed;
+};
+extern constinit thread_local SmallBlockCache t_SmallBlockCache;
+
+// The tagged blocks of one allocator on mimalloc, with its live counters. The
+// memory manager calls AllocateSmall and TryFree directly for the labels such
+// a heap serves, without going through the allocator's virtual interface.
+class TaggedHeap
+{
+public:
+    // Requests up to this size with an alignment of at most 16 take the small path.
+    static const size_t kSmallRequest = TaggedBlocks::kSmallSize - TaggedBlocks::kHeaderSize;
+
+    // api may be null (no mimalloc): then only the counters are used.
+    TaggedHeap(const MimallocApi* api, const void* owner, std::atomic<size_t>& peak)
+        : m_Api(api)
+        , m_MallocSmall(api ? api->mallocSmall : nullptr)
+        , m_Free(api ? api->free : nullptr)
+        , m_Cookie(TaggedBlocks::MakeCookie(owner))
+        , m_Peak(peak)
+    {
+    }
+
+    bool IsTagged() const { return m_Api != nullptr; }
+    StripedAllocationCounters& Counters() { return m_Counters; }
+    const StripedAllocationCounters& Counters() const { return m_Counters; }
+
+    // Any size and alignment; see TaggedBlocks::Allocate. Small requests take
+    // the small path first.
+    void* Allocate(size_t size, size_t alignment, bool& outOfRegion)
+    {
+        if (alignment <= 16 && size - 1 < kSmallRequest)
+            if (void* user = AllocateSmall(size))
+            {
+                outOfRegion = false;
+                return user;
+            }
+        void* user = TaggedBlocks::Allocate(*m_Api, size, alignment, m_Cookie, outOfRegion);
+        if (user != nullptr)
+            m_Counters.Add(size, m_Peak);
+        return user;
+    }
+
+    // 1 to kSmallRequest bytes at 16-byte alignment. Null when mimalloc has no
+    // memory or gave a block this heap does not hand out (misaligned, or out
+    // of its region check): the caller then takes the general path.
+    void* AllocateSmall(size_t size)
+    {
+        const size_t rawSize = RawSizeOf(size);
+        char* raw = t_SmallBlockCache.Take(rawSize);
+        if (raw == nullptr)
+        {
+            raw = static_cast<char*>(m_MallocSmall(rawSize));
+            const uintptr_t address = reinterpret_cast<uintptr_t>(raw);
+            if (__builtin_expect((address & 15) != 0 || address - 1 >= TaggedBlocks::kRegionLimit - 1, 0))
+            {
+                if (raw != nullptr)
+                    m_Free(raw);
+                return nullptr;
+            }
+        }
+        char* user = WriteHeader(raw, size);
+        m_Counters.Add(size, m_Peak);
+        return user;
+    }
+
+    // Whether ptr is a live block of this heap. ptr must point into mapped
+    // memory (any live object does). The tag in front of it is read directly
+    // when it lies in the same page as ptr; a pointer at the start of a page
+    // has its header read only after mimalloc's region check says the page in
+    // front is its own.
+    bool Owns(const void* ptr) const
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        if (m_Api == nullptr || (address & 15) != 0)
+            return false;
+        if (__builtin_expect((address & 4095) == 0, 0) &&
+            (address < TaggedBlocks::kHeaderSize || !m_Api->isInHeapRegion(reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize))))
+            return false;
+        uint64_t tag;
+        memcpy(&tag, reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize), sizeof(tag));
+        return tag == uint64_t(address ^ m_Cookie);
+    }
+
+    // Owns for a pointer whose header lies in the pointer's own page, without
+    // calls; false for any other pointer (Owns answers for those). A pointer
+    // that is not 16-aligned cannot match: tags are made of aligned addresses.
+    bool OwnsInPage(const void* ptr) const
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        if ((address & 4095 & ~uintptr_t(15)) == 0)
+            return false;
+        uint64_t tag;
+        memcpy(&tag, reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize), sizeof(tag));
+        return tag == uint64_t(address ^ m_Cookie);
+    }
+
+    // The raw size of a small request or of an owned block's size.
+    static size_t RawSizeOf(size_t size) { return (size + TaggedBlocks::kHeaderSize + 15) & ~size_t(15); }
+    static size_t SizeOf(const void* ptr)
+    {
+        uint64_t sizeWord;
+        memcpy(&sizeWord, static_cast<const char*>(ptr) - 8, sizeof(sizeWord));
+        return size_t(sizeWord >> 1);
+    }
+
+    // The fast halves of AllocateSmall and Release, for a thread whose stripe
+    // offset (t_StripedCounterOffset) is an owned one. StartCachedBlock makes
+    // a block taken from the thread's cache live; FreeToCache keeps an owned
+    // small block of raw size rawSize in the cache, which must have room.
+    void* StartCachedBlock(char* raw, size_t size, int offset)
+    {
+        char* user = WriteHeader(raw, size);
+        if (__builtin_expect(m_Counters.AddOwned(offset, size), 0))
+            return RaisePeakReturning(user, offset);
+        return user;
+    }
+    void FreeToCache(void* ptr, size_t size, size_t rawSize, int offset)
+    {
+        m_Counters.RemoveOwned(offset, size);
+        t_SmallBlockCache.Put(static_cast<char*>(ptr) - TaggedBlocks::kHeaderSize, rawSize);
+    }
+
+    // Frees ptr when it is a live block of this heap; false (nothing done) otherwise.
+    bool TryFree(void* ptr)
+    {
+        if (!Owns(ptr))
+            return false;
+        Release(ptr);
+        return true;
+    }
+
+    // Frees an owned block: into the thread's cache when it is small and
+    // there is room, otherwise to mimalloc. Either way the tag is gone: a kept
+    // block's first word is a 16-aligned pointer or null, and a tag (an
+    // address xor an odd cookie) is odd.
+    void Release(void* ptr)
+    {
+        char* raw = static_cast<char*>(ptr) - TaggedBlocks::kHeaderSize;
+        const size_t size = SizeOf(ptr);
+        m_Counters.Remove(size);
+        const size_t rawSize = RawSizeOf(size);
+        if (rawSize <= TaggedBlocks::kSmallSize && t_SmallBlockCache.Keep(raw, rawSize))
+            return;
+        const uint64_t cleared = 0;
+        memcpy(raw, &cleared, sizeof(cleared));
+        m_Free(raw);
+    }
+
+private:
+    char* WriteHeader(char* raw, size_t size) const
+    {
+        char* user = raw + TaggedBlocks::kHeaderSize;
+        const uint64_t tag = uint64_t(reinterpret_cast<uintptr_t>(user) ^ m_Cookie);
+        const uint64_t sizeWord = uint64_t(size) << 1;
+        memcpy(raw, &tag, sizeof(tag));
+        memcpy(raw + 8, &sizeWord, sizeof(sizeWord));
+        return user;
+    }
+    __attribute__((noinline)) void* RaisePeakReturning(char* user, int offset)
+    {
+        m_Counters.RaisePeakOwned(offset, m_Peak);
+        return user;
+    }
+
+    const MimallocApi* m_Api;
+    void* (*m_MallocSmall)(size_t);
+    void (*m_Free)(void*);
+    uintptr_t m_Cookie;
+    std::atomic<size_t>& m_Peak;
+    StripedAllocationCounters m_Counters;
+};

@@ -12,7 +12,7 @@ size_t HeapAlignment(size_t alignment) { return alignment < 16 ? 16 : alignment;
 
 template<class LLAllocator>
 QuarnDefaultAllocator<LLAllocator>::QuarnDefaultAllocator(const char* name, const MimallocApi* mimalloc)
-    : BaseAllocator(name), m_Mimalloc(mimalloc), m_Cookie(TaggedBlocks::MakeCookie(this))
+    : BaseAllocator(name), m_Heap(mimalloc, this, m_PeakAllocatedBytes)
 {
 }
 
@@ -20,16 +20,13 @@ template<class LLAllocator>
 void* QuarnDefaultAllocator<LLAllocator>::Allocate(size_t size, size_t alignment)
 {
     alignment = HeapAlignment(alignment);
-    if (m_Mimalloc != nullptr)
+    if (m_Heap.IsTagged())
     {
         if (size > AllocationHeader::kMaxRequestSize || alignment > AllocationHeader::kMaxRequestSize)
             return nullptr;
         bool outOfRegion;
-        if (void* user = TaggedBlocks::Allocate(*m_Mimalloc, size, alignment, m_Cookie, outOfRegion))
-        {
-            m_Counters.Add(size, m_PeakAllocatedBytes);
+        if (void* user = m_Heap.Allocate(size, alignment, outOfRegion))
             return user;
-        }
         if (!outOfRegion)
             return nullptr;
     }
@@ -51,7 +48,7 @@ void* QuarnDefaultAllocator<LLAllocator>::AllocateMapped(size_t size, size_t ali
         LLAllocator::Free(raw, rawSize);
         return nullptr;
     }
-    m_Counters.Add(size, m_PeakAllocatedBytes);
+    m_Heap.Counters().Add(size, m_PeakAllocatedBytes);
     return user;
 }
 
@@ -60,7 +57,7 @@ void* QuarnDefaultAllocator<LLAllocator>::Reallocate(void* ptr, size_t size, siz
 {
     if (ptr == nullptr)
         return Allocate(size, alignment);
-    if (OwnsTagged(ptr))
+    if (m_Heap.Owns(ptr))
         return ReallocateTagged(ptr, size, alignment);
     return ReallocateMapped(ptr, size, alignment);
 }
@@ -72,10 +69,9 @@ void* QuarnDefaultAllocator<LLAllocator>::ReallocateTagged(void* ptr, size_t siz
     void* moved = Allocate(size, alignment);
     if (moved == nullptr)
         return nullptr;
-    const size_t oldSize = TaggedBlocks::GetSize(ptr);
+    const size_t oldSize = AllocationHeader::GetRequestedSize(ptr);
     memcpy(moved, ptr, size < oldSize ? size : oldSize);
-    m_Counters.Remove(oldSize);
-    TaggedBlocks::Free(*m_Mimalloc, ptr);
+    m_Heap.Release(ptr);
     return moved;
 }
 
@@ -90,7 +86,7 @@ void* QuarnDefaultAllocator<LLAllocator>::ReallocateMapped(void* ptr, size_t siz
     const size_t oldSize = AllocationHeader::GetRequestedSize(ptr);
     const size_t oldPadding = AllocationHeader::GetPaddingOf(ptr);
     void* oldRaw = static_cast<char*>(ptr) - AllocationHeader::kHeaderSize - oldPadding;
-    m_Counters.Remove(oldSize);
+    m_Heap.Counters().Remove(oldSize);
 
     // The kept bytes still sit behind the old padding until they are moved, so
     // the resized block must reach past them.
@@ -101,7 +97,7 @@ void* QuarnDefaultAllocator<LLAllocator>::ReallocateMapped(void* ptr, size_t siz
     {
         // The old block is untouched: record and count it again.
         m_PointerMap.Set(ptr);
-        m_Counters.Add(oldSize, m_PeakAllocatedBytes);
+        m_Heap.Counters().Add(oldSize, m_PeakAllocatedBytes);
         return nullptr;
     }
     const size_t padding = AllocationHeader::GetPadding(raw, alignment);
@@ -110,7 +106,7 @@ void* QuarnDefaultAllocator<LLAllocator>::ReallocateMapped(void* ptr, size_t siz
     void* user = AllocationHeader::Setup(raw, size, alignment);
     if (!m_PointerMap.Set(user))
         ReportError(LogModeError, __LINE__, "%s: could not record a reallocated block", m_Name);
-    m_Counters.Add(size, m_PeakAllocatedBytes);
+    m_Heap.Counters().Add(size, m_PeakAllocatedBytes);
     return user;
 }
 
@@ -118,7 +114,7 @@ template<class LLAllocator>
 void QuarnDefaultAllocator<LLAllocator>::Release(void* ptr)
 {
     const size_t size = AllocationHeader::GetRequestedSize(ptr);
-    m_Counters.Remove(size);
+    m_Heap.Counters().Remove(size);
     LLAllocator::Free(AllocationHeader::GetRawBlock(ptr), 0);
 }
 
@@ -133,12 +129,8 @@ bool QuarnDefaultAllocator<LLAllocator>::TryDeallocate(void* ptr)
 {
     if (ptr == nullptr)
         return true;
-    if (OwnsTagged(ptr))
-    {
-        m_Counters.Remove(TaggedBlocks::GetSize(ptr));
-        TaggedBlocks::Free(*m_Mimalloc, ptr);
+    if (m_Heap.TryFree(ptr))
         return true;
-    }
     if (!m_PointerMap.TestAndClear(ptr))
         return false;
     Release(ptr);
@@ -148,7 +140,7 @@ bool QuarnDefaultAllocator<LLAllocator>::TryDeallocate(void* ptr)
 template<class LLAllocator>
 bool QuarnDefaultAllocator<LLAllocator>::Contains(const void* ptr) const
 {
-    return ptr != nullptr && (OwnsTagged(ptr) || m_PointerMap.Test(ptr));
+    return ptr != nullptr && (m_Heap.Owns(ptr) || m_PointerMap.Test(ptr));
 }
 
 template<class LLAllocator>
@@ -162,7 +154,7 @@ template<class LLAllocator>
 size_t QuarnDefaultAllocator<LLAllocator>::GetPeakAllocatedMemorySize() const
 {
     const size_t peak = m_PeakAllocatedBytes.load(std::memory_order_relaxed);
-    const size_t now = m_Counters.GetBytes();
+    const size_t now = m_Heap.Counters().GetBytes();
     return peak > now ? peak : now;
 }
 

@@ -25,26 +25,24 @@ public:
     bool Contains(const void* ptr) const override;
     size_t GetPtrSize(const void* ptr) const override;
 
-    size_t GetAllocatedMemorySize() const override { return m_Counters.GetBytes(); }
+    size_t GetAllocatedMemorySize() const override { return m_Heap.Counters().GetBytes(); }
     size_t GetPeakAllocatedMemorySize() const override;
-    int GetNumberOfAllocations() const override { return m_Counters.GetCount(); }
+    int GetNumberOfAllocations() const override { return m_Heap.Counters().GetCount(); }
     size_t GetReservedMemorySize() const override;
     size_t GetBookkeepingMemorySize() const override;
 
     // Header and padding overhead counted per block.
     enum { kBlockOverhead = 23 };
 
-    bool UsesMimalloc() const { return m_Mimalloc != nullptr; }
+    bool UsesMimalloc() const { return m_Heap.IsTagged(); }
+    TaggedHeap* GetTaggedHeap() override { return m_Heap.IsTagged() ? &m_Heap : nullptr; }
 
 private:
-    bool OwnsTagged(const void* ptr) const { return m_Mimalloc != nullptr && TaggedBlocks::Owns(*m_Mimalloc, ptr, m_Cookie); }
     void* AllocateMapped(size_t size, size_t alignment);
     void* ReallocateMapped(void* ptr, size_t size, size_t alignment);
     void* ReallocateTagged(void* ptr, size_t size, size_t alignment);
     void Release(void* ptr);
 
-    const MimallocApi* m_Mimalloc;
-    uintptr_t m_Cookie;
-    StripedAllocationCounters m_Counters;
+    TaggedHeap m_Heap; // also holds the counters of the system-heap blocks
     AllocationPointerMap m_PointerMap;
 };

@@ -1,5 +1,7 @@
 #include "core/memory/StripedAllocationCounters.h"
 
+constinit thread_local int t_StripedCounterOffset = -1;
+
 namespace
 {
 // Which threads hold which slot. A thread that gives its slot back (when it
@@ -9,17 +11,12 @@ std::atomic<bool> s_SlotTaken[StripedAllocationCounters::kOwnedStripes];
 // Never lowered: a given-back slot keeps its counts for the next thread.
 constinit std::atomic<int> s_SlotsEverClaimed{0};
 
-enum SlotState { kSlotNone, kSlotOwned, kSlotGivenBack };
-constinit thread_local int t_Slot = StripedAllocationCounters::kSharedStripe;
-constinit thread_local int t_SlotState = kSlotNone;
-
 struct SlotRelease
 {
     int slot = -1;
     ~SlotRelease()
     {
-        t_SlotState = kSlotGivenBack;
-        t_Slot = StripedAllocationCounters::kSharedStripe;
+        t_StripedCounterOffset = StripedAllocationCounters::kSharedStripe * 64;
         if (slot >= 0)
             s_SlotTaken[slot].store(false, std::memory_order_release);
     }
@@ -47,14 +44,15 @@ int ClaimSlot()
 }
 }
 
-int StripedAllocationCounters::ThreadSlot()
+int StripedAllocationCounters::ClaimThreadSlot()
 {
-    if (__builtin_expect(t_SlotState == kSlotNone, 0))
-    {
-        t_SlotState = kSlotOwned;
-        t_Slot = ClaimSlot();
-    }
-    return t_Slot;
+    // Marked shared first, so that an allocation made while the slot is
+    // claimed (registering the thread-exit release may allocate) counts there
+    // and does not claim again.
+    t_StripedCounterOffset = kSharedStripe * kStripeBytes;
+    const int slot = ClaimSlot();
+    t_StripedCounterOffset = slot * kStripeBytes;
+    return slot;
 }
 
 int StripedAllocationCounters::SlotsEverClaimed()
@@ -70,4 +68,30 @@ void StripedAllocationCounters::RaisePeak(Stripe& s, int64_t now, std::atomic<si
     while (total > old && !peak.compare_exchange_weak(old, total, std::memory_order_relaxed))
     {
     }
+}
+
+void StripedAllocationCounters::AddShared(size_t size, std::atomic<size_t>& peak)
+{
+    if (t_StripedCounterOffset < 0 && ClaimThreadSlot() != kSharedStripe)
+    {
+        Add(size, peak);
+        return;
+    }
+    Stripe& s = m_Stripes[kSharedStripe];
+    const int64_t now = s.bytes.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
+    s.count.fetch_add(1, std::memory_order_relaxed);
+    if (now > s.highWater.load(std::memory_order_relaxed))
+        RaisePeak(s, now, peak);
+}
+
+void StripedAllocationCounters::RemoveShared(size_t size)
+{
+    if (t_StripedCounterOffset < 0 && ClaimThreadSlot() != kSharedStripe)
+    {
+        Remove(size);
+        return;
+    }
+    Stripe& s = m_Stripes[kSharedStripe];
+    s.bytes.fetch_sub(int64_t(size), std::memory_order_relaxed);
+    s.count.fetch_sub(1, std::memory_order_relaxed);
 }

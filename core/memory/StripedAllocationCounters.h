@@ -11,6 +11,11 @@
 // the sums over the stripes. The peak is raised whenever a stripe reaches a
 // new high of its own: with one thread that is exact, with several it can miss
 // a peak that no single stripe saw.
+//
+// The byte offset of the calling thread's stripe in a stripe array: negative
+// until the thread first counts, that of the shared stripe once it has none.
+extern constinit thread_local int t_StripedCounterOffset;
+
 class StripedAllocationCounters
 {
 public:
@@ -18,38 +23,47 @@ public:
 
     void Add(size_t size, std::atomic<size_t>& peak)
     {
-        const int slot = ThreadSlot();
-        Stripe& s = m_Stripes[slot];
-        int64_t now;
-        if (slot != kSharedStripe)
+        const int offset = t_StripedCounterOffset;
+        if (__builtin_expect(IsOwnedOffset(offset), 1))
         {
-            now = s.bytes.load(std::memory_order_relaxed) + int64_t(size);
-            s.bytes.store(now, std::memory_order_relaxed);
-            s.count.store(s.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            if (__builtin_expect(AddOwned(offset, size), 0))
+                RaisePeakOwned(offset, peak);
         }
         else
-        {
-            now = s.bytes.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
-            s.count.fetch_add(1, std::memory_order_relaxed);
-        }
-        if (now > s.highWater.load(std::memory_order_relaxed))
-            RaisePeak(s, now, peak);
+            AddShared(size, peak);
     }
 
     void Remove(size_t size)
     {
-        const int slot = ThreadSlot();
-        Stripe& s = m_Stripes[slot];
-        if (slot != kSharedStripe)
-        {
-            s.bytes.store(s.bytes.load(std::memory_order_relaxed) - int64_t(size), std::memory_order_relaxed);
-            s.count.store(s.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-        }
+        const int offset = t_StripedCounterOffset;
+        if (__builtin_expect(IsOwnedOffset(offset), 1))
+            RemoveOwned(offset, size);
         else
-        {
-            s.bytes.fetch_sub(int64_t(size), std::memory_order_relaxed);
-            s.count.fetch_sub(1, std::memory_order_relaxed);
-        }
+            RemoveShared(size);
+    }
+
+    // The calls for a thread that owns a stripe: offset is its
+    // t_StripedCounterOffset, for which IsOwnedOffset holds. AddOwned answers
+    // whether the stripe reached a new high (RaisePeakOwned then updates the peak).
+    static bool IsOwnedOffset(int offset) { return unsigned(offset) < unsigned(kOwnedBytes); }
+    bool AddOwned(int offset, size_t size)
+    {
+        Stripe& s = StripeAt(offset);
+        const int64_t now = s.bytes.load(std::memory_order_relaxed) + int64_t(size);
+        s.bytes.store(now, std::memory_order_relaxed);
+        s.count.store(s.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return now > s.highWater.load(std::memory_order_relaxed);
+    }
+    void RemoveOwned(int offset, size_t size)
+    {
+        Stripe& s = StripeAt(offset);
+        s.bytes.store(s.bytes.load(std::memory_order_relaxed) - int64_t(size), std::memory_order_relaxed);
+        s.count.store(s.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    void RaisePeakOwned(int offset, std::atomic<size_t>& peak)
+    {
+        Stripe& s = StripeAt(offset);
+        RaisePeak(s, s.bytes.load(std::memory_order_relaxed), peak);
     }
 
     // Sums over the slots ever claimed (threads take the lowest free slot, so
@@ -80,11 +94,18 @@ private:
         std::atomic<int64_t> highWater{0};
     };
 
+    enum { kStripeBytes = 64, kOwnedBytes = kOwnedStripes * kStripeBytes };
+    Stripe& StripeAt(int offset) { return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset); }
+
     void RaisePeak(Stripe& s, int64_t now, std::atomic<size_t>& peak);
-    // The calling thread's stripe: its own slot, or the shared stripe.
-    static int ThreadSlot();
+    // A thread that has no slot yet claims one first; one without (all taken,
+    // or given back) counts on the shared stripe with atomic adds.
+    void AddShared(size_t size, std::atomic<size_t>& peak);
+    void RemoveShared(size_t size);
+    static int ClaimThreadSlot();
     // One more than the highest slot any thread has claimed so far.
     static int SlotsEverClaimed();
 
     Stripe m_Stripes[kStripes];
+    static_assert(sizeof(Stripe) == kStripeBytes, "one cache line a stripe");
 };

@@ -204,6 +204,51 @@ TEST_P(QuarnDefaultAllocatorTest, OwnershipStaysExactBetweenHeapsAndAfterFree)
     free(system);
 }
 
+TEST(SmallBlockCache, FreedSmallBlocksAreTakenAgainByTheThreadAndStayExactlyOwned)
+{
+    if (GetMimallocApi() == nullptr)
+        GTEST_SKIP() << "mimalloc is not bound in this build";
+    // A thread of its own, so that the cache starts empty and its end can be checked.
+    std::thread([] {
+        DefaultHeap a("TEST_A", GetMimallocApi());
+        DefaultHeap b("TEST_B", GetMimallocApi());
+        void* p = a.Allocate(100, 16);
+        ASSERT_TRUE(a.TryDeallocate(p));
+        EXPECT_EQ(128u, t_SmallBlockCache.bytes);
+        // The same raw size comes back from the cache, now another heap's block.
+        void* q = b.Allocate(97, 16);
+        EXPECT_EQ(p, q);
+        EXPECT_EQ(0u, t_SmallBlockCache.bytes);
+        EXPECT_FALSE(a.Contains(q));
+        EXPECT_FALSE(a.TryDeallocate(q));
+        EXPECT_TRUE(b.Contains(q));
+        EXPECT_EQ(97u, b.GetPtrSize(q));
+        EXPECT_EQ(0, a.GetNumberOfAllocations());
+        EXPECT_EQ(1, b.GetNumberOfAllocations());
+        ASSERT_TRUE(b.TryDeallocate(q));
+
+        // The cache holds at most kMaxBytes; the rest goes back to mimalloc.
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < 2 * SmallBlockCache::kMaxBytes / 512; ++i)
+            blocks.push_back(a.Allocate(500, 16));
+        for (void* block : blocks)
+            ASSERT_TRUE(a.TryDeallocate(block));
+        EXPECT_LE(t_SmallBlockCache.bytes, uint32_t(SmallBlockCache::kMaxBytes));
+        EXPECT_GT(t_SmallBlockCache.bytes, uint32_t(SmallBlockCache::kMaxBytes) - 512);
+
+        // Releasing (as the thread's end does) gives everything back and
+        // closes the cache: later frees go straight to mimalloc.
+        t_SmallBlockCache.Release();
+        EXPECT_EQ(0u, t_SmallBlockCache.bytes);
+        for (char* list : t_SmallBlockCache.head)
+            EXPECT_EQ(nullptr, list);
+        void* r = a.Allocate(100, 16);
+        ASSERT_TRUE(a.TryDeallocate(r));
+        EXPECT_EQ(0u, t_SmallBlockCache.bytes);
+        EXPECT_EQ(0, a.GetNumberOfAllocations());
+    }).join();
+}
+
 TEST(QuarnDefaultAllocator, SanitizerBuildsKeepTheSystemHeap)
 {
 #if defined(QUARN_SANITIZER_BUILD)
