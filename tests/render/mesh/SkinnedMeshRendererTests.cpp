@@ -559,6 +559,7 @@ TEST_F(SkinnedMeshRendererTest, UpdateAllSkinningSchedulesOneVertexWriteJobPerCP
 
     // Vertex i on bone i % 2 at (10 b, 0, 0) after its bind pose (-b, 0, 0).
     first->WaitForVertexWriteJob();
+    second->WaitForVertexWriteJob();
     const std::vector<float> out = BytesAsFloats(first->GetSkinOutputBuffer());
     ASSERT_EQ(out.size(), 18u);
     EXPECT_FLOAT_EQ(out[0], 0.0f);
@@ -600,6 +601,8 @@ TEST_F(SkinnedMeshRendererTest, GPURecordsAreSkinnedByTheDeviceAndFlushedOnTheLa
     EXPECT_FLOAT_EQ(m_Device->poses[1].m_Data[12], 9.0f);
     EXPECT_EQ(renderers[0]->GetVertexWriteJob(), 0u);
     EXPECT_NE(renderers[1]->GetVertexWriteJob(), 0u);
+    // The CPU job reads the mesh: it ends before the fixture destroys the mesh.
+    renderers[1]->WaitForVertexWriteJob();
 }
 
 TEST_F(SkinnedMeshRendererTest, ClothGetsTheSkinnedVerticesAndGivesTheBounds)
