@@ -552,6 +552,12 @@ namespace
 __attribute__((noinline)) void* AllocateThroughManager(size_t size, size_t alignment, MemLabelIdentifier label, int options,
                                                       const char* file, int line)
 {
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void* AllocateOnTaggedHeap(size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                                                    const char* file, int line)
+{
     if (void* ptr = MemoryManager::TryAllocateSmall(size, alignment, label))
         return ptr;
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
@@ -559,35 +565,44 @@ __attribute__((noinline)) void* AllocateThroughManager(size_t size, size_t align
 
 __attribute__((noinline)) void DeallocateThroughManager(void* ptr, MemLabelIdentifier label)
 {
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+__attribute__((noinline)) void DeallocateOnTaggedHeap(void* ptr, MemLabelIdentifier label)
+{
     if (!MemoryManager::TryDeallocateSmall(ptr, label))
         GetMemoryManager().Deallocate(ptr, label);
 }
 
 inline void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
 {
+    TaggedHeap* heap = MemoryManager::GetTaggedHeap(label);
+    if (heap == nullptr)
+        return AllocateThroughManager(size, alignment, label, options, file, line);
     const int offset = t_StripedCounterOffset;
     if (alignment <= 16 && size - 1 < TaggedHeap::kSmallRequest && StripedAllocationCounters::IsOwnedOffset(offset))
-        if (TaggedHeap* heap = MemoryManager::GetTaggedHeap(label))
-            if (char* raw = t_SmallBlockCache.Take(TaggedHeap::RawSizeOf(size)))
-                return heap->StartCachedBlock(raw, size, offset);
-    return AllocateThroughManager(size, alignment, label, options, file, line);
+        if (char* raw = t_SmallBlockCache.Take(TaggedHeap::RawSizeOf(size)))
+            return heap->StartCachedBlock(raw, size, offset);
+    return AllocateOnTaggedHeap(size, alignment, label, options, file, line);
 }
 
 inline void DeallocateRouted(void* ptr, MemLabelIdentifier label)
 {
+    TaggedHeap* heap = MemoryManager::GetTaggedHeap(label);
+    if (heap == nullptr)
+        return DeallocateThroughManager(ptr, label);
     const int offset = t_StripedCounterOffset;
-    if (TaggedHeap* heap = MemoryManager::GetTaggedHeap(label))
-        if (heap->OwnsInPage(ptr) && StripedAllocationCounters::IsOwnedOffset(offset))
+    if (heap->OwnsInPage(ptr) && StripedAllocationCounters::IsOwnedOffset(offset))
+    {
+        const size_t size = TaggedHeap::SizeOf(ptr);
+        const size_t rawSize = TaggedHeap::RawSizeOf(size);
+        if (rawSize <= TaggedBlocks::kSmallSize && t_SmallBlockCache.HasRoom(rawSize))
         {
-            const size_t size = TaggedHeap::SizeOf(ptr);
-            const size_t rawSize = TaggedHeap::RawSizeOf(size);
-            if (rawSize <= TaggedBlocks::kSmallSize && t_SmallBlockCache.HasRoom(rawSize))
-            {
-                heap->FreeToCache(ptr, size, rawSize, offset);
-                return;
-            }
+            heap->FreeToCache(ptr, size, rawSize, offset);
+            return;
         }
-    DeallocateThroughManager(ptr, label);
+    }
+    DeallocateOnTaggedHeap(ptr, label);
 }
 }
 
