@@ -9,6 +9,7 @@
 #include "scene/PPtr.h"
 #include "scripting/ScriptingObjectModel.h"
 #include "serialize/PersistentManager.h"
+#include <atomic>
 
 namespace
 {
@@ -24,6 +25,7 @@ Mutex s_ObjectLock;
 int* s_RunTimeInstanceIDCounter = nullptr;
 
 InstanceIDToObjectMap* s_InstanceIDToObject = nullptr;
+std::atomic<uint32_t> s_InstanceIDMapChanges{0};
 
 InitializeAndCleanupRegistration s_ObjectRegistryRegistration(&InitializeObjectRegistry, &CleanupObjectRegistry);
 } // namespace
@@ -31,6 +33,16 @@ InitializeAndCleanupRegistration s_ObjectRegistryRegistration(&InitializeObjectR
 InstanceIDToObjectMap* GetInstanceIDToObjectMap()
 {
     return s_InstanceIDToObject;
+}
+
+uint32_t GetInstanceIDMapChangeCount()
+{
+    return s_InstanceIDMapChanges.load(std::memory_order_acquire);
+}
+
+void NoteInstanceIDMapChange()
+{
+    s_InstanceIDMapChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void InitializeObjectRegistry(void*)
@@ -41,12 +53,14 @@ void InitializeObjectRegistry(void*)
     *s_RunTimeInstanceIDCounter = kRunTimeInstanceIDStart;
     CreateClassRegistryContainers();
     s_InstanceIDToObject = QuarnNew<InstanceIDToObjectMap>(kMemBaseObject, size_t(kInstanceIDMapInitialBuckets));
+    NoteInstanceIDMapChange();
 }
 
 void CleanupObjectRegistry(void*)
 {
     QuarnDelete(s_InstanceIDToObject, kMemBaseObject);
     s_InstanceIDToObject = nullptr;
+    NoteInstanceIDMapChange();
     DestroyClassRegistryContainers();
     QUARN_FREE(kMemBaseObject, s_RunTimeInstanceIDCounter);
     s_RunTimeInstanceIDCounter = nullptr;

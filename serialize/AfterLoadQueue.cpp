@@ -48,14 +48,35 @@ void AfterLoadQueue::Add(Object& object)
 {
     const int classID = object.GetClassID();
     m_Buckets[BucketOfClass(classID)].push_back(Entry{&object, object.GetInstanceID(), classID});
+    m_Inserted = false;
 }
 
 void AfterLoadQueue::InsertInstanceIDs()
 {
     ObjectCreationLock lock;
+    const uint32_t before = GetInstanceIDMapChangeCount();
+    InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
+    const size_t kAhead = 8;
     for (dynamic_array<Entry>& bucket : m_Buckets)
-        for (const Entry& entry : bucket)
-            entry.object->SetClassIDAndInsert(entry.instanceID);
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            if (map != nullptr && i + kAhead < bucket.size())
+                map->PrefetchBucket(bucket[i + kAhead].instanceID);
+            bucket[i].object->SetClassIDAndInsert(bucket[i].instanceID);
+        }
+    // Two entries under one ID (the later one replaced the earlier one in the
+    // map) leave the entries to be looked up again.
+    m_InsertedAtChange = GetInstanceIDMapChangeCount();
+    m_Inserted = m_InsertedAtChange == before;
+}
+
+Object* AfterLoadQueue::Dereference(const Entry& entry) const
+{
+    if (m_Inserted && entry.instanceID != 0 && entry.instanceID != kInstanceIDMapEmptyKey &&
+        entry.instanceID != kInstanceIDMapDeletedKey && GetInstanceIDToObjectMap() != nullptr &&
+        GetInstanceIDMapChangeCount() == m_InsertedAtChange)
+        return entry.object;
+    return PPtr<Object>(entry.instanceID).Dereference();
 }
 
 void AfterLoadQueue::SortByInstanceID(int bucket)
@@ -72,13 +93,13 @@ void AfterLoadQueue::RunAfterLoadSortedByID()
         for (dynamic_array<Entry>& bucket : m_Buckets)
             for (const Entry& entry : bucket)
                 if ((entry.classID == ClassID::GameObject) == gameObjects)
-                    if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+                    if (Object* object = Dereference(entry))
                         RepairLinksOfLoadedObject(*object);
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         SortByInstanceID(bucket);
         for (const Entry& entry : m_Buckets[bucket])
-            if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+            if (Object* object = Dereference(entry))
                 object->AfterLoad(3);
     }
 }
@@ -117,10 +138,10 @@ void AfterLoadQueue::RunAfterLoad(int mode, bool checkConsistency)
         }
         if (checkConsistency)
             for (const Entry& entry : entries)
-                if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+                if (Object* object = Dereference(entry))
                     object->CheckConsistency();
         for (const Entry& entry : entries)
-            if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+            if (Object* object = Dereference(entry))
                 object->AfterLoad(mode);
     }
 }
@@ -129,7 +150,7 @@ void AfterLoadQueue::SortBucketAndRunAfterLoad(int bucket, int mode)
 {
     SortByInstanceID(bucket);
     for (const Entry& entry : m_Buckets[bucket])
-        if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+        if (Object* object = Dereference(entry))
             object->AfterLoad(mode);
 }
 

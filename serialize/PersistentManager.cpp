@@ -960,9 +960,11 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
 
     // Room for every object of the file up front, so that the loading map
     // does not grow (and copy itself) object by object.
+    InstanceIDMap<LoadingEntry>::Buckets buckets;
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         m_LoadingMap->resize(m_LoadingMap->size() + size_t(count));
+        buckets = m_LoadingMap->GetBuckets();
     }
     // A dense range gets the table of the file's objects (a sparse one, whose
     // table would be mostly empty, reads through the locked lookups).
@@ -973,8 +975,11 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
 
     const int previous = m_ActiveFileIndex;
     m_ActiveFileIndex = index;
+    const int kAhead = 4;
     for (int i = 0; i < count; ++i)
     {
+        if (i + kAhead < count)
+            InstanceIDMap<LoadingEntry>::PrefetchBucket(buckets, instanceIDs[size_t(i + kAhead)]);
         progress.ItemProcessed();
         const int instanceID = instanceIDs[size_t(i)];
         if (instanceID == 0)
@@ -1108,8 +1113,11 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     queue.Reserve(size_t(std::max(count, 0)));
+    const int kAhead = 8;
     for (int i = 0; i < count; ++i)
     {
+        if (i + kAhead < count)
+            m_LoadingMap->PrefetchBucket(instanceIDs[i + kAhead]);
         InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceIDs[i]);
         if (found == m_LoadingMap->end())
             continue;

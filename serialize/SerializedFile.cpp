@@ -271,6 +271,7 @@ bool SerializedMetadataParser<kSwap>::ReadObjects(uint32_t dataOffset, uint32_t 
         entry.byteStart = uint32_t(start);
         m_File.m_Objects.push_back(entry);
     }
+    m_File.NoteWhetherObjectsAreDense();
     return true;
 }
 
@@ -514,8 +515,24 @@ void SerializedFileReader::PatchLegacyClassIDs()
     }
 }
 
+void SerializedFileReader::NoteWhetherObjectsAreDense()
+{
+    m_ObjectsAreDense = false;
+    for (size_t i = 1; i < m_Objects.size(); ++i)
+        if (m_Objects[i - 1].pathID == INT64_MAX || m_Objects[i].pathID != m_Objects[i - 1].pathID + 1)
+            return;
+    m_ObjectsAreDense = !m_Objects.empty();
+}
+
 const SerializedObjectEntry* SerializedFileReader::FindEntry(int64_t pathID) const
 {
+    // A table of consecutive path IDs (what the writer makes) holds each path
+    // ID at its offset from the first: the search below would find the same.
+    if (m_ObjectsAreDense)
+    {
+        const uint64_t index = uint64_t(pathID) - uint64_t(m_Objects.front().pathID);
+        return index < m_Objects.size() ? &m_Objects[size_t(index)] : nullptr;
+    }
     std::vector<SerializedObjectEntry>::const_iterator it =
         std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                          [](const SerializedObjectEntry& entry, int64_t id) { return entry.pathID < id; });
