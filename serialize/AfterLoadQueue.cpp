@@ -60,8 +60,12 @@ void AfterLoadQueue::InsertInstanceIDs()
     for (dynamic_array<Entry>& bucket : m_Buckets)
         for (size_t i = 0; i < bucket.size(); ++i)
         {
-            if (map != nullptr && i + kAhead < bucket.size())
-                map->PrefetchBucket(bucket[i + kAhead].instanceID);
+            if (i + kAhead < bucket.size())
+            {
+                PrefetchMemory(bucket[i + kAhead].object);
+                if (map != nullptr)
+                    map->PrefetchBucket(bucket[i + kAhead].instanceID);
+            }
             bucket[i].object->SetClassIDAndInsert(bucket[i].instanceID);
         }
     // Two entries under one ID (the later one replaced the earlier one in the
@@ -89,18 +93,31 @@ void AfterLoadQueue::RunAfterLoadSortedByID()
 {
     // Links between the objects read are repaired before any of them runs
     // code that walks them: game objects first, then the components.
+    const size_t kAhead = 8;
     for (bool gameObjects : {true, false})
         for (dynamic_array<Entry>& bucket : m_Buckets)
-            for (const Entry& entry : bucket)
+            for (size_t i = 0; i < bucket.size(); ++i)
+            {
+                if (i + kAhead < bucket.size() && (bucket[i + kAhead].classID == ClassID::GameObject) == gameObjects)
+                    PrefetchMemory(bucket[i + kAhead].object);
+                const Entry& entry = bucket[i];
                 if ((entry.classID == ClassID::GameObject) == gameObjects)
                     if (Object* object = Dereference(entry))
                         RepairLinksOfLoadedObject(*object);
+            }
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         SortByInstanceID(bucket);
-        for (const Entry& entry : m_Buckets[bucket])
-            if (Object* object = Dereference(entry))
+        dynamic_array<Entry>& entries = m_Buckets[bucket];
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            // The entry's object may be gone by now: prefetching its old
+            // address is harmless.
+            if (i + kAhead < entries.size())
+                PrefetchMemory(entries[i + kAhead].object);
+            if (Object* object = Dereference(entries[i]))
                 object->AfterLoad(3);
+        }
     }
 }
 

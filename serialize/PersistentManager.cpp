@@ -773,7 +773,14 @@ Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& rea
     }
     // An object of the batch handed over ahead of it has left the loading
     // map; a second entry of the file for the same ID (a damaged object
-    // table) must not produce another object under that ID.
+    // table) must not produce another object under that ID. An ID of the
+    // fresh range of the file this thread reads whole cannot be in the
+    // instance-ID map while nothing has left the loading map since the read
+    // began: then the look-up is skipped.
+    const FileBeingRead* file = t_FileBeingRead;
+    const bool fresh = file != nullptr && file->fileIndex == fileIndex && file->LocalID(instanceID) >= 0 &&
+                       file->removals == m_LoadingMapRemovals.load(std::memory_order_acquire);
+    if (!fresh)
     {
         ObjectCreationLock objectLock;
         if (FindObjectInInstanceIDMap(instanceID) != nullptr)
@@ -1113,18 +1120,32 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     queue.Reserve(size_t(std::max(count, 0)));
-    const int kAhead = 8;
-    for (int i = 0; i < count; ++i)
+    // In chunks: the buckets of the next chunk and the objects of this one
+    // are fetched ahead, so that the misses on both overlap.
+    const int kChunk = 16;
+    for (int i = 0; i < std::min(count, kChunk); ++i)
+        m_LoadingMap->PrefetchBucket(instanceIDs[i]);
+    for (int start = 0; start < count; start += kChunk)
     {
-        if (i + kAhead < count)
-            m_LoadingMap->PrefetchBucket(instanceIDs[i + kAhead]);
-        InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceIDs[i]);
-        if (found == m_LoadingMap->end())
-            continue;
-        if (found->second.object != nullptr)
-            queue.Add(*found->second.object);
-        m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
-        m_LoadingMap->erase(found);
+        const int end = std::min(count, start + kChunk);
+        for (int i = end; i < std::min(count, end + kChunk); ++i)
+            m_LoadingMap->PrefetchBucket(instanceIDs[i]);
+        for (int i = start; i < end; ++i)
+        {
+            InstanceIDMap<LoadingEntry>::const_iterator found = m_LoadingMap->find(instanceIDs[i]);
+            if (found != m_LoadingMap->end())
+                PrefetchMemory(found->second.object);
+        }
+        for (int i = start; i < end; ++i)
+        {
+            InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceIDs[i]);
+            if (found == m_LoadingMap->end())
+                continue;
+            if (found->second.object != nullptr)
+                queue.Add(*found->second.object);
+            m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+            m_LoadingMap->erase(found);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "serialize/ObjectImage.h"
 #include "serialize/ObjectTransfers.h"
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <limits>
 
@@ -547,10 +548,26 @@ int SerializedFileReader::GetClassIDOfObject(int64_t pathID) const
 
 void SerializedFileReader::GetProducibleObjects(std::vector<int64_t>& pathIDs) const
 {
+    pathIDs.reserve(pathIDs.size() + m_Objects.size());
+    // A file holds objects of few classes: the answers of the registry are
+    // kept in a small table by class ID (slot = low bits) while the loop runs.
+    struct Known
+    {
+        int classID;
+        bool producible;
+    };
+    Known known[16];
+    for (Known& slot : known)
+        slot = Known{INT_MIN, false};
     for (const SerializedObjectEntry& entry : m_Objects)
     {
-        const ClassRecord* record = LookupClassInfo(entry.classID);
-        if (record != nullptr && record->factory != nullptr)
+        Known& slot = known[uint32_t(entry.classID) & 15u];
+        if (slot.classID != entry.classID)
+        {
+            const ClassRecord* record = LookupClassInfo(entry.classID);
+            slot = Known{entry.classID, record != nullptr && record->factory != nullptr};
+        }
+        if (slot.producible)
             pathIDs.push_back(entry.pathID);
     }
 }
