@@ -7,6 +7,20 @@
 
 class Object;
 
+// Starts fetching the cache line at the address, so that a loop over many
+// scattered objects overlaps their cache misses. Changes nothing; any address
+// may be passed (a prefetch never faults).
+inline void PrefetchMemory(const void* address)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    // The optimiser drops __builtin_prefetch from loops it splits or
+    // vectorises; the instruction itself stays.
+    asm volatile("prefetcht0 (%0)" : : "r"(address));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 // Robert Jenkins' 32-bit integer hash of an instance ID.
 struct InstanceIDHash
 {
@@ -74,14 +88,7 @@ public:
     {
         if (buckets.count == 0)
             return;
-        const void* bucket = buckets.table + (InstanceIDHash()(key) & (buckets.count - 1));
-#if defined(__x86_64__) || defined(__i386__)
-        // The optimiser drops __builtin_prefetch from loops it splits or
-        // vectorises; the instruction itself stays.
-        asm volatile("prefetcht0 (%0)" : : "r"(bucket));
-#else
-        __builtin_prefetch(bucket);
-#endif
+        PrefetchMemory(buckets.table + (InstanceIDHash()(key) & (buckets.count - 1)));
     }
     void PrefetchBucket(int key) const { PrefetchBucket(GetBuckets(), key); }
 };
