@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <new>
 #include <set>
+#include <unordered_set>
 
 namespace Quarn
 {
@@ -860,9 +861,43 @@ bool ParentChainLoopsBack(const Transform& transform)
     return false;
 }
 
+// Lists this long are checked for repeated children through a set of the
+// children seen; shorter ones by scanning the entries before each child.
+const size_t kChildListScanLimit = 32;
+
+// Where the last search of a parent's child list found its child: the next
+// child of that parent, in list order, is most likely the entry after it.
+thread_local const void* t_LastSearchedList = nullptr;
+thread_local size_t t_LastFoundIndex = 0;
+
+// Whether the list holds the transform. Starts at the entry after the last
+// hit in the same list and wraps around, so walking a parent's children in
+// list order costs one comparison each.
+bool ListsTransform(const Transform::TransformComList& list, const Transform* transform)
+{
+    const size_t count = list.size();
+    const size_t start =
+        t_LastSearchedList == static_cast<const void*>(list.data()) && t_LastFoundIndex + 1 < count ? t_LastFoundIndex + 1 : 0;
+    for (size_t n = 0; n < count; ++n)
+    {
+        const size_t i = start + n < count ? start + n : start + n - count;
+        if (list[i] == transform)
+        {
+            t_LastSearchedList = list.data();
+            t_LastFoundIndex = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 void RepairTransformLinks(Transform& transform)
 {
     Transform::TransformComList& children = transform.GetChildrenInternal();
+    std::unordered_set<const Transform*> seen;
+    const bool useSet = children.size() > kChildListScanLimit;
+    if (useSet)
+        seen.reserve(children.size());
     for (size_t i = 0; i < children.size();)
     {
         Transform* child = children[i];
@@ -872,7 +907,9 @@ void RepairTransformLinks(Transform& transform)
             children.erase(children.begin() + i);
             continue;
         }
-        if (std::find(children.begin(), children.begin() + i, child) != children.begin() + i)
+        const bool repeated = useSet ? !seen.insert(child).second
+                                     : std::find(children.begin(), children.begin() + i, child) != children.begin() + i;
+        if (repeated)
         {
             ReportForObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous "
                             "links from parent",
@@ -886,15 +923,15 @@ void RepairTransformLinks(Transform& transform)
     if (parent == nullptr)
         return;
     Transform::TransformComList& siblings = parent->GetChildrenInternal();
-    Transform::TransformComList::iterator listed = std::find(siblings.begin(), siblings.end(), &transform);
     if (ParentChainLoopsBack(transform))
     {
+        Transform::TransformComList::iterator listed = std::find(siblings.begin(), siblings.end(), &transform);
         if (listed != siblings.end())
             siblings.erase(listed);
         transform.SetParentInternal(nullptr);
         return;
     }
-    if (listed == siblings.end())
+    if (!ListsTransform(siblings, &transform))
         siblings.push_back(&transform);
 }
 } // namespace

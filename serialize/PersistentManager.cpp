@@ -547,6 +547,9 @@ void PersistentManager::GetObjectsInFile(const char* path, std::vector<int64_t>&
         return;
     std::vector<int64_t> producible;
     entry.reader->GetProducibleObjects(producible);
+    localIDs.reserve(localIDs.size() + producible.size());
+    if (classIDs != nullptr)
+        classIDs->reserve(classIDs->size() + producible.size());
     for (int64_t localID : producible)
     {
         if (IsDestroyed(entry, localID))
