@@ -638,6 +638,9 @@ int PersistentManager::LocalFileAndPathIDToInstanceIDInFile(int fileIndex, int f
 
 int PersistentManager::LocalFileAndPathIDToInstanceID(int fileID, int64_t pathID)
 {
+    // A thread reading a file whole holds the manager mutex throughout.
+    if (t_FileBeingRead != nullptr)
+        return LocalFileAndPathIDToInstanceIDInFile(m_ActiveFileIndex, fileID, pathID);
     Mutex::AutoLock lock(m_Mutex);
     return LocalFileAndPathIDToInstanceIDInFile(m_ActiveFileIndex, fileID, pathID);
 }
