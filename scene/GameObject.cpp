@@ -865,26 +865,42 @@ bool ParentChainLoopsBack(const Transform& transform)
 // children seen; shorter ones by scanning the entries before each child.
 const size_t kChildListScanLimit = 32;
 
-// Where the last search of a parent's child list found its child: the next
-// child of that parent, in list order, is most likely the entry after it.
-thread_local const void* t_LastSearchedList = nullptr;
-thread_local size_t t_LastFoundIndex = 0;
+// Where the last searches of long child lists found their child (a few
+// lists, replaced in turn): the next child of that parent, in list order, is
+// most likely the entry after it. Only a hint: any list may be passed.
+struct ChildListHint
+{
+    const void* list = nullptr;
+    size_t index = 0;
+};
+thread_local ChildListHint t_ChildListHints[4];
+thread_local unsigned t_NextChildListHint = 0;
 
-// Whether the list holds the transform. Starts at the entry after the last
-// hit in the same list and wraps around, so walking a parent's children in
-// list order costs one comparison each.
+// Whether the list holds the transform. A long list is searched from the
+// entry after the last hit in it, wrapping around, so walking a wide
+// parent's children in list order costs one comparison each.
 bool ListsTransform(const Transform::TransformComList& list, const Transform* transform)
 {
     const size_t count = list.size();
-    const size_t start =
-        t_LastSearchedList == static_cast<const void*>(list.data()) && t_LastFoundIndex + 1 < count ? t_LastFoundIndex + 1 : 0;
+    if (count <= kChildListScanLimit)
+        return std::find(list.begin(), list.end(), transform) != list.end();
+    ChildListHint* hint = nullptr;
+    for (ChildListHint& candidate : t_ChildListHints)
+        if (candidate.list == static_cast<const void*>(list.data()))
+            hint = &candidate;
+    if (hint == nullptr)
+    {
+        hint = &t_ChildListHints[t_NextChildListHint++ % 4];
+        hint->list = list.data();
+        hint->index = count;
+    }
+    const size_t start = hint->index + 1 < count ? hint->index + 1 : 0;
     for (size_t n = 0; n < count; ++n)
     {
         const size_t i = start + n < count ? start + n : start + n - count;
         if (list[i] == transform)
         {
-            t_LastSearchedList = list.data();
-            t_LastFoundIndex = i;
+            hint->index = i;
             return true;
         }
     }
