@@ -85,8 +85,11 @@ Object* AfterLoadQueue::Dereference(const Entry& entry) const
 
 void AfterLoadQueue::SortByInstanceID(int bucket)
 {
-    std::sort(m_Buckets[bucket].begin(), m_Buckets[bucket].end(),
-              [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+    // A scene's objects are queued in file order, which is mostly ID order:
+    // a sorted bucket is left as it is.
+    const auto byID = [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; };
+    if (!std::is_sorted(m_Buckets[bucket].begin(), m_Buckets[bucket].end(), byID))
+        std::sort(m_Buckets[bucket].begin(), m_Buckets[bucket].end(), byID);
 }
 
 void AfterLoadQueue::RunAfterLoadSortedByID()
