@@ -42,7 +42,9 @@ uint32_t GetInstanceIDMapChangeCount()
 
 void NoteInstanceIDMapChange()
 {
-    s_InstanceIDMapChanges.fetch_add(1, std::memory_order_acq_rel);
+    // Every change of the map is made under the object lock (or before any
+    // other thread runs), so the writers never race: a plain increment.
+    s_InstanceIDMapChanges.store(s_InstanceIDMapChanges.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void InitializeObjectRegistry(void*)
