@@ -165,6 +165,8 @@ void LoadSceneOperation::PerformOnLoadingThread()
         std::vector<int64_t> localIDs;
         std::vector<int> classIDs;
         manager.GetObjectsInFile(m_ScenePath.c_str(), localIDs, &classIDs);
+        loadList.reserve(localIDs.size());
+        scenePositions.reserve(localIDs.size());
         for (size_t i = 0; i < localIDs.size(); ++i)
         {
             const int classID = classIDs[i];

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <new>
 #include <set>
+#include <unordered_set>
 
 namespace Quarn
 {
@@ -860,9 +861,59 @@ bool ParentChainLoopsBack(const Transform& transform)
     return false;
 }
 
+// Lists this long are checked for repeated children through a set of the
+// children seen; shorter ones by scanning the entries before each child.
+const size_t kChildListScanLimit = 32;
+
+// Where the last searches of long child lists found their child (a few
+// lists, replaced in turn): the next child of that parent, in list order, is
+// most likely the entry after it. Only a hint: any list may be passed.
+struct ChildListHint
+{
+    const void* list = nullptr;
+    size_t index = 0;
+};
+thread_local ChildListHint t_ChildListHints[4];
+thread_local unsigned t_NextChildListHint = 0;
+
+// Whether the list holds the transform. A long list is searched from the
+// entry after the last hit in it, wrapping around, so walking a wide
+// parent's children in list order costs one comparison each.
+bool ListsTransform(const Transform::TransformComList& list, const Transform* transform)
+{
+    const size_t count = list.size();
+    if (count <= kChildListScanLimit)
+        return std::find(list.begin(), list.end(), transform) != list.end();
+    ChildListHint* hint = nullptr;
+    for (ChildListHint& candidate : t_ChildListHints)
+        if (candidate.list == static_cast<const void*>(list.data()))
+            hint = &candidate;
+    if (hint == nullptr)
+    {
+        hint = &t_ChildListHints[t_NextChildListHint++ % 4];
+        hint->list = list.data();
+        hint->index = count;
+    }
+    const size_t start = hint->index + 1 < count ? hint->index + 1 : 0;
+    for (size_t n = 0; n < count; ++n)
+    {
+        const size_t i = start + n < count ? start + n : start + n - count;
+        if (list[i] == transform)
+        {
+            hint->index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 void RepairTransformLinks(Transform& transform)
 {
     Transform::TransformComList& children = transform.GetChildrenInternal();
+    std::unordered_set<const Transform*> seen;
+    const bool useSet = children.size() > kChildListScanLimit;
+    if (useSet)
+        seen.reserve(children.size());
     for (size_t i = 0; i < children.size();)
     {
         Transform* child = children[i];
@@ -872,7 +923,9 @@ void RepairTransformLinks(Transform& transform)
             children.erase(children.begin() + i);
             continue;
         }
-        if (std::find(children.begin(), children.begin() + i, child) != children.begin() + i)
+        const bool repeated = useSet ? !seen.insert(child).second
+                                     : std::find(children.begin(), children.begin() + i, child) != children.begin() + i;
+        if (repeated)
         {
             ReportForObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous "
                             "links from parent",
@@ -886,15 +939,15 @@ void RepairTransformLinks(Transform& transform)
     if (parent == nullptr)
         return;
     Transform::TransformComList& siblings = parent->GetChildrenInternal();
-    Transform::TransformComList::iterator listed = std::find(siblings.begin(), siblings.end(), &transform);
     if (ParentChainLoopsBack(transform))
     {
+        Transform::TransformComList::iterator listed = std::find(siblings.begin(), siblings.end(), &transform);
         if (listed != siblings.end())
             siblings.erase(listed);
         transform.SetParentInternal(nullptr);
         return;
     }
-    if (listed == siblings.end())
+    if (!ListsTransform(siblings, &transform))
         siblings.push_back(&transform);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "scene/MessageIdentifier.h"
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
+#include "serialize/ReadScratch.h"
 #include <string>
 #include <utility>
 
@@ -194,7 +195,8 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.SetVersion(4);
     if (!(transfer.GetFlags() & 0x4000))
     {
-        std::vector<ComponentPairForTransfer> components;
+        ReadScratch<ComponentPairForTransfer> scratch;
+        std::vector<ComponentPairForTransfer>& components = scratch.Get();
         if (!transfer.IsReading())
             for (const ComponentPair& pair : m_Component)
                 components.push_back(ComponentPairForTransfer(pair.classID, PPtr<Component>(pair.component)));

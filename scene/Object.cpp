@@ -126,7 +126,12 @@ void Object::InsertIntoIDMapNoLock()
     if (map == nullptr || m_InstanceID == 0 || m_InstanceID == kInstanceIDMapEmptyKey ||
         m_InstanceID == kInstanceIDMapDeletedKey)
         return;
-    (*map)[m_InstanceID] = this;
+    std::pair<InstanceIDToObjectMap::iterator, bool> inserted = map->insert(std::make_pair(m_InstanceID, this));
+    if (!inserted.second && inserted.first->second != this)
+    {
+        inserted.first->second = this;
+        NoteInstanceIDMapChange();
+    }
 }
 
 void Object::ReleaseEventEntries()
@@ -153,7 +158,8 @@ void Object::ReleaseInstanceBeforeDelete()
     InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
     if (map != nullptr && m_InstanceID != 0 && m_InstanceID != kInstanceIDMapEmptyKey &&
         m_InstanceID != kInstanceIDMapDeletedKey)
-        map->erase(m_InstanceID);
+        if (map->erase(m_InstanceID) != 0)
+            NoteInstanceIDMapChange();
 
     ReleaseBeforeDelete();
     m_InstanceID = 0;

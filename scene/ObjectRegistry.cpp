@@ -9,6 +9,7 @@
 #include "scene/PPtr.h"
 #include "scripting/ScriptingObjectModel.h"
 #include "serialize/PersistentManager.h"
+#include <atomic>
 
 namespace
 {
@@ -24,6 +25,7 @@ Mutex s_ObjectLock;
 int* s_RunTimeInstanceIDCounter = nullptr;
 
 InstanceIDToObjectMap* s_InstanceIDToObject = nullptr;
+std::atomic<uint32_t> s_InstanceIDMapChanges{0};
 
 InitializeAndCleanupRegistration s_ObjectRegistryRegistration(&InitializeObjectRegistry, &CleanupObjectRegistry);
 } // namespace
@@ -31,6 +33,18 @@ InitializeAndCleanupRegistration s_ObjectRegistryRegistration(&InitializeObjectR
 InstanceIDToObjectMap* GetInstanceIDToObjectMap()
 {
     return s_InstanceIDToObject;
+}
+
+uint32_t GetInstanceIDMapChangeCount()
+{
+    return s_InstanceIDMapChanges.load(std::memory_order_acquire);
+}
+
+void NoteInstanceIDMapChange()
+{
+    // Every change of the map is made under the object lock (or before any
+    // other thread runs), so the writers never race: a plain increment.
+    s_InstanceIDMapChanges.store(s_InstanceIDMapChanges.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void InitializeObjectRegistry(void*)
@@ -41,12 +55,14 @@ void InitializeObjectRegistry(void*)
     *s_RunTimeInstanceIDCounter = kRunTimeInstanceIDStart;
     CreateClassRegistryContainers();
     s_InstanceIDToObject = QuarnNew<InstanceIDToObjectMap>(kMemBaseObject, size_t(kInstanceIDMapInitialBuckets));
+    NoteInstanceIDMapChange();
 }
 
 void CleanupObjectRegistry(void*)
 {
     QuarnDelete(s_InstanceIDToObject, kMemBaseObject);
     s_InstanceIDToObject = nullptr;
+    NoteInstanceIDMapChange();
     DestroyClassRegistryContainers();
     QUARN_FREE(kMemBaseObject, s_RunTimeInstanceIDCounter);
     s_RunTimeInstanceIDCounter = nullptr;

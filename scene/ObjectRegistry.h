@@ -7,6 +7,20 @@
 
 class Object;
 
+// Starts fetching the cache line at the address, so that a loop over many
+// scattered objects overlaps their cache misses. Changes nothing; any address
+// may be passed (a prefetch never faults).
+inline void PrefetchMemory(const void* address)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    // The optimiser drops __builtin_prefetch from loops it splits or
+    // vectorises; the instruction itself stays.
+    asm volatile("prefetcht0 (%0)" : : "r"(address));
+#else
+    __builtin_prefetch(address);
+#endif
+}
+
 // Robert Jenkins' 32-bit integer hash of an instance ID.
 struct InstanceIDHash
 {
@@ -51,6 +65,32 @@ public:
         this->set_empty_key(kInstanceIDMapEmptyKey);
         this->set_deleted_key(kInstanceIDMapDeletedKey);
     }
+
+    // Where the buckets lie: valid until the map grows, shrinks or is
+    // destroyed. A stale view only makes PrefetchBucket useless (a prefetch
+    // never faults), so a thread may keep one without the map's lock.
+    struct Buckets
+    {
+        const typename Base::value_type* table = nullptr;
+        size_t count = 0;
+    };
+    Buckets GetBuckets() const
+    {
+        const size_t count = this->bucket_count();
+        // The table ends where the end iterator points.
+        return Buckets{count != 0 ? this->end().pos - count : nullptr, count};
+    }
+
+    // Starts fetching the bucket where a look-up of the key begins, so that a
+    // loop over many keys overlaps their cache misses instead of waiting for
+    // each bucket in turn. Changes nothing.
+    static void PrefetchBucket(const Buckets& buckets, int key)
+    {
+        if (buckets.count == 0)
+            return;
+        PrefetchMemory(buckets.table + (InstanceIDHash()(key) & (buckets.count - 1)));
+    }
+    void PrefetchBucket(int key) const { PrefetchBucket(GetBuckets(), key); }
 };
 
 typedef InstanceIDMap<Object*> InstanceIDToObjectMap;
@@ -58,6 +98,13 @@ typedef InstanceIDMap<Object*> InstanceIDToObjectMap;
 // The global map from instance ID to object; null outside the registry's
 // lifetime (its start-up and clean-up hooks).
 InstanceIDToObjectMap* GetInstanceIDToObjectMap();
+
+// Counts the changes of the instance-ID map that can make an ID look up
+// another object than before: erasures, an ID given to another object, the
+// map made or destroyed. New IDs do not count. While the count stays the same,
+// an object put in the map is still the map's object for its ID.
+uint32_t GetInstanceIDMapChangeCount();
+void NoteInstanceIDMapChange();
 
 // The object registry's start-up and clean-up hooks, registered with the
 // initialise-and-clean-up registry at static initialisation. The start-up hook

@@ -158,6 +158,7 @@ Transform::~Transform()
 void Transform::SetLinksFromRead(const std::vector<PPtr<Transform>>& children, PPtr<Transform> father, uint32_t transferFlags)
 {
     m_Children.clear();
+    m_Children.reserve(children.size());
     for (const PPtr<Transform>& child : children)
     {
         Object* object = ResolvePointerReferenceForRead(child.GetInstanceID(), transferFlags);

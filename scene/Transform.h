@@ -9,6 +9,7 @@
 #include "scene/GameObject.h"
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
+#include "serialize/ReadScratch.h"
 #include <string>
 #include <vector>
 
@@ -186,7 +187,8 @@ void Transform::Transfer(TransferFunction& transfer)
         UpdateScaleType();
     if (transfer.GetFlags() & 0x4000)
         return;
-    std::vector<PPtr<Transform>> children;
+    ReadScratch<PPtr<Transform>> scratch;
+    std::vector<PPtr<Transform>>& children = scratch.Get();
     PPtr<Transform> father(m_Father);
     if (!transfer.IsReading())
         for (Transform* child : m_Children)

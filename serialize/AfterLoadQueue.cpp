@@ -48,38 +48,79 @@ void AfterLoadQueue::Add(Object& object)
 {
     const int classID = object.GetClassID();
     m_Buckets[BucketOfClass(classID)].push_back(Entry{&object, object.GetInstanceID(), classID});
+    m_Inserted = false;
 }
 
 void AfterLoadQueue::InsertInstanceIDs()
 {
     ObjectCreationLock lock;
+    const uint32_t before = GetInstanceIDMapChangeCount();
+    InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
+    const size_t kAhead = 8;
     for (dynamic_array<Entry>& bucket : m_Buckets)
-        for (const Entry& entry : bucket)
-            entry.object->SetClassIDAndInsert(entry.instanceID);
+        for (size_t i = 0; i < bucket.size(); ++i)
+        {
+            if (i + kAhead < bucket.size())
+            {
+                PrefetchMemory(bucket[i + kAhead].object);
+                if (map != nullptr)
+                    map->PrefetchBucket(bucket[i + kAhead].instanceID);
+            }
+            bucket[i].object->SetClassIDAndInsert(bucket[i].instanceID);
+        }
+    // Two entries under one ID (the later one replaced the earlier one in the
+    // map) leave the entries to be looked up again.
+    m_InsertedAtChange = GetInstanceIDMapChangeCount();
+    m_Inserted = m_InsertedAtChange == before;
+}
+
+Object* AfterLoadQueue::Dereference(const Entry& entry) const
+{
+    if (m_Inserted && entry.instanceID != 0 && entry.instanceID != kInstanceIDMapEmptyKey &&
+        entry.instanceID != kInstanceIDMapDeletedKey && GetInstanceIDToObjectMap() != nullptr &&
+        GetInstanceIDMapChangeCount() == m_InsertedAtChange)
+        return entry.object;
+    return PPtr<Object>(entry.instanceID).Dereference();
 }
 
 void AfterLoadQueue::SortByInstanceID(int bucket)
 {
-    std::sort(m_Buckets[bucket].begin(), m_Buckets[bucket].end(),
-              [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+    // A scene's objects are queued in file order, which is mostly ID order:
+    // a sorted bucket is left as it is.
+    const auto byID = [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; };
+    if (!std::is_sorted(m_Buckets[bucket].begin(), m_Buckets[bucket].end(), byID))
+        std::sort(m_Buckets[bucket].begin(), m_Buckets[bucket].end(), byID);
 }
 
 void AfterLoadQueue::RunAfterLoadSortedByID()
 {
     // Links between the objects read are repaired before any of them runs
     // code that walks them: game objects first, then the components.
+    const size_t kAhead = 8;
     for (bool gameObjects : {true, false})
         for (dynamic_array<Entry>& bucket : m_Buckets)
-            for (const Entry& entry : bucket)
+            for (size_t i = 0; i < bucket.size(); ++i)
+            {
+                if (i + kAhead < bucket.size() && (bucket[i + kAhead].classID == ClassID::GameObject) == gameObjects)
+                    PrefetchMemory(bucket[i + kAhead].object);
+                const Entry& entry = bucket[i];
                 if ((entry.classID == ClassID::GameObject) == gameObjects)
-                    if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+                    if (Object* object = Dereference(entry))
                         RepairLinksOfLoadedObject(*object);
+            }
     for (int bucket = 0; bucket < kBucketCount; ++bucket)
     {
         SortByInstanceID(bucket);
-        for (const Entry& entry : m_Buckets[bucket])
-            if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+        dynamic_array<Entry>& entries = m_Buckets[bucket];
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            // The entry's object may be gone by now: prefetching its old
+            // address is harmless.
+            if (i + kAhead < entries.size())
+                PrefetchMemory(entries[i + kAhead].object);
+            if (Object* object = Dereference(entries[i]))
                 object->AfterLoad(3);
+        }
     }
 }
 
@@ -117,10 +158,10 @@ void AfterLoadQueue::RunAfterLoad(int mode, bool checkConsistency)
         }
         if (checkConsistency)
             for (const Entry& entry : entries)
-                if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+                if (Object* object = Dereference(entry))
                     object->CheckConsistency();
         for (const Entry& entry : entries)
-            if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+            if (Object* object = Dereference(entry))
                 object->AfterLoad(mode);
     }
 }
@@ -129,7 +170,7 @@ void AfterLoadQueue::SortBucketAndRunAfterLoad(int bucket, int mode)
 {
     SortByInstanceID(bucket);
     for (const Entry& entry : m_Buckets[bucket])
-        if (Object* object = PPtr<Object>(entry.instanceID).Dereference())
+        if (Object* object = Dereference(entry))
             object->AfterLoad(mode);
 }
 

@@ -45,5 +45,14 @@ public:
 
 private:
     void SortByInstanceID(int bucket);
+    // What dereferencing the entry's instance ID gives. Right after
+    // InsertInstanceIDs, as long as the instance-ID map has not changed, that
+    // is the entry's own object, found without a look-up.
+    Object* Dereference(const Entry& entry) const;
+
     dynamic_array<Entry> m_Buckets[kBucketCount];
+    // The instance-ID map's change count after InsertInstanceIDs put every
+    // entry's object in the map; unset otherwise (or when entries came later).
+    uint32_t m_InsertedAtChange = 0;
+    bool m_Inserted = false;
 };

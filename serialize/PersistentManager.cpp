@@ -547,6 +547,9 @@ void PersistentManager::GetObjectsInFile(const char* path, std::vector<int64_t>&
         return;
     std::vector<int64_t> producible;
     entry.reader->GetProducibleObjects(producible);
+    localIDs.reserve(localIDs.size() + producible.size());
+    if (classIDs != nullptr)
+        classIDs->reserve(classIDs->size() + producible.size());
     for (int64_t localID : producible)
     {
         if (IsDestroyed(entry, localID))
@@ -635,6 +638,9 @@ int PersistentManager::LocalFileAndPathIDToInstanceIDInFile(int fileIndex, int f
 
 int PersistentManager::LocalFileAndPathIDToInstanceID(int fileID, int64_t pathID)
 {
+    // A thread reading a file whole holds the manager mutex throughout.
+    if (t_FileBeingRead != nullptr)
+        return LocalFileAndPathIDToInstanceIDInFile(m_ActiveFileIndex, fileID, pathID);
     Mutex::AutoLock lock(m_Mutex);
     return LocalFileAndPathIDToInstanceIDInFile(m_ActiveFileIndex, fileID, pathID);
 }
@@ -773,7 +779,14 @@ Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& rea
     }
     // An object of the batch handed over ahead of it has left the loading
     // map; a second entry of the file for the same ID (a damaged object
-    // table) must not produce another object under that ID.
+    // table) must not produce another object under that ID. An ID of the
+    // fresh range of the file this thread reads whole cannot be in the
+    // instance-ID map while nothing has left the loading map since the read
+    // began: then the look-up is skipped.
+    const FileBeingRead* file = t_FileBeingRead;
+    const bool fresh = file != nullptr && file->fileIndex == fileIndex && file->LocalID(instanceID) >= 0 &&
+                       file->removals == m_LoadingMapRemovals.load(std::memory_order_acquire);
+    if (!fresh)
     {
         ObjectCreationLock objectLock;
         if (FindObjectInInstanceIDMap(instanceID) != nullptr)
@@ -960,9 +973,11 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
 
     // Room for every object of the file up front, so that the loading map
     // does not grow (and copy itself) object by object.
+    InstanceIDMap<LoadingEntry>::Buckets buckets;
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         m_LoadingMap->resize(m_LoadingMap->size() + size_t(count));
+        buckets = m_LoadingMap->GetBuckets();
     }
     // A dense range gets the table of the file's objects (a sparse one, whose
     // table would be mostly empty, reads through the locked lookups).
@@ -973,8 +988,11 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
 
     const int previous = m_ActiveFileIndex;
     m_ActiveFileIndex = index;
+    const int kAhead = 4;
     for (int i = 0; i < count; ++i)
     {
+        if (i + kAhead < count)
+            InstanceIDMap<LoadingEntry>::PrefetchBucket(buckets, instanceIDs[size_t(i + kAhead)]);
         progress.ItemProcessed();
         const int instanceID = instanceIDs[size_t(i)];
         if (instanceID == 0)
@@ -1108,15 +1126,32 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     queue.Reserve(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i)
+    // In chunks: the buckets of the next chunk and the objects of this one
+    // are fetched ahead, so that the misses on both overlap.
+    const int kChunk = 16;
+    for (int i = 0; i < std::min(count, kChunk); ++i)
+        m_LoadingMap->PrefetchBucket(instanceIDs[i]);
+    for (int start = 0; start < count; start += kChunk)
     {
-        InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceIDs[i]);
-        if (found == m_LoadingMap->end())
-            continue;
-        if (found->second.object != nullptr)
-            queue.Add(*found->second.object);
-        m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
-        m_LoadingMap->erase(found);
+        const int end = std::min(count, start + kChunk);
+        for (int i = end; i < std::min(count, end + kChunk); ++i)
+            m_LoadingMap->PrefetchBucket(instanceIDs[i]);
+        for (int i = start; i < end; ++i)
+        {
+            InstanceIDMap<LoadingEntry>::const_iterator found = m_LoadingMap->find(instanceIDs[i]);
+            if (found != m_LoadingMap->end())
+                PrefetchMemory(found->second.object);
+        }
+        for (int i = start; i < end; ++i)
+        {
+            InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceIDs[i]);
+            if (found == m_LoadingMap->end())
+                continue;
+            if (found->second.object != nullptr)
+                queue.Add(*found->second.object);
+            m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+            m_LoadingMap->erase(found);
+        }
     }
 }
 

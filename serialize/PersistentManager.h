@@ -210,14 +210,16 @@ private:
         int loadResult = 0;
     };
     typedef std::vector<std::pair<int, int>> FileIDMap; // sorted by key
+    // The flags sit next to the ID so that an entry with its key fills 32
+    // bytes: the loading map of a large file touches fewer pages.
     struct LoadingEntry
     {
         int instanceID = 0;
-        const TypeTree* storedTree = nullptr;
-        Object* object = nullptr;
         uint8_t treeDiffers = 0;
         uint8_t completed = 0;
         uint8_t loadStarted = 0;
+        const TypeTree* storedTree = nullptr;
+        Object* object = nullptr;
     };
 
     FileEntry& GetSerializedFileEntry(int fileIndex);

@@ -8,6 +8,7 @@
 #include "serialize/ObjectImage.h"
 #include "serialize/ObjectTransfers.h"
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <limits>
 
@@ -271,6 +272,7 @@ bool SerializedMetadataParser<kSwap>::ReadObjects(uint32_t dataOffset, uint32_t 
         entry.byteStart = uint32_t(start);
         m_File.m_Objects.push_back(entry);
     }
+    m_File.NoteWhetherObjectsAreDense();
     return true;
 }
 
@@ -514,8 +516,24 @@ void SerializedFileReader::PatchLegacyClassIDs()
     }
 }
 
+void SerializedFileReader::NoteWhetherObjectsAreDense()
+{
+    m_ObjectsAreDense = false;
+    for (size_t i = 1; i < m_Objects.size(); ++i)
+        if (m_Objects[i - 1].pathID == INT64_MAX || m_Objects[i].pathID != m_Objects[i - 1].pathID + 1)
+            return;
+    m_ObjectsAreDense = !m_Objects.empty();
+}
+
 const SerializedObjectEntry* SerializedFileReader::FindEntry(int64_t pathID) const
 {
+    // A table of consecutive path IDs (what the writer makes) holds each path
+    // ID at its offset from the first: the search below would find the same.
+    if (m_ObjectsAreDense)
+    {
+        const uint64_t index = uint64_t(pathID) - uint64_t(m_Objects.front().pathID);
+        return index < m_Objects.size() ? &m_Objects[size_t(index)] : nullptr;
+    }
     std::vector<SerializedObjectEntry>::const_iterator it =
         std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                          [](const SerializedObjectEntry& entry, int64_t id) { return entry.pathID < id; });
@@ -530,10 +548,26 @@ int SerializedFileReader::GetClassIDOfObject(int64_t pathID) const
 
 void SerializedFileReader::GetProducibleObjects(std::vector<int64_t>& pathIDs) const
 {
+    pathIDs.reserve(pathIDs.size() + m_Objects.size());
+    // A file holds objects of few classes: the answers of the registry are
+    // kept in a small table by class ID (slot = low bits) while the loop runs.
+    struct Known
+    {
+        int classID;
+        bool producible;
+    };
+    Known known[16];
+    for (Known& slot : known)
+        slot = Known{INT_MIN, false};
     for (const SerializedObjectEntry& entry : m_Objects)
     {
-        const ClassRecord* record = LookupClassInfo(entry.classID);
-        if (record != nullptr && record->factory != nullptr)
+        Known& slot = known[uint32_t(entry.classID) & 15u];
+        if (slot.classID != entry.classID)
+        {
+            const ClassRecord* record = LookupClassInfo(entry.classID);
+            slot = Known{entry.classID, record != nullptr && record->factory != nullptr};
+        }
+        if (slot.producible)
             pathIDs.push_back(entry.pathID);
     }
 }

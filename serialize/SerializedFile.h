@@ -166,6 +166,9 @@ private:
     // The script reference at the entry's index; null for -1 or an index
     // outside the table.
     const LocalSerializedObjectIdentifier* ScriptReferenceOf(const SerializedObjectEntry& entry) const;
+    // Records whether the object table's path IDs rise by one from entry to
+    // entry, which lets FindEntry index the table instead of searching it.
+    void NoteWhetherObjectsAreDense();
 
     std::string m_Path;
     uint32_t m_BaseOffset = 0;
@@ -180,6 +183,7 @@ private:
     std::string m_EngineVersion;
     std::string m_UserInformation;
     std::vector<SerializedObjectEntry> m_Objects;
+    bool m_ObjectsAreDense = false;
     std::map<int32_t, SerializedType> m_Types;
     std::vector<LocalSerializedObjectIdentifier> m_ScriptReferences;
     std::vector<std::vector<FileIdentifier>> m_ExternalBlocks; // blocks of 1024

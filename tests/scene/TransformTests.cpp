@@ -1,5 +1,6 @@
 #include "SceneGraphTestSupport.h"
 #include "core/math/Rotation.h"
+#include "scene/LoadedLinks.h"
 #include <cfloat>
 #include <limits>
 
@@ -378,6 +379,44 @@ TEST_F(TransformTest, ZeroScalesAreGuarded)
     EXPECT_EQ(T(mover)->GetLocalScale(), Vector3f(0, 0, 0));
     EXPECT_TRUE(std::isfinite(T(mover)->GetLocalPosition().x));
     (void)child;
+}
+
+TEST_F(TransformTest, LoadedLinkRepairOfShortAndLongChildLists)
+{
+    // Short lists are checked by scanning, long ones through a set and a
+    // search that starts after the previous hit: both repair alike.
+    for (int width : {5, 40})
+    {
+        SCOPED_TRACE(width);
+        GameObject* parent = MakeGameObject("parent");
+        GameObject* elsewhere = MakeGameObject("elsewhere");
+        GameObject* stray = MakeGameObject("stray", elsewhere);
+        std::vector<Transform*> children;
+        for (int i = 0; i < width; ++i)
+            children.push_back(T(MakeGameObject("child", parent)));
+        Transform::TransformComList& list = T(parent)->GetChildrenInternal();
+        list.erase(list.begin() + (width - 1)); // the last child's father no longer lists it
+        list.push_back(children[1]);
+        list.insert(list.begin() + 2, children[3]);
+        list.insert(list.begin() + 1, T(stray));
+        ClearLog();
+        RepairLinksOfLoadedObject(*T(parent));
+        for (Transform* child : children)
+            RepairLinksOfLoadedObject(*child);
+        std::vector<std::string> messages;
+        for (const LogEntry& entry : TakeLog())
+            messages.push_back(entry.message);
+        EXPECT_EQ(messages, (std::vector<std::string>{
+                                "CheckConsistency: Transform child has another parent",
+                                "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
+                                "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent"}));
+        // The first of repeated entries stays: the third child now comes
+        // before the second; the unlisted last child is appended.
+        std::vector<Transform*> expected = children;
+        std::swap(expected[2], expected[3]);
+        EXPECT_EQ(std::vector<Transform*>(list.begin(), list.end()), expected);
+        EXPECT_EQ(T(elsewhere)->GetChildrenCount(), 1);
+    }
 }
 
 TEST_F(TransformTest, CheckConsistencyRepairsValuesAndChildLinks)

@@ -61,8 +61,19 @@ class RecordingBehaviour : public MonoBehaviour
 {
 public:
     RecordingBehaviour(MemLabelIdentifier label, ObjectCreationMode mode) : MonoBehaviour(label, mode) {}
-    void AfterLoad(int mode) override { s_AfterLoads.push_back("behaviour " + std::to_string(GetInstanceID()) + ":" + std::to_string(mode)); }
+    void AfterLoad(int mode) override
+    {
+        s_AfterLoads.push_back("behaviour " + std::to_string(GetInstanceID()) + ":" + std::to_string(mode));
+        // An AfterLoad may destroy objects queued after it.
+        if (Object* victim = s_DestroyOnAfterLoad)
+        {
+            s_DestroyOnAfterLoad = nullptr;
+            DestroySingleObject(victim);
+        }
+    }
+    static Object* s_DestroyOnAfterLoad;
 };
+Object* RecordingBehaviour::s_DestroyOnAfterLoad = nullptr;
 } // namespace
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(TestAsset)
@@ -534,4 +545,38 @@ TEST_F(PersistentManagerTest, AfterLoadQueueOrder)
     EXPECT_EQ(s_AfterLoads, (std::vector<std::string>{
                                 "behaviour " + std::to_string(high) + ":0", "behaviour " + std::to_string(low) + ":0",
                                 "behaviour " + std::to_string(low) + ":3", "behaviour " + std::to_string(high) + ":3"}));
+}
+
+TEST_F(PersistentManagerTest, AfterLoadQueueSkipsAnObjectAnEarlierAfterLoadDestroyed)
+{
+    // The queue's objects enter the instance-ID map first; each is found again
+    // by ID when its turn comes, so one destroyed meanwhile is not called.
+    for (bool destroyLater : {false, true})
+    {
+        SCOPED_TRACE(destroyLater);
+        s_AfterLoads.clear();
+        RecordingBehaviour* objects[3];
+        AfterLoadQueue queue(kMemTempAlloc);
+        for (RecordingBehaviour*& object : objects)
+        {
+            object = QuarnNew<RecordingBehaviour>(kMemBaseObject, kMemBaseObject, kCreateObjectDefault);
+            object->AssignNewInstanceID();
+            queue.Add(*object);
+        }
+        queue.InsertInstanceIDs();
+        std::sort(std::begin(objects), std::end(objects),
+                  [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        const int ids[3] = {objects[0]->GetInstanceID(), objects[1]->GetInstanceID(), objects[2]->GetInstanceID()};
+        RecordingBehaviour::s_DestroyOnAfterLoad = destroyLater ? objects[1] : nullptr;
+        queue.RunAfterLoadSortedByID();
+        std::vector<std::string> expected;
+        for (int i = 0; i < 3; ++i)
+            if (!destroyLater || i != 1)
+                expected.push_back("behaviour " + std::to_string(ids[i]) + ":3");
+        EXPECT_EQ(s_AfterLoads, expected);
+        for (int i = 0; i < 3; ++i)
+            if (!destroyLater || i != 1)
+                DestroySingleObject(objects[i]);
+        EXPECT_EQ(FindObjectInInstanceIDMap(ids[1]), nullptr);
+    }
 }

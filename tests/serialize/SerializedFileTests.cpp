@@ -204,6 +204,35 @@ TEST_F(SerializedFileTest, WrittenFilesReadBackInEveryVersionAndByteOrder)
 
 // The header and metadata rules, each broken in a written file: the open
 // result and the message it reports.
+TEST_F(SerializedFileTest, ObjectLookupsFindExactlyTheStoredPathIDs)
+{
+    // Consecutive path IDs (looked up by offset) and gapped ones (searched)
+    // answer alike: every stored ID is found as itself, nothing else is.
+    const std::vector<std::vector<int64_t>> tables = {{1}, {3, 4, 5, 6}, {1, 2, 3, 5, 7}, {-3, -2, -1}, {-2, -1, 1}, {4, 6}};
+    for (const std::vector<int64_t>& table : tables)
+    {
+        SCOPED_TRACE(::testing::PrintToString(table));
+        SerializedFileWriter writer(SerializedFileWriterOptions{});
+        for (int64_t pathID : table)
+            ASSERT_TRUE(writer.AddObject(*MakeFieldKinds(), pathID));
+        Bytes file(kMemTempAlloc);
+        ASSERT_TRUE(writer.WriteToMemory(file));
+        ReaderPtr reader = Open(file);
+        ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+        for (int64_t pathID = -4; pathID <= 9; ++pathID)
+        {
+            const bool stored = std::find(table.begin(), table.end(), pathID) != table.end();
+            const SerializedObjectEntry* entry = reader->FindEntry(pathID);
+            EXPECT_EQ(entry != nullptr, stored) << pathID;
+            if (entry != nullptr)
+                EXPECT_EQ(entry->pathID, pathID);
+            EXPECT_EQ(reader->GetClassIDOfObject(pathID), stored ? kFieldKindsClassID : -1) << pathID;
+        }
+        EXPECT_EQ(reader->FindEntry(INT64_MAX), nullptr);
+        EXPECT_EQ(reader->FindEntry(INT64_MIN), nullptr);
+    }
+}
+
 TEST_F(SerializedFileTest, FilesBreakingARuleAreRefused)
 {
     const Bytes good = WriteOneObject(PlainV15());
