@@ -8,6 +8,7 @@
 #include "core/memory/StackAllocator.h"
 #include "core/memory/ThreadsafeLinearAllocator.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <latch>
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +248,29 @@ TEST(SmallBlockCache, FreedSmallBlocksAreTakenAgainByTheThreadAndStayExactlyOwne
         EXPECT_EQ(0u, t_SmallBlockCache.bytes);
         EXPECT_EQ(0, a.GetNumberOfAllocations());
     }).join();
+}
+
+TEST_P(QuarnDefaultAllocatorTest, BlocksFreedByTheHundredAreRefusedAgain)
+{
+    // Enough blocks of each size to fill and empty whole mimalloc segments, so
+    // that a second free also meets memory mimalloc has taken back.
+    DefaultHeap heap("TEST_HEAP", Mimalloc());
+    for (size_t size : {size_t(2000), size_t(30000), size_t(200000), size_t(900000), size_t(3) << 20})
+    {
+        SCOPED_TRACE(size);
+        const size_t count = std::max<size_t>(16, (size_t(96) << 20) / size);
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < count; ++i)
+            blocks.push_back(heap.Allocate(size, 16));
+        for (void* block : blocks)
+            ASSERT_TRUE(heap.TryDeallocate(block));
+        for (void* block : blocks)
+        {
+            ASSERT_FALSE(heap.Contains(block));
+            ASSERT_FALSE(heap.TryDeallocate(block));
+        }
+    }
+    EXPECT_EQ(0, heap.GetNumberOfAllocations());
 }
 
 TEST(QuarnDefaultAllocator, SanitizerBuildsKeepTheSystemHeap)
