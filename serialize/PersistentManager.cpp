@@ -779,14 +779,7 @@ Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& rea
     }
     // An object of the batch handed over ahead of it has left the loading
     // map; a second entry of the file for the same ID (a damaged object
-    // table) must not produce another object under that ID. An ID of the
-    // fresh range of the file this thread reads whole cannot be in the
-    // instance-ID map while nothing has left the loading map since the read
-    // began: then the look-up is skipped.
-    const FileBeingRead* file = t_FileBeingRead;
-    const bool fresh = file != nullptr && file->fileIndex == fileIndex && file->LocalID(instanceID) >= 0 &&
-                       file->removals == m_LoadingMapRemovals.load(std::memory_order_acquire);
-    if (!fresh)
+    // table) must not produce another object under that ID.
     {
         ObjectCreationLock objectLock;
         if (FindObjectInInstanceIDMap(instanceID) != nullptr)
