@@ -110,6 +110,9 @@ struct SmallBlockCache
             memcpy(&next, raw, sizeof(next));
             head[rawSize >> 4] = next;
             bytes -= uint32_t(rawSize);
+            // The next block of the list is the next one taken: its first
+            // word is read then, and its header written.
+            __builtin_prefetch(next, 1);
         }
         return raw;
     }
