@@ -8,9 +8,9 @@
 // mimalloc blocks with a tagged header (see TaggedBlocks); otherwise system
 // blocks with a small size header, whose starts a pointer map records (as
 // also the rare mimalloc block outside mimalloc's region check). Contains is
-// exact and never reads memory in front of a pointer that may not be one of
-// its blocks. It keeps no statistics (its overview line shows zeros); a
-// striped live count tells whether blocks are still in use.
+// exact for any pointer into mapped memory. It keeps no statistics (its
+// overview line shows zeros); a striped live count tells whether blocks are
+// still in use.
 class IphoneNewLabelAllocator : public BaseAllocator
 {
 public:

@@ -222,7 +222,7 @@ public:
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         if (m_Api == nullptr || (address & 15) != 0)
             return false;
-        if (__builtin_expect((address & 4095) == 0, 0) &&
+        if (__builtin_expect((address & (TaggedBlocks::kPageSize - 1)) == 0, 0) &&
             (address < TaggedBlocks::kHeaderSize || !m_Api->isInHeapRegion(reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize))))
             return false;
         uint64_t tag;
@@ -236,7 +236,7 @@ public:
     bool OwnsInPage(const void* ptr) const
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-        if ((address & 4095 & ~uintptr_t(15)) == 0)
+        if ((address & (TaggedBlocks::kPageSize - 1) & ~uintptr_t(15)) == 0)
             return false;
         uint64_t tag;
         memcpy(&tag, reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize), sizeof(tag));

@@ -5,13 +5,13 @@
 #include "core/memory/StripedAllocationCounters.h"
 
 // The general heap. Given mimalloc, its blocks are mimalloc blocks with a
-// tagged header (see TaggedBlocks): ownership is answered from mimalloc's
-// region check and the tag, with no shared structure and no lock. Without it,
-// blocks come from LLAllocator with a size header, and a pointer map records
-// every live block start; that map also takes the rare mimalloc block that
-// lies outside mimalloc's region check. Either way Contains is exact and never
-// reads memory in front of a foreign pointer. Live bytes and counts are
-// per-thread striped counters.
+// tagged header (see TaggedHeap): ownership is answered from the tag, with no
+// shared structure and no lock, and the memory manager serves the small
+// blocks of its labels directly. Without it, blocks come from LLAllocator with
+// a size header, and a pointer map records every live block start; that map
+// also takes the rare mimalloc block that lies outside mimalloc's region
+// check. Either way Contains is exact for any pointer into mapped memory.
+// Live bytes and counts are per-thread striped counters.
 template<class LLAllocator>
 class QuarnDefaultAllocator : public BaseAllocator
 {
