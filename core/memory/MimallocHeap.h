@@ -45,6 +45,9 @@ const uintptr_t kRegionLimit = uintptr_t(40) << 40;
 const size_t kPageStartSize = size_t(1) << 20;
 const size_t kPageSize = 4096;
 
+// The raw block size for a request: header and request, in steps of 16.
+inline size_t RawSize(size_t size) { return (size + kHeaderSize + 15) & ~size_t(15); }
+
 // The user pointer, or null when mimalloc has no memory. outOfRegion is set
 // (and nothing is kept) when mimalloc gave a block its check cannot see.
 inline void* Allocate(const MimallocApi& api, size_t size, size_t alignment, uintptr_t cookie, bool& outOfRegion)
@@ -53,7 +56,7 @@ inline void* Allocate(const MimallocApi& api, size_t size, size_t alignment, uin
     // Sizes in steps of 16 land in mimalloc's size classes of multiples of 16,
     // whose blocks are 16-byte aligned; an unaligned block (not expected) is
     // given back and asked for again with the alignment spelled out.
-    const size_t rawSize = (size + kHeaderSize + 15) & ~size_t(15);
+    const size_t rawSize = RawSize(size);
     void* raw;
     if (rawSize >= kPageStartSize)
         raw = api.mallocAlignedAt(rawSize, alignment > kPageSize ? alignment : kPageSize, kHeaderSize);
@@ -244,7 +247,7 @@ public:
     }
 
     // The raw size of a small request or of an owned block's size.
-    static size_t RawSizeOf(size_t size) { return (size + TaggedBlocks::kHeaderSize + 15) & ~size_t(15); }
+    static size_t RawSizeOf(size_t size) { return TaggedBlocks::RawSize(size); }
     static size_t SizeOf(const void* ptr)
     {
         uint64_t sizeWord;
