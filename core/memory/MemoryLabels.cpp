@@ -1,21 +1,9 @@
 #include "core/memory/MemoryLabels.h"
 
-namespace
-{
-// The fixed label IDs, in table order.
-enum MemLabelID
-{
-#define QUARN_LABEL_ID(name) kMemLabelID_##name,
-    QUARN_MEMORY_LABELS(QUARN_LABEL_ID)
-#undef QUARN_LABEL_ID
-    kMemLabelID_Count
-};
-static_assert(int(kMemLabelID_Count) == int(kMemLabelCount), "110 fixed labels");
 static_assert(kMemLabelID_NewDelete == 2 && kMemLabelID_Manager == 6 && kMemLabelID_BaseObject == 43 &&
               kMemLabelID_DynamicArray == 61 && kMemLabelID_PoolAlloc == 65 && kMemLabelID_TempAlloc == 94 &&
               kMemLabelID_TempJobAlloc == 96 && kMemLabelID_TempOverflow == 97 && kMemLabelID_SketchUp == 109,
               "label IDs");
-}
 
 // The identifiers are constant-initialised to their IDs, so a label read by a
 // static initialiser before the manager exists is already valid;

@@ -29,6 +29,18 @@ QUARN_MEMORY_LABELS(QUARN_DECLARE_LABEL)
 
 enum { kMemLabelCount = 110 };
 
+// The fixed label IDs, in table order: the values the identifiers hold. Code
+// inside the memory manager that serves one fixed label (global operator new
+// and delete) routes by the ID as a constant.
+enum MemLabelID
+{
+#define QUARN_LABEL_ID(name) kMemLabelID_##name,
+    QUARN_MEMORY_LABELS(QUARN_LABEL_ID)
+#undef QUARN_LABEL_ID
+    kMemLabelID_Count
+};
+static_assert(int(kMemLabelID_Count) == int(kMemLabelCount), "110 fixed labels");
+
 // Assigns the n-th label identifier the ID n. Idempotent.
 void InitializeMemoryLabelIDs();
 // The report name of a label: the fixed names for 0-109 ("" for 91), "Custom" above.

@@ -549,60 +549,59 @@ void MemoryManager::OutOfMemory(size_t size, size_t alignment, MemLabelIdentifie
 // other case ends in a tail call that does the whole request again.
 namespace
 {
-__attribute__((noinline)) void* AllocateThroughManager(size_t size, size_t alignment, MemLabelIdentifier label, int options,
-                                                      const char* file, int line)
-{
-    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
-}
-
-__attribute__((noinline)) void* AllocateOnTaggedHeap(size_t size, size_t alignment, MemLabelIdentifier label, int options,
-                                                    const char* file, int line)
+// Any request of any label: a small block of a tagged heap, or the manager's.
+__attribute__((noinline)) void* AllocateUncached(size_t size, size_t alignment, MemLabelIdentifier label, int options,
+                                                const char* file, int line)
 {
     if (void* ptr = MemoryManager::TryAllocateSmall(size, alignment, label))
         return ptr;
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
-__attribute__((noinline)) void DeallocateThroughManager(void* ptr, MemLabelIdentifier label)
-{
-    GetMemoryManager().Deallocate(ptr, label);
-}
-
-__attribute__((noinline)) void DeallocateOnTaggedHeap(void* ptr, MemLabelIdentifier label)
+// Freeing never throws: noexcept also lets operator delete end in a tail call.
+__attribute__((noinline)) void DeallocateUncached(void* ptr, MemLabelIdentifier label) noexcept
 {
     if (!MemoryManager::TryDeallocateSmall(ptr, label))
         GetMemoryManager().Deallocate(ptr, label);
 }
 
-inline void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
+// A small block from the thread's cache made live on heap, or null.
+inline void* AllocateCached(size_t size, size_t alignment, TaggedHeap* heap)
 {
-    TaggedHeap* heap = MemoryManager::GetTaggedHeap(label);
-    if (heap == nullptr)
-        return AllocateThroughManager(size, alignment, label, options, file, line);
-    const int offset = t_StripedCounterOffset;
-    if (alignment <= 16 && size - 1 < TaggedHeap::kSmallRequest && StripedAllocationCounters::IsOwnedOffset(offset))
+    if (alignment <= 16 && size - 1 < TaggedHeap::kSmallRequest)
         if (char* raw = t_SmallBlockCache.Take(TaggedHeap::RawSizeOf(size)))
-            return heap->StartCachedBlock(raw, size, offset);
-    return AllocateOnTaggedHeap(size, alignment, label, options, file, line);
+            return heap->StartCachedBlock(raw, size, t_SmallBlockCache.stripeOffset);
+    return nullptr;
 }
 
-inline void DeallocateRouted(void* ptr, MemLabelIdentifier label)
+// Keeps ptr in the thread's cache when it is a small block of heap and the
+// cache has room; false (nothing done) otherwise.
+inline bool DeallocateCached(void* ptr, TaggedHeap* heap)
 {
-    TaggedHeap* heap = MemoryManager::GetTaggedHeap(label);
-    if (heap == nullptr)
-        return DeallocateThroughManager(ptr, label);
-    const int offset = t_StripedCounterOffset;
-    if (heap->OwnsInPage(ptr) && StripedAllocationCounters::IsOwnedOffset(offset))
-    {
-        const size_t size = TaggedHeap::SizeOf(ptr);
-        const size_t rawSize = TaggedHeap::RawSizeOf(size);
-        if (rawSize <= TaggedBlocks::kSmallSize && t_SmallBlockCache.HasRoom(rawSize))
-        {
-            heap->FreeToCache(ptr, size, rawSize, offset);
+    if (!heap->OwnsInPage(ptr))
+        return false;
+    const size_t size = TaggedHeap::SizeOf(ptr);
+    const size_t rawSize = TaggedHeap::RawSizeOf(size);
+    if (rawSize > TaggedBlocks::kSmallSize || !t_SmallBlockCache.HasRoom(rawSize))
+        return false;
+    heap->FreeToCache(ptr, size, rawSize, t_SmallBlockCache.stripeOffset);
+    return true;
+}
+
+inline void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
+{
+    if (TaggedHeap* heap = MemoryManager::GetTaggedHeap(label))
+        if (void* ptr = AllocateCached(size, alignment, heap))
+            return ptr;
+    return AllocateUncached(size, alignment, label, options, file, line);
+}
+
+inline void DeallocateRouted(void* ptr, MemLabelIdentifier label) noexcept
+{
+    if (TaggedHeap* heap = MemoryManager::GetTaggedHeap(label))
+        if (DeallocateCached(ptr, heap))
             return;
-        }
-    }
-    DeallocateOnTaggedHeap(ptr, label);
+    DeallocateUncached(ptr, label);
 }
 }
 
@@ -632,31 +631,42 @@ void FreeWithLabelNoExcept(void* ptr, MemLabelIdentifier label, int) noexcept
     DeallocateRouted(ptr, label);
 }
 
-// Global operator new and delete go through the manager under label NewDelete.
+// Global operator new and delete go through the manager under label NewDelete
+// (its identifier always holds the fixed ID, which is used here as a constant).
 // The throwing forms report the failure (inside Allocate) and then throw
 // std::bad_alloc, as every caller of operator new relies on a non-null result;
 // the non-throwing forms answer null.
 
 namespace
 {
-void* OperatorNew(size_t size, size_t alignment, const char* file)
+const MemLabelIdentifier kNewDeleteLabel = kMemLabelID_NewDelete;
+
+__attribute__((noinline)) void* OperatorNewUncached(size_t size, size_t alignment, const char* file)
 {
-    if (size == 0)
-        size = 4;
-    void* ptr = AllocateRouted(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    void* ptr = AllocateUncached(size, alignment, kNewDeleteLabel, kAllocateOptionNone, file, 0);
     if (ptr == nullptr)
         throw std::bad_alloc();
     return ptr;
 }
 
+void* OperatorNew(size_t size, size_t alignment, const char* file)
+{
+    if (size == 0)
+        size = 4;
+    if (TaggedHeap* heap = MemoryManager::GetTaggedHeap(kNewDeleteLabel))
+        if (void* ptr = AllocateCached(size, alignment, heap))
+            return ptr;
+    return OperatorNewUncached(size, alignment, file);
+}
+
 void* OperatorNewNoThrow(size_t size, size_t alignment, const char* file) noexcept
 {
-    return AllocateRouted(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+    return AllocateRouted(size, alignment, kNewDeleteLabel, kAllocateOptionNone, file, 0);
 }
 
 void OperatorDelete(void* ptr) noexcept
 {
-    DeallocateRouted(ptr, kMemNewDelete);
+    DeallocateRouted(ptr, kNewDeleteLabel);
 }
 }
 

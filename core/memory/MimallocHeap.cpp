@@ -77,18 +77,28 @@ uintptr_t TaggedBlocks::MakeCookie(const void* owner)
 
 bool SmallBlockCache::Open()
 {
-    if (closed)
+    if (state != kUnopened)
         return false;
-    // Touching the thread-local registers its destructor.
+    const int offset = StripedAllocationCounters::ThreadOffset();
+    if (!StripedAllocationCounters::IsOwnedOffset(offset))
+    {
+        state = kClosed;
+        return false;
+    }
+    stripeOffset = offset;
+    // Touching the thread-local registers its destructor. The stripe was
+    // claimed (and its own release registered) first: thread-locals are
+    // destroyed in reverse order, so the cache is released before the stripe.
     t_SmallBlockCacheRelease.registered = true;
-    limit = kMaxBytes;
+    room = kMaxBytes;
+    state = kOpen;
     return true;
 }
 
 void SmallBlockCache::Release()
 {
-    closed = true;
-    limit = 0;
+    state = kClosed;
+    room = 0;
     const MimallocApi* api = GetMimallocApi();
     for (char*& list : head)
         while (char* raw = list)
@@ -96,5 +106,4 @@ void SmallBlockCache::Release()
             memcpy(&list, raw, sizeof(char*));
             api->free(raw);
         }
-    bytes = 0;
 }

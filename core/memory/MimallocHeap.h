@@ -98,21 +98,30 @@ uintptr_t MakeCookie(const void* owner);
 // no allocator while they sit here: every tagged heap may reuse them. A
 // thread's blocks go back to mimalloc when the thread ends; from then on its
 // frees go straight to mimalloc.
+//
+// The cache opens on the thread's first Keep, and only for a thread that holds
+// a counter stripe of its own (see StripedAllocationCounters); it is released
+// before the thread gives that stripe back. So while the cache holds a block
+// or has room, stripeOffset is the thread's own stripe, and the inline paths
+// count there without checking.
 struct SmallBlockCache
 {
     enum { kClasses = TaggedBlocks::kSmallSize / 16 + 1, kMaxBytes = 262144 };
+    enum State : uint8_t { kUnopened, kOpen, kClosed };
     static_assert(kMaxBytes >= TaggedBlocks::kSmallSize, "an open cache has room for any small block");
 
     // A raw block, or null. Its first word is the next block of its list.
     char* Take(size_t rawSize)
     {
-        char* raw = head[rawSize >> 4];
+        const size_t index = rawSize >> 4;
+        char* raw = head[index];
         if (raw != nullptr)
         {
             char* next;
             memcpy(&next, raw, sizeof(next));
-            head[rawSize >> 4] = next;
-            bytes -= uint32_t(rawSize);
+            head[index] = next;
+            // From the index, so that the size need not be kept alongside it.
+            room += uint32_t(index << 4);
             // The next block of the list is the next one taken: its first
             // word is read then, and its header written.
             __builtin_prefetch(next, 1);
@@ -120,38 +129,45 @@ struct SmallBlockCache
         return raw;
     }
 
-    bool HasRoom(size_t rawSize) const { return bytes + rawSize <= limit; }
+    // Whether a block of this raw size may be kept: never while the cache is
+    // not open (its room is then 0).
+    bool HasRoom(size_t rawSize) const { return rawSize <= room; }
     // Keeps a raw block of a small raw size; the cache must have room.
     void Put(char* raw, size_t rawSize)
     {
         char* next = head[rawSize >> 4];
         memcpy(raw, &next, sizeof(next));
         head[rawSize >> 4] = raw;
-        bytes += uint32_t(rawSize);
+        room -= uint32_t(rawSize);
     }
     // Keeps a raw block of a small raw size; false when the cache is full (or
-    // closed) and the block must go back to mimalloc.
+    // cannot open) and the block must go back to mimalloc.
     bool Keep(char* raw, size_t rawSize)
     {
         // The first block of a thread opens the cache (kMaxBytes holds any small block).
-        if (__builtin_expect(!HasRoom(rawSize), 0) && (limit != 0 || !Open()))
+        if (__builtin_expect(!HasRoom(rawSize), 0) && (state != kUnopened || !Open()))
             return false;
         Put(raw, rawSize);
         return true;
     }
+    // The bytes kept now.
+    size_t Bytes() const { return state == kOpen ? kMaxBytes - room : 0; }
 
-    // Sets the limit on the first Keep of a thread, registering the release
-    // at thread end; false once the thread has released its cache.
+    // Opens the cache on the first Keep of a thread, claiming the thread's
+    // counter stripe and registering the release at thread end; false for a
+    // thread that has no stripe of its own or has released its cache.
     bool Open();
     // Gives every kept block back to mimalloc and closes the cache.
     void Release();
 
     char* head[kClasses];
-    uint32_t bytes;
-    uint32_t limit; // 0 until opened, and again once released
-    bool closed;
+    uint32_t room;    // bytes that may still be kept; 0 unless open
+    int stripeOffset; // the thread's own stripe offset while open
+    State state;
 };
-extern constinit thread_local SmallBlockCache t_SmallBlockCache;
+// The engine links into executables only: local-exec addressing lets the
+// inline paths reach the cache at a fixed offset, with no base register.
+extern constinit thread_local SmallBlockCache t_SmallBlockCache __attribute__((tls_model("local-exec")));
 
 // The tagged blocks of one allocator on mimalloc, with its live counters. The
 // memory manager calls AllocateSmall and TryFree directly for the labels such
@@ -255,8 +271,8 @@ public:
         return size_t(sizeWord >> 1);
     }
 
-    // The fast halves of AllocateSmall and Release, for a thread whose stripe
-    // offset (t_StripedCounterOffset) is an owned one. StartCachedBlock makes
+    // The fast halves of AllocateSmall and Release, for a thread whose cache
+    // is open; offset is the cache's stripeOffset. StartCachedBlock makes
     // a block taken from the thread's cache live; FreeToCache keeps an owned
     // small block of raw size rawSize in the cache, which must have room.
     void* StartCachedBlock(char* raw, size_t size, int offset)
@@ -308,7 +324,7 @@ private:
         memcpy(raw + 8, &sizeWord, sizeof(sizeWord));
         return user;
     }
-    __attribute__((noinline)) void* RaisePeakReturning(char* user, int offset)
+    __attribute__((noinline, returns_nonnull)) void* RaisePeakReturning(char* user, int offset)
     {
         m_Counters.RaisePeakOwned(offset, m_Peak);
         return user;

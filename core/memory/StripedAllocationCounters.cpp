@@ -49,9 +49,9 @@ int StripedAllocationCounters::ClaimThreadSlot()
     // Marked shared first, so that an allocation made while the slot is
     // claimed (registering the thread-exit release may allocate) counts there
     // and does not claim again.
-    t_StripedCounterOffset = kSharedStripe * kStripeBytes;
+    t_StripedCounterOffset = int(kSharedStripe) * int(kStripeBytes);
     const int slot = ClaimSlot();
-    t_StripedCounterOffset = slot * kStripeBytes;
+    t_StripedCounterOffset = slot * int(kStripeBytes);
     return slot;
 }
 

@@ -46,6 +46,13 @@ public:
     // t_StripedCounterOffset, for which IsOwnedOffset holds. AddOwned answers
     // whether the stripe reached a new high (RaisePeakOwned then updates the peak).
     static bool IsOwnedOffset(int offset) { return unsigned(offset) < unsigned(kOwnedBytes); }
+    // The calling thread's offset, claiming a slot first if it has none yet.
+    static int ThreadOffset()
+    {
+        if (t_StripedCounterOffset < 0)
+            ClaimThreadSlot();
+        return t_StripedCounterOffset;
+    }
     bool AddOwned(int offset, size_t size)
     {
         Stripe& s = StripeAt(offset);

@@ -140,18 +140,24 @@ TEST_P(QuarnDefaultAllocatorTest, AlignmentAndReallocationKeepData)
 
 TEST_P(QuarnDefaultAllocatorTest, CountersAddUpAcrossThreads)
 {
-    // More live threads than there are per-thread counter slots, each freeing
-    // nothing itself: the main thread frees everything afterwards.
+    // More live threads than there are per-thread counter slots. Each frees
+    // blocks of its own first (which opens its small-block cache when it holds
+    // a slot, and only then), then keeps some that the main thread frees.
     DefaultHeap heap("TEST_DEFAULT", Mimalloc());
     const int threads = 40;
     const int perThread = 10;
     std::vector<void*> blocks(threads * perThread);
+    std::vector<char> ownsStripe(threads), cacheOpen(threads);
     std::latch allocated(threads);
     std::latch checked(1);
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
     {
         workers.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i)
+                EXPECT_TRUE(heap.TryDeallocate(heap.Allocate(48, 16)));
+            ownsStripe[size_t(t)] = StripedAllocationCounters::IsOwnedOffset(t_StripedCounterOffset);
+            cacheOpen[size_t(t)] = t_SmallBlockCache.state == SmallBlockCache::kOpen;
             for (int i = 0; i < perThread; ++i)
                 blocks[size_t(t * perThread + i)] = heap.Allocate(100, 16);
             allocated.count_down();
@@ -159,6 +165,9 @@ TEST_P(QuarnDefaultAllocatorTest, CountersAddUpAcrossThreads)
         });
     }
     allocated.wait();
+    EXPECT_LT(std::count(ownsStripe.begin(), ownsStripe.end(), 1), threads);
+    for (int t = 0; t < threads; ++t)
+        EXPECT_EQ(Mimalloc() != nullptr && ownsStripe[size_t(t)], bool(cacheOpen[size_t(t)])) << "thread " << t;
     EXPECT_EQ(threads * perThread, heap.GetNumberOfAllocations());
     EXPECT_EQ(size_t(100 * threads * perThread), heap.GetAllocatedMemorySize());
     EXPECT_GE(heap.GetPeakAllocatedMemorySize(), size_t(100 * perThread));
@@ -215,11 +224,11 @@ TEST(SmallBlockCache, FreedSmallBlocksAreTakenAgainByTheThreadAndStayExactlyOwne
         DefaultHeap b("TEST_B", GetMimallocApi());
         void* p = a.Allocate(100, 16);
         ASSERT_TRUE(a.TryDeallocate(p));
-        EXPECT_EQ(128u, t_SmallBlockCache.bytes);
+        EXPECT_EQ(128u, t_SmallBlockCache.Bytes());
         // The same raw size comes back from the cache, now another heap's block.
         void* q = b.Allocate(97, 16);
         EXPECT_EQ(p, q);
-        EXPECT_EQ(0u, t_SmallBlockCache.bytes);
+        EXPECT_EQ(0u, t_SmallBlockCache.Bytes());
         EXPECT_FALSE(a.Contains(q));
         EXPECT_FALSE(a.TryDeallocate(q));
         EXPECT_TRUE(b.Contains(q));
@@ -234,18 +243,18 @@ TEST(SmallBlockCache, FreedSmallBlocksAreTakenAgainByTheThreadAndStayExactlyOwne
             blocks.push_back(a.Allocate(500, 16));
         for (void* block : blocks)
             ASSERT_TRUE(a.TryDeallocate(block));
-        EXPECT_LE(t_SmallBlockCache.bytes, uint32_t(SmallBlockCache::kMaxBytes));
-        EXPECT_GT(t_SmallBlockCache.bytes, uint32_t(SmallBlockCache::kMaxBytes) - 512);
+        EXPECT_LE(t_SmallBlockCache.Bytes(), size_t(SmallBlockCache::kMaxBytes));
+        EXPECT_GT(t_SmallBlockCache.Bytes(), size_t(SmallBlockCache::kMaxBytes) - 512);
 
         // Releasing (as the thread's end does) gives everything back and
         // closes the cache: later frees go straight to mimalloc.
         t_SmallBlockCache.Release();
-        EXPECT_EQ(0u, t_SmallBlockCache.bytes);
+        EXPECT_EQ(0u, t_SmallBlockCache.Bytes());
         for (char* list : t_SmallBlockCache.head)
             EXPECT_EQ(nullptr, list);
         void* r = a.Allocate(100, 16);
         ASSERT_TRUE(a.TryDeallocate(r));
-        EXPECT_EQ(0u, t_SmallBlockCache.bytes);
+        EXPECT_EQ(0u, t_SmallBlockCache.Bytes());
         EXPECT_EQ(0, a.GetNumberOfAllocations());
     }).join();
 }
