@@ -214,6 +214,27 @@ void DrawDeferredLights(DeferredLightContext& context, const ActiveLights& light
 // around it and the disabled stencil state after.
 void DrawDeferredLightPass(DeferredLightContext& context, const ActiveLights& lights);
 
+// The light context of a deferred path's frame: its loop, camera target,
+// shadow fade, light-layer stencil bits and shadow receivers, with the path's
+// own lighting target, light material and HDR choice.
+template<class Frame>
+DeferredLightContext MakeDeferredLightContext(Frame& frame, DeferredPath path, RenderTexture** lightingTarget,
+                                              Quarn::Material* lightMaterial, bool hdr)
+{
+    DeferredLightContext context;
+    context.loop = &frame.loop;
+    context.path = path;
+    context.lightingTarget = lightingTarget;
+    context.cameraTarget = frame.target;
+    context.shadowFade = frame.shadowFade;
+    context.layerBits = &frame.bits;
+    context.receiverBounds = &frame.receivers;
+    context.forwardReceivesShadows = frame.leftoverReceivesShadows;
+    context.lightMaterial = lightMaterial;
+    context.hdr = hdr;
+    return context;
+}
+
 // What a deferred path hands back to the render loop.
 struct DeferredOutputs
 {

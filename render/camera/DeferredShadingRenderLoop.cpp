@@ -211,17 +211,7 @@ void RenderDeferredShadingLights(ShadingFrame& frame, Quarn::Material* material,
 
     const bool savedSRGB = device.GetSRGBWrite();
     device.SetSRGBWrite(false);
-    DeferredLightContext context;
-    context.loop = &frame.loop;
-    context.path = kDeferredPathShading;
-    context.lightingTarget = &frame.gbuffer[3];
-    context.cameraTarget = frame.target;
-    context.shadowFade = frame.shadowFade;
-    context.layerBits = &frame.bits;
-    context.receiverBounds = &frame.receivers;
-    context.forwardReceivesShadows = frame.leftoverReceivesShadows;
-    context.lightMaterial = material;
-    context.hdr = frame.hdr;
+    DeferredLightContext context = MakeDeferredLightContext(frame, kDeferredPathShading, &frame.gbuffer[3], material, frame.hdr);
     DrawDeferredLightPass(context, lights);
     device.SetStencilState(context.stencilDisabled, 0);
     ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), 7, state);

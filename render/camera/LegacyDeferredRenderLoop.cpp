@@ -474,17 +474,8 @@ RenderTexture* RenderPrePassLights(LegacyDeferredFrame& frame, RenderTexture* no
     {
         const bool savedSRGB = device.GetSRGBWrite();
         device.SetSRGBWrite(false);
-        DeferredLightContext context;
-        context.loop = &frame.loop;
-        context.path = kDeferredPathLegacy;
-        context.lightingTarget = &lightBuffer;
-        context.cameraTarget = frame.target;
-        context.shadowFade = frame.shadowFade;
-        context.layerBits = &frame.bits;
-        context.receiverBounds = &frame.receivers;
-        context.forwardReceivesShadows = frame.leftoverReceivesShadows;
-        context.lightMaterial = material;
-        context.hdr = camera.GetUsingHDR();
+        DeferredLightContext context =
+            MakeDeferredLightContext(frame, kDeferredPathLegacy, &lightBuffer, material, camera.GetUsingHDR());
         DrawDeferredLightPass(context, lights);
         SetDeferredBuiltinVector(device, "quarn_LightmapFade", Vector4f(frame.shadowFade.x, frame.shadowFade.y, 1, 1));
         device.SetStencilState(context.stencilDisabled, 0);
