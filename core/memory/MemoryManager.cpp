@@ -144,7 +144,7 @@ inline TaggedHeap* MemoryManager::GetTaggedHeap(MemLabelIdentifier label)
 
 void* MemoryManager::TryAllocateSmall(size_t size, size_t alignment, MemLabelIdentifier label)
 {
-    if (alignment > 16 || size - 1 >= TaggedHeap::kSmallRequest)
+    if (!TaggedHeap::IsSmallRequest(size, alignment))
         return nullptr;
     TaggedHeap* heap = GetTaggedHeap(label);
     return heap != nullptr ? heap->AllocateSmall(size) : nullptr;
@@ -568,7 +568,7 @@ __attribute__((noinline)) void DeallocateUncached(void* ptr, MemLabelIdentifier 
 // A small block from the thread's cache made live on heap, or null.
 inline void* AllocateCached(size_t size, size_t alignment, TaggedHeap* heap)
 {
-    if (alignment <= 16 && size - 1 < TaggedHeap::kSmallRequest)
+    if (TaggedHeap::IsSmallRequest(size, alignment))
         if (char* raw = t_SmallBlockCache.Take(TaggedHeap::RawSizeOf(size)))
             return heap->StartCachedBlock(raw, size, t_SmallBlockCache.stripeOffset);
     return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "core/memory/AllocationHeader.h"
 #include "core/memory/StripedAllocationCounters.h"
 #include <atomic>
 #include <cstring>
@@ -48,6 +49,17 @@ const size_t kPageSize = 4096;
 // The raw block size for a request: header and request, in steps of 16.
 inline size_t RawSize(size_t size) { return (size + kHeaderSize + 15) & ~size_t(15); }
 
+// Writes the header of a raw block (tag and size word) and answers the user pointer.
+inline char* WriteHeader(char* raw, size_t size, uintptr_t cookie)
+{
+    char* user = raw + kHeaderSize;
+    const uint64_t tag = uint64_t(reinterpret_cast<uintptr_t>(user) ^ cookie);
+    const uint64_t sizeWord = uint64_t(size) << 1;
+    memcpy(raw, &tag, sizeof(tag));
+    memcpy(raw + 8, &sizeWord, sizeof(sizeWord));
+    return user;
+}
+
 // The user pointer, or null when mimalloc has no memory. outOfRegion is set
 // (and nothing is kept) when mimalloc gave a block its check cannot see.
 inline void* Allocate(const MimallocApi& api, size_t size, size_t alignment, uintptr_t cookie, bool& outOfRegion)
@@ -79,12 +91,7 @@ inline void* Allocate(const MimallocApi& api, size_t size, size_t alignment, uin
         outOfRegion = true;
         return nullptr;
     }
-    char* user = static_cast<char*>(raw) + kHeaderSize;
-    const uint64_t tag = uint64_t(reinterpret_cast<uintptr_t>(user) ^ cookie);
-    const uint64_t sizeWord = uint64_t(size) << 1;
-    memcpy(user - 16, &tag, sizeof(tag));
-    memcpy(user - 8, &sizeWord, sizeof(sizeWord));
-    return user;
+    return WriteHeader(static_cast<char*>(raw), size, cookie);
 }
 
 // A cookie per owner: its address mixed with a per-process value, odd so
@@ -177,6 +184,7 @@ class TaggedHeap
 public:
     // Requests up to this size with an alignment of at most 16 take the small path.
     static const size_t kSmallRequest = TaggedBlocks::kSmallSize - TaggedBlocks::kHeaderSize;
+    static bool IsSmallRequest(size_t size, size_t alignment) { return alignment <= 16 && size - 1 < kSmallRequest; }
 
     // api may be null (no mimalloc): then only the counters are used.
     TaggedHeap(const MimallocApi* api, const void* owner, std::atomic<size_t>& peak)
@@ -196,7 +204,7 @@ public:
     // the small path first.
     void* Allocate(size_t size, size_t alignment, bool& outOfRegion)
     {
-        if (alignment <= 16 && size - 1 < kSmallRequest)
+        if (IsSmallRequest(size, alignment))
             if (void* user = AllocateSmall(size))
             {
                 outOfRegion = false;
@@ -264,12 +272,7 @@ public:
 
     // The raw size of a small request or of an owned block's size.
     static size_t RawSizeOf(size_t size) { return TaggedBlocks::RawSize(size); }
-    static size_t SizeOf(const void* ptr)
-    {
-        uint64_t sizeWord;
-        memcpy(&sizeWord, static_cast<const char*>(ptr) - 8, sizeof(sizeWord));
-        return size_t(sizeWord >> 1);
-    }
+    static size_t SizeOf(const void* ptr) { return AllocationHeader::GetRequestedSize(ptr); }
 
     // The fast halves of AllocateSmall and Release, for a thread whose cache
     // is open; offset is the cache's stripeOffset. StartCachedBlock makes
@@ -315,15 +318,7 @@ public:
     }
 
 private:
-    char* WriteHeader(char* raw, size_t size) const
-    {
-        char* user = raw + TaggedBlocks::kHeaderSize;
-        const uint64_t tag = uint64_t(reinterpret_cast<uintptr_t>(user) ^ m_Cookie);
-        const uint64_t sizeWord = uint64_t(size) << 1;
-        memcpy(raw, &tag, sizeof(tag));
-        memcpy(raw + 8, &sizeWord, sizeof(sizeWord));
-        return user;
-    }
+    char* WriteHeader(char* raw, size_t size) const { return TaggedBlocks::WriteHeader(raw, size, m_Cookie); }
     __attribute__((noinline, returns_nonnull)) void* RaisePeakReturning(char* user, int offset)
     {
         m_Counters.RaisePeakOwned(offset, m_Peak);

@@ -16,7 +16,7 @@ struct SlotRelease
     int slot = -1;
     ~SlotRelease()
     {
-        t_StripedCounterOffset = StripedAllocationCounters::kSharedStripe * 64;
+        t_StripedCounterOffset = StripedAllocationCounters::kSharedOffset;
         if (slot >= 0)
             s_SlotTaken[slot].store(false, std::memory_order_release);
     }
@@ -49,7 +49,7 @@ int StripedAllocationCounters::ClaimThreadSlot()
     // Marked shared first, so that an allocation made while the slot is
     // claimed (registering the thread-exit release may allocate) counts there
     // and does not claim again.
-    t_StripedCounterOffset = int(kSharedStripe) * int(kStripeBytes);
+    t_StripedCounterOffset = kSharedOffset;
     const int slot = ClaimSlot();
     t_StripedCounterOffset = slot * int(kStripeBytes);
     return slot;
@@ -72,7 +72,7 @@ void StripedAllocationCounters::RaisePeak(Stripe& s, int64_t now, std::atomic<si
 
 void StripedAllocationCounters::AddShared(size_t size, std::atomic<size_t>& peak)
 {
-    if (t_StripedCounterOffset < 0 && ClaimThreadSlot() != kSharedStripe)
+    if (IsOwnedOffset(ThreadOffset()))
     {
         Add(size, peak);
         return;
@@ -86,7 +86,7 @@ void StripedAllocationCounters::AddShared(size_t size, std::atomic<size_t>& peak
 
 void StripedAllocationCounters::RemoveShared(size_t size)
 {
-    if (t_StripedCounterOffset < 0 && ClaimThreadSlot() != kSharedStripe)
+    if (IsOwnedOffset(ThreadOffset()))
     {
         Remove(size);
         return;

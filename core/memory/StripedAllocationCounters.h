@@ -20,6 +20,7 @@ class StripedAllocationCounters
 {
 public:
     enum { kOwnedStripes = 31, kSharedStripe = kOwnedStripes, kStripes = kOwnedStripes + 1 };
+    enum { kStripeBytes = 64, kOwnedBytes = kOwnedStripes * kStripeBytes, kSharedOffset = kSharedStripe * kStripeBytes };
 
     void Add(size_t size, std::atomic<size_t>& peak)
     {
@@ -101,7 +102,6 @@ private:
         std::atomic<int64_t> highWater{0};
     };
 
-    enum { kStripeBytes = 64, kOwnedBytes = kOwnedStripes * kStripeBytes };
     Stripe& StripeAt(int offset) { return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset); }
 
     void RaisePeak(Stripe& s, int64_t now, std::atomic<size_t>& peak);
