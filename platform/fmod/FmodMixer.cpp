@@ -173,6 +173,10 @@ struct VoiceMix
         const float* pcm = sound.pcm.data();
         float taps[4][32];
         float frame[32];
+        // Frames below this index need no wrapping: the loop's end for a
+        // looping voice, the sound's end otherwise.
+        const long long fastEnd = Looping(v) && sound.loopEnd >= sound.loopStart ? (long long)sound.loopEnd + 1
+                                                                                  : (long long)sound.frames;
         for (uint32_t i = 0; i < n; ++i)
         {
             if (out != nullptr)
@@ -185,6 +189,14 @@ struct VoiceMix
                     const long long index = SampleIndex(v, base);
                     if (index >= 0)
                         Put(out + size_t(i) * size_t(outChannels), pcm + size_t(index) * size_t(channels), channels);
+                }
+                else if (base >= 1 && base + 2 < fastEnd)
+                {
+                    // Inside the sound (and its loop): the four frames in a row.
+                    const float* at = pcm + size_t(base - 1) * size_t(channels);
+                    for (int c = 0; c < channels; ++c)
+                        frame[c] = Cubic(at[c], at[channels + c], at[2 * channels + c], at[3 * channels + c], t);
+                    Put(out + size_t(i) * size_t(outChannels), frame, channels);
                 }
                 else
                 {

@@ -6,18 +6,16 @@
 
 namespace
 {
-// One kit for every input: starting one is costlier than an input.
+// A kit of its own for each input, so that nothing outlives it.
 FMOD::System* Kit()
 {
-    static FMOD::System* system = [] {
-        FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_NOSOUND, nullptr);
-        FMOD::System* made = nullptr;
-        FMOD::System_Create(&made);
-        made->setDSPBufferSize(64, 2);
-        made->init(4, 0, nullptr);
-        return made;
-    }();
-    return system;
+    FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_NOSOUND, nullptr);
+    FMOD::System* made = nullptr;
+    FMOD::System_Create(&made);
+    made->setDSPBufferSize(64, 2);
+    made->init(4, 0, nullptr);
+    FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr);
+    return made;
 }
 
 void PlayAll(FMOD::System* system, FMOD::Sound* bank)
@@ -60,5 +58,6 @@ int AudioContainerFuzzOne(const uint8_t* data, size_t size)
         PlayAll(system, bank);
         bank->release();
     }
+    system->release();
     return 0;
 }
