@@ -291,6 +291,7 @@ struct SystemObject : public System
     Vec<SoundObject*> sounds;
     Vec<DspObject*> dsps;
     Vec<Voice> voices;
+    Vec<int> audibleOrder;
     Vec<float, MEMORY_DSP_BUFFER> mixBuffer;
     Vec<float, MEMORY_DSP_BUFFER> voiceBuffer;
     Vec<float, MEMORY_DSP_BUFFER> dspBuffer;
@@ -331,6 +332,7 @@ struct SystemObject : public System
     void StopVoicesOf(SoundObject* sound, DspObject* dsp, GroupObject* group);
     RESULT StartVoice(Voice** out, int* index);
     void DetachDsp(DspObject* dsp);
+    void DropSideConnections(DspObject* dsp, bool inputs, bool outputs);
     void ReleaseDsp(DspObject* dsp);
     void ReleaseSound(SoundObject* sound);
     void ShutDown();

@@ -210,7 +210,7 @@ void SystemObject::EndVoiceNow(int index)
 
 void SystemObject::DeliverEnds()
 {
-    std::vector<int> ended;
+    Vec<int> ended;
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
         for (size_t i = 0; i < voices.size(); ++i)
@@ -223,7 +223,7 @@ void SystemObject::DeliverEnds()
 
 void SystemObject::StopVoicesOf(SoundObject* sound, DspObject* dsp, GroupObject* group)
 {
-    std::vector<int> matching;
+    Vec<int> matching;
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
         for (size_t i = 0; i < voices.size(); ++i)
@@ -354,7 +354,9 @@ void SystemObject::Compute3D()
 // stay virtual and only advance.
 void SystemObject::ChooseAudible()
 {
-    std::vector<int> live;
+    // The scratch list was sized at init: no allocation at each update.
+    Vec<int>& live = audibleOrder;
+    live.clear();
     for (size_t i = 0; i < voices.size(); ++i)
     {
         Voice& voice = voices[i];
@@ -400,6 +402,31 @@ void SystemObject::DetachDsp(DspObject* dsp)
     }
 }
 
+// The side connections into the unit (inputs) and from it into others
+// (outputs); the chain stays.
+void SystemObject::DropSideConnections(DspObject* dsp, bool inputs, bool outputs)
+{
+    if (inputs)
+    {
+        for (ConnectionObject* side : dsp->sideInputs)
+            Delete(side, MEMORY_NORMAL);
+        dsp->sideInputs.clear();
+    }
+    if (!outputs)
+        return;
+    for (DspObject* other : dsps)
+        for (size_t i = 0; i < other->sideInputs.size();)
+        {
+            if (other->sideInputs[i]->input != dsp)
+            {
+                ++i;
+                continue;
+            }
+            Delete(other->sideInputs[i], MEMORY_NORMAL);
+            other->sideInputs.erase(other->sideInputs.begin() + long(i));
+        }
+}
+
 void SystemObject::ReleaseDsp(DspObject* dsp)
 {
     StopVoicesOf(nullptr, dsp, nullptr);
@@ -407,18 +434,7 @@ void SystemObject::ReleaseDsp(DspObject* dsp)
         // Taking the lock waits for a block (and its read callbacks) in progress.
         std::lock_guard<std::recursive_mutex> guard(lock);
         DetachDsp(dsp);
-        for (DspObject* other : dsps)
-            for (size_t i = 0; i < other->sideInputs.size();)
-                if (other->sideInputs[i]->input == dsp)
-                {
-                    Delete(other->sideInputs[i], MEMORY_NORMAL);
-                    other->sideInputs.erase(other->sideInputs.begin() + long(i));
-                }
-                else
-                    ++i;
-        for (ConnectionObject* connection : dsp->sideInputs)
-            Delete(connection, MEMORY_NORMAL);
-        dsp->sideInputs.clear();
+        DropSideConnections(dsp, true, true);
         dsps.erase(std::remove(dsps.begin(), dsps.end(), dsp), dsps.end());
     }
     if (dsp->description.release != nullptr)
@@ -471,6 +487,7 @@ void SystemObject::ShutDown()
     wav.Close();
     voices.clear();
     voices.shrink_to_fit();
+    audibleOrder = Vec<int>();
     mixBuffer = decltype(mixBuffer)();
     voiceBuffer = decltype(voiceBuffer)();
     dspBuffer = decltype(dspBuffer)();
@@ -848,6 +865,7 @@ RESULT System::init(int maxchannels, INITFLAGS flags, void*)
     try
     {
         self->voices.resize(size_t(maxchannels));
+        self->audibleOrder.reserve(size_t(maxchannels));
         const size_t block = size_t(self->bufferLength) * size_t(std::max(channels, self->maxInputChannels));
         self->mixBuffer.resize(block);
         self->voiceBuffer.resize(block);
@@ -1868,7 +1886,8 @@ RESULT ChannelGroup::stop()
     KIT_CALL("ChannelGroup::stop");
     GroupObject* self = Of(this);
     // Every channel of the group and of the groups below it.
-    std::vector<GroupObject*> tree{self};
+    Vec<GroupObject*> tree;
+    tree.push_back(self);
     {
         std::lock_guard<std::recursive_mutex> guard(self->system->lock);
         for (size_t i = 0; i < tree.size(); ++i)
@@ -2137,7 +2156,7 @@ RESULT DSP::getInput(int index, DSP** input, DSPConnection** connection)
         return ERR_INVALID_PARAM;
     if (connection != nullptr)
         *connection = nullptr;
-    std::vector<DspObject*> inputs;
+    Vec<DspObject*> inputs;
     if (self->isOutputUnit)
     {
         GroupObject* master = self->system->master;
@@ -2214,22 +2233,7 @@ RESULT DSP::addInput(DSP* input, DSPConnection** connection)
 RESULT DSP::disconnectAll(bool inputs, bool outputs)
 {
     DSP_BEGIN("DSP::disconnectAll");
-    if (inputs)
-    {
-        for (ConnectionObject* side : self->sideInputs)
-            Delete(side, MEMORY_NORMAL);
-        self->sideInputs.clear();
-    }
-    if (outputs)
-        for (DspObject* other : self->system->dsps)
-            for (size_t i = 0; i < other->sideInputs.size();)
-                if (other->sideInputs[i]->input == self)
-                {
-                    Delete(other->sideInputs[i], MEMORY_NORMAL);
-                    other->sideInputs.erase(other->sideInputs.begin() + long(i));
-                }
-                else
-                    ++i;
+    self->system->DropSideConnections(self, inputs, outputs);
     return OK;
 }
 

@@ -255,3 +255,50 @@ TEST_F(KitTest, CallsFailOnDemand)
         other->release();
 }
 } // namespace
+
+namespace
+{
+struct DeviceList
+{
+    static int calls;
+    static FMOD::RESULT Changed(FMOD::System*, FMOD::SYSTEM_CALLBACKTYPE type, void*, void*)
+    {
+        calls += type == FMOD::SYSTEM_CALLBACKTYPE_DEVICELISTCHANGED ? 1 : 0;
+        return FMOD::OK;
+    }
+};
+int DeviceList::calls = 0;
+
+// The test interface sets the driver count and raises a device-list change,
+// which reaches the system callback inside the next update; a closed system
+// starts again.
+TEST_F(KitTest, DriversAndDeviceListChanges)
+{
+    int drivers = -1;
+    FMOD::Testing::SetDriverCount(system, 0);
+    ASSERT_EQ(system->getNumDrivers(&drivers), FMOD::OK);
+    EXPECT_EQ(drivers, 0);
+    FMOD::Testing::SetDriverCount(system, 3);
+    system->getNumDrivers(&drivers);
+    EXPECT_EQ(drivers, 3);
+    EXPECT_EQ(system->setDriver(2), FMOD::OK);
+    EXPECT_EQ(system->setDriver(3), FMOD::ERR_INVALID_PARAM);
+    DeviceList::calls = 0;
+    ASSERT_EQ(system->setCallback(&DeviceList::Changed), FMOD::OK);
+    FMOD::Testing::RaiseDeviceListChanged(system);
+    EXPECT_EQ(DeviceList::calls, 0);
+    system->update();
+    EXPECT_EQ(DeviceList::calls, 1);
+    system->update();
+    EXPECT_EQ(DeviceList::calls, 1);
+
+    ASSERT_EQ(system->close(), FMOD::OK);
+    EXPECT_EQ(system->update(), FMOD::ERR_UNINITIALIZED);
+    ASSERT_EQ(system->init(8, 0, nullptr), FMOD::OK);
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), FMOD::OK);
+    Play(Raw(std::vector<float>(100, 0.5f), 1, 48000));
+    EXPECT_EQ(Pump(4)[0], 0.5f);
+    EXPECT_EQ(Clock(), 4u);
+}
+} // namespace
