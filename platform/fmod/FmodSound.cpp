@@ -12,18 +12,7 @@ namespace kit
 {
 // ---------------------------------------------------------------- PCM
 
-int BytesPerSample(SOUND_FORMAT format)
-{
-    switch (format)
-    {
-    case SOUND_FORMAT_PCM8: return 1;
-    case SOUND_FORMAT_PCM16: return 2;
-    case SOUND_FORMAT_PCM24: return 3;
-    case SOUND_FORMAT_PCM32:
-    case SOUND_FORMAT_PCMFLOAT: return 4;
-    default: return 0;
-    }
-}
+int BytesPerSample(SOUND_FORMAT format) { return SoundFormatBytes(format); }
 
 void Decode(SOUND_FORMAT format, const uint8_t* in, float* out, size_t samples)
 {

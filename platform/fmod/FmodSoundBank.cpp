@@ -17,7 +17,9 @@ void Put64(std::vector<uint8_t>& out, uint64_t v)
     Put32(out, uint32_t(v));
     Put32(out, uint32_t(v >> 32));
 }
-int SampleBytes(uint32_t format)
+} // namespace
+
+int SoundFormatBytes(SOUND_FORMAT format)
 {
     switch (format)
     {
@@ -29,7 +31,6 @@ int SampleBytes(uint32_t format)
     default: return 0;
     }
 }
-} // namespace
 
 RESULT ParseSoundBankHeader(const uint8_t* header, size_t headerSize, uint64_t totalSize, uint32_t* count)
 {
@@ -64,7 +65,7 @@ RESULT ParseSoundBankEntries(const uint8_t* table, size_t tableSize, uint32_t co
         e.loopEnd = Read32(p + 20);
         e.dataOffset = Read64(p + 24);
         e.dataSize = Read64(p + 32);
-        const int bytes = SampleBytes(format);
+        const int bytes = format <= SOUND_FORMAT_PCMFLOAT ? SoundFormatBytes(SOUND_FORMAT(format)) : 0;
         if (bytes == 0 || channels < 1 || channels > 32 || rate < 1 || rate > 768000)
             return ERR_FORMAT;
         if (e.dataOffset < dataStart || e.dataOffset > totalSize || e.dataSize > totalSize - e.dataOffset)

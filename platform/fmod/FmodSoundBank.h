@@ -44,6 +44,9 @@ enum : uint32_t
     kSoundBankMaxSubSounds = 65536,
 };
 
+// Bytes of one sample of a PCM format; 0 for any other format.
+int SoundFormatBytes(SOUND_FORMAT format);
+
 // The sub-sound count of a header (16 bytes) of a container of totalSize
 // bytes; ERR_FORMAT when the header is not ours or its table cannot fit.
 RESULT ParseSoundBankHeader(const uint8_t* header, size_t headerSize, uint64_t totalSize, uint32_t* count);

@@ -80,27 +80,25 @@ TEST_F(KitTest, DopplerShiftsThePitch)
     FMOD::Channel* channel = Play(Raw(ramp, 1, 48000, FMOD::_3D), true);
     channel->set3DMinMaxDistance(100.0f, 1000.0f);
     const FMOD::VECTOR place{0, 0, 10};
-    for (const auto& c : {std::pair<float, double>(-34.0f, 340.0 / 306.0), std::pair<float, double>(34.0f, 340.0 / 374.0)})
-    {
-        const FMOD::VECTOR velocity{0, 0, c.first};
-        channel->set3DAttributes(&place, &velocity);
+    // Frames of the sound played in 1000 output frames from its start.
+    const auto played = [&] {
         channel->setPosition(0, FMOD::TIMEUNIT_PCM);
         channel->setPaused(false);
         system->update();
         Pump(1000);
+        channel->setPaused(true);
         unsigned position = 0;
         channel->getPosition(&position, FMOD::TIMEUNIT_PCM);
-        EXPECT_NEAR(double(position), 1000.0 * c.second, 1.0) << c.first;
-        channel->setPaused(true);
+        return double(position);
+    };
+    for (const auto& c : {std::pair<float, double>(-34.0f, 340.0 / 306.0), std::pair<float, double>(34.0f, 340.0 / 374.0)})
+    {
+        const FMOD::VECTOR velocity{0, 0, c.first};
+        channel->set3DAttributes(&place, &velocity);
+        EXPECT_NEAR(played(), 1000.0 * c.second, 1.0) << c.first;
     }
     // Level 0 turns it off for the channel.
     channel->set3DDopplerLevel(0.0f);
-    channel->setPosition(0, FMOD::TIMEUNIT_PCM);
-    channel->setPaused(false);
-    system->update();
-    Pump(1000);
-    unsigned position = 0;
-    channel->getPosition(&position, FMOD::TIMEUNIT_PCM);
-    EXPECT_EQ(position, 1000u);
+    EXPECT_EQ(played(), 1000.0);
 }
 } // namespace
