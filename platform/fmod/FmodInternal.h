@@ -299,6 +299,7 @@ struct SystemObject : public System
 
     // The mixer thread: it mixes what it is asked to.
     std::thread mixerThread;
+    std::mutex pumpLock;  // one request at a time, whoever pumps
     std::mutex mixerLock;
     std::condition_variable mixerWake, mixerDone;
     uint64_t mixRequested = 0, mixCompleted = 0;

@@ -504,6 +504,7 @@ void SystemObject::Pump(uint32_t frames, std::vector<float>* capture)
 {
     if (frames == 0)
         return;
+    std::lock_guard<std::mutex> one(pumpLock);
     std::unique_lock<std::mutex> guard(mixerLock);
     mixFrames = frames;
     mixCapture = capture;

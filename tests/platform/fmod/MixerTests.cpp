@@ -274,3 +274,36 @@ TEST_F(KitTest, ReleaseWaitsForARunningReadCallback)
     EXPECT_EQ(Racing::releasedDuringRead.load(), 0);
 }
 } // namespace
+
+namespace
+{
+// A side input's output is mixed, at its connection's level, into the input
+// of the unit it feeds; disconnecting drops it.
+TEST_F(KitTest, SideInputsMixIntoTheirUnit)
+{
+    Capture::system = system;
+    FMOD::DSP_DESCRIPTION doubling, generating;
+    doubling.read = &Capture::Read;
+    generating.read = &Capture::Generate;
+    FMOD::DSP *doubler = nullptr, *generator = nullptr;
+    ASSERT_EQ(system->createDSP(&doubling, &doubler), FMOD::OK);
+    ASSERT_EQ(system->createDSP(&generating, &generator), FMOD::OK);
+    FMOD::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    ASSERT_EQ(master->addDSP(doubler, nullptr), FMOD::OK);
+    Play(Raw(Ones(48000), 1, 48000));
+    FMOD::DSPConnection* connection = nullptr;
+    ASSERT_EQ(doubler->addInput(generator, &connection), FMOD::OK);
+    EXPECT_EQ(doubler->addInput(doubler, nullptr), FMOD::ERR_DSP_CONNECTION);
+    EXPECT_EQ(Pump(16)[0], (1.0f + 0.25f) * 2.0f);
+    ASSERT_EQ(connection->setMix(2.0f), FMOD::OK);
+    EXPECT_EQ(Pump(16)[0], (1.0f + 0.5f) * 2.0f);
+    FMOD::DSP* output = nullptr;
+    ASSERT_EQ(generator->getOutput(0, &output, nullptr), FMOD::OK);
+    EXPECT_EQ(output, doubler);
+    ASSERT_EQ(generator->disconnectAll(false, true), FMOD::OK);
+    EXPECT_EQ(Pump(16)[0], 2.0f);
+    doubler->release();
+    generator->release();
+}
+} // namespace
