@@ -85,9 +85,18 @@ TEST_F(KitTest, DelaysStartAndEndOnTheirFrame)
     EXPECT_EQ(hi, 0u);
     EXPECT_EQ(lo, 777u);
     channel->setPaused(false);
+    // A second channel pauses at its pause clock and keeps its place.
+    FMOD::Channel* pausing = Play(Raw(std::vector<float>(10000, 0.5f), 1, 48000));
+    ASSERT_EQ(pausing->setDelay(FMOD::DELAYTYPE_DSPCLOCK_PAUSE, 0, 555), FMOD::OK);
     const std::vector<float> mixed = Pump(1000);
     for (int i = 0; i < 1000; ++i)
-        ASSERT_EQ(mixed[size_t(i) * 2], i >= 300 && i < 777 ? 1.0f : 0.0f) << "frame " << i;
+        ASSERT_EQ(mixed[size_t(i) * 2], (i >= 300 && i < 777 ? 1.0f : 0.0f) + (i < 555 ? 0.5f : 0.0f)) << "frame " << i;
+    bool paused = false;
+    unsigned position = 0;
+    ASSERT_EQ(pausing->getPaused(&paused), FMOD::OK);
+    EXPECT_TRUE(paused);
+    ASSERT_EQ(pausing->getPosition(&position, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    EXPECT_EQ(position, 555u);
     // A delay type outside 0 to 3 is refused and changes nothing.
     EXPECT_EQ(channel->setDelay(FMOD::DELAYTYPE(4), 0, 5), FMOD::ERR_INVALID_PARAM);
     system->update();
