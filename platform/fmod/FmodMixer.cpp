@@ -16,6 +16,7 @@ namespace kit
 namespace
 {
 const float kCentre = 0.70710678f;
+const double kMaxStep = 256.0;
 
 // Catmull-Rom through four neighbouring frames; t = 0 gives p1 exactly.
 inline float Cubic(float p0, float p1, float p2, float p3, float t)
@@ -227,6 +228,9 @@ struct VoiceMix
         {
             const double start = sound.loopStart, end = double(sound.loopEnd) + 1.0;
             const double length = end - start;
+            // An infinite loop takes any overshoot at once.
+            if (v.loopCount < 0 && (v.position >= end + length || v.position < -length))
+                v.position = start + std::fmod(std::fmod(v.position - start, length) + length, length);
             while (v.position >= end && v.loopCount != 0)
             {
                 v.position -= length;
@@ -424,7 +428,9 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
             mix.system = this;
             mix.voice = &voice;
             mix.outChannels = channels;
-            mix.step = double(voice.frequency) * pitch * double(voice.doppler) / rate;
+            // Far beyond any audible pitch a step only skips: it is bounded,
+            // so that positions stay exact and finite.
+            mix.step = std::max(-kMaxStep, std::min(kMaxStep, double(voice.frequency) * pitch * double(voice.doppler) / rate));
             GroupObject* group = voice.group != nullptr ? voice.group : master;
             const bool render = out != nullptr && voice.audible && group->buffer.size() >= count;
             mix.out = render ? group->buffer.data() + size_t(a - from) * size_t(channels) : nullptr;

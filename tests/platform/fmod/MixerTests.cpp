@@ -70,6 +70,22 @@ TEST_F(KitTest, PitchTwoHalvesThePeriod)
     system->update();
     bool playing = true;
     EXPECT_EQ(channel->isPlaying(&playing), FMOD::ERR_INVALID_HANDLE);
+    // Absurd rates, up and backwards, keep a looping channel inside its sound.
+    for (float frequency : {1e12f, -1e12f})
+    {
+        FMOD::Channel* looping = Play(Raw(sine, 1, 48000), true);
+        looping->setMode(FMOD::LOOP_NORMAL);
+        ASSERT_EQ(looping->setFrequency(frequency), FMOD::OK);
+        looping->setPaused(false);
+        for (float sample : Pump(300))
+            ASSERT_TRUE(std::isfinite(sample));
+        unsigned position = 0;
+        ASSERT_EQ(looping->getPosition(&position, FMOD::TIMEUNIT_PCM), FMOD::OK);
+        EXPECT_LT(position, 4800u);
+        ASSERT_EQ(looping->isPlaying(&playing), FMOD::OK);
+        EXPECT_TRUE(playing);
+        looping->stop();
+    }
 }
 
 std::vector<float> Ones(int frames) { return std::vector<float>(size_t(frames), 1.0f); }
