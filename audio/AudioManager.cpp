@@ -94,15 +94,50 @@ void AudioManager::AfterLoad(int loadMode)
                    "m_FMODSystem->set3DSettings(m_DopplerFactor, 1, m_RolloffScale)");
 }
 
+// The clock the kit's no-sound and WAV outputs follow: the frame's unscaled
+// time (virtual time in a headless run, so runs repeat exactly).
+static double FrameRealtime(void*)
+{
+    if (Object* time = GetManagerPtrFromTable(kTimeManagerSlot))
+        return static_cast<TimeManager*>(time)->GetRealtime();
+    return 0.0;
+}
+
 void AudioManager::InitFMOD()
 {
     if (m_FMODSystem != nullptr || m_DisableAudio)
         return;
+    FMOD::Host_SetClock(&FrameRealtime, nullptr);
     FMOD::System* system = nullptr;
-    int result = FMOD::System::create(&system);
+    int result = FMOD::System_Create(&system);
     if (result == FMOD::OK)
     {
-        result = system->init(m_SampleRate, m_VirtualVoiceCount);
+        // No output driver: the no-sound output.
+        int drivers = 0;
+        result = system->getNumDrivers(&drivers);
+        if (result == FMOD::OK && drivers == 0)
+            result = system->setOutput(FMOD::OUTPUTTYPE_NOSOUND);
+        int rate = 0;
+        FMOD::SOUND_FORMAT format = FMOD::SOUND_FORMAT_NONE;
+        FMOD::RESAMPLER resampler = FMOD::RESAMPLER_CUBIC;
+        if (result == FMOD::OK)
+            result = system->getSoftwareFormat(&rate, &format, nullptr, nullptr, &resampler, nullptr);
+        if (result == FMOD::OK)
+        {
+            result = system->setSoftwareFormat(m_SampleRate != 0 ? m_SampleRate : rate, format, 0, 8, resampler);
+            if (result == FMOD::ERR_INVALID_PARAM)
+                result = system->setSoftwareFormat(rate, format, 0, 8, resampler);
+        }
+        if (result == FMOD::OK)
+        {
+            system->setSoftwareChannels(m_RealVoiceCount);
+            result = system->init(m_VirtualVoiceCount, FMOD::INIT_NORMAL, nullptr);
+            if (result != FMOD::OK)
+            {
+                system->setOutput(FMOD::OUTPUTTYPE_NOSOUND);
+                result = system->init(m_VirtualVoiceCount, FMOD::INIT_NORMAL, nullptr);
+            }
+        }
         if (result != FMOD::OK)
             system->release();
     }
@@ -119,7 +154,9 @@ void AudioManager::InitFMOD()
     system->createChannelGroup("FX_UseVol", &m_ChannelGroup_FX_UseVolume);
     system->createChannelGroup("NoFX_IgnoreVol", &m_ChannelGroup_NoFX_IgnoreVolume);
     system->createChannelGroup("NoFX_UseVol", &m_ChannelGroup_NoFX_UseVolume);
+    m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_FX_IgnoreVolume);
     m_ChannelGroup_FX_IgnoreVolume->addGroup(m_ChannelGroup_FX_UseVolume);
+    m_ChannelGroup_FMODMaster->addGroup(m_ChannelGroup_NoFX_IgnoreVolume);
     m_ChannelGroup_NoFX_IgnoreVolume->addGroup(m_ChannelGroup_NoFX_UseVolume);
     m_ActiveSettings[0] = m_DefaultSpeakerMode;
     m_ActiveSettings[1] = m_SampleRate;
@@ -170,7 +207,7 @@ int AudioManager::GetSampleRate() const
 {
     int rate = 0;
     if (m_FMODSystem != nullptr)
-        m_FMODSystem->getSoftwareFormat(&rate);
+        m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     return rate;
 }
 
@@ -323,13 +360,8 @@ void AudioManager::Update()
         node->GetOwner()->Update();
         node = next;
     }
-    // The no-sound output plays the frame's unscaled time (the host's virtual
-    // time in headless runs), then the kit reports the channels that ended.
-    double elapsed = 0.0;
-    if (Object* time = GetManagerPtrFromTable(kTimeManagerSlot))
-        elapsed = static_cast<TimeManager*>(time)->GetUnscaledDeltaTime();
-    CheckKitResult(m_FMODSystem->advanceOutput(std::max(elapsed, 0.0)), kManagerFile, __LINE__,
-                   "m_FMODSystem->advanceOutput(elapsed)");
+    // The kit's output plays the time that passed on the frame clock, then
+    // the kit reports the channels that ended.
     CheckKitResult(m_FMODSystem->update(), kManagerFile, __LINE__, "m_FMODSystem->update()");
 }
 

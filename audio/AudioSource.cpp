@@ -34,11 +34,23 @@ namespace
 const char kSourceFile[] = "Runtime/Audio/AudioSource";
 
 
-FMOD::RESULT ChannelEnded(FMOD::Channel* channel, FMOD::ChannelCallbackType, void* userData)
+// The kit reports a channel's end on the main thread; the channel's user
+// data names the source that plays it.
+FMOD::RESULT ChannelEnded(FMOD::Channel* channel, FMOD::CHANNEL_CALLBACKTYPE type, void*, void*)
 {
-    if (userData != nullptr)
-        static_cast<AudioSource*>(userData)->OnChannelEnded(channel);
+    void* userData = nullptr;
+    if (type != FMOD::CHANNEL_CALLBACKTYPE_END || channel->getUserData(&userData) != FMOD::OK || userData == nullptr)
+        return FMOD::OK;
+    channel->setUserData(nullptr);
+    static_cast<AudioSource*>(userData)->OnChannelEnded(channel);
     return FMOD::OK;
+}
+
+// A channel no longer reports to its source.
+void Forget(FMOD::Channel* channel)
+{
+    channel->setCallback(nullptr);
+    channel->setUserData(nullptr);
 }
 
 // Removes every key (a curve without keys may have no key storage at all).
@@ -101,12 +113,12 @@ AudioSource::~AudioSource()
     m_ActiveNode.RemoveFromList();
     m_ScheduledNode.RemoveFromList();
     if (m_Channel != nullptr)
-        m_Channel->setCallback(nullptr, nullptr);
+        Forget(m_Channel);
     m_Channel = nullptr;
     while (!m_OneShots.IsEmpty())
     {
         OneShot* record = m_OneShots.Begin()->GetOwner();
-        record->channel->setCallback(nullptr, nullptr);
+        Forget(record->channel);
         record->node.RemoveFromList();
         QuarnDelete(record, kMemAudio);
     }
@@ -278,13 +290,15 @@ void AudioSource::SetPitch(float pitch)
             return;
         }
     m_Pitch = pitch;
-    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setPitch(m_Pitch); });
+    ForEachChannel([&](FMOD::Channel* channel, bool oneShot, float) { channel->setFrequency(m_Pitch * BaseFrequency(channel, oneShot)); });
 }
 
 void AudioSource::SetLoop(bool loop)
 {
     m_Loop = loop;
-    ForEachChannel([&](FMOD::Channel* channel, bool oneShot, float) { channel->setLoop(oneShot ? false : m_Loop); });
+    ForEachChannel([&](FMOD::Channel* channel, bool oneShot, float) {
+        channel->setMode(!oneShot && m_Loop ? FMOD::LOOP_NORMAL : FMOD::LOOP_OFF);
+    });
 }
 
 void AudioSource::SetPriority(int priority)
@@ -424,13 +438,26 @@ void AudioSource::ReleaseChannelGroups()
 
 void AudioSource::WarnDisabled() const { WarnWithInstance("Can not play a disabled audio source", GetInstanceID()); }
 
-void AudioSource::PlaceChannel(FMOD::Channel* channel, bool isOneShot)
+float AudioSource::BaseFrequency(FMOD::Channel* channel, bool isOneShot)
 {
-    channel->setCallback(&ChannelEnded, this);
+    if (!isOneShot)
+        return m_ChannelBaseFrequency;
+    for (ListNode<OneShot>* node = m_OneShots.Begin(); node != m_OneShots.End(); node = node->GetNext())
+        if (node->GetOwner()->channel == channel)
+            return node->GetOwner()->baseFrequency;
+    return 0.0f;
+}
+
+void AudioSource::PlaceChannel(FMOD::Channel* channel, bool isOneShot, float* baseFrequency)
+{
+    // The frequency the kit gave the channel is what the pitch scales.
+    channel->getFrequency(baseFrequency);
+    channel->setUserData(this);
+    channel->setCallback(&ChannelEnded);
     if (m_dryGroup != nullptr)
         channel->setChannelGroup(m_dryGroup);
     if (isOneShot)
-        channel->setLoop(false);
+        channel->setMode(FMOD::LOOP_OFF);
 }
 
 void AudioSource::Play(double delay)
@@ -468,7 +495,7 @@ void AudioSource::Play(double delay)
         return;
     m_ChannelPaused = true;
     clip->m_PlayCount.fetch_add(1);
-    PlaceChannel(m_Channel, false);
+    PlaceChannel(m_Channel, false, &m_ChannelBaseFrequency);
     ApplyParameters();
     Update3D(m_Channel, 0.0f);
     m_Channel->setPosition(m_StartSample, FMOD::TIMEUNIT_PCM);
@@ -494,7 +521,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     clip.m_PlayCount.fetch_add(1);
     OneShot* record = QuarnNew<OneShot>(kMemAudio, channel);
     record->volumeScale = volumeScale;
-    PlaceChannel(channel, true);
+    PlaceChannel(channel, true, &record->baseFrequency);
     const Vector3f position = GetWorldPosition();
     FMOD::Vector kitPosition;
     kitPosition.x = position.x;
@@ -517,7 +544,7 @@ void AudioSource::Stop(bool stopOneShots)
     {
         FMOD::Channel* channel = m_Channel;
         m_Channel = nullptr;
-        channel->setCallback(nullptr, nullptr);
+        Forget(channel);
         channel->stop();
     }
     if (stopOneShots)
@@ -595,7 +622,7 @@ void AudioSource::UpdatePauseState()
             // A scheduled start moves on by the time spent paused.
             const uint64_t ticks = manager->GetDSPClock() - m_PauseStartClock;
             if (m_Channel != nullptr)
-                for (FMOD::DelayType type : {FMOD::DELAYTYPE_DSPCLOCK_START, FMOD::DELAYTYPE_DSPCLOCK_END})
+                for (FMOD::DELAYTYPE type : {FMOD::DELAYTYPE_DSPCLOCK_START, FMOD::DELAYTYPE_DSPCLOCK_END})
                     if (type == FMOD::DELAYTYPE_DSPCLOCK_START ? m_HasStartDelay : m_HasEndDelay)
                     {
                         uint32_t high = 0, low = 0;

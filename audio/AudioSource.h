@@ -144,12 +144,14 @@ private:
         ListNode<OneShot> node;
         FMOD::Channel* channel;
         float volumeScale = 1.0f;
+        float baseFrequency = 0.0f;
     };
     template<class Set>
     void ForEachChannel(Set set);
     bool IsEnabledAndActive() const { return IsAddedToManager(); }
     void CreateChannelGroups();
-    void PlaceChannel(FMOD::Channel* channel, bool isOneShot);
+    void PlaceChannel(FMOD::Channel* channel, bool isOneShot, float* baseFrequency);
+    float BaseFrequency(FMOD::Channel* channel, bool isOneShot);
     Vector3f GetWorldPosition() const;
     void UpdateChannels3D(bool fixedStep);
     void Update3D(FMOD::Channel* channel, float inverseDeltaTime);
@@ -184,6 +186,7 @@ private:
     PPtr<Object> m_OutputAudioMixerGroup;
     FMOD::Channel* m_Channel = nullptr;
     bool m_ChannelPaused = false;
+    float m_ChannelBaseFrequency = 0.0f;
     FMOD::ChannelGroup* m_dryGroup = nullptr;
     FMOD::ChannelGroup* m_wetGroup = nullptr;
     bool m_IgnoreListenerVolume = false;

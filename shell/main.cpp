@@ -7,6 +7,7 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/InputScript.h"
 #include "platform/ios/Injection.h"
+#include "platform/fmod/Fmod.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/ios/SystemLog.h"
 #include "platform/ios/WindowBackendX11.h"
@@ -142,6 +143,15 @@ int main(int argc, char** argv)
 
     if (launch.virtualTime)
         TimeManager::SetRealtimeClock(&HostClockNow);
+    // The audio kit's output, before the audio manager starts the kit.
+    typedef ios::PlayerLaunchArguments::AudioOutput AudioOutput;
+    const AudioOutput audio = launch.audioOutput != AudioOutput::Default
+                                  ? launch.audioOutput
+                                  : (launch.window ? AudioOutput::Device : AudioOutput::None);
+    FMOD::Host_SetOutput(audio == AudioOutput::Wav      ? FMOD::OUTPUTTYPE_WAVWRITER
+                         : audio == AudioOutput::Device ? FMOD::OUTPUTTYPE_DEVICE
+                                                        : FMOD::OUTPUTTYPE_NOSOUND,
+                         launch.audioWavPath.c_str());
     ProbeOSVersion();
     std::vector<const char*> engineArguments;
     for (const std::string& argument : launch.engineArguments)

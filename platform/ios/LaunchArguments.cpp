@@ -50,7 +50,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         }
         const bool takesValue = option == "--data" || option == "--data-home" || option == "--screen" ||
                                 option == "--frames" || option == "--capture" || option == "--profile" ||
-                                option == "--seed" || option == "--input-script";
+                                option == "--seed" || option == "--input-script" || option == "--audio-output";
         if (takesValue && i + 1 >= argc)
             return fail(option + " needs a value");
         if (option == "--data")
@@ -115,6 +115,23 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         }
         else if (option == "--virtual-time")
             result.virtualTime = true;
+        else if (option == "--audio-output")
+        {
+            const std::string kind = argv[++i];
+            if (kind == "none")
+                result.audioOutput = PlayerLaunchArguments::AudioOutput::None;
+            else if (kind == "device")
+                result.audioOutput = PlayerLaunchArguments::AudioOutput::Device;
+            else if (kind == "wav")
+            {
+                if (i + 1 >= argc || argv[i + 1][0] == 0)
+                    return fail("--audio-output wav needs a file");
+                result.audioOutput = PlayerLaunchArguments::AudioOutput::Wav;
+                result.audioWavPath = argv[++i];
+            }
+            else
+                return fail("--audio-output wants none, device or wav <file>: " + kind);
+        }
         else if (option.rfind("--", 0) == 0)
             return fail("unknown option " + option);
         else
@@ -136,6 +153,8 @@ const char* PlayerLaunchArgumentsUsage()
            "  --seed <N>            seed the engine's random numbers with N (0 to 4294967295)\n"
            "  --input-script <file> feed the timed touches of the file; its last entry closes\n"
            "  --virtual-time        one frame is exactly 1/60 s of host time, whatever it takes\n"
+           "  --audio-output none|device|wav <file>\n"
+           "                        where sound goes (default: none headless, the device in a window)\n"
            "  --help, -h            print this usage\n"
            "  -<switch>             engine switches such as -batchmode\n";
 }

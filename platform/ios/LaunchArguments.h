@@ -17,6 +17,9 @@ namespace ios
 //   --input-script <file> timed touches are fed in; the last entry closes
 //   --virtual-time       the host's clock moves by exactly one refresh per
 //                        frame (headless frames run as fast as they compute)
+//   --audio-output none|device|wav <file>
+//                        where sound goes (default: none headless, the device
+//                        in a window); wav writes what the mixer made
 //   --help | -h          only the usage is asked for
 // Every other argument is passed on to the engine as a launch argument.
 struct PlayerLaunchArguments
@@ -33,12 +36,21 @@ struct PlayerLaunchArguments
     uint32_t seed = 0;
     std::string inputScriptPath;
     bool virtualTime = false;
+    enum class AudioOutput
+    {
+        Default,  // none headless, the device in a window
+        None,
+        Device,
+        Wav,
+    };
+    AudioOutput audioOutput = AudioOutput::Default;
+    std::string audioWavPath;
     bool help = false;
     std::vector<std::string> engineArguments;  // the program name first
 };
 
 // False with a reason for an unknown option form, a missing value, a data
-// folder that is not named "Data", a bad size, frame count or seed.
+// folder that is not named "Data", a bad size, frame count, seed or audio output.
 bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchArguments* out, std::string* error);
 // One line per option, for the program's usage text.
 const char* PlayerLaunchArgumentsUsage();

@@ -179,7 +179,7 @@ TEST_F(AudioPlaybackTest, PitchRulesAndClampingSetters)
     source->SetMinDistance(20.0f);
     EXPECT_EQ(source->GetMinDistance(), 20.0f);
     EXPECT_EQ(source->GetMaxDistance(), 10.0f);
-    const FMOD::ChannelParameters p = Parameters(source->GetMainChannel());
+    const ChannelParameters p = Parameters(source->GetMainChannel());
     EXPECT_EQ(p.volume, 1.0f);
     EXPECT_EQ(p.priority, 256);
     EXPECT_EQ(p.pan, -1.0f);
@@ -253,7 +253,7 @@ TEST_F(AudioPlaybackTest, PausesAccumulateOnTheDSPClock)
     EXPECT_TRUE(source->IsPlaying());
     Frame(2.0);
     m_Audio->SetPlayerPause(false);
-    EXPECT_EQ(m_Audio->GetAccumulatedPauseDSPClocks(), 2u * 44100u);
+    EXPECT_EQ(m_Audio->GetAccumulatedPauseDSPClocks(), 2u * uint64_t(m_Audio->GetSampleRate()));
     EXPECT_EQ(source->GetTimeSamples(), 0u);
     EXPECT_TRUE(source->IsPlaying());
 

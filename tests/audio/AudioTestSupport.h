@@ -57,10 +57,27 @@ protected:
         source->SetClip(PPtr<AudioClip>(clip));
         return source;
     }
-    static FMOD::ChannelParameters Parameters(FMOD::Channel* channel)
+    // What a source set on a kit channel; the pitch against the 44100 Hz of
+    // the clips made here.
+    struct ChannelParameters
     {
-        FMOD::ChannelParameters parameters;
-        channel->getParameters(&parameters);
+        float volume = 0.0f, pitch = 0.0f, pan = 0.0f, minDistance = 0.0f, maxDistance = 0.0f;
+        int priority = 0;
+        bool loop = false;
+    };
+    static ChannelParameters Parameters(FMOD::Channel* channel)
+    {
+        ChannelParameters parameters;
+        FMOD::MODE mode = 0;
+        float frequency = 0.0f;
+        channel->getVolume(&parameters.volume);
+        channel->getFrequency(&frequency);
+        parameters.pitch = frequency / 44100.0f;
+        channel->getPan(&parameters.pan);
+        channel->get3DMinMaxDistance(&parameters.minDistance, &parameters.maxDistance);
+        channel->getPriority(&parameters.priority);
+        channel->getMode(&mode);
+        parameters.loop = (mode & FMOD::LOOP_NORMAL) != 0;
         return parameters;
     }
 

@@ -1,4 +1,5 @@
 #include "AudioTextFuzzEntry.h"
+#include "platform/fmod/FmodTesting.h"
 #include "tests/serialize/SceneFuzzEntry.cpp"
 #include "audio/AudioClip.h"
 #include "audio/AudioListener.h"
@@ -57,7 +58,9 @@ void AudioTextFuzzRun(const uint8_t* data, size_t size)
         manager->ProcessScheduledSources();
         if (FMOD::System* system = manager->GetFMODSystem())
         {
-            system->advanceOutput(0.5);
+            int rate = 0;
+            system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+            FMOD::Testing::Pump(system, unsigned(rate / 2), nullptr);
             system->update();
         }
     }

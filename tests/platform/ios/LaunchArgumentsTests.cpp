@@ -120,3 +120,27 @@ TEST(WholeNumber, OnlyAWholeNumberWithinTheRangeIsRead)
         EXPECT_EQ(value, c.read ? c.value : -7) << c.text;
     }
 }
+
+// The audio output: none, the device, or a WAV file; anything else is refused.
+TEST(PlayerLaunchArguments, AudioOutputChoosesWhereSoundGoes)
+{
+    typedef ios::PlayerLaunchArguments::AudioOutput AudioOutput;
+    ios::PlayerLaunchArguments launch;
+    ASSERT_TRUE(Parse({}, &launch));
+    EXPECT_EQ(launch.audioOutput, AudioOutput::Default);
+    ASSERT_TRUE(Parse({"--audio-output", "wav", "/tmp/out.wav", "--frames", "3"}, &launch));
+    EXPECT_EQ(launch.audioOutput, AudioOutput::Wav);
+    EXPECT_EQ(launch.audioWavPath, "/tmp/out.wav");
+    EXPECT_EQ(launch.frameCount, 3);
+    ASSERT_TRUE(Parse({"--audio-output", "none"}, &launch));
+    EXPECT_EQ(launch.audioOutput, AudioOutput::None);
+    ASSERT_TRUE(Parse({"--audio-output", "device"}, &launch));
+    EXPECT_EQ(launch.audioOutput, AudioOutput::Device);
+    std::string error;
+    for (const std::vector<const char*>& bad :
+         {std::vector<const char*>{"--audio-output"}, {"--audio-output", "wav"}, {"--audio-output", "speakers"}})
+    {
+        EXPECT_FALSE(Parse(bad, &launch, &error));
+        EXPECT_NE(error.find("--audio-output"), std::string::npos) << error;
+    }
+}

@@ -1,0 +1,654 @@
+// The software mixer: voices into their groups, each group's DSP chain, the
+// groups down the tree into the master group, on the mixer thread, one block
+// of the DSP buffer length at a time under the system's lock. Nothing here
+// allocates: every buffer is sized when its object is made.
+#include "platform/fmod/FmodInternal.h"
+#include "platform/fmod/FmodTesting.h"
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace FMOD
+{
+namespace kit
+{
+namespace
+{
+const float kCentre = 0.70710678f;
+const double kMaxStep = 256.0;
+
+// Catmull-Rom through four neighbouring frames; t = 0 gives p1 exactly.
+inline float Cubic(float p0, float p1, float p2, float p3, float t)
+{
+    return p1 + 0.5f * t * (p2 - p0 + t * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3 + t * (3.0f * (p1 - p2) + p3 - p0)));
+}
+
+bool Looping(const Voice& voice) { return (voice.mode & LOOP_NORMAL) != 0 && voice.loopCount != 0; }
+
+// The frame index a sample voice reads for a frame of its timeline: inside
+// the loop for a looping voice, -1 outside the sound.
+inline long long SampleIndex(const Voice& voice, long long frame)
+{
+    const SoundObject& sound = *voice.sound;
+    if (Looping(voice) && sound.loopEnd >= sound.loopStart)
+    {
+        const long long start = sound.loopStart, end = sound.loopEnd;
+        const long long length = end - start + 1;
+        if (frame > end)
+            frame = start + (frame - start) % length;
+        else if (frame < start && frame < 0)
+            frame = end - ((start - frame - 1) % length);
+    }
+    return frame >= 0 && frame < (long long)sound.frames ? frame : -1;
+}
+
+// The gains of each source channel into each output channel.
+struct Gains
+{
+    float left = 1.0f, right = 1.0f;
+};
+} // namespace
+
+// ---------------------------------------------------------------- streams
+
+void SystemObject::WaitForStream(SoundObject* sound, uint64_t frame)
+{
+    StreamRing& ring = *sound->ring;
+    std::unique_lock<std::mutex> guard(ring.lock);
+    while (frame >= ring.end && !ring.finished && !ring.failed)
+    {
+        streamWake.notify_all();
+        ring.changed.wait_for(guard, std::chrono::milliseconds(5));
+    }
+}
+
+namespace
+{
+// Reads one stream frame of the timeline into out (channels floats); false
+// past the stream's end. The ring keeps frames from its begin mark, which the
+// voice moves up to the frame before its position.
+struct StreamCursor
+{
+    SystemObject* system;
+    SoundObject* sound;
+    uint64_t end = 0;
+
+    bool Fetch(uint64_t t, uint64_t keepFrom, float* out)
+    {
+        StreamRing& ring = *sound->ring;
+        if (t >= end)
+        {
+            {
+                std::lock_guard<std::mutex> guard(ring.lock);
+                if (keepFrom > ring.begin && keepFrom <= ring.end)
+                    ring.begin = keepFrom;
+                end = ring.end;
+            }
+            if (t >= end)
+            {
+                system->WaitForStream(sound, t);
+                std::lock_guard<std::mutex> guard(ring.lock);
+                end = ring.end;
+            }
+            if (t >= end)
+                return false;
+        }
+        if (t < ring.begin)
+        {
+            std::fill(out, out + sound->channels, 0.0f);
+            return true;
+        }
+        const float* slot = ring.samples.data() + size_t(t % ring.capacity) * size_t(sound->channels);
+        std::copy(slot, slot + sound->channels, out);
+        return true;
+    }
+};
+} // namespace
+
+// ---------------------------------------------------------------- voices
+
+namespace
+{
+struct VoiceMix
+{
+    SystemObject* system;
+    Voice* voice;
+    float* out;   // the group buffer at the first frame, null: advance only
+    int outChannels;
+    double step;  // source frames per output frame
+    Gains gains;
+    float gain;
+
+    // Adds one frame of source channels to the output.
+    inline void Put(float* frame, const float* source, int channels) const
+    {
+        if (outChannels == 1)
+        {
+            float sum = 0.0f;
+            for (int c = 0; c < channels; ++c)
+                sum += c == 3 && channels > 4 ? 0.0f : source[c];
+            frame[0] += sum * gain / float(channels > 1 ? std::min(channels, 2) : 1);
+            return;
+        }
+        if (channels == 1)
+        {
+            frame[0] += source[0] * gain * gains.left;
+            frame[1] += source[0] * gain * gains.right;
+            return;
+        }
+        if (channels == outChannels && channels > 2)
+        {
+            frame[0] += source[0] * gain * gains.left;
+            frame[1] += source[1] * gain * gains.right;
+            for (int c = 2; c < channels; ++c)
+                frame[c] += source[c] * gain;
+            return;
+        }
+        // Down to the front pair: centre to both, LFE left out, the rest by side.
+        float left = source[0], right = source[1];
+        for (int c = 2; c < channels; ++c)
+        {
+            if (c == 2)
+            {
+                left += source[c] * kCentre;
+                right += source[c] * kCentre;
+            }
+            else if (c == 3)
+                continue;
+            else if (c % 2 == 0)
+                left += source[c];
+            else
+                right += source[c];
+        }
+        frame[0] += left * gain * gains.left;
+        frame[1] += right * gain * gains.right;
+    }
+
+    // Plays n frames of a sample voice; false when it ended inside them.
+    bool Sample(uint32_t n)
+    {
+        Voice& v = *voice;
+        const SoundObject& sound = *v.sound;
+        const int channels = sound.channels;
+        const float* pcm = sound.pcm.data();
+        float taps[4][32];
+        float frame[32];
+        // Frames below this index need no wrapping: the loop's end for a
+        // looping voice, the sound's end otherwise.
+        const long long fastEnd = Looping(v) && sound.loopEnd >= sound.loopStart ? (long long)sound.loopEnd + 1
+                                                                                  : (long long)sound.frames;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (out != nullptr)
+            {
+                const double floorPosition = std::floor(v.position);
+                const long long base = (long long)floorPosition;
+                const float t = float(v.position - floorPosition);
+                if (t == 0.0f)
+                {
+                    const long long index = SampleIndex(v, base);
+                    if (index >= 0)
+                        Put(out + size_t(i) * size_t(outChannels), pcm + size_t(index) * size_t(channels), channels);
+                }
+                else if (base >= 1 && base + 2 < fastEnd)
+                {
+                    // Inside the sound (and its loop): the four frames in a row.
+                    const float* at = pcm + size_t(base - 1) * size_t(channels);
+                    for (int c = 0; c < channels; ++c)
+                        frame[c] = Cubic(at[c], at[channels + c], at[2 * channels + c], at[3 * channels + c], t);
+                    Put(out + size_t(i) * size_t(outChannels), frame, channels);
+                }
+                else
+                {
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        const long long index = SampleIndex(v, base - 1 + k);
+                        for (int c = 0; c < channels; ++c)
+                            taps[k][c] = index >= 0 ? pcm[size_t(index) * size_t(channels) + size_t(c)] : 0.0f;
+                    }
+                    for (int c = 0; c < channels; ++c)
+                        frame[c] = Cubic(taps[0][c], taps[1][c], taps[2][c], taps[3][c], t);
+                    Put(out + size_t(i) * size_t(outChannels), frame, channels);
+                }
+            }
+            v.position += step;
+            if (!Wrap())
+                return false;
+        }
+        return true;
+    }
+
+    // Keeps a sample voice's position inside its loop; false at its end.
+    bool Wrap()
+    {
+        Voice& v = *voice;
+        const SoundObject& sound = *v.sound;
+        if (Looping(v) && sound.loopEnd >= sound.loopStart)
+        {
+            const double start = sound.loopStart, end = double(sound.loopEnd) + 1.0;
+            const double length = end - start;
+            // An infinite loop takes any overshoot at once.
+            if (v.loopCount < 0 && (v.position >= end + length || v.position < -length))
+                v.position = start + std::fmod(std::fmod(v.position - start, length) + length, length);
+            while (v.position >= end && v.loopCount != 0)
+            {
+                v.position -= length;
+                if (v.loopCount > 0)
+                    v.loopCount--;
+            }
+            while (v.position < 0.0 && v.loopCount != 0)
+            {
+                v.position += length;
+                if (v.loopCount > 0)
+                    v.loopCount--;
+            }
+        }
+        if (v.position >= double(sound.frames) || v.position < 0.0)
+        {
+            v.position = v.position < 0.0 ? 0.0 : double(sound.frames);
+            return false;
+        }
+        return true;
+    }
+
+    // Plays n frames of a stream voice; false at the stream's end.
+    bool Stream(uint32_t n)
+    {
+        Voice& v = *voice;
+        SoundObject* sound = v.sound;
+        const int channels = sound->channels;
+        StreamCursor cursor{system, sound, 0};
+        float taps[4][32];
+        float frame[32];
+        const double speed = std::fabs(step);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const uint64_t base = uint64_t(v.position);
+            const uint64_t keep = base > 0 ? base - 1 : 0;
+            if (!cursor.Fetch(base, keep, taps[1]))
+                return false;
+            if (out != nullptr)
+            {
+                const float t = float(v.position - double(base));
+                if (t == 0.0f)
+                    Put(out + size_t(i) * size_t(outChannels), taps[1], channels);
+                else
+                {
+                    if (base == 0 || !cursor.Fetch(base - 1, keep, taps[0]))
+                        std::fill(taps[0], taps[0] + channels, 0.0f);
+                    if (!cursor.Fetch(base + 1, keep, taps[2]))
+                        std::fill(taps[2], taps[2] + channels, 0.0f);
+                    if (!cursor.Fetch(base + 2, keep, taps[3]))
+                        std::fill(taps[3], taps[3] + channels, 0.0f);
+                    for (int c = 0; c < channels; ++c)
+                        frame[c] = Cubic(taps[0][c], taps[1][c], taps[2][c], taps[3][c], t);
+                    Put(out + size_t(i) * size_t(outChannels), frame, channels);
+                }
+            }
+            v.position += speed;
+            if (uint64_t(v.position) >= cursor.end)
+            {
+                StreamRing& ring = *sound->ring;
+                std::lock_guard<std::mutex> guard(ring.lock);
+                cursor.end = ring.end;
+                if (ring.finished && uint64_t(v.position) >= ring.end)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // A stretch of silence of its length at its frequency.
+    bool Silence(uint32_t n)
+    {
+        Voice& v = *voice;
+        const double length = v.silenceSeconds * v.silenceRate;
+        v.position += double(n) * std::fabs(step);
+        // The step is rarely exact in binary: a stretch ends within a
+        // millionth of a frame of its length.
+        if (v.position >= length - 1e-6)
+        {
+            if ((v.mode & LOOP_NORMAL) != 0 && length > 0.0 && v.loopCount != 0)
+            {
+                v.position = std::fmod(v.position, length);
+                return true;
+            }
+            v.position = length;
+            return false;
+        }
+        return true;
+    }
+};
+} // namespace
+
+namespace
+{
+void RunUnit(SystemObject* system, DspObject* unit, float* buffer, uint32_t frames, int channels);
+
+void RunSideInputs(SystemObject* system, DspObject* unit, float* buffer, uint32_t frames, int channels)
+{
+    for (ConnectionObject* side : unit->sideInputs)
+    {
+        DspObject* input = side->input;
+        if (input->isGroupUnit || input->scratch.size() < size_t(frames) * size_t(channels) * 2)
+            continue;
+        float* scratch = input->scratch.data() + size_t(frames) * size_t(channels);
+        std::fill(scratch, scratch + size_t(frames) * size_t(channels), 0.0f);
+        RunUnit(system, input, scratch, frames, channels);
+        for (size_t i = 0; i < size_t(frames) * size_t(channels); ++i)
+            buffer[i] += scratch[i] * side->mix;
+    }
+}
+
+// One unit over a buffer in place: its output already holds its input.
+void RunUnit(SystemObject* system, DspObject* unit, float* buffer, uint32_t frames, int channels)
+{
+    const size_t count = size_t(frames) * size_t(channels);
+    if (!unit->active)
+    {
+        std::fill(buffer, buffer + count, 0.0f);
+        return;
+    }
+    RunSideInputs(system, unit, buffer, frames, channels);
+    if (unit->bypass)
+        return;
+    if (unit->builtIn == DSP_TYPE_OSCILLATOR)
+    {
+        const double rate = double(system->sampleRate.load());
+        const double step = 2.0 * 3.14159265358979 * double(unit->params.empty() ? 220.0f : unit->params[0]) / rate;
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            const float value = float(std::sin(unit->phase));
+            unit->phase = std::fmod(unit->phase + step, 2.0 * 3.14159265358979);
+            for (int c = 0; c < channels; ++c)
+                buffer[size_t(i) * size_t(channels) + size_t(c)] = value;
+        }
+        return;
+    }
+    if (unit->description.read == nullptr || unit->scratch.size() < count)
+        return;
+    float* input = unit->scratch.data();
+    std::copy(buffer, buffer + count, input);
+    if (unit->description.read(&unit->state, input, buffer, frames, channels, channels) != OK)
+        std::copy(input, input + count, buffer);
+}
+} // namespace
+
+void SystemObject::MixBlock(uint32_t frames, float* out)
+{
+    const int channels = outputChannels.load();
+    const uint64_t from = clock.load();
+    const uint64_t to = from + frames;
+    const double rate = double(sampleRate.load());
+    const size_t count = size_t(frames) * size_t(channels);
+    if (out != nullptr)
+    {
+        master->buffer.size() >= count ? std::fill(master->buffer.begin(), master->buffer.begin() + long(count), 0.0f)
+                                       : void();
+        for (GroupObject* group : groups)
+            if (group->buffer.size() >= count)
+                std::fill(group->buffer.begin(), group->buffer.begin() + long(count), 0.0f);
+    }
+    for (size_t index = 0; index < voices.size(); ++index)
+    {
+        Voice& voice = voices[index];
+        if (!voice.inUse || voice.ended)
+            continue;
+        bool paused = voice.paused;
+        double pitch = 1.0;
+        float groupLevel = 1.0f;
+        for (GroupObject* group = voice.group; group != nullptr; group = group->parent)
+        {
+            paused = paused || group->paused;
+            pitch *= double(group->pitch);
+            groupLevel *= group->mute ? 0.0f : 1.0f;
+        }
+        // The part of the block the voice plays: from its start delay, to its
+        // end or pause delay.
+        uint64_t a = from, b = to;
+        bool endsHere = false, pausesHere = false;
+        if (voice.delayStart > a)
+            a = std::min(voice.delayStart, b);
+        for (uint64_t end : {voice.delayEnd, voice.endMsClock})
+            if (end != 0 && end <= b)
+            {
+                b = std::max(std::min(b, end), from);
+                endsHere = true;
+            }
+        if (voice.delayPause != 0 && voice.delayPause <= b && !paused)
+        {
+            b = std::max(voice.delayPause, from);
+            pausesHere = true;
+            endsHere = false;
+        }
+        if (!paused && b > a)
+        {
+            VoiceMix mix;
+            mix.system = this;
+            mix.voice = &voice;
+            mix.outChannels = channels;
+            // Far beyond any audible pitch a step only skips: it is bounded,
+            // so that positions stay exact and finite.
+            mix.step = std::max(-kMaxStep, std::min(kMaxStep, double(voice.frequency) * pitch * double(voice.doppler) / rate));
+            GroupObject* group = voice.group != nullptr ? voice.group : master;
+            const bool render = out != nullptr && voice.audible && group->buffer.size() >= count;
+            mix.out = render ? group->buffer.data() + size_t(a - from) * size_t(channels) : nullptr;
+            const float blend = (voice.mode & _3D) != 0 ? voice.panLevel : 0.0f;
+            mix.gain = (voice.mute ? 0.0f : voice.volume) * groupLevel * ((1.0f - blend) + blend * voice.gain3D);
+            const float pan = (1.0f - blend) * voice.pan + blend * voice.pan3D;
+            mix.gains.left = std::min(1.0f, 1.0f - pan);
+            mix.gains.right = std::min(1.0f, 1.0f + pan);
+            const uint32_t n = uint32_t(b - a);
+            bool playing = true;
+            if (voice.dsp != nullptr)
+            {
+                if (mix.out != nullptr && voiceBuffer.size() >= size_t(n) * size_t(channels))
+                {
+                    float* generated = voiceBuffer.data();
+                    std::fill(generated, generated + size_t(n) * size_t(channels), 0.0f);
+                    RunUnit(this, voice.dsp, generated, n, channels);
+                    for (uint32_t i = 0; i < n; ++i)
+                        mix.Put(mix.out + size_t(i) * size_t(channels), generated + size_t(i) * size_t(channels),
+                                channels);
+                }
+            }
+            else if (voice.sound != nullptr && voice.sound->stream)
+                playing = mix.Stream(n);
+            else if (voice.sound != nullptr)
+                playing = mix.Sample(n);
+            else
+                playing = mix.Silence(n);
+            if (!playing)
+                voice.ended = true;
+        }
+        if (endsHere)
+            voice.ended = true;
+        if (pausesHere)
+        {
+            voice.paused = true;
+            voice.delayPause = 0;
+        }
+    }
+    if (out != nullptr)
+    {
+        // Children before parents: each group runs its chain and adds its
+        // signal, at its volume, to its parent's.
+        struct Walk
+        {
+            static void Group(SystemObject* system, GroupObject* group, uint32_t frames, int channels, size_t count)
+            {
+                for (GroupObject* child : group->children)
+                    Group(system, child, frames, channels, count);
+                if (group->buffer.size() < count)
+                    return;
+                float* buffer = group->buffer.data();
+                for (size_t i = group->chain.size(); i-- > 0;)
+                    RunUnit(system, group->chain[i], buffer, frames, channels);
+                if (!group->unit->active)
+                    std::fill(buffer, buffer + count, 0.0f);
+                if (group->parent != nullptr && group->parent->buffer.size() >= count)
+                {
+                    const float volume = group->mute ? 0.0f : group->volume;
+                    float* target = group->parent->buffer.data();
+                    for (size_t i = 0; i < count; ++i)
+                        target[i] += buffer[i] * volume;
+                }
+            }
+        };
+        Walk::Group(this, master, frames, channels, count);
+        const float volume = master->mute ? 0.0f : master->volume;
+        for (size_t i = 0; i < count; ++i)
+            out[i] = master->buffer[i] * volume;
+    }
+    clock = to;
+}
+
+// ---------------------------------------------------------------- the thread
+
+void SystemObject::Pump(uint32_t frames, std::vector<float>* capture)
+{
+    if (frames == 0)
+        return;
+    std::lock_guard<std::mutex> one(pumpLock);
+    std::unique_lock<std::mutex> guard(mixerLock);
+    mixFrames = frames;
+    mixCapture = capture;
+    const uint64_t ticket = ++mixRequested;
+    mixerWake.notify_all();
+    mixerDone.wait(guard, [&] { return mixCompleted >= ticket || mixerQuit; });
+}
+
+void SystemObject::MixerMain()
+{
+    {
+        std::lock_guard<std::mutex> guard(mixerLock);
+        mixerId = std::this_thread::get_id();
+    }
+    std::unique_lock<std::mutex> guard(mixerLock);
+    for (;;)
+    {
+        mixerWake.wait(guard, [&] { return mixerQuit || mixRequested > mixCompleted; });
+        if (mixerQuit)
+            break;
+        const uint32_t frames = mixFrames;
+        std::vector<float>* capture = mixCapture;
+        guard.unlock();
+        const int channels = outputChannels.load();
+        for (uint32_t done = 0; done < frames;)
+        {
+            const uint32_t n = std::min(bufferLength.load(), frames - done);
+            {
+                std::lock_guard<std::recursive_mutex> state(lock);
+                MixBlock(n, mixBuffer.data());
+            }
+            if (output == OUTPUTTYPE_WAVWRITER)
+                wav.Write(mixBuffer.data(), n);
+            if (capture != nullptr)
+                capture->insert(capture->end(), mixBuffer.data(), mixBuffer.data() + size_t(n) * size_t(channels));
+            done += n;
+        }
+        guard.lock();
+        mixCompleted = mixRequested;
+        mixerDone.notify_all();
+    }
+    mixerDone.notify_all();
+}
+
+// The output plays the host's time since init: the WAV writer mixes those
+// frames, the no-sound output only moves its voices and its clock.
+void SystemObject::AdvanceHostTime()
+{
+    const double elapsed = std::max(0.0, HostTime() - hostStart);
+    const uint64_t target = uint64_t(elapsed * double(sampleRate.load()));
+    if (target <= framesPlayed)
+        return;
+    uint64_t frames = target - framesPlayed;
+    framesPlayed = target;
+    const uint64_t chunk = uint64_t(1) << 20;
+    if (output == OUTPUTTYPE_WAVWRITER)
+    {
+        for (; frames > 0;)
+        {
+            const uint32_t n = uint32_t(std::min(frames, chunk));
+            Pump(n, nullptr);
+            frames -= n;
+        }
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (; frames > 0;)
+    {
+        const uint32_t n = uint32_t(std::min(frames, chunk));
+        MixBlock(n, nullptr);
+        frames -= n;
+    }
+}
+
+// ---------------------------------------------------------------- WAV
+
+namespace
+{
+void Put16(FILE* file, uint16_t v)
+{
+    const uint8_t bytes[2] = {uint8_t(v), uint8_t(v >> 8)};
+    std::fwrite(bytes, 1, 2, file);
+}
+void Put32(FILE* file, uint32_t v)
+{
+    const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    std::fwrite(bytes, 1, 4, file);
+}
+void WriteHeader(FILE* file, int channels, int rate, uint64_t frames)
+{
+    const uint64_t bytes = std::min<uint64_t>(frames * uint64_t(channels) * 4u, 0xFFFFFFFFu - 36u);
+    std::fseek(file, 0, SEEK_SET);
+    std::fwrite("RIFF", 1, 4, file);
+    Put32(file, uint32_t(36 + bytes));
+    std::fwrite("WAVEfmt ", 1, 8, file);
+    Put32(file, 16);
+    Put16(file, 3);  // IEEE float samples
+    Put16(file, uint16_t(channels));
+    Put32(file, uint32_t(rate));
+    Put32(file, uint32_t(rate * channels * 4));
+    Put16(file, uint16_t(channels * 4));
+    Put16(file, 32);
+    std::fwrite("data", 1, 4, file);
+    Put32(file, uint32_t(bytes));
+}
+} // namespace
+
+bool WavWriter::Open(const char* path, int outChannels, int outRate)
+{
+    Close();
+    if (path == nullptr || *path == 0)
+        return false;
+    file = std::fopen(path, "wb");
+    if (file == nullptr)
+        return false;
+    channels = outChannels;
+    rate = outRate;
+    frames = 0;
+    WriteHeader(file, channels, rate, 0);
+    return true;
+}
+
+void WavWriter::Write(const float* samples, uint32_t count)
+{
+    if (file == nullptr)
+        return;
+    // Little-endian float32, as this machine stores them.
+    std::fwrite(samples, sizeof(float), size_t(count) * size_t(channels), file);
+    frames += count;
+}
+
+void WavWriter::Close()
+{
+    if (file == nullptr)
+        return;
+    WriteHeader(file, channels, rate, frames);
+    std::fclose(file);
+    file = nullptr;
+}
+} // namespace kit
+} // namespace FMOD

@@ -1,0 +1,29 @@
+#pragma once
+// The kit's test interface: faults on demand, the driver count, device-list
+// changes, and mixing a given number of frames.
+#include "platform/fmod/Fmod.h"
+#include <cstdint>
+#include <vector>
+
+namespace FMOD
+{
+namespace Testing
+{
+// Makes the named call ("System::init", "Channel::setDelay", "DSP::getUserData",
+// "System_Create", ...) answer result until cleared (OK clears one name).
+void FailCall(const char* call, RESULT result);
+void ClearFailures();
+// The driver count the system reports (-1: its output's own).
+void SetDriverCount(System* system, int count);
+// The device-list callback arrives at the next System::update.
+void RaiseDeviceListChanged(System* system);
+// Mixes exactly that many frames on the mixer thread (written to the WAV
+// file with the WAV output); the mixed samples, interleaved, into mixed.
+RESULT Pump(System* system, unsigned frames, std::vector<float>* mixed);
+uint64_t GetDSPClock(System* system);
+// True on the mixer thread of the system.
+bool OnMixerThread(System* system);
+// Back to the C library's allocator (no system may be alive).
+void ResetMemoryCallbacks();
+} // namespace Testing
+} // namespace FMOD
