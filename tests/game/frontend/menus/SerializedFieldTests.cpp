@@ -103,7 +103,7 @@ TEST_F(SerializedFieldTest, LabelsBannerAndAnimationInOrder)
                        {"resultsPrefab", "PPtr<$NameEntryPanel>"},
                        {"goalPanelTime", "float"},
                        {"titleObject", "PPtr<$TitleObject>"},
-                       {"titleScreen", "PPtr<$TitleScreen>"},
+                       {"titleScreen", "PPtr<$MenuDrawer>"},
                        {"bonusDisplay", "PPtr<$GameObject>"},
                        {"bonusPanel", "PPtr<$MenuPanel>"},
                        {"titleButton", "PPtr<$Transform>"},
