@@ -22,7 +22,14 @@
 #include "game/frontend/menus/ScoreBanner.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/frontend/menus/TitleObject.h"
+#include "game/frontend/menus/MenuActionButtons.h"
 #include "game/frontend/menus/MenuDrawer.h"
+#include "game/frontend/menus/ScreenToggles.h"
+#include "game/frontend/menus/SettingToggles.h"
+#include "game/frontend/menus/TitleButtons.h"
+#include "game/services/AssetPack.h"
+#include "game/services/AssetPackRegistry.h"
+#include "game/services/DebugConsole.h"
 #include "game/frontend/shop/ShopScreen.h"
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/chase/FinishZone.h"
@@ -829,6 +836,8 @@ void BuildMainScene(Build& build)
     TitleObject* titleObject =
         Configured<TitleObject>(build.Scene("Title Object"), [&](TitleObject* t) { t->panel = titleObjectPanel; });
     MenuDrawer* titleScreen = BuildTitleDrawer(build);
+    BuildHelpPack(build);
+    AddPauseToggle(build, play);
     // The score at the top of the screen, its label above it and the bonus
     // below.
     QE::GameObject* scoreObject = build.Scene("Score", Vector3f(0, 3.8f, 0), kInterfaceLayer);
@@ -862,6 +871,7 @@ void BuildMainScene(Build& build)
     QE::GameObject* popupObject = build.Prefab("Popups", kInterfaceLayer);
     MenuPanel* popupPanel = build.Panel(popupObject);
     PopupManager* popups = Configured<PopupManager>(popupObject, [&](PopupManager* p) { p->Panel = popupPanel; });
+    BuildPopupViewer(build, popupObject, popups);
     ShopScreen* shop = Script<ShopScreen>(build.Prefab("Shop", kInterfaceLayer));
     QE::GameObject* resultsObject = build.Prefab("Results", kInterfaceLayer);
     MenuPanel* resultsPanel = build.Panel(resultsObject);
@@ -961,7 +971,7 @@ void BuildMainScene(Build& build)
         c->sharedPanels = Array<MenuPanel>({shared});
         c->menuPanels = Array<MenuPanel>({menu});
         c->titlePanels = Array<MenuPanel>({title});
-        c->titleFollowUpPanels = none;
+        c->titleFollowUpPanels = Array<MenuPanel>({title});
         c->runStartHidden = Array<MenuPanel>({shared, title});
         c->playPanels = Array<MenuPanel>({play});
         c->playPanelsAlt = none;
@@ -983,7 +993,7 @@ void BuildMainScene(Build& build)
     // Buttons register with the controller when they wake, so the objects
     // that hold them come after it (scene objects wake in file order).
     for (QE::GameObject* holder : {title->get_gameObject(), summary->get_gameObject(), dialogObject,
-                                   titleScreen->get_gameObject()})
+                                   titleScreen->get_gameObject(), play->get_gameObject()})
     {
         build.mainRoots.erase(std::find(build.mainRoots.begin(), build.mainRoots.end(), holder));
         build.mainRoots.push_back(holder);
