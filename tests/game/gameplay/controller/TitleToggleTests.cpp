@@ -282,3 +282,53 @@ TEST_F(TitleMenuTest, TheLeaderboardButtonAnswersOncePerWaitAndShakesOnFailure)
 }
 } // namespace
 } // namespace controllertest
+
+namespace controllertest
+{
+namespace
+{
+TEST_F(TitleMenuTest, TheItemBadgeButtonPlacesItsIconByThePendingUnlockAndOpensTheMenu)
+{
+    CharacterItem* priced = Add<CharacterItem>("Priced", [](CharacterItem* c) {
+        c->BasePrice = 100;
+        c->Price = 100;
+    }, false);
+    QE::GameObject* badge = nullptr;
+    ItemBadgeButton* button = Button<ItemBadgeButton>("Badge Button", [&](ItemBadgeButton* b) {
+        badge = Child(b->get_gameObject(), "Badge");
+        b->Badge = badge;
+    });
+    AddTitleMenus({Group(0, {"h"})});
+    MarkSeen(0);
+    ReachTitle();
+    auto* group = static_cast<ItemGroup*>(mrt::ObjectNew(mrt::GetClass<ItemGroup>()));
+    group->Constructor();
+    group->Name = mrt::StringNew("Shop");
+    group->Items = mrt::ArrayNewOf<Item*>(mrt::GetClass<Item>(), 1);
+    group->Items->Items()[0] = priced;
+    ItemManager::get_Instance()->Groups = mrt::ArrayNewOf<ItemGroup*>(mrt::GetClass<ItemGroup>(), 1);
+    ItemManager::get_Instance()->Groups->Items()[0] = group;
+
+    struct Case
+    {
+        int32_t coins;
+        bool badgeShown;
+        QE::Vector3 icon;
+    };
+    const Case cases[] = {{0, false, V(-1.5f, -1.5f, 0.0f)}, {150, true, V(-2.0f, -2.0f, 0.0f)}};
+    for (const Case& c : cases)
+    {
+        AppManager::AddCoins(c.coins - AppManager::get_Coins());
+        button->get_gameObject()->SetActive(false);
+        button->get_gameObject()->SetActive(true);
+        EXPECT_EQ(badge->get_activeInHierarchy(), c.badgeShown) << c.coins;
+        EXPECT_EQ(button->get_UseAltIconPosition(), c.badgeShown) << c.coins;
+        const QE::Vector3 at = button->get_transform()->get_localPosition();
+        EXPECT_FLOAT_EQ(at.x, c.icon.x) << c.coins;
+        EXPECT_FLOAT_EQ(at.y, c.icon.y) << c.coins;
+    }
+    button->OnTouchDown(V(0.0f, 0.0f));
+    EXPECT_EQ(m_Controller->State, S::kStateMenu);
+}
+} // namespace
+} // namespace controllertest
