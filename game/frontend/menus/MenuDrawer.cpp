@@ -1,5 +1,6 @@
 #include "game/frontend/menus/MenuDrawer.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedText.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -21,12 +22,7 @@ namespace
 {
 QE::Vector3 Add(QE::Vector3 a, QE::Vector3 b) { return QE::Vector3(a.x + b.x, a.y + b.y, a.z + b.z); }
 mrt::String* Literal(const char* utf8) { return mrt::StringNew(utf8); }
-bool IsEmpty(mrt::String* text) { return text == nullptr || text->length == 0; }
-bool SameText(mrt::String* a, mrt::String* b)
-{
-    return !IsEmpty(a) && !IsEmpty(b) && a->length == b->length &&
-           std::equal(a->chars, a->chars + a->length, b->chars);
-}
+bool IsEmpty(mrt::String* text) { return TextIsNullOrEmpty(text); }
 } // namespace
 
 void MenuDrawer::Constructor()
@@ -208,7 +204,7 @@ void MenuDrawer::RefreshBadge()
             badgePicture = nullptr;
         }
     }
-    else if (!SameText(name, badgePicture))
+    else if (!TextEquals(name, badgePicture))
     {
         QE::Material* material = badge->get_material();
         if (!IsEmpty(badgePicture))

@@ -5,6 +5,7 @@
 #include "game/frontend/menus/TitleMenuLiterals.h"
 #include "game/services/AppManager.h"
 #include "game/frontend/menus/MenuButton.h"
+#include "game/services/SaveStream.h"
 #include "game/services/SoundAsset.h"
 #include <string>
 
@@ -12,9 +13,7 @@ namespace Game
 {
 mrt::String* NewsEntry::SeenKey()
 {
-    std::string key(size_t(id != nullptr ? id->length : 0) * 3, '\0');
-    if (id != nullptr)
-        key.resize(mrt::Utf16ToUtf8(id->chars, size_t(id->length), key.data()));
+    std::string key = id != nullptr ? ToUtf8(id) : std::string();
     key += GameLiterals::kNewsSeenSuffix;
     return mrt::StringNew(key.c_str());
 }
