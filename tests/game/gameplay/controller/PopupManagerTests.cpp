@@ -249,3 +249,27 @@ TEST_F(TitleMenuTest, TheCloudNoticeComesOnlyForTheFirstOtherStoreAndEachCheckSt
 }
 } // namespace
 } // namespace controllertest
+
+namespace controllertest
+{
+namespace
+{
+TEST_F(TitleMenuTest, ALongerRunTimePageListShowsDotsForThePoolOnly)
+{
+    AddTitleMenus({Group(0, {"h"}), Group(1, {"a", "b"})});
+    MarkSeen(0);
+    ReachTitle();
+    PopupManager* popups = Popups();
+    ASSERT_EQ(popups->PageDots->Length(), 3) << "one dot per configured page";
+    popups->AddPageGroup(Group(1, {"p1", "p2", "p3", "p4", "p5"}));
+    popups->OpenKind(1);
+    EXPECT_EQ(Current(popups).size(), 5u);
+    EXPECT_EQ(ShownDots().size(), 3u) << "no dot beyond the pool";
+    for (int i = 0; i < 4; ++i)
+        popups->NextPage();
+    EXPECT_EQ(popups->get_Page(), 4);
+    EXPECT_TRUE(Seen(1)) << "the last page is still reached";
+    EXPECT_FALSE(Active(m_Next));
+}
+} // namespace
+} // namespace controllertest
