@@ -1,8 +1,10 @@
 #pragma once
 // The fixed texts of the title menus: the popup controller's stored keys, the
 // names of its kinds (part of the seen keys, so they never change), its
-// scheduled steps and analytics events, and the keys of the preference toggle and the news
-// screen's seen marks.
+// scheduled steps and analytics events, and the keys of the preference
+// toggle and the news screen's seen marks.
+#include "game/GameLiterals.h"
+
 namespace GameLiterals
 {
 // A kind counts as seen once its key (this prefix and the kind's member
@@ -13,11 +15,12 @@ inline constexpr const char* kPopupCloudCountKey = "popup_cloud_count";
 inline constexpr const char* kPopupOpenMethod = "Open";
 inline constexpr const char* kPopupShowCloseMethod = "ShowCloseButton";
 // The news popup event (its id, the coin balance rounded down to thousands,
-// the rank) and the cloud event (the count of stores with this one). The
-// coin and rank keys are the ones the rank screen's event uses too.
+// the rank) and the cloud event (the count of stores with this one). The key
+// of the rounded balance is the run report's key of its rounded count; it
+// and the rank key are the ones the rank screen's event uses too.
 inline constexpr const char* kNewsPopupEvent = "News Popup";
 inline constexpr const char* kNewsPopupIdKey = "Id";
-inline constexpr const char* kRoundedCoinsKey = "Coins";
+inline constexpr const char* kRoundedCoinsKey = kRunBonusKey;
 inline constexpr const char* kPlayerRankKey = "Rank";
 inline constexpr const char* kCloudStoresEvent = "Cloud Stores";
 inline constexpr const char* kCloudStoresKey = "Devices";

@@ -332,3 +332,26 @@ TEST_F(TitleMenuTest, TheItemBadgeButtonPlacesItsIconByThePendingUnlockAndOpensT
 }
 } // namespace
 } // namespace controllertest
+
+namespace controllertest
+{
+namespace
+{
+TEST_F(TitleMenuTest, ThePanelPlayButtonStartsTheRunWithItsRunPanelShownAtOnce)
+{
+    MenuPanel* runPanel = Panel("RunPanel");
+    PanelPlayButton* play = Button<PanelPlayButton>("Play", [&](PanelPlayButton* b) {
+        b->RunPanel = runPanel;
+        b->onClick = ClickCounter();
+    });
+    AddTitleMenus({Group(0, {"h"})});
+    MarkSeen(0);
+    ReachTitle();
+    play->OnTouchDown(V(0.0f, 0.0f));
+    EXPECT_EQ(ClickProbe::clicks, 1);
+    EXPECT_EQ(m_Controller->State, S::kStateRunStart);
+    EXPECT_EQ(runPanel->StartMode, MenuPanel::kStartShown);
+    EXPECT_FALSE(play->pressed);
+}
+} // namespace
+} // namespace controllertest
