@@ -15,6 +15,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates
   nlohmann-json3-dev
   libmimalloc-dev
+  libicu-dev
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that

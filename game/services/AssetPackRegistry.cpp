@@ -2,6 +2,8 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/services/AssetPack.h"
+#include "game/services/GameResourceManager.h"
 
 namespace Game
 {
@@ -18,6 +20,30 @@ void Answer(AssetPackDefinitionList* definitions, ContentCallback* callback)
 }
 } // namespace
 
+AssetPackRegistryStatics& AssetPackRegistry::Statics()
+{
+    return *mrt::StaticFields<AssetPackRegistryStatics>(mrt::GetClass<AssetPackRegistry>());
+}
+
+void AssetPackRegistry::Constructor() { packs = NewList<AssetPack>(); }
+
+void AssetPackRegistry::Awake()
+{
+    Statics().Instance = this;
+    // A definition without sources for this platform makes no pack.
+    for (int32_t i = 0; i < CountOf(definitions); ++i)
+    {
+        AssetPackDefinition* definition = ListAt(definitions, i);
+        AssetPack* pack = AssetPack::Create(Checked(definition));
+        if (pack == nullptr)
+            continue;
+        ListAdd(packs, pack);
+        if (definition->RegisterAsSource)
+            GameResourceManager::RegisterSource(pack);
+    }
+    GameResourceManager::ApplyStartupQuality();
+}
+
 bool AssetPackRegistry::AllAvailable(AssetPackDefinitionList* definitions) { return CountOf(definitions) == 0; }
 
 void AssetPackRegistry::Download(AssetPackDefinitionList* definitions, ContentCallback* callback)
@@ -32,6 +58,11 @@ void AssetPackRegistry::Load(AssetPackDefinitionList* definitions, ContentCallba
 
 MRT_CLASS(AssetPackRegistry, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "AssetPackRegistry")
 {
+    c.Field("definitions", &AssetPackRegistry::definitions);
+    c.Field("packs", &AssetPackRegistry::packs, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.StaticField("Instance", &AssetPackRegistryStatics::Instance, mrt::kFieldPrivate);
+    c.Method<&AssetPackRegistry::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&AssetPackRegistry::Awake>("Awake", mrt::kMethodPrivate);
     c.Method<&AssetPackRegistry::AllAvailable>("AllAvailable");
     c.Method<&AssetPackRegistry::Download>("Download");
     c.Method<&AssetPackRegistry::Load>("Load");

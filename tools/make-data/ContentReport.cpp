@@ -8,6 +8,9 @@
 #include "ContentReport.h"
 #include "core/log/LogOutput.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedList.h"
+#include "game/frontend/menus/MenuDrawer.h"
+#include "game/frontend/menus/PopupManager.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/slope/Slope.h"
 #include "game/ManagedChecks.h"
@@ -143,6 +146,52 @@ void RunReport::OnApplicationPause(bool paused)
                      Utf8(QE::Application::get_loadedLevelName()).c_str());
 }
 
+void RunReport::Constructor()
+{
+    viewerPage = -1;
+    drawerState = -1;
+}
+
+void RunReport::Update()
+{
+    ++updates;
+    if (followController)
+        ReportTitleMenus();
+}
+
+void RunReport::ReportTitleMenus()
+{
+    Game::GameController* controller = Game::GameController::get_Instance();
+    if (controller == nullptr)
+        return;
+    const float now = QE::Time::get_realtimeSinceStartup();
+    if (Game::PopupManager* popups = Game::PopupManager::get_Instance())
+    {
+        const int32_t page = popups->get_IsOpen() ? popups->get_Page() : -1;
+        const int32_t count = Game::ListCount(popups->CurrentPages);
+        if (page != viewerPage && page >= 0 && viewerPage < 0)
+            PrintConsole("Report: help viewer opened (%s, kind %d) page %d of %d at %.2f s\n",
+                         popups->get_IsShowing() ? "automatic" : "user", int(popups->CurrentKind), int(page + 1),
+                         int(count), now);
+        else if (page != viewerPage && page >= 0)
+            PrintConsole("Report: help viewer page %d of %d at %.2f s\n", int(page + 1), int(count), now);
+        else if (page != viewerPage)
+            PrintConsole("Report: help viewer closed at %.2f s\n", now);
+        viewerPage = page;
+    }
+    if (Game::MenuDrawer* drawer = controller->titleScreen; QE::Object::op_Implicit(drawer))
+    {
+        static const char* const kDrawerStates[] = {"Hidden", "Closed", "Open"};
+        const int32_t state = drawer->get_State();
+        const bool active = drawer->get_gameObject()->get_activeInHierarchy();
+        if (state != drawerState || active != drawerActive)
+            PrintConsole("Report: drawer %s%s at %.2f s\n", state >= 0 && state < 3 ? kDrawerStates[state] : "?",
+                         active ? "" : " (off)", now);
+        drawerState = state;
+        drawerActive = active;
+    }
+}
+
 MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
 {
     constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
@@ -158,6 +207,10 @@ MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
     c.Field("airAtStart", &RunReport::airAtStart, kRunTime);
     c.Field("flipsAtStart", &RunReport::flipsAtStart, kRunTime);
     c.Field("boostsAtStart", &RunReport::boostsAtStart, kRunTime);
+    c.Field("viewerPage", &RunReport::viewerPage, kRunTime);
+    c.Field("drawerState", &RunReport::drawerState, kRunTime);
+    c.Field("drawerActive", &RunReport::drawerActive, kRunTime);
+    c.Method<&RunReport::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&RunReport::Start>("Start", mrt::kMethodPrivate);
     c.Method<&RunReport::Update>("Update", mrt::kMethodPrivate);
     c.Method<&RunReport::OnApplicationPause>("OnApplicationPause", mrt::kMethodPrivate);

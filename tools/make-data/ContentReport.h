@@ -20,9 +20,17 @@ struct RunReport : QuarnEngine::MonoBehaviour
     int32_t airAtStart;
     int32_t flipsAtStart;
     int32_t boostsAtStart;
+    // What the title menus showed at the last frame: the viewer's page (-1
+    // while it is closed) and the drawer's state (-1 before the first).
+    int32_t viewerPage;
+    int32_t drawerState;
+    bool drawerActive;
 
+    void Constructor();
     void Start();
-    void Update() { ++updates; }
+    void Update();
+    // Logs the viewer's openings and pages and the drawer's states.
+    void ReportTitleMenus();
     void OnApplicationPause(bool paused);
     void OnStateChanged(int32_t state);
 };

@@ -22,7 +22,14 @@
 #include "game/frontend/menus/ScoreBanner.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/frontend/menus/TitleObject.h"
-#include "game/frontend/menus/TitleScreen.h"
+#include "game/frontend/menus/MenuActionButtons.h"
+#include "game/frontend/menus/MenuDrawer.h"
+#include "game/frontend/menus/ScreenToggles.h"
+#include "game/frontend/menus/SettingToggles.h"
+#include "game/frontend/menus/TitleButtons.h"
+#include "game/services/AssetPack.h"
+#include "game/services/AssetPackRegistry.h"
+#include "game/services/DebugConsole.h"
 #include "game/frontend/shop/ShopScreen.h"
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/chase/FinishZone.h"
@@ -555,6 +562,7 @@ Rules BuildRules(QE::GameObject* owner, QE::GameObject* rock, QE::GameObject* cr
 }
 
 #include "PlayerFormContent.inc"
+#include "TitleMenuContent.inc"
 
 // The main scene: the game controller and everything its states reach.
 void BuildMainScene(Build& build)
@@ -827,11 +835,9 @@ void BuildMainScene(Build& build)
     MenuPanel* titleObjectPanel = build.ScenePanel("Title Object Panel");
     TitleObject* titleObject =
         Configured<TitleObject>(build.Scene("Title Object"), [&](TitleObject* t) { t->panel = titleObjectPanel; });
-    TitleScreen* titleScreen = Configured<TitleScreen>(build.Scene("Title Screen", Vector3f(0, 0, 0), kInterfaceLayer),
-                                                       [](TitleScreen* t) {
-        t->ShownPoint = QE::Vector3(0.5f, 0.5f, 10.0f);
-        t->HiddenPoint = QE::Vector3(0.5f, 2.0f, 10.0f);
-    });
+    MenuDrawer* titleScreen = BuildTitleDrawer(build);
+    BuildHelpPack(build);
+    AddPauseToggle(build, play);
     // The score at the top of the screen, its label above it and the bonus
     // below.
     QE::GameObject* scoreObject = build.Scene("Score", Vector3f(0, 3.8f, 0), kInterfaceLayer);
@@ -865,6 +871,7 @@ void BuildMainScene(Build& build)
     QE::GameObject* popupObject = build.Prefab("Popups", kInterfaceLayer);
     MenuPanel* popupPanel = build.Panel(popupObject);
     PopupManager* popups = Configured<PopupManager>(popupObject, [&](PopupManager* p) { p->Panel = popupPanel; });
+    BuildPopupViewer(build, popupObject, popups);
     ShopScreen* shop = Script<ShopScreen>(build.Prefab("Shop", kInterfaceLayer));
     QE::GameObject* resultsObject = build.Prefab("Results", kInterfaceLayer);
     MenuPanel* resultsPanel = build.Panel(resultsObject);
@@ -964,7 +971,7 @@ void BuildMainScene(Build& build)
         c->sharedPanels = Array<MenuPanel>({shared});
         c->menuPanels = Array<MenuPanel>({menu});
         c->titlePanels = Array<MenuPanel>({title});
-        c->titleFollowUpPanels = none;
+        c->titleFollowUpPanels = Array<MenuPanel>({title});
         c->runStartHidden = Array<MenuPanel>({shared, title});
         c->playPanels = Array<MenuPanel>({play});
         c->playPanelsAlt = none;
@@ -985,7 +992,8 @@ void BuildMainScene(Build& build)
 
     // Buttons register with the controller when they wake, so the objects
     // that hold them come after it (scene objects wake in file order).
-    for (QE::GameObject* holder : {title->get_gameObject(), summary->get_gameObject(), dialogObject})
+    for (QE::GameObject* holder : {title->get_gameObject(), summary->get_gameObject(), dialogObject,
+                                   titleScreen->get_gameObject(), play->get_gameObject()})
     {
         build.mainRoots.erase(std::find(build.mainRoots.begin(), build.mainRoots.end(), holder));
         build.mainRoots.push_back(holder);

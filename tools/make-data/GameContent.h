@@ -1,5 +1,8 @@
 #pragma once
 #include "ContentFile.h"
+#include <string>
+#include <utility>
+#include <vector>
 
 // The game's scenes and their assets, built from the game's own classes:
 // scene 0 (the boot scene) into mainData, the main scene into level0 and its
@@ -31,6 +34,10 @@ struct GameContentFiles
     SharedObject<Shader> unlitShader;
     SharedObject<Quarn::Material> fontMaterial;
     SharedObject<Mesh> quad;
+    // What scripts load by path (lower-case paths), for the resource index
+    // of mainData; filled by the builder with objects of the main scene's
+    // assets.
+    std::vector<std::pair<std::string, Object*>> resourcePaths;
 };
 
 // False, with the reason on standard error, when a part cannot be made.

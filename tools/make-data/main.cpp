@@ -30,6 +30,7 @@
 #include "core/utility/PathNameUtility.h"
 #include "files/BuildSettings.h"
 #include "files/BuiltinResources.h"
+#include "files/ResourceManager.h"
 #include "files/FileSystem.h"
 #include "files/PreloadData.h"
 #include "platform/ios/LaunchArguments.h"
@@ -198,6 +199,7 @@ struct DataFiles
     std::vector<LoadedShader> shaders;
     std::vector<std::pair<int64_t, Mesh*>> meshes;
     Quarn::Material* fontMaterial = nullptr;
+    ResourceManager* resourceManager = nullptr;
 
     ~DataFiles()
     {
@@ -370,6 +372,8 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
             if (Shader* legacy = FindLoaded(files.shaders, "Hidden/Internal-PrePassLighting"))
                 graphics->GetLegacyDeferred().m_Shader = PPtr<Shader>(legacy->GetInstanceID());
         }
+        if (slot == kResourceManagerSlot)
+            files.resourceManager = static_cast<ResourceManager*>(manager);
         if (slot == kTimeManagerSlot)
         {
             TimeManager* time = static_cast<TimeManager*>(manager);
@@ -481,7 +485,7 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         return files.main.Write(AppendPathName(folder, "mainData")) &&
                files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&
                files.resources.Write(AppendPathName(folder, "quarn default resources"));
-    GameContentFiles game{files.main, files.level, files.levelShared};
+    GameContentFiles game{files.main, files.level, files.levelShared, {}, {}, {}, {}};
     for (const LoadedShader& entry : files.shaders)
         if (entry.shader->GetShaderName() == "Unlit/Texture")
             game.unlitShader = {entry.shader, entry.builtinID != 0 ? &files.resources : &files.shared, entry.localID};
@@ -490,6 +494,18 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         game.quad = {quad->second, &files.resources, quad->first};
     if (!BuildGameContent(game))
         return false;
+    // The resource index of mainData: the paths scripts load, which refer to
+    // the main scene's assets.
+    if (files.resourceManager != nullptr && !game.resourcePaths.empty())
+    {
+        ResourceManager::Container container;
+        for (const auto& [path, object] : game.resourcePaths)
+        {
+            files.main.ReferTo(files.levelShared, *object, files.levelShared.LocalIDOf(*object));
+            container.push_back({path, PPtr<Object>(object->GetInstanceID())});
+        }
+        files.resourceManager->SetContainer(container);
+    }
     return files.level.Write(AppendPathName(folder, "level0")) &&
            files.levelShared.Write(AppendPathName(folder, "sharedassets1.assets")) &&
            files.main.Write(AppendPathName(folder, "mainData")) &&

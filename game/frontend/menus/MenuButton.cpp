@@ -34,6 +34,7 @@ const mrt::MethodInfo* TouchMoveMethod() { BUTTON_METHOD("OnTouchMove", 1) }
 const mrt::MethodInfo* TouchUpMethod() { BUTTON_METHOD("OnTouchUp", 0) }
 const mrt::MethodInfo* PressedMethod() { BUTTON_METHOD("OnPressed", 0) }
 const mrt::MethodInfo* ReleasedMethod() { BUTTON_METHOD("OnReleased", 0) }
+const mrt::MethodInfo* AvailableMethod() { BUTTON_METHOD("IsAvailable", 0) }
 #undef BUTTON_METHOD
 
 // Puts a running tween back to its start (unless it completed) and removes
@@ -69,6 +70,7 @@ void MenuButton::CallOnTouchMove(MenuButton* button, QE::Vector3 worldDelta)
 void MenuButton::CallOnTouchUp(MenuButton* button) { mrt::CallVirtual<void>(TouchUpMethod(), button); }
 void MenuButton::CallOnPressed(MenuButton* button) { mrt::CallVirtual<void>(PressedMethod(), button); }
 void MenuButton::CallOnReleased(MenuButton* button) { mrt::CallVirtual<void>(ReleasedMethod(), button); }
+bool MenuButton::CallIsAvailable(MenuButton* button) { return mrt::CallVirtual<bool>(AvailableMethod(), button); }
 
 void MenuButton::Constructor()
 {
@@ -209,6 +211,7 @@ MRT_CLASS(MenuButton, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Men
     c.Method<&MenuButton::OnPressed>("OnPressed", kNewVirtual);
     c.Method<&MenuButton::OnReleased>("OnReleased", kNewVirtual);
     c.Method<&MenuButton::OnMoveFollowUp>(GameLiterals::kButtonMoveFollowUp, kNewVirtual);
+    c.Method<&MenuButton::IsAvailable>("IsAvailable", kNewVirtual);
     c.Method<&MenuButton::Release>("Release");
     c.Method<&MenuButton::Cancel>("Cancel");
     c.Method<&MenuButton::Click>("Click");

@@ -43,12 +43,16 @@ struct MenuButton : QuarnEngine::MonoBehaviour
     void OnReleased() { StopEffects(); }
     // Runs on the frame after a touch move unless the touch ended first.
     void OnMoveFollowUp() {}
+    // Whether the button takes a place in a row of buttons (the menu
+    // drawer's); every button does unless it says otherwise.
+    bool IsAvailable() { return true; }
 
     static void CallOnTouchDown(MenuButton* button, QuarnEngine::Vector3 worldPoint);
     static void CallOnTouchMove(MenuButton* button, QuarnEngine::Vector3 worldDelta);
     static void CallOnTouchUp(MenuButton* button);
     static void CallOnPressed(MenuButton* button);
     static void CallOnReleased(MenuButton* button);
+    static bool CallIsAvailable(MenuButton* button);
 
     // Cancels every pending delayed call of the button, then leaves the
     // pressed state.

@@ -1,15 +1,29 @@
 #pragma once
-// The popup controller as far as the game controller and the screens after a
-// run call it: the scene's one controller, its viewer panel and page, whether
-// something it started automatically is showing, the id of the last news
-// popup, and closing the viewer. Help pages, news popups, notices and
-// prompts come with the title menus; until then nothing is ever due, so
-// checking for popups starts none.
+// The popup controller of the title screen. It has two jobs:
+// - A page viewer: a sliding panel with a title, a picture showing one page
+//   (a shared texture) at a time, a row of page dots, and previous, next and
+//   close buttons. A kind's pages are marked seen in the save store once its
+//   last page has been shown.
+// - A scheduler: CheckPopups starts the first thing that is due, in a fixed
+//   order (unseen help pages, a news popup, the cloud notice, help pages made
+//   due by item unlocks, a prompt, an interstitial); every popup that ends and
+//   every closing of the viewer asks again, so due things follow one another.
+// An opening by the scheduler is automatic: the automatic archive (kind 0)
+// gives way to the title's follow-up panels when it has been read; any other
+// automatic kind pops its close button in 1 s after its last page. An
+// opening at the user's request hides the title panels and brings the title
+// back when it closes.
 #include "game/frontend/menus/MenuPanel.h"
+#include "scriptapi/engine/MeshBindings.h"
 
 namespace Game
 {
+struct PageDotButton;
+struct MenuButton;
+struct Popup;
 struct PopupManager;
+struct ShadowText;
+struct SoundAsset;
 struct PopupManagerStatics
 {
     PopupManager* Instance;
@@ -25,42 +39,98 @@ struct PopupPageGroup : mrt::Object
 
 struct PopupManager : QuarnEngine::MonoBehaviour
 {
+    // The kinds in use: the help archive (its own pages, then every seen
+    // kind's), the two kinds made due by item unlocks, and the item kind.
+    enum PopupKind : int32_t
+    {
+        kArchive = 0,
+        kWorlds = 1,
+        kCharacters = 2,
+        kItem = 3,
+    };
+
     // Settings.
+    ShadowText* TitleText;
+    mrt::ArrayOf<mrt::String*>* KindTitles;
+    QuarnEngine::Renderer* PageRenderer;
+    mrt::ArrayOf<PopupPageGroup*>* PageGroups;
+    MenuButton* PreviousButton;
+    MenuButton* NextButton;
+    MenuButton* CloseButton;
+    SoundAsset* CloseButtonSound;
     MenuPanel* Panel;
-    // Run-time state: the page groups the selected items add.
+    PageDotButton* PageDotPrefab;
+    QuarnEngine::Vector3 DotRowPosition;
+    float DotSpacing;
+    float ScheduleDelay;
+    mrt::ArrayOf<Popup*>* NewsPopups;
+    // The prompt and the cloud notice; their prompt classes come with the
+    // popups, and until then the prompt's due check has nothing to ask.
+    QuarnEngine::GameObject* DuePromptPrefab;
+    QuarnEngine::GameObject* CloudNoticePrefab;
+    // Run-time state.
     mrt::corlib::List<PopupPageGroup*>* ExtraGroups;
     mrt::corlib::List<mrt::String*>* CurrentPages;
     int32_t Page;
+    mrt::ArrayOf<PageDotButton*>* PageDots;
+    bool LastPageReached;
     bool IsAutomatic;
     int32_t CurrentKind;
+    // Bit k set once kind k was refused for want of pages or a title.
+    int32_t RefusedKinds;
 
     static PopupManagerStatics& Statics();
     static PopupManager* get_Instance() { return Statics().Instance; }
     void Constructor();
-    void Awake() { Statics().Instance = this; }
-    // Starts the first due popup; with no pages, news, notices or prompts
-    // none is due and nothing shows.
+    // Registers the instance, makes the dot pool (one dot per configured
+    // page) and makes the close button close the viewer.
+    void Awake();
+
+    void OpenAll();
+    void OpenKind(int32_t kind);
+    void Open();
+    // Schedules the automatic opening of an unseen kind: false (and nothing
+    // changes) when it was seen. A new schedule replaces a pending one.
+    bool ScheduleKind(int32_t kind);
+    // Starts the first due popup; at most one per call.
     void CheckPopups();
-    // Re-checks while the viewer is up, else hides it.
-    void Refresh();
-    // The page clamped to 0 .. the page count (the count itself allowed).
+    // Closes the viewer; used where the screens make way for another.
+    void Refresh() { CloseViewer(); }
+    // Closes an open viewer; unless something automatic follows, the title
+    // comes back.
+    void CloseViewer();
+    void ShowPage();
+    void NextPage();
+    void PreviousPage();
+    // The page clamped to 0 .. the page count (the count itself allowed);
+    // shown only while the panel is.
     void SetPage(int32_t page);
     int32_t get_Page() { return Page; }
+    void BuildPages(int32_t kind);
+    void ClearPages();
+    void ClearPageList() { ClearPages(); }
+    void OnLastPageReached();
+    void ShowCloseButton();
+    bool get_IsLastPage();
+    MenuButton* get_ForwardButton();
     bool get_IsOpen();
     bool get_IsShowing() { return IsAutomatic; }
     // The id of the last news popup; the empty id without news popups.
     mrt::String* get_LastPopupId();
-    // Closes an open viewer; unless something automatic follows, the title
-    // comes back.
-    void CloseViewer();
-    // Opens the viewer on the kind at the user's request: its panel shows and
-    // the title panels make way. The pages themselves come with the viewer's
-    // page display.
-    void OpenKind(int32_t kind);
-    void Open();
     // Run-time page groups, replacing the configured ones of their kind.
     void AddPageGroup(PopupPageGroup* group);
     // Removes the group itself (by identity).
     void RemovePageGroup(PopupPageGroup* group);
+    static mrt::String* GetSeenKey(int32_t kind);
+    static bool IsSeen(int32_t kind);
+
+private:
+    // The kind can be opened: a title and at least one page. The first
+    // refusal of a kind is logged.
+    bool CanOpen(int32_t kind);
+    mrt::ArrayOf<mrt::String*>* PagesOf(PopupPageGroup* group);
+    bool TryNewsPopup();
+    bool TryCloudNotice();
+    bool TryUnlockedKind(const char* groupName, int32_t kind);
 };
 } // namespace Game

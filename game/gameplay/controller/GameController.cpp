@@ -15,7 +15,8 @@
 #include "game/frontend/menus/RankScreen.h"
 #include "game/frontend/menus/ScoreBanner.h"
 #include "game/frontend/menus/TitleObject.h"
-#include "game/frontend/menus/TitleScreen.h"
+#include "game/frontend/menus/MenuDrawer.h"
+#include "game/frontend/menus/NewsScreen.h"
 #include "game/frontend/shop/ShopScreen.h"
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/chase/FinishZone.h"
@@ -925,6 +926,11 @@ void GameController::HideBonusPanels()
         bonusPanel->Hide();
 }
 
+NewsScreen* GameController::get_NewsScreen()
+{
+    return Exists(overlayC) ? overlayC->GetComponent<NewsScreen>() : nullptr;
+}
+
 bool GameController::IsMenuScreenShown() { return Exists(goalReview) && goalReview->get_IsOpen(); }
 bool GameController::IsHudPanelShown() { return Checked(Checked(hud)->panel)->get_IsShown(); }
 bool GameController::IsOverlayPanelAShown() { return Checked(overlayA)->get_IsShown(); }
@@ -1529,6 +1535,7 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&G::get_StartPosition>("get_StartPosition", kGetter);
     c.Method<&G::get_SpawnPosition>("get_SpawnPosition", kGetter);
     c.Method<&G::get_OptionalOverlay>("get_OptionalOverlay", kGetter);
+    c.Method<&G::get_NewsScreen>("get_NewsScreen", kGetter);
     c.Method<&G::get_InputFocus>("get_InputFocus", kGetter);
     c.Method<&G::IsRestartPending>("IsRestartPending");
     c.Method<&G::SetState>("SetState", kPrivate);

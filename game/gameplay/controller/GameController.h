@@ -39,7 +39,8 @@ struct SoundAsset;
 struct SpawnDescriptor;
 struct StartDecoration;
 struct TitleObject;
-struct TitleScreen;
+struct MenuDrawer;
+struct NewsScreen;
 
 // The controller's state-changed callback: the state just entered.
 struct GameStateChangedHandler : mrt::MulticastDelegate
@@ -128,7 +129,8 @@ struct GameController : QuarnEngine::MonoBehaviour
     NameEntryPanel* resultsPrefab;
     float goalPanelTime;
     TitleObject* titleObject;
-    TitleScreen* titleScreen;
+    // The title screen: the menu drawer.
+    MenuDrawer* titleScreen;
     // The bonus counter's object (its panel slides) and the second bonus
     // panel; both share the screen area of the goal-done banner.
     QuarnEngine::GameObject* bonusDisplay;
@@ -245,6 +247,8 @@ struct GameController : QuarnEngine::MonoBehaviour
     QuarnEngine::Vector3 get_StartPosition() const { return startPosition; }
     QuarnEngine::Vector3 get_SpawnPosition() const { return startPosition; }
     QuarnEngine::GameObject* get_OptionalOverlay() { return overlayC; }
+    // The news screen on overlay C; none without one.
+    NewsScreen* get_NewsScreen();
     bool get_InputFocus() const { return inputFocus; }
     bool IsRestartPending() const { return restartAfterReset; }
 

@@ -4,6 +4,7 @@
 #include "AudioTestSupport.h"
 #include "core/device/DeviceIdentity.h"
 #include "files/ResourceManager.h"
+#include "game/services/AssetPackRegistry.h"
 #include "game/services/GameResourceManager.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/Material.h"
@@ -126,6 +127,38 @@ TEST_F(GameResourceTest, LoadsAreCountedAndTheLastReleaseUnloads)
     EXPECT_EQ(GameResourceManager::Load<QE::Texture>(S("")), nullptr);
     EXPECT_EQ(GameResourceManager::Load<QE::Texture>(S("missing")), nullptr);
     EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSharedAssetNotFound) + "missing"));
+}
+
+TEST_F(GameResourceTest, TheRegistryMakesItsBuiltInPacksSourcesAtItsWake)
+{
+    // Marked as a source, another platform's, and unmarked: only the first
+    // pack's assets are found by name.
+    auto definition = [&](const char* name, int32_t platform, bool source) {
+        AssetPack* pack = NewPack(name, AssetVariantKind::BuiltIn, AssetVariantKind::BuiltIn);
+        pack->Definition->RegisterAsSource = source;
+        ListAt(pack->Definition->Sources, 0)->Platform = platform;
+        return pack->Definition;
+    };
+    QE::Texture* page = NewTexture("page");
+    QE::Texture* other = NewTexture("other");
+    QE::Texture* hidden = NewTexture("hidden");
+    SetResources({{"help/low/page", page}, {"away/low/other", other}, {"quiet/low/hidden", hidden}});
+    ListClear(m_Manager->SourcePacks);
+    QE::GameObject* object = NewObject("Packs", false);
+    AssetPackRegistry* registry = object->AddComponent<AssetPackRegistry>();
+    registry->definitions = NewList<AssetPackDefinition>();
+    ListAdd(registry->definitions, definition("help", 1, true));
+    ListAdd(registry->definitions, definition("away", 99, true));
+    ListAdd(registry->definitions, definition("quiet", 1, false));
+    object->SetActive(true);
+    EXPECT_EQ(AssetPackRegistry::get_Instance(), registry);
+    EXPECT_EQ(ListCount(registry->packs), 2) << "no pack without sources for this platform";
+    EXPECT_EQ(ListCount(m_Manager->SourcePacks), 1);
+    EXPECT_EQ(GameResourceManager::Load<QE::Texture>(S("page")), page);
+    EXPECT_EQ(GameResourceManager::Load<QE::Texture>(S("other")), nullptr);
+    EXPECT_EQ(GameResourceManager::Load<QE::Texture>(S("hidden")), nullptr);
+    GameResourceManager::Release<QE::Texture>(page);
+    AssetPackRegistry::Statics().Instance = nullptr;
 }
 
 TEST_F(GameResourceTest, AnEntryOfAnotherTypeIsReportedAndKept)

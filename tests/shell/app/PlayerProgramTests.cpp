@@ -499,11 +499,14 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
                       {"-> first level loaded: 0 \"Boot\" of 2", "Report: scene \"Boot\" started",
                        "Report: scene \"Slope\" started", "Report: state Boot", "Report: state TitleIntro",
                        "Report: state Title", "Report: stored best distance 0.0", "Report: slope heights",
-                       "Report: state RunStarting", "Report: state Playing", "Report: state RunOver",
+                       "Report: help viewer opened (automatic, kind 0) page 1 of 2", "Report: help viewer page 2 of 2",
+                       "Report: state RunStarting", "Report: help viewer closed", "Report: state Playing",
+                       "Report: state RunOver",
                        "Report: run over: distance ", "Report: state GoalReview", "Report: state HighScore",
                        "Report: state Summary", "Run statistics improved:", "  skier distance: ",
                        "Report: state Leaving", "Report: state Boot", "Report: statistics\n  distance ",
-                       "  best distance ", "Report: state Title", "-> input script done at 142.000 s",
+                       "  best distance ", "Report: drawer Closed", "Report: state Title",
+                       "-> input script done at 145.000 s",
                        "-> applicationWillTerminate()"});
         for (const char* fault : {"script on this Behaviour is missing", "couldn't be found", "Could not produce class",
                                   "Exception", "has not been added to the build settings", "is damaged",
@@ -533,6 +536,7 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     EXPECT_EQ(second.status, 0) << second.output;
     ExpectInOrder(second.output, {"Report: state Title", "Report: stored best distance " + distance,
                                   "Report: state RunOver", "Report: state Boot"});
+    EXPECT_EQ(second.output.find("Report: help viewer opened"), std::string::npos) << "the archive was read";
     const std::string skied = Line(first.output, "  skier distance: ");
     ASSERT_FALSE(skied.empty());
     const std::string firstValue = skied.substr(skied.find(": ") + 2, skied.find(" (was") - skied.find(": ") - 2);

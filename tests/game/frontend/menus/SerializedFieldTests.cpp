@@ -2,6 +2,8 @@
 // after the behaviour's own fields; run-time state is not stored.
 #include "MenuTestSupport.h"
 #include "game/frontend/menus/DialogPanel.h"
+#include "game/frontend/menus/MenuDrawer.h"
+#include "game/frontend/menus/PopupManager.h"
 #include "game/frontend/menus/NoticeQueue.h"
 #include "game/frontend/menus/RealtimeAnimation.h"
 #include "game/frontend/menus/ScoreBanner.h"
@@ -43,6 +45,47 @@ TEST_F(SerializedFieldTest, ButtonsAndPanelsInOrder)
     EXPECT_EQ(ScriptFields(*Behaviour(queue)), notices);
     EXPECT_EQ(queue->displayTime, 3.0f);
     EXPECT_EQ(queue->lastIcon, -1);
+}
+
+TEST_F(SerializedFieldTest, PopupViewerAndDrawerInOrder)
+{
+    // (The viewer's page groups are records of the game's image, which this
+    // harness does not load as an assembly: its other fields are checked.)
+    const Fields popups = {{"TitleText", "PPtr<$ShadowText>"},         {"KindTitles", "vector"},
+                           {"PageRenderer", "PPtr<$Renderer>"},         {"PreviousButton", "PPtr<$MenuButton>"},
+                           {"NextButton", "PPtr<$MenuButton>"},         {"CloseButton", "PPtr<$MenuButton>"},
+                           {"CloseButtonSound", "PPtr<$SoundAsset>"},   {"Panel", "PPtr<$MenuPanel>"},
+                           {"PageDotPrefab", "PPtr<$PageDotButton>"},   {"DotRowPosition", "Vector3f"},
+                           {"DotSpacing", "float"},                     {"ScheduleDelay", "float"},
+                           {"NewsPopups", "vector"},                    {"DuePromptPrefab", "PPtr<$GameObject>"},
+                           {"CloudNoticePrefab", "PPtr<$GameObject>"}};
+    PopupManager* viewer = Script<PopupManager>(Track(NewGameObject("Popups")));
+    EXPECT_EQ(ScriptFields(*Behaviour(viewer)), popups);
+    EXPECT_EQ(viewer->DotSpacing, 1.0f);
+    EXPECT_EQ(viewer->ScheduleDelay, 5.0f);
+
+    Fields drawer = {{"hitOffset", "Vector3f"},        {"hitHalfWidth", "float"},
+                     {"hitHalfHeight", "float"},       {"clickSound", "PPtr<$SoundAsset>"},
+                     {"isBackButton", "UInt8"},        {"isAltBackButton", "UInt8"},
+                     {"order", "int"},                 {"effectTarget", "PPtr<$Transform>"},
+                     {"renderers", "vector"},          {"OnObject", "PPtr<$GameObject>"},
+                     {"OffObject", "PPtr<$GameObject>"}, {"RendererA", "PPtr<$Renderer>"},
+                     {"RendererB", "PPtr<$Renderer>"}, {"OnMaterial", "PPtr<$Material>"},
+                     {"OffMaterial", "PPtr<$Material>"}};
+    const Fields own = {{"hiddenPoint", "Vector3f"},         {"closedPoint", "Vector3f"},
+                        {"openOffset", "Vector3f"},          {"slideDuration", "float"},
+                        {"openSound", "PPtr<$SoundAsset>"},  {"closeSound", "PPtr<$SoundAsset>"},
+                        {"buttonPrefabs", "vector"},         {"firstSlot", "Vector3f"},
+                        {"slotStep", "Vector3f"},            {"endCap", "PPtr<$Transform>"},
+                        {"endCapGap", "Vector3f"},           {"openMargin", "Vector3f"},
+                        {"badge", "PPtr<$Renderer>"},        {"badgeClosedPosition", "Vector3f"},
+                        {"badgeOpenPosition", "Vector3f"}};
+    drawer.insert(drawer.end(), own.begin(), own.end());
+    MenuDrawer* tray = Script<MenuDrawer>(Track(NewGameObject("Drawer")));
+    EXPECT_EQ(ScriptFields(*Behaviour(tray)), drawer);
+    EXPECT_EQ(tray->state, MenuDrawer::kClosed);
+    EXPECT_FLOAT_EQ(tray->slotStep.x, -1.5f);
+    EXPECT_FLOAT_EQ(tray->openMargin.x, -2.0f);
 }
 
 TEST_F(SerializedFieldTest, LabelsBannerAndAnimationInOrder)
@@ -103,7 +146,7 @@ TEST_F(SerializedFieldTest, LabelsBannerAndAnimationInOrder)
                        {"resultsPrefab", "PPtr<$NameEntryPanel>"},
                        {"goalPanelTime", "float"},
                        {"titleObject", "PPtr<$TitleObject>"},
-                       {"titleScreen", "PPtr<$TitleScreen>"},
+                       {"titleScreen", "PPtr<$MenuDrawer>"},
                        {"bonusDisplay", "PPtr<$GameObject>"},
                        {"bonusPanel", "PPtr<$MenuPanel>"},
                        {"titleButton", "PPtr<$Transform>"},

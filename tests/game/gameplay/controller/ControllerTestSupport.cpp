@@ -50,3 +50,12 @@ MRT_CLASS(DoneGoal, Goal, "GameTests.dll", "ControllerTests", "DoneGoal")
     c.Method<&DoneGoal::DoSaveProgress>("SaveProgress", kOverride);
 }
 } // namespace controllertest
+
+#include "TitleMenuSupport.h"
+namespace controllertest
+{
+MRT_CLASS(ClickProbe, mrt::Object, "GameTests.dll", "ControllerTests", "ClickProbe")
+{
+    c.Method<&ClickProbe::OnClick>("OnClick");
+}
+} // namespace controllertest

@@ -20,7 +20,7 @@
 #include "game/frontend/menus/RankScreen.h"
 #include "game/frontend/menus/ScoreBanner.h"
 #include "game/frontend/menus/TitleObject.h"
-#include "game/frontend/menus/TitleScreen.h"
+#include "game/frontend/menus/MenuDrawer.h"
 #include "game/frontend/shop/ShopScreen.h"
 #include "game/gameplay/combo/ComboMeter.h"
 #include "game/gameplay/controller/SpawnDescriptor.h"
@@ -285,10 +285,12 @@ protected:
         m_Dialog = WithPanel<DialogPanel>("Dialog", [](DialogPanel* d, MenuPanel* p) { d->panel = p; }, false);
         MenuPanel* titlePanel = Panel("TitleObjectPanel");
         m_TitleObject = Add<TitleObject>("TitleObject", [&](TitleObject* t) { t->panel = titlePanel; });
-        m_TitleScreen = Add<TitleScreen>("TitleScreen", [](TitleScreen* t) {
-            t->ShownPoint = QE::Vector3(0.5f, 0.5f, 10.0f);
-            t->HiddenPoint = QE::Vector3(0.5f, 2.0f, 10.0f);
-        });
+        // The drawer is a button: it wakes once the controller is there.
+        m_TitleScreen = Add<MenuDrawer>("TitleScreen", [&](MenuDrawer* d) {
+            d->closedPoint = QE::Vector3(0.5f, 0.5f, 10.0f);
+            d->hiddenPoint = QE::Vector3(0.5f, 2.0f, 10.0f);
+            d->endCap = Add<SpawnDescriptor>("EndCap")->get_transform();
+        }, false);
         ScoreBanner* score = Add<ScoreBanner>("Score", [](ScoreBanner* s) {
             s->scoreText = s->get_gameObject()->AddComponent<QE::TextMesh>();
         }, false);
@@ -347,6 +349,7 @@ protected:
             configure(c);
         wrapper->SetActive(true);
         m_Dialog->get_gameObject()->SetActive(true);
+        m_TitleScreen->get_gameObject()->SetActive(true);
         m_Controller = c;
         return c;
     }
@@ -409,7 +412,7 @@ protected:
     WorldItem* m_World = nullptr;
     CharacterItem* m_Character = nullptr;
     TitleObject* m_TitleObject = nullptr;
-    TitleScreen* m_TitleScreen = nullptr;
+    MenuDrawer* m_TitleScreen = nullptr;
     DialogPanel* m_Dialog = nullptr;
     MenuPanel* m_BonusDisplay = nullptr;
     ShadowText* m_Gain = nullptr;

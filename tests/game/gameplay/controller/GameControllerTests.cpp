@@ -35,11 +35,11 @@ TEST_F(ControllerTest, ARunGoesThroughEveryStateOnceWithItsEntryWork)
     RunFor(0.6);
     EXPECT_TRUE(m_Title->get_IsShown()) << "the title panels come after half a second";
     EXPECT_TRUE(m_TitleObject->panel->get_IsShown());
-    EXPECT_TRUE(m_TitleScreen->get_IsIn());
+    EXPECT_EQ(m_TitleScreen->get_State(), MenuDrawer::kClosed);
 
     m_Controller->StartRun();
     EXPECT_EQ(m_Controller->State, S::kStateRunStart);
-    EXPECT_FALSE(m_TitleScreen->get_IsIn());
+    EXPECT_EQ(m_TitleScreen->get_State(), MenuDrawer::kHidden);
     RunFor(2.7);
     EXPECT_EQ(m_Controller->State, S::kStateRunStart) << "the character's spawn delay is 2.8 s";
     ASSERT_TRUE(RunUntil(S::kStatePlaying, 0.3));

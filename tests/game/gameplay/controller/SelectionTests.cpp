@@ -294,6 +294,16 @@ TEST_F(SelectionTest, ClickingTheWorldMarkerWithNoOtherWorldOpensTheWorldPopup)
     ItemGroup* worlds = Group(GameLiterals::kWorldsGroupName, {m_World, Locked<WorldItem>("Locked")});
     Add<MissionManager>("Unused", nullptr, false);
     PopupManager* popups = PopupManager::get_Instance();
+    // The item kind has a title and a page.
+    popups->KindTitles = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), 4);
+    for (int i = 0; i < 4; ++i)
+        popups->KindTitles->Items()[i] = mrt::StringNew("title");
+    auto* group = static_cast<PopupPageGroup*>(mrt::ObjectNew(mrt::GetClass<PopupPageGroup>()));
+    group->Kind = 3;
+    group->Pages = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), 1);
+    group->Pages->Items()[0] = mrt::StringNew("page");
+    popups->PageGroups = mrt::ArrayNewOf<PopupPageGroup*>(mrt::GetClass<PopupPageGroup>(), 1);
+    popups->PageGroups->Items()[0] = group;
     m_World->OnMarkerClicked();
     EXPECT_EQ(worlds->get_SelectedIndex(), 0) << "nothing changed";
     EXPECT_EQ(popups->CurrentKind, 3);
