@@ -89,13 +89,13 @@ TEST_F(CubemapRenderTest, TexturesItCannotRenderIntoAreReported)
 
 // The rendering path of each camera render, seen as it begins.
 std::vector<int> s_RenderedPaths;
-void RecordRenderingPath(void* camera) { s_RenderedPaths.push_back(static_cast<Camera*>(camera)->GetRenderingPath()); }
+void RecordRenderingPath(void* camera, float, float, float) { s_RenderedPaths.push_back(static_cast<Camera*>(camera)->GetRenderingPath()); }
 
 // A deferred camera renders one forward image per face of the mask (none
 // for mask 0) and is left as it was.
 TEST_F(CubemapRenderTest, TheCameraIsRestoredAfterAnyFaceMask)
 {
-    GlobalCallbacks::Get().cameraRenderSetup.Register(RecordRenderingPath);
+    GlobalCallbacks::Get().beforeCameraRender.Register(RecordRenderingPath);
     // Faces of a cube render texture are copied with the blit copy material,
     // whose pass binds its programs.
     m_LoopDevice->takesMainThreadShaders = true;
@@ -134,7 +134,7 @@ TEST_F(CubemapRenderTest, TheCameraIsRestoredAfterAnyFaceMask)
         }
     }
     GetGraphicsCaps().hasDeferredShading = false;
-    GlobalCallbacks::Get().cameraRenderSetup.Unregister(RecordRenderingPath);
+    GlobalCallbacks::Get().beforeCameraRender.Unregister(RecordRenderingPath);
     if (Quarn::Material* copy = GetBlitCopyMaterial())
     {
         Forget(copy);
