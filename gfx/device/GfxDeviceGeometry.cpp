@@ -419,7 +419,8 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const SharedMeshData&
     }
     else
     {
-        written = CopyIndicesWithOffset(batch.indexWrite, indices, indexCount, firstVertex, batch.verticesWritten, strip);
+        written = CopyIndicesWithOffset(batch.indexWrite, indices, indexCount, firstVertex, batch.verticesWritten,
+                                        batch.indicesWritten, strip);
     }
     batch.indexWrite += written;
     batch.indicesWritten += written;
