@@ -610,6 +610,12 @@ void GfxDevice::AppendImmediateVertex()
     }
 }
 
+void GfxDevice::ResetImmediateVertex()
+{
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->current = MakeDefaultImmediateVertex();
+}
+
 void GfxDevice::ImmediateVertex(float x, float y, float z)
 {
     ImmediateModeData& immediate = *m_ImmediateMode;

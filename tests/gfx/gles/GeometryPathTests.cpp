@@ -177,6 +177,33 @@ TEST_F(GeometryPathTest, ImmediateVerticesHoldEveryChannelAndUnitFourIsIgnored)
         EXPECT_EQ(vertex[i], expected[i]) << i;
 }
 
+// Invalidating the state also resets the current immediate vertex: the
+// vertices after it are white with normal 0.
+TEST_F(GeometryPathTest, InvalidateStateResetsTheImmediateVertex)
+{
+    GfxDeviceGLES& device = Start();
+    device.ImmediateBegin(kPrimitiveTriangles, nullptr);
+    device.ImmediateNormal(0, 0, 1);
+    device.ImmediateColor(1, 0, 0, 1);
+    device.InvalidateState();
+    device.ImmediateVertex(0.5f, -0.5f, 0);
+    device.ImmediateVertex(0.5f, 0.5f, 0);
+    device.ImmediateVertex(-0.5f, 0.5f, 0);
+    device.ImmediateEnd();
+    VertexBuffer* buffer = FindBuffer<VertexBuffer>(device.GetVertexBufferList(), kImmediateBufferBytes);
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<uint8_t> bytes = ReadBack(buffer, 0, 3 * 88);
+    for (int v = 0; v < 3; ++v)
+    {
+        float vertex[22];
+        memcpy(vertex, bytes.data() + v * 88, 88);
+        for (int i = 3; i < 6; ++i)
+            EXPECT_EQ(vertex[i], 0.0f) << "normal, vertex " << v;
+        for (int i = 6; i < 10; ++i)
+            EXPECT_EQ(vertex[i], 1.0f) << "colour, vertex " << v;
+    }
+}
+
 TEST_F(GeometryPathTest, DebugShapesDrawTheCubeThroughQuadIndicesAndTheDodecahedron)
 {
     GfxDeviceGLES& device = Start();
