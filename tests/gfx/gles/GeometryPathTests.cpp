@@ -81,6 +81,18 @@ protected:
     }
 
     // A readable mesh of one sub-mesh with positions and vertex colours.
+    // Three immediate vertices of a triangle, the end of the primitive, and
+    // the three 88-byte vertices read back from the immediate buffer (none
+    // without it).
+    std::vector<uint8_t> EndImmediateTriangle(GfxDeviceGLES& device)
+    {
+        device.ImmediateVertex(0.5f, -0.5f, 0);
+        device.ImmediateVertex(0.5f, 0.5f, 0);
+        device.ImmediateVertex(-0.5f, 0.5f, 0);
+        device.ImmediateEnd();
+        VertexBuffer* buffer = FindBuffer<VertexBuffer>(device.GetVertexBufferList(), kImmediateBufferBytes);
+        return buffer != nullptr ? ReadBack(buffer, 0, 3 * 88) : std::vector<uint8_t>();
+    }
     Mesh* MakeMesh(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices, ColorRGBA32 color,
                    int topology = kPrimitiveTriangles)
     {
@@ -163,15 +175,10 @@ TEST_F(GeometryPathTest, ImmediateVerticesHoldEveryChannelAndUnitFourIsIgnored)
     device.ImmediateTexCoord(3, 7, 8, 9);
     device.ImmediateTexCoord(4, 5, 5, 5);
     device.ImmediateTexCoord(-1, 5, 5, 5);
-    device.ImmediateVertex(0.5f, -0.5f, 0);
-    device.ImmediateVertex(0.5f, 0.5f, 0);
-    device.ImmediateVertex(-0.5f, 0.5f, 0);
-    device.ImmediateEnd();
-    VertexBuffer* buffer = FindBuffer<VertexBuffer>(device.GetVertexBufferList(), kImmediateBufferBytes);
-    ASSERT_NE(buffer, nullptr);
-    const std::vector<uint8_t> bytes = ReadBack(buffer, 88, 88);
+    const std::vector<uint8_t> bytes = EndImmediateTriangle(device);
+    ASSERT_EQ(bytes.size(), 3u * 88u);
     float vertex[22];
-    memcpy(vertex, bytes.data(), 88);
+    memcpy(vertex, bytes.data() + 88, 88);
     const float expected[22] = {0.5f, 0.5f, 0, 0, 0, 1, 0.5f, 0.25f, 0, 1, 1, 2, 3, 1, 2, 3, 1, 2, 3, 7, 8, 9};
     for (int i = 0; i < 22; ++i)
         EXPECT_EQ(vertex[i], expected[i]) << i;
@@ -186,13 +193,8 @@ TEST_F(GeometryPathTest, InvalidateStateResetsTheImmediateVertex)
     device.ImmediateNormal(0, 0, 1);
     device.ImmediateColor(1, 0, 0, 1);
     device.InvalidateState();
-    device.ImmediateVertex(0.5f, -0.5f, 0);
-    device.ImmediateVertex(0.5f, 0.5f, 0);
-    device.ImmediateVertex(-0.5f, 0.5f, 0);
-    device.ImmediateEnd();
-    VertexBuffer* buffer = FindBuffer<VertexBuffer>(device.GetVertexBufferList(), kImmediateBufferBytes);
-    ASSERT_NE(buffer, nullptr);
-    const std::vector<uint8_t> bytes = ReadBack(buffer, 0, 3 * 88);
+    const std::vector<uint8_t> bytes = EndImmediateTriangle(device);
+    ASSERT_EQ(bytes.size(), 3u * 88u);
     for (int v = 0; v < 3; ++v)
     {
         float vertex[22];

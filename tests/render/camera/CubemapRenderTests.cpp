@@ -96,14 +96,8 @@ void RecordRenderingPath(void* camera, float, float, float) { s_RenderedPaths.pu
 TEST_F(CubemapRenderTest, TheCameraIsRestoredAfterAnyFaceMask)
 {
     GlobalCallbacks::Get().beforeCameraRender.Register(RecordRenderingPath);
-    // Faces of a cube render texture are copied with the blit copy material,
-    // whose pass binds its programs.
-    m_LoopDevice->takesMainThreadShaders = true;
-    ScriptMapper* mapper = Produce<ScriptMapper>();
-    m_Assets.push_back(mapper);
-    SetManagerInTable(kScriptMapperSlot, mapper);
-    mapper->GetShaders().Add(PPtr<Shader>(MakeUnlitShader("Hidden/BlitCopy")), "Hidden/BlitCopy");
-    mapper->GetShaders().RebuildNameIndex();
+    // Faces of a cube render texture are copied with the blit copy material.
+    ProvideBlitCopyShader();
     Camera& camera = MakeCamera();
     camera.SetFov(45);
     camera.SetAspect(2);
@@ -135,12 +129,6 @@ TEST_F(CubemapRenderTest, TheCameraIsRestoredAfterAnyFaceMask)
     }
     GetGraphicsCaps().hasDeferredShading = false;
     GlobalCallbacks::Get().beforeCameraRender.Unregister(RecordRenderingPath);
-    if (Quarn::Material* copy = GetBlitCopyMaterial())
-    {
-        Forget(copy);
-        DestroySingleObject(copy);
-    }
-    ForgetBlitCopyMaterial();
-    SetManagerInTable(kScriptMapperSlot, nullptr);
+    ForgetBlitCopyShader();
 }
 } // namespace

@@ -3,9 +3,7 @@
 // rendering-path dispatch and the device's sRGB-write state.
 #include "RenderLoopSupport.h"
 #include "gfx/device/RenderingCommandBuffer.h"
-#include "render/camera/ImageFilters.h"
 #include "render/camera/RenderBufferManager.h"
-#include "render/shaders/ScriptMapper.h"
 #include "render/shaders/ShaderTags.h"
 #include <cmath>
 
@@ -27,12 +25,7 @@ void NoEffect(Quarn::Component*, RenderTexture*, RenderTexture*) {}
 TEST_F(DoRenderLoopTest, OnlyCamerasThatKeepTheirContentsCopyTheTargetIntoTheEffectsTexture)
 {
     CreateRenderBufferManager();
-    m_LoopDevice->takesMainThreadShaders = true;
-    ScriptMapper* mapper = Produce<ScriptMapper>();
-    m_Assets.push_back(mapper);
-    SetManagerInTable(kScriptMapperSlot, mapper);
-    mapper->GetShaders().Add(PPtr<Shader>(MakeUnlitShader("Hidden/BlitCopy")), "Hidden/BlitCopy");
-    mapper->GetShaders().RebuildNameIndex();
+    ProvideBlitCopyShader();
     Camera& camera = MakeCamera();
     RenderTexture* target = DescribeRenderTexture(Produce<RenderTexture>(), 64, 32);
     m_Assets.push_back(target);
@@ -60,13 +53,7 @@ TEST_F(DoRenderLoopTest, OnlyCamerasThatKeepTheirContentsCopyTheTargetIntoTheEff
         EXPECT_EQ(copies, c.copies) << c.clearFlags;
     }
     EXPECT_TRUE(Reports().empty());
-    if (Material* copy = GetBlitCopyMaterial())
-    {
-        Forget(copy);
-        DestroySingleObject(copy);
-    }
-    ForgetBlitCopyMaterial();
-    SetManagerInTable(kScriptMapperSlot, nullptr);
+    ForgetBlitCopyShader();
     GetRenderBufferManager().Cleanup();
     DestroyRenderBufferManager();
 }
