@@ -62,6 +62,12 @@ public:
         m_ReaderWaitCallback = reader;
         m_WriterWaitCallback = writer;
     }
+    // Seconds each side has spent blocked on the other since its total was
+    // last reset; each side reads and resets its own total on its own thread.
+    double GetReaderWaitTotal() const { return m_ReaderWaitTotal; }
+    double GetWriterWaitTotal() const { return m_WriterWaitTotal; }
+    void ResetReaderWaitTotal() { m_ReaderWaitTotal = 0.0; }
+    void ResetWriterWaitTotal() { m_WriterWaitTotal = 0.0; }
     // Starts both sides at the given absolute byte count, at buffer offset 0.
     // Only while neither side is inside a call.
     void ResetPositions(uint64_t absolutePosition);

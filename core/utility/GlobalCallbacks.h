@@ -92,9 +92,11 @@ struct GlobalCallbacks
     CallbackArray<GlobalCallback> globalIlluminationList16;
     // 17: not raised; leaving play mode.
     CallbackArray<GlobalCallback> exitPlayMode;
-    // 18: a camera starting to render, after its matrices are set.
+    // 18: a camera starting to render (every camera render), with the
+    // camera and three zero floats.
     CallbackArray<CameraRenderCallback> beforeCameraRender;
-    // 19: camera rendering set-up.
+    // 19: camera rendering set-up of a camera rendered outside the frame's
+    // camera loop (a standalone render), with the camera.
     CallbackArray<CameraSetupCallback> cameraRenderSetup;
     // 20: after culling and after shadow-caster culling.
     CallbackArray<CullingCallback> afterCulling;

@@ -20,13 +20,13 @@ bool CanDynamicBatch(const Mesh& mesh, uint32_t channelMask, int vertexCount)
 }
 
 int CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, int count, int firstVertex, int verticesInBatch,
-                          bool isStrip)
+                          int indicesInBatch, bool isStrip)
 {
     if (count <= 0)
         return 0;
     const uint16_t offset = uint16_t(verticesInBatch - firstVertex);
     int written = 0;
-    if (isStrip && verticesInBatch > 0)
+    if (isStrip && indicesInBatch > 0)
     {
         destination[0] = destination[-1];
         destination[1] = uint16_t(source[0] + offset);

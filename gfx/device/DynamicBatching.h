@@ -44,14 +44,15 @@ enum
 bool CanDynamicBatch(const Mesh& mesh, uint32_t channelMask, int vertexCount);
 
 // Appends count 16-bit indices of a mesh whose first vertex is firstVertex to
-// a batch that already holds verticesInBatch vertices: each index moves by
-// (verticesInBatch - firstVertex) with 16-bit wrap-around. A strip appended
-// to a non-empty batch first repeats the batch's last index (read before
-// destination) and its own first index, and a strip of odd length repeats its
-// last index, so every strip starts on an even position. Returns the indices
-// written.
+// a batch that already holds verticesInBatch vertices and indicesInBatch
+// indices: each index moves by (verticesInBatch - firstVertex) with 16-bit
+// wrap-around. A strip appended after an index of the batch first repeats
+// that last index (read before destination) and its own first index, and a
+// strip of odd length repeats its last index, so every strip starts on an
+// even position. A batch whose meshes so far brought vertices but no index
+// has nothing to join to. Returns the indices written.
 int CopyIndicesWithOffset(uint16_t* destination, const uint16_t* source, int count, int firstVertex, int verticesInBatch,
-                          bool isStrip);
+                          int indicesInBatch, bool isStrip);
 
 // Where the channels a batch copies lie in a mesh's vertex data: the position
 // stream (position, and the normal and tangent at offsets from the position,

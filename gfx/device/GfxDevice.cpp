@@ -126,6 +126,7 @@ void GfxDevice::InvalidateState()
     m_UserBackfaceMode = false;
     m_ForceCullMode = -1;
     m_FogParams = GfxFogParams();
+    ResetImmediateVertex();
 }
 
 void GfxDevice::BeginPluginEvent() { InvalidateState(); }
@@ -324,7 +325,6 @@ void GfxDevice::UploadTextureArray(TextureID, int, int, int, const uint8_t*, siz
 // Frames, fences, immediate mode, read-back and statistics
 
 void GfxDevice::PresentToDisplay(const void*) { PresentFrame(); }
-int GfxDevice::GetPresentMode() const { return 0; }
 bool GfxDevice::HandleInvalidState() { return true; }
 void GfxDevice::ResetDeviceResources() {}
 uint32_t GfxDevice::InsertCPUFence() { return 0; }

@@ -227,9 +227,6 @@ public:
     virtual void EndFrame() = 0;
     virtual void PresentFrame() = 0;
     virtual void PresentToDisplay(const void* presentDescription);
-    // When a drawn frame is shown: 0 at the start of the next frame, 1 right
-    // after drawing.
-    virtual int GetPresentMode() const;
     virtual bool IsValidState() = 0;
     virtual bool HandleInvalidState();
     virtual void ResetDeviceResources();
@@ -462,6 +459,9 @@ private:
     void MapImmediateStorage();
     void DrawImmediate();
     void AppendImmediateVertex();
+    // The immediate-mode current vertex back to its defaults: white, normal
+    // and texture coordinates 0.
+    void ResetImmediateVertex();
 
     GfxBufferListNode* m_IndexBufferList;
     GfxBufferListNode* m_VertexBufferList;

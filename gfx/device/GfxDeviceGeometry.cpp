@@ -419,7 +419,8 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const SharedMeshData&
     }
     else
     {
-        written = CopyIndicesWithOffset(batch.indexWrite, indices, indexCount, firstVertex, batch.verticesWritten, strip);
+        written = CopyIndicesWithOffset(batch.indexWrite, indices, indexCount, firstVertex, batch.verticesWritten,
+                                        batch.indicesWritten, strip);
     }
     batch.indexWrite += written;
     batch.indicesWritten += written;
@@ -607,6 +608,12 @@ void GfxDevice::AppendImmediateVertex()
         immediate.writePointer[1] = immediate.current;
         immediate.vertexCount = 2;
     }
+}
+
+void GfxDevice::ResetImmediateVertex()
+{
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->current = MakeDefaultImmediateVertex();
 }
 
 void GfxDevice::ImmediateVertex(float x, float y, float z)

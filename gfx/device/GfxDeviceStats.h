@@ -61,6 +61,9 @@ public:
     void ResetDrawStats();
     void BeginFrameStats(double now);
     void EndFrameStats(double now);
+    // Takes time that did not go into the frame's work (seconds spent blocked
+    // on a command stream) off the accumulated frame time.
+    void SubtractFrameTime(double seconds) { m_AccumulatedFrameTime -= static_cast<float>(seconds); }
     // Copies the draw counters, the accumulated frame time and the copied
     // value from another record.
     void CopyDrawStatsFrom(const GfxDeviceStats& other);

@@ -67,7 +67,8 @@ void GpuProgramParameters::AddMatrixParam(int index, int dataType, const char* n
             return;
         }
         const ConstantBuffer& buffer = m_ConstantBuffers[constantBuffer];
-        word = buffer.nameID | (buffer.size << 16);
+        // Unsigned: a size of 32768 bytes or more reaches the sign bit.
+        word = int(uint32_t(buffer.nameID) | (uint32_t(buffer.size) << 16));
     }
     if (SetBuiltinMatrixSlot(m_BuiltinMatrixSlots, name, index, rows, columns, word))
         return;

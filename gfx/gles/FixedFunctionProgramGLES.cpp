@@ -16,6 +16,13 @@ void UseProgramGLES(DeviceStateGLES& state, uint32_t program, bool hasTessellati
     GLESApi& api = *state.api;
     if (api.GetCurrentProgram() != program)
         api.UseProgram(program, hasTessellation);
+    else if (GetGraphicsCaps().gles.rebindSameProgram)
+    {
+        // A driver workaround: the program already current is bound again,
+        // through program 0 so that the call reaches the driver.
+        api.UseProgram(0, false);
+        api.UseProgram(program, hasTessellation);
+    }
     if (hasTessellation)
         api.SetPatchVertices(patchVertices);
     state.transformDirty |= kTransformAllDirty;

@@ -398,6 +398,9 @@ const DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& sta
 const DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state) { return m_State.InternStencilState(state); }
 const DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state) { return m_State.InternRasterState(state); }
 
+// The compare function Greater of blend and depth records.
+const uint8_t kBlendAlphaTestGreater = 5;
+
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
     const DeviceBlendStateGLES* record = static_cast<const DeviceBlendStateGLES*>(state);
@@ -423,12 +426,19 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
             record = s.InternBlendState(description);
         }
     }
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    // 2.
+    if (caps.gles.dropTinyGreaterAlphaTest && record->sourceState.alphaTest == kBlendAlphaTestGreater && alphaRef <= 0.01f)
+    {
+        GfxBlendState description = record->sourceState;
+        description.alphaTest = 0;
+        record = s.InternBlendState(description);
+    }
     // 3.
     const DeviceBlendStateGLES* old = s.blendState;
     if (record == old && alphaRef == s.alphaTestReference)
         return;
     GLESApi& api = m_Api;
-    const GraphicsCaps& caps = GetGraphicsCaps();
     // 4.
     if (record != old)
     {
@@ -1916,9 +1926,11 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
         if (range.topology == kPrimitiveQuads)
         {
             // GL has no quads; sending the value would be an invalid primitive.
+            // The range is not drawn, so it is not counted either.
             LogOutputOnce("OpenGL ES device: quad ranges cannot be drawn", LogModeError, 0);
+            continue;
         }
-        else if (indexBuffer != nullptr)
+        if (indexBuffer != nullptr)
         {
             if (indices == nullptr)
                 continue;
@@ -1933,7 +1945,6 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSour
         {
         case kPrimitiveTriangles: primitives = count / 3; break;
         case kPrimitiveTriangleStrip: primitives = std::max(count - 2, 0); break;
-        case kPrimitiveQuads: primitives = count / 4 * 2; break;
         case kPrimitiveLines: primitives = count / 2; break;
         case kPrimitiveLineStrip: primitives = std::max(count - 1, 0); break;
         case kPrimitivePoints: primitives = count; break;

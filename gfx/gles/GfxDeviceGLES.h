@@ -167,7 +167,6 @@ public:
     void PresentFrame() override;
     bool IsValidState() override;
     // OpenGL ES presents right after drawing.
-    int GetPresentMode() const override { return 1; }
     bool HandleInvalidState() override;
     void FinishRendering() override;
     void AcquireThreadOwnership() override;

@@ -56,6 +56,20 @@ void UseProgram(const GlslGpuProgramGLES& program)
 }
 }  // namespace
 
+std::string ReplaceCubeLodExtensionCalls(std::string source)
+{
+    const size_t kName = std::strlen("textureCube");
+    for (size_t at = source.find("textureCube"); at != std::string::npos; at = source.find("textureCube", at + kName))
+    {
+        const size_t after = at + kName;
+        if (source.compare(after, 6, "LodEXT") == 0)
+            source.replace(after + 3, 3, "   ");
+        else if (source.compare(after, 7, "GradEXT") == 0)
+            source.replace(after + 4, 3, "ARB");
+    }
+    return source;
+}
+
 void SplitShaderHeader(const std::string& source, std::string& header, std::string& body)
 {
     size_t position = 0;
@@ -198,16 +212,27 @@ bool GlslGpuProgramGLES::CompileAndLink(const std::string (&sources)[5], Channel
             return false;
         // 4. OpenGL ES 2.0 fragment sources that state a float precision get
         // the configured one after their preprocessor lines.
-        const char* fragmentPrecision = "";
-        if (caps.gles.deviceLevel == 1
-            && (Contains(fragment, "precision highp float") || Contains(fragment, "precision mediump float")))
-            fragmentPrecision = DefaultPrecisionLine();
-        if (caps.gles.deviceLevel == 1)
-            m_Shaders[kShaderFragment] = CompileWithPrecision(api, kGLESShaderFragment, fragment, fragmentPrecision);
-        else
+        auto compileFragment = [&](const std::string& source) -> uint32_t {
+            if (caps.gles.deviceLevel != 1)
+            {
+                uint32_t shader = api.CompileShader(kGLESShaderFragment, source.c_str());
+                return api.CheckShader(shader) ? shader : 0;
+            }
+            const bool stated = Contains(source, "precision highp float") || Contains(source, "precision mediump float");
+            return CompileWithPrecision(api, kGLESShaderFragment, source, stated ? DefaultPrecisionLine() : "");
+        };
+        m_Shaders[kShaderFragment] = compileFragment(fragment);
+        // A driver workaround: a fragment source whose cube-map LOD or
+        // gradient calls of GL_EXT_shader_texture_lod failed to compile (the
+        // failed shader is gone) is compiled once more with the core names.
+        if (m_Shaders[kShaderFragment] == 0 && caps.gles.powerVRCubeLodWorkaround &&
+            (Contains(fragment, "textureCubeLodEXT") || Contains(fragment, "textureCubeGradEXT")))
         {
-            m_Shaders[kShaderFragment] = api.CompileShader(kGLESShaderFragment, fragment.c_str());
-            api.CheckShader(m_Shaders[kShaderFragment]);
+            PrintConsole("textureCubeLodEXT or textureCubeGradEXT usage detected.\n");
+            PrintConsole("GL_EXT_shader_texture_lod extension is buggy on PowerVR drivers.\n");
+            PrintConsole("replacing textureCubeLodEXT->textureCubeLod and textureCubeGradEXT->textureCubeGradARB as a "
+                         "workaround.\n");
+            m_Shaders[kShaderFragment] = compileFragment(ReplaceCubeLodExtensionCalls(fragment));
         }
         if (m_Shaders[kShaderFragment] == 0)
             return false;

@@ -11,6 +11,11 @@ struct GpuProgramCreationOutput;
 // Splits a source into its leading preprocessor part (blank space and whole
 // lines whose first non-blank character is '#') and the rest.
 void SplitShaderHeader(const std::string& source, std::string& header, std::string& body);
+// The source with the cube-map calls of GL_EXT_shader_texture_lod renamed
+// for drivers whose extension is broken: each "textureCube" followed by
+// "LodEXT" loses the "EXT" (blanked, so positions stay), one followed by
+// "GradEXT" has it replaced by "ARB".
+std::string ReplaceCubeLodExtensionCalls(std::string source);
 
 // A GLSL program of the OpenGL ES device, built from one text holding the
 // blocks of every stage ("#ifdef VERTEX" ... "#endif" and so on) and a part

@@ -84,6 +84,9 @@ struct GraphicsCapsGLES
     bool unbindAfterUpload = false;
     bool finishBeforeTextureUpload = false;
     bool blendInsteadOfColorMask = false;
+    // A Greater alpha test at a reference of 0.01 or less is dropped from the
+    // blend state (it would discard next to nothing).
+    bool dropTinyGreaterAlphaTest = false;
     bool disableUniformBuffers = false;
     bool hasHalfFloatLinear = false;
     bool noBinaryCacheWithGeometry = false;

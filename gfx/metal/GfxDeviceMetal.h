@@ -347,7 +347,6 @@ public:
     void EndFrame() override;
     void PresentFrame() override;
     // Each frame is presented right after it was drawn.
-    int GetPresentMode() const override { return 1; }
     bool IsValidState() override { return true; }
     // Waits until every committed command buffer has completed and its
     // completion handlers have run.

@@ -1716,12 +1716,18 @@ void GfxDeviceClient::BeginFrameStats()
     SurfaceRecord(GetBackBufferColorSurface())->restoreState = ThreadedRenderSurface::kRestoreNothing;
     SurfaceRecord(GetBackBufferDepthSurface())->restoreState = ThreadedRenderSurface::kRestoreNothing;
     GfxDevice::BeginFrameStats();
+    // The client's frame time leaves out the time it is blocked on a full
+    // stream, as the worker's leaves out the time it waits for commands.
+    if (m_Serialize)
+        GetLiveStream().ResetWriterWaitTotal();
     QUARN_COMMAND_OR_FORWARD(kGfxCmd_BeginFrameStats, BeginFrameStats());
 }
 
 void GfxDeviceClient::EndFrameStats()
 {
     GfxDevice::EndFrameStats();
+    if (m_Serialize)
+        GetFrameStats().SubtractFrameTime(GetLiveStream().GetWriterWaitTotal());
     QUARN_COMMAND_OR_FORWARD(kGfxCmd_EndFrameStats, EndFrameStats());
 }
 

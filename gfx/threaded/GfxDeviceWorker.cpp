@@ -531,8 +531,16 @@ void GfxDeviceWorker::Execute(uint32_t id, StreamRingBuffer& reader)
         m_FenceSemaphore.Signal();
         break;
     case kGfxCmd_ResetFrameStats: device.ResetFrameStats(); break;
-    case kGfxCmd_BeginFrameStats: device.BeginFrameStats(); break;
-    case kGfxCmd_EndFrameStats: device.EndFrameStats(); break;
+    // The frame time counts only the time spent executing: the time blocked
+    // waiting for the client's commands is taken off.
+    case kGfxCmd_BeginFrameStats:
+        device.BeginFrameStats();
+        reader.ResetReaderWaitTotal();
+        break;
+    case kGfxCmd_EndFrameStats:
+        device.EndFrameStats();
+        device.GetFrameStats().SubtractFrameTime(reader.GetReaderWaitTotal());
+        break;
     case kGfxCmd_SaveDrawStats: device.SaveDrawStats(); break;
     case kGfxCmd_RestoreDrawStats: device.RestoreDrawStats(); break;
     case kGfxCmd_SynchronizeStats:

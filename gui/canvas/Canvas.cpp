@@ -2,6 +2,7 @@
 #include "gui/canvas/CanvasItem.h"
 #include "gui/canvas/CanvasManager.h"
 #include "core/math/Quaternion.h"
+#include "core/utility/GlobalCallbacks.h"
 #include "core/utility/PlayerLoopCallbacks.h"
 #include "gfx/device/GfxDevice.h"
 #include "render/camera/Camera.h"
@@ -61,7 +62,7 @@ void HierarchyChangedHandler(Object* receiver, int, MessageData&)
     static_cast<Canvas*>(receiver)->OnHierarchyChanged();
 }
 
-void StandaloneRenderHook(Camera* camera) { RenderCanvasesForCamera(camera); }
+void StandaloneRenderHook(void* camera) { RenderCanvasesForCamera(static_cast<Camera*>(camera)); }
 
 Transform* TransformOf(const Quarn::Component& component)
 {
@@ -188,7 +189,7 @@ void Canvas::InitializeClass()
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     for (int i = 0; i < 6; ++i)
         loop.slots[kSlotRenderWorldCanvases + i] = kSlotFunctions[i];
-    GetStandaloneRenderCallbacks().Register(&StandaloneRenderHook);
+    GlobalCallbacks::Get().cameraRenderSetup.Register(&StandaloneRenderHook);
 }
 
 void Canvas::CleanupClass()
@@ -198,7 +199,7 @@ void Canvas::CleanupClass()
         QuarnDelete(s_Manager, kMemRenderer);
         s_Manager = nullptr;
     }
-    GetStandaloneRenderCallbacks().Unregister(&StandaloneRenderHook);
+    GlobalCallbacks::Get().cameraRenderSetup.Unregister(&StandaloneRenderHook);
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     for (int i = 0; i < 6; ++i)
         if (loop.slots[kSlotRenderWorldCanvases + i] == kSlotFunctions[i])

@@ -905,8 +905,8 @@ void Camera::SetupMatrices(GlobalShaderProperties& shaderState, const CameraRend
         else
         {
             target = filters.GetFirstTarget();
-            if (target != nullptr && targetTexture != nullptr && m_ClearFlags != kClearSkybox &&
-                m_ClearFlags != kClearSolidColor)
+            if (target != nullptr && targetTexture != nullptr &&
+                (m_ClearFlags == kClearDepthOnly || m_ClearFlags == kClearNothing))
                 BlitOrGrab(targetTexture, target);
         }
         if (target == nullptr)

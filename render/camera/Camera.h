@@ -73,11 +73,6 @@ struct CameraMatrixState
     uint8_t implicitBaseProjection = 1;
 };
 
-// The hooks a camera rendered outside the frame's camera loop calls with
-// itself before it renders (24 slots; after player-loop slots 19 and 20).
-typedef void (*StandaloneRenderCallback)(Camera* camera);
-CallbackArray<StandaloneRenderCallback>& GetStandaloneRenderCallbacks();
-
 // The component that turns the scene into an image. An enabled camera on an
 // active game object is listed by the render manager (on-screen or off-screen
 // by whether it has a target texture, in depth order). The camera keeps its

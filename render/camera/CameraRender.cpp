@@ -273,7 +273,7 @@ void Camera::RenderWithMatrices(CullResults& results, GlobalShaderProperties& sh
 
     if (RenderManager* manager = GetRenderManagerPtr())
         manager->SetCurrentCamera(this);
-    GlobalCallbacks::Get().cameraRenderSetup.Invoke(static_cast<void*>(this));
+    GlobalCallbacks::Get().beforeCameraRender.Invoke(static_cast<void*>(this), 0.0f, 0.0f, 0.0f);
     if ((flags & kRenderFlagNoScripts) == 0)
         SendCameraMessage(*this, kPreRender, &CommonScriptingClasses::fireOnPreRender);
 
@@ -507,12 +507,6 @@ void Camera::RestoreRenderState(const RenderStateSnapshot& state)
     UpdateCameraWorldClipPlanes(device);
 }
 
-CallbackArray<StandaloneRenderCallback>& GetStandaloneRenderCallbacks()
-{
-    static CallbackArray<StandaloneRenderCallback> s_Callbacks;
-    return s_Callbacks;
-}
-
 void Camera::StandaloneRender(int flags, Shader* replacement, const std::string& replacementTag)
 {
     UpdateAllRenderers();
@@ -522,7 +516,7 @@ void Camera::StandaloneRender(int flags, Shader* replacement, const std::string&
     for (int slot : {19, 20})
         if (loop.slots[slot] != nullptr)
             loop.slots[slot]();
-    GetStandaloneRenderCallbacks().Invoke(this);
+    GlobalCallbacks::Get().cameraRenderSetup.Invoke(static_cast<void*>(this));
     const bool save = (flags & kRenderFlagStandaloneNoSave) == 0;
     RenderStateSnapshot state;
     if (save)

@@ -2,6 +2,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "core/log/LogOutput.h"
+#include "core/math/FloatConversion.h"
 #include "render/mesh/MeshVertexFormat.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/Shader.h"
@@ -14,18 +15,20 @@
 
 namespace
 {
+// Float to int conversions here clamp in float first, so that huge, infinite
+// and NaN rectangles give defined viewports (NaN takes the low bound).
 int RoundDown(float value)
 {
     // Nearest integer: floor(v + 0.5) for v >= 0; negative values truncate
     // after taking off just under one.
     const float shifted = value + 0.5f;
-    return shifted >= 0.0f ? int(shifted) : int(shifted - 0.99999994f);
+    return shifted >= 0.0f ? ClampedFloatToInt(shifted) : ClampedFloatToInt(shifted - 0.99999994f);
 }
 
 int TruncateEdge(float value)
 {
     const float shifted = value + 0.5f;
-    return shifted > 0.0f ? int(uint32_t(shifted)) : 0;
+    return shifted > 0.0f ? ClampedFloatToInt(shifted, 0) : 0;
 }
 } // namespace
 
@@ -34,8 +37,8 @@ RenderViewport RectfToViewport(const Rectf& rect)
     RenderViewport viewport;
     viewport.x = RoundDown(rect.x);
     viewport.y = RoundDown(rect.y);
-    viewport.width = TruncateEdge(rect.x + rect.width) - viewport.x;
-    viewport.height = TruncateEdge(rect.y + rect.height) - viewport.y;
+    viewport.width = SaturatedToInt(int64_t(TruncateEdge(rect.x + rect.width)) - viewport.x);
+    viewport.height = SaturatedToInt(int64_t(TruncateEdge(rect.y + rect.height)) - viewport.y);
     return viewport;
 }
 

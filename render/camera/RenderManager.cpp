@@ -68,31 +68,46 @@ void RenderManager::AddCamera(Camera* camera)
 
 void RenderManager::RemoveCamera(Camera* camera)
 {
-    if (camera == nullptr)
-        return;
-    const int id = camera->GetInstanceID();
+    if (camera != nullptr)
+        RemoveCameraByID(camera->GetInstanceID());
+}
+
+void RenderManager::RemoveCameraByID(int id)
+{
     EraseAll(m_CamerasToAdd, id);
     EraseAll(m_CamerasToRemove, id);
     if (m_InsideRenderLoop)
-        m_CamerasToRemove.push_back(PPtr<Camera>(camera));
+        m_CamerasToRemove.push_back(PPtr<Camera>(id));
     else
     {
         EraseAll(m_OnscreenCameras, id);
         EraseAll(m_OffscreenCameras, id);
     }
+    // The current camera passes to the first on-screen camera; while the
+    // removal is queued the camera itself may still head that list, and is
+    // passed over.
     if (m_CurrentCamera.GetInstanceID() == id)
-        m_CurrentCamera = m_OnscreenCameras.empty() ? PPtr<Camera>() : m_OnscreenCameras.front();
+    {
+        m_CurrentCamera = PPtr<Camera>();
+        for (const PPtr<Camera>& entry : m_OnscreenCameras)
+            if (entry.GetInstanceID() != id)
+            {
+                m_CurrentCamera = entry;
+                break;
+            }
+    }
 }
 
 void RenderManager::ApplyPendingCameraChanges()
 {
     // Applying a change never queues another (the render flag is clear), but
     // the queues are taken first so the walk does not see its own edits.
+    // Removals go by instance ID: a camera destroyed since it was queued no
+    // longer resolves and must leave the lists all the same.
     CameraList removals(m_CamerasToRemove);
     m_CamerasToRemove.clear();
     for (const PPtr<Camera>& entry : removals)
-        if (Camera* camera = entry.Dereference())
-            RemoveCamera(camera);
+        RemoveCameraByID(entry.GetInstanceID());
     CameraList additions(m_CamerasToAdd);
     m_CamerasToAdd.clear();
     for (const PPtr<Camera>& entry : additions)

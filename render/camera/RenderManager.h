@@ -99,6 +99,8 @@ private:
     // Tests step into and out of a render call.
     friend struct RenderManagerTestAccess;
 
+    // RemoveCamera by instance ID (the camera may be gone already).
+    void RemoveCameraByID(int id);
     static void EraseAll(CameraList& list, int instanceID);
     static void InsertByDepth(CameraList& list, Camera* camera);
 

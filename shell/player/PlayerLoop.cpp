@@ -59,11 +59,6 @@ private:
     uint64_t m_Start;
 };
 
-int GetDevicePresentMode()
-{
-    return IsGfxDevice() ? GetGfxDevice().GetPresentMode() : kPresentAfterDrawing;
-}
-
 void CallSlot(int slot)
 {
     if (PlayerLoopCallback callback = GetPlayerLoopCallbacks().slots[slot])
@@ -149,6 +144,11 @@ void UpdateBehaviours(Manager* manager)
         manager->Update();
 }
 }  // namespace
+
+int GetDevicePresentMode()
+{
+    return !IsGfxDevice() || GetGfxDevice().IsDeviceReady() ? kPresentAfterDrawing : 0;
+}
 
 bool IsFrameRendered()
 {

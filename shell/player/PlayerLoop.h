@@ -38,6 +38,10 @@ float ComputeFrameTimeRate(int vsyncCount, int refreshRate, int targetFrameRate)
 
 void RenderFrame(bool presentNow);
 void PresentFrame();
+// When the frame loop presents a drawn frame: 1 right after drawing, when
+// the device is ready (and without a device); else 0, at the start of the
+// next frame.
+int GetDevicePresentMode();
 // Mode 1: present; mode 0: present only when nothing was presented since the
 // last resolution change. Then the presented-once flag is set.
 void PresentFrameIfNeeded(int presentMode);

@@ -21,6 +21,7 @@ int LumaformScan(LUMAFORMYYSTYPE* value);
 }
 
 %code {
+#include "core/math/FloatConversion.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/StringUtility.h"
 #include "render/shaders/ShaderKeywords.h"
@@ -75,15 +76,11 @@ void FreeString(char* text)
 
 // A number truncated to int32; values outside the range saturate and NaN
 // gives 0.
+const int32_t kMaxConstantBufferSize = 0xFFFF & ~15;
+
 int32_t ToInt(float number)
 {
-    if (std::isnan(number))
-        return 0;
-    if (number >= 2147483647.0f)
-        return INT32_MAX;
-    if (number <= -2147483648.0f)
-        return INT32_MIN;
-    return int32_t(number);
+    return std::isnan(number) ? 0 : ClampedFloatToInt(number);
 }
 
 Lumaform::StateValue* NewValue(float value, int32_t name)
@@ -904,11 +901,17 @@ spitems
     | spitems CONSTBUFFER STRING NUMBER
         {
             $$ = $1;
-            if ($$ != nullptr)
+            // A buffer's size, rounded up to 16 bytes, shares a 32-bit key
+            // with the buffer's name in its upper 16 bits.
+            const int32_t size = ToInt($4);
+            if (size < 0 || size > kMaxConstantBufferSize)
+                Error(FormatString("Constant buffer '%s' has a size of %d bytes; a constant buffer holds 0 to %d bytes",
+                                   $3, size, kMaxConstantBufferSize));
+            else if ($$ != nullptr)
             {
                 $$->constantBuffers.push_back(ParsedSubProgram::ConstantBuffer());
                 $$->constantBuffers.back().name = $3;
-                $$->constantBuffers.back().size = ToInt($4);
+                $$->constantBuffers.back().size = size;
             }
             FreeString($3);
         }

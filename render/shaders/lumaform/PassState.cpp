@@ -4,6 +4,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GpuProgram.h"
 #include "gfx/device/GpuProgramParameters.h"
+#include "core/math/FloatConversion.h"
 #include "core/memory/MemoryManager.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "render/shaders/Shader.h"
@@ -25,9 +26,11 @@ const uint32_t kStateHashSeed = 0x9747B28C;
 const int kMaxRestarts = 9;
 const int kStencilDefaultComparison = 8;   // always
 
+// Truncated and clamped in float first, so that huge values and NaN (which
+// gives the low bound) are defined.
 int Clamped(float value, int low, int high)
 {
-    return std::clamp(int(value), low, high);
+    return ClampedFloatToInt(value, low, high);
 }
 
 template<class T>
@@ -41,13 +44,13 @@ void AppendOnce(LabelledVector<T>& list, const T& item)
 // state: it leaves the stencil as it is.
 bool IsDefaultStencilSet(const StateValue* set)
 {
-    if (int(set[PassState::kStencilComp].value) != kStencilDefaultComparison)
+    if (ClampedFloatToInt(set[PassState::kStencilComp].value) != kStencilDefaultComparison)
         return false;
     for (int i = 0; i < 4; ++i)
     {
         if (set[i].name.index != -1)
             return false;
-        if (i != PassState::kStencilComp && int(set[i].value) != 0)
+        if (i != PassState::kStencilComp && ClampedFloatToInt(set[i].value) != 0)
             return false;
     }
     return true;
@@ -214,7 +217,7 @@ GfxRasterState PassState::MakeRasterState(const PropertySheet* sheet, const Prop
 {
     GfxRasterState state;
     state.cullMode = Clamped(ResolveStateValue(raster[kCullMode], sheet, global), 0, 2);
-    state.depthBias = float(int32_t(ResolveStateValue(raster[kDepthBias], sheet, global)));
+    state.depthBias = float(ClampedFloatToInt(ResolveStateValue(raster[kDepthBias], sheet, global)));
     state.slopeScaledDepthBias = ResolveStateValue(raster[kSlopeDepthBias], sheet, global);
     return state;
 }
@@ -223,8 +226,8 @@ GfxStencilState PassState::MakeStencilState(const PropertySheet* sheet, const Pr
 {
     GfxStencilState state;
     state.stencilEnable = 0;
-    state.readMask = uint8_t(int(ResolveStateValue(stencil[kStencilReadMask], sheet, global)) & 0xFF);
-    state.writeMask = uint8_t(int(ResolveStateValue(stencil[kStencilWriteMask], sheet, global)) & 0xFF);
+    state.readMask = uint8_t(ClampedFloatToInt(ResolveStateValue(stencil[kStencilReadMask], sheet, global)) & 0xFF);
+    state.writeMask = uint8_t(ClampedFloatToInt(ResolveStateValue(stencil[kStencilWriteMask], sheet, global)) & 0xFF);
     state.stencilFuncFront = state.stencilFuncBack = kStencilDefaultComparison;
 
     const StateValue* both = &stencil[kStencilSets + kStencilBoth * 4];
@@ -425,7 +428,7 @@ const ChannelAssigns* PassState::ApplyState(int32_t key, const PropertySheet* sh
     SetBlendStateWithProperties(device, entry->blend, alphaTestReference, sheet, global);
     device.SetDepthState(entry->depth);
     device.SetRasterState(entry->raster);
-    const int reference = int(ResolveStateValue(stencilReference, sheet, global));
+    const int reference = ClampedFloatToInt(ResolveStateValue(stencilReference, sheet, global));
     if (PassesOwnStencil)
         device.SetStencilState(entry->stencil, reference);
     else

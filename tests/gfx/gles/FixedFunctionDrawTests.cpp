@@ -55,14 +55,34 @@ TEST_F(FixedFunctionDrawTest, RangesAreCountedAndQuadsAreNotSentToGL)
     EXPECT_EQ(stats.rangePrimitivesAlt, stats.rangePrimitives);
     EXPECT_EQ(counting.Count("glDrawArrays"), 1);
 
-    // A quad range is counted (4 vertices: 2 triangles) but not drawn.
+    // A quad range is neither drawn nor counted.
     m_Log->reports.clear();
     DrawAndRead(device, true, pixel, kPrimitiveQuads);
-    EXPECT_EQ(stats.rangePrimitives, primitives + 4);
+    EXPECT_EQ(stats.calls, calls + 1);
+    EXPECT_EQ(stats.rangePrimitives, primitives + 2);
     EXPECT_EQ(counting.Count("glDrawArrays"), 1);
     EXPECT_TRUE(Near(pixel, 0, 0, 0));
     ASSERT_EQ(m_Log->reports.size(), 1u);
     EXPECT_EQ(m_Log->reports[0].message, "OpenGL ES device: quad ranges cannot be drawn");
+
+    // A quad range beside a triangle range: one range sent, and counted with
+    // the triangles' primitives and vertices.
+    {
+        DrawBuffersRange ranges[2];
+        ranges[0].topology = kPrimitiveQuads;
+        ranges[0].vertexCount = 4;
+        ranges[1].topology = kPrimitiveTriangles;
+        ranges[1].vertexCount = 3;
+        ChannelAssigns channels;
+        channels.Bind(kShaderChannelVertex, 0);
+        const GfxDeviceStats::DrawStats before = stats;
+        device.DrawBuffers(nullptr, &m_Stream, 1, ranges, 2, m_Declaration, channels);
+        EXPECT_EQ(stats.calls, before.calls + 1);
+        EXPECT_EQ(stats.ranges, before.ranges + 1);
+        EXPECT_EQ(stats.rangePrimitives, before.rangePrimitives + 1);
+        EXPECT_EQ(stats.rangeVertices, before.rangeVertices + 3);
+        EXPECT_EQ(counting.Count("glDrawArrays"), 2);
+    }
 
     // Without a declaration nothing is drawn or counted.
     DrawBuffersRange range;
@@ -72,7 +92,7 @@ TEST_F(FixedFunctionDrawTest, RangesAreCountedAndQuadsAreNotSentToGL)
     const int before = stats.calls;
     device.DrawBuffers(nullptr, &m_Stream, 1, &range, 1, nullptr, channels);
     EXPECT_EQ(stats.calls, before);
-    EXPECT_EQ(counting.Count("glDrawArrays"), 1);
+    EXPECT_EQ(counting.Count("glDrawArrays"), 2);
     Release(device);
 }
 

@@ -9,8 +9,10 @@
 #include "render/mesh/IntermediateRenderer.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshRenderer.h"
+#include "tests/render/mesh/MeshTestSupport.h"
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace
@@ -79,6 +81,18 @@ protected:
     }
 
     // A readable mesh of one sub-mesh with positions and vertex colours.
+    // Three immediate vertices of a triangle, the end of the primitive, and
+    // the three 88-byte vertices read back from the immediate buffer (none
+    // without it).
+    std::vector<uint8_t> EndImmediateTriangle(GfxDeviceGLES& device)
+    {
+        device.ImmediateVertex(0.5f, -0.5f, 0);
+        device.ImmediateVertex(0.5f, 0.5f, 0);
+        device.ImmediateVertex(-0.5f, 0.5f, 0);
+        device.ImmediateEnd();
+        VertexBuffer* buffer = FindBuffer<VertexBuffer>(device.GetVertexBufferList(), kImmediateBufferBytes);
+        return buffer != nullptr ? ReadBack(buffer, 0, 3 * 88) : std::vector<uint8_t>();
+    }
     Mesh* MakeMesh(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices, ColorRGBA32 color,
                    int topology = kPrimitiveTriangles)
     {
@@ -161,18 +175,35 @@ TEST_F(GeometryPathTest, ImmediateVerticesHoldEveryChannelAndUnitFourIsIgnored)
     device.ImmediateTexCoord(3, 7, 8, 9);
     device.ImmediateTexCoord(4, 5, 5, 5);
     device.ImmediateTexCoord(-1, 5, 5, 5);
-    device.ImmediateVertex(0.5f, -0.5f, 0);
-    device.ImmediateVertex(0.5f, 0.5f, 0);
-    device.ImmediateVertex(-0.5f, 0.5f, 0);
-    device.ImmediateEnd();
-    VertexBuffer* buffer = FindBuffer<VertexBuffer>(device.GetVertexBufferList(), kImmediateBufferBytes);
-    ASSERT_NE(buffer, nullptr);
-    const std::vector<uint8_t> bytes = ReadBack(buffer, 88, 88);
+    const std::vector<uint8_t> bytes = EndImmediateTriangle(device);
+    ASSERT_EQ(bytes.size(), 3u * 88u);
     float vertex[22];
-    memcpy(vertex, bytes.data(), 88);
+    memcpy(vertex, bytes.data() + 88, 88);
     const float expected[22] = {0.5f, 0.5f, 0, 0, 0, 1, 0.5f, 0.25f, 0, 1, 1, 2, 3, 1, 2, 3, 1, 2, 3, 7, 8, 9};
     for (int i = 0; i < 22; ++i)
         EXPECT_EQ(vertex[i], expected[i]) << i;
+}
+
+// Invalidating the state also resets the current immediate vertex: the
+// vertices after it are white with normal 0.
+TEST_F(GeometryPathTest, InvalidateStateResetsTheImmediateVertex)
+{
+    GfxDeviceGLES& device = Start();
+    device.ImmediateBegin(kPrimitiveTriangles, nullptr);
+    device.ImmediateNormal(0, 0, 1);
+    device.ImmediateColor(1, 0, 0, 1);
+    device.InvalidateState();
+    const std::vector<uint8_t> bytes = EndImmediateTriangle(device);
+    ASSERT_EQ(bytes.size(), 3u * 88u);
+    for (int v = 0; v < 3; ++v)
+    {
+        float vertex[22];
+        memcpy(vertex, bytes.data() + v * 88, 88);
+        for (int i = 3; i < 6; ++i)
+            EXPECT_EQ(vertex[i], 0.0f) << "normal, vertex " << v;
+        for (int i = 6; i < 10; ++i)
+            EXPECT_EQ(vertex[i], 1.0f) << "colour, vertex " << v;
+    }
 }
 
 TEST_F(GeometryPathTest, DebugShapesDrawTheCubeThroughQuadIndicesAndTheDodecahedron)
@@ -251,16 +282,117 @@ TEST_F(GeometryPathTest, BatchLimitsAndStripJoins)
 
     uint16_t indices[16] = {9, 9, 3};
     const uint16_t strip[3] = {0, 1, 2};
-    EXPECT_EQ(CopyIndicesWithOffset(indices + 3, strip, 3, 0, 4, true), 6);
+    EXPECT_EQ(CopyIndicesWithOffset(indices + 3, strip, 3, 0, 4, 3, true), 6);
     const uint16_t joined[9] = {9, 9, 3, 3, 4, 4, 5, 6, 6};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(indices[i], joined[i]) << i;
     // Offsets wrap at 16 bits; triangle lists get no joins.
     uint16_t list[3];
     const uint16_t source[3] = {10, 11, 12};
-    EXPECT_EQ(CopyIndicesWithOffset(list, source, 3, 12, 0, false), 3);
+    EXPECT_EQ(CopyIndicesWithOffset(list, source, 3, 12, 0, 0, false), 3);
     EXPECT_EQ(list[0], 65534);
     EXPECT_EQ(list[2], 0);
+}
+
+// A dynamic VBO whose index chunk follows guard values.
+class GuardedDynamicVBO : public RecordingDynamicVBO
+{
+public:
+    static constexpr uint16_t kGuard = 0xBEEF;
+    bool GetChunk(uint32_t stride, uint32_t maxVertices, uint32_t maxIndices, GfxPrimitiveType topology,
+                  void** outVertices, uint16_t** outIndices) override
+    {
+        if (!RecordingDynamicVBO::GetChunk(stride, maxVertices, maxIndices, topology, outVertices, outIndices))
+            return false;
+        guarded.assign(4, kGuard);
+        guarded.resize(4 + maxIndices, 0xABAB);
+        *outIndices = guarded.data() + 4;
+        return true;
+    }
+    std::vector<uint16_t> guarded;
+};
+class GuardedBatchDevice : public RecordingGfxDevice
+{
+public:
+    GuardedBatchDevice() : RecordingGfxDevice(kGfxRendererOpenGLES3x) {}
+    DynamicVBO* CreateDynamicVBO() override { return vbo = new GuardedDynamicVBO(); }
+    GuardedDynamicVBO* vbo = nullptr;
+};
+
+// A strip joins only an index written before it in the same batch: after a
+// mesh that brought vertices but no index there is nothing to repeat (the
+// place before the chunk is not the batch's).
+TEST_F(GeometryPathTest, AStripAfterAMeshWithoutIndicesJoinsNothing)
+{
+    Start();
+    const std::vector<Vector3f> quad = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    Mesh* mesh = MakeMesh(quad, {0, 1, 2}, ColorRGBA32{255, 255, 255, 255});
+    const uint32_t mask = 1u << kShaderChannelVertex;
+    BatchSourceLayout layout;
+    ASSERT_TRUE(GetBatchSourceLayout(mesh->GetVertexData(), mask, layout));
+    GuardedBatchDevice& device = *QuarnNew<GuardedBatchDevice>(kMemGfxDevice);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    SharedMeshData* data = mesh->AcquireSharedMeshData();
+    const uint16_t strip[3] = {0, 1, 2};
+    device.BeginDynamicBatching(channels, mask, layout.vertexStride, nullptr, 8, 8, kPrimitiveTriangleStrip);
+    device.DynamicBatchMesh(identity, *data, 0, 4, strip, 0, 0);
+    device.DynamicBatchMesh(identity, *data, 0, 4, strip, 3, 0);
+    device.EndDynamicBatching(0);
+    device.ReleaseSharedMeshData(data);
+    ASSERT_NE(device.vbo, nullptr);
+    EXPECT_EQ(device.vbo->calls.back(), "DrawChunk");
+    EXPECT_EQ(device.vbo->calls[device.vbo->calls.size() - 2], "ReleaseChunk 8 4");
+    EXPECT_EQ(std::vector<uint16_t>(device.vbo->guarded.begin() + 4, device.vbo->guarded.begin() + 8),
+              (std::vector<uint16_t>{4, 5, 6, 6}));
+    device.DeleteDevice();
+}
+
+// The same through the batched draw of a loaded mesh whose first strip
+// sub-mesh has four vertices and no index: it draws what the unbatched
+// draws do.
+TEST_F(GeometryPathTest, AStripSubMeshWithoutIndicesBatchesCleanly)
+{
+    GfxDeviceGLES& device = Start();
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    channels.Bind(kShaderChannelColor, 1);
+    const std::vector<Vector3f> quad = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(-1, 1, 0), Vector3f(1, 1, 0)};
+    Mesh* mesh = MakeMesh(quad, {0, 1, 2}, ColorRGBA32{255, 0, 0, 255}, kPrimitiveTriangleStrip);
+    mesh->SetSubMeshCount(2, false);
+    const uint32_t second[3] = {1, 3, 2};
+    ASSERT_TRUE(mesh->SetTriangles(second, 3, 1, kPrimitiveTriangleStrip));
+    SubMesh& first = MeshTestAccess::SubMeshes(*mesh)[0];
+    first.indexCount = 0;
+    first.firstVertex = 0;
+    first.vertexCount = 4;
+    std::vector<std::unique_ptr<MeshIntermediateRenderer>> renderers;
+    BatchInstance instances[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        renderers.push_back(std::make_unique<MeshIntermediateRenderer>());
+        Matrix4x4f matrix;
+        matrix.SetIdentity();
+        renderers.back()->Initialize(matrix, mesh, mesh->GetLocalAABB(), PPtr<Quarn::Material>(), 0, 0, false, i);
+        instances[i].worldMatrix = matrix;
+        instances[i].renderer = renderers.back().get();
+        instances[i].subsetIndex = i;
+    }
+    RenderNodeRun run;
+    run.instances = instances;
+    run.count = 2;
+    run.dynamicBatching = true;
+    RenderDynamicBatch(run, channels);
+    EXPECT_EQ(device.GetFrameStats().GetDrawStats().batches, 1);
+    const std::vector<uint8_t> batched = ReadPixels(device);
+    device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    run.dynamicBatching = false;
+    RenderDynamicBatch(run, channels);
+    EXPECT_EQ(ReadPixels(device), batched);
+    EXPECT_EQ(Red(batched, 7, 7), 255);  // the second sub-mesh's triangle
+    EXPECT_EQ(device.GetApi().gl.glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GeometryPathTest, DynamicBatchesDrawTheSamePixelsAsSingleDraws)

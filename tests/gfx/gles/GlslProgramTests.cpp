@@ -201,6 +201,63 @@ TEST_F(GlslProgramTest, Level1InsertsThePrecisionLineOnlyWhenTheFragmentStatesOn
               "#define ONE 1.0\nvoid main() { gl_FragColor = vec4(ONE); }");
 }
 
+TEST(GlslProgramText, CubeLodExtensionCallsAreRenamedInPlace)
+{
+    const struct { const char* source; const char* renamed; } cases[] = {
+        {"textureCubeLodEXT(s, c, 0.0)", "textureCubeLod   (s, c, 0.0)"},
+        {"a = textureCubeGradEXT(s, c, x, y);", "a = textureCubeGradARB(s, c, x, y);"},
+        {"textureCube(s, c) textureCubeLod(s, c, l) textureCubeLodEXT", "textureCube(s, c) textureCubeLod(s, c, l) textureCubeLod   "},
+        {"texture2DLodEXT(s, c, 0.0) textureCubeEXT", "texture2DLodEXT(s, c, 0.0) textureCubeEXT"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplaceCubeLodExtensionCalls(c.source), c.renamed);
+}
+
+// With the PowerVR workaround byte, a fragment source whose cube LOD and
+// gradient calls of the extension fail to compile is compiled once more with
+// the core names, after three console lines; without it the program fails.
+TEST_F(GlslProgramTest, TheCubeLodWorkaroundCompilesTheFragmentOnceMore)
+{
+    GfxDeviceGLES& device = CreateDevice(1);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.gles.useBinaryProgramCache = false;
+    // The renamed calls reach these macros; the extension's names are not
+    // declared without its #extension line.
+    const std::string text = "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "void main() { gl_Position = _glesVertex; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "#define textureCubeLod(s, c, l) textureCube(s, c)\n"
+                             "#define textureCubeGradARB(s, c, x, y) textureCube(s, c)\n"
+                             "precision mediump float;\n"
+                             "uniform samplerCube _Cube;\n"
+                             "void main() { gl_FragColor = textureCubeLodEXT(_Cube, vec3(1.0), 0.0)\n"
+                             "    + textureCubeGradEXT(_Cube, vec3(1.0), vec3(0.0), vec3(0.0)); }\n"
+                             "#endif\n";
+    const char* const lines[] = {
+        "textureCubeLodEXT or textureCubeGradEXT usage detected.\n",
+        "GL_EXT_shader_texture_lod extension is buggy on PowerVR drivers.\n",
+        "replacing textureCubeLodEXT->textureCubeLod and textureCubeGradEXT->textureCubeGradARB as a workaround.\n",
+    };
+    for (bool workaround : {false, true})
+    {
+        caps.gles.powerVRCubeLodWorkaround = workaround;
+        m_Log->console.clear();
+        GlslGpuProgramGLES* program = Build(text);
+        EXPECT_EQ(program->IsSupported(), workaround);
+        for (const char* line : lines)
+            EXPECT_EQ(ConsoleContains(line), workaround) << line;
+        if (workaround)
+        {
+            const std::string fragment = ShaderSource(device.GetApi(), program->GetShader(kShaderFragment));
+            EXPECT_NE(fragment.find("textureCubeLod   (_Cube"), std::string::npos) << fragment;
+            EXPECT_NE(fragment.find("textureCubeGradARB(_Cube"), std::string::npos) << fragment;
+        }
+    }
+    caps.gles.powerVRCubeLodWorkaround = false;
+}
+
 TEST_F(GlslProgramTest, FailuresLeaveTheProgramUnsupportedWithTheirMessages)
 {
     CreateDevice(2);

@@ -9,15 +9,10 @@
 #include "render/mesh/SkinMeshInfo.h"
 #include "render/mesh/SkinnedMeshRenderer.h"
 #include "scene/ManagerContext.h"
+#include "tests/render/mesh/MeshTestSupport.h"
 #include <cmath>
 #include <new>
 #include <vector>
-
-// The mesh's private records, for filling a skinned mesh in place.
-struct MeshTestAccess
-{
-    static SharedMeshData& Shared(Mesh& mesh) { return *mesh.m_SharedData; }
-};
 
 namespace
 {
@@ -59,7 +54,7 @@ protected:
         for (int v = 0; v < n; ++v)
             positions.push_back(Vector3f(0.5f * float(v), 1.0f - 0.25f * float(v), 0.1f * float(v * v)));
         mesh->SetVertices(positions.data(), n);
-        SharedMeshData& shared = MeshTestAccess::Shared(*mesh);
+        SharedMeshData& shared = *MeshTestAccess::Shared(*mesh);
         for (int v = 0; v < n; ++v)
         {
             const float w0 = 0.1f + 0.1f * float(v);

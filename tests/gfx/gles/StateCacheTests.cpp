@@ -1,5 +1,6 @@
 #include "GLESTestSupport.h"
 #include "gfx/gles/BlitShaderGLES.h"
+#include "gfx/gles/FixedFunctionProgramGLES.h"
 #include "gfx/gles/FramebufferGLES.h"
 #include "shell/input/PlatformHooksGLES.h"
 #include <functional>
@@ -97,6 +98,47 @@ TEST_F(GLESDeviceTest, EveryStateWrapperSkipsUnchangedValuesUntilInvalidateState
     api.gl.glDeleteSamplers(1, &sampler);
     api.gl.glDeleteVertexArrays(1, &vertexArray);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Two capability bytes that no detection sets change what reaches GL: one
+// binds a program that is already current again (through program 0), one
+// drops a Greater alpha test at a reference of 0.01 or less.
+TEST_F(GLESDeviceTest, WorkaroundBytesRebindTheSameProgramAndDropTinyAlphaTests)
+{
+    GfxDeviceGLES& device = CreateDevice(2);
+    GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    const uint32_t program = GetGLESBlitter()->program;
+    ASSERT_NE(program, 0u);
+    CountingEntryPoints counting(device.GetApi());
+    for (bool rebind : {false, true})
+    {
+        gles.rebindSameProgram = rebind;
+        UseProgramGLES(device.GetState(), program, false, 0);
+        counting.Reset();
+        UseProgramGLES(device.GetState(), program, false, 0);
+        EXPECT_EQ(counting.Count("glUseProgram"), rebind ? 2 : 0) << rebind;
+        EXPECT_EQ(device.GetApi().GetCurrentProgram(), program);
+    }
+    gles.rebindSameProgram = false;
+
+    GfxBlendState greater;
+    greater.alphaTest = 5;
+    const DeviceBlendState* blend = device.CreateBlendState(greater);
+    const struct
+    {
+        bool drop;
+        float reference;
+        int alphaTest;
+    } cases[] = {{false, 0.005f, 5}, {true, 0.005f, 0}, {true, 0.01f, 0}, {true, 0.02f, 5}};
+    for (const auto& c : cases)
+    {
+        gles.dropTinyGreaterAlphaTest = c.drop;
+        device.InvalidateState();
+        device.SetBlendState(blend, c.reference);
+        EXPECT_EQ(device.GetState().blendState->sourceState.alphaTest, c.alphaTest) << c.drop << " " << c.reference;
+        EXPECT_EQ(device.GetState().alphaTestReference, c.reference);
+    }
+    gles.dropTinyGreaterAlphaTest = false;
 }
 
 TEST_F(GLESDeviceTest, RenderStatesAreInternedAndSendOnlyWhatChanged)

@@ -2,6 +2,7 @@
 #include "gfx/device/DynamicVBO.h"
 #include "gfx/threaded/GfxDeviceClient.h"
 #include "gfx/threaded/GfxDeviceWorker.h"
+#include "shell/player/PlayerLoop.h"
 #include "gfx/device/GpuProgram.h"
 #include "gfx/device/GpuProgramParameters.h"
 #include "gfx/gles/ComputeGLES.h"
@@ -236,6 +237,20 @@ protected:
     }
     GfxDeviceClient* m_Client = nullptr;
 };
+}
+
+// The frame loop asks the device client whether frames are presented right
+// after drawing; over the OpenGL ES device they are, threaded or not.
+TEST_F(ThreadedDeviceGLESTest, TheClientPresentsRightAfterDrawingLikeItsDevice)
+{
+    for (uint32_t flags : {0u, uint32_t(kGfxCreateThreaded)})
+    {
+        GfxDeviceClient& client = MakeClient(flags);
+        EXPECT_EQ(client.IsThreaded(), flags != 0);
+        EXPECT_TRUE(client.GetRealDevice()->IsDeviceReady());
+        EXPECT_EQ(GetDevicePresentMode(), 1) << flags;
+        DestroyClient();
+    }
 }
 
 TEST_F(ThreadedDeviceGLESTest, TheSceneReadsBackTheSameThroughTheThreadedClientAndARecordedList)

@@ -37,7 +37,6 @@ TEST_F(MetalDeviceTest, CreationFillsTheCapsAndTheFixedTable)
     // The main screen's size in pixels, known before the display surface is sized.
     EXPECT_FALSE(ConsoleContains("Init: screen size 0x0"));
     EXPECT_EQ(m_Device->GetRenderer(), kGfxRendererMetal);
-    EXPECT_EQ(m_Device->GetPresentMode(), 1);
     EXPECT_FALSE(m_Device->UsesOpenGLClipSpace());
     EXPECT_EQ(m_Device->GetDeviceIntParam(), -1);
     const GraphicsCaps& caps = GetGraphicsCaps();

@@ -2,6 +2,8 @@
 #include "core/math/Matrix4x4.h"
 #include "gfx/device/GpuProgram.h"
 #include "render/shaders/lumaform/ShaderProgram.h"
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -319,4 +321,49 @@ TEST_F(ThreadedClientTest, ThreadedResourcesReachTheRealDeviceThroughTheWorker)
     client.FinishRendering();
     EXPECT_EQ(device.indexBuffersLive, 0);
     EXPECT_EQ(device.vertexBuffersLive, 0);
+}
+
+// --- Frame time ---
+
+namespace
+{
+// Plug-in event 1 keeps the worker busy for 100 ms.
+class SlowEventDevice : public ThreadedTestDevice
+{
+public:
+    void InsertPluginEvent(int id) override
+    {
+        if (id == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ThreadedTestDevice::InsertPluginEvent(id);
+    }
+};
+} // namespace
+
+// Both sides' frame times count only their own work: the worker leaves out
+// the time it waits for the client's commands, the client the time it is
+// blocked on a full stream.
+TEST_F(ThreadedClientTest, FrameTimesLeaveOutTheTimeBlockedOnTheStream)
+{
+    GfxDeviceClient& client = MakeClient(kGfxCreateThreaded);
+    client.BeginFrameStats();
+    client.WaitOnCPUFence(client.InsertCPUFence());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client.EndFrameStats();
+    client.WaitOnCPUFence(client.InsertCPUFence());
+    EXPECT_LT(Device().GetFrameStats().GetAccumulatedFrameTime(), 0.010f);
+    EXPECT_GE(client.GetFrameStats().GetAccumulatedFrameTime(), 0.050f) << "the client itself was not blocked";
+
+    // The worker is busy while the client writes more than the ring holds.
+    SetRealGfxDeviceFactory([](GfxDeviceRenderer, bool) -> GfxDevice* { return QuarnNew<SlowEventDevice>(kMemGfxDevice); });
+    GfxDeviceClient& blocked = MakeClient(kGfxCreateThreaded);
+    const std::vector<uint8_t> bytes(kGfxLiveStreamSize + 1024 * 1024, 7);
+    blocked.BeginFrameStats();
+    blocked.InsertPluginEvent(1);
+    blocked.SetComputeBufferData(ComputeBufferID(9), bytes.data(), bytes.size());
+    blocked.EndFrameStats();
+    EXPECT_LT(blocked.GetFrameStats().GetAccumulatedFrameTime(), 0.050f);
+    // The worker's busy time is its work and stays in its frame time.
+    blocked.WaitOnCPUFence(blocked.InsertCPUFence());
+    EXPECT_GE(Device().GetFrameStats().GetAccumulatedFrameTime(), 0.100f);
 }

@@ -2,6 +2,7 @@
 // the driven rect transforms, nested canvases and the module's hooks.
 #include "CanvasTestSupport.h"
 #include "core/math/Rotation.h"
+#include "core/utility/GlobalCallbacks.h"
 #include "core/utility/PlayerLoopCallbacks.h"
 #include "scene/ManagerContext.h"
 #include "scripting/ScriptingRuntime.h"
@@ -348,7 +349,7 @@ TEST_F(CanvasTest, ModuleStartFillsThePlayerLoopSlotsAndTheStandaloneHook)
     EXPECT_EQ(loop.slots[20], &UI::InvokeSendWillRenderCanvases);
     int hooks = 0;
     for (int i = 0; i < 24; ++i)
-        hooks += GetStandaloneRenderCallbacks().GetSlot(i) != nullptr ? 1 : 0;
+        hooks += GlobalCallbacks::Get().cameraRenderSetup.GetSlot(i) != nullptr ? 1 : 0;
     EXPECT_EQ(hooks, 1);
     // Without the managed method the hook does nothing.
     scenetest::ClearLog();
@@ -383,7 +384,7 @@ TEST_F(CanvasTest, ModuleEndDropsTheManagerTheSlotsAndTheHook)
     for (int slot = 15; slot <= 20; ++slot)
         EXPECT_EQ(loop.slots[slot], nullptr) << slot;
     for (int i = 0; i < 24; ++i)
-        EXPECT_EQ(GetStandaloneRenderCallbacks().GetSlot(i), nullptr) << i;
+        EXPECT_EQ(GlobalCallbacks::Get().cameraRenderSetup.GetSlot(i), nullptr) << i;
     // The steps find no manager and do nothing.
     UI::UpdateCanvasRectTransforms();
     UI::UpdateCameraCanvases();

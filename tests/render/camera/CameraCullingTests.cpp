@@ -20,6 +20,7 @@
 #include "scene/GameObjectUtility.h"
 #include "scene/Transform.h"
 #include "tests/scene/SceneTestSupport.h"
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -264,6 +265,55 @@ TEST_F(CameraCullingTest, RenderSequenceAndReentrancy)
     EXPECT_TRUE(Taken().empty());
 }
 
+// Camera list changes made while the cameras render. A camera removed and
+// destroyed from another camera's "OnPreRender" leaves both lists when the
+// walk ends, although its queued removal no longer resolves. A camera that
+// removes itself while it is current, still heading the list, hands the
+// current camera to the next listed camera, not to itself.
+TEST_F(CameraCullingTest, CamerasRemovedDuringTheRenderLeaveTheLists)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera& first = MakeCamera("first");
+    first.SetDepth(-1.0f);
+    Camera& second = MakeCamera("second");
+    Camera& doomed = MakeCamera("doomed");
+    doomed.SetDepth(1.0f);
+    ASSERT_EQ(manager.GetCameraCount(), 3);
+    const int doomedID = doomed.GetInstanceID();
+    Quarn::GameObject* doomedObject = &doomed.GetGameObject();
+    m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), doomedObject));
+
+    g_OnPreRender = [&](Camera& c) {
+        if (&c != &second || doomedObject == nullptr)
+            return;
+        manager.RemoveCamera(static_cast<Camera*>(&doomedObject->GetComponentAtIndex(1)));
+        DestroyObjectWithChecks(doomedObject, true);
+        doomedObject = nullptr;
+    };
+    manager.RenderCameras(0);
+    EXPECT_EQ(Taken(), (Texts{"OnPreCull", "OnPreRender", "OnPostRender", "OnPreCull", "OnPreRender", "OnPostRender"}));
+    EXPECT_EQ(manager.GetCameraCount(), 2);
+    for (const RenderManager::CameraList* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
+        for (const PPtr<Camera>& entry : *list)
+        {
+            EXPECT_NE(entry.GetInstanceID(), doomedID);
+            EXPECT_NE(entry.Dereference(), nullptr);
+        }
+
+    int currentWhileRemoved = -1;
+    g_OnPreRender = [&](Camera& c) {
+        if (&c != &first)
+            return;
+        manager.RemoveCamera(&first);
+        currentWhileRemoved = manager.GetCurrentCameraID();
+    };
+    manager.RenderCameras(0);
+    g_OnPreRender = nullptr;
+    EXPECT_EQ(currentWhileRemoved, second.GetInstanceID());
+    ASSERT_EQ(manager.GetCameraCount(), 1);
+    EXPECT_EQ(manager.GetOnscreenCameras()[0].GetInstanceID(), second.GetInstanceID());
+}
+
 // Clear flags: 1 and 2 clear everything, 3 keeps colour, 4 clears nothing,
 // anything else everything; in linear colour space the background colour
 // is converted from sRGB (alpha stays).
@@ -368,7 +418,10 @@ TEST_F(CameraCullingTest, StandaloneRenderRestoresTheStateOnAnInvalidDevice)
 // then its hooks with the camera, before culling.
 void RecordSlot19() { g_Messages.push_back("slot 19"); }
 void RecordSlot20() { g_Messages.push_back("slot 20"); }
-void RecordHook(Camera* camera) { g_Messages.push_back(std::string("hook ") + camera->GetGameObject().GetName()); }
+void RecordHook(void* camera)
+{
+    g_Messages.push_back(std::string("hook ") + static_cast<Camera*>(camera)->GetGameObject().GetName());
+}
 
 TEST_F(CameraCullingTest, StandaloneRenderRunsThePreRenderSlotsAndHooksFirst)
 {
@@ -377,11 +430,11 @@ TEST_F(CameraCullingTest, StandaloneRenderRunsThePreRenderSlotsAndHooksFirst)
     const PlayerLoopCallback saved[2] = {loop.slots[19], loop.slots[20]};
     loop.slots[19] = &RecordSlot19;
     loop.slots[20] = &RecordSlot20;
-    ASSERT_TRUE(GetStandaloneRenderCallbacks().Register(&RecordHook));
+    ASSERT_TRUE(GlobalCallbacks::Get().cameraRenderSetup.Register(&RecordHook));
     m_ClearDevice->valid = false;
     camera.StandaloneRender(0, nullptr, "");
     EXPECT_EQ(Taken(), (Texts{"slot 19", "slot 20", "hook alone", "OnPreCull"}));
-    GetStandaloneRenderCallbacks().Unregister(&RecordHook);
+    GlobalCallbacks::Get().cameraRenderSetup.Unregister(&RecordHook);
     loop.slots[19] = saved[0];
     loop.slots[20] = saved[1];
 }

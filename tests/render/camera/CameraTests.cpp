@@ -12,8 +12,10 @@
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/TypeTree.h"
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 namespace
@@ -364,6 +366,13 @@ TEST_F(CameraTest, PixelRectangleOverTextureSurfaceAndWindow)
     EXPECT_EQ(v, (RenderViewport{10, 21, 101, 50}));
     const RenderViewport n = RectfToViewport(Rectf(-1.7f, -0.2f, 1.0f, 0.1f));
     EXPECT_EQ(n, (RenderViewport{-2, 0, 2, 0}));
+    // Huge, infinite and NaN rectangles give defined viewports: edges
+    // saturate at the int range (NaN takes its low end), and so do the sizes.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(RectfToViewport(Rectf(1e20f, 0.0f, 1e20f, 3e9f)), (RenderViewport{INT_MAX, 0, 0, INT_MAX}));
+    EXPECT_EQ(RectfToViewport(Rectf(-1e20f, -inf, 2e20f, inf)), (RenderViewport{INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
+    EXPECT_EQ(RectfToViewport(Rectf(nan, 5.0f, 10.0f, nan)), (RenderViewport{INT_MIN, 5, INT_MAX, -5}));
 }
 
 // ---- Matrices and conversions ----------------------------------------------------------

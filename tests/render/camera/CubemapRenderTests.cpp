@@ -89,21 +89,15 @@ TEST_F(CubemapRenderTest, TexturesItCannotRenderIntoAreReported)
 
 // The rendering path of each camera render, seen as it begins.
 std::vector<int> s_RenderedPaths;
-void RecordRenderingPath(void* camera) { s_RenderedPaths.push_back(static_cast<Camera*>(camera)->GetRenderingPath()); }
+void RecordRenderingPath(void* camera, float, float, float) { s_RenderedPaths.push_back(static_cast<Camera*>(camera)->GetRenderingPath()); }
 
 // A deferred camera renders one forward image per face of the mask (none
 // for mask 0) and is left as it was.
 TEST_F(CubemapRenderTest, TheCameraIsRestoredAfterAnyFaceMask)
 {
-    GlobalCallbacks::Get().cameraRenderSetup.Register(RecordRenderingPath);
-    // Faces of a cube render texture are copied with the blit copy material,
-    // whose pass binds its programs.
-    m_LoopDevice->takesMainThreadShaders = true;
-    ScriptMapper* mapper = Produce<ScriptMapper>();
-    m_Assets.push_back(mapper);
-    SetManagerInTable(kScriptMapperSlot, mapper);
-    mapper->GetShaders().Add(PPtr<Shader>(MakeUnlitShader("Hidden/BlitCopy")), "Hidden/BlitCopy");
-    mapper->GetShaders().RebuildNameIndex();
+    GlobalCallbacks::Get().beforeCameraRender.Register(RecordRenderingPath);
+    // Faces of a cube render texture are copied with the blit copy material.
+    ProvideBlitCopyShader();
     Camera& camera = MakeCamera();
     camera.SetFov(45);
     camera.SetAspect(2);
@@ -134,13 +128,7 @@ TEST_F(CubemapRenderTest, TheCameraIsRestoredAfterAnyFaceMask)
         }
     }
     GetGraphicsCaps().hasDeferredShading = false;
-    GlobalCallbacks::Get().cameraRenderSetup.Unregister(RecordRenderingPath);
-    if (Quarn::Material* copy = GetBlitCopyMaterial())
-    {
-        Forget(copy);
-        DestroySingleObject(copy);
-    }
-    ForgetBlitCopyMaterial();
-    SetManagerInTable(kScriptMapperSlot, nullptr);
+    GlobalCallbacks::Get().beforeCameraRender.Unregister(RecordRenderingPath);
+    ForgetBlitCopyShader();
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/math/ColorSpace.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"
+#include "render/camera/ImageFilters.h"
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderLoop.h"
 #include "render/camera/RenderManager.h"
@@ -15,6 +16,7 @@
 #include "gfx/device/DynamicBatching.h"
 #include "render/mesh/BaseRenderer.h"
 #include "render/shaders/Material.h"
+#include "render/shaders/ScriptMapper.h"
 #include "render/shaders/Shader.h"
 #include "scene/ClassRegistry.h"
 #include "scene/GameObject.h"
@@ -248,6 +250,28 @@ protected:
     Shader* MakeUnlitShader(const std::string& name, const std::string& subShaderTags = "")
     {
         return MakeShader("Shader \"" + name + "\" { SubShader { " + subShaderTags + " " + PassWith("") + " } }");
+    }
+    // Lists an unlit "Hidden/BlitCopy" in a new script mapper, so that blits
+    // find their copy material (whose pass binds its programs).
+    void ProvideBlitCopyShader()
+    {
+        m_LoopDevice->takesMainThreadShaders = true;
+        ScriptMapper* mapper = Produce<ScriptMapper>();
+        m_Assets.push_back(mapper);
+        SetManagerInTable(kScriptMapperSlot, mapper);
+        mapper->GetShaders().Add(PPtr<Shader>(MakeUnlitShader("Hidden/BlitCopy")), "Hidden/BlitCopy");
+        mapper->GetShaders().RebuildNameIndex();
+    }
+    // Destroys the copy material made on first use and drops the mapper.
+    void ForgetBlitCopyShader()
+    {
+        if (Quarn::Material* copy = GetBlitCopyMaterial())
+        {
+            Forget(copy);
+            DestroySingleObject(copy);
+        }
+        ForgetBlitCopyMaterial();
+        SetManagerInTable(kScriptMapperSlot, nullptr);
     }
     Quarn::Material* MakeMaterial(Shader* shader, int customQueue = -1)
     {

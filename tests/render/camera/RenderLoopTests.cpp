@@ -3,6 +3,7 @@
 // rendering-path dispatch and the device's sRGB-write state.
 #include "RenderLoopSupport.h"
 #include "gfx/device/RenderingCommandBuffer.h"
+#include "render/camera/RenderBufferManager.h"
 #include "render/shaders/ShaderTags.h"
 #include <cmath>
 
@@ -14,6 +15,48 @@ using Quarn::Material;
 class DoRenderLoopTest : public RenderLoopTest
 {
 };
+
+void NoEffect(Quarn::Component*, RenderTexture*, RenderTexture*) {}
+
+// A camera with image effects and a target texture draws into the effects'
+// first texture; it copies its target texture there first only when its
+// clear flags keep the old contents (3 depth only, 4 nothing). The other
+// values clear colour, so nothing is copied.
+TEST_F(DoRenderLoopTest, OnlyCamerasThatKeepTheirContentsCopyTheTargetIntoTheEffectsTexture)
+{
+    CreateRenderBufferManager();
+    ProvideBlitCopyShader();
+    Camera& camera = MakeCamera();
+    RenderTexture* target = DescribeRenderTexture(Produce<RenderTexture>(), 64, 32);
+    m_Assets.push_back(target);
+    camera.SetTargetTexture(target);
+    GetRenderManager().SetCurrentCamera(&camera);
+    ImageFilters& filters = camera.GetRenderLoop().GetImageFilters();
+    filters.AddImageFilter(ImageFilter{&camera.GetGameObject().GetComponentAtIndex(0), &NoEffect, false, false});
+
+    const struct
+    {
+        uint32_t clearFlags;
+        int copies;
+    } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 0}};
+    for (const auto& c : cases)
+    {
+        camera.SetClearFlags(c.clearFlags);
+        m_LoopDevice->setups.clear();
+        camera.SetupMatrices(GetGlobalShaderProperties(), camera.GetRenderMatrices(), Camera::kSetupPrepareImageFilters);
+        RenderTexture* first = filters.GetFirstTarget();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(camera.GetCurrentTargetTexture(), first) << c.clearFlags;
+        int copies = 0;
+        for (const RenderTargetSetup& setup : m_LoopDevice->setups)
+            copies += setup.color[0].IsValid() && setup.color[0] == first->GetColorSurfaceHandle() ? 1 : 0;
+        EXPECT_EQ(copies, c.copies) << c.clearFlags;
+    }
+    EXPECT_TRUE(Reports().empty());
+    ForgetBlitCopyShader();
+    GetRenderBufferManager().Cleanup();
+    DestroyRenderBufferManager();
+}
 
 TEST_F(DoRenderLoopTest, CustomQueuesSplitAtTwentyFiveHundred)
 {

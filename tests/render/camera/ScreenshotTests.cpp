@@ -20,7 +20,7 @@ namespace
 using namespace renderlooptest;
 
 int g_CameraRenders = 0;
-void CountCameraRender(void*) { ++g_CameraRenders; }
+void CountCameraRender(void*, float, float, float) { ++g_CameraRenders; }
 
 class ScreenshotTest : public RenderLoopTest
 {
@@ -30,13 +30,13 @@ protected:
         RenderLoopTest::SetUp();
         CreateFileSystem();
         g_CameraRenders = 0;
-        GlobalCallbacks::Get().cameraRenderSetup.Register(&CountCameraRender);
+        GlobalCallbacks::Get().beforeCameraRender.Register(&CountCameraRender);
         GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, 4.0f, 2.0f));
     }
     void TearDown() override
     {
         JoinScreenshotThread();
-        GlobalCallbacks::Get().cameraRenderSetup.Unregister(&CountCameraRender);
+        GlobalCallbacks::Get().beforeCameraRender.Unregister(&CountCameraRender);
         DestroyFileSystem();
         RenderLoopTest::TearDown();
     }

@@ -4,6 +4,8 @@
 #include "render/shaders/lumaform/PassState.h"
 #include "render/shaders/lumaform/ShaderProgram.h"
 #include "tests/render/shaders/ShaderBuildSupport.h"
+#include <climits>
+#include <limits>
 
 namespace
 {
@@ -307,5 +309,112 @@ TEST_F(ShaderBuild, ParametersConstantBuffersAndTheFirstVariantCompiled)
     EXPECT_EQ(vertex->GetSubProgramAt(0)->GetChannels().GetSourceForTarget(0), 0);
     // The program's names entered the pass's context.
     EXPECT_EQ(pass.GetProgramContext().byteTotal, 16 + 68 + 16 + 16 + 16);
+}
+// Render-state values of any size, from the text or from material values,
+// give defined descriptors: they are clamped in float first, huge values
+// saturate (depth bias and stencil reference at the int32 range) and NaN
+// takes the low bound.
+TEST_F(ShaderBuild, HugeAndNaNRenderStateValuesGiveClampedDescriptors)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float kIntMax = 2147483648.0f;   // INT32_MAX as a float
+    struct Case
+    {
+        const char* state;
+        float value;   // of "_V", in the material's sheet
+        int cull;
+        float depthBias, slopeBias;
+        int readMask, reference;
+    } cases[] = {
+        {"Offset 100000000000000000000, 100000000000000000000", 0, 2, kIntMax, 1e20f, 255, 0},
+        {"Offset 1, -100000000000000000000", 0, 2, -kIntMax, 1, 255, 0},
+        {"Offset 1, [_V]", nan, 2, -kIntMax, 1, 255, 0},
+        {"Cull [_V]", 1e10f, 2, 0, 0, 255, 0},
+        {"Cull [_V]", -1e10f, 0, 0, 0, 255, 0},
+        {"Cull [_V]", nan, 0, 0, 0, 255, 0},
+        {"Stencil { ReadMask [_V] }", 3e9f, 2, 0, 0, 255, 0},
+        {"Stencil { ReadMask [_V] }", nan, 2, 0, 0, 0, 0},
+        {"Stencil { Ref [_V] Comp Equal }", 1e20f, 2, 0, 0, 255, INT32_MAX},
+        {"Stencil { Ref [_V] Comp Equal }", -1e20f, 2, 0, 0, 255, INT32_MIN},
+        {"Stencil { Ref [_V] Comp Equal }", nan, 2, 0, 0, 255, INT32_MIN},
+    };
+    m_Device->takesMainThreadShaders = true;
+    for (const Case& c : cases)
+    {
+        RuntimeShaderPtr shader = Build(std::string("Shader \"S\" { SubShader { ") + PassWith(c.state) + " } }");
+        ASSERT_NE(shader, nullptr) << c.state << Messages();
+        PassState& state = FirstPass(shader).GetState();
+        Lumaform::PropertySheet sheet(kMemShader);
+        sheet.SetFloat(FastPropertyName(FastPropertyName::GetOrRegisterIndex("_V")), c.value);
+        const GfxRasterState raster = state.MakeRasterState(&sheet, &GetGlobalShaderProperties().GetSheet());
+        EXPECT_EQ(raster.cullMode, c.cull) << c.state << " " << c.value;
+        EXPECT_EQ(raster.depthBias, c.depthBias) << c.state << " " << c.value;
+        EXPECT_EQ(raster.slopeScaledDepthBias, c.slopeBias) << c.state << " " << c.value;
+        EXPECT_EQ(state.MakeStencilState(&sheet, &GetGlobalShaderProperties().GetSheet()).readMask, c.readMask) << c.state << " " << c.value;
+        m_Device->calls.clear();
+        state.ApplyState(1, &sheet, GetGlobalShaderProperties(), nullptr, nullptr);
+        EXPECT_NE(std::find(m_Device->calls.begin(), m_Device->calls.end(),
+                            "SetStencilState " + std::to_string(c.reference)),
+                  m_Device->calls.end())
+            << c.state << " " << c.value;
+    }
+}
+
+// Records the sizes of the constant buffers the device is asked to make.
+class ConstantBufferDevice : public RecordingGfxDevice
+{
+public:
+    ConstantBufferDevice() : RecordingGfxDevice(kGfxRendererOpenGLES3x) {}
+    void CreateConstantBuffer(int, int size) override { sizes.push_back(size); }
+    std::vector<int> sizes;
+};
+
+// A constant buffer's size shares a 32-bit key with its name, in the upper
+// 16 bits: sizes that do not fit once rounded up to 16 bytes (and negative
+// ones) are refused with a message and never reach the device; the largest
+// sizes that fit give the key of the built-in matrix in the buffer.
+TEST_F(ShaderBuild, ConstantBufferSizesMustFitTheirKey)
+{
+    SetGfxDevice(nullptr);
+    QuarnDelete(m_Device, kMemGfxDevice);
+    ConstantBufferDevice* device = QuarnNew<ConstantBufferDevice>(kMemGfxDevice);
+    m_Device = device;
+    m_Device->programCreation = RecordingGfxDevice::kCreateSupported;
+    SetGfxDevice(m_Device);
+    struct Case
+    {
+        const char* size;
+        int accepted;   // the rounded size, or -1 when refused
+    } cases[] = {
+        {"2147483647", -1}, {"65521", -1}, {"-16", -1}, {"100000000000", -1}, {"40000", 40000}, {"65520", 65520},
+        {"33", 48},
+    };
+    const int cb = FastPropertyName::GetOrRegisterIndex("cb");
+    for (const Case& c : cases)
+    {
+        device->sizes.clear();
+        m_Errors.ClearParseMessages();
+        RuntimeShaderPtr shader = Build(std::string(R"(Shader "C" { SubShader { Pass {
+            Program "vp" { SubProgram "gles " { ConstBuffer "cb" )") + c.size + R"(
+                Matrix 0 [glstate_matrix_mvp] Matrix 64 [_Other] "v" } }
+            Program "fp" { SubProgram "gles " { "f" } } } } })");
+        if (c.accepted < 0)
+        {
+            EXPECT_EQ(shader, nullptr) << c.size;
+            EXPECT_NE(Messages().find("Constant buffer 'cb' has a size of "), std::string::npos) << c.size << Messages();
+            EXPECT_TRUE(device->sizes.empty()) << c.size;
+            continue;
+        }
+        ASSERT_NE(shader, nullptr) << c.size << Messages();
+        EXPECT_EQ(device->sizes, std::vector<int>{c.accepted}) << c.size;
+        const GpuProgramParameters& params =
+            FirstPass(shader).GetState().GetProgram(kShaderVertex)->GetSubProgramAt(0)->GetParams();
+        ASSERT_EQ(params.GetConstantBuffers().size(), 1u);
+        EXPECT_EQ(params.GetConstantBuffers()[0].size, c.accepted);
+        EXPECT_EQ(params.GetConstantBuffers()[0].valueParams.size(), 1u);
+        EXPECT_EQ(uint32_t(params.GetBuiltinMatrixSlot(0).constantBufferWord),
+                  uint32_t(cb) | uint32_t(c.accepted) << 16)
+            << c.size;
+    }
 }
 }  // namespace

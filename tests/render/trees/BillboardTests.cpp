@@ -1,5 +1,7 @@
 #include "TreeTestSupport.h"
 #include "core/utility/GlobalCallbacks.h"
+#include "render/camera/CullResults.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/camera/QualitySettings.h"
 #include "render/mesh/Mesh.h"
 #include "render/trees/BillboardBatchManager.h"
@@ -62,6 +64,7 @@ protected:
 
     BillboardBatchManager* manager = nullptr;
     Quarn::Material* material = nullptr;
+    NullGfxDevice m_Device;
 };
 
 TEST_F(BillboardTest, ImageLimitOf32PerTree)
@@ -399,6 +402,39 @@ TEST_F(BillboardTest, GrowingImageCountLeavesAFullBatch)
     EXPECT_NE(instance.batch, batch);
     EXPECT_EQ(instance.data.GetImageCount(), 13u);
     EXPECT_EQ(batch->GetImageCount(), 20u);
+}
+
+// What the before-render list was called with.
+std::vector<void*> g_BeforeRenderCameras;
+void RecordBeforeRender(void* camera, float, float, float) { g_BeforeRenderCameras.push_back(camera); }
+
+// A camera render (not a hand-raised list) reaches the manager: the tree in
+// use is batched and the camera vectors are in the manager's block; the
+// before-render list runs once per render, with the camera.
+TEST_F(BillboardTest, CameraRenderBatchesTheTreesInUse)
+{
+    SetGfxDevice(&m_Device);
+    TestTree* tree = MakeTree("tree", 2, material);
+    manager->AcquireInstance(tree->GetInstanceID());
+    EXPECT_EQ(manager->FindInstance(tree->GetInstanceID())->batch, nullptr);
+    Camera& camera = MakeCamera();
+    g_BeforeRenderCameras.clear();
+    ASSERT_TRUE(GlobalCallbacks::Get().beforeCameraRender.Register(&RecordBeforeRender));
+    for (int render = 1; render <= 2; ++render)
+    {
+        CullResults results;
+        results.isCulled = true;
+        camera.Render(results, GetGlobalShaderProperties(), 0);
+        EXPECT_EQ(g_BeforeRenderCameras, std::vector<void*>(size_t(render), &camera));
+    }
+    GlobalCallbacks::Get().beforeCameraRender.Unregister(&RecordBeforeRender);
+
+    const BillboardInstance* instance = manager->FindInstance(tree->GetInstanceID());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(instance->batch, nullptr);
+    EXPECT_EQ(manager->GetBatches().size(), 1u);
+    EXPECT_NE(Vector("_BillboardTangent"), nullptr);
+    EXPECT_NE(Vector("_BillboardNormal"), nullptr);
 }
 
 TEST_F(BillboardTest, ManagerIsInTheBeforeCameraRenderList)

@@ -71,7 +71,7 @@ public:
     }
 };
 
-void BeforeRender(void*) { Record("before-render"); }
+void BeforeRender(void*, float, float, float) { Record("before-render"); }
 
 // A buffer with one clear command (kind 7: colour, flags, depth, stencil).
 RenderingCommandBuffer* EventBuffer(int event)
@@ -108,11 +108,11 @@ protected:
         QE::GetCameraStatics()->onPreCull = Bind("PreCull");
         QE::GetCameraStatics()->onPreRender = Bind("PreRender");
         QE::GetCameraStatics()->onPostRender = Bind("PostRender");
-        GlobalCallbacks::Get().cameraRenderSetup.Register(&BeforeRender);
+        GlobalCallbacks::Get().beforeCameraRender.Register(&BeforeRender);
     }
     void TearDown() override
     {
-        GlobalCallbacks::Get().cameraRenderSetup.Unregister(&BeforeRender);
+        GlobalCallbacks::Get().beforeCameraRender.Unregister(&BeforeRender);
         *QE::GetCameraStatics() = QE::CameraStatics{};
         if (m_CameraObject != nullptr)
             DestroyNow(*m_CameraObject);

@@ -48,7 +48,7 @@ public:
             valid = true;
         return recovers;
     }
-    int GetPresentMode() const override { return presentMode; }
+    bool IsDeviceReady() const override { return presentMode == 1; }
     void ResetFrameStats() override
     {
         calls.push_back("ResetFrameStats");
