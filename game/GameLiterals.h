@@ -558,4 +558,13 @@ inline constexpr const char* kHintSnowballName = kSnowballFormId;
 inline constexpr const char* kHintSoundOffMethod = "CompleteLater";
 // The method a timed despawn schedules.
 inline constexpr const char* kTimedDespawnMethod = "Despawn";
+// The run's HUD widgets: the multiplier's text and the method its drop
+// schedules, the frame-rate texts, and the distance label's text.
+inline constexpr const char* kMultiplierFormat = "x{0}";
+inline constexpr const char* kMultiplierHideMethod = "HidePanel";
+inline constexpr const char* kFrameRateFormat = "{0:0.0} fps";
+inline constexpr const char* kFrameRatePausedText = "paused";
+inline constexpr const char* kDistanceLabelFormat = "{0} m";
+// The shared texture of the consumable item button's icons.
+inline constexpr const char* kStockIconName = "stock_boost";
 } // namespace GameLiterals

@@ -24,3 +24,15 @@ inline const mrt::MethodInfo* RequiredMethod(const mrt::Class* klass, const char
     return method;
 }
 } // namespace Game
+
+namespace Game
+{
+// A delegate of type D bound to the target's own method of that name and
+// parameter count.
+template<class D, class C>
+D* BoundDelegate(C* target, const char* method, int parameters)
+{
+    return static_cast<D*>(
+        mrt::DelegateNew(mrt::GetClass<D>(), target, RequiredMethod(mrt::GetClass<C>(), method, parameters)));
+}
+} // namespace Game

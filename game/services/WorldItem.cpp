@@ -59,13 +59,6 @@ mrt::ArrayOf<mrt::Object*>* ObjectsOfClass(mrt::Class* klass)
     return static_cast<mrt::ArrayOf<mrt::Object*>*>(QE::Object::FindObjectsOfType(mrt::ClassGetTypeObject(klass)));
 }
 
-template<class D, class C>
-D* Bound(C* target, const char* method, int parameters)
-{
-    return static_cast<D*>(
-        mrt::DelegateNew(mrt::GetClass<D>(), target, RequiredMethod(mrt::GetClass<C>(), method, parameters)));
-}
-
 // A copy of the marker prefab under the owner, as a slope marker; none when
 // the prefab carries no marker (the copy then goes again).
 SlopeMarker* NewMarker(QE::GameObject* prefab, QE::Transform* owner, Vector3 position, QE::Quaternion rotation)
@@ -198,7 +191,7 @@ void WorldItem::Configure()
     if (Marker == nullptr)
         return;
     Marker->SetVisible(SlopeMarker::CanShow() && !Statics().Switching);
-    AddClick(Marker, Bound<PanelCallback>(this, "OnMarkerClicked", 0));
+    AddClick(Marker, BoundDelegate<PanelCallback>(this, "OnMarkerClicked", 0));
 
     TitleObject* title = controller->titleObject;
     if (Exists(title) && Exists(title->slopeEffect))
@@ -312,7 +305,7 @@ void CharacterItem::CreateMarker()
         return;
     PositionMarker();
     Marker->SetVisible(SlopeMarker::CanShow());
-    AddClick(Marker, Bound<PanelCallback>(this, "OnMarkerClicked", 0));
+    AddClick(Marker, BoundDelegate<PanelCallback>(this, "OnMarkerClicked", 0));
 }
 
 void CharacterItem::PositionMarker()
@@ -381,7 +374,7 @@ void CompanionItem::OnEnable()
 {
     GameController* controller = Checked(GameController::get_Instance());
     if (stateHandler == nullptr)
-        stateHandler = Bound<GameStateChangedHandler>(this, "OnGameStateChanged", 1);
+        stateHandler = BoundDelegate<GameStateChangedHandler>(this, "OnGameStateChanged", 1);
     controller->add_StateChanged(stateHandler);
 }
 

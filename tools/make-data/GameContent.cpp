@@ -6,6 +6,7 @@
 #include "GameContent.h"
 #include "ContentReport.h"
 #include "FormReport.h"
+#include "HudReport.h"
 #include "audio/AudioClip.h"
 #include "game/GameLiterals.h"
 #include "game/frontend/BootIntro.h"
@@ -68,6 +69,13 @@
 #include "game/gameplay/rewards/RunStatsListener.h"
 #include "game/gameplay/rewards/TrickRewards.h"
 #include "game/frontend/menus/ActionButtons.h"
+#include "game/frontend/menus/DistanceLabel.h"
+#include "game/frontend/menus/ItemButton.h"
+#include "game/frontend/menus/LifeCounterRow.h"
+#include "game/frontend/menus/MultiplierDisplay.h"
+#include "game/frontend/menus/PursuerWarning.h"
+#include "game/frontend/menus/RunScoreLabel.h"
+#include "game/gameplay/player/ItemEffects.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/FileStore.h"
 #include "game/services/GameAudioManager.h"
@@ -563,6 +571,7 @@ Rules BuildRules(QE::GameObject* owner, QE::GameObject* rock, QE::GameObject* cr
 
 #include "PlayerFormContent.inc"
 #include "TitleMenuContent.inc"
+#include "HudContent.inc"
 
 // The main scene: the game controller and everything its states reach.
 void BuildMainScene(Build& build)
@@ -586,7 +595,8 @@ void BuildMainScene(Build& build)
     // The main placer: rocks the skier bumps on, now and then a crevasse
     // that throws it, and one rock at a fixed place near the start.
     QE::GameObject* placerObject = build.Scene("Main Placer");
-    const Rules sceneRules = BuildRules(placerObject, rock, crevasse);
+    QE::GameObject* distanceMarker = DistanceMarkerPrefab(build, "Distance Marker", false);
+    const Rules sceneRules = WithDistanceLabels(placerObject, BuildRules(placerObject, rock, crevasse), distanceMarker);
     SlopeObjectPlacer* placer = Configured<SlopeObjectPlacer>(placerObject, [&](SlopeObjectPlacer* p) {
         p->IsMain = true;
         p->RuleList = sceneRules.rules;
@@ -853,9 +863,8 @@ void BuildMainScene(Build& build)
         s->bonusText = scoreBonus;
     });
     MenuPanel* bonus = build.ScenePanel("Bonus Panel");
-    QE::GameObject* gainObject = build.Scene("Gain", Vector3f(0, 0, 0), kInterfaceLayer);
-    ShadowText* gain = build.Shadowed(gainObject);
-    Configured<PointsCounter>(bonus->get_gameObject(), [&](PointsCounter* p) { p->gainLabel = gain; });
+    BuildPointsCounter(build, bonus);
+    QE::GameObject* hudButtons = BuildRunHud(build, play, interfaceCamera);
     QE::GameObject* dialogObject = build.Scene("Results Dialog", Vector3f(0, 0, 0), kInterfaceLayer);
     MenuPanel* dialogPanel = build.Panel(dialogObject);
     build.QuadChild(dialogObject, "Dialog Backdrop", Vector3f(0, 0, 0.5f), Vector2f(5.0f, 3.0f), backdrop, kInterfaceLayer);
@@ -893,6 +902,8 @@ void BuildMainScene(Build& build)
     Script<SpawnDescriptor>(gate);
     QE::GameObject* bestMarkerObject = build.Scene("Best Marker", Vector3f(0, 0, 0), kWorldLayer);
     PlacementRule* bestMarker = Script<PlacementRule>(bestMarkerObject);
+    if (bestMarker != nullptr)
+        bestMarker->Prefabs = Objects({DistanceMarkerPrefab(build, "Best Distance Marker", true)});
     QE::GameObject* titleButton = build.Scene("Title Button", Vector3f(0, 0, 0), kInterfaceLayer);
     QE::GameObject* pauseButton = build.Scene("Pause Button", Vector3f(0, 0, 0), kInterfaceLayer);
 
@@ -903,7 +914,7 @@ void BuildMainScene(Build& build)
     // terrain, rules and pursuer as the scene's and no ambient objects.
     QE::GameObject* worldObject = build.Prefab("Mountain");
     const Terrain worldTerrain = BuildTerrain(worldObject);
-    Rules worldRules = BuildRules(worldObject, rock, crevasse);
+    Rules worldRules = WithDistanceLabels(worldObject, BuildRules(worldObject, rock, crevasse), distanceMarker);
     AddPlayerFormRules(worldObject, forms, worldRules.rules, worldRules.fixed);
     WorldItem* world = Configured<WorldItem>(worldObject, [&](WorldItem* w) {
         w->Title = Text("Mountain");
@@ -989,12 +1000,15 @@ void BuildMainScene(Build& build)
         c->runOverJingles = Array<SoundAsset>({build.Sound("run over", 2.0f)});
     });
     Configured<Content::RunReport>(controllerObject, [](Content::RunReport* r) { r->followController = true; });
+    Script<Content::HudReport>(controllerObject);
 
     // Buttons register with the controller when they wake, so the objects
     // that hold them come after it (scene objects wake in file order).
     for (QE::GameObject* holder : {title->get_gameObject(), summary->get_gameObject(), dialogObject,
-                                   titleScreen->get_gameObject(), play->get_gameObject()})
+                                   titleScreen->get_gameObject(), play->get_gameObject(), hudButtons})
     {
+        if (holder == nullptr)
+            continue;
         build.mainRoots.erase(std::find(build.mainRoots.begin(), build.mainRoots.end(), holder));
         build.mainRoots.push_back(holder);
     }

@@ -1532,6 +1532,8 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&G::get_RunScore>("get_RunScore", kGetter);
     c.Method<&G::get_RunTotal>("get_RunTotal", kGetter);
     c.Method<&G::get_RunCount>("get_RunCount", kGetter);
+    c.Method<&G::get_GameMode>("get_GameMode", kGetter);
+    c.Method<&G::get_Lives>("get_Lives", kGetter);
     c.Method<&G::get_StartPosition>("get_StartPosition", kGetter);
     c.Method<&G::get_SpawnPosition>("get_SpawnPosition", kGetter);
     c.Method<&G::get_OptionalOverlay>("get_OptionalOverlay", kGetter);

@@ -244,6 +244,10 @@ struct GameController : QuarnEngine::MonoBehaviour
     float get_RunScore() const { return runDistance; }
     float get_RunTotal() const { return runScore; }
     int32_t get_RunCount() const { return runCount; }
+    // The world mode (1 hides the life counter row) and the life counter
+    // that StepUp and StepDown move.
+    int32_t get_GameMode() const { return worldMode; }
+    int32_t get_Lives() const { return step; }
     QuarnEngine::Vector3 get_StartPosition() const { return startPosition; }
     QuarnEngine::Vector3 get_SpawnPosition() const { return startPosition; }
     QuarnEngine::GameObject* get_OptionalOverlay() { return overlayC; }

@@ -524,6 +524,13 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     for (const ProgramRun* run : {&again, &other})
         ExpectInOrder(run->output, {"Report: form skier (PlayerSkier)", "Report: form timed (PlayerSkierMounted)",
                                     "Report: state RunOver"});
+    // The run's HUD: coins raise the points total, the combos show their
+    // multipliers, and the pursuer warning slides in as the front closes on
+    // the skier and enters the danger zone before the front ends the run.
+    ExpectInOrder(first.output, {"Report: state Playing", "Report: points total 1 ", "Report: pursuer warning slides in",
+                                 "Report: multiplier x2", "Report: multiplier x3",
+                                 "Report: pursuer warning enters the danger zone", "Report: state RunOver"});
+    EXPECT_EQ(first.output.find("Report: best distance label"), std::string::npos) << "a fresh save has no best";
     EXPECT_NE(Line(first.output, "Report: slope heights"), Line(other.output, "Report: slope heights"));
     EXPECT_NE(Line(first.output, "Report: run over"), Line(other.output, "Report: run over"));
 
@@ -534,8 +541,11 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     const std::string distance = best.substr(best.find_last_of(' ') + 1);
     const ProgramRun second = play("first", 1);
     EXPECT_EQ(second.status, 0) << second.output;
+    // The best-distance marker's label shows the stored best rounded up.
+    const std::string shownBest = std::to_string(int(std::ceil(std::stod(distance))));
     ExpectInOrder(second.output, {"Report: state Title", "Report: stored best distance " + distance,
-                                  "Report: state RunOver", "Report: state Boot"});
+                                  "Report: best distance label \"" + shownBest + " m\"", "Report: state RunOver",
+                                  "Report: state Boot"});
     EXPECT_EQ(second.output.find("Report: help viewer opened"), std::string::npos) << "the archive was read";
     const std::string skied = Line(first.output, "  skier distance: ");
     ASSERT_FALSE(skied.empty());

@@ -4,6 +4,11 @@
 #include "game/frontend/menus/DialogPanel.h"
 #include "game/frontend/menus/MenuDrawer.h"
 #include "game/frontend/menus/PopupManager.h"
+#include "game/frontend/menus/DistanceLabel.h"
+#include "game/frontend/menus/ItemButton.h"
+#include "game/frontend/menus/MultiplierDisplay.h"
+#include "game/frontend/menus/PointsCounter.h"
+#include "game/frontend/menus/PursuerWarning.h"
 #include "game/frontend/menus/NoticeQueue.h"
 #include "game/frontend/menus/RealtimeAnimation.h"
 #include "game/frontend/menus/ScoreBanner.h"
@@ -170,6 +175,55 @@ TEST_F(SerializedFieldTest, LabelsBannerAndAnimationInOrder)
     for (size_t i = 0; i < stored.size(); ++i)
         EXPECT_EQ(stored[i], settings[i]) << "field " << i;
     EXPECT_EQ(controller->dragSlots->Length(), 10u);
+}
+TEST_F(SerializedFieldTest, HudWidgetsInOrderWithTheirDefaults)
+{
+    // On an object that stays off, so that no message runs.
+    auto inert = [&](auto* typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        Quarn::GameObject& object = Track(NewGameObject("Widget"));
+        auto* wrapper = Wrap<QE::GameObject>(&object);
+        wrapper->SetActive(false);
+        return wrapper->AddComponent<T>();
+    };
+    PursuerWarning* warning = inert(static_cast<PursuerWarning*>(nullptr));
+    Fields expected = {{"hiddenPoint", "Vector3f"}, {"shownPoint", "Vector3f"}};
+    for (const char* name : {"slideDuration", "farDistance", "nearDistance", "dangerDistance", "nearScale",
+                             "dangerEdgeScale", "pulseMinScale", "pulseMaxScale", "pulseSpeed"})
+        expected.emplace_back(name, "float");
+    expected.emplace_back("warningObject", "PPtr<$GameObject>");
+    expected.emplace_back("trembleTarget", "PPtr<$Transform>");
+    for (const char* name : {"jitter", "spinJitter", "scaleSmoothing", "distanceSmoothing", "slideCooldown", "startCooldown"})
+        expected.emplace_back(name, "float");
+    EXPECT_EQ(ScriptFields(*Behaviour(warning)), expected);
+    EXPECT_EQ(warning->farDistance, 100.0f);
+    EXPECT_EQ(warning->nearDistance, 75.0f);
+    EXPECT_EQ(warning->dangerDistance, 25.0f);
+    EXPECT_EQ(warning->startCooldown, 5.0f);
+
+    PointsCounter* points = inert(static_cast<PointsCounter*>(nullptr));
+    EXPECT_EQ(ScriptFields(*Behaviour(points)),
+              (Fields{{"totalLabel", "PPtr<$ShadowText>"}, {"gainLabel", "PPtr<$ShadowText>"}, {"panel", "PPtr<$MenuPanel>"},
+                      {"panelHoldTime", "float"}, {"gainHoldTime", "float"}, {"gainTweenTime", "float"},
+                      {"gainOffset", "Vector3f"}}));
+    EXPECT_EQ(points->lastTotal, -1);
+    tweentest::ExpectNear(points->gainOffset, V(0.5f, 0.25f, 0));
+
+    MultiplierDisplay* multiplier = inert(static_cast<MultiplierDisplay*>(nullptr));
+    EXPECT_EQ(ScriptFields(*Behaviour(multiplier)),
+              (Fields{{"punchTarget", "PPtr<$GameObject>"}, {"label", "PPtr<$ShadowText>"}, {"digitObjects", "vector"},
+                      {"levelRenderers", "vector"}, {"levelObjects", "vector"}, {"dropObjects", "vector"},
+                      {"minShown", "int"}, {"maxColourAt", "int"}, {"colourLow", "ColorRGBA"}, {"colourHigh", "ColorRGBA"},
+                      {"activeMaterial", "PPtr<$Material>"}, {"droppedMaterial", "PPtr<$Material>"},
+                      {"panel", "PPtr<$MenuPanel>"}}));
+    EXPECT_EQ(multiplier->minShown, 2);
+    EXPECT_EQ(multiplier->maxColourAt, 12);
+
+    EXPECT_EQ(ScriptFields(*Behaviour(inert(static_cast<ItemButton*>(nullptr)))),
+              (Fields{{"item", "PPtr<$StockItem>"}, {"panel", "PPtr<$MenuPanel>"}, {"usableIcon", "PPtr<$GameObject>"},
+                      {"unusableIcon", "PPtr<$GameObject>"}, {"button", "PPtr<$MenuButton>"}, {"iconName", "string"}}));
+    EXPECT_EQ(ScriptFields(*Behaviour(inert(static_cast<DistanceLabel*>(nullptr)))),
+              (Fields{{"textMesh", "PPtr<$TextMesh>"}, {"step", "int"}, {"showStored", "UInt8"}}));
 }
 } // namespace
 } // namespace menutest

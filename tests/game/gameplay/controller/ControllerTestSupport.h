@@ -296,7 +296,11 @@ protected:
         }, false);
         m_BonusDisplay = Panel("Bonus");
         m_Gain = Add<ShadowText>("Gain", nullptr, false);
-        m_BonusDisplay->get_gameObject()->AddComponent<PointsCounter>()->gainLabel = m_Gain;
+        ShadowText* total = Add<ShadowText>("Total", [](ShadowText* t) { t->get_gameObject()->AddComponent<QE::TextMesh>(); });
+        PointsCounter* points = m_BonusDisplay->get_gameObject()->AddComponent<PointsCounter>();
+        points->gainLabel = m_Gain;
+        points->totalLabel = total;
+        points->panel = m_BonusDisplay;
         m_Jingle = NewSound(NewClip());
 
         Quarn::GameObject& object = Track(NewGameObject("Controller"));

@@ -130,7 +130,7 @@ TEST_F(ControllerTest, DistanceFollowsThePlayerAndOnlyGainsPay)
 
     // A bonus: points at the multiplier, coins, the bonus display and, for
     // two or more, the gained count (with a camera follower).
-    Add<CameraFollow>("Follow");
+    Add<CameraFollow>("Follow", [](CameraFollow* f) { f->get_gameObject()->AddComponent<QE::Camera>(); });
     const int32_t coins = AppManager::get_Coins();
     m_Controller->AddBonus(2);
     EXPECT_EQ(m_Controller->get_RunTotal(), 21.0f + 3.0f * 20.0f);
