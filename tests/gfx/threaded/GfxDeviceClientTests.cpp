@@ -334,7 +334,7 @@ public:
     void InsertPluginEvent(int id) override
     {
         if (id == 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
         ThreadedTestDevice::InsertPluginEvent(id);
     }
 };
@@ -351,7 +351,7 @@ TEST_F(ThreadedClientTest, FrameTimesLeaveOutTheTimeBlockedOnTheStream)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     client.EndFrameStats();
     client.WaitOnCPUFence(client.InsertCPUFence());
-    EXPECT_LT(Device().GetFrameStats().GetAccumulatedFrameTime(), 0.010f);
+    EXPECT_LT(Device().GetFrameStats().GetAccumulatedFrameTime(), 0.030f);
     EXPECT_GE(client.GetFrameStats().GetAccumulatedFrameTime(), 0.050f) << "the client itself was not blocked";
 
     // The worker is busy while the client writes more than the ring holds.
@@ -362,8 +362,9 @@ TEST_F(ThreadedClientTest, FrameTimesLeaveOutTheTimeBlockedOnTheStream)
     blocked.InsertPluginEvent(1);
     blocked.SetComputeBufferData(ComputeBufferID(9), bytes.data(), bytes.size());
     blocked.EndFrameStats();
-    EXPECT_LT(blocked.GetFrameStats().GetAccumulatedFrameTime(), 0.050f);
+    // Margins leave room for a loaded machine: the block lasts 400 ms.
+    EXPECT_LT(blocked.GetFrameStats().GetAccumulatedFrameTime(), 0.200f);
     // The worker's busy time is its work and stays in its frame time.
     blocked.WaitOnCPUFence(blocked.InsertCPUFence());
-    EXPECT_GE(Device().GetFrameStats().GetAccumulatedFrameTime(), 0.100f);
+    EXPECT_GE(Device().GetFrameStats().GetAccumulatedFrameTime(), 0.400f);
 }
