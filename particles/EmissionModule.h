@@ -45,5 +45,8 @@ public:
             transfer.Transfer(burstTime[i], kTimeNames[i]);
         transfer.Transfer(m_BurstCount, "m_BurstCount");
         transfer.Align();
+        // The clamps run after every transfer form; after a write the object
+        // in memory is clamped, the written values are not.
+        CheckConsistency();
     }
 };

@@ -56,6 +56,9 @@ public:
         transfer.Transfer(gravityModifier, "gravityModifier");
         transfer.Transfer(inheritVelocity, "inheritVelocity");
         transfer.Transfer(maxNumParticles, "maxNumParticles");
+        // The clamps run after every transfer form; after a write the object
+        // in memory is clamped, the written values are not.
+        CheckConsistency();
     }
 
 private:

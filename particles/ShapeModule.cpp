@@ -195,7 +195,10 @@ void ShapeModule::CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const Vect
         {
             const float h = R + length * sinA;
             lo = Vector3f(-h, -h, -0.0f);
-            hi = Vector3f(h, h, length * std::cos(A));
+            // Inside the cone volume a particle near the axis moves along a
+            // direction closer to +z than the rim's, so it can reach the
+            // full length; on the cone surface the rim direction holds.
+            hi = Vector3f(h, h, type == kShapeConeVolume ? length : length * std::cos(A));
             break;
         }
         case kShapeDisc:

@@ -86,6 +86,9 @@ public:
         // Cones stored before the random direction existed always had one.
         if (transfer.IsOldVersion(1) && type == kShapeConeBase)
             randomDirection = true;
+        // The clamps run after every transfer form; after a write the object
+        // in memory is clamped, the written values are not.
+        CheckConsistency();
     }
 
 private:
