@@ -4,10 +4,10 @@
 #include "particles/ParticleRandom.h"
 #include "particles/ParticleSystemModule.h"
 #include "particles/ParticleSystemState.h"
+#include "render/mesh/Mesh.h"
 #include "scene/PPtr.h"
 #include <cstdint>
 
-class Mesh;
 class ParticleBuffer;
 class ParticleSystem;
 
