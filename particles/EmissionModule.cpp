@@ -17,7 +17,12 @@ void EmissionModule::ComputeEmission(EmissionTiming& timing, int& total, int& sp
         amount = (b - a) * R(b / duration);
 
     timing.interval = amount >= 1e-4f ? 1.0f / amount : 1.0f;
-    const float carried = amount + timing.phase;
+    // A stored rate that is not a number, or one so large that no count can
+    // hold it, emits nothing or at most a billion particles.
+    float carried = amount + timing.phase;
+    if (!(carried >= 0.0f))
+        carried = 0.0f;
+    carried = std::min(carried, 1e9f);
     const int n = int(carried);
     timing.phase = carried - float(n);
     spread = n;
