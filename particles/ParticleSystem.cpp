@@ -493,6 +493,41 @@ void ParticleSystem::SetStartLifetime(float value)
     m_InitialModule.startLifetime.RebuildCache();
 }
 
+void ParticleSystem::GetUVModuleFrameSettings(int& tilesX, int& tilesY) const
+{
+    tilesX = 1;
+    tilesY = 1;
+    if (m_UVModule->enabled)
+    {
+        tilesX = m_UVModule->tilesX;
+        tilesY = m_UVModule->tilesY;
+    }
+}
+
+bool ParticleSystem::GetMatrices(bool simulationInWorld, bool valuesInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix)
+{
+    if (simulationInWorld == valuesInWorld)
+    {
+        matrix.SetIdentity();
+        return false;
+    }
+    if (simulationInWorld)
+        matrix = localToWorld;
+    else
+        localToWorld.InvertAffine(matrix);
+    return true;
+}
+
+bool ParticleSystem::GetMatrixPair(bool simulationInWorld, bool valuesInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix, Matrix4x4f& inverse)
+{
+    const bool differ = GetMatrices(simulationInWorld, valuesInWorld, localToWorld, matrix);
+    if (differ)
+        matrix.InvertAffine(inverse);
+    else
+        inverse.SetIdentity();
+    return differ;
+}
+
 // --- the update ---
 
 void ParticleSystem::Update(bool fixedStep, bool procedural, int64_t rayBudget, float dt)

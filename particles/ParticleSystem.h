@@ -116,6 +116,14 @@ public:
     void AddToActiveList();
     void RemoveFromActiveList();
 
+    // Tiles of the texture sheet: 1 × 1 unless the UV module is enabled.
+    void GetUVModuleFrameSettings(int& tilesX, int& tilesY) const;
+    // The matrix that brings values of a module (world or local) into the
+    // simulation space, and true; identity and false when both agree.
+    static bool GetMatrices(bool simulationInWorld, bool valuesInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix);
+    // The same matrix and its inverse.
+    static bool GetMatrixPair(bool simulationInWorld, bool valuesInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix, Matrix4x4f& inverse);
+
     // Emission and simulation steps of the update (over any buffer of this system).
     void Emit(ParticleBuffer& buffer, int spread, int total, float time, float step, int extraSteps);
     void StartParticles(EmissionTiming& timing, const Matrix4x4f& matrix, ParticleBuffer& buffer, size_t first, int spread, const Vector3f& emitterVelocity, float step, float time, int extraSteps);

@@ -1,4 +1,5 @@
 #include "ParticleSystemTestSupport.h"
+#include "particles/UVModule.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -9,6 +10,11 @@ namespace
 class ParticleUpdateTest : public ParticleSystemTest
 {
 };
+
+float VectorLength(const Vector3f& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 // Straight flight along +z at speed 1, no shape, no gravity, long lives.
 void Straight(ParticleSystem& system)
@@ -253,4 +259,31 @@ TEST_F(ParticleUpdateTest, BufferOperationsKeepOptionalArraysInStep)
     a.element_swap(3, 4);
     EXPECT_EQ(a.randomSeed[3], 8u);
     EXPECT_EQ(ParticleBuffer::GetMaxBytesPerParticle(), 84u);
+}
+
+TEST_F(ParticleUpdateTest, ModuleFramesAndSheetTiles)
+{
+    Matrix4x4f localToWorld;
+    localToWorld.SetTR(Vector3f(1, 2, 3), Quaternionf(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));
+    Matrix4x4f m, inverse;
+    // World simulation, local values: the transform itself.
+    EXPECT_TRUE(ParticleSystem::GetMatrixPair(true, false, localToWorld, m, inverse));
+    EXPECT_EQ(m.MultiplyPoint3(Vector3f(0, 0, 0)), Vector3f(1, 2, 3));
+    const Vector3f back = inverse.MultiplyPoint3(Vector3f(1, 2, 3));
+    EXPECT_NEAR(VectorLength(back), 0.0f, 1e-5f);
+    // Local simulation, world values: its inverse.
+    EXPECT_TRUE(ParticleSystem::GetMatrices(false, true, localToWorld, m));
+    EXPECT_NEAR(VectorLength(m.MultiplyPoint3(Vector3f(1, 2, 3))), 0.0f, 1e-5f);
+    EXPECT_FALSE(ParticleSystem::GetMatrices(true, true, localToWorld, m));
+    EXPECT_TRUE(m.IsIdentity());
+
+    ParticleSystem& system = MakeSystem();
+    system.GetUVModule().tilesX = 4;
+    system.GetUVModule().tilesY = 2;
+    int x = 0, y = 0;
+    system.GetUVModuleFrameSettings(x, y);
+    EXPECT_EQ(x * 10 + y, 11);
+    system.GetUVModule().enabled = true;
+    system.GetUVModuleFrameSettings(x, y);
+    EXPECT_EQ(x * 10 + y, 42);
 }
