@@ -30,10 +30,11 @@ ParticleSystem& MakeSystem()
     system->GetInitialModule().gravityModifier = 1.0f;
     system->GetInitialModule().startLifetime.scalar = 1.0f;
     system->GetEmissionModule().rate.scalar = float(kParticles);
-    system->GetRunState().supportsProcedural = false;
     go->AttachComponent(*system);
     go->Activate();
     system->AfterLoad(3);
+    // Bounds from the positions, as for a system that cannot go analytic.
+    system->GetRunState().supportsProcedural = false;
     // Two seconds: the buffer is full and particles die as fast as they come.
     for (int i = 0; i < 120; ++i)
         system->Update(false, false, 0, kFrame);

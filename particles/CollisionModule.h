@@ -5,8 +5,9 @@
 
 class Transform;
 
-// Optional particle system module: collisions with planes or the world. Starts disabled; its settings
-// carry their defaults, and the system runs its passes only while enabled.
+// Optional particle system module: collisions with planes or the world. Starts
+// disabled; its settings carry their defaults, and the system runs its passes
+// only while enabled.
 class CollisionModule : public ParticleSystemModule
 {
 public:

@@ -1,8 +1,9 @@
 #pragma once
 #include "particles/ParticleSystemModule.h"
 
-// Optional particle system module: the wind zones acting on the particles. Starts disabled; its settings
-// carry their defaults, and the system runs its passes only while enabled.
+// Optional particle system module: the wind zones acting on the particles.
+// Starts disabled; its settings carry their defaults, and the system runs its
+// passes only while enabled.
 class ExternalForcesModule : public ParticleSystemModule
 {
 public:

@@ -3,8 +3,9 @@
 #include "particles/ParticleSystemModule.h"
 #include "particles/ParticleRandom.h"
 
-// Optional particle system module: a force along each axis over the normalized age. Starts disabled; its settings
-// carry their defaults, and the system runs its passes only while enabled.
+// Optional particle system module: a force along each axis over the normalized
+// age. Starts disabled; its settings carry their defaults, and the system runs
+// its passes only while enabled.
 class ForceModule : public ParticleSystemModule
 {
 public:

@@ -206,6 +206,9 @@ void ParticleSystem::AfterLoad(int loadMode)
         m_RunState->localToWorld = transform->GetLocalToWorldMatrixNoScale();
         m_RunState->localToWorld.InvertAffine(m_RunState->worldToLocal);
     }
+    // Settings may also have been made in code rather than read: whether
+    // they allow the analytic path is taken from what they are now.
+    m_RunState->supportsProcedural = ComputeSupportsProcedural();
     m_RunState->proceduralInvalidated = false;
     if (IsInPlayMode() && m_State->playOnAwake && loadMode != 16)
         Play(true);

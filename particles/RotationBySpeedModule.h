@@ -3,8 +3,9 @@
 #include "particles/MinMaxCurve.h"
 #include "particles/ParticleSystemModule.h"
 
-// Optional particle system module: the angular velocity over the speed mapped from range. Starts disabled; its settings
-// carry their defaults, and the system runs its passes only while enabled.
+// Optional particle system module: the angular velocity over the speed mapped
+// from range. Starts disabled; its settings carry their defaults, and the
+// system runs its passes only while enabled.
 class RotationBySpeedModule : public ParticleSystemModule
 {
 public:

@@ -4,8 +4,9 @@
 
 class ParticleSystem;
 
-// Optional particle system module: the systems that emit on the birth, collision or death of a particle. Starts disabled; its settings
-// carry their defaults, and the system runs its passes only while enabled.
+// Optional particle system module: the systems that emit on the birth,
+// collision or death of a particle. Starts disabled; its settings carry their
+// defaults, and the system runs its passes only while enabled.
 class SubModule : public ParticleSystemModule
 {
 public:

@@ -3,8 +3,9 @@
 #include "particles/ParticleSystemModule.h"
 #include <cstdint>
 
-// Optional particle system module: the texture-sheet animation of the drawn particles. Starts disabled; its settings
-// carry their defaults, and the system runs its passes only while enabled.
+// Optional particle system module: the texture-sheet animation of the drawn
+// particles. Starts disabled; its settings carry their defaults, and the
+// system runs its passes only while enabled.
 class UVModule : public ParticleSystemModule
 {
 public:

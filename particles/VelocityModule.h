@@ -2,8 +2,9 @@
 #include "particles/MinMaxCurve.h"
 #include "particles/ParticleSystemModule.h"
 
-// Optional particle system module: extra velocity over the normalized age. Starts disabled; its settings
-// carry their defaults, and the system runs its passes only while enabled.
+// Optional particle system module: extra velocity over the normalized age.
+// Starts disabled; its settings carry their defaults, and the system runs its
+// passes only while enabled.
 class VelocityModule : public ParticleSystemModule
 {
 public:

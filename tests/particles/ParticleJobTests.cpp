@@ -59,7 +59,6 @@ TEST_F(ParticleJobTest, SystemsSteppedAsJobsMatchSystemsSteppedInTurn)
             s.GetInitialModule().startSpeed.minMaxState = kMinMaxTwoConstants;
             s.GetInitialModule().startSpeed.minCurve.GetKey(0).value = 3.0f;
             s.GetShapeModule().type = i % 13 == ShapeModule::kShapeMesh ? 0 : i;
-            s.GetRunState().supportsProcedural = false;
         };
     };
     const int kSystems = 8;

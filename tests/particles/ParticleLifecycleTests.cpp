@@ -199,6 +199,19 @@ TEST_F(ParticleLifecycleTest, CullingAndTheCatchUp)
     EXPECT_FALSE(stretched.CanUseProcedural());
 }
 
+TEST_F(ParticleLifecycleTest, AddingASystemAddsItsRenderer)
+{
+    Quarn::GameObject& go = CreateGameObjectWithComponents("added", "Transform", "ParticleSystem", nullptr);
+    ParticleSystem* system = static_cast<ParticleSystem*>(go.QueryComponentByClass(ClassID::ParticleSystem));
+    ASSERT_NE(system, nullptr);
+    ParticleSystemRenderer* renderer = static_cast<ParticleSystemRenderer*>(go.QueryComponentByClass(ClassID::ParticleSystemRenderer));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterial(0).GetInstanceID(), 0);
+    // Added to an active object, it plays at once (playOnAwake).
+    EXPECT_TRUE(system->GetRunState().playing);
+}
+
 TEST_F(ParticleLifecycleTest, DeactivateClearsStopsAndLeavesTheList)
 {
     ParticleSystem& system = MakeSystem([](ParticleSystem& s) { s.GetEmissionModule().rate.scalar = 10.0f; });

@@ -227,6 +227,19 @@ TEST_F(ParticleUpdateTest, BoundsWithAndWithoutRenderer)
     const ParticleSystemRunState& ds = drawn.GetRunState();
     EXPECT_EQ(renderer->GetLocalAABB().m_Center, (ds.boundsMin + ds.boundsMax) * 0.5f);
     EXPECT_EQ(renderer->GetLocalAABB().m_Extent, (ds.boundsMax - ds.boundsMin) * 0.5f);
+
+    // A world-space system's box is brought into the renderer's frame.
+    ParticleSystem& world = MakeSystem([&](ParticleSystem& s) {
+        configure(s);
+        s.GetState().moveWithTransform = false;
+    }, true);
+    TransformOf(world).SetPosition(Vector3f(10, 0, 0));
+    for (int i = 0; i < 4; ++i)
+        Frame(world, 0.05f);
+    ParticleSystemRenderer* worldRenderer = static_cast<ParticleSystemRenderer*>(world.GetGameObject().QueryComponentByClass(ClassID::ParticleSystemRenderer));
+    EXPECT_NEAR(world.GetRunState().boundsMin.x, 10.0f - 1.42f, 1e-4f);
+    EXPECT_NEAR(worldRenderer->GetLocalAABB().m_Center.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(worldRenderer->GetLocalAABB().m_Extent.x, 1.42f, 1e-4f);
 }
 
 TEST_F(ParticleUpdateTest, BufferOperationsKeepOptionalArraysInStep)
