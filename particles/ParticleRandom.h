@@ -39,3 +39,27 @@ private:
 };
 static_assert(XorshiftRandom::kLegacyFloatScale == 1.0f / 8388607.0f, "the legacy draw scale is the float nearest 1/8388607");
 static_assert(XorshiftRandom::kLegacyFloatScale * 8388607.0f == 1.0f, "the largest legacy draw is 1");
+
+// The per-particle random value of one property: the float of the first
+// output of a generator seeded with (seed + offset) modulo 2^32. The seeded
+// w is t × 1790253981 + 1900727103 (1812433253^3 and
+// 1812433253^2 + 1812433253 + 1), so no generator is built.
+constexpr uint32_t ParticleRandomOutput(uint32_t seed, uint32_t offset)
+{
+    const uint32_t t = seed + offset;
+    const uint32_t u = t * 1790253981u + 1900727103u;
+    const uint32_t s = t ^ (t << 11);
+    return u ^ (u >> 19) ^ s ^ (s >> 8);
+}
+constexpr float ParticleRandom(uint32_t seed, uint32_t offset)
+{
+    return float(ParticleRandomOutput(seed, offset) & 0x7FFFFFu) * XorshiftRandom::kLegacyFloatScale;
+}
+// The colour byte of the same first output.
+constexpr uint32_t ParticleRandomColorByte(uint32_t seed, uint32_t offset)
+{
+    return (ParticleRandomOutput(seed, offset) >> 15) & 0xFFu;
+}
+
+// The property offsets of the particle core (added modulo 2^32).
+constexpr uint32_t kParticleRandomStartSpeed = uint32_t(-1767223837);

@@ -1,16 +1,191 @@
 #pragma once
+#include "core/threads/JobScheduler.h"
+#include "particles/EmissionModule.h"
+#include "particles/InitialModule.h"
+#include "particles/ParticleBuffer.h"
+#include "particles/ParticleSystemState.h"
+#include "particles/ShapeModule.h"
 #include "scene/Component.h"
+#include <cstdint>
 
-// A particle system with its modules.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the particle subsystem.
+class SizeModule;
+class RotationModule;
+class ColorModule;
+class UVModule;
+class VelocityModule;
+class ForceModule;
+class ExternalForcesModule;
+class ClampVelocityModule;
+class SizeBySpeedModule;
+class RotationBySpeedModule;
+class ColorBySpeedModule;
+class CollisionModule;
+class SubModule;
+class ParticleSystemRenderer;
+
+// The component that emits, simulates and owns the particles of one effect:
+// its settings, its run state, the live particles and a staging buffer for
+// particles emitted into it from outside its update, and sixteen modules
+// (three embedded, thirteen optional ones allocated with it).
+//
+// Everything here runs on the main thread, except ParticleSystemStep, which
+// may run on a worker job and then touches only this system.
 class ParticleSystem : public Quarn::Component
 {
     QUARN_DECLARE_OBJECT(ParticleSystem, Quarn::Component)
 public:
-    ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode) : Quarn::Component(label, mode) {}
+    ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~ParticleSystem() override;
 
-    // Class hooks run by the class registry.
-    static void InitializeClass() {}
-    static void CleanupClass() {}
+    // Class hooks run by the class registry: the list of systems to update.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    // Seeds the modules; with an active game object (and mode not 0) takes
+    // the transform, plays on awake (mode 16 excepted) and joins the list.
+    void AfterLoad(int loadMode) override;
+    // Adds a ParticleSystemRenderer when the game object has none.
+    void ResetUsingContext() override;
+    // Waits for the jobs, clears and stops the system, leaves the list.
+    void Deactivate(Quarn::DeactivateOperation operation) override;
+
+    void Play(bool allowPrewarm = true);
+    // Drops all particles and pending emissions; a system that stopped
+    // emitting stops playing. With refreshBounds the bounds are recomputed
+    // and handed on.
+    void Clear(bool refreshBounds = true);
+    // Simulates t seconds in fixed steps, from a restart when restart is set.
+    void Simulate(bool restart, float t);
+    void Cull();
+    void Uncull();
+    void BecomeInvisible();
+
+    int GetParticleCount() const { return int(m_Particles.array_size()); }
+    void SetEmissionEnabled(bool enabled);
+    float GetStartSpeed() const { return m_InitialModule.startSpeed.scalar; }
+    float GetStartLifetime() const { return m_InitialModule.startLifetime.scalar; }
+    void SetStartLifetime(float value);
+
+    // The settings allow the analytic path and nothing has changed them
+    // since loading; never with a stretched renderer.
+    bool CanUseProcedural() const;
+    // Whether the settings allow the analytic path at all (after every read).
+    bool ComputeSupportsProcedural() const;
+
+    // Finishes the particle jobs of the frame still running (nothing while no
+    // frame update is in flight).
+    static void SyncJobs();
+
+    // One update on the main thread: preparation, the step over the live
+    // particles, the finish.
+    void Update(bool fixedStep, bool procedural, int64_t rayBudget, float dt);
+    void PrepareUpdate(bool fixedStep, float dt);
+    void FinishUpdate();
+
+    // The simulation of one frame over buffer; see ParticleSystemStep.
+    void Step(ParticleBuffer& buffer, bool fixedStep, bool procedural, int64_t rayBudget, float dt);
+
+    // Accessors.
+    ParticleSystemState& GetState() { return *m_State; }
+    const ParticleSystemState& GetState() const { return *m_State; }
+    ParticleSystemRunState& GetRunState() { return *m_RunState; }
+    const ParticleSystemRunState& GetRunState() const { return *m_RunState; }
+    ParticleBuffer& GetParticles() { return m_Particles; }
+    const ParticleBuffer& GetParticles() const { return m_Particles; }
+    ParticleBuffer& GetStagingParticles() { return m_StagingParticles; }
+    InitialModule& GetInitialModule() { return m_InitialModule; }
+    ShapeModule& GetShapeModule() { return m_ShapeModule; }
+    EmissionModule& GetEmissionModule() { return m_EmissionModule; }
+    SizeModule& GetSizeModule() { return *m_SizeModule; }
+    RotationModule& GetRotationModule() { return *m_RotationModule; }
+    ColorModule& GetColorModule() { return *m_ColorModule; }
+    UVModule& GetUVModule() { return *m_UVModule; }
+    VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
+    ForceModule& GetForceModule() { return *m_ForceModule; }
+    ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForcesModule; }
+    ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
+    SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
+    RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
+    ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
+    CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
+    SubModule& GetSubModule() { return *m_SubModule; }
+    int GetActiveListIndex() const { return m_ActiveListIndex; }
+    float GetUpdateDeltaTime() const { return m_UpdateDeltaTime; }
+    void SetUpdateDeltaTime(float dt) { m_UpdateDeltaTime = dt; }
+
+    void AddToActiveList();
+    void RemoveFromActiveList();
+
+    // Tiles of the texture sheet: 1 × 1 unless the UV module is enabled.
+    void GetUVModuleFrameSettings(int& tilesX, int& tilesY) const;
+    // The matrix that brings values of a module (world or local) into the
+    // simulation space, and true; identity and false when both agree.
+    static bool GetMatrices(bool simulationInWorld, bool valuesInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix);
+    // The same matrix and its inverse.
+    static bool GetMatrixPair(bool simulationInWorld, bool valuesInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix, Matrix4x4f& inverse);
+
+    // Emission and simulation steps of the update (over any buffer of this system).
+    void Emit(ParticleBuffer& buffer, int spread, int total, float time, float step, int extraSteps);
+    void StartParticles(EmissionTiming& timing, const Matrix4x4f& matrix, ParticleBuffer& buffer, size_t first, int spread, const Vector3f& emitterVelocity, float step, float time, int extraSteps);
+    void SimulateParticles(ParticleBuffer& buffer, size_t from, float dt);
+    void UpdateTimeSteps(ParticleBuffer& buffer, size_t from, bool procedural, float step);
+    void QueueEmission(int spread, int total, float time, float step);
+    void EmitPendingProcedural(ParticleBuffer& buffer);
+    void UpdateBounds(const ParticleBuffer& buffer);
+    void MergeStaging();
+    // The prewarm window for t: false when nothing would survive or float
+    // precision cannot step it; sets time and emissionPhase.
+    bool ComputePrewarmWindow(float t, float& simulationLength);
+
+private:
+    void Prewarm();
+    ParticleSystemRenderer* GetRenderer() const;
+    int GetRenderMode() const;
+    // The longest lifetime of this system with its sub-emitter chains.
+    float ChainLifetime(float parentLife, int depth) const;
+
+    ParticleBuffer m_Particles;
+    ParticleBuffer m_StagingParticles;
+    ParticleSystemState* m_State;
+    ParticleSystemRunState* m_RunState;
+    InitialModule m_InitialModule;
+    ShapeModule m_ShapeModule;
+    EmissionModule m_EmissionModule;
+    SizeModule* m_SizeModule;
+    RotationModule* m_RotationModule;
+    ColorModule* m_ColorModule;
+    UVModule* m_UVModule;
+    VelocityModule* m_VelocityModule;
+    ForceModule* m_ForceModule;
+    ExternalForcesModule* m_ExternalForcesModule;
+    ClampVelocityModule* m_ClampVelocityModule;
+    SizeBySpeedModule* m_SizeBySpeedModule;
+    RotationBySpeedModule* m_RotationBySpeedModule;
+    ColorBySpeedModule* m_ColorBySpeedModule;
+    CollisionModule* m_CollisionModule;
+    SubModule* m_SubModule;
+    float m_UpdateDeltaTime = 1.0f;
+    int32_t m_LastCollisionQuality = 0;
+    int32_t m_CollisionRestPeriod = 0;
+    int32_t m_CollisionRestCountdown = 0;
+    int32_t m_RayBudget = 0;
+    int32_t m_ActiveListIndex = -1;
 };
+
+// The simulation of one frame of a system over one of its buffers: sub-steps
+// of at most 0.03 s (or the fixed step), start delay, emission, ageing and
+// death, bounds. Safe on a job: it touches only this system.
+void ParticleSystemStep(ParticleSystem& system, ParticleBuffer& buffer, bool fixedStep, bool procedural, int64_t rayBudget, float dt);
+
+// The process-wide list of systems to update, with the fences of the frame's jobs.
+struct ActiveParticleSystems
+{
+    dynamic_array<ParticleSystem*> systems;
+    JobFence collisionJobsFence;
+    JobFence otherJobsFence;
+    bool updateInFlight = false;
+
+    ActiveParticleSystems();
+};
+// The list (created on first use when the class initialisation has not run).
+ActiveParticleSystems& GetActiveParticleSystems();

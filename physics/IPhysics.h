@@ -1,4 +1,5 @@
 #pragma once
+#include "core/math/Vector3.h"
 #include "scene/Object.h"
 #include <cstddef>
 #include <cstdint>
@@ -30,4 +31,6 @@ public:
     // Builds a convex mesh (convex true) or a triangle mesh from baked bytes
     // (read in place, not kept); null on failure.
     virtual void* CreateMeshFromMemory(bool convex, const void* bytes, uint32_t size) = 0;
+    // The physics manager's gravity (world space).
+    virtual Vector3f GetGravity() = 0;
 };

@@ -32,6 +32,7 @@ fuzzers=(
   "lumaform_fuzzer render_shaders_tests LumaformFuzzRegression.*"
   "animation_fuzzer animation_tests AnimationFuzzRegression.*"
   "legacy_effects_fuzzer particles_tests LegacyEffectsFuzzRegression.*"
+  "particle_modules_fuzzer particles_tests ParticleModulesFuzzRegression.*"
   "texture_fuzzer render_tests TextureFuzzRegression.*"
   "renderers_fuzzer render_tests RenderersFuzzRegression.*"
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"

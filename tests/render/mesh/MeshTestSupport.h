@@ -46,6 +46,7 @@ public:
         Events().push_back(std::string("baked ") + (convex ? "convex " : "triangle ") + std::to_string(size));
         return convex ? static_cast<void*>(&m_Convex) : static_cast<void*>(&m_Triangle);
     }
+    Vector3f GetGravity() override { return Vector3f(0.0f, -9.81f, 0.0f); }
     void ReleaseKitObject(void* kitObject) override
     {
         Events().push_back(kitObject == &m_Convex ? "release convex" : "release triangle");

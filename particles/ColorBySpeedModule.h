@@ -1,0 +1,16 @@
+#pragma once
+#include "core/math/Vector2.h"
+#include "particles/MinMaxCurve.h"
+#include "particles/ParticleSystemModule.h"
+
+// Optional particle system module: the colour over the speed mapped from
+// range. Starts disabled; its settings carry their defaults, and the system
+// runs its passes only while enabled.
+class ColorBySpeedModule : public ParticleSystemModule
+{
+public:
+    ColorBySpeedModule() : ParticleSystemModule(false) {}
+
+    MinMaxGradient gradient;
+    Vector2f range = Vector2f(0.0f, 1.0f);
+};

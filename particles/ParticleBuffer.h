@@ -1,0 +1,60 @@
+#pragma once
+#include "core/math/Color.h"
+#include "core/math/Vector3.h"
+#include "core/memory/DynamicArray.h"
+#include <cstddef>
+#include <cstdint>
+
+// The particles of one system as parallel arrays: element i of every present
+// array belongs to particle i, and all present arrays have the particle
+// count as their length. The rotation axes, angular velocities and emit
+// accumulators exist only once a module asked for them and stay afterwards.
+class ParticleBuffer
+{
+public:
+    enum { kMaxEmitAccumulators = 2 };
+
+    dynamic_array<Vector3f> position;         // simulation space
+    dynamic_array<Vector3f> velocity;
+    dynamic_array<Vector3f> animatedVelocity; // integrated with velocity, never added into it
+    dynamic_array<Vector3f> rotationAxis;     // when hasRotationAxes
+    dynamic_array<float> rotation;            // radians
+    dynamic_array<float> angularVelocity;     // when hasAngularVelocity
+    dynamic_array<float> size;
+    dynamic_array<ColorRGBA32> color;
+    dynamic_array<uint32_t> randomSeed;
+    dynamic_array<float> lifetime;            // remaining; the particle dies below 0
+    dynamic_array<float> startLifetime;
+    dynamic_array<float> emitAccumulator[kMaxEmitAccumulators];
+
+    bool hasRotationAxes = false;
+    bool hasAngularVelocity = false;
+    bool usesCollisionEvents = false;
+    int32_t emitAccumulatorCount = 0;
+
+    ParticleBuffer();
+
+    size_t array_size() const { return position.size(); }
+    // Sets the length of every present array; new elements are uninitialised.
+    void array_resize(size_t count);
+    void element_assign(size_t to, size_t from);
+    void element_swap(size_t a, size_t b);
+    // Copies every particle of source into destination from index at on (the
+    // destination is already large enough).
+    static void CopyRange(ParticleBuffer& destination, const ParticleBuffer& source, size_t at, bool withAxes, bool withAccumulators);
+
+    void AddRotationAxes();     // new entries (0, 1, 0)
+    void AddAngularVelocity();  // new entries 0
+    void AddEmitAccumulators(int count); // zero-filled, at most two
+    // Moves the last particle over index and shortens the count by one (the
+    // caller resizes the buffer afterwards).
+    void KillParticle(size_t index, size_t& count)
+    {
+        --count;
+        if (index != count)
+            element_assign(index, count);
+    }
+
+    // The block size per particle with every optional array present.
+    static constexpr size_t GetMaxBytesPerParticle() { return 21 * 4; }
+};

@@ -1,0 +1,274 @@
+#include "particles/ShapeModule.h"
+#include "particles/ParticleBuffer.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const float kTwoPi = 6.2831855f;
+const float kPi = 3.1415927f;
+
+Vector3f NormalizeOrZero(const Vector3f& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length > 1e-5f)
+        return Vector3f(v.x / length, v.y / length, v.z / length);
+    return Vector3f(0, 0, 0);
+}
+} // namespace
+
+void ShapeModule::DiscPoint(float& x, float& y)
+{
+    const float phi = kTwoPi * (1.0f - Next());
+    const float rho = std::sqrt(1.0f - Next());
+    x = std::cos(phi) * rho;
+    y = std::sin(phi) * rho;
+}
+
+void ShapeModule::Start(const ParticleSystemState& state, const ParticleSystemRunState& runState, ParticleBuffer& particles, const Matrix4x4f& m, size_t first)
+{
+    (void)state;
+    const float R = radius;
+    const float A = 2.0f * (angle / 360.0f) * kPi;
+    const float sinA = std::sin(A), cosA = std::cos(A);
+    const size_t count = particles.array_size();
+    for (size_t i = first; i < count; ++i)
+    {
+        Vector3f p, d;
+        bool random = randomDirection;
+        switch (type)
+        {
+            case kShapeSphereVolume:
+            case kShapeSphereSurface:
+            case kShapeHemisphereVolume:
+            case kShapeHemisphereSurface:
+            {
+                const float u1 = Next();
+                const float z = (1.0f - u1) - u1;
+                const float phi = kTwoPi * (1.0f - Next());
+                const float s = std::sqrt(1.0f - z * z);
+                if (type == kShapeSphereVolume || type == kShapeHemisphereVolume)
+                {
+                    const float r = std::pow(Next(), 0.33333334f);
+                    p = Vector3f(R * (s * std::cos(phi) * r), R * (s * std::sin(phi) * r), R * (r * z));
+                }
+                else
+                {
+                    p = Vector3f(R * (s * std::cos(phi)), R * (s * std::sin(phi)), R * z);
+                }
+                if (type == kShapeHemisphereVolume || type == kShapeHemisphereSurface)
+                    p.z = std::fabs(p.z);
+                d = p;
+                break;
+            }
+            case kShapeConeBase:
+            case kShapeConeBaseRim:
+            {
+                float cx, cy;
+                if (type == kShapeConeBase)
+                {
+                    DiscPoint(cx, cy);
+                }
+                else
+                {
+                    const float phi = kTwoPi * (1.0f - Next());
+                    const Vector3f c = NormalizeOrZero(Vector3f(std::cos(phi), std::sin(phi), 0.0f));
+                    cx = c.x;
+                    cy = c.y;
+                }
+                p = Vector3f(R * cx, R * cy, 0.0f);
+                if (randomDirection)
+                {
+                    float qx, qy;
+                    DiscPoint(qx, qy);
+                    d = Vector3f(sinA * qx, sinA * qy, cosA);
+                }
+                else
+                {
+                    d = Vector3f(sinA * cx, sinA * cy, cosA);
+                }
+                random = false;
+                break;
+            }
+            case kShapeBox:
+            {
+                const float hx = boxX * 0.5f, hy = boxY * 0.5f, hz = boxZ * 0.5f;
+                const float u1 = Next(), u2 = Next(), u3 = Next();
+                p = Vector3f(hx * (1.0f - u1) - hx * u1, hy * (1.0f - u2) - hy * u2, hz * (1.0f - u3) - hz * u3);
+                d = Vector3f(0, 0, 1);
+                break;
+            }
+            case kShapeConeVolume:
+            case kShapeConeSurface:
+            {
+                float cx, cy;
+                if (type == kShapeConeVolume)
+                {
+                    DiscPoint(cx, cy);
+                }
+                else
+                {
+                    const float phi = kTwoPi * (1.0f - Next());
+                    const Vector3f c = NormalizeOrZero(Vector3f(std::cos(phi), std::sin(phi), 0.0f));
+                    cx = c.x;
+                    cy = c.y;
+                }
+                d = Vector3f(sinA * cx, sinA * cy, cosA);
+                const float along = length * Next();
+                const Vector3f n = NormalizeOrZero(d);
+                p = Vector3f(R * cx + along * n.x, R * cy + along * n.y, along * n.z);
+                break;
+            }
+            case kShapeDisc:
+            case kShapeDiscRim:
+            {
+                const float theta = (2.0f * (arc / 360.0f) * kPi) * (1.0f - Next());
+                const float rho = type == kShapeDisc ? R * (1.0f - Next()) : R;
+                p = Vector3f(std::cos(theta) * rho, std::sin(theta) * rho, 0.0f);
+                d = p;
+                break;
+            }
+            case kShapeLine:
+            {
+                const float u1 = Next();
+                p = Vector3f(R * (1.0f - u1) - R * u1, 0.0f, 0.0f);
+                d = Vector3f(0, 1, 0);
+                break;
+            }
+            default:
+                // The mesh type (without mesh data here) and unknown types
+                // leave the particles where the initial module put them.
+                continue;
+        }
+        PlaceParticle(runState, particles, i, m, p, d, random);
+    }
+}
+
+void ShapeModule::PlaceParticle(const ParticleSystemRunState& runState, ParticleBuffer& particles, size_t i, const Matrix4x4f& m, Vector3f p, Vector3f d, bool random)
+{
+    if (random)
+    {
+        const float u1 = Next();
+        const float z = (1.0f - u1) - u1;
+        const float phi = kTwoPi * (1.0f - Next());
+        const float s = std::sqrt(1.0f - z * z);
+        d = Vector3f(s * std::cos(phi), s * std::sin(phi), z);
+    }
+    d = NormalizeOrZero(d);
+    const Vector3f& scale = runState.emitterScale;
+    p = Vector3f(p.x * scale.x, p.y * scale.y, p.z * scale.z);
+    const Vector3f offset = m.MultiplyPoint3(p) - m.GetPosition();
+    particles.position[i] += offset;
+    const Vector3f& v = particles.velocity[i];
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    particles.velocity[i] = m.MultiplyVector3(d * speed);
+    if (particles.hasRotationAxes)
+    {
+        Vector3f axis(-d.y, d.x, 0.0f);
+        if (double(axis.x) * axis.x + double(axis.y) * axis.y <= 0.01)
+        {
+            axis = Vector3f(-offset.y, offset.x, 0.0f);
+            if (double(axis.x) * axis.x + double(axis.y) * axis.y <= 0.01)
+                axis = Vector3f(0, 1, 0);
+        }
+        particles.rotationAxis[i] = NormalizeOrZero(axis);
+    }
+}
+
+void ShapeModule::CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& scale, float minTravel, float maxTravel) const
+{
+    const float R = radius;
+    const float A = 2.0f * (angle / 360.0f) * kPi;
+    const float sinA = std::sin(A);
+    Vector3f lo(0, 0, 0), hi(0, 0, 0);
+    switch (type)
+    {
+        case kShapeSphereVolume:
+        case kShapeSphereSurface: lo = Vector3f(-R, -R, -R); hi = Vector3f(R, R, R); break;
+        case kShapeHemisphereVolume:
+        case kShapeHemisphereSurface: lo = Vector3f(-R, -R, 0); hi = Vector3f(R, R, R); break;
+        case kShapeConeBase:
+        case kShapeConeBaseRim: lo = Vector3f(-R, -R, -0.0f); hi = Vector3f(R, R, 0); break;
+        case kShapeBox: lo = Vector3f(-boxX * 0.5f, -boxY * 0.5f, -boxZ * 0.5f); hi = Vector3f(boxX * 0.5f, boxY * 0.5f, boxZ * 0.5f); break;
+        case kShapeConeVolume:
+        case kShapeConeSurface:
+        {
+            const float h = R + length * sinA;
+            lo = Vector3f(-h, -h, -0.0f);
+            // Inside the cone volume a particle near the axis moves along a
+            // direction closer to +z than the rim's, so it can reach the
+            // full length; on the cone surface the rim direction holds.
+            hi = Vector3f(h, h, type == kShapeConeVolume ? length : length * std::cos(A));
+            break;
+        }
+        case kShapeDisc:
+        case kShapeDiscRim: lo = Vector3f(-R, -R, -0.1f); hi = Vector3f(R, R, 0.1f); break;
+        case kShapeLine: lo = Vector3f(-R, -0.1f, -0.1f); hi = Vector3f(R, 0.1f, 0.1f); break;
+        default: break; // the mesh type without mesh data: the zero box
+    }
+    lo = Vector3f(lo.x * scale.x, lo.y * scale.y, lo.z * scale.z);
+    hi = Vector3f(hi.x * scale.x, hi.y * scale.y, hi.z * scale.z);
+
+    Vector3f dmin, dmax;
+    const bool cone = type == kShapeConeBase || type == kShapeConeBaseRim;
+    if (randomDirection)
+    {
+        if (cone)
+        {
+            dmin = Vector3f(-sinA, -sinA, 0);
+            dmax = Vector3f(sinA, sinA, 1);
+        }
+        else
+        {
+            dmin = Vector3f(-1, -1, -1);
+            dmax = Vector3f(1, 1, 1);
+            minTravel = std::fabs(minTravel);
+            maxTravel = std::fabs(maxTravel);
+        }
+    }
+    else
+    {
+        switch (type)
+        {
+            case kShapeHemisphereVolume:
+            case kShapeHemisphereSurface: dmin = Vector3f(-1, -1, 0); dmax = Vector3f(1, 1, 1); break;
+            case kShapeConeBase:
+            case kShapeConeBaseRim:
+            case kShapeConeVolume:
+            case kShapeConeSurface: dmin = Vector3f(-sinA, -sinA, 0); dmax = Vector3f(sinA, sinA, 1); break;
+            case kShapeBox: dmin = Vector3f(0, 0, 0); dmax = Vector3f(0, 0, 1); break;
+            case kShapeLine: dmin = Vector3f(0, 0, 0); dmax = Vector3f(0, 1, 0); break;
+            default: dmin = Vector3f(-1, -1, -1); dmax = Vector3f(1, 1, 1); break;
+        }
+    }
+    const float* l = &lo.x;
+    const float* h = &hi.x;
+    const float* n0 = &dmin.x;
+    const float* n1 = &dmax.x;
+    float* outMin = &boxMin.x;
+    float* outMax = &boxMax.x;
+    for (int c = 0; c < 3; ++c)
+    {
+        outMin[c] = std::min({l[c], l[c] + maxTravel * n0[c], minTravel * n0[c], minTravel * n1[c]});
+        outMax[c] = std::max({h[c], h[c] + maxTravel * n1[c], minTravel * n0[c], minTravel * n1[c]});
+    }
+}
+
+void ShapeModule::ResetSeed(const ParticleSystemState& state)
+{
+    const uint32_t seed = state.randomSeed != 0 ? state.randomSeed : GetSeedCounterNext();
+    m_Random.SetSeed(seed);
+}
+
+void ShapeModule::CheckConsistency()
+{
+    type = std::clamp(type, 0, 12);
+    radius = std::max(radius, 0.01f);
+    angle = std::clamp(angle, 0.0f, 90.0f);
+    length = std::max(length, 0.0f);
+    boxX = std::max(boxX, 0.0f);
+    boxY = std::max(boxY, 0.0f);
+    boxZ = std::max(boxZ, 0.0f);
+    arc = std::clamp(arc, 0.0f, 360.0f);
+    placementMode = std::clamp(placementMode, 0, 2);
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include "particles/ParticleSystemModule.h"
+#include "scene/PPtr.h"
+
+class ParticleSystem;
+
+// Optional particle system module: the systems that emit on the birth,
+// collision or death of a particle. Starts disabled; its settings carry their
+// defaults, and the system runs its passes only while enabled.
+class SubModule : public ParticleSystemModule
+{
+public:
+    SubModule() : ParticleSystemModule(false) {}
+
+    PPtr<ParticleSystem> subEmitterBirth, subEmitterBirth1;
+    PPtr<ParticleSystem> subEmitterCollision, subEmitterCollision1;
+    PPtr<ParticleSystem> subEmitterDeath, subEmitterDeath1;
+};
