@@ -3,6 +3,7 @@
 // cloud document store's events, and the analytics loggers.
 #include "ServicesTestSupport.h"
 #include "platform/plugins/CloudStorage.h"
+#include "scriptapi/analytics/AnalyticsClient.h"
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,7 @@ protected:
     void TearDown() override
     {
         plugins::CloudStorage::Get().Reset();
+        QuarnEngine::Analytics::AnalyticsClient::SetRecordUnsentEvents(false);
         g_Changed.clear();
         g_Downloading.clear();
         ServicesTest::TearDown();
@@ -327,6 +329,53 @@ TEST_F(FileStoreTest, LoggersAcceptEveryForm)
     const std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], std::string(GameLiterals::kAnalyticsSendFailed) + "NotInitialized");
+}
+
+// What the engine logger hands to the analytics client: its pairs as a
+// dictionary of texts, seen through the client's record of unsent events.
+TEST_F(FileStoreTest, EngineLoggerSendsItsPairsAsTexts)
+{
+    using QuarnEngine::Analytics::AnalyticsClient;
+    QuarnEngine::Analytics::AnalyticsClient::SetRecordUnsentEvents(true);
+    auto* logger = NewComponent<EngineAnalyticsLogger>("Engine");
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> items;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const Case cases[] = {
+        {"two pairs", {"screen", "title", "from", "boot"}, {{"screen", "title"}, {"from", "boot"}}},
+        {"a trailing unpaired item is dropped", {"screen", "title", "from"}, {{"screen", "title"}}},
+        {"a key given twice keeps its last value", {"screen", "title", "screen", "shop"}, {{"screen", "shop"}}},
+        {"no pairs", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        auto* items = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), int64_t(c.items.size()));
+        for (size_t i = 0; i < c.items.size(); ++i)
+            items->Items()[i] = S(c.items[i]);
+        scenetest::ClearLog();
+        logger->SendEvent(S("menu"), items);
+        EXPECT_EQ(U(AnalyticsClient::LastUnsentEventName()), "menu") << c.what;
+        QuarnEngine::Analytics::EventData* data = AnalyticsClient::LastUnsentEventData();
+        ASSERT_NE(data, nullptr) << c.what;
+        ASSERT_EQ(data->get_Count(), int32_t(c.entries.size())) << c.what;
+        for (const auto& [key, value] : c.entries)
+        {
+            mrt::Object* found = nullptr;
+            ASSERT_TRUE(data->TryGetValue(S(key), found)) << c.what << ": " << key;
+            ASSERT_NE(found, nullptr) << c.what;
+            EXPECT_EQ(found->klass, mrt::GetClass<mrt::String>()) << c.what << ": a text entry";
+            EXPECT_EQ(U(static_cast<mrt::String*>(found)), value) << c.what;
+        }
+        // Nothing was sent: the client answers that it is not set up.
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0], std::string(GameLiterals::kAnalyticsSendFailed) + "NotInitialized");
+    }
+    AnalyticsClient::SetRecordUnsentEvents(false);
+    EXPECT_EQ(AnalyticsClient::LastUnsentEventData(), nullptr);
 }
 } // namespace
 } // namespace servicetest
