@@ -4,9 +4,19 @@
 #include "ServicesTestSupport.h"
 #include "platform/plugins/CloudStorage.h"
 #include "scriptapi/analytics/AnalyticsClient.h"
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace servicetest
 {
@@ -329,6 +339,167 @@ TEST_F(FileStoreTest, LoggersAcceptEveryForm)
     const std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], std::string(GameLiterals::kAnalyticsSendFailed) + "NotInitialized");
+}
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The id of a process that has ended.
+long EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return long(child);
+}
+
+bool FailBeforeRename(const std::string& temporary, std::string* error)
+{
+    EXPECT_TRUE(fs::exists(temporary)) << "the synced copy lies beside the file";
+    *error = "injected fault";
+    return true;
+}
+
+TEST_F(FileStoreTest, AFaultBeforeTheRenameKeepsTheOldCopy)
+{
+    CloudFolderFileStore* store = NewCloudStore();
+    int64_t time = 0;
+    bool wroteCloud = false;
+    ASSERT_TRUE(Write(store, "a.sav", "old", true, &time, &wroteCloud));
+    SetReplaceFaultForTests(&FailBeforeRename);
+    scenetest::ClearLog();
+    time = DateTicks(2100, 1, 1);
+    EXPECT_FALSE(Write(store, "a.sav", "new", true, &time, &wroteCloud));
+    SetReplaceFaultForTests(nullptr);
+    EXPECT_FALSE(wroteCloud);
+    const std::vector<std::string> messages = Messages();
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kLocalWriteFailed));
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kBackupWriteFailed));
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kCloudWriteFailed));
+    for (const std::string& folder : {m_Local, m_Backup})
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"a.sav"}) << folder << ": no temporary file stays";
+    EXPECT_EQ(Get(m_Local + "/a.sav"), "old");
+    EXPECT_EQ(Get(m_Backup + "/a.sav"), "old");
+    EXPECT_EQ(FolderNames(m_Cloud), std::vector<std::string>{"a.sav"});
+    EXPECT_EQ(Get(m_Cloud + "/a.sav"), "old");
+}
+
+TEST_F(FileStoreTest, WakingRemovesTheCopiesOfKilledWrites)
+{
+    EXPECT_FALSE(MatchesPattern(TemporaryFileName("a.sav"), GameLiterals::kSaveFilePattern));
+    long writer = 0;
+    ASSERT_TRUE(IsTemporaryFileName(TemporaryFileName("a.sav"), &writer));
+    EXPECT_EQ(writer, long(getpid()));
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string running = std::to_string(long(getppid()));
+    auto plant = [&](const std::string& folder) {
+        Put(folder + "/a.sav", "whole");
+        Put(folder + "/a.sav.tmp" + ended, "torn");
+        Put(folder + "/b.sav" + TemporaryFileName(""), "torn");
+        Put(folder + "/c.sav.tmp" + running, "being written");
+        Put(folder + "/notes.tmp", "not a copy");
+        Put(folder + "/d.sav.tmpx1", "not a copy");
+    };
+    const std::vector<std::string> kept = {"a.sav", "c.sav.tmp" + running, "d.sav.tmpx1", "notes.tmp"};
+    for (const std::string& folder : {m_Local, m_Backup, m_Cloud})
+        plant(folder);
+    auto* store = NewComponent<CloudFolderFileStore>("Cloud files");
+    scenetest::ClearLog();
+    store->set_LocalPath(S(m_Local));
+    EXPECT_EQ(FolderNames(m_Local), kept);
+    EXPECT_EQ(FolderNames(m_Backup).size(), 6u) << "not its folder yet";
+    store->set_BackupPath(S(m_Backup));
+    EXPECT_EQ(FolderNames(m_Backup), kept);
+    store->set_CloudPath(S(m_Cloud));
+    EXPECT_EQ(FolderNames(m_Cloud), kept);
+    int removals = 0;
+    for (const std::string& message : Messages())
+        removals += message.rfind(GameLiterals::kStrayTemporaryRemoved, 0) == 0;
+    EXPECT_EQ(removals, 6);
+}
+
+// The child of the kill test: saves versions of one file in a loop until it
+// is killed. Each version's bytes follow from its number, so a reader can
+// tell a whole version from a torn one.
+std::string VersionBytes(int version)
+{
+    std::string bytes = "version " + std::to_string(version) + "\n";
+    std::mt19937 random{uint32_t(version)};
+    bytes.reserve(bytes.size() + 96 * 1024);
+    for (int i = 0; i < 96 * 1024; ++i)
+        bytes += char('a' + random() % 26);
+    return bytes;
+}
+
+bool IsWholeVersion(const std::string& bytes)
+{
+    if (bytes.rfind("version ", 0) != 0)
+        return false;
+    const int version = std::atoi(bytes.c_str() + 8);
+    return version > 0 && bytes == VersionBytes(version);
+}
+
+TEST_F(FileStoreTest, KilledSaverChild)
+{
+    const char* folder = std::getenv("QUARN_SAVE_LOOP_FOLDER");
+    if (folder == nullptr)
+        GTEST_SKIP() << "run by KilledSaverLeavesAWholeVersion";
+    LocalFileStore* store = NewLocalStore(folder);
+    for (int version = 1;; ++version)
+    {
+        int64_t time = 0;
+        bool wroteCloud = false;
+        Write(store, "a.sav", VersionBytes(version), false, &time, &wroteCloud);
+        if (version == 1)
+            Put(std::string(folder) + "/../ready" + std::to_string(getpid()), "");
+    }
+}
+
+TEST_F(FileStoreTest, KilledSaverLeavesAWholeVersion)
+{
+    std::mt19937 random{20161u};
+    int killedWhileWriting = 0;
+    for (int round = 0; round < 6; ++round)
+    {
+        const std::string variable = "QUARN_SAVE_LOOP_FOLDER=" + m_Local;
+        std::vector<char*> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            env.push_back(*e);
+        env.push_back(const_cast<char*>(variable.c_str()));
+        env.push_back(nullptr);
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=FileStoreTest.KilledSaverChild";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, env.data()), 0);
+        // Once the loop has written, kill it at some moment of a later write.
+        const std::string ready = m_Folder / ("ready" + std::to_string(child));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(fs::exists(ready)) << "the loop did not start";
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the loop ended by itself";
+        const std::vector<std::string> names = FolderNames(m_Local);
+        killedWhileWriting += names.size() > 1;
+
+        // The next wake removes the killed write's copy; the file is whole.
+        NewLocalStore(m_Local);
+        EXPECT_EQ(FolderNames(m_Local), std::vector<std::string>{"a.sav"}) << "round " << round;
+        EXPECT_TRUE(IsWholeVersion(Read(FileStore::get_Instance(), "a.sav", true))) << "round " << round;
+    }
+    RecordProperty("KilledWhileWriting", killedWhileWriting);
 }
 
 // What the engine logger hands to the analytics client: its pairs as a
