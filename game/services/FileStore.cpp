@@ -716,12 +716,26 @@ void CloudFolderFileStore::DeleteAll()
 
 namespace
 {
-// The plugin's listener ids by store; the store's own fields carry no native
-// values.
-std::vector<std::pair<CloudDocumentFileStore*, int>>& Subscriptions()
+// Each store's plugin (the one current when it woke: simulated devices each
+// have their own) and its listener id; the store's own fields carry no
+// native values.
+struct Binding
 {
-    static std::vector<std::pair<CloudDocumentFileStore*, int>> s_Subscriptions;
-    return s_Subscriptions;
+    CloudDocumentFileStore* store;
+    plugins::CloudStorage* cloud;
+    int listener;
+};
+std::vector<Binding>& Bindings()
+{
+    static std::vector<Binding> s_Bindings;
+    return s_Bindings;
+}
+plugins::CloudStorage& PluginOf(const CloudDocumentFileStore* store)
+{
+    for (const Binding& b : Bindings())
+        if (b.store == store)
+            return *b.cloud;
+    return plugins::CloudStorage::Get();
 }
 } // namespace
 
@@ -745,7 +759,9 @@ void CloudDocumentFileStore::Awake()
             if (auto* store = static_cast<CloudDocumentFileStore*>(mrt::GCHandleGetTarget(handle)))
                 store->OnDocumentStoreUnavailable();
         });
-    Subscriptions().push_back({this, id});
+    // The plugin's own messages reach the engine's log.
+    cloud.SetLogSink([](const std::string& message) { LogError({message}); });
+    Bindings().push_back({this, &cloud, id});
     const std::string subfolder = L::kCloudSubfolder;
     set_LocalPath(S(ToUtf8(QuarnEngine::Application::get_persistentDataPath()) + "/" + subfolder));
     set_BackupPath(S(ToUtf8(QuarnEngine::Application::get_temporaryCachePath()) + "/" + subfolder));
@@ -753,14 +769,16 @@ void CloudDocumentFileStore::Awake()
     cloudAvailable = cloud.IsAvailable();
 }
 
+void CloudDocumentFileStore::Update() { PluginOf(this).Step(); }
+
 void CloudDocumentFileStore::OnDestroy()
 {
-    auto& subscriptions = Subscriptions();
-    for (auto it = subscriptions.begin(); it != subscriptions.end(); ++it)
-        if (it->first == this)
+    auto& bindings = Bindings();
+    for (auto it = bindings.begin(); it != bindings.end(); ++it)
+        if (it->store == this)
         {
-            plugins::CloudStorage::Get().Unsubscribe(it->second);
-            subscriptions.erase(it);
+            it->cloud->Unsubscribe(it->listener);
+            bindings.erase(it);
             return;
         }
 }
@@ -769,6 +787,7 @@ bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t
 {
     const std::string file = ToUtf8(name);
     const std::string path = Path(cloudPath, file);
+    plugins::CloudStorage& cloud = PluginOf(this);
     std::string message;
     if (Exists(path, &message))
     {
@@ -780,14 +799,17 @@ bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t
     }
     else
     {
-        const std::string staged =
-            ToUtf8(QuarnEngine::Application::get_persistentDataPath()) + "/" + file;
-        if (!WriteReplacing(staged, bytes, &message))
+        // A new document: written to the documents folder that the plugin
+        // adds files from (the persistent data folder), then added.
+        const std::string folder = !cloud.LocalFolder().empty()
+                                       ? cloud.LocalFolder()
+                                       : ToUtf8(QuarnEngine::Application::get_persistentDataPath());
+        if (!WriteReplacing(folder + "/" + file, bytes, &message))
         {
             *error = S(message);
             return false;
         }
-        if (!plugins::CloudStorage::Get().AddFile(file))
+        if (!cloud.AddFile(file))
         {
             *error = S("The cloud store refused the file " + file);
             return false;
@@ -799,7 +821,7 @@ bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t
 
 bool CloudDocumentFileStore::IsCloudNewer(mrt::String* name, int64_t time, mrt::String** error)
 {
-    plugins::CloudStorage& cloud = plugins::CloudStorage::Get();
+    plugins::CloudStorage& cloud = PluginOf(this);
     const std::string file = ToUtf8(name);
     if (!cloud.IsInCloud(file))
         return false;
@@ -810,13 +832,13 @@ bool CloudDocumentFileStore::IsCloudNewer(mrt::String* name, int64_t time, mrt::
 
 void CloudDocumentFileStore::DeleteCloud(mrt::String* name, mrt::String** error)
 {
-    plugins::CloudStorage::Get().Evict(ToUtf8(name));
+    PluginOf(this).Evict(ToUtf8(name));
     CloudFolderFileStore::DeleteCloud(name, error);
 }
 
 void CloudDocumentFileStore::OnDocumentsUpdated(const Document* documents, size_t count)
 {
-    plugins::CloudStorage& cloud = plugins::CloudStorage::Get();
+    plugins::CloudStorage& cloud = PluginOf(this);
     if (!cloudAvailable)
         cloudAvailable = cloud.IsAvailable();
     downloadPending = false;
@@ -947,6 +969,7 @@ MRT_CLASS(CloudDocumentFileStore, CloudFolderFileStore, GameLiterals::kImage, ""
             mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Method<&CloudDocumentFileStore::Awake>("Awake", kOverride);
     c.Method<&CloudDocumentFileStore::OnDestroy>("OnDestroy", mrt::kMethodPrivate);
+    c.Method<&CloudDocumentFileStore::Update>("Update", mrt::kMethodPrivate);
     c.Method<&CloudDocumentFileStore::IsCloudAvailable>("IsCloudAvailable", kOverride);
     c.Method<&CloudDocumentFileStore::IsCloudDownloadPending>("IsCloudDownloadPending", kOverride);
     c.Method<&CloudDocumentFileStore::WriteCloud>("WriteCloud", kOverride);

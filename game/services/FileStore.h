@@ -128,6 +128,8 @@ struct CloudDocumentFileStore : CloudFolderFileStore
 
     void Awake();
     void OnDestroy();
+    // Pumps the plugin's step once per frame: its answers come from there.
+    void Update();
     bool IsCloudAvailable() { return cloudAvailable; }
     bool IsCloudDownloadPending() { return downloadPending; }
     bool WriteCloud(mrt::String* name, Bytes* bytes, int64_t* time, mrt::String** error);

@@ -660,3 +660,22 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
             names.push_back(entry.path().string());
     EXPECT_EQ(names, std::vector<std::string>{}) << "no temporary file stays in the data home";
 }
+
+// The cloud documents root of the device profile: the player sets up the
+// device's container under its data home and the shared root; without the
+// key there are no cloud documents and neither is made.
+TEST_F(PlayerProgram, TheProfilesCloudRootSetsUpTheDocumentContainer)
+{
+    const fs::path profile = m_Root / "cloud.profile";
+    std::ofstream(profile) << "cloud.documents_root = shared-cloud\n";
+    const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
+                                      " --data-home " + ShellQuote(m_Root / "cloud-home") + " --profile " +
+                                      ShellQuote(profile) + " --frames 2");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_directory(m_Root / "shared-cloud")) << "taken from the profile's folder";
+    EXPECT_TRUE(fs::is_directory(m_Root / "cloud-home/CloudDocuments"));
+
+    const ProgramRun plain = RunPlayer("--frames 2");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_FALSE(fs::exists(m_Root / "home/CloudDocuments"));
+}
