@@ -779,6 +779,22 @@ TEST_F(CloudDevicesTest, CoinsSavedOnOneDeviceShowInTheOthersBalance)
     EXPECT_EQ(AppManager::get_Coins(), 45);
 }
 
+TEST_F(CloudDevicesTest, ConfiguringRemovesCopiesThatAKillCutShort)
+{
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string running = std::to_string(long(getppid()));
+    const std::string container = m_Folder / "C/CloudDocuments";
+    Put(container + "/.c.sav.part" + ended, "torn");
+    Put(m_Root + "/.a.sav.part" + ended, "torn");
+    Put(m_Root + "/.b.sav.part" + running, "being copied");
+    plugins::CloudStorage c;
+    c.ConfigureService(m_Root, container, m_Folder / "C/Documents");
+    EXPECT_EQ(FolderNames(container), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(m_Root), std::vector<std::string>{".b.sav.part" + running});
+    Step(m_B);
+    EXPECT_TRUE(NoNews()) << "copies in transit are no documents";
+}
+
 // What the engine logger hands to the analytics client: its pairs as a
 // dictionary of texts, seen through the client's record of unsent events.
 TEST_F(FileStoreTest, EngineLoggerSendsItsPairsAsTexts)
