@@ -88,6 +88,11 @@ namespace GameLiterals
 // keys the store keeps for the game, and the log texts of saving and loading.
 inline constexpr const char* kSaveExtension = ".sav";
 inline constexpr const char* kSaveFilePattern = "*.sav";
+// A copy is written beside its file under the file's name, this infix and the
+// writing process's id ("a.sav.tmp1234"), synced, then renamed into place; so
+// the form never matches the store pattern. A store removes such files of
+// processes that are gone when it wakes (a write that was killed).
+inline constexpr const char* kTemporaryFileInfix = ".tmp";
 inline constexpr const char* kPlayerIdKey = "player_id";
 inline constexpr const char* kDeviceGenerationKey = "device_generation";
 // The int entry that marks an imported save: this prefix, the file's store
@@ -139,6 +144,7 @@ inline constexpr const char* kCloudDeleteAllFailed = "Deleting the cloud files f
 inline constexpr const char* kCloudTimeFailed = "Reading the cloud file time failed: ";
 inline constexpr const char* kCloudUnavailable = "The cloud document store is unavailable";
 inline constexpr const char* kUnsafeFileName = "A listed file name was refused: ";
+inline constexpr const char* kStrayTemporaryRemoved = "Removed the unfinished copy of a killed write: ";
 inline constexpr const char* kSaveWriteFailedEvent = "save_write_failed";
 inline constexpr const char* kSaveWriteErrorKey = "error";
 

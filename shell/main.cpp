@@ -11,6 +11,7 @@
 #include "platform/ios/LaunchArguments.h"
 #include "platform/ios/SystemLog.h"
 #include "platform/ios/WindowBackendX11.h"
+#include "platform/plugins/CloudStorage.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppController.h"
 #include "shell/Classes/QuarnAppControllerFrame.h"
@@ -100,6 +101,8 @@ double HostClockNow()
 }
 
 const int kRegisteredModulesMarker = 0;
+// The device's copies of its cloud documents, under the data home.
+const char* const kCloudContainerFolder = "CloudDocuments";
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,6 +143,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quarn-player: the device host did not start: %s\n", error.c_str());
         return 1;
     }
+
+    // The cloud document store: the service's root folder from the profile
+    // (none: unavailable), this device's container under its data home.
+    plugins::CloudStorage::Get().ConfigureService(host->Profile().cloudDocumentsRoot,
+                                                  host->DataHome() + "/" + kCloudContainerFolder,
+                                                  host->DocumentsFolder());
 
     if (launch.virtualTime)
         TimeManager::SetRealtimeClock(&HostClockNow);

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace Game
@@ -86,36 +89,78 @@ bool ReadAll(const std::string& path, Bytes** out, std::string* error)
     return true;
 }
 
-// Writes to a temporary name beside the file and renames it into place, so
-// a crash leaves the old copy or the new one, never a torn file.
+ReplaceFault g_ReplaceFault = nullptr;
+
+std::string Errno(const std::string& what, const std::string& path)
+{
+    return what + path + ": " + std::strerror(errno);
+}
+
+// Writes to a temporary name beside the file, syncs the bytes to the disk
+// and renames the file into place, so a crash leaves the old copy or the new
+// one, never a torn file: the rename cannot publish bytes still in flight.
 bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error)
 {
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    const fs::path target(path);
+    const std::string temporary =
+        (target.parent_path() / TemporaryFileName(target.filename().string())).string();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
+        *error = Errno("Could not create the file ", temporary);
+        return false;
+    }
+    const uint8_t* data = bytes != nullptr ? bytes->Items() : nullptr;
+    size_t left = bytes != nullptr ? size_t(bytes->Length()) : 0;
+    bool ok = true;
+    while (ok && left > 0)
+    {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
         {
-            *error = "Could not create the file " + temporary;
-            return false;
+            *error = Errno("Could not write the file ", temporary);
+            ok = false;
+            break;
         }
-        if (bytes != nullptr && bytes->Length() > 0)
-            out.write(reinterpret_cast<const char*>(bytes->Items()), std::streamsize(bytes->Length()));
-        out.flush();
-        if (!out)
+        data += written;
+        left -= size_t(written);
+    }
+    if (ok && ::fsync(fd) != 0)
+    {
+        *error = Errno("Could not sync the file ", temporary);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok)
+    {
+        *error = Errno("Could not close the file ", temporary);
+        ok = false;
+    }
+    if (ok && g_ReplaceFault != nullptr && g_ReplaceFault(temporary, error))
+        ok = false;
+    std::error_code ec;
+    if (ok)
+    {
+        fs::rename(temporary, path, ec);
+        if (ec)
         {
-            *error = "Could not write the file " + temporary;
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
+            *error = ec.message();
+            ok = false;
         }
     }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec)
+    if (!ok)
     {
-        *error = ec.message();
         fs::remove(temporary, ec);
         return false;
+    }
+    // The rename itself is made durable with the folder's entry.
+    const int folder = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".",
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        ::fsync(folder);
+        ::close(folder);
     }
     return true;
 }
@@ -168,6 +213,50 @@ void SendWriteFailedEvent(const std::string& message)
                                   S(L::kSaveWriteErrorKey), S(message));
 }
 } // namespace
+
+void SetReplaceFaultForTests(ReplaceFault fault) { g_ReplaceFault = fault; }
+
+std::string TemporaryFileName(const std::string& name)
+{
+    return name + L::kTemporaryFileInfix + std::to_string(long(::getpid()));
+}
+
+bool IsTemporaryFileName(const std::string& name, long* processId)
+{
+    const std::string infix = L::kTemporaryFileInfix;
+    const size_t at = name.rfind(infix);
+    if (at == std::string::npos || at == 0)
+        return false;
+    const std::string digits = name.substr(at + infix.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *processId = std::stol(digits);
+    return *processId > 0;
+}
+
+int RemoveStrayTemporaryFiles(const std::string& folder)
+{
+    int removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+    {
+        long writer = 0;
+        std::error_code entryError;
+        if (!IsTemporaryFileName(it->path().filename().string(), &writer) || !it->is_regular_file(entryError))
+            continue;
+        // A running writer other than this process may be about to rename
+        // its copy: leave it.
+        if (writer != long(::getpid()) && (::kill(pid_t(writer), 0) == 0 || errno != ESRCH))
+            continue;
+        if (fs::remove(it->path(), entryError))
+        {
+            ++removed;
+            LogPlain({L::kStrayTemporaryRemoved, it->path().string()});
+        }
+    }
+    return removed;
+}
 
 bool IsSafeFileName(const std::string& name)
 {
@@ -292,6 +381,7 @@ void LocalFileStore::set_LocalPath(mrt::String* path)
     localPath = path;
     std::error_code ec;
     fs::create_directories(ToUtf8(path), ec);
+    RemoveStrayTemporaryFiles(ToUtf8(path));
 }
 
 void LocalFileStore::set_BackupPath(mrt::String* path)
@@ -302,6 +392,7 @@ void LocalFileStore::set_BackupPath(mrt::String* path)
     {
         std::error_code ec;
         fs::create_directories(ToUtf8(path), ec);
+        RemoveStrayTemporaryFiles(ToUtf8(path));
     }
 }
 
@@ -522,6 +613,13 @@ Bytes* SyncingFileStore::Read(mrt::String* name, bool preferLocal, int64_t* time
 // ---------------------------------------------------------------------------
 // CloudFolderFileStore
 
+void CloudFolderFileStore::set_CloudPath(mrt::String* path)
+{
+    cloudPath = path;
+    if (path != nullptr && path->length > 0)
+        RemoveStrayTemporaryFiles(ToUtf8(path));
+}
+
 bool CloudFolderFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t* time, mrt::String** error)
 {
     const std::string path = Path(cloudPath, ToUtf8(name));
@@ -618,12 +716,26 @@ void CloudFolderFileStore::DeleteAll()
 
 namespace
 {
-// The plugin's listener ids by store; the store's own fields carry no native
-// values.
-std::vector<std::pair<CloudDocumentFileStore*, int>>& Subscriptions()
+// Each store's plugin (the one current when it woke: simulated devices each
+// have their own) and its listener id; the store's own fields carry no
+// native values.
+struct Binding
 {
-    static std::vector<std::pair<CloudDocumentFileStore*, int>> s_Subscriptions;
-    return s_Subscriptions;
+    CloudDocumentFileStore* store;
+    plugins::CloudStorage* cloud;
+    int listener;
+};
+std::vector<Binding>& Bindings()
+{
+    static std::vector<Binding> s_Bindings;
+    return s_Bindings;
+}
+plugins::CloudStorage& PluginOf(const CloudDocumentFileStore* store)
+{
+    for (const Binding& b : Bindings())
+        if (b.store == store)
+            return *b.cloud;
+    return plugins::CloudStorage::Get();
 }
 } // namespace
 
@@ -647,7 +759,9 @@ void CloudDocumentFileStore::Awake()
             if (auto* store = static_cast<CloudDocumentFileStore*>(mrt::GCHandleGetTarget(handle)))
                 store->OnDocumentStoreUnavailable();
         });
-    Subscriptions().push_back({this, id});
+    // The plugin's own messages reach the engine's log.
+    cloud.SetLogSink([](const std::string& message) { LogError({message}); });
+    Bindings().push_back({this, &cloud, id});
     const std::string subfolder = L::kCloudSubfolder;
     set_LocalPath(S(ToUtf8(QuarnEngine::Application::get_persistentDataPath()) + "/" + subfolder));
     set_BackupPath(S(ToUtf8(QuarnEngine::Application::get_temporaryCachePath()) + "/" + subfolder));
@@ -655,14 +769,16 @@ void CloudDocumentFileStore::Awake()
     cloudAvailable = cloud.IsAvailable();
 }
 
+void CloudDocumentFileStore::Update() { PluginOf(this).Step(); }
+
 void CloudDocumentFileStore::OnDestroy()
 {
-    auto& subscriptions = Subscriptions();
-    for (auto it = subscriptions.begin(); it != subscriptions.end(); ++it)
-        if (it->first == this)
+    auto& bindings = Bindings();
+    for (auto it = bindings.begin(); it != bindings.end(); ++it)
+        if (it->store == this)
         {
-            plugins::CloudStorage::Get().Unsubscribe(it->second);
-            subscriptions.erase(it);
+            it->cloud->Unsubscribe(it->listener);
+            bindings.erase(it);
             return;
         }
 }
@@ -671,6 +787,7 @@ bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t
 {
     const std::string file = ToUtf8(name);
     const std::string path = Path(cloudPath, file);
+    plugins::CloudStorage& cloud = PluginOf(this);
     std::string message;
     if (Exists(path, &message))
     {
@@ -682,14 +799,17 @@ bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t
     }
     else
     {
-        const std::string staged =
-            ToUtf8(QuarnEngine::Application::get_persistentDataPath()) + "/" + file;
-        if (!WriteReplacing(staged, bytes, &message))
+        // A new document: written to the documents folder that the plugin
+        // adds files from (the persistent data folder), then added.
+        const std::string folder = !cloud.LocalFolder().empty()
+                                       ? cloud.LocalFolder()
+                                       : ToUtf8(QuarnEngine::Application::get_persistentDataPath());
+        if (!WriteReplacing(folder + "/" + file, bytes, &message))
         {
             *error = S(message);
             return false;
         }
-        if (!plugins::CloudStorage::Get().AddFile(file))
+        if (!cloud.AddFile(file))
         {
             *error = S("The cloud store refused the file " + file);
             return false;
@@ -701,7 +821,7 @@ bool CloudDocumentFileStore::WriteCloud(mrt::String* name, Bytes* bytes, int64_t
 
 bool CloudDocumentFileStore::IsCloudNewer(mrt::String* name, int64_t time, mrt::String** error)
 {
-    plugins::CloudStorage& cloud = plugins::CloudStorage::Get();
+    plugins::CloudStorage& cloud = PluginOf(this);
     const std::string file = ToUtf8(name);
     if (!cloud.IsInCloud(file))
         return false;
@@ -712,13 +832,13 @@ bool CloudDocumentFileStore::IsCloudNewer(mrt::String* name, int64_t time, mrt::
 
 void CloudDocumentFileStore::DeleteCloud(mrt::String* name, mrt::String** error)
 {
-    plugins::CloudStorage::Get().Evict(ToUtf8(name));
+    PluginOf(this).Evict(ToUtf8(name));
     CloudFolderFileStore::DeleteCloud(name, error);
 }
 
 void CloudDocumentFileStore::OnDocumentsUpdated(const Document* documents, size_t count)
 {
-    plugins::CloudStorage& cloud = plugins::CloudStorage::Get();
+    plugins::CloudStorage& cloud = PluginOf(this);
     if (!cloudAvailable)
         cloudAvailable = cloud.IsAvailable();
     downloadPending = false;
@@ -849,6 +969,7 @@ MRT_CLASS(CloudDocumentFileStore, CloudFolderFileStore, GameLiterals::kImage, ""
             mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Method<&CloudDocumentFileStore::Awake>("Awake", kOverride);
     c.Method<&CloudDocumentFileStore::OnDestroy>("OnDestroy", mrt::kMethodPrivate);
+    c.Method<&CloudDocumentFileStore::Update>("Update", mrt::kMethodPrivate);
     c.Method<&CloudDocumentFileStore::IsCloudAvailable>("IsCloudAvailable", kOverride);
     c.Method<&CloudDocumentFileStore::IsCloudDownloadPending>("IsCloudDownloadPending", kOverride);
     c.Method<&CloudDocumentFileStore::WriteCloud>("WriteCloud", kOverride);

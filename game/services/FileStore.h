@@ -109,7 +109,8 @@ struct CloudFolderFileStore : SyncingFileStore
     mrt::String* cloudPath;
 
     mrt::String* get_CloudPath() { return cloudPath; }
-    void set_CloudPath(mrt::String* path) { cloudPath = path; }
+    // No folder is created; stray temporary files in it are removed.
+    void set_CloudPath(mrt::String* path);
     bool WriteCloud(mrt::String* name, Bytes* bytes, int64_t* time, mrt::String** error);
     Bytes* ReadCloud(mrt::String* name, int64_t* time, mrt::String** error);
     bool IsCloudNewer(mrt::String* name, int64_t time, mrt::String** error);
@@ -127,6 +128,8 @@ struct CloudDocumentFileStore : CloudFolderFileStore
 
     void Awake();
     void OnDestroy();
+    // Pumps the plugin's step once per frame: its answers come from there.
+    void Update();
     bool IsCloudAvailable() { return cloudAvailable; }
     bool IsCloudDownloadPending() { return downloadPending; }
     bool WriteCloud(mrt::String* name, Bytes* bytes, int64_t* time, mrt::String** error);
@@ -150,4 +153,18 @@ bool IsSafeFileName(const std::string& name);
 bool MatchesPattern(const std::string& name, const std::string& pattern);
 // Last write time of a file as date-time ticks (UTC); false when missing.
 bool FileWriteTime(const std::string& path, int64_t* ticks);
+
+// The temporary name a copy of the file is written under by this process,
+// and whether a file name has that form (then the writer's process id).
+std::string TemporaryFileName(const std::string& name);
+bool IsTemporaryFileName(const std::string& name, long* processId);
+// Removes the temporary files of the folder whose writer is no longer
+// running (or is this process, which writes no copy while a store wakes);
+// each removal is logged. Answers the number removed.
+int RemoveStrayTemporaryFiles(const std::string& folder);
+
+// Test seam: called between the synced write of a copy and its rename; a
+// true answer fails the write there with the given message.
+using ReplaceFault = bool (*)(const std::string& temporary, std::string* error);
+void SetReplaceFaultForTests(ReplaceFault fault);
 } // namespace Game

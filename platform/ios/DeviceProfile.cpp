@@ -201,6 +201,7 @@ bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder
         }
         else if (key == "bundle.root") p.bundleRoot = ResolvePath(value, baseFolder);
         else if (key == "data.home") p.dataHome = ResolvePath(value, baseFolder);
+        else if (key == "cloud.documents_root") p.cloudDocumentsRoot = ResolvePath(value, baseFolder);
         else if (std::string* setting = ServiceSetting(p.services, key))
         {
             if (key == "services.statistics.digest_text" && !value.empty() && value.size() != 28)

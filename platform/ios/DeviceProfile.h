@@ -39,6 +39,10 @@ struct DeviceProfile
     double screenNativeScale = 2.0;
     std::string bundleRoot;               // resolved to an absolute folder or empty
     std::string dataHome;                 // resolved to an absolute folder or empty
+    // The folder that stands for the cloud document service, shared by the
+    // devices that sync through it ("cloud.documents_root"; resolved like
+    // the data home). Empty: the cloud document store is unavailable.
+    std::string cloudDocumentsRoot;
     Value info = Value::MakeDictionary(); // the Info dictionary
     ServiceSettings services;
     // Whether the Metal framework loads ("metal.framework") and whether it

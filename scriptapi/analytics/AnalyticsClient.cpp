@@ -21,12 +21,66 @@ const char* AnalyticsResultName(AnalyticsResult result)
     return "Unknown";
 }
 
+namespace
+{
+// The last unsent event while recording: strong handles, so the collector
+// keeps what a test is about to look at.
+struct UnsentEvent
+{
+    bool recording = false;
+    mrt::GCHandle name = 0;
+    mrt::GCHandle data = 0;
+};
+UnsentEvent& Unsent()
+{
+    static UnsentEvent s_Unsent;
+    return s_Unsent;
+}
+void Forget(mrt::GCHandle& handle)
+{
+    if (handle != 0)
+        mrt::GCHandleFree(handle);
+    handle = 0;
+}
+} // namespace
+
 AnalyticsResult AnalyticsClient::CustomEvent(mrt::String* name, EventData* data)
 {
     if (name == nullptr || data == nullptr)
         return AnalyticsResult::InvalidData;
     // No analytics service is set up: nothing is sent.
+    UnsentEvent& unsent = Unsent();
+    if (unsent.recording)
+    {
+        Forget(unsent.name);
+        Forget(unsent.data);
+        unsent.name = mrt::GCHandleNew(name, false);
+        unsent.data = mrt::GCHandleNew(data, false);
+    }
     return AnalyticsResult::NotInitialized;
+}
+
+void AnalyticsClient::SetRecordUnsentEvents(bool record)
+{
+    UnsentEvent& unsent = Unsent();
+    unsent.recording = record;
+    if (!record)
+    {
+        Forget(unsent.name);
+        Forget(unsent.data);
+    }
+}
+
+mrt::String* AnalyticsClient::LastUnsentEventName()
+{
+    const mrt::GCHandle handle = Unsent().name;
+    return handle != 0 ? static_cast<mrt::String*>(mrt::GCHandleGetTarget(handle)) : nullptr;
+}
+
+EventData* AnalyticsClient::LastUnsentEventData()
+{
+    const mrt::GCHandle handle = Unsent().data;
+    return handle != 0 ? static_cast<EventData*>(mrt::GCHandleGetTarget(handle)) : nullptr;
 }
 
 MRT_ENUM(AnalyticsResult, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsResult") {}

@@ -30,6 +30,13 @@ using EventData = mrt::corlib::Dictionary<mrt::String*, mrt::Object*>;
 struct AnalyticsClient : mrt::Object
 {
     static AnalyticsResult CustomEvent(mrt::String* name, EventData* data);
+
+    // Test seam: while recording is on, the client keeps the last custom
+    // event it was given and did not send (name and dictionary, as given),
+    // so tests can see what a caller passed. Turning it off forgets it.
+    static void SetRecordUnsentEvents(bool record);
+    static mrt::String* LastUnsentEventName();
+    static EventData* LastUnsentEventData();
 };
 } // namespace Analytics
 } // namespace QuarnEngine

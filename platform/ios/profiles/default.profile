@@ -31,6 +31,11 @@ url.open_schemes = http, https, mailto
 bundle.root =
 data.home =
 
+# The folder that stands for the cloud document service: devices whose
+# profiles name the same folder share their cloud documents through it (each
+# keeps its own copies under its data home). Empty: no cloud documents.
+cloud.documents_root =
+
 # The application's Info dictionary.
 info.CFBundleIdentifier = com.quarn.player
 info.CFBundleName = Quarn

@@ -1,5 +1,6 @@
 #include "JsonFuzzEntry.h"
 #include "core/utility/JsonReader.h"
+#include "core/utility/JsonWriter.h"
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -64,7 +65,37 @@ private:
     bool m_KeyWaiting = false;
     int m_Values = 0;
 };
+
+// Hands every value read to the writer; a refused call stops the read.
+class Copier final : public JsonVisitor
+{
+public:
+    bool Null() override { return writer.Null(); }
+    bool Boolean(bool value) override { return writer.Boolean(value); }
+    bool Integer(int64_t value) override { return writer.Integer(value); }
+    bool Number(double value) override { return writer.Number(value); }
+    bool String(const std::string& value) override { return writer.String(value); }
+    bool BeginObject() override { return writer.BeginObject(); }
+    bool Key(const std::string& name) override { return writer.Key(name); }
+    bool EndObject() override { return writer.EndObject(); }
+    bool BeginArray() override { return writer.BeginArray(); }
+    bool EndArray() override { return writer.EndArray(); }
+
+    JsonWriter writer;
+};
 } // namespace
+
+bool JsonRewrite(const std::string& text, std::string* written, std::string* error)
+{
+    Copier copier;
+    if (!ReadJson(text.data(), text.size(), copier, error))
+        return false;
+    // What the reader took whole, the writer must have taken whole.
+    if (!copier.writer.Complete())
+        std::abort();
+    *written = copier.writer.Text();
+    return true;
+}
 
 int JsonFuzzOne(const uint8_t* data, size_t size)
 {
@@ -74,6 +105,14 @@ int JsonFuzzOne(const uint8_t* data, size_t size)
     if (read && !checker.Balanced())
         std::abort();
     if (!read && error.empty())
+        std::abort();
+    if (!read)
+        return 0;
+    // The round trip: the written text reads again and writes the same.
+    std::string once, twice;
+    if (!JsonRewrite(std::string(reinterpret_cast<const char*>(data), size), &once, &error))
+        std::abort();
+    if (!JsonRewrite(once, &twice, &error) || twice != once)
         std::abort();
     return 0;
 }

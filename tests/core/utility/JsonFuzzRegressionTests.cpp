@@ -16,6 +16,9 @@ TEST(JsonFuzzRegression, FixedInputsRunClean)
     inputs.push_back(std::string(100, '{'));
     inputs.push_back("\"\\ud800\"");
     inputs.push_back("{\"a\":1}{\"b\":2}");
+    // Numbers and texts whose written form differs from the read one.
+    inputs.push_back("[9007199254740993, 1.5e300, 1e400, -0.0, 0.1, 18446744073709551615, -9223372036854775808]");
+    inputs.push_back("{\"\\ud83d\\ude00\": \"a\\nb\\u0000\", \"z\": {}, \"a\": []}");
     inputs.push_back(std::string("{\"a\0b\": 1}", 10));
     WriteFuzzSeeds("json", inputs);
     for (const std::string& input : inputs)

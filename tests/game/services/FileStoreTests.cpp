@@ -2,10 +2,22 @@
 // cloud folder and its newer-copy rule, listings and their fall-backs, the
 // cloud document store's events, and the analytics loggers.
 #include "ServicesTestSupport.h"
+#include "game/services/AppManager.h"
 #include "platform/plugins/CloudStorage.h"
+#include "scriptapi/analytics/AnalyticsClient.h"
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace servicetest
 {
@@ -15,10 +27,15 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> g_Changed;
 std::vector<std::string> g_Downloading;
+std::vector<int64_t> g_ChangedTimes;
 
 struct FileNews : mrt::Object
 {
-    static void Changed(mrt::String* name, int64_t) { g_Changed.push_back(U(name)); }
+    static void Changed(mrt::String* name, int64_t time)
+    {
+        g_Changed.push_back(U(name));
+        g_ChangedTimes.push_back(time);
+    }
     static void Downloading(mrt::String* name) { g_Downloading.push_back(U(name)); }
 };
 } // namespace
@@ -60,7 +77,9 @@ protected:
     void TearDown() override
     {
         plugins::CloudStorage::Get().Reset();
+        QuarnEngine::Analytics::AnalyticsClient::SetRecordUnsentEvents(false);
         g_Changed.clear();
+        g_ChangedTimes.clear();
         g_Downloading.clear();
         ServicesTest::TearDown();
     }
@@ -327,6 +346,500 @@ TEST_F(FileStoreTest, LoggersAcceptEveryForm)
     const std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], std::string(GameLiterals::kAnalyticsSendFailed) + "NotInitialized");
+}
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The id of a process that has ended.
+long EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return long(child);
+}
+
+bool FailBeforeRename(const std::string& temporary, std::string* error)
+{
+    EXPECT_TRUE(fs::exists(temporary)) << "the synced copy lies beside the file";
+    *error = "injected fault";
+    return true;
+}
+
+TEST_F(FileStoreTest, AFaultBeforeTheRenameKeepsTheOldCopy)
+{
+    CloudFolderFileStore* store = NewCloudStore();
+    int64_t time = 0;
+    bool wroteCloud = false;
+    ASSERT_TRUE(Write(store, "a.sav", "old", true, &time, &wroteCloud));
+    SetReplaceFaultForTests(&FailBeforeRename);
+    scenetest::ClearLog();
+    time = DateTicks(2100, 1, 1);
+    EXPECT_FALSE(Write(store, "a.sav", "new", true, &time, &wroteCloud));
+    SetReplaceFaultForTests(nullptr);
+    EXPECT_FALSE(wroteCloud);
+    const std::vector<std::string> messages = Messages();
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kLocalWriteFailed));
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kBackupWriteFailed));
+    EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kCloudWriteFailed));
+    for (const std::string& folder : {m_Local, m_Backup})
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"a.sav"}) << folder << ": no temporary file stays";
+    EXPECT_EQ(Get(m_Local + "/a.sav"), "old");
+    EXPECT_EQ(Get(m_Backup + "/a.sav"), "old");
+    EXPECT_EQ(FolderNames(m_Cloud), std::vector<std::string>{"a.sav"});
+    EXPECT_EQ(Get(m_Cloud + "/a.sav"), "old");
+}
+
+TEST_F(FileStoreTest, WakingRemovesTheCopiesOfKilledWrites)
+{
+    EXPECT_FALSE(MatchesPattern(TemporaryFileName("a.sav"), GameLiterals::kSaveFilePattern));
+    long writer = 0;
+    ASSERT_TRUE(IsTemporaryFileName(TemporaryFileName("a.sav"), &writer));
+    EXPECT_EQ(writer, long(getpid()));
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string running = std::to_string(long(getppid()));
+    auto plant = [&](const std::string& folder) {
+        Put(folder + "/a.sav", "whole");
+        Put(folder + "/a.sav.tmp" + ended, "torn");
+        Put(folder + "/b.sav" + TemporaryFileName(""), "torn");
+        Put(folder + "/c.sav.tmp" + running, "being written");
+        Put(folder + "/notes.tmp", "not a copy");
+        Put(folder + "/d.sav.tmpx1", "not a copy");
+    };
+    const std::vector<std::string> kept = {"a.sav", "c.sav.tmp" + running, "d.sav.tmpx1", "notes.tmp"};
+    for (const std::string& folder : {m_Local, m_Backup, m_Cloud})
+        plant(folder);
+    auto* store = NewComponent<CloudFolderFileStore>("Cloud files");
+    scenetest::ClearLog();
+    store->set_LocalPath(S(m_Local));
+    EXPECT_EQ(FolderNames(m_Local), kept);
+    EXPECT_EQ(FolderNames(m_Backup).size(), 6u) << "not its folder yet";
+    store->set_BackupPath(S(m_Backup));
+    EXPECT_EQ(FolderNames(m_Backup), kept);
+    store->set_CloudPath(S(m_Cloud));
+    EXPECT_EQ(FolderNames(m_Cloud), kept);
+    int removals = 0;
+    for (const std::string& message : Messages())
+        removals += message.rfind(GameLiterals::kStrayTemporaryRemoved, 0) == 0;
+    EXPECT_EQ(removals, 6);
+}
+
+// The child of the kill test: saves versions of one file in a loop until it
+// is killed. Each version's bytes follow from its number, so a reader can
+// tell a whole version from a torn one.
+std::string VersionBytes(int version)
+{
+    std::string bytes = "version " + std::to_string(version) + "\n";
+    std::mt19937 random{uint32_t(version)};
+    bytes.reserve(bytes.size() + 96 * 1024);
+    for (int i = 0; i < 96 * 1024; ++i)
+        bytes += char('a' + random() % 26);
+    return bytes;
+}
+
+bool IsWholeVersion(const std::string& bytes)
+{
+    if (bytes.rfind("version ", 0) != 0)
+        return false;
+    const int version = std::atoi(bytes.c_str() + 8);
+    return version > 0 && bytes == VersionBytes(version);
+}
+
+TEST_F(FileStoreTest, KilledSaverChild)
+{
+    const char* folder = std::getenv("QUARN_SAVE_LOOP_FOLDER");
+    if (folder == nullptr)
+        GTEST_SKIP() << "run by KilledSaverLeavesAWholeVersion";
+    LocalFileStore* store = NewLocalStore(folder);
+    for (int version = 1;; ++version)
+    {
+        int64_t time = 0;
+        bool wroteCloud = false;
+        Write(store, "a.sav", VersionBytes(version), false, &time, &wroteCloud);
+        if (version == 1)
+            Put(std::string(folder) + "/../ready" + std::to_string(getpid()), "");
+    }
+}
+
+TEST_F(FileStoreTest, KilledSaverLeavesAWholeVersion)
+{
+    std::mt19937 random{20161u};
+    int killedWhileWriting = 0;
+    for (int round = 0; round < 6; ++round)
+    {
+        const std::string variable = "QUARN_SAVE_LOOP_FOLDER=" + m_Local;
+        std::vector<char*> env;
+        for (char** e = environ; *e != nullptr; ++e)
+            env.push_back(*e);
+        env.push_back(const_cast<char*>(variable.c_str()));
+        env.push_back(nullptr);
+        std::string self = fs::read_symlink("/proc/self/exe").string();
+        std::string filter = "--gtest_filter=FileStoreTest.KilledSaverChild";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, env.data()), 0);
+        // Once the loop has written, kill it at some moment of a later write.
+        const std::string ready = m_Folder / ("ready" + std::to_string(child));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!fs::exists(ready) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(fs::exists(ready)) << "the loop did not start";
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the loop ended by itself";
+        const std::vector<std::string> names = FolderNames(m_Local);
+        killedWhileWriting += names.size() > 1;
+
+        // The next wake removes the killed write's copy; the file is whole.
+        NewLocalStore(m_Local);
+        EXPECT_EQ(FolderNames(m_Local), std::vector<std::string>{"a.sav"}) << "round " << round;
+        EXPECT_TRUE(IsWholeVersion(Read(FileStore::get_Instance(), "a.sav", true))) << "round " << round;
+    }
+    RecordProperty("KilledWhileWriting", killedWhileWriting);
+}
+
+// Two simulated devices whose cloud document stores share one service root,
+// in one process: each has its data home, its own plugin and store; the
+// active store and the save facade's state are switched between them.
+class CloudDevicesTest : public FileStoreTest
+{
+protected:
+    struct Device
+    {
+        std::string home;
+        plugins::CloudStorage cloud;
+        CloudDocumentFileStore* store = nullptr;
+        // The save facade's state while the other device runs.
+        std::vector<mrt::GCHandle> parked;
+        int32_t otherCoins = 0;
+        bool loadPending = true;
+    };
+
+    void SetUp() override
+    {
+        FileStoreTest::SetUp();
+        FileStoreStatics& statics = FileStore::Statics();
+        statics.FileChanged = static_cast<FileChangedHandler*>(
+            mrt::DelegateNew(mrt::GetClass<FileChangedHandler>(), nullptr,
+                             mrt::ClassFindMethod(mrt::GetClass<FileNews>(), "Changed", 2, 0)));
+        statics.FileDownloading = static_cast<FileDownloadingHandler*>(
+            mrt::DelegateNew(mrt::GetClass<FileDownloadingHandler>(), nullptr,
+                             mrt::ClassFindMethod(mrt::GetClass<FileNews>(), "Downloading", 1, 0)));
+        Wake(m_A, "A");
+        Wake(m_B, "B");
+    }
+    void TearDown() override
+    {
+        for (Device* d : {&m_A, &m_B})
+            for (mrt::GCHandle h : d->parked)
+                mrt::GCHandleFree(h);
+        plugins::CloudStorage::SetCurrent(nullptr);
+        AppManager::StaticConstructor();
+        FileStoreTest::TearDown();
+    }
+    void Wake(Device& d, const std::string& name)
+    {
+        d.home = m_Folder / name;
+        fs::create_directories(d.home + "/Documents");
+        d.cloud.ConfigureService(m_Root, d.home + "/CloudDocuments", d.home + "/Documents");
+        plugins::CloudStorage::SetCurrent(&d.cloud);
+        d.store = NewComponent<CloudDocumentFileStore>(("Files " + name).c_str());
+        plugins::CloudStorage::SetCurrent(nullptr);
+        d.store->set_LocalPath(S(d.home + "/Documents/Saves"));
+        d.store->set_BackupPath(S(d.home + "/tmp/Saves"));
+    }
+    // One frame of the device: its store pumps its plugin.
+    void Step(Device& d)
+    {
+        g_Changed.clear();
+        g_ChangedTimes.clear();
+        g_Downloading.clear();
+        d.store->Update();
+    }
+    // A save whose reference time is past any copy: the cloud copy is
+    // written unless its document waits for its download.
+    bool Save(Device& d, const std::string& file, const std::string& text)
+    {
+        int64_t time = DateTicks(2100, 1, 1);
+        bool wroteCloud = false;
+        return Write(d.store, file, text, true, &time, &wroteCloud) && wroteCloud;
+    }
+    std::string Container(Device& d, const std::string& file) { return Get(d.home + "/CloudDocuments/" + file); }
+    bool NoNews() const { return g_Changed.empty() && g_Downloading.empty(); }
+
+    // The save facade runs as the device: its store is the active one and
+    // the facade's state is the device's.
+    void RunAs(Device& d)
+    {
+        Device& other = &d == &m_A ? m_B : m_A;
+        AppManagerStatics& s = AppManager::Statics();
+        for (mrt::GCHandle h : other.parked)
+            mrt::GCHandleFree(h);
+        other.parked = {mrt::GCHandleNew(s.MainStore, false), mrt::GCHandleNew(s.MergedStore, false),
+                        mrt::GCHandleNew(s.DeviceStores, false), mrt::GCHandleNew(s.DeferredStores, false)};
+        other.otherCoins = s.OtherDevicesCoins;
+        other.loadPending = s.LoadPending;
+        if (d.parked.empty())
+        {
+            mrt::GCHandle found = mrt::GCHandleNew(s.SaveDataFound, false), merged = mrt::GCHandleNew(s.SaveDataMerged, false);
+            AppManager::StaticConstructor();
+            s.SaveDataFound = static_cast<GameController::Callback*>(mrt::GCHandleGetTarget(found));
+            s.SaveDataMerged = static_cast<GameController::Callback*>(mrt::GCHandleGetTarget(merged));
+            mrt::GCHandleFree(found);
+            mrt::GCHandleFree(merged);
+        }
+        else
+        {
+            s.MainStore = static_cast<SaveData*>(mrt::GCHandleGetTarget(d.parked[0]));
+            s.MergedStore = static_cast<SaveData*>(mrt::GCHandleGetTarget(d.parked[1]));
+            s.DeviceStores = static_cast<StoreDictionary*>(mrt::GCHandleGetTarget(d.parked[2]));
+            s.DeferredStores = static_cast<StoreDictionary*>(mrt::GCHandleGetTarget(d.parked[3]));
+            s.OtherDevicesCoins = d.otherCoins;
+            s.LoadPending = d.loadPending;
+            for (mrt::GCHandle h : d.parked)
+                mrt::GCHandleFree(h);
+            d.parked.clear();
+        }
+        FileStore::Statics().Instance = d.store;
+    }
+
+    std::string m_Root = m_Folder / "service";
+    Device m_A, m_B;
+};
+
+TEST_F(CloudDevicesTest, ADocumentSavedOnOneDeviceReachesTheOther)
+{
+    ASSERT_TRUE(FileStore::CallIsCloudAvailable(m_A.store));
+    EXPECT_EQ(U(m_B.store->get_CloudPath()), m_B.home + "/CloudDocuments");
+
+    // A saves: nothing is answered inside the call; its step uploads.
+    g_Changed.clear();
+    ASSERT_TRUE(Save(m_A, "devA.sav", "a1"));
+    EXPECT_TRUE(NoNews());
+    EXPECT_EQ(Get(m_Root + "/devA.sav"), "<missing>");
+    Step(m_A);
+    EXPECT_EQ(Get(m_Root + "/devA.sav"), "a1");
+    int64_t timeOfA = 0;
+    ASSERT_TRUE(FileWriteTime(m_A.home + "/CloudDocuments/devA.sav", &timeOfA));
+    Step(m_A);
+    EXPECT_TRUE(NoNews()) << "a step that changes nothing tells nothing";
+
+    // B hears of it as not downloaded; its store asks, which starts the
+    // download; the copy completes at a later step.
+    Step(m_B);
+    EXPECT_TRUE(g_Changed.empty());
+    EXPECT_EQ(g_Downloading, std::vector<std::string>{"devA.sav"});
+    EXPECT_TRUE(FileStore::CallIsCloudDownloadPending(m_B.store));
+    EXPECT_EQ(Container(m_B, "devA.sav"), "<missing>") << "not within the step that asked";
+    Step(m_B);
+    EXPECT_EQ(g_Changed, std::vector<std::string>{"devA.sav"});
+    EXPECT_EQ(g_ChangedTimes, std::vector<int64_t>{timeOfA}) << "A's modification time";
+    EXPECT_TRUE(g_Downloading.empty());
+    EXPECT_FALSE(FileStore::CallIsCloudDownloadPending(m_B.store));
+    EXPECT_EQ(Container(m_B, "devA.sav"), "a1");
+    int64_t timeAtB = 0;
+    ASSERT_TRUE(FileWriteTime(m_B.home + "/CloudDocuments/devA.sav", &timeAtB));
+    EXPECT_EQ(timeAtB, timeOfA);
+
+    // One update with one downloaded and one pending document: B's own new
+    // save goes up while A's next version comes in.
+    fs::last_write_time(m_A.home + "/CloudDocuments/devA.sav", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    ASSERT_TRUE(Save(m_A, "devA.sav", "a2"));
+    Step(m_A);
+    EXPECT_EQ(Get(m_Root + "/devA.sav"), "a2");
+    ASSERT_TRUE(Save(m_B, "devB.sav", "b1"));
+    Step(m_B);
+    EXPECT_EQ(g_Changed, std::vector<std::string>{"devB.sav"});
+    EXPECT_EQ(g_Downloading, std::vector<std::string>{"devA.sav"});
+    EXPECT_TRUE(FileStore::CallIsCloudDownloadPending(m_B.store));
+    Step(m_B);
+    EXPECT_EQ(Container(m_B, "devA.sav"), "a2");
+    Step(m_A);
+    EXPECT_EQ(g_Downloading, std::vector<std::string>{"devB.sav"}) << "and B's reaches A";
+    EXPECT_EQ(Get(m_Root + "/devB.sav"), "b1");
+
+    // A deleted document goes from the root too.
+    mrt::String* error = nullptr;
+    SyncingFileStore::CallDeleteCloud(m_B.store, S("devB.sav"), &error);
+    EXPECT_EQ(error, nullptr);
+    Step(m_B);
+    EXPECT_EQ(Get(m_Root + "/devB.sav"), "<missing>");
+}
+
+TEST_F(CloudDevicesTest, HeldFailedAndUnavailableServiceSteps)
+{
+    ASSERT_TRUE(Save(m_A, "devA.sav", "a1"));
+    Step(m_A);
+    Step(m_B);
+    Step(m_B);
+    ASSERT_EQ(Container(m_B, "devA.sav"), "a1");
+
+    // Held: nothing moves or is told until released.
+    fs::last_write_time(m_A.home + "/CloudDocuments/devA.sav", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    ASSERT_TRUE(Save(m_A, "devA.sav", "a2"));
+    m_A.cloud.HoldUpdates(true);
+    Step(m_A);
+    EXPECT_TRUE(NoNews());
+    EXPECT_EQ(Get(m_Root + "/devA.sav"), "a1");
+    m_A.cloud.HoldUpdates(false);
+    Step(m_A);
+    EXPECT_EQ(Get(m_Root + "/devA.sav"), "a2");
+
+    // A failing copy keeps B's old copy, is reported as not downloaded
+    // again and logged once.
+    m_B.cloud.FailTransfers(true);
+    Step(m_B);
+    EXPECT_EQ(g_Downloading, std::vector<std::string>{"devA.sav"});
+    scenetest::ClearLog();
+    for (int i = 0; i < 3; ++i)
+    {
+        Step(m_B);
+        EXPECT_EQ(g_Downloading, std::vector<std::string>{"devA.sav"}) << i;
+        EXPECT_TRUE(FileStore::CallIsCloudDownloadPending(m_B.store));
+    }
+    EXPECT_EQ(Container(m_B, "devA.sav"), "a1");
+    std::vector<std::string> messages = Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.find("download of the document devA.sav") != std::string::npos; }),
+              1);
+    m_B.cloud.FailTransfers(false);
+    Step(m_B);
+    EXPECT_EQ(g_Changed, std::vector<std::string>{"devA.sav"});
+    EXPECT_EQ(Container(m_B, "devA.sav"), "a2");
+    EXPECT_FALSE(FileStore::CallIsCloudDownloadPending(m_B.store));
+
+    // Root names that are not plain are logged once and skipped.
+    Put(m_Root + "/bad\x01name.sav", "x");
+    scenetest::ClearLog();
+    Step(m_B);
+    Step(m_B);
+    EXPECT_TRUE(NoNews());
+    messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("was refused"), std::string::npos);
+
+    // The unavailable switch: told at the next step, not within the call.
+    m_B.cloud.SetServiceAvailable(false);
+    EXPECT_TRUE(FileStore::CallIsCloudAvailable(m_B.store));
+    scenetest::ClearLog();
+    Step(m_B);
+    EXPECT_FALSE(FileStore::CallIsCloudAvailable(m_B.store));
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kCloudUnavailable));
+    m_B.cloud.SetServiceAvailable(true);
+    Step(m_B);
+    EXPECT_TRUE(FileStore::CallIsCloudAvailable(m_B.store)) << "asked again at the update";
+}
+
+TEST_F(CloudDevicesTest, CoinsSavedOnOneDeviceShowInTheOthersBalance)
+{
+    NewComponent<AppManager>("App");
+    RunAs(m_A);
+    SaveData* a = SaveData::New(S("devA"));
+    AppManager::set_MainStore(a);
+    AppManager::Statics().MergedStore = a;
+    AppManager::SaveAll();
+    AppManager::AddCoins(40);
+    AppManager::SaveAll();
+    EXPECT_EQ(a->Changes, 0);
+    Step(m_A);
+
+    RunAs(m_B);
+    SaveData* b = SaveData::New(S("devB"));
+    AppManager::set_MainStore(b);
+    AppManager::Statics().MergedStore = b;
+    AppManager::SaveAll();
+    AppManager::AddCoins(5);
+    AppManager::SaveAll();
+    EXPECT_EQ(AppManager::get_Coins(), 5) << "A's file has not come yet";
+    Step(m_B);
+    EXPECT_EQ(g_Downloading, std::vector<std::string>{"devA.sav"});
+    Step(m_B);
+    EXPECT_EQ(g_Changed, std::vector<std::string>{"devA.sav"});
+    EXPECT_TRUE(AppManager::get_LoadPending()) << "the news marks a load";
+    AppManager::SaveAll();
+    EXPECT_EQ(AppManager::get_Coins(), 45);
+
+    // And B's coins reach A.
+    Step(m_B);
+    RunAs(m_A);
+    Step(m_A);
+    Step(m_A);
+    AppManager::SaveAll();
+    EXPECT_EQ(AppManager::get_Coins(), 45);
+}
+
+TEST_F(CloudDevicesTest, ConfiguringRemovesCopiesThatAKillCutShort)
+{
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string running = std::to_string(long(getppid()));
+    const std::string container = m_Folder / "C/CloudDocuments";
+    Put(container + "/.c.sav.part" + ended, "torn");
+    Put(m_Root + "/.a.sav.part" + ended, "torn");
+    Put(m_Root + "/.b.sav.part" + running, "being copied");
+    plugins::CloudStorage c;
+    c.ConfigureService(m_Root, container, m_Folder / "C/Documents");
+    EXPECT_EQ(FolderNames(container), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(m_Root), std::vector<std::string>{".b.sav.part" + running});
+    Step(m_B);
+    EXPECT_TRUE(NoNews()) << "copies in transit are no documents";
+}
+
+// What the engine logger hands to the analytics client: its pairs as a
+// dictionary of texts, seen through the client's record of unsent events.
+TEST_F(FileStoreTest, EngineLoggerSendsItsPairsAsTexts)
+{
+    using QuarnEngine::Analytics::AnalyticsClient;
+    QuarnEngine::Analytics::AnalyticsClient::SetRecordUnsentEvents(true);
+    auto* logger = NewComponent<EngineAnalyticsLogger>("Engine");
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> items;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    const Case cases[] = {
+        {"two pairs", {"screen", "title", "from", "boot"}, {{"screen", "title"}, {"from", "boot"}}},
+        {"a trailing unpaired item is dropped", {"screen", "title", "from"}, {{"screen", "title"}}},
+        {"a key given twice keeps its last value", {"screen", "title", "screen", "shop"}, {{"screen", "shop"}}},
+        {"no pairs", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        auto* items = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), int64_t(c.items.size()));
+        for (size_t i = 0; i < c.items.size(); ++i)
+            items->Items()[i] = S(c.items[i]);
+        scenetest::ClearLog();
+        logger->SendEvent(S("menu"), items);
+        EXPECT_EQ(U(AnalyticsClient::LastUnsentEventName()), "menu") << c.what;
+        QuarnEngine::Analytics::EventData* data = AnalyticsClient::LastUnsentEventData();
+        ASSERT_NE(data, nullptr) << c.what;
+        ASSERT_EQ(data->get_Count(), int32_t(c.entries.size())) << c.what;
+        for (const auto& [key, value] : c.entries)
+        {
+            mrt::Object* found = nullptr;
+            ASSERT_TRUE(data->TryGetValue(S(key), found)) << c.what << ": " << key;
+            ASSERT_NE(found, nullptr) << c.what;
+            EXPECT_EQ(found->klass, mrt::GetClass<mrt::String>()) << c.what << ": a text entry";
+            EXPECT_EQ(U(static_cast<mrt::String*>(found)), value) << c.what;
+        }
+        // Nothing was sent: the client answers that it is not set up.
+        const std::vector<std::string> messages = Messages();
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0], std::string(GameLiterals::kAnalyticsSendFailed) + "NotInitialized");
+    }
+    AnalyticsClient::SetRecordUnsentEvents(false);
+    EXPECT_EQ(AnalyticsClient::LastUnsentEventData(), nullptr);
 }
 } // namespace
 } // namespace servicetest

@@ -17,6 +17,7 @@ TEST(DeviceProfile, DefaultProfileDescribesAPhoneAndItsApplication)
     EXPECT_EQ(p.info.Find("UISupportedInterfaceOrientations")->Count(), 4u);
     EXPECT_TRUE(p.bundleRoot.empty());
     EXPECT_TRUE(p.dataHome.empty());
+    EXPECT_TRUE(p.cloudDocumentsRoot.empty()) << "no cloud documents by default";
 }
 
 TEST(DeviceProfile, TypedInfoValuesAndRelativePaths)
@@ -30,6 +31,7 @@ TEST(DeviceProfile, TypedInfoValuesAndRelativePaths)
         "screen.size = 768 x 1024\n"
         "bundle.root = app\n"
         "data.home = /var/data\n"
+        "cloud.documents_root = shared/cloud\n"
         "info.Quarn_LoadingActivityIndicatorStyle = integer -1\n"
         "info.Ratio = real 0.5\n"
         "info.Name = Some Name = with equals\n",
@@ -38,6 +40,7 @@ TEST(DeviceProfile, TypedInfoValuesAndRelativePaths)
     EXPECT_EQ(p.screenHeight, 1024.0);
     EXPECT_EQ(p.bundleRoot, "/profiles/app");
     EXPECT_EQ(p.dataHome, "/var/data");
+    EXPECT_EQ(p.cloudDocumentsRoot, "/profiles/shared/cloud");
     EXPECT_EQ(p.info.Find("Quarn_LoadingActivityIndicatorStyle")->IntValue(), -1);
     EXPECT_EQ(p.info.Find("Ratio")->DoubleValue(), 0.5);
     EXPECT_EQ(p.info.Find("Name")->StringValue(), "Some Name = with equals");

@@ -4,6 +4,10 @@
 #include "tests/support/VirtualDisplay.h"
 #include <gtest/gtest.h>
 #include <png.h>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -16,6 +20,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+extern char** environ;
 
 namespace
 {
@@ -592,4 +597,85 @@ TEST_F(PlayerProgram, AVirtualTimeRunInAWindowPlaysAtNormalSpeedWithTheSameLog)
     EXPECT_GE(seconds, 2.0) << "the frames did not wait for the wall clock";
     EXPECT_FALSE(ReportLines(headless.output).empty());
     EXPECT_EQ(ReportLines(headless.output), ReportLines(windowed.output));
+}
+
+// A player killed (SIGKILL) during a run: the next run reads the last whole
+// save, with the best distance the first run stored, and the copy of a write
+// that the kill cut short is gone from the data home.
+TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
+{
+    const fs::path home = m_Root / "killed-home";
+    const std::string options = " --data " + ShellQuote(m_Data) + " --data-home " + ShellQuote(home) +
+                                " --seed 1 --virtual-time --frames 12000 --input-script " +
+                                ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT);
+    const ProgramRun first = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + options);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string best = Line(first.output, "  best distance ");
+    ASSERT_FALSE(best.empty()) << first.output;
+    const std::string distance = best.substr(best.find_last_of(' ') + 1);
+
+    // The second run is killed once it is playing.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string command = "exec " + std::string(QUARN_PLAYER_PROGRAM) + options;
+    char shell[] = "/bin/sh", dashC[] = "-c";
+    char* argv[] = {shell, dashC, const_cast<char*>(command.c_str()), nullptr};
+    pid_t player = 0;
+    ASSERT_EQ(posix_spawn(&player, "/bin/sh", &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t n;
+    while (output.find("Report: state Playing") == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, size_t(n));
+    kill(player, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(player, &status, 0), player);
+    close(out[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << output;
+    ASSERT_NE(output.find("Report: state Playing"), std::string::npos) << output;
+
+    // As if the kill had cut a save short: its copy lies beside the file.
+    std::vector<fs::path> saves;
+    for (const auto& entry : fs::directory_iterator(home / "Documents"))
+        if (entry.path().extension() == ".sav")
+            saves.push_back(entry.path());
+    ASSERT_EQ(saves.size(), 1u);
+    std::ofstream(saves[0].string() + ".tmp" + std::to_string(player)) << "torn";
+
+    const ProgramRun third =
+        RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
+                   ShellQuote(home) + " --seed 1 --virtual-time --frames 400");
+    EXPECT_EQ(third.status, 0) << third.output;
+    ExpectInOrder(third.output, {"Report: state Title", "Report: stored best distance " + distance});
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            names.push_back(entry.path().string());
+    EXPECT_EQ(names, std::vector<std::string>{}) << "no temporary file stays in the data home";
+}
+
+// The cloud documents root of the device profile: the player sets up the
+// device's container under its data home and the shared root; without the
+// key there are no cloud documents and neither is made.
+TEST_F(PlayerProgram, TheProfilesCloudRootSetsUpTheDocumentContainer)
+{
+    const fs::path profile = m_Root / "cloud.profile";
+    std::ofstream(profile) << "cloud.documents_root = shared-cloud\n";
+    const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
+                                      " --data-home " + ShellQuote(m_Root / "cloud-home") + " --profile " +
+                                      ShellQuote(profile) + " --frames 2");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_directory(m_Root / "shared-cloud")) << "taken from the profile's folder";
+    EXPECT_TRUE(fs::is_directory(m_Root / "cloud-home/CloudDocuments"));
+
+    const ProgramRun plain = RunPlayer("--frames 2");
+    EXPECT_EQ(plain.status, 0) << plain.output;
+    EXPECT_FALSE(fs::exists(m_Root / "home/CloudDocuments"));
 }
