@@ -78,6 +78,7 @@ TEST_F(PlayerFieldTest, ContactObjectGearAndPassengerSettingsInOrder)
 
     Passenger* passenger = Script<Passenger>(Track(NewGameObject("Rider")));
     EXPECT_EQ(FieldsOf(passenger), (Fields{{"id", "string"},
+                                               {"animator", "PPtr<$FlipbookAnimator>"},
                                                {"formPrefab", "PPtr<$Player>"},
                                                {"releasePrefab", "PPtr<$GameObject>"},
                                                {"spacing", "float"},
