@@ -212,6 +212,8 @@ namespace GameLiterals
 // A random one-shot without a settings asset uses the source on its object;
 // the warning is followed by the object's hierarchy path.
 inline constexpr const char* kRandomOneShotNoSettings = "Random one-shot has no source settings, using the object's source: ";
+// Without any source it stays silent; the error is followed by the path.
+inline constexpr const char* kRandomOneShotNoSource = "Random one-shot has no audio source and stays silent: ";
 } // namespace GameLiterals
 
 namespace GameLiterals
@@ -530,6 +532,9 @@ namespace GameLiterals
 // error line of a texture set that cannot be switched to yet.
 inline constexpr const char* kWorldsGroupName = "Worlds";
 inline constexpr const char* kCharactersGroupName = "Characters";
+// A marker clicked while its item group is missing switches nothing; the
+// error names the group and the marker's owner.
+inline constexpr const char* kMarkerGroupMissing = "Marker click ignored, no item group named ";
 inline constexpr const char* kNamedPlacerName = "FeaturePlacer";
 inline constexpr const char* kAssetPackMissing = "The asset pack is not available";
 inline constexpr const char* kTextureSetUnsupported = "Texture sets cannot be switched yet; the world keeps the current textures";

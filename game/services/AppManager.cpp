@@ -192,19 +192,25 @@ void AppManager::ResendHighScores()
     SocialService* service = Checked(SocialService::get_Instance());
     if (!service->IsAuthenticated())
         return;
-    // One score per table and call; the other unsent entries stay unsent, so
-    // later calls send them in turn.
+    // One score per table and call: the first unsent entry goes to the
+    // service, and every later unsent entry of the table is marked as sent
+    // without being sent.
     HighScoreDictionary* tables = Checked(get_MainStore())->HighScores;
     for (int32_t i = 0; i < tables->count; ++i)
     {
         HighScoreTable* table = tables->ValueAt(i);
+        bool queued = false;
         for (int32_t j = 0; table != nullptr && j < ListCount(table->Entries); ++j)
         {
             HighScoreEntry* entry = ListAt(table->Entries, j);
-            if (entry != nullptr && !entry->Submitted)
+            if (entry == nullptr || entry->Submitted)
+                continue;
+            if (queued)
+                entry->Submitted = true;
+            else
             {
                 QueueEntry(service, tables->KeyAt(i), entry);
-                break;
+                queued = true;
             }
         }
     }

@@ -184,7 +184,14 @@ void RandomOneShot::Awake()
                    ToUtf8(InstanceUtils::GetPath(get_transform())));
         Source = GetComponent<QE::AudioSource>();
     }
-    Require(Source)->set_volume(Volume);
+    // Without any source there is nothing to play: said once, then silent.
+    if (!QE::Object::op_Implicit(Source))
+    {
+        Source = nullptr;
+        LogError(std::string(GameLiterals::kRandomOneShotNoSource) + ToUtf8(InstanceUtils::GetPath(get_transform())));
+        return;
+    }
+    Source->set_volume(Volume);
 }
 
 void RandomOneShot::OnEnable()
@@ -199,7 +206,7 @@ void RandomOneShot::Update()
 {
     if (!PlayOnEnable || Played)
         return;
-    if (GameAudioManager::IsSoundOn() && Sounds != nullptr && Sounds->Length() > 0)
+    if (Source != nullptr && GameAudioManager::IsSoundOn() && Sounds != nullptr && Sounds->Length() > 0)
     {
         Require(Source)->set_loop(false);
         Source->PlayOneShot(RandomClip(Sounds));
@@ -209,7 +216,7 @@ void RandomOneShot::Update()
 
 void RandomOneShot::OnSoundSwitched(bool soundOn)
 {
-    if (!soundOn)
+    if (!soundOn && Source != nullptr)
         Require(Source)->Stop();
 }
 

@@ -22,6 +22,7 @@
 #include "game/gameplay/slope/SlopeTemplate.h"
 #include "game/services/AssetPackRegistry.h"
 #include "game/services/GameAudioManager.h"
+#include "game/services/GameLog.h"
 #include "game/services/InstanceUtils.h"
 #include "game/services/ItemManager.h"
 #include "game/services/MissionManager.h"
@@ -86,6 +87,17 @@ void RefreshGoals()
     MissionManager* missions = Checked(MissionManager::get_Instance());
     missions->RemoveUncompletedGoals();
     missions->RefreshGoals();
+}
+
+// The named item group; without it one error names the group and the
+// marker's owner, and the click switches nothing.
+ItemGroup* GroupForClick(const char* name, QE::Component* owner)
+{
+    ItemGroup* group = FindGroup(name);
+    if (group == nullptr)
+        LogError(std::string(L::kMarkerGroupMissing) + name + ": " +
+                 ToUtf8(InstanceUtils::GetPath(owner->get_transform())));
+    return group;
 }
 
 void SetIndicator(SlopeMarker* marker, Item* item, const char* groupName)
@@ -229,8 +241,10 @@ void WorldItem::OnDestroy()
 
 void WorldItem::OnMarkerClicked()
 {
+    ItemGroup* worlds = GroupForClick(L::kWorldsGroupName, this);
+    if (worlds == nullptr)
+        return;
     Statics().Switching = true;
-    ItemGroup* worlds = Checked(FindGroup(L::kWorldsGroupName));
     if (worlds->SelectNext(true))
         RefreshGoals();
     else
@@ -339,8 +353,8 @@ void CharacterItem::UpdateMarker()
 
 void CharacterItem::OnMarkerClicked()
 {
-    ItemGroup* characters = Checked(FindGroup(L::kCharactersGroupName));
-    if (!characters->SelectNext(false))
+    ItemGroup* characters = GroupForClick(L::kCharactersGroupName, this);
+    if (characters == nullptr || !characters->SelectNext(false))
         return;
     WorldItem* world = WorldItem::get_Current();
     CharacterItem* chosen = Exists(world) ? world->GetCharacterVariant() : CharacterItem::get_Current();

@@ -906,6 +906,11 @@ void BuildMainScene(Build& build)
         bestMarker->Prefabs = Objects({DistanceMarkerPrefab(build, "Best Distance Marker", true)});
     QE::GameObject* titleButton = build.Scene("Title Button", Vector3f(0, 0, 0), kInterfaceLayer);
     QE::GameObject* pauseButton = build.Scene("Pause Button", Vector3f(0, 0, 0), kInterfaceLayer);
+    // Two more buttons that pulse at the title and the summary; the second
+    // one's panel comes in with the title panels.
+    QE::GameObject* pulseButtonA = build.Scene("Pulse Button A", Vector3f(0, 0, 0), kInterfaceLayer);
+    QE::GameObject* pulseButtonB = build.Scene("Pulse Button B", Vector3f(0, 0, 0), kInterfaceLayer);
+    build.Panel(pulseButtonB);
 
     // The world and its character: item prefabs of the item manager's worlds
     // and characters groups, each group's first item selected by default.
@@ -977,6 +982,10 @@ void BuildMainScene(Build& build)
         c->bonusDisplay = bonus->get_gameObject();
         c->titleButton = titleButton->get_transform();
         c->pauseButton = pauseButton->get_transform();
+        c->pulseButtonA = pulseButtonA;
+        c->pulseButtonB = pulseButtonB;
+        c->pulseButtonAOn = true;
+        c->pulseButtonBOn = true;
         MenuPanelArray* none = Array<MenuPanel>({});
         c->bootPanels = Array<MenuPanel>({bootPanel});
         c->sharedPanels = Array<MenuPanel>({shared});

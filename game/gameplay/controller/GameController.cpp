@@ -281,6 +281,7 @@ void GameController::Update()
         break;
     case kStateSummary:
         HandleInput();
+        PulseFlaggedButtons();
         break;
     case kStateLeave:
         if (stateTime >= leaveDelay)
@@ -348,6 +349,7 @@ void GameController::TickTitle()
     if (!InputKeepsState())
         return;
     Pulse(titleButton, stateTime);
+    PulseFlaggedButtons();
     PopupManager* popups = Checked(PopupManager::get_Instance());
     if (!popups->get_IsOpen() && !popups->get_IsShowing() && !Checked(goalReview)->get_ResultsPending() &&
         stateTime >= 0.5f)
@@ -359,6 +361,10 @@ void GameController::TickTitle()
             panel->KeepActive = false;
             panel->Show();
             Checked(titleScreen)->SlideIn();
+            // The second pulse button is optional; its panel comes with it.
+            if (Exists(pulseButtonB))
+                if (MenuPanel* pulsePanel = pulseButtonB->GetComponent<MenuPanel>(); Exists(pulsePanel))
+                    pulsePanel->Show();
             titlePanelsShown = true;
         }
         if (AppManager::get_IsReady() && !goalReview->get_IsOpen() && !IsHudPanelShown())
@@ -372,6 +378,14 @@ void GameController::TickTitle()
             for (int64_t j = 0; j < int64_t(renderers->Length()); ++j)
                 renderers->Items()[j]->set_enabled(false);
         }
+}
+
+void GameController::PulseFlaggedButtons()
+{
+    if (pulseButtonAOn)
+        Pulse(Checked(pulseButtonA)->get_transform(), stateTime);
+    if (pulseButtonBOn)
+        Pulse(Checked(pulseButtonB)->get_transform(), stateTime);
 }
 
 // The camera follower jumps to its target (a scene without one has no camera
@@ -1439,6 +1453,10 @@ MRT_CLASS(GameController, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("bonusPanel", &G::bonusPanel);
     c.Field("titleButton", &G::titleButton);
     c.Field("pauseButton", &G::pauseButton);
+    c.Field("pulseButtonA", &G::pulseButtonA);
+    c.Field("pulseButtonB", &G::pulseButtonB);
+    c.Field("pulseButtonAOn", &G::pulseButtonAOn);
+    c.Field("pulseButtonBOn", &G::pulseButtonBOn);
     c.Field("bootPanels", &G::bootPanels);
     c.Field("sharedPanels", &G::sharedPanels);
     c.Field("menuPanels", &G::menuPanels);

@@ -137,6 +137,12 @@ struct GameController : QuarnEngine::MonoBehaviour
     MenuPanel* bonusPanel;
     QuarnEngine::Transform* titleButton;
     QuarnEngine::Transform* pauseButton;
+    // Two more buttons pulsed at the title and the summary, each while its
+    // flag is set; the second one's panel comes in with the title panels.
+    QuarnEngine::GameObject* pulseButtonA;
+    QuarnEngine::GameObject* pulseButtonB;
+    bool pulseButtonAOn;
+    bool pulseButtonBOn;
     MenuPanelArray* bootPanels;
     // The title screen's panels: hidden while a single panel or the goal
     // review is up.
@@ -388,6 +394,8 @@ private:
     void EnterState();
     void TickBoot();
     void TickTitle();
+    // Pulses pulseButtonA and pulseButtonB, each while its flag is set.
+    void PulseFlaggedButtons();
     void TickMenu();
     void SnapCameraFollower();
     void TickRunStarting();

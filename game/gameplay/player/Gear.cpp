@@ -172,6 +172,7 @@ MRT_CLASS(GearSlot, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "GearS
 MRT_CLASS(Passenger, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Passenger")
 {
     c.Field("id", &Passenger::id);
+    c.Field("animator", &Passenger::animator);
     c.Field("formPrefab", &Passenger::formPrefab);
     c.Field("releasePrefab", &Passenger::releasePrefab);
     c.Field("spacing", &Passenger::spacing);

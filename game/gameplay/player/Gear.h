@@ -78,6 +78,8 @@ struct GearSlot : QuarnEngine::MonoBehaviour
 struct Passenger : QuarnEngine::MonoBehaviour
 {
     mrt::String* id;
+    // Receives the animation requests of the form it follows.
+    FlipbookAnimator* animator;
     Player* formPrefab;
     QuarnEngine::GameObject* releasePrefab;
     float spacing;

@@ -951,9 +951,6 @@ MRT_CLASS(Player, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Player"
     c.Method<&Player::OnDismounted>("OnDismounted", kNewVirtual);
     c.Method<&Player::CanInteract>("CanInteract", kNewVirtual);
     c.Method<&Player::OnReplaced>("OnReplaced", kNewVirtual);
-    c.Method<&Player::TryBounce>("TryBounce", kNewVirtual);
-    c.Method<&Player::TryCarry>("TryCarry", kNewVirtual);
-    c.Method<&Player::HitBarrier>("HitBarrier", kNewVirtual);
     c.Method<&Player::Awake>("Awake", kEngineCallback);
     c.Method<&Player::OnEnable>("OnEnable", kEngineCallback);
     c.Method<&Player::OnDisable>("OnDisable", kEngineCallback);
@@ -962,6 +959,10 @@ MRT_CLASS(Player, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Player"
     c.Method<&Player::FixedUpdate>("FixedUpdate", kEngineCallback);
     c.Method<&Player::LateUpdate>("LateUpdate", kEngineCallback);
     c.Method<&Player::OnDrawGizmos>("OnDrawGizmos", kEngineCallback);
+    // The slope objects' own hooks come after the base order.
+    c.Method<&Player::TryBounce>("TryBounce", kNewVirtual);
+    c.Method<&Player::TryCarry>("TryCarry", kNewVirtual);
+    c.Method<&Player::HitBarrier>("HitBarrier", kNewVirtual);
 
     c.Method<&Player::get_Current>("get_Current");
     c.Method<&Player::GetActive>("GetActive");

@@ -179,7 +179,7 @@ bool PlayerSkier::PlayAnimation(mrt::String* name, bool force)
     {
         Passenger* passenger = ListAt(passengers, i);
         if (Exists(passenger))
-            played = AnimatorPlays(passenger->get_gameObject()->GetComponentInChildren<FlipbookAnimator>(), name, force) || played;
+            played = AnimatorPlays(passenger->animator, name, force) || played;
     }
     const int32_t slots = gearSlots != nullptr ? int32_t(gearSlots->Length()) : 0;
     for (int32_t i = 0; i < slots; ++i)

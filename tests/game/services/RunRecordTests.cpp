@@ -198,30 +198,54 @@ TEST_F(RunRecordTest, HighScoresGoToBothStoresAndToTheServiceWhenSignedIn)
     EXPECT_FALSE(offline->Submitted);
 }
 
-TEST_F(RunRecordTest, ResendingSendsTheFirstUnsentScoreOfEachTable)
+TEST_F(RunRecordTest, ResendingSendsTheFirstUnsentScoreOfEachTableAndFlagsTheRest)
 {
     KeptSocialService* service = Service(false);
     HighScoreEntry* a1 = AppManager::AddHighScore(S("alps"), S("A"), 1, 300.0f);
     HighScoreEntry* a2 = AppManager::AddHighScore(S("alps"), S("A"), 1, 200.0f);
     HighScoreEntry* a3 = AppManager::AddHighScore(S("alps"), S("A"), 1, 100.0f);
     HighScoreEntry* b1 = AppManager::AddHighScore(S("bay"), S("B"), 1, 50.0f);
+    HighScoreEntry* b2 = AppManager::AddHighScore(S("bay"), S("B"), 1, 40.0f);
     b1->Submitted = true;
+    b2->Submitted = true;
+    HighScoreEntry* c1 = AppManager::AddHighScore(S("cove"), S("C"), 1, 70.9f);
 
     AppManager::ResendHighScores();
     EXPECT_TRUE(KeptSocialService::sent.empty()) << "signed out";
-    EXPECT_FALSE(a1->Submitted || a2->Submitted || a3->Submitted);
+    EXPECT_FALSE(a1->Submitted || a2->Submitted || a3->Submitted || c1->Submitted) << "no flag changes";
 
     service->SignedIn = true;
     a1->Submitted = true;
     AppManager::ResendHighScores();
-    EXPECT_EQ(KeptSocialService::sent, (std::vector<std::string>{"alps=200"})) << "a table all sent sends nothing";
+    EXPECT_EQ(KeptSocialService::sent, (std::vector<std::string>{"alps=200"})) << "the service sends one at a time";
+    EXPECT_FALSE(a2->Submitted) << "not before the service's answer";
+    EXPECT_TRUE(a3->Submitted) << "a later unsent entry is flagged without being sent";
     service->OnScoreReported();
     EXPECT_TRUE(a2->Submitted);
-    EXPECT_FALSE(a3->Submitted) << "left for the next call";
+    EXPECT_EQ(KeptSocialService::sent, (std::vector<std::string>{"alps=200", "cove=70"}))
+        << "one score per table; a table all sent sends nothing";
+    service->OnScoreReported();
+    EXPECT_TRUE(c1->Submitted);
+    KeptSocialService::sent.clear();
     AppManager::ResendHighScores();
-    EXPECT_EQ(KeptSocialService::sent.back(), "alps=100");
+    EXPECT_TRUE(KeptSocialService::sent.empty()) << "nothing is left to send";
+}
+
+TEST_F(RunRecordTest, AFailedResendIsSentAgainOnTheNextCall)
+{
+    KeptSocialService* service = Service(false);
+    HighScoreEntry* first = AppManager::AddHighScore(S("alps"), S("A"), 1, 300.0f);
+    HighScoreEntry* second = AppManager::AddHighScore(S("alps"), S("A"), 1, 200.0f);
+    service->SignedIn = true;
+    AppManager::ResendHighScores();
+    EXPECT_EQ(KeptSocialService::sent, (std::vector<std::string>{"alps=300"}));
+    EXPECT_TRUE(second->Submitted);
     service->OnScoreReportFailed(S("offline"));
-    EXPECT_FALSE(a3->Submitted) << "a failed report is sent again later";
+    EXPECT_FALSE(first->Submitted);
+    AppManager::ResendHighScores();
+    EXPECT_EQ(KeptSocialService::sent, (std::vector<std::string>{"alps=300", "alps=300"}));
+    service->OnScoreReported();
+    EXPECT_TRUE(first->Submitted);
 }
 } // namespace
 } // namespace servicetest

@@ -196,6 +196,32 @@ TEST_F(SoundComponentTest, RandomOneShotPlaysOncePerEnable)
     EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kRandomOneShotNoSettings) + "bare"));
 }
 
+TEST_F(SoundComponentTest, ARandomOneShotWithoutAnySourceSaysSoOnceAndStaysSilent)
+{
+    static mrt::ArrayOf<SoundAsset*>* s_Sounds;
+    s_Sounds = Sounds({NewSound(NewClip(44100))});
+    scenetest::ClearLog();
+    RandomOneShot* shot = NewSoundComponent<RandomOneShot>("mute", [](RandomOneShot* r, AudioSourceSettings*) {
+        r->Sounds = s_Sounds;
+    });
+    EXPECT_EQ(shot->Source, nullptr);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    m_Manager->set_SoundOn(false);
+    m_Manager->set_SoundOn(true);
+    shot->get_gameObject()->SetActive(false);
+    shot->get_gameObject()->SetActive(true);
+    Frame();
+    int errors = 0;
+    for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+    {
+        EXPECT_EQ(entry.message.find("Exception"), std::string::npos) << entry.message;
+        if (entry.message == std::string(GameLiterals::kRandomOneShotNoSource) + "mute")
+            ++errors;
+    }
+    EXPECT_EQ(errors, 1);
+}
+
 TEST_F(SoundComponentTest, SpawnSoundsPlayOnlyAheadOfTheCamera)
 {
     QE::GameObject* view = NewObject("Main Camera");

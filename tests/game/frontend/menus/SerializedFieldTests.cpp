@@ -155,7 +155,11 @@ TEST_F(SerializedFieldTest, LabelsBannerAndAnimationInOrder)
                        {"bonusDisplay", "PPtr<$GameObject>"},
                        {"bonusPanel", "PPtr<$MenuPanel>"},
                        {"titleButton", "PPtr<$Transform>"},
-                       {"pauseButton", "PPtr<$Transform>"}};
+                       {"pauseButton", "PPtr<$Transform>"},
+                       {"pulseButtonA", "PPtr<$GameObject>"},
+                       {"pulseButtonB", "PPtr<$GameObject>"},
+                       {"pulseButtonAOn", "UInt8"},
+                       {"pulseButtonBOn", "UInt8"}};
     for (const char* list : {"bootPanels", "sharedPanels", "menuPanels", "titlePanels", "titleFollowUpPanels",
                              "runStartHidden", "playPanels", "playPanelsAlt", "playHidden", "pausePanels", "pauseHidden",
                              "runOverPanels", "runOverHidden", "summaryPanels", "summaryHidden", "leavingHidden"})

@@ -539,4 +539,62 @@ TEST_F(ControllerTest, TheScreensTheControllerDrives)
     RunFor(0.2);
     EXPECT_TRUE(slow->get_IntroFinished());
 }
+
+TEST_F(ControllerTest, FlaggedPulseButtonsPulseAtTheTitleAndTheSummary)
+{
+    struct Case
+    {
+        int32_t state;
+        bool aOn, bOn;
+        double t;
+    };
+    const Case cases[] = {{S::kStateTitle, true, false, 0.3},
+                          {S::kStateTitle, false, true, 0.7},
+                          {S::kStateSummary, true, true, 0.4},
+                          {S::kStateSummary, false, false, 0.4}};
+    auto scaleIs = [](QE::GameObject* button, float s) {
+        const QE::Vector3 scale = button->get_transform()->get_localScale();
+        return std::fabs(scale.x - s) < 1e-3f && std::fabs(scale.y - s) < 1e-3f && std::fabs(scale.z - s) < 1e-3f;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " A " << c.aOn << " B " << c.bOn);
+        QE::GameObject* a = Add<SpawnDescriptor>("PulseA")->get_gameObject();
+        QE::GameObject* b = Panel("PulseB")->get_gameObject();
+        if (m_Controller == nullptr)
+            AddController();
+        m_Controller->pulseButtonA = a;
+        m_Controller->pulseButtonB = b;
+        m_Controller->pulseButtonAOn = c.aOn;
+        m_Controller->pulseButtonBOn = c.bOn;
+        ASSERT_TRUE(RunUntil(S::kStateTitle, 2.0));
+        m_Controller->SetState(c.state);
+        RunFor(c.t);
+        // The state clock is real time since the state was entered.
+        const float t = m_Controller->stateTime;
+        ASSERT_NEAR(t, c.t, 0.021);
+        const float pulse = std::sin(t * 3.0f) * 0.1f + 1.0f;
+        EXPECT_TRUE(scaleIs(a, c.aOn ? pulse : 1.0f));
+        EXPECT_TRUE(scaleIs(b, c.bOn ? pulse : 1.0f));
+        m_Controller->SetState(S::kStateLeave);
+        m_Controller->ClearRun();
+    }
+}
+
+TEST_F(ControllerTest, TheSecondPulseButtonsPanelComesOnceWithTheTitlePanels)
+{
+    AddController();
+    MenuPanel* panel = Panel("PulseB");
+    m_Controller->pulseButtonB = panel->get_gameObject();
+    ASSERT_TRUE(RunUntil(S::kStateTitle, 2.0));
+    RunFor(0.4);
+    EXPECT_FALSE(panel->get_IsShown()) << "not before half a second";
+    RunFor(0.2);
+    EXPECT_TRUE(panel->get_IsShown());
+    // Once per visit of the title (its pulse flag is not needed for that):
+    // hidden again, it stays hidden.
+    panel->HideImmediate();
+    RunFor(0.5);
+    EXPECT_FALSE(panel->get_IsShown());
+}
 } // namespace

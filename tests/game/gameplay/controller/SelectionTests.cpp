@@ -313,6 +313,29 @@ TEST_F(SelectionTest, ClickingTheWorldMarkerWithNoOtherWorldOpensTheWorldPopup)
     EXPECT_FALSE(WorldItem::get_Switching());
 }
 
+TEST_F(SelectionTest, AMarkerClickedWithoutItsItemGroupSaysSoOnceAndSwitchesNothing)
+{
+    ReachTitle();
+    ASSERT_EQ(ItemManager::get_Instance()->FindGroup(mrt::StringNew(GameLiterals::kWorldsGroupName)), nullptr);
+    const int32_t state = m_Controller->State;
+    scenetest::ClearLog();
+    m_World->OnMarkerClicked();
+    m_Character->OnMarkerClicked();
+    EXPECT_FALSE(WorldItem::get_Switching());
+    EXPECT_EQ(m_Controller->State, state);
+    EXPECT_EQ(WorldItem::get_Current(), m_World);
+    std::vector<std::string> messages;
+    for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+        messages.push_back(entry.message);
+    // The item manager's own line for the lookup, then the marker's.
+    const std::string notFound = GameLiterals::kItemGroupNotFound;
+    const std::string missing = GameLiterals::kMarkerGroupMissing;
+    EXPECT_EQ(messages, (std::vector<std::string>{notFound + GameLiterals::kWorldsGroupName,
+                                                  missing + GameLiterals::kWorldsGroupName + ": World",
+                                                  notFound + GameLiterals::kCharactersGroupName,
+                                                  missing + GameLiterals::kCharactersGroupName + ": Skier"}));
+}
+
 TEST_F(SelectionTest, TheMarkersShowOnlyWhenNothingCoversTheTitle)
 {
     ReachTitle();

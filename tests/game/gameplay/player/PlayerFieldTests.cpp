@@ -63,6 +63,30 @@ TEST_F(PlayerFieldTest, PlayerSettingsInOrder)
     EXPECT_EQ(player->trailSpacing, 0.5f);
 }
 
+TEST_F(PlayerFieldTest, ThePlayersVirtualSlotsFollowTheBehavioursInOrder)
+{
+    // The player's own slots start right after the behaviour's, in this
+    // order; the slope objects' hooks come after the last one.
+    const char* order[] = {
+        "get_FormId", "get_Body", "get_FocusPosition", "get_Sounds", "get_CanChargeBoost",
+        "get_IsProtected", "get_BoostTier", "CanBoostTo", "get_Input", "set_Input",
+        "SetBoostCharge", "BoostUp", "HoldBoost", "Hit", "Crash",
+        "EnterRide", "FilterContact", "OnContact", "TouchObject", "get_CanFinish",
+        "OnDismounted", "CanInteract", "OnReplaced", "Awake", "OnEnable",
+        "OnDisable", "TakeGear", "Update", "FixedUpdate", "LateUpdate",
+        "OnDrawGizmos", "TryBounce", "TryCarry", "HitBarrier"};
+    mrt::Class* player = mrt::GetClass<Player>();
+    const int first = mrt::GetClass<QE::MonoBehaviour>()->vtableCount;
+    for (int i = 0; i < int(std::size(order)); ++i)
+    {
+        const mrt::MethodInfo* method = mrt::ClassFindMethod(player, order[i], -1, 1 | 8);
+        ASSERT_NE(method, nullptr) << order[i];
+        EXPECT_EQ(int(method->slot) - first, i) << order[i];
+    }
+    EXPECT_EQ(mrt::ClassFindMethod(player, "Awake", 0, 1 | 8)->slot - first, 23);
+    EXPECT_EQ(mrt::ClassFindMethod(player, "OnDrawGizmos", 0, 1 | 8)->slot - first, 30);
+}
+
 TEST_F(PlayerFieldTest, ContactObjectGearAndPassengerSettingsInOrder)
 {
     ContactObject* object = Script<ContactObject>(Track(NewGameObject("Cone")));
@@ -78,6 +102,7 @@ TEST_F(PlayerFieldTest, ContactObjectGearAndPassengerSettingsInOrder)
 
     Passenger* passenger = Script<Passenger>(Track(NewGameObject("Rider")));
     EXPECT_EQ(FieldsOf(passenger), (Fields{{"id", "string"},
+                                               {"animator", "PPtr<$FlipbookAnimator>"},
                                                {"formPrefab", "PPtr<$Player>"},
                                                {"releasePrefab", "PPtr<$GameObject>"},
                                                {"spacing", "float"},

@@ -296,6 +296,32 @@ TEST_F(PlayerSkierTest, AJumpPlaysTheJumpStateAndTheAirStepsKeepTheAirOrSpinStat
     EXPECT_EQ(State(player), GameLiterals::kAnimRide);
 }
 
+TEST_F(PlayerSkierTest, APassengerPlaysThroughItsConfiguredAnimatorOnly)
+{
+    PlayerSkier* player = AddMain(V(4.0f, 0.5f));
+    Passenger* rider = Script<Passenger>(Track(NewGameObject("Rider")));
+    // The rider's own sprite is not the animator it was given: that one
+    // sits on another object.
+    FlipbookAnimator* own = AddSprite(rider->get_transform());
+    Quarn::GameObject& elsewhere = Track(NewGameObject("Elsewhere"));
+    FlipbookAnimator* configured = AddSprite(Wrap<QE::GameObject>(&elsewhere)->get_transform());
+    rider->animator = configured;
+    ListAdd(player->passengers, rider);
+    auto current = [](FlipbookAnimator* animator) {
+        mrt::String* name = animator->get_CurrentName();
+        return name != nullptr ? Game::ToUtf8(name) : std::string();
+    };
+    EXPECT_TRUE(PlayerSkier::CallPlayAnimation(player, mrt::StringNew(GameLiterals::kAnimPush), true));
+    EXPECT_EQ(current(configured), GameLiterals::kAnimPush);
+    EXPECT_NE(current(own), GameLiterals::kAnimPush) << "the rider's child sprite is not asked";
+
+    // Without an animator the rider plays nothing, whatever its children.
+    rider->animator = nullptr;
+    EXPECT_TRUE(PlayerSkier::CallPlayAnimation(player, mrt::StringNew(GameLiterals::kAnimHold), true));
+    EXPECT_NE(current(own), GameLiterals::kAnimHold);
+    EXPECT_EQ(current(configured), GameLiterals::kAnimPush);
+}
+
 TEST_F(PlayerSkierTest, ATierUpPlaysAVoiceByChanceUnlessProtected)
 {
     AddAudio();
