@@ -175,5 +175,6 @@ private:
 // wrappers (a plugin that stopped offering an effect loses its wrapper and
 // units); null and a count of 0 with audio disabled or none offered.
 AudioEffectWrapper** GetAudioEffectWrappers(int* count);
-// Releases every wrapper of the registry (at shutdown and in tests).
+// Releases every wrapper of the registry and the registry itself, so that
+// the next rescan starts empty.
 void ClearAudioEffectWrappers();
