@@ -507,7 +507,9 @@ void AudioManager::RerouteDSPs()
     int numInputs = 0;
     CheckKitResult(dspMasterParent->getNumInputs(&numInputs), kManagerFile, __LINE__,
                    "dspMasterParent->getNumInputs(&numInputs)");
-    for (int n = 0; n < numInputs; ++n)
+    // From the last input down: moving an input away shifts only the inputs
+    // after it, which have been looked at already.
+    for (int n = numInputs - 1; n >= 0; --n)
     {
         FMOD::DSP* dspToBeRerouted = nullptr;
         if (!CheckKitResult(dspMasterParent->getInput(n, &dspToBeRerouted, nullptr), kManagerFile, __LINE__,

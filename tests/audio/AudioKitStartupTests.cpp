@@ -13,6 +13,7 @@
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
 #include "tests/support/TempFolder.h"
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -336,5 +337,46 @@ TEST_F(AudioKitStartupTest, KitFilesOpenOnlyInsideTheDataFolder)
     }
     SetDataFolder("");
     DestroyFileSystem();
+}
+} // namespace
+
+namespace
+{
+// A unit named "SFX Reverb" that feeds the master's output is moved onto
+// the input below the master's head (the first group under the master);
+// other units stay where they are.
+TEST_F(AudioKitStartupTest, ReverbUnitsAreReroutedBelowTheMaster)
+{
+    FMOD::System* system = m_Audio->GetFMODSystem();
+    FMOD::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    FMOD::DSP *head = nullptr, *parent = nullptr, *below = nullptr, *target = nullptr;
+    master->getDSPHead(&head);
+    head->getOutput(0, &parent, nullptr);
+    head->getInput(0, &below, nullptr);
+    below->getInput(0, &target, nullptr);
+    ASSERT_TRUE(parent != nullptr && target != nullptr);
+    FMOD::DSP* units[2] = {};
+    const char* names[2] = {"SFX Reverb", "Other"};
+    for (int i = 0; i < 2; ++i)
+    {
+        FMOD::DSP_DESCRIPTION description;
+        std::strncpy(description.name, names[i], sizeof(description.name) - 1);
+        ASSERT_EQ(system->createDSP(&description, &units[i]), FMOD::OK);
+        ASSERT_EQ(parent->addInput(units[i], nullptr), FMOD::OK);
+    }
+    scenetest::ClearLog();
+    m_Audio->RerouteDSPs();
+    const std::vector<FMOD::DSP*> outputsOf[2] = {{target}, {parent}};
+    for (int i = 0; i < 2; ++i)
+    {
+        int count = 0;
+        units[i]->getNumOutputs(&count);
+        ASSERT_EQ(count, 1) << names[i];
+        FMOD::DSP* output = nullptr;
+        units[i]->getOutput(0, &output, nullptr);
+        EXPECT_EQ(output, outputsOf[i][0]) << names[i];
+    }
+    EXPECT_TRUE(scenetest::TakeLog().empty());
 }
 } // namespace
