@@ -14,15 +14,22 @@ class ChannelGroup;
 
 class AudioSource;
 class AudioListener;
+class AudioMixer;
+class AudioReverbZone;
+struct AudioEffectDefinition;
 namespace Quarn
 {
 class GameObject;
 }
 
 // Global audio settings and the sound system: the kit's system object with
-// its tree of four channel groups, the listener volume, the pauses measured on
-// the kit's DSP clock, and the lists of enabled listeners, playing sources and
-// sources whose play was requested since the last update. Main thread only.
+// its tree of four channel groups and the master unit, the listener volume,
+// the pauses measured on the kit's DSP clock, and the lists of enabled
+// listeners, playing sources, sources whose play was requested since the last
+// update, mixers and reverb zones. It starts the kit when it is loaded,
+// restarts it when its settings or the output device change, and tells
+// scripts ("AudioSettings.OnAudioConfigurationChanged"). Main thread only,
+// except the kit callbacks.
 class AudioManager : public GlobalGameManager
 {
     QUARN_DECLARE_OBJECT(AudioManager, GlobalGameManager)
@@ -46,12 +53,42 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    // Kit set-up: the no-sound output at the stored rate with the stored
-    // voice count and the channel-group tree; failures are logged and leave
-    // no kit. CloseFMOD releases the sources' groups and the kit.
-    void InitFMOD();
+    // Starts the kit from the settings: the output device (the no-sound
+    // output without a driver), the callbacks, the group tree and the master
+    // unit. A failed step logs its message with the kit's text, keeps them in
+    // the last error and releases what was built: no kit afterwards.
+    bool InitFMOD();
+    bool InitOutputDevice();
+    // Releases what plays on the kit and closes it (the system object stays
+    // for the next InitFMOD).
     void CloseFMOD();
+    // Closes and starts the kit again, reloads the clips, reloads the
+    // sources and tells scripts.
     void ResetFMOD();
+    // Moves units named "SFX Reverb" off the master's output onto the input
+    // below the master's head.
+    void RerouteDSPs();
+    // Tells scripts once about a configuration change that is due.
+    void DispatchOnAudioConfigurationChanged();
+
+    // True for result 0; otherwise logs the message followed by the kit's
+    // text and keeps both as the last error.
+    bool CheckFMODResult(int result, const char* message);
+
+    const std::string& GetLastErrorString() const { return m_LastErrorString; }
+    int GetLastErrorCode() const { return m_LastErrorCode; }
+    const int* GetActiveSettings() const { return m_ActiveSettings; }
+    bool IsProfilerEnabled() const { return m_ProfilerEnabled; }
+    uint32_t GetDriverCaps() const { return m_DriverCaps; }
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    bool IsResetRequested() const { return m_ResetRequested; }
+
+    // The definition of the master unit: no parameters, a process that
+    // advances the host tick by the block and passes the block through.
+    static const AudioEffectDefinition& GetMasterDSPDefinition();
+
+    // The kit's callback for a change of the device list.
+    static int DeviceListChangedCallback(FMOD::System* system, int type);
 
     FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
     FMOD::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
@@ -90,12 +127,20 @@ public:
     bool IsSourceActive(const AudioSource& source) const;
     bool IsSourceScheduled(const AudioSource& source) const;
 
+    void AddMixer(AudioMixer& mixer);
+    void RemoveMixer(AudioMixer& mixer);
+    // The group routing of every active source, then of every mixer.
+    void ReapplySourceRouting();
+
     // 1 when the game object or an ancestor has a Rigidbody, else 2.
     static int GetVelocityUpdateMode(const Quarn::GameObject* gameObject);
 
-    // The frame update: scheduled sources start, listeners and active sources
-    // update, then the output plays the frame's unscaled time and the kit
-    // reports ended channels. Nothing without a kit.
+    // The frame update: mixers advance, scheduled sources start, listeners,
+    // active sources and reverb zones update, the effect host state takes the
+    // rate and flags, the kit updates (the output plays the frame's unscaled
+    // time, ended channels and device changes are reported), a requested
+    // reset runs and scripts hear of a configuration change. Nothing without
+    // a kit.
     void Update();
     void FixedUpdate();
     void ProcessScheduledSources();
@@ -115,24 +160,35 @@ public:
 
 private:
     void UpdatePauseAccounting();
+    // Releases a half-built or closed system and forgets it and its groups.
+    void ReleaseSystem();
 
     float m_ListenerVolume = 1.0f;
     bool m_ListenerPause = false;
     bool m_PlayerPause = false;
+    bool m_ProfilerEnabled = false;
     List<AudioSource> m_ActiveSources;
     List<AudioListener> m_Listeners;
     List<AudioSource> m_ScheduledSources;
+    List<AudioMixer> m_Mixers;
+    List<AudioReverbZone> m_ReverbZones;
     FMOD::System* m_FMODSystem = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVolume = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FX_UseVolume = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVolume = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_NoFX_UseVolume = nullptr;
+    uint32_t m_DriverCaps = 0;
+    int m_DriverSpeakerMode = 2;
     int m_ActiveSettings[5] = {2, 0, 0, 512, 32};
     std::string m_LastErrorString;
     int m_LastErrorCode = 0;
     uint64_t m_AccumulatedPauseDSPClocks = 0;
     uint64_t m_PauseStartDSPClock = 0;
+    bool m_ConfigurationChangedPending = false;
+    bool m_DeviceWasChanged = false;
+    bool m_ResetRequested = false;
+    int m_ConfigurationChangedDepth = 0;
 };
 
 template<class TransferFunction>
@@ -164,6 +220,10 @@ T ClampAudioSetting(T value, T low, T high)
         return low;
     return value > high ? high : value;
 }
+
+// The smoothing factor 1 - (1 - a)^(1/b) of the mixer runtime (1 when b <= 0),
+// from fast logarithm and power approximations.
+float AudioSmoothingFactor(float a, float b);
 
 // Logs a failed kit call as "<file>(<line>) : Error executing <call> (<kit text>)"
 // and answers whether the call succeeded.

@@ -1,9 +1,17 @@
 #include "audio/AudioModule.h"
 #include "audio/AudioManager.h"
 #include "core/memory/MemoryMacros.h"
+#include "platform/fmod/Fmod.h"
 #include "shell/player/ModuleInterfaces.h"
+#include <cstring>
 
-void AudioModule::SetPause(bool paused)
+void AudioModule::SetListenerPaused(bool paused)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetListenerPause(paused);
+}
+
+void AudioModule::SetPlayerPaused(bool paused)
 {
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->SetPlayerPause(paused);
@@ -17,8 +25,50 @@ void AudioModule::FixedUpdate()
 
 void AudioModule::Update()
 {
+    // The sound manager, which follows the manager's update, comes with the
+    // sound layer.
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->Update();
+}
+
+AudioClip* AudioModule::CreateClipFromWebRequest(WWW*, bool, bool, int) { return nullptr; }
+
+int GetAudioTypeFromExtension(const char* extension)
+{
+    static const struct
+    {
+        const char* extension;
+        int type;
+    } kTypes[] = {{"ogg", 14}, {"mp2", 13}, {"mp3", 13}, {"wav", 20}, {"it", 10}, {"xm", 21}, {"s3m", 17}, {"mod", 12}};
+    if (extension == nullptr)
+        return 0;
+    for (const auto& entry : kTypes)
+        if (strcasecmp(extension, entry.extension) == 0)
+            return entry.type;
+    return 0;
+}
+
+bool AudioModule::IsAudioTypeSupported(const char* extension)
+{
+    const int type = GetAudioTypeFromExtension(extension);
+    return type != 0 && type != 14;
+}
+
+FMOD::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter*) { return nullptr; }
+AudioCustomFilter* AudioModule::NewCustomFilter(MonoBehaviour*) { return nullptr; }
+void AudioModule::DeleteCustomFilter(AudioCustomFilter*) {}
+FMOD::DSP* AudioModule::GetFilterDSP(AudioCustomFilter*) { return nullptr; }
+
+void AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)
+{
+    if (dsp != nullptr)
+        CheckKitResult(dsp->setBypass(bypass), "Runtime/Audio/AudioModule", __LINE__, "dsp->setBypass(bypass)");
+}
+
+void AudioModule::ManagerAfterLoad(int mode)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AfterLoad(mode);
 }
 
 void RegisterModule_Audio()

@@ -6,16 +6,40 @@
 // a getter answers null while its module is absent, and every caller then
 // skips the service. Main thread only.
 
+class AudioClip;
+class AudioCustomFilter;
+class MonoBehaviour;
+class WWW;
+namespace FMOD
+{
+class DSP;
+}
+
+// The audio module's operations, in the order of its slots.
 class IAudio
 {
 public:
     virtual ~IAudio() = default;
-    virtual void SetPause(bool paused) = 0;
+    virtual void SetListenerPaused(bool paused) = 0;
+    // True while the player is paused.
+    virtual void SetPlayerPaused(bool paused) = 0;
     virtual void FixedUpdate() = 0;
     virtual void Update() = 0;
-    virtual void ProcessAudioComponentsAtQuit() = 0;
-    virtual void ProcessAudioComponentsAfterScripts() = 0;
-    virtual void ProcessAudioComponentsBeforeLevelChange() = 0;
+    // Hooks of the video textures: at quit, after the scripts of a rendered
+    // frame, before a loaded scene is integrated, and two more.
+    virtual void VideoTexturesAtQuit() = 0;
+    virtual void VideoTexturesAfterScripts() = 0;
+    virtual void VideoTexturesBeforeLevelChange() = 0;
+    virtual void VideoTexturesHook7() = 0;
+    virtual void VideoTexturesHook8() = 0;
+    virtual AudioClip* CreateClipFromWebRequest(WWW* request, bool stream, bool compressed, int audioType) = 0;
+    virtual bool IsAudioTypeSupported(const char* extension) = 0;
+    virtual FMOD::DSP* GetOrCreateFilterDSP(AudioCustomFilter* filter) = 0;
+    virtual AudioCustomFilter* NewCustomFilter(MonoBehaviour* behaviour) = 0;
+    virtual void DeleteCustomFilter(AudioCustomFilter* filter) = 0;
+    virtual FMOD::DSP* GetFilterDSP(AudioCustomFilter* filter) = 0;
+    virtual void SetDSPBypass(FMOD::DSP* dsp, bool bypass) = 0;
+    virtual void ManagerAfterLoad(int mode) = 0;
 };
 
 class IPauseHook

@@ -45,9 +45,14 @@ namespace
 {
 std::mutex g_FaultLock;
 std::atomic<int> g_FaultCount{0};
-std::map<std::string, RESULT>& Faults()
+struct Fault
 {
-    static std::map<std::string, RESULT> faults;
+    RESULT result;
+    int remaining;  // calls still to fail; -1 until cleared
+};
+std::map<std::string, Fault>& Faults()
+{
+    static std::map<std::string, Fault> faults;
     return faults;
 }
 } // namespace
@@ -58,7 +63,15 @@ RESULT InjectedFailure(const char* call)
         return OK;
     std::lock_guard<std::mutex> guard(g_FaultLock);
     auto it = Faults().find(call);
-    return it != Faults().end() ? it->second : OK;
+    if (it == Faults().end())
+        return OK;
+    const RESULT result = it->second.result;
+    if (it->second.remaining > 0 && --it->second.remaining == 0)
+    {
+        Faults().erase(it);
+        g_FaultCount = int(Faults().size());
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------- host
@@ -2298,13 +2311,15 @@ RESULT DSPConnection::getOutput(DSP** output)
 
 namespace Testing
 {
-void FailCall(const char* call, RESULT result)
+void FailCall(const char* call, RESULT result) { FailCalls(call, result, -1); }
+
+void FailCalls(const char* call, RESULT result, int count)
 {
     std::lock_guard<std::mutex> guard(g_FaultLock);
-    if (result == OK)
+    if (result == OK || count == 0)
         Faults().erase(call);
     else
-        Faults()[call] = result;
+        Faults()[call] = Fault{result, count};
     g_FaultCount = int(Faults().size());
 }
 

@@ -12,6 +12,8 @@ namespace Testing
 // Makes the named call ("System::init", "Channel::setDelay", "DSP::getUserData",
 // "System_Create", ...) answer result until cleared (OK clears one name).
 void FailCall(const char* call, RESULT result);
+// The same for the next count calls only (the later ones succeed again).
+void FailCalls(const char* call, RESULT result, int count);
 void ClearFailures();
 // The driver count the system reports (-1: its output's own).
 void SetDriverCount(System* system, int count);

@@ -194,7 +194,7 @@ void PlayerLevelLoaded(int levelIndex, const std::string& levelName, AfterLoadQu
         }
     }
     if (IAudio* audio = GetIAudio())
-        audio->ProcessAudioComponentsBeforeLevelChange();
+        audio->VideoTexturesBeforeLevelChange();
     UnloadGameScene();
     for (Object* object : marked)
         if (FindObjectInInstanceIDMap(object->GetInstanceID()) == object)

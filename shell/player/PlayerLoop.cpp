@@ -343,7 +343,7 @@ void PlayerLoop(bool batchMode, bool performRendering, PlayerLoopFrameCallback* 
     // 35.
     if (performRendering && DeviceIsValid())
         if (IAudio* audio = GetIAudio())
-            audio->ProcessAudioComponentsAfterScripts();
+            audio->VideoTexturesAfterScripts();
     // 36.
     CallSlot(19);
     CallSlot(20);

@@ -32,7 +32,7 @@ void SetPlayerPause(int requested)
         if (IPauseHook* hook = GetIPauseHook())
             audioPaused = hook->KeepAudioPausedOnResume();
     if (IAudio* audio = GetIAudio())
-        audio->SetPause(audioPaused);
+        audio->SetPlayerPaused(audioPaused);
     if (Object* time = GetManagerPtrFromTable(kTimeManagerSlot))
         static_cast<TimeManager*>(time)->SetFirstFrameAfterPause();
     if (requested == kPlayerPaused)
@@ -89,7 +89,7 @@ bool PlayerQuit(bool force)
             return false;
 
     if (IAudio* audio = GetIAudio())
-        audio->ProcessAudioComponentsAtQuit();
+        audio->VideoTexturesAtQuit();
     for (int slot : {kNetworkManagerSlot, kMasterServerInterfaceSlot})
         if (Object* manager = GetManagerPtrFromTable(slot))
             static_cast<GameManager*>(manager)->OnPlayerQuit();

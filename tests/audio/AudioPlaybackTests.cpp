@@ -283,6 +283,7 @@ TEST_F(AudioPlaybackTest, DisabledAudioHasNoKit)
     AudioManager* off = Produce<AudioManager>();
     off->m_DisableAudio = true;
     SetManagerInTable(kAudioManagerSlot, off);
+    scenetest::ClearLog();
     off->AfterLoad(0);
     EXPECT_EQ(off->GetFMODSystem(), nullptr);
     AudioClip* clip = MakeClip(1.0f);
@@ -291,6 +292,10 @@ TEST_F(AudioPlaybackTest, DisabledAudioHasNoKit)
     source->Play(0.0);
     EXPECT_FALSE(source->IsPlaying());
     off->Update();
+    off->SetPlayerPause(true);
+    EXPECT_EQ(off->GetDSPClock(), 0u);
+    // No audio error: audio is off, not failing.
+    EXPECT_TRUE(scenetest::TakeLog().empty());
     SetManagerInTable(kAudioManagerSlot, m_Audio);
 }
 
@@ -336,15 +341,15 @@ TEST_F(AudioPlaybackTest, ModuleRegistersItsInterface)
     ASSERT_NE(audio, nullptr);
     AudioSource* source = MakeSource(MakeClip(1.0f));
     source->Play(0.0);
-    audio->SetPause(true);
+    audio->SetPlayerPaused(true);
     EXPECT_TRUE(m_Audio->IsPaused(true));
-    audio->SetPause(false);
+    audio->SetPlayerPaused(false);
     AdvanceFrame(*m_Time, 0.5);
     audio->Update();
     EXPECT_EQ(source->GetTimeSamples(), 22050u);
-    audio->ProcessAudioComponentsAtQuit();
-    audio->ProcessAudioComponentsAfterScripts();
-    audio->ProcessAudioComponentsBeforeLevelChange();
+    audio->VideoTexturesAtQuit();
+    audio->VideoTexturesAfterScripts();
+    audio->VideoTexturesBeforeLevelChange();
     EXPECT_TRUE(source->IsPlaying());
     AudioModuleCallbacks::Stop();
     EXPECT_EQ(GetIAudio(), nullptr);

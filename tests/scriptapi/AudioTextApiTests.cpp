@@ -10,7 +10,10 @@
 #include "text/Font.h"
 #include "text/GUIText.h"
 #include "text/TextMesh.h"
+#include "platform/fmod/FmodTesting.h"
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace QE = QuarnEngine;
 using sat::Raised;
@@ -249,5 +252,111 @@ TEST_F(AudioTextApiTest, WebCamDeviceMarshalsNameAndFlags)
     QE::WebCamDeviceNative none = QE::WebCamDeviceToNative(unnamed);
     EXPECT_EQ(none.name, nullptr);
     EXPECT_EQ(QE::WebCamDeviceFromNative(none).m_Name, nullptr);
+}
+} // namespace
+
+namespace audioconfig
+{
+// What the scripts' configuration handler heard, and how deep it goes on
+// changing the configuration from inside its notification.
+std::vector<std::string> g_Heard;
+int g_ChangeDepth = 0;
+
+struct ConfigurationListener : mrt::Object
+{
+    static void Changed(bool deviceWasChanged)
+    {
+        g_Heard.push_back(deviceWasChanged ? "device" : "settings");
+        if (g_ChangeDepth-- > 0)
+        {
+            // A new configuration: another rate, then the manager's load step.
+            AudioManager& manager = GetAudioManager();
+            manager.m_SampleRate = manager.m_SampleRate == 22050 ? 32000 : 22050;
+            manager.AfterLoad(0);
+        }
+    }
+};
+MRT_CLASS(ConfigurationListener, mrt::Object, "Tests.dll", "AudioTests", "ConfigurationListener")
+{
+    c.Method<&ConfigurationListener::Changed>("Changed");
+}
+} // namespace audioconfig
+
+namespace
+{
+class AudioConfigurationTest : public AudioTextApiTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioTextApiTest::SetUp();
+        audioconfig::g_Heard.clear();
+        audioconfig::g_ChangeDepth = 0;
+        const mrt::MethodInfo* method =
+            mrt::ClassFindMethod(mrt::GetClass<audioconfig::ConfigurationListener>(), "Changed", 1, 0);
+        m_Handler = static_cast<QE::AudioConfigurationChangeCallback*>(
+            mrt::DelegateNew(mrt::GetClass<QE::AudioConfigurationChangeCallback>(), nullptr, method));
+        QE::AudioSettings::add_OnAudioConfigurationChanged(m_Handler);
+    }
+    void TearDown() override
+    {
+        QE::AudioSettings::remove_OnAudioConfigurationChanged(m_Handler);
+        FMOD::Testing::ClearFailures();
+        AudioTextApiTest::TearDown();
+    }
+    QE::AudioConfigurationChangeCallback* m_Handler = nullptr;
+};
+
+// A reset for changed settings tells scripts once, with false, before the
+// load step returns.
+TEST_F(AudioConfigurationTest, ResetsAndDeviceChangesNotifyScriptsOnce)
+{
+    m_Audio->m_SampleRate = 22050;
+    m_Audio->AfterLoad(0);
+    EXPECT_EQ(audioconfig::g_Heard, (std::vector<std::string>{"settings"}));
+    Frame(0.1);
+    EXPECT_EQ(audioconfig::g_Heard.size(), 1u);
+
+    // A device change the kit follows: one notification with true at the
+    // update, no reset.
+    audioconfig::g_Heard.clear();
+    FMOD::Testing::RaiseDeviceListChanged(m_Audio->GetFMODSystem());
+    Frame(0.1);
+    EXPECT_EQ(audioconfig::g_Heard, (std::vector<std::string>{"device"}));
+    Frame(0.1);
+    EXPECT_EQ(audioconfig::g_Heard.size(), 1u);
+
+    // One it cannot follow: the reset in that update, then one notification,
+    // still with true.
+    audioconfig::g_Heard.clear();
+    scenetest::ClearLog();
+    FMOD::Testing::FailCalls("System::setDriver", FMOD::ERR_OUTPUT_INIT, 1);
+    FMOD::Testing::RaiseDeviceListChanged(m_Audio->GetFMODSystem());
+    Frame(0.1);
+    EXPECT_EQ(audioconfig::g_Heard, (std::vector<std::string>{"device"}));
+    EXPECT_EQ(scenetest::TakeLog().size(), 1u) << "the warning";
+}
+
+// A handler that changes the configuration inside its notification hears
+// two nested notifications; the third level is refused with the error.
+TEST_F(AudioConfigurationTest, NestedNotificationsStopAfterTwoLevels)
+{
+    audioconfig::g_ChangeDepth = 5;
+    scenetest::ClearLog();
+    m_Audio->m_SampleRate = 22050;
+    m_Audio->AfterLoad(0);
+    EXPECT_EQ(audioconfig::g_Heard, (std::vector<std::string>{"settings", "settings"}));
+    EXPECT_EQ(scenetest::CountLog("It appears that OnAudioConfigurationChanged is being called recursively and "
+                                  "therefore the calls have been aborted after two recursions. Use the "
+                                  "deviceWasChanged argument to only call AudioSettings.SetConfiguration in response "
+                                  "to device changes."),
+              1);
+    // The depth unwinds: the next change is heard again.
+    audioconfig::g_Heard.clear();
+    audioconfig::g_ChangeDepth = 0;
+    m_Audio->m_SampleRate = 44100;
+    m_Audio->AfterLoad(0);
+    EXPECT_EQ(audioconfig::g_Heard, (std::vector<std::string>{"settings"}));
+    EXPECT_NE(m_Audio->GetFMODSystem(), nullptr);
 }
 } // namespace

@@ -262,12 +262,23 @@ TEST_F(FrameTest, PlatformEventsReachActiveGameObjectsOncePerFrameBeforeFixedSte
 class RecordingAudio : public IAudio
 {
 public:
-    void SetPause(bool paused) override { Events().push_back(paused ? "audio paused" : "audio running"); }
+    void SetPlayerPaused(bool paused) override { Events().push_back(paused ? "audio paused" : "audio running"); }
     void FixedUpdate() override { Events().push_back("audio fixed update"); }
     void Update() override { Events().push_back("audio update"); }
-    void ProcessAudioComponentsAtQuit() override { Events().push_back("audio quit pass"); }
-    void ProcessAudioComponentsAfterScripts() override { Events().push_back("audio after-scripts pass"); }
-    void ProcessAudioComponentsBeforeLevelChange() override { Events().push_back("audio level pass"); }
+    void VideoTexturesAtQuit() override { Events().push_back("audio quit pass"); }
+    void VideoTexturesAfterScripts() override { Events().push_back("audio after-scripts pass"); }
+    void VideoTexturesBeforeLevelChange() override { Events().push_back("audio level pass"); }
+    void SetListenerPaused(bool) override {}
+    void VideoTexturesHook7() override {}
+    void VideoTexturesHook8() override {}
+    AudioClip* CreateClipFromWebRequest(WWW*, bool, bool, int) override { return nullptr; }
+    bool IsAudioTypeSupported(const char*) override { return false; }
+    FMOD::DSP* GetOrCreateFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    AudioCustomFilter* NewCustomFilter(MonoBehaviour*) override { return nullptr; }
+    void DeleteCustomFilter(AudioCustomFilter*) override {}
+    FMOD::DSP* GetFilterDSP(AudioCustomFilter*) override { return nullptr; }
+    void SetDSPBypass(FMOD::DSP*, bool) override {}
+    void ManagerAfterLoad(int) override {}
 };
 
 TEST_F(FrameTest, TheAudioModuleFollowsFramesPausesAndQuits)

@@ -89,12 +89,23 @@ TEST(ModuleInterfaces, SlotsWithoutAModuleAreNullAndSettersRoundTrip)
 
     class SilentAudio : public IAudio
     {
-        void SetPause(bool) override {}
+        void SetPlayerPaused(bool) override {}
         void FixedUpdate() override {}
         void Update() override {}
-        void ProcessAudioComponentsAtQuit() override {}
-        void ProcessAudioComponentsAfterScripts() override {}
-        void ProcessAudioComponentsBeforeLevelChange() override {}
+        void VideoTexturesAtQuit() override {}
+        void VideoTexturesAfterScripts() override {}
+        void VideoTexturesBeforeLevelChange() override {}
+        void SetListenerPaused(bool) override {}
+        void VideoTexturesHook7() override {}
+        void VideoTexturesHook8() override {}
+        AudioClip* CreateClipFromWebRequest(WWW*, bool, bool, int) override { return nullptr; }
+        bool IsAudioTypeSupported(const char*) override { return false; }
+        FMOD::DSP* GetOrCreateFilterDSP(AudioCustomFilter*) override { return nullptr; }
+        AudioCustomFilter* NewCustomFilter(MonoBehaviour*) override { return nullptr; }
+        void DeleteCustomFilter(AudioCustomFilter*) override {}
+        FMOD::DSP* GetFilterDSP(AudioCustomFilter*) override { return nullptr; }
+        void SetDSPBypass(FMOD::DSP*, bool) override {}
+        void ManagerAfterLoad(int) override {}
     } audio;
     SetIAudio(&audio);
     EXPECT_EQ(GetIAudio(), &audio);
