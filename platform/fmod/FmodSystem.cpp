@@ -485,6 +485,8 @@ void SystemObject::ShutDown()
         DspObject* dsp = dsps.back();
         if (dsp->isGroupUnit || dsp->isOutputUnit)
         {
+            // Side connections into or out of a group's unit go with it.
+            DropSideConnections(dsp, true, true);
             dsps.pop_back();
             Delete(dsp, MEMORY_DSP_BUFFER);
         }
@@ -1752,6 +1754,9 @@ RESULT ChannelGroup::release()
     // Units of its chain leave the mix; they stay alive for their owners.
     for (DspObject* dsp : self->chain)
         dsp->group = nullptr;
+    // Side connections into or out of the group's unit end with it, so no
+    // other unit keeps a connection to a freed unit.
+    system->DropSideConnections(self->unit, true, true);
     Vec<DspObject*>& dsps = system->dsps;
     dsps.erase(std::remove(dsps.begin(), dsps.end(), self->unit), dsps.end());
     Delete(self->unit, MEMORY_DSP_BUFFER);

@@ -332,3 +332,34 @@ TEST_F(KitTest, SideInputsMixIntoTheirUnit)
     generator->release();
 }
 } // namespace
+
+namespace
+{
+// A group's unit can feed or be fed by side connections; releasing the group
+// (or the system) takes those connections with it, so the other unit lists
+// no input of a freed unit and nothing is left allocated.
+TEST_F(KitTest, ReleasingAGroupEndsTheSideConnectionsOfItsUnit)
+{
+    FMOD::DSP_DESCRIPTION plain;
+    FMOD::DSP* unit = nullptr;
+    ASSERT_EQ(system->createDSP(&plain, &unit), FMOD::OK);
+    FMOD::ChannelGroup* group = nullptr;
+    ASSERT_EQ(system->createChannelGroup("side", &group), FMOD::OK);
+    FMOD::DSP* head = nullptr;
+    ASSERT_EQ(group->getDSPHead(&head), FMOD::OK);
+    ASSERT_EQ(unit->addInput(head, nullptr), FMOD::OK);
+    ASSERT_EQ(head->addInput(unit, nullptr), FMOD::ERR_DSP_CONNECTION) << "a loop between the two";
+    ASSERT_EQ(group->release(), FMOD::OK);
+    FMOD::DSP* input = nullptr;
+    EXPECT_EQ(unit->getInput(0, &input, nullptr), FMOD::ERR_INVALID_PARAM);
+
+    // A connection into a group's unit still standing at shutdown goes with
+    // the system (the address sanitizer's leak check sees it otherwise).
+    ASSERT_EQ(system->createChannelGroup("fed", &group), FMOD::OK);
+    ASSERT_EQ(group->getDSPHead(&head), FMOD::OK);
+    ASSERT_EQ(head->addInput(unit, nullptr), FMOD::OK);
+    unit->release();
+    ASSERT_EQ(system->createDSP(&plain, &unit), FMOD::OK);
+    ASSERT_EQ(head->addInput(unit, nullptr), FMOD::OK);
+}
+} // namespace
