@@ -341,21 +341,43 @@ struct Build
         assets.push_back(texture);
         return texture;
     }
+    // How a material draws its texture's alpha: pictures with a see-through
+    // surround are cut out in the world and blended in the interface.
+    enum class Alpha
+    {
+        kByTexture,  // cut out when any pixel is see-through, else opaque
+        kBlended,
+    };
     // A material of the shared assets drawing the texture unlit.
-    QE::Material* TexturedMaterial(const char* name, Texture2D* texture)
+    QE::Material* TexturedMaterial(const char* name, Texture2D* texture, Alpha alpha = Alpha::kByTexture)
     {
         Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
         material->ResetToDefaults();
         material->SetName(name);
-        if (files.unlitShader.object == nullptr)
-            Fail("no unlit shader to draw with");
+        const SharedObject<Shader>& shader = alpha == Alpha::kBlended ? files.transparentShader
+                                             : SeeThrough(texture)     ? files.cutoutShader
+                                                                       : files.unlitShader;
+        if (shader.object == nullptr)
+            Fail(std::string("no unlit shader to draw ") + name + " with");
         else
-            material->SetShader(files.unlitShader.object);
+            material->SetShader(shader.object);
         FastPropertyName mainTex;
         mainTex.Init("_MainTex");
         material->SetTexture(mainTex, texture);
         assets.push_back(material);
         return Wrap<QE::Material>(material);
+    }
+    // Whether any pixel of the texture is see-through.
+    static bool SeeThrough(Texture2D* texture)
+    {
+        if (texture == nullptr || texture->GetTexData() == nullptr)
+            return false;
+        const uint8_t* data = texture->GetTexData()->GetData();
+        const size_t pixels = size_t(texture->GetDataWidth()) * size_t(texture->GetDataHeight());
+        for (size_t i = 0; i < pixels; ++i)
+            if (data[i * 4 + 3] < 255)
+                return true;
+        return false;
     }
     // A material of one colour: an unlit 4 x 4 texture of it.
     QE::Material* ColorMaterial(const char* name, ColorRGBA32 color)
@@ -444,7 +466,7 @@ T* BuildSkierPrefab(Build& build, const char* name)
 
     // The sprite: a quad the flipbook builds, drawn with a 32 x 32 picture
     // of the skier (a frame of the flipbook's default size): a red jacket,
-    // dark trousers and skis, on a pale backdrop.
+    // dark trousers and skis; the rest is see-through.
     QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.6f, 0), kPlayerLayer);
     EngineOf(sprite).GetTransformPtr()->SetLocalScale(Vector3f(1.2f, 1.2f, 1.0f));
     Component<QE::MeshFilter>(sprite, ClassID::MeshFilter);
@@ -458,7 +480,7 @@ T* BuildSkierPrefab(Build& build, const char* name)
             return ColorRGBA32(220, 40, 40, 255);    // jacket
         if (x >= 12 && x < 20 && y < 31)
             return ColorRGBA32(240, 200, 160, 255);  // face
-        return ColorRGBA32(255, 255, 255, 255);
+        return ColorRGBA32(255, 255, 255, 0);
     });
     if (renderer != nullptr)
         renderer->set_material(build.TexturedMaterial(name, texture));
@@ -700,7 +722,7 @@ void BuildMainScene(Build& build)
                         const int dx = 2 * x - 15, dy = 2 * y - 15;
                         const int r = dx * dx + dy * dy;
                         if (r > 15 * 15)
-                            return kSkyColor;
+                            return ColorRGBA32(255, 255, 255, 0);
                         return r > 11 * 11 ? ColorRGBA32(190, 140, 20, 255) : ColorRGBA32(250, 205, 40, 255);
                     })),
                     kWorldLayer);
@@ -1051,8 +1073,9 @@ bool BuildGameContent(GameContentFiles& files)
     // Both refer to what they draw with in the other files.
     for (FileContents* file : {&files.main, &files.mainAssets})
     {
-        if (files.unlitShader.object != nullptr)
-            file->ReferTo(*files.unlitShader.file, *files.unlitShader.object, files.unlitShader.localID);
+        for (const SharedObject<Shader>* shader : {&files.unlitShader, &files.transparentShader, &files.cutoutShader})
+            if (shader->object != nullptr)
+                file->ReferTo(*shader->file, *shader->object, shader->localID);
         if (files.fontMaterial.object != nullptr)
             file->ReferTo(*files.fontMaterial.file, *files.fontMaterial.object, files.fontMaterial.localID);
         if (files.quad.object != nullptr)
