@@ -107,6 +107,7 @@
 #include "game/services/GoalProgress.h"
 #include "game/services/Hint.h"
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -312,6 +313,39 @@ struct Build
         });
     }
     Quarn::Material* textMaterial = nullptr;
+    // Draws the text with its glyphs kPixels high on the default screen
+    // (1334 pixels over the interface camera's 10 units, or about 58
+    // pixels a unit at the main camera's usual distance), anchored and
+    // aligned as asked (by default centred on its object). The default
+    // font rasterises its glyphs at 48 pixels, so a text up to 72 pixels
+    // high is magnified at most 1.5 times.
+    static constexpr float kFontPixels = 48.0f;
+    static constexpr float kFontPixelScale = 0.1f;
+    static constexpr float kInterfacePixelsPerUnit = 133.4f;
+    static constexpr float kWorldPixelsPerUnit = 57.8f;
+    static void Fit(QE::TextMesh* text, float pixels, int anchor = 4, int alignment = 1,
+                    float pixelsPerUnit = kInterfacePixelsPerUnit)
+    {
+        if (text == nullptr)
+            return;
+        text->set_characterSize(pixels / (kFontPixels * kFontPixelScale * pixelsPerUnit));
+        text->set_anchor(QE::TextAnchor(anchor));
+        text->set_alignment(QE::TextAlignment(alignment));
+    }
+    static void Fit(ShadowText* text, float pixels, int anchor = 4, int alignment = 1)
+    {
+        if (text != nullptr)
+            Fit(text->get_gameObject()->GetComponent<QE::TextMesh>(), pixels, anchor, alignment);
+    }
+    // A text of its own that says what the object next to it is.
+    QE::TextMesh* Caption(QE::GameObject* parent, const char* name, const char* says, Vector3f at, float pixels)
+    {
+        QE::TextMesh* text = ChildLabel(parent, name, at);
+        Fit(text, pixels);
+        if (text != nullptr)
+            text->set_text(Text(says));
+        return text;
+    }
 
     // An RGBA32 texture of the shared assets of the size, each pixel the
     // colour the painter answers for it (x from the left, y from the foot).
@@ -603,10 +637,32 @@ void BuildMainScene(Build& build)
     // item carries the same terrain and rules, which it puts in force when
     // it wakes; the scene's own hold until then.
     QE::GameObject* slopeObject = build.Scene("Slope", Vector3f(0, 0, 0), kWorldLayer);
+    // A rock: a grey boulder as wide as its contact circle.
     QE::GameObject* rock = build.Prefab("Rock", kWorldLayer);
     Configured<ContactCircle>(rock, [](ContactCircle* c) { c->Radius = 0.8f; });
+    build.QuadChild(rock, "Rock Face", Vector3f(0, 0, 0), Vector2f(1.6f, 1.6f),
+                    build.TexturedMaterial("rock", build.Texture("rock", 16, 16, [](int x, int y) {
+                        const int dx = 2 * x - 15, dy = 2 * y - 15;
+                        const int r = dx * dx + dy * dy;
+                        if (r > 15 * 15)
+                            return ColorRGBA32(255, 255, 255, 0);
+                        if (r > 12 * 12)
+                            return ColorRGBA32(70, 70, 80, 255);
+                        return dx + dy > 8 ? ColorRGBA32(150, 150, 160, 255) : ColorRGBA32(110, 110, 120, 255);
+                    })),
+                    kWorldLayer);
+    // A crevasse: a dark crack in the snow, wider at its mouth.
     QE::GameObject* crevasse = build.Prefab("Crevasse", kWorldLayer);
     Script<CrashBox>(crevasse);
+    build.QuadChild(crevasse, "Crevasse Face", Vector3f(0, 0, 0), Vector2f(2.0f, 1.5f),
+                    build.TexturedMaterial("crevasse", build.Texture("crevasse", 16, 12, [](int x, int y) {
+                        const int half = 1 + y * 7 / 11;
+                        if (std::abs(2 * x - 15) > 2 * half)
+                            return ColorRGBA32(255, 255, 255, 0);
+                        return std::abs(2 * x - 15) > 2 * half - 3 ? ColorRGBA32(90, 130, 190, 255)
+                                                                   : ColorRGBA32(30, 40, 70, 255);
+                    })),
+                    kWorldLayer);
     const Terrain sceneTerrain = BuildTerrain(slopeObject);
     Configured<Slope>(slopeObject, [&](Slope* slope) {
         slope->SurfaceMaterial = build.ColorMaterial("snow surface", kSnowColor);
@@ -850,13 +906,18 @@ void BuildMainScene(Build& build)
     QE::Material* backdrop = build.ColorMaterial("panel backdrop", ColorRGBA32(40, 60, 100, 255));
     build.QuadChild(runOver->get_gameObject(), "Run Over Backdrop", Vector3f(0, 2.5f, 0.5f), Vector2f(5.0f, 1.5f), backdrop,
                     kInterfaceLayer);
+    build.Caption(runOver->get_gameObject(), "Run Over Caption", "Run over", Vector3f(0, 2.5f, 0), 56.0f);
     build.QuadChild(summary->get_gameObject(), "Summary Backdrop", Vector3f(0, 0, 0.5f), Vector2f(5.0f, 7.0f), backdrop,
                     kInterfaceLayer);
+    // The summary names the figure it shows: the run's score, drawn above
+    // the panel by the score banner.
+    build.Caption(summary->get_gameObject(), "Summary Score Caption", "Score", Vector3f(0, 4.5f, 0), 40.0f);
     // The exit button at the foot of the summary panel.
     QE::GameObject* exitObject = NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -2.5f, 0), kInterfaceLayer);
     Script<ExitButton>(exitObject);
     build.QuadChild(exitObject, "Exit Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.2f),
                     build.ColorMaterial("exit button", ColorRGBA32(200, 70, 60, 255)), kInterfaceLayer);
+    build.Caption(exitObject, "Exit Caption", "Continue", Vector3f(0, 0, -0.1f), 48.0f);
     MenuPanel* menu = build.ScenePanel("Menu Panel");
     MenuPanel* title = build.ScenePanel("Title Panel");
     // The play button in the middle of the title panel.
@@ -864,6 +925,9 @@ void BuildMainScene(Build& build)
     Script<PlayButton>(playObject);
     build.QuadChild(playObject, "Play Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.5f),
                     build.ColorMaterial("play button", ColorRGBA32(60, 170, 80, 255)), kInterfaceLayer);
+    build.Caption(playObject, "Play Caption", "Play", Vector3f(0, 0, -0.1f), 64.0f);
+    // The game's title above the button.
+    build.Caption(title->get_gameObject(), "Title Caption", "Downhill", Vector3f(0, 2.5f, 0), 72.0f);
     MenuPanel* titleObjectPanel = build.ScenePanel("Title Object Panel");
     TitleObject* titleObject =
         Configured<TitleObject>(build.Scene("Title Object"), [&](TitleObject* t) { t->panel = titleObjectPanel; });
@@ -873,16 +937,19 @@ void BuildMainScene(Build& build)
     // The score at the top of the screen, its label above it and the bonus
     // below.
     QE::GameObject* scoreObject = build.Scene("Score", Vector3f(0, 3.8f, 0), kInterfaceLayer);
+    // The gain pops in below the score and falls away as it fades.
     QE::TextMesh* scoreText = build.ChildLabel(scoreObject, "Score Text");
-    QE::TextMesh* scoreLabel = build.ChildLabel(scoreObject, "Score Label", Vector3f(0, 0.8f, 0));
-    QE::TextMesh* scoreBonus = build.ChildLabel(scoreObject, "Score Bonus", Vector3f(0, -0.8f, 0));
-    for (QE::TextMesh* text : {scoreText, scoreLabel, scoreBonus})
-        if (text != nullptr)
-            text->set_characterSize(0.5f);
+    QE::TextMesh* scoreLabel = build.ChildLabel(scoreObject, "Score Label", Vector3f(0, 0.75f, 0));
+    QE::TextMesh* scoreBonus = build.ChildLabel(scoreObject, "Score Bonus", Vector3f(0, -0.6f, 0));
+    Build::Fit(scoreText, 60.0f);
+    Build::Fit(scoreLabel, 36.0f);
+    Build::Fit(scoreBonus, 40.0f);
     ScoreBanner* score = Configured<ScoreBanner>(scoreObject, [&](ScoreBanner* s) {
         s->scoreText = scoreText;
         s->labelText = scoreLabel;
         s->bonusText = scoreBonus;
+        s->bonusBasePosition = QE::Vector3(0, -0.6f, 0);
+        s->bonusFlyOffset = QE::Vector3(0, -0.4f, 0);
     });
     MenuPanel* bonus = build.ScenePanel("Bonus Panel");
     BuildPointsCounter(build, bonus);
@@ -909,9 +976,11 @@ void BuildMainScene(Build& build)
     resultsPanel->StartMode = MenuPanel::kStartShown;
     resultsPanel->DestroyOnHide = true;
     QE::TextMesh* nameText = build.Label(resultsObject);
+    Build::Fit(nameText, 40.0f);
     QE::GameObject* placeholder = NewObject("Placeholder", resultsObject, Vector3f(0, 0, 0), kInterfaceLayer);
     QE::GameObject* resultsScore = NewObject("Results Score", resultsObject, Vector3f(0, 0, 0), kInterfaceLayer);
     ShadowText* resultsScoreLabel = build.Shadowed(resultsScore);
+    Build::Fit(resultsScoreLabel, 40.0f);
     NameEntryPanel* results = Configured<NameEntryPanel>(resultsObject, [&](NameEntryPanel* n) {
         n->panel = resultsPanel;
         n->nameText = nameText;
@@ -920,8 +989,18 @@ void BuildMainScene(Build& build)
     });
     MenuPanel* overlayA = build.PrefabPanel("Overlay A");
     MenuPanel* overlayB = build.PrefabPanel("Overlay B");
+    // The start gate: two posts and a banner between them.
     QE::GameObject* gate = build.Prefab("Start Gate", kWorldLayer);
     Script<SpawnDescriptor>(gate);
+    build.QuadChild(gate, "Start Gate Face", Vector3f(0, 1.5f, 0.5f), Vector2f(3.0f, 3.0f),
+                    build.TexturedMaterial("start gate", build.Texture("start gate", 16, 16, [](int x, int y) {
+                        if (x < 2 || x > 13)
+                            return ColorRGBA32(60, 60, 70, 255);
+                        if (y >= 11 && y < 15)
+                            return (x / 2) % 2 == 0 ? ColorRGBA32(230, 50, 50, 255) : ColorRGBA32(250, 250, 250, 255);
+                        return ColorRGBA32(255, 255, 255, 0);
+                    })),
+                    kWorldLayer);
     QE::GameObject* bestMarkerObject = build.Scene("Best Marker", Vector3f(0, 0, 0), kWorldLayer);
     PlacementRule* bestMarker = Script<PlacementRule>(bestMarkerObject);
     if (bestMarker != nullptr)

@@ -7,9 +7,10 @@
 // with x and y from the lower left corner of the screen. A text is visible
 // when its object is active, its renderer (or GUI element) enabled, its text
 // not empty, its material's colour not faded out, and some of it is on the
-// screen; only visible texts are logged.
+// screen; only visible texts are logged (a text's shadow goes with it).
 #include "TextLayoutReport.h"
 #include "core/log/LogOutput.h"
+#include "game/GameLiterals.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RenderManager.h"
 #include "render/mesh/Mesh.h"
@@ -69,6 +70,18 @@ Camera* CameraOf(const std::vector<Camera*>& cameras, uint32_t layer)
     return found;
 }
 
+// A game object named "Shadow" under a text mesh with the same text.
+bool IsShadowOf(Quarn::GameObject& object, const std::string& text)
+{
+    if (std::strcmp(object.GetName(), GameLiterals::kShadowObjectName) != 0)
+        return false;
+    Transform* parent = object.GetTransformPtr()->GetParent();
+    Quarn::GameObject* owner = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    const TextMesh* main =
+        owner != nullptr ? static_cast<TextMesh*>(owner->QueryComponentExactClass(ClassID::TextMesh)) : nullptr;
+    return main != nullptr && main->GetText() == text;
+}
+
 bool FadedOut(const Quarn::Material* material)
 {
     if (material == nullptr)
@@ -107,6 +120,9 @@ void ReportTextMesh(TextMesh& text, const std::vector<Camera*>& cameras, const R
 {
     Quarn::GameObject* object = text.GetGameObjectPtr();
     if (object == nullptr || !object->IsActiveInHierarchy() || text.GetText().empty())
+        return;
+    // A shadow is drawn with its text, not as a text of its own.
+    if (IsShadowOf(*object, text.GetText()))
         return;
     auto* renderer = static_cast<MeshRenderer*>(object->QueryComponentExactClass(ClassID::MeshRenderer));
     if (renderer == nullptr || !renderer->GetEnabled())

@@ -418,7 +418,9 @@ Quarn::Material* AddDefaultFont(FileContents& resources, Shader* fontShader)
     }
     Font* font = static_cast<Font*>(Make(ClassID::Font, "Arial.ttf"));
     font->m_ConvertCase = Font::kDynamicFont;
-    font->m_FontSize = 16;
+    // Glyphs are rasterised at 48 pixels: texts drawn up to about that
+    // size stay crisp; smaller ones are drawn from the larger glyphs.
+    font->m_FontSize = 48;
     font->m_FontNames = {"Arial"};
     font->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
 
