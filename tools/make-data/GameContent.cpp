@@ -304,12 +304,14 @@ struct Build
         return Label(NewObject(name, parent, at, kInterfaceLayer));
     }
     // A text with a shadow: its own text mesh and the shadow's material.
+    // The shadow is drawn with the text's own material, so it sits a pixel
+    // or two off the text (a faint outline) rather than doubling it.
     ShadowText* Shadowed(QE::GameObject* object)
     {
         Label(object);
         return Configured<ShadowText>(object, [&](ShadowText* t) {
             t->shadowMaterial = Wrap<QE::Material>(textMaterial);
-            t->shadowOffset = QE::Vector3(0.05f, -0.05f, 0.01f);
+            t->shadowOffset = QE::Vector3(0.012f, -0.012f, 0.01f);
         });
     }
     Quarn::Material* textMaterial = nullptr;
