@@ -303,16 +303,45 @@ struct Build
     {
         return Label(NewObject(name, parent, at, kInterfaceLayer));
     }
-    // A text with a shadow: its own text mesh and the shadow's material.
-    // The shadow is drawn with the text's own material, so it sits a pixel
-    // or two off the text (a faint outline) rather than doubling it.
+    // A text with a shadow: its own text mesh and the shadow's material,
+    // the font's glyphs in a dark, half see-through blue, a few pixels down
+    // and to the right behind the text.
     ShadowText* Shadowed(QE::GameObject* object)
     {
         Label(object);
+        QE::Material* shadow = ShadowMaterial();
         return Configured<ShadowText>(object, [&](ShadowText* t) {
-            t->shadowMaterial = Wrap<QE::Material>(textMaterial);
-            t->shadowOffset = QE::Vector3(0.012f, -0.012f, 0.01f);
+            t->shadowMaterial = shadow;
+            t->shadowOffset = QE::Vector3(0.02f, -0.02f, 0.01f);
         });
+    }
+    QE::Material* shadowMaterial = nullptr;
+    QE::Material* ShadowMaterial()
+    {
+        if (shadowMaterial != nullptr)
+            return shadowMaterial;
+        if (files.fontShader.object == nullptr || files.fontTexture.object == nullptr)
+        {
+            Fail("no font shader or glyph texture for the text shadows");
+            return nullptr;
+        }
+        Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+        material->ResetToDefaults();
+        material->SetName("text shadow");
+        material->SetShader(files.fontShader.object);
+        FastPropertyName mainTex, color;
+        mainTex.Init("_MainTex");
+        color.Init("_Color");
+        material->SetTexture(mainTex, files.fontTexture.object);
+        Quarn::QuarnSavedColor dark;
+        dark.r = 0.08f;
+        dark.g = 0.12f;
+        dark.b = 0.25f;
+        dark.a = 0.6f;
+        material->SetColor(color, dark);
+        assets.push_back(material);
+        shadowMaterial = Wrap<QE::Material>(material);
+        return shadowMaterial;
     }
     Quarn::Material* textMaterial = nullptr;
     // Draws the text with its glyphs kPixels high on the default screen
@@ -1154,9 +1183,12 @@ bool BuildGameContent(GameContentFiles& files)
     // Both refer to what they draw with in the other files.
     for (FileContents* file : {&files.main, &files.mainAssets})
     {
-        for (const SharedObject<Shader>* shader : {&files.unlitShader, &files.transparentShader, &files.cutoutShader})
+        for (const SharedObject<Shader>* shader :
+             {&files.unlitShader, &files.transparentShader, &files.cutoutShader, &files.fontShader})
             if (shader->object != nullptr)
                 file->ReferTo(*shader->file, *shader->object, shader->localID);
+        if (files.fontTexture.object != nullptr)
+            file->ReferTo(*files.fontTexture.file, *files.fontTexture.object, files.fontTexture.localID);
         if (files.fontMaterial.object != nullptr)
             file->ReferTo(*files.fontMaterial.file, *files.fontMaterial.object, files.fontMaterial.localID);
         if (files.quad.object != nullptr)

@@ -488,7 +488,7 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         return files.main.Write(AppendPathName(folder, "mainData")) &&
                files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&
                files.resources.Write(AppendPathName(folder, "quarn default resources"));
-    GameContentFiles game{files.main, files.level, files.levelShared, {}, {}, {}, {}, {}, {}};
+    GameContentFiles game{files.main, files.level, files.levelShared, {}, {}, {}, {}, {}, {}, {}, {}};
     for (const LoadedShader& entry : files.shaders)
     {
         const SharedObject<Shader> shared{entry.shader, entry.builtinID != 0 ? &files.resources : &files.shared,
@@ -499,8 +499,15 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
             game.transparentShader = shared;
         else if (entry.shader->GetShaderName() == "Unlit/Transparent Cutout")
             game.cutoutShader = shared;
+        else if (entry.shader->GetShaderName() == "Hidden/Internal-Font")
+            game.fontShader = shared;
     }
     game.fontMaterial = {files.fontMaterial, &files.resources, 10100};
+    {
+        FastPropertyName mainTex;
+        mainTex.Init("_MainTex");
+        game.fontTexture = {files.fontMaterial->GetTexture(mainTex), &files.resources, 10103};
+    }
     if (const std::pair<int64_t, Mesh*>* quad = files.FindMesh("Quad.fbx"))
         game.quad = {quad->second, &files.resources, quad->first};
     if (!BuildGameContent(game))
