@@ -96,6 +96,7 @@
 #include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scriptapi/engine/EngineClasses.h"
+#include "text/GUIText.h"
 #include "text/TextMesh.h"
 #include "game/frontend/goals/GoalRow.h"
 #include "game/frontend/goals/GoalsPanel.h"
