@@ -424,7 +424,8 @@ TEST_F(FontTextureTest, TheDefaultResourcesHoldADynamicBuiltinFontWithItsTexture
     Texture2D* texture = GetBuiltinResourceTable().GetResource<Texture2D>("Arial.ttf");
     ASSERT_NE(texture, nullptr);
     EXPECT_TRUE(font->IsDynamic());
-    EXPECT_EQ(font->m_FontSize, 16);
+    // Rasterised at 48 pixels, about the size the game draws its texts.
+    EXPECT_EQ(font->m_FontSize, 48);
     EXPECT_EQ(std::string(font->m_FontData.begin(), font->m_FontData.end()),
               ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     EXPECT_EQ(font->m_FontNames, (std::vector<std::string>{"DejaVu Sans", "Arial"}));

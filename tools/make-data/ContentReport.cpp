@@ -6,6 +6,7 @@
 // once the run has ended, one block of the run's statistics. It belongs to
 // the default data, not to the game: it only reads what the game keeps.
 #include "ContentReport.h"
+#include "TextLayoutReport.h"
 #include "core/log/LogOutput.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
@@ -141,9 +142,19 @@ void RunReport::OnStateChanged(int32_t state)
 
 void RunReport::OnApplicationPause(bool paused)
 {
-    if (paused)
-        PrintConsole("Report: paused after %d updates in scene \"%s\"\n", int(updates),
-                     Utf8(QE::Application::get_loadedLevelName()).c_str());
+    pausedForClose = paused;
+    if (!paused)
+        return;
+    PrintConsole("Report: paused after %d updates in scene \"%s\"\n", int(updates),
+                 Utf8(QE::Application::get_loadedLevelName()).c_str());
+}
+
+void RunReport::OnRenderObject()
+{
+    // The texts of the frame drawn as the application pauses to close (the
+    // frame a capture shows), when asked for.
+    if (followController && pausedForClose)
+        ReportTextLayout();
 }
 
 void RunReport::Constructor()
@@ -210,10 +221,12 @@ MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
     c.Field("viewerPage", &RunReport::viewerPage, kRunTime);
     c.Field("drawerState", &RunReport::drawerState, kRunTime);
     c.Field("drawerActive", &RunReport::drawerActive, kRunTime);
+    c.Field("pausedForClose", &RunReport::pausedForClose, kRunTime);
     c.Method<&RunReport::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&RunReport::Start>("Start", mrt::kMethodPrivate);
     c.Method<&RunReport::Update>("Update", mrt::kMethodPrivate);
     c.Method<&RunReport::OnApplicationPause>("OnApplicationPause", mrt::kMethodPrivate);
+    c.Method<&RunReport::OnRenderObject>("OnRenderObject", mrt::kMethodPrivate);
     c.Method<&RunReport::OnStateChanged>("OnStateChanged", mrt::kMethodPrivate);
 }
 } // namespace Content

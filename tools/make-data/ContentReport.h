@@ -25,6 +25,8 @@ struct RunReport : QuarnEngine::MonoBehaviour
     int32_t viewerPage;
     int32_t drawerState;
     bool drawerActive;
+    // Set while the application is paused.
+    bool pausedForClose;
 
     void Constructor();
     void Start();
@@ -32,6 +34,9 @@ struct RunReport : QuarnEngine::MonoBehaviour
     // Logs the viewer's openings and pages and the drawer's states.
     void ReportTitleMenus();
     void OnApplicationPause(bool paused);
+    // After each camera draws: once paused, logs the texts on screen when
+    // asked to.
+    void OnRenderObject();
     void OnStateChanged(int32_t state);
 };
 } // namespace Content

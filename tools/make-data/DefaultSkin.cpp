@@ -228,6 +228,11 @@ void SetUpStyles(QE::GUISkin& skin, const std::map<std::string, Texture2D*>& tex
     // The scroll bars' end buttons keep the new style's look (no background,
     // no size); the scroll view has no background.
     Native(skin.m_ScrollView).m_Padding = ::RectOffset{1, 1, 1, 1};
+    // The styles that show text draw it at 16 pixels, whatever size the
+    // default font rasterises at for the game's own texts.
+    for (QE::GUIStyle* style : {skin.m_Box, skin.m_Button, skin.m_Toggle, skin.m_Label, skin.m_TextField, skin.m_TextArea,
+                                skin.m_Window})
+        Native(style).m_FontSize = 16;
 }
 } // namespace
 

@@ -96,6 +96,7 @@
 #include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scriptapi/engine/EngineClasses.h"
+#include "text/GUIText.h"
 #include "text/TextMesh.h"
 #include "game/frontend/goals/GoalRow.h"
 #include "game/frontend/goals/GoalsPanel.h"
@@ -107,6 +108,7 @@
 #include "game/services/GoalProgress.h"
 #include "game/services/Hint.h"
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -302,16 +304,80 @@ struct Build
     {
         return Label(NewObject(name, parent, at, kInterfaceLayer));
     }
-    // A text with a shadow: its own text mesh and the shadow's material.
+    // A text with a shadow: its own text mesh and the shadow's material,
+    // the font's glyphs in a dark, half see-through blue, a few pixels down
+    // and to the right behind the text.
     ShadowText* Shadowed(QE::GameObject* object)
     {
         Label(object);
+        QE::Material* shadow = ShadowMaterial();
         return Configured<ShadowText>(object, [&](ShadowText* t) {
-            t->shadowMaterial = Wrap<QE::Material>(textMaterial);
-            t->shadowOffset = QE::Vector3(0.05f, -0.05f, 0.01f);
+            t->shadowMaterial = shadow;
+            t->shadowOffset = QE::Vector3(0.02f, -0.02f, 0.01f);
         });
     }
+    QE::Material* shadowMaterial = nullptr;
+    QE::Material* ShadowMaterial()
+    {
+        if (shadowMaterial != nullptr)
+            return shadowMaterial;
+        if (files.fontShader.object == nullptr || files.fontTexture.object == nullptr)
+        {
+            Fail("no font shader or glyph texture for the text shadows");
+            return nullptr;
+        }
+        Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+        material->ResetToDefaults();
+        material->SetName("text shadow");
+        material->SetShader(files.fontShader.object);
+        FastPropertyName mainTex, color;
+        mainTex.Init("_MainTex");
+        color.Init("_Color");
+        material->SetTexture(mainTex, files.fontTexture.object);
+        Quarn::QuarnSavedColor dark;
+        dark.r = 0.08f;
+        dark.g = 0.12f;
+        dark.b = 0.25f;
+        dark.a = 0.6f;
+        material->SetColor(color, dark);
+        assets.push_back(material);
+        shadowMaterial = Wrap<QE::Material>(material);
+        return shadowMaterial;
+    }
     Quarn::Material* textMaterial = nullptr;
+    // Draws the text with its glyphs kPixels high on the default screen
+    // (1334 pixels over the interface camera's 10 units, or about 58
+    // pixels a unit at the main camera's usual distance), anchored and
+    // aligned as asked (by default centred on its object). The default
+    // font rasterises its glyphs at 48 pixels, so a text up to 72 pixels
+    // high is magnified at most 1.5 times.
+    static constexpr float kFontPixels = 48.0f;
+    static constexpr float kFontPixelScale = 0.1f;
+    static constexpr float kInterfacePixelsPerUnit = 133.4f;
+    static constexpr float kWorldPixelsPerUnit = 57.8f;
+    static void Fit(QE::TextMesh* text, float pixels, int anchor = 4, int alignment = 1,
+                    float pixelsPerUnit = kInterfacePixelsPerUnit)
+    {
+        if (text == nullptr)
+            return;
+        text->set_characterSize(pixels / (kFontPixels * kFontPixelScale * pixelsPerUnit));
+        text->set_anchor(QE::TextAnchor(anchor));
+        text->set_alignment(QE::TextAlignment(alignment));
+    }
+    static void Fit(ShadowText* text, float pixels, int anchor = 4, int alignment = 1)
+    {
+        if (text != nullptr)
+            Fit(text->get_gameObject()->GetComponent<QE::TextMesh>(), pixels, anchor, alignment);
+    }
+    // A text of its own that says what the object next to it is.
+    QE::TextMesh* Caption(QE::GameObject* parent, const char* name, const char* says, Vector3f at, float pixels)
+    {
+        QE::TextMesh* text = ChildLabel(parent, name, at);
+        Fit(text, pixels);
+        if (text != nullptr)
+            text->set_text(Text(says));
+        return text;
+    }
 
     // An RGBA32 texture of the shared assets of the size, each pixel the
     // colour the painter answers for it (x from the left, y from the foot).
@@ -341,21 +407,43 @@ struct Build
         assets.push_back(texture);
         return texture;
     }
+    // How a material draws its texture's alpha: pictures with a see-through
+    // surround are cut out in the world and blended in the interface.
+    enum class Alpha
+    {
+        kByTexture,  // cut out when any pixel is see-through, else opaque
+        kBlended,
+    };
     // A material of the shared assets drawing the texture unlit.
-    QE::Material* TexturedMaterial(const char* name, Texture2D* texture)
+    QE::Material* TexturedMaterial(const char* name, Texture2D* texture, Alpha alpha = Alpha::kByTexture)
     {
         Quarn::Material* material = static_cast<Quarn::Material*>(ProduceObject(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
         material->ResetToDefaults();
         material->SetName(name);
-        if (files.unlitShader.object == nullptr)
-            Fail("no unlit shader to draw with");
+        const SharedObject<Shader>& shader = alpha == Alpha::kBlended ? files.transparentShader
+                                             : SeeThrough(texture)     ? files.cutoutShader
+                                                                       : files.unlitShader;
+        if (shader.object == nullptr)
+            Fail(std::string("no unlit shader to draw ") + name + " with");
         else
-            material->SetShader(files.unlitShader.object);
+            material->SetShader(shader.object);
         FastPropertyName mainTex;
         mainTex.Init("_MainTex");
         material->SetTexture(mainTex, texture);
         assets.push_back(material);
         return Wrap<QE::Material>(material);
+    }
+    // Whether any pixel of the texture is see-through.
+    static bool SeeThrough(Texture2D* texture)
+    {
+        if (texture == nullptr || texture->GetTexData() == nullptr)
+            return false;
+        const uint8_t* data = texture->GetTexData()->GetData();
+        const size_t pixels = size_t(texture->GetDataWidth()) * size_t(texture->GetDataHeight());
+        for (size_t i = 0; i < pixels; ++i)
+            if (data[i * 4 + 3] < 255)
+                return true;
+        return false;
     }
     // A material of one colour: an unlit 4 x 4 texture of it.
     QE::Material* ColorMaterial(const char* name, ColorRGBA32 color)
@@ -444,7 +532,7 @@ T* BuildSkierPrefab(Build& build, const char* name)
 
     // The sprite: a quad the flipbook builds, drawn with a 32 x 32 picture
     // of the skier (a frame of the flipbook's default size): a red jacket,
-    // dark trousers and skis, on a pale backdrop.
+    // dark trousers and skis; the rest is see-through.
     QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.6f, 0), kPlayerLayer);
     EngineOf(sprite).GetTransformPtr()->SetLocalScale(Vector3f(1.2f, 1.2f, 1.0f));
     Component<QE::MeshFilter>(sprite, ClassID::MeshFilter);
@@ -458,7 +546,7 @@ T* BuildSkierPrefab(Build& build, const char* name)
             return ColorRGBA32(220, 40, 40, 255);    // jacket
         if (x >= 12 && x < 20 && y < 31)
             return ColorRGBA32(240, 200, 160, 255);  // face
-        return ColorRGBA32(255, 255, 255, 255);
+        return ColorRGBA32(255, 255, 255, 0);
     });
     if (renderer != nullptr)
         renderer->set_material(build.TexturedMaterial(name, texture));
@@ -581,10 +669,32 @@ void BuildMainScene(Build& build)
     // item carries the same terrain and rules, which it puts in force when
     // it wakes; the scene's own hold until then.
     QE::GameObject* slopeObject = build.Scene("Slope", Vector3f(0, 0, 0), kWorldLayer);
+    // A rock: a grey boulder as wide as its contact circle.
     QE::GameObject* rock = build.Prefab("Rock", kWorldLayer);
     Configured<ContactCircle>(rock, [](ContactCircle* c) { c->Radius = 0.8f; });
+    build.QuadChild(rock, "Rock Face", Vector3f(0, 0, 0), Vector2f(1.6f, 1.6f),
+                    build.TexturedMaterial("rock", build.Texture("rock", 16, 16, [](int x, int y) {
+                        const int dx = 2 * x - 15, dy = 2 * y - 15;
+                        const int r = dx * dx + dy * dy;
+                        if (r > 15 * 15)
+                            return ColorRGBA32(255, 255, 255, 0);
+                        if (r > 12 * 12)
+                            return ColorRGBA32(70, 70, 80, 255);
+                        return dx + dy > 8 ? ColorRGBA32(150, 150, 160, 255) : ColorRGBA32(110, 110, 120, 255);
+                    })),
+                    kWorldLayer);
+    // A crevasse: a dark crack in the snow, wider at its mouth.
     QE::GameObject* crevasse = build.Prefab("Crevasse", kWorldLayer);
     Script<CrashBox>(crevasse);
+    build.QuadChild(crevasse, "Crevasse Face", Vector3f(0, 0, 0), Vector2f(2.0f, 1.5f),
+                    build.TexturedMaterial("crevasse", build.Texture("crevasse", 16, 12, [](int x, int y) {
+                        const int half = 1 + y * 7 / 11;
+                        if (std::abs(2 * x - 15) > 2 * half)
+                            return ColorRGBA32(255, 255, 255, 0);
+                        return std::abs(2 * x - 15) > 2 * half - 3 ? ColorRGBA32(90, 130, 190, 255)
+                                                                   : ColorRGBA32(30, 40, 70, 255);
+                    })),
+                    kWorldLayer);
     const Terrain sceneTerrain = BuildTerrain(slopeObject);
     Configured<Slope>(slopeObject, [&](Slope* slope) {
         slope->SurfaceMaterial = build.ColorMaterial("snow surface", kSnowColor);
@@ -700,7 +810,7 @@ void BuildMainScene(Build& build)
                         const int dx = 2 * x - 15, dy = 2 * y - 15;
                         const int r = dx * dx + dy * dy;
                         if (r > 15 * 15)
-                            return kSkyColor;
+                            return ColorRGBA32(255, 255, 255, 0);
                         return r > 11 * 11 ? ColorRGBA32(190, 140, 20, 255) : ColorRGBA32(250, 205, 40, 255);
                     })),
                     kWorldLayer);
@@ -828,13 +938,18 @@ void BuildMainScene(Build& build)
     QE::Material* backdrop = build.ColorMaterial("panel backdrop", ColorRGBA32(40, 60, 100, 255));
     build.QuadChild(runOver->get_gameObject(), "Run Over Backdrop", Vector3f(0, 2.5f, 0.5f), Vector2f(5.0f, 1.5f), backdrop,
                     kInterfaceLayer);
+    build.Caption(runOver->get_gameObject(), "Run Over Caption", "Run over", Vector3f(0, 2.5f, 0), 56.0f);
     build.QuadChild(summary->get_gameObject(), "Summary Backdrop", Vector3f(0, 0, 0.5f), Vector2f(5.0f, 7.0f), backdrop,
                     kInterfaceLayer);
+    // The summary names the figure it shows: the run's score, drawn above
+    // the panel by the score banner.
+    build.Caption(summary->get_gameObject(), "Summary Score Caption", "Score", Vector3f(0, 4.5f, 0), 40.0f);
     // The exit button at the foot of the summary panel.
     QE::GameObject* exitObject = NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -2.5f, 0), kInterfaceLayer);
     Script<ExitButton>(exitObject);
     build.QuadChild(exitObject, "Exit Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.2f),
                     build.ColorMaterial("exit button", ColorRGBA32(200, 70, 60, 255)), kInterfaceLayer);
+    build.Caption(exitObject, "Exit Caption", "Continue", Vector3f(0, 0, -0.1f), 48.0f);
     MenuPanel* menu = build.ScenePanel("Menu Panel");
     MenuPanel* title = build.ScenePanel("Title Panel");
     // The play button in the middle of the title panel.
@@ -842,6 +957,9 @@ void BuildMainScene(Build& build)
     Script<PlayButton>(playObject);
     build.QuadChild(playObject, "Play Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.5f),
                     build.ColorMaterial("play button", ColorRGBA32(60, 170, 80, 255)), kInterfaceLayer);
+    build.Caption(playObject, "Play Caption", "Play", Vector3f(0, 0, -0.1f), 64.0f);
+    // The game's title above the button.
+    build.Caption(title->get_gameObject(), "Title Caption", "Downhill", Vector3f(0, 2.5f, 0), 72.0f);
     MenuPanel* titleObjectPanel = build.ScenePanel("Title Object Panel");
     TitleObject* titleObject =
         Configured<TitleObject>(build.Scene("Title Object"), [&](TitleObject* t) { t->panel = titleObjectPanel; });
@@ -851,16 +969,19 @@ void BuildMainScene(Build& build)
     // The score at the top of the screen, its label above it and the bonus
     // below.
     QE::GameObject* scoreObject = build.Scene("Score", Vector3f(0, 3.8f, 0), kInterfaceLayer);
+    // The gain pops in below the score and falls away as it fades.
     QE::TextMesh* scoreText = build.ChildLabel(scoreObject, "Score Text");
-    QE::TextMesh* scoreLabel = build.ChildLabel(scoreObject, "Score Label", Vector3f(0, 0.8f, 0));
-    QE::TextMesh* scoreBonus = build.ChildLabel(scoreObject, "Score Bonus", Vector3f(0, -0.8f, 0));
-    for (QE::TextMesh* text : {scoreText, scoreLabel, scoreBonus})
-        if (text != nullptr)
-            text->set_characterSize(0.5f);
+    QE::TextMesh* scoreLabel = build.ChildLabel(scoreObject, "Score Label", Vector3f(0, 0.75f, 0));
+    QE::TextMesh* scoreBonus = build.ChildLabel(scoreObject, "Score Bonus", Vector3f(0, -0.6f, 0));
+    Build::Fit(scoreText, 60.0f);
+    Build::Fit(scoreLabel, 36.0f);
+    Build::Fit(scoreBonus, 40.0f);
     ScoreBanner* score = Configured<ScoreBanner>(scoreObject, [&](ScoreBanner* s) {
         s->scoreText = scoreText;
         s->labelText = scoreLabel;
         s->bonusText = scoreBonus;
+        s->bonusBasePosition = QE::Vector3(0, -0.6f, 0);
+        s->bonusFlyOffset = QE::Vector3(0, -0.4f, 0);
     });
     MenuPanel* bonus = build.ScenePanel("Bonus Panel");
     BuildPointsCounter(build, bonus);
@@ -887,9 +1008,11 @@ void BuildMainScene(Build& build)
     resultsPanel->StartMode = MenuPanel::kStartShown;
     resultsPanel->DestroyOnHide = true;
     QE::TextMesh* nameText = build.Label(resultsObject);
+    Build::Fit(nameText, 40.0f);
     QE::GameObject* placeholder = NewObject("Placeholder", resultsObject, Vector3f(0, 0, 0), kInterfaceLayer);
     QE::GameObject* resultsScore = NewObject("Results Score", resultsObject, Vector3f(0, 0, 0), kInterfaceLayer);
     ShadowText* resultsScoreLabel = build.Shadowed(resultsScore);
+    Build::Fit(resultsScoreLabel, 40.0f);
     NameEntryPanel* results = Configured<NameEntryPanel>(resultsObject, [&](NameEntryPanel* n) {
         n->panel = resultsPanel;
         n->nameText = nameText;
@@ -898,8 +1021,18 @@ void BuildMainScene(Build& build)
     });
     MenuPanel* overlayA = build.PrefabPanel("Overlay A");
     MenuPanel* overlayB = build.PrefabPanel("Overlay B");
+    // The start gate: two posts and a banner between them.
     QE::GameObject* gate = build.Prefab("Start Gate", kWorldLayer);
     Script<SpawnDescriptor>(gate);
+    build.QuadChild(gate, "Start Gate Face", Vector3f(0, 1.5f, 0.5f), Vector2f(3.0f, 3.0f),
+                    build.TexturedMaterial("start gate", build.Texture("start gate", 16, 16, [](int x, int y) {
+                        if (x < 2 || x > 13)
+                            return ColorRGBA32(60, 60, 70, 255);
+                        if (y >= 11 && y < 15)
+                            return (x / 2) % 2 == 0 ? ColorRGBA32(230, 50, 50, 255) : ColorRGBA32(250, 250, 250, 255);
+                        return ColorRGBA32(255, 255, 255, 0);
+                    })),
+                    kWorldLayer);
     QE::GameObject* bestMarkerObject = build.Scene("Best Marker", Vector3f(0, 0, 0), kWorldLayer);
     PlacementRule* bestMarker = Script<PlacementRule>(bestMarkerObject);
     if (bestMarker != nullptr)
@@ -1060,8 +1193,12 @@ bool BuildGameContent(GameContentFiles& files)
     // Both refer to what they draw with in the other files.
     for (FileContents* file : {&files.main, &files.mainAssets})
     {
-        if (files.unlitShader.object != nullptr)
-            file->ReferTo(*files.unlitShader.file, *files.unlitShader.object, files.unlitShader.localID);
+        for (const SharedObject<Shader>* shader :
+             {&files.unlitShader, &files.transparentShader, &files.cutoutShader, &files.fontShader})
+            if (shader->object != nullptr)
+                file->ReferTo(*shader->file, *shader->object, shader->localID);
+        if (files.fontTexture.object != nullptr)
+            file->ReferTo(*files.fontTexture.file, *files.fontTexture.object, files.fontTexture.localID);
         if (files.fontMaterial.object != nullptr)
             file->ReferTo(*files.fontMaterial.file, *files.fontMaterial.object, files.fontMaterial.localID);
         if (files.quad.object != nullptr)

@@ -13,6 +13,7 @@ inline constexpr const char* kMainScenePath = "Scenes/Slope.scene";
 
 class Shader;
 class Mesh;
+class Texture;
 namespace Quarn { class Material; }
 
 // An object of another file that the scenes draw with, and its local ID there.
@@ -30,10 +31,17 @@ struct GameContentFiles
     FileContents& main;      // level0
     FileContents& mainAssets;  // sharedassets1.assets
     // What the scenes draw with: the unlit textured shader, the default
-    // font's material and the built-in quad.
+    // font's material and the built-in quad; pictures with a see-through
+    // surround use the cutout (world sprites) or the blended (interface)
+    // unlit shader.
     SharedObject<Shader> unlitShader;
     SharedObject<Quarn::Material> fontMaterial;
     SharedObject<Mesh> quad;
+    SharedObject<Shader> transparentShader;
+    SharedObject<Shader> cutoutShader;
+    // The font's shader and glyph texture, for the texts' shadow material.
+    SharedObject<Shader> fontShader;
+    SharedObject<Texture> fontTexture;
     // What scripts load by path (lower-case paths), for the resource index
     // of mainData; filled by the builder with objects of the main scene's
     // assets.

@@ -115,6 +115,7 @@ struct ShaderFile
 const ShaderFile kShaderFiles[] = {
     {"Internal-ErrorShader.shader", 17}, {"Internal-Clear.shader", 68}, {"Font.shader", 10101},
     {"Diffuse.shader", 0},               {"Unlit-Texture.shader", 0},   {"Unlit-VertexColor.shader", 0},
+    {"Unlit-Alpha.shader", 0},           {"Unlit-AlphaTest.shader", 0},
     {"Internal-BlitCopy.shader", 66},
     {"Internal-GUITexture.shader", 9002},
     {"Internal-GUITextureClip.shader", 9000},
@@ -417,7 +418,9 @@ Quarn::Material* AddDefaultFont(FileContents& resources, Shader* fontShader)
     }
     Font* font = static_cast<Font*>(Make(ClassID::Font, "Arial.ttf"));
     font->m_ConvertCase = Font::kDynamicFont;
-    font->m_FontSize = 16;
+    // Glyphs are rasterised at 48 pixels: texts drawn up to about that
+    // size stay crisp; smaller ones are drawn from the larger glyphs.
+    font->m_FontSize = 48;
     font->m_FontNames = {"Arial"};
     font->m_FontData.assign(bytes.data(), bytes.data() + bytes.size());
 
@@ -485,11 +488,26 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         return files.main.Write(AppendPathName(folder, "mainData")) &&
                files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&
                files.resources.Write(AppendPathName(folder, "quarn default resources"));
-    GameContentFiles game{files.main, files.level, files.levelShared, {}, {}, {}, {}};
+    GameContentFiles game{files.main, files.level, files.levelShared, {}, {}, {}, {}, {}, {}, {}, {}};
     for (const LoadedShader& entry : files.shaders)
+    {
+        const SharedObject<Shader> shared{entry.shader, entry.builtinID != 0 ? &files.resources : &files.shared,
+                                          entry.localID};
         if (entry.shader->GetShaderName() == "Unlit/Texture")
-            game.unlitShader = {entry.shader, entry.builtinID != 0 ? &files.resources : &files.shared, entry.localID};
+            game.unlitShader = shared;
+        else if (entry.shader->GetShaderName() == "Unlit/Transparent")
+            game.transparentShader = shared;
+        else if (entry.shader->GetShaderName() == "Unlit/Transparent Cutout")
+            game.cutoutShader = shared;
+        else if (entry.shader->GetShaderName() == "Hidden/Internal-Font")
+            game.fontShader = shared;
+    }
     game.fontMaterial = {files.fontMaterial, &files.resources, 10100};
+    {
+        FastPropertyName mainTex;
+        mainTex.Init("_MainTex");
+        game.fontTexture = {files.fontMaterial->GetTexture(mainTex), &files.resources, 10103};
+    }
     if (const std::pair<int64_t, Mesh*>* quad = files.FindMesh("Quad.fbx"))
         game.quad = {quad->second, &files.resources, quad->first};
     if (!BuildGameContent(game))

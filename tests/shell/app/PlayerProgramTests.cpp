@@ -3,21 +3,25 @@
 #include "tests/support/RunProgram.h"
 #include "tests/support/VirtualDisplay.h"
 #include <gtest/gtest.h>
-#include <png.h>
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <filesystem>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 extern char** environ;
@@ -678,4 +682,193 @@ TEST_F(PlayerProgram, TheProfilesCloudRootSetsUpTheDocumentContainer)
     const ProgramRun plain = RunPlayer("--frames 2");
     EXPECT_EQ(plain.status, 0) << plain.output;
     EXPECT_FALSE(fs::exists(m_Root / "home/CloudDocuments"));
+}
+
+namespace
+{
+// A text of the closing frame as the content's layout report gives it
+// (screen pixels, y from the foot of the screen).
+struct ShownText
+{
+    std::string name;
+    std::string text;
+    float x = 0, y = 0, width = 0, height = 0, magnified = 0;
+};
+
+struct Layout
+{
+    int width = 0, height = 0;
+    std::vector<ShownText> texts;
+    const ShownText* Find(const std::string& name) const
+    {
+        for (const ShownText& t : texts)
+            if (t.name == name)
+                return &t;
+        return nullptr;
+    }
+};
+
+// The last layout report of the output.
+Layout ReadLayout(const std::string& output)
+{
+    Layout layout;
+    const size_t start = output.rfind("Layout: screen ");
+    if (start == std::string::npos)
+        return layout;
+    std::sscanf(output.c_str() + start, "Layout: screen %d %d", &layout.width, &layout.height);
+    for (size_t at = output.find("Layout: text \"", start); at != std::string::npos;
+         at = output.find("Layout: text \"", at + 1))
+    {
+        const std::string line = output.substr(at, output.find('\n', at) - at);
+        ShownText t;
+        const size_t nameEnd = line.find('"', 14);
+        t.name = line.substr(14, nameEnd - 14);
+        const size_t textStart = line.find('"', nameEnd + 1) + 1;
+        const size_t textEnd = line.find("\" at ", textStart);
+        t.text = line.substr(textStart, textEnd - textStart);
+        std::sscanf(line.c_str() + textEnd, "\" at %f %f size %f %f magnified %f", &t.x, &t.y, &t.width, &t.height,
+                    &t.magnified);
+        layout.texts.push_back(t);
+    }
+    return layout;
+}
+} // namespace
+
+// The seeded run seen as a player sees it, at fixed moments: the title after
+// the run, three moments while playing (13 s, 15 s in the air after a jump,
+// 20 s mounted on the creature), the run over and the summary. Each moment is
+// the frame the player draws as it closes there. The content's layout report
+// gives every visible text's screen rectangle; the pictures are checked by
+// their pixels.
+TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
+{
+    struct Moment
+    {
+        const char* name;
+        int frames;
+        const char* state;               // the last state the log reports
+        bool skier;                      // the skier's figure is in the picture
+        std::vector<std::string> texts;  // texts that must be shown, with text pixels in them
+    };
+    const std::vector<Moment> moments = {
+        {"title", 8500, "Report: state Title", false, {"Title Caption", "Play Caption"}},
+        {"playing", 780, "Report: state Playing", true, {"Score Text"}},
+        {"in the air", 900, "Report: state Playing", true, {"Score Text"}},
+        {"mounted", 1200, "Report: form timed (PlayerSkierMounted)", true, {"Score Text"}},
+        {"run over", 1950, "Report: state RunOver", false, {"Run Over Caption", "Score Text"}},
+        {"summary", 8200, "Report: state Summary", false, {"Summary Score Caption", "Score Text", "Exit Caption"}},
+    };
+    typedef std::array<int, 3> RGB;
+    const RGB sky = {120, 180, 235}, snow = {240, 245, 255}, jacket = {220, 40, 40}, white = {255, 255, 255},
+              playButton = {60, 170, 80};
+    for (const Moment& moment : moments)
+    {
+        SCOPED_TRACE(moment.name);
+        const fs::path picture = m_Root / (std::to_string(moment.frames) + ".png");
+        const ProgramRun run =
+            RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
+                       ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / ("home" + std::to_string(moment.frames))) +
+                       " --virtual-time --seed 1 --frames " + std::to_string(moment.frames) + " --input-script " +
+                       ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --capture " + ShellQuote(picture));
+        ASSERT_EQ(run.status, 0) << run.output;
+        ExpectInOrder(run.output, {moment.state, "Layout: screen "});
+        const Layout layout = ReadLayout(run.output);
+        int width = 0, height = 0;
+        const std::vector<uint8_t> pixels = ReadPNG(picture, width, height);
+        ASSERT_FALSE(pixels.empty()) << run.output;
+        ASSERT_EQ(width, layout.width);
+        ASSERT_EQ(height, layout.height);
+        // Pixels by layout coordinates (y up from the foot).
+        auto at = [&](int x, int y) {
+            const size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+            return RGB{pixels[i], pixels[i + 1], pixels[i + 2]};
+        };
+        auto near = [](const RGB& a, const RGB& b, int by) {
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(a[c] - b[c]) > by)
+                    return false;
+            return true;
+        };
+        auto inText = [&](int x, int y) {
+            for (const ShownText& t : layout.texts)
+                if (x >= t.x - 2 && x <= t.x + t.width + 2 && y >= t.y - 2 && y <= t.y + t.height + 2)
+                    return true;
+            return false;
+        };
+
+        // Every shown text lies inside the screen, apart from every other,
+        // and is drawn at most 1.5 times its glyphs' size.
+        for (size_t i = 0; i < layout.texts.size(); ++i)
+        {
+            const ShownText& a = layout.texts[i];
+            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= float(width) && a.y + a.height <= float(height))
+                << "\"" << a.name << "\" (" << a.text << ") leaves the screen: " << a.x << "," << a.y << " " << a.width
+                << "x" << a.height;
+            EXPECT_LE(a.magnified, 1.5f) << "\"" << a.name << "\" (" << a.text << ") is magnified " << a.magnified;
+            for (size_t j = i + 1; j < layout.texts.size(); ++j)
+            {
+                const ShownText& b = layout.texts[j];
+                const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                                   b.y + b.height <= a.y;
+                EXPECT_TRUE(apart) << "\"" << a.name << "\" (" << a.text << ") overlaps \"" << b.name << "\" (" << b.text
+                                   << ")";
+            }
+        }
+        // The named texts are shown, with text pixels in them: pixels far
+        // from the colour behind the text (the rectangle's commonest).
+        for (const std::string& name : moment.texts)
+        {
+            const ShownText* t = layout.Find(name);
+            ASSERT_NE(t, nullptr) << name << " is not shown\n" << run.output;
+            std::map<RGB, int> counts;
+            for (int y = int(t->y); y < int(t->y + t->height) && y < height; ++y)
+                for (int x = int(t->x); x < int(t->x + t->width) && x < width; ++x)
+                    ++counts[at(x, y)];
+            RGB behind = {0, 0, 0};
+            int most = 0;
+            for (const auto& [colour, count] : counts)
+                if (count > most)
+                    std::tie(behind, most) = std::tie(colour, count);
+            int inked = 0;
+            for (const auto& [colour, count] : counts)
+                inked += near(colour, behind, 60) ? 0 : count;
+            EXPECT_GT(inked, 20) << name << " has no text pixels";
+        }
+        // The play button's label is drawn on the button.
+        if (const ShownText* play = layout.Find("Play Caption"))
+        {
+            const int y = int(play->y + play->height / 2);
+            EXPECT_TRUE(near(at(int(play->x) - 10, y), playButton, 3)) << "the play label is not on the button";
+            EXPECT_TRUE(near(at(int(play->x + play->width) + 10, y), playButton, 3)) << "the play label is not on the button";
+        }
+        if (!moment.skier)
+            continue;
+        // The skier's figure: its jacket's pixels. Around it (as far as its
+        // picture reaches) every pixel that no text covers is sky, snow or the
+        // figure's own colours, never the white of a backdrop.
+        int left = width, right = -1, bottom = height, top = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (near(at(x, y), jacket, 3))
+                {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    bottom = std::min(bottom, y);
+                    top = std::max(top, y);
+                }
+        ASSERT_GE(right, 0) << "no pixel of the skier's jacket";
+        const int reach = std::max(right - left, top - bottom);
+        int skyOrSnow = 0, backdrop = 0;
+        for (int y = std::max(0, bottom - reach); y <= std::min(height - 1, top + reach); ++y)
+            for (int x = std::max(0, left - reach); x <= std::min(width - 1, right + reach); ++x)
+            {
+                if (inText(x, y))
+                    continue;
+                const RGB p = at(x, y);
+                skyOrSnow += near(p, sky, 3) || near(p, snow, 3) ? 1 : 0;
+                backdrop += near(p, white, 3) ? 1 : 0;
+            }
+        EXPECT_EQ(backdrop, 0) << "white backdrop pixels around the skier";
+        EXPECT_GT(skyOrSnow, 0) << "no sky or snow around the skier";
+    }
 }

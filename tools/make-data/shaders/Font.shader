@@ -1,8 +1,10 @@
-// Text from a font's glyph texture: the vertex colour with its alpha times
-// the glyph texture's alpha, blended over what is drawn, no depth write.
+// Text from a font's glyph texture: the vertex colour tinted by the
+// material's _Color, its alpha times the glyph texture's alpha, blended over
+// what is drawn, no depth write. Fading the material's colour fades its text.
 Shader "Hidden/Internal-Font" {
 Properties {
  _MainTex ("Font Texture", 2D) = "white" {}
+ _Color ("Text Color", Color) = (1,1,1,1)
 }
 SubShader {
  Tags { "Queue"="Transparent" "IgnoreProjector"="True" "RenderType"="Transparent" }
@@ -15,13 +17,14 @@ SubShader {
 #ifdef VERTEX
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp vec4 _MainTex_ST;
+uniform lowp vec4 _Color;
 attribute highp vec4 _glesVertex;
 attribute lowp vec4 _glesColor;
 attribute highp vec4 _glesMultiTexCoord0;
 varying lowp vec4 xlv_COLOR;
 varying highp vec2 xlv_TEXCOORD0;
 void main() {
-  xlv_COLOR = _glesColor;
+  xlv_COLOR = _glesColor * _Color;
   xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
   gl_Position = glstate_matrix_mvp * _glesVertex;
 }
@@ -41,13 +44,14 @@ void main() { gl_FragColor = vec4(xlv_COLOR.rgb, xlv_COLOR.a * texture2D(_MainTe
 #ifdef VERTEX
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp vec4 _MainTex_ST;
+uniform lowp vec4 _Color;
 in highp vec4 _glesVertex;
 in lowp vec4 _glesColor;
 in highp vec4 _glesMultiTexCoord0;
 out lowp vec4 xlv_COLOR;
 out highp vec2 xlv_TEXCOORD0;
 void main() {
-  xlv_COLOR = _glesColor;
+  xlv_COLOR = _glesColor * _Color;
   xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
   gl_Position = glstate_matrix_mvp * _glesVertex;
 }
