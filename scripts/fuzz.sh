@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer programs with clang (address and undefined-behaviour
-# sanitizers, coverage-instrumented engine) and runs each on its seed corpus.
+# sanitizers, float-to-integer conversions checked too, coverage-instrumented
+# engine and game) and runs each on its seed corpus.
 #
 #   scripts/fuzz.sh [--time SECONDS] [--runs N] [--jobs N] [--list] [fuzzer ...]
 #
@@ -49,7 +50,7 @@ fuzzers=(
   "canvas_fuzzer gui_canvas_tests CanvasFuzzRegression.*"
 )
 
-usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; }
 
 seconds=60
 runs=0
@@ -104,7 +105,7 @@ cmake --build --preset default --target $(printf '%s\n' "${seed_tests[@]}" | sor
 
 out=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUARN_SANITIZE=address,undefined -DQUARN_BUILD_BENCH=OFF >/dev/null
+  -DQUARN_SANITIZE=address,undefined,float-cast-overflow -DQUARN_BUILD_BENCH=OFF >/dev/null
 names=()
 for row in "${rows[@]}"; do names+=("${row%% *}"); done
 cmake --build "$out" --target "${names[@]}"

@@ -1,5 +1,6 @@
 #include "text/TextMeshGenerator.h"
 #include "core/log/LogOutput.h"
+#include "core/math/FloatConversion.h"
 #include "text/Font.h"
 #include <algorithm>
 #include <climits>
@@ -56,7 +57,7 @@ Vector2f CalcTextAnchorOffset(int anchor, bool pixelCorrect, float textHeight, c
 TextMeshGenerator::TextMeshGenerator(const Settings& settings)
     : m_Settings(settings)
     , m_Font(settings.font)
-    , m_PixelSize(int(std::floor(float(ResolveFontSize(settings)) * settings.sizeRatio + 0.5f)))
+    , m_PixelSize(ClampedFloatToInt(std::floor(float(ResolveFontSize(settings)) * settings.sizeRatio + 0.5f)))
     , m_NextChange(0)
     , m_FormatStack(FirstFormat(settings, m_PixelSize))
     , m_PreviousChar(-1)
@@ -140,9 +141,9 @@ bool TextMeshGenerator::Prepare()
             // A size of 0 or less (a negative size never reaches the font)
             // takes the generator's size.
             if (change.size > 0)
-                change.size = int(float(change.size) * m_Settings.scaleFactor * m_Settings.sizeRatio);
+                change.size = ClampedFloatToInt(float(change.size) * m_Settings.scaleFactor * m_Settings.sizeRatio);
             else
-                change.size = int(float(m_PixelSize) * m_Settings.scaleFactor);
+                change.size = ClampedFloatToInt(float(m_PixelSize) * m_Settings.scaleFactor);
             smallestChanged = std::min(smallestChanged, change.size);
         }
         if (change.flags & (kFormatMaterial | kFormatQuad))
@@ -171,7 +172,7 @@ bool TextMeshGenerator::Prepare()
         else
             spaceAdvance = m_Font->GetCharacterAdvance(' ', 0, 0);
     }
-    m_TabWidth = float(int((spaceAdvance != 0.0f ? spaceAdvance : 4.0f) * float(m_Settings.tabSize)));
+    m_TabWidth = float(ClampedFloatToInt((spaceAdvance != 0.0f ? spaceAdvance : 4.0f) * float(m_Settings.tabSize)));
 
     m_DefaultLineHeight = LineHeightFor(smallest);
     m_CurrentLineHeight = m_DefaultLineHeight;

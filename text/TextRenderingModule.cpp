@@ -1,6 +1,7 @@
 #include "text/TextRenderingModule.h"
 #include "core/log/LogOutput.h"
 #include "core/math/AABB.h"
+#include "core/math/FloatConversion.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/GlobalCallbacks.h"
 #include "core/utility/InitializeAndCleanup.h"
@@ -88,7 +89,9 @@ void GenerateEntry(TextMeshCacheEntry& entry, Font* font)
     settings.lineSpacing = entry.lineSpacing;
     settings.sizeRatio = 1.0f;
     settings.alignment = entry.alignment;
-    settings.tabSize = int(entry.tabSize);
+    // Stored tab sizes are outside data: huge and NaN ones give defined,
+    // clamped widths.
+    settings.tabSize = ClampedFloatToInt(entry.tabSize);
     settings.pixelCorrect = entry.pixelCorrect;
     settings.keepGoing = false;
     settings.vertices = vertices.data();

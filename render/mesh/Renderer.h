@@ -206,10 +206,10 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", 0x1);
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", 0x1);
     // Only "sample at the anchor" (1) is stored as true; the stored bool
-    // reads back as 0 or 1. The reference remap leaves the value alone.
+    // reads back as 0 or 1, and the reference remap folds it the same way.
     bool useLightProbes = m_LightProbeUsage == 1;
     transfer.Transfer(useLightProbes, "m_UseLightProbes");
-    if (transfer.IsReading() && transfer.DidReadLastField())
+    if ((transfer.IsReading() && transfer.DidReadLastField()) || transfer.IsRemapping())
         m_LightProbeUsage = useLightProbes ? 1 : 0;
     transfer.Align();
     transfer.Transfer(m_ReflectionProbeUsage, "m_ReflectionProbeUsage");

@@ -1,5 +1,6 @@
 #include "render/mesh/RendererAnimationBinding.h"
 #include "animation/AnimationClip.h"
+#include "animator/IAnimation.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/IEnlighten.h"
 #include "core/utility/ModuleInterfaces.h"
@@ -210,8 +211,12 @@ void Renderer::RegisterAnimationBindings()
 {
     if (GetIAnimation() == nullptr || s_SlotBinding != nullptr)
         return;
+    // Renderers (class 25): material slots answer binding type 21, material
+    // property values type 22.
     s_SlotBinding = QuarnNew<RendererAnimationBinding>(kMemRenderer);
+    GetIAnimation()->RegisterBinding(25, 21, s_SlotBinding);
     s_ValueBinding = QuarnNew<RendererMaterialAnimationBinding>(kMemRenderer);
+    GetIAnimation()->RegisterBinding(25, 22, s_ValueBinding);
 }
 
 void Renderer::UnregisterAnimationBindings()

@@ -313,6 +313,40 @@ void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)
 }
 
 // ---------------------------------------------------------------------------
+// Canvas
+
+namespace
+{
+CanvasStatics* CanvasStaticFields()
+{
+    return mrt::StaticFields<CanvasStatics>(mrt::GetClass<Canvas>());
+}
+} // namespace
+
+void Canvas::WillRenderCanvases::Invoke()
+{
+    mrt::InvokeDelegate(this, nullptr);
+}
+
+void Canvas::add_willRenderCanvases(WillRenderCanvases* value)
+{
+    CanvasStatics* s = CanvasStaticFields();
+    s->willRenderCanvases = static_cast<WillRenderCanvases*>(mrt::DelegateCombine(s->willRenderCanvases, value));
+}
+
+void Canvas::remove_willRenderCanvases(WillRenderCanvases* value)
+{
+    CanvasStatics* s = CanvasStaticFields();
+    s->willRenderCanvases = static_cast<WillRenderCanvases*>(mrt::DelegateRemove(s->willRenderCanvases, value));
+}
+
+void Canvas::SendWillRenderCanvases()
+{
+    if (WillRenderCanvases* handlers = CanvasStaticFields()->willRenderCanvases)
+        handlers->Invoke();
+}
+
+// ---------------------------------------------------------------------------
 // Time, Random, Input
 
 float Time::get_time() { return QUARN_ICALL(Time_get_time)(); }
@@ -385,6 +419,22 @@ MRT_CLASS(RectTransform::ReapplyDrivenProperties, mrt::MulticastDelegate, kQuarn
     c.Method<&RectTransform::ReapplyDrivenProperties::Invoke>(
         "Invoke", mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig);
     mrt::RegisterAsyncInvoke<void(RectTransform*)>(c);
+}
+MRT_CLASS(Canvas, Behaviour, kQuarnEngineImage, "QuarnEngine", "Canvas")
+{
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
+    c.StaticField("willRenderCanvases", &CanvasStatics::willRenderCanvases, kFieldPrivate);
+    c.Method<&Canvas::add_willRenderCanvases>("add_willRenderCanvases", kManagedSpecial);
+    c.Method<&Canvas::remove_willRenderCanvases>("remove_willRenderCanvases", kManagedSpecial);
+    c.Method<&Canvas::SendWillRenderCanvases>("SendWillRenderCanvases", mrt::kMethodPrivate | mrt::kMethodHideBySig);
+}
+MRT_CLASS(Canvas::WillRenderCanvases, mrt::MulticastDelegate, kQuarnEngineImage, "QuarnEngine",
+          "Canvas/WillRenderCanvases")
+{
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
+    c.Method<&Canvas::WillRenderCanvases::Invoke>(
+        "Invoke", mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig);
+    mrt::RegisterAsyncInvoke<void()>(c);
 }
 MRT_CLASS(TransformEnumerator, mrt::Object, kQuarnEngineImage, "QuarnEngine", "Transform/Enumerator")
 {

@@ -80,6 +80,30 @@ struct RectTransformStatics
     RectTransform::ReapplyDrivenProperties* reapplyDrivenProperties;
 };
 
+// The interface canvas. Scripts that rebuild canvas geometry subscribe to
+// willRenderCanvases; the canvas module raises it by name each time camera
+// rendering starts, before anything is drawn.
+struct Canvas : Behaviour
+{
+    // The handler type: no arguments, no result.
+    struct WillRenderCanvases : mrt::MulticastDelegate
+    {
+        // Runs the entries in the order they were added; an exception of one
+        // entry ends the call and travels on to the caller.
+        void Invoke();
+    };
+
+    static void add_willRenderCanvases(WillRenderCanvases* value);
+    static void remove_willRenderCanvases(WillRenderCanvases* value);
+    // Invokes the handlers when there are any.
+    static void SendWillRenderCanvases();
+};
+
+struct CanvasStatics
+{
+    Canvas::WillRenderCanvases* willRenderCanvases;
+};
+
 // The child enumerator of a Transform: the transform and the current index
 // (starting at -1). The child count is read at every step.
 struct TransformEnumerator : mrt::Object

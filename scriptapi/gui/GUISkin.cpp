@@ -292,12 +292,14 @@ const uint16_t kVirtualFinal = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::k
 
 MRT_CLASS(GUISkinSettings, mrt::Object, kQuarnEngineImage, "QuarnEngine", "GUISkinSettings")
 {
-    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
-    c.Field("m_DoubleClickSelectsWord", &GUISkinSettings::m_DoubleClickSelectsWord, mrt::kFieldPrivate);
-    c.Field("m_TripleClickSelectsLine", &GUISkinSettings::m_TripleClickSelectsLine, mrt::kFieldPrivate);
-    c.Field("m_CursorColor", &GUISkinSettings::m_CursorColor, mrt::kFieldPrivate);
-    c.Field("m_CursorFlashSpeed", &GUISkinSettings::m_CursorFlashSpeed, mrt::kFieldPrivate);
-    c.Field("m_SelectionColor", &GUISkinSettings::m_SelectionColor, mrt::kFieldPrivate);
+    // Stored inside the skin that holds them, every field of them.
+    c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed | mrt::kTypeAttrSerializable);
+    const std::initializer_list<mrt::ClassResolver> kStored = {mrt::Attr<SerializeField>()};
+    c.Field("m_DoubleClickSelectsWord", &GUISkinSettings::m_DoubleClickSelectsWord, mrt::kFieldPrivate, kStored);
+    c.Field("m_TripleClickSelectsLine", &GUISkinSettings::m_TripleClickSelectsLine, mrt::kFieldPrivate, kStored);
+    c.Field("m_CursorColor", &GUISkinSettings::m_CursorColor, mrt::kFieldPrivate, kStored);
+    c.Field("m_CursorFlashSpeed", &GUISkinSettings::m_CursorFlashSpeed, mrt::kFieldPrivate, kStored);
+    c.Field("m_SelectionColor", &GUISkinSettings::m_SelectionColor, mrt::kFieldPrivate, kStored);
     c.Method<&GUISkinSettings::Constructor>(".ctor", kManagedSpecial);
     c.Method<&GUISkinSettings::get_doubleClickSelectsWord>("get_doubleClickSelectsWord", kManagedSpecial);
     c.Method<&GUISkinSettings::get_tripleClickSelectsLine>("get_tripleClickSelectsLine", kManagedSpecial);
@@ -337,7 +339,8 @@ MRT_CLASS(GUISkin::SkinChangedCallback, mrt::MulticastDelegate, kQuarnEngineImag
 MRT_CLASS(GUISkin, ScriptableObject, kQuarnEngineImage, "QuarnEngine", "GUISkin")
 {
     c.TypeFlags(mrt::kTypeAttrPublic | mrt::kTypeAttrSealed);
-    // The font, the styles and the custom styles are stored with the skin.
+    // The font, the styles, the custom styles and the text-editing settings
+    // are stored with the skin.
     const std::initializer_list<mrt::ClassResolver> kStored = {mrt::Attr<SerializeField>()};
     c.Field("m_Font", &GUISkin::m_Font, mrt::kFieldPrivate, kStored);
     c.Field("m_Box", &GUISkin::m_Box, mrt::kFieldPrivate, kStored);
@@ -361,7 +364,7 @@ MRT_CLASS(GUISkin, ScriptableObject, kQuarnEngineImage, "QuarnEngine", "GUISkin"
     c.Field("m_VerticalScrollbarDownButton", &GUISkin::m_VerticalScrollbarDownButton, mrt::kFieldPrivate, kStored);
     c.Field("m_ScrollView", &GUISkin::m_ScrollView, mrt::kFieldPrivate, kStored);
     c.Field("m_CustomStyles", &GUISkin::m_CustomStyles, mrt::kFieldPrivate, kStored);
-    c.Field("m_Settings", &GUISkin::m_Settings, mrt::kFieldPrivate);
+    c.Field("m_Settings", &GUISkin::m_Settings, mrt::kFieldPrivate, kStored);
     c.Field("m_Styles", &GUISkin::m_Styles, mrt::kFieldPrivate);
     c.StaticField("ms_Error", &GUISkinStatics::ms_Error, mrt::kFieldPrivate);
     c.StaticField("m_SkinChanged", &GUISkinStatics::m_SkinChanged, mrt::kFieldPrivate);

@@ -11,6 +11,9 @@ public:
     LowerResBlitTexture(MemLabelIdentifier label, ObjectCreationMode mode) : Texture(label, mode) {}
     // The texture ID leaves the ID map before the base releases it.
     ~LowerResBlitTexture() override;
+    // A texture ID of the colour surface stays with the surface: it leaves
+    // the ID map, and the device keeps it.
+    void ReleaseBeforeDelete() override;
 
     int GetDimension() const override { return 2; }
     int GetDataWidth() const override { return m_DataWidth; }
@@ -24,9 +27,12 @@ public:
         m_DataWidth = width;
         m_DataHeight = height;
     }
-    void SetTextureID(TextureID id) { m_TexID = id; }
+    // Points the texture at a device texture it does not own (the colour
+    // surface's); the ID the texture was made with goes back to the device.
+    void SetTextureID(TextureID id);
 
 private:
     int m_DataWidth = 0;
     int m_DataHeight = 0;
+    bool m_BorrowsTextureID = false;
 };

@@ -14,21 +14,33 @@ ScreenManager* g_ScreenManager = nullptr;
 IPhoneScreenRecord g_Screen;
 }  // namespace
 
+// The blit texture, unless the object registry has destroyed it since (the
+// player's clean-up destroys every object before the screen manager goes).
+LowerResBlitTexture* ScreenManager::LiveBlitTexture() const
+{
+    if (m_BlitTexture == nullptr)
+        return nullptr;
+    if (GetInstanceIDToObjectMap() != nullptr && FindObjectInInstanceIDMap(m_BlitTextureID) != m_BlitTexture)
+        return nullptr;
+    return m_BlitTexture;
+}
+
 ScreenManager::~ScreenManager()
 {
-    DestroySingleObject(m_BlitTexture);
+    DestroySingleObject(LiveBlitTexture());
 }
 
 LowerResBlitTexture* ScreenManager::GetLowerResBlitTexture()
 {
-    if (m_BlitTexture != nullptr)
-        return m_BlitTexture;
+    if (LowerResBlitTexture* existing = LiveBlitTexture())
+        return existing;
     LowerResBlitTexture* texture = QuarnNew<LowerResBlitTexture>(kMemTexture, kMemTexture, kCreateObjectDefault);
     texture->AssignNewInstanceID();
     texture->ResetToDefaults();
     texture->AfterLoad(4);
     texture->SetHideFlags(61);
     m_BlitTexture = texture;
+    m_BlitTextureID = texture->GetInstanceID();
     return texture;
 }
 

@@ -89,7 +89,9 @@ protected:
     int m_AutorotationMask = 0;
     int m_ScreenOrientation = kPortrait;
     int m_RequestedOrientation = kOrientationUnknown;
+    LowerResBlitTexture* LiveBlitTexture() const;
     LowerResBlitTexture* m_BlitTexture = nullptr;
+    int m_BlitTextureID = 0;
 };
 
 // The device's screen manager: size and orientation come from the screen

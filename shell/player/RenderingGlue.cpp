@@ -10,6 +10,7 @@
 #include <algorithm>
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/input/ScreenManager.h"
+#include "shell/input/LowerResBlitTexture.h"
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
 
@@ -224,6 +225,22 @@ void QuarnStartFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     StartFrameRendering();
 }
 
+namespace
+{
+// The colour surface is drawn through the screen manager's blit texture: it
+// takes the surface's size and texture ID, and its ID is the one drawn.
+TextureID PointBlitTextureAt(const RenderSurfaceBase& color, TextureID surfaceID)
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr)
+        return surfaceID;
+    LowerResBlitTexture* texture = screen->GetLowerResBlitTexture();
+    texture->SetDataSize(color.width, color.height);
+    texture->SetTextureID(surfaceID);
+    return texture->GetTextureID();
+}
+}  // namespace
+
 void BlitToSystemBuffers(RenderSurfaceBase* color, RenderSurfaceBase* systemColor, RenderSurfaceBase* systemDepth)
 {
     if (IsMetalAPI())
@@ -244,7 +261,7 @@ void BlitToSystemBuffers(RenderSurfaceBase* color, RenderSurfaceBase* systemColo
         device->SetNativeTextureImpl(source->textureID, texture, true);
         FinalBlitState& state = FinalBlitState::Get();
         if (FinalBlitState::Prepare(state, *device, AsMetal(systemColor)))
-            FinalBlitState::Blit(state, *device, source->textureID);
+            FinalBlitState::Blit(state, *device, PointBlitTextureAt(*source, source->textureID));
         return;
     }
     GfxDeviceGLES* device = GetDeviceGLES();
@@ -274,6 +291,6 @@ void BlitToSystemBuffers(RenderSurfaceBase* color, RenderSurfaceBase* systemColo
     framebuffers.SetTarget(setup);
     device->DisableScissor();
     device->ApplyCurrentTarget();
-    blitter->Draw(*device, source->textureID);
+    blitter->Draw(*device, PointBlitTextureAt(*source, source->textureID));
 }
 

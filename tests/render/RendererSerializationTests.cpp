@@ -6,6 +6,7 @@
 #include "scene/Transform.h"
 #include "serialize/CacheReaderBase.h"
 #include "serialize/ObjectImage.h"
+#include "serialize/PPtrRemapVisitor.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/StreamReadVisitor.h"
 #include "serialize/TypeTree.h"
@@ -175,6 +176,15 @@ TEST_F(RendererSerializationTest, RenderComponentsRoundTripThroughSerializedFile
     }
 }
 
+namespace
+{
+// Answers every reference with itself.
+struct IdentityIDs : GenerateIDFunctor
+{
+    int GenerateInstanceID(int id, uint32_t) override { return id; }
+};
+}  // namespace
+
 // The light-probe flag keeps only "sample at the anchor"; a stored filter
 // that names its mesh "m_LodMesh" reads it as "m_Mesh"; a stored renderer
 // without subset indices leaves the list empty.
@@ -191,6 +201,16 @@ TEST_F(RendererSerializationTest, StoredFormsReadBackAsSpecified)
         WriteObjectToMemory(*source, image, 0);
         ReadObjectFromMemory(*target, image, 0);
         EXPECT_EQ(target->GetLightProbeUsage(), read) << stored;
+        // The reference remap folds the value the same way, with or without
+        // write-back.
+        for (bool writeBack : {false, true})
+        {
+            IdentityIDs identity;
+            PPtrRemapVisitor remap(identity, writeBack);
+            source->SetLightProbeUsage(stored);
+            source->VirtualTransferRemap(remap);
+            EXPECT_EQ(source->GetLightProbeUsage(), read) << stored << " " << writeBack;
+        }
     }
 
     // The safe read against a stored tree whose fields carry other names.

@@ -12,6 +12,8 @@
 #include "tests/text/StaticTestFont.h"
 #include "text/TextMesh.h"
 #include "text/TextRenderingModule.h"
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -102,6 +104,25 @@ TEST_F(TextRenderingTest, EntriesAreSharedByEqualSettingsAndKeyedOnTheRest)
     EXPECT_EQ(scenetest::CountLog(kOverrideWarning), 1);
     EXPECT_EQ(sized->size, 0);
     EXPECT_EQ(sized->bounds.height, 16.0f);
+}
+
+// Tab sizes come from stored labels: huge, infinite and NaN ones lay the
+// text out with clamped, defined tab widths (no tab stop for NaN and
+// negative ones).
+TEST_F(TextRenderingTest, HugeAndNaNTabSizesGiveDefinedLayouts)
+{
+    const std::u16string text = U("A\tB");
+    const float sizes[] = {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::nanf("")};
+    for (float tabSize : sizes)
+    {
+        TextMeshCacheEntry* entry = m_Module->GetTextMesh(text.data(), int(text.size()), m_Font, 0, 0, true, false,
+                                                          ColorRGBA32(255, 255, 255, 255), 0, 0.0f, tabSize, 1.0f, 0);
+        ASSERT_NE(entry, nullptr) << tabSize;
+        ASSERT_NE(entry->GetMesh(), nullptr) << tabSize;
+        EXPECT_TRUE(std::isfinite(entry->bounds.width)) << tabSize;
+        if (!(tabSize > 0.0f))
+            EXPECT_EQ(entry->bounds.width, 20.0f) << tabSize;
+    }
 }
 
 TEST_F(TextRenderingTest, EntriesExpireSixFramesAfterTheirLastUse)

@@ -4,7 +4,9 @@
 #include "core/math/Rotation.h"
 #include "core/utility/GlobalCallbacks.h"
 #include "core/utility/PlayerLoopCallbacks.h"
+#include "platform/runtime/MrtAction.h"
 #include "scene/ManagerContext.h"
+#include "scriptapi/core/CoreClasses.h"
 #include "scripting/ScriptingRuntime.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/scripting/MonoManagerTestSupport.h"
@@ -358,21 +360,61 @@ TEST_F(CanvasTest, ModuleStartFillsThePlayerLoopSlotsAndTheStandaloneHook)
 }
 } // namespace
 
+namespace canvashooks
+{
+std::vector<std::string> g_Calls;
+
+struct Listener : mrt::Object
+{
+    static void First() { g_Calls.push_back("first"); }
+    static void Second() { g_Calls.push_back("second"); }
+};
+
+MRT_CLASS(Listener, mrt::Object, "Tests.dll", "CanvasTests", "WillRenderListener")
+{
+    c.Method<&Listener::First>("First");
+    c.Method<&Listener::Second>("Second");
+}
+
+QuarnEngine::Canvas::WillRenderCanvases* Bind(const char* name)
+{
+    const mrt::MethodInfo* m = mrt::ClassFindMethod(mrt::GetClass<Listener>(), name, -1, 0);
+    return static_cast<QuarnEngine::Canvas::WillRenderCanvases*>(
+        mrt::DelegateNew(mrt::GetClass<QuarnEngine::Canvas::WillRenderCanvases>(), nullptr, m));
+}
+} // namespace canvashooks
+
 namespace
 {
-// The engine's images have no "Canvas" class: with scripting running the
-// step finds no method and does nothing.
-TEST_F(CanvasTest, WillRenderStepDoesNothingWhenTheManagedMethodIsAbsent)
+// With scripting running, the will-render step raises the managed canvas
+// hook: nothing runs (and nothing is logged) while nobody subscribed, then
+// every subscriber runs in the order it subscribed.
+TEST_F(CanvasTest, WillRenderStepRunsTheManagedSubscribersInOrder)
 {
+    using canvashooks::g_Calls;
     sat::StartRuntime();
     MonoManager* manager = Produce<MonoManager>();
     SetManagerInTable(kScriptingManagerSlot, manager);
     LoadOurAssemblies(*manager);
-    ASSERT_NE(ScriptingFindClass("QuarnEngine.dll", "QuarnEngine", "StackTraceUtility"), nullptr) << "the images are loaded";
-    EXPECT_EQ(ScriptingFindClass("QuarnEngine.dll", "QuarnEngine", "Canvas"), nullptr);
+    ASSERT_NE(ScriptingFindClass("QuarnEngine.dll", "QuarnEngine", "Canvas"), nullptr);
+    g_Calls.clear();
     scenetest::ClearLog();
     UI::InvokeSendWillRenderCanvases();
+    EXPECT_TRUE(g_Calls.empty());
     EXPECT_TRUE(scenetest::TakeLog().empty());
+
+    QuarnEngine::Canvas::WillRenderCanvases* first = canvashooks::Bind("First");
+    QuarnEngine::Canvas::add_willRenderCanvases(first);
+    QuarnEngine::Canvas::add_willRenderCanvases(canvashooks::Bind("Second"));
+    UI::InvokeSendWillRenderCanvases();
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"first", "second"}));
+    g_Calls.clear();
+    QuarnEngine::Canvas::remove_willRenderCanvases(first);
+    UI::InvokeSendWillRenderCanvases();
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"second"}));
+    EXPECT_TRUE(scenetest::TakeLog().empty());
+
+    *mrt::StaticFields<QuarnEngine::CanvasStatics>(mrt::GetClass<QuarnEngine::Canvas>()) = QuarnEngine::CanvasStatics{};
     SetManagerInTable(kScriptingManagerSlot, nullptr);
 }
 

@@ -11,6 +11,10 @@
 #include "scriptapi/gui/GUIStyleState.h"
 #include "scriptapi/gui/RectOffset.h"
 #include "scriptapi/text/FontBindings.h"
+#include "scripting/ScriptFieldSerialization.h"
+#include "serialize/CacheReaderBase.h"
+#include "serialize/StreamReadVisitor.h"
+#include "serialize/StreamWriteVisitor.h"
 #include "text/Font.h"
 
 using sat::Raised;
@@ -402,6 +406,49 @@ TEST_F(WrapperTest, SkinBuildsItsStyleTable)
     skin->Apply();
     EXPECT_EQ(scenetest::TakeLog().size(), 2u);
     EXPECT_EQ(skin->FindStyle(Str("button")), button);
+}
+
+// The text-editing settings are stored with the skin: what a skin writes, a
+// new skin reads back into its own settings object.
+TEST_F(WrapperTest, SkinSettingsRoundTripWithTheSkin)
+{
+    qe::GUISkin* skin = NewSkin();
+    ASSERT_NE(skin, nullptr);
+    qe::GUISkinSettings* settings = skin->get_settings();
+    settings->m_DoubleClickSelectsWord = false;
+    settings->m_TripleClickSelectsLine = false;
+    settings->m_CursorColor = qe::Color(0.25f, 0.5f, 0.75f, 1.0f);
+    settings->m_CursorFlashSpeed = 2.5f;
+    settings->m_SelectionColor = qe::Color(0.1f, 0.2f, 0.3f, 0.4f);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter sink(bytes);
+        StreamWriteVisitor writer(0);
+        writer.GetCachedWriter().Init(&sink);
+        TransferScriptInstance(writer, skin, mrt::GetClass<qe::GUISkin>(), nullptr);
+        writer.GetCachedWriter().End();
+    }
+
+    qe::GUISkin* copy = NewSkin();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->get_settings()->get_doubleClickSelectsWord());
+    {
+        MemoryCacheReader source(bytes);
+        StreamReadVisitor reader(0, kMemTempAlloc);
+        reader.GetCachedReader().Init(&source, 0, bytes.size());
+        TransferScriptInstance(reader, copy, mrt::GetClass<qe::GUISkin>(), nullptr);
+        EXPECT_EQ(reader.GetCachedReader().End(), bytes.size());
+    }
+    const qe::GUISkinSettings* read = copy->get_settings();
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read, settings);
+    EXPECT_FALSE(read->get_doubleClickSelectsWord());
+    EXPECT_FALSE(read->get_tripleClickSelectsLine());
+    EXPECT_EQ(read->get_cursorColor().g, 0.5f);
+    EXPECT_EQ(read->get_cursorColor().b, 0.75f);
+    EXPECT_EQ(read->get_cursorFlashSpeed(), 2.5f);
+    EXPECT_EQ(read->get_selectionColor().r, 0.1f);
+    EXPECT_EQ(read->get_selectionColor().a, 0.4f);
 }
 
 TEST_F(WrapperTest, MissingStylesYieldTheErrorStyle)

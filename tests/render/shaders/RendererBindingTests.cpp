@@ -2,6 +2,7 @@
 // curves, and material property values written into the renderer's own
 // property block, over materials of a parsed shader.
 #include "animation/AnimationClip.h"
+#include "animator/IAnimation.h"
 #include "core/math/ColorSpace.h"
 #include "core/utility/IEnlighten.h"
 #include "core/utility/ModuleInterfaces.h"
@@ -271,12 +272,57 @@ TEST_F(RendererBindingTest, EmissionBlueNotifiesTheGlobalIllumination)
     EXPECT_EQ(*renderer->GetCustomProperties()->GetVector(Name("_EmissionColor")), 0.25f);
 }
 
-// The bindings exist only with the animation module, which is not there yet.
+// The bindings exist only with the animation module.
 TEST_F(RendererBindingTest, NoBindingsWithoutTheAnimationModule)
 {
     ASSERT_EQ(GetIAnimation(), nullptr);
     Renderer::RegisterAnimationBindings();
     EXPECT_EQ(GetRendererAnimationBinding(21), nullptr);
     EXPECT_EQ(GetRendererAnimationBinding(22), nullptr);
+}
+
+// Records the bindings the animation module is given.
+class RecordingAnimation : public IAnimation
+{
+public:
+    struct Registration
+    {
+        int classID;
+        int bindingType;
+        IAnimationBinding* binding;
+    };
+    bool ResolveBoneIndices(Animator&, const uint32_t*, int, uint16_t*) override { return false; }
+    void RegisterBinding(int classID, int bindingType, IAnimationBinding* binding) override
+    {
+        registrations.push_back({classID, bindingType, binding});
+    }
+    const JobFence& GetBindingFence(Animator&) override { return fence; }
+
+    std::vector<Registration> registrations;
+    JobFence fence;
+};
+
+// With the module, both bindings are made and registered for renderers
+// (class 25), the slot binding as type 21 and the value binding as type 22;
+// a second registration adds nothing, and unregistering frees both.
+TEST_F(RendererBindingTest, BindingsAreRegisteredWithTheAnimationModule)
+{
+    RecordingAnimation animation;
+    SetIAnimation(&animation);
+    Renderer::RegisterAnimationBindings();
+    Renderer::RegisterAnimationBindings();
+    ASSERT_EQ(animation.registrations.size(), 2u);
+    EXPECT_EQ(animation.registrations[0].classID, 25);
+    EXPECT_EQ(animation.registrations[0].bindingType, 21);
+    EXPECT_EQ(animation.registrations[0].binding, GetRendererAnimationBinding(21));
+    EXPECT_EQ(animation.registrations[1].classID, 25);
+    EXPECT_EQ(animation.registrations[1].bindingType, 22);
+    EXPECT_EQ(animation.registrations[1].binding, GetRendererAnimationBinding(22));
+    EXPECT_NE(GetRendererAnimationBinding(21), nullptr);
+    EXPECT_NE(GetRendererAnimationBinding(22), nullptr);
+    Renderer::UnregisterAnimationBindings();
+    EXPECT_EQ(GetRendererAnimationBinding(21), nullptr);
+    EXPECT_EQ(GetRendererAnimationBinding(22), nullptr);
+    SetIAnimation(nullptr);
 }
 } // namespace

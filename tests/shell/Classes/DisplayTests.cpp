@@ -16,6 +16,7 @@
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/Classes/UI/QuarnView.h"
 #include "shell/Classes/UI/QuarnViewController.h"
+#include "shell/input/LowerResBlitTexture.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
 #include "shell/platform/RenderPluginDelegate.h"
@@ -227,8 +228,11 @@ TEST_F(DisplayTest, MultisampledFrameIsResolvedIntoTheSystemBuffer)
     EXPECT_FALSE(ConsoleContains("OpenGLES error"));
 }
 
+// The copy to the screen goes through the screen manager's blit texture,
+// which takes the target's size and the colour surface's texture ID.
 TEST_F(DisplayTest, SmallerOffscreenTargetIsBlittedToTheScreenAtPresent)
 {
+    CreateScreenManager();
     StartGraphics();
     QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
     ASSERT_NE(surface, nullptr);
@@ -246,6 +250,11 @@ TEST_F(DisplayTest, SmallerOffscreenTargetIsBlittedToTheScreenAtPresent)
     EXPECT_EQ(surface->layer->LastFrameHeight(), 24);
     EXPECT_FALSE(ConsoleContains("OpenGLES error"));
     EXPECT_TRUE(m_Log->reports.empty());
+    LowerResBlitTexture* blit = GetScreenManager().GetLowerResBlitTexture();
+    EXPECT_EQ(blit->GetDataWidth(), 8);
+    EXPECT_EQ(blit->GetDataHeight(), 12);
+    ASSERT_TRUE(surface->engineColorBuffer->textureID.IsValid());
+    EXPECT_EQ(blit->GetTextureID(), surface->engineColorBuffer->textureID);
 }
 
 TEST_F(DisplayTest, VideoTextureCacheFailsAndTheTargetFallsBackToAPlainTexture)

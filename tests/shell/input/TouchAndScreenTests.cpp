@@ -305,6 +305,18 @@ TEST_F(TouchTest, ScreenManagerMakesOneBlitTexture)
     EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
     EXPECT_EQ(Texture::FindTextureByID(TextureID(5)), nullptr);
     CreateScreenManager();
+
+    // The player's clean-up destroys every object before the screen manager
+    // goes: the manager then neither hands out nor destroys the dead texture.
+    LowerResBlitTexture* early = GetScreenManager().GetLowerResBlitTexture();
+    const int earlyID = early->GetInstanceID();
+    DestroySingleObject(early);
+    LowerResBlitTexture* remade = GetScreenManager().GetLowerResBlitTexture();
+    ASSERT_NE(remade, nullptr);
+    EXPECT_NE(remade->GetInstanceID(), earlyID);
+    DestroySingleObject(remade);
+    ReleaseScreenManager();
+    CreateScreenManager();
     Texture::CleanupClass();
 }
 }  // namespace
