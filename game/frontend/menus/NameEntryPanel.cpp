@@ -50,7 +50,10 @@ void NameEntryPanel::Update()
         return;
     blinkTimer = blinkInterval;
     cursorOn = !cursorOn;
-    mrt::String* name = get_Name();
+    // Nothing to show before the panel has its entry.
+    if (entry == nullptr)
+        return;
+    mrt::String* name = entry->Name;
     const int32_t length = name != nullptr ? name->length : 0;
     if (length < maxLength && cursorOn)
     {

@@ -41,9 +41,12 @@ namespace L = GameLiterals;
 mrt::String* Literal(const char* utf8) { return mrt::StringNew(utf8); }
 mrt::String* SoundMethod() { return Literal("PlayCurrentSound"); }
 
+// A screen without a button simply has no such control.
 void AddClick(MenuButton* button, NewsScreen* screen, const char* method)
 {
-    Checked(button)->onClick =
+    if (!MenuSteps::Exists(button))
+        return;
+    button->onClick =
         PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(screen, method, 0));
 }
 } // namespace
