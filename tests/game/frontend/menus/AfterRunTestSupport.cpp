@@ -18,4 +18,12 @@ MRT_CLASS(ReviewGoal, Goal, "Game.dll", "", "ReviewGoal")
     c.Method<&ReviewGoal::DoLoadProgress>("LoadProgress", kReviewGoalOverride);
     c.Method<&ReviewGoal::DoSaveProgress>("SaveProgress", kReviewGoalOverride);
 }
+MRT_CLASS(EventLog, AnalyticsLogger, "GameTests.dll", "MenuTests", "EventLog")
+{
+    c.Method<&EventLog::LogEvent0>("LogEvent", kReviewGoalOverride);
+    c.Method<&EventLog::LogEvent1>("LogEvent", kReviewGoalOverride);
+    c.Method<&EventLog::LogEvent2>("LogEvent", kReviewGoalOverride);
+    c.Method<&EventLog::LogEvent3>("LogEvent", kReviewGoalOverride);
+    c.Method<&EventLog::LogEvent4>("LogEvent", kReviewGoalOverride);
+}
 } // namespace menutest

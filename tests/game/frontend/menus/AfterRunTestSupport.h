@@ -5,7 +5,9 @@
 // a goal kind whose completion the tests set.
 #include "HudTestSupport.h"
 #include "game/ManagedList.h"
+#include "game/services/AnalyticsLogger.h"
 #include "game/services/Goal.h"
+#include "game/services/SaveStream.h"
 #include "game/services/Item.h"
 #include "game/services/ItemManager.h"
 #include "game/services/RankManager.h"
@@ -25,11 +27,33 @@ struct ReviewGoal : Goal
     void DoSaveProgress() {}
 };
 
+// Keeps the events with two pairs as "name k1=v1 k2=v2".
+struct EventLog : AnalyticsLogger
+{
+    static inline std::vector<std::string> events;
+    static std::string U(mrt::String* text) { return text != nullptr ? ToUtf8(text) : std::string(); }
+    void LogEvent0(Game::Text) {}
+    void LogEvent1(Game::Text, Game::Text, Game::Text) {}
+    void LogEvent2(Game::Text name, Game::Text k1, Game::Text v1, Game::Text k2, Game::Text v2)
+    {
+        events.push_back(U(name) + " " + U(k1) + "=" + U(v1) + " " + U(k2) + "=" + U(v2));
+    }
+    void LogEvent3(Game::Text, Game::Text, Game::Text, Game::Text, Game::Text, Game::Text, Game::Text) {}
+    void LogEvent4(Game::Text, Game::Text, Game::Text, Game::Text, Game::Text, Game::Text, Game::Text, Game::Text, Game::Text) {}
+};
+
 class AfterRunTest : public HudTest
 {
 protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        EventLog::events.clear();
+        Script<EventLog>(Track(NewGameObject("Events")));
+    }
     void TearDown() override
     {
+        AnalyticsLogger::Statics() = AnalyticsLoggerStatics{};
         RankManager::Statics() = RankManagerStatics{};
         ItemManager::Statics() = ItemManagerStatics{};
         HudTest::TearDown();
