@@ -25,12 +25,20 @@ struct RunReport : QuarnEngine::MonoBehaviour
     int32_t viewerPage;
     int32_t drawerState;
     bool drawerActive;
+    // The screens after a run, as last reported.
+    int32_t reviewState;
+    int32_t reviewRank;
+    int32_t reviewCoins;
+    bool entryShown;
+    bool rowsShown;
+    mrt::String* drawerBadge;
 
     void Constructor();
     void Start();
     void Update();
     // Logs the viewer's openings and pages and the drawer's states.
     void ReportTitleMenus();
+    void ReportAfterRun();
     void OnApplicationPause(bool paused);
     void OnStateChanged(int32_t state);
 };

@@ -680,7 +680,7 @@ void BuildMainScene(Build& build)
     if (missions != nullptr)
     {
         missions->GoalPool = around.goals;
-        missions->ActiveGoalCount = 3;
+        missions->ActiveGoalCount = 4;
         missions->EffectPrefab = around.progressEffect;
     }
     if (hints != nullptr)
@@ -871,12 +871,16 @@ void BuildMainScene(Build& build)
 
     // Overlay prefabs the controller makes at its wake.
     QE::GameObject* reviewObject = build.Prefab("Goal Review", kInterfaceLayer);
+    // The screens come before their panels, so that they start first (a
+    // hidden panel switches its object off when it starts).
+    RankScreen* review = Script<RankScreen>(reviewObject);
     MenuPanel* reviewPanel = build.Panel(reviewObject);
-    RankScreen* review = Configured<RankScreen>(reviewObject, [&](RankScreen* r) { r->panel = reviewPanel; });
+    review->panel = reviewPanel;
     BuildReviewScreen(build, reviewObject, review);
     QE::GameObject* hudObject = build.Prefab("Summary", kInterfaceLayer);
+    HighScoreScreen* hud = Script<HighScoreScreen>(hudObject);
     MenuPanel* hudPanel = build.Panel(hudObject);
-    HighScoreScreen* hud = Configured<HighScoreScreen>(hudObject, [&](HighScoreScreen* h) { h->panel = hudPanel; });
+    hud->panel = hudPanel;
     BuildSummaryScreen(build, hudObject, hud);
     QE::GameObject* popupObject = build.Prefab("Popups", kInterfaceLayer);
     MenuPanel* popupPanel = build.Panel(popupObject);
@@ -953,7 +957,7 @@ void BuildMainScene(Build& build)
     // The items the runs are played on: one, with the runs' table.
     ScoredItem* runs = Configured<ScoredItem>(build.Prefab("Downhill"), [&](ScoredItem* i) {
         i->Title = Text("Downhill");
-        i->TextureName = Text(kHelpPages[0]);
+        i->TextureName = Text(AddPackPicture(build, "Downhill Picture", ColorRGBA32(40, 140, 90, 255)));
         i->HighScoreKey = Text(GameLiterals::kHighScoreTableKey);
     });
     items->Groups = Array<ItemGroup>({group(GameLiterals::kWorldsGroupName, world),
