@@ -579,3 +579,28 @@ inline constexpr const char* kDistanceLabelFormat = "{0} m";
 // The shared texture of the consumable item button's icons.
 inline constexpr const char* kStockIconName = "stock_boost";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The screens after a run. The version label's prefix; the rank screen's
+// group of rank-unlocked items and its rank-up event (the new rank and the
+// balance rounded down to hundreds, under the popup controller's keys); the
+// rank-up lines' suffixes and rank text; the high-score screen's group (the
+// items the runs are played on) and default row name; the name entry's
+// cursor; the news screen's tap event and its store-page affiliate token.
+inline constexpr const char* kVersionLabelPrefix = "Version ";
+inline constexpr const char* kRankItemsGroupName = "Rank Items";
+inline constexpr const char* kRankUpEvent = "Rank Up";
+inline constexpr const char* kRankUpScoredSuffix = " unlocked";
+inline constexpr const char* kRankUpWorldSuffix = " world unlocked";
+inline constexpr const char* kRankUpRankText = "New rank";
+inline constexpr const char* kRankUpBonusSuffix = " coins";
+inline constexpr const char* kHighScoreGroupName = "Runs";
+inline constexpr const char* kHighScoreDefaultName = "Player";
+inline constexpr const char* kNameCursor = "_";
+inline constexpr const char* kNewsTapCategory = "News";
+inline constexpr const char* kNewsTapAction = "Open";
+inline constexpr const char* kNewsActionKey = "action";
+inline constexpr const char* kNewsLabelKey = "label";
+inline constexpr const char* kNewsAffiliateToken = "";
+} // namespace GameLiterals

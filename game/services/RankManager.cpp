@@ -91,6 +91,7 @@ MRT_CLASS(RankManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Ra
     c.Field("Ranks", &RankManager::Ranks);
     c.Field("Rewards", &RankManager::Rewards);
     c.Field("ExtraRewards", &RankManager::ExtraRewards);
+    c.Field("BonusRewards", &RankManager::BonusRewards);
     c.Field("Rank", &RankManager::Rank);
     c.Field("CurrentReward", &RankManager::CurrentReward);
     c.Field("GoalsAtRank", &RankManager::GoalsAtRank);

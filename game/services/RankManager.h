@@ -54,6 +54,9 @@ struct RankManager : QuarnEngine::MonoBehaviour
     // Stored with the manager for the rank screens; the rank logic does not
     // read it.
     mrt::ArrayOf<RankReward*>* ExtraRewards;
+    // The bonus amounts (Value) a rank-up credits, by rank; read by the
+    // rank-up screen only.
+    mrt::ArrayOf<RankReward*>* BonusRewards;
 
     // Derived by every update, stored with the settings.
     int32_t Rank;

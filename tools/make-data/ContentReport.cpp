@@ -10,7 +10,12 @@
 #include "core/log/LogOutput.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/frontend/menus/HighScoreScreen.h"
 #include "game/frontend/menus/MenuDrawer.h"
+#include "game/frontend/menus/NameEntryPanel.h"
+#include "game/frontend/menus/RankScreen.h"
+#include "game/services/RankManager.h"
+#include "game/services/SaveData.h"
 #include "game/frontend/menus/PopupManager.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/slope/Slope.h"
@@ -161,13 +166,78 @@ void RunReport::Constructor()
 {
     viewerPage = -1;
     drawerState = -1;
+    reviewState = -1;
 }
 
 void RunReport::Update()
 {
     ++updates;
     if (followController)
+    {
         ReportTitleMenus();
+        ReportAfterRun();
+    }
+}
+
+void RunReport::ReportAfterRun()
+{
+    using G = Game::GameController;
+    G* controller = G::get_Instance();
+    const float now = QE::Time::get_realtimeSinceStartup();
+    // The rank screen's states with the rank, and the coins while it is
+    // open (a rank-up bonus is credited there).
+    if (Game::RankScreen* review = controller->goalReview; QE::Object::op_Implicit(review))
+    {
+        Game::RankManager* ranks = Game::RankManager::get_Instance();
+        const int32_t rank = ranks != nullptr ? ranks->get_Rank() : 0;
+        if (review->state != reviewState || (review->state != 0 && rank != reviewRank))
+            PrintConsole("Report: rank screen state %d, rank %d at %.2f s\n", int(review->state), int(rank), now);
+        const int32_t coins = Game::AppManager::get_Coins();
+        if (review->state != 0 && reviewState != -1 && coins != reviewCoins)
+            PrintConsole("Report: coins %d (%+d) at %.2f s\n", int(coins), int(coins - reviewCoins), now);
+        reviewState = review->state;
+        reviewRank = rank;
+        reviewCoins = coins;
+    }
+    // The name entry: its name and whether the keyboard is up.
+    Game::NameEntryPanel* entry = controller->resultsObject;
+    const bool entryNow = QE::Object::op_Implicit(entry) && entry->get_Entry() != nullptr;
+    if (entryNow && !entryShown)
+    {
+        Game::EditNameButton* edit = nullptr;
+        QE::Transform* own = entry->get_transform();
+        for (int32_t i = 0; i < own->get_childCount() && edit == nullptr; ++i)
+            edit = own->GetChild(i)->GetComponent<Game::EditNameButton>();
+        PrintConsole("Report: name entry \"%s\", score %.0f, keyboard %s at %.2f s\n", Utf8(entry->get_Name()).c_str(),
+                     entry->get_Score(), edit != nullptr && edit->keyboard != nullptr ? "open" : "closed", now);
+    }
+    else if (!entryNow && entryShown)
+        PrintConsole("Report: name entry saved at %.2f s\n", now);
+    entryShown = entryNow;
+    // The high-score rows once the summary shows them.
+    Game::HighScoreScreen* hud = controller->hud;
+    const bool rowsNow = QE::Object::op_Implicit(hud) && controller->State == G::kStateSummary &&
+                         hud->get_gameObject()->get_activeInHierarchy();
+    if (rowsNow && !rowsShown)
+    {
+        std::string rows;
+        for (int32_t i = 0; i < Game::ListCount(hud->rows); ++i)
+        {
+            Game::HighScoreRow* row = Game::ListAt(hud->rows, i);
+            rows += " [" + Utf8(row->nameText->get_Text()) + " " + Utf8(row->scoreText->get_Text()) +
+                    (Utf8(row->get_gameObject()->get_name()).find("Highlight") != std::string::npos ? " new" : "") + "]";
+        }
+        PrintConsole("Report: high scores%s at %.2f s\n", rows.empty() ? " none" : rows.c_str(), now);
+    }
+    rowsShown = rowsNow;
+    // The drawer's badge picture.
+    if (Game::MenuDrawer* drawer = controller->titleScreen; QE::Object::op_Implicit(drawer))
+    {
+        mrt::String* badge = drawer->badgePicture;
+        if (Utf8(badge) != Utf8(drawerBadge))
+            PrintConsole("Report: drawer badge \"%s\" at %.2f s\n", Utf8(badge).c_str(), now);
+        drawerBadge = badge;
+    }
 }
 
 void RunReport::ReportTitleMenus()
@@ -222,6 +292,12 @@ MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
     c.Field("drawerState", &RunReport::drawerState, kRunTime);
     c.Field("drawerActive", &RunReport::drawerActive, kRunTime);
     c.Field("pausedForClose", &RunReport::pausedForClose, kRunTime);
+    c.Field("reviewState", &RunReport::reviewState, kRunTime);
+    c.Field("reviewRank", &RunReport::reviewRank, kRunTime);
+    c.Field("reviewCoins", &RunReport::reviewCoins, kRunTime);
+    c.Field("entryShown", &RunReport::entryShown, kRunTime);
+    c.Field("rowsShown", &RunReport::rowsShown, kRunTime);
+    c.Field("drawerBadge", &RunReport::drawerBadge, kRunTime);
     c.Method<&RunReport::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&RunReport::Start>("Start", mrt::kMethodPrivate);
     c.Method<&RunReport::Update>("Update", mrt::kMethodPrivate);

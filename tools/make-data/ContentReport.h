@@ -27,12 +27,20 @@ struct RunReport : QuarnEngine::MonoBehaviour
     bool drawerActive;
     // Set while the application is paused.
     bool pausedForClose;
+    // The screens after a run, as last reported.
+    int32_t reviewState;
+    int32_t reviewRank;
+    int32_t reviewCoins;
+    bool entryShown;
+    bool rowsShown;
+    mrt::String* drawerBadge;
 
     void Constructor();
     void Start();
     void Update();
     // Logs the viewer's openings and pages and the drawer's states.
     void ReportTitleMenus();
+    void ReportAfterRun();
     void OnApplicationPause(bool paused);
     // After each camera draws: once paused, logs the texts on screen when
     // asked to.

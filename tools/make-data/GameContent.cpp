@@ -20,6 +20,11 @@
 #include "game/frontend/menus/PointsCounter.h"
 #include "game/frontend/menus/PopupManager.h"
 #include "game/frontend/menus/RankScreen.h"
+#include "game/frontend/menus/RankUpScreen.h"
+#include "game/frontend/menus/NewsScreen.h"
+#include "game/frontend/menus/PanelHolder.h"
+#include "game/frontend/menus/VersionLabel.h"
+#include "game/services/ScoredItem.h"
 #include "game/frontend/menus/ScoreBanner.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/frontend/menus/TitleObject.h"
@@ -660,6 +665,7 @@ Rules BuildRules(QE::GameObject* owner, QE::GameObject* rock, QE::GameObject* cr
 #include "PlayerFormContent.inc"
 #include "TitleMenuContent.inc"
 #include "HudContent.inc"
+#include "AfterRunContent.inc"
 
 // The main scene: the game controller and everything its states reach.
 void BuildMainScene(Build& build)
@@ -756,16 +762,7 @@ void BuildMainScene(Build& build)
 
     // Progress singletons.
     QE::GameObject* ranks = build.Scene("Ranks");
-    Configured<RankManager>(ranks, [](RankManager* m) {
-        m->Ranks = mrt::ArrayNewOf<Game::Rank*>(mrt::GetClass<Game::Rank>(), 1);
-        auto* rank = static_cast<Game::Rank*>(mrt::ObjectNew(mrt::GetClass<Game::Rank>()));
-        rank->Constructor();
-        m->Ranks->Items()[0] = rank;
-        m->Rewards = mrt::ArrayNewOf<RankReward*>(mrt::GetClass<RankReward>(), 1);
-        auto* reward = static_cast<RankReward*>(mrt::ObjectNew(mrt::GetClass<RankReward>()));
-        reward->Value = 5;
-        m->Rewards->Items()[0] = reward;
-    });
+    Configured<RankManager>(ranks, [&](RankManager* m) { ConfigureRanks(build, m); });
     QE::GameObject* goalsObject = build.Prefab("Goals Panel", kInterfaceLayer);
     GoalsPanel* goals = Script<GoalsPanel>(goalsObject);
     QE::GameObject* bannerObject = build.Prefab("Notice Banner", kInterfaceLayer);
@@ -793,7 +790,7 @@ void BuildMainScene(Build& build)
     if (missions != nullptr)
     {
         missions->GoalPool = around.goals;
-        missions->ActiveGoalCount = 3;
+        missions->ActiveGoalCount = 4;
         missions->EffectPrefab = around.progressEffect;
     }
     if (hints != nullptr)
@@ -953,6 +950,8 @@ void BuildMainScene(Build& build)
     MenuPanel* menu = build.ScenePanel("Menu Panel");
     MenuPanel* title = build.ScenePanel("Title Panel");
     // The play button in the middle of the title panel.
+    ShadowText* versionText = HudLabel(build, title->get_gameObject(), "Version", Vector3f(3.5f, -3.5f, 0), 0.15f);
+    Configured<VersionLabel>(versionText->get_gameObject(), [&](VersionLabel* v) { v->Label = versionText; });
     QE::GameObject* playObject = NewObject("Play Button", title->get_gameObject(), Vector3f(0, 0, 0), kInterfaceLayer);
     Script<PlayButton>(playObject);
     build.QuadChild(playObject, "Play Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.5f),
@@ -993,11 +992,17 @@ void BuildMainScene(Build& build)
 
     // Overlay prefabs the controller makes at its wake.
     QE::GameObject* reviewObject = build.Prefab("Goal Review", kInterfaceLayer);
+    // The screens come before their panels, so that they start first (a
+    // hidden panel switches its object off when it starts).
+    RankScreen* review = Script<RankScreen>(reviewObject);
     MenuPanel* reviewPanel = build.Panel(reviewObject);
-    RankScreen* review = Configured<RankScreen>(reviewObject, [&](RankScreen* r) { r->panel = reviewPanel; });
+    review->panel = reviewPanel;
+    BuildReviewScreen(build, reviewObject, review);
     QE::GameObject* hudObject = build.Prefab("Summary", kInterfaceLayer);
+    HighScoreScreen* hud = Script<HighScoreScreen>(hudObject);
     MenuPanel* hudPanel = build.Panel(hudObject);
-    HighScoreScreen* hud = Configured<HighScoreScreen>(hudObject, [&](HighScoreScreen* h) { h->panel = hudPanel; });
+    hud->panel = hudPanel;
+    BuildSummaryScreen(build, hudObject, hud);
     QE::GameObject* popupObject = build.Prefab("Popups", kInterfaceLayer);
     MenuPanel* popupPanel = build.Panel(popupObject);
     PopupManager* popups = Configured<PopupManager>(popupObject, [&](PopupManager* p) { p->Panel = popupPanel; });
@@ -1019,6 +1024,8 @@ void BuildMainScene(Build& build)
         n->placeholder = placeholder;
         n->scoreLabel = resultsScoreLabel;
     });
+    AddNameButtons(build, resultsObject, results, build.files.defaultFont);
+    QE::GameObject* news = BuildNewsOverlay(build);
     MenuPanel* overlayA = build.PrefabPanel("Overlay A");
     MenuPanel* overlayB = build.PrefabPanel("Overlay B");
     // The start gate: two posts and a banner between them.
@@ -1085,8 +1092,16 @@ void BuildMainScene(Build& build)
         g->DefaultIndex = 0;
         return g;
     };
+    // The items the runs are played on: one, with the runs' table.
+    ScoredItem* runs = Configured<ScoredItem>(build.Prefab("Downhill"), [&](ScoredItem* i) {
+        i->Title = Text("Downhill");
+        i->TextureName = Text(AddPackPicture(build, "Downhill Picture", ColorRGBA32(40, 140, 90, 255)));
+        i->HighScoreKey = Text(GameLiterals::kHighScoreTableKey);
+    });
     items->Groups = Array<ItemGroup>({group(GameLiterals::kWorldsGroupName, world),
-                                      group(GameLiterals::kCharactersGroupName, character)});
+                                      group(GameLiterals::kCharactersGroupName, character),
+                                      group(GameLiterals::kHighScoreGroupName, runs),
+                                      group(GameLiterals::kRankItemsGroupName, runs)});
 
     // The controller.
     QE::GameObject* controllerObject = build.Scene("Game Controller");
@@ -1107,6 +1122,7 @@ void BuildMainScene(Build& build)
         c->hudPrefab = hud;
         c->overlayPrefabA = overlayA;
         c->overlayPrefabB = overlayB;
+        c->overlayPrefabC = news;
         c->menuScreenPrefab = shop;
         c->popupPrefab = popups;
         c->resultsPrefab = results;
@@ -1203,6 +1219,9 @@ bool BuildGameContent(GameContentFiles& files)
             file->ReferTo(*files.fontMaterial.file, *files.fontMaterial.object, files.fontMaterial.localID);
         if (files.quad.object != nullptr)
             file->ReferTo(*files.quad.file, *files.quad.object, files.quad.localID);
+        // The default font sits beside its material.
+        if (files.defaultFont != nullptr && files.fontMaterial.file != nullptr)
+            file->ReferTo(*files.fontMaterial.file, *files.defaultFont, 10102);
     }
     return true;
 }

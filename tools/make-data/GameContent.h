@@ -1,5 +1,6 @@
 #pragma once
 #include "ContentFile.h"
+#include "text/Font.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,8 @@ struct GameContentFiles
     // The font's shader and glyph texture, for the texts' shadow material.
     SharedObject<Shader> fontShader;
     SharedObject<Texture> fontTexture;
+    // The default font (for the characters a name may use).
+    Font* defaultFont = nullptr;
     // What scripts load by path (lower-case paths), for the resource index
     // of mainData; filled by the builder with objects of the main scene's
     // assets.

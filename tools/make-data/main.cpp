@@ -200,6 +200,7 @@ struct DataFiles
     std::vector<LoadedShader> shaders;
     std::vector<std::pair<int64_t, Mesh*>> meshes;
     Quarn::Material* fontMaterial = nullptr;
+    Font* defaultFont = nullptr;
     ResourceManager* resourceManager = nullptr;
 
     ~DataFiles()
@@ -407,7 +408,7 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
 // The default font: a dynamic font over the font file the build names, with
 // its Alpha8 glyph texture at the font's starting size, cleared, and its
 // material ("Arial.ttf" too) drawing the glyph texture with the font shader.
-Quarn::Material* AddDefaultFont(FileContents& resources, Shader* fontShader)
+Quarn::Material* AddDefaultFont(FileContents& resources, Shader* fontShader, Font** fontOut)
 {
     std::ifstream file(QUARN_DEFAULT_FONT_FILE, std::ios::binary);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -443,6 +444,7 @@ Quarn::Material* AddDefaultFont(FileContents& resources, Shader* fontShader)
     resources.Add(material, 10100);
     resources.Add(font, 10102);
     resources.Add(texture, 10103);
+    *fontOut = font;
     return material;
 }
 
@@ -468,7 +470,7 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
 
     // Of the other built-in objects the default font and the primitive
     // meshes have their classes so far.
-    files.fontMaterial = AddDefaultFont(files.resources, FindLoaded(files.shaders, "Hidden/Internal-Font"));
+    files.fontMaterial = AddDefaultFont(files.resources, FindLoaded(files.shaders, "Hidden/Internal-Font"), &files.defaultFont);
     if (files.fontMaterial == nullptr)
     {
         DestroySingleObject(mapper);
@@ -508,6 +510,7 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         mainTex.Init("_MainTex");
         game.fontTexture = {files.fontMaterial->GetTexture(mainTex), &files.resources, 10103};
     }
+    game.defaultFont = files.defaultFont;
     if (const std::pair<int64_t, Mesh*>* quad = files.FindMesh("Quad.fbx"))
         game.quad = {quad->second, &files.resources, quad->first};
     if (!BuildGameContent(game))

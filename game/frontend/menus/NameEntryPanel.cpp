@@ -1,11 +1,19 @@
 #include "game/frontend/menus/NameEntryPanel.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedText.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
 #include "game/frontend/menus/NumberText.h"
 #include "game/services/AppManager.h"
+#include "game/services/SaveStream.h"
 #include "scriptapi/math/Mathf.h"
 #include "scriptapi/device/PlayerPrefs.h"
+#include "scriptapi/gui/TouchScreenKeyboard.h"
+#include "scriptapi/text/FontBindings.h"
+#include "scriptapi/core/CoreClasses.h"
+#include <algorithm>
+#include <vector>
+#include <string>
 
 namespace Game
 {
@@ -35,6 +43,85 @@ void NameEntryPanel::Save()
     Checked(panel)->Hide();
 }
 
+void NameEntryPanel::Update()
+{
+    blinkTimer -= QuarnEngine::Time::get_deltaTime();
+    if (blinkTimer > 0.0f)
+        return;
+    blinkTimer = blinkInterval;
+    cursorOn = !cursorOn;
+    // Nothing to show before the panel has its entry.
+    if (entry == nullptr)
+        return;
+    mrt::String* name = entry->Name;
+    const int32_t length = name != nullptr ? name->length : 0;
+    if (length < maxLength && cursorOn)
+    {
+        const std::string text = (name != nullptr ? ToUtf8(name) : std::string()) + GameLiterals::kNameCursor;
+        Checked(nameText)->set_text(mrt::StringNew(text.c_str()));
+    }
+    else
+        Checked(nameText)->set_text(name);
+}
+
+void EditNameButton::OnTouchDown(QuarnEngine::Vector3)
+{
+    Click();
+    QuarnEngine::TouchScreenKeyboard::set_hideInput(true);
+    keyboard = QuarnEngine::TouchScreenKeyboard::Open(Checked(entryPanel)->get_Name(), 1, false, false, false, false,
+                                                      mrt::StringNew(""));
+}
+
+void EditNameButton::Start()
+{
+    if (TextIsNullOrEmpty(Checked(entryPanel)->get_Name()))
+        MenuButton::CallOnTouchDown(this, QuarnEngine::Vector3(0.0f, 0.0f, 0.0f));
+}
+
+void EditNameButton::Update()
+{
+    if (keyboard == nullptr)
+        return;
+    // Characters the font lacks are dropped where they stand; then the text
+    // is cut to the longest name.
+    mrt::String* typed = keyboard->get_text();
+    const int32_t typedLength = typed != nullptr ? typed->length : 0;
+    const int32_t longest = std::max<int32_t>(Checked(entryPanel)->maxLength, 0);
+    std::vector<char16_t> text;
+    text.reserve(size_t(typedLength));
+    bool changed = false;
+    for (int32_t i = 0; i < typedLength; ++i)
+    {
+        if (Checked(font)->HasCharacter(typed->chars[i]))
+            text.push_back(typed->chars[i]);
+        else
+            changed = true;
+    }
+    if (int32_t(text.size()) > longest)
+    {
+        text.resize(size_t(longest));
+        changed = true;
+    }
+    mrt::String* name = mrt::StringNewUtf16(text.data(), int32_t(text.size()));
+    if (changed)
+        keyboard->set_text(name);
+    entryPanel->set_Name(name);
+    if (keyboard->get_done())
+        keyboard = nullptr;
+}
+
+void EditNameButton::CloseKeyboard()
+{
+    if (keyboard != nullptr)
+        keyboard->set_active(false);
+}
+
+void SaveNameButton::OnTouchDown(QuarnEngine::Vector3)
+{
+    Click();
+    Checked(entryPanel)->Save();
+}
+
 MRT_CLASS(NameEntryPanel, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "NameEntryPanel")
 {
     constexpr uint16_t kGetter = mrt::kMethodPublic | mrt::kMethodSpecialName;
@@ -43,7 +130,10 @@ MRT_CLASS(NameEntryPanel, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Field("placeholder", &NameEntryPanel::placeholder);
     c.Field("scoreLabel", &NameEntryPanel::scoreLabel);
     c.Field("panel", &NameEntryPanel::panel);
+    c.Field("blinkInterval", &NameEntryPanel::blinkInterval);
     c.Field("entry", &NameEntryPanel::entry, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("blinkTimer", &NameEntryPanel::blinkTimer, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("cursorOn", &NameEntryPanel::cursorOn, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Method<&NameEntryPanel::Constructor>(".ctor", kGetter);
     c.Method<&NameEntryPanel::SetEntry>("SetEntry");
     c.Method<&NameEntryPanel::get_Entry>("get_Entry", kGetter);
@@ -51,5 +141,33 @@ MRT_CLASS(NameEntryPanel, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", 
     c.Method<&NameEntryPanel::get_Score>("get_Score", kGetter);
     c.Method<&NameEntryPanel::set_Name>("set_Name", kGetter);
     c.Method<&NameEntryPanel::Save>("Save");
+    c.Method<&NameEntryPanel::Update>("Update", mrt::kMethodPrivate);
+    c.Method<&NameEntryPanel::ResetBlink>("ResetBlink");
+}
+
+namespace
+{
+constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
+constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
+} // namespace
+
+MRT_CLASS(EditNameButton, MenuButton, GameLiterals::kImage, "", "EditNameButton")
+{
+    c.Field("entryPanel", &EditNameButton::entryPanel);
+    c.Field("font", &EditNameButton::font);
+    c.Field("keyboard", &EditNameButton::keyboard, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Method<&EditNameButton::Constructor>(".ctor", kCtor);
+    c.Method<&EditNameButton::OnTouchDown>("OnTouchDown", kOverride);
+    c.Method<&EditNameButton::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&EditNameButton::Update>("Update", mrt::kMethodPrivate);
+    // The message at the end of the button's life.
+    c.Method<&EditNameButton::CloseKeyboard>("OnDestroy", mrt::kMethodPrivate);
+}
+
+MRT_CLASS(SaveNameButton, MenuButton, GameLiterals::kImage, "", "SaveNameButton")
+{
+    c.Field("entryPanel", &SaveNameButton::entryPanel);
+    c.Method<&SaveNameButton::Constructor>(".ctor", kCtor);
+    c.Method<&SaveNameButton::OnTouchDown>("OnTouchDown", kOverride);
 }
 } // namespace Game

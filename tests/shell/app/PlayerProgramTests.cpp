@@ -523,6 +523,16 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
             EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
     }
     EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
+    // After the run: the goal the run completed flies into the rank's pip,
+    // the rank rises to 2 with its counted bonus, the dialog closes the rank
+    // screen at the script's tap; the name entry opens its keyboard by
+    // itself, and the summary shows the run's row (the default name, as
+    // nothing was typed) highlighted.
+    ExpectInOrder(first.output, {"Report: state GoalReview", "Report: rank screen state 1, rank 1",
+                                 "Report: rank screen state 2, rank 1", "Report: rank screen state 4, rank 2",
+                                 "(+250)", "Report: rank screen state 7, rank 2", "Report: state HighScore",
+                                 "Report: rank screen state 0, rank 2", "Report: name entry \"\"", "keyboard open",
+                                 "Report: state Summary", "Report: high scores [Player ", " new] at "});
     // The seeded run meets the other forms the data places on the slope: it
     // mounts the creature at its fixed place near the start, gets off as a
     // skier and takes a belly-slide gate; every run starts and, whatever it
@@ -556,6 +566,10 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
                                   "Report: best distance label \"" + shownBest + " m\"", "Report: state RunOver",
                                   "Report: state Boot"});
     EXPECT_EQ(second.output.find("Report: help viewer opened"), std::string::npos) << "the archive was read";
+    // The second run's table holds both runs, the new one highlighted.
+    const std::string rows = Line(second.output, "Report: high scores ");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '['), 2) << rows;
+    EXPECT_NE(rows.find(" new] ["), std::string::npos) << "the new row first, as it scored no less: " << rows;
     const std::string skied = Line(first.output, "  skier distance: ");
     ASSERT_FALSE(skied.empty());
     const std::string firstValue = skied.substr(skied.find(": ") + 2, skied.find(" (was") - skied.find(": ") - 2);

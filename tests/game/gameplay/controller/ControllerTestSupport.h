@@ -149,7 +149,18 @@ protected:
         m_Ranks->Rewards = mrt::ArrayNewOf<RankReward*>(mrt::GetClass<RankReward>(), 1);
         m_Ranks->Rewards->Items()[0] = static_cast<RankReward*>(mrt::ObjectNew(mrt::GetClass<RankReward>()));
         m_Ranks->Rewards->Items()[0]->Value = 5;
-        GoalsPanel* goalsPanel = Add<GoalsPanel>("GoalsPanel", nullptr, false);
+        // The goals panel prefab with what the rank screen shows it with.
+        GoalsPanel* goalsPanel = Add<GoalsPanel>("GoalsPanel", [&](GoalsPanel* g) {
+            g->rowAnchor = Add<SpawnDescriptor>("RowAnchor")->get_transform();
+            g->emptyObject = Add<SpawnDescriptor>("GoalsEmpty")->get_gameObject();
+            g->extraObjectA = Add<SpawnDescriptor>("GoalsExtraA")->get_gameObject();
+            g->extraObjectB = Add<SpawnDescriptor>("GoalsExtraB")->get_gameObject();
+            g->rowPrefab = Add<GoalRow>("GoalRow", [&](GoalRow* r) {
+                r->label = Add<ShadowText>("GoalLabel", [](ShadowText* t) { t->get_gameObject()->AddComponent<QE::TextMesh>(); });
+                r->checkMark = Add<SpawnDescriptor>("GoalCheck")->get_gameObject();
+                r->newBadge = Add<SpawnDescriptor>("GoalNew")->get_gameObject();
+            }, false);
+        }, false);
         NoticeBanner* banner = Add<NoticeBanner>("Banner", nullptr, false);
         m_Missions = Add<MissionManager>("Missions", [&](MissionManager* m) {
             m->PanelPrefab = goalsPanel;
@@ -268,7 +279,16 @@ protected:
         QE::GameObject* decoration = Add<StartDecoration>("Front")->get_gameObject();
         m_Gate = gate;
         m_Decoration = decoration;
-        RankScreen* review = WithPanel<RankScreen>("Review", [](RankScreen* s, MenuPanel* p) { s->panel = p; });
+        RankScreen* review = WithPanel<RankScreen>("Review", [&](RankScreen* s, MenuPanel* p) {
+            s->panel = p;
+            s->titleLabel = Add<ShadowText>("RankTitle", [](ShadowText* t) { t->get_gameObject()->AddComponent<QE::TextMesh>(); });
+            s->badgeAnchor = Add<SpawnDescriptor>("BadgeAnchor")->get_transform();
+            s->pipRowObject = Add<SpawnDescriptor>("PipRow")->get_gameObject();
+            s->pipPrefab = Add<RankPip>("Pip", nullptr, false);
+            s->pipAnchor = Add<SpawnDescriptor>("PipAnchor")->get_transform();
+            s->rewardAnchor = Add<SpawnDescriptor>("RewardAnchor")->get_transform();
+            s->itemsAnchor = Add<SpawnDescriptor>("ItemsAnchor")->get_transform();
+        });
         HighScoreScreen* hud = WithPanel<HighScoreScreen>("Hud", [](HighScoreScreen* s, MenuPanel* p) { s->panel = p; });
         PopupManager* popups = WithPanel<PopupManager>("Popups", [](PopupManager* s, MenuPanel* p) { s->Panel = p; });
         auto* shop = Add<ShopScreen>("Shop");

@@ -1,0 +1,163 @@
+// The name entry on the HUD harness, typed through the device host's
+// keyboard: the edit button opens the on-screen keyboard (by itself for an
+// entry without a name), keeps only what the font has, cuts to the longest
+// name and passes the name to the table's entry; the panel blinks its
+// cursor while there is room; the save button saves and closes. Also the
+// version label, which shows nothing without a known version.
+#include "HudTestSupport.h"
+#include "game/frontend/menus/NameEntryPanel.h"
+#include "game/frontend/menus/VersionLabel.h"
+#include "game/services/AppVersion.h"
+#include "platform/ios/SoftKeyboard.h"
+#include "platform/ios/UserDefaults.h"
+#include "scriptapi/device/PlayerPrefs.h"
+#include "scriptapi/gui/TouchScreenKeyboard.h"
+#include "shell/Classes/UI/Keyboard.h"
+#include "shell/input/ScreenKeyboard.h"
+#include "tests/text/StaticTestFont.h"
+#include "text/Font.h"
+
+namespace menutest
+{
+namespace
+{
+class NameEntryTest : public HudTest
+{
+protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        ios::SoftKeyboard::Shared().Reset();
+        KeyboardResetInputHiddenRequest();
+        KeyboardDelegate::Initialize();
+        m_Font = Produce<::Font>();
+        FillStaticTestFont(*m_Font);
+    }
+    void TearDown() override
+    {
+        KeyboardDelegate::Destroy();
+        KeyboardResetInputHiddenRequest();
+        AppVersion::Statics().Cached = nullptr;
+        HudTest::TearDown();
+    }
+
+    // The panel over the entry, with its edit and save buttons (their start
+    // runs with the first frame, and the keyboard comes up as the frame
+    // ends).
+    NameEntryPanel* Panel(HighScoreEntry* entry)
+    {
+        QE::GameObject* object = NewObject("Name Entry");
+        NameEntryPanel* panel = object->AddComponent<NameEntryPanel>();
+        panel->nameText = NewLabel("Name");
+        panel->placeholder = NewObject("Placeholder");
+        panel->scoreLabel = NewShadowText("Score");
+        panel->panel = NewPanel("Entry Panel");
+        panel->SetEntry(entry);
+        m_Edit = NewObject("Edit")->AddComponent<EditNameButton>();
+        m_Edit->entryPanel = panel;
+        m_Edit->font = Wrap<QE::Font>(m_Font);
+        m_Save = NewObject("Save")->AddComponent<SaveNameButton>();
+        m_Save->entryPanel = panel;
+        Frame();
+        return panel;
+    }
+    // A frame, then the host's run loop as the app controller runs it.
+    void Frame(double seconds = 0.125)
+    {
+        RunFrame(seconds);
+        ApplyPendingKeyboardShow();
+        ios::Host::Current()->MainRunLoop().RunUntilIdle();
+    }
+    static bool KeyboardUp() { return ios::SoftKeyboard::Shared().FirstResponder() != nullptr; }
+    std::string KeyboardText() { return Text(m_Edit->keyboard->get_text()); }
+    static std::string Shown(NameEntryPanel* panel) { return Text(panel->nameText->get_text()); }
+
+    ::Font* m_Font = nullptr;
+    EditNameButton* m_Edit = nullptr;
+    SaveNameButton* m_Save = nullptr;
+};
+
+TEST_F(NameEntryTest, TypedTextKeepsOnlyTheFontsCharactersUpToTheLongestName)
+{
+    HighScoreEntry* entry = HighScoreEntry::New(Str(""), 1234.9f, 1);
+    NameEntryPanel* panel = Panel(entry);
+    ASSERT_NE(m_Edit->keyboard, nullptr) << "an entry without a name opens the keyboard by itself";
+    EXPECT_TRUE(KeyboardUp());
+    EXPECT_EQ(Text(panel->scoreLabel->get_Text()), "1234");
+
+    ASSERT_TRUE(ios::Inject::KeyboardTypeText("Ab\xC3\xA9" "c"));
+    Frame();
+    EXPECT_EQ(KeyboardText(), "Abc") << "the letter the font lacks is removed from the keyboard at once";
+    EXPECT_EQ(Text(entry->Name), "Abc") << "the table's entry has the name";
+    EXPECT_FALSE(SelfActive(panel->placeholder));
+
+    ASSERT_TRUE(ios::Inject::KeyboardTypeText("DEFGHIJKLMN")); // 14 characters in all
+    Frame();
+    EXPECT_EQ(KeyboardText(), "AbcDEFGHIJ");
+    EXPECT_EQ(Text(entry->Name), "AbcDEFGHIJ");
+
+    m_Save->OnTouchDown(V(0, 0, 0));
+    EXPECT_EQ(Text(QE::PlayerPrefs::GetString(Str(GameLiterals::kLastPlayerNameKey))), "AbcDEFGHIJ");
+    EXPECT_FALSE(panel->panel->get_IsShown());
+}
+
+TEST_F(NameEntryTest, TheCursorBlinksOnlyWhileThereIsRoom)
+{
+    NameEntryPanel* panel = Panel(HighScoreEntry::New(Str("Ann"), 10.0f, 1));
+    EXPECT_EQ(m_Edit->keyboard, nullptr) << "a named entry does not open the keyboard";
+    EXPECT_FALSE(KeyboardUp());
+    std::vector<std::string> shown;
+    for (int i = 0; i < 12; ++i) // 1.5 s in frames of 1/8 s
+    {
+        Frame();
+        shown.push_back(Shown(panel));
+    }
+    const std::string on = std::string("Ann") + GameLiterals::kNameCursor;
+    // The cursor came on in the panel's first frame (the timer starts at 0);
+    // it flips every 0.75 s, six frames.
+    EXPECT_EQ(shown[0], on);
+    EXPECT_EQ(shown[4], on);
+    EXPECT_EQ(shown[5], "Ann");
+    EXPECT_EQ(shown[10], "Ann");
+    EXPECT_EQ(shown[11], on);
+
+    panel->set_Name(Str("ABCDEFGHIJ"));
+    for (int i = 0; i < 12; ++i)
+    {
+        Frame();
+        EXPECT_EQ(Shown(panel), "ABCDEFGHIJ") << "no cursor at the longest name";
+    }
+}
+
+TEST_F(NameEntryTest, TheKeyboardGoesDownWithTheEditButton)
+{
+    Panel(HighScoreEntry::New(nullptr, 5.0f, 1));
+    ASSERT_TRUE(KeyboardUp());
+    DestroyNow(*static_cast<Quarn::GameObject*>(m_Edit->get_gameObject()->m_CachedPtr));
+    ios::Host::Current()->MainRunLoop().RunUntilIdle();
+    EXPECT_FALSE(KeyboardUp());
+}
+
+TEST_F(NameEntryTest, TheVersionLabelIsBlankWithoutAVersion)
+{
+    auto label = [&] {
+        VersionLabel* version = NewObject("Version", false)->AddComponent<VersionLabel>();
+        version->Label = NewShadowText("Version Text");
+        version->Start();
+        return Text(version->Label->get_Text());
+    };
+    AppVersion::Statics().Cached = nullptr;
+    EXPECT_EQ(label(), std::string(GameLiterals::kVersionLabelPrefix) + "1") << "the bundle's build version";
+
+    // A bundle without a build version.
+    const double now = ios::Host::Current()->GetClock().Now();
+    ios::Host::Shutdown();
+    std::string error;
+    ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(m_Folder, "info.CFBundleVersion = string"), &error), nullptr)
+        << error;
+    ios::Host::Current()->GetClock().AdvanceTo(now);
+    AppVersion::Statics().Cached = nullptr;
+    EXPECT_EQ(label(), "") << "no prefix alone";
+}
+} // namespace
+} // namespace menutest

@@ -1,0 +1,1 @@
+quarn_test(platform/plugins quarn_plugins)
