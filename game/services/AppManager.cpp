@@ -2,6 +2,8 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ManagedChecks.h"
+#include "game/services/ItemManager.h"
+#include "game/services/MissionManager.h"
 #include "game/services/SocialService.h"
 #include "platform/runtime/MrtAction.h"
 #include <cmath>
@@ -46,6 +48,16 @@ void Raise(GameController::Callback* callback)
 {
     if (callback != nullptr)
         callback->Invoke();
+}
+
+// New data reached the stores: the unlocked-items total and the goals follow
+// it, each when its manager is in the scene.
+void RefreshTotalsAndGoals()
+{
+    if (ItemManager* items = ItemManager::get_Instance())
+        items->StoreTotals();
+    if (MissionManager* missions = MissionManager::get_Instance())
+        missions->CheckGoals();
 }
 
 // Runs the operation on the main store, then on the merged store when that
@@ -239,10 +251,11 @@ void AppManager::SaveAll()
     if (s.LoadPending)
     {
         LoadAll();
-        // The item totals and the goals are refreshed here once the item and
-        // mission managers exist.
         if (s.MergedStore != nullptr && s.MergedStore->Changes >= 1)
+        {
             Raise(s.SaveDataMerged);
+            RefreshTotalsAndGoals();
+        }
     }
     SaveIfDirty();
 }
@@ -384,6 +397,7 @@ bool AppManager::ImportSave(mrt::ArrayOf<uint8_t>* bytes)
         main->set_Coins(main->Coins + imported->Coins);
         SetInt(mark, 1);
     }
+    RefreshTotalsAndGoals();
     return true;
 }
 
