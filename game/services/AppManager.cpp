@@ -268,7 +268,9 @@ void AppManager::LoadAll()
     if (s.MainStore == nullptr)
     {
         mrt::String* id = DeviceIdentity::GetDeviceId();
-        SaveData* main = SaveData::Load(id, true);
+        // A damaged copy of this device's store is set aside, never saved
+        // over: the next whole copy loads instead.
+        SaveData* main = SaveData::LoadOwn(id);
         if (main == nullptr)
             main = SaveData::New(id);
         main->SetString(S(L::kDeviceGenerationKey), S(std::to_string(QuarnEngine::iOS::Device::get_generation())));
