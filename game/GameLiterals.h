@@ -93,6 +93,15 @@ inline constexpr const char* kSaveFilePattern = "*.sav";
 // the form never matches the store pattern. A store removes such files of
 // processes that are gone when it wakes (a write that was killed).
 inline constexpr const char* kTemporaryFileInfix = ".tmp";
+// A store without a backup folder keeps the previous whole copy of each file
+// beside it under the file's name and this suffix ("a.sav.previous"): the
+// current file is renamed to it just before the new copy is renamed into
+// place. Outside the store pattern, so it is never listed.
+inline constexpr const char* kPreviousCopySuffix = ".previous";
+// A copy that a store refused to load is moved aside in its folder under its
+// name and this suffix ("a.sav.damaged"), a later one replacing it: outside
+// the store pattern, so it is never listed, read or overwritten by a save.
+inline constexpr const char* kSetAsideSuffix = ".damaged";
 inline constexpr const char* kPlayerIdKey = "player_id";
 inline constexpr const char* kDeviceGenerationKey = "device_generation";
 // The int entry that marks an imported save: this prefix, the file's store
@@ -108,6 +117,12 @@ inline constexpr const char* kSaveHighScoresUnreadable = "Save file high scores 
 inline constexpr const char* kSaveDevicesUnreadable = "Save file device list unreadable: ";
 inline constexpr const char* kSaveClosingUnreadable = "Save file creation block unreadable: ";
 inline constexpr const char* kFileDownloading = "Save file downloading: ";
+// The error line of a refused copy of this device's own store: the file, the
+// reason, and where its bytes are kept (or why they could not be moved).
+inline constexpr const char* kSaveCopyRefused = "Refused the save copy ";
+inline constexpr const char* kSaveCopyKeptAs = "; its bytes are kept as ";
+inline constexpr const char* kSaveCopyNotSetAside = "; it could not be set aside: ";
+inline constexpr const char* kNoCopyRead = "no copy of the file was read";
 inline constexpr const char* kNoFileStore = "No file store is active; the save files cannot be read or written";
 // Describe (the debug views' line of a store).
 inline constexpr const char* kDescribeCloudOpen = " [cloud ";

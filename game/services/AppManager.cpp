@@ -2,8 +2,11 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ManagedChecks.h"
+#include "game/services/ItemManager.h"
+#include "game/services/MissionManager.h"
 #include "game/services/SocialService.h"
 #include "platform/runtime/MrtAction.h"
+#include <climits>
 #include <cmath>
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/core/CoreClasses.h"
@@ -30,14 +33,37 @@ std::string StoreName(const std::string& path)
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// Queues the entry's score (rounded down) for the table; the service's answer
-// goes to the entry.
+// The score the game service gets: rounded down and held in the 32-bit
+// range (NaN gives 0), since the conversion of a value outside it is not
+// defined.
+int32_t ServiceScore(float score)
+{
+    if (std::isnan(score))
+        return 0;
+    const double floored = std::floor(double(score));
+    if (floored <= double(INT32_MIN))
+        return INT32_MIN;
+    if (floored >= double(INT32_MAX))
+        return INT32_MAX;
+    return static_cast<int32_t>(floored);
+}
+
+// Queues the entry's score for the table; the service's answer goes to the
+// entry.
 void QueueEntry(SocialService* service, mrt::String* key, HighScoreEntry* entry)
 {
     static const mrt::MethodInfo* s_Reported = RequiredMethod(mrt::GetClass<HighScoreEntry>(), "OnReported", 1);
     auto* callback =
         static_cast<SocialResultHandler*>(mrt::DelegateNew(mrt::GetClass<SocialResultHandler>(), entry, s_Reported));
-    service->QueueScore(key, static_cast<int32_t>(std::floor(entry->Score)), callback);
+    service->QueueScore(key, ServiceScore(entry->Score), callback);
+}
+
+// The game service when it is in the scene and signed in; a scene without
+// one counts as signed out.
+SocialService* SignedInService()
+{
+    SocialService* service = SocialService::get_Instance();
+    return service != nullptr && service->IsAuthenticated() ? service : nullptr;
 }
 
 bool Same(mrt::String* a, mrt::String* b) { return ToUtf8(a) == ToUtf8(b); }
@@ -46,6 +72,16 @@ void Raise(GameController::Callback* callback)
 {
     if (callback != nullptr)
         callback->Invoke();
+}
+
+// New data reached the stores: the unlocked-items total and the goals follow
+// it, each when its manager is in the scene.
+void RefreshTotalsAndGoals()
+{
+    if (ItemManager* items = ItemManager::get_Instance())
+        items->StoreTotals();
+    if (MissionManager* missions = MissionManager::get_Instance())
+        missions->CheckGoals();
 }
 
 // Runs the operation on the main store, then on the merged store when that
@@ -181,16 +217,15 @@ HighScoreEntry* AppManager::AddHighScore(mrt::String* key, mrt::String* name, in
     HighScoreEntry* entry = main->AddHighScore(key, name, rankNumber, score);
     if (Statics().MergedStore != main)
         Statics().MergedStore->InsertHighScore(key, entry);
-    SocialService* service = Checked(SocialService::get_Instance());
-    if (service->IsAuthenticated())
+    if (SocialService* service = SignedInService())
         QueueEntry(service, key, entry);
     return entry;
 }
 
 void AppManager::ResendHighScores()
 {
-    SocialService* service = Checked(SocialService::get_Instance());
-    if (!service->IsAuthenticated())
+    SocialService* service = SignedInService();
+    if (service == nullptr)
         return;
     // One score per table and call: the first unsent entry goes to the
     // service, and every later unsent entry of the table is marked as sent
@@ -239,10 +274,11 @@ void AppManager::SaveAll()
     if (s.LoadPending)
     {
         LoadAll();
-        // The item totals and the goals are refreshed here once the item and
-        // mission managers exist.
         if (s.MergedStore != nullptr && s.MergedStore->Changes >= 1)
+        {
             Raise(s.SaveDataMerged);
+            RefreshTotalsAndGoals();
+        }
     }
     SaveIfDirty();
 }
@@ -255,7 +291,9 @@ void AppManager::LoadAll()
     if (s.MainStore == nullptr)
     {
         mrt::String* id = DeviceIdentity::GetDeviceId();
-        SaveData* main = SaveData::Load(id, true);
+        // A damaged copy of this device's store is set aside, never saved
+        // over: the next whole copy loads instead.
+        SaveData* main = SaveData::LoadOwn(id);
         if (main == nullptr)
             main = SaveData::New(id);
         main->SetString(S(L::kDeviceGenerationKey), S(std::to_string(QuarnEngine::iOS::Device::get_generation())));
@@ -384,6 +422,7 @@ bool AppManager::ImportSave(mrt::ArrayOf<uint8_t>* bytes)
         main->set_Coins(main->Coins + imported->Coins);
         SetInt(mark, 1);
     }
+    RefreshTotalsAndGoals();
     return true;
 }
 

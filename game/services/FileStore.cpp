@@ -58,6 +58,7 @@ const mrt::MethodInfo* ReadMethod() { STORE_METHOD(FileStore, "Read", 4) }
 const mrt::MethodInfo* ListFilesMethod() { STORE_METHOD(FileStore, "ListFiles", 1) }
 const mrt::MethodInfo* ListLocalFilesMethod() { STORE_METHOD(FileStore, "ListLocalFiles", 1) }
 const mrt::MethodInfo* DeleteAllMethod() { STORE_METHOD(FileStore, "DeleteAll", 0) }
+const mrt::MethodInfo* SetAsideMethod() { STORE_METHOD(FileStore, "SetAside", 4) }
 const mrt::MethodInfo* WriteCloudMethod() { STORE_METHOD(SyncingFileStore, "WriteCloud", 4) }
 const mrt::MethodInfo* ReadCloudMethod() { STORE_METHOD(SyncingFileStore, "ReadCloud", 3) }
 const mrt::MethodInfo* IsCloudNewerMethod() { STORE_METHOD(SyncingFileStore, "IsCloudNewer", 3) }
@@ -96,10 +97,25 @@ std::string Errno(const std::string& what, const std::string& path)
     return what + path + ": " + std::strerror(errno);
 }
 
+// Makes the renames in the folder of the path durable with its entries.
+void SyncFolderOf(const fs::path& target)
+{
+    const int folder = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".",
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
 // Writes to a temporary name beside the file, syncs the bytes to the disk
 // and renames the file into place, so a crash leaves the old copy or the new
 // one, never a torn file: the rename cannot publish bytes still in flight.
-bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error)
+// With a previous path, the current file is renamed there just before the new
+// copy goes into place: at every moment one whole copy exists under one of
+// the two names, and afterwards the last two versions do.
+bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error, const std::string* previous = nullptr)
 {
     const fs::path target(path);
     const std::string temporary =
@@ -140,6 +156,13 @@ bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error)
     if (ok && g_ReplaceFault != nullptr && g_ReplaceFault(temporary, error))
         ok = false;
     std::error_code ec;
+    if (ok && previous != nullptr && fs::is_regular_file(path, ec))
+    {
+        // Should this rename fail, the replacing rename below still keeps
+        // one whole copy; only the older version is not kept.
+        fs::rename(path, *previous, ec);
+        ec.clear();
+    }
     if (ok)
     {
         fs::rename(temporary, path, ec);
@@ -155,13 +178,7 @@ bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error)
         return false;
     }
     // The rename itself is made durable with the folder's entry.
-    const int folder = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".",
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0)
-    {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    SyncFolderOf(target);
     return true;
 }
 
@@ -366,6 +383,11 @@ StoredFileList* FileStore::CallListLocalFiles(FileStore* s, mrt::String* pattern
     return mrt::CallVirtual<StoredFileList*>(ListLocalFilesMethod(), s, pattern);
 }
 void FileStore::CallDeleteAll(FileStore* s) { mrt::CallVirtual<void>(DeleteAllMethod(), s); }
+bool FileStore::CallSetAside(FileStore* s, mrt::String* name, mrt::String** path, mrt::String** asidePath,
+                             mrt::String** error)
+{
+    return mrt::CallVirtual<bool>(SetAsideMethod(), s, name, path, asidePath, error);
+}
 
 // ---------------------------------------------------------------------------
 // LocalFileStore
@@ -402,7 +424,9 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
     std::string error;
     if (hasBackup && !WriteReplacing(Path(backupPath, file), bytes, &error))
         LogError({L::kBackupWriteFailed, Path(backupPath, file), L::kSeparator, error});
-    if (WriteReplacing(Path(localPath, file), bytes, &error))
+    // Without a backup folder, the previous version is the backup.
+    const std::string previous = Path(localPath, file + L::kPreviousCopySuffix);
+    if (WriteReplacing(Path(localPath, file), bytes, &error, hasBackup ? nullptr : &previous))
         return true;
     LogError({L::kLocalWriteFailed, Path(localPath, file), L::kSeparator, error});
     SendWriteFailedEvent(error);
@@ -422,15 +446,20 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
     Bytes* bytes = nullptr;
     const std::string local = Path(localPath, file);
     if (Exists(local, &error) && ReadAll(local, &bytes, &error))
+    {
+        lastReadPath = S(local);
         return bytes;
+    }
     if (!error.empty())
         LogError({L::kLocalReadFailed, local, L::kSeparator, error});
-    if (!hasBackup)
-        return nullptr;
     error.clear();
-    const std::string backup = Path(backupPath, file);
+    // The backup: the backup folder's copy, else the previous version.
+    const std::string backup = hasBackup ? Path(backupPath, file) : local + L::kPreviousCopySuffix;
     if (Exists(backup, &error) && ReadAll(backup, &bytes, &error))
+    {
+        lastReadPath = S(backup);
         return bytes;
+    }
     if (!error.empty())
         LogError({L::kBackupReadFailed, backup, L::kSeparator, error});
     return nullptr;
@@ -440,6 +469,7 @@ Bytes* LocalFileStore::Read(mrt::String* name, bool, int64_t* time, bool* flag)
 {
     *time = 0;
     *flag = false;
+    lastReadPath = nullptr;
     return ReadLocal(name);
 }
 
@@ -474,8 +504,12 @@ bool LocalFileStore::DeleteFilesIn(const std::string& folder, std::string* error
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec))
     {
-        // Only store files: a shared folder may hold other documents.
-        if (!it->is_regular_file(ec) || !MatchesPattern(it->path().filename().string(), L::kSaveFilePattern))
+        // Only store files and their previous versions: a shared folder may
+        // hold other documents, and copies set aside are kept.
+        const std::string name = it->path().filename().string();
+        if (!it->is_regular_file(ec) ||
+            !(MatchesPattern(name, L::kSaveFilePattern) ||
+              MatchesPattern(name, std::string(L::kSaveFilePattern) + L::kPreviousCopySuffix)))
             continue;
         if (!fs::remove(it->path(), ec) && ec)
             break;
@@ -493,6 +527,34 @@ void LocalFileStore::DeleteAll()
     std::string error;
     if (!DeleteFilesIn(ToUtf8(localPath), &error) || (hasBackup && !DeleteFilesIn(ToUtf8(backupPath), &error)))
         LogError({L::kDeleteFailed, error});
+}
+
+bool LocalFileStore::SetAside(mrt::String* name, mrt::String** path, mrt::String** asidePath, mrt::String** error)
+{
+    *path = nullptr;
+    *asidePath = nullptr;
+    *error = nullptr;
+    const std::string file = ToUtf8(name);
+    const std::string read = lastReadPath != nullptr ? ToUtf8(lastReadPath) : std::string();
+    const std::string readName = fs::path(read).filename().string();
+    if (read.empty() || (readName != file && readName != file + L::kPreviousCopySuffix))
+    {
+        *error = S(L::kNoCopyRead);
+        return false;
+    }
+    *path = lastReadPath;
+    const std::string aside = read + L::kSetAsideSuffix;
+    std::error_code ec;
+    fs::rename(read, aside, ec);
+    if (ec)
+    {
+        *error = S(ec.message());
+        return false;
+    }
+    SyncFolderOf(fs::path(aside));
+    lastReadPath = nullptr;
+    *asidePath = S(aside);
+    return true;
 }
 
 void LocalFileStore::RestoreFromBackup()
@@ -591,6 +653,7 @@ Bytes* SyncingFileStore::Read(mrt::String* name, bool preferLocal, int64_t* time
 {
     *time = 0;
     *flag = false;
+    lastReadPath = nullptr;
     if (preferLocal)
     {
         if (Bytes* local = ReadLocal(name))
@@ -651,6 +714,7 @@ Bytes* CloudFolderFileStore::ReadCloud(mrt::String* name, int64_t* time, mrt::St
         return nullptr;
     }
     FileWriteTime(path, time);
+    lastReadPath = S(path);
     return bytes;
 }
 
@@ -913,6 +977,7 @@ MRT_CLASS(FileStore, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "File
     c.AbstractMethod<StoredFileList*(mrt::String*)>("ListFiles");
     c.AbstractMethod<StoredFileList*(mrt::String*)>("ListLocalFiles");
     c.AbstractMethod<void()>("DeleteAll");
+    c.AbstractMethod<bool(mrt::String*, mrt::String**, mrt::String**, mrt::String**)>("SetAside");
 }
 
 MRT_CLASS(LocalFileStore, FileStore, GameLiterals::kImage, "", "LocalFileStore")
@@ -920,6 +985,7 @@ MRT_CLASS(LocalFileStore, FileStore, GameLiterals::kImage, "", "LocalFileStore")
     c.Field("localPath", &LocalFileStore::localPath, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("backupPath", &LocalFileStore::backupPath, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("hasBackup", &LocalFileStore::hasBackup, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("lastReadPath", &LocalFileStore::lastReadPath, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Method<&LocalFileStore::Awake>("Awake", kOverride);
     c.Method<&LocalFileStore::get_LocalPath>("get_LocalPath", kOverride);
     c.Method<&LocalFileStore::set_LocalPath>("set_LocalPath", kOverride);
@@ -930,6 +996,7 @@ MRT_CLASS(LocalFileStore, FileStore, GameLiterals::kImage, "", "LocalFileStore")
     c.Method<&LocalFileStore::ListFiles>("ListFiles", kOverride);
     c.Method<&LocalFileStore::ListLocalFiles>("ListLocalFiles", kOverride);
     c.Method<&LocalFileStore::DeleteAll>("DeleteAll", kOverride);
+    c.Method<&LocalFileStore::SetAside>("SetAside", kOverride);
     c.Method<&LocalFileStore::get_BackupPath>("get_BackupPath");
     c.Method<&LocalFileStore::set_BackupPath>("set_BackupPath");
     c.Method<&LocalFileStore::get_HasBackup>("get_HasBackup");

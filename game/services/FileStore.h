@@ -58,6 +58,12 @@ struct FileStore : QuarnEngine::MonoBehaviour
     static StoredFileList* CallListFiles(FileStore* store, mrt::String* pattern);
     static StoredFileList* CallListLocalFiles(FileStore* store, mrt::String* pattern);
     static void CallDeleteAll(FileStore* store);
+    // Moves the copy of the file that the last read of it returned aside, in
+    // its folder, under a name outside the store pattern (replacing an older
+    // one), so that the next read returns the next copy. Answers the path of
+    // the moved copy and its new path, or false with the reason.
+    static bool CallSetAside(FileStore* store, mrt::String* name, mrt::String** path, mrt::String** asidePath,
+                             mrt::String** error);
 };
 
 struct LocalFileStore : FileStore
@@ -65,6 +71,9 @@ struct LocalFileStore : FileStore
     mrt::String* localPath;
     mrt::String* backupPath;
     bool hasBackup;
+    // The path of the copy that the last read returned (none after a read
+    // that found nothing).
+    mrt::String* lastReadPath;
 
     void Awake();
     mrt::String* get_LocalPath() { return localPath; }
@@ -79,6 +88,7 @@ struct LocalFileStore : FileStore
     StoredFileList* ListFiles(mrt::String* pattern);
     StoredFileList* ListLocalFiles(mrt::String* pattern);
     void DeleteAll();
+    bool SetAside(mrt::String* name, mrt::String** path, mrt::String** asidePath, mrt::String** error);
     void RestoreFromBackup();
 
     // The local steps the syncing stores build on (not virtual).

@@ -800,7 +800,55 @@ SaveData* SaveData::Load(mrt::String* name, bool preferLocal)
     return Parse(name, bytes, time, flag);
 }
 
+SaveData* SaveData::LoadOwn(mrt::String* name)
+{
+    FileStore* store = FileStore::get_Instance();
+    if (store == nullptr)
+    {
+        LogError({GameLiterals::kLoadFailed, ToUtf8(name), GameLiterals::kSeparator, GameLiterals::kNoFileStore});
+        return nullptr;
+    }
+    mrt::String* file = Join({ToUtf8(name), GameLiterals::kSaveExtension});
+    // Each pass sets one copy aside, so the copies run out; the bound only
+    // guards against a store that keeps answering the same copy.
+    for (int pass = 0; pass < 16; ++pass)
+    {
+        int64_t time = 0;
+        bool flag = false;
+        Bytes* bytes = FileStore::CallRead(store, file, true, &time, &flag);
+        if (bytes == nullptr)
+            return nullptr;
+        std::string reason;
+        if (SaveData* loaded = ParseOrExplain(name, bytes, time, flag, &reason))
+            return loaded;
+        mrt::String* path = nullptr;
+        mrt::String* aside = nullptr;
+        mrt::String* error = nullptr;
+        if (!FileStore::CallSetAside(store, file, &path, &aside, &error))
+        {
+            // The copy stays where it is: the next save replaces it.
+            LogError({GameLiterals::kSaveCopyRefused, path != nullptr ? ToUtf8(path) : ToUtf8(file),
+                      GameLiterals::kSeparator, reason, GameLiterals::kSaveCopyNotSetAside,
+                      error != nullptr ? ToUtf8(error) : std::string()});
+            return nullptr;
+        }
+        LogError({GameLiterals::kSaveCopyRefused, ToUtf8(path), GameLiterals::kSeparator, reason,
+                  GameLiterals::kSaveCopyKeptAs, ToUtf8(aside)});
+    }
+    return nullptr;
+}
+
 SaveData* SaveData::Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag)
+{
+    std::string reason;
+    SaveData* store = ParseOrExplain(name, bytes, time, flag, &reason);
+    if (store == nullptr)
+        LogError({reason});
+    return store;
+}
+
+SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag,
+                                   std::string* reason)
 {
     if (name == nullptr || bytes == nullptr)
         mrt::RaiseNullReference();
@@ -812,13 +860,13 @@ SaveData* SaveData::Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64
     mrt::String* decoded = mrt::StringNewLen(header.data(), header.size());
     if (reader.Failed() || !TextEquals(decoded, name))
     {
-        LogError({GameLiterals::kSaveHeaderMismatch, expected, GameLiterals::kSeparator, ToUtf8(decoded)});
+        *reason = GameLiterals::kSaveHeaderMismatch + expected + GameLiterals::kSeparator + ToUtf8(decoded);
         return nullptr;
     }
     SaveData* store = New(name);
     if (!ReadBody(store, reader))
     {
-        LogError({GameLiterals::kSaveDamaged, expected, GameLiterals::kSeparator, reader.Error()});
+        *reason = GameLiterals::kSaveDamaged + expected + GameLiterals::kSeparator + reader.Error();
         return nullptr;
     }
     store->FileTime = time;

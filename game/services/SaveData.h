@@ -159,6 +159,14 @@ struct SaveData : mrt::Object
     void Save() { Save(true); }
     static SaveData* Load(mrt::String* name, bool preferLocal);
     static SaveData* Parse(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag);
+    // Parse, answering why a file is refused instead of logging it.
+    static SaveData* ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* bytes, int64_t time, bool flag,
+                                    std::string* reason);
+    // Loads this device's own store, preferring the local copy. A copy that
+    // is found but refused is moved aside by the file store (its bytes kept
+    // under a name no save touches), logged in one error line, and the next
+    // copy is read (backup, then cloud), until one is whole or none is left.
+    static SaveData* LoadOwn(mrt::String* name);
     int64_t WriteBody(SaveWriter& writer);
     // Reads fields 2 to 10; false when the file is damaged (a count that the
     // remaining bytes cannot hold, or fields 2 to 5 cut short).

@@ -3,7 +3,11 @@
 // resets, and the first start without a file.
 #include "ServicesTestSupport.h"
 #include "game/services/AppManager.h"
+#include "platform/ios/Host.h"
+#include "tests/support/TestHost.h"
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace servicetest
 {
@@ -238,6 +242,146 @@ TEST_F(AppManagerTest, ImportCreditsCoinsOnceAndResetClearsEverything)
     EXPECT_FALSE(AppManager::get_LoadPending());
     EXPECT_FALSE(fs::exists(m_Folder / "devA/devA.sav"));
     EXPECT_FALSE(fs::exists(m_Folder / "cloud/devA.sav"));
+}
+
+// The bytes of a store file: a store of the name with the coins and ints.
+std::string FileBytes(const std::string& name, int32_t coins)
+{
+    SaveData* store = SaveData::New(S(name));
+    store->Coins = coins;
+    for (int i = 0; i < 12; ++i)
+        store->SetInt(S("key" + std::to_string(i)), coins + i);
+    SaveWriter writer;
+    store->WriteBody(writer);
+    std::vector<uint8_t> bytes = writer.Bytes();
+    SaveData::Scramble(S(name), bytes.data(), bytes.size());
+    return std::string(bytes.begin(), bytes.end());
+}
+void PutFile(const std::string& path, const std::string& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+std::string GetFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<missing>";
+}
+
+// A damaged copy of this device's own store is set aside with one error line
+// and the next whole copy loads; with none, the store starts empty. Either
+// way the damaged bytes stay, and the first save writes a whole file.
+TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
+{
+    enum Copy
+    {
+        None,
+        Whole,
+        Damaged,
+        OtherStore,
+    };
+    struct Case
+    {
+        const char* what;
+        Copy local, previous, cloud;
+        int32_t coins;
+    };
+    const Case cases[] = {
+        {"local copy damaged, previous version whole", Damaged, Whole, None, 20},
+        {"local copy damaged, cloud copy whole", Damaged, None, Whole, 30},
+        {"local copy written for another store", OtherStore, None, None, 0},
+        {"every copy damaged", Damaged, Damaged, Damaged, 0},
+    };
+    // A device host, whose device identifier names the store.
+    TempFolder home;
+    std::string error;
+    ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(home), &error), nullptr) << error;
+    struct HostStop
+    {
+        ~HostStop() { ios::Host::Shutdown(); }
+    } stop;
+    const std::string id = U(DeviceIdentity::GetDeviceId());
+    ASSERT_EQ(U(DeviceIdentity::GetDeviceId()), id);
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string base = m_Folder / ("case" + std::to_string(n++));
+        auto* store = NewComponent<CloudFolderFileStore>("Files");
+        store->set_LocalPath(S(base + "/local"));
+        store->set_CloudPath(S(base + "/cloud"));
+        fs::create_directories(base + "/cloud");
+        const std::string local = base + "/local/" + id + ".sav";
+        const std::string whole[] = {FileBytes(id, 10), FileBytes(id, 20), FileBytes(id, 30)};
+        std::vector<std::pair<std::string, std::string>> damaged; // path, bytes
+        const std::pair<Copy, std::string> copies[] = {
+            {c.local, local}, {c.previous, local + ".previous"}, {c.cloud, base + "/cloud/" + id + ".sav"}};
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::string& path = copies[k].second;
+            if (copies[k].first == Whole)
+                PutFile(path, whole[k]);
+            else if (copies[k].first == Damaged)
+                damaged.emplace_back(path, whole[k].substr(0, whole[k].size() / 2));
+            else if (copies[k].first == OtherStore)
+                damaged.emplace_back(path, FileBytes("someone else", 40));
+        }
+        for (const auto& [path, bytes] : damaged)
+            PutFile(path, bytes);
+        AppManager::StaticConstructor();
+        scenetest::ClearLog();
+
+        AppManager::LoadAll();
+        SaveData* main = AppManager::get_MainStore();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(U(main->Name), id);
+        EXPECT_EQ(main->Coins, c.coins);
+        EXPECT_EQ(main->GetInt(S("key3")), c.coins == 0 ? 0 : c.coins + 3);
+        EXPECT_EQ(main->Changes, 1) << "the device generation only: nothing was merged a second time";
+        std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), damaged.size()) << "one line per refused copy, and nothing else";
+        for (size_t k = 0; k < damaged.size(); ++k)
+        {
+            const std::string& path = damaged[k].first;
+            const std::string line = log[k].message;
+            EXPECT_EQ(line.rfind(std::string(GameLiterals::kSaveCopyRefused) + path + ": ", 0), 0u) << line;
+            EXPECT_NE(line.find(GameLiterals::kSaveCopyKeptAs + path + ".damaged"), std::string::npos) << line;
+            const bool otherStore = copies[0].first == OtherStore && path == local;
+            EXPECT_NE(line.find(otherStore ? GameLiterals::kSaveHeaderMismatch : GameLiterals::kSaveDamaged),
+                      std::string::npos)
+                << line;
+            EXPECT_FALSE(fs::exists(path)) << path;
+            EXPECT_EQ(GetFile(path + ".damaged"), damaged[k].second) << path;
+        }
+        StoredFileList* listed = FileStore::CallListFiles(store, S(GameLiterals::kSaveFilePattern));
+        for (int32_t k = 0; listed != nullptr && k < ListCount(listed); ++k)
+            EXPECT_EQ(U(ListAt(listed, k)->Path).find(".damaged"), std::string::npos) << "never listed";
+
+        AppManager::SaveAll();
+        EXPECT_EQ(main->Changes, 0);
+        SaveData* reread = SaveData::Load(S(id), true);
+        ASSERT_NE(reread, nullptr) << "a whole file";
+        EXPECT_EQ(reread->Coins, c.coins);
+        EXPECT_NE(GetFile(local), "<missing>");
+        for (const auto& [path, bytes] : damaged)
+            EXPECT_EQ(GetFile(path + ".damaged"), bytes) << "the damaged bytes stay: " << path;
+    }
+}
+
+// Another device's file belongs to that device: refused and logged, never
+// moved.
+TEST_F(AppManagerTest, ADamagedFileOfAnotherDeviceIsRefusedAndLeftInPlace)
+{
+    Device("devA");
+    const std::string other = m_Folder / "cloud/devB.sav";
+    const std::string bytes = FileBytes("devB", 50).substr(0, 20);
+    PutFile(other, bytes);
+    scenetest::ClearLog();
+    AppManager::LoadAll();
+    EXPECT_EQ(AppManager::get_LoadedStoreCount(), 0);
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveDamaged));
+    EXPECT_EQ(GetFile(other), bytes);
+    EXPECT_FALSE(fs::exists(other + ".damaged"));
 }
 } // namespace
 } // namespace servicetest

@@ -71,6 +71,15 @@ std::string T(Bytes* bytes)
     return bytes != nullptr ? std::string(reinterpret_cast<char*>(bytes->Items()), size_t(bytes->Length())) : "<null>";
 }
 
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class FileStoreTest : public ServicesTest
 {
 protected:
@@ -159,6 +168,55 @@ TEST_F(FileStoreTest, LocalStoreWritesBothCopiesAndFallsBack)
     store->RestoreFromBackup();
     EXPECT_EQ(Get(m_Local + "/d.sav"), "d");
     EXPECT_EQ(Get(m_Local + "/e.sav"), "local");
+}
+
+TEST_F(FileStoreTest, WithoutABackupFolderThePreviousVersionIsTheBackup)
+{
+    LocalFileStore* store = NewLocalStore(m_Local);
+    EXPECT_FALSE(store->get_HasBackup());
+    int64_t time = 0;
+    bool wroteCloud = false;
+    EXPECT_TRUE(Write(store, "a.sav", "one", false, &time, &wroteCloud));
+    EXPECT_EQ(FolderNames(m_Local), std::vector<std::string>{"a.sav"}) << "nothing to keep yet";
+    EXPECT_TRUE(Write(store, "a.sav", "two", false, &time, &wroteCloud));
+    EXPECT_EQ(Get(m_Local + "/a.sav"), "two");
+    EXPECT_EQ(Get(m_Local + "/a.sav.previous"), "one");
+    EXPECT_TRUE(Write(store, "a.sav", "three", false, &time, &wroteCloud));
+    EXPECT_EQ(Get(m_Local + "/a.sav.previous"), "two") << "one previous version";
+
+    // Copies set aside one by one: each read then answers the next copy.
+    mrt::String* path = nullptr;
+    mrt::String* aside = nullptr;
+    mrt::String* error = nullptr;
+    EXPECT_FALSE(FileStore::CallSetAside(store, S("a.sav"), &path, &aside, &error)) << "nothing was read";
+    EXPECT_EQ(U(error), GameLiterals::kNoCopyRead);
+    EXPECT_EQ(Read(store, "a.sav", true), "three");
+    EXPECT_FALSE(FileStore::CallSetAside(store, S("b.sav"), &path, &aside, &error)) << "another file";
+    ASSERT_TRUE(FileStore::CallSetAside(store, S("a.sav"), &path, &aside, &error));
+    EXPECT_EQ(U(path), m_Local + "/a.sav");
+    EXPECT_EQ(U(aside), m_Local + "/a.sav.damaged");
+    EXPECT_EQ(Read(store, "a.sav", true), "two") << "the previous version";
+    ASSERT_TRUE(FileStore::CallSetAside(store, S("a.sav"), &path, &aside, &error));
+    EXPECT_EQ(U(aside), m_Local + "/a.sav.previous.damaged");
+    EXPECT_EQ(Read(store, "a.sav", true), "<null>");
+    EXPECT_FALSE(FileStore::CallSetAside(store, S("a.sav"), &path, &aside, &error));
+    EXPECT_EQ(Get(m_Local + "/a.sav.damaged"), "three");
+    EXPECT_EQ(Get(m_Local + "/a.sav.previous.damaged"), "two");
+    EXPECT_EQ(ListCount(FileStore::CallListFiles(store, S(GameLiterals::kSaveFilePattern))), 0)
+        << "copies set aside and previous versions are never listed";
+
+    // A later copy set aside replaces the older one; a new save starts over.
+    Put(m_Local + "/a.sav", "four");
+    EXPECT_EQ(Read(store, "a.sav", true), "four");
+    ASSERT_TRUE(FileStore::CallSetAside(store, S("a.sav"), &path, &aside, &error));
+    EXPECT_EQ(Get(m_Local + "/a.sav.damaged"), "four");
+    EXPECT_TRUE(Write(store, "a.sav", "five", false, &time, &wroteCloud));
+    EXPECT_TRUE(Write(store, "a.sav", "six", false, &time, &wroteCloud));
+
+    // Deleting every store file takes the previous versions too, and keeps
+    // what was set aside.
+    FileStore::CallDeleteAll(store);
+    EXPECT_EQ(FolderNames(m_Local), (std::vector<std::string>{"a.sav.damaged", "a.sav.previous.damaged"}));
 }
 
 TEST_F(FileStoreTest, AFailedLocalWriteIsLoggedAndReported)
@@ -348,15 +406,6 @@ TEST_F(FileStoreTest, LoggersAcceptEveryForm)
     EXPECT_EQ(messages[0], std::string(GameLiterals::kAnalyticsSendFailed) + "NotInitialized");
 }
 
-std::vector<std::string> FolderNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The id of a process that has ended.
 long EndedProcessId()
 {
@@ -501,10 +550,20 @@ TEST_F(FileStoreTest, KilledSaverLeavesAWholeVersion)
         const std::vector<std::string> names = FolderNames(m_Local);
         killedWhileWriting += names.size() > 1;
 
-        // The next wake removes the killed write's copy; the file is whole.
+        // The next wake removes the killed write's copy; the file, or the
+        // previous version between the two renames of a save, is whole.
         NewLocalStore(m_Local);
-        EXPECT_EQ(FolderNames(m_Local), std::vector<std::string>{"a.sav"}) << "round " << round;
+        const std::vector<std::string> after = FolderNames(m_Local);
+        using Names = std::vector<std::string>;
+        const bool expected = after == Names{"a.sav"} || after == Names{"a.sav", "a.sav.previous"} ||
+                              after == Names{"a.sav.previous"};
+        EXPECT_TRUE(expected)
+            << "round " << round << ": " << testing::PrintToString(after);
         EXPECT_TRUE(IsWholeVersion(Read(FileStore::get_Instance(), "a.sav", true))) << "round " << round;
+        if (fs::exists(m_Local + "/a.sav.previous"))
+        {
+            EXPECT_TRUE(IsWholeVersion(Get(m_Local + "/a.sav.previous"))) << "round " << round;
+        }
     }
     RecordProperty("KilledWhileWriting", killedWhileWriting);
 }

@@ -7,6 +7,8 @@
 #include "game/gameplay/slope/Slope.h"
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "scene/GameObjectUtility.h"
+#include <cstring>
+#include <filesystem>
 
 namespace servicetest
 {
@@ -30,6 +32,8 @@ namespace servicetest
 {
 namespace
 {
+namespace fs = std::filesystem;
+
 class MissionTest : public ItemTest
 {
 protected:
@@ -199,6 +203,79 @@ TEST_F(MissionTest, CheckGoalsDropsClaimedGoalsAndRecounts)
     EXPECT_EQ(Active(), (std::vector<std::string>{"A", "D"}));
     EXPECT_EQ(m_Missions->get_ClaimedCount(), 2);
     EXPECT_TRUE(New<CountingGoal>("C")->IsClaimed());
+}
+
+// The first save of a start, and an imported save, bring new data: the item
+// totals are stored and claimed goals leave the list.
+TEST_F(MissionTest, NewSavedDataStoresTheTotalsAndChecksTheGoals)
+{
+    NewManager({NewGroup("Boards", {NewItem("Free"), NewItem("Other"), NewItem("Dear", 500)})});
+    CountingGoal* b = Prefab("B");
+    m_Missions->GoalPool = Goals({Prefab("A"), b, Prefab("C"), Prefab("D")});
+    m_Missions->RefreshGoals();
+    ASSERT_EQ(Active(), (std::vector<std::string>{"A", "B", "C"}));
+    Controller();
+
+    // Last session's file says that B was completed and claimed.
+    NewLocalStore(m_Folder / "saves");
+    mrt::String* id = DeviceIdentity::GetDeviceId();
+    SaveData* last = SaveData::New(id);
+    AppManager::set_MainStore(last);
+    AppManager::Statics().MergedStore = last;
+    AppManager::SetInt(S("B"), 1);
+    b->SetClaimed(true);
+    last->Save(true);
+    AppManager::StaticConstructor();
+    scenetest::ClearLog();
+
+    AppManager::SaveAll();
+    SaveData* main = AppManager::get_MainStore();
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main, last);
+    EXPECT_EQ(U(main->Name), U(id));
+    EXPECT_EQ(main->GetInt(S(GameLiterals::kUnlockedItemsTotalKey)), 2) << "the item totals were stored";
+    EXPECT_EQ(Active(), (std::vector<std::string>{"A", "C", "D"})) << "the claimed goal left the list";
+    EXPECT_EQ(main->Changes, 0) << "saved at once";
+
+    // An import of a save made elsewhere under this store's name.
+    SaveData* elsewhere = SaveData::New(id);
+    elsewhere->SetInt(S(GameLiterals::kUnlockedItemsTotalKey), 0);
+    AppManager::set_MainStore(elsewhere);
+    AppManager::Statics().MergedStore = elsewhere;
+    AppManager::SetInt(S("C"), 1);
+    ListAt(m_Missions->Goals, 1)->SetClaimed(true); // C
+    SaveWriter writer;
+    elsewhere->WriteBody(writer);
+    std::vector<uint8_t> body = writer.Bytes();
+    SaveData::Scramble(id, body.data(), body.size());
+    auto* bytes = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(body.size()));
+    std::memcpy(bytes->Items(), body.data(), body.size());
+    AppManager::set_MainStore(main);
+    AppManager::Statics().MergedStore = main;
+    main->DeleteKey(S(GameLiterals::kUnlockedItemsTotalKey));
+
+    ASSERT_TRUE(AppManager::ImportSave(bytes));
+    EXPECT_EQ(main->GetInt(S(GameLiterals::kUnlockedItemsTotalKey)), 2);
+    EXPECT_EQ(Active(), (std::vector<std::string>{"A", "D"}));
+    EXPECT_TRUE(Messages().empty());
+}
+
+// Without item or mission manager, the first start does the rest and logs
+// nothing.
+TEST_F(ItemTest, TheFirstStartWithoutManagersCreatesAndSavesTheStore)
+{
+    NewLocalStore(m_Folder / "saves");
+    AppManager::StaticConstructor();
+    scenetest::ClearLog();
+    AppManager::SaveAll();
+    SaveData* main = AppManager::get_MainStore();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(U(main->Name), U(DeviceIdentity::GetDeviceId()));
+    EXPECT_TRUE(main->HasKey(S(GameLiterals::kDeviceGenerationKey)));
+    EXPECT_FALSE(main->HasKey(S(GameLiterals::kUnlockedItemsTotalKey)));
+    EXPECT_EQ(main->Changes, 0);
+    EXPECT_TRUE(fs::exists(m_Folder / ("saves/" + U(main->Name) + ".sav")));
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(MissionTest, AGoalListedTwiceCountsOnce)

@@ -8,6 +8,8 @@
 #include "game/gameplay/player/Player.h"
 #include "tests/support/LogCapture.h"
 #include <cctype>
+#include <cmath>
+#include <limits>
 
 namespace servicetest
 {
@@ -196,6 +198,51 @@ TEST_F(RunRecordTest, HighScoresGoToBothStoresAndToTheServiceWhenSignedIn)
     service->OnScoreReported();
     EXPECT_TRUE(online->Submitted) << "the service's answer marks the entry";
     EXPECT_FALSE(offline->Submitted);
+}
+
+// A scene without a game service counts as signed out: the entry is made in
+// both stores, nothing is queued and no flag changes.
+TEST_F(RunRecordTest, WithoutAGameServiceScoresAreKeptAndNothingIsQueued)
+{
+    ASSERT_EQ(SocialService::get_Instance(), nullptr);
+    SaveData* second = SecondStore();
+    HighScoreEntry* entry = AppManager::AddHighScore(S("run"), S("Ann"), 1, 42.0f);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(m_Store->GetHighScores(S("run")), nullptr);
+    EXPECT_EQ(ListAt(m_Store->GetHighScores(S("run")), 0), entry);
+    ASSERT_NE(second->GetHighScores(S("run")), nullptr);
+    EXPECT_EQ(ListAt(second->GetHighScores(S("run")), 0), entry);
+    AppManager::AddHighScore(S("run"), S("Ann"), 1, 41.0f);
+    AppManager::ResendHighScores();
+    EXPECT_TRUE(KeptSocialService::sent.empty());
+    for (int32_t i = 0; i < ListCount(m_Store->GetHighScores(S("run"))); ++i)
+        EXPECT_FALSE(ListAt(m_Store->GetHighScores(S("run")), i)->Submitted);
+}
+
+// The service gets the score rounded down and held in the 32-bit range.
+TEST_F(RunRecordTest, QueuedScoresAreRoundedDownAndHeldInRange)
+{
+    Service(true);
+    struct Case
+    {
+        float score;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {150.7f, "run=150"},
+        {-2.5f, "run=-3"},
+        {std::nanf(""), "run=0"},
+        {3e9f, "run=2147483647"},
+        {-3e9f, "run=-2147483648"},
+        {std::numeric_limits<float>::infinity(), "run=2147483647"},
+    };
+    for (const Case& c : cases)
+    {
+        KeptSocialService::sent.clear();
+        AppManager::AddHighScore(S("run"), S("Ann"), 1, c.score);
+        EXPECT_EQ(KeptSocialService::sent, std::vector<std::string>{c.sent}) << c.score;
+        SocialService::get_Instance()->OnScoreReported();
+    }
 }
 
 TEST_F(RunRecordTest, ResendingSendsTheFirstUnsentScoreOfEachTableAndFlagsTheRest)

@@ -679,6 +679,59 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
     EXPECT_EQ(names, std::vector<std::string>{}) << "no temporary file stays in the data home";
 }
 
+// A save damaged between two runs: the next run refuses it in one error line,
+// keeps its bytes beside it under the aside name, loads the previous whole
+// version, plays to its end and writes a whole save that a third run reads.
+TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
+{
+    const fs::path home = m_Root / "damaged-home";
+    const std::string options = " --data " + ShellQuote(m_Data) + " --data-home " + ShellQuote(home) +
+                                " --seed 1 --virtual-time --frames 12000 --input-script " +
+                                ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT);
+    const ProgramRun first = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + options);
+    ASSERT_EQ(first.status, 0) << first.output;
+    std::vector<fs::path> saves;
+    for (const auto& entry : fs::directory_iterator(home / "Documents"))
+        if (entry.path().extension() == ".sav")
+            saves.push_back(entry.path());
+    ASSERT_EQ(saves.size(), 1u);
+    const std::string file = saves[0].string();
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 40u);
+    const std::string damaged = bytes.substr(0, bytes.size() / 3);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+
+    const ProgramRun second = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + options);
+    EXPECT_EQ(second.status, 0) << second.output;
+    size_t refused = 0;
+    for (size_t at = 0; (at = second.output.find("Refused the save copy ", at)) != std::string::npos; ++at)
+        ++refused;
+    EXPECT_EQ(refused, 1u) << second.output;
+    const std::string line = Line(second.output, "Refused the save copy ");
+    EXPECT_NE(line.find(file + ": "), std::string::npos) << line;
+    EXPECT_NE(line.find("; its bytes are kept as " + file + ".damaged"), std::string::npos) << line;
+    {
+        std::ifstream in(file + ".damaged", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged) << "the damaged bytes stay";
+    }
+    ExpectInOrder(second.output, {"Report: state Title", "Report: state Playing", "Report: state RunOver",
+                                  "Report: state Title", "-> applicationWillTerminate()"});
+    const std::string best = Line(second.output, "  best distance ");
+    ASSERT_FALSE(best.empty()) << second.output;
+    const std::string distance = best.substr(best.find_last_of(' ') + 1);
+
+    const ProgramRun third =
+        RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
+                   ShellQuote(home) + " --seed 1 --virtual-time --frames 400");
+    EXPECT_EQ(third.status, 0) << third.output;
+    ExpectInOrder(third.output, {"Report: state Title", "Report: stored best distance " + distance});
+    EXPECT_EQ(third.output.find("Refused the save copy "), std::string::npos) << third.output;
+}
+
 // The cloud documents root of the device profile: the player sets up the
 // device's container under its data home and the shared root; without the
 // key there are no cloud documents and neither is made.
