@@ -71,7 +71,8 @@ mrt::Coroutine LoadMainSceneBody(BootIntro* intro)
     if (operation == nullptr)
     {
         // No scene of that name: stay in the boot scene.
-        const std::string line = std::string(GameLiterals::kMainSceneMissing) + GameLiterals::kMainSceneName;
+        std::string line(GameLiterals::kMainSceneMissing);
+        line += GameLiterals::kMainSceneName;
         QE::Debug::LogError(mrt::StringNewLen(line.data(), line.size()));
         co_return;
     }

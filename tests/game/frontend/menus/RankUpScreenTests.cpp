@@ -150,7 +150,9 @@ TEST_F(RankUpTest, TheBonusCountsUpWithinASecondThenIsCreditedOnce)
         shown.push_back(std::stoi(Text(row->counterText->get_Text())));
         EXPECT_LE(shown.back(), 1250);
         if (shown.back() < 1250)
+        {
             EXPECT_EQ(AppManager::get_Coins(), 1000) << "credited only when the count ends";
+        }
     }
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_GT(shown.front(), 1000);

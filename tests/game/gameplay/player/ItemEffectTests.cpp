@@ -135,7 +135,9 @@ TEST_F(ItemEffectTest, ABoostItemNeedsAPlayerAStockATierBelowItsOwnAndAReachable
         item->Use();
         EXPECT_EQ(item->get_Count(), c.usable ? c.count - 1 : c.count);
         if (player != nullptr)
+        {
             EXPECT_EQ(player->boostedTo, c.usable ? 4 : -1);
+        }
         if (player != nullptr)
             player->get_gameObject()->SetActive(false);
     }
