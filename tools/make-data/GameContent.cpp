@@ -104,6 +104,7 @@
 #include "game/gameplay/skier/PlayerSkierVariant.h"
 #include "game/gameplay/world/SlopeRiders.h"
 #include "game/services/EventGoals.h"
+#include "game/services/PlayerGoals.h"
 #include "game/services/GoalProgress.h"
 #include "game/services/Hint.h"
 #include <algorithm>
@@ -683,7 +684,7 @@ void BuildMainScene(Build& build)
     if (missions != nullptr)
     {
         missions->GoalPool = around.goals;
-        missions->ActiveGoalCount = 3;
+        missions->ActiveGoalCount = 5;
         missions->EffectPrefab = around.progressEffect;
     }
     if (hints != nullptr)
