@@ -389,5 +389,106 @@ TEST_F(PlayerGoalTest, AMountOutfitCompletesAtOnceWhenAllThreePiecesAreWornOnThe
     EXPECT_TRUE(goal->IsCompleted());
     EXPECT_FALSE(goal->get_gameObject()->get_activeInHierarchy());
 }
+TEST_F(PlayerGoalTest, FormExitsTouchesAndPileDrivesFollowTheirSettings)
+{
+    AddSection(0.0f, 21, 3.0f, 1.0f); // x 0 .. 20, top 3, underside 1
+    PlayerSkier* skier = AddStill<PlayerSkier>("Skier", V(5.0f, 6.0f));
+    auto* slider = AddRunner<PlayerSkierBellyslide>("Slider", 0.0f, 1);
+    auto* driver = AddRunner<PlayerPiledrive>("Driver", 0.0f, 2);
+    auto* ball = AddRunner<PlayerSnowball>("Ball", 0.0f, 3, [](PlayerSnowball* b) { b->formId = T("ball"); });
+    auto ground = [](Player* p, bool grounded) {
+        p->body->lastGroundTime = grounded ? float(QE::Time::get_time()) : -1000.0f;
+    };
+
+    BellyslideExitGoal* intoAir = AddGoal<BellyslideExitGoal>("IntoAir", [](BellyslideExitGoal* g) {
+        g->Target = 10;
+        g->RequireAirborne = true;
+    });
+    BellyslideExitGoal* anyExit = AddGoal<BellyslideExitGoal>("AnyExit", [](BellyslideExitGoal* g) { g->Target = 10; });
+    ground(skier, true);
+    PlayerSkierBellyslide::Statics().StoodUp->Invoke(slider, skier);
+    ground(skier, false);
+    PlayerSkierBellyslide::Statics().StoodUp->Invoke(slider, skier);
+    EXPECT_EQ(intoAir->get_Count(), 1);
+    EXPECT_EQ(anyExit->get_Count(), 2);
+
+    SnowballBreakGoal* balls = AddGoal<SnowballBreakGoal>("Balls", [](SnowballBreakGoal* g) {
+        g->Target = 10;
+        g->PlayerName = T("ball");
+    });
+    PlayerSnowball::Statics().Unrolled->Invoke(ball, skier);
+    PlayerSnowball::Statics().Unrolled->Invoke(skier, skier);
+    EXPECT_EQ(balls->get_Count(), 1);
+
+    // Touches count by the object's contact value, for a registered player of
+    // the level asked for.
+    auto* star = Add<ContactObject>("Star", [](ContactObject* o) {
+        o->Name = T("star");
+        o->ContactValue = 3;
+    }, false);
+    auto* rock = Add<ContactObject>("Rock", [](ContactObject* o) { o->Name = T("rock"); }, false);
+    InteractionGoal* stars = AddGoal<InteractionGoal>("Stars", [](InteractionGoal* g) {
+        g->Target = 100;
+        g->TriggerName = T("star");
+    });
+    InteractionGoal* levelled = AddGoal<InteractionGoal>("Levelled", [](InteractionGoal* g) {
+        g->Target = 100;
+        g->MinLevel = 1;
+    });
+    Player::Statics().ObjectTouched->Invoke(skier, skier, star);
+    Player::Statics().ObjectTouched->Invoke(skier, skier, rock);
+    EXPECT_EQ(stars->get_Count(), 3);
+    EXPECT_EQ(levelled->get_Count(), 0) << "the registered player is at level 0";
+
+    struct Case
+    {
+        int32_t position;
+        float y;
+        bool counts;
+    };
+    const Case cases[] = {{PiledriveGoal::kPositionAny, 2.0f, true},
+                          {PiledriveGoal::kPositionAboveSurface, 6.0f, true},
+                          {PiledriveGoal::kPositionAboveSurface, 2.0f, false},
+                          {PiledriveGoal::kPositionBelowSurface, 0.5f, true},
+                          {PiledriveGoal::kPositionBelowSurface, 6.0f, false}};
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "Piledrive" + std::to_string(index++);
+        PiledriveGoal* goal = AddGoal<PiledriveGoal>(name.c_str(), [&](PiledriveGoal* g) {
+            g->Target = 10;
+            g->Position = c.position;
+        });
+        Place(driver, V(5.0f, c.y));
+        Player::Statics().FormChanged->Invoke(skier, driver);
+        Player::Statics().FormChanged->Invoke(driver, skier);
+        EXPECT_EQ(goal->get_Count(), c.counts ? 1 : 0) << "position " << c.position << " at y " << c.y;
+        goal->set_enabled(false);
+    }
+}
+
+TEST_F(PlayerGoalTest, AConsecutiveLevelFormSeriesBreaksOnAFailedChangeAndSurvivesARestartOnlyWhenItProgressed)
+{
+    PlayerSkier* skier = AddStill<PlayerSkier>("Skier", V(5.0f, 6.0f));
+    auto* yak = AddRunner<PlayerSkierMounted>("Yak", 0.0f, 1, [](PlayerSkierMounted* m) { m->formId = T("yak"); });
+    LevelFormGoal* goal = AddGoal<LevelFormGoal>("Series", [](LevelFormGoal* g) {
+        g->Target = 10;
+        g->Name = T("yak");
+        g->Consecutive = true;
+    });
+    Player::Statics().FormReplaced->Invoke(skier, yak);
+    Player::Statics().FormReplaced->Invoke(skier, yak);
+    ASSERT_EQ(goal->get_Count(), 2);
+    goal->ResetCount();
+    EXPECT_EQ(goal->get_Count(), 2) << "the series progressed";
+    Player::Statics().MountedAction->Invoke(yak, skier);
+    goal->ResetCount();
+    EXPECT_EQ(goal->get_Count(), 0) << "a dismount clears the progress";
+    Player::Statics().FormReplaced->Invoke(skier, yak);
+    Player::Statics().FormReplaced->Invoke(yak, skier);
+    EXPECT_EQ(goal->get_Count(), 0) << "a change into another form breaks the series";
+    m_Controller->PlayerSpawned->Invoke(yak);
+    EXPECT_EQ(goal->get_Count(), 1) << "a run started as the form counts";
+}
 } // namespace
 } // namespace worldtest
