@@ -350,6 +350,11 @@ namespace GameLiterals
 // banner's two scheduled steps.
 inline constexpr const char* kGoalDoneEvent = "Goal Completed";
 inline constexpr const char* kGoalDoneKey = "Goal";
+// The three pieces of the mount outfit goal, by gear id.
+inline constexpr const char* kOutfitPieceA = "outfit_hat";
+inline constexpr const char* kOutfitPieceB = "outfit_scarf";
+inline constexpr const char* kOutfitPieceC = "outfit_boots";
+inline constexpr const char* kRankNoMissionManager = "Rank manager: no mission manager to count claimed goals from";
 inline constexpr const char* kMissionStopEffect = "StopEffect";
 inline constexpr const char* kRankKey = "PlayerRank";
 inline constexpr const char* kBannerHide = "Hide";

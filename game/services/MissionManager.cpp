@@ -22,7 +22,9 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-bool HasController() { return QE::Object::op_Implicit(GameController::get_Instance()); }
+bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
+
+bool HasController() { return Alive(GameController::get_Instance()); }
 
 int64_t LengthOf(mrt::ArrayOf<Goal*>* goals) { return goals != nullptr ? int64_t(goals->Length()) : 0; }
 
@@ -270,11 +272,15 @@ void MissionManager::StopEffect() { Checked(Effect)->set_emit(false); }
 
 void MissionManager::ShowGoalDone(Goal* goal)
 {
-    GameController* controller = Checked(GameController::get_Instance());
-    if (!controller->get_IsAtTitle() && !controller->get_IsInMenu())
+    // A scene without a controller, panel or banner (both are optional at
+    // Awake) skips the announcement; the goal's completion goes on.
+    GameController* controller = GameController::get_Instance();
+    if (Alive(controller) && !controller->get_IsAtTitle() && !controller->get_IsInMenu())
     {
-        Checked(Panel)->Hide(true);
-        Checked(Banner)->Enqueue(goal);
+        if (Alive(Panel))
+            Panel->Hide(true);
+        if (Alive(Banner))
+            Banner->Enqueue(goal);
     }
     AnalyticsLogger::CallLogEvent(AnalyticsLogger::get_Instance(), mrt::StringNew(GameLiterals::kGoalDoneEvent),
                                   mrt::StringNew(GameLiterals::kGoalDoneKey), Checked(goal)->get_name());

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/services/AppManager.h"
+#include "game/services/GameLog.h"
 #include "game/services/MissionManager.h"
 #include "game/services/SoundAsset.h"
 #include "platform/runtime/MrtAction.h"
@@ -38,8 +39,18 @@ Game::Rank* RankManager::get_CurrentRankInfo()
 
 void RankManager::UpdateRank()
 {
+    // Without a mission manager there is nothing to count from: the rank
+    // stays as it is, and the absence is reported once.
+    MissionManager* missions = MissionManager::get_Instance();
+    if (!QuarnEngine::Object::op_Implicit(missions))
+    {
+        if (!missionsMissingReported)
+            LogError(GameLiterals::kRankNoMissionManager);
+        missionsMissingReported = true;
+        return;
+    }
     Rank = 1;
-    int32_t left = Checked(MissionManager::get_Instance())->get_ClaimedCount();
+    int32_t left = missions->get_ClaimedCount();
     GoalsAtRank = left;
     const int64_t count = Ranks != nullptr ? int64_t(Ranks->Length()) : 0;
     while (Rank < count)
@@ -95,6 +106,7 @@ MRT_CLASS(RankManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Ra
     c.Field("Rank", &RankManager::Rank);
     c.Field("CurrentReward", &RankManager::CurrentReward);
     c.Field("GoalsAtRank", &RankManager::GoalsAtRank);
+    c.Field("missionsMissingReported", &RankManager::missionsMissingReported, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.StaticField("Instance", &RankManagerStatics::Instance, mrt::kFieldPrivate);
     c.StaticField("RankChanged", &RankManagerStatics::RankChanged, mrt::kFieldPrivate);
     c.Method<&RankManager::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);

@@ -62,6 +62,8 @@ struct RankManager : QuarnEngine::MonoBehaviour
     int32_t Rank;
     RankReward* CurrentReward;
     int32_t GoalsAtRank;
+    // Run-time: the missing mission manager was reported.
+    bool missionsMissingReported;
 
     static RankManagerStatics& Statics();
     static RankManager* get_Instance() { return Statics().Instance; }

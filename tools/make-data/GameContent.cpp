@@ -110,6 +110,7 @@
 #include "game/gameplay/skier/PlayerSkierVariant.h"
 #include "game/gameplay/world/SlopeRiders.h"
 #include "game/services/EventGoals.h"
+#include "game/services/PlayerGoals.h"
 #include "game/services/GoalProgress.h"
 #include "game/services/Hint.h"
 #include <algorithm>
@@ -790,7 +791,7 @@ void BuildMainScene(Build& build)
     if (missions != nullptr)
     {
         missions->GoalPool = around.goals;
-        missions->ActiveGoalCount = 4;
+        missions->ActiveGoalCount = 6;
         missions->EffectPrefab = around.progressEffect;
     }
     if (hints != nullptr)

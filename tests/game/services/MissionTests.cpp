@@ -377,6 +377,24 @@ TEST_F(MissionTest, AFinishedGoalIsLoggedAndNotShownAtTheTitle)
     EXPECT_EQ(KeptAnalytics::events, (std::vector<std::string>{prefix + "Jump", prefix + "Spin"}));
 }
 
+TEST_F(MissionTest, AGoalCompletedWithoutControllerPanelOrBannerIsStillCompletedAndLogged)
+{
+    New<KeptAnalytics>("Analytics");
+    auto* goal = New<CountingGoal>("Jump");
+    goal->set_Owner(m_Missions);
+    ASSERT_EQ(m_Missions->Panel, nullptr);
+    ASSERT_EQ(m_Missions->Banner, nullptr);
+    goal->Complete();
+    Controller()->State = GameController::kStatePlaying;
+    auto* spin = New<CountingGoal>("Spin");
+    spin->set_Owner(m_Missions);
+    spin->Complete();
+    const std::string prefix = std::string(GameLiterals::kGoalDoneEvent) + " " + GameLiterals::kGoalDoneKey + "=";
+    EXPECT_EQ(KeptAnalytics::events, (std::vector<std::string>{prefix + "Jump", prefix + "Spin"}));
+    EXPECT_FALSE(goal->get_gameObject()->get_activeInHierarchy());
+    EXPECT_FALSE(spin->get_gameObject()->get_activeInHierarchy());
+}
+
 TEST_F(MissionTest, DebugOperationsCompleteAndAdvance)
 {
     SetRanks({2, 3});
@@ -460,6 +478,21 @@ TEST_F(RankTest, TheLastQualifyingRewardTierWins)
     m_Missions->ClaimedCount = 1;
     m_Rank->UpdateRank();
     EXPECT_EQ(m_Rank->get_CurrentReward()->Value, 10);
+}
+
+TEST_F(RankTest, WithoutAMissionManagerTheRankStaysAndTheAbsenceIsLoggedOnce)
+{
+    SetRanks({1, 1});
+    m_Missions->ClaimedCount = 1;
+    m_Rank->UpdateRank();
+    ASSERT_EQ(m_Rank->get_Rank(), 2);
+    MissionManager::Statics().Instance = nullptr;
+    Messages();
+    m_Rank->UpdateRank();
+    m_Rank->UpdateRank();
+    EXPECT_EQ(m_Rank->get_Rank(), 2);
+    const std::vector<std::string> messages = Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), std::string(GameLiterals::kRankNoMissionManager)), 1);
 }
 
 TEST_F(RankTest, AnEmptyRankListStaysAtRankOneWithNoRecord)

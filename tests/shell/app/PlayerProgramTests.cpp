@@ -1,5 +1,6 @@
 // The player program end to end: default data written by make-data into a
 // fresh folder, the player run headless for a few frames.
+#include "StoredSave.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/VirtualDisplay.h"
 #include <gtest/gtest.h>
@@ -558,8 +559,17 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     const std::string best = Line(first.output, "  best distance ");
     ASSERT_FALSE(best.empty());
     const std::string distance = best.substr(best.find_last_of(' ') + 1);
+    // The long-term goals the run counts towards keep their counts in the
+    // save, and a second run adds to them.
+    const std::vector<std::string> goals = {"Goal Jumps", "Goal Combos"};
+    const std::map<std::string, int32_t> counted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
+    for (const std::string& goal : goals)
+        EXPECT_GT(counted.count(goal) ? counted.at(goal) : 0, 0) << goal;
     const ProgramRun second = play("first", 1);
     EXPECT_EQ(second.status, 0) << second.output;
+    const std::map<std::string, int32_t> recounted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
+    for (const std::string& goal : goals)
+        EXPECT_GT(recounted.count(goal) ? recounted.at(goal) : 0, counted.count(goal) ? counted.at(goal) : 0) << goal;
     // The best-distance marker's label shows the stored best rounded up.
     const std::string shownBest = std::to_string(int(std::ceil(std::stod(distance))));
     ExpectInOrder(second.output, {"Report: state Title", "Report: stored best distance " + distance,

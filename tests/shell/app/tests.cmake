@@ -1,4 +1,4 @@
-quarn_test(shell/app)
+quarn_test(shell/app "$<LINK_LIBRARY:WHOLE_ARCHIVE,quarn_game>" quarn_engine quarn_ios)
 if(TARGET shell_app_tests)
   add_dependencies(shell_app_tests quarn-player make-data)
   target_include_directories(shell_app_tests PRIVATE ${CMAKE_SOURCE_DIR})
