@@ -137,7 +137,14 @@ enum SOUND_TYPE
 {
     SOUND_TYPE_UNKNOWN = 0,
     SOUND_TYPE_FSB = 8,  // our sound-bank container
+    SOUND_TYPE_IT = 10,
+    SOUND_TYPE_MOD = 12,
+    SOUND_TYPE_MPEG = 13,
+    SOUND_TYPE_OGGVORBIS = 14,  // recognised, not decoded
     SOUND_TYPE_RAW = 16,
+    SOUND_TYPE_S3M = 17,
+    SOUND_TYPE_WAV = 20,
+    SOUND_TYPE_XM = 21,
 };
 
 enum OPENSTATE

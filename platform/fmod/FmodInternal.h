@@ -1,6 +1,7 @@
 #pragma once
 // The kit's inner records behind the public handles of Fmod.h.
 #include "platform/fmod/Fmod.h"
+#include "platform/fmod/FmodDecode.h"
 #include "platform/fmod/FmodSoundBank.h"
 #include <atomic>
 #include <condition_variable>
@@ -89,6 +90,9 @@ struct Reader
     RESULT Open(const char* name, MODE mode, const CREATESOUNDEXINFO* exinfo, const SystemObject& system);
     // Reads exactly count bytes at the offset (relative to the data start).
     RESULT ReadAt(uint64_t offset, void* buffer, size_t count);
+    // Reads up to count bytes: got is short at the end of what the file has
+    // (a download read as far as it came); other failures are answered.
+    RESULT ReadSome(uint64_t offset, void* buffer, size_t count, size_t* got);
     uint64_t Size() const { return size; }
 
     std::mutex lock;
@@ -119,6 +123,7 @@ struct StreamRing
     bool finished = false;  // the source ended without looping
     bool failed = false;
     bool loop = false;
+    int notReady = 0;  // tries in a row the reader was not ready (stream thread only)
     uint64_t epoch = 0;  // moves at every seek: a fill begun before it is dropped
     std::mutex lock;
     std::condition_variable changed;
@@ -146,6 +151,7 @@ struct SoundObject : public Sound
     uint64_t dataOffset = 0;   // of this sound's PCM in the reader
     Vec<float, MEMORY_SAMPLEDATA> pcm;  // decoded samples (not for streams)
     StreamRing* ring = nullptr;
+    Decoder* decoder = nullptr;  // of a decoded stream; used on the stream thread
     int playingChannels = 0;   // streams play on one channel at a time
     // For the loader: what to open.
     Vec<char> name;
@@ -345,9 +351,12 @@ struct SystemObject : public System
     void MixerMain();
     // Sounds (FmodSound.cpp).
     RESULT OpenSound(SoundObject* sound);
+    RESULT OpenAs(SoundObject* sound, SOUND_TYPE type);
     void LoaderMain();
     void StreamMain();
     bool FillStream(SoundObject* sound);
+    bool FillDecoded(SoundObject* sound, uint64_t epoch, uint64_t end, uint32_t next, bool loop, uint32_t room,
+                     uint32_t last);
     void WaitForStream(SoundObject* sound, uint64_t frame);
 };
 

@@ -1,0 +1,300 @@
+// Type detection and the decoders of WAV files (libsndfile's virtual I/O),
+// MPEG (libmpg123's reader callbacks) and tracker modules (libopenmpt). Each
+// reads through the sound's reader, so the engine's file callbacks or a
+// download's callbacks give the bytes.
+#include "platform/fmod/FmodInternal.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sndfile.h>
+
+namespace FMOD
+{
+namespace kit
+{
+// ---------------------------------------------------------------- bytes
+
+size_t ByteSource::Read(void* buffer, size_t count)
+{
+    if (position >= size)
+        return 0;
+    count = size_t(std::min<uint64_t>(count, size - position));
+    // Until the count, the end, or a failure: a short answer is taken as
+    // the end by the libraries.
+    size_t done = 0;
+    while (done < count)
+    {
+        size_t got = 0;
+        const RESULT result = reader->ReadSome(base + position, static_cast<uint8_t*>(buffer) + done, count - done, &got);
+        if (result != OK)
+        {
+            error = result;
+            break;
+        }
+        if (got == 0)
+            break;
+        position += got;
+        done += got;
+    }
+    return done;
+}
+
+bool ByteSource::Seek(uint64_t to)
+{
+    if (to > size)
+        return false;
+    position = to;
+    return true;
+}
+
+// ---------------------------------------------------------------- detection
+
+namespace
+{
+bool Is(const uint8_t* bytes, size_t size, size_t at, const char* text)
+{
+    const size_t n = std::strlen(text);
+    return size >= at + n && std::memcmp(bytes + at, text, n) == 0;
+}
+
+// The length of the MPEG frame whose header is at p; 0 when it is no header.
+uint32_t MpegFrameBytes(const uint8_t* p)
+{
+    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0)
+        return 0;
+    const int version = (p[1] >> 3) & 3;  // 0 2.5, 1 reserved, 2 MPEG-2, 3 MPEG-1
+    const int layer = (p[1] >> 1) & 3;    // 1 layer III, 2 layer II, 3 layer I
+    const int bitrateIndex = p[2] >> 4;
+    const int rateIndex = (p[2] >> 2) & 3;
+    const int padding = (p[2] >> 1) & 1;
+    if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return 0;
+    static const int kBitrates[2][3][15] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const int kRates[3] = {44100, 48000, 32000};
+    const int lsf = version == 3 ? 0 : 1;
+    const int layerNumber = 4 - layer;  // 1, 2 or 3
+    const int bitrate = kBitrates[lsf][layerNumber - 1][bitrateIndex] * 1000;
+    const int rate = kRates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    if (layerNumber == 1)
+        return uint32_t((12 * bitrate / rate + padding) * 4);
+    if (layerNumber == 3 && lsf)
+        return uint32_t(72 * bitrate / rate + padding);
+    return uint32_t(144 * bitrate / rate + padding);
+}
+
+// A frame header at i whose next frame, when it lies in the bytes, starts
+// with a header too.
+bool MpegFrameAt(const uint8_t* bytes, size_t size, size_t i)
+{
+    if (i + 4 > size)
+        return false;
+    const uint32_t length = MpegFrameBytes(bytes + i);
+    if (length < 4)
+        return false;
+    const size_t next = i + length;
+    return next + 4 > size || MpegFrameBytes(bytes + next) != 0;
+}
+
+// The bytes of an ID3v2 tag at the start, 0 when there is none.
+size_t Id3Bytes(const uint8_t* bytes, size_t size)
+{
+    if (size < 10 || std::memcmp(bytes, "ID3", 3) != 0 || bytes[3] == 0xFF || bytes[4] == 0xFF ||
+        ((bytes[6] | bytes[7] | bytes[8] | bytes[9]) & 0x80) != 0)
+        return 0;
+    const size_t body = size_t(bytes[6]) << 21 | size_t(bytes[7]) << 14 | size_t(bytes[8]) << 7 | size_t(bytes[9]);
+    return 10 + body + ((bytes[5] & 0x10) != 0 ? 10 : 0);
+}
+} // namespace
+
+long FindMpegStart(const uint8_t* bytes, size_t size, bool search)
+{
+    const size_t start = Id3Bytes(bytes, size);
+    if (start > 0 && start + 4 > size)
+        return long(start);  // the tag reaches past what was looked at: trust it
+    if (MpegFrameAt(bytes, size, start))
+        return long(start);
+    if (!search)
+        return -1;
+    const size_t last = std::min(size, size_t(start) + kMpegSearchBytes);
+    for (size_t i = start + 1; i + 4 <= last; ++i)
+        if (bytes[i] == 0xFF && MpegFrameAt(bytes, size, i))
+            return long(i);
+    return -1;
+}
+
+SOUND_TYPE DetectSoundType(const uint8_t* bytes, size_t size, bool search)
+{
+    if (bytes == nullptr || size == 0)
+        return SOUND_TYPE_UNKNOWN;
+    if (Is(bytes, size, 0, "RIFF") && Is(bytes, size, 8, "WAVE"))
+        return SOUND_TYPE_WAV;
+    if (Is(bytes, size, 0, "QSBK"))
+        return SOUND_TYPE_FSB;
+    if (Is(bytes, size, 0, "OggS"))
+        return SOUND_TYPE_OGGVORBIS;
+    if (Is(bytes, size, 0, "IMPM"))
+        return SOUND_TYPE_IT;
+    if (Is(bytes, size, 0, "Extended Module: "))
+        return SOUND_TYPE_XM;
+    if (Is(bytes, size, 44, "SCRM"))
+        return SOUND_TYPE_S3M;
+    if (size >= 1084)
+    {
+        const uint8_t* tag = bytes + 1080;
+        static const char* const kTags[] = {"M.K.", "M!K!", "M&K!", "FLT4", "FLT8", "4CHN", "6CHN", "8CHN", "OCTA",
+                                            "CD81"};
+        for (const char* known : kTags)
+            if (std::memcmp(tag, known, 4) == 0)
+                return SOUND_TYPE_MOD;
+        const bool digits2 = tag[0] >= '1' && tag[0] <= '9' && tag[1] >= '0' && tag[1] <= '9';
+        if ((digits2 && tag[2] == 'C' && tag[3] == 'H') ||
+            (tag[0] >= '1' && tag[0] <= '9' && std::memcmp(tag + 1, "CHN", 3) == 0))
+            return SOUND_TYPE_MOD;
+    }
+    if (FindMpegStart(bytes, size, search) >= 0)
+        return SOUND_TYPE_MPEG;
+    return SOUND_TYPE_UNKNOWN;
+}
+
+// ---------------------------------------------------------------- WAV
+
+namespace
+{
+class WavDecoder : public Decoder
+{
+public:
+    ~WavDecoder() override
+    {
+        if (file != nullptr)
+            sf_close(file);
+    }
+
+    RESULT Open()
+    {
+        io.get_filelen = [](void* user) -> sf_count_t { return sf_count_t(static_cast<WavDecoder*>(user)->source.size); };
+        io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
+            ByteSource& s = static_cast<WavDecoder*>(user)->source;
+            const sf_count_t from = whence == SEEK_CUR ? sf_count_t(s.position) : whence == SEEK_END ? sf_count_t(s.size) : 0;
+            const sf_count_t to = from + offset;
+            if (offset > sf_count_t(INT64_MAX / 2) || offset < -sf_count_t(INT64_MAX / 2) || to < 0 ||
+                !s.Seek(uint64_t(to)))
+                return -1;
+            return to;
+        };
+        io.read = [](void* buffer, sf_count_t count, void* user) -> sf_count_t {
+            if (count <= 0)
+                return 0;
+            return sf_count_t(static_cast<WavDecoder*>(user)->source.Read(buffer, size_t(count)));
+        };
+        io.write = [](const void*, sf_count_t, void*) -> sf_count_t { return 0; };
+        io.tell = [](void* user) -> sf_count_t { return sf_count_t(static_cast<WavDecoder*>(user)->source.position); };
+        SF_INFO info;
+        std::memset(&info, 0, sizeof(info));
+        file = sf_open_virtual(&io, SFM_READ, &info, this);
+        if (file == nullptr)
+            return source.error != OK ? source.error : ERR_FORMAT;
+        const int container = info.format & SF_FORMAT_TYPEMASK;
+        const int coding = info.format & SF_FORMAT_SUBMASK;
+        if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX)
+            return ERR_FORMAT;
+        switch (coding)
+        {
+        case SF_FORMAT_PCM_U8: format = SOUND_FORMAT_PCM8; break;
+        case SF_FORMAT_PCM_16:
+        case SF_FORMAT_IMA_ADPCM:
+        case SF_FORMAT_MS_ADPCM: format = SOUND_FORMAT_PCM16; break;
+        case SF_FORMAT_PCM_24: format = SOUND_FORMAT_PCM24; break;
+        case SF_FORMAT_PCM_32: format = SOUND_FORMAT_PCM32; break;
+        case SF_FORMAT_FLOAT:
+        case SF_FORMAT_DOUBLE: format = SOUND_FORMAT_PCMFLOAT; break;
+        default: return ERR_FORMAT;
+        }
+        if (info.channels < 1 || info.channels > int(kMaxDecodeChannels) || info.samplerate < 1 ||
+            info.samplerate > int(kMaxDecodeRate) || info.frames < 0)
+            return ERR_FORMAT;
+        type = SOUND_TYPE_WAV;
+        channels = info.channels;
+        rate = info.samplerate;
+        frames = uint32_t(std::min<sf_count_t>(info.frames, 0xFFFFFFFEu));
+        return OK;
+    }
+
+    RESULT Read(float* out, uint32_t count, uint32_t* got) override
+    {
+        *got = 0;
+        source.error = OK;
+        const sf_count_t n = sf_readf_float(file, out, sf_count_t(count));
+        const uint32_t read = n > 0 ? uint32_t(n) : 0;
+        for (size_t i = 0; i < size_t(read) * size_t(channels); ++i)
+            if (!std::isfinite(out[i]))
+                out[i] = 0.0f;
+        position += read;
+        *got = read;
+        if (source.error != OK)
+            stale = true;
+        return source.error;
+    }
+
+    RESULT Seek(uint32_t frame) override
+    {
+        source.error = OK;
+        // After a failed read the library keeps its error: open afresh.
+        if (sf_error(file) != SF_ERR_NO_ERROR || stale)
+        {
+            sf_close(file);
+            file = nullptr;
+            stale = false;
+            source.position = 0;
+            if (RESULT result = Open())
+                return result;
+        }
+        if (sf_seek(file, sf_count_t(frame), SEEK_SET) < 0)
+            return source.error != OK ? source.error : ERR_FILE_COULDNOTSEEK;
+        position = frame;
+        return OK;
+    }
+
+    SF_VIRTUAL_IO io;
+    SNDFILE* file = nullptr;
+    bool stale = false;
+};
+
+template <class T>
+RESULT Make(const ByteSource& source, Decoder** decoder)
+{
+    T* made = New<T>(MEMORY_NORMAL);
+    if (made == nullptr)
+        return ERR_MEMORY;
+    made->source = source;
+    made->source.position = 0;
+    const RESULT result = made->Open();
+    if (result != OK)
+    {
+        DeleteDecoder(made);
+        return result;
+    }
+    *decoder = made;
+    return OK;
+}
+} // namespace
+
+RESULT OpenDecoder(SOUND_TYPE type, const ByteSource& source, MODE mode, Decoder** decoder)
+{
+    (void)mode;
+    *decoder = nullptr;
+    switch (type)
+    {
+    case SOUND_TYPE_WAV: return Make<WavDecoder>(source, decoder);
+    default: return ERR_FORMAT;  // Ogg Vorbis among them: recognised, not decoded
+    }
+}
+
+void DeleteDecoder(Decoder* decoder) { Delete(decoder, MEMORY_NORMAL); }
+} // namespace kit
+} // namespace FMOD

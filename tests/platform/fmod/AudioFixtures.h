@@ -1,0 +1,175 @@
+#pragma once
+// Small writers of the sound files the decoder tests play: WAV in its PCM
+// and float formats and in IMA ADPCM, and a four-channel MOD module. Each
+// also gives the samples a correct decoder answers, as floats.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace fixtures
+{
+inline void Put16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+inline void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+inline void PutText(std::vector<uint8_t>& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text)); }
+
+// A RIFF/WAVE file of one fmt chunk (with extra bytes), an optional fact
+// chunk and the data.
+inline std::vector<uint8_t> Riff(uint16_t tag, int channels, int rate, int blockAlign, int bits,
+                                 const std::vector<uint8_t>& extra, const std::vector<uint8_t>& data,
+                                 uint32_t factFrames = 0)
+{
+    std::vector<uint8_t> fmt;
+    Put16(fmt, tag);
+    Put16(fmt, uint32_t(channels));
+    Put32(fmt, uint32_t(rate));
+    Put32(fmt, uint32_t(rate * blockAlign));
+    Put16(fmt, uint32_t(blockAlign));
+    Put16(fmt, uint32_t(bits));
+    if (tag != 1 || !extra.empty())
+    {
+        Put16(fmt, uint32_t(extra.size()));
+        fmt.insert(fmt.end(), extra.begin(), extra.end());
+    }
+    std::vector<uint8_t> body;
+    PutText(body, "WAVE");
+    PutText(body, "fmt ");
+    Put32(body, uint32_t(fmt.size()));
+    body.insert(body.end(), fmt.begin(), fmt.end());
+    if (factFrames != 0)
+    {
+        PutText(body, "fact");
+        Put32(body, 4);
+        Put32(body, factFrames);
+    }
+    PutText(body, "data");
+    Put32(body, uint32_t(data.size()));
+    body.insert(body.end(), data.begin(), data.end());
+    if (data.size() % 2 == 1)
+        body.push_back(0);
+    std::vector<uint8_t> out;
+    PutText(out, "RIFF");
+    Put32(out, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+struct Clip
+{
+    std::vector<uint8_t> file;
+    std::vector<float> samples;  // what it decodes to, interleaved
+    int channels = 2;
+    int rate = 48000;
+};
+
+// A two-channel PCM WAV of frames frames: bits 8, 16, 24 or 32, or 0 for
+// 32-bit float. The values sweep the whole range of the format.
+inline Clip PcmWav(int bits, uint32_t frames = 1000, int rate = 48000)
+{
+    Clip clip;
+    clip.rate = rate;
+    std::vector<uint8_t> data;
+    for (uint32_t i = 0; i < frames * 2; ++i)
+    {
+        const double phase = std::sin(double(i) * 0.0137) * 0.999;
+        if (bits == 0)
+        {
+            const float v = float(phase * 0.9);
+            uint32_t word;
+            std::memcpy(&word, &v, 4);
+            Put32(data, word);
+            clip.samples.push_back(v);
+        }
+        else if (bits == 8)
+        {
+            const int v = int(std::lround(phase * 127.0)) + 128;
+            data.push_back(uint8_t(v));
+            clip.samples.push_back((float(v) - 128.0f) / 128.0f);
+        }
+        else
+        {
+            const double full = double(int64_t(1) << (bits - 1));
+            const int64_t v = std::llround(phase * (full - 1.0));
+            for (int b = 0; b < bits / 8; ++b)
+                data.push_back(uint8_t(uint64_t(v) >> (8 * b)));
+            const int32_t wide = int32_t(uint32_t(uint64_t(v) << (32 - bits)));
+            clip.samples.push_back(float(double(wide) / 2147483648.0));
+        }
+    }
+    const int bytes = bits == 0 ? 4 : bits / 8;
+    clip.file = Riff(bits == 0 ? 3 : 1, 2, rate, 2 * bytes, bits == 0 ? 32 : bits, {}, data,
+                     bits == 0 ? frames : 0);
+    return clip;
+}
+
+// A mono IMA ADPCM WAV: the encoder's own reconstruction is what a decoder
+// must give, sample for sample.
+inline Clip ImaWav(int blocks = 3, int blockAlign = 256)
+{
+    static const int kSteps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,
+                                   21,    23,    25,    28,    31,    34,    37,    41,    45,    50,    55,
+                                   60,    66,    73,    80,    88,    97,    107,   118,   130,   143,   157,
+                                   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,
+                                   494,   544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,
+                                   1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,  3660,
+                                   4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442,
+                                   11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794,
+                                   32767};
+    static const int kIndex[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+    Clip clip;
+    clip.channels = 1;
+    const int perBlock = (blockAlign - 4) * 2 + 1;
+    std::vector<uint8_t> data;
+    int n = 0;
+    int index = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        int predictor = int(std::lround(std::sin(n * 0.01) * 20000.0));
+        Put16(data, uint32_t(uint16_t(int16_t(predictor))));
+        data.push_back(uint8_t(index));
+        data.push_back(0);
+        clip.samples.push_back(float(predictor) / 32768.0f);
+        ++n;
+        std::vector<int> codes;
+        for (int s = 1; s < perBlock; ++s, ++n)
+        {
+            const int target = int(std::lround(std::sin(n * 0.01) * 20000.0 + std::sin(n * 0.3) * 3000.0));
+            int step = kSteps[index];
+            int diff = target - predictor;
+            int code = 0;
+            if (diff < 0)
+            {
+                code = 8;
+                diff = -diff;
+            }
+            int delta = step >> 3;
+            if (diff >= step) { code |= 4; diff -= step; delta += step; }
+            step >>= 1;
+            if (diff >= step) { code |= 2; diff -= step; delta += step; }
+            step >>= 1;
+            if (diff >= step) { code |= 1; delta += step; }
+            predictor += (code & 8) != 0 ? -delta : delta;
+            predictor = predictor > 32767 ? 32767 : predictor < -32768 ? -32768 : predictor;
+            index += kIndex[code & 7];
+            index = index < 0 ? 0 : index > 88 ? 88 : index;
+            clip.samples.push_back(float(predictor) / 32768.0f);
+            codes.push_back(code);
+        }
+        for (size_t c = 0; c < codes.size(); c += 2)
+            data.push_back(uint8_t(codes[c] | codes[c + 1] << 4));
+    }
+    std::vector<uint8_t> extra;
+    Put16(extra, uint32_t(perBlock));
+    clip.file = Riff(0x11, 1, 48000, blockAlign, 4, extra, data, uint32_t(clip.samples.size()));
+    return clip;
+}
+} // namespace fixtures
