@@ -17,6 +17,7 @@ packages=(
   libmimalloc-dev
   libicu-dev
   libsndfile1-dev
+  libmpg123-dev libmp3lame-dev libtwolame-dev
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mpg123.h>
+#include <mutex>
 #include <sndfile.h>
 
 namespace FMOD
@@ -175,7 +177,7 @@ public:
             sf_close(file);
     }
 
-    RESULT Open()
+    RESULT Open(MODE = 0)
     {
         io.get_filelen = [](void* user) -> sf_count_t { return sf_count_t(static_cast<WavDecoder*>(user)->source.size); };
         io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
@@ -265,15 +267,150 @@ public:
     bool stale = false;
 };
 
+
+// ---------------------------------------------------------------- MPEG
+
+class MpegDecoder : public Decoder
+{
+public:
+    ~MpegDecoder() override
+    {
+        if (handle != nullptr)
+        {
+            mpg123_close(handle);
+            mpg123_delete(handle);
+        }
+    }
+
+    static mpg123_ssize_t ReadBytes(void* self, void* buffer, size_t count)
+    {
+        ByteSource& s = static_cast<MpegDecoder*>(self)->source;
+        const size_t got = s.Read(buffer, count);
+        return got == 0 && s.error != OK ? -1 : mpg123_ssize_t(got);
+    }
+    static off_t SeekBytes(void* self, off_t offset, int whence)
+    {
+        ByteSource& s = static_cast<MpegDecoder*>(self)->source;
+        const int64_t from = whence == SEEK_CUR ? int64_t(s.position) : whence == SEEK_END ? int64_t(s.size) : 0;
+        if (offset > INT64_MAX / 2 || offset < -(INT64_MAX / 2) || from + offset < 0 || !s.Seek(uint64_t(from + offset)))
+            return -1;
+        return off_t(s.position);
+    }
+
+    RESULT Open(MODE mode)
+    {
+        static std::once_flag once;
+        std::call_once(once, [] { mpg123_init(); });
+        // Where the frames begin: after an ID3 tag, and in the search mode
+        // after whatever bytes come before the first frame.
+        uint8_t* head = static_cast<uint8_t*>(Allocate(kMpegSearchBytes, MEMORY_NORMAL));
+        if (head == nullptr)
+            return ERR_MEMORY;
+        const size_t got = source.Read(head, kMpegSearchBytes);
+        const long start = FindMpegStart(head, got, (mode & MPEGSEARCH) != 0);
+        Free(head, MEMORY_NORMAL);
+        if (got == 0 && source.error != OK)
+            return source.error;
+        if (start < 0 || uint64_t(start) >= source.size)
+            return ERR_FORMAT;
+        // Without the ignore-tags mode the library reads the tag itself.
+        const uint64_t skip = (mode & (IGNORETAGS | MPEGSEARCH)) != 0 || start > 0 ? uint64_t(start) : 0;
+        source.base += skip;
+        source.size -= skip;
+        source.position = 0;
+        int error = MPG123_OK;
+        handle = mpg123_new(nullptr, &error);
+        if (handle == nullptr)
+            return ERR_MEMORY;
+        long flags = MPG123_GAPLESS | MPG123_QUIET;
+        if ((mode & IGNORETAGS) != 0)
+            flags |= MPG123_SKIP_ID3V2;
+        mpg123_param(handle, MPG123_FLAGS, flags, 0.0);
+        mpg123_param(handle, MPG123_RESYNC_LIMIT, (mode & MPEGSEARCH) != 0 ? long(kMpegSearchBytes) : 1024, 0.0);
+        mpg123_format_none(handle);
+        const long* rates = nullptr;
+        size_t rateCount = 0;
+        mpg123_rates(&rates, &rateCount);
+        for (size_t i = 0; i < rateCount; ++i)
+            mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+        if (mpg123_replace_reader_handle(handle, &ReadBytes, &SeekBytes, nullptr) != MPG123_OK ||
+            mpg123_open_handle(handle, this) != MPG123_OK)
+            return source.error != OK ? source.error : ERR_FORMAT;
+        long frameRate = 0;
+        int channelCount = 0, encoding = 0;
+        if (mpg123_getformat(handle, &frameRate, &channelCount, &encoding) != MPG123_OK)
+            return source.error != OK ? source.error : ERR_FORMAT;
+        if (channelCount < 1 || channelCount > 2 || frameRate < 1 || frameRate > long(kMaxDecodeRate) ||
+            encoding != MPG123_ENC_FLOAT_32)
+            return ERR_FORMAT;
+        // One format from here on.
+        mpg123_format_none(handle);
+        mpg123_format(handle, frameRate, channelCount, MPG123_ENC_FLOAT_32);
+        // The exact length: every frame is looked at once (the gapless info
+        // of the encoder taken off).
+        if (mpg123_scan(handle) != MPG123_OK && source.error != OK)
+            return source.error;
+        const off_t length = mpg123_length(handle);
+        if (length <= 0)
+            return source.error != OK ? source.error : ERR_FORMAT;
+        if (mpg123_seek(handle, 0, SEEK_SET) < 0)
+            return source.error != OK ? source.error : ERR_FORMAT;
+        type = SOUND_TYPE_MPEG;
+        format = SOUND_FORMAT_PCM16;
+        channels = channelCount;
+        rate = int(frameRate);
+        frames = uint32_t(std::min<int64_t>(length, 0xFFFFFFFE));
+        return OK;
+    }
+
+    RESULT Read(float* out, uint32_t count, uint32_t* got) override
+    {
+        *got = 0;
+        source.error = OK;
+        const size_t frameBytes = sizeof(float) * size_t(channels);
+        size_t doneBytes = 0;
+        const size_t wanted = size_t(count) * frameBytes;
+        while (doneBytes < wanted)
+        {
+            size_t n = 0;
+            const int result =
+                mpg123_read(handle, reinterpret_cast<unsigned char*>(out) + doneBytes, wanted - doneBytes, &n);
+            doneBytes += std::min(n, wanted - doneBytes);
+            if (result == MPG123_NEW_FORMAT)
+                continue;
+            if (result != MPG123_OK || n == 0)
+                break;
+        }
+        const uint32_t frameCount = uint32_t(doneBytes / frameBytes);
+        for (size_t i = 0; i < size_t(frameCount) * size_t(channels); ++i)
+            if (!std::isfinite(out[i]))
+                out[i] = 0.0f;
+        position += frameCount;
+        *got = frameCount;
+        return source.error;
+    }
+
+    RESULT Seek(uint32_t frame) override
+    {
+        source.error = OK;
+        if (mpg123_seek(handle, off_t(frame), SEEK_SET) < 0)
+            return source.error != OK ? source.error : ERR_FILE_COULDNOTSEEK;
+        position = frame;
+        return OK;
+    }
+
+    mpg123_handle* handle = nullptr;
+};
+
 template <class T>
-RESULT Make(const ByteSource& source, Decoder** decoder)
+RESULT Make(const ByteSource& source, MODE mode, Decoder** decoder)
 {
     T* made = New<T>(MEMORY_NORMAL);
     if (made == nullptr)
         return ERR_MEMORY;
     made->source = source;
     made->source.position = 0;
-    const RESULT result = made->Open();
+    const RESULT result = made->Open(mode);
     if (result != OK)
     {
         DeleteDecoder(made);
@@ -286,11 +423,11 @@ RESULT Make(const ByteSource& source, Decoder** decoder)
 
 RESULT OpenDecoder(SOUND_TYPE type, const ByteSource& source, MODE mode, Decoder** decoder)
 {
-    (void)mode;
     *decoder = nullptr;
     switch (type)
     {
-    case SOUND_TYPE_WAV: return Make<WavDecoder>(source, decoder);
+    case SOUND_TYPE_WAV: return Make<WavDecoder>(source, mode, decoder);
+    case SOUND_TYPE_MPEG: return Make<MpegDecoder>(source, mode, decoder);
     default: return ERR_FORMAT;  // Ogg Vorbis among them: recognised, not decoded
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/fmod/FmodDecode.h"
 #include "platform/fmod/FmodSoundBank.h"
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
@@ -123,7 +124,8 @@ struct StreamRing
     bool finished = false;  // the source ended without looping
     bool failed = false;
     bool loop = false;
-    int notReady = 0;  // tries in a row the reader was not ready (stream thread only)
+    // Since when the reader has answered not ready (stream thread only).
+    std::chrono::steady_clock::time_point notReadySince;
     uint64_t epoch = 0;  // moves at every seek: a fill begun before it is dropped
     std::mutex lock;
     std::condition_variable changed;

@@ -553,9 +553,9 @@ bool SystemObject::FillStream(SoundObject* sound)
     return n > 0;
 }
 
-// A stream whose bytes stay not ready this many tries (about two seconds of
-// the stream thread's waits) ends there: the mixer waits on streams.
-const int kNotReadyTries = 400;
+// A stream whose bytes stay not ready this long ends there: the mixer waits
+// on streams.
+const auto kNotReadyPatience = std::chrono::seconds(2);
 
 // The decoder's part of FillStream: floats straight into the ring. The
 // source ending before the length its header gave ends the stream there (or
@@ -576,14 +576,19 @@ bool SystemObject::FillDecoded(SoundObject* sound, uint64_t epoch, uint64_t end,
         result = decoder.Read(buffer, n, &got);
     got = std::min(got, n);
     // Not ready: what came is kept and the rest is asked for again later.
-    const bool waiting = result == ERR_NOTREADY && ++ring.notReady < kNotReadyTries;
+    const auto now = std::chrono::steady_clock::now();
+    if (result == ERR_NOTREADY && ring.notReadySince == std::chrono::steady_clock::time_point())
+        ring.notReadySince = now;
+    const bool waiting = result == ERR_NOTREADY && now - ring.notReadySince < kNotReadyPatience;
     if (waiting)
     {
         decoder.position = UINT32_MAX;  // where it stopped is not known: seek first
         result = OK;
+        if (got == 0)
+            return false;
     }
     else if (result == OK)
-        ring.notReady = 0;
+        ring.notReadySince = std::chrono::steady_clock::time_point();
     for (uint32_t i = 0; i < got; ++i)
     {
         const size_t slot = size_t((end + i) % ring.capacity);
