@@ -18,6 +18,7 @@ packages=(
   libicu-dev
   libsndfile1-dev
   libmpg123-dev libmp3lame-dev libtwolame-dev
+  libopenmpt-dev
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <libopenmpt/libopenmpt.h>
 #include <mpg123.h>
 #include <mutex>
 #include <sndfile.h>
@@ -402,10 +403,84 @@ public:
     mpg123_handle* handle = nullptr;
 };
 
-template <class T>
-RESULT Make(const ByteSource& source, MODE mode, Decoder** decoder)
+// ---------------------------------------------------------------- trackers
+
+// The mixing rate of tracker modules, and their longest length.
+const int kTrackerRate = 48000;
+const double kMaxTrackerSeconds = 30.0 * 60.0;
+const uint64_t kMaxTrackerBytes = uint64_t(64) << 20;
+
+class TrackerDecoder : public Decoder
 {
-    T* made = New<T>(MEMORY_NORMAL);
+public:
+    explicit TrackerDecoder(SOUND_TYPE wanted) : wanted(wanted) {}
+    ~TrackerDecoder() override
+    {
+        if (module != nullptr)
+            openmpt_module_destroy(module);
+    }
+
+    RESULT Open(MODE)
+    {
+        // The library reads the whole module anyway: read it first, bounded.
+        if (source.size == 0 || source.size > kMaxTrackerBytes)
+            return ERR_FORMAT;
+        uint8_t* bytes = static_cast<uint8_t*>(Allocate(size_t(source.size), MEMORY_NORMAL));
+        if (bytes == nullptr)
+            return ERR_MEMORY;
+        const size_t got = source.Read(bytes, size_t(source.size));
+        RESULT result = got == 0 && source.error != OK ? source.error : OK;
+        if (result == OK)
+        {
+            int error = 0;
+            module = openmpt_module_create_from_memory2(bytes, got, &openmpt_log_func_silent, nullptr,
+                                                        &openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+            result = module != nullptr ? OK : ERR_FORMAT;
+        }
+        Free(bytes, MEMORY_NORMAL);
+        if (result != OK)
+            return result;
+        const char* kind = openmpt_module_get_metadata(module, "type");
+        const char* expected = wanted == SOUND_TYPE_IT    ? "it"
+                               : wanted == SOUND_TYPE_XM  ? "xm"
+                               : wanted == SOUND_TYPE_S3M ? "s3m"
+                                                          : "mod";
+        const bool same = kind != nullptr && std::strcmp(kind, expected) == 0;
+        openmpt_free_string(kind);
+        const double seconds = openmpt_module_get_duration_seconds(module);
+        if (!same || !(seconds > 0.0) || seconds > kMaxTrackerSeconds)
+            return ERR_FORMAT;
+        type = wanted;
+        format = SOUND_FORMAT_PCMFLOAT;
+        channels = 2;
+        rate = kTrackerRate;
+        frames = uint32_t(std::llround(seconds * kTrackerRate));
+        return OK;
+    }
+
+    RESULT Read(float* out, uint32_t count, uint32_t* got) override
+    {
+        const size_t n = count > 0 ? openmpt_module_read_interleaved_float_stereo(module, kTrackerRate, count, out) : 0;
+        *got = uint32_t(std::min<size_t>(n, count));
+        position += *got;
+        return OK;
+    }
+
+    RESULT Seek(uint32_t frame) override
+    {
+        openmpt_module_set_position_seconds(module, double(frame) / kTrackerRate);
+        position = frame;
+        return OK;
+    }
+
+    SOUND_TYPE wanted;
+    openmpt_module* module = nullptr;
+};
+
+template <class T, class... A>
+RESULT Make(const ByteSource& source, MODE mode, Decoder** decoder, A... args)
+{
+    T* made = New<T>(MEMORY_NORMAL, args...);
     if (made == nullptr)
         return ERR_MEMORY;
     made->source = source;
@@ -428,6 +503,10 @@ RESULT OpenDecoder(SOUND_TYPE type, const ByteSource& source, MODE mode, Decoder
     {
     case SOUND_TYPE_WAV: return Make<WavDecoder>(source, mode, decoder);
     case SOUND_TYPE_MPEG: return Make<MpegDecoder>(source, mode, decoder);
+    case SOUND_TYPE_IT:
+    case SOUND_TYPE_XM:
+    case SOUND_TYPE_S3M:
+    case SOUND_TYPE_MOD: return Make<TrackerDecoder>(source, mode, decoder, type);
     default: return ERR_FORMAT;  // Ogg Vorbis among them: recognised, not decoded
     }
 }

@@ -173,3 +173,44 @@ inline Clip ImaWav(int blocks = 3, int blockAlign = 256)
     return clip;
 }
 } // namespace fixtures
+
+namespace fixtures
+{
+// A four-channel MOD: one looped square-wave sample, one pattern of 64 rows
+// playing it on the first row of every channel. At speed 6 and tempo 125 a
+// row lasts 0.12 s: the song lasts 7.68 s.
+inline std::vector<uint8_t> Mod()
+{
+    std::vector<uint8_t> out(20, 0);
+    std::memcpy(out.data(), "quarn test", 10);
+    const uint32_t sampleWords = 32;
+    for (int s = 0; s < 31; ++s)
+    {
+        std::vector<uint8_t> header(30, 0);
+        if (s == 0)
+        {
+            header[22] = uint8_t(sampleWords >> 8);
+            header[23] = uint8_t(sampleWords);
+            header[25] = 64;  // volume
+            header[29] = uint8_t(sampleWords);  // loop over the whole sample
+        }
+        out.insert(out.end(), header.begin(), header.end());
+    }
+    out.push_back(1);    // song length
+    out.push_back(127);  // restart
+    out.resize(out.size() + 128, 0);
+    PutText(out, "M.K.");
+    for (int row = 0; row < 64; ++row)
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            const uint16_t period = row == 0 ? uint16_t(428 >> (channel & 1)) : 0;
+            out.push_back(uint8_t((row == 0 ? 0x00 : 0x00) | (period >> 8)));
+            out.push_back(uint8_t(period));
+            out.push_back(uint8_t(row == 0 ? 0x10 : 0x00));
+            out.push_back(0);
+        }
+    for (uint32_t i = 0; i < sampleWords * 2; ++i)
+        out.push_back(uint8_t(i < sampleWords ? 0x40 : 0xC0));
+    return out;
+}
+} // namespace fixtures
