@@ -383,7 +383,30 @@ RESULT OpenContainer(SystemObject* system, SoundObject* sound)
         sub->exinfo = sound->exinfo;
         sub->openState = OPENSTATE_READY;
         sound->subSounds.push_back(sub);
-        if (!sub->stream)
+        if (entries[i].format == SOUND_FORMAT_MPEG)
+        {
+            ByteSource source;
+            source.reader = sound->reader;
+            source.base = entries[i].dataOffset;
+            source.size = entries[i].dataSize;
+            Decoder* decoder = nullptr;
+            result = OpenDecoder(SOUND_TYPE_MPEG, source, sub->mode, &decoder);
+            if (result == OK)
+            {
+                const uint32_t stated = entries[i].frames;
+                result = UseDecoder(system, sub, decoder);
+                sub->type = SOUND_TYPE_FSB;
+                // The table's length holds where it is shorter than the data.
+                if (result == OK && stated > 0 && stated < sub->frames)
+                {
+                    sub->frames = stated;
+                    sub->loopEnd = std::min(sub->loopEnd, stated - 1);
+                    if (!sub->stream)
+                        sub->pcm.resize(size_t(stated) * size_t(sub->channels));
+                }
+            }
+        }
+        else if (!sub->stream)
             result = LoadSamples(sub);
     }
     Free(table, MEMORY_NORMAL);

@@ -4,7 +4,10 @@
 #include "KitTestSupport.h"
 #include "MpegFixtures.h"
 #include "platform/fmod/FmodDecode.h"
+#include "platform/fmod/FmodSoundBank.h"
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -121,5 +124,53 @@ TEST_F(MpegTest, SearchFindsFramesBehindJunkAndTagsAreSkipped)
     EXPECT_EQ(FMOD::kit::DetectSoundType(tagged.data(), tagged.size(), false), FMOD::SOUND_TYPE_MPEG);
     const Clip mp2 = fixtures::Mp2(4800);
     EXPECT_EQ(FMOD::kit::DetectSoundType(mp2.file.data(), mp2.file.size(), false), FMOD::SOUND_TYPE_MPEG);
+}
+} // namespace
+
+namespace
+{
+// A container with an MPEG sub-sound between two PCM ones, opened blocking
+// and in the background: the MPEG one plays as the file does.
+TEST_F(MpegTest, ContainerOpensMpegSubSounds)
+{
+    const Clip clip = fixtures::Mp3(9600);
+    std::vector<FMOD::SoundBankPart> parts(3);
+    for (int i : {0, 2})
+    {
+        parts[size_t(i)].entry.format = FMOD::SOUND_FORMAT_PCM16;
+        parts[size_t(i)].entry.channels = 1;
+        parts[size_t(i)].entry.frequency = 48000;
+        parts[size_t(i)].entry.frames = 10;
+        parts[size_t(i)].bytes.assign(20, 1);
+    }
+    parts[1].entry.format = FMOD::SOUND_FORMAT_MPEG;
+    parts[1].entry.channels = 2;
+    parts[1].entry.frequency = 48000;
+    parts[1].entry.frames = 9600;
+    parts[1].bytes = clip.file;
+    const std::vector<uint8_t> bank = FMOD::WriteSoundBank(parts);
+    FMOD::Sound* file = nullptr;
+    ASSERT_EQ(Open(clip.file, FMOD::CREATESAMPLE, &file), FMOD::OK);
+    const std::vector<float> expected = Played(file, 9700);
+    file->release();
+    for (FMOD::MODE mode : {FMOD::MODE(FMOD::CREATESAMPLE), FMOD::MODE(FMOD::CREATECOMPRESSEDSAMPLE | FMOD::NONBLOCKING),
+                            FMOD::MODE(FMOD::CREATESTREAM | FMOD::NONBLOCKING)})
+    {
+        SCOPED_TRACE(mode);
+        FMOD::Sound* container = nullptr;
+        ASSERT_EQ(Open(bank, mode, &container), FMOD::OK);
+        FMOD::OPENSTATE state = FMOD::OPENSTATE_LOADING;
+        for (int i = 0; i < 2000 && state == FMOD::OPENSTATE_LOADING; ++i)
+        {
+            container->getOpenState(&state, nullptr, nullptr, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(state, FMOD::OPENSTATE_READY);
+        FMOD::Sound* sub = nullptr;
+        ASSERT_EQ(container->getSubSound(1, &sub), FMOD::OK);
+        EXPECT_EQ(Length(sub), 9600u);
+        EXPECT_LT(MaxError(Played(sub, 9700), expected, 0, expected.size()), 1e-6);
+        container->release();
+    }
 }
 } // namespace
