@@ -107,7 +107,7 @@ enum OUTPUTTYPE
     OUTPUTTYPE_AUTODETECT = 0,
     OUTPUTTYPE_NOSOUND = 2,
     OUTPUTTYPE_WAVWRITER = 3,
-    OUTPUTTYPE_DEVICE = 4,  // the sound card; none answers yet
+    OUTPUTTYPE_DEVICE = 4,  // the sound card (ALSA)
 };
 
 enum SPEAKERMODE

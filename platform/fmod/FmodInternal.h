@@ -1,6 +1,7 @@
 #pragma once
 // The kit's inner records behind the public handles of Fmod.h.
 #include "platform/fmod/Fmod.h"
+#include "platform/fmod/FmodAlsa.h"
 #include "platform/fmod/FmodDecode.h"
 #include "platform/fmod/FmodSoundBank.h"
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -285,6 +287,20 @@ struct SystemObject : public System
     CB_3D_ROLLOFFCALLBACK rolloff = nullptr;
     bool deviceListChanged = false;
 
+    // The sound card: the devices that opened at the last look (once a
+    // second in update, for systems made for the device output), the one
+    // open, and the writer thread that feeds it the mixer's blocks.
+    bool watchDevices = false;
+    bool devicesKnown = false;
+    double nextDeviceCheck = 0.0;
+    std::vector<AlsaDevice> devices;
+    bool useCandidates = false;
+    std::vector<std::string> candidates;  // test devices in place of the cards
+    AlsaOutput alsa;
+    std::thread writerThread;
+    std::atomic<bool> writerQuit{false};
+    std::atomic<bool> deviceLost{false};
+
     float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
     VECTOR listenerPosition, listenerVelocity, listenerForward{0, 0, 1}, listenerUp{0, 1, 0};
 
@@ -351,6 +367,9 @@ struct SystemObject : public System
     void Pump(uint32_t frames, std::vector<float>* capture);
     void AdvanceHostTime();
     void MixerMain();
+    void WriterMain();
+    const std::vector<AlsaDevice>& Devices();
+    void CheckDevices();
     // Sounds (FmodSound.cpp).
     RESULT OpenSound(SoundObject* sound);
     RESULT OpenAs(SoundObject* sound, SOUND_TYPE type);
