@@ -13,7 +13,8 @@ TEST(AudioDecodeFuzzRegression, WrittenAndDamagedFilesRunClean)
 {
     std::vector<std::vector<uint8_t>> files = {fixtures::PcmWav(16, 64).file, fixtures::PcmWav(0, 64).file,
                                                fixtures::ImaWav(1, 64).file, fixtures::Mp3(1200).file,
-                                               fixtures::Mp2(1200).file, fixtures::Mod()};
+                                               fixtures::Mp2(1200).file, fixtures::Mod(),
+                                               fixtures::S3m(), fixtures::It(), fixtures::Xm()};
     std::vector<std::string> inputs;
     for (const std::vector<uint8_t>& file : files)
         for (char selector : {char(0), char(0x11)})

@@ -214,3 +214,160 @@ inline std::vector<uint8_t> Mod()
     return out;
 }
 } // namespace fixtures
+
+namespace fixtures
+{
+inline void PutAt16(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+}
+inline void PutAt32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    PutAt16(out, at, v & 0xFFFF);
+    PutAt16(out, at + 2, v >> 16);
+}
+
+// A two-channel S3M: one looped 8-bit sample, one pattern of 64 rows with a
+// note on the first row; speed 6, tempo 125: 7.68 s.
+inline std::vector<uint8_t> S3m()
+{
+    std::vector<uint8_t> out(96, 0);
+    std::memcpy(out.data(), "quarn test", 10);
+    out[28] = 0x1A;
+    out[29] = 16;
+    PutAt16(out, 32, 2);       // orders (even)
+    PutAt16(out, 34, 1);       // instruments
+    PutAt16(out, 36, 1);       // patterns
+    PutAt16(out, 40, 0x1320);  // tracker version
+    PutAt16(out, 42, 2);       // unsigned samples
+    std::memcpy(out.data() + 44, "SCRM", 4);
+    out[48] = 64;    // global volume
+    out[49] = 6;     // speed
+    out[50] = 125;   // tempo
+    out[51] = 0xB0;  // stereo, master volume
+    for (int c = 0; c < 32; ++c)
+        out[64 + size_t(c)] = c == 0 ? 0 : c == 1 ? 8 : 255;
+    out.push_back(0);    // order 0: pattern 0
+    out.push_back(255);  // end
+    const size_t pointers = out.size();
+    out.resize(out.size() + 4, 0);
+    // The instrument, 16-byte aligned.
+    out.resize((out.size() + 15) & ~size_t(15), 0);
+    const size_t instrument = out.size();
+    out.resize(out.size() + 80, 0);
+    PutAt16(out, pointers, uint32_t(instrument >> 4));
+    out[instrument] = 1;
+    const uint32_t length = 64;
+    PutAt32(out, instrument + 16, length);
+    PutAt32(out, instrument + 20, 0);
+    PutAt32(out, instrument + 24, length);
+    out[instrument + 28] = 64;
+    out[instrument + 31] = 1;  // looped
+    PutAt32(out, instrument + 32, 8363);
+    std::memcpy(out.data() + instrument + 76, "SCRS", 4);
+    // The pattern.
+    out.resize((out.size() + 15) & ~size_t(15), 0);
+    const size_t pattern = out.size();
+    PutAt16(out, pointers + 2, uint32_t(pattern >> 4));
+    std::vector<uint8_t> rows = {0x20 | 0, 0x40, 1, 0x20 | 1, 0x40, 1, 0};  // C-4 on both channels
+    for (int row = 1; row < 64; ++row)
+        rows.push_back(0);
+    Put16(out, uint32_t(rows.size() + 2));
+    out.insert(out.end(), rows.begin(), rows.end());
+    // The sample data.
+    out.resize((out.size() + 15) & ~size_t(15), 0);
+    const size_t data = out.size();
+    out[instrument + 13] = uint8_t(data >> 20);
+    PutAt16(out, instrument + 14, uint32_t((data >> 4) & 0xFFFF));
+    for (uint32_t i = 0; i < length; ++i)
+        out.push_back(uint8_t(i < length / 2 ? 0xC0 : 0x40));
+    return out;
+}
+
+// An IT module in sample mode: one looped 8-bit sample, one pattern of 64
+// rows with a note on the first row; speed 6, tempo 125: 7.68 s.
+inline std::vector<uint8_t> It()
+{
+    std::vector<uint8_t> out(0xC0, 0);
+    std::memcpy(out.data(), "IMPM", 4);
+    std::memcpy(out.data() + 4, "quarn test", 10);
+    PutAt16(out, 0x1E, 0x1004);  // row highlights
+    PutAt16(out, 0x20, 2);       // orders
+    PutAt16(out, 0x22, 0);       // instruments
+    PutAt16(out, 0x24, 1);       // samples
+    PutAt16(out, 0x26, 1);       // patterns
+    PutAt16(out, 0x28, 0x0214);
+    PutAt16(out, 0x2A, 0x0200);
+    PutAt16(out, 0x2C, 1);  // stereo
+    out[0x30] = 128;        // global volume
+    out[0x31] = 48;         // mixing volume
+    out[0x32] = 6;
+    out[0x33] = 125;
+    out[0x34] = 128;
+    for (int c = 0; c < 64; ++c)
+    {
+        out[0x40 + size_t(c)] = 32;
+        out[0x80 + size_t(c)] = 64;
+    }
+    out.push_back(0);
+    out.push_back(255);
+    const size_t sampleOffset = out.size();
+    out.resize(out.size() + 8, 0);  // sample and pattern offsets
+    const size_t sample = out.size();
+    PutAt32(out, sampleOffset, uint32_t(sample));
+    out.resize(out.size() + 80, 0);
+    std::memcpy(out.data() + sample, "IMPS", 4);
+    out[sample + 0x11] = 64;    // global volume
+    out[sample + 0x12] = 1 | 16;  // present, looped
+    out[sample + 0x13] = 64;    // volume
+    out[sample + 0x2E] = 1;     // signed
+    const uint32_t length = 64;
+    PutAt32(out, sample + 0x30, length);
+    PutAt32(out, sample + 0x34, 0);
+    PutAt32(out, sample + 0x38, length);
+    PutAt32(out, sample + 0x3C, 8363);
+    const size_t pattern = out.size();
+    PutAt32(out, sampleOffset + 4, uint32_t(pattern));
+    std::vector<uint8_t> rows = {0x81, 0x03, 60, 1, 0};
+    for (int row = 1; row < 64; ++row)
+        rows.push_back(0);
+    Put16(out, uint32_t(rows.size()));
+    Put16(out, 64);
+    Put32(out, 0);
+    out.insert(out.end(), rows.begin(), rows.end());
+    PutAt32(out, sample + 0x48, uint32_t(out.size()));
+    for (uint32_t i = 0; i < length; ++i)
+        out.push_back(uint8_t(i < length / 2 ? 0x40 : 0xC0));
+    return out;
+}
+
+// An XM module of two channels and one empty pattern of 64 rows, with no
+// instruments; speed 6, tempo 125: 7.68 s of silence.
+inline std::vector<uint8_t> Xm()
+{
+    std::vector<uint8_t> out;
+    PutText(out, "Extended Module: ");
+    out.resize(out.size() + 20, ' ');
+    out.push_back(0x1A);
+    out.resize(out.size() + 20, ' ');
+    Put16(out, 0x0104);
+    Put32(out, 276);
+    Put16(out, 1);    // song length
+    Put16(out, 0);    // restart
+    Put16(out, 2);    // channels
+    Put16(out, 1);    // patterns
+    Put16(out, 0);    // instruments
+    Put16(out, 1);    // linear frequencies
+    Put16(out, 6);    // speed
+    Put16(out, 125);  // tempo
+    out.resize(out.size() + 256, 0);  // orders: pattern 0
+    Put32(out, 9);   // pattern header length
+    out.push_back(0);
+    Put16(out, 64);  // rows
+    Put16(out, 128); // packed bytes: one empty note a cell
+    for (int i = 0; i < 128; ++i)
+        out.push_back(0x80);
+    return out;
+}
+} // namespace fixtures
