@@ -371,13 +371,13 @@ public:
         const size_t frameBytes = sizeof(float) * size_t(channels);
         size_t doneBytes = 0;
         const size_t wanted = size_t(count) * frameBytes;
-        while (doneBytes < wanted)
+        for (int formatChanges = 0; doneBytes < wanted;)
         {
             size_t n = 0;
             const int result =
                 mpg123_read(handle, reinterpret_cast<unsigned char*>(out) + doneBytes, wanted - doneBytes, &n);
             doneBytes += std::min(n, wanted - doneBytes);
-            if (result == MPG123_NEW_FORMAT)
+            if (result == MPG123_NEW_FORMAT && ++formatChanges < 4)
                 continue;
             if (result != MPG123_OK || n == 0)
                 break;

@@ -174,3 +174,61 @@ TEST_F(MpegTest, ContainerOpensMpegSubSounds)
     }
 }
 } // namespace
+
+namespace
+{
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        uint8_t buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// The WAV writer's file of an MP3 and a WAV clip played for half a second of
+// virtual time is the same whether the clip is a sample, a compressed sample
+// or a stream.
+TEST(MpegOutput, EveryOpeningModeWritesTheSameFile)
+{
+    const std::string path = ::testing::TempDir() + "kit-modes.wav";
+    for (const std::vector<uint8_t>& clip : {fixtures::Mp3(24000).file, fixtures::PcmWav(24, 24000).file})
+    {
+        std::vector<std::vector<uint8_t>> files;
+        for (FMOD::MODE mode : {FMOD::CREATESAMPLE, FMOD::CREATECOMPRESSEDSAMPLE, FMOD::CREATESTREAM})
+        {
+            kittest::VirtualTime() = 0.0;
+            FMOD::Host_SetClock(&kittest::ReadVirtualTime, nullptr);
+            ASSERT_EQ(FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, path.c_str()), FMOD::OK);
+            FMOD::System* system = nullptr;
+            ASSERT_EQ(FMOD::System_Create(&system), FMOD::OK);
+            ASSERT_EQ(system->init(8, 0, nullptr), FMOD::OK);
+            FMOD::CREATESOUNDEXINFO info;
+            info.cbsize = sizeof(info);
+            info.length = unsigned(clip.size());
+            FMOD::Sound* sound = nullptr;
+            ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(clip.data()),
+                                          FMOD::OPENMEMORY | FMOD::_2D | mode, &info, &sound),
+                      FMOD::OK);
+            FMOD::Channel* channel = nullptr;
+            ASSERT_EQ(system->playSound(FMOD::CHANNEL_FREE, sound, false, &channel), FMOD::OK);
+            for (int frame = 1; frame <= 30; ++frame)
+            {
+                kittest::VirtualTime() = frame / 60.0;
+                ASSERT_EQ(system->update(), FMOD::OK);
+            }
+            system->release();
+            files.push_back(ReadFile(path));
+        }
+        FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr);
+        FMOD::Host_SetClock(nullptr, nullptr);
+        ASSERT_GT(files[0].size(), 44u + 20000u * 8u);
+        EXPECT_EQ(files[1], files[0]);
+        EXPECT_EQ(files[2], files[0]);
+    }
+}
+} // namespace
