@@ -1,8 +1,9 @@
 #pragma once
 // Our audio kit: a system object with a software mixer, sounds (PCM samples,
-// raw PCM, streams and our sound-bank container), channels on virtual voices,
-// a tree of channel groups with DSP chains, 3-D positioning with doppler, a
-// 64-bit DSP clock, and the no-sound and WAV outputs.
+// raw PCM, streams, our sound-bank container, and WAV, MPEG and tracker files
+// told apart by their first bytes), channels on virtual voices, a tree of
+// channel groups with DSP chains, 3-D positioning with doppler, a 64-bit DSP
+// clock, and the no-sound, WAV and sound-card (ALSA) outputs.
 //
 // Every call answers a result code, 0 for success. The owner calls the kit from
 // one thread (the main thread); the kit runs a mixer thread (DSP read callbacks
