@@ -40,6 +40,7 @@ fuzzers=(
   "web_fuzzer net_tests WebFuzzRegression.*"
   "audio_text_fuzzer audio_tests AudioTextFuzzRegression.*"
   "audio_container_fuzzer platform_fmod_tests AudioContainerFuzzRegression.*"
+  "audio_decode_fuzzer platform_fmod_tests AudioDecodeFuzzRegression.*"
   "mesh_fuzzer render_mesh_tests MeshFuzzRegression.*"
   "image_file_fuzzer render_tests ImageFileFuzzRegression.*"
   "texture3d_cubemap_fuzzer render_tests Texture3DCubemapFuzzRegression.*"

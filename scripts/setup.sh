@@ -16,6 +16,10 @@ packages=(
   nlohmann-json3-dev
   libmimalloc-dev
   libicu-dev
+  libsndfile1-dev
+  libmpg123-dev libmp3lame-dev libtwolame-dev
+  libopenmpt-dev
+  libasound2-dev
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that

@@ -1,8 +1,9 @@
 #pragma once
 // Our audio kit: a system object with a software mixer, sounds (PCM samples,
-// raw PCM, streams and our sound-bank container), channels on virtual voices,
-// a tree of channel groups with DSP chains, 3-D positioning with doppler, a
-// 64-bit DSP clock, and the no-sound and WAV outputs.
+// raw PCM, streams, our sound-bank container, and WAV, MPEG and tracker files
+// told apart by their first bytes), channels on virtual voices, a tree of
+// channel groups with DSP chains, 3-D positioning with doppler, a 64-bit DSP
+// clock, and the no-sound, WAV and sound-card (ALSA) outputs.
 //
 // Every call answers a result code, 0 for success. The owner calls the kit from
 // one thread (the main thread); the kit runs a mixer thread (DSP read callbacks
@@ -107,7 +108,7 @@ enum OUTPUTTYPE
     OUTPUTTYPE_AUTODETECT = 0,
     OUTPUTTYPE_NOSOUND = 2,
     OUTPUTTYPE_WAVWRITER = 3,
-    OUTPUTTYPE_DEVICE = 4,  // the sound card; none answers yet
+    OUTPUTTYPE_DEVICE = 4,  // the sound card (ALSA)
 };
 
 enum SPEAKERMODE
@@ -137,7 +138,14 @@ enum SOUND_TYPE
 {
     SOUND_TYPE_UNKNOWN = 0,
     SOUND_TYPE_FSB = 8,  // our sound-bank container
+    SOUND_TYPE_IT = 10,
+    SOUND_TYPE_MOD = 12,
+    SOUND_TYPE_MPEG = 13,
+    SOUND_TYPE_OGGVORBIS = 14,  // recognised, not decoded
     SOUND_TYPE_RAW = 16,
+    SOUND_TYPE_S3M = 17,
+    SOUND_TYPE_WAV = 20,
+    SOUND_TYPE_XM = 21,
 };
 
 enum OPENSTATE

@@ -1,13 +1,17 @@
 #pragma once
 // The kit's inner records behind the public handles of Fmod.h.
 #include "platform/fmod/Fmod.h"
+#include "platform/fmod/FmodAlsa.h"
+#include "platform/fmod/FmodDecode.h"
 #include "platform/fmod/FmodSoundBank.h"
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -89,6 +93,9 @@ struct Reader
     RESULT Open(const char* name, MODE mode, const CREATESOUNDEXINFO* exinfo, const SystemObject& system);
     // Reads exactly count bytes at the offset (relative to the data start).
     RESULT ReadAt(uint64_t offset, void* buffer, size_t count);
+    // Reads up to count bytes: got is short at the end of what the file has
+    // (a download read as far as it came); other failures are answered.
+    RESULT ReadSome(uint64_t offset, void* buffer, size_t count, size_t* got);
     uint64_t Size() const { return size; }
 
     std::mutex lock;
@@ -119,6 +126,8 @@ struct StreamRing
     bool finished = false;  // the source ended without looping
     bool failed = false;
     bool loop = false;
+    // Since when the reader has answered not ready (stream thread only).
+    std::chrono::steady_clock::time_point notReadySince;
     uint64_t epoch = 0;  // moves at every seek: a fill begun before it is dropped
     std::mutex lock;
     std::condition_variable changed;
@@ -146,6 +155,7 @@ struct SoundObject : public Sound
     uint64_t dataOffset = 0;   // of this sound's PCM in the reader
     Vec<float, MEMORY_SAMPLEDATA> pcm;  // decoded samples (not for streams)
     StreamRing* ring = nullptr;
+    Decoder* decoder = nullptr;  // of a decoded stream; used on the stream thread
     int playingChannels = 0;   // streams play on one channel at a time
     // For the loader: what to open.
     Vec<char> name;
@@ -277,6 +287,20 @@ struct SystemObject : public System
     CB_3D_ROLLOFFCALLBACK rolloff = nullptr;
     bool deviceListChanged = false;
 
+    // The sound card: the devices that opened at the last look (once a
+    // second in update, for systems made for the device output), the one
+    // open, and the writer thread that feeds it the mixer's blocks.
+    bool watchDevices = false;
+    bool devicesKnown = false;
+    double nextDeviceCheck = 0.0;
+    std::vector<AlsaDevice> devices;
+    bool useCandidates = false;
+    std::vector<std::string> candidates;  // test devices in place of the cards
+    AlsaOutput alsa;
+    std::thread writerThread;
+    std::atomic<bool> writerQuit{false};
+    std::atomic<bool> deviceLost{false};
+
     float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
     VECTOR listenerPosition, listenerVelocity, listenerForward{0, 0, 1}, listenerUp{0, 1, 0};
 
@@ -343,11 +367,17 @@ struct SystemObject : public System
     void Pump(uint32_t frames, std::vector<float>* capture);
     void AdvanceHostTime();
     void MixerMain();
+    void WriterMain();
+    const std::vector<AlsaDevice>& Devices();
+    void CheckDevices();
     // Sounds (FmodSound.cpp).
     RESULT OpenSound(SoundObject* sound);
+    RESULT OpenAs(SoundObject* sound, SOUND_TYPE type);
     void LoaderMain();
     void StreamMain();
     bool FillStream(SoundObject* sound);
+    bool FillDecoded(SoundObject* sound, uint64_t epoch, uint64_t end, uint32_t next, bool loop, uint32_t room,
+                     uint32_t last);
     void WaitForStream(SoundObject* sound, uint64_t frame);
 };
 

@@ -565,6 +565,8 @@ void SystemObject::AdvanceHostTime()
         return;
     uint64_t frames = target - framesPlayed;
     framesPlayed = target;
+    if (output == OUTPUTTYPE_DEVICE)
+        return;  // the card's writer thread moves the mix
     const uint64_t chunk = uint64_t(1) << 20;
     if (output == OUTPUTTYPE_WAVWRITER)
     {

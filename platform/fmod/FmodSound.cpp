@@ -133,14 +133,25 @@ RESULT Reader::Open(const char* name, MODE mode, const CREATESOUNDEXINFO* exinfo
 
 RESULT Reader::ReadAt(uint64_t offset, void* buffer, size_t count)
 {
-    std::lock_guard<std::mutex> guard(lock);
     if (offset > size || count > size - offset)
         return ERR_FILE_EOF;
-    if (count == 0)
+    size_t got = 0;
+    if (RESULT result = ReadSome(offset, buffer, count, &got))
+        return result;
+    return got == count ? OK : ERR_FILE_EOF;
+}
+
+RESULT Reader::ReadSome(uint64_t offset, void* buffer, size_t count, size_t* got)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    *got = 0;
+    if (offset >= size || count == 0)
         return OK;
+    count = size_t(std::min<uint64_t>(count, size - offset));
     if (memory != nullptr)
     {
         std::memcpy(buffer, memory + offset, count);
+        *got = count;
         return OK;
     }
     const uint64_t where = base + offset;
@@ -148,12 +159,14 @@ RESULT Reader::ReadAt(uint64_t offset, void* buffer, size_t count)
     {
         if (where > uint64_t(INT64_MAX) || fseeko(file, off_t(where), SEEK_SET) != 0)
             return ERR_FILE_COULDNOTSEEK;
-        return std::fread(buffer, 1, count, file) == count ? OK : ERR_FILE_EOF;
+        *got = std::fread(buffer, 1, count, file);
+        return OK;
     }
     if (where != cursor)
     {
         if (where > 0xFFFFFFFFu)
             return ERR_FILE_COULDNOTSEEK;
+        cursor = UINT64_MAX;
         if (RESULT result = seek(handle, unsigned(where), userdata))
             return result;
     }
@@ -162,13 +175,18 @@ RESULT Reader::ReadAt(uint64_t offset, void* buffer, size_t count)
     while (done < count)
     {
         const unsigned ask = unsigned(std::min<size_t>(count - done, 1u << 30));
-        unsigned got = 0;
-        const RESULT result = read(handle, bytes + done, ask, &got, userdata);
-        if (got > ask)
+        unsigned read = 0;
+        const RESULT result = this->read(handle, bytes + done, ask, &read, userdata);
+        if (read > ask)
+        {
+            cursor = UINT64_MAX;
             return ERR_FILE_BAD;
-        done += got;
-        if (result == ERR_FILE_EOF || (result == OK && got == 0))
+        }
+        done += read;
+        if (result == ERR_FILE_EOF || (result == OK && read == 0))
             break;
+        if (result != OK && done > 0)
+            break;  // what came is answered; the next read meets the failure
         if (result != OK)
         {
             cursor = UINT64_MAX;
@@ -176,7 +194,8 @@ RESULT Reader::ReadAt(uint64_t offset, void* buffer, size_t count)
         }
     }
     cursor = where + done;
-    return done == count ? OK : ERR_FILE_EOF;
+    *got = done;
+    return OK;
 }
 
 // ---------------------------------------------------------------- opening
@@ -190,6 +209,7 @@ void FreeSoundObject(SoundObject* sound)
     sound->subSounds.clear();
     if (sound->ring != nullptr)
         Delete(sound->ring, MEMORY_STREAM_DECODE);
+    DeleteDecoder(sound->decoder);
     if (!sound->isSubSound && sound->reader != nullptr)
         Delete(sound->reader, MEMORY_NORMAL);
     Delete(sound, MEMORY_NORMAL);
@@ -204,7 +224,9 @@ RESULT MakeRing(SystemObject* system, SoundObject* sound)
         return ERR_MEMORY;
     const uint32_t wanted = sound->exinfo.decodebuffersize != 0 ? sound->exinfo.decodebuffersize : 16384u;
     ring->capacity = std::max<uint32_t>(std::min<uint32_t>(wanted, 1u << 22), system->bufferLength.load() * 4u + 8u);
-    const size_t frameBytes = size_t(sound->channels) * size_t(BytesPerSample(sound->format));
+    // A decoder hands out floats; raw PCM is read as it is stored.
+    const size_t frameBytes =
+        size_t(sound->channels) * size_t(sound->decoder != nullptr ? sizeof(float) : BytesPerSample(sound->format));
     const size_t fileBytes = std::max(size_t(system->streamBufferBytes), frameBytes);
     try
     {
@@ -253,6 +275,69 @@ RESULT LoadSamples(SoundObject* sound)
     return result;
 }
 
+// Longest sound decoded into memory: a lying length cannot make the kit
+// hold more than this (a tracker module plays as long as its patterns say).
+const uint64_t kMaxDecodedSamples = uint64_t(1) << 27;
+
+// A decoded sound: as a stream the decoder stays with it; as a sample (or
+// compressed sample) it is decoded whole now, as far as the data goes.
+RESULT UseDecoder(SystemObject* system, SoundObject* sound, Decoder* decoder)
+{
+    sound->type = decoder->type;
+    sound->format = decoder->format;
+    sound->channels = decoder->channels;
+    sound->frequency = float(decoder->rate);
+    sound->frames = decoder->frames;
+    if (sound->stream)
+    {
+        sound->decoder = decoder;
+        sound->loopStart = 0;
+        sound->loopEnd = sound->frames > 0 ? sound->frames - 1 : 0;
+        return sound->isSubSound ? OK : MakeRing(system, sound);
+    }
+    const size_t chunk = 4096;
+    const uint64_t wanted = std::min<uint64_t>(decoder->frames, kMaxDecodedSamples / uint64_t(decoder->channels));
+    RESULT result = OK;
+    uint64_t done = 0;
+    try
+    {
+        while (done < wanted)
+        {
+            const uint32_t ask = uint32_t(std::min<uint64_t>(chunk, wanted - done));
+            sound->pcm.resize(size_t(done + ask) * size_t(sound->channels));
+            uint32_t got = 0;
+            result = decoder->Read(sound->pcm.data() + size_t(done) * size_t(sound->channels), ask, &got);
+            done += std::min(got, ask);
+            if (result != OK || got < ask)
+                break;
+        }
+        sound->pcm.resize(size_t(done) * size_t(sound->channels));
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = ERR_MEMORY;
+    }
+    DeleteDecoder(decoder);
+    if (result != OK)
+        return result;
+    sound->frames = uint32_t(done);
+    sound->loopStart = 0;
+    sound->loopEnd = sound->frames > 0 ? sound->frames - 1 : 0;
+    return OK;
+}
+
+RESULT OpenDecoded(SystemObject* system, SoundObject* sound, SOUND_TYPE type)
+{
+    ByteSource source;
+    source.reader = sound->reader;
+    source.base = sound->dataOffset;
+    source.size = sound->reader->Size() - sound->dataOffset;
+    Decoder* decoder = nullptr;
+    if (RESULT result = OpenDecoder(type, source, sound->mode, &decoder))
+        return result;
+    return UseDecoder(system, sound, decoder);
+}
+
 RESULT OpenContainer(SystemObject* system, SoundObject* sound)
 {
     Reader& reader = *sound->reader;
@@ -298,7 +383,30 @@ RESULT OpenContainer(SystemObject* system, SoundObject* sound)
         sub->exinfo = sound->exinfo;
         sub->openState = OPENSTATE_READY;
         sound->subSounds.push_back(sub);
-        if (!sub->stream)
+        if (entries[i].format == SOUND_FORMAT_MPEG)
+        {
+            ByteSource source;
+            source.reader = sound->reader;
+            source.base = entries[i].dataOffset;
+            source.size = entries[i].dataSize;
+            Decoder* decoder = nullptr;
+            result = OpenDecoder(SOUND_TYPE_MPEG, source, sub->mode, &decoder);
+            if (result == OK)
+            {
+                const uint32_t stated = entries[i].frames;
+                result = UseDecoder(system, sub, decoder);
+                sub->type = SOUND_TYPE_FSB;
+                // The table's length holds where it is shorter than the data.
+                if (result == OK && stated > 0 && stated < sub->frames)
+                {
+                    sub->frames = stated;
+                    sub->loopEnd = std::min(sub->loopEnd, stated - 1);
+                    if (!sub->stream)
+                        sub->pcm.resize(size_t(stated) * size_t(sub->channels));
+                }
+            }
+        }
+        else if (!sub->stream)
             result = LoadSamples(sub);
     }
     Free(table, MEMORY_NORMAL);
@@ -339,13 +447,51 @@ RESULT SystemObject::OpenSound(SoundObject* sound)
         sound->dataOffset = 0;
         return sound->stream ? MakeRing(this, sound) : LoadSamples(sound);
     }
-    if (RESULT result = OpenContainer(this, sound))
-        return result;
-    sound->type = SOUND_TYPE_FSB;
-    if (exinfo != nullptr && exinfo->defaultfrequency > 0)
-        for (SoundObject* sub : sound->subSounds)
-            sub->frequency = float(exinfo->defaultfrequency);
-    return OK;
+    // The suggested type first; with none, or when the bytes are not of it,
+    // the type the first bytes tell.
+    const SOUND_TYPE suggested = exinfo != nullptr ? exinfo->suggestedsoundtype : SOUND_TYPE_UNKNOWN;
+    RESULT result = ERR_FORMAT;
+    if (suggested != SOUND_TYPE_UNKNOWN)
+        result = OpenAs(sound, suggested);
+    if (result == ERR_FORMAT)
+    {
+        uint8_t* head = static_cast<uint8_t*>(Allocate(kMpegSearchBytes, MEMORY_NORMAL));
+        if (head == nullptr)
+            return ERR_MEMORY;
+        size_t got = 0;
+        result = sound->reader->ReadSome(0, head, kMpegSearchBytes, &got);
+        const SOUND_TYPE detected = result == OK ? DetectSoundType(head, got, (sound->mode & MPEGSEARCH) != 0)
+                                                 : SOUND_TYPE_UNKNOWN;
+        Free(head, MEMORY_NORMAL);
+        if (result != OK)
+            return result;
+        if (detected == SOUND_TYPE_UNKNOWN || detected == suggested)
+            return ERR_FORMAT;
+        result = OpenAs(sound, detected);
+    }
+    return result;
+}
+
+RESULT SystemObject::OpenAs(SoundObject* sound, SOUND_TYPE type)
+{
+    // What a failed try left is dropped before the next.
+    for (SoundObject* sub : sound->subSounds)
+        FreeSoundObject(sub);
+    sound->subSounds.clear();
+    sound->pcm.clear();
+    sound->playable = true;
+    if (type == SOUND_TYPE_FSB)
+    {
+        if (RESULT result = OpenContainer(this, sound))
+            return result;
+        sound->type = SOUND_TYPE_FSB;
+        const CREATESOUNDEXINFO* exinfo = sound->hasExinfo ? &sound->exinfo : nullptr;
+        if (exinfo != nullptr && exinfo->defaultfrequency > 0)
+            for (SoundObject* sub : sound->subSounds)
+                sub->frequency = float(exinfo->defaultfrequency);
+        return OK;
+    }
+    return OpenDecoded(this, sound, type);
 }
 
 void SystemObject::LoaderMain()
@@ -391,8 +537,10 @@ bool SystemObject::FillStream(SoundObject* sound)
         next = ring.next;
         loop = ring.loop;
     }
-    const uint32_t frameBytes = uint32_t(sound->channels) * uint32_t(BytesPerSample(sound->format));
     const uint32_t last = loop ? std::min(sound->loopEnd + 1, sound->frames) : sound->frames;
+    if (sound->decoder != nullptr)
+        return FillDecoded(sound, epoch, end, next, loop, room, last);
+    const uint32_t frameBytes = uint32_t(sound->channels) * uint32_t(BytesPerSample(sound->format));
     uint32_t n = std::min<uint32_t>(room, uint32_t(ring.fileBuffer.size() / frameBytes));
     n = next < last ? std::min(n, last - next) : 0;
     RESULT result = OK;
@@ -426,6 +574,70 @@ bool SystemObject::FillStream(SoundObject* sound)
     }
     ring.changed.notify_all();
     return n > 0;
+}
+
+// A stream whose bytes stay not ready this long ends there: the mixer waits
+// on streams.
+const auto kNotReadyPatience = std::chrono::seconds(2);
+
+// The decoder's part of FillStream: floats straight into the ring. The
+// source ending before the length its header gave ends the stream there (or
+// loops); a part not downloaded yet is tried again later.
+bool SystemObject::FillDecoded(SoundObject* sound, uint64_t epoch, uint64_t end, uint32_t next, bool loop,
+                               uint32_t room, uint32_t last)
+{
+    StreamRing& ring = *sound->ring;
+    Decoder& decoder = *sound->decoder;
+    float* buffer = reinterpret_cast<float*>(ring.fileBuffer.data());
+    uint32_t n = std::min<uint32_t>(room, uint32_t(ring.fileBuffer.size() / (sizeof(float) * size_t(sound->channels))));
+    n = next < last ? std::min(n, last - next) : 0;
+    RESULT result = OK;
+    uint32_t got = 0;
+    if (n > 0 && decoder.position != next)
+        result = decoder.Seek(next);
+    if (n > 0 && result == OK)
+        result = decoder.Read(buffer, n, &got);
+    got = std::min(got, n);
+    // Not ready: what came is kept and the rest is asked for again later.
+    const auto now = std::chrono::steady_clock::now();
+    if (result == ERR_NOTREADY && ring.notReadySince == std::chrono::steady_clock::time_point())
+        ring.notReadySince = now;
+    const bool waiting = result == ERR_NOTREADY && now - ring.notReadySince < kNotReadyPatience;
+    if (waiting)
+    {
+        decoder.position = UINT32_MAX;  // where it stopped is not known: seek first
+        result = OK;
+        if (got == 0)
+            return false;
+    }
+    else if (result == OK)
+        ring.notReadySince = std::chrono::steady_clock::time_point();
+    for (uint32_t i = 0; i < got; ++i)
+    {
+        const size_t slot = size_t((end + i) % ring.capacity);
+        std::memcpy(ring.samples.data() + slot * size_t(sound->channels), buffer + size_t(i) * size_t(sound->channels),
+                    sizeof(float) * size_t(sound->channels));
+        ring.source[slot] = next + i;
+    }
+    std::lock_guard<std::mutex> guard(ring.lock);
+    if (ring.epoch != epoch)
+        return true;
+    if (result != OK)
+        ring.failed = true;
+    else
+    {
+        ring.end = end + got;
+        ring.next = next + got;
+        if (ring.next >= last || (got < n && !waiting))
+        {
+            if (loop && sound->loopEnd >= sound->loopStart && sound->frames > 0 && ring.next > sound->loopStart)
+                ring.next = sound->loopStart;
+            else
+                ring.finished = true;
+        }
+    }
+    ring.changed.notify_all();
+    return got > 0;
 }
 
 void SystemObject::StreamMain()

@@ -65,12 +65,14 @@ RESULT ParseSoundBankEntries(const uint8_t* table, size_t tableSize, uint32_t co
         e.loopEnd = Read32(p + 20);
         e.dataOffset = Read64(p + 24);
         e.dataSize = Read64(p + 32);
+        // MPEG sub-sounds keep their frames compressed: only their data size is checked.
+        const bool mpeg = format == SOUND_FORMAT_MPEG;
         const int bytes = format <= SOUND_FORMAT_PCMFLOAT ? SoundFormatBytes(SOUND_FORMAT(format)) : 0;
-        if (bytes == 0 || channels < 1 || channels > 32 || rate < 1 || rate > 768000)
+        if ((bytes == 0 && !mpeg) || (mpeg && e.dataSize == 0) || channels < 1 || channels > 32 || rate < 1 || rate > 768000)
             return ERR_FORMAT;
         if (e.dataOffset < dataStart || e.dataOffset > totalSize || e.dataSize > totalSize - e.dataOffset)
             return ERR_FORMAT;
-        if (uint64_t(e.frames) * channels * uint64_t(bytes) > e.dataSize)
+        if (!mpeg && uint64_t(e.frames) * channels * uint64_t(bytes) > e.dataSize)
             return ERR_FORMAT;
         if (e.loopStart == 0 && e.loopEnd == 0)
             e.loopEnd = e.frames > 0 ? e.frames - 1 : 0;

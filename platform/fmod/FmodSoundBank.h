@@ -7,7 +7,8 @@
 //   8   uint32   sub-sound count, 1 to 65536
 //   12  uint32   0 (reserved)
 //   16  count entries of 40 bytes:
-//       0  uint32  format (SOUND_FORMAT: 1 PCM8, 2 PCM16, 3 PCM24, 4 PCM32, 5 PCMFLOAT)
+//       0  uint32  format (SOUND_FORMAT: 1 PCM8, 2 PCM16, 3 PCM24, 4 PCM32, 5 PCMFLOAT,
+//                  10 MPEG: the data is an MPEG file, decoded as it plays)
 //       4  uint32  channels, 1 to 32
 //       8  uint32  sample rate in Hz, 1 to 768000
 //       12 uint32  length in PCM frames

@@ -181,6 +181,7 @@ Voice* SystemObject::Resolve(Channel* channel, RESULT* result)
 SystemObject::SystemObject()
 {
     output = HostOutput();
+    watchDevices = output == OUTPUTTYPE_DEVICE;
     std::strncpy(wavPath, HostWavPath(), sizeof(wavPath) - 1);
 }
 
@@ -455,11 +456,73 @@ void SystemObject::ReleaseDsp(DspObject* dsp)
     Delete(dsp, MEMORY_DSP_BUFFER);
 }
 
+const std::vector<AlsaDevice>& SystemObject::Devices()
+{
+    if (!devicesKnown)
+    {
+        devices = ListAlsaDevices(useCandidates ? &candidates : nullptr);
+        devicesKnown = true;
+    }
+    return devices;
+}
+
+// About once a second: a changed list of devices raises the device-list
+// callback at this update.
+void SystemObject::CheckDevices()
+{
+    if (!watchDevices && !useCandidates)
+        return;
+    const double now = HostTime();
+    if (devicesKnown && now < nextDeviceCheck)
+        return;
+    nextDeviceCheck = now + 1.0;
+    const bool known = devicesKnown;
+    std::vector<AlsaDevice> found = ListAlsaDevices(useCandidates ? &candidates : nullptr);
+    bool same = known && found.size() == devices.size();
+    for (size_t i = 0; same && i < found.size(); ++i)
+        same = found[i].name == devices[i].name && found[i].channels == devices[i].channels;
+    devices = found;
+    devicesKnown = true;
+    if (known && !same)
+        deviceListChanged = true;
+}
+
+// Feeds the card: one block of the mixer at a time, paced by the card (and
+// by the clock when the device takes blocks faster than it plays them, as
+// ALSA's "null" device does, or once the device is gone).
+void SystemObject::WriterMain()
+{
+    const int channels = outputChannels.load();
+    const uint32_t frames = bufferLength.load();
+    std::vector<float> block(size_t(frames) * size_t(channels));
+    const double blockSeconds = double(frames) / double(sampleRate.load());
+    const double ahead = blockSeconds * double(std::max(bufferCount.load(), 2));
+    const auto start = std::chrono::steady_clock::now();
+    double written = 0.0;
+    while (!writerQuit.load())
+    {
+        {
+            std::lock_guard<std::recursive_mutex> state(lock);
+            MixBlock(frames, block.data());
+        }
+        if (!deviceLost.load() && !alsa.Write(block.data(), frames))
+            deviceLost = true;
+        written += blockSeconds;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (written - elapsed > ahead)
+            std::this_thread::sleep_for(std::chrono::duration<double>(written - elapsed - ahead));
+    }
+}
+
 void SystemObject::ShutDown()
 {
     if (!initialised)
         return;
     StopVoicesOf(nullptr, nullptr, nullptr);
+    writerQuit = true;
+    if (writerThread.joinable())
+        writerThread.join();
+    alsa.Close();
     // The threads end before the records they read go.
     {
         std::lock_guard<std::mutex> guard(mixerLock);
@@ -509,6 +572,8 @@ void SystemObject::ShutDown()
     initialised = false;
     mixerQuit = false;
     workQuit = false;
+    writerQuit = false;
+    deviceLost = false;
     clock = 0;
 }
 } // namespace kit
@@ -628,12 +693,22 @@ RESULT System::getOutput(OUTPUTTYPE* output)
 namespace
 {
 // Drivers of the output: the WAV writer has its one, the no-sound output
-// one; the sound card (none yet) has none.
-int DriverCount(const SystemObject* self)
+// one; the sound card's are the devices that open.
+int DriverCount(SystemObject* self)
 {
     if (self->driverCountOverride >= 0)
         return self->driverCountOverride;
-    return self->output == OUTPUTTYPE_DEVICE ? 0 : 1;
+    return self->output == OUTPUTTYPE_DEVICE ? int(self->Devices().size()) : 1;
+}
+
+SPEAKERMODE ModeOfChannels(int channels)
+{
+    return channels >= 8 ? SPEAKERMODE_7POINT1
+           : channels >= 6 ? SPEAKERMODE_5POINT1
+           : channels == 5 ? SPEAKERMODE_SURROUND
+           : channels == 4 ? SPEAKERMODE_QUAD
+           : channels == 1 ? SPEAKERMODE_MONO
+                           : SPEAKERMODE_STEREO;
 }
 } // namespace
 
@@ -674,7 +749,10 @@ RESULT System::getDriverCaps(int id, CAPS* caps, int* controlpaneloutputrate, SP
     if (controlpaneloutputrate != nullptr)
         *controlpaneloutputrate = 48000;
     if (controlpanelspeakermode != nullptr)
-        *controlpanelspeakermode = SPEAKERMODE_STEREO;
+    {
+        const bool card = self->output == OUTPUTTYPE_DEVICE && size_t(id) < self->Devices().size();
+        *controlpanelspeakermode = card ? ModeOfChannels(self->devices[size_t(id)].channels) : SPEAKERMODE_STEREO;
+    }
     return OK;
 }
 
@@ -877,6 +955,15 @@ RESULT System::init(int maxchannels, INITFLAGS flags, void*)
     self->maxVoices = maxchannels;
     if (self->output == OUTPUTTYPE_WAVWRITER && !self->wav.Open(self->wavPath, channels, self->sampleRate))
         return ERR_OUTPUT_INIT;
+    if (self->output == OUTPUTTYPE_DEVICE)
+    {
+        const std::vector<AlsaDevice>& devices = self->Devices();
+        const size_t driver = size_t(std::max(self->driver, 0));
+        if (driver >= devices.size() ||
+            !self->alsa.Open(devices[driver].name.c_str(), channels, self->sampleRate, self->bufferLength,
+                             self->bufferCount))
+            return ERR_OUTPUT_INIT;
+    }
     try
     {
         self->voices.resize(size_t(maxchannels));
@@ -889,6 +976,7 @@ RESULT System::init(int maxchannels, INITFLAGS flags, void*)
     catch (const std::bad_alloc&)
     {
         self->wav.Close();
+        self->alsa.Close();
         self->voices.clear();
         return ERR_MEMORY;
     }
@@ -897,6 +985,7 @@ RESULT System::init(int maxchannels, INITFLAGS flags, void*)
     if (self->master == nullptr || self->outputUnit == nullptr)
     {
         self->wav.Close();
+        self->alsa.Close();
         return ERR_MEMORY;
     }
     self->outputUnit->isOutputUnit = true;
@@ -908,6 +997,8 @@ RESULT System::init(int maxchannels, INITFLAGS flags, void*)
     self->mixerThread = std::thread([self] { self->MixerMain(); });
     self->loaderThread = std::thread([self] { self->LoaderMain(); });
     self->streamThread = std::thread([self] { self->StreamMain(); });
+    if (self->output == OUTPUTTYPE_DEVICE)
+        self->writerThread = std::thread([self] { self->WriterMain(); });
     return OK;
 }
 
@@ -929,6 +1020,7 @@ RESULT System::update()
         self->Compute3D();
         self->ChooseAudible();
     }
+    self->CheckDevices();
     if (self->deviceListChanged)
     {
         self->deviceListChanged = false;
@@ -2338,6 +2430,15 @@ void ClearFailures()
 void SetDriverCount(System* system, int count) { SystemOf(system)->driverCountOverride = count; }
 
 void RaiseDeviceListChanged(System* system) { SystemOf(system)->deviceListChanged = true; }
+
+void SetAlsaDevices(System* system, const std::vector<std::string>* names)
+{
+    SystemObject* self = SystemOf(system);
+    self->useCandidates = names != nullptr;
+    self->candidates = names != nullptr ? *names : std::vector<std::string>();
+}
+
+bool WriterRunning(System* system) { return SystemOf(system)->writerThread.joinable(); }
 
 RESULT Pump(System* system, unsigned frames, std::vector<float>* mixed)
 {

@@ -3,6 +3,7 @@
 // changes, and mixing a given number of frames.
 #include "platform/fmod/Fmod.h"
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace FMOD
@@ -19,6 +20,12 @@ void ClearFailures();
 void SetDriverCount(System* system, int count);
 // The device-list callback arrives at the next System::update.
 void RaiseDeviceListChanged(System* system);
+// The sound card's devices are looked for among these ALSA names ("null"...)
+// in place of the cards; null: the cards again. The list is looked at again
+// about once a second of the host's time in System::update.
+void SetAlsaDevices(System* system, const std::vector<std::string>* names);
+// True while the sound card's writer thread runs.
+bool WriterRunning(System* system);
 // Mixes exactly that many frames on the mixer thread (written to the WAV
 // file with the WAV output); the mixed samples, interleaved, into mixed.
 RESULT Pump(System* system, unsigned frames, std::vector<float>* mixed);

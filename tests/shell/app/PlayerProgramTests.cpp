@@ -259,6 +259,16 @@ TEST_F(PlayerProgram, FramesRunsExactlyThatManyFrames)
     }
 }
 
+// Asked for the sound card, the player starts on whatever opens: on a
+// machine without a card, the no-sound output, with no audio error.
+TEST_F(PlayerProgram, TheDeviceOutputWithoutACardStartsOnNoSound)
+{
+    const ProgramRun run = RunPlayer("--audio-output device --frames 5");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("FMOD failed"), std::string::npos) << run.output;
+    ExpectInOrder(run.output, {"Report: paused after 4 updates in scene \"Boot\"", "-> applicationWillTerminate()"});
+}
+
 // Standard output and standard error into one pipe, as in a terminal: the
 // console is not also copied to the system log, which writes there too.
 TEST_F(PlayerProgram, EachConsoleLineIsPrintedOnceWhenTheSystemLogSharesTheConsole)
