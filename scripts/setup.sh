@@ -16,6 +16,7 @@ packages=(
   nlohmann-json3-dev
   libmimalloc-dev
   libicu-dev
+  libbullet-dev
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that
