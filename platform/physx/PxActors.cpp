@@ -5,6 +5,7 @@
 #include "platform/physx/PxInternal.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace physx
 {
@@ -21,11 +22,114 @@ btCollisionShape* CreateBulletShape(const PxGeometry& geometry)
         const PxCapsuleGeometry& capsule = static_cast<const PxCapsuleGeometry&>(geometry);
         return PxNew<btCapsuleShapeX>("btCapsuleShapeX", btScalar(capsule.radius), btScalar(2 * capsule.halfHeight));
     }
+    case PxGeometryType::eCONVEXMESH:
+    {
+        const PxConvexMesh* mesh = static_cast<const PxConvexMeshGeometry&>(geometry).convexMesh;
+        if (mesh == nullptr)
+            break;
+        const PxMeshImpl& data = *mesh->m_Impl;
+        btConvexHullShape* hull = PxNew<btConvexHullShape>("btConvexHullShape");
+        for (const PxVec3& p : data.vertices)
+            hull->addPoint(ToBt(p), false);
+        hull->recalcLocalAabb();
+        return hull;
+    }
+    case PxGeometryType::eTRIANGLEMESH:
+    {
+        const PxTriangleMesh* mesh = static_cast<const PxTriangleMeshGeometry&>(geometry).triangleMesh;
+        if (mesh == nullptr)
+            break;
+        return PxNew<btBvhTriangleMeshShape>("btBvhTriangleMeshShape", mesh->m_Impl->indexArray, true);
+    }
     default:
-        PX_REPORT(PxErrorCode::eINVALID_PARAMETER, "createShape: geometry type not supported by this kit");
+        break;
+    }
+    PX_REPORT(PxErrorCode::eINVALID_PARAMETER, "createShape: geometry not supported by this kit");
+    return nullptr;
+}
+
+namespace
+{
+bool CopyPoints(const PxBoundedData& points, PxVector<PxVec3>& out)
+{
+    if (points.data == nullptr || points.count == 0)
+        return false;
+    const PxU32 stride = points.stride != 0 ? points.stride : PxU32(sizeof(PxVec3));
+    const unsigned char* bytes = static_cast<const unsigned char*>(points.data);
+    out.resize(points.count);
+    for (PxU32 i = 0; i < points.count; ++i)
+        std::memcpy(&out[i], bytes + size_t(i) * stride, sizeof(PxVec3));
+    return true;
+}
+} // namespace
+
+PxConvexMesh* PxPhysics::createConvexMesh(const PxConvexMeshDesc& desc)
+{
+    PxMeshImpl* impl = PxNew<PxMeshImpl>("PxMeshImpl");
+    if (!CopyPoints(desc.points, impl->vertices))
+    {
+        PxDelete(impl);
+        PX_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxPhysics::createConvexMesh: no points");
         return nullptr;
     }
+    PxConvexMesh* mesh = PxNew<PxConvexMesh>("PxConvexMesh");
+    mesh->m_Impl = impl;
+    return mesh;
 }
+
+PxTriangleMesh* PxPhysics::createTriangleMesh(const PxTriangleMeshDesc& desc)
+{
+    PxMeshImpl* impl = PxNew<PxMeshImpl>("PxMeshImpl");
+    bool valid = CopyPoints(desc.points, impl->vertices) && desc.triangles.data != nullptr && desc.triangles.count > 0;
+    if (valid)
+    {
+        const PxU32 stride = desc.triangles.stride != 0 ? desc.triangles.stride : PxU32(3 * sizeof(PxU32));
+        const unsigned char* bytes = static_cast<const unsigned char*>(desc.triangles.data);
+        impl->triangles.resize(size_t(desc.triangles.count) * 3);
+        for (PxU32 t = 0; t < desc.triangles.count; ++t)
+            std::memcpy(&impl->triangles[size_t(t) * 3], bytes + size_t(t) * stride, 3 * sizeof(PxU32));
+        for (PxU32 index : impl->triangles)
+            valid &= index < impl->vertices.size();
+    }
+    if (!valid)
+    {
+        PxDelete(impl);
+        PX_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxPhysics::createTriangleMesh: empty or out-of-range data");
+        return nullptr;
+    }
+    impl->remap.resize(desc.triangles.count);
+    for (PxU32 t = 0; t < desc.triangles.count; ++t)
+        impl->remap[t] = desc.remap != nullptr ? desc.remap[t] : t;
+    impl->indexArray = PxNew<btTriangleIndexVertexArray>(
+        "btTriangleIndexVertexArray", int(desc.triangles.count), reinterpret_cast<int*>(impl->triangles.data()),
+        int(3 * sizeof(PxU32)), int(impl->vertices.size()), reinterpret_cast<btScalar*>(&impl->vertices[0].x),
+        int(sizeof(PxVec3)));
+    PxTriangleMesh* mesh = PxNew<PxTriangleMesh>("PxTriangleMesh");
+    mesh->m_Impl = impl;
+    return mesh;
+}
+
+void PxConvexMesh::release()
+{
+    PxDelete(m_Impl);
+    PxDelete(this);
+}
+
+PxU32 PxConvexMesh::getNbVertices() const { return PxU32(m_Impl->vertices.size()); }
+const PxVec3* PxConvexMesh::getVertices() const { return m_Impl->vertices.data(); }
+
+void PxTriangleMesh::release()
+{
+    PxDelete(m_Impl->indexArray);
+    PxDelete(m_Impl);
+    PxDelete(this);
+}
+
+PxU32 PxTriangleMesh::getNbVertices() const { return PxU32(m_Impl->vertices.size()); }
+const PxVec3* PxTriangleMesh::getVertices() const { return m_Impl->vertices.data(); }
+PxU32 PxTriangleMesh::getNbTriangles() const { return PxU32(m_Impl->remap.size()); }
+const PxU32* PxTriangleMesh::getTriangles() const { return m_Impl->triangles.data(); }
+const PxU32* PxTriangleMesh::getTrianglesRemap() const { return m_Impl->remap.data(); }
 
 void PxActorImpl::RebuildCompound()
 {
@@ -181,6 +285,10 @@ PxShape* PxRigidActor::createShape(const PxGeometry& geometry, const PxMaterial&
         impl->radius = static_cast<const PxCapsuleGeometry&>(geometry).radius;
         impl->halfHeight = static_cast<const PxCapsuleGeometry&>(geometry).halfHeight;
         break;
+    case PxGeometryType::eCONVEXMESH: impl->convexMesh = static_cast<const PxConvexMeshGeometry&>(geometry).convexMesh; break;
+    case PxGeometryType::eTRIANGLEMESH:
+        impl->triangleMesh = static_cast<const PxTriangleMeshGeometry&>(geometry).triangleMesh;
+        break;
     default: break;
     }
     m_Impl->shapes.push_back(shape);
@@ -234,6 +342,22 @@ bool PxShape::getCapsuleGeometry(PxCapsuleGeometry& geometry) const
         return false;
     geometry.radius = m_Impl->radius;
     geometry.halfHeight = m_Impl->halfHeight;
+    return true;
+}
+
+bool PxShape::getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const
+{
+    if (m_Impl->type != PxGeometryType::eCONVEXMESH)
+        return false;
+    geometry.convexMesh = m_Impl->convexMesh;
+    return true;
+}
+
+bool PxShape::getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const
+{
+    if (m_Impl->type != PxGeometryType::eTRIANGLEMESH)
+        return false;
+    geometry.triangleMesh = m_Impl->triangleMesh;
     return true;
 }
 

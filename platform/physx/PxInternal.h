@@ -37,6 +37,15 @@ inline PxQuat FromBt(const btQuaternion& q) { return PxQuat(float(q.x()), float(
 inline btTransform ToBt(const PxTransform& t) { return btTransform(ToBt(t.q), ToBt(t.p)); }
 inline PxTransform FromBt(const btTransform& t) { return PxTransform(FromBt(t.getOrigin()), FromBt(t.getRotation())); }
 
+struct PxMeshImpl
+{
+    PxVector<PxVec3> vertices;
+    PxVector<PxU32> triangles;
+    PxVector<PxU32> remap;
+    // Bullet's view of the triangles (triangle meshes only).
+    btTriangleIndexVertexArray* indexArray = nullptr;
+};
+
 struct PxShapeImpl
 {
     PxShape* owner = nullptr;
@@ -45,6 +54,8 @@ struct PxShapeImpl
     PxGeometryType::Enum type = PxGeometryType::eINVALID;
     PxVec3 halfExtents;
     PxReal radius = 0, halfHeight = 0;
+    PxConvexMesh* convexMesh = nullptr;
+    PxTriangleMesh* triangleMesh = nullptr;
     PxTransform local;
     PxFilterData simulation, query;
     PxShapeFlags flags = PxShapeFlag::eSIMULATION_SHAPE | PxShapeFlag::eSCENE_QUERY_SHAPE;
@@ -74,10 +85,12 @@ struct PxActorImpl
 
     bool IsDynamic() const { return type == PxActorType::eRIGID_DYNAMIC; }
     bool IsKinematic() const { return IsDynamic() && (dynamicFlags & PxRigidDynamicFlag::eKINEMATIC) != 0; }
-    // The shape of a compound child index (0 for anything else).
+    // The shape of a compound child index. With a single shape that is the
+    // shape whatever the index says (Bullet reports a triangle's index for a
+    // triangle-mesh child).
     PxShape* ShapeAt(int childIndex) const
     {
-        if (childIndex < 0 || childIndex >= (int)shapes.size())
+        if (shapes.size() == 1 || childIndex < 0 || childIndex >= (int)shapes.size())
             return shapes.empty() ? nullptr : shapes[0];
         return shapes[childIndex];
     }

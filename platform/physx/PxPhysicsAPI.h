@@ -173,6 +173,10 @@ class PxRigidDynamic;
 class PxRigidStatic;
 class PxHeightField;
 struct PxHeightFieldDesc;
+class PxConvexMesh;
+class PxTriangleMesh;
+struct PxConvexMeshDesc;
+struct PxTriangleMeshDesc;
 
 class PxPhysics
 {
@@ -191,6 +195,9 @@ public:
 
     PxRigidDynamic* createRigidDynamic(const PxTransform& pose);
     PxRigidStatic* createRigidStatic(const PxTransform& pose);
+    // Null (with an error report) for empty or out-of-range data.
+    PxConvexMesh* createConvexMesh(const PxConvexMeshDesc& desc);
+    PxTriangleMesh* createTriangleMesh(const PxTriangleMeshDesc& desc);
     // Height fields are not simulated by this layer: reports and answers null.
     PxHeightField* createHeightField(const PxHeightFieldDesc& desc);
 
@@ -441,6 +448,73 @@ public:
     PxReal halfHeight = 0;
 };
 
+// Meshes: made by the layer from vertex and index data (the cooking and the
+// meshes' stored format sit above it).
+struct PxBoundedData
+{
+    const void* data = nullptr;
+    PxU32 stride = 0;
+    PxU32 count = 0;
+};
+
+struct PxConvexMeshDesc
+{
+    // PxVec3 points.
+    PxBoundedData points;
+};
+
+struct PxTriangleMeshDesc
+{
+    // PxVec3 points and triangles of three PxU32 indices.
+    PxBoundedData points;
+    PxBoundedData triangles;
+    // For each triangle, the index of the source triangle it came from; null
+    // keeps the identity.
+    const PxU32* remap = nullptr;
+};
+
+struct PxMeshImpl;
+
+class PxConvexMesh
+{
+public:
+    void release();
+    PxU32 getNbVertices() const;
+    const PxVec3* getVertices() const;
+    PxMeshImpl* m_Impl = nullptr;
+};
+
+class PxTriangleMesh
+{
+public:
+    void release();
+    PxU32 getNbVertices() const;
+    const PxVec3* getVertices() const;
+    PxU32 getNbTriangles() const;
+    // Three indices per triangle.
+    const PxU32* getTriangles() const;
+    // The source triangle of each triangle.
+    const PxU32* getTrianglesRemap() const;
+    PxMeshImpl* m_Impl = nullptr;
+};
+
+class PxConvexMeshGeometry : public PxGeometry
+{
+public:
+    PxConvexMeshGeometry() : PxGeometry(PxGeometryType::eCONVEXMESH) {}
+    explicit PxConvexMeshGeometry(PxConvexMesh* mesh) : PxGeometry(PxGeometryType::eCONVEXMESH), convexMesh(mesh) {}
+    PxConvexMesh* convexMesh = nullptr;
+};
+
+// Triangle meshes are for static and kinematic actors.
+class PxTriangleMeshGeometry : public PxGeometry
+{
+public:
+    PxTriangleMeshGeometry() : PxGeometry(PxGeometryType::eTRIANGLEMESH) {}
+    explicit PxTriangleMeshGeometry(PxTriangleMesh* mesh) : PxGeometry(PxGeometryType::eTRIANGLEMESH), triangleMesh(mesh) {}
+    PxTriangleMesh* triangleMesh = nullptr;
+};
+
 struct PxCombineMode
 {
     enum Enum { eAVERAGE = 0, eMIN = 1, eMULTIPLY = 2, eMAX = 3 };
@@ -485,6 +559,8 @@ public:
     bool getBoxGeometry(PxBoxGeometry& geometry) const;
     bool getSphereGeometry(PxSphereGeometry& geometry) const;
     bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const;
+    bool getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const;
+    bool getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const;
     void setLocalPose(const PxTransform& pose);
     PxTransform getLocalPose() const;
     void setSimulationFilterData(const PxFilterData& data);

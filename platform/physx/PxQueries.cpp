@@ -135,7 +135,10 @@ void CollectRayHits(const PxSceneImpl& scene, const PxVec3& origin, const PxVec3
         typed.hit.distance = float(h.fraction) * distance;
         typed.hit.position = origin + unitDir * typed.hit.distance;
         typed.hit.normal = FromBt(h.normal.length2() > 0 ? h.normal.normalized() : h.normal);
-        typed.hit.faceIndex = shape->m_Impl->type == PxGeometryType::eTRIANGLEMESH ? PxU32(h.childIndex) : 0xFFFFFFFF;
+        typed.hit.faceIndex = 0xFFFFFFFF;
+        if (shape->m_Impl->type == PxGeometryType::eTRIANGLEMESH && shape->m_Impl->triangleMesh != nullptr &&
+            h.childIndex >= 0 && PxU32(h.childIndex) < shape->m_Impl->triangleMesh->getNbTriangles())
+            typed.hit.faceIndex = PxU32(h.childIndex);
         if (filterCall != nullptr && (filterData.flags & PxQueryFlag::ePOSTFILTER) != 0)
             type = filterCall->postFilter(filterData.data, typed.hit);
         if (type == PxQueryHitType::eNONE)

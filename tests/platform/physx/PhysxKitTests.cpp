@@ -411,6 +411,63 @@ TEST_F(PhysxKit, BoxOverlapIsAnExactContactTest)
     EXPECT_EQ(buffer.getTouch(0).shape, ballShape);
 }
 
+TEST_F(PhysxKit, TriangleAndConvexMeshesCollideAndRaysGiveTheTriangleIndex)
+{
+    // A 4 x 4 quad of two triangles at y = 0; the source order of the
+    // triangles is reversed in the remap table.
+    const PxVec3 points[] = {PxVec3(-2, 0, -2), PxVec3(2, 0, -2), PxVec3(2, 0, 2), PxVec3(-2, 0, 2)};
+    const PxU32 triangles[] = {0, 2, 1, 0, 3, 2};
+    const PxU32 remap[] = {1, 0};
+    PxTriangleMeshDesc desc;
+    desc.points.data = points;
+    desc.points.count = 4;
+    desc.triangles.data = triangles;
+    desc.triangles.count = 2;
+    desc.remap = remap;
+    PxTriangleMesh* mesh = physics->createTriangleMesh(desc);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getNbTriangles(), 2u);
+    EXPECT_EQ(mesh->getTrianglesRemap()[0], 1u);
+    PxRigidStatic* ground = physics->createRigidStatic(PxTransform());
+    PxShape* groundShape = ground->createShape(PxTriangleMeshGeometry(mesh), *material);
+    scene->addActor(*ground);
+
+    // Out-of-range indices are refused.
+    const PxU32 bad[] = {0, 1, 7};
+    desc.triangles.data = bad;
+    desc.triangles.count = 1;
+    desc.remap = nullptr;
+    EXPECT_EQ(physics->createTriangleMesh(desc), nullptr);
+
+    PxRaycastBuffer hit;
+    ASSERT_TRUE(scene->raycast(PxVec3(1.5f, 5, -1), PxVec3(0, -1, 0), 10, hit));
+    EXPECT_EQ(hit.block.shape, groundShape);
+    EXPECT_NEAR(hit.block.distance, 5.0f, 1e-3f);
+    EXPECT_EQ(hit.block.faceIndex, 0u); // x > -z: the first triangle
+    ASSERT_TRUE(scene->raycast(PxVec3(-1.5f, 5, 1), PxVec3(0, -1, 0), 10, hit));
+    EXPECT_EQ(hit.block.faceIndex, 1u);
+
+    const PxVec3 cube[] = {PxVec3(-0.5f, -0.5f, -0.5f), PxVec3(0.5f, -0.5f, -0.5f), PxVec3(0.5f, 0.5f, -0.5f),
+                           PxVec3(-0.5f, 0.5f, -0.5f),  PxVec3(-0.5f, -0.5f, 0.5f), PxVec3(0.5f, -0.5f, 0.5f),
+                           PxVec3(0.5f, 0.5f, 0.5f),    PxVec3(-0.5f, 0.5f, 0.5f)};
+    PxConvexMeshDesc convexDesc;
+    convexDesc.points.data = cube;
+    convexDesc.points.count = 8;
+    PxConvexMesh* convex = physics->createConvexMesh(convexDesc);
+    ASSERT_NE(convex, nullptr);
+    PxRigidDynamic* box = physics->createRigidDynamic(PxTransform(PxVec3(0, 2, 0)));
+    box->createShape(PxConvexMeshGeometry(convex), *material);
+    scene->addActor(*box);
+    PxRigidDynamic* ball = Sphere(PxVec3(1.5f, 1, 1.5f), 0.25f);
+    Step(180);
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f, 0.06f);
+    EXPECT_NEAR(ball->getGlobalPose().p.y, 0.25f, 0.05f);
+    scene->release();
+    scene = nullptr;
+    mesh->release();
+    convex->release();
+}
+
 TEST_F(PhysxKit, KinematicTargetsMoveABodyThatPushesADynamicOne)
 {
     PxRigidDynamic* pusher = physics->createRigidDynamic(PxTransform(PxVec3(0, 0, 0)));
