@@ -503,6 +503,22 @@ TEST_F(PhysxKit, ZeroInertiaComponentFreezesThatAxisAndGravityCanBeDisabled)
     EXPECT_NEAR(q.y, 0.0f, 1e-5f);
     EXPECT_GT(std::fabs(q.z), 0.1f);
     EXPECT_NEAR(body->getGlobalPose().p.y, 0.0f, 1e-5f);
+
+    // Mass and inertia from the shapes: a unit cube of mass 6 has m/6 on
+    // every axis; a shape off the origin moves the centre of mass with it.
+    ASSERT_TRUE(PxRigidBodyExt::setMassAndUpdateInertia(*body, 6.0f));
+    EXPECT_NEAR(body->getMassSpaceInertiaTensor().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(body->getMassSpaceInertiaTensor().y, 1.0f, 1e-3f);
+    EXPECT_EQ(body->getMass(), 6.0f);
+    EXPECT_FALSE(PxRigidBodyExt::setMassAndUpdateInertia(*body, 0.0f));
+    const PxVec3 centre(0, 0.5f, 0);
+    const PxVec3 before = body->getGlobalPose().p;
+    ASSERT_TRUE(PxRigidBodyExt::setMassAndUpdateInertia(*body, 6.0f, &centre));
+    EXPECT_EQ(body->getCMassLocalPose().p.y, 0.5f);
+    EXPECT_NEAR(body->getGlobalPose().p.y, before.y, 1e-5f) << "the actor stays where it is";
+    // Parallel axis: 1 + m d² about x and z, unchanged about y.
+    EXPECT_NEAR(body->getMassSpaceInertiaTensor().x, 1.0f + 6.0f * 0.25f, 1e-3f);
+    EXPECT_NEAR(body->getMassSpaceInertiaTensor().y, 1.0f, 1e-3f);
 }
 
 TEST_F(PhysxKit, ActorListsCountsAndTheConstraintBreakHook)
