@@ -2,6 +2,7 @@
 #include "physics/Rigidbody.h"
 #include "scene/GameObject.h"
 #include "scene/MessageHandler.h"
+#include <algorithm>
 
 namespace
 {
@@ -34,3 +35,18 @@ void Collider::ReattachToBody(Rigidbody* body)
 }
 
 void Collider::OnForceRecreate() { ReattachToBody(FindBody()); }
+
+bool Collider::IsIgnoring(const Collider* other) const
+{
+    return std::binary_search(m_IgnoredColliders.begin(), m_IgnoredColliders.end(), const_cast<Collider*>(other));
+}
+
+void Collider::SetIgnoring(Collider* other, bool ignore)
+{
+    Collider** at = std::lower_bound(m_IgnoredColliders.begin(), m_IgnoredColliders.end(), other);
+    const bool present = at != m_IgnoredColliders.end() && *at == other;
+    if (ignore && !present)
+        m_IgnoredColliders.insert(at, other);
+    else if (!ignore && present)
+        m_IgnoredColliders.erase(at);
+}

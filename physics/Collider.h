@@ -1,5 +1,6 @@
 #pragma once
 #include "core/math/AABB.h"
+#include "core/memory/DynamicArray.h"
 #include "scene/Component.h"
 
 class Rigidbody;
@@ -30,6 +31,9 @@ public:
 
     bool GetEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled) { m_Enabled = enabled; }
+    // A trigger reports touches and takes no contact response.
+    bool IsTrigger() const { return m_IsTrigger; }
+    void SetIsTrigger(bool trigger) { m_IsTrigger = trigger; }
 
     // The rigid body of the game object, or null.
     Rigidbody* FindBody() const;
@@ -39,6 +43,14 @@ public:
     // "ForceRecreateCollider": the same with the body found on the game object.
     void OnForceRecreate();
 
+    // Whether this collider must not collide with the other: a binary search
+    // of the ignore list, which is kept sorted ascending by address.
+    bool IsIgnoring(const Collider* other) const;
+    // Adds the other collider to the ignore list (or takes it out).
+    void SetIgnoring(Collider* other, bool ignore);
+
 private:
     bool m_Enabled = true;
+    bool m_IsTrigger = false;
+    dynamic_array<Collider*> m_IgnoredColliders{kMemPhysics};
 };

@@ -1,16 +1,136 @@
 #pragma once
+#include "core/math/Vector3.h"
+#include "core/memory/DynamicArray.h"
+#include "physics/PhysicMaterial.h"
+#include "platform/physx/PxPhysicsAPI.h"
 #include "scene/GlobalGameManager.h"
+#include "scene/PPtr.h"
+#include "serialize/ObjectTransfers.h"
+#include <cstdint>
 
-// Global physics settings.
-// Registered with its class ID and base class. Its fields, serialized form
-// and class hooks come with the physics subsystem.
-class PhysicsManager : public GlobalGameManager
+// The project's physics settings, and the owner of the physics kit's
+// process-wide objects: foundation, physics object, cooking object, the one
+// simulation scene, the vehicle batch query and the character-controller
+// manager. The kit objects are made by the class hooks (InitializePhysics at
+// class start-up, CleanupPhysics at shut-down); without them settings are
+// still read and written but nothing reaches the kit.
+class PhysicsManager : public GlobalGameManager, public physx::PxSimulationEventCallback
 {
     QUARN_DECLARE_OBJECT(PhysicsManager, GlobalGameManager)
 public:
-    PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    PhysicsManager(MemLabelIdentifier label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
 
     // Class hooks run by the class registry.
-    static void InitializeClass() {}
-    static void CleanupClass() {}
+    static void InitializeClass() { InitializePhysics(); }
+    static void CleanupClass() { CleanupPhysics(); }
+    static void InitializePhysics();
+    static void CleanupPhysics();
+
+    // Unlinks the scene's event callback when it is this manager.
+    void ReleaseBeforeDelete() override;
+    // Gravity and bounce threshold to the scene; the default material.
+    void AfterLoad(int loadMode) override;
+    // Gravity, bounce threshold, layer matrix and solver iterations (only
+    // while the kit exists); the other settings keep their values.
+    void ResetToDefaults() override;
+
+    QUARN_DECLARE_OBJECT_TRANSFERS
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Values at or below 0 are refused with an error; the old value stays.
+    void SetDefaultContactOffset(float offset);
+    float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    float GetSleepThreshold() const { return m_SleepThreshold; }
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    // Clamped to 1..100.
+    void SetSolverIterationCount(int count);
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
+    // Matrix word of the layer (0..31): bit B set when the layers collide.
+    uint32_t GetLayerCollisionMask(int layer) const { return m_LayerCollisionMatrix[layer]; }
+    void SetLayerCollisionMask(int layer, uint32_t mask) { m_LayerCollisionMatrix[layer] = mask; }
+    const dynamic_array<int>& GetColliderClasses() const { return m_ColliderClasses; }
+    bool IsRigidbodyClassPresent() const { return m_RigidbodyClassPresent; }
+
+    // Scene life cycle (kit present).
+    static void CreatePhysicsScene(bool adaptiveForce);
+    static void DestroyPhysicsScene();
+    // After an unload of unused assets: a scene left without actors is made
+    // again with the settings applied anew.
+    static void RecreateSceneIfEmpty();
+
+    // The simulation events; the messages they lead to are sent by the
+    // contact and trigger code, which this build does not have yet.
+    void onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count) override;
+    void onWake(physx::PxActor** actors, physx::PxU32 count) override;
+    void onSleep(physx::PxActor** actors, physx::PxU32 count) override;
+    void onContact(const physx::PxContactPairHeader& header, const physx::PxContactPair* pairs, physx::PxU32 count) override;
+    void onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count) override;
+
+private:
+    void ApplyDefaultMaterial();
+    // 32 words: missing words collide with everything, extra ones are dropped.
+    void CompleteLayerMatrix();
+
+    Vector3f m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
+    float m_SleepThreshold = 0.005f;
+    float m_DefaultContactOffset = 0.01f;
+    float m_BounceThreshold = 2.0f;
+    bool m_RaycastsHitTriggers = true;
+    bool m_EnableAdaptiveForce = false;
+    bool m_TransformNotification = true;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_DefaultMaterialCache = nullptr;
+    int32_t m_SolverIterationCount = 6;
+    dynamic_array<int> m_ColliderClasses{kMemPhysics};
+    float m_AveragedStep = 0.0f;
+    dynamic_array<uint32_t> m_LayerCollisionMatrix{kMemPhysics};
+    bool m_RigidbodyClassPresent = false;
 };
+
+PhysicsManager* GetPhysicsManagerPtr();
+
+// The kit's process-wide objects; null while the kit is absent.
+physx::PxFoundation* GetPhysicsFoundation();
+physx::PxPhysics* GetDynamicsSDK();
+physx::PxCooking* GetPhysicsCooking();
+physx::PxScene* GetDynamicsScene();
+physx::PxControllerManager* GetControllerManager();
+physx::PxBatchQuery* GetVehicleBatchQuery();
+// The kit's default material (the physics object's first material).
+physx::PxMaterial* GetKitDefaultMaterial();
+// The completion task of main-scene steps.
+class CompletionTask;
+CompletionTask& GetSceneStepCompletionTask();
+
+template<class TransferFunction>
+void PhysicsManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Gravity, "m_Gravity");
+    transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
+    transfer.Transfer(m_BounceThreshold, "m_BounceThreshold");
+    float sleepThreshold = m_SleepThreshold;
+    transfer.Transfer(sleepThreshold, "m_SleepThreshold");
+    float contactOffset = m_DefaultContactOffset;
+    transfer.Transfer(contactOffset, "m_DefaultContactOffset");
+    int32_t solverIterations = m_SolverIterationCount;
+    transfer.Transfer(solverIterations, "m_SolverIterationCount");
+    transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
+    transfer.Transfer(m_EnableAdaptiveForce, "m_EnableAdaptiveForce");
+    transfer.Align();
+    transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
+    if (transfer.IsReading())
+    {
+        m_SleepThreshold = sleepThreshold;
+        SetSolverIterationCount(solverIterations);
+        if (contactOffset != m_DefaultContactOffset)
+            SetDefaultContactOffset(contactOffset);
+        CompleteLayerMatrix();
+    }
+}

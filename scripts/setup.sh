@@ -20,6 +20,7 @@ packages=(
   libmpg123-dev libmp3lame-dev libtwolame-dev
   libopenmpt-dev
   libasound2-dev
+  libbullet-dev
 )
 
 # A locale whose decimal separator is a comma, for the tests that check that

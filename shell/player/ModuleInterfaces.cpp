@@ -3,6 +3,7 @@
 #include "core/utility/InitializeAndCleanup.h"
 #include "audio/AudioModule.h"
 #include "particles/LegacyParticlesModule.h"
+#include "physics/PhysicsModule.h"
 #include "shell/player/PlayerLoop.h"
 #include "text/TextRenderingModule.h"
 
@@ -72,10 +73,11 @@ void RegisterModuleCallbacks(ModuleCallback secondStartup, ModuleCallback startu
 
 void RegisterModules()
 {
-    // Animation and physics register here once their modules are part of the
-    // build; until then their interface slots stay empty.
+    // Animation registers here once its module is part of the build; until
+    // then its interface slot stays empty.
     RegisterUICanvasModule();
     RegisterModule_LegacyParticles();
+    RegisterModule_Physics();
     RegisterModule_Audio();
     RegisterModule_TextRendering();
 }

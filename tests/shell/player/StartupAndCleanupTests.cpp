@@ -44,20 +44,23 @@ TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegis
     RunModuleStartupOnce(table);
     EXPECT_EQ(table.done, 1);
     // Two canvas registrations, the second UI registration, the legacy
-    // particles, audio and text rendering; the other modules are not part of
-    // this build.
+    // particles, physics, audio and text rendering; the other modules are not
+    // part of this build.
     for (int group : {kModuleStartupGroup, kModuleSecondStartupGroup, kModuleCleanupGroup})
-        EXPECT_EQ(FilledSlots(group), 6) << group;
+        EXPECT_EQ(FilledSlots(group), 7) << group;
     EXPECT_EQ(FilledSlots(kModuleAfterStaticInitGroup), 0);
     RunModuleStartupOnce(table);
-    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 6) << "the block runs once per process";
+    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 7) << "the block runs once per process";
     RunModuleCallbackGroup(kModuleStartupGroup);
-    // The audio and text modules' starts installed their interfaces (text
-    // also its cache maintenance in the player loop); their stops remove them.
+    // The physics, audio and text modules' starts installed their interfaces
+    // (text also its cache maintenance in the player loop); their stops
+    // remove them.
+    EXPECT_NE(GetIPhysics(), nullptr);
     EXPECT_NE(GetIAudio(), nullptr);
     EXPECT_NE(GetITextRendering(), nullptr);
     EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot], &MaintainTextMeshCache);
     RunModuleCallbackGroup(kModuleCleanupGroup);
+    EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetIAudio(), nullptr);
     EXPECT_EQ(GetITextRendering(), nullptr);
     EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot], nullptr);

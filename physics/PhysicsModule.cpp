@@ -1,0 +1,93 @@
+#include "physics/PhysicsModule.h"
+#include "core/memory/MemoryMacros.h"
+#include "core/utility/ModuleInterfaces.h"
+#include "physics/PhysicsManager.h"
+#include "physics/Rigidbody.h"
+#include "scene/GameObject.h"
+#include "scene/Transform.h"
+#include "shell/player/ModuleInterfaces.h"
+
+// No component of this build gives a rigid body a simulation actor, makes
+// capsule or mesh colliders, contact records, kit meshes, cloth or height
+// fields: the slots for those act on nothing and answer null.
+
+void PhysicsModule::SetRigidbodyState(Rigidbody& body, const RigidbodyState& state)
+{
+    // Without an actor the body keeps only its velocities.
+    body.SetVelocity(state.velocity);
+    body.SetAngularVelocity(state.angularVelocity);
+}
+
+void PhysicsModule::GetRigidbodyState(Rigidbody& body, RigidbodyState& state)
+{
+    // Without an actor the pose is the transform's.
+    if (const Quarn::GameObject* gameObject = body.GetGameObjectPtr())
+        if (const Transform* transform = gameObject->GetTransformPtr())
+        {
+            state.position = transform->GetPosition();
+            state.rotation = transform->GetRotation();
+        }
+    state.velocity = body.GetVelocity();
+    state.angularVelocity = body.GetAngularVelocity();
+}
+
+Vector3f PhysicsModule::GetVelocity(Rigidbody& body) { return body.GetVelocity(); }
+
+Vector3f PhysicsModule::GetGravity()
+{
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
+}
+
+void PhysicsModule::SetCapsuleHeight(CapsuleCollider&, float) {}
+mrt::Object* PhysicsModule::MakeCollisionArgument(ContactRecord&) { return nullptr; }
+int32_t PhysicsModule::GetColliderReference(Collider&) { return 0; }
+int32_t PhysicsModule::GetMeshColliderMesh(MeshCollider&) { return 0; }
+void* PhysicsModule::CreateCollisionMesh(Mesh&, bool, const Matrix4x4f&, int) { return nullptr; }
+bool PhysicsModule::CookCollisionMesh(Mesh&, bool, int, dynamic_array<uint8_t>&) { return false; }
+void PhysicsModule::UpdateCloth(Cloth&, void*, void*, size_t, bool) {}
+
+// Kit objects handed out through this interface (meshes, height fields)
+// come with the collision-mesh code; none can exist yet.
+void PhysicsModule::ReleaseKitObject(void*) {}
+void PhysicsModule::ReleaseKitObjectSecond(void* kitObject) { ReleaseKitObject(kitObject); }
+void PhysicsModule::ReleaseKitObjectThird(void* kitObject) { ReleaseKitObject(kitObject); }
+
+void* PhysicsModule::CreateHeightField(const void*) { return nullptr; }
+void* PhysicsModule::CreateMeshFromMemory(bool, const void*, uint32_t) { return nullptr; }
+
+void PhysicsModule::FreeMemory(void* memory)
+{
+    if (memory != nullptr)
+        QUARN_FREE(kMemPhysics, memory);
+}
+
+namespace
+{
+PhysicsModule* s_Module = nullptr;
+
+void PhysicsModuleStartup()
+{
+    if (s_Module != nullptr)
+        return;
+    s_Module = QuarnNew<PhysicsModule>(kMemPhysics);
+    SetIPhysics(s_Module);
+}
+
+void PhysicsModuleNothingToDo() {}
+
+void PhysicsModuleCleanup()
+{
+    if (s_Module == nullptr)
+        return;
+    if (GetIPhysics() == s_Module)
+        SetIPhysics(nullptr);
+    QuarnDelete(s_Module, kMemPhysics);
+    s_Module = nullptr;
+}
+} // namespace
+
+void RegisterModule_Physics()
+{
+    RegisterModuleCallbacks(&PhysicsModuleNothingToDo, &PhysicsModuleStartup, &PhysicsModuleCleanup);
+}

@@ -1,0 +1,1 @@
+quarn_test(platform/physx quarn_physx)
