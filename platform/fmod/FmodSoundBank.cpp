@@ -102,8 +102,7 @@ RESULT ParseSoundBank(const uint8_t* data, size_t size, std::vector<SoundBankEnt
 
 std::vector<uint8_t> WriteSoundBank(const std::vector<SoundBankPart>& parts)
 {
-    std::vector<uint8_t> out;
-    out.insert(out.end(), {'Q', 'S', 'B', 'K'});
+    std::vector<uint8_t> out = {'Q', 'S', 'B', 'K'};
     Put32(out, 1);
     Put32(out, uint32_t(parts.size()));
     Put32(out, 0);

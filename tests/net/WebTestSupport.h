@@ -30,10 +30,12 @@ protected:
         return ios::Host::Start(VirtualTimeHostOptions(m_Folder, profile), &m_Error);
     }
 
+    // The bound only ends a request that hangs: a loaded machine can take
+    // many seconds over a transfer that takes a fraction of one when idle.
     template<class Condition>
     static bool Pump(Condition done)
     {
-        return PumpMainQueueUntil(done);
+        return PumpMainQueueUntil(done, 60);
     }
 
     static std::string DataOf(WWW* request)
