@@ -47,6 +47,11 @@ TweenConfig* TweenConfig::RawEulerAngles(Vector3 end, bool relative)
 {
     return AddProperty(RawEulerAnglesProperty::New(end, relative, false));
 }
+TweenConfig* TweenConfig::PositionPath(Spline* path, bool relative, LookAtType lookAtType, QuarnEngine::Transform* lookTarget)
+{
+    return AddProperty(PositionPathProperty::New(path, relative, false, lookAtType, lookTarget));
+}
+TweenConfig* TweenConfig::ScalePath(Spline* path, bool relative) { return AddProperty(ScalePathProperty::New(path, relative)); }
 TweenConfig* TweenConfig::Shake(Vector3 magnitude, int32_t shakeType, int32_t frameMod, bool local)
 {
     return AddProperty(ShakeProperty::New(magnitude, shakeType, frameMod, local));
@@ -140,6 +145,8 @@ MRT_CLASS(TweenConfig, mrt::Object, GameLiterals::kImage, "", "TweenConfig")
     c.Method<&TweenConfig::EulerAngles>("EulerAngles");
     c.Method<&TweenConfig::LocalEulerAngles>("LocalEulerAngles");
     c.Method<&TweenConfig::RawEulerAngles>("RawEulerAngles");
+    c.Method<&TweenConfig::PositionPath>("PositionPath");
+    c.Method<&TweenConfig::ScalePath>("ScalePath");
     c.Method<&TweenConfig::Shake>("Shake");
     c.Method<&TweenConfig::MaterialColor>("MaterialColor");
     c.Method<&TweenConfig::AddProperty>("AddProperty");

@@ -2,6 +2,7 @@
 // A tween before it exists: the properties to animate and the timing
 // settings, built by chained calls that return the configuration itself.
 #include "game/frontend/Tween.h"
+#include "game/frontend/TweenPathProperties.h"
 
 namespace Game
 {
@@ -32,6 +33,8 @@ struct TweenConfig : mrt::Object
     TweenConfig* EulerAngles(QuarnEngine::Vector3 end, bool relative);
     TweenConfig* LocalEulerAngles(QuarnEngine::Vector3 end, bool relative);
     TweenConfig* RawEulerAngles(QuarnEngine::Vector3 end, bool relative);
+    TweenConfig* PositionPath(Spline* path, bool relative, LookAtType lookAtType, QuarnEngine::Transform* lookTarget);
+    TweenConfig* ScalePath(Spline* path, bool relative);
     TweenConfig* Shake(QuarnEngine::Vector3 magnitude, int32_t shakeType, int32_t frameMod, bool local);
     TweenConfig* MaterialColor(QuarnEngine::Color end, MaterialColorName name, bool relative);
 

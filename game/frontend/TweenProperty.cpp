@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
 #include "game/frontend/Tween.h"
+#include "game/frontend/TweenPathProperties.h"
 #include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/math/Mathf.h"
 #include <cstring>
@@ -205,9 +206,13 @@ void PositionProperty::Tick(float elapsed)
         t->set_position(v);
 }
 
+// A path property of the same space writes the same position.
 bool PositionProperty::Equals(mrt::Object* other)
 {
-    return TweenProperty::Equals(other) && static_cast<PositionProperty*>(other)->useLocal == useLocal;
+    if (TweenProperty::Equals(other) && other->klass == klass)
+        return static_cast<PositionProperty*>(other)->useLocal == useLocal;
+    auto* path = AsInstance<PositionPathProperty>(other);
+    return path != nullptr && path->useLocal == useLocal;
 }
 
 ScaleProperty* ScaleProperty::New(Vector3 end, bool relative)
@@ -230,7 +235,10 @@ void ScaleProperty::Tick(float elapsed)
     t->set_localScale(ValueAt(elapsed));
 }
 
-bool ScaleProperty::Equals(mrt::Object* other) { return TweenProperty::Equals(other); }
+bool ScaleProperty::Equals(mrt::Object* other)
+{
+    return TweenProperty::Equals(other) || (other != nullptr && other->klass == mrt::GetClass<ScalePathProperty>());
+}
 
 RawEulerAnglesProperty* RawEulerAnglesProperty::New(Vector3 end, bool relative, bool local)
 {
