@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
 #include "game/frontend/Tween.h"
+#include "game/frontend/TweenMemberProperties.h"
 #include "game/frontend/TweenPathProperties.h"
 #include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/math/Mathf.h"
@@ -101,12 +102,14 @@ TweenProperty* TweenProperty::Clone()
     return copy;
 }
 
-// Named-member properties compare by member name; they come with their own
-// classes, so here only the class rule applies.
+// Two named-member properties are equal when they name the same member,
+// whatever their classes; otherwise the class decides.
 bool TweenProperty::Equals(mrt::Object* other)
 {
     if (other == nullptr)
         return false;
+    if (NamedMemberProperty::Implements(this) && NamedMemberProperty::Implements(other))
+        return TextEquals(NamedMemberProperty::MemberNameOf(this), NamedMemberProperty::MemberNameOf(other));
     if (other->klass == klass)
         return true;
     return other == this;
