@@ -90,6 +90,38 @@ void SmoothedRotation::set_w(float value)
     SetTarget(q);
 }
 
+SmoothedVector3 SmoothedVector3::From(Vector3 value)
+{
+    SmoothedVector3 smoothed{};
+    smoothed.Constructor(value);
+    return smoothed;
+}
+
+void SmoothedVector3::Constructor(Vector3 value)
+{
+    currentValue = targetValue = startValue = value;
+    startTime = QuarnEngine::Time::get_time();
+    smoothingType = SmoothingType::SmoothLinear;
+    duration = 0.2f;
+}
+
+Vector3 SmoothedVector3::CurrentValue()
+{
+    const float f = std::clamp((QuarnEngine::Time::get_time() - startTime) / duration, 0.0f, 1.0f);
+    if (smoothingType == SmoothingType::SmoothLinear)
+        currentValue = Vector3::Lerp(startValue, targetValue, f);
+    else if (smoothingType == SmoothingType::SmoothSpherical)
+        currentValue = Vector3::Slerp(startValue, targetValue, f);
+    return currentValue;
+}
+
+void SmoothedVector3::SetTarget(Vector3 value)
+{
+    startValue = CurrentValue();
+    startTime = QuarnEngine::Time::get_time();
+    targetValue = value;
+}
+
 void PreparePathForOwner(Spline* path, bool ownerIsFrom)
 {
     CheckedPath(path);
@@ -236,6 +268,7 @@ MRT_VALUETYPE(SmoothedRotation, GameLiterals::kImage, "", "SmoothedRotation")
     c.Field("startValue", &SmoothedRotation::startValue, mrt::kFieldPrivate);
     c.Field("startTime", &SmoothedRotation::startTime, mrt::kFieldPrivate);
     c.Method<&SmoothedRotation::Constructor>(".ctor", kSpecial);
+    c.Method<&SmoothedRotation::op_Implicit>("op_Implicit", kSpecial);
     c.Method<&SmoothedRotation::CurrentValue>("CurrentValue");
     c.Method<&SmoothedRotation::SetTarget>("SetTarget");
     c.Method<&SmoothedRotation::get_x>("get_x", kSpecial);
@@ -246,6 +279,20 @@ MRT_VALUETYPE(SmoothedRotation, GameLiterals::kImage, "", "SmoothedRotation")
     c.Method<&SmoothedRotation::set_y>("set_y", kSpecial);
     c.Method<&SmoothedRotation::set_z>("set_z", kSpecial);
     c.Method<&SmoothedRotation::set_w>("set_w", kSpecial);
+}
+
+MRT_VALUETYPE(SmoothedVector3, GameLiterals::kImage, "", "SmoothedVector3")
+{
+    c.Field("smoothingType", &SmoothedVector3::smoothingType);
+    c.Field("duration", &SmoothedVector3::duration);
+    c.Field("currentValue", &SmoothedVector3::currentValue, mrt::kFieldPrivate);
+    c.Field("targetValue", &SmoothedVector3::targetValue, mrt::kFieldPrivate);
+    c.Field("startValue", &SmoothedVector3::startValue, mrt::kFieldPrivate);
+    c.Field("startTime", &SmoothedVector3::startTime, mrt::kFieldPrivate);
+    c.Method<&SmoothedVector3::Constructor>(".ctor", kSpecial);
+    c.Method<&SmoothedVector3::op_Implicit>("op_Implicit", kSpecial);
+    c.Method<&SmoothedVector3::CurrentValue>("CurrentValue");
+    c.Method<&SmoothedVector3::SetTarget>("SetTarget");
 }
 
 MRT_CLASS(PositionPathProperty, TweenProperty, GameLiterals::kImage, "", "PositionPathProperty")

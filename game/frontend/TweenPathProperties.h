@@ -27,6 +27,7 @@ struct SmoothedRotation
     float startTime;
 
     static SmoothedRotation From(QuarnEngine::Quaternion rotation);
+    static SmoothedRotation op_Implicit(QuarnEngine::Quaternion rotation) { return From(rotation); }
     void Constructor(QuarnEngine::Quaternion rotation);
     QuarnEngine::Quaternion CurrentValue();
     void SetTarget(QuarnEngine::Quaternion rotation);
@@ -39,6 +40,24 @@ struct SmoothedRotation
     void set_y(float value);
     void set_z(float value);
     void set_w(float value);
+};
+
+// The same smoothing for a Vector3 (linear or spherical vector
+// interpolation).
+struct SmoothedVector3
+{
+    SmoothingType smoothingType;
+    float duration;
+    QuarnEngine::Vector3 currentValue;
+    QuarnEngine::Vector3 targetValue;
+    QuarnEngine::Vector3 startValue;
+    float startTime;
+
+    static SmoothedVector3 From(QuarnEngine::Vector3 value);
+    static SmoothedVector3 op_Implicit(QuarnEngine::Vector3 value) { return From(value); }
+    void Constructor(QuarnEngine::Vector3 value);
+    QuarnEngine::Vector3 CurrentValue();
+    void SetTarget(QuarnEngine::Vector3 value);
 };
 
 enum class LookAtType : int32_t

@@ -148,3 +148,32 @@ TEST_F(PathPropertyTest, ExcludesPositionOfTheSameSpaceAndScale)
 }
 } // namespace
 } // namespace tweentest
+
+namespace tweentest
+{
+namespace
+{
+TEST_F(PathPropertyTest, SmoothedValuesReachTheirTargetAfterTheirDuration)
+{
+    SmoothedVector3 point = SmoothedVector3::op_Implicit(V(0, 0, 0));
+    point.SetTarget(V(1, 0, 0));
+    RunFrame(0.1);
+    EXPECT_NEAR(point.CurrentValue().x, 0.5f, 0.05f);
+    RunFrame(0.15);
+    ExpectNear(point.CurrentValue(), V(1, 0, 0));
+
+    SmoothedRotation turn = SmoothedRotation::op_Implicit(QE::Quaternion::get_identity());
+    turn.smoothingType = SmoothingType::SmoothSpherical;
+    const QE::Quaternion quarter = QE::Quaternion::Euler(V(0, 90, 0));
+    turn.SetTarget(quarter);
+    RunFrame(0.25);
+    EXPECT_NEAR(turn.CurrentValue().y, quarter.y, 1e-4f);
+    turn.set_w(turn.targetValue.w); // a setter restarts from where the value stands
+    EXPECT_NEAR(turn.startValue.y, quarter.y, 1e-4f);
+    turn.smoothingType = SmoothingType(7); // no interpolation: the value stays
+    turn.SetTarget(QE::Quaternion::get_identity());
+    RunFrame(0.25);
+    EXPECT_NEAR(turn.CurrentValue().y, quarter.y, 1e-4f);
+}
+} // namespace
+} // namespace tweentest
