@@ -623,4 +623,23 @@ inline constexpr const char* kNewsTapAction = "Open";
 inline constexpr const char* kNewsActionKey = "action";
 inline constexpr const char* kNewsLabelKey = "label";
 inline constexpr const char* kNewsAffiliateToken = "";
+// Path files of the tween library's splines: the extension, the folder under
+// the data path (one for the device player, one for the rest), the web
+// branch's address around the data path, and the error of the platforms that
+// cannot read them.
+inline constexpr const char* kPathFileExtension = ".path";
+inline constexpr const char* kPathFolderDevice = "Raw";
+inline constexpr const char* kPathFolderOther = "StreamingAssets";
+inline constexpr const char* kPathUrlPrefix = "file://";
+inline constexpr const char* kPathUrlSuffix = "/StreamingAssets";
+inline constexpr const char* kPathFileUnsupported = "Path files cannot be read on this platform";
+inline constexpr const char* kPathFileRefused = "Path file name refused: ";
+inline constexpr const char* kPathFileUnreadable = "Path file could not be read: ";
+} // namespace GameLiterals
+
+namespace GameLiterals
+{
+// Logged before the member name when a tween names a member its target does
+// not have.
+inline constexpr const char* kMemberNotFound = "No property found for member: ";
 } // namespace GameLiterals

@@ -47,6 +47,11 @@ TweenConfig* TweenConfig::RawEulerAngles(Vector3 end, bool relative)
 {
     return AddProperty(RawEulerAnglesProperty::New(end, relative, false));
 }
+TweenConfig* TweenConfig::PositionPath(Spline* path, bool relative, LookAtType lookAtType, QuarnEngine::Transform* lookTarget)
+{
+    return AddProperty(PositionPathProperty::New(path, relative, false, lookAtType, lookTarget));
+}
+TweenConfig* TweenConfig::ScalePath(Spline* path, bool relative) { return AddProperty(ScalePathProperty::New(path, relative)); }
 TweenConfig* TweenConfig::Shake(Vector3 magnitude, int32_t shakeType, int32_t frameMod, bool local)
 {
     return AddProperty(ShakeProperty::New(magnitude, shakeType, frameMod, local));
@@ -54,6 +59,47 @@ TweenConfig* TweenConfig::Shake(Vector3 magnitude, int32_t shakeType, int32_t fr
 TweenConfig* TweenConfig::MaterialColor(QuarnEngine::Color end, MaterialColorName name, bool relative)
 {
     return AddProperty(MaterialColorProperty::New(name, end, relative));
+}
+
+TweenConfig* TweenConfig::FloatMember(mrt::String* member, float end, bool relative)
+{
+    return AddProperty(FloatMemberProperty::New(member, end, relative));
+}
+TweenConfig* TweenConfig::IntMember(mrt::String* member, int32_t end, bool relative)
+{
+    return AddProperty(IntMemberProperty::New(member, end, relative));
+}
+TweenConfig* TweenConfig::Vector2Member(mrt::String* member, QuarnEngine::Vector2 end, bool relative)
+{
+    return AddProperty(Vector2MemberProperty::New(member, end, relative));
+}
+TweenConfig* TweenConfig::Vector3Member(mrt::String* member, Vector3 end, bool relative)
+{
+    return AddProperty(Vector3MemberProperty::New(member, end, relative));
+}
+TweenConfig* TweenConfig::Vector4Member(mrt::String* member, QuarnEngine::Vector4 end, bool relative)
+{
+    return AddProperty(Vector4MemberProperty::New(member, end, relative));
+}
+TweenConfig* TweenConfig::ColorMember(mrt::String* member, QuarnEngine::Color end, bool relative)
+{
+    return AddProperty(ColorMemberProperty::New(member, end, relative));
+}
+TweenConfig* TweenConfig::Vector3XMember(mrt::String* member, float end, bool relative)
+{
+    return AddProperty(Vector3XMemberProperty::New(member, end, relative));
+}
+TweenConfig* TweenConfig::Vector3YMember(mrt::String* member, float end, bool relative)
+{
+    return AddProperty(Vector3YMemberProperty::New(member, end, relative));
+}
+TweenConfig* TweenConfig::Vector3ZMember(mrt::String* member, float end, bool relative)
+{
+    return AddProperty(Vector3ZMemberProperty::New(member, end, relative));
+}
+TweenConfig* TweenConfig::Vector3PathMember(mrt::String* member, Spline* path, bool relative)
+{
+    return AddProperty(Vector3PathMemberProperty::New(member, path, relative));
 }
 
 TweenConfig* TweenConfig::ClearProperties()
@@ -140,8 +186,20 @@ MRT_CLASS(TweenConfig, mrt::Object, GameLiterals::kImage, "", "TweenConfig")
     c.Method<&TweenConfig::EulerAngles>("EulerAngles");
     c.Method<&TweenConfig::LocalEulerAngles>("LocalEulerAngles");
     c.Method<&TweenConfig::RawEulerAngles>("RawEulerAngles");
+    c.Method<&TweenConfig::PositionPath>("PositionPath");
+    c.Method<&TweenConfig::ScalePath>("ScalePath");
     c.Method<&TweenConfig::Shake>("Shake");
     c.Method<&TweenConfig::MaterialColor>("MaterialColor");
+    c.Method<&TweenConfig::FloatMember>("FloatMember");
+    c.Method<&TweenConfig::IntMember>("IntMember");
+    c.Method<&TweenConfig::Vector2Member>("Vector2Member");
+    c.Method<&TweenConfig::Vector3Member>("Vector3Member");
+    c.Method<&TweenConfig::Vector4Member>("Vector4Member");
+    c.Method<&TweenConfig::ColorMember>("ColorMember");
+    c.Method<&TweenConfig::Vector3XMember>("Vector3XMember");
+    c.Method<&TweenConfig::Vector3YMember>("Vector3YMember");
+    c.Method<&TweenConfig::Vector3ZMember>("Vector3ZMember");
+    c.Method<&TweenConfig::Vector3PathMember>("Vector3PathMember");
     c.Method<&TweenConfig::AddProperty>("AddProperty");
     c.Method<&TweenConfig::ClearProperties>("ClearProperties");
     c.Method<&TweenConfig::SetDelay>("SetDelay");

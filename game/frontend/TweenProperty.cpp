@@ -3,6 +3,8 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
 #include "game/frontend/Tween.h"
+#include "game/frontend/TweenMemberProperties.h"
+#include "game/frontend/TweenPathProperties.h"
 #include "scriptapi/engine/MeshBindings.h"
 #include "scriptapi/math/Mathf.h"
 #include <cstring>
@@ -100,12 +102,14 @@ TweenProperty* TweenProperty::Clone()
     return copy;
 }
 
-// Named-member properties compare by member name; they come with their own
-// classes, so here only the class rule applies.
+// Two named-member properties are equal when they name the same member,
+// whatever their classes; otherwise the class decides.
 bool TweenProperty::Equals(mrt::Object* other)
 {
     if (other == nullptr)
         return false;
+    if (NamedMemberProperty::Implements(this) && NamedMemberProperty::Implements(other))
+        return TextEquals(NamedMemberProperty::MemberNameOf(this), NamedMemberProperty::MemberNameOf(other));
     if (other->klass == klass)
         return true;
     return other == this;
@@ -205,9 +209,13 @@ void PositionProperty::Tick(float elapsed)
         t->set_position(v);
 }
 
+// A path property of the same space writes the same position.
 bool PositionProperty::Equals(mrt::Object* other)
 {
-    return TweenProperty::Equals(other) && static_cast<PositionProperty*>(other)->useLocal == useLocal;
+    if (TweenProperty::Equals(other) && other->klass == klass)
+        return static_cast<PositionProperty*>(other)->useLocal == useLocal;
+    auto* path = AsInstance<PositionPathProperty>(other);
+    return path != nullptr && path->useLocal == useLocal;
 }
 
 ScaleProperty* ScaleProperty::New(Vector3 end, bool relative)
@@ -230,7 +238,10 @@ void ScaleProperty::Tick(float elapsed)
     t->set_localScale(ValueAt(elapsed));
 }
 
-bool ScaleProperty::Equals(mrt::Object* other) { return TweenProperty::Equals(other); }
+bool ScaleProperty::Equals(mrt::Object* other)
+{
+    return TweenProperty::Equals(other) || (other != nullptr && other->klass == mrt::GetClass<ScalePathProperty>());
+}
 
 RawEulerAnglesProperty* RawEulerAnglesProperty::New(Vector3 end, bool relative, bool local)
 {

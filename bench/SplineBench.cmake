@@ -1,0 +1,1 @@
+set(QUARN_BENCH_LIBS "$<LINK_LIBRARY:WHOLE_ARCHIVE,quarn_game>" quarn_engine)
