@@ -73,8 +73,13 @@ void LegacyScoreTable::Load(mrt::String* name)
     const std::string path =
         ToUtf8(QuarnEngine::Application::get_persistentDataPath()) + L::kPathSeparator + ToUtf8(name) + L::kLegacyScoreSuffix;
     FilePath = mrt::StringNewLen(path.data(), path.size());
+    ReadRows(FilePath);
+}
 
-    CsvReader* reader = CsvReader::New(FilePath, true);
+void LegacyScoreTable::ReadRows(mrt::String* path)
+{
+    namespace L = GameLiterals;
+    CsvReader* reader = CsvReader::New(path, true);
     {
         ReaderCloser closer{reader};
         for (int32_t row = 1; reader->ReadLine(); ++row)
@@ -87,7 +92,7 @@ void LegacyScoreTable::Load(mrt::String* name)
             // order: the row is left out.
             if (!std::isfinite(score))
             {
-                const std::string line = std::string(L::kLegacyScoreNotFinite) + ToUtf8(name) + L::kSeparator +
+                const std::string line = std::string(L::kLegacyScoreNotFinite) + ToUtf8(TableName) + L::kSeparator +
                                          L::kLegacyScoreRow + std::to_string(row);
                 QuarnEngine::Debug::LogError(mrt::StringNewLen(line.data(), line.size()));
                 continue;

@@ -36,5 +36,8 @@ struct LegacyScoreTable : mrt::Object
     // unreadable file gives no entries and no log; a row whose score is not a
     // finite number is left out with an error line.
     void Load(mrt::String* name);
+    // The reading step of Load: the rows of the file at path appended to the
+    // entries, then sorted best first.
+    void ReadRows(mrt::String* path);
 };
 } // namespace Game

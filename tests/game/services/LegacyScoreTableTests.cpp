@@ -2,7 +2,9 @@
 // persistent data folder best score first, a table without a name, a missing
 // file, rows cut short or with scores that are no finite number, and the
 // entries' order.
+#include "LegacyScoreFuzzEntry.h"
 #include "ServicesTestSupport.h"
+#include "tests/support/FuzzSeeds.h"
 #include "game/services/LegacyScoreTable.h"
 #include "scriptapi/app/Application.h"
 #include <filesystem>
@@ -116,3 +118,17 @@ TEST_F(LegacyScoreTableTest, CompareToOrdersByScoreAndAnswersOneForNoEntry)
         EXPECT_EQ(five->CompareTo(c.other), c.expected);
 }
 } // namespace
+
+// The older score file fuzz entry over fixed inputs (also the fuzzer's seeds).
+TEST(LegacyScoreFuzzRegression, FixedInputsRunClean)
+{
+    LegacyScoreFuzzInitialize();
+    std::vector<std::string> inputs;
+    AppendWithDamagedCopies(inputs, "name,score,rank,sent\r\nann,3,1,0\n \"bob\" ,10,4,1\rcid,7.5,2,5\n", 0, 3, 0, 0x20);
+    inputs.push_back("h\nnan,nan,1,1\nbig,1e40,2,0\n-inf,-Infinity,3,0\nshort\n,,,\nx,-0,0,0\ny,0,0,0");
+    inputs.push_back(std::string("h\na,\0,b\n", 8));
+    inputs.push_back("");
+    WriteFuzzSeeds("legacy_score", inputs);
+    for (const std::string& input : inputs)
+        LegacyScoreFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+}
