@@ -635,6 +635,38 @@ inline constexpr const char* kPathUrlSuffix = "/StreamingAssets";
 inline constexpr const char* kPathFileUnsupported = "Path files cannot be read on this platform";
 inline constexpr const char* kPathFileRefused = "Path file name refused: ";
 inline constexpr const char* kPathFileUnreadable = "Path file could not be read: ";
+// Older high-score lists: one comma-separated file per table in the
+// persistent data folder, named by the table and this suffix; a folded file is
+// moved to the table name and the backup suffix. The warning of a table
+// loaded without a name, the error of a row whose score is not a finite
+// number (the table, the separator and the row, from 1), and the error of a
+// fold that failed (the table, the separator and the reason).
+inline constexpr const char* kLegacyScoreSuffix = ".csv";
+inline constexpr const char* kLegacyScoreBackupSuffix = ".csv.old";
+inline constexpr const char* kLegacyScoreNoName = "Legacy score table: no table name given";
+inline constexpr const char* kLegacyScoreNotFinite = "Legacy score row dropped, its score is not a finite number: ";
+inline constexpr const char* kLegacyScoreRow = "row ";
+inline constexpr const char* kLegacyScoreFoldFailed = "Legacy high scores not moved: ";
+// The three older lists, as (file base, table key): the first list is folded
+// into the second one's table, whose key is the game controller's; the other
+// two keep their own base as key.
+inline constexpr const char* kLegacyLocalScoresBase = "local_scores";
+inline constexpr const char* kLegacyHighScoresBase = kHighScoreTableKey;
+inline constexpr const char* kLegacyDailyScoresBase = "daily_scores";
+// Older item selections: the index of the chosen world and character under
+// these preferences, turned into the item names the groups store.
+inline constexpr const char* kLegacyWorldSelectionKey = "SelectedWorld";
+inline constexpr const char* kLegacyCharacterSelectionKey = "SelectedCharacter";
+// The flags a migrated player starts with: the introduction, the help pages,
+// the cloud notice and the first run are behind them.
+inline constexpr const char* kMigratedFlagKeys[] = {"intro_shown", "help_shown", "cloud_notice_shown",
+                                                    "first_run_done"};
+// Older unlock flags (ints, above 0 when unlocked) of items that keep their
+// name, then the one flag whose item was renamed (legacy key, item name).
+inline constexpr const char* kLegacyUnlockKeys[] = {"Glacier", "Forest", "NightSlope", "Snowboarder", "Sledder",
+                                                    "Yeti"};
+inline constexpr const char* kLegacyRenamedUnlockKey = "Penguin";
+inline constexpr const char* kLegacyRenamedUnlockName = "PenguinCompanion";
 } // namespace GameLiterals
 
 namespace GameLiterals
@@ -642,4 +674,7 @@ namespace GameLiterals
 // Logged before the member name when a tween names a member its target does
 // not have.
 inline constexpr const char* kMemberNotFound = "No property found for member: ";
+// An older selection is not moved into a group without items; the error names
+// the group, and the older preference stays for a later run.
+inline constexpr const char* kLegacySelectionNoItems = "Older selection not moved, the item group has no items: ";
 } // namespace GameLiterals

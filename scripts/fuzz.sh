@@ -45,6 +45,7 @@ fuzzers=(
   "image_file_fuzzer render_tests ImageFileFuzzRegression.*"
   "texture3d_cubemap_fuzzer render_tests Texture3DCubemapFuzzRegression.*"
   "save_file_fuzzer game_services_tests SaveFileFuzzRegression.*"
+  "legacy_score_fuzzer game_services_tests LegacyScoreFuzzRegression.*"
   "json_fuzzer core_utility_tests JsonFuzzRegression.*"
   "csv_fuzzer game_services_tests CsvFuzzRegression.*"
   "procedural_fuzzer render_tests ProceduralFuzzRegression.*"

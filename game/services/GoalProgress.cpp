@@ -10,7 +10,6 @@
 #include "game/services/MissionManager.h"
 #include "platform/runtime/MrtFormat.h"
 #include "platform/runtime/MrtRegistry.h"
-#include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/math/Mathf.h"
 #include <algorithm>
 
@@ -51,22 +50,6 @@ void ProgressStep(Goal* goal, bool reached)
     }
     goal->MarkSeen(false);
     goal->SaveProgress();
-}
-
-void MigrateIntPreference(SaveData* store, mrt::String* key)
-{
-    if (!QE::PlayerPrefs::HasKey(key))
-        return;
-    Checked(store)->SetInt(key, QE::PlayerPrefs::GetInt(key));
-    QE::PlayerPrefs::DeleteKey(key);
-}
-
-void MigrateFloatPreference(SaveData* store, mrt::String* key)
-{
-    if (!QE::PlayerPrefs::HasKey(key))
-        return;
-    Checked(store)->SetFloat(key, QE::PlayerPrefs::GetFloat(key));
-    QE::PlayerPrefs::DeleteKey(key);
 }
 } // namespace
 
@@ -111,7 +94,7 @@ void CountedGoal::DoLoadProgress()
 
 void CountedGoal::DoSaveProgress() { AppManager::SetInt(get_name(), Best); }
 
-void CountedGoal::DoMigrateProgress(SaveData* store) { MigrateIntPreference(store, get_name()); }
+void CountedGoal::DoMigrateProgress(SaveData* store) { Checked(store)->MigrateInt(get_name()); }
 
 mrt::String* CountedGoal::ToString()
 {
@@ -222,7 +205,7 @@ void DistanceGoal::DoLoadProgress()
 
 void DistanceGoal::DoSaveProgress() { AppManager::SetFloat(get_name(), std::max(Total, Best)); }
 
-void DistanceGoal::DoMigrateProgress(SaveData* store) { MigrateFloatPreference(store, get_name()); }
+void DistanceGoal::DoMigrateProgress(SaveData* store) { Checked(store)->MigrateFloat(get_name()); }
 
 mrt::String* DistanceGoal::ToString()
 {
@@ -268,7 +251,7 @@ void HeightGoal::Update()
 bool HeightGoal::DoIsCompleted() { return AppManager::GetFloat(get_name()) >= Target; }
 void HeightGoal::DoLoadProgress() { Best = AppManager::GetFloat(get_name()); }
 void HeightGoal::DoSaveProgress() { AppManager::SetFloat(get_name(), Best); }
-void HeightGoal::DoMigrateProgress(SaveData* store) { MigrateFloatPreference(store, get_name()); }
+void HeightGoal::DoMigrateProgress(SaveData* store) { Checked(store)->MigrateFloat(get_name()); }
 
 mrt::String* HeightGoal::ToString()
 {
@@ -311,7 +294,7 @@ void TimedGoal::DoLoadProgress()
 }
 
 void TimedGoal::DoSaveProgress() { AppManager::SetFloat(get_name(), Total); }
-void TimedGoal::DoMigrateProgress(SaveData* store) { MigrateFloatPreference(store, get_name()); }
+void TimedGoal::DoMigrateProgress(SaveData* store) { Checked(store)->MigrateFloat(get_name()); }
 
 mrt::String* TimedGoal::ToString()
 {

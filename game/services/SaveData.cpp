@@ -2,6 +2,8 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/services/FileStore.h"
+#include "game/services/Goal.h"
+#include "game/services/ItemManager.h"
 #include "scriptapi/app/Debug.h"
 #include <algorithm>
 #include <chrono>
@@ -990,6 +992,17 @@ MRT_CLASS(SaveData, mrt::Object, GameLiterals::kImage, "", "SaveData")
     c.Method<&SaveData::set_ToCloud>("set_ToCloud");
     c.Method<&SaveData::ToString>("ToString");
     c.Method<&SaveData::Describe>("Describe");
+    c.Method<&SaveData::MigrateInt>("MigrateInt");
+    c.Method<&SaveData::MigrateFloat>("MigrateFloat");
+    c.Method<&SaveData::MigrateString>("MigrateString");
+    c.Method<&SaveData::ExportString>("ExportString");
+    c.Method<&SaveData::MigrateGoal>("MigrateGoal");
+    c.Method<&SaveData::MigrateGroup>("MigrateGroup");
+    c.Method<&SaveData::MigrateItems>("MigrateItems");
+    c.Method<static_cast<void (SaveData::*)(mrt::String*, mrt::String*)>(&SaveData::MigrateUnlock)>("MigrateUnlock");
+    c.Method<static_cast<void (SaveData::*)(mrt::String*)>(&SaveData::MigrateUnlock)>("MigrateUnlock");
+    c.Method<&SaveData::MigrateHighScoreFile>("MigrateHighScoreFile");
+    c.Method<&SaveData::MigrateHighScoreFiles>("MigrateHighScoreFiles");
     c.Method<&SaveData::Load>("Load");
     c.Method<&SaveData::Parse>("Parse");
 }

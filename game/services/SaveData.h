@@ -8,6 +8,10 @@
 
 namespace Game
 {
+struct Goal;
+struct ItemGroup;
+struct ItemManager;
+
 // A text value with the moment of its last change as a file time.
 struct SaveString
 {
@@ -153,6 +157,22 @@ struct SaveData : mrt::Object
     void set_ToCloud(bool value) { ToCloud = value; }
     mrt::String* ToString() { return Name; }
     mrt::String* Describe();
+
+    // Moving older progress in (SaveMigration.cpp): player preferences, goal
+    // states, item selections and unlock flags, and older high-score files.
+    // A moved preference is deleted and a folded file moved to its backup
+    // name, so nothing is moved twice. Nothing in the game calls these yet.
+    void MigrateInt(mrt::String* key);
+    void MigrateFloat(mrt::String* key);
+    void MigrateString(mrt::String* key);
+    void ExportString(mrt::String* key);
+    void MigrateGoal(Goal* goal);
+    void MigrateGroup(ItemGroup* group);
+    void MigrateItems(ItemManager* manager);
+    void MigrateUnlock(mrt::String* key, mrt::String* name);
+    void MigrateUnlock(mrt::String* key) { MigrateUnlock(key, key); }
+    void MigrateHighScoreFile(mrt::String* base, mrt::String* key);
+    void MigrateHighScoreFiles();
 
     // The file (see SaveData.cpp for the layout).
     void Save(bool toCloud);
