@@ -128,7 +128,7 @@ void Texture2D_Internal_Create(QuarnEngine::Texture2D* mono, int32_t width, int3
         RaiseQuarnException("Failed to create texture because of invalid parameters.");
     ::Texture2D* texture = static_cast<::Texture2D*>(object);
     texture->ResetToDefaults();
-    if (!texture->InitTexture(width, height, TextureFormat(format), mipmap ? ::Texture2D::kMipmapMask : 0u, 1,
+    if (!texture->InitTexture(width, height, TextureFormat(format), mipmap ? uint32_t(::Texture2D::kMipmapMask) : 0u, 1,
                               nativeTex))
     {
         DestroySingleObject(texture);
