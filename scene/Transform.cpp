@@ -155,6 +155,31 @@ Transform::~Transform()
 {
 }
 
+// Destroying a game object's hierarchy detaches its root and empties each
+// child list as it goes, so this finds little to do there. A transform
+// destroyed on its own (one a damaged file left without its game object)
+// would otherwise leave its parent's list and its children's parent pointing
+// at freed memory.
+void Transform::ReleaseBeforeDelete()
+{
+    if (m_Father != nullptr)
+    {
+        if (!m_Father->m_Children.empty() && m_Father->m_Children.back() == this)
+            m_Father->m_Children.pop_back();
+        else
+            m_Father->RemoveChild(this);
+        m_Father = nullptr;
+    }
+    for (Transform* child : m_Children)
+        if (child != nullptr && child->m_Father == this)
+        {
+            child->m_Father = nullptr;
+            child->InvalidateMatrixCaches();
+        }
+    m_Children.clear();
+    Super::ReleaseBeforeDelete();
+}
+
 void Transform::SetLinksFromRead(const std::vector<PPtr<Transform>>& children, PPtr<Transform> father, uint32_t transferFlags)
 {
     m_Children.clear();
