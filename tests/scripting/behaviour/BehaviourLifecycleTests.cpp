@@ -4,6 +4,7 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scene/CloneObject.h"
 #include "scene/GameObjectUtility.h"
+#include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingObjectWrapper.h"
@@ -91,6 +92,24 @@ struct Pooled : QE::MonoBehaviour
     }
     void Update() { Record("Pooled.Update"); }
 };
+// Looks at its transform as scripts do, through the component and through
+// its game object, then moves it.
+struct TransformUser : QE::MonoBehaviour
+{
+    bool Look(const char* when)
+    {
+        const bool none = get_transform() == nullptr && get_gameObject()->get_transform() == nullptr;
+        Record(std::string(when) + (none ? " without transform" : " with transform"));
+        return none;
+    }
+    void Awake() { Look("Awake"); }
+    void Update()
+    {
+        Look("Update");
+        get_transform()->set_parent(nullptr);
+        Record("Update moved");
+    }
+};
 struct Asset : QE::ScriptableObject
 {
     void Awake() { Record("Asset.Awake"); }
@@ -135,6 +154,11 @@ MRT_CLASS(Pooled, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "Pooled")
 {
     c.Method<&Pooled::Awake>("Awake");
     c.Method<&Pooled::Update>("Update");
+}
+MRT_CLASS(TransformUser, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "TransformUser")
+{
+    c.Method<&TransformUser::Awake>("Awake");
+    c.Method<&TransformUser::Update>("Update");
 }
 MRT_CLASS(Asset, QE::ScriptableObject, "Game.dll", "LifecycleTests", "Asset")
 {
@@ -272,6 +296,29 @@ TEST_F(LifecycleTest, APooledPrefabWhoseScriptThrowsInAwakeLeavesTheFrameGoingOn
     lifecycle::Pool::s_Copies.clear();
     DestroyNow(prefab);
     DestroyNow(holder);
+}
+
+// A game object that a damaged file left without its transform: a script's
+// transform is null (never the script itself, or another component, taken
+// for a transform), using it raises a null reference exception that ends
+// the callback, and the frames go on.
+TEST_F(LifecycleTest, AScriptOnAGameObjectWithoutItsTransformSeesNoTransform)
+{
+    Quarn::GameObject& gameObject = NewGameObject("Loose");
+    Transform* transform = gameObject.GetTransformPtr();
+    ASSERT_NE(transform, nullptr);
+    gameObject.GetComponentContainerInternal().clear();
+    transform->SetGameObjectInternal(nullptr);
+    DestroySingleObject(transform);
+    const int requestsBefore = stt::g_TerminateRequests;
+
+    ASSERT_NE(AddScript(gameObject, mrt::GetClass<lifecycle::TransformUser>()), nullptr);
+    EXPECT_EQ(gameObject.GetTransformPtr(), nullptr);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Awake without transform", "Update without transform", "Update without transform"}));
+    EXPECT_EQ(stt::g_TerminateRequests, requestsBefore);
+    DestroyNow(gameObject);
 }
 
 TEST_F(LifecycleTest, ScriptableObjectsAwakeAndEnableWithoutManagers)
