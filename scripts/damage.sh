@@ -170,9 +170,8 @@ run_one() {
   local what
   what=$(damage "$target" "$seed" "$file")
   local status=0
-  # In a subshell of its own, whose report of a signal is dropped.
   (timeout -k 5 "$limit" "$player" --data "$work/Data" --data-home "$work/home" --virtual-time --seed 1 \
-    --input-script "$script" --frames "$frames" >"$work/player.log" 2>&1) 2>/dev/null || status=$?
+    --input-script "$script" --frames "$frames" >"$work/player.log" 2>&1) || status=$?
   local outcome detail
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     outcome=hang; detail="did not end in $limit s"
@@ -201,10 +200,12 @@ run_one() {
 
 results="$out/results.txt"
 : >"$results"
+: >"$out/errors.txt"
 running=0
 for file in "${files[@]}"; do
   for ((seed = 1; seed <= runs; ++seed)); do
-    run_one "$file" "$seed" >>"$results" &
+    # The shell's own report of a run ended by a signal goes to errors.txt.
+    run_one "$file" "$seed" >>"$results" 2>>"$out/errors.txt" &
     running=$((running + 1))
     if [ "$running" -ge "$jobs" ]; then
       wait -n || true
