@@ -327,7 +327,11 @@ void DestroyComponentWithChecks(Component& component, bool force)
     {
         component.BeforeDestroy();
         if (Object* still = FindObjectInInstanceIDMap(instanceID))
+        {
+            if (still->IsDerivedFromClassID(ClassID::Transform))
+                static_cast<Transform*>(still)->DetachAllLinks();
             DestroySingleObject(still);
+        }
         return;
     }
     if (IsImmediateDestroyForbidden())
@@ -500,9 +504,6 @@ void CollectForDeletion(GameObject& gameObject, DeletionBatcher& batcher)
                 child->InvalidateMatrixCaches();
             }
         }
-        // Every child is in the batch or detached: the list goes with the
-        // transform, and the children's release finds nothing to take out.
-        transform->GetChildrenInternal().clear();
     }
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (Component* component = &gameObject.GetComponentAtIndex(i))

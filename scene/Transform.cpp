@@ -155,12 +155,10 @@ Transform::~Transform()
 {
 }
 
-// Destroying a game object's hierarchy detaches its root and empties each
-// child list as it goes, so this finds little to do there. A transform
-// destroyed on its own (one a damaged file left without its game object)
-// would otherwise leave its parent's list and its children's parent pointing
-// at freed memory.
-void Transform::ReleaseBeforeDelete()
+// A transform that a damaged file left without its game object is destroyed
+// on its own: without this its parent's list and its children's parent would
+// point at freed memory.
+void Transform::DetachAllLinks()
 {
     if (m_Father != nullptr)
     {
@@ -177,7 +175,6 @@ void Transform::ReleaseBeforeDelete()
             child->InvalidateMatrixCaches();
         }
     m_Children.clear();
-    Super::ReleaseBeforeDelete();
 }
 
 void Transform::SetLinksFromRead(const std::vector<PPtr<Transform>>& children, PPtr<Transform> father, uint32_t transferFlags)
