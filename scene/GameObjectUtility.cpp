@@ -327,7 +327,11 @@ void DestroyComponentWithChecks(Component& component, bool force)
     {
         component.BeforeDestroy();
         if (Object* still = FindObjectInInstanceIDMap(instanceID))
+        {
+            if (still->IsDerivedFromClassID(ClassID::Transform))
+                static_cast<Transform*>(still)->DetachAllLinks();
             DestroySingleObject(still);
+        }
         return;
     }
     if (IsImmediateDestroyForbidden())
@@ -414,6 +418,16 @@ void DestroyGameObjectWithChecks(GameObject& gameObject)
     DestroyGameObjectHierarchy(gameObject);
 }
 
+// The game object a child transform stands for in the hierarchy: its owner,
+// when the owner's transform is that child. A transform that a damaged file
+// left without its game object, or that its game object does not use as its
+// transform, stands for none; the destruction walks leave it out.
+GameObject* HierarchyOwner(Transform& child)
+{
+    GameObject* owner = child.GetGameObjectPtr();
+    return owner != nullptr && owner->GetTransformPtr() == &child ? owner : nullptr;
+}
+
 // Pre-order: marks every game object that can go as being destroyed and
 // counts it with its components.
 void PrepareForDestruction(GameObject& gameObject, int& count)
@@ -427,7 +441,7 @@ void PrepareForDestruction(GameObject& gameObject, int& count)
     count += gameObject.GetComponentCount() + 1;
     if (Transform* transform = gameObject.GetTransformPtr())
         for (int i = 0; i < transform->GetChildrenCount(); ++i)
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            if (GameObject* child = HierarchyOwner(transform->GetChild(i)))
                 PrepareForDestruction(*child, count);
 }
 
@@ -477,8 +491,19 @@ void CollectForDeletion(GameObject& gameObject, DeletionBatcher& batcher)
         // Survivors leave the child list while it is walked: walk a copy.
         dynamic_array<Transform*> children(transform->GetChildrenInternal(), kMemTempAlloc);
         for (Transform* child : children)
-            if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-                CollectForDeletion(*child->GetGameObjectPtr(), batcher);
+        {
+            if (child == nullptr)
+                continue;
+            if (GameObject* owner = HierarchyOwner(*child))
+                CollectForDeletion(*owner, batcher);
+            else if (child->GetParent() == transform)
+            {
+                // A child that stands for no game object stays, without a
+                // parent.
+                child->SetParentInternal(nullptr);
+                child->InvalidateMatrixCaches();
+            }
+        }
     }
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         if (Component* component = &gameObject.GetComponentAtIndex(i))

@@ -155,6 +155,28 @@ Transform::~Transform()
 {
 }
 
+// A transform that a damaged file left without its game object is destroyed
+// on its own: without this its parent's list and its children's parent would
+// point at freed memory.
+void Transform::DetachAllLinks()
+{
+    if (m_Father != nullptr)
+    {
+        if (!m_Father->m_Children.empty() && m_Father->m_Children.back() == this)
+            m_Father->m_Children.pop_back();
+        else
+            m_Father->RemoveChild(this);
+        m_Father = nullptr;
+    }
+    for (Transform* child : m_Children)
+        if (child != nullptr && child->m_Father == this)
+        {
+            child->m_Father = nullptr;
+            child->InvalidateMatrixCaches();
+        }
+    m_Children.clear();
+}
+
 void Transform::SetLinksFromRead(const std::vector<PPtr<Transform>>& children, PPtr<Transform> father, uint32_t transferFlags)
 {
     m_Children.clear();

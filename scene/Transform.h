@@ -51,6 +51,11 @@ public:
     // Frees the child list only; destruction detaches the transform first.
     ~Transform() override;
 
+    // Takes the transform out of its parent's child list and leaves each
+    // child it still lists without a parent, so that no link reaches it once
+    // it is gone (for a transform destroyed on its own, which no hierarchy
+    // destruction detaches).
+    void DetachAllLinks();
     void AfterLoad(int loadMode) override;
     void CheckConsistency() override;
     void ResetToDefaults() override;

@@ -173,3 +173,17 @@ void LogScriptingException(ScriptingExceptionPtr exception, int instanceID, cons
                            info.file.c_str(), info.line, LogModeScriptException | LogModeScriptError | LogModeLog,
                            instanceID, 0);
 }
+
+namespace
+{
+thread_local bool t_ReportingCaughtException = false;
+} // namespace
+
+bool IsReportingCaughtScriptException() { return t_ReportingCaughtException; }
+
+CaughtScriptExceptionReportScope::CaughtScriptExceptionReportScope() : m_Previous(t_ReportingCaughtException)
+{
+    t_ReportingCaughtException = true;
+}
+
+CaughtScriptExceptionReportScope::~CaughtScriptExceptionReportScope() { t_ReportingCaughtException = m_Previous; }

@@ -51,3 +51,20 @@ void ExtractStackTraceForLog(const char* message, std::string& postprocessedStac
                              int errorNumber, std::string& file, int* line, int mode, int instanceID);
 // One exception entry (mode 0x20104) in the engine log.
 void LogScriptingException(ScriptingExceptionPtr exception, int instanceID, const char* prefix);
+
+// Reporting an exception that an engine invocation caught: the domain's
+// unhandled-exception handlers run while it is set on this thread, and the
+// invocation then returns null to its caller, so the frame goes on and the
+// handlers must not end the process.
+bool IsReportingCaughtScriptException();
+class CaughtScriptExceptionReportScope
+{
+public:
+    CaughtScriptExceptionReportScope();
+    ~CaughtScriptExceptionReportScope();
+    CaughtScriptExceptionReportScope(const CaughtScriptExceptionReportScope&) = delete;
+    CaughtScriptExceptionReportScope& operator=(const CaughtScriptExceptionReportScope&) = delete;
+
+private:
+    bool m_Previous;
+};

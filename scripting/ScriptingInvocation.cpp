@@ -84,6 +84,7 @@ ScriptingObjectPtr ScriptingInvocationNoArgs::InvokeWith(void** args, ScriptingA
         LogScriptingException(*exception, contextInstanceID, "");
     // The runtime raises the domain's unhandled-exception event and returns;
     // the caller gets null and the frame goes on.
+    CaughtScriptExceptionReportScope caught;
     mrt::ReportUnhandledException(*exception);
     return nullptr;
 }

@@ -250,6 +250,10 @@ private:
     // later load may replace while the faces live).
     dynamic_array<char> m_FaceData;
     int m_RebuildNesting = 0;
+    // Set while the managed texture-rebuilt callback runs: a rebuild it
+    // causes does not call it again (a text that cannot fit would otherwise
+    // recurse until the stack runs out).
+    bool m_InRebuiltCallback = false;
 
     // Stored grid fonts (version 3 and older, safe read only): the grid's
     // cells become character entries.

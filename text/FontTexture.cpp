@@ -327,8 +327,12 @@ restart:
         ++m_RebuildNesting;
         NotifyTextureRebuilt();
         --m_RebuildNesting;
-        if (m_RebuildNesting == 0)
+        if (m_RebuildNesting == 0 && !m_InRebuiltCallback)
+        {
+            m_InRebuiltCallback = true;
             InvokeTextureRebuiltCallback();
+            m_InRebuiltCallback = false;
+        }
     }
     return !overflowed;
 }
@@ -518,8 +522,24 @@ bool Font::PackGlyph(unsigned int character, int size, int style)
     vert.width += float(2 * p);
     vert.height -= float(2 * p);
 
-    const int w = width + s + 2 * p;
-    const int h = rows + s + 2 * p;
+    int w = width + s + 2 * p;
+    int h = rows + s + 2 * p;
+    // Cells grow with the sizes in use up to four times the size, within the
+    // largest texture. A glyph larger than that (a damaged font's outline can
+    // reach far past its size) could never be placed: it is kept without its
+    // pixels, so that the text still lays out and the texture is not rebuilt
+    // for it again and again.
+    const unsigned limit = std::min(unsigned(std::max(GetGraphicsCaps().maxTextureSize, 1)), unsigned(kMaxTextureSize));
+    const unsigned reachable = std::max(m_CellSize, std::min(limit, PackingCellFor(size, 4)));
+    if (unsigned(w) > reachable || unsigned(h) > reachable)
+    {
+        bitmap.clear();
+        width = rows = 0;
+        flipped = false;
+        vert = Rectf(glyph.rect.x - float(p), glyph.rect.y + float(p), float(2 * p), -float(2 * p));
+        w = s + 2 * p;
+        h = s + 2 * p;
+    }
 
     std::set<Corner>::iterator used = m_FreeCorners.end();
     for (;;)

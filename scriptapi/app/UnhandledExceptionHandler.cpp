@@ -3,6 +3,7 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/app/Debug.h"
+#include "scripting/ScriptingExceptions.h"
 #include "shell/platform/CrashReporting.h"
 #include <atomic>
 
@@ -34,7 +35,9 @@ namespace icall
 {
 void UnhandledExceptionHandler_NativeUnhandledExceptionHandler()
 {
-    if (!CurrentThreadIsMainThread())
+    // An exception an engine invocation caught has been logged; the
+    // invocation returns null and the frame goes on.
+    if (!CurrentThreadIsMainThread() || IsReportingCaughtScriptException())
         return;
     QuarnEngine::UnhandledExceptionTerminator terminator = s_Terminator.load();
     if (terminator == nullptr)

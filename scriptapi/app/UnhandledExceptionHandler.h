@@ -1,8 +1,9 @@
 #pragma once
 // The engine's catcher of managed exceptions no script handled: it logs the
 // exception and each of its inner exceptions as errors, then ends the
-// process when the exception happened on the main thread. Entries: native,
-// full name.
+// process when the exception happened on the main thread, unless an engine
+// invocation caught it (that invocation returns null and the frame goes on).
+// Entries: native, full name.
 #include "platform/runtime/MrtCorlib.h"
 #include "scriptapi/frame/BindingFrame.h"
 

@@ -192,7 +192,9 @@ Transform* Component_get_transform(Component* self)
     EngineGameObject* gameObject = component->GetGameObjectPtr();
     if (gameObject == nullptr)
         RaiseQuarnException("The component is not attached to any game object!");
-    return WrapperOf<Transform>(gameObject->GetComponentCount() > 0 ? &gameObject->GetComponentAtIndex(0) : nullptr);
+    // The game object's transform wherever its list has it; null when a
+    // damaged file left it without one (never another component).
+    return WrapperOf<Transform>(gameObject->GetTransformPtr());
 }
 
 GameObject* Component_get_gameObject(Component* self)
@@ -237,7 +239,7 @@ void GameObject_Internal_CreateGameObject(GameObject* mono, mrt::String* name)
 Transform* GameObject_get_transform(GameObject* self)
 {
     EngineGameObject* gameObject = UnwrapSelfOrRaise<EngineGameObject>(self);
-    return WrapperOf<Transform>(gameObject->GetComponentCount() > 0 ? &gameObject->GetComponentAtIndex(0) : nullptr);
+    return WrapperOf<Transform>(gameObject->GetTransformPtr());
 }
 
 Component* GameObject_GetComponent(GameObject* self, mrt::SystemType* type)

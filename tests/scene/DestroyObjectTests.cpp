@@ -203,3 +203,54 @@ TEST_F(DestroyObjectTest, ASubtreeBeingDeactivatedSurvivesDetachedFromItsDeleted
     EXPECT_EQ(CommittedBatches(), (std::vector<int>{2}));
 }
 } // namespace
+
+namespace
+{
+// A transform that a damaged file left without its game object, between a
+// game object's transform (its parent) and another's (its child): whatever
+// the order the three are destroyed in, no transform keeps a link to one that
+// is gone, and destroying a game object never reads a freed parent.
+TEST_F(DestroyObjectTest, ATransformWithoutItsGameObjectLeavesNoLinkToItselfOrItsParentWhenEitherGoes)
+{
+    enum Which
+    {
+        kRoot,
+        kLoose,
+        kChild
+    };
+    const std::vector<std::vector<Which>> orders = {
+        {kLoose, kChild, kRoot}, {kRoot, kLoose, kChild}, {kRoot, kChild, kLoose}, {kChild, kLoose, kRoot}};
+    for (const std::vector<Which>& order : orders)
+    {
+        SCOPED_TRACE(testing::PrintToString(order));
+        Quarn::GameObject* root = NewGameObject("R");
+        Quarn::GameObject* holder = NewGameObject("X", root);
+        Quarn::GameObject* child = NewGameObject("C", holder);
+        Transform* loose = holder->GetTransformPtr();
+        holder->GetComponentContainerInternal().clear();
+        loose->SetGameObjectInternal(nullptr);
+        DestroyObjectWithChecks(holder, false);
+        Transform* rootTransform = root->GetTransformPtr();
+        Transform* childTransform = child->GetTransformPtr();
+        const int ids[] = {root->GetInstanceID(), loose->GetInstanceID(), child->GetInstanceID()};
+        ASSERT_EQ(loose->GetParent(), rootTransform);
+        ASSERT_EQ(childTransform->GetParent(), loose);
+
+        for (Which which : order)
+        {
+            DestroyObjectWithChecks(FindObjectInInstanceIDMap(ids[which]), false);
+            EXPECT_FALSE(Exists(ids[which]));
+            const bool rootThere = Exists(ids[kRoot]), looseThere = Exists(ids[kLoose]), childThere = Exists(ids[kChild]);
+            if (looseThere)
+            {
+                EXPECT_EQ(loose->GetParent(), rootThere ? rootTransform : nullptr);
+                EXPECT_EQ(loose->GetChildrenCount(), childThere ? 1 : 0);
+            }
+            if (rootThere)
+                EXPECT_EQ(rootTransform->GetChildrenCount(), looseThere ? 1 : 0);
+            if (childThere)
+                EXPECT_EQ(childTransform->GetParent(), looseThere ? loose : nullptr);
+        }
+    }
+}
+} // namespace

@@ -28,7 +28,7 @@ ScriptingExceptionPtr Raised(F f)
 }
 } // namespace
 
-TEST_F(Exceptions, ScriptExceptionIsLoggedReportedToTheCatcherAndEndsTheMainThread)
+TEST_F(Exceptions, ScriptExceptionIsLoggedReportedToTheCatcherAndTheMainThreadGoesOn)
 {
     ScriptingInvocation invocation(ScriptingFindClass("", "Game", "Script"), "ThrowArgument");
     ASSERT_TRUE(invocation.method);
@@ -53,7 +53,13 @@ TEST_F(Exceptions, ScriptExceptionIsLoggedReportedToTheCatcherAndEndsTheMainThre
         << console;
     EXPECT_EQ(g_Log[1].message, "Unhandled Exception: System.ArgumentException: bad value\n  at Game.Script.ThrowArgument()");
     EXPECT_EQ(g_Log[1].type, LogType_Error);
-    // On the main thread the catcher asks to end the process.
+    // The invocation returned null to its caller: the catcher does not end
+    // the process, even on the main thread.
+    EXPECT_EQ(g_TerminateRequests, requestsBefore);
+    EXPECT_FALSE(IsReportingCaughtScriptException());
+
+    // An exception reported outside any invocation still ends the main thread.
+    mrt::ReportUnhandledException(exception);
     EXPECT_EQ(g_TerminateRequests, requestsBefore + 1);
 }
 

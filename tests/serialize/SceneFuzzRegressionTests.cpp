@@ -295,3 +295,32 @@ TEST_F(SceneFuzzRegression, ANegativePathIDGetsAnIDOfItsOwn)
     for (int id : ids)
         EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
 }
+
+// The shape of the scene fuzzer's use-after-free find: the child's game
+// object filed under a path ID that its components do not name (the high
+// byte of its table entry damaged). Its transform and behaviour fail to load,
+// so it is left without a transform, and the root's transform without its
+// child; messaging and destroying every loaded object in the fuzz entry's
+// order then reaches nothing that is gone.
+TEST_F(SceneFuzzRegression, AGameObjectLeftWithoutItsTransformIsMessagedAndDestroyedClean)
+{
+    std::vector<uint8_t> file = SceneFuzzWriteScene(false, false);
+    const size_t root = Find(file, kBehaviourTableEntry);
+    ASSERT_NE(root, std::string::npos);
+    // The next table entry (the child's game object, path 4) starts 12 bytes
+    // after the class IDs of the root's behaviour.
+    ASSERT_EQ(std::memcmp(&file[root + 12], Little(4, 8).data(), 8), 0);
+    file[root + 19] = 0x1d;
+    ClearLog();
+    const std::vector<int> ids = SceneFuzzLoadAndAwake(file.data(), file.size());
+    ASSERT_EQ(ids.size(), 6u);
+    EXPECT_EQ(CountLog("Failed to load component (Transform)! Removing it!"), 1);
+    const Quarn::GameObject* child = static_cast<Quarn::GameObject*>(FindObjectInInstanceIDMap(ids[3]));
+    const Transform* rootTransform = static_cast<Transform*>(FindObjectInInstanceIDMap(ids[1]));
+    ASSERT_TRUE(child != nullptr && rootTransform != nullptr);
+    EXPECT_EQ(child->GetTransformPtr(), nullptr);
+    EXPECT_EQ(rootTransform->GetChildrenCount(), 0);
+    SceneFuzzMessageAndDestroy(ids);
+    for (int id : ids)
+        EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+}

@@ -311,6 +311,34 @@ TEST_F(FontTextureTest, GlyphSizesAreBounded)
     EXPECT_EQ(large->GetPackingCellSize(), 256u);
 }
 
+// A damaged font whose glyph reaches far past its size (one byte of the
+// outline of '2' in DejaVu Sans changed, as a damaged default resources file
+// had it: the glyph is some 265 pixels tall at size 16) could never be placed
+// in a packing cell. It is cached without its pixels at its advance, beside
+// the glyphs that fit, and the texture is neither grown nor rebuilt for it.
+TEST_F(FontTextureTest, AGlyphNoPackingCellCouldHoldIsCachedWithoutItsPixels)
+{
+    std::string damaged = m_Bytes;
+    const size_t kOutlineByte = 59563;
+    ASSERT_GT(damaged.size(), kOutlineByte);
+    damaged[kOutlineByte] = char(247);
+    Font* font = MakeFont(damaged, 16);
+    RenderedGlyph glyph;
+    ASSERT_TRUE(font->RenderGlyph('2', 16, 0, glyph));
+    if (glyph.rows <= 4 * 16)
+        GTEST_SKIP() << "the installed DejaVu Sans keeps that glyph elsewhere";
+    const unsigned width = font->GetTextureWidth();
+    const unsigned height = font->GetTextureHeight();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Cache(*font, u"12"));
+    EXPECT_TRUE(font->HasCharacterInTexture('1', 0, 0));
+    EXPECT_TRUE(font->HasCharacterInTexture('2', 0, 0));
+    EXPECT_EQ(font->m_CharacterRects.size(), 2u);
+    EXPECT_FLOAT_EQ(font->GetCharacterAdvance('2', 0, 0), float(glyph.advance));
+    EXPECT_EQ(font->GetTextureWidth(), width);
+    EXPECT_EQ(font->GetTextureHeight(), height);
+}
+
 // ---------------------------------------------------------------------------
 // The font engine on DejaVu.
 

@@ -4,6 +4,10 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scene/CloneObject.h"
 #include "scene/GameObjectUtility.h"
+#include "scriptapi/core/CoreClasses.h"
+#include "scriptapi/engine/EngineClasses.h"
+#include "scripting/ScriptingExceptions.h"
+#include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/MonoScript.h"
 #include "scripting/MonoScriptCache.h"
 
@@ -56,6 +60,56 @@ struct AwakeThrows : QE::MonoBehaviour
     }
     void OnEnable() { Record("OnEnable"); }
 };
+// A pool that fills itself with copies of a prefab in its Awake, as the
+// game's object pool does, and records its frames.
+struct Pool : QE::MonoBehaviour
+{
+    static inline ::Object* s_Prefab = nullptr;
+    static inline std::vector<int> s_Copies;
+    void Awake()
+    {
+        Record("Pool.Awake");
+        for (int i = 0; i < 2; ++i)
+        {
+            QE::Object* copy = QE::Object::Instantiate(
+                reinterpret_cast<QE::Object*>(GetOrCreateScriptingObject(s_Prefab)));
+            Record(copy != nullptr ? "Pool.copy" : "Pool.no copy");
+            if (copy != nullptr)
+                s_Copies.push_back(static_cast<::Object*>(copy->m_CachedPtr)->GetInstanceID());
+        }
+        Record("Pool.filled");
+    }
+    void Update() { Record("Pool.Update"); }
+};
+// The pooled prefab's script, which throws from Awake (a reference its
+// damaged data left empty).
+struct Pooled : QE::MonoBehaviour
+{
+    void Awake()
+    {
+        Record("Pooled.Awake");
+        mrt::RaiseNullReference();
+    }
+    void Update() { Record("Pooled.Update"); }
+};
+// Looks at its transform as scripts do, through the component and through
+// its game object, then moves it.
+struct TransformUser : QE::MonoBehaviour
+{
+    bool Look(const char* when)
+    {
+        const bool none = get_transform() == nullptr && get_gameObject()->get_transform() == nullptr;
+        Record(std::string(when) + (none ? " without transform" : " with transform"));
+        return none;
+    }
+    void Awake() { Look("Awake"); }
+    void Update()
+    {
+        Look("Update");
+        get_transform()->set_parent(nullptr);
+        Record("Update moved");
+    }
+};
 struct Asset : QE::ScriptableObject
 {
     void Awake() { Record("Asset.Awake"); }
@@ -90,6 +144,21 @@ MRT_CLASS(AwakeThrows, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "AwakeTh
 {
     c.Method<&AwakeThrows::Awake>("Awake");
     c.Method<&AwakeThrows::OnEnable>("OnEnable");
+}
+MRT_CLASS(Pool, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "Pool")
+{
+    c.Method<&Pool::Awake>("Awake");
+    c.Method<&Pool::Update>("Update");
+}
+MRT_CLASS(Pooled, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "Pooled")
+{
+    c.Method<&Pooled::Awake>("Awake");
+    c.Method<&Pooled::Update>("Update");
+}
+MRT_CLASS(TransformUser, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "TransformUser")
+{
+    c.Method<&TransformUser::Awake>("Awake");
+    c.Method<&TransformUser::Update>("Update");
 }
 MRT_CLASS(Asset, QE::ScriptableObject, "Game.dll", "LifecycleTests", "Asset")
 {
@@ -182,6 +251,73 @@ TEST_F(LifecycleTest, ExceptionInAwakeDisablesTheBehaviour)
     EXPECT_EQ(TakeEvents(), (Events{"Awake"}));
     EXPECT_FALSE(behaviour->GetEnabled());
     EXPECT_FALSE(behaviour->IsAddedToManager());
+    DestroyNow(gameObject);
+}
+
+// A script exception while a pool fills itself in its Awake (the pooled
+// prefab's script throws in its own Awake) is logged with its stack trace and
+// reaches the unhandled-exception catcher; the inner invocation returns null,
+// so the pool's Awake goes on, and the frames after it run, the copies'
+// behaviours disabled. The process is never asked to end.
+TEST_F(LifecycleTest, APooledPrefabWhoseScriptThrowsInAwakeLeavesTheFrameGoingOn)
+{
+    Quarn::GameObject& prefab = NewGameObject("Prefab");
+    prefab.SetActive(false);
+    ASSERT_NE(AddScript(prefab, mrt::GetClass<lifecycle::Pooled>()), nullptr);
+    lifecycle::Pool::s_Prefab = &prefab;
+    prefab.SetActive(true);
+    // The prefab itself throws once when it wakes.
+    EXPECT_EQ(TakeEvents(), (Events{"Pooled.Awake"}));
+    scenetest::ClearLog();
+    const int requestsBefore = stt::g_TerminateRequests;
+
+    Quarn::GameObject& holder = NewGameObject("Pool");
+    ASSERT_NE(AddScript(holder, mrt::GetClass<lifecycle::Pool>()), nullptr);
+    EXPECT_EQ(TakeEvents(),
+              (Events{"Pool.Awake", "Pooled.Awake", "Pool.copy", "Pooled.Awake", "Pool.copy", "Pool.filled"}));
+    EXPECT_EQ(stt::g_TerminateRequests, requestsBefore);
+    EXPECT_FALSE(IsReportingCaughtScriptException());
+    // The catcher's entries, with the stack through the pool's Awake (at
+    // least one per copy: each test of this program subscribes the catcher
+    // again).
+    EXPECT_GE(scenetest::CountLog("Unhandled Exception: System.NullReferenceException: Object reference not set to an "
+                                  "instance of an object.\n  at LifecycleTests.Pooled.Awake()\n"
+                                  "  at LifecycleTests.Pool.Awake()"),
+              2);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Pool.Update", "Pool.Update"}));
+    EXPECT_EQ(stt::g_TerminateRequests, requestsBefore);
+
+    lifecycle::Pool::s_Prefab = nullptr;
+    for (int id : lifecycle::Pool::s_Copies)
+        if (Object* copy = FindObjectInInstanceIDMap(id))
+            DestroyNow(*static_cast<Quarn::GameObject*>(copy));
+    lifecycle::Pool::s_Copies.clear();
+    DestroyNow(prefab);
+    DestroyNow(holder);
+}
+
+// A game object that a damaged file left without its transform: a script's
+// transform is null (never the script itself, or another component, taken
+// for a transform), using it raises a null reference exception that ends
+// the callback, and the frames go on.
+TEST_F(LifecycleTest, AScriptOnAGameObjectWithoutItsTransformSeesNoTransform)
+{
+    Quarn::GameObject& gameObject = NewGameObject("Loose");
+    Transform* transform = gameObject.GetTransformPtr();
+    ASSERT_NE(transform, nullptr);
+    gameObject.GetComponentContainerInternal().clear();
+    transform->SetGameObjectInternal(nullptr);
+    DestroySingleObject(transform);
+    const int requestsBefore = stt::g_TerminateRequests;
+
+    ASSERT_NE(AddScript(gameObject, mrt::GetClass<lifecycle::TransformUser>()), nullptr);
+    EXPECT_EQ(gameObject.GetTransformPtr(), nullptr);
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(TakeEvents(), (Events{"Awake without transform", "Update without transform", "Update without transform"}));
+    EXPECT_EQ(stt::g_TerminateRequests, requestsBefore);
     DestroyNow(gameObject);
 }
 

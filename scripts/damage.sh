@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Plays the game's scripted run on damaged copies of its files and reports the
+# runs that crashed or hung.
+#
+#   scripts/damage.sh [--runs N] [--jobs N] [--frames N] [--timeout SECONDS] [--list] [file ...]
+#
+#   --runs N           seeded runs per file (default 20)
+#   --jobs N           runs at the same time (default 1)
+#   --frames N         frames each run plays (default 900)
+#   --timeout SECONDS  a run still going after this long has hung (default 120)
+#   --list             print the files that can be damaged and exit
+#
+# The files are those of the default Data folder (build/Data), named as in it
+# ("level0", "Managed/global-metadata.dat"), and the save store's files and
+# the user defaults file of a data home ("home/Documents/...",
+# "home/Library/Preferences/..."); with no file named, every one of them.
+# First the undamaged data is played once, with a fresh data home: that run
+# must reach "Report: state Playing", and its data home is the one the data
+# home files are damaged in. Then, for each file and each seed 1..N, a copy of
+# the Data folder and of that data home is made in a temporary folder, the
+# file's copy gets 1 to 4 of its bytes changed (and, for every third seed, is
+# cut at a random offset), and the scripted run is played on it. A run that
+# ends by a signal or does not end in time keeps its damaged file and its log
+# in build-damage/<file>/seed-<N>/ and makes the script exit non-zero. A run
+# that ends with any status of its own (0, or 1 when the player refused the
+# data) passes; the damage of a seed is the same on every machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() { sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; }
+
+runs=20
+jobs=1
+frames=900
+limit=120
+list=0
+selected=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -h|--help) usage; exit 0 ;;
+    --list) list=1; shift ;;
+    --runs|--jobs|--frames|--timeout)
+      if [ $# -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
+        echo "damage.sh: $1 needs a whole number" >&2; exit 2
+      fi
+      case "$1" in --runs) runs="$2" ;; --jobs) jobs="$2" ;; --frames) frames="$2" ;; --timeout) limit="$2" ;; esac
+      shift 2 ;;
+    -*) echo "damage.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+    *) selected+=("$1"); shift ;;
+  esac
+done
+[ "$jobs" -ge 1 ] || jobs=1
+[ "$limit" -ge 1 ] || limit=1
+
+data_files=("mainData" "level0" "sharedassets0.assets" "sharedassets1.assets" "quarn default resources"
+            "Managed/global-metadata.dat")
+home_dirs=("Documents" "Library/Preferences")
+
+if [ "$list" -eq 0 ]; then
+  scripts/setup.sh
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target quarn-player default-data
+fi
+
+player=build/shell/quarn-player
+data=build/Data
+script=tools/make-data/default-input.txt
+out=build-damage
+mkdir -p "$out"
+
+# The undamaged run: it must play, and it makes the data home.
+base="$out/undamaged"
+if [ "$list" -eq 0 ]; then
+  rm -rf "$base"
+  mkdir -p "$base"
+  status=0
+  timeout -k 5 "$limit" "$player" --data "$data" --data-home "$base/home" --virtual-time --seed 1 \
+    --input-script "$script" --frames "$frames" >"$base/player.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] || ! grep -q "Report: state Playing" "$base/player.log"; then
+    echo "damage.sh: the undamaged data did not play (status $status, no \"Report: state Playing\"); see $base/player.log" >&2
+    exit 1
+  fi
+fi
+
+# Every file that can be damaged: those of the Data folder, then those of the
+# data home's save store and user defaults.
+all=()
+for f in "${data_files[@]}"; do [ -f "$data/$f" ] && all+=("$f"); done
+for d in "${home_dirs[@]}"; do
+  if [ -d "$base/home/$d" ]; then
+    while IFS= read -r f; do all+=("home/${f#"$base/home/"}"); done < <(find "$base/home/$d" -type f | sort)
+  fi
+done
+if [ "$list" -eq 1 ]; then
+  if [ ! -d "$base/home" ]; then
+    echo "(the data home files are listed once a campaign has made $base/home)" >&2
+  fi
+  printf '%s\n' "${all[@]}"
+  exit 0
+fi
+files=()
+if [ ${#selected[@]} -eq 0 ]; then
+  files=("${all[@]}")
+else
+  for s in "${selected[@]}"; do
+    if ! printf '%s\n' "${all[@]}" | grep -qxF "$s"; then
+      echo "damage.sh: no file named $s (see --list)" >&2; exit 2
+    fi
+    files+=("$s")
+  done
+fi
+
+# A small generator of its own, so that a seed damages the same bytes
+# whatever the shell: 31-bit linear congruential steps.
+rng=0
+next() { rng=$(((rng * 1103515245 + 12345) & 0x7fffffff)); }
+# Sets r to a number below the bound (which may exceed 31 bits).
+r=0
+below() {
+  next; local high=$rng
+  next
+  r=$((((high << 31) | rng) % $1))
+}
+
+# Damages the file for the seed; prints what was done.
+damage() {
+  local file="$1" seed="$2"
+  local key
+  key=$(printf '%s' "$3" | cksum | cut -d' ' -f1)
+  rng=$(((seed * 2654435761 + key) & 0x7fffffff))
+  local size
+  size=$(stat -c %s "$file")
+  local done=""
+  if [ "$size" -gt 0 ]; then
+    below 4
+    local count=$((r + 1)) i offset value
+    for ((i = 0; i < count; ++i)); do
+      below "$size"; offset=$r
+      # XOR with 1..255, so the byte always changes.
+      below 255
+      value=$(($(od -An -tu1 -j "$offset" -N1 "$file") ^ (r + 1)))
+      printf "$(printf '\\%03o' "$value")" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+      done+="byte $offset=$value "
+    done
+    if [ $((seed % 3)) -eq 0 ]; then
+      below "$size"; offset=$r
+      truncate -s "$offset" "$file"
+      done+="cut at $offset"
+    fi
+  fi
+  echo "$done"
+}
+
+slug() { printf '%s' "$1" | tr '/ ' '__'; }
+
+# One run: prints "<file>|<seed>|<outcome>|<detail>"; outcome is ok, refused,
+# signal or hang.
+run_one() {
+  local file="$1" seed="$2"
+  local work
+  work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-damage.XXXXXX")
+  cp -r "$data" "$work/Data"
+  if [[ "$file" == home/* ]]; then
+    cp -r "$base/home" "$work/home"
+  else
+    mkdir -p "$work/home"
+  fi
+  local target
+  if [[ "$file" == home/* ]]; then target="$work/$file"; else target="$work/Data/$file"; fi
+  local what
+  what=$(damage "$target" "$seed" "$file")
+  local status=0
+  (timeout -k 5 "$limit" "$player" --data "$work/Data" --data-home "$work/home" --virtual-time --seed 1 \
+    --input-script "$script" --frames "$frames" >"$work/player.log" 2>&1) || status=$?
+  local outcome detail
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    outcome=hang; detail="did not end in $limit s"
+  elif [ "$status" -gt 128 ]; then
+    outcome=signal; detail="ended by signal $(kill -l $((status - 128)) 2>/dev/null || echo $((status - 128)))"
+  elif [ "$status" -eq 0 ]; then
+    outcome=ok; detail="status 0"
+  else
+    outcome=refused
+    detail="status $status: $( (grep -m1 -E "is damaged|could not|failed" "$work/player.log" || tail -n 1 "$work/player.log") | tr -d '|')"
+  fi
+  if [ "$outcome" = signal ] || [ "$outcome" = hang ]; then
+    local keep
+    keep="$out/$(slug "$file")/seed-$seed"
+    rm -rf "$keep"
+    mkdir -p "$keep"
+    cp "$target" "$keep/$(basename "$file")"
+    cp "$work/player.log" "$keep/player.log"
+    echo "$what" >"$keep/damage.txt"
+  else
+    rm -rf "$out/$(slug "$file")/seed-$seed"
+  fi
+  rm -rf "$work"
+  echo "$file|$seed|$outcome|$detail ($what)"
+}
+
+results="$out/results.txt"
+: >"$results"
+: >"$out/errors.txt"
+running=0
+for file in "${files[@]}"; do
+  for ((seed = 1; seed <= runs; ++seed)); do
+    # The shell's own report of a run ended by a signal goes to errors.txt.
+    run_one "$file" "$seed" >>"$results" 2>>"$out/errors.txt" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+      wait -n || true
+      running=$((running - 1))
+    fi
+  done
+done
+wait || true
+
+failed=0
+for file in "${files[@]}"; do
+  count() { awk -F'|' -v f="$file" -v o="$1" '$1 == f && $3 == o' "$results" | wc -l; }
+  echo "$file: $runs runs, $(count ok) played, $(count refused) refused, $(count signal) crashed, $(count hang) hung"
+  while IFS='|' read -r f seed outcome detail; do
+    if [ "$f" = "$file" ] && { [ "$outcome" = signal ] || [ "$outcome" = hang ]; }; then
+      echo "  seed $seed: $detail, kept in $out/$(slug "$file")/seed-$seed"
+      failed=1
+    fi
+  done <"$results"
+  rmdir "$out/$(slug "$file")" 2>/dev/null || true
+done
+exit "$failed"
