@@ -70,8 +70,12 @@ void LegacyScoreTable::Load(mrt::String* name)
         QuarnEngine::Debug::LogWarning(mrt::StringNew(L::kLegacyScoreNoName));
         return;
     }
-    const std::string path =
-        ToUtf8(QuarnEngine::Application::get_persistentDataPath()) + L::kPathSeparator + ToUtf8(name) + L::kLegacyScoreSuffix;
+    // Without a persistent data folder there is no older file to read (and
+    // none is looked for beside the file system's root).
+    const std::string folder = ToUtf8(QuarnEngine::Application::get_persistentDataPath());
+    if (folder.empty())
+        return;
+    const std::string path = folder + L::kPathSeparator + ToUtf8(name) + L::kLegacyScoreSuffix;
     FilePath = mrt::StringNewLen(path.data(), path.size());
     ReadRows(FilePath);
 }

@@ -29,9 +29,14 @@ mrt::String* Text(const std::string& text) { return mrt::StringNewLen(text.data(
 
 void LogError(const std::string& line) { QE::Debug::LogError(Text(line)); }
 
+// Empty when the application has no persistent data folder: the older files
+// are then looked for nowhere, never beside the file system's root.
 std::string PersistentPath(mrt::String* base, const char* suffix)
 {
-    return ToUtf8(QE::Application::get_persistentDataPath()) + L::kPathSeparator + ToUtf8(base) + suffix;
+    const std::string folder = ToUtf8(QE::Application::get_persistentDataPath());
+    if (folder.empty())
+        return std::string();
+    return folder + L::kPathSeparator + ToUtf8(base) + suffix;
 }
 } // namespace
 
@@ -152,7 +157,7 @@ void SaveData::MigrateHighScoreFile(mrt::String* base, mrt::String* key)
         path = PersistentPath(base, L::kLegacyScoreSuffix);
         backup = PersistentPath(base, L::kLegacyScoreBackupSuffix);
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec))
+        if (path.empty() || !fs::is_regular_file(path, ec))
             return;
         LegacyScoreTable* legacy = LegacyScoreTable::New();
         legacy->Load(base);

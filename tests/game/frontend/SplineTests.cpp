@@ -3,6 +3,7 @@
 #include "TweenTestSupport.h"
 #include "core/utility/PathNameUtility.h"
 #include "files/FileSystem.h"
+#include "tests/support/ScopedFileSystem.h"
 #include "game/GameLiterals.h"
 #include "game/frontend/Spline.h"
 #include "scriptapi/app/Application.h"
@@ -147,23 +148,6 @@ TEST_F(SplineTest, ClosingCatmullRomReplacesBothControlPoints)
     EXPECT_FALSE(std::isnan(last.x));
     ExpectNear(last, V(0, 0, 0));
 }
-
-// The engine's file system for the length of a test, when the process has
-// none yet.
-struct ScopedFileSystem
-{
-    bool made = GetFileSystem() == nullptr;
-    ScopedFileSystem()
-    {
-        if (made)
-            CreateFileSystem();
-    }
-    ~ScopedFileSystem()
-    {
-        if (made)
-            DestroyFileSystem();
-    }
-};
 
 TEST_F(SplineTest, PathFilesFromTheDataFolder)
 {

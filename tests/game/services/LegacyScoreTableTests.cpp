@@ -5,25 +5,42 @@
 #include "LegacyScoreFuzzEntry.h"
 #include "ServicesTestSupport.h"
 #include "tests/support/FuzzSeeds.h"
+#include "tests/support/ScopedFileSystem.h"
+#include "tests/support/TestHost.h"
 #include "game/services/LegacyScoreTable.h"
 #include "scriptapi/app/Application.h"
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using namespace servicetest;
 namespace QE = QuarnEngine;
 
 namespace
 {
+// The tables' files live in the persistent data folder of a host of the
+// test's own, which needs the engine's file system.
 class LegacyScoreTableTest : public ServicesTest
 {
 protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        std::string error;
+        ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(m_Home), &error), nullptr) << error;
+        m_FileSystem = std::make_unique<ScopedFileSystem>();
+        ASSERT_NE(PathOf(""), std::string("/") + GameLiterals::kLegacyScoreSuffix) << "the host's persistent data folder";
+    }
     void TearDown() override
     {
         for (const std::string& path : m_Written)
             std::filesystem::remove(path);
+        m_FileSystem.reset();
+        ios::Host::Shutdown();
         ServicesTest::TearDown();
     }
+    TempFolder m_Home;
+    std::unique_ptr<ScopedFileSystem> m_FileSystem;
     std::string PathOf(const std::string& table)
     {
         return U(QE::Application::get_persistentDataPath()) + "/" + table + GameLiterals::kLegacyScoreSuffix;
@@ -95,6 +112,16 @@ TEST_F(LegacyScoreTableTest, NoNameWarnsAndAMissingFileLoadsNothingQuietly)
     table->Load(S("legacy_nowhere"));
     EXPECT_EQ(ListCount(table->Entries), 0);
     EXPECT_EQ(U(table->FilePath), PathOf("legacy_nowhere"));
+    EXPECT_TRUE(Messages().empty());
+
+    // Without a persistent data folder (no file system) there is no file to
+    // read: nothing is looked for beside the file system's root.
+    m_FileSystem.reset();
+    ASSERT_TRUE(U(QE::Application::get_persistentDataPath()).empty());
+    LegacyScoreTable* nowhere = LegacyScoreTable::New();
+    nowhere->Load(S("legacy_some"));
+    EXPECT_EQ(ListCount(nowhere->Entries), 0);
+    EXPECT_TRUE(U(nowhere->FilePath).empty());
     EXPECT_TRUE(Messages().empty());
 }
 

@@ -6,8 +6,10 @@
 #include "game/services/LegacyScoreTable.h"
 #include "scriptapi/app/Application.h"
 #include "scriptapi/device/PlayerPrefs.h"
+#include "tests/support/ScopedFileSystem.h"
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace servicetest
@@ -24,6 +26,8 @@ protected:
     void SetUp() override
     {
         ItemTest::SetUp();
+        m_FileSystem = std::make_unique<ScopedFileSystem>();
+        ASSERT_FALSE(PathOf("", "") == "/") << "the host's persistent data folder";
         Prefs::DeleteAll();
         m_Store->Changes = 0;
     }
@@ -34,8 +38,10 @@ protected:
                                  L::kLegacyDailyScoresBase})
             for (const char* suffix : {L::kLegacyScoreSuffix, L::kLegacyScoreBackupSuffix})
                 fs::remove(PathOf(base, suffix));
+        m_FileSystem.reset();
         ItemTest::TearDown();
     }
+    std::unique_ptr<ScopedFileSystem> m_FileSystem;
     static std::string PathOf(const std::string& base, const char* suffix)
     {
         return U(QE::Application::get_persistentDataPath()) + "/" + base + suffix;

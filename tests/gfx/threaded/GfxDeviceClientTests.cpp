@@ -334,7 +334,7 @@ public:
     void InsertPluginEvent(int id) override
     {
         if (id == 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         ThreadedTestDevice::InsertPluginEvent(id);
     }
 };
@@ -362,9 +362,9 @@ TEST_F(ThreadedClientTest, FrameTimesLeaveOutTheTimeBlockedOnTheStream)
     blocked.InsertPluginEvent(1);
     blocked.SetComputeBufferData(ComputeBufferID(9), bytes.data(), bytes.size());
     blocked.EndFrameStats();
-    // Margins leave room for a loaded machine: the block lasts 400 ms.
-    EXPECT_LT(blocked.GetFrameStats().GetAccumulatedFrameTime(), 0.200f);
+    // Margins leave room for a loaded machine: the block lasts a second.
+    EXPECT_LT(blocked.GetFrameStats().GetAccumulatedFrameTime(), 0.600f);
     // The worker's busy time is its work and stays in its frame time.
     blocked.WaitOnCPUFence(blocked.InsertCPUFence());
-    EXPECT_GE(Device().GetFrameStats().GetAccumulatedFrameTime(), 0.400f);
+    EXPECT_GE(Device().GetFrameStats().GetAccumulatedFrameTime(), 1.0f);
 }
