@@ -247,9 +247,13 @@ TEST_F(DestroyObjectTest, ATransformWithoutItsGameObjectLeavesNoLinkToItselfOrIt
                 EXPECT_EQ(loose->GetChildrenCount(), childThere ? 1 : 0);
             }
             if (rootThere)
+            {
                 EXPECT_EQ(rootTransform->GetChildrenCount(), looseThere ? 1 : 0);
+            }
             if (childThere)
+            {
                 EXPECT_EQ(childTransform->GetParent(), looseThere ? loose : nullptr);
+            }
         }
     }
 }

@@ -225,7 +225,9 @@ TEST_F(SerializedFileTest, ObjectLookupsFindExactlyTheStoredPathIDs)
             const SerializedObjectEntry* entry = reader->FindEntry(pathID);
             EXPECT_EQ(entry != nullptr, stored) << pathID;
             if (entry != nullptr)
+            {
                 EXPECT_EQ(entry->pathID, pathID);
+            }
             EXPECT_EQ(reader->GetClassIDOfObject(pathID), stored ? kFieldKindsClassID : -1) << pathID;
         }
         EXPECT_EQ(reader->FindEntry(INT64_MAX), nullptr);
