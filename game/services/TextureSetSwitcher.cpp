@@ -97,16 +97,24 @@ void TextureSetSwitcher::ApplyTextureSet(TextureSet* set)
     }
     if (next != nullptr)
     {
+        // One reference per listed material or sound asset, also for a slot
+        // left empty, so that the release by count later stays balanced.
         for (int32_t i = 0; i < ListCount(next->Textures); ++i)
             if (TextureEntry* entry = ListAt(next->Textures, i))
                 for (int32_t m = 0; m < ListCount(entry->Materials); ++m)
+                {
+                    QE::Texture* texture = GameResourceManager::Load<QE::Texture>(entry->Name);
                     if (QE::Material* material = ListAt(entry->Materials, m); QE::Object::op_Implicit(material))
-                        material->set_mainTexture(GameResourceManager::Load<QE::Texture>(entry->Name));
+                        material->set_mainTexture(texture);
+                }
         for (int32_t i = 0; i < ListCount(next->Clips); ++i)
             if (ClipEntry* entry = ListAt(next->Clips, i))
                 for (int32_t k = 0; k < ListCount(entry->Sounds); ++k)
+                {
+                    QE::AudioClip* clip = GameResourceManager::Load<QE::AudioClip>(entry->Name);
                     if (SoundAsset* sound = ListAt(entry->Sounds, k))
-                        sound->Clip = GameResourceManager::Load<QE::AudioClip>(entry->Name);
+                        sound->Clip = clip;
+                }
         mrt::String* colorProperty = ManagedText(GameLiterals::kTextureSetColorProperty);
         for (int32_t i = 0; i < ListCount(next->Colors); ++i)
             if (ColorEntry* entry = ListAt(next->Colors, i); entry != nullptr && QE::Object::op_Implicit(entry->Material))

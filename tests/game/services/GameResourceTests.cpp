@@ -366,9 +366,10 @@ TEST_F(TextureSetTest, AMaterialUnderTwoEntriesShowsTheLaterAndNoSetReleasesBoth
     QE::Texture* powder = NewTexture("powder");
     SetResources({{"snow/low/ice", ice}, {"snow/low/powder", powder}});
     QE::Material* slope = NewMaterial();
-    m_Switcher->ApplyTextureSet(NewSet({{"ice", {slope}}, {"powder", {slope}}}));
+    // An empty material slot still counts, so the release stays balanced.
+    m_Switcher->ApplyTextureSet(NewSet({{"ice", {slope, nullptr}}, {"powder", {slope}}}));
     EXPECT_EQ(slope->get_mainTexture(), powder);
-    EXPECT_EQ(Count("ice"), 1);
+    EXPECT_EQ(Count("ice"), 2);
     EXPECT_EQ(Count("powder"), 1);
 
     // No set: the old set's references go and none is current.
