@@ -11,6 +11,7 @@
 #include "render/shaders/Material.h"
 #include "render/textures/Texture2D.h"
 #include "scene/ObjectRegistry.h"
+#include <sstream>
 
 namespace servicetest
 {
@@ -264,6 +265,39 @@ TEST_F(GameResourceTest, MaterialsAndSoundsShareTexturesAndClipsByName)
     EXPECT_EQ(Count("wind"), 1);
     GameResourceManager::LogMemoryReport();
     EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kMemoryReportTotal));
+}
+
+TEST_F(GameResourceTest, TheMemoryReportListsOwnedEntriesByOwnerThenNameAndUnownedLast)
+{
+    QE::Texture* loose = NewTexture("aaa loose");
+    SetResources({{"snow/low/aaa loose", loose}});
+    ASSERT_EQ(GameResourceManager::Load<QE::Texture>(S("aaa loose")), loose);
+    AssetPack* beta = NewPack("Beta", AssetVariantKind::BuiltIn, AssetVariantKind::BuiltIn);
+    AssetPack* alpha = NewPack("Alpha", AssetVariantKind::BuiltIn, AssetVariantKind::BuiltIn);
+    GameResourceManager::AddReferences(NewTexture("moguls"), beta, 2);
+    GameResourceManager::AddReferences(NewTexture("powder"), alpha, 1);
+    GameResourceManager::AddReferences(NewTexture("ice"), alpha, 1);
+    scenetest::ClearLog();
+    GameResourceManager::LogMemoryReport();
+    std::string report;
+    for (const std::string& message : Messages())
+        if (message.rfind(GameLiterals::kMemoryReportTotal, 0) == 0)
+            report = message;
+    ASSERT_FALSE(report.empty());
+    // The lines after the total: owner, type, name, count, mark, size.
+    std::vector<std::string> order;
+    std::istringstream lines(report.substr(report.find('\n') + 1));
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
+        ASSERT_GE(fields.size(), 3u) << line;
+        order.push_back(fields[0] + "/" + fields[2]);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Alpha/ice", "Alpha/powder", "Beta/moguls",
+                                               std::string(GameLiterals::kMemoryReportNoOwner) + "/aaa loose"}));
 }
 
 // Texture sets over the shared table: what each switch loads and releases.
