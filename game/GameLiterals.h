@@ -557,7 +557,8 @@ inline constexpr const char* kCharactersGroupName = "Characters";
 inline constexpr const char* kMarkerGroupMissing = "Marker click ignored, no item group named ";
 inline constexpr const char* kNamedPlacerName = "FeaturePlacer";
 inline constexpr const char* kAssetPackMissing = "The asset pack is not available";
-inline constexpr const char* kTextureSetUnsupported = "Texture sets cannot be switched yet; the world keeps the current textures";
+// The colour property that a texture set's colour entries set.
+inline constexpr const char* kTextureSetColorProperty = "_Color";
 // The class names of the world decoration singleton and of the obstacles a
 // companion jumps (found by name among the game's classes).
 inline constexpr const char* kDecorationClassName = "BackgroundRig";

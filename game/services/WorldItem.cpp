@@ -134,8 +134,9 @@ void WorldItem::Awake()
     Statics().Current = this;
     if (!Exists(GameController::get_Instance()))
         return;
-    // A world without a texture set leaves the textures alone.
-    if (Exists(TextureSet))
+    // A world without a texture set takes the previous world's set off; with
+    // no switcher in the scene there is none to take off.
+    if (Exists(TextureSet) || Exists(TextureSetSwitcher::get_Instance()))
         Checked(TextureSetSwitcher::get_Instance())->ApplyTextureSet(TextureSet);
     Configure();
 }

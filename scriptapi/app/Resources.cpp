@@ -6,6 +6,7 @@
 #include "scene/ClassIDs.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
+#include "scene/ObjectRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scripting/ScriptingObjectServices.h"
 #include "scripting/ScriptingRuntime.h"
@@ -54,7 +55,19 @@ mrt::ArrayOf<QuarnEngine::Object*>* Resources_FindObjectsOfTypeAll(mrt::SystemTy
 
 void Resources_UnloadAsset(QuarnEngine::Object* assetToUnload)
 {
-    UnloadObjectFromScripting(UnwrapOrNull<::Object>(assetToUnload));
+    ::Object* object = UnwrapOrNull<::Object>(assetToUnload);
+    if (object == nullptr)
+        return;
+    if (!object->IsPersistent())
+    {
+        UnloadObjectFromScripting(object);
+        return;
+    }
+    // An asset of a file only leaves memory: its instance ID stays mapped to
+    // the file, so a later load reads it again instead of finding it
+    // destroyed there.
+    ObjectCreationLock lock;
+    DeleteObjectInternal(object);
 }
 } // namespace icall
 

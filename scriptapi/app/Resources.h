@@ -18,7 +18,8 @@ struct Resources : mrt::Object
     // a new array of that type; null (with a logged error) for a type that is
     // not an engine object type.
     static mrt::ArrayOf<QuarnEngine::Object*>* FindObjectsOfTypeAll(mrt::SystemType* type);
-    // Null or a dead object does nothing.
+    // Null or a dead object does nothing. An asset read from a file leaves
+    // memory and is read again by a later load; any other object is destroyed.
     static void UnloadAsset(QuarnEngine::Object* assetToUnload);
 };
 } // namespace QuarnEngine

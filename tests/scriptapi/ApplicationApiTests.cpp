@@ -14,6 +14,7 @@
 #include "files/LoadSceneOperation.h"
 #include "files/PreloadData.h"
 #include "files/PreloadManager.h"
+#include "files/ResourceManager.h"
 #include "files/WWWCached.h"
 #include "platform/ios/Application.h"
 #include "platform/ios/Host.h"
@@ -24,6 +25,8 @@
 #include "scene/Transform.h"
 #include "scriptapi/app/Application.h"
 #include "scriptapi/app/AsyncOperation.h"
+#include "scriptapi/app/Resources.h"
+#include "render/textures/Texture2D.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/input/InputManager.h"
@@ -667,4 +670,31 @@ TEST_F(ApplicationApiTest, ABundleFromTheDiskCacheLoadsItsAssetsThroughTheApi)
     EXPECT_EQ(Raised([&] { bundle->Unload(true); }).first, "NullReferenceException");
     EXPECT_NE(FindNamedObject(ClassID::GameObject, "hero"), nullptr);
     EXPECT_EQ(request->get_assetBundle(), nullptr);
+}
+
+TEST_F(ApplicationApiTest, AnUnloadedResourceFromAFileLoadsAgain)
+{
+    // A picture in a resource file, as the built-in asset packs keep theirs.
+    Texture2D* written = static_cast<Texture2D*>(Make(ClassID::Texture2D, "Help Page 1"));
+    const std::string path = m_Folder / "resources.assets";
+    WriteObjects({written}, path);
+    const int id = GetPersistentManager()->InstanceIDForPathAndLocalID(path.c_str(), 1);
+    ResourceManager* resources = static_cast<ResourceManager*>(Make(ClassID::ResourceManager));
+    resources->SetContainer({{"helppages/low/help page 1", PPtr<Object>(id)}});
+    SetManagerInTable(kResourceManagerSlot, resources);
+
+    mrt::String* resourcePath = Str("HelpPages/Low/Help Page 1");
+    for (int round = 0; round < 3; ++round)
+    {
+        QE::Object* picture = QE::Resources::Load(resourcePath, TypeOf<QE::Texture2D>());
+        ASSERT_NE(picture, nullptr) << "load " << round;
+        EXPECT_EQ(picture->GetInstanceID(), id);
+        EXPECT_EQ(Text(picture->get_name()), "Help Page 1");
+        QE::Resources::UnloadAsset(picture);
+        EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr) << "unload " << round;
+        EXPECT_TRUE(GetPersistentManager()->CanLoadObject(id));
+    }
+    EXPECT_TRUE(TakeLog().empty());
+    SetManagerInTable(kResourceManagerSlot, nullptr);
+    DestroySingleObject(resources);
 }

@@ -6,10 +6,12 @@
 #include "files/ResourceManager.h"
 #include "game/services/AssetPackRegistry.h"
 #include "game/services/GameResourceManager.h"
+#include "game/services/TextureSetSwitcher.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/Material.h"
 #include "render/textures/Texture2D.h"
 #include "scene/ObjectRegistry.h"
+#include <sstream>
 
 namespace servicetest
 {
@@ -263,6 +265,155 @@ TEST_F(GameResourceTest, MaterialsAndSoundsShareTexturesAndClipsByName)
     EXPECT_EQ(Count("wind"), 1);
     GameResourceManager::LogMemoryReport();
     EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kMemoryReportTotal));
+}
+
+TEST_F(GameResourceTest, TheMemoryReportListsOwnedEntriesByOwnerThenNameAndUnownedLast)
+{
+    QE::Texture* loose = NewTexture("aaa loose");
+    SetResources({{"snow/low/aaa loose", loose}});
+    ASSERT_EQ(GameResourceManager::Load<QE::Texture>(S("aaa loose")), loose);
+    AssetPack* beta = NewPack("Beta", AssetVariantKind::BuiltIn, AssetVariantKind::BuiltIn);
+    AssetPack* alpha = NewPack("Alpha", AssetVariantKind::BuiltIn, AssetVariantKind::BuiltIn);
+    GameResourceManager::AddReferences(NewTexture("moguls"), beta, 2);
+    GameResourceManager::AddReferences(NewTexture("powder"), alpha, 1);
+    GameResourceManager::AddReferences(NewTexture("ice"), alpha, 1);
+    scenetest::ClearLog();
+    GameResourceManager::LogMemoryReport();
+    std::string report;
+    for (const std::string& message : Messages())
+        if (message.rfind(GameLiterals::kMemoryReportTotal, 0) == 0)
+            report = message;
+    ASSERT_FALSE(report.empty());
+    // The lines after the total: owner, type, name, count, mark, size.
+    std::vector<std::string> order;
+    std::istringstream lines(report.substr(report.find('\n') + 1));
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
+        ASSERT_GE(fields.size(), 3u) << line;
+        order.push_back(fields[0] + "/" + fields[2]);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Alpha/ice", "Alpha/powder", "Beta/moguls",
+                                               std::string(GameLiterals::kMemoryReportNoOwner) + "/aaa loose"}));
+}
+
+// Texture sets over the shared table: what each switch loads and releases.
+class TextureSetTest : public GameResourceTest
+{
+protected:
+    void SetUp() override
+    {
+        GameResourceTest::SetUp();
+        m_Switcher = NewObject("Styles")->AddComponent<TextureSetSwitcher>();
+    }
+    TextureSet* NewSet(std::vector<std::pair<const char*, std::vector<QE::Material*>>> textures,
+                       std::vector<std::pair<const char*, std::vector<SoundAsset*>>> clips = {})
+    {
+        auto* set = QE::ScriptableObject::CreateInstance<TextureSet>();
+        for (auto& [name, materials] : textures)
+        {
+            auto* entry = static_cast<TextureEntry*>(mrt::ObjectNew(mrt::GetClass<TextureEntry>()));
+            entry->Name = S(name);
+            entry->Materials = NewList<QE::Material>();
+            for (QE::Material* material : materials)
+                ListAdd(entry->Materials, material);
+            ListAdd(set->Textures, entry);
+        }
+        for (auto& [name, sounds] : clips)
+        {
+            auto* entry = static_cast<ClipEntry*>(mrt::ObjectNew(mrt::GetClass<ClipEntry>()));
+            entry->Name = S(name);
+            entry->Sounds = NewList<SoundAsset>();
+            for (SoundAsset* sound : sounds)
+                ListAdd(entry->Sounds, sound);
+            ListAdd(set->Clips, entry);
+        }
+        return set;
+    }
+    static void AddColor(TextureSet* set, QE::Material* material, QE::Color color)
+    {
+        auto* entry = static_cast<ColorEntry*>(mrt::ObjectNew(mrt::GetClass<ColorEntry>()));
+        entry->Material = material;
+        entry->Color = color;
+        ListAdd(set->Colors, entry);
+    }
+
+    TextureSetSwitcher* m_Switcher = nullptr;
+};
+
+TEST_F(TextureSetTest, TheSameSetAgainKeepsEveryTextureAndClip)
+{
+    QE::Texture* flake = NewTexture("flake");
+    QE::AudioClip* wind = NewSharedClip("wind");
+    SetResources({{"snow/low/flake", flake}, {"snow/low/wind", wind}});
+    QE::Material* a = NewMaterial();
+    QE::Material* b = NewMaterial();
+    SoundAsset* sound = NewSound(nullptr);
+    TextureSet* set = NewSet({{"flake", {a, b}}}, {{"wind", {sound}}});
+    for (int round = 0; round < 2; ++round)
+    {
+        m_Switcher->ApplyTextureSet(set);
+        EXPECT_TRUE(Alive(flake)) << round;
+        EXPECT_EQ(a->get_mainTexture(), flake);
+        EXPECT_EQ(b->get_mainTexture(), flake);
+        EXPECT_EQ(Count("flake"), 2);
+        EXPECT_EQ(sound->Clip, wind);
+        EXPECT_EQ(Count("wind"), 1);
+    }
+    EXPECT_EQ(m_Switcher->CurrentSet, set);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(TextureSetTest, ASwitchReleasesTheOldNamesBeforeTheNewLoadAndSetsColours)
+{
+    // Both names resolve to the dawn picture: the dusk load can only find it
+    // while the old set has not let it go yet.
+    QE::Texture* dawn = NewTexture("dawn");
+    SetResources({{"snow/low/dawn", dawn}, {"snow/low/dusk", dawn}});
+    QE::Material* slope = NewMaterial();
+    static_cast<Quarn::Material*>(slope->m_CachedPtr)
+        ->GetSavedProperties()
+        .m_Colors[FastPropertyName(QE::Shader::PropertyToID(S(GameLiterals::kTextureSetColorProperty)))];
+    m_Switcher->ApplyTextureSet(NewSet({{"dawn", {slope}}}));
+    EXPECT_EQ(slope->get_mainTexture(), dawn);
+
+    TextureSet* evening = NewSet({{"dusk", {slope}}});
+    const QE::Color tint{0.25f, 0.5f, 0.75f, 1.0f};
+    AddColor(evening, slope, tint);
+    m_Switcher->ApplyTextureSet(evening);
+    EXPECT_FALSE(Alive(dawn));
+    EXPECT_EQ(slope->get_mainTexture(), nullptr);
+    EXPECT_EQ(Count("dawn"), 0);
+    EXPECT_EQ(Count("dusk"), 0);
+    EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(GameLiterals::kSharedAssetNotFound) + "dusk"));
+    const QE::Color shown = slope->GetColor(S(GameLiterals::kTextureSetColorProperty));
+    EXPECT_EQ(shown.b, tint.b);
+    EXPECT_EQ(shown.g, tint.g);
+}
+
+TEST_F(TextureSetTest, AMaterialUnderTwoEntriesShowsTheLaterAndNoSetReleasesBoth)
+{
+    QE::Texture* ice = NewTexture("ice");
+    QE::Texture* powder = NewTexture("powder");
+    SetResources({{"snow/low/ice", ice}, {"snow/low/powder", powder}});
+    QE::Material* slope = NewMaterial();
+    // An empty material slot still counts, so the release stays balanced.
+    m_Switcher->ApplyTextureSet(NewSet({{"ice", {slope, nullptr}}, {"powder", {slope}}}));
+    EXPECT_EQ(slope->get_mainTexture(), powder);
+    EXPECT_EQ(Count("ice"), 2);
+    EXPECT_EQ(Count("powder"), 1);
+
+    // No set: the old set's references go and none is current.
+    m_Switcher->ApplyTextureSet(nullptr);
+    EXPECT_EQ(m_Switcher->CurrentSet, nullptr);
+    EXPECT_EQ(slope->get_mainTexture(), nullptr);
+    EXPECT_FALSE(Alive(ice));
+    EXPECT_FALSE(Alive(powder));
+    m_Switcher->ApplyTextureSet(nullptr);
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(GameResourceTest, QualityIsSettledFromTheDeviceGeneration)

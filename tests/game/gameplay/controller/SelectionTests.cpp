@@ -9,6 +9,7 @@
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/player/PlayerRegistry.h"
+#include "game/services/TextureSetSwitcher.h"
 #include "render/mesh/Renderer.h"
 #include "render/shaders/FastPropertyName.h"
 #include "render/shaders/Material.h"
@@ -510,5 +511,20 @@ TEST_F(SelectionTest, TheCompanionRunsFromPlayToTheEndAndCatchesUpOnce)
     EXPECT_EQ(PlayerRegistry::Get(1), nullptr) << "gone when the run is left";
     follower->get_gameObject()->SetActive(false);
     CameraFollow::Statics().Instance = nullptr;
+}
+} // namespace
+
+namespace
+{
+TEST_F(SelectionTest, AWorldWithoutATextureSetTakesThePreviousWorldsSetOff)
+{
+    ReachTitle();
+    TextureSetSwitcher* switcher = Add<TextureSetSwitcher>("Styles");
+    auto* set = QE::ScriptableObject::CreateInstance<TextureSet>();
+    switcher->ApplyTextureSet(set);
+    ASSERT_EQ(switcher->CurrentSet, set);
+    Add<WorldItem>("Bare", [&](WorldItem* w) { SceneSettings(w); });
+    EXPECT_EQ(switcher->CurrentSet, nullptr);
+    TextureSetSwitcher::Statics().Instance = nullptr;
 }
 } // namespace
