@@ -33,6 +33,40 @@ Spline* CheckedPath(Spline* path)
 // ---------------------------------------------------------------------------
 // SmoothedRotation
 
+namespace
+{
+// Both smoothed records keep the same fields: start, target and current
+// value, the time the change started, its duration and kind.
+template<class Smoothed, class Value>
+void StartSmoothed(Smoothed& smoothed, Value value)
+{
+    smoothed.currentValue = smoothed.targetValue = smoothed.startValue = value;
+    smoothed.startTime = QuarnEngine::Time::get_time();
+    smoothed.smoothingType = SmoothingType::SmoothLinear;
+    smoothed.duration = 0.2f;
+}
+
+template<class Value, class Smoothed>
+Value CurrentSmoothed(Smoothed& smoothed)
+{
+    const float f =
+        std::clamp((QuarnEngine::Time::get_time() - smoothed.startTime) / smoothed.duration, 0.0f, 1.0f);
+    if (smoothed.smoothingType == SmoothingType::SmoothLinear)
+        smoothed.currentValue = Value::Lerp(smoothed.startValue, smoothed.targetValue, f);
+    else if (smoothed.smoothingType == SmoothingType::SmoothSpherical)
+        smoothed.currentValue = Value::Slerp(smoothed.startValue, smoothed.targetValue, f);
+    return smoothed.currentValue;
+}
+
+template<class Smoothed, class Value>
+void RetargetSmoothed(Smoothed& smoothed, Value value)
+{
+    smoothed.startValue = smoothed.CurrentValue();
+    smoothed.startTime = QuarnEngine::Time::get_time();
+    smoothed.targetValue = value;
+}
+} // namespace
+
 SmoothedRotation SmoothedRotation::From(Quaternion rotation)
 {
     SmoothedRotation value{};
@@ -40,30 +74,9 @@ SmoothedRotation SmoothedRotation::From(Quaternion rotation)
     return value;
 }
 
-void SmoothedRotation::Constructor(Quaternion rotation)
-{
-    currentValue = targetValue = startValue = rotation;
-    startTime = QuarnEngine::Time::get_time();
-    smoothingType = SmoothingType::SmoothLinear;
-    duration = 0.2f;
-}
-
-Quaternion SmoothedRotation::CurrentValue()
-{
-    const float f = std::clamp((QuarnEngine::Time::get_time() - startTime) / duration, 0.0f, 1.0f);
-    if (smoothingType == SmoothingType::SmoothLinear)
-        currentValue = Quaternion::Lerp(startValue, targetValue, f);
-    else if (smoothingType == SmoothingType::SmoothSpherical)
-        currentValue = Quaternion::Slerp(startValue, targetValue, f);
-    return currentValue;
-}
-
-void SmoothedRotation::SetTarget(Quaternion rotation)
-{
-    startValue = CurrentValue();
-    startTime = QuarnEngine::Time::get_time();
-    targetValue = rotation;
-}
+void SmoothedRotation::Constructor(Quaternion rotation) { StartSmoothed(*this, rotation); }
+Quaternion SmoothedRotation::CurrentValue() { return CurrentSmoothed<Quaternion>(*this); }
+void SmoothedRotation::SetTarget(Quaternion rotation) { RetargetSmoothed(*this, rotation); }
 
 void SmoothedRotation::set_x(float value)
 {
@@ -97,30 +110,9 @@ SmoothedVector3 SmoothedVector3::From(Vector3 value)
     return smoothed;
 }
 
-void SmoothedVector3::Constructor(Vector3 value)
-{
-    currentValue = targetValue = startValue = value;
-    startTime = QuarnEngine::Time::get_time();
-    smoothingType = SmoothingType::SmoothLinear;
-    duration = 0.2f;
-}
-
-Vector3 SmoothedVector3::CurrentValue()
-{
-    const float f = std::clamp((QuarnEngine::Time::get_time() - startTime) / duration, 0.0f, 1.0f);
-    if (smoothingType == SmoothingType::SmoothLinear)
-        currentValue = Vector3::Lerp(startValue, targetValue, f);
-    else if (smoothingType == SmoothingType::SmoothSpherical)
-        currentValue = Vector3::Slerp(startValue, targetValue, f);
-    return currentValue;
-}
-
-void SmoothedVector3::SetTarget(Vector3 value)
-{
-    startValue = CurrentValue();
-    startTime = QuarnEngine::Time::get_time();
-    targetValue = value;
-}
+void SmoothedVector3::Constructor(Vector3 value) { StartSmoothed(*this, value); }
+Vector3 SmoothedVector3::CurrentValue() { return CurrentSmoothed<Vector3>(*this); }
+void SmoothedVector3::SetTarget(Vector3 value) { RetargetSmoothed(*this, value); }
 
 void PreparePathForOwner(Spline* path, bool ownerIsFrom)
 {
