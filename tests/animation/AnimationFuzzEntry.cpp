@@ -2,12 +2,8 @@
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
 #include "scene/GameObject.h"
-#include "serialize/CacheReaderBase.h"
-#include "serialize/SafeReadVisitor.h"
-#include "serialize/StreamReadVisitor.h"
-#include "serialize/StreamWriteVisitor.h"
-#include "serialize/TypeTreeGenerateVisitor.h"
 #include "tests/support/FuzzProcess.h"
+#include "tests/support/FuzzTransfer.h"
 
 namespace
 {
@@ -17,51 +13,21 @@ T* Make()
     return static_cast<T*>(ProduceObject(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
 }
 
+// The safe reader uses the class's own tree, generated from a fresh object.
 template<class T>
 void Read(T& object, int reader, const dynamic_array<uint8_t>& bytes)
 {
-    MemoryCacheReader source(bytes);
-    const bool swapped = (reader & 1) != 0;
-    const uint32_t flags = swapped ? uint32_t(kTransferSwapEndianess) : 0u;
-    if (reader < 2)
-    {
-        if (swapped)
-        {
-            SwappedStreamReadVisitor transfer(flags, kMemTempAlloc);
-            transfer.GetCachedReader().Init(&source, 0, bytes.size());
-            transfer.Transfer(object, "Base");
-        }
-        else
-        {
-            StreamReadVisitor transfer(flags, kMemTempAlloc);
-            transfer.GetCachedReader().Init(&source, 0, bytes.size());
-            transfer.Transfer(object, "Base");
-        }
-        return;
-    }
-    // The stored type tree is the class's own, generated from a fresh object.
-    T* prototype = Make<T>();
     TypeTree tree;
-    TypeTreeGenerateVisitor generate(tree, 0);
-    generate.Transfer(*prototype, "Base");
-    DestroySingleObject(prototype);
-    SafeReadVisitor transfer;
-    transfer.Init(TypeTreeCursor(tree), 0, int64_t(bytes.size()), flags, kMemTempAlloc);
-    transfer.GetCachedReader().Init(&source, 0, bytes.size());
-    transfer.Transfer(object, "Base");
+    if (reader >= 2)
+    {
+        T* prototype = Make<T>();
+        tree = fuzztransfer::TreeOf(*prototype);
+        DestroySingleObject(prototype);
+    }
+    fuzztransfer::Read(object, reader, bytes, tree);
 }
 
-template<class T>
-std::string Write(T& object, bool swapped)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter sink(bytes);
-    StreamWriteVisitor transfer(swapped ? uint32_t(kTransferSwapEndianess) : 0u);
-    transfer.GetCachedWriter().Init(&sink);
-    transfer.Transfer(object, "Base");
-    transfer.GetCachedWriter().End();
-    return std::string(bytes.begin(), bytes.end());
-}
+using fuzztransfer::Write;
 } // namespace
 
 void AnimationFuzzInitialize()

@@ -3,12 +3,8 @@
 #include "particles/InitialModule.h"
 #include "particles/ParticleBuffer.h"
 #include "particles/ShapeModule.h"
-#include "serialize/CacheReaderBase.h"
-#include "serialize/SafeReadVisitor.h"
-#include "serialize/StreamReadVisitor.h"
-#include "serialize/StreamWriteVisitor.h"
-#include "serialize/TypeTreeGenerateVisitor.h"
 #include "tests/support/FuzzProcess.h"
+#include "tests/support/FuzzTransfer.h"
 
 namespace
 {
@@ -26,49 +22,15 @@ struct CurvePair
     }
 };
 
+// The safe reader uses the type's own tree, generated from a fresh value.
 template<class T>
 void Read(T& value, int reader, const dynamic_array<uint8_t>& bytes)
 {
-    MemoryCacheReader source(bytes);
-    const bool swapped = (reader & 1) != 0;
-    const uint32_t flags = swapped ? uint32_t(kTransferSwapEndianess) : 0u;
-    if (reader < 2)
-    {
-        if (swapped)
-        {
-            SwappedStreamReadVisitor transfer(flags, kMemTempAlloc);
-            transfer.GetCachedReader().Init(&source, 0, bytes.size());
-            transfer.Transfer(value, "Base");
-        }
-        else
-        {
-            StreamReadVisitor transfer(flags, kMemTempAlloc);
-            transfer.GetCachedReader().Init(&source, 0, bytes.size());
-            transfer.Transfer(value, "Base");
-        }
-        return;
-    }
     T prototype;
-    TypeTree tree;
-    TypeTreeGenerateVisitor generate(tree, 0);
-    generate.Transfer(prototype, "Base");
-    SafeReadVisitor transfer;
-    transfer.Init(TypeTreeCursor(tree), 0, int64_t(bytes.size()), flags, kMemTempAlloc);
-    transfer.GetCachedReader().Init(&source, 0, bytes.size());
-    transfer.Transfer(value, "Base");
+    fuzztransfer::Read(value, reader, bytes, reader >= 2 ? fuzztransfer::TreeOf(prototype) : TypeTree());
 }
 
-template<class T>
-std::string Write(T& value, bool swapped)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter sink(bytes);
-    StreamWriteVisitor transfer(swapped ? uint32_t(kTransferSwapEndianess) : 0u);
-    transfer.GetCachedWriter().Init(&sink);
-    transfer.Transfer(value, "Base");
-    transfer.GetCachedWriter().End();
-    return std::string(bytes.begin(), bytes.end());
-}
+using fuzztransfer::Write;
 
 void Exercise(MinMaxCurve& curve)
 {
