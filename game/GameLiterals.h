@@ -623,4 +623,11 @@ inline constexpr const char* kNewsTapAction = "Open";
 inline constexpr const char* kNewsActionKey = "action";
 inline constexpr const char* kNewsLabelKey = "label";
 inline constexpr const char* kNewsAffiliateToken = "";
+
+// The title's prompts: the sign-in prompt's time to ask again and its ask
+// count; the rate prompt's answered version and time to ask again.
+inline constexpr const char* kSignInNextAskKey = "signin_next_ask";
+inline constexpr const char* kSignInAskCountKey = "signin_ask_count";
+inline constexpr const char* kRateAnsweredVersionKey = "rate_answered_version";
+inline constexpr const char* kRateNextAskKey = "rate_next_ask";
 } // namespace GameLiterals
