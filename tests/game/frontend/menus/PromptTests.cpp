@@ -3,12 +3,20 @@
 // controller: the timed sequence (waits, the pulse, dismissal at any time,
 // the title given back), the notice's close button, and the sign-in prompt's
 // answers (the shake of a failed sign-in, the stored time to ask again in
-// UTC and the ask count, one answer per awaited sign-in).
+// UTC and the ask count, one answer per awaited sign-in); the rate prompt's
+// due check and answers, and the popup controller making it when it is due.
 #include "HudTestSupport.h"
+#include "game/ManagedText.h"
 #include "game/frontend/menus/PopupManager.h"
+#include "game/frontend/menus/RatePrompt.h"
 #include "game/frontend/menus/TimedPrompts.h"
 #include "game/frontend/menus/TitleObject.h"
+#include "game/services/AppVersion.h"
+#include "game/services/RankManager.h"
 #include "game/services/SocialService.h"
+#include "game/services/StorePageBinding.h"
+#include "platform/ios/Application.h"
+#include "platform/plugins/StoreProductPage.h"
 #include "game/services/UtcTimeText.h"
 #include "scriptapi/app/EngineClock.h"
 #include <cmath>
@@ -20,8 +28,8 @@ namespace
 constexpr int64_t kTicksPerHour = int64_t(10000000) * 3600;
 // 2026-12-19 10:00 UTC.
 constexpr int64_t kMorning = 639332352000000000 + 10 * kTicksPerHour;
-int64_t g_UtcTicks = kMorning;
-int64_t TestUtc() { return g_UtcTicks; }
+int64_t g_PromptUtcTicks = kMorning;
+int64_t PromptUtc() { return g_PromptUtcTicks; }
 
 std::string TimeText(int64_t ticks)
 {
@@ -34,18 +42,31 @@ protected:
     void SetUp() override
     {
         HudTest::SetUp();
-        g_UtcTicks = kMorning;
-        QE::SetEngineUtcClockSource(&TestUtc);
+        g_PromptUtcTicks = kMorning;
+        QE::SetEngineUtcClockSource(&PromptUtc);
         m_Controller->State = GameController::kStateTitle;
         m_Title = Inert<TitleObject>("Title");
         m_Title->panel = NewPanel("Title Panel");
         m_Controller->titleObject = m_Title;
         PopupManager::Statics().Instance = Inert<PopupManager>("Popups");
+        SignInPrompt::Statics() = SignInPromptStatics{};
         SignInPrompt::StaticConstructor();
+        RatePrompt::Statics() = RatePromptStatics{};
+        RatePrompt::StaticConstructor();
         SocialService::Statics().Instance = nullptr;
+        m_Ranks = Inert<RankManager>("Ranks");
+        RankManager::Statics().Instance = m_Ranks;
+        m_Ranks->Rank = 3;
+        m_Controller->runCount = 3;
+        AppVersion::Statics().Cached = Str("1.0");
+        plugins::StoreProductPage::Get().Reset();
     }
     void TearDown() override
     {
+        StorePageBinding::SetVersionSource(nullptr);
+        plugins::StoreProductPage::Get().Reset();
+        AppVersion::Statics().Cached = nullptr;
+        RankManager::Statics().Instance = nullptr;
         QE::SetEngineUtcClockSource(nullptr);
         SocialService::Statics().Instance = nullptr;
         PopupManager::Statics().Instance = nullptr;
@@ -65,17 +86,57 @@ protected:
     }
     bool TitleShown() { return m_Title->panel->get_IsShown(); }
 
+    RatePromptTexts* Texts(const char* url, const char* product, const char* title)
+    {
+        auto* texts = static_cast<RatePromptTexts*>(mrt::ObjectNew(mrt::GetClass<RatePromptTexts>()));
+        texts->url = Str(url);
+        texts->storeProductId = Str(product);
+        texts->title = Str(title);
+        texts->body = Str((std::string(title) + " body").c_str());
+        return texts;
+    }
+    // A rate prompt with its buttons, labels and the two platforms' records.
+    RatePrompt* Rate(bool active = true)
+    {
+        QE::GameObject* object = NewObject("Rate", false);
+        RatePrompt* prompt = object->AddComponent<RatePrompt>();
+        prompt->panel = NewPanel("Rate Panel");
+        prompt->firstButton = Button("Rate Button");
+        prompt->secondButton = Button("Never Button");
+        prompt->thirdButton = Button("Later Button");
+        prompt->titleText = NewLabel("Rate Title");
+        prompt->bodyText = NewLabel("Rate Body");
+        prompt->iPhoneTexts = Texts("https://phone.invalid/", "111", "Phone");
+        prompt->androidTexts = Texts("https://android.invalid/", "222", "Android");
+        prompt->url = Str("https://serialized.invalid/");
+        object->SetActive(active);
+        return prompt;
+    }
+    // A rate prompt shown and waiting for its answer.
+    RatePrompt* ShownRate()
+    {
+        RatePrompt* prompt = Rate();
+        RunFor(1.25);
+        EXPECT_TRUE(prompt->panel->get_IsShown());
+        return prompt;
+    }
+    void SetUtc(int64_t ticks) { g_PromptUtcTicks = ticks; }
+
     TitleObject* m_Title = nullptr;
+    RankManager* m_Ranks = nullptr;
 };
 
+mrt::ArrayOf<int32_t>* g_RateOsVersion = nullptr;
+mrt::ArrayOf<int32_t>* RateOsVersion() { return g_RateOsVersion; }
+
 // A prompt records its hooks.
-int g_Shown = 0;
-int g_Dismissed = 0;
+int g_PromptShown = 0;
+int g_PromptDismissed = 0;
 struct HookedPrompt : TimedPrompt
 {
     void Constructor() { TimedPrompt::Constructor(); }
-    void OnShown() { ++g_Shown; }
-    void OnDismissed() { ++g_Dismissed; }
+    void OnShown() { ++g_PromptShown; }
+    void OnDismissed() { ++g_PromptDismissed; }
 };
 } // namespace
 } // namespace menutest
@@ -117,7 +178,7 @@ TEST_F(PromptTest, UtcTimeTextsReadBackExactlyAndMalformedTextsAreRefused)
 
 TEST_F(PromptTest, TheTimedPromptWaitsShowsItsPanelAndPulsesBetweenTheBounds)
 {
-    g_Shown = g_Dismissed = 0;
+    g_PromptShown = g_PromptDismissed = 0;
     QE::Transform* target = NewObject("Target")->get_transform();
     auto* prompt = Prompt<HookedPrompt>([&](HookedPrompt* p) { p->pulseTarget = target; });
     RunFor(0.875);
@@ -127,9 +188,9 @@ TEST_F(PromptTest, TheTimedPromptWaitsShowsItsPanelAndPulsesBetweenTheBounds)
     EXPECT_FALSE(TitleShown());
     // The panel's slide-in (0.25 s) and the extra wait (2 s) before the pulse.
     RunFor(1.75);
-    EXPECT_EQ(g_Shown, 0);
+    EXPECT_EQ(g_PromptShown, 0);
     RunFor(0.5);
-    EXPECT_EQ(g_Shown, 1);
+    EXPECT_EQ(g_PromptShown, 1);
 
     // The scale follows sin(3 t)·0.1 + 1 over frames of 1/8 s, from the phase
     // of the first frame sampled.
@@ -155,19 +216,19 @@ TEST_F(PromptTest, TheTimedPromptWaitsShowsItsPanelAndPulsesBetweenTheBounds)
 
     prompt->set_Dismissed(true);
     RunFrame(0.125);
-    EXPECT_EQ(g_Dismissed, 1);
+    EXPECT_EQ(g_PromptDismissed, 1);
     EXPECT_FALSE(prompt->panel->get_IsShown());
     EXPECT_FALSE(TitleShown());
     RunFor(0.375);
     EXPECT_TRUE(TitleShown());
-    EXPECT_EQ(g_Dismissed, 1);
+    EXPECT_EQ(g_PromptDismissed, 1);
 }
 
 TEST_F(PromptTest, ADismissalDuringTheFirstWaitStillShowsThePanelThenHidesItAtTheLoop)
 {
     // While the game starts up the first wait is 3 s.
     m_Controller->State = GameController::kStateTitleIntro;
-    g_Shown = g_Dismissed = 0;
+    g_PromptShown = g_PromptDismissed = 0;
     auto* prompt = Prompt<HookedPrompt>([](HookedPrompt*) {});
     RunFrame(0.125);
     prompt->set_Dismissed(true);
@@ -176,8 +237,8 @@ TEST_F(PromptTest, ADismissalDuringTheFirstWaitStillShowsThePanelThenHidesItAtTh
     RunFor(0.375);
     EXPECT_TRUE(prompt->panel->get_IsShown());
     RunFor(2.375);
-    EXPECT_EQ(g_Shown, 1);
-    EXPECT_EQ(g_Dismissed, 1);
+    EXPECT_EQ(g_PromptShown, 1);
+    EXPECT_EQ(g_PromptDismissed, 1);
     EXPECT_FALSE(prompt->panel->get_IsShown());
     RunFor(0.5);
     EXPECT_TRUE(TitleShown());
@@ -254,7 +315,7 @@ TEST_F(PromptTest, LaterStoresTheNextAskTimeInUtcAndOneAnswerCountsOnce)
 
     // A sign-in answered later: taps while it is on its way add no handler.
     auto* social = NewObject("Social")->AddComponent<SimulatedSocialService>();
-    g_UtcTicks += kTicksPerHour;
+    g_PromptUtcTicks += kTicksPerHour;
     auto* second = Prompt<SignInPrompt>([&](SignInPrompt* p) {
         p->closeButton = Button("Close 2");
         p->signInButton = Button("Sign In 2");
@@ -268,6 +329,137 @@ TEST_F(PromptTest, LaterStoresTheNextAskTimeInUtcAndOneAnswerCountsOnce)
     EXPECT_EQ(SignInPrompt::GetAskCount(), 2);
     EXPECT_EQ(Text(AppManager::GetString(SignInPrompt::Statics().nextAskKey)), "2026-12-26T11:00:00.0000000Z");
     EXPECT_EQ(social->AuthenticationFinished, nullptr);
+}
+
+TEST_F(PromptTest, TheRatePromptIsDueOnlyWithEnoughRunsAndRankAndNoAnswerForThisVersion)
+{
+    RatePrompt* prefab = Rate(false);
+    struct Case
+    {
+        int32_t runs, rank;
+        const char* answered;
+        bool due;
+    } cases[] = {
+        {3, 3, nullptr, true}, {2, 3, nullptr, false}, {3, 2, nullptr, false},
+        {5, 9, "1.0", false},  {5, 9, "0.9", true},
+    };
+    for (const Case& c : cases)
+    {
+        m_Controller->runCount = c.runs;
+        m_Ranks->Rank = c.rank;
+        AppManager::SetString(RatePrompt::Statics().answeredVersionKey, c.answered ? Str(c.answered) : nullptr);
+        EXPECT_EQ(prefab->ShouldShow(), c.due) << c.runs << " runs, rank " << c.rank;
+    }
+    // An unreadable stored time lets it ask at once.
+    RatePrompt::Statics().nextAskLoaded = false;
+    AppManager::SetString(RatePrompt::Statics().nextAskKey, Str("Saturday, 19 December 2026"));
+    EXPECT_TRUE(prefab->ShouldShow());
+
+    // The popup controller makes the prompt only while it is due.
+    PopupManager* popups = PopupManager::get_Instance();
+    popups->DuePromptPrefab = prefab;
+    m_Controller->runCount = 2;
+    popups->CheckPopups();
+    EXPECT_FALSE(popups->get_IsShowing());
+    m_Controller->runCount = 3;
+    popups->CheckPopups();
+    EXPECT_TRUE(popups->get_IsShowing());
+}
+
+TEST_F(PromptTest, LaterAtTenSilencesTheRatePromptForTwentyThreeHoursAcrossARestart)
+{
+    RatePrompt* prefab = Rate(false);
+    RatePrompt* prompt = Rate();
+    // A tap before the panel is shown does nothing.
+    prompt->thirdButton->Click();
+    RunFor(0.875);
+    EXPECT_FALSE(prompt->panel->get_IsShown());
+    prompt->thirdButton->Click();
+    EXPECT_FALSE(prompt->answered);
+    EXPECT_TRUE(TextIsNullOrEmpty(AppManager::GetString(RatePrompt::Statics().nextAskKey)));
+    RunFor(0.375);
+    ASSERT_TRUE(prompt->panel->get_IsShown());
+
+    prompt->thirdButton->Click();
+    EXPECT_TRUE(prompt->answered);
+    EXPECT_EQ(Text(AppManager::GetString(RatePrompt::Statics().nextAskKey)), "2026-12-20T09:00:00.0000000Z");
+    RunFrame(0.125);
+    EXPECT_FALSE(prompt->panel->get_IsShown());
+    for (bool restarted : {false, true})
+    {
+        if (restarted)
+            RatePrompt::Statics().nextAskLoaded = false;
+        SetUtc(kMorning + 23 * kTicksPerHour - 1);
+        EXPECT_FALSE(prefab->ShouldShow()) << restarted;
+        SetUtc(kMorning + 23 * kTicksPerHour);
+        EXPECT_TRUE(prefab->ShouldShow()) << restarted;
+    }
+}
+
+TEST_F(PromptTest, NeverAndRateSilenceTheRatePromptUntilTheVersionChanges)
+{
+    StorePageBinding::SetVersionSource(&RateOsVersion);
+    g_RateOsVersion = mrt::ArrayNewOf<int32_t>(mrt::GetClass<int32_t>(), 3);
+    RatePrompt* prefab = Rate(false);
+    const size_t opened = ios::Application::Shared()->OpenedURLs().size();
+    struct Case
+    {
+        int32_t button; // 1 = rate, 2 = never
+        int32_t major;
+        const char* version;
+    } cases[] = {{2, 9, "1.0"}, {1, 5, "1.1"}, {1, 9, "1.2"}};
+    for (const Case& c : cases)
+    {
+        AppVersion::Statics().Cached = Str(c.version);
+        ASSERT_TRUE(prefab->ShouldShow()) << "a new version asks at once: " << c.version;
+        g_RateOsVersion->Items()[0] = c.major;
+        RatePrompt* prompt = ShownRate();
+        // The host is the iPhone player: its record holds.
+        EXPECT_EQ(Text(prompt->url), "https://phone.invalid/");
+        EXPECT_EQ(Text(prompt->titleText->get_text()), "Phone");
+        EXPECT_EQ(Text(prompt->bodyText->get_text()), "Phone body");
+        (c.button == 1 ? prompt->firstButton : prompt->secondButton)->Click();
+        EXPECT_TRUE(prompt->answered);
+        EXPECT_FALSE(prefab->ShouldShow()) << c.version;
+        RunFrame(0.125);
+    }
+    // Rate on 5.x opened the address, on 9 the product page.
+    ASSERT_EQ(ios::Application::Shared()->OpenedURLs().size(), opened + 1);
+    EXPECT_EQ(ios::Application::Shared()->OpenedURLs().back(), "https://phone.invalid/");
+    ASSERT_EQ(plugins::StoreProductPage::Get().Requests().size(), 1u);
+    EXPECT_EQ(plugins::StoreProductPage::Get().Requests()[0].productId, "111");
+
+    // The records by platform: Android's, the iPhone's, or the serialized
+    // values elsewhere.
+    RatePrompt* other = Rate(false);
+    other->ApplyPlatformTexts(11);
+    EXPECT_EQ(Text(other->url), "https://android.invalid/");
+    EXPECT_EQ(Text(other->storeProductId), "222");
+    EXPECT_EQ(Text(other->titleText->get_text()), "Android");
+    RatePrompt* kept = Rate(false);
+    kept->ApplyPlatformTexts(7);
+    EXPECT_EQ(Text(kept->url), "https://serialized.invalid/");
+    EXPECT_EQ(Text(kept->titleText->get_text()), "");
+}
+
+TEST_F(PromptTest, TheRatePromptWaitsThreeSecondsDuringStartUpAndGivesControlBackAfterAnAnswer)
+{
+    m_Controller->State = GameController::kStateTitleIntro;
+    RatePrompt* prompt = Rate();
+    RunFor(2.875);
+    EXPECT_FALSE(prompt->panel->get_IsShown());
+    RunFor(0.375);
+    ASSERT_TRUE(prompt->panel->get_IsShown());
+    // The swing about z: a relative punch that ends where it started.
+    RunFor(0.5);
+    EXPECT_GT(std::fabs(std::remainder(prompt->get_transform()->get_localEulerAngles().z, 360.0f)), 0.5f);
+    RunFor(1.25);
+    EXPECT_NEAR(std::remainder(prompt->get_transform()->get_localEulerAngles().z, 360.0f), 0.0f, 1e-2f);
+    RunFor(5.0);
+    EXPECT_TRUE(prompt->panel->get_IsShown()) << "without an answer it stays";
+    prompt->secondButton->Click();
+    RunFrame(0.125);
+    EXPECT_FALSE(prompt->panel->get_IsShown());
 }
 } // namespace
 } // namespace menutest
