@@ -8,6 +8,7 @@
 #include "HudTestSupport.h"
 #include "game/ManagedText.h"
 #include "game/frontend/menus/PopupManager.h"
+#include "game/frontend/menus/ProgressPrompt.h"
 #include "game/frontend/menus/RatePrompt.h"
 #include "game/frontend/menus/TimedPrompts.h"
 #include "game/frontend/menus/TitleObject.h"
@@ -460,6 +461,147 @@ TEST_F(PromptTest, TheRatePromptWaitsThreeSecondsDuringStartUpAndGivesControlBac
     prompt->secondButton->Click();
     RunFrame(0.125);
     EXPECT_FALSE(prompt->panel->get_IsShown());
+}
+
+class ProgressTest : public PromptTest
+{
+protected:
+    void SetUp() override
+    {
+        PromptTest::SetUp();
+        AddAudio();
+        SocialService::Statics().Instance = Inert<InertSocialService>("Social");
+        SaveData* store = AppManager::get_MainStore();
+        store->Coins = 1234;
+        store->SetInt(Str(GameLiterals::kBestScoreKey), 500);
+    }
+    QE::GameObject* Badge(const char* name)
+    {
+        QE::GameObject* badge = NewObject(name, false);
+        badge->get_transform()->set_localScale(V(2, 4, 6));
+        return badge;
+    }
+    void SetRanks(std::initializer_list<std::pair<QE::GameObject*, QE::GameObject*>> records)
+    {
+        auto* ranks = mrt::ArrayNewOf<Game::Rank*>(mrt::GetClass<Game::Rank>(), int64_t(records.size()));
+        int64_t i = 0;
+        for (auto [small, emblem] : records)
+        {
+            auto* rank = static_cast<Game::Rank*>(mrt::ObjectNew(mrt::GetClass<Game::Rank>()));
+            rank->SmallBadge = small;
+            rank->Emblem = emblem;
+            ranks->Items()[i++] = rank;
+        }
+        m_Ranks->Ranks = ranks;
+    }
+    ProgressTab* Tab(const char* name)
+    {
+        QE::GameObject* object = NewObject(name, false);
+        ProgressTab* tab = object->AddComponent<ProgressTab>();
+        tab->tabRendererOwner = NewLabel((std::string(name) + " Face").c_str());
+        tab->selectedMaterial = Wrap<QE::Material>(NewMaterial(QE::Color(1, 0, 0, 1)));
+        tab->normalMaterial = Wrap<QE::Material>(NewMaterial(QE::Color(0, 0, 1, 1)));
+        tab->selectedObject = NewObject("Selected");
+        tab->normalObject = NewObject("Normal");
+        tab->rankText = NewLabel("Rank");
+        tab->badgeParent = NewObject("Badge Parent")->get_transform();
+        tab->balanceText = NewLabel("Balance");
+        tab->statText = NewLabel("Stat");
+        tab->depthTarget = NewObject("Depth", true, V(3, 4, 0))->get_transform();
+        object->SetActive(true);
+        return tab;
+    }
+    ProgressPrompt* Progress()
+    {
+        auto* prompt = Prompt<ProgressPrompt>([&](ProgressPrompt* p) {
+            p->firstTab = Tab("First");
+            p->secondTab = Tab("Second");
+            p->selectSound = NewSound();
+            p->firstAction = Button("Close");
+            p->secondAction = Button("Achievements");
+        });
+        RunFrame(0.125);
+        return prompt;
+    }
+    static bool Selected(ProgressTab* tab)
+    {
+        const bool on = tab->selectedObject->get_activeInHierarchy();
+        EXPECT_NE(on, tab->normalObject->get_activeInHierarchy());
+        EXPECT_EQ(tab->depthTarget->get_transform()->get_localPosition().z, on ? 1.0f : -1.0f);
+        EXPECT_EQ(tab->depthTarget->get_transform()->get_localPosition().x, 3.0f);
+        EXPECT_EQ(QE::Object::op_Equality(tab->tabRendererOwner->GetComponent<QE::Renderer>()->get_sharedMaterial(),
+                                          on ? tab->selectedMaterial : tab->normalMaterial),
+                  true);
+        return on;
+    }
+};
+
+TEST_F(ProgressTest, BothTabsShowTheMainStoreAndRankZeroShowsTheFirstRanksBadge)
+{
+    QE::GameObject* first = Badge("Small 1");
+    SetRanks({{first, Badge("Emblem 1")}, {nullptr, Badge("Emblem 2")}});
+    ProgressPrompt* prompt = Progress();
+    for (ProgressTab* tab : {prompt->firstTab, prompt->secondTab})
+    {
+        EXPECT_EQ(tab->get_Store(), AppManager::get_MainStore());
+        EXPECT_EQ(Text(tab->balanceText->get_text()), "1234");
+        EXPECT_EQ(Text(tab->rankText->get_text()), "Rank 0");
+        EXPECT_EQ(Text(tab->statText->get_text()), "Best 500");
+        ASSERT_EQ(tab->badgeParent->get_childCount(), 1);
+        QE::Transform* badge = tab->badgeParent->GetChild(0);
+        EXPECT_EQ(Text(badge->get_name()).rfind("Small 1", 0), 0u);
+        EXPECT_EQ(badge->get_localScale().x, 1.0f);
+        EXPECT_EQ(badge->get_localScale().z, 3.0f);
+    }
+    EXPECT_TRUE(Selected(prompt->firstTab));
+    EXPECT_FALSE(Selected(prompt->secondTab));
+
+    // A rank past the list shows the last rank's main badge; no ranks, no badge.
+    AppManager::get_MainStore()->SetInt(Str(GameLiterals::kRankKey), 7);
+    ProgressTab* tab = Tab("Third");
+    tab->Setup(AppManager::get_MainStore());
+    EXPECT_EQ(Text(tab->rankText->get_text()), "Rank 7");
+    ASSERT_EQ(tab->badgeParent->get_childCount(), 1);
+    EXPECT_EQ(Text(tab->badgeParent->GetChild(0)->get_name()).rfind("Emblem 2", 0), 0u);
+    SetRanks({});
+    ProgressTab* bare = Tab("Fourth");
+    bare->Setup(AppManager::get_MainStore());
+    EXPECT_EQ(bare->badgeParent->get_childCount(), 0);
+    EXPECT_EQ(Text(bare->rankText->get_text()), "Rank 7");
+}
+
+TEST_F(ProgressTest, ATabTappedAgainChangesNothingAndDismissalDisablesTheButtons)
+{
+    SetRanks({{Badge("Small"), nullptr}});
+    ProgressPrompt* prompt = Progress();
+    RunFrame(0.125);
+    const int before = OneShots();
+    // The first tap plays even on the tab shown as selected.
+    prompt->firstTab->Click();
+    EXPECT_EQ(OneShots(), before + 1);
+    prompt->firstTab->Click();
+    EXPECT_EQ(OneShots(), before + 1);
+    EXPECT_TRUE(Selected(prompt->firstTab));
+    prompt->secondTab->Click();
+    EXPECT_EQ(OneShots(), before + 2);
+    EXPECT_TRUE(Selected(prompt->secondTab));
+    EXPECT_FALSE(Selected(prompt->firstTab));
+
+    RunFor(4.0);
+    prompt->secondAction->Click();
+    EXPECT_TRUE(prompt->get_Dismissed());
+    EXPECT_TRUE(Selected(prompt->firstTab)) << "the achievements action selects the first tab";
+    RunFrame(0.125);
+    for (MenuButton* button : {static_cast<MenuButton*>(prompt->firstTab), static_cast<MenuButton*>(prompt->secondTab),
+                               prompt->firstAction, prompt->secondAction})
+        EXPECT_FALSE(button->get_enabled());
+    EXPECT_FALSE(prompt->panel->get_IsShown());
+    RunFor(0.5);
+    EXPECT_TRUE(TitleShown());
+    EXPECT_TRUE(ProgressPrompt::CanShow());
+    ProgressPrompt::MarkShown();
+    EXPECT_FALSE(ProgressPrompt::CanShow());
+    ProgressPrompt::Statics() = ProgressPromptStatics{};
 }
 } // namespace
 } // namespace menutest
