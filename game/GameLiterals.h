@@ -630,6 +630,8 @@ inline constexpr const char* kSignInNextAskKey = "signin_next_ask";
 inline constexpr const char* kSignInAskCountKey = "signin_ask_count";
 inline constexpr const char* kRateAnsweredVersionKey = "rate_answered_version";
 inline constexpr const char* kRateNextAskKey = "rate_next_ask";
+// The promotion popup's default address.
+inline constexpr const char* kPromoPopupUrl = "https://www.quarn.invalid/more-games";
 // The progress prompt's tab lines: balance, rank and best score.
 inline constexpr const char* kProgressBalanceFormat = "{0:0}";
 inline constexpr const char* kProgressRankFormat = "Rank {0}";

@@ -35,8 +35,8 @@ void StoreAnsweredVersion()
 
 void AddClick(MenuButton* button, RatePrompt* target, const char* method)
 {
-    Checked(button)->onClick =
-        PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
+    Checked(button);
+    button->onClick = PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
 }
 
 mrt::Coroutine Sequence(RatePrompt* self)

@@ -104,8 +104,8 @@ mrt::Coroutine ButtonSequence(P* self)
 template<class P>
 void AddClick(MenuButton* button, P* target, const char* method)
 {
-    Checked(button)->onClick =
-        PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
+    Checked(button);
+    button->onClick = PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
 }
 } // namespace
 

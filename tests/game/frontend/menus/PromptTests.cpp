@@ -9,6 +9,7 @@
 #include "game/ManagedText.h"
 #include "game/frontend/menus/PopupManager.h"
 #include "game/frontend/menus/ProgressPrompt.h"
+#include "game/frontend/menus/PromoPopup.h"
 #include "game/frontend/menus/RatePrompt.h"
 #include "game/frontend/menus/TimedPrompts.h"
 #include "game/frontend/menus/TitleObject.h"
@@ -602,6 +603,72 @@ TEST_F(ProgressTest, ATabTappedAgainChangesNothingAndDismissalDisablesTheButtons
     ProgressPrompt::MarkShown();
     EXPECT_FALSE(ProgressPrompt::CanShow());
     ProgressPrompt::Statics() = ProgressPromptStatics{};
+}
+
+// The promotion popup; a due rate prompt on the popup controller shows when
+// the popup hands control back.
+class PromoTest : public PromptTest
+{
+protected:
+    PromoPopup* Promo(bool withOpen = true)
+    {
+        QE::GameObject* object = NewObject("Promo", false);
+        PromoPopup* promo = object->AddComponent<PromoPopup>();
+        promo->panel = NewPanel("Promo Panel");
+        promo->firstButton = Button("Promo Close");
+        if (withOpen)
+            promo->secondButton = Button("Promo Open");
+        promo->url = Str("https://promo.invalid/");
+        object->SetActive(true);
+        return promo;
+    }
+    PopupManager* Probe()
+    {
+        PopupManager* popups = PopupManager::get_Instance();
+        popups->DuePromptPrefab = Rate(false);
+        return popups;
+    }
+};
+
+TEST_F(PromoTest, ThePromotionShowsThreeSecondsAfterAStartDuringStartUpAndOneSecondOtherwise)
+{
+    EXPECT_EQ(Text(NewObject("Defaults", false)->AddComponent<PromoPopup>()->url), GameLiterals::kPromoPopupUrl);
+    for (auto [state, wait] : {std::pair{GameController::kStateBoot, 3.0}, std::pair{GameController::kStateTitleIntro, 3.0},
+                               std::pair{GameController::kStateTitle, 1.0}, std::pair{GameController::kStateMenu, 1.0}})
+    {
+        m_Controller->State = state;
+        PromoPopup* promo = Promo(false);
+        RunFrame(0.125);
+        RunFor(wait - 0.25);
+        EXPECT_FALSE(promo->panel->get_IsShown()) << state;
+        RunFor(0.25);
+        EXPECT_TRUE(promo->panel->get_IsShown()) << state;
+    }
+}
+
+TEST_F(PromoTest, AnEarlyButtonCancelsTheShowAndOnlyAShownPopupHandsControlBack)
+{
+    PopupManager* popups = Probe();
+    const size_t opened = ios::Application::Shared()->OpenedURLs().size();
+    PromoPopup* early = Promo();
+    RunFor(0.5);
+    early->secondButton->Click();
+    ASSERT_EQ(ios::Application::Shared()->OpenedURLs().size(), opened + 1);
+    EXPECT_EQ(ios::Application::Shared()->OpenedURLs().back(), "https://promo.invalid/");
+    EXPECT_FALSE(popups->get_IsShowing()) << "hidden: the popup queue is not asked";
+    RunFor(3.0);
+    EXPECT_FALSE(early->panel->get_IsShown()) << "the show was cancelled";
+
+    PromoPopup* promo = Promo();
+    RunFor(1.25);
+    ASSERT_TRUE(promo->panel->get_IsShown());
+    promo->firstButton->Click();
+    EXPECT_FALSE(promo->panel->get_IsShown());
+    EXPECT_TRUE(popups->get_IsShowing()) << "the next popup was asked for";
+    popups->IsAutomatic = false;
+    promo->Close();
+    EXPECT_FALSE(popups->get_IsShowing()) << "a second close does nothing";
+    EXPECT_EQ(ios::Application::Shared()->OpenedURLs().size(), opened + 1);
 }
 } // namespace
 } // namespace menutest
