@@ -8,7 +8,10 @@
 #include "HudTestSupport.h"
 #include "game/ManagedText.h"
 #include "game/frontend/menus/PopupManager.h"
+#include "game/frontend/menus/OfferPanels.h"
 #include "game/frontend/menus/ProgressPrompt.h"
+#include "game/frontend/menus/SaveNoticeBanner.h"
+#include "game/gameplay/player/ItemEffects.h"
 #include "game/frontend/menus/PromoPopup.h"
 #include "game/frontend/menus/RatePrompt.h"
 #include "game/frontend/menus/TimedPrompts.h"
@@ -669,6 +672,152 @@ TEST_F(PromoTest, AnEarlyButtonCancelsTheShowAndOnlyAShownPopupHandsControlBack)
     promo->Close();
     EXPECT_FALSE(popups->get_IsShowing()) << "a second close does nothing";
     EXPECT_EQ(ios::Application::Shared()->OpenedURLs().size(), opened + 1);
+}
+
+TEST_F(PromptTest, AnOfferIsModalShowsItsCloseButtonAfterFourSecondsAndTheGiftAddsFiveAndFive)
+{
+    QE::GameObject* object = NewObject("Gift", false);
+    auto* gift = object->AddComponent<OfferPanelGift>();
+    gift->Panel = NewPanel("Gift Panel");
+    gift->Panel->StartMode = MenuPanel::kStartShown;
+    gift->CloseButton = Button("Gift Close");
+    gift->CloseButton->get_gameObject()->SetActive(false);
+    gift->ConsumableA = Inert<BoostItem>("Boost");
+    gift->ConsumableB = Inert<FormItem>("Form");
+    gift->ConsumableA->set_Count(2);
+    object->SetActive(true);
+    RunFrame(0.125);
+    EXPECT_EQ(gift->ConsumableA->get_Count(), 7);
+    EXPECT_EQ(gift->ConsumableB->get_Count(), 5);
+    EXPECT_TRUE(m_Controller->get_InputFocus());
+    RunFor(3.75);
+    EXPECT_FALSE(gift->CloseButton->get_gameObject()->get_activeInHierarchy());
+    RunFor(0.25);
+    ASSERT_TRUE(gift->CloseButton->get_gameObject()->get_activeInHierarchy());
+    RunFor(0.5);
+    const float s = gift->CloseButton->get_transform()->get_localScale().x;
+    EXPECT_NEAR(s, 1.0f + 0.1f * std::sin(3.0f * gift->PulseTime), 1e-5f);
+    EXPECT_GT(gift->PulseTime, 0.3f);
+    gift->CloseButton->Click();
+    EXPECT_FALSE(m_Controller->get_InputFocus());
+    EXPECT_FALSE(gift->Panel->get_IsShown());
+    EXPECT_EQ(gift->ConsumableA->get_Count(), 7) << "credited once, on opening";
+}
+
+TEST_F(PromptTest, TheTextOfferFillsItsLabelsPerPlatformAndBlanksTheRest)
+{
+    auto* offer = Inert<OfferPanelTexts>("Texts");
+    offer->Labels = mrt::ArrayNewOf<QE::TextMesh*>(mrt::GetClass<QE::TextMesh>(), 3);
+    for (int i = 0; i < 3; ++i)
+        offer->Labels->Items()[i] = NewLabel("Label", "old");
+    auto list = [](std::initializer_list<const char*> texts) {
+        auto* l = static_cast<TextList*>(mrt::ObjectNew(mrt::GetClass<TextList>()));
+        l->Texts = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), int64_t(texts.size()));
+        int64_t i = 0;
+        for (const char* t : texts)
+            l->Texts->Items()[i++] = Str(t);
+        return l;
+    };
+    offer->IPhoneTexts = list({"p1", "p2"});
+    offer->AndroidTexts = list({"a1"});
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < 3; ++i)
+            out.push_back(Text(offer->Labels->Items()[i]->get_text()));
+        return out;
+    };
+    offer->ApplyPlatformTexts(7);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"old", "old", "old"}));
+    offer->ApplyPlatformTexts(8);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"p1", "p2", ""}));
+    offer->ApplyPlatformTexts(11);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a1", "", ""}));
+}
+
+TEST_F(PromptTest, TheTimedOfferClosesThroughItsButtonWhichThenTakesNoTouches)
+{
+    auto* offer = Prompt<TimedOfferButton>([&](TimedOfferButton* p) { p->CloseButton = Button("Offer Close"); });
+    RunFor(4.0);
+    ASSERT_TRUE(offer->panel->get_IsShown());
+    offer->CloseButton->Click();
+    EXPECT_TRUE(offer->get_Dismissed());
+    RunFrame(0.125);
+    EXPECT_FALSE(offer->CloseButton->get_enabled());
+    EXPECT_FALSE(offer->panel->get_IsShown());
+    RunFor(0.5);
+    EXPECT_TRUE(TitleShown());
+}
+
+class BannerTest : public PromptTest
+{
+protected:
+    void SetUp() override
+    {
+        PromptTest::SetUp();
+        PopupManager::get_Instance()->Panel = NewPanel("Viewer");
+        QE::GameObject* object = NewObject("Banner", false);
+        m_Banner = object->AddComponent<SaveNoticeBanner>();
+        m_Banner->Panel = NewPanel("Banner Panel");
+        m_Banner->SuccessObject = NewObject("Success");
+        m_Banner->FailureObject = NewObject("Failure");
+        object->SetActive(true);
+        RunFrame(0.125);
+    }
+    bool Shows(bool success)
+    {
+        return m_Banner->Panel->get_IsShown() && m_Banner->SuccessObject->get_activeInHierarchy() == success &&
+               m_Banner->FailureObject->get_activeInHierarchy() == !success;
+    }
+    SaveNoticeBanner* m_Banner = nullptr;
+};
+
+TEST_F(BannerTest, ALaterFailureReplacesASuccessForTheFullTimeThroughTheSaveCallbacks)
+{
+    AppManager::Statics().SaveDataFound->Invoke();
+    AppManager::Statics().SaveDataMerged->Invoke();
+    RunFrame(0.125);
+    EXPECT_TRUE(Shows(false));
+    RunFor(1.75);
+    EXPECT_TRUE(Shows(false));
+    RunFor(0.25);
+    EXPECT_FALSE(m_Banner->Panel->get_IsShown());
+    // Shown, a new notice changes the kind at once and restarts the time.
+    m_Banner->ShowFailure();
+    RunFor(1.0);
+    m_Banner->ShowSuccess();
+    EXPECT_TRUE(Shows(true));
+    RunFor(1.875);
+    EXPECT_TRUE(Shows(true));
+
+    // A destroyed banner leaves the callbacks.
+    QE::Object::Destroy(m_Banner->get_gameObject());
+    RunFrame(0.125);
+    EXPECT_EQ(AppManager::Statics().SaveDataFound, nullptr);
+    EXPECT_EQ(AppManager::Statics().SaveDataMerged, nullptr);
+}
+
+TEST_F(BannerTest, ANoticeWaitsForTheTitleAndOneShowingWhenAPopupOpensIsDropped)
+{
+    m_Controller->State = GameController::kStatePlaying;
+    m_Banner->ShowSuccess();
+    RunFor(5.0);
+    EXPECT_FALSE(m_Banner->Panel->get_IsShown());
+    m_Controller->State = GameController::kStateTitle;
+    RunFor(1.875);
+    EXPECT_TRUE(Shows(true)) << "the full time at the title";
+    RunFor(0.25);
+    EXPECT_FALSE(m_Banner->Panel->get_IsShown());
+
+    m_Banner->ShowFailure();
+    RunFor(0.5);
+    ASSERT_TRUE(Shows(false));
+    PopupManager::get_Instance()->IsAutomatic = true;
+    RunFrame(0.125);
+    EXPECT_FALSE(m_Banner->Panel->get_IsShown());
+    EXPECT_EQ(m_Banner->Remaining, 0.0f);
+    PopupManager::get_Instance()->IsAutomatic = false;
+    RunFor(1.0);
+    EXPECT_FALSE(m_Banner->Panel->get_IsShown()) << "dropped, not resumed";
 }
 } // namespace
 } // namespace menutest
