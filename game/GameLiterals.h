@@ -630,6 +630,10 @@ inline constexpr const char* kSignInNextAskKey = "signin_next_ask";
 inline constexpr const char* kSignInAskCountKey = "signin_ask_count";
 inline constexpr const char* kRateAnsweredVersionKey = "rate_answered_version";
 inline constexpr const char* kRateNextAskKey = "rate_next_ask";
+// The record list: a value's text and its two warnings.
+inline constexpr const char* kRecordValueFormat = "{0:N0}";
+inline constexpr const char* kRecordListAlreadyShown = "The record list is already shown";
+inline constexpr const char* kRecordListNothingImproved = "The last run improved no record";
 // The promotion popup's default address.
 inline constexpr const char* kPromoPopupUrl = "https://www.quarn.invalid/more-games";
 // The progress prompt's tab lines: balance, rank and best score.

@@ -10,6 +10,8 @@
 #include "game/frontend/menus/PopupManager.h"
 #include "game/frontend/menus/OfferPanels.h"
 #include "game/frontend/menus/ProgressPrompt.h"
+#include "game/frontend/menus/RecordList.h"
+#include "game/gameplay/rewards/RunStatsListener.h"
 #include "game/frontend/menus/SaveNoticeBanner.h"
 #include "game/gameplay/player/ItemEffects.h"
 #include "game/frontend/menus/PromoPopup.h"
@@ -818,6 +820,137 @@ TEST_F(BannerTest, ANoticeWaitsForTheTitleAndOneShowingWhenAPopupOpensIsDropped)
     PopupManager::get_Instance()->IsAutomatic = false;
     RunFor(1.0);
     EXPECT_FALSE(m_Banner->Panel->get_IsShown()) << "dropped, not resumed";
+}
+
+class RecordListTest : public PromptTest
+{
+protected:
+    void SetUp() override
+    {
+        PromptTest::SetUp();
+        m_Board = NewObject("Board")->AddComponent<RunStatsListener>();
+        QE::GameObject* prefab = NewObject("Row", false);
+        RecordRow* row = prefab->AddComponent<RecordRow>();
+        row->NameLabel = NewShadowText("Name");
+        row->ValueLabel = NewShadowText("Value");
+        row->NameLabel->get_transform()->set_parent(prefab->get_transform());
+        row->ValueLabel->get_transform()->set_parent(prefab->get_transform());
+        row->NameLabel->get_transform()->set_localPosition(V(0, 0.5f, 0.25f));
+        QE::GameObject* object = NewObject("Records", false);
+        m_List = object->AddComponent<RecordList>();
+        m_List->RowPrefab = row;
+        m_List->RowContainer = NewObject("Rows")->get_transform();
+        m_List->FirstRowAnchor = NewObject("Anchor", true, V(1, 2, 3))->get_transform();
+        m_List->Panel = NewPanel("Records Panel");
+        object->SetActive(true);
+        RunFrame(0.125);
+    }
+    // Statistics with their values before and after the run.
+    void SetStats(std::initializer_list<std::pair<int32_t, int32_t>> stats)
+    {
+        auto* array = mrt::ArrayNewOf<TrackedStat*>(mrt::GetClass<TrackedStat>(), int64_t(stats.size()));
+        int i = 0;
+        for (auto [before, after] : stats)
+        {
+            auto* stat = static_cast<TrackedStat*>(mrt::ObjectNew(mrt::GetClass<TrackedStat>()));
+            const std::string name = "stat" + std::to_string(i);
+            stat->Key = Str((name + "." + std::to_string(m_Round)).c_str());
+            stat->Text = Str("");
+            stat->Label = NewObject(("Label " + name).c_str());
+            stat->Baseline = before;
+            if (after > 0)
+                AppManager::AddStat(stat->Key, stat->Text, after);
+            EXPECT_EQ(stat->GetValue(), after);
+            array->Items()[i++] = stat;
+        }
+        m_Board->TrackedStats = array;
+        ++m_Round;
+    }
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < m_List->Rows->size; ++i)
+            out.push_back(Text(ListAt(m_List->Rows, i)->NameLabel->get_Text()) + "=" +
+                          Text(ListAt(m_List->Rows, i)->ValueLabel->get_Text()));
+        return out;
+    }
+    RunStatsListener* m_Board = nullptr;
+    RecordList* m_List = nullptr;
+    int m_Round = 0;
+};
+
+TEST_F(RecordListTest, OnlyImprovedStatisticsAboveOneAreListedAtMostThreeBottomAligned)
+{
+    EXPECT_EQ(RecordList::get_Instance(), m_List);
+    SetStats({{0, 1}, {3, 5}, {5, 5}, {0, 1234}, {2, 7}, {1, 2}, {0, 9}});
+    ASSERT_TRUE(m_List->Show());
+    EXPECT_TRUE(m_List->get_IsShown());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Label stat1=5", "Label stat3=1,234", "Label stat4=7"}));
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        QE::Vector3 at = ListAt(m_List->Rows, i)->get_transform()->get_localPosition();
+        EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+        EXPECT_NEAR(at.y, 2.0f - 1.5f * float(i), 1e-5f);
+        EXPECT_NEAR(at.z, 3.0f, 1e-5f);
+    }
+    EXPECT_NEAR(m_List->RowContainer->get_localPosition().y, 0.0f, 1e-6f);
+    QE::Vector3 name = ListAt(m_List->Rows, 1)->NameLabel->get_transform()->get_localPosition();
+    EXPECT_NEAR(name.x, 1.8f, 1e-5f) << "four digits and one separator";
+    EXPECT_NEAR(name.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(name.z, 0.25f, 1e-5f);
+
+    // Shown: a warning and success, the rows stay.
+    EXPECT_TRUE(m_List->Show());
+    EXPECT_EQ(m_List->Rows->size, 3);
+
+    // One improved statistic: one row, the rows moved down two spacings.
+    m_List->Panel->HideImmediate();
+    SetStats({{998, 999}, {4, 4}});
+    ASSERT_TRUE(m_List->Show());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Label stat0=999"}));
+    EXPECT_NEAR(m_List->RowContainer->get_localPosition().y, -3.0f, 1e-5f);
+    EXPECT_NEAR(ListAt(m_List->Rows, 0)->NameLabel->get_transform()->get_localPosition().x, 1.2f, 1e-5f);
+
+    // Nothing improved: a warning, failure, the panel stays hidden.
+    m_List->Panel->HideImmediate();
+    SetStats({{0, 1}, {6, 6}});
+    EXPECT_FALSE(m_List->Show());
+    EXPECT_FALSE(m_List->get_IsShown());
+}
+
+TEST_F(PromptTest, TheSwitchesShowOneOfTheirObjectsAndSpawnTheirContentReset)
+{
+    QE::GameObject* object = NewObject("Switch", false);
+    auto* toggle = object->AddComponent<TwoStateSwitch>();
+    toggle->OnObject = NewObject("On");
+    toggle->OffObject = NewObject("Off");
+    QE::GameObject* content = NewObject("Content", true, V(5, 5, 5));
+    content->get_transform()->set_localScale(V(2, 2, 2));
+    toggle->ContentPrefab = content;
+    object->SetActive(true);
+    RunFrame(0.125);
+    EXPECT_FALSE(toggle->OnObject->get_activeInHierarchy());
+    EXPECT_TRUE(toggle->OffObject->get_activeInHierarchy());
+    toggle->set_Value(true);
+    EXPECT_TRUE(toggle->get_Value());
+    EXPECT_TRUE(toggle->OnObject->get_activeInHierarchy());
+    EXPECT_FALSE(toggle->OffObject->get_activeInHierarchy());
+    QE::GameObject* spawned = toggle->SpawnContent();
+    EXPECT_EQ(spawned->get_transform()->get_parent(), object->get_transform());
+    EXPECT_EQ(spawned->get_transform()->get_localPosition().x, 0.0f);
+    EXPECT_EQ(spawned->get_transform()->get_localScale().x, 1.0f);
+
+    auto* second = Inert<TwoStateSwitchB>("Switch B");
+    second->OnObject = NewObject("On B");
+    second->OffObject = NewObject("Off B");
+    second->ExtraObject = NewObject("Extra B");
+    second->set_Value(false);
+    EXPECT_FALSE(second->OnObject->get_activeInHierarchy());
+    EXPECT_TRUE(second->OffObject->get_activeInHierarchy());
+    second->SetExtraVisible(false);
+    EXPECT_FALSE(second->ExtraObject->get_activeInHierarchy());
+    second->set_Data(content);
+    EXPECT_EQ(second->get_Data(), content);
 }
 } // namespace
 } // namespace menutest
