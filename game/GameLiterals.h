@@ -678,4 +678,21 @@ inline constexpr const char* kMemberNotFound = "No property found for member: ";
 // An older selection is not moved into a group without items; the error names
 // the group, and the older preference stays for a later run.
 inline constexpr const char* kLegacySelectionNoItems = "Older selection not moved, the item group has no items: ";
+
+// The title's prompts: the sign-in prompt's time to ask again and its ask
+// count; the rate prompt's answered version and time to ask again.
+inline constexpr const char* kSignInNextAskKey = "signin_next_ask";
+inline constexpr const char* kSignInAskCountKey = "signin_ask_count";
+inline constexpr const char* kRateAnsweredVersionKey = "rate_answered_version";
+inline constexpr const char* kRateNextAskKey = "rate_next_ask";
+// The record list: a value's text and its two warnings.
+inline constexpr const char* kRecordValueFormat = "{0:N0}";
+inline constexpr const char* kRecordListAlreadyShown = "The record list is already shown";
+inline constexpr const char* kRecordListNothingImproved = "The last run improved no record";
+// The promotion popup's default address.
+inline constexpr const char* kPromoPopupUrl = "https://www.quarn.invalid/more-games";
+// The progress prompt's tab lines: balance, rank and best score.
+inline constexpr const char* kProgressBalanceFormat = "{0:0}";
+inline constexpr const char* kProgressRankFormat = "Rank {0}";
+inline constexpr const char* kProgressStatFormat = "Best {0}";
 } // namespace GameLiterals

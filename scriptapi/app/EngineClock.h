@@ -32,10 +32,15 @@ struct EngineClock : mrt::Object
     static void StaticConstructor();
     // The local current date-time.
     static mrt::corlib::DateTime get_now();
+    // The current date-time in UTC.
+    static mrt::corlib::DateTime get_utcNow();
 };
 
 // Where the local wall-clock time comes from: ticks of the local time of day
 // since 0001-01-01. Null restores the system clock (tests install their own).
 using EngineClockSource = int64_t (*)();
 void SetEngineClockSource(EngineClockSource source);
+// Where the UTC time comes from: ticks since 0001-01-01 UTC. Null restores
+// the system clock.
+void SetEngineUtcClockSource(EngineClockSource source);
 } // namespace QuarnEngine

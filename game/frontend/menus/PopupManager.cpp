@@ -8,6 +8,8 @@
 #include "game/frontend/menus/MenuActionButtons.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/frontend/menus/Popup.h"
+#include "game/frontend/menus/RatePrompt.h"
+#include "game/frontend/menus/TimedPrompts.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/frontend/menus/TitleMenuLiterals.h"
 #include "game/gameplay/controller/GameController.h"
@@ -339,6 +341,15 @@ bool PopupManager::TryCloudNotice()
     return true;
 }
 
+bool PopupManager::TryDuePrompt()
+{
+    if (!Exists(DuePromptPrefab) || !DuePromptPrefab->ShouldShow())
+        return false;
+    IsAutomatic = true;
+    QE::Object::Instantiate(DuePromptPrefab);
+    return true;
+}
+
 bool PopupManager::TryUnlockedKind(const char* groupName, int32_t kind)
 {
     ItemManager* items = ItemManager::get_Instance();
@@ -351,10 +362,9 @@ void PopupManager::CheckPopups()
 {
     IsAutomatic = false;
     if (ScheduleKind(kArchive) || TryNewsPopup() || TryCloudNotice() ||
-        TryUnlockedKind(L::kWorldsGroupName, kWorlds) || TryUnlockedKind(L::kCharactersGroupName, kCharacters))
+        TryUnlockedKind(L::kWorldsGroupName, kWorlds) || TryUnlockedKind(L::kCharactersGroupName, kCharacters) ||
+        TryDuePrompt())
         return;
-    // The prompt's due check comes with its prompt class: until then no
-    // prompt is due.
     if (InterstitialAdManager* ads = InterstitialAdManager::get_Instance(); Exists(ads) && ads->TryShowInterstitial())
         IsAutomatic = true;
 }

@@ -20,6 +20,8 @@ namespace Game
 {
 struct PageDotButton;
 struct MenuButton;
+struct NoticePrompt;
+struct RatePrompt;
 struct Popup;
 struct PopupManager;
 struct ShadowText;
@@ -64,10 +66,9 @@ struct PopupManager : QuarnEngine::MonoBehaviour
     float DotSpacing;
     float ScheduleDelay;
     mrt::ArrayOf<Popup*>* NewsPopups;
-    // The prompt and the cloud notice; their prompt classes come with the
-    // popups, and until then the prompt's due check has nothing to ask.
-    QuarnEngine::GameObject* DuePromptPrefab;
-    QuarnEngine::GameObject* CloudNoticePrefab;
+    // The prompt (made when its own due check passes) and the cloud notice.
+    RatePrompt* DuePromptPrefab;
+    NoticePrompt* CloudNoticePrefab;
     // Run-time state.
     mrt::corlib::List<PopupPageGroup*>* ExtraGroups;
     mrt::corlib::List<mrt::String*>* CurrentPages;
@@ -131,6 +132,7 @@ private:
     mrt::ArrayOf<mrt::String*>* PagesOf(PopupPageGroup* group);
     bool TryNewsPopup();
     bool TryCloudNotice();
+    bool TryDuePrompt();
     bool TryUnlockedKind(const char* groupName, int32_t kind);
 };
 } // namespace Game

@@ -28,6 +28,12 @@ void TitleObject::ReplaySlopeEffect()
         slopeEffect->Replay();
 }
 
+void TitleObject::StopEffects()
+{
+    if (QE::Object::op_Implicit(slopeEffect))
+        slopeEffect->Stop();
+}
+
 MRT_CLASS(TitleObject, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "TitleObject")
 {
     constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
@@ -45,5 +51,6 @@ MRT_CLASS(TitleObject, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "Ti
     c.Method<&TitleObject::Update>("Update", mrt::kMethodPrivate);
     c.Method<&TitleObject::ResetSlopeEffect>("ResetSlopeEffect");
     c.Method<&TitleObject::ReplaySlopeEffect>("ReplaySlopeEffect");
+    c.Method<&TitleObject::StopEffects>("StopEffects");
 }
 } // namespace Game

@@ -29,5 +29,9 @@ struct TitleObject : QuarnEngine::MonoBehaviour
     void Update();
     void ResetSlopeEffect();
     void ReplaySlopeEffect();
+    // Stops the slope's reveal where it stands (its routines, fade and fill
+    // renderers and emitters), as a prompt that took over the title does
+    // when it gives the title back.
+    void StopEffects();
 };
 } // namespace Game

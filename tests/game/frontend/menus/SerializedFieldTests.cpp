@@ -62,8 +62,8 @@ TEST_F(SerializedFieldTest, PopupViewerAndDrawerInOrder)
                            {"CloseButtonSound", "PPtr<$SoundAsset>"},   {"Panel", "PPtr<$MenuPanel>"},
                            {"PageDotPrefab", "PPtr<$PageDotButton>"},   {"DotRowPosition", "Vector3f"},
                            {"DotSpacing", "float"},                     {"ScheduleDelay", "float"},
-                           {"NewsPopups", "vector"},                    {"DuePromptPrefab", "PPtr<$GameObject>"},
-                           {"CloudNoticePrefab", "PPtr<$GameObject>"}};
+                           {"NewsPopups", "vector"},                    {"DuePromptPrefab", "PPtr<$RatePrompt>"},
+                           {"CloudNoticePrefab", "PPtr<$NoticePrompt>"}};
     PopupManager* viewer = Script<PopupManager>(Track(NewGameObject("Popups")));
     EXPECT_EQ(ScriptFields(*Behaviour(viewer)), popups);
     EXPECT_EQ(viewer->DotSpacing, 1.0f);

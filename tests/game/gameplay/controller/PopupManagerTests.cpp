@@ -2,6 +2,7 @@
 // pages, dots and buttons, seen marks, news order and the cloud notice.
 #include "TitleMenuSupport.h"
 #include "game/frontend/menus/Popup.h"
+#include "game/frontend/menus/TimedPrompts.h"
 #include "game/frontend/menus/TitleMenuLiterals.h"
 
 namespace controllertest
@@ -217,7 +218,8 @@ namespace
 {
 TEST_F(TitleMenuTest, TheCloudNoticeComesOnlyForTheFirstOtherStoreAndEachCheckStoresTheCount)
 {
-    QE::GameObject* notice = Add<SpawnDescriptor>("Notice")->get_gameObject();
+    // An inactive notice prefab: its copy shows that it was made.
+    NoticePrompt* notice = Add<NoticePrompt>("Notice", {}, false);
     AddTitleMenus({Group(0, {"h"})}, [&](GameController*, PopupManager* p) { p->CloudNoticePrefab = notice; });
     MarkSeen(0);
     ReachTitle();
