@@ -106,7 +106,12 @@ struct TransformUser : QE::MonoBehaviour
     void Update()
     {
         Look("Update");
-        get_transform()->set_parent(nullptr);
+        // The runtime's checked member access: a null transform raises its
+        // null-reference error.
+        auto* transform = get_transform();
+        if (transform == nullptr)
+            mrt::RaiseNullReference();
+        transform->set_parent(nullptr);
         Record("Update moved");
     }
 };
