@@ -281,28 +281,25 @@ void PxSceneImpl::CollectEvents()
         event.pair.events = PxPairFlag::eNOTIFY_TOUCH_LOST;
         pendingContacts.push_back(std::move(event));
     }
+    // A trigger pair that began (found) or ended (lost) in this step, when its
+    // filter asked for that event.
+    const auto queueTrigger = [&](const auto& record, PxPairFlag::Enum status) {
+        if ((record.filter.flags & status) == 0)
+            return;
+        PxTriggerPair pair;
+        pair.triggerShape = record.filter.shape0;
+        pair.triggerActor = static_cast<PxRigidActor*>(record.actor0);
+        pair.otherShape = record.filter.shape1;
+        pair.otherActor = static_cast<PxRigidActor*>(record.actor1);
+        pair.status = status;
+        pendingTriggers.push_back(pair);
+    };
     for (auto& entry : triggers)
-        if (previousTriggers.count(entry.first) == 0 && (entry.second.filter.flags & PxPairFlag::eNOTIFY_TOUCH_FOUND) != 0)
-        {
-            PxTriggerPair pair;
-            pair.triggerShape = entry.second.filter.shape0;
-            pair.triggerActor = static_cast<PxRigidActor*>(entry.second.actor0);
-            pair.otherShape = entry.second.filter.shape1;
-            pair.otherActor = static_cast<PxRigidActor*>(entry.second.actor1);
-            pair.status = PxPairFlag::eNOTIFY_TOUCH_FOUND;
-            pendingTriggers.push_back(pair);
-        }
+        if (previousTriggers.count(entry.first) == 0)
+            queueTrigger(entry.second, PxPairFlag::eNOTIFY_TOUCH_FOUND);
     for (auto& entry : previousTriggers)
-        if (triggers.count(entry.first) == 0 && (entry.second.filter.flags & PxPairFlag::eNOTIFY_TOUCH_LOST) != 0)
-        {
-            PxTriggerPair pair;
-            pair.triggerShape = entry.second.filter.shape0;
-            pair.triggerActor = static_cast<PxRigidActor*>(entry.second.actor0);
-            pair.otherShape = entry.second.filter.shape1;
-            pair.otherActor = static_cast<PxRigidActor*>(entry.second.actor1);
-            pair.status = PxPairFlag::eNOTIFY_TOUCH_LOST;
-            pendingTriggers.push_back(pair);
-        }
+        if (triggers.count(entry.first) == 0)
+            queueTrigger(entry.second, PxPairFlag::eNOTIFY_TOUCH_LOST);
     // Points are only needed for the step they were found in.
     for (auto& entry : contacts)
         entry.second.points.clear();
