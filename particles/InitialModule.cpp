@@ -28,6 +28,28 @@ StartDraw Draw(XorshiftRandom& random)
     const uint32_t w = random.Get();
     return {float(w & 0x7FFFFFu) * XorshiftRandom::kLegacyFloatScale, (w >> 15) & 0xFFu};
 }
+// Writes one new particle's start values at index i; its random seed is the
+// generator's next value.
+void WriteStartValues(ParticleBuffer& particles, size_t i, XorshiftRandom& random, const Vector3f& origin,
+                      const Vector3f& direction, float lifetime, float startLifetime, float size, float rotation,
+                      const ColorRGBA32& colour)
+{
+    particles.position[i] = origin;
+    particles.velocity[i] = direction;
+    particles.animatedVelocity[i] = Vector3f(0, 0, 0);
+    particles.lifetime[i] = lifetime;
+    particles.startLifetime[i] = startLifetime;
+    particles.size[i] = size;
+    particles.rotation[i] = rotation;
+    if (particles.hasAngularVelocity)
+        particles.angularVelocity[i] = 0.0f;
+    particles.color[i] = colour;
+    particles.randomSeed[i] = random.Get();
+    if (particles.hasRotationAxes)
+        particles.rotationAxis[i] = Vector3f(0, 0, 1);
+    for (int a = 0; a < particles.emitAccumulatorCount; ++a)
+        particles.emitAccumulator[a][i] = 0.0f;
+}
 } // namespace
 
 void ResetParticleGravityWarning()
@@ -57,21 +79,7 @@ void InitialModule::InitializeParticles(const ParticleSystemState& state, Partic
         const float size = std::max(startSize.Evaluate(u, d.r), 0.0f);
         const float life = std::max(startLifetime.Evaluate(u, d.r), 1e-5f);
         const float rotation = startRotation.Evaluate(u, d.r);
-        particles.position[i] = origin;
-        particles.velocity[i] = direction;
-        particles.animatedVelocity[i] = Vector3f(0, 0, 0);
-        particles.lifetime[i] = life;
-        particles.startLifetime[i] = life;
-        particles.size[i] = size;
-        particles.rotation[i] = rotation;
-        if (particles.hasAngularVelocity)
-            particles.angularVelocity[i] = 0.0f;
-        particles.color[i] = colour;
-        particles.randomSeed[i] = m_Random.Get();
-        if (particles.hasRotationAxes)
-            particles.rotationAxis[i] = Vector3f(0, 0, 1);
-        for (int a = 0; a < particles.emitAccumulatorCount; ++a)
-            particles.emitAccumulator[a][i] = 0.0f;
+        WriteStartValues(particles, i, m_Random, origin, direction, life, life, size, rotation, colour);
     }
 }
 
@@ -101,21 +109,7 @@ void InitialModule::InitializeFromPendingEmission(const ParticleSystemState& sta
             continue;
         const size_t n = particles.array_size();
         particles.array_resize(n + 1);
-        particles.position[n] = origin;
-        particles.velocity[n] = direction;
-        particles.animatedVelocity[n] = Vector3f(0, 0, 0);
-        particles.lifetime[n] = remaining;
-        particles.startLifetime[n] = life;
-        particles.size[n] = size;
-        particles.rotation[n] = rotation;
-        if (particles.hasAngularVelocity)
-            particles.angularVelocity[n] = 0.0f;
-        particles.color[n] = colour;
-        particles.randomSeed[n] = m_Random.Get();
-        if (particles.hasRotationAxes)
-            particles.rotationAxis[n] = Vector3f(0, 0, 1);
-        for (int a = 0; a < particles.emitAccumulatorCount; ++a)
-            particles.emitAccumulator[a][n] = 0.0f;
+        WriteStartValues(particles, n, m_Random, origin, direction, remaining, life, size, rotation, colour);
     }
 }
 

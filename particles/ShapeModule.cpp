@@ -25,6 +25,20 @@ void ShapeModule::DiscPoint(float& x, float& y)
     y = std::sin(phi) * rho;
 }
 
+// A point of the cone's base: anywhere on the unit disc, or on its rim.
+void ShapeModule::BasePoint(bool onDisc, float& x, float& y)
+{
+    if (onDisc)
+    {
+        DiscPoint(x, y);
+        return;
+    }
+    const float phi = kTwoPi * (1.0f - Next());
+    const Vector3f c = NormalizeOrZero(Vector3f(std::cos(phi), std::sin(phi), 0.0f));
+    x = c.x;
+    y = c.y;
+}
+
 void ShapeModule::Start(const ParticleSystemState& state, const ParticleSystemRunState& runState, ParticleBuffer& particles, const Matrix4x4f& m, size_t first)
 {
     (void)state;
@@ -65,17 +79,7 @@ void ShapeModule::Start(const ParticleSystemState& state, const ParticleSystemRu
             case kShapeConeBaseRim:
             {
                 float cx, cy;
-                if (type == kShapeConeBase)
-                {
-                    DiscPoint(cx, cy);
-                }
-                else
-                {
-                    const float phi = kTwoPi * (1.0f - Next());
-                    const Vector3f c = NormalizeOrZero(Vector3f(std::cos(phi), std::sin(phi), 0.0f));
-                    cx = c.x;
-                    cy = c.y;
-                }
+                BasePoint(type == kShapeConeBase, cx, cy);
                 p = Vector3f(R * cx, R * cy, 0.0f);
                 if (randomDirection)
                 {
@@ -102,17 +106,7 @@ void ShapeModule::Start(const ParticleSystemState& state, const ParticleSystemRu
             case kShapeConeSurface:
             {
                 float cx, cy;
-                if (type == kShapeConeVolume)
-                {
-                    DiscPoint(cx, cy);
-                }
-                else
-                {
-                    const float phi = kTwoPi * (1.0f - Next());
-                    const Vector3f c = NormalizeOrZero(Vector3f(std::cos(phi), std::sin(phi), 0.0f));
-                    cx = c.x;
-                    cy = c.y;
-                }
+                BasePoint(type == kShapeConeVolume, cx, cy);
                 d = Vector3f(sinA * cx, sinA * cy, cosA);
                 const float along = length * Next();
                 const Vector3f n = NormalizeOrZero(d);

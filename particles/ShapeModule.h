@@ -95,6 +95,7 @@ private:
     float Next() { return m_Random.GetLegacyFloat(); }
     // A uniform point of the unit disc from two draws.
     void DiscPoint(float& x, float& y);
+    void BasePoint(bool onDisc, float& x, float& y);
     void PlaceParticle(const ParticleSystemRunState& runState, ParticleBuffer& particles, size_t i, const Matrix4x4f& m, Vector3f p, Vector3f d, bool random);
 
     ParticleSystem* m_Owner = nullptr;
