@@ -9,7 +9,11 @@
 #include "game/gameplay/world/PopTarget.h"
 #include "game/services/PlayerGoals.h"
 #include "game/services/WorldGoals.h"
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace worldtest
 {
@@ -76,6 +80,33 @@ protected:
             for (int32_t i = before.at(name); i < count; ++i)
                 added.push_back(name);
         return added;
+    }
+
+    // A goal kind, how a test adds one, and the events it must listen to.
+    struct SubscriptionCase
+    {
+        const char* kind;
+        std::function<Goal*()> add;
+        std::vector<std::string> events;
+    };
+    // Each goal added listens to exactly its events, and once completed to
+    // none (it is deactivated).
+    void ExpectSubscriptions(const std::vector<SubscriptionCase>& cases)
+    {
+        for (const SubscriptionCase& c : cases)
+        {
+            const auto before = HandlerCounts();
+            Goal* g = c.add();
+            std::vector<std::string> expected = c.events;
+            std::sort(expected.begin(), expected.end());
+            std::vector<std::string> added = Added(before, HandlerCounts());
+            std::sort(added.begin(), added.end());
+            EXPECT_EQ(added, expected) << c.kind;
+            g->set_enabled(false);
+            g->set_enabled(true);
+            g->Complete();
+            EXPECT_EQ(HandlerCounts(), before) << c.kind << ": a completed goal is deactivated and listens no more";
+        }
     }
 
     // A piece of gear with the id, held by a new slot.

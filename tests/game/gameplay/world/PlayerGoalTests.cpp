@@ -14,16 +14,10 @@ using PlayerGoalTest = GoalKindTest;
 
 TEST_F(PlayerGoalTest, EachKindListensToItsEventsWhileEnabledAndNoLongerOnceCompleted)
 {
-    struct Case
-    {
-        const char* kind;
-        std::function<Goal*()> add;
-        std::vector<std::string> events;
-    };
     auto goal = [this]<class G>(const char* name, std::function<void(G*)> configure = {}) -> std::function<Goal*()> {
         return [this, name, configure]() -> Goal* { return AddGoal<G>(name, configure); };
     };
-    const std::vector<Case> cases = {
+    const std::vector<SubscriptionCase> cases = {
         {"combo", goal.operator()<ComboGoal>("Combo"), {"ComboScored"}},
         {"combo after a take-off",
          goal.operator()<ComboGoal>("ComboTakeOff", [](ComboGoal* g) { g->TakeOffSurface = T("ramp"); }),
@@ -51,20 +45,7 @@ TEST_F(PlayerGoalTest, EachKindListensToItsEventsWhileEnabledAndNoLongerOnceComp
          {"FormReplaced", "GearPickedUp", "Mounted", "PlayerSpawned"}},
         {"form sequence", goal.operator()<FormSequenceGoal>("Sequence"), {"FormReplaced", "MountedAction", "PlayerSpawned"}},
     };
-    for (const Case& c : cases)
-    {
-        const auto before = HandlerCounts();
-        Goal* g = c.add();
-        std::vector<std::string> expected = c.events;
-        std::sort(expected.begin(), expected.end());
-        std::vector<std::string> added = Added(before, HandlerCounts());
-        std::sort(added.begin(), added.end());
-        EXPECT_EQ(added, expected) << c.kind;
-        g->set_enabled(false);
-        g->set_enabled(true);
-        g->Complete();
-        EXPECT_EQ(HandlerCounts(), before) << c.kind << ": a completed goal is deactivated and listens no more";
-    }
+    ExpectSubscriptions(cases);
 }
 
 TEST_F(PlayerGoalTest, ACompletedGoalStopsCounting)

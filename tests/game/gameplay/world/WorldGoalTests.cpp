@@ -32,16 +32,10 @@ protected:
 
 TEST_F(WorldGoalTest, EachKindListensToItsEventsWhileEnabledAndNoLongerOnceCompleted)
 {
-    struct Case
-    {
-        const char* kind;
-        std::function<Goal*()> add;
-        std::vector<std::string> events;
-    };
     auto goal = [this]<class G>(const char* name, std::function<void(G*)> configure = {}) -> std::function<Goal*()> {
         return [this, name, configure]() -> Goal* { return AddGoal<G>(name, configure); };
     };
-    const std::vector<Case> cases = {
+    const std::vector<SubscriptionCase> cases = {
         {"obstacle-free distance", goal.operator()<ObstacleFreeDistanceGoal>("ObstacleFree"), {"Broken"}},
         {"obstacle-free distance cut by a form change",
          goal.operator()<ObstacleFreeDistanceGoal>("ObstacleFreeForms",
@@ -59,20 +53,7 @@ TEST_F(WorldGoalTest, EachKindListensToItsEventsWhileEnabledAndNoLongerOnceCompl
         {"below the surface", goal.operator()<BelowSurfaceGoal>("Below"), {}},
         {"above the surface", goal.operator()<AboveSurfaceGoal>("Above"), {}},
     };
-    for (const Case& c : cases)
-    {
-        const auto before = HandlerCounts();
-        Goal* g = c.add();
-        std::vector<std::string> expected = c.events;
-        std::sort(expected.begin(), expected.end());
-        std::vector<std::string> added = Added(before, HandlerCounts());
-        std::sort(added.begin(), added.end());
-        EXPECT_EQ(added, expected) << c.kind;
-        g->set_enabled(false);
-        g->set_enabled(true);
-        g->Complete();
-        EXPECT_EQ(HandlerCounts(), before) << c.kind << ": a completed goal is deactivated and listens no more";
-    }
+    ExpectSubscriptions(cases);
 }
 
 TEST_F(WorldGoalTest, PickupsAndHazardsCountFromARunDistanceOfTen)
