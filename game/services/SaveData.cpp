@@ -73,6 +73,26 @@ void CheckKey(mrt::String* key)
 
 void LogError(std::initializer_list<std::string> parts) { QuarnEngine::Debug::LogError(Join(parts)); }
 
+// A header read from a foreign or damaged file, fit for a log line: control
+// characters (a NUL would end the line early) show as \xNN.
+std::string ShownHeader(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (unsigned char c : text)
+    {
+        if (c < 0x20 || c == 0x7F)
+        {
+            shown += "\\x";
+            shown += kHex[c >> 4];
+            shown += kHex[c & 15];
+        }
+        else
+            shown += char(c);
+    }
+    return shown;
+}
+
 int32_t SaturatingAdd(int32_t a, int32_t amount)
 {
     if (std::numeric_limits<int32_t>::max() - a > amount)
@@ -862,7 +882,7 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     mrt::String* decoded = mrt::StringNewLen(header.data(), header.size());
     if (reader.Failed() || !TextEquals(decoded, name))
     {
-        *reason = GameLiterals::kSaveHeaderMismatch + expected + GameLiterals::kSeparator + ToUtf8(decoded);
+        *reason = GameLiterals::kSaveHeaderMismatch + expected + GameLiterals::kSeparator + ShownHeader(ToUtf8(decoded));
         return nullptr;
     }
     SaveData* store = New(name);

@@ -139,6 +139,15 @@ TEST_F(SaveFileTest, FilesEndingEarlyOrBelongingElsewhere)
     EXPECT_EQ(ParseStored("other", Stored(s)), nullptr);
     EXPECT_TRUE(HasMessageStartingWith(Messages(), GameLiterals::kSaveHeaderMismatch));
 
+    // A header that decodes to control characters shows them escaped, so
+    // the whole line reaches the log.
+    std::vector<uint8_t> garbled = {'d', 0, '\n', 'x', 'y'};
+    SaveData::Scramble(S("dev"), garbled.data(), garbled.size());
+    scenetest::ClearLog();
+    EXPECT_EQ(ParseStored("dev", garbled), nullptr);
+    EXPECT_TRUE(HasMessageStartingWith(
+        Messages(), std::string(GameLiterals::kSaveHeaderMismatch) + "dev" + GameLiterals::kSeparator + "d\\x00\\x0A"));
+
     std::vector<uint8_t> cut = Body(s);
     cut.resize(afterTexts - 1);
     SaveData::Scramble(S("dev"), cut.data(), cut.size());
