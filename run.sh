@@ -16,7 +16,7 @@ exit status, and exits with that status.
   --window             show a window when a display is present (DISPLAY); the run then plays
                        at normal speed
   --seed N             the seed of the engine's random numbers (default 1)
-  --input-script FILE  the timed touches to play (default: the default input script)
+  --input-script FILE  the timed touches and keys to play (default: the default input script)
   --frames N           a guard: close the application after N frames (default 12000)
   --data DIR           play a Data folder of your own instead of the built one
   --help, -h           print this usage

@@ -695,4 +695,43 @@ inline constexpr const char* kPromoPopupUrl = "https://www.quarn.invalid/more-ga
 inline constexpr const char* kProgressBalanceFormat = "{0:0}";
 inline constexpr const char* kProgressRankFormat = "Rank {0}";
 inline constexpr const char* kProgressStatFormat = "Best {0}";
+
+// The input package: its device names, range names and log records.
+inline constexpr const char* kInputEmptyDeviceName = "No Device";
+inline constexpr const char* kInputEmptyControlName = "No Control";
+inline constexpr const char* kInputKeyboardMouseName = "Keyboard and Mouse";
+inline constexpr const char* kInputControllerName = "Game Controller ";
+inline constexpr const char* kInputRangeAName = "Complete (-1 to 1)";
+inline constexpr const char* kInputRangeBName = "Positive (0 to 1)";
+inline constexpr const char* kInputRangeCName = "Negative (-1 to 0)";
+inline constexpr const char* kInputInversionRefused = "The axis inversion can only change before the package is set up";
+inline constexpr const char* kInputSetUpOn = "Input package set up on ";
+inline constexpr const char* kInputDeviceAttachedRecord = "Device attached: ";
+inline constexpr const char* kInputDeviceDetachedRecord = "Device detached: ";
+// The input bootstrap: its log lines, the scene that R loads and the
+// overlay's texts.
+inline constexpr const char* kInputCheckScene = "InputCheck";
+inline constexpr const char* kInputCheckScenePath = "Scenes/InputCheck.scene";
+inline constexpr const char* kInputBootVersionOpening = "Input package ";
+inline constexpr const char* kInputBootVersionClosing = " is ready";
+inline constexpr const char* kInputBootPressLine = "Input check: the press control was pressed";
+inline constexpr const char* kInputBootAttachedLine = "Input check: device attached: ";
+inline constexpr const char* kInputBootDetachedLine = "Input check: device detached: ";
+inline constexpr const char* kInputBootActiveLine = "Input check: active device: ";
+inline constexpr const char* kInputMappingErrorInput = "Range mapping wrong at input ";
+inline constexpr const char* kInputMappingErrorObtained = ": obtained ";
+inline constexpr const char* kInputMappingErrorExpected = ", expected ";
+inline constexpr const char* kInputMappingErrorFrom = " (from ";
+inline constexpr const char* kInputMappingErrorTo = " to ";
+inline constexpr const char* kInputMappingErrorEnd = ")";
+inline constexpr const char* kInputOverlayTitle = "Input check";
+inline constexpr const char* kInputOverlayPlatform = " on ";
+inline constexpr const char* kInputOverlayPlatformEnd = "";
+inline constexpr const char* kInputOverlaySeparator = " - direction ";
+inline constexpr const char* kInputOverlayPaused = "Paused: press P or the pause control to go on";
+inline constexpr const char* kInputOverlaySortOrder = "Sort order: ";
+inline constexpr const char* kInputOverlayLastChange = "Last change: ";
+inline constexpr const char* kInputOverlayControlFormat = "{0} ({1}){2}";
+inline constexpr const char* kInputOverlayValuePrefix = " = ";
+inline constexpr const char* kInputOverlayPressedMark = " (pressed)";
 } // namespace GameLiterals

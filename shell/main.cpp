@@ -244,6 +244,9 @@ int main(int argc, char** argv)
                 ios::Inject::TouchEnded(fingers[entry.finger]);
                 fingers[entry.finger] = 0;
                 break;
+            case ios::InputScriptEntry::kKey:
+                ios::Inject::Key(entry.key, entry.pressed);
+                break;
             case ios::InputScriptEntry::kWait:
                 break;
             }

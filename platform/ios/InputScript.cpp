@@ -70,7 +70,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
         if (entry.time < last)
             return fail("the time goes back: " + words[0]);
         if (words.size() < 2)
-            return fail("an action (begin, move, end or wait) must follow the time");
+            return fail("an action (begin, move, end, wait or key) must follow the time");
         const std::string& action = words[1];
         size_t expected = 0;
         if (action == "begin")
@@ -81,8 +81,20 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
             entry.action = InputScriptEntry::kEnd, expected = 3;
         else if (action == "wait")
             entry.action = InputScriptEntry::kWait, expected = 2;
+        else if (action == "key")
+            entry.action = InputScriptEntry::kKey, expected = 4;
         else
             return fail("unknown action " + action);
+        if (entry.action == InputScriptEntry::kKey)
+        {
+            if (words.size() != 4 || (words[3] != "down" && words[3] != "up"))
+                return fail("key wants a key name and down or up: <name> down|up");
+            entry.key = words[2];
+            entry.pressed = words[3] == "down";
+            last = entry.time;
+            entries.push_back(entry);
+            continue;
+        }
         if (words.size() != expected)
             return fail(action + (expected == 5 ? " wants a finger and a point: <finger> <x> <y>"
                                   : expected == 3 ? " wants a finger"

@@ -11,6 +11,8 @@ namespace ios
 //   <seconds> begin <finger> <x> <y>   a finger touches the screen
 //   <seconds> move <finger> <x> <y>    a finger that is down moves
 //   <seconds> end <finger>             a finger that is down lifts
+//   <seconds> key <name> down|up       a hardware key, by its key name
+//                                      ("p", "space", "escape", ...)
 //   <seconds> wait                     nothing happens (a script's last entry
 //                                      may be one, to end the session later)
 //
@@ -23,12 +25,15 @@ struct InputScriptEntry
         kMove,
         kEnd,
         kWait,
+        kKey,
     };
     double time = 0.0;
     Action action = kWait;
     int finger = 0;
     double x = 0.0;
     double y = 0.0;
+    std::string key; // kKey: the key's name, pressed or released
+    bool pressed = false;
     int line = 0;
 };
 

@@ -268,9 +268,12 @@ void CreateMainDisplayUI()
     if (DisplayManager::Existing() == nullptr)
         DisplayManager::Initialize();
     DisplayManager::Instance()->mainDisplay()->createWithWindow(ui.window, ui.quarnView);
-    // The main view receives the screen's touches.
+    // The main view receives the screen's touches and the keyboard's keys.
     if (ios::Host* host = ios::Host::Current())
+    {
         host->Input().SetTouchResponder(ui.quarnView);
+        host->Input().SetKeyResponder(ui.quarnView);
+    }
     createUI();
 }
 
@@ -304,7 +307,10 @@ void DestroyMainDisplayUI()
     ui.rootController = nullptr;
     ui.rootView = nullptr;
     if (ios::Host* host = ios::Host::Current(); host != nullptr && ui.quarnView != nullptr)
+    {
         host->Input().SetTouchResponder(nullptr);
+        host->Input().SetKeyResponder(nullptr);
+    }
     ui.quarnView = nullptr;
     ui.window = nullptr;
     ui.ownedView.reset();

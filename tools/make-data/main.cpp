@@ -55,6 +55,8 @@
 #include "scripting/MonoManager.h"
 #include "scene/MessageHandler.h"
 #include "game/GameLiterals.h"
+#include "game/services/input/InputBootstrap.h"
+#include "shell/input/InputManager.h"
 #include "scripting/MonoScript.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/RegisterAllClasses.h"
@@ -75,12 +77,15 @@ namespace
 // Which scenes the folder gets: the game's (the default); with --empty-scene
 // the same managers and built-in resources with one scene that holds nothing
 // (the baseline of the run benchmark); with --render-check one scene of
-// drawn objects that shows whether the cameras draw (the captured-frame test).
+// drawn objects that shows whether the cameras draw (the captured-frame test);
+// with --input-check one scene of a camera and the input bootstrap, under
+// the name the bootstrap reloads.
 enum class SceneChoice
 {
     kGame,
     kEmpty,
     kRenderCheck,
+    kInputCheck,
 };
 SceneChoice s_Scenes = SceneChoice::kGame;
 
@@ -330,6 +335,38 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera)
     AddDrawnObject(files, "Render Texture Quad", Vector3f(0.0f, 4.0f, 0.0f), "Quad.fbx", material, materialID);
 }
 
+// The sticks of four controllers as the input package reads them: axes
+// "joystick N axis A" of joystick N, A 0 to 3.
+void AddControllerAxes(InputManager& input)
+{
+    for (int joystick = 1; joystick <= 4; ++joystick)
+        for (int index = 0; index < 4; ++index)
+        {
+            InputAxis axis("joystick " + std::to_string(joystick) + " axis " + std::to_string(index));
+            axis.m_Type = InputAxis::kJoystickAxis;
+            axis.axis = index;
+            axis.joyNum = joystick;
+            axis.sensitivity = 1.0f;
+            axis.gravity = 0.0f;
+            axis.dead = 0.19f;
+            input.GetAxes().push_back(axis);
+        }
+}
+
+// The input bootstrap on an object of its own, stored active; built
+// inactive so that none of its messages runs here.
+void AddInputBootstrap(FileContents& main)
+{
+    GameObject& object = CreateGameObjectWithHideFlags("Input Check", false, 0, "Transform", nullptr);
+    std::string error;
+    if (AddComponentWithScriptClass(object, ClassID::MonoBehaviour, mrt::GetClass<Game::InputBootstrap>(), error) ==
+        nullptr)
+        std::fprintf(stderr, "make-data: cannot add the input bootstrap: %s\n", error.c_str());
+    MarkActive(object);
+    main.AddScriptsOf(object);
+    main.AddObjectsOf(object);
+}
+
 void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
 {
     FileContents& main = files.main;
@@ -351,6 +388,8 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
                 build->scenes = {"Scenes/Empty.scene"};
             else if (s_Scenes == SceneChoice::kRenderCheck)
                 build->scenes = {"Scenes/RenderCheck.scene"};
+            else if (s_Scenes == SceneChoice::kInputCheck)
+                build->scenes = {GameLiterals::kInputCheckScenePath};
             else
                 build->scenes = {kBootScenePath, kMainScenePath};
             // Metal first, as a build for devices that have it lists; a
@@ -374,6 +413,8 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
             if (Shader* legacy = FindLoaded(files.shaders, "Hidden/Internal-PrePassLighting"))
                 graphics->GetLegacyDeferred().m_Shader = PPtr<Shader>(legacy->GetInstanceID());
         }
+        if (slot == kInputManagerSlot && s_Scenes == SceneChoice::kInputCheck)
+            AddControllerAxes(*static_cast<InputManager*>(manager));
         if (slot == kResourceManagerSlot)
             files.resourceManager = static_cast<ResourceManager*>(manager);
         if (slot == kTimeManagerSlot)
@@ -399,6 +440,12 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
     Quarn::Material* unlit = AddMaterial(files, "Unlit Texture", FindLoaded(files.shaders, "Unlit/Texture"), unlitID);
     if (s_Scenes == SceneChoice::kEmpty)
         return;
+    if (s_Scenes == SceneChoice::kInputCheck)
+    {
+        AddCamera(main, AddGameObject(main, "Main Camera", Vector3f(0.0f, 1.0f, -10.0f)), kRenderCheckClearColor);
+        AddInputBootstrap(main);
+        return;
+    }
     AddDrawnObject(files, "Cube", Vector3f(-1.5f, 2.0f, 0.0f), "Cube.fbx", diffuse, diffuseID);
     AddDrawnObject(files, "Quad", Vector3f(1.5f, 2.0f, 0.0f), "Quad.fbx", unlit, unlitID);
     if (s_Scenes == SceneChoice::kRenderCheck)
@@ -546,7 +593,7 @@ bool MakeFolder(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    // --empty-scene and --render-check are taken out before the operands are read.
+    // --empty-scene, --render-check and --input-check are taken out before the operands are read.
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i)
     {
@@ -554,16 +601,19 @@ int main(int argc, char** argv)
             s_Scenes = SceneChoice::kEmpty;
         else if (i > 0 && std::strcmp(argv[i], "--render-check") == 0)
             s_Scenes = SceneChoice::kRenderCheck;
+        else if (i > 0 && std::strcmp(argv[i], "--input-check") == 0)
+            s_Scenes = SceneChoice::kInputCheck;
         else
             arguments.push_back(argv[i]);
     }
     std::vector<std::string> operands;
-    const int usage = ios::ParseOperands(int(arguments.size()), arguments.data(), 1, 1, "[--empty-scene | --render-check] <Data folder>\n"
+    const int usage = ios::ParseOperands(int(arguments.size()), arguments.data(), 1, 1, "[--empty-scene | --render-check | --input-check] <Data folder>\n"
         "Writes the player's default data (mainData with the boot scene, level0 with the main scene,\n"
         "sharedassets0.assets, sharedassets1.assets, \"quarn default resources\",\n"
         "Managed/global-metadata.dat) into the folder, which is made when missing. With --empty-scene\n"
         "the folder holds one empty scene instead of the game's (a baseline for benchmarks); with\n"
-        "--render-check one scene of drawn objects and cameras (a check that the cameras draw).\n", &operands);
+        "--render-check one scene of drawn objects and cameras (a check that the cameras draw); with\n"
+        "--input-check one scene of a camera and the input bootstrap (a check of the input package).\n", &operands);
     if (usage >= 0)
         return usage;
     const std::string folder = operands[0];

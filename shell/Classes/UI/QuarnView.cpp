@@ -7,6 +7,7 @@
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/Classes/UI/OrientationSupport.h"
+#include "shell/input/InputManager.h"
 #include "shell/input/ScreenManager.h"
 #include "shell/platform/EngineServices.h"
 #include "shell/platform/RenderPluginDelegate.h"
@@ -154,6 +155,13 @@ void QuarnView::TouchesBegan(const ios::TouchEvent& event)
         if (touch != nullptr && touch->view == nullptr)
             touch->view = this;
     ForwardTouchesBegan(event.changed, event);
+}
+
+void QuarnView::KeyChanged(const ios::KeyEvent& event)
+{
+    // A key without an engine name is not one the engine tracks.
+    if (const int code = StringToKeyCode(event.key))
+        InputSetKeyState(code, event.pressed);
 }
 
 void QuarnView::TouchesMoved(const ios::TouchEvent& event)

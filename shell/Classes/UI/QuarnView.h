@@ -18,8 +18,9 @@ public:
 // and the orientation of its content, and re-creates the main display's
 // surface when its size, the requested rendering size or the quality
 // settings change. The touches it receives go to the engine's touch input,
-// located in this view.
-class QuarnView : public QuarnRenderingView, public ios::TouchResponder
+// located in this view; the keys of a hardware keyboard to the engine's key
+// table, by their key names.
+class QuarnView : public QuarnRenderingView, public ios::TouchResponder, public ios::KeyResponder
 {
 public:
     // The main screen's bounds and scale factor.
@@ -38,6 +39,7 @@ public:
     void TouchesMoved(const ios::TouchEvent& event) override;
     void TouchesEnded(const ios::TouchEvent& event) override;
     void TouchesCancelled(const ios::TouchEvent& event) override;
+    void KeyChanged(const ios::KeyEvent& event) override;
     bool needsRecreate() const { return m_RecreateView; }
     double surfaceWidth() const { return m_SurfaceWidth; }
     double surfaceHeight() const { return m_SurfaceHeight; }

@@ -17,11 +17,12 @@ TEST(InputScript, EntriesAreReadInOrderWithCommentsAndBlankLinesSkipped)
                              "1.6 begin 1 10 20\n"
                              "1.7 end 0\r\n"
                              "2 end 1\n"
+                             "2.5 key escape down\n"
                              "\t3e1 wait";
     std::vector<Entry> entries;
     std::string error;
     ASSERT_TRUE(ios::ParseInputScript(text, &entries, &error)) << error;
-    ASSERT_EQ(entries.size(), 6u);
+    ASSERT_EQ(entries.size(), 7u);
     EXPECT_EQ(entries[0].action, Entry::kBegin);
     EXPECT_DOUBLE_EQ(entries[0].time, 1.5);
     EXPECT_EQ(entries[0].finger, 0);
@@ -34,8 +35,11 @@ TEST(InputScript, EntriesAreReadInOrderWithCommentsAndBlankLinesSkipped)
     EXPECT_EQ(entries[2].finger, 1);
     EXPECT_EQ(entries[3].action, Entry::kEnd);
     EXPECT_EQ(entries[4].action, Entry::kEnd);
-    EXPECT_EQ(entries[5].action, Entry::kWait);
-    EXPECT_DOUBLE_EQ(entries[5].time, 30.0);
+    EXPECT_EQ(entries[5].action, Entry::kKey);
+    EXPECT_EQ(entries[5].key, "escape");
+    EXPECT_TRUE(entries[5].pressed);
+    EXPECT_EQ(entries[6].action, Entry::kWait);
+    EXPECT_DOUBLE_EQ(entries[6].time, 30.0);
 
     ASSERT_TRUE(ios::ParseInputScript("", &entries, &error));
     EXPECT_TRUE(entries.empty());
@@ -55,7 +59,9 @@ TEST(InputScript, BadLinesAreRefusedWithTheirLineNumber)
         {"inf wait", "line 1: the time must be a number of seconds of 0 or more: inf"},
         {"0x10 wait", "line 1: the time must be a number of seconds of 0 or more: 0x10"},
         {"2 wait\n1 wait", "line 2: the time goes back: 1"},
-        {"1", "line 1: an action (begin, move, end or wait) must follow the time"},
+        {"1", "line 1: an action (begin, move, end, wait or key) must follow the time"},
+        {"1 key p", "line 1: key wants a key name and down or up: <name> down|up"},
+        {"1 key p pressed", "line 1: key wants a key name and down or up: <name> down|up"},
         {"1 begin 0 1", "line 1: begin wants a finger and a point: <finger> <x> <y>"},
         {"1 end", "line 1: end wants a finger"},
         {"1 wait now", "line 1: wait takes nothing more"},

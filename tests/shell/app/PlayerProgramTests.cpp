@@ -159,6 +159,36 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
     }
 }
 
+// The input check scene that make-data writes on request: the bootstrap
+// sets the input package up, every mapping check passes, each touch of the
+// script is one press of the press control (the first pointer), and R loads
+// the scene again, whose bootstrap sets the package up once more.
+TEST_F(PlayerProgram, TheInputCheckLogsOnePressPerTouch)
+{
+    const fs::path check = m_Root / "input" / "Data";
+    fs::create_directories(check);
+    const ProgramRun made =
+        RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " --input-check " + ShellQuote(check));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const fs::path script = m_Root / "touches.txt";
+    std::ofstream(script) << "1.0 begin 0 100 100\n1.2 end 0\n2.0 begin 0 150 200\n2.1 end 0\n"
+                             "2.5 begin 0 150 200\n2.6 end 0\n2.8 key r down\n2.9 key r up\n3.5 wait\n";
+    const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(check) +
+                                      " --data-home " + ShellQuote(m_Root / "home") +
+                                      " --virtual-time --frames 400 --input-script " + ShellQuote(script));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Input check: device attached: Keyboard and Mouse", "Input package 1.0.0 is ready",
+                               "-> first level loaded: 0 \"InputCheck\" of 1", "the press control was pressed",
+                               "Input check: device attached: Keyboard and Mouse", "Input package 1.0.0 is ready",
+                               "-> input script done at 3.500 s"});
+    EXPECT_EQ(run.output.find("Range mapping wrong"), std::string::npos) << run.output;
+    size_t presses = 0;
+    for (size_t at = run.output.find("the press control was pressed"); at != std::string::npos;
+         at = run.output.find("the press control was pressed", at + 1))
+        ++presses;
+    EXPECT_EQ(presses, 3u) << run.output;
+}
+
 // A frame of the scripted run while the skier is on the slope (12 s of
 // virtual time): the sky's colour at the top corners, the snow of the slope
 // along the foot, and the skier's red jacket somewhere between.
