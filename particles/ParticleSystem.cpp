@@ -17,6 +17,7 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/ManagerContext.h"
+#include "scene/MessageHandler.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
 #include <algorithm>
@@ -30,6 +31,9 @@ ActiveParticleSystems* s_ActiveSystems = nullptr;
 uint32_t s_SeedCounter = 4919;
 ParticleModuleTraceFunction s_Trace = nullptr;
 void* s_TraceUser = nullptr;
+
+void MeshModifiedHandler(Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnMeshModified(); }
+void MeshDeletedHandler(Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnMeshDeleted(); }
 
 inline void Trace(const char* operation)
 {
@@ -100,6 +104,14 @@ ActiveParticleSystems& GetActiveParticleSystems()
 void ParticleSystem::InitializeClass()
 {
     GetActiveParticleSystems();
+    RegisterMessageCallback(ClassID::ParticleSystem, kDidDeleteMesh, &MeshDeletedHandler, 0);
+    RegisterMessageCallback(ClassID::ParticleSystem, kDidModifyMesh, &MeshModifiedHandler, 0);
+}
+
+void ParticleSystem::ReleaseBeforeDelete()
+{
+    m_ShapeModule.UnlinkMesh();
+    Super::ReleaseBeforeDelete();
 }
 
 void ParticleSystem::CleanupClass()

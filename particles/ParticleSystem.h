@@ -69,6 +69,12 @@ public:
     // Seeds the modules; with an active game object (and mode not 0) takes
     // the transform, plays on awake (mode 16 excepted) and joins the list.
     void AfterLoad(int loadMode) override;
+    // Leaves the emission mesh's list of users.
+    void ReleaseBeforeDelete() override;
+    // The emission mesh changed: its data is rebuilt; it is deleted: it is
+    // no longer read.
+    void OnMeshModified() { m_ShapeModule.BuildMeshData(); }
+    void OnMeshDeleted() { m_ShapeModule.ClearMesh(); }
     // Adds a ParticleSystemRenderer when the game object has none.
     void ResetUsingContext() override;
     // Waits for the jobs, clears and stops the system, leaves the list.
