@@ -6,6 +6,8 @@
 #include "particles/MinMaxCurve.h"
 #include "particles/ParticleBuffer.h"
 #include "particles/ParticleSystemState.h"
+#include "tests/serialize/SerializeTestSupport.h"
+#include <gtest/gtest.h>
 #include <cmath>
 
 namespace particletest
@@ -82,5 +84,23 @@ inline void SetLine(MinMaxCurve& curve, float a, float b)
 inline bool Near(const Vector3f& a, const Vector3f& b, float tolerance = 1e-4f)
 {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
+}
+
+// A module through the write, read, swapped read and safe read back ends.
+template<class Module, class Check>
+void RoundTrip(Module& module, Check&& check)
+{
+    using namespace serializetest;
+    const Bytes bytes = WriteValue(module);
+    Module native;
+    EXPECT_EQ(ReadValue<false>(native, bytes), bytes.size());
+    check(native);
+    const Bytes swapped = WriteValue(module, kTransferSwapEndianess);
+    Module swappedBack;
+    EXPECT_EQ(ReadValue<true>(swappedBack, swapped), swapped.size());
+    check(swappedBack);
+    Module safe;
+    SafeReadValue(safe, GenerateTree(module), bytes);
+    check(safe);
 }
 } // namespace particletest
