@@ -535,10 +535,7 @@ void ParticleSystem::GetUVModuleFrameSettings(int& tilesX, int& tilesY) const
     tilesX = 1;
     tilesY = 1;
     if (m_UVModule->enabled)
-    {
-        tilesX = m_UVModule->tilesX;
-        tilesY = m_UVModule->tilesY;
-    }
+        m_UVModule->GetNumTiles(tilesX, tilesY);
 }
 
 bool ParticleSystem::GetMatrices(bool simulationInWorld, bool valuesInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix)
