@@ -809,7 +809,8 @@ void ParticleSystem::PrepareRenderData(const ParticleBuffer& buffer, ParticleRen
     {
         if (output.frames == nullptr)
         {
-            output.frameStorage.resize_initialized(output.capacity, 0.0f);
+            // Never shorter than the range written below.
+            output.frameStorage.resize_initialized(std::max(output.capacity, to), 0.0f);
             output.frames = output.frameStorage.data();
         }
         Trace("UVModule::ComputeSheetPositions");
