@@ -1,10 +1,15 @@
 #pragma once
 #include "particles/MinMaxCurve.h"
 #include "particles/ParticleSystemModule.h"
+#include "particles/ParticleSystemState.h"
+#include <cstddef>
 
-// Optional particle system module: a limit on the velocity over the normalized
-// age. Starts disabled; its settings carry their defaults, and the system runs
-// its passes only while enabled.
+class ParticleBuffer;
+
+// Optional particle system module: a limit on the speed (or on each axis, in
+// the emitter's axes or the world's) over the normalized age. Speed above the
+// limit is pulled toward it by the fraction dampen every step. Starts
+// disabled.
 class ClampVelocityModule : public ParticleSystemModule
 {
 public:
@@ -17,4 +22,26 @@ public:
     bool inWorldSpace = false;
     bool separateAxis = false;
     float dampen = 1.0f;
+
+    void Update(const ParticleSystemState& state, const ParticleSystemRunState& runState, ParticleBuffer& particles, size_t first, size_t end);
+    // dampen into [0, 1]; negative limit scalars become 0.
+    void CheckConsistency();
+
+    static const char* GetTypeString() { return "ClampVelocityModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBase(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(magnitude, "magnitude");
+        transfer.Transfer(separateAxis, "separateAxis");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Align();
+        transfer.Transfer(dampen, "dampen");
+        CheckConsistency();
+    }
 };
+
+constexpr uint32_t kParticleRandomClampVelocity = 322376503u;

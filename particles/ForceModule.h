@@ -1,11 +1,16 @@
 #pragma once
+#include "core/math/Matrix4x4.h"
 #include "particles/MinMaxCurve.h"
-#include "particles/ParticleSystemModule.h"
 #include "particles/ParticleRandom.h"
+#include "particles/ParticleSystemModule.h"
+#include "particles/ParticleSystemState.h"
+#include <cstddef>
 
-// Optional particle system module: a force along each axis over the normalized
-// age. Starts disabled; its settings carry their defaults, and the system runs
-// its passes only while enabled.
+class ParticleBuffer;
+
+// Optional particle system module: a force (an acceleration) along each axis
+// over the normalized age, in the emitter's axes or the world's, with random
+// values fixed per particle or drawn anew every step. Starts disabled.
 class ForceModule : public ParticleSystemModule
 {
 public:
@@ -16,5 +21,28 @@ public:
     MinMaxCurve z;
     bool inWorldSpace = false;
     bool randomizePerFrame = false;
-    XorshiftRandom random; // only with randomizePerFrame; not stored
+    XorshiftRandom random; // only with randomizePerFrame; not stored, never reseeded
+
+    void Update(const ParticleSystemState& state, const ParticleSystemRunState& runState, ParticleBuffer& particles, size_t first, size_t end, float dt);
+    // The velocity and displacement gained since birth, for the particles of
+    // a rebuilt buffer (random values from the seeds only).
+    void IntegrateProcedural(const ParticleSystemState& state, const ParticleSystemRunState& runState, ParticleBuffer& particles);
+    // The box of displacements over a life of maxLifetime; matrix is the
+    // emitter's local-to-world without scale.
+    void CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const Matrix4x4f& matrix, float maxLifetime);
+
+    static const char* GetTypeString() { return "ForceModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBase(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Transfer(randomizePerFrame, "randomizePerFrame");
+        transfer.Align();
+    }
 };
+
+constexpr uint32_t kParticleRandomForce = 306581307u;

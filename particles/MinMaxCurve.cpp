@@ -515,3 +515,66 @@ void MinMaxGradient::BuildOptimized(CompactGradient out[2]) const
     if (minMaxState == kMinMaxTwoConstants)
         minGradient.BuildCompact(out[1]);
 }
+
+MinMaxCurveIntegral::MinMaxCurveIntegral(const MinMaxCurve& curve, bool twice) : m_Twice(twice)
+{
+    if (curve.minMaxState == kMinMaxScalar || curve.minMaxState == kMinMaxTwoConstants)
+    {
+        m_Kind = kConstants;
+        if (curve.minMaxState == kMinMaxScalar)
+        {
+            m_Constants[0] = m_Constants[1] = curve.scalar;
+        }
+        else
+        {
+            m_Constants[0] = MinMaxCurve::FirstKeyValue(curve.minCurve) * curve.scalar;
+            m_Constants[1] = MinMaxCurve::FirstKeyValue(curve.maxCurve) * curve.scalar;
+        }
+        return;
+    }
+    if (curve.isOptimized)
+    {
+        m_Kind = kPolynomials;
+        m_Polynomials[0] = curve.minPolynomial;
+        m_Polynomials[1] = curve.maxPolynomial;
+        for (MinMaxPolynomial& p : m_Polynomials)
+        {
+            if (twice)
+                p.DoubleIntegrate();
+            else
+                p.Integrate();
+        }
+        return;
+    }
+    m_Kind = kSegments;
+    m_Segments[0].Build(curve.UsesMinCurve() ? curve.minCurve : curve.maxCurve, curve.scalar);
+    m_Segments[1].Build(curve.maxCurve, curve.scalar);
+    for (IntegratedPolynomial& p : m_Segments)
+    {
+        if (twice)
+            p.DoubleIntegrate();
+        else
+            p.Integrate();
+    }
+}
+
+float MinMaxCurveIntegral::Evaluate(float t, float r) const
+{
+    float side[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        switch (m_Kind)
+        {
+            case kConstants:
+                side[i] = m_Twice ? 0.5f * m_Constants[i] * t * t : m_Constants[i] * t;
+                break;
+            case kPolynomials:
+                side[i] = m_Twice ? m_Polynomials[i].EvaluateDoubleIntegrated(t) : m_Polynomials[i].EvaluateIntegrated(t);
+                break;
+            case kSegments:
+                side[i] = m_Twice ? m_Segments[i].EvaluateDoubleIntegrated(t) : m_Segments[i].EvaluateIntegrated(t);
+                break;
+        }
+    }
+    return (1.0f - r) * side[0] + r * side[1];
+}

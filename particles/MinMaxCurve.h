@@ -130,6 +130,11 @@ public:
     std::pair<float, float> FindMinMaxDoubleIntegrated();
 
     bool UsesMinCurve() const { return minMaxState == kMinMaxTwoCurves || minMaxState == kMinMaxTwoConstants; }
+    // The first key's value; 0 for a curve without keys.
+    static float FirstKeyValue(const AnimationCurve& curve)
+    {
+        return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f;
+    }
 
     static const char* GetTypeString() { return "MinMaxCurve"; }
     template<class TransferFunction>
@@ -144,12 +149,26 @@ public:
             isOptimized = BuildPolynomials();
     }
 
+};
+
+// The integral from 0 over the normalized time of a curve's min and max
+// sides, once or twice, built once for a pass over many particles: the
+// constants of states 0 and 3 directly, the two-segment cache when the curve
+// has it, else the multi-segment form of its curves.
+class MinMaxCurveIntegral
+{
+public:
+    MinMaxCurveIntegral(const MinMaxCurve& curve, bool twice);
+    // (1 − r) × the min side's integral at t + r × the max side's.
+    float Evaluate(float t, float r) const;
+
 private:
-    // The first key's value; 0 for a curve without keys.
-    static float FirstKeyValue(const AnimationCurve& curve)
-    {
-        return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f;
-    }
+    enum Kind { kConstants, kPolynomials, kSegments };
+    Kind m_Kind;
+    bool m_Twice;
+    float m_Constants[2];          // min, max
+    MinMaxPolynomial m_Polynomials[2];
+    IntegratedPolynomial m_Segments[2];
 };
 
 // The colour of a gradient's compact form at 16-bit time k; white with fewer

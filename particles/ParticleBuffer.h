@@ -55,6 +55,15 @@ public:
             element_assign(index, count);
     }
 
+    // The share of its life particle i has lived: 0 at birth, 1 at death.
+    float NormalizedAge(size_t i) const { return (startLifetime[i] - lifetime[i]) / startLifetime[i]; }
+    // The length of velocity + animatedVelocity of particle i.
+    float TotalSpeed(size_t i) const
+    {
+        const Vector3f v = velocity[i] + animatedVelocity[i];
+        return Magnitude(v);
+    }
+
     // The block size per particle with every optional array present.
     static constexpr size_t GetMaxBytesPerParticle() { return 21 * 4; }
 };

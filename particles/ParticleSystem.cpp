@@ -17,6 +17,7 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/ManagerContext.h"
+#include "scene/MessageHandler.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
 #include <algorithm>
@@ -28,6 +29,17 @@ namespace
 {
 ActiveParticleSystems* s_ActiveSystems = nullptr;
 uint32_t s_SeedCounter = 4919;
+ParticleModuleTraceFunction s_Trace = nullptr;
+void* s_TraceUser = nullptr;
+
+void MeshModifiedHandler(Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnMeshModified(); }
+void MeshDeletedHandler(Object* receiver, int, MessageData&) { static_cast<ParticleSystem*>(receiver)->OnMeshDeleted(); }
+
+inline void Trace(const char* operation)
+{
+    if (s_Trace != nullptr)
+        s_Trace(s_TraceUser, operation);
+}
 
 bool IsActiveInHierarchy(const Quarn::Component& component)
 {
@@ -45,6 +57,20 @@ Matrix4x4f EmitterMatrix(const ParticleSystemState& state, const ParticleSystemR
     return m;
 }
 } // namespace
+
+void SetParticleModuleTrace(ParticleModuleTraceFunction function, void* user)
+{
+    s_Trace = function;
+    s_TraceUser = user;
+}
+
+void ParticleRenderData::element_swap(size_t a, size_t b)
+{
+    std::swap(colors[a], colors[b]);
+    std::swap(sizes[a], sizes[b]);
+    if (frames != nullptr)
+        std::swap(frames[a], frames[b]);
+}
 
 uint32_t GetSeedCounterNext()
 {
@@ -78,6 +104,14 @@ ActiveParticleSystems& GetActiveParticleSystems()
 void ParticleSystem::InitializeClass()
 {
     GetActiveParticleSystems();
+    RegisterMessageCallback(ClassID::ParticleSystem, kDidDeleteMesh, &MeshDeletedHandler, 0);
+    RegisterMessageCallback(ClassID::ParticleSystem, kDidModifyMesh, &MeshModifiedHandler, 0);
+}
+
+void ParticleSystem::ReleaseBeforeDelete()
+{
+    m_ShapeModule.UnlinkMesh();
+    Super::ReleaseBeforeDelete();
 }
 
 void ParticleSystem::CleanupClass()
@@ -501,10 +535,7 @@ void ParticleSystem::GetUVModuleFrameSettings(int& tilesX, int& tilesY) const
     tilesX = 1;
     tilesY = 1;
     if (m_UVModule->enabled)
-    {
-        tilesX = m_UVModule->tilesX;
-        tilesY = m_UVModule->tilesY;
-    }
+        m_UVModule->GetNumTiles(tilesX, tilesY);
 }
 
 bool ParticleSystem::GetMatrices(bool simulationInWorld, bool valuesInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix)
@@ -571,6 +602,8 @@ void ParticleSystem::PrepareUpdate(bool fixedStep, float dt)
         m_Particles.AddAngularVelocity();
         m_StagingParticles.AddAngularVelocity();
     }
+    if (m_ExternalForcesModule->enabled)
+        ExternalForcesModule::CollectWindZones(rs);
 }
 
 void ParticleSystem::MergeStaging()
@@ -586,6 +619,7 @@ void ParticleSystem::MergeStaging()
 
 void ParticleSystem::FinishUpdate()
 {
+    ExternalForcesModule::ReleaseWindZones(*m_RunState);
     MergeStaging();
     if (ParticleSystemRenderer* renderer = GetRenderer())
         renderer->TakeParticleBounds(*this);
@@ -674,17 +708,16 @@ void ParticleSystem::UpdateTimeSteps(ParticleBuffer& buffer, size_t from, bool p
         }
         rs.pendingTime -= step;
         MergeStaging();
+        // The wind acts by the system's box: keep it current between steps.
+        if (!procedural && rs.pendingTime >= step && m_ExternalForcesModule->enabled)
+            UpdateBounds(buffer);
     }
 }
 
 void ParticleSystem::SimulateParticles(ParticleBuffer& buffer, size_t from, float dt)
 {
-    const ParticleSystemState& state = *m_State;
-    const ParticleSystemRunState& rs = *m_RunState;
     size_t count = buffer.array_size();
-    // The module passes in their fixed order; the optional modules add
-    // theirs here once they have operations.
-    m_InitialModule.Update(state, rs, buffer, from, count, dt);
+    UpdateModulesRange(buffer, from, count, dt);
 
     for (size_t i = from; i < count;)
     {
@@ -704,6 +737,89 @@ void ParticleSystem::SimulateParticles(ParticleBuffer& buffer, size_t from, floa
     {
         for (size_t i = from; i < count; ++i)
             buffer.rotation[i] += buffer.angularVelocity[i] * dt;
+    }
+}
+
+void ParticleSystem::UpdateModulesRange(ParticleBuffer& buffer, size_t first, size_t end, float dt)
+{
+    const ParticleSystemState& state = *m_State;
+    const ParticleSystemRunState& rs = *m_RunState;
+    Trace("InitialModule::Update");
+    m_InitialModule.Update(state, rs, buffer, first, end, dt);
+    if (m_RotationModule->enabled)
+    {
+        Trace("RotationModule::Update");
+        m_RotationModule->Update(buffer, first, end);
+    }
+    if (m_VelocityModule->enabled)
+    {
+        Trace("VelocityModule::Update");
+        m_VelocityModule->Update(state, rs, buffer, first, end);
+    }
+    if (m_ForceModule->enabled)
+    {
+        Trace("ForceModule::Update");
+        m_ForceModule->Update(state, rs, buffer, first, end, dt);
+    }
+    if (m_ExternalForcesModule->enabled)
+    {
+        Trace("ExternalForcesModule::Update");
+        m_ExternalForcesModule->Update(state, rs, buffer, first, end, dt);
+    }
+    if (m_ClampVelocityModule->enabled)
+    {
+        Trace("ClampVelocityModule::Update");
+        m_ClampVelocityModule->Update(state, rs, buffer, first, end);
+    }
+    if (m_RotationBySpeedModule->enabled)
+    {
+        Trace("RotationBySpeedModule::Update");
+        m_RotationBySpeedModule->Update(buffer, first, end);
+    }
+}
+
+void ParticleSystem::PrepareRenderData(const ParticleBuffer& buffer, ParticleRenderData& output, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+    {
+        output.colors[i] = buffer.color[i];
+        output.sizes[i] = buffer.size[i];
+    }
+    if (m_ColorModule->enabled)
+    {
+        Trace("ColorModule::Update");
+        m_ColorModule->Update(buffer, output.colors, from, to);
+    }
+    if (m_ColorBySpeedModule->enabled)
+    {
+        Trace("ColorBySpeedModule::Update");
+        m_ColorBySpeedModule->Update(buffer, output.colors, from, to);
+    }
+    if (m_SizeModule->enabled)
+    {
+        Trace("SizeModule::Update");
+        m_SizeModule->Update(buffer, output.sizes, from, to);
+    }
+    if (m_SizeBySpeedModule->enabled)
+    {
+        Trace("SizeBySpeedModule::Update");
+        m_SizeBySpeedModule->Update(buffer, output.sizes, from, to);
+    }
+    if (m_UVModule->enabled)
+    {
+        if (output.frames == nullptr)
+        {
+            // Never shorter than the range written below.
+            output.frameStorage.resize_initialized(std::max(output.capacity, to), 0.0f);
+            output.frames = output.frameStorage.data();
+        }
+        Trace("UVModule::ComputeSheetPositions");
+        m_UVModule->ComputeSheetPositions(buffer, output.frames, from, to);
+    }
+    else if (output.frames != nullptr)
+    {
+        for (size_t i = from; i < to; ++i)
+            output.frames[i] = 0.0f;
     }
 }
 
@@ -728,9 +844,13 @@ void ParticleSystem::StartParticles(EmissionTiming& timing, const Matrix4x4f& ma
     size_t count = buffer.array_size();
     if (first >= count)
         return;
+    Trace("InitialModule::Start");
     m_InitialModule.InitializeParticles(state, buffer, matrix, first, time);
     if (m_ShapeModule.enabled)
+    {
+        Trace("ShapeModule::Start");
         m_ShapeModule.Start(state, rs, buffer, matrix, first);
+    }
 
     const float u = time / state.lengthInSec;
     const Vector3f inherited = emitterVelocity * m_InitialModule.inheritVelocity;
@@ -750,7 +870,7 @@ void ParticleSystem::StartParticles(EmissionTiming& timing, const Matrix4x4f& ma
         if (int64_t(k) < int64_t(spread))
             o = std::clamp((float(k) + timing.phase) * timing.interval, 0.0f, 1.0f);
         const float m = o * step;
-        m_InitialModule.Update(state, rs, buffer, i, i + 1, m);
+        UpdateModulesRange(buffer, i, i + 1, m);
         buffer.position[i] -= emitterVelocity * ((o + float(extraSteps)) * step);
         buffer.lifetime[i] -= m;
         if (buffer.lifetime[i] < 0.0f)
@@ -819,6 +939,12 @@ void ParticleSystem::EmitPendingProcedural(ParticleBuffer& buffer)
         }
         ++j;
     }
+    if (m_RotationModule->enabled && buffer.hasAngularVelocity)
+        m_RotationModule->IntegrateProcedural(buffer);
+    if (m_VelocityModule->enabled)
+        m_VelocityModule->UpdateProcedural(state, rs, buffer);
+    if (m_ForceModule->enabled)
+        m_ForceModule->IntegrateProcedural(state, rs, buffer);
 }
 
 void ParticleSystem::UpdateBounds(const ParticleBuffer& buffer)
@@ -848,6 +974,19 @@ void ParticleSystem::UpdateBounds(const ParticleBuffer& buffer)
         const Vector3f h = m_InitialModule.GetGravity(*m_State, rs) * (0.5f * lmax * lmax);
         hi += Vector3f(std::max(h.x, 0.0f), std::max(h.y, 0.0f), std::max(h.z, 0.0f));
         lo += Vector3f(std::min(h.x, 0.0f), std::min(h.y, 0.0f), std::min(h.z, 0.0f));
+        Vector3f offsetMin, offsetMax;
+        if (m_VelocityModule->enabled)
+        {
+            m_VelocityModule->CalculateBounds(offsetMin, offsetMax, rs.localToWorld, lmax);
+            lo += offsetMin;
+            hi += offsetMax;
+        }
+        if (m_ForceModule->enabled)
+        {
+            m_ForceModule->CalculateBounds(offsetMin, offsetMax, rs.localToWorld, lmax);
+            lo += offsetMin;
+            hi += offsetMax;
+        }
     }
     else
     {

@@ -23,6 +23,31 @@ class CollisionModule;
 class SubModule;
 class ParticleSystemRenderer;
 
+// What the renderer draws of a range of particles: colours and sizes after
+// the colour and size modules, and, with the texture-sheet module, the sheet
+// positions. colors and sizes point at the caller's arrays of capacity
+// entries; frames too, or, when PrepareRenderData had to make them, into
+// frameStorage.
+struct ParticleRenderData
+{
+    ColorRGBA32* colors = nullptr;
+    float* sizes = nullptr;
+    float* frames = nullptr;
+    size_t capacity = 0;
+    dynamic_array<float> frameStorage;
+
+    ParticleRenderData() : frameStorage(kMemDynamicArray) {}
+    ParticleRenderData(const ParticleRenderData&) = delete;
+    ParticleRenderData& operator=(const ParticleRenderData&) = delete;
+    // Exchanges entries a and b of the colours, sizes and frames (sorting).
+    void element_swap(size_t a, size_t b);
+};
+
+// The module operations of an update in the order they are called, for a
+// test to follow; null (the default) traces nothing.
+typedef void (*ParticleModuleTraceFunction)(void* user, const char* operation);
+void SetParticleModuleTrace(ParticleModuleTraceFunction function, void* user);
+
 // The component that emits, simulates and owns the particles of one effect:
 // its settings, its run state, the live particles and a staging buffer for
 // particles emitted into it from outside its update, and sixteen modules
@@ -44,6 +69,12 @@ public:
     // Seeds the modules; with an active game object (and mode not 0) takes
     // the transform, plays on awake (mode 16 excepted) and joins the list.
     void AfterLoad(int loadMode) override;
+    // Leaves the emission mesh's list of users.
+    void ReleaseBeforeDelete() override;
+    // The emission mesh changed: its data is rebuilt; it is deleted: it is
+    // no longer read.
+    void OnMeshModified() { m_ShapeModule.BuildMeshData(); }
+    void OnMeshDeleted() { m_ShapeModule.ClearMesh(); }
     // Adds a ParticleSystemRenderer when the game object has none.
     void ResetUsingContext() override;
     // Waits for the jobs, clears and stops the system, leaves the list.
@@ -128,6 +159,11 @@ public:
     void Emit(ParticleBuffer& buffer, int spread, int total, float time, float step, int extraSteps);
     void StartParticles(EmissionTiming& timing, const Matrix4x4f& matrix, ParticleBuffer& buffer, size_t first, int spread, const Vector3f& emitterVelocity, float step, float time, int extraSteps);
     void SimulateParticles(ParticleBuffer& buffer, size_t from, float dt);
+    // The update operations of the modules over [first, end), in their fixed order.
+    void UpdateModulesRange(ParticleBuffer& buffer, size_t first, size_t end, float dt);
+    // Colours and sizes of the particles [from, to) into output, through the
+    // colour, size and texture-sheet modules.
+    void PrepareRenderData(const ParticleBuffer& buffer, ParticleRenderData& output, size_t from, size_t to);
     void UpdateTimeSteps(ParticleBuffer& buffer, size_t from, bool procedural, float step);
     void QueueEmission(int spread, int total, float time, float step);
     void EmitPendingProcedural(ParticleBuffer& buffer);

@@ -53,6 +53,16 @@ struct EmissionTiming
     float phase = 0.0f;
 };
 
+// One wind source as the particles see it during one update.
+struct WindZoneSnapshot
+{
+    Vector3f position;  // world
+    Vector3f direction; // the source's world forward axis with its scale, not normalized
+    int32_t mode;       // 0 directional, 1 spherical
+    float radius;
+    float strength;     // pulse applied
+};
+
 // The run-time state of a particle system.
 struct ParticleSystemRunState
 {
@@ -78,8 +88,10 @@ struct ParticleSystemRunState
     float time = 0.0f;           // position in the current cycle
     dynamic_array<PendingEmission> pendingEmissions;
     EmissionTiming emission;
+    // The wind sources of the current update (external forces module).
+    dynamic_array<WindZoneSnapshot> windZones;
 
-    ParticleSystemRunState() : pendingEmissions(kMemDynamicArray)
+    ParticleSystemRunState() : pendingEmissions(kMemDynamicArray), windZones(kMemDynamicArray)
     {
         localToWorld.SetIdentity();
         worldToLocal.SetIdentity();

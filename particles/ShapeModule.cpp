@@ -1,5 +1,8 @@
 #include "particles/ShapeModule.h"
+#include "gfx/device/BoundsGeometry.h"
 #include "particles/ParticleBuffer.h"
+#include "particles/ParticleSystem.h"
+#include "render/mesh/MeshCollisionData.h"
 #include <algorithm>
 #include <cmath>
 
@@ -129,12 +132,174 @@ void ShapeModule::Start(const ParticleSystemState& state, const ParticleSystemRu
                 d = Vector3f(0, 1, 0);
                 break;
             }
+            case kShapeMesh:
+            {
+                // Without mesh data the particles stay where the initial
+                // module put them.
+                if (m_MeshPtr == nullptr || m_Vertices.empty() || m_Triangles.empty())
+                    continue;
+                ColorRGBA32 sample;
+                if (placementMode == kMeshPlacementVertex)
+                {
+                    const ShapeMeshVertex& vertex = m_Vertices[m_Random.Get() % uint32_t(m_Vertices.size())];
+                    p = vertex.position;
+                    d = vertex.normal;
+                    sample = vertex.color;
+                }
+                else
+                {
+                    SampleMeshTriangle(placementMode == kMeshPlacementEdge, p, d, sample);
+                }
+                PlaceParticle(runState, particles, i, m, p, d, random);
+                particles.color[i] = MultiplyColorBytes(particles.color[i], sample);
+                continue;
+            }
             default:
-                // The mesh type (without mesh data here) and unknown types
-                // leave the particles where the initial module put them.
+                // Unknown types leave the particles where the initial module
+                // put them.
                 continue;
         }
         PlaceParticle(runState, particles, i, m, p, d, random);
+    }
+}
+
+void ShapeModule::SampleMeshTriangle(bool onEdge, Vector3f& position, Vector3f& normal, ColorRGBA32& color)
+{
+    const float f = (1.0f - Next()) * m_TotalArea;
+    const ShapeMeshTriangle* chosen = &m_Triangles[0];
+    float sum = 0.0f;
+    for (const ShapeMeshTriangle& triangle : m_Triangles)
+    {
+        sum += triangle.area;
+        if (sum >= f)
+        {
+            chosen = &triangle;
+            break;
+        }
+    }
+    float b1 = Next(), b2 = Next(), b3;
+    if (b1 + b2 > 1.0f)
+    {
+        b1 = 1.0f - b1;
+        b2 = 1.0f - b2;
+    }
+    if (!onEdge)
+    {
+        b3 = 1.0f - b1 - b2;
+    }
+    else
+    {
+        // A point of the edge from the first or the second vertex to the
+        // third; the edge between the first two is never chosen.
+        const float e = 1.0f - b1 - b2;
+        if ((m_Random.Get() & 1u) != 0)
+        {
+            b1 = b1 + b2 * 0.5f;
+            b3 = b2 * 0.5f + e;
+            b2 = 0.0f;
+        }
+        else
+        {
+            b2 = b2 + b1 * 0.5f;
+            b3 = b1 * 0.5f + e;
+            b1 = 0.0f;
+        }
+    }
+    const ShapeMeshVertex& v0 = m_Vertices[chosen->indices[0]];
+    const ShapeMeshVertex& v1 = m_Vertices[chosen->indices[1]];
+    const ShapeMeshVertex& v2 = m_Vertices[chosen->indices[2]];
+    position = v0.position * b1 + v1.position * b2 + v2.position * b3;
+    normal = v0.normal * b1 + v1.normal * b2 + v2.normal * b3;
+    auto channel = [&](uint8_t c0, uint8_t c1, uint8_t c2) {
+        return b1 * float(c0) / 255.0f + b2 * float(c1) / 255.0f + b3 * float(c2) / 255.0f;
+    };
+    color = ColorRGBA32::FromColorRGBAf(ColorRGBAf(channel(v0.color.r, v1.color.r, v2.color.r), channel(v0.color.g, v1.color.g, v2.color.g),
+                                                   channel(v0.color.b, v1.color.b, v2.color.b), channel(v0.color.a, v1.color.a, v2.color.a)));
+}
+
+void ShapeModule::AfterLoad(ParticleSystem& system, const ParticleSystemState& state)
+{
+    m_Owner = &system;
+    m_MeshPtr = m_Mesh.DereferenceChecked();
+    m_MeshNode.RemoveFromList();
+    if (m_MeshPtr != nullptr)
+    {
+        m_MeshNode.SetOwner(&system);
+        m_MeshPtr->AddObjectUser(m_MeshNode);
+    }
+    BuildMeshData();
+    ResetSeed(state);
+}
+
+void ShapeModule::BuildMeshData()
+{
+    m_Triangles.clear();
+    m_TotalArea = 0.0f;
+    if (m_MeshPtr == nullptr)
+    {
+        m_Vertices.clear();
+        return;
+    }
+    const Mesh& mesh = *m_MeshPtr;
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    const ChannelIterator positions = mesh.GetChannelIterator(kShaderChannelVertex, kChannelFormatFloat, 3);
+    auto positionOf = [&](uint32_t v) { return *reinterpret_cast<const Vector3f*>(positions.pointer + size_t(v) * positions.stride); };
+
+    if (mesh.GetSubMeshCount() > 0)
+    {
+        const SubMesh& subMesh = mesh.GetSubMeshRecord(0);
+        const uint16_t* indices = mesh.GetSubMeshIndices16(0);
+        const int indexCount = int(subMesh.indexCount);
+        dynamic_array<uint16_t> list(kMemDynamicArray);
+        if (subMesh.topology == kPrimitiveTriangles)
+        {
+            if (indices != nullptr)
+                list.assign(indices, indices + (indexCount / 3) * 3);
+        }
+        else if (subMesh.topology == kPrimitiveTriangleStrip)
+        {
+            if (indices != nullptr)
+            {
+                list.resize_uninitialized(size_t(CountStripTriangles(indices, indexCount)) * 3);
+                StripToTriangleList(indices, indexCount, list.data());
+            }
+        }
+        else
+        {
+            m_MeshPtr = nullptr;
+            return;
+        }
+        // Mesh data comes from files: a triangle naming a vertex the mesh
+        // does not have is left out, so placement never reads past the cache.
+        if (positions.pointer != nullptr)
+        {
+            for (size_t t = 0; t + 2 < list.size(); t += 3)
+            {
+                const uint16_t a = list[t], b = list[t + 1], c = list[t + 2];
+                if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
+                    continue;
+                ShapeMeshTriangle triangle;
+                triangle.area = TriangleArea(positionOf(a), positionOf(b), positionOf(c));
+                triangle.indices[0] = a;
+                triangle.indices[1] = b;
+                triangle.indices[2] = c;
+                m_TotalArea += triangle.area;
+                m_Triangles.push_back(triangle);
+            }
+        }
+        std::sort(m_Triangles.begin(), m_Triangles.end(), [](const ShapeMeshTriangle& x, const ShapeMeshTriangle& y) { return x.area > y.area; });
+    }
+
+    m_Vertices.resize_uninitialized(positions.pointer != nullptr ? vertexCount : 0);
+    const ChannelIterator normals = mesh.GetChannelIterator(kShaderChannelNormal, kChannelFormatFloat, 3);
+    const ChannelIterator colors = mesh.GetChannelIterator(kShaderChannelColor, kChannelFormatColor, 4);
+    for (uint32_t v = 0; v < uint32_t(m_Vertices.size()); ++v)
+    {
+        ShapeMeshVertex& vertex = m_Vertices[v];
+        vertex.position = positionOf(v);
+        vertex.normal = normals.pointer != nullptr ? *reinterpret_cast<const Vector3f*>(normals.pointer + size_t(v) * normals.stride) : Vector3f(0, 0, 0);
+        vertex.color = colors.pointer != nullptr ? *reinterpret_cast<const ColorRGBA32*>(colors.pointer + size_t(v) * colors.stride)
+                                                 : ColorRGBA32(255, 255, 255, 255);
     }
 }
 
@@ -198,7 +363,15 @@ void ShapeModule::CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const Vect
         case kShapeDisc:
         case kShapeDiscRim: lo = Vector3f(-R, -R, -0.1f); hi = Vector3f(R, R, 0.1f); break;
         case kShapeLine: lo = Vector3f(-R, -0.1f, -0.1f); hi = Vector3f(R, 0.1f, 0.1f); break;
-        default: break; // the mesh type without mesh data: the zero box
+        case kShapeMesh:
+            if (m_MeshPtr != nullptr && m_MeshPtr->GetSubMeshCount() > 0)
+            {
+                const AABB& bounds = m_MeshPtr->GetSubMeshRecord(0).localAABB;
+                lo = bounds.GetMin();
+                hi = bounds.GetMax();
+            }
+            break;
+        default: break;
     }
     lo = Vector3f(lo.x * scale.x, lo.y * scale.y, lo.z * scale.z);
     hi = Vector3f(hi.x * scale.x, hi.y * scale.y, hi.z * scale.z);

@@ -5,11 +5,28 @@
 #include "particles/ParticleSystemModule.h"
 #include "particles/ParticleSystemState.h"
 #include "render/mesh/Mesh.h"
+#include "core/memory/DynamicArray.h"
+#include "core/utility/LinkedList.h"
 #include "scene/PPtr.h"
 #include <cstdint>
 
 class ParticleBuffer;
 class ParticleSystem;
+
+// One vertex of the emission mesh as the shape reads it.
+struct ShapeMeshVertex
+{
+    Vector3f position;
+    Vector3f normal;
+    ColorRGBA32 color;
+};
+
+// One triangle of the emission mesh's sub-mesh 0.
+struct ShapeMeshTriangle
+{
+    float area;
+    uint16_t indices[3];
+};
 
 // Where a new particle starts and where it moves: a sphere, hemisphere,
 // cone, box, disc, line or mesh around the emitter. Draws its random values
@@ -46,6 +63,8 @@ public:
     bool randomDirection = false;
 
     ShapeModule() : ParticleSystemModule(true), m_Random(0) {}
+    ShapeModule(const ShapeModule&) = delete;
+    ShapeModule& operator=(const ShapeModule&) = delete;
 
     // Places the particles [first, count): moves them from the emission
     // origin by the shape's point and turns their velocity to the shape's
@@ -56,12 +75,22 @@ public:
     // two travel distances (largest lifetime × smallest and largest speed).
     void CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& scale, float minTravel, float maxTravel) const;
 
-    void AfterLoad(ParticleSystem& system, const ParticleSystemState& state)
-    {
-        m_Owner = &system;
-        ResetSeed(state);
-    }
+    // Takes the owner, resolves the emission mesh and joins its users,
+    // rebuilds the mesh data and reseeds.
+    void AfterLoad(ParticleSystem& system, const ParticleSystemState& state);
     void ResetSeed(const ParticleSystemState& state);
+    // The vertex cache and the area-sorted triangles of sub-mesh 0 from the
+    // resolved mesh; without one (or with sub-mesh 0 neither a triangle list
+    // nor a strip) the mesh type places nothing.
+    void BuildMeshData();
+    // The mesh is going away: it is no longer read.
+    void ClearMesh() { m_MeshPtr = nullptr; }
+    // Leaves the mesh's list of users.
+    void UnlinkMesh() { m_MeshNode.RemoveFromList(); }
+    const Mesh* GetMeshPtr() const { return m_MeshPtr; }
+    const dynamic_array<ShapeMeshVertex>& GetMeshVertices() const { return m_Vertices; }
+    const dynamic_array<ShapeMeshTriangle>& GetMeshTriangles() const { return m_Triangles; }
+    float GetMeshTotalArea() const { return m_TotalArea; }
     void CheckConsistency();
     const XorshiftRandom& GetRandom() const { return m_Random; }
 
@@ -96,8 +125,16 @@ private:
     // A uniform point of the unit disc from two draws.
     void DiscPoint(float& x, float& y);
     void BasePoint(bool onDisc, float& x, float& y);
+    // A point, normal and colour on an area-weighted random triangle: inside
+    // it, or on one of its edges from the third vertex.
+    void SampleMeshTriangle(bool onEdge, Vector3f& position, Vector3f& normal, ColorRGBA32& color);
     void PlaceParticle(const ParticleSystemRunState& runState, ParticleBuffer& particles, size_t i, const Matrix4x4f& m, Vector3f p, Vector3f d, bool random);
 
     ParticleSystem* m_Owner = nullptr;
+    Mesh* m_MeshPtr = nullptr;
+    dynamic_array<ShapeMeshVertex> m_Vertices;
+    dynamic_array<ShapeMeshTriangle> m_Triangles; // largest area first
+    float m_TotalArea = 0.0f;
+    ListNode<Object> m_MeshNode;
     XorshiftRandom m_Random;
 };

@@ -65,3 +65,9 @@ static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is four bytes");
 
 inline bool operator==(const ColorRGBA32& x, const ColorRGBA32& y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }
 inline bool operator!=(const ColorRGBA32& x, const ColorRGBA32& y) { return !(x == y); }
+// A colour times a colour in bytes: each channel of c becomes (c × (m + 1)) >> 8: 255 keeps it, 0 clears it.
+inline ColorRGBA32 MultiplyColorBytes(const ColorRGBA32& c, const ColorRGBA32& m)
+{
+    auto channel = [](uint8_t a, uint8_t b) { return uint8_t((uint32_t(a) * (uint32_t(b) + 1u)) >> 8); };
+    return ColorRGBA32(channel(c.r, m.r), channel(c.g, m.g), channel(c.b, m.b), channel(c.a, m.a));
+}

@@ -39,6 +39,10 @@ public:
     int mode;
     float radius;
     float strength;
+    // The strength's pulse: its size as a fraction of the strength and its
+    // rate; 0 for a steady source. Read by the particles' external forces.
+    float pulseMagnitude = 0.0f;
+    float pulseFrequency = 0.0f;
 
 private:
     ListNode<WindSource> m_Node;

@@ -1,3 +1,4 @@
+#include "ParticleModuleTestSupport.h"
 #include "ParticleSystemTestSupport.h"
 #include "physics/IPhysics.h"
 #include "core/utility/ModuleInterfaces.h"
@@ -59,23 +60,6 @@ float DegreesFromZ(const Vector3f& d)
     return std::acos(std::clamp(d.z / Length(d), -1.0f, 1.0f)) * 180.0f / 3.14159265f;
 }
 
-// A module through the write, read, swapped read and safe read back ends.
-template<class Module, class Check>
-void RoundTrip(Module& module, Check&& check)
-{
-    using namespace serializetest;
-    const Bytes bytes = WriteValue(module);
-    Module native;
-    EXPECT_EQ(ReadValue<false>(native, bytes), bytes.size());
-    check(native);
-    const Bytes swapped = WriteValue(module, kTransferSwapEndianess);
-    Module swappedBack;
-    EXPECT_EQ(ReadValue<true>(swappedBack, swapped), swapped.size());
-    check(swappedBack);
-    Module safe;
-    SafeReadValue(safe, GenerateTree(module), bytes);
-    check(safe);
-}
 } // namespace
 
 // --- initial module ---

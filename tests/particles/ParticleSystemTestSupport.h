@@ -23,11 +23,12 @@ protected:
         ManagerTest::SetUp();
         Quarn::GameObject::InitializeClass();
         CreateMessageDispatchTable();
+        // The system's mesh handlers register before the tables are built.
+        ParticleSystem::InitializeClass();
         BuildMessageDispatchTables();
         m_Time = &InstallTimeManager();
         ResetSeedCounter();
         ResetParticleGravityWarning();
-        ParticleSystem::InitializeClass();
     }
 
     // A system on a new active game object (with a transform and, when asked,
