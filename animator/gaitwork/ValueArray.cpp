@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 
 namespace gaitwork
 {
@@ -143,6 +144,72 @@ void MaskedCopy(const ValueArray* src, ValueArray* dst, const ValueArrayMask* ma
         for (uint32_t k = 0; k < n; ++k)
             if ((flags[k] != 0) == (wanted != 0))
                 std::memcpy(to + k * size, from + k * size, size);
+    }
+}
+// The weighted blend of one part over its masked slots: sums for
+// positions, scales and floats; aligned accumulation, then normalisation,
+// for rotations.
+template<int P>
+void BlendSums(const ValueArray* defaultValues, bool useDefault, float rest, ValueArray* output,
+               const ValueArray* const* inputs, const float* weights, uint32_t count, const ValueArrayMask* mask, uint32_t n)
+{
+    using T = std::conditional_t<P == kFloatPart, float, float4>;
+    const uint8_t* flags = Flags(mask, P);
+    T* out = Elements<T>(output, P);
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        if (flags[k] == 0)
+            continue;
+        T acc = T();
+        if constexpr (P == kQuaternionPart)
+        {
+            acc = float4(0.0f, 0.0f, 0.0f, 0.0f);
+            for (uint32_t j = 0; j < count; ++j)
+                quatAccumulateAligned(acc, Elements<T>(inputs[j], P)[k], weights[j]);
+            if (useDefault)
+                quatAccumulateAligned(acc, Elements<T>(defaultValues, P)[k], rest);
+            out[k] = quatNormalize(acc);
+        }
+        else
+        {
+            for (uint32_t j = 0; j < count; ++j)
+                acc += Elements<T>(inputs[j], P)[k] * weights[j];
+            if (useDefault)
+                acc += Elements<T>(defaultValues, P)[k] * rest;
+            out[k] = acc;
+        }
+    }
+}
+// One part of a layer blend: over the layer mask's slots, from the default
+// where the slot is still default, else from the output; the written slot
+// loses its still-default flag.
+template<int P>
+void LayerBlendPart(const ValueArray* defaultValues, const ValueArray* layer, const ValueArrayMask* layerMask,
+                    bool additive, ValueArray* output, ValueArrayMask* stillDefault, float x)
+{
+    using T = std::conditional_t<P == kIntPart, int32_t, std::conditional_t<P == kFloatPart, float, float4>>;
+    const bool full = x >= 1.0f;
+    const uint32_t n = Min(MaskedCount(layerMask, P, {defaultValues, layer, output}), CountOf(stillDefault, P));
+    const uint8_t* flags = Flags(layerMask, P);
+    uint8_t* fresh = View(stillDefault, P).data;
+    const T* def = defaultValues != nullptr ? Elements<T>(defaultValues, P) : nullptr;
+    const T* in = Elements<T>(layer, P);
+    T* out = Elements<T>(output, P);
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        if (flags[k] == 0)
+            continue;
+        const T base = fresh[k] != 0 && def != nullptr ? def[k] : out[k];
+        const T l = in[k];
+        if constexpr (P == kIntPart)
+            out[k] = x > 0.5f ? l : base; // the additive flag does not apply
+        else if constexpr (P == kQuaternionPart)
+            out[k] = additive ? quatMul(base, quatNormalize(quatWeight(l, x))) : (full ? l : quatLerpAligned(base, l, x));
+        else if constexpr (P == kFloatPart)
+            out[k] = additive ? l * x + base : (full ? l : l * x + (1.0f - x) * base);
+        else
+            out[k] = additive ? l * x + base : (full ? l : base + (l - base) * x);
+        fresh[k] = 0;
     }
 }
 } // namespace
@@ -328,56 +395,12 @@ void ValueArrayBlend(const ValueArray* defaultValues, ValueArray* output, const 
         return n;
     };
 
-    // Positions, scales and floats: weighted sums.
-    for (int part : {kPositionPart, kScalePart})
-    {
-        const uint32_t n = blendCount(part);
-        const uint8_t* flags = Flags(mask, part);
-        float4* out = Elements<float4>(output, part);
-        for (uint32_t k = 0; k < n; ++k)
-        {
-            if (flags[k] == 0)
-                continue;
-            float4 acc(0.0f, 0.0f, 0.0f, 0.0f);
-            for (uint32_t j = 0; j < count; ++j)
-                acc += Elements<float4>(inputs[j], part)[k] * weights[j];
-            if (useDefault)
-                acc += Elements<float4>(defaultValues, part)[k] * rest;
-            out[k] = acc;
-        }
-    }
-    {
-        const uint32_t n = blendCount(kQuaternionPart);
-        const uint8_t* flags = Flags(mask, kQuaternionPart);
-        float4* out = Elements<float4>(output, kQuaternionPart);
-        for (uint32_t k = 0; k < n; ++k)
-        {
-            if (flags[k] == 0)
-                continue;
-            float4 acc(0.0f, 0.0f, 0.0f, 0.0f);
-            for (uint32_t j = 0; j < count; ++j)
-                quatAccumulateAligned(acc, Elements<float4>(inputs[j], kQuaternionPart)[k], weights[j]);
-            if (useDefault)
-                quatAccumulateAligned(acc, Elements<float4>(defaultValues, kQuaternionPart)[k], rest);
-            out[k] = quatNormalize(acc);
-        }
-    }
-    {
-        const uint32_t n = blendCount(kFloatPart);
-        const uint8_t* flags = Flags(mask, kFloatPart);
-        float* out = Elements<float>(output, kFloatPart);
-        for (uint32_t k = 0; k < n; ++k)
-        {
-            if (flags[k] == 0)
-                continue;
-            float acc = 0.0f;
-            for (uint32_t j = 0; j < count; ++j)
-                acc += Elements<float>(inputs[j], kFloatPart)[k] * weights[j];
-            if (useDefault)
-                acc += Elements<float>(defaultValues, kFloatPart)[k] * rest;
-            out[k] = acc;
-        }
-    }
+    // Slot by slot (the output may be one of the inputs): the inputs in
+    // order, then the default.
+    BlendSums<kPositionPart>(defaultValues, useDefault, rest, output, inputs, weights, count, mask, blendCount(kPositionPart));
+    BlendSums<kScalePart>(defaultValues, useDefault, rest, output, inputs, weights, count, mask, blendCount(kScalePart));
+    BlendSums<kFloatPart>(defaultValues, useDefault, rest, output, inputs, weights, count, mask, blendCount(kFloatPart));
+    BlendSums<kQuaternionPart>(defaultValues, useDefault, rest, output, inputs, weights, count, mask, blendCount(kQuaternionPart));
     if (count != 0)
     {
         // Ints follow the heaviest input; the earliest wins a tie.
@@ -398,69 +421,11 @@ void ValueArrayBlend(const ValueArray* defaultValues, ValueArray* output, const 
 void ValueArrayLayerBlend(const ValueArray* defaultValues, const ValueArray* layer, const ValueArrayMask* layerMask,
                           bool additive, ValueArray* output, ValueArrayMask* stillDefault, float weight)
 {
-    const float x = weight;
-    const bool full = x >= 1.0f;
-    for (int part = kIntPart; part < kPartCount; ++part)
-    {
-        const uint32_t n = Min(MaskedCount(layerMask, part, {defaultValues, layer, output}), CountOf(stillDefault, part));
-        const uint8_t* flags = Flags(layerMask, part);
-        uint8_t* fresh = View(stillDefault, part).data;
-        for (uint32_t k = 0; k < n; ++k)
-        {
-            if (flags[k] == 0)
-                continue;
-            const bool fromDefault = fresh[k] != 0 && defaultValues != nullptr;
-            switch (part)
-            {
-                case kIntPart:
-                {
-                    const int32_t base = fromDefault ? Elements<int32_t>(defaultValues, part)[k] : Elements<int32_t>(output, part)[k];
-                    Elements<int32_t>(output, part)[k] = x > 0.5f ? Elements<int32_t>(layer, part)[k] : base;
-                    break;
-                }
-                case kFloatPart:
-                {
-                    const float base = fromDefault ? Elements<float>(defaultValues, part)[k] : Elements<float>(output, part)[k];
-                    const float l = Elements<float>(layer, part)[k];
-                    float& o = Elements<float>(output, part)[k];
-                    if (additive)
-                        o = l * x + base;
-                    else if (!full)
-                        o = l * x + (1.0f - x) * base;
-                    else
-                        o = l;
-                    break;
-                }
-                case kQuaternionPart:
-                {
-                    const float4 base = fromDefault ? Elements<float4>(defaultValues, part)[k] : Elements<float4>(output, part)[k];
-                    const float4 l = Elements<float4>(layer, part)[k];
-                    float4& o = Elements<float4>(output, part)[k];
-                    if (additive)
-                        o = quatMul(base, quatNormalize(quatWeight(l, x)));
-                    else if (!full)
-                        o = quatLerpAligned(base, l, x);
-                    else
-                        o = l;
-                    break;
-                }
-                default: // positions and scales
-                {
-                    const float4 base = fromDefault ? Elements<float4>(defaultValues, part)[k] : Elements<float4>(output, part)[k];
-                    const float4 l = Elements<float4>(layer, part)[k];
-                    float4& o = Elements<float4>(output, part)[k];
-                    if (additive)
-                        o = l * x + base;
-                    else if (!full)
-                        o = base + (l - base) * x;
-                    else
-                        o = l;
-                    break;
-                }
-            }
-            fresh[k] = 0;
-        }
-    }
+    LayerBlendPart<kIntPart>(defaultValues, layer, layerMask, additive, output, stillDefault, weight);
+    LayerBlendPart<kFloatPart>(defaultValues, layer, layerMask, additive, output, stillDefault, weight);
+    LayerBlendPart<kPositionPart>(defaultValues, layer, layerMask, additive, output, stillDefault, weight);
+    LayerBlendPart<kQuaternionPart>(defaultValues, layer, layerMask, additive, output, stillDefault, weight);
+    LayerBlendPart<kScalePart>(defaultValues, layer, layerMask, additive, output, stillDefault, weight);
 }
 
 void ValueArraySub(const ValueArray* reference, ValueArray* values, const ValueArrayMask* mask)
