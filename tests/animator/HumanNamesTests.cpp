@@ -38,21 +38,9 @@ TEST(HumanNamesTest, TheListsAnswerByIndex)
     EXPECT_STREQ(HumanBoneName(HumanGoalInfo(kLeftFootGoal).topBone), "LeftUpperLeg");
 }
 
-TEST(BindingNameTest, EntriesCarryTheNameHashOfTheirName)
-{
-    const BindingName* table = BindingNameTable();
-    EXPECT_STREQ(table[kBindPositionX].name, "PositionX");
-    EXPECT_EQ(BindingNameID(kBindPositionX), NameHash("PositionX"));
-    EXPECT_EQ(BindingNameID(kBindPositionX), BindingNameID(kBindPositionX));
-    EXPECT_STREQ(table[0].name, "T");
-    EXPECT_STREQ(table[kBindScaleZ].name, "ScaleZ");
-    EXPECT_STREQ(table[kBindingNameCount - 1].name, "DynamicCurve");
-    for (int i = 0; i < kBindingNameCount; ++i)
-        EXPECT_EQ(table[i].id, NameHash(table[i].name)) << i;
-}
-
 TEST(BindingNameTest, ThreadsAskingTogetherGetTheSameTable)
 {
+    // First in this program to ask for the table: the threads race to build it.
     constexpr int kThreads = 8;
     std::atomic<int> ready{0};
     std::vector<const BindingName*> tables(kThreads, nullptr);
@@ -73,6 +61,19 @@ TEST(BindingNameTest, ThreadsAskingTogetherGetTheSameTable)
         EXPECT_EQ(tables[i], tables[0]);
         EXPECT_EQ(ids[i], NameHash("PositionX"));
     }
+}
+
+TEST(BindingNameTest, EntriesCarryTheNameHashOfTheirName)
+{
+    const BindingName* table = BindingNameTable();
+    EXPECT_STREQ(table[kBindPositionX].name, "PositionX");
+    EXPECT_EQ(BindingNameID(kBindPositionX), NameHash("PositionX"));
+    EXPECT_EQ(BindingNameID(kBindPositionX), BindingNameID(kBindPositionX));
+    EXPECT_STREQ(table[0].name, "T");
+    EXPECT_STREQ(table[kBindScaleZ].name, "ScaleZ");
+    EXPECT_STREQ(table[kBindingNameCount - 1].name, "DynamicCurve");
+    for (int i = 0; i < kBindingNameCount; ++i)
+        EXPECT_EQ(table[i].id, NameHash(table[i].name)) << i;
 }
 
 TEST(MuscleCurveNamesTest, NamesMapToTheirChannels)
