@@ -51,7 +51,7 @@ PartView View(Array* a, int part)
     }
 }
 
-// Count fields and element pointers by part; ValueArray and ValueArrayMask
+// The count field of a part; ValueArray and ValueArrayMask
 // have the same shape.
 template<class Array>
 auto& CountOf(Array* a, int part)
