@@ -1,4 +1,6 @@
 #include "animation/AnimationClip.h"
+#include "animator/gaitwork/MuscleCurveNames.h"
+#include "animator/gaitwork/NameHash.h"
 #include "serialize/PPtrRemapVisitor.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/StreamReadVisitor.h"
@@ -106,6 +108,19 @@ void AnimationClip::ReleaseBeforeDelete()
     m_AttachedStates.UnlinkAll();
     SendDidModifyMotion();
     Super::ReleaseBeforeDelete();
+}
+
+bool AnimationClip::IsHumanMotion() const
+{
+    for (const FloatCurve& curve : m_FloatCurves)
+    {
+        if (curve.classID != ClassID::Animator)
+            continue;
+        const uint32_t hash = gaitwork::NameHash(curve.attribute.c_str());
+        if (gaitwork::FindMuscleCurveIndex(hash) > gaitwork::kLastRootCurve)
+            return true;
+    }
+    return false;
 }
 
 void AnimationClip::SetName(const char* name)

@@ -202,6 +202,10 @@ public:
     static void CleanupClass() {}
 
     bool IsLegacy() const override { return m_Legacy; }
+    // True at the first float curve of the Animator class whose attribute
+    // names a goal, muscle or finger channel; motion and root channels alone
+    // do not count.
+    bool IsHumanMotion() const override;
 
     // First and last time the clip covers; computed once after each load.
     std::pair<float, float> GetRange();

@@ -13,6 +13,9 @@ public:
 
     // Whether the motion is meant for the legacy Animation component.
     virtual bool IsLegacy() const = 0;
+    // Whether the motion animates humanoid channels (goals, muscles or
+    // fingers).
+    virtual bool IsHumanMotion() const = 0;
     // Links the motion's users and the other object's users both ways.
     virtual void AddObjectUser(UserList& users) { m_UserList.AddMutual(users); }
 

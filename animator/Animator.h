@@ -11,6 +11,7 @@ public:
     Animator(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
     // Class hooks run by the class registry.
-    static void InitializeClass() {}
+    // The class initialisation builds the muscle-curve name table.
+    static void InitializeClass();
     static void CleanupClass() {}
 };

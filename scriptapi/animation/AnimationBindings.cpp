@@ -1,6 +1,6 @@
 #include "scriptapi/animation/AnimationBindings.h"
 #include "animation/Animation.h"
-#include "core/utility/Hashing.h"
+#include "animator/gaitwork/NameHash.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/frame/NewOrRaise.h"
@@ -69,11 +69,10 @@ float AnimationState_get_length(QuarnEngine::AnimationState* self) { return GetR
 
 int32_t Animator_StringToHash(mrt::String* name)
 {
+    // The animation library's name hash, over the UTF-8 bytes up to the
+    // first NUL.
     const std::string text = ToUtf8(name);
-    const size_t length = std::strlen(text.c_str());
-    if (length == 0)
-        return 0;
-    return int32_t(CRCDone(CRCFeed(CRCBegin(), text.data(), length)));
+    return int32_t(gaitwork::NameHash(text.c_str()));
 }
 } // namespace icall
 

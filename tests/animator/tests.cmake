@@ -1,0 +1,1 @@
+quarn_test(animator quarn_engine)
