@@ -716,6 +716,17 @@ void WriteScale(const AnimationBinding& binding, const Vector3f& value)
 
 void Animation::SampleInternal()
 {
+    // A written value can reach back into the component (a field's change
+    // handler that steps it): the bindings being walked stay as they are.
+    if (m_Sampling)
+        return;
+    m_Sampling = true;
+    SampleBindings();
+    m_Sampling = false;
+}
+
+void Animation::SampleBindings()
+{
     ValidateBindings();
     if ((m_DirtyFlags & kDirtyRebind) != 0)
         RebindCurves();

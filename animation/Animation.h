@@ -137,6 +137,7 @@ private:
     void DropBindings();
 
     // Sampling passes.
+    void SampleBindings();
     bool UpdateActiveStates();
     void BlendActiveStates();
     void BlendAllStates();
@@ -144,6 +145,7 @@ private:
     void NotifyBoundTransforms();
 
     bool m_IsVisible = false;
+    bool m_Sampling = false;
     dynamic_array<Transform*> m_BoundTransforms{kMemAnimation};
     int m_AnimatedChannels = 0;
     dynamic_array<Object*> m_CullingRenderers{kMemAnimation};
