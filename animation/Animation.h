@@ -1,6 +1,7 @@
 #pragma once
 #include "animation/AnimationClip.h"
 #include "animation/AnimationState.h"
+#include "animation/LegacyCurveBinding.h"
 #include "core/memory/DynamicArray.h"
 #include "core/utility/LinkedList.h"
 #include "scene/Behaviour.h"
@@ -38,6 +39,7 @@ public:
     enum { kTransferVersion = 3 };
     enum { kCullAlways = 0, kCullBasedOnRenderers = 1 };
     enum { kDirtyRebind = 1, kDirtyResort = 2 };
+    enum { kMaxActiveStates = 32 };
 
     Animation(MemLabelIdentifier label, ObjectCreationMode mode);
     ~Animation() override;
@@ -87,6 +89,20 @@ public:
     void Sample();
     void SampleInternal();
 
+    // --- Curve binding ---
+    // Rebuilds the bindings, the bound transforms and the states' curves.
+    void RebindCurves();
+    // Drops the bindings when a bound object went away.
+    void ValidateBindings();
+    void CollectClipCurveKeys(CurveKeySet& keys, AnimationClip& clip);
+    void BuildBindings(LegacyTypeTreeCache& cache, const CurveKeySet& keys, Transform& root);
+    void AttachCurve(const CurveKeySet& keys, const CurveKey& key, const void* curve, AnimationState& state);
+
+    const dynamic_array<AnimationBinding>& GetBindings() const { return m_Bindings; }
+    const dynamic_array<Transform*>& GetBoundTransforms() const { return m_BoundTransforms; }
+    int GetAnimatedChannels() const { return m_AnimatedChannels; }
+    int GetActiveStateCount() const { return m_ActiveStateCount; }
+
     // --- Culling ---
     void SetupCulling();
     void ClearCullingRenderers();
@@ -118,10 +134,24 @@ private:
     void DeleteStates();
     void DeleteState(AnimationState* state);
     void Cleanup();
+    void DropBindings();
+
+    // Sampling passes.
+    void SampleBindings();
+    bool UpdateActiveStates();
+    void BlendActiveStates();
+    void BlendAllStates();
+    void BlendAdditive();
+    void NotifyBoundTransforms();
 
     bool m_IsVisible = false;
+    bool m_Sampling = false;
+    dynamic_array<Transform*> m_BoundTransforms{kMemAnimation};
+    int m_AnimatedChannels = 0;
     dynamic_array<Object*> m_CullingRenderers{kMemAnimation};
+    dynamic_array<AnimationBinding> m_Bindings{kMemAnimation};
     dynamic_array<AnimationState*> m_States{kMemAnimation};
+    AnimationState* m_ActiveStates[kMaxActiveStates] = {};
     int m_ActiveStateCount = 0;
     uint32_t m_DirtyFlags = 0;
     ListNode<Animation> m_UpdateNode;

@@ -29,6 +29,8 @@ struct TransformCurve
 {
     Curve curve;
     std::string path;
+    // The hash of the curve's binding key; 0 until the binder computes it.
+    mutable uint32_t hash = 0;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -61,6 +63,8 @@ struct AttributeCurve
     std::string path;
     int classID = 0;
     PPtr<Object> script;
+    // The hash of the curve's binding key; 0 until the binder computes it.
+    mutable uint32_t hash = 0;
 
     AttributeCurve() = default;
     explicit AttributeCurve(Curve initial) : curve(std::move(initial)) {}

@@ -1,5 +1,6 @@
 #include "animation/AnimationState.h"
 #include "animation/Animation.h"
+#include "scene/Transform.h"
 #include "core/log/LogOutput.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
@@ -55,6 +56,7 @@ AnimationState::AnimationState() : m_ClipNode(this) {}
 AnimationState::~AnimationState()
 {
     m_Clip = nullptr;
+    m_MixingTransforms.clear();
     m_Name.clear();
     FreeCurves();
     m_ClipNode.RemoveFromList();
@@ -445,4 +447,29 @@ void AnimationState::ShareCurvesOf(const AnimationState& other)
 {
     FreeCurves();
     m_Curves = other.m_Curves;
+}
+
+bool AnimationState::ShouldMixTransform(Transform& transform) const
+{
+    if (m_MixingTransforms.empty())
+        return true;
+    for (const std::pair<int, bool>& entry : m_MixingTransforms)
+    {
+        if (entry.second)
+        {
+            Object* object = FindObjectInInstanceIDMap(entry.first);
+            if (object != nullptr && object->IsDerivedFromClassID(ClassID::Transform) &&
+                transform.IsChildOrSameTransform(static_cast<Transform*>(object)))
+                return true;
+        }
+        else if (entry.first == transform.GetInstanceID())
+            return true;
+    }
+    return false;
+}
+
+void AnimationState::AddMixingTransform(Transform& transform, bool recursive)
+{
+    m_MixingTransforms.insert(std::make_pair(transform.GetInstanceID(), recursive));
+    m_StateDirty |= kRebind;
 }

@@ -3,6 +3,7 @@
 #include "core/utility/LinkedList.h"
 #include "scripting/ScriptingTypes.h"
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,12 @@ class Animation;
 class Transform;
 
 // Wrap mode codes of states, clips and the Animation component.
+enum AnimationBlendMode
+{
+    kBlendModeBlend = 0,
+    kBlendModeAdditive = 1,
+};
+
 enum AnimationWrapMode
 {
     kWrapModeDefault = 0,
@@ -89,6 +96,17 @@ public:
     void AllocateCurves(int count);
     void FreeCurves();
     void ShareCurvesOf(const AnimationState& other);
+    void SetCurve(int index, const void* curve) { m_Curves[index] = curve; }
+    // The curve feeding binding index, or null.
+    const void* GetCurve(int index) const { return m_Curves != nullptr ? m_Curves[index] : nullptr; }
+
+    // The transforms the state animates: all when the set is empty, else
+    // the listed ones (and, for recursive entries, everything below them).
+    bool ShouldMixTransform(Transform& transform) const;
+    void AddMixingTransform(Transform& transform, bool recursive);
+    const std::set<std::pair<int, bool>>& GetMixingTransforms() const { return m_MixingTransforms; }
+    // 0 blend, 1 additive.
+    void SetBlendMode(int mode) { m_BlendMode = mode; }
 
     // Readers and the writers the component needs.
     const std::string& GetName() const { return m_Name; }
@@ -157,4 +175,5 @@ private:
     ListNode<AnimationState> m_ClipNode;
     std::string m_Name;
     std::string m_ParentName;
+    std::set<std::pair<int, bool>> m_MixingTransforms;
 };

@@ -118,6 +118,7 @@ set(QUARN_UNBATCHED_SOURCES
     tests/render/shaders/RendererBindingTests.cpp # LinearSpace, ScopedLinearColorSpace, Name
     tests/scene/DelayedCallManagerTests.cpp       # Events, a type here, scenetest's event record elsewhere
     tests/scriptapi/StackTraceUtilityTests.cpp    # Text (CoreApiTestSupport.h)
+    tests/scriptapi/SupportTypeTests.cpp          # Text (ScriptEventTests.cpp)
     tests/serialize/SafeReadTests.cpp             # List (core/utility/LinkedList.h)
     tests/serialize/TypeTreeTests.cpp             # Dump
     tests/shell/player/ShellGlueTests.cpp         # RecordPause

@@ -73,6 +73,8 @@ public:
     {
         kMemLabelBits = 12,
         kMemLabelMask = (1 << kMemLabelBits) - 1,
+        // Set by the legacy animation on transforms that receive curves.
+        kBoundTransformBit = 1 << 13,
         kHideFlagsShift = 14,
         kHideFlagsWordMask = kHideFlagsMask << kHideFlagsShift,
         kPersistentBit = 1 << 20,
@@ -147,6 +149,11 @@ public:
     bool IsPersistent() const { return (m_Bits & kPersistentBit) != 0; }
     void SetPersistentFlag(bool persistent);
     uint32_t GetPackedBits() const { return m_Bits; }
+    bool HasBoundTransformMark() const { return (m_Bits & kBoundTransformBit) != 0; }
+    void SetBoundTransformMark(bool marked)
+    {
+        m_Bits = marked ? (m_Bits | uint32_t(kBoundTransformBit)) : (m_Bits & ~uint32_t(kBoundTransformBit));
+    }
     // The registry's name for the class ID in the packed word.
     const char* GetClassName() const;
 

@@ -1,4 +1,6 @@
 #include "serialize/ObjectImage.h"
+#include "scripting/MonoBehaviour.h"
+#include "scripting/ScriptingRuntime.h"
 #include "core/log/LogOutput.h"
 #include "scene/ClassRegistry.h"
 #include "serialize/ObjectTransfers.h"
@@ -37,8 +39,15 @@ void GenerateTypeTreeForObject(Object& object, TypeTree& tree, uint32_t flags)
 {
     tree.Reset();
     TypeTreeGenerateVisitor transfer(tree, flags, &object, size_t(InstanceSizeOf(object)));
-    // A script behaviour's fields live in its managed instance, which has no
-    // address range here until script instances exist.
+    // A script behaviour's fields live in its managed instance: their
+    // offsets are recorded from the instance's start, with bit 31 set.
+    if (object.IsScriptBehaviourVirtual())
+    {
+        const MonoBehaviour& behaviour = static_cast<const MonoBehaviour&>(object);
+        if (ScriptingObjectPtr instance = behaviour.GetInstance())
+            if (ScriptingClassPtr klass = behaviour.GetClass())
+                transfer.SetSecondRange(instance, size_t(ScriptingClassInstanceSize(klass)));
+    }
     object.VirtualTransferGenerateTypeTree(transfer);
 }
 

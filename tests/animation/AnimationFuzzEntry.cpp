@@ -1,7 +1,15 @@
 #include "AnimationFuzzEntry.h"
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/shaders/Material.h"
 #include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/Transform.h"
+#include <algorithm>
+#include <limits>
+#include <vector>
 #include "tests/support/FuzzProcess.h"
 #include "tests/support/FuzzTransfer.h"
 
@@ -28,6 +36,69 @@ void Read(T& object, int reader, const dynamic_array<uint8_t>& bytes)
 }
 
 using fuzztransfer::Write;
+
+// Plays the clip (forced legacy) on a fixed hierarchy, Root (Animation) /
+// A (MeshRenderer with two materials) / A/B (a script behaviour), once
+// blended and once additive on a higher layer, and samples it at a few
+// times. Everything made here is destroyed again.
+void SampleOnHierarchy(AnimationClip& clip)
+{
+    clip.m_Legacy = true;
+    Quarn::GameObject& root = CreateGameObjectWithComponents("Root", "Transform", "Animation", nullptr);
+    Quarn::GameObject& a = CreateGameObjectWithComponents("A", "Transform", "MeshRenderer", nullptr);
+    a.GetTransformPtr()->SetParent(root.GetTransformPtr());
+    Quarn::GameObject& b = CreateGameObjectWithComponents("B", "Transform", "MonoBehaviour", nullptr);
+    b.GetTransformPtr()->SetParent(a.GetTransformPtr());
+    MeshRenderer* renderer = a.QueryComponent<MeshRenderer>();
+    std::vector<int> materials;
+    renderer->SetMaterialCount(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        Quarn::Material* material = Make<Quarn::Material>();
+        materials.push_back(material->GetInstanceID());
+        renderer->SetMaterialID(i, material->GetInstanceID());
+    }
+    Animation* animation = root.QueryComponent<Animation>();
+    animation->m_Animations.push_back(PPtr<AnimationClip>(&clip));
+    animation->m_Animations.push_back(PPtr<AnimationClip>(&clip));
+    if (animation->GetStateCount() == 2)
+    {
+        AnimationState* blended = animation->GetStateAtIndex(0);
+        AnimationState* additive = animation->GetStateAtIndex(1);
+        blended->SetEnabled(true);
+        blended->SetWeight(1.0f);
+        additive->SetEnabled(true);
+        additive->SetWeight(0.5f);
+        additive->SetLayer(1);
+        additive->SetBlendMode(kBlendModeAdditive);
+        const std::pair<float, float> range = clip.GetRange();
+        const float times[] = {0.0f, 0.5f, range.second, -3.0f, 1.0e6f};
+        for (float time : times)
+        {
+            for (int i = 0; i < animation->GetStateCount(); ++i)
+                animation->GetStateAtIndex(i)->SetTime(time);
+            animation->Sample();
+            // A curve may switch a game object of the hierarchy off (and so
+            // stop the states): play them again for the next time.
+            root.SetActive(true);
+            a.SetActive(true);
+            b.SetActive(true);
+            for (int i = 0; i < animation->GetStateCount(); ++i)
+                animation->GetStateAtIndex(i)->SetEnabled(true);
+        }
+    }
+    // Sampling gives the renderer its own copies of the materials.
+    for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+    {
+        Object* material = renderer->GetMaterial(i).Dereference();
+        if (material != nullptr && std::find(materials.begin(), materials.end(), material->GetInstanceID()) == materials.end())
+            materials.push_back(material->GetInstanceID());
+    }
+    DestroyObjectWithChecks(&root, true);
+    for (int id : materials)
+        if (Object* material = FindObjectInInstanceIDMap(id))
+            DestroySingleObject(material);
+}
 } // namespace
 
 void AnimationFuzzInitialize()
@@ -56,6 +127,7 @@ int AnimationFuzzOne(const uint8_t* data, size_t size)
         Read(*clip, reader, bytes);
         clip->AfterLoad(0);
         clip->GetRange();
+        SampleOnHierarchy(*clip);
         DestroySingleObject(clip);
     }
     else
@@ -82,11 +154,11 @@ std::string AnimationFuzzWriteSeed(bool component, bool swapped)
     clip->SetName("Seed");
     clip->m_Legacy = true;
     QuaternionCurve rotation;
-    rotation.path = "Hips";
+    rotation.path = "A";
     rotation.curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));
     clip->m_RotationCurves.push_back(rotation);
     Vector3Curve position;
-    position.path = "Hips";
+    position.path = "A/B";
     position.curve.AddKey(KeyframeTpl<Vector3f>(1.0f, Vector3f(1.0f, 2.0f, 3.0f)));
     clip->m_PositionCurves.push_back(position);
     clip->m_ScaleCurves.push_back(position);
@@ -94,6 +166,25 @@ std::string AnimationFuzzWriteSeed(bool component, bool swapped)
     value.attribute = "m_Alpha";
     value.curve.AddKey(Keyframe(0.5f, 1.0f));
     clip->m_FloatCurves.push_back(value);
+    FloatCurve color;
+    color.path = "A";
+    color.classID = 21;
+    color.attribute = "[1]._Color.a";
+    color.curve.AddKey(Keyframe(0.0f, 0.5f));
+    color.curve.AddKey(Keyframe(1.0f, 1.0f));
+    clip->m_FloatCurves.push_back(color);
+    FloatCurve enabled;
+    enabled.path = "A/B";
+    enabled.classID = 114;
+    enabled.attribute = "m_Enabled";
+    enabled.curve.AddKey(Keyframe(0.0f, 1.0f));
+    clip->m_FloatCurves.push_back(enabled);
+    FloatCurve active;
+    active.path = "A/B";
+    active.classID = 1;
+    active.attribute = "m_IsActive";
+    active.curve.AddKey(Keyframe(0.0f, 0.0f));
+    clip->m_FloatCurves.push_back(active);
     PPtrCurve sprite;
     sprite.attribute = "m_Sprite";
     sprite.curve.push_back(PPtrKeyframe());

@@ -7,6 +7,7 @@
 #include "ContentReport.h"
 #include "FormReport.h"
 #include "HudReport.h"
+#include "FrontCrest.h"
 #include "audio/AudioClip.h"
 #include "game/GameLiterals.h"
 #include "game/frontend/BootIntro.h"
@@ -579,6 +580,20 @@ T* BuildSkierPrefab(Build& build, const char* name)
 
 // The pursuer: the front that follows the player down the slope and ends
 // the run when it catches up. Its phases speed it up so that a run ends.
+// The front's crest (tools/make-data/FrontCrest.h): its Animation rises
+// with the front's phases.
+QE::Animation* BuildPursuerCrest(Build& build, QE::GameObject* front)
+{
+    QE::GameObject* crest = NewObject(frontcrest::kObjectName, front, Vector3f(0, 0, 0), kWorldLayer);
+    AnimationClip* clip = frontcrest::MakeClip();
+    build.assets.push_back(clip);
+    QE::Animation* animation = Component<QE::Animation>(crest, ClassID::Animation);
+    if (animation == nullptr)
+        return nullptr;
+    frontcrest::SetUp(*static_cast<::Animation*>(animation->m_CachedPtr), *clip);
+    return animation;
+}
+
 QE::GameObject* BuildPursuerPrefab(Build& build)
 {
     QE::GameObject* root = build.Prefab("Front", kWorldLayer);
@@ -598,6 +613,7 @@ QE::GameObject* BuildPursuerPrefab(Build& build)
             return p;
         };
         zone->phases = Array<FinishZonePhase>({phase(1500.0f, 30.0f), phase(1500.0f, 60.0f)});
+        zone->animation = BuildPursuerCrest(build, root);
     });
     return root;
 }

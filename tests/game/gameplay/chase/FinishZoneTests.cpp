@@ -7,6 +7,7 @@
 #include "animation/AnimationClip.h"
 #include "audio/AudioSource.h"
 #include "game/services/SaveStream.h"
+#include "tools/make-data/FrontCrest.h"
 
 namespace
 {
@@ -242,6 +243,49 @@ TEST_F(ChaseTest, PhasesRaiseTheValuesWithTheRunDistanceAndHoldAfterTheLast)
     // The emitters under the animation's object are the ones hiding switches.
     ASSERT_EQ(front->emitters->Length(), 1);
     EXPECT_EQ(front->emitters->At(0), sparks);
+}
+
+TEST_F(ChaseTest, TheCrestOfTheFrontRisesWithItsPhases)
+{
+    // The front as the content builder makes it: phases of 1500 with one
+    // second of clip each, and the crest child whose clip plays on its own.
+    ::Animation::InitializeClass();
+    Quarn::GameObject& crest = Track(CreateGameObjectWithComponents(frontcrest::kObjectName, "Transform", "Animation", nullptr));
+    AnimationClip* clip = frontcrest::MakeClip();
+    clip->AfterLoad(0);
+    ::Animation& animation = *crest.QueryComponent<::Animation>();
+    frontcrest::SetUp(animation, *clip);
+    FinishZone* front = AddFront(V(0.0f, 0.0f), [&](FinishZone* f) {
+        crest.GetTransformPtr()->SetParent(static_cast<Quarn::GameObject*>(f->get_gameObject()->m_CachedPtr)->GetTransformPtr());
+        f->animation = Wrap<QE::Animation>(&animation);
+        f->phases = mrt::ArrayNewOf<FinishZonePhase*>(mrt::GetClass<FinishZonePhase>(), 2);
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* phase = static_cast<FinishZonePhase*>(mrt::ObjectNew(mrt::GetClass<FinishZonePhase>()));
+            phase->Constructor();
+            phase->length = 1500.0f;
+            f->phases->At(i) = phase;
+        }
+    });
+    // The prefab's clone plays the default clip when it is made.
+    animation.AfterLoad(4);
+    ASSERT_TRUE(animation.GetState(frontcrest::kClipName)->IsEnabled());
+    const float heights[] = {1.0f, 1.125f, 1.5f, 1.75f, 2.0f, 2.0f};
+    const float distances[] = {0.0f, 375.0f, 1500.0f, 2250.0f, 3000.0f, 9000.0f};
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE(distances[i]);
+        m_Controller->runDistance = distances[i];
+        Frame();
+        ASSERT_NE(front->animState, nullptr);
+        const float time = front->animState->get_time();
+        EXPECT_NEAR(time, std::min(distances[i] / 1500.0f, 2.0f), 0.05f);
+        const float expected = clip->m_ScaleCurves[0].curve.EvaluateClamp(std::min(time, 2.0f)).y;
+        EXPECT_NEAR(crest.GetTransformPtr()->GetLocalScale().y, expected, 1e-4f);
+        EXPECT_NEAR(crest.GetTransformPtr()->GetLocalScale().y, heights[i], 0.05f);
+        EXPECT_EQ(crest.GetTransformPtr()->GetLocalScale().x, 1.0f);
+    }
+    DestroySingleObject(clip);
 }
 
 TEST_F(ChaseTest, APointSampledAboveTheSnowSinksToTheSurfaceAtTheSinkRate)
