@@ -297,6 +297,7 @@ inline constexpr const char* kPackBusyDownloading = "The asset pack is downloadi
 inline constexpr const char* kPackBusyLoading = "The asset pack is loading";
 inline constexpr const char* kPackNotDownloaded = "The asset pack has not been downloaded";
 inline constexpr const char* kPackUnsupportedVariant = "The asset pack has no usable variant for this quality";
+inline constexpr const char* kPackNoCacheFolder = "The asset pack has no cache folder to download to";
 inline constexpr const char* kPackFileNameRefused = "The asset pack file name is refused: ";
 inline constexpr const char* kPackDownloadFailed = "Asset pack download failed: ";
 inline constexpr const char* kPackLoadFailed = "Asset pack load failed: ";

@@ -47,9 +47,30 @@ std::string InFolder(mrt::String* folder, AssetVariant* variant)
     return ToUtf8(folder) + GameLiterals::kPackFileSeparator + FileNameOf(variant);
 }
 
+std::string& CacheFolderOverride()
+{
+    static std::string folder;
+    return folder;
+}
+
+mrt::String* CacheFolder()
+{
+    if (!CacheFolderOverride().empty())
+        return ManagedText(CacheFolderOverride());
+    return QE::Application::get_temporaryCachePath();
+}
+
+// Without a cache folder a download has nowhere to go: the path would fall
+// back to the file system's root.
+bool HasCacheFolder()
+{
+    mrt::String* folder = CacheFolder();
+    return folder != nullptr && folder->length != 0;
+}
+
 bool CacheFileExists(AssetVariant* variant)
 {
-    if (!HasSafeFileName(variant))
+    if (!HasSafeFileName(variant) || !HasCacheFolder())
         return false;
     std::error_code ec;
     return std::filesystem::is_regular_file(ToUtf8(AssetPack::CachePath(variant)), ec);
@@ -192,9 +213,11 @@ AssetPack* AssetPack::Create(AssetPackDefinition* definition)
     return nullptr;
 }
 
+void AssetPack::SetCacheFolderForTests(const std::string& folder) { CacheFolderOverride() = folder; }
+
 mrt::String* AssetPack::CachePath(AssetVariant* variant)
 {
-    return ManagedText(InFolder(QE::Application::get_temporaryCachePath(), Checked(variant)));
+    return ManagedText(InFolder(CacheFolder(), Checked(variant)));
 }
 
 mrt::String* AssetPack::StreamingPath(AssetVariant* variant)
@@ -296,6 +319,11 @@ void AssetPack::StartDownload(int32_t quality)
     if (!HasSafeFileName(variant))
     {
         Fail(ManagedText(GameLiterals::kPackFileNameRefused + FileNameOf(variant)));
+        return;
+    }
+    if (!HasCacheFolder())
+    {
+        Fail(ManagedText(GameLiterals::kPackNoCacheFolder));
         return;
     }
     if (CacheFileExists(variant))

@@ -129,6 +129,9 @@ struct AssetPack : mrt::Object
     int32_t get_ProgressTotal() { return ProgressTotal; }
 
     static mrt::String* CachePath(AssetVariant* variant);
+    // Test seam: downloads go to this folder instead of the engine's
+    // temporary cache folder (empty: the engine's again).
+    static void SetCacheFolderForTests(const std::string& folder);
     static mrt::String* StreamingPath(AssetVariant* variant);
     static mrt::String* ResolveUrl(AssetVariant* variant);
 
