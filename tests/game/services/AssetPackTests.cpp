@@ -625,3 +625,44 @@ TEST_F(AssetPackTest, TheQualitySwitchSwapsTexturesAndRefreshesAppliedBuiltInPac
 }
 } // namespace
 } // namespace servicetest
+
+namespace servicetest
+{
+namespace
+{
+TEST_F(AssetPackTest, ARegistryWakingAtHighQualityShowsTheHighTextures)
+{
+    QE::Texture* low = NewTexture("field");
+    QE::Texture* high = NewTexture("field");
+    SetResources({{"snow/low/field", low}, {"snow/high/field", high}});
+    QE::Material* shown = TexturedMaterial();
+    shown->set_mainTexture(low);
+    QE::PlayerPrefs::SetInt(S(GameLiterals::kHighQualityKey), 1);
+    QE::GameObject* object = NewObject("Late Packs", false);
+    object->AddComponent<AssetPackRegistry>();
+    object->SetActive(true);
+    EXPECT_EQ(shown->get_mainTexture(), high);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(AssetPackTest, AFinishedLoadMarksItsFileAndLeavesThePackLoaded)
+{
+    FeedRequests();
+    AssetPack* pack = RegisteredPack("Shipped", Bundle("", "marked.pack"), Variant(AssetVariantKind::SameAsLow));
+    QE::PlayerPrefs::DeleteKey(S("marked.pack"));
+    pack->Load(PackReply());
+    ASSERT_EQ(FedRequests::Made().size(), 1u);
+    FedRequests::Made()[0]->FeedWebStream("", 0, true);
+    ASSERT_TRUE(FramesUntil([] { return !PackReplies::Heard().empty(); }));
+    EXPECT_EQ(TakeHeard(), (Heard{"Shipped:ok:"}));
+    EXPECT_EQ(pack->State, AssetPackState::Loaded);
+    EXPECT_EQ(QE::PlayerPrefs::GetInt(S("marked.pack"), 0), 1);
+    // Loaded, a request answers at once; a cancel lets go of it.
+    pack->Download(PackReply());
+    pack->Load(PackReply());
+    EXPECT_EQ(TakeHeard(), (Heard{"Shipped:ok:", "Shipped:ok:"}));
+    pack->Cancel();
+    EXPECT_EQ(pack->State, AssetPackState::Idle);
+}
+} // namespace
+} // namespace servicetest
