@@ -288,6 +288,42 @@ inline constexpr const char* kPackResourceMissing = "Asset pack resource not fou
 // A name missing from a pack's bundle: this, the name, the next, the bundle.
 inline constexpr const char* kPackBundleAssetMissing = "Asset pack bundle has no asset ";
 inline constexpr const char* kPackBundleAssetMissingIn = " in ";
+// Pack requests: the answers by state, the failure texts, and the error
+// lines (the text, the pack's name, the separator, the reason). A download's
+// file goes to "<temporary cache>/<file name>"; a shipped bundle is read from
+// "<streaming assets>/<file name>", through the local-file prefix.
+inline constexpr const char* kPackAlreadyDownloading = "The asset pack is already downloading";
+inline constexpr const char* kPackBusyDownloading = "The asset pack is downloading";
+inline constexpr const char* kPackBusyLoading = "The asset pack is loading";
+inline constexpr const char* kPackNotDownloaded = "The asset pack has not been downloaded";
+inline constexpr const char* kPackUnsupportedVariant = "The asset pack has no usable variant for this quality";
+inline constexpr const char* kPackNoCacheFolder = "The asset pack has no cache folder to download to";
+inline constexpr const char* kPackFileNameRefused = "The asset pack file name is refused: ";
+inline constexpr const char* kPackDownloadFailed = "Asset pack download failed: ";
+inline constexpr const char* kPackLoadFailed = "Asset pack load failed: ";
+inline constexpr const char* kPackErrorSeparator = " - ";
+inline constexpr const char* kPackSizeMismatch = "Asset pack download size differs from the authored size: ";
+inline constexpr const char* kPackSizeMismatchBytes = " bytes received, expected ";
+inline constexpr const char* kPackFileSeparator = "/";
+inline constexpr const char* kPackLocalFilePrefix = "file://";
+inline constexpr const char* kPackStreamingUrlFormat = "file://{0}/{1}";
+// Apply or reapply of a pack in the wrong state: the text, the name, the
+// second text, the state number.
+inline constexpr const char* kPackNotLoaded = "Asset pack cannot be applied: ";
+inline constexpr const char* kPackInState = " is in state ";
+
+// The asset-pack registry's batches, activation and validation.
+inline constexpr const char* kRegistryBusy = "Asset pack batch already running, mode ";
+inline constexpr const char* kRegistryBatchNoPack = "Asset pack batch: no pack for ";
+inline constexpr const char* kRegistryLateSuccess = "Asset pack finished outside its batch: ";
+inline constexpr const char* kRegistryForeignFailure = "Asset pack failed outside its batch: ";
+inline constexpr const char* kRegistryCancelled = "The download was cancelled";
+inline constexpr const char* kRegistryCancelWarning = "No asset pack download to cancel, mode ";
+inline constexpr const char* kRegistryActivateNoPack = "Asset pack activation: no pack for ";
+inline constexpr const char* kRegistryNotReady = "Asset pack activation: not ready: ";
+inline constexpr const char* kRegistryDuplicate = "Asset pack definition listed twice: {0}";
+inline constexpr const char* kRegistryMaterialClaimed = "Material {0} is bound by {1} and again by {2} in {3}";
+inline constexpr const char* kRegistrySoundClaimed = "Sound asset {0} is bound by {1} and again by {2} in {3}";
 
 // The services root and the version of the operating system.
 inline constexpr const char* kServicePrefabMissing = "Services root: a service prefab is missing";

@@ -108,6 +108,49 @@ struct AssetPack : mrt::Object
     // The pack of a definition for this build's platform, or none.
     static AssetPack* Create(AssetPackDefinition* definition);
 
+    // Whether the variant of the current quality needs no download, and
+    // whether the pack can be applied now.
+    bool IsAvailable();
+    bool IsReady();
+    // Requests: each ends with one call of the callback (pack, success,
+    // message), at once or when its coroutine on the registry finishes.
+    void Download(AssetPackCallback* callback);
+    void Load(AssetPackCallback* callback);
+    void Apply();
+    void Unapply();
+    // Rebinds an applied built-in pack at the current quality.
+    void Reapply();
+    void UnapplyIfApplied();
+    // Stops a transfer at its next frame without a report, or lets go of what
+    // the pack holds.
+    void Cancel();
+    void DeleteCachedFiles();
+    int32_t get_Progress() { return Progress; }
+    int32_t get_ProgressTotal() { return ProgressTotal; }
+
+    static mrt::String* CachePath(AssetVariant* variant);
+    // Test seam: downloads go to this folder instead of the engine's
+    // temporary cache folder (empty: the engine's again).
+    static void SetCacheFolderForTests(const std::string& folder);
+    static mrt::String* StreamingPath(AssetVariant* variant);
+    static mrt::String* ResolveUrl(AssetVariant* variant);
+
+    // The variant a request at a quality uses: the high slot at 1 (the low
+    // one when the high one is marked same as low), else the low slot.
+    AssetVariant* ChosenVariant(int32_t quality, int32_t* usedQuality);
+    void StartDownload(int32_t quality);
+    void StartLoad(int32_t quality);
+    void FinishIdle();
+    void FinishLoaded();
+    void Fail(mrt::String* message);
+    void ApplyFromBundle();
+    void ApplyFromResources();
+    mrt::corlib::IEnumerator* DownloadRoutine(AssetVariant* variant, mrt::String* url);
+    mrt::corlib::IEnumerator* LoadRoutine(AssetVariant* variant, mrt::String* address);
+    // Writes a finished download under the variant's cache name; false with
+    // the reason when it could not.
+    bool WriteDownload(AssetVariant* variant, mrt::ArrayOf<uint8_t>* bytes, std::string* error);
+
     // The variant of a quality (low slot for 0, high slot for 1), or none.
     AssetVariant* VariantOf(int32_t quality);
     // The resource path of an asset at a quality; false (with an error) when

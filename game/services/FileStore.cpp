@@ -233,6 +233,11 @@ void SendWriteFailedEvent(const std::string& message)
 
 void SetReplaceFaultForTests(ReplaceFault fault) { g_ReplaceFault = fault; }
 
+bool WriteFileReplacing(const std::string& path, Bytes* bytes, std::string* error)
+{
+    return WriteReplacing(path, bytes, error);
+}
+
 std::string TemporaryFileName(const std::string& name)
 {
     return name + L::kTemporaryFileInfix + std::to_string(long(::getpid()));

@@ -164,6 +164,11 @@ bool MatchesPattern(const std::string& name, const std::string& pattern);
 // Last write time of a file as date-time ticks (UTC); false when missing.
 bool FileWriteTime(const std::string& path, int64_t* ticks);
 
+// Writes the bytes to a temporary name beside the path, syncs them and
+// renames the file into place, replacing any file there: an interrupted
+// write never leaves a torn file under the path. False with the reason.
+bool WriteFileReplacing(const std::string& path, mrt::ArrayOf<uint8_t>* bytes, std::string* error);
+
 // The temporary name a copy of the file is written under by this process,
 // and whether a file name has that form (then the writer's process id).
 std::string TemporaryFileName(const std::string& name);

@@ -1,6 +1,7 @@
 #include "game/services/GameResourceManager.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/services/AssetPackRegistry.h"
 #include "game/services/GameLog.h"
 #include "platform/runtime/MrtDictionary.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -110,9 +111,9 @@ void GameResourceManager::set_HighQuality(bool value)
     GameResourceManager* self = LiveInstance();
     if (self == nullptr)
         mrt::RaiseNullReference();
-    // Applied packs are refreshed for the new quality by the asset-pack
-    // registry, which owns them; without one there are none to refresh.
     self->SwapSharedTextures(value ? 1 : 0);
+    // The registry owns the applied packs; without one there are none.
+    AssetPackRegistry::RefreshAppliedPacks();
 }
 
 void GameResourceManager::SwapSharedTextures(int32_t quality)

@@ -36,6 +36,7 @@
 #include "game/frontend/menus/TitleButtons.h"
 #include "game/services/AssetPack.h"
 #include "game/services/AssetPackRegistry.h"
+#include "game/services/TextureSetSwitcher.h"
 #include "game/services/DebugConsole.h"
 #include "game/frontend/shop/ShopScreen.h"
 #include "game/gameplay/chase/CameraFollow.h"
@@ -683,6 +684,7 @@ Rules BuildRules(QE::GameObject* owner, QE::GameObject* rock, QE::GameObject* cr
 #include "TitleMenuContent.inc"
 #include "HudContent.inc"
 #include "AfterRunContent.inc"
+#include "WorldPackContent.inc"
 
 // The main scene: the game controller and everything its states reach.
 void BuildMainScene(Build& build)
@@ -719,9 +721,13 @@ void BuildMainScene(Build& build)
                     })),
                     kWorldLayer);
     const Terrain sceneTerrain = BuildTerrain(slopeObject);
-    Configured<Slope>(slopeObject, [&](Slope* slope) {
-        slope->SurfaceMaterial = build.ColorMaterial("snow surface", kSnowColor);
-        slope->EdgeMaterial = build.ColorMaterial("snow edge", kSnowEdgeColor);
+    // The slope's textures, which the world's asset pack and texture set
+    // bind by name.
+    Texture2D* snowSurface = build.Texture("snow surface", 4, 4, [](int, int) { return kSnowColor; });
+    Texture2D* snowEdge = build.Texture("snow edge", 4, 4, [](int, int) { return kSnowEdgeColor; });
+    Slope* sceneSlope = Configured<Slope>(slopeObject, [&](Slope* slope) {
+        slope->SurfaceMaterial = build.TexturedMaterial("snow surface", snowSurface);
+        slope->EdgeMaterial = build.TexturedMaterial("snow edge", snowEdge);
         slope->InitialTemplate = sceneTerrain.initial;
         slope->Templates = sceneTerrain.templates;
     });
@@ -980,7 +986,7 @@ void BuildMainScene(Build& build)
     TitleObject* titleObject =
         Configured<TitleObject>(build.Scene("Title Object"), [&](TitleObject* t) { t->panel = titleObjectPanel; });
     MenuDrawer* titleScreen = BuildTitleDrawer(build);
-    BuildHelpPack(build);
+    AssetPackRegistry* packRegistry = BuildHelpPack(build);
     AddPauseToggle(build, play);
     // The score at the top of the screen, its label above it and the bonus
     // below.
@@ -1078,8 +1084,15 @@ void BuildMainScene(Build& build)
     const Terrain worldTerrain = BuildTerrain(worldObject);
     Rules worldRules = WithDistanceLabels(worldObject, BuildRules(worldObject, rock, crevasse), distanceMarker);
     AddPlayerFormRules(worldObject, forms, worldRules.rules, worldRules.fixed);
+    // Its pack and texture set, and the switcher that applies texture sets.
+    Script<TextureSetSwitcher>(build.Scene("Texture Sets"));
+    const WorldPack worldPack =
+        BuildWorldPack(build, packRegistry, sceneSlope != nullptr ? sceneSlope->SurfaceMaterial : nullptr, snowSurface,
+                       sceneSlope != nullptr ? sceneSlope->EdgeMaterial : nullptr, snowEdge);
     WorldItem* world = Configured<WorldItem>(worldObject, [&](WorldItem* w) {
         w->Title = Text("Mountain");
+        w->Packs = worldPack.packs;
+        w->TextureSet = worldPack.textureSet;
         w->WorldObject = gate;
         w->PointsPerUnit = 1.0f;
         // The follower's offsets put the player 10 units left of the view's
