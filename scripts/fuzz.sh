@@ -38,6 +38,7 @@ fuzzers=(
   "renderers_fuzzer render_tests RenderersFuzzRegression.*"
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
   "web_fuzzer net_tests WebFuzzRegression.*"
+  "match_reply_fuzzer net_matchmaking_tests MatchReplyFuzzRegression.*"
   "audio_text_fuzzer audio_tests AudioTextFuzzRegression.*"
   "audio_container_fuzzer platform_fmod_tests AudioContainerFuzzRegression.*"
   "audio_decode_fuzzer platform_fmod_tests AudioDecodeFuzzRegression.*"

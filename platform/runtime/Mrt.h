@@ -415,6 +415,9 @@ Object* IsInstance(Object* obj, const Class* klass);
 [[noreturn]] void RaiseNullReference();
 
 String* StringNewUtf16(const char16_t* chars, int32_t length);
+// The class library's 32-bit hash of a text's UTF-16 units, the same in
+// every run (String.GetHashCode).
+int32_t StringHashCode(const char16_t* chars, int32_t length);
 // UTF-8 decoding is lenient and bounded: a bad sequence becomes U+FFFD and
 // nothing past the given length is read.
 String* StringNew(const char* utf8);

@@ -184,6 +184,20 @@ Object* CastClass(Object* obj, const Class* klass)
     RaiseFromName(GetCorlib(), "System", "InvalidCastException", message.c_str());
 }
 
+int32_t StringHashCode(const char16_t* chars, int32_t length)
+{
+    uint32_t hash1 = 5381;
+    uint32_t hash2 = hash1;
+    for (int32_t i = 0; i < length; i += 2)
+    {
+        hash1 = ((hash1 << 5) + hash1) ^ chars[i];
+        if (i + 1 == length)
+            break;
+        hash2 = ((hash2 << 5) + hash2) ^ chars[i + 1];
+    }
+    return static_cast<int32_t>(hash1 + hash2 * 1566083941u);
+}
+
 String* StringNewUtf16(const char16_t* chars, int32_t length)
 {
     if (!detail::IsAttached() || length < 0)

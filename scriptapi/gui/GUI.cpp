@@ -20,6 +20,8 @@
 #include "scriptapi/gui/GUILayoutUtility.h"
 #include "scriptapi/gui/GUISkin.h"
 #include "scriptapi/gui/GUIStyle.h"
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -95,20 +97,12 @@ using mrt::kFieldPrivate;
 namespace
 {
 
-// A 32-bit hash of a text's UTF-16 units, the same in every run: the fixed
-// control-ID hints are made from it.
+// The runtime's string hash of a fixed ASCII name: the control-ID hints are
+// made from it.
 int32_t StableStringHash(const char* text)
 {
-    uint32_t hash1 = 5381;
-    uint32_t hash2 = hash1;
-    for (const char* p = text; *p != '\0'; p += 2)
-    {
-        hash1 = ((hash1 << 5) + hash1) ^ static_cast<uint8_t>(p[0]);
-        if (p[1] == '\0')
-            break;
-        hash2 = ((hash2 << 5) + hash2) ^ static_cast<uint8_t>(p[1]);
-    }
-    return static_cast<int32_t>(hash1 + hash2 * 1566083941u);
+    const std::u16string units(text, text + std::strlen(text));
+    return mrt::StringHashCode(units.data(), int32_t(units.size()));
 }
 
 void* StylePointer(GUIStyle* style)

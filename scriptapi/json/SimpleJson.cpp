@@ -1,10 +1,12 @@
 #include "scriptapi/json/SimpleJson.h"
 #include "core/memory/LabelledAllocator.h"
 #include "core/utility/JsonReader.h"
+#include "core/utility/JsonWriter.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/analytics/AnalyticsClient.h"
 #include "scriptapi/app/Debug.h"
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,9 +43,7 @@ public:
     bool EndObject() override { return Close(); }
     bool BeginArray() override
     {
-        auto* array = static_cast<JsonArray*>(mrt::ObjectNew(mrt::GetClass<JsonArray>()));
-        array->Constructor();
-        return Open(array, false);
+        return Open(JsonArray::New(), false);
     }
     bool EndArray() override { return Close(); }
 
@@ -110,7 +110,116 @@ private:
 };
 
 void LogRefused(const std::string& reason) { Debug::LogWarning(NewString(kRefusedPrefix + reason)); }
+
+std::string Utf8(mrt::String* text)
+{
+    std::string bytes(size_t(text->length) * 3, '\0');
+    bytes.resize(mrt::Utf16ToUtf8(text->chars, size_t(text->length), bytes.data()));
+    return bytes;
+}
+
+// The deepest nesting written: the reader's own limit, so that what is
+// written reads back, and a graph that refers to itself ends.
+constexpr int kMaxDepth = 512;
+
+bool IsList(mrt::Class* klass)
+{
+    static mrt::Class* const list = mrt::GetClass<mrt::corlib::List<mrt::Object*>>();
+    return klass == list || mrt::ClassIsSubclassOf(klass, list, false);
+}
+
+bool WriteValue(JsonWriter& writer, mrt::Object* value, int depth)
+{
+    if (value == nullptr)
+        return writer.Null();
+    if (depth > kMaxDepth)
+        return false;
+    mrt::Class* klass = value->klass;
+    if (klass == mrt::GetClass<mrt::String>())
+        return writer.String(Utf8(static_cast<mrt::String*>(value)));
+    void* raw = mrt::ClassIsValueType(klass) ? mrt::Unbox(value) : nullptr;
+    if (klass == mrt::GetClass<bool>())
+        return writer.Boolean(*static_cast<bool*>(raw));
+    if (klass == mrt::GetClass<int64_t>())
+        return writer.Integer(*static_cast<int64_t*>(raw));
+    if (klass == mrt::GetClass<int32_t>())
+        return writer.Integer(*static_cast<int32_t*>(raw));
+    if (klass == mrt::GetClass<int16_t>())
+        return writer.Integer(*static_cast<int16_t*>(raw));
+    if (klass == mrt::GetClass<uint32_t>())
+        return writer.Integer(*static_cast<uint32_t*>(raw));
+    if (klass == mrt::GetClass<uint16_t>())
+        return writer.Integer(*static_cast<uint16_t*>(raw));
+    if (klass == mrt::GetClass<uint64_t>())
+    {
+        const uint64_t v = *static_cast<uint64_t*>(raw);
+        return v <= uint64_t(INT64_MAX) ? writer.Integer(int64_t(v)) : writer.Number(double(v));
+    }
+    if (klass == mrt::GetClass<double>())
+        return writer.Number(*static_cast<double*>(raw));
+    if (klass == mrt::GetClass<float>())
+        return writer.Number(*static_cast<float*>(raw));
+    if (klass == mrt::GetClass<JsonObject>())
+    {
+        auto* object = static_cast<JsonObject*>(value);
+        if (!writer.BeginObject())
+            return false;
+        for (int32_t i = 0; i < object->get_Count(); ++i)
+            if (!writer.Key(Utf8(object->KeyAt(i))) || !WriteValue(writer, object->ValueAt(i), depth + 1))
+                return false;
+        return writer.EndObject();
+    }
+    if (IsList(klass))
+    {
+        auto* list = static_cast<mrt::corlib::List<mrt::Object*>*>(value);
+        if (!writer.BeginArray())
+            return false;
+        for (int32_t i = 0; i < list->size; ++i)
+            if (!WriteValue(writer, list->items->Items()[i], depth + 1))
+                return false;
+        return writer.EndArray();
+    }
+    if (klass->rank == 1 && klass->elementClass != nullptr && !mrt::ClassIsValueType(klass->elementClass))
+    {
+        auto* array = static_cast<mrt::ArrayOf<mrt::Object*>*>(value);
+        if (!writer.BeginArray())
+            return false;
+        for (int64_t i = 0; i < array->Length(); ++i)
+            if (!WriteValue(writer, array->Items()[i], depth + 1))
+                return false;
+        return writer.EndArray();
+    }
+    return false;
+}
 } // namespace
+
+bool SimpleJson::TrySerializeObject(mrt::Object* value, std::string* text)
+{
+    JsonWriter writer;
+    if (!WriteValue(writer, value, 0) || !writer.Complete())
+        return false;
+    *text = writer.Text();
+    return true;
+}
+
+mrt::String* SimpleJson::SerializeObject(mrt::Object* value)
+{
+    std::string text;
+    return TrySerializeObject(value, &text) ? NewString(text) : nullptr;
+}
+
+JsonArray* JsonArray::New()
+{
+    auto* array = static_cast<JsonArray*>(mrt::ObjectNew(mrt::GetClass<JsonArray>()));
+    array->Constructor();
+    return array;
+}
+
+mrt::String* JsonArray::ToString()
+{
+    mrt::String* text = SimpleJson::SerializeObject(this);
+    return text != nullptr ? text : mrt::StringNew("");
+}
 
 bool SimpleJson::TryDeserializeObjectUtf8(const char* text, size_t length, mrt::Object** result)
 {
@@ -155,5 +264,11 @@ void LinkSimpleJsonClasses()
 MRT_CLASS(SimpleJson, mrt::Object, kQuarnEngineImage, "QuarnEngine", "SimpleJson")
 {
     c.Method<&SimpleJson::TryDeserializeObject>("TryDeserializeObject");
+    c.Method<&SimpleJson::SerializeObject>("SerializeObject");
+}
+
+MRT_CLASS(JsonArray, mrt::corlib::List<mrt::Object*>, kQuarnEngineImage, "QuarnEngine", "JsonArray")
+{
+    c.Method<&JsonArray::ToString>("ToString", kManagedOverride);
 }
 } // namespace QuarnEngine

@@ -1,0 +1,1 @@
+quarn_test(net/matchmaking quarn_engine quarn_ios quarn_match_service)
