@@ -301,7 +301,10 @@ FMOD::RESULT WebRead(void* handle, void* buffer, unsigned int count, unsigned in
     request->LockPartialData();
     const int size = request->GetPartialSize();
     const uint32_t received = size > 0 ? uint32_t(size) : 0u;
-    if (received < reader->position)
+    // Nothing received at the position yet while the download goes on: not
+    // ready (the kit reads again later), rather than the end of the data.
+    const bool downloading = request->GetProgress() != 1.0f;
+    if (received < reader->position || (received == reader->position && count > 0 && downloading))
     {
         request->UnlockPartialData();
         return FMOD::ERR_NOTREADY;

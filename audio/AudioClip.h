@@ -78,6 +78,16 @@ private:
     AudioClipStreamData* m_StreamData = nullptr;
 };
 
+// The kit's user file callbacks of web clips: open answers the estimated
+// total (received / progress), reads return what has arrived.
+namespace audioclipweb
+{
+FMOD::FILE_OPENCALLBACK OpenCallback();
+FMOD::FILE_CLOSECALLBACK CloseCallback();
+FMOD::FILE_READCALLBACK ReadCallback();
+FMOD::FILE_SEEKCALLBACK SeekCallback();
+} // namespace audioclipweb
+
 // A clip whose sound reads the request's bytes, or null (the message names
 // why): the audio module's CreateClipFromWebRequest.
 AudioClip* CreateAudioClipFromWebRequest(WWW* request, bool stream, bool compressed, int audioType);
