@@ -3,6 +3,7 @@
 // guards (the main-thread check and the loop watchdog).
 #include "SoundLayerSupport.h"
 #include "core/log/LogOutput.h"
+#include "core/utility/GlobalCallbacks.h"
 #include <cstdarg>
 #include <cstdio>
 #include <thread>
@@ -279,6 +280,34 @@ TEST_F(SoundManagerTest, Format7ClipsLoopAfterTheirEncoderDelay)
         EXPECT_EQ(start, 2112u) << background;
         EXPECT_EQ(end, 2112u + 22050u) << background;
     }
+}
+
+// The manager comes and goes with the kit: it listens for the end of play
+// mode while it exists, and closing the kit releases every clip's sound with
+// it; a clip opens again on its next channel.
+TEST_F(SoundManagerTest, TheManagerLivesWithTheKit)
+{
+    auto registered = [] {
+        int count = 0;
+        for (int slot = 0; slot < CallbackArray<GlobalCallback>::kSlotCount; ++slot)
+            count += GlobalCallbacks::Get().exitPlayMode.GetSlot(slot) == &SoundManager::OnExitPlayModeStatic;
+        return count;
+    };
+    EXPECT_EQ(registered(), 1);
+    AudioClip* clip = ToneClip(0.5f);
+    SoundChannel channel = clip->CreateChannel(false, 0);
+    SoundHandle before = clip->m_Sound;
+    ASSERT_FALSE(before.IsNull());
+    m_Audio->CloseFMOD();
+    EXPECT_EQ(m_Audio->GetSoundManager(), nullptr);
+    EXPECT_EQ(registered(), 0);
+    EXPECT_TRUE(before.IsNull());
+    EXPECT_TRUE(channel.IsNull());
+    EXPECT_TRUE(clip->m_Sound.IsNull());
+    ASSERT_TRUE(m_Audio->InitFMOD());
+    EXPECT_EQ(registered(), 1);
+    EXPECT_FALSE(clip->CreateChannel(false, 0).IsNull());
+    EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded);
 }
 
 // Another thread entering the sound layer stops the process after the
