@@ -1,39 +1,96 @@
 #pragma once
 #include "audio/SampleClip.h"
+#include "audio/sound/SoundChannel.h"
+#include "core/memory/DynamicArray.h"
 
-namespace FMOD
+class WWW;
+
+// The record of a clip made from a web request: the audio type (the kit's
+// sound types), the request it reads, and how its sound is made from it.
+struct AudioClipStreamData
 {
-class Channel;
-}
+    int audioType = 0;
+    int soundFormat = 0;
+    dynamic_array<uint8_t> queue{kMemAudioData};
+    WWW* request = nullptr;
+    bool externalData = false;
+    bool stream = false;
+    bool compressed = false;
+};
 
-// One piece of sound: its length, rate and format, and where its data lies.
-// Channels of a clip play for the clip's length on the kit's clock (the kit's
-// no-sound output plays silence of that length); sound data is not opened.
+// One piece of sound: its length, rate and format, where its data lies, and
+// the kit sound opened from it through the sound manager (chosen from its
+// load type, compression format and tracker flag). Sources ask it for
+// channels. A clip made from a web request reads the downloaded bytes.
 class AudioClip : public SampleClip
 {
     QUARN_DECLARE_OBJECT(AudioClip, SampleClip)
 public:
     AudioClip(MemLabelIdentifier label, ObjectCreationMode mode) : SampleClip(label, mode) {}
+    ~AudioClip() override;
 
     static void InitializeClass() {}
     static void CleanupClass() {}
 
-    // Length in sample frames: (uint32)(length x frequency) in single precision.
+    // Releases the sound, lets go of the web request, leaves the list of
+    // clips loaded at run time.
+    void ReleaseBeforeDelete() override;
+    // Opens the sound unless bit 0x20 of the mode is set.
+    void AfterLoad(int loadMode) override;
+
+    // Length in sample frames: (uint32)(length x frequency) in single
+    // precision; for a web clip the kit sound's length.
     uint32_t GetSampleCount() const;
-    float GetLengthSeconds() const { return m_Length; }
-    uint32_t GetFrequency() const { return uint32_t(m_Frequency); }
+    float GetLengthSeconds() const;
+    uint32_t GetFrequency() const;
     int GetCompressionFormat() const { return m_CompressionFormat; }
 
+    // Loads the data of a clip that does not preload; false when it preloads
+    // or was loaded on demand already.
+    bool LoadAudioData();
+    // Unloads data loaded on demand.
+    bool UnloadAudioData();
     // A channel of the clip, paused or not, starting at the DSP clock when
-    // startClock is not 0; null with audio disabled, without a kit, or when
-    // the kit has no channel left.
-    FMOD::Channel* CreateChannel(bool paused, uint64_t startClock);
+    // startTime is not 0; null with audio disabled or when nothing could be
+    // opened or played.
+    SoundChannel CreateChannel(bool paused, uint64_t startTime);
+    // Replaces the sound: true when m_Sound refers to a record afterwards.
+    bool CreateSound();
+    // Opens m_Resource through the sound manager in the mode the clip's
+    // settings ask for.
+    void OpenResource();
+    void ReloadFromDisk();
+
+    // Web requests: the record of a clip made from one (null otherwise).
+    AudioClipStreamData* GetStreamData() const { return m_StreamData; }
+    bool AttachWebRequest(WWW* request, bool stream, bool compressed, int audioType);
 
     // The 13 stored fields (see the .cpp).
     QUARN_DECLARE_OBJECT_TRANSFERS
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+private:
+    friend AudioClip* CreateAudioClipFromWebRequest(WWW*, bool, bool, int);
+    SoundHandle CreateWebSound();
+    void DetachWebRequest();
+
+    AudioClipStreamData* m_StreamData = nullptr;
 };
+
+// The kit's user file callbacks of web clips: open answers the estimated
+// total (received / progress), reads return what has arrived.
+namespace audioclipweb
+{
+FMOD::FILE_OPENCALLBACK OpenCallback();
+FMOD::FILE_CLOSECALLBACK CloseCallback();
+FMOD::FILE_READCALLBACK ReadCallback();
+FMOD::FILE_SEEKCALLBACK SeekCallback();
+} // namespace audioclipweb
+
+// A clip whose sound reads the request's bytes, or null (the message names
+// why): the audio module's CreateClipFromWebRequest.
+AudioClip* CreateAudioClipFromWebRequest(WWW* request, bool stream, bool compressed, int audioType);
 
 template<class TransferFunction>
 void AudioClip::Transfer(TransferFunction& transfer)

@@ -3,7 +3,9 @@
 #include "audio/AudioListener.h"
 #include "audio/AudioReverbZone.h"
 #include "audio/AudioSource.h"
+#include "audio/AudioClip.h"
 #include "audio/mixer/AudioMixer.h"
+#include "audio/sound/SoundManager.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/CommandLine.h"
@@ -383,6 +385,8 @@ bool AudioManager::InitFMOD()
     m_AccumulatedPauseDSPClocks = 0;
     m_PauseStartDSPClock = 0;
     m_ListenerVolume = 1.0f;
+    if (m_SoundManager == nullptr)
+        m_SoundManager = QuarnNew<SoundManager>(kMemAudio);
     return true;
 }
 
@@ -559,6 +563,17 @@ void AudioManager::CloseFMOD()
     m_ChannelGroup_FMODMaster = nullptr;
     m_ActiveSources.UnlinkAll();
     m_ScheduledSources.UnlinkAll();
+    // Clips let go of their sounds, then the sound manager frees them all
+    // (it still answers GetSoundManagerPtr while it does).
+    std::vector<Object*> clips;
+    CollectObjectsOfClassVector(ClassID::AudioClip, &clips, false);
+    for (Object* clip : clips)
+        static_cast<AudioClip*>(clip)->m_Sound.Release();
+    if (m_SoundManager != nullptr)
+    {
+        QuarnDelete(m_SoundManager, kMemAudio);
+        m_SoundManager = nullptr;
+    }
     CheckKitResult(m_FMODSystem->close(), kManagerFile, __LINE__, "m_FMODSystem->close()");
 }
 
@@ -574,8 +589,11 @@ void AudioManager::ResetFMOD()
     CollectObjectsOfClassVector(ClassID::AudioClip, &clips, false);
     if (PersistentManager* persistent = GetPersistentManager())
         for (Object* clip : clips)
+        {
+            static_cast<AudioClip*>(clip)->m_ModifiedClipNode.RemoveFromList();
             if (clip->IsPersistent())
                 persistent->ReloadFromDisk(clip);
+        }
     std::vector<Object*> sources;
     CollectObjectsOfClassVector(ClassID::AudioSource, &sources, false);
     for (Object* source : sources)
@@ -767,16 +785,15 @@ void AudioManager::ProcessScheduledSources()
         ListNode<AudioSource>* next = node->GetNext();
         AudioSource& source = *node->GetOwner();
         const double delay = source.m_PendingDelay;
-        if (delay != 0.0 && source.GetMainChannel() != nullptr)
+        SoundChannelInstance* channel = source.GetChannel().GetInstance();
+        if (delay != 0.0 && channel != nullptr)
         {
             const double rate = double(GetSampleRate());
             const uint64_t start = delay > 0.0 ? uint64_t(delay * rate) + m_AccumulatedPauseDSPClocks
                                                : uint64_t(-delay * rate) + now;
-            CheckKitResult(source.GetMainChannel()->setDelay(FMOD::DELAYTYPE_DSPCLOCK_START, uint32_t(start >> 32),
-                                                             uint32_t(start)),
-                           kManagerFile, __LINE__,
-                           "channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, Quarn_HiWord(startTime), "
-                           "Quarn_LoWord(startTime))");
+            // The record sends it now, or buffers it until its kit channel
+            // exists (a failure is logged there).
+            channel->setDelay(FMOD::DELAYTYPE_DSPCLOCK_START, uint32_t(start >> 32), uint32_t(start));
             source.m_HasStartDelay = true;
         }
         m_ActiveSources.PushBack(source.m_ActiveNode);
@@ -826,6 +843,10 @@ void AudioManager::Update()
     // The kit's output plays the time that passed on the frame clock, then
     // the kit reports device changes and the channels that ended.
     CheckKitResult(m_FMODSystem->update(), kManagerFile, __LINE__, "m_FMODSystem->update()");
+    // The sound layer's frame: positions retried, loads polled, waiting
+    // channels started, disposed sounds freed.
+    if (m_SoundManager != nullptr)
+        m_SoundManager->Update();
     if (m_ResetRequested)
     {
         m_ResetRequested = false;

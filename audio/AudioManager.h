@@ -14,6 +14,7 @@ class ChannelGroup;
 
 class AudioSource;
 class AudioListener;
+class SoundManager;
 class AudioMixer;
 class AudioReverbZone;
 struct AudioEffectDefinition;
@@ -91,6 +92,13 @@ public:
     static int DeviceListChangedCallback(FMOD::System* system, int type);
 
     FMOD::System* GetFMODSystem() const { return m_FMODSystem; }
+    // The sound manager of the running kit, or null.
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
+    void SetLastError(const char* text, int code)
+    {
+        m_LastErrorString = text;
+        m_LastErrorCode = code;
+    }
     FMOD::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
     FMOD::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }
     FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
@@ -173,6 +181,7 @@ private:
     List<AudioMixer> m_Mixers;
     List<AudioReverbZone> m_ReverbZones;
     FMOD::System* m_FMODSystem = nullptr;
+    SoundManager* m_SoundManager = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVolume = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FX_UseVolume = nullptr;

@@ -1,4 +1,5 @@
 #include "audio/AudioModule.h"
+#include "audio/AudioClip.h"
 #include "audio/AudioManager.h"
 #include "core/memory/MemoryMacros.h"
 #include "platform/fmod/Fmod.h"
@@ -25,13 +26,15 @@ void AudioModule::FixedUpdate()
 
 void AudioModule::Update()
 {
-    // The sound manager, which follows the manager's update, comes with the
-    // sound layer.
+    // The manager's update ends with the sound manager's.
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->Update();
 }
 
-AudioClip* AudioModule::CreateClipFromWebRequest(WWW*, bool, bool, int) { return nullptr; }
+AudioClip* AudioModule::CreateClipFromWebRequest(WWW* request, bool stream, bool compressed, int audioType)
+{
+    return CreateAudioClipFromWebRequest(request, stream, compressed, audioType);
+}
 
 int GetAudioTypeFromExtension(const char* extension)
 {

@@ -34,23 +34,20 @@ namespace
 const char kSourceFile[] = "Runtime/Audio/AudioSource";
 
 
-// The kit reports a channel's end on the main thread; the channel's user
-// data names the source that plays it.
-FMOD::RESULT ChannelEnded(FMOD::Channel* channel, FMOD::CHANNEL_CALLBACKTYPE type, void*, void*)
+// A channel record no longer reports to its source.
+void Forget(const SoundChannel& channel)
 {
-    void* userData = nullptr;
-    if (type != FMOD::CHANNEL_CALLBACKTYPE_END || channel->getUserData(&userData) != FMOD::OK || userData == nullptr)
-        return FMOD::OK;
-    channel->setUserData(nullptr);
-    static_cast<AudioSource*>(userData)->OnChannelEnded(channel);
-    return FMOD::OK;
+    if (SoundChannelInstance* instance = channel.GetInstance())
+        instance->m_OwnerSource = nullptr;
 }
 
-// A channel no longer reports to its source.
-void Forget(FMOD::Channel* channel)
+FMOD::VECTOR ToKitVector(const Vector3f& v)
 {
-    channel->setCallback(nullptr);
-    channel->setUserData(nullptr);
+    FMOD::VECTOR out;
+    out.x = v.x;
+    out.y = v.y;
+    out.z = v.z;
+    return out;
 }
 
 // Removes every key (a curve without keys may have no key storage at all).
@@ -112,13 +109,13 @@ AudioSource::~AudioSource()
         manager->RemoveSource(*this);
     m_ActiveNode.RemoveFromList();
     m_ScheduledNode.RemoveFromList();
-    if (m_Channel != nullptr)
-        Forget(m_Channel);
-    m_Channel = nullptr;
+    Forget(m_Channel);
+    m_Channel.Release();
     while (!m_OneShots.IsEmpty())
     {
         OneShot* record = m_OneShots.Begin()->GetOwner();
         Forget(record->channel);
+        record->channel.Release();
         record->node.RemoveFromList();
         QuarnDelete(record, kMemAudio);
     }
@@ -256,16 +253,20 @@ void AudioSource::SetClip(PPtr<AudioClip> clip)
 template<class Set>
 void AudioSource::ForEachChannel(Set set)
 {
-    if (m_Channel != nullptr)
-        set(m_Channel, false, 1.0f);
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
+        set(instance, false);
     for (ListNode<OneShot>* node = m_OneShots.Begin(); node != m_OneShots.End(); node = node->GetNext())
-        set(node->GetOwner()->channel, true, node->GetOwner()->volumeScale);
+        if (SoundChannelInstance* instance = node->GetOwner()->channel.GetInstance())
+            set(instance, true);
 }
 
 void AudioSource::SetVolume(float volume)
 {
     m_Volume = ClampAudioSetting(volume, 0.0f, 1.0f);
-    ForEachChannel([&](FMOD::Channel* channel, bool, float scale) { channel->setVolume(m_Volume * scale); });
+    ForEachChannel([&](SoundChannelInstance* channel, bool) {
+        channel->m_Volume = m_Volume;
+        channel->UpdateVolume();
+    });
 }
 
 void AudioSource::SetPitch(float pitch)
@@ -290,57 +291,58 @@ void AudioSource::SetPitch(float pitch)
             return;
         }
     m_Pitch = pitch;
-    ForEachChannel([&](FMOD::Channel* channel, bool oneShot, float) { channel->setFrequency(m_Pitch * BaseFrequency(channel, oneShot)); });
+    ForEachChannel([&](SoundChannelInstance* channel, bool) {
+        channel->m_Pitch = m_Pitch;
+        channel->UpdatePitch();
+    });
 }
 
 void AudioSource::SetLoop(bool loop)
 {
     m_Loop = loop;
-    ForEachChannel([&](FMOD::Channel* channel, bool oneShot, float) {
-        channel->setMode(!oneShot && m_Loop ? FMOD::LOOP_NORMAL : FMOD::LOOP_OFF);
-    });
+    ForEachChannel([&](SoundChannelInstance* channel, bool oneShot) { channel->SetLoop(!oneShot && m_Loop); });
 }
 
 void AudioSource::SetPriority(int priority)
 {
     m_Priority = ClampAudioSetting(priority, 0, 256);
-    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setPriority(m_Priority); });
+    ForEachChannel([&](SoundChannelInstance* channel, bool) { channel->setPriority(m_Priority); });
 }
 
 void AudioSource::SetDopplerLevel(float level)
 {
     m_DopplerLevel = ClampAudioSetting(level, 0.0f, 5.0f);
-    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->set3DDopplerLevel(m_DopplerLevel); });
+    ForEachChannel([&](SoundChannelInstance* channel, bool) { channel->set3DDopplerLevel(m_DopplerLevel); });
 }
 
 void AudioSource::SetMinDistance(float distance)
 {
     m_MinDistance = distance < 0.0f ? 0.0f : distance;
-    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
+    ForEachChannel([&](SoundChannelInstance* channel, bool) { channel->set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
     m_MaxDistance = distance < m_MinDistance ? m_MinDistance : distance;
-    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
+    ForEachChannel([&](SoundChannelInstance* channel, bool) { channel->set3DMinMaxDistance(m_MinDistance, m_MaxDistance); });
 }
 
 void AudioSource::SetPan(float pan)
 {
     m_Pan2D = ClampAudioSetting(pan, -1.0f, 1.0f);
-    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setPan(m_Pan2D); });
+    ForEachChannel([&](SoundChannelInstance* channel, bool) { channel->setPan(m_Pan2D); });
 }
 
 void AudioSource::SetMute(bool mute)
 {
     m_Mute = mute;
-    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setMute(m_Mute); });
+    ForEachChannel([&](SoundChannelInstance* channel, bool) { channel->setMute(m_Mute); });
 }
 
 void AudioSource::SetConeInsideAngle(float angle)
 {
     m_ConeInsideAngle = angle;
-    ForEachChannel([&](FMOD::Channel* channel, bool, float) {
+    ForEachChannel([&](SoundChannelInstance* channel, bool) {
         channel->set3DConeSettings(m_ConeInsideAngle, m_ConeOutsideAngle, m_ConeOutsideVolume);
     });
 }
@@ -438,28 +440,6 @@ void AudioSource::ReleaseChannelGroups()
 
 void AudioSource::WarnDisabled() const { WarnWithInstance("Can not play a disabled audio source", GetInstanceID()); }
 
-float AudioSource::BaseFrequency(FMOD::Channel* channel, bool isOneShot)
-{
-    if (!isOneShot)
-        return m_ChannelBaseFrequency;
-    for (ListNode<OneShot>* node = m_OneShots.Begin(); node != m_OneShots.End(); node = node->GetNext())
-        if (node->GetOwner()->channel == channel)
-            return node->GetOwner()->baseFrequency;
-    return 0.0f;
-}
-
-void AudioSource::PlaceChannel(FMOD::Channel* channel, bool isOneShot, float* baseFrequency)
-{
-    // The frequency the kit gave the channel is what the pitch scales.
-    channel->getFrequency(baseFrequency);
-    channel->setUserData(this);
-    channel->setCallback(&ChannelEnded);
-    if (m_dryGroup != nullptr)
-        channel->setChannelGroup(m_dryGroup);
-    if (isOneShot)
-        channel->setMode(FMOD::LOOP_OFF);
-}
-
 void AudioSource::Play(double delay)
 {
     AudioManager* manager = GetAudioManagerPtr();
@@ -472,11 +452,11 @@ void AudioSource::Play(double delay)
     }
     CreateChannelGroups();
     AudioClip* clip = GetClip();
-    if (m_Channel != nullptr)
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
     {
         if (m_dryGroup != nullptr)
-            m_Channel->setChannelGroup(m_dryGroup);
-        if (m_ChannelPaused)
+            instance->setChannelGroup(m_dryGroup);
+        if (instance->m_Paused)
         {
             // A paused main channel resumes where it was; the delay is not used.
             ApplyParameters();
@@ -491,14 +471,16 @@ void AudioSource::Play(double delay)
     if (clip == nullptr)
         return;
     m_Channel = clip->CreateChannel(true, 0);
-    if (m_Channel == nullptr)
+    SoundChannelInstance* instance = m_Channel.GetInstance();
+    if (instance == nullptr)
         return;
-    m_ChannelPaused = true;
     clip->m_PlayCount.fetch_add(1);
-    PlaceChannel(m_Channel, false, &m_ChannelBaseFrequency);
+    instance->m_OwnerSource = this;
+    if (m_dryGroup != nullptr)
+        instance->setChannelGroup(m_dryGroup);
     ApplyParameters();
-    Update3D(m_Channel, 0.0f);
-    m_Channel->setPosition(m_StartSample, FMOD::TIMEUNIT_PCM);
+    Update3D(instance, 0.0f);
+    instance->SetPositionPCM(m_StartSample);
     manager->ScheduleSource(*this, delay);
     m_Paused = false;
     UpdatePauseState();
@@ -515,20 +497,21 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         return;
     }
     CreateChannelGroups();
-    FMOD::Channel* channel = clip.CreateChannel(true, 0);
-    if (channel == nullptr)
+    const SoundChannel channel = clip.CreateChannel(true, 0);
+    SoundChannelInstance* instance = channel.GetInstance();
+    if (instance == nullptr)
         return;
     clip.m_PlayCount.fetch_add(1);
+    instance->m_IsOneShot = true;
+    instance->m_OneShotVolume = volumeScale;
+    instance->UpdateVolume();
+    instance->SetLoop(false);
+    instance->m_OwnerSource = this;
+    if (m_dryGroup != nullptr)
+        instance->setChannelGroup(m_dryGroup);
+    const FMOD::VECTOR position = ToKitVector(GetWorldPosition());
+    instance->set3DAttributes(&position, nullptr);
     OneShot* record = QuarnNew<OneShot>(kMemAudio, channel);
-    record->volumeScale = volumeScale;
-    PlaceChannel(channel, true, &record->baseFrequency);
-    const Vector3f position = GetWorldPosition();
-    FMOD::Vector kitPosition;
-    kitPosition.x = position.x;
-    kitPosition.y = position.y;
-    kitPosition.z = position.z;
-    const FMOD::Vector still;
-    channel->set3DAttributes(&kitPosition, &still);
     m_OneShots.PushBack(record->node);
     ApplyParameters();
     manager->AddActiveSource(*this);
@@ -540,34 +523,37 @@ void AudioSource::Stop(bool stopOneShots)
 {
     m_HasStartDelay = false;
     m_HasEndDelay = false;
-    if (m_Channel != nullptr)
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
     {
-        FMOD::Channel* channel = m_Channel;
-        m_Channel = nullptr;
+        // A kit channel's end comes inside the stop and empties m_Channel; a
+        // record still waiting for its sound no longer reports here.
+        const SoundChannel channel = m_Channel;
+        instance->Stop();
         Forget(channel);
-        channel->stop();
     }
+    m_Channel.Release();
     if (stopOneShots)
     {
-        // Every channel is gathered before the first stops: each stop reports
+        // Every handle is gathered before the first stops: each stop reports
         // its end at once, and the report frees the record.
-        std::vector<FMOD::Channel*> channels;
+        std::vector<SoundChannel> channels;
         for (ListNode<OneShot>* node = m_OneShots.Begin(); node != m_OneShots.End(); node = node->GetNext())
             if (std::find(channels.begin(), channels.end(), node->GetOwner()->channel) == channels.end())
                 channels.push_back(node->GetOwner()->channel);
-        for (FMOD::Channel* channel : channels)
-            channel->stop();
+        for (const SoundChannel& channel : channels)
+            if (SoundChannelInstance* instance = channel.operator->())
+                instance->Stop();
     }
     if (m_OneShots.IsEmpty())
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->RemoveSource(*this);
 }
 
-void AudioSource::OnChannelEnded(FMOD::Channel* channel)
+void AudioSource::OnChannelDestroyed(const SoundChannel& channel)
 {
     if (channel == m_Channel)
     {
-        m_Channel = nullptr;
+        m_Channel.Release();
         m_HasStartDelay = false;
         m_HasEndDelay = false;
         if (AudioManager* manager = GetAudioManagerPtr())
@@ -581,6 +567,7 @@ void AudioSource::OnChannelEnded(FMOD::Channel* channel)
         if (record->channel == channel)
         {
             record->node.RemoveFromList();
+            record->channel.Release();
             QuarnDelete(record, kMemAudio);
         }
         node = next;
@@ -589,14 +576,15 @@ void AudioSource::OnChannelEnded(FMOD::Channel* channel)
 
 bool AudioSource::IsPlaying() const
 {
-    if (m_Channel == nullptr)
+    SoundChannelInstance* instance = m_Channel.GetInstance();
+    if (instance == nullptr)
         return false;
     bool playing = false;
-    if (m_Channel->isPlaying(&playing) != FMOD::OK)
+    if (instance->isPlaying(&playing) != FMOD::OK)
         return false;
     if (!m_Paused)
         return true;
-    return playing && !m_ChannelPaused;
+    return playing && !instance->m_Paused;
 }
 
 int AudioSource::GetOneShotCount() const
@@ -621,21 +609,22 @@ void AudioSource::UpdatePauseState()
         {
             // A scheduled start moves on by the time spent paused.
             const uint64_t ticks = manager->GetDSPClock() - m_PauseStartClock;
-            if (m_Channel != nullptr)
+            if (SoundChannelInstance* instance = m_Channel.GetInstance())
                 for (FMOD::DELAYTYPE type : {FMOD::DELAYTYPE_DSPCLOCK_START, FMOD::DELAYTYPE_DSPCLOCK_END})
                     if (type == FMOD::DELAYTYPE_DSPCLOCK_START ? m_HasStartDelay : m_HasEndDelay)
                     {
                         uint32_t high = 0, low = 0;
-                        m_Channel->getDelay(type, &high, &low);
+                        instance->getDelay(type, &high, &low);
                         const uint64_t shifted = ((uint64_t(high) << 32) | low) + ticks;
-                        m_Channel->setDelay(type, uint32_t(shifted >> 32), uint32_t(shifted));
+                        instance->setDelay(type, uint32_t(shifted >> 32), uint32_t(shifted));
                     }
             m_PauseStartClock = 0;
         }
     }
-    if (m_Channel != nullptr)
-        m_ChannelPaused = paused;
-    ForEachChannel([&](FMOD::Channel* channel, bool, float) { channel->setPaused(paused); });
+    ForEachChannel([&](SoundChannelInstance* channel, bool) {
+        channel->m_Paused = paused;
+        channel->UpdatePauseState();
+    });
 }
 
 // ---------------------------------------------------------------- time
@@ -643,8 +632,9 @@ void AudioSource::UpdatePauseState()
 float AudioSource::GetTimeSeconds() const
 {
     uint32_t milliseconds = 0;
-    if (m_Channel != nullptr && m_Channel->getPosition(&milliseconds, FMOD::TIMEUNIT_MS) == FMOD::OK)
-        return float(milliseconds) * 0.001f;
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
+        if (instance->GetPositionMS(&milliseconds) == FMOD::OK)
+            return float(milliseconds) * 0.001f;
     const AudioClip* clip = GetClip();
     return clip != nullptr && clip->m_Frequency > 0 ? float(m_StartSample) / float(clip->m_Frequency) : 0.0f;
 }
@@ -653,8 +643,8 @@ void AudioSource::SetTimeSeconds(float seconds)
 {
     // Times before the start (or not numbers) seek to the start.
     const double time = seconds > 0.0f ? double(seconds) : 0.0;
-    if (m_Channel != nullptr)
-        m_Channel->setPosition(uint32_t(std::min(time * 1000.0, 4294967295.0)), FMOD::TIMEUNIT_MS);
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
+        instance->SetPositionMS(uint32_t(std::min(time * 1000.0, 4294967295.0)));
     const AudioClip* clip = GetClip();
     m_StartSample = clip != nullptr ? uint32_t(std::min(double(clip->m_Frequency > 0 ? clip->m_Frequency : 0) * time, 4294967295.0)) : 0u;
 }
@@ -662,15 +652,16 @@ void AudioSource::SetTimeSeconds(float seconds)
 uint32_t AudioSource::GetTimeSamples() const
 {
     uint32_t samples = 0;
-    if (m_Channel != nullptr && m_Channel->getPosition(&samples, FMOD::TIMEUNIT_PCM) == FMOD::OK)
-        return samples;
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
+        if (instance->GetPositionPCM(&samples) == FMOD::OK)
+            return samples;
     return m_StartSample;
 }
 
 void AudioSource::SetTimeSamples(uint32_t samples)
 {
-    if (m_Channel != nullptr)
-        m_Channel->setPosition(samples, FMOD::TIMEUNIT_PCM);
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
+        instance->SetPositionPCM(samples);
     m_StartSample = samples;
 }
 
@@ -707,25 +698,17 @@ void AudioSource::UpdateChannels3D(bool)
     if (Object* time = GetManagerPtrFromTable(kTimeManagerSlot))
         inverseDeltaTime = static_cast<TimeManager*>(time)->GetActiveTime().m_InvDeltaTime;
     for (ListNode<OneShot>* node = m_OneShots.Begin(); node != m_OneShots.End(); node = node->GetNext())
-        Update3D(node->GetOwner()->channel, inverseDeltaTime);
-    if (m_Channel != nullptr)
-        Update3D(m_Channel, inverseDeltaTime);
+        if (SoundChannelInstance* instance = node->GetOwner()->channel.GetInstance())
+            Update3D(instance, inverseDeltaTime);
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
+        Update3D(instance, inverseDeltaTime);
 }
 
-void AudioSource::Update3D(FMOD::Channel* channel, float inverseDeltaTime)
+void AudioSource::Update3D(SoundChannelInstance* channel, float inverseDeltaTime)
 {
-    bool playing = false;
-    if (channel->isPlaying(&playing) == FMOD::ERR_INVALID_HANDLE)
-        return;
     const Vector3f position = GetWorldPosition();
     const Vector3f velocity = (position - m_LastPosition) * inverseDeltaTime;
-    FMOD::Vector kitPosition, kitVelocity;
-    kitPosition.x = position.x;
-    kitPosition.y = position.y;
-    kitPosition.z = position.z;
-    kitVelocity.x = velocity.x;
-    kitVelocity.y = velocity.y;
-    kitVelocity.z = velocity.z;
+    const FMOD::VECTOR kitPosition = ToKitVector(position), kitVelocity = ToKitVector(velocity);
     channel->set3DAttributes(&kitPosition, &kitVelocity);
     if (AudioManager* manager = GetAudioManagerPtr())
         if (AudioListener* listener = manager->GetAudioListener())

@@ -1,5 +1,6 @@
 #pragma once
 #include "audio/AudioBehaviour.h"
+#include "audio/sound/SoundChannel.h"
 #include "core/math/AnimationCurve.h"
 #include "core/math/Vector3.h"
 #include "core/utility/LinkedList.h"
@@ -19,8 +20,8 @@ class AudioClip;
 // one-shot channels for other clips. Every channel plays into the source's
 // private dry group, which hangs under its wet group, which hangs under one
 // of the audio manager's four groups. The source pushes its parameters into
-// every channel it has. Channels end on the kit's clock; the kit reports the
-// end and the source forgets the channel then.
+// every channel it has. Channels are records of the sound layer: they end on
+// the kit's clock, and the record tells the source when it is destroyed.
 class AudioSource : public AudioBehaviour
 {
     QUARN_DECLARE_OBJECT(AudioSource, AudioBehaviour)
@@ -123,11 +124,17 @@ public:
     void UpdatePauseState();
     void ReleaseChannelGroups();
 
-    // The kit reports a channel of this source as ended.
-    void OnChannelEnded(FMOD::Channel* channel);
+    // A channel record of this source is being destroyed.
+    void OnChannelDestroyed(const SoundChannel& channel);
 
-    // For tests: the main channel and the number of one-shots playing.
-    FMOD::Channel* GetMainChannel() const { return m_Channel; }
+    const SoundChannel& GetChannel() const { return m_Channel; }
+    // For tests: the main channel's kit channel (null while it waits or
+    // when there is none) and the number of one-shots playing.
+    FMOD::Channel* GetMainChannel() const
+    {
+        SoundChannelInstance* instance = m_Channel.GetInstance();
+        return instance != nullptr ? instance->GetFMODChannel() : nullptr;
+    }
     int GetOneShotCount() const;
     FMOD::ChannelGroup* GetDryGroup() const { return m_dryGroup; }
     FMOD::ChannelGroup* GetWetGroup() const { return m_wetGroup; }
@@ -140,21 +147,17 @@ public:
 private:
     struct OneShot
     {
-        explicit OneShot(FMOD::Channel* playing) : node(this), channel(playing) {}
+        explicit OneShot(const SoundChannel& playing) : node(this), channel(playing) {}
         ListNode<OneShot> node;
-        FMOD::Channel* channel;
-        float volumeScale = 1.0f;
-        float baseFrequency = 0.0f;
+        SoundChannel channel;
     };
     template<class Set>
     void ForEachChannel(Set set);
     bool IsEnabledAndActive() const { return IsAddedToManager(); }
     void CreateChannelGroups();
-    void PlaceChannel(FMOD::Channel* channel, bool isOneShot, float* baseFrequency);
-    float BaseFrequency(FMOD::Channel* channel, bool isOneShot);
     Vector3f GetWorldPosition() const;
     void UpdateChannels3D(bool fixedStep);
-    void Update3D(FMOD::Channel* channel, float inverseDeltaTime);
+    void Update3D(SoundChannelInstance* channel, float inverseDeltaTime);
     void WarnDisabled() const;
     // Reads the version-1 fields (type-tree read of a first-version source).
     template<class TransferFunction>
@@ -184,9 +187,7 @@ private:
     List<OneShot> m_OneShots;
     PPtr<AudioClip> m_audioClip;
     PPtr<Object> m_OutputAudioMixerGroup;
-    FMOD::Channel* m_Channel = nullptr;
-    bool m_ChannelPaused = false;
-    float m_ChannelBaseFrequency = 0.0f;
+    SoundChannel m_Channel;
     FMOD::ChannelGroup* m_dryGroup = nullptr;
     FMOD::ChannelGroup* m_wetGroup = nullptr;
     bool m_IgnoreListenerVolume = false;

@@ -20,6 +20,8 @@ typedef std::map<std::string, std::string> WWWHeaders;
 // a decompressor that writes the stream's files into memory or, when
 // caching, into the disk cache. Create makes the platform's request
 // (iPhoneWWW), which carries out the transfer.
+class AudioClip;
+
 class WWW
 {
 public:
@@ -139,6 +141,10 @@ public:
     // its data holds no bundle.
     AssetBundle* GetAssetBundle();
 
+    // The audio clip made from the request's data (null for none).
+    AudioClip* GetAudioClip() const { return m_AudioClip; }
+    void SetAudioClip(AudioClip* clip) { m_AudioClip = clip; }
+
     int GetPriority() const { return m_Priority; }
     const WWWHeaders& GetHeaders() const { return m_Headers; }
     uint64_t GetExpectedLength() const { return m_ExpectedLength.load(); }
@@ -172,6 +178,7 @@ protected:
 
 private:
     std::atomic<int> m_RefCount;
+    AudioClip* m_AudioClip = nullptr;
     WebStreamDecompressor* m_WebStream;
     // Every byte received.
     std::vector<uint8_t> m_Data;

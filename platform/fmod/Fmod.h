@@ -523,9 +523,6 @@ public:
     // A channel whose source is the unit (a generator: its read gets silence).
     RESULT playDSP(CHANNELINDEX channelid, DSP* dsp, bool paused, Channel** channel);
 
-    // A channel of silence for lengthSeconds at frequency samples a second,
-    // for clips that have no kit sound yet.
-    RESULT playSilence(double lengthSeconds, float frequency, ChannelGroup* group, bool paused, Channel** channel);
 
 protected:
     System() = default;

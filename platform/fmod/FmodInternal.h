@@ -213,8 +213,6 @@ struct Voice
     bool endReported = false;  // the end callback was (being) delivered
     SoundObject* sound = nullptr;
     DspObject* dsp = nullptr;
-    double silenceSeconds = 0.0;  // a channel of silence (no sound, no unit)
-    double silenceRate = 0.0;     // its frames a second
     GroupObject* group = nullptr;
     uint64_t startOrder = 0;
     double position = 0.0;  // source frames (timeline frames for streams)

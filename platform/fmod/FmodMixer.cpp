@@ -244,7 +244,10 @@ struct VoiceMix
                     v.loopCount--;
             }
         }
-        if (v.position >= double(sound.frames) || v.position < 0.0)
+        // The step is rarely exact in binary and is summed frame by frame: a
+        // sound ends within a hundred-thousandth of a frame of its length.
+        const double tolerance = Looping(v) ? 0.0 : 1e-5;
+        if (v.position >= double(sound.frames) - tolerance || v.position < 0.0)
         {
             v.position = v.position < 0.0 ? 0.0 : double(sound.frames);
             return false;
@@ -299,26 +302,6 @@ struct VoiceMix
         return true;
     }
 
-    // A stretch of silence of its length at its frequency.
-    bool Silence(uint32_t n)
-    {
-        Voice& v = *voice;
-        const double length = v.silenceSeconds * v.silenceRate;
-        v.position += double(n) * std::fabs(step);
-        // The step is rarely exact in binary: a stretch ends within a
-        // millionth of a frame of its length.
-        if (v.position >= length - 1e-6)
-        {
-            if ((v.mode & LOOP_NORMAL) != 0 && length > 0.0 && v.loopCount != 0)
-            {
-                v.position = std::fmod(v.position, length);
-                return true;
-            }
-            v.position = length;
-            return false;
-        }
-        return true;
-    }
 };
 } // namespace
 
@@ -458,7 +441,7 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
             else if (voice.sound != nullptr)
                 playing = mix.Sample(n);
             else
-                playing = mix.Silence(n);
+                playing = false;
             if (!playing)
                 voice.ended = true;
         }
@@ -560,7 +543,9 @@ void SystemObject::MixerMain()
 void SystemObject::AdvanceHostTime()
 {
     const double elapsed = std::max(0.0, HostTime() - hostStart);
-    const uint64_t target = uint64_t(elapsed * double(sampleRate.load()));
+    // Host times are sums of frame steps and rarely exact in binary: a time
+    // within a millionth of a frame of a whole frame counts as that frame.
+    const uint64_t target = uint64_t(elapsed * double(sampleRate.load()) + 1e-6);
     if (target <= framesPlayed)
         return;
     uint64_t frames = target - framesPlayed;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace FMOD
 {
@@ -57,8 +59,26 @@ std::map<std::string, Fault>& Faults()
 }
 } // namespace
 
+namespace
+{
+// The call log of the tests: names of the calls made on the owner's thread
+// while recording is on (the kit's own threads are left out).
+std::atomic<bool> g_Recording{false};
+std::thread::id g_RecordingThread;
+std::vector<std::string>& CallLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+} // namespace
+
 RESULT InjectedFailure(const char* call)
 {
+    if (g_Recording.load(std::memory_order_relaxed) && std::this_thread::get_id() == g_RecordingThread)
+    {
+        std::lock_guard<std::mutex> guard(g_FaultLock);
+        CallLog().push_back(call);
+    }
     if (g_FaultCount.load(std::memory_order_relaxed) == 0)
         return OK;
     std::lock_guard<std::mutex> guard(g_FaultLock);
@@ -1194,32 +1214,6 @@ RESULT System::playSound(CHANNELINDEX channelid, Sound* sound, bool paused, Chan
     return OK;
 }
 
-RESULT System::playSilence(double lengthSeconds, float frequency, ChannelGroup* group, bool paused, Channel** channel)
-{
-    SYSTEM_BEGIN("System::playSilence");
-    if (channel == nullptr)
-        return ERR_INVALID_PARAM;
-    *channel = nullptr;
-    if (!(lengthSeconds >= 0.0) || !(frequency >= 0.0f))
-        return ERR_INVALID_PARAM;
-    if (!self->initialised)
-        return ERR_UNINITIALIZED;
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
-    Voice* voice = nullptr;
-    int index = 0;
-    if (RESULT result = self->StartVoice(&voice, &index))
-        return result;
-    voice->silenceSeconds = lengthSeconds;
-    voice->silenceRate = frequency;
-    voice->frequency = frequency;
-    voice->paused = paused;
-    voice->mode = LOOP_OFF | _3D;
-    if (group != nullptr)
-        voice->group = Of(group);
-    *channel = self->HandleOf(index);
-    return OK;
-}
-
 RESULT System::createDSP(const DSP_DESCRIPTION* description, DSP** dsp)
 {
     SYSTEM_BEGIN("System::createDSP");
@@ -1498,21 +1492,18 @@ RESULT Channel::getDelay(DELAYTYPE type, unsigned int* delayhi, unsigned int* de
 
 namespace
 {
-// Length of a voice's source in frames and its rate (a stretch of silence
-// counts its length at its frequency).
+// Length of a voice's source in frames and its rate.
 double SourceFrames(const Voice& voice)
 {
     if (voice.sound != nullptr)
         return double(voice.sound->frames);
-    if (voice.dsp != nullptr)
-        return 0.0;
-    return voice.silenceSeconds * voice.silenceRate;
+    return 0.0;
 }
 double SourceRate(const Voice& voice)
 {
     if (voice.sound != nullptr)
         return double(voice.sound->frequency);
-    return voice.dsp != nullptr ? double(voice.frequency) : voice.silenceRate;
+    return double(voice.frequency);
 }
 } // namespace
 
@@ -2418,6 +2409,22 @@ void FailCalls(const char* call, RESULT result, int count)
     else
         Faults()[call] = Fault{result, count};
     g_FaultCount = int(Faults().size());
+}
+
+void RecordCalls(bool record)
+{
+    std::lock_guard<std::mutex> guard(g_FaultLock);
+    g_RecordingThread = std::this_thread::get_id();
+    CallLog().clear();
+    g_Recording = record;
+}
+
+std::vector<std::string> TakeCallLog()
+{
+    std::lock_guard<std::mutex> guard(g_FaultLock);
+    std::vector<std::string> log;
+    log.swap(CallLog());
+    return log;
 }
 
 void ClearFailures()

@@ -16,6 +16,11 @@ void FailCall(const char* call, RESULT result);
 // The same for the next count calls only (the later ones succeed again).
 void FailCalls(const char* call, RESULT result, int count);
 void ClearFailures();
+// Records the names of the kit calls made on the calling thread ("Channel::setMute",
+// ...) from now on (true) or stops (false); either way the log starts empty.
+void RecordCalls(bool record);
+// The names recorded since the last take, in call order.
+std::vector<std::string> TakeCallLog();
 // The driver count the system reports (-1: its output's own).
 void SetDriverCount(System* system, int count);
 // The device-list callback arrives at the next System::update.

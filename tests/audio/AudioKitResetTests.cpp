@@ -79,6 +79,9 @@ TEST_F(AudioKitResetTest, ChangedSettingsRestartTheKitAndReloadClips)
     source->Stop(true);
     CleanupPersistentManager();
     DestroySingleObject(stored);
+    // The sound manager frees the released sound (and closes its file) at
+    // the next update, before the file system goes.
+    Frame(0.0);
     DestroyFileSystem();
 }
 

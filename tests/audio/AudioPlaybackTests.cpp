@@ -287,7 +287,7 @@ TEST_F(AudioPlaybackTest, DisabledAudioHasNoKit)
     off->AfterLoad(0);
     EXPECT_EQ(off->GetFMODSystem(), nullptr);
     AudioClip* clip = MakeClip(1.0f);
-    EXPECT_EQ(clip->CreateChannel(false, 0), nullptr);
+    EXPECT_TRUE(clip->CreateChannel(false, 0).IsNull());
     AudioSource* source = MakeSource(clip);
     source->Play(0.0);
     EXPECT_FALSE(source->IsPlaying());

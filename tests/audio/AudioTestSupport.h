@@ -6,6 +6,7 @@
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioSource.h"
+#include "tests/audio/ClipSoundData.h"
 #include "platform/fmod/Fmod.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
@@ -42,6 +43,7 @@ protected:
         AudioClip* clip = Produce<AudioClip>();
         clip->m_Length = length;
         clip->m_Frequency = frequency;
+        GiveClipSoundData(*clip);
         return clip;
     }
     // A game object with a transform and the named component (enabled, active).

@@ -10,6 +10,65 @@
 #include "scene/ManagerContext.h"
 #include "text/Font.h"
 #include "text/TextMesh.h"
+#include "audio/sound/SoundManager.h"
+#include "files/LocalFileSystem.h"
+#include "platform/fmod/FmodSoundBank.h"
+#include "tools/make-data/ToneWav.h"
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+// The sound data the fuzzed clips' resources point into: a tone as a WAV
+// file, then our container with two sub-sounds, in "sharedassets0.resource"
+// of a data folder of the process.
+const char kFuzzSoundResource[] = "sharedassets0.resource";
+
+std::vector<uint8_t> FuzzToneWav() { return MakeToneWav(8000, 800); }
+
+std::vector<uint8_t> FuzzSoundBank()
+{
+    std::vector<FMOD::SoundBankPart> parts(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        parts[size_t(i)].entry.format = FMOD::SOUND_FORMAT_PCM16;
+        parts[size_t(i)].entry.channels = 1 + i;
+        parts[size_t(i)].entry.frequency = 8000 * (i + 1);
+        parts[size_t(i)].entry.frames = 400;
+        parts[size_t(i)].bytes.assign(size_t(400) * 2 * size_t(1 + i), uint8_t(i));
+    }
+    return FMOD::WriteSoundBank(parts);
+}
+
+std::string g_FuzzDataFolder;
+
+void RemoveFuzzDataFolder()
+{
+    std::error_code ec;
+    if (!g_FuzzDataFolder.empty())
+        std::filesystem::remove_all(g_FuzzDataFolder, ec);
+}
+
+void PrepareFuzzSoundData()
+{
+    if (g_FuzzDataFolder.empty())
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quarn-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        g_FuzzDataFolder = pattern;
+        std::vector<uint8_t> bytes = FuzzToneWav();
+        const std::vector<uint8_t> bank = FuzzSoundBank();
+        bytes.insert(bytes.end(), bank.begin(), bank.end());
+        std::ofstream out(std::filesystem::path(g_FuzzDataFolder) / kFuzzSoundResource, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::atexit(&RemoveFuzzDataFolder);
+    }
+    SetDataFolder(g_FuzzDataFolder);
+}
+} // namespace
 
 int AudioTextFuzzOne(const uint8_t* data, size_t size)
 {
@@ -20,6 +79,9 @@ int AudioTextFuzzOne(const uint8_t* data, size_t size)
 
 void AudioTextFuzzRun(const uint8_t* data, size_t size)
 {
+    // Loaded clips open their resources through the sound manager, from the
+    // data folder's sound file.
+    PrepareFuzzSoundData();
     AudioManager* manager = static_cast<AudioManager*>(Make(ClassID::AudioManager));
     SetManagerInTable(kAudioManagerSlot, manager);
     manager->AfterLoad(0);
@@ -32,7 +94,15 @@ void AudioTextFuzzRun(const uint8_t* data, size_t size)
         if (object == nullptr)
             continue;
         if (object->GetClassID() == ClassID::AudioClip)
-            sum = sum + static_cast<AudioClip*>(object)->GetSampleCount();
+        {
+            AudioClip* clip = static_cast<AudioClip*>(object);
+            sum = sum + clip->GetSampleCount() + uint32_t(clip->GetLoadState());
+            if (clip->LoadAudioData())
+                clip->CreateChannel(true, 0);
+            clip->UnloadAudioData();
+            clip->CreateSound();
+            sum = sum + clip->m_Sound.GetLengthPCM();
+        }
         else if (object->GetClassID() == ClassID::AudioSource)
         {
             AudioSource* source = static_cast<AudioSource*>(object);
@@ -63,6 +133,8 @@ void AudioTextFuzzRun(const uint8_t* data, size_t size)
             FMOD::Testing::Pump(system, unsigned(rate / 2), nullptr);
             system->update();
         }
+        if (SoundManager* sounds = manager->GetSoundManager())
+            sounds->Update();
     }
     SceneFuzzMessageAndDestroy(instanceIDs);
     SetManagerInTable(kAudioManagerSlot, nullptr);
@@ -79,8 +151,8 @@ std::vector<uint8_t> AudioTextWriteScene(bool bigEndian, bool typeTrees)
     clip->m_Length = 1.5f;
     clip->m_Frequency = 44100;
     clip->m_Channels = 2;
-    clip->m_Resource.m_Source = "sharedassets0.resource";
-    clip->m_Resource.m_Size = 1024;
+    clip->m_Resource.m_Source = kFuzzSoundResource;
+    clip->m_Resource.m_Size = FuzzToneWav().size();
 
     Quarn::GameObject* skier = objects.MakeGameObject("Skier");
     AudioSource* source = static_cast<AudioSource*>(make(ClassID::AudioSource));

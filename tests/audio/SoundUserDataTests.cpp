@@ -53,7 +53,17 @@ TEST(SoundUserDataGeneric, TagsNameTheOwnerType)
     ASSERT_EQ(FMOD::System_Create(&system), FMOD::OK);
     ASSERT_EQ(system->init(4, 0, nullptr), FMOD::OK);
     FMOD::Channel* channel = nullptr;
-    ASSERT_EQ(system->playSilence(1.0, 100.0f, nullptr, true, &channel), FMOD::OK);
+    const int16_t samples[100] = {};
+    FMOD::CREATESOUNDEXINFO exinfo;
+    exinfo.cbsize = int(sizeof(exinfo));
+    exinfo.length = sizeof(samples);
+    exinfo.numchannels = 1;
+    exinfo.defaultfrequency = 100;
+    exinfo.format = FMOD::SOUND_FORMAT_PCM16;
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(samples), FMOD::OPENMEMORY | FMOD::OPENRAW, &exinfo, &sound),
+              FMOD::OK);
+    ASSERT_EQ(system->playSound(FMOD::CHANNEL_FREE, sound, true, &channel), FMOD::OK);
     ASSERT_EQ(channel->setUserData(&record), FMOD::OK);
     void* data = nullptr;
     ASSERT_EQ(channel->getUserData(&data), FMOD::OK);

@@ -3,6 +3,7 @@
 // (one second at that rate), made through the fixture so it is destroyed
 // after the test, and a sound asset holding it.
 #include "audio/AudioClip.h"
+#include "tests/audio/ClipSoundData.h"
 #include "game/services/SoundAsset.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scriptapi/engine/EngineClasses.h"
@@ -19,6 +20,7 @@ protected:
         clip->m_Length = 1.0f;
         clip->m_Frequency = samples;
         clip->SetName(name);
+        audiotest::GiveClipSoundData(*clip);
         return static_cast<QuarnEngine::AudioClip*>(GetOrCreateScriptingObject(clip));
     }
     static Game::SoundAsset* NewSound(QuarnEngine::AudioClip* clip)

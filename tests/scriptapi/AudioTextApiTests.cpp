@@ -1,5 +1,6 @@
 #include "CoreApiTestSupport.h"
 #include "audio/AudioClip.h"
+#include "tests/audio/ClipSoundData.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioSource.h"
 #include "files/BuiltinResources.h"
@@ -57,6 +58,7 @@ protected:
         AudioClip* clip = Produce<AudioClip>();
         clip->m_Length = length;
         clip->m_Frequency = 44100;
+        audiotest::GiveClipSoundData(*clip);
         return WrapperOf<QE::AudioClip>(clip);
     }
     void Frame(double dt)

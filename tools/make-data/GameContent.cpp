@@ -8,6 +8,7 @@
 #include "FormReport.h"
 #include "HudReport.h"
 #include "FrontCrest.h"
+#include "ToneWav.h"
 #include "audio/AudioClip.h"
 #include "game/GameLiterals.h"
 #include "game/frontend/BootIntro.h"
@@ -270,7 +271,15 @@ struct Build
         clip->ResetToDefaults();
         clip->m_Length = seconds;
         clip->m_Frequency = 44100;
+        clip->m_Channels = 1;
+        clip->m_BitsPerSample = 16;
         clip->SetName(name);
+        // Its sound: a quiet tone of its length and rate.
+        const std::vector<uint8_t> wav = MakeToneWav(uint32_t(clip->m_Frequency), ToneFrames(seconds, clip->m_Frequency));
+        clip->m_Resource.m_Source = kSoundResourcePath;
+        clip->m_Resource.m_Offset = files.soundResource.size();
+        clip->m_Resource.m_Size = wav.size();
+        files.soundResource.insert(files.soundResource.end(), wav.begin(), wav.end());
         assets.push_back(clip);
         return Wrap<QE::AudioClip>(clip);
     }

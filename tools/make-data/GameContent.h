@@ -1,6 +1,7 @@
 #pragma once
 #include "ContentFile.h"
 #include "text/Font.h"
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,8 @@
 // BuildSettings lists.
 inline constexpr const char* kBootScenePath = "Scenes/Boot.scene";
 inline constexpr const char* kMainScenePath = "Scenes/Slope.scene";
+// The file of the Data folder that holds the clips' sound data.
+inline constexpr const char* kSoundResourcePath = "sharedassets1.resource";
 
 class Shader;
 class Mesh;
@@ -49,6 +52,9 @@ struct GameContentFiles
     // of mainData; filled by the builder with objects of the main scene's
     // assets.
     std::vector<std::pair<std::string, Object*>> resourcePaths;
+    // The clips' generated sounds, one after the other, for the file
+    // kSoundResourcePath; each clip's resource names its range.
+    std::vector<uint8_t> soundResource;
 };
 
 // False, with the reason on standard error, when a part cannot be made.

@@ -574,6 +574,12 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         }
         files.resourceManager->SetContainer(container);
     }
+    if (!game.soundResource.empty() &&
+        !WriteBufferToFile(game.soundResource.data(), game.soundResource.size(), AppendPathName(folder, kSoundResourcePath)))
+    {
+        std::fprintf(stderr, "make-data: could not write %s\n", kSoundResourcePath);
+        return false;
+    }
     return files.level.Write(AppendPathName(folder, "level0")) &&
            files.levelShared.Write(AppendPathName(folder, "sharedassets1.assets")) &&
            files.main.Write(AppendPathName(folder, "mainData")) &&

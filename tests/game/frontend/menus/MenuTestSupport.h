@@ -4,6 +4,7 @@
 // script components, text labels drawn with a material of their own, and
 // typed access to the game's side of engine objects.
 #include "audio/AudioClip.h"
+#include "tests/audio/ClipSoundData.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioSource.h"
 #include "game/gameplay/controller/GameController.h"
@@ -157,6 +158,7 @@ protected:
         AudioClip* clip = Produce<AudioClip>();
         clip->m_Length = 1.0f;
         clip->m_Frequency = 44100;
+        audiotest::GiveClipSoundData(*clip);
         auto* asset = QE::ScriptableObject::CreateInstance<SoundAsset>();
         asset->Clip = Wrap<QE::AudioClip>(clip);
         return asset;
