@@ -27,7 +27,6 @@ public:
     AABB GetBounds() const override { return AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 1, 2)); }
     void CreateShape(Rigidbody*) override {}
     void TransformChanged(int) override {}
-    void LayersChanged() override {}
 };
 // Its managed face: the abstract Collider has no instances of its own.
 struct ScriptBoxCollider : QE::Collider {};
