@@ -275,4 +275,45 @@ TEST_F(RigidbodyActorTest, ADisabledColliderIgnoresRecreationUntilEnabledAndIgno
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(collider->IsIgnoring(others[size_t(i)]), i != 2 && i != 3) << i;
 }
+TEST_F(RigidbodyActorTest, VehicleWheelsShareTheMassAsTheBalanceAllows)
+{
+    Rigidbody* body = MakeBoxBody("car", Vector3f(0, 0, 0));
+    VehicleRecord vehicle;
+    auto wheel = [](float x, float z) {
+        VehicleWheelRecord w;
+        w.center = Vector3f(x, 0, z);
+        return w;
+    };
+    // Front axle 1 ahead of the centre of mass, rear axle 2 behind, and a
+    // disabled wheel that takes no share.
+    for (const VehicleWheelRecord& w : {wheel(-1, 1), wheel(1, 1), wheel(-1, -2), wheel(1, -2)})
+        vehicle.wheels.push_back(w);
+    VehicleWheelRecord spare = wheel(0, 5);
+    spare.enabled = false;
+    spare.sprungMass = -1.0f;
+    vehicle.wheels.push_back(spare);
+    body->SetVehicle(&vehicle);
+    body->SetMass(12.0f);
+    const float expected[] = {4.0f, 4.0f, 2.0f, 2.0f};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(vehicle.wheels[size_t(i)].sprungMass, expected[i], 1e-4f) << i;
+    EXPECT_EQ(vehicle.wheels[4].sprungMass, -1.0f);
+
+    // Every wheel on one side: no balance without a negative mass, so the
+    // mass is shared evenly.
+    VehicleRecord lopsided;
+    lopsided.wheels.push_back(wheel(0, 1));
+    lopsided.wheels.push_back(wheel(0, 2));
+    body->SetVehicle(&lopsided);
+    body->UpdateVehicleSprungMasses(10.0f);
+    EXPECT_EQ(lopsided.wheels[0].sprungMass, 5.0f);
+    EXPECT_EQ(lopsided.wheels[1].sprungMass, 5.0f);
+    body->SetVehicle(nullptr);
+
+    // The kit's vehicle calls refuse a vehicle they cannot simulate.
+    scenetest::ClearLog();
+    PxVehicleWheels* none[1] = {nullptr};
+    PxVehicleUpdates(0.02f, PxVec3(0, -9.81f, 0), nullptr, 1, none, nullptr);
+    EXPECT_EQ(scenetest::CountLog("PxVehicleUpdates: this layer simulates no vehicles"), 1);
+}
 } // namespace
