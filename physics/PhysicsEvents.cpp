@@ -68,9 +68,13 @@ bool HandlesStay(Collider& collider)
     return gameObject != nullptr && gameObject->HandlesMessage(kOnTriggerStay);
 }
 
-bool AttachedTo(const Collider* collider, int instanceID, const Rigidbody& body)
+// Whether one of the pair's colliders is (or was, when the pair began)
+// attached to the body.
+bool InvolvesBody(const PhysicsManager::TriggerPair& pair, const Rigidbody& body)
 {
-    return IsAlive(collider, instanceID) && collider->GetAttachedRigidbody() == &body;
+    return pair.triggerBody == &body || pair.otherBody == &body ||
+           (IsAlive(pair.trigger, pair.triggerID) && pair.trigger->GetAttachedRigidbody() == &body) ||
+           (IsAlive(pair.other, pair.otherID) && pair.other->GetAttachedRigidbody() == &body);
 }
 } // namespace
 
@@ -161,8 +165,13 @@ void PhysicsManager::onTrigger(PxTriggerPair* pairs, PxU32 count)
         }
         Collider* trigger = static_cast<Collider*>(pair.triggerShape->userData);
         Collider* other = static_cast<Collider*>(pair.otherShape->userData);
-        m_TriggerEvents.push_back(TriggerEvent{uint32_t(pair.status),
-                                               TriggerPair{trigger, other, InstanceIDOf(trigger), InstanceIDOf(other)}, key});
+        const TriggerPair entry{trigger,
+                                other,
+                                InstanceIDOf(trigger),
+                                InstanceIDOf(other),
+                                trigger != nullptr ? trigger->GetAttachedRigidbody() : nullptr,
+                                other != nullptr ? other->GetAttachedRigidbody() : nullptr};
+        m_TriggerEvents.push_back(TriggerEvent{uint32_t(pair.status), entry, key});
     }
 }
 
@@ -288,7 +297,7 @@ void PhysicsManager::CopyTriggerPairsToStaySet(const Rigidbody& body)
     for (const auto& entry : m_TrackedTriggerPairs)
     {
         const TriggerPair& pair = entry.second;
-        if (AttachedTo(pair.trigger, pair.triggerID, body) || AttachedTo(pair.other, pair.otherID, body))
+        if (InvolvesBody(pair, body))
             m_StayTriggerPairs[entry.first] = pair;
     }
 }
@@ -298,7 +307,7 @@ void PhysicsManager::ForgetTriggerPairs(const Rigidbody& body)
     for (TriggerPairSet::iterator it = m_TrackedTriggerPairs.begin(); it != m_TrackedTriggerPairs.end();)
     {
         const TriggerPair& pair = it->second;
-        if (AttachedTo(pair.trigger, pair.triggerID, body) || AttachedTo(pair.other, pair.otherID, body))
+        if (InvolvesBody(pair, body))
             it = m_TrackedTriggerPairs.erase(it);
         else
             ++it;

@@ -131,6 +131,9 @@ public:
         Collider* other;
         int triggerID;
         int otherID;
+        // The bodies the two colliders were attached to when the pair began.
+        const Rigidbody* triggerBody;
+        const Rigidbody* otherBody;
     };
     typedef std::pair<physx::PxShape*, physx::PxShape*> ShapePairKey;
     typedef std::map<ShapePairKey, TriggerPair, std::less<ShapePairKey>,

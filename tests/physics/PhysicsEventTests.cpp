@@ -109,6 +109,12 @@ TEST_F(PhysicsEventTest, TriggerEnterStayAndExitComeInOrderAndStayNeedsAReceiver
     EXPECT_TRUE(m_Manager->GetStayTriggerPairs().empty());
     Step();
     EXPECT_TRUE(EventsStartingWith("OnTriggerStay").empty());
+    // A body that is deactivated forgets its tracked pairs.
+    mover->Deactivate(Quarn::kNormalDeactivate);
+    EXPECT_TRUE(m_Manager->GetTrackedTriggerPairs().empty());
+    mover->AfterLoad(8);
+    Step();
+    ASSERT_EQ(m_Manager->GetTrackedTriggerPairs().size(), 1u) << "entered again";
 
     // A script that handles it joins later: the pair moves to the stay set.
     AddMaskedProbe(&mover->GetGameObject(), scenetest::kOtherProbeClass, 0x200);
