@@ -87,6 +87,7 @@ public:
     }
     void TransformChanged(int) override
     {
+        ++moves;
         if (GetShape() == nullptr)
             return;
         physx::PxRigidActor* actor = GetShape()->getActor();
@@ -103,6 +104,7 @@ public:
     void Deactivate(Quarn::DeactivateOperation) override { DetachShape(); }
 
     int shapesMade = 0;
+    int moves = 0;
 
 private:
     int m_ClassID;

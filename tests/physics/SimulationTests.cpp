@@ -25,6 +25,13 @@ TEST_F(SimulationTest, ABodyFallsUnderGravityAndItsTransformFollows)
     EXPECT_LT(position.y, 9.9f);
     EXPECT_EQ(position, FromPx(body->GetActor()->getGlobalPose().p));
     EXPECT_LT(body->GetVelocity().y, -1.0f);
+
+    // Writing poses back does not reach the colliders; a script's move does.
+    EXPECT_EQ(collider->moves, 0);
+    EXPECT_TRUE(m_Manager->GetTransformNotification());
+    go->GetTransformPtr()->SetPosition(Vector3f(0, 20, 0));
+    EXPECT_EQ(collider->moves, 1);
+    EXPECT_EQ(FromPx(body->GetActor()->getGlobalPose().p), Vector3f(0, 20, 0)) << "the body follows its transform";
 }
 
 TEST_F(SimulationTest, ASleepingBodyIsNeverWrittenBackSoAScriptMayMoveIt)
