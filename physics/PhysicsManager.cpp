@@ -8,6 +8,7 @@
 #include "physics/PhysXRaycast.h"
 #include "physics/PhysxGlue.h"
 #include "scene/ClassRegistry.h"
+#include "core/utility/PlayerLoopCallbacks.h"
 #include "scene/ManagerContext.h"
 #include "serialize/SafeReadVisitor.h"
 #include <algorithm>
@@ -27,6 +28,11 @@ enum
     kColliderClassID = 56,
     kRigidbodyClassID = 54,
     kLastClassID = 302,
+    kPhysicsClothStepSlot = 9,
+    kPhysicsTimeStoppedSlot = 8,
+    kPhysicsRestorePosesSlot = 10,
+    kPhysicsFixedStepSlot = 6,
+    kPhysicsInterpolateSlot = 7,
 };
 
 // The kit's process-wide objects.
@@ -47,15 +53,45 @@ struct PhysicsKit
     // rays' batch query. No component of this build makes vehicles.
     dynamic_array<void*> vehicles{kMemPhysics};
     dynamic_array<uint32_t> vehicleDirtyBits{kMemPhysics};
+    dynamic_array<int> vehicleDirtyList{kMemPhysics};
     int wheelCount = 0;
+    int suspensionRayCount = 0;
     PxRaycastQueryResult* suspensionResults = nullptr;
     PxBatchQuery* suspensionQuery = nullptr;
+    PxVehicleDrivableSurfaceToTireFrictionPairs* frictionPairs = nullptr;
 };
 
 PhysicsKit& Kit()
 {
     static PhysicsKit kit;
     return kit;
+}
+
+void FreeSuspensionRays()
+{
+    PhysicsKit& kit = Kit();
+    if (kit.suspensionQuery != nullptr)
+        kit.suspensionQuery->release();
+    kit.suspensionQuery = nullptr;
+    if (kit.suspensionResults != nullptr)
+        QUARN_FREE(kMemPhysics, kit.suspensionResults);
+    kit.suspensionResults = nullptr;
+    kit.suspensionRayCount = 0;
+}
+
+// Result records for `count` suspension rays and the batch query over them.
+void AllocateSuspensionRays(int count)
+{
+    PhysicsKit& kit = Kit();
+    kit.suspensionResults =
+        static_cast<PxRaycastQueryResult*>(QUARN_MALLOC(kMemPhysics, sizeof(PxRaycastQueryResult) * size_t(count)));
+    for (int i = 0; i < count; ++i)
+        new (&kit.suspensionResults[i]) PxRaycastQueryResult();
+    kit.suspensionRayCount = count;
+    PxBatchQueryDesc queryDesc{PxU32(count)};
+    queryDesc.raycastResults = kit.suspensionResults;
+    queryDesc.preFilterShader = &VehicleRaycastPreFilter;
+    kit.suspensionQuery = PxCreateBatchQuery(*kit.scene, queryDesc);
 }
 
 PxMaterial* FirstMaterial()
@@ -133,7 +169,12 @@ void PhysicsManager::InitializePhysics()
     if (kit.scene != nullptr)
         kit.controllerManager = PxCreateControllerManager(*kit.scene);
 
-    // The player-loop callbacks of the simulation step come with the step.
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.slots[kPhysicsTimeStoppedSlot] = &PhysicsTimeStopped;
+    loop.slots[kPhysicsRestorePosesSlot] = &PhysicsRestorePoses;
+    loop.slots[kPhysicsFixedStepSlot] = &PhysicsFixedStep;
+    loop.slots[kPhysicsInterpolateSlot] = &PhysicsInterpolate;
+    loop.slots[kPhysicsClothStepSlot] = &PhysicsClothStep;
     GlobalCallbacks::Get().didUnloadUnusedAssets.Register(&PhysicsManager::RecreateSceneIfEmpty);
 }
 
@@ -148,6 +189,19 @@ void PhysicsManager::CleanupPhysics()
         kit.raycast = nullptr;
     }
     GlobalCallbacks::Get().didUnloadUnusedAssets.Unregister(&PhysicsManager::RecreateSceneIfEmpty);
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    const struct
+    {
+        int slot;
+        PlayerLoopCallback callback;
+    } installed[] = {{kPhysicsTimeStoppedSlot, &PhysicsTimeStopped},
+                     {kPhysicsRestorePosesSlot, &PhysicsRestorePoses},
+                     {kPhysicsFixedStepSlot, &PhysicsFixedStep},
+                     {kPhysicsInterpolateSlot, &PhysicsInterpolate},
+                     {kPhysicsClothStepSlot, &PhysicsClothStep}};
+    for (const auto& entry : installed)
+        if (loop.slots[entry.slot] == entry.callback)
+            loop.slots[entry.slot] = nullptr;
     if (kit.physics == nullptr)
         return;
     if (kit.controllerManager != nullptr)
@@ -211,27 +265,20 @@ void PhysicsManager::CreatePhysicsScene(bool adaptiveForce)
     for (size_t i = oldWords; i < kVehicleDirtyWords; ++i)
         kit.vehicleDirtyBits[i] = 0;
     kit.wheelCount = 0;
-    kit.suspensionResults = static_cast<PxRaycastQueryResult*>(
-        QUARN_MALLOC(kMemPhysics, sizeof(PxRaycastQueryResult) * kSuspensionRayCount));
-    for (int i = 0; i < kSuspensionRayCount; ++i)
-        new (&kit.suspensionResults[i]) PxRaycastQueryResult();
-    PxBatchQueryDesc queryDesc(kSuspensionRayCount);
-    queryDesc.raycastResults = kit.suspensionResults;
-    queryDesc.preFilterShader = &VehicleRaycastPreFilter;
-    kit.suspensionQuery = PxCreateBatchQuery(*kit.scene, queryDesc);
-    // The tire-friction table of the vehicle update comes with the vehicles.
+    AllocateSuspensionRays(kSuspensionRayCount);
+    // One tire type on one surface type: there are no surface materials.
+    kit.frictionPairs = PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(1, 1);
 }
 
 void PhysicsManager::DestroyPhysicsScene()
 {
     PhysicsKit& kit = Kit();
-    if (kit.suspensionQuery != nullptr)
-        kit.suspensionQuery->release();
-    kit.suspensionQuery = nullptr;
-    if (kit.suspensionResults != nullptr)
-        QUARN_FREE(kMemPhysics, kit.suspensionResults);
-    kit.suspensionResults = nullptr;
+    FreeSuspensionRays();
+    if (kit.frictionPairs != nullptr)
+        kit.frictionPairs->release();
+    kit.frictionPairs = nullptr;
     kit.vehicles.clear();
+    kit.vehicleDirtyList.clear();
     kit.vehicleDirtyBits.clear_dealloc();
     kit.wheelCount = 0;
     if (kit.scene != nullptr)
@@ -244,6 +291,9 @@ void PhysicsManager::RecreateSceneIfEmpty()
     PhysicsKit& kit = Kit();
     if (kit.scene == nullptr)
         return;
+    PhysicsManager* current = GetPhysicsManagerPtr();
+    if (current != nullptr)
+        current->ClearTriggerPairs();
     kit.scene->fetchResults(true);
     if (kit.scene->getNbActors(PxActorTypeSelectionFlag::eRIGID_DYNAMIC | PxActorTypeSelectionFlag::eRIGID_STATIC) != 0)
         return;
@@ -289,8 +339,9 @@ PhysicsManager::~PhysicsManager()
 
 void PhysicsManager::ReleaseBeforeDelete()
 {
-    // The interpolation and depth lists of the step are empty: no body of
-    // this build enters them.
+    m_InterpolatedBodies.UnlinkAll();
+    for (List<Rigidbody>& list : m_DepthLists)
+        list.UnlinkAll();
     if (PxScene* scene = Kit().scene)
         if (scene->getSimulationEventCallback() == this)
             scene->setSimulationEventCallback(nullptr);
@@ -333,7 +384,7 @@ void PhysicsManager::ResetToDefaults()
     for (int i = 0; i < kLayerCount; ++i)
         m_LayerCollisionMatrix[i] = 0xFFFFFFFFu;
     m_SolverIterationCount = 6;
-    // The trigger pair sets belong to the contact and trigger code.
+    ClearTriggerPairs();
 }
 
 void PhysicsManager::SetDefaultContactOffset(float offset)
@@ -370,8 +421,31 @@ void PhysicsManager::CompleteLayerMatrix()
         m_LayerCollisionMatrix[i] = 0xFFFFFFFFu;
 }
 
-void PhysicsManager::onConstraintBreak(PxConstraintInfo*, PxU32) {}
-void PhysicsManager::onWake(PxActor**, PxU32) {}
-void PhysicsManager::onSleep(PxActor**, PxU32) {}
-void PhysicsManager::onContact(const PxContactPairHeader&, const PxContactPair*, PxU32) {}
-void PhysicsManager::onTrigger(PxTriggerPair*, PxU32) {}
+void PhysicsManager::StepVehicles(float dt, const PxVec3& gravity)
+{
+    PhysicsKit& kit = Kit();
+    // Vehicles are entered by the wheel code, which no registered class of
+    // this build carries: the lists stay empty and this runs over nothing.
+    for (int index : kit.vehicleDirtyList)
+    {
+        const size_t word = size_t(index) / 32;
+        const uint32_t bit = 1u << (index % 32);
+        if (word < kit.vehicleDirtyBits.size())
+            kit.vehicleDirtyBits[word] &= ~bit;
+    }
+    kit.vehicleDirtyList.clear();
+    for (uint32_t& word : kit.vehicleDirtyBits)
+        word = 0;
+    if (kit.suspensionRayCount < kit.wheelCount && kit.scene != nullptr)
+    {
+        FreeSuspensionRays();
+        AllocateSuspensionRays(kit.wheelCount + 32);
+    }
+    if (!kit.vehicles.empty())
+    {
+        PxVehicleWheels** vehicles = reinterpret_cast<PxVehicleWheels**>(kit.vehicles.data());
+        PxVehicleSuspensionRaycasts(kit.suspensionQuery, PxU32(kit.vehicles.size()), vehicles, PxU32(kit.suspensionRayCount),
+                                    kit.suspensionResults);
+        PxVehicleUpdates(dt, gravity, kit.frictionPairs, PxU32(kit.vehicles.size()), vehicles, nullptr);
+    }
+}

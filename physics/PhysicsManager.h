@@ -1,12 +1,20 @@
 #pragma once
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
+#include "core/utility/LinkedList.h"
 #include "physics/PhysicMaterial.h"
+#include "physics/PhysicsEvents.h"
+#include "physics/Rigidbody.h"
 #include "platform/physx/PxPhysicsAPI.h"
+#include "core/memory/LabelledAllocator.h"
 #include "scene/GlobalGameManager.h"
 #include "scene/PPtr.h"
 #include "serialize/ObjectTransfers.h"
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The project's physics settings, and the owner of the physics kit's
 // process-wide objects: foundation, physics object, cooking object, the one
@@ -64,13 +72,76 @@ public:
     // again with the settings applied anew.
     static void RecreateSceneIfEmpty();
 
-    // The simulation events; the messages they lead to are sent by the
-    // contact and trigger code, which this build does not have yet.
+    // --- the simulation step ---
+    enum
+    {
+        kDepthListCount = 64,
+    };
+    // One fixed step: deferred error reports, interpolation snapshot, the
+    // vehicles, the kit step (the main thread lends itself to pending jobs
+    // meanwhile), the write-back of awake bodies by hierarchy depth, then
+    // the events with immediate destruction of components refused.
+    void Simulate(float dt);
+    // Poses of the interpolated awake bodies back from their actors, without
+    // change notification (before the first fixed step of a frame).
+    void RestorePoses();
+    // Poses of interpolated bodies between fixed steps (after the loop).
+    void Interpolate();
+    // The averaged frame step and the cloth scene's frame.
+    void ClothStep();
+    float GetAveragedStep() const { return m_AveragedStep; }
+    // The vehicle part of a step: dirty vehicles' shape and ray filter data,
+    // the suspension ray buffers grown to the wheel count, then suspension
+    // raycasts and the vehicle update when there is any vehicle.
+    static void StepVehicles(float dt, const physx::PxVec3& gravity);
+
+    // Moves the body's link to the depth list (63 at most: deeper bodies are
+    // reported and go last). Relinking into its own list does nothing.
+    void SetRigidbodyDepth(int depth, RigidbodyListNode& node);
+    void AddInterpolatedBody(RigidbodyInterpolationRecord& record) { m_InterpolatedBodies.PushFront(record.node); }
+    bool GetTransformNotification() const { return m_TransformNotification; }
+    // Clears (false) or restores the transform-changed handling of every
+    // collider class, so that writing poses back does not move the shapes.
+    void SetTransformNotification(bool on);
+    // An error reported at the next step with the object's hierarchy path.
+    void QueueDeferredError(const std::string& message, const Object* object);
+
+    // --- contact and trigger events ---
+    // The kit's callbacks, run inside the fetch of a step's results.
     void onConstraintBreak(physx::PxConstraintInfo* constraints, physx::PxU32 count) override;
     void onWake(physx::PxActor** actors, physx::PxU32 count) override;
     void onSleep(physx::PxActor** actors, physx::PxU32 count) override;
     void onContact(const physx::PxContactPairHeader& header, const physx::PxContactPair* pairs, physx::PxU32 count) override;
     void onTrigger(physx::PxTriggerPair* pairs, physx::PxU32 count) override;
+    // Trigger enter and exit, trigger stay, collisions and joint breaks as
+    // messages to the game objects.
+    void ProcessPhysicsEvents();
+    // Pairs of the tracked set with a collider attached to the body join the
+    // stay set (the game object started to handle "OnTriggerStay").
+    void CopyTriggerPairsToStaySet(const Rigidbody& body);
+    // Pairs of the tracked set with a collider attached to the body are
+    // forgotten.
+    void ForgetTriggerPairs(const Rigidbody& body);
+    // Empties both trigger pair sets.
+    void ClearTriggerPairs();
+
+    struct TriggerPair
+    {
+        Collider* trigger;
+        Collider* other;
+        int triggerID;
+        int otherID;
+        // The bodies the two colliders were attached to when the pair began.
+        const Rigidbody* triggerBody;
+        const Rigidbody* otherBody;
+    };
+    typedef std::pair<physx::PxShape*, physx::PxShape*> ShapePairKey;
+    typedef std::map<ShapePairKey, TriggerPair, std::less<ShapePairKey>,
+                     LabelledAllocator<std::pair<const ShapePairKey, TriggerPair>>>
+        TriggerPairSet;
+    const TriggerPairSet& GetStayTriggerPairs() const { return m_StayTriggerPairs; }
+    const TriggerPairSet& GetTrackedTriggerPairs() const { return m_TrackedTriggerPairs; }
+    size_t GetPendingContactCount() const { return m_ContactRecords.size(); }
 
 private:
     void ApplyDefaultMaterial();
@@ -91,7 +162,41 @@ private:
     float m_AveragedStep = 0.0f;
     dynamic_array<uint32_t> m_LayerCollisionMatrix{kMemPhysics};
     bool m_RigidbodyClassPresent = false;
+
+    List<Rigidbody> m_DepthLists[kDepthListCount];
+    List<RigidbodyInterpolationRecord> m_InterpolatedBodies;
+    struct DeferredError
+    {
+        std::string message;
+        int instanceID;
+        std::string hierarchyPath;
+    };
+    std::vector<DeferredError, LabelledAllocator<DeferredError>> m_DeferredErrors{LabelledAllocator<DeferredError>(kMemPhysics)};
+
+    struct TriggerEvent
+    {
+        uint32_t status;
+        TriggerPair pair;
+        ShapePairKey shapes;
+    };
+    std::vector<TriggerEvent, LabelledAllocator<TriggerEvent>> m_TriggerEvents{LabelledAllocator<TriggerEvent>(kMemPhysics)};
+    TriggerPairSet m_StayTriggerPairs{std::less<ShapePairKey>(), LabelledAllocator<std::pair<const ShapePairKey, TriggerPair>>(kMemPhysics)};
+    TriggerPairSet m_TrackedTriggerPairs{std::less<ShapePairKey>(), LabelledAllocator<std::pair<const ShapePairKey, TriggerPair>>(kMemPhysics)};
+    std::vector<ContactRecord*, LabelledAllocator<ContactRecord*>> m_ContactRecords{LabelledAllocator<ContactRecord*>(kMemPhysics)};
+    struct JointBreak
+    {
+        int instanceID;
+        physx::PxConstraint* constraint;
+    };
+    std::vector<JointBreak, LabelledAllocator<JointBreak>> m_JointBreaks{LabelledAllocator<JointBreak>(kMemPhysics)};
 };
+
+// The player-loop steps of the physics, installed by InitializePhysics.
+void PhysicsTimeStopped();
+void PhysicsRestorePoses();
+void PhysicsFixedStep();
+void PhysicsInterpolate();
+void PhysicsClothStep();
 
 PhysicsManager* GetPhysicsManagerPtr();
 

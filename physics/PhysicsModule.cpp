@@ -4,16 +4,18 @@
 #include "physics/PhysicsManager.h"
 #include "physics/Rigidbody.h"
 #include "scene/GameObject.h"
+#include "scriptapi/physics/PhysicsBindings.h"
 #include "scene/Transform.h"
 #include "shell/player/ModuleInterfaces.h"
 
-// No component of this build gives a rigid body a simulation actor, makes
-// capsule or mesh colliders, contact records, kit meshes, cloth or height
-// fields: the slots for those act on nothing and answer null.
+// No component of this build makes capsule or mesh colliders, kit meshes,
+// cloth or height fields: the slots for those act on nothing and answer null.
 
 void PhysicsModule::SetRigidbodyState(Rigidbody& body, const RigidbodyState& state)
 {
     // Without an actor the body keeps only its velocities.
+    body.SetPosition(state.position);
+    body.SetRotation(state.rotation);
     body.SetVelocity(state.velocity);
     body.SetAngularVelocity(state.angularVelocity);
 }
@@ -21,12 +23,8 @@ void PhysicsModule::SetRigidbodyState(Rigidbody& body, const RigidbodyState& sta
 void PhysicsModule::GetRigidbodyState(Rigidbody& body, RigidbodyState& state)
 {
     // Without an actor the pose is the transform's.
-    if (const Quarn::GameObject* gameObject = body.GetGameObjectPtr())
-        if (const Transform* transform = gameObject->GetTransformPtr())
-        {
-            state.position = transform->GetPosition();
-            state.rotation = transform->GetRotation();
-        }
+    state.position = body.GetPosition();
+    state.rotation = body.GetRotation();
     state.velocity = body.GetVelocity();
     state.angularVelocity = body.GetAngularVelocity();
 }
@@ -40,7 +38,7 @@ Vector3f PhysicsModule::GetGravity()
 }
 
 void PhysicsModule::SetCapsuleHeight(CapsuleCollider&, float) {}
-mrt::Object* PhysicsModule::MakeCollisionArgument(ContactRecord&) { return nullptr; }
+mrt::Object* PhysicsModule::MakeCollisionArgument(ContactRecord& contact) { return MakeCollision(contact); }
 int32_t PhysicsModule::GetColliderReference(Collider&) { return 0; }
 int32_t PhysicsModule::GetMeshColliderMesh(MeshCollider&) { return 0; }
 void* PhysicsModule::CreateCollisionMesh(Mesh&, bool, const Matrix4x4f&, int) { return nullptr; }

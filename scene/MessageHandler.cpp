@@ -256,6 +256,23 @@ void BuildMessageDispatchTables()
     tables.clear();
 }
 
+void MessageHandler::SetClassHandlesMessage(int classID, int messageIndex, bool handles)
+{
+    if (unsigned(classID) >= unsigned(m_ClassCount) || unsigned(messageIndex) >= unsigned(m_MessageCount))
+        return;
+    if (handles)
+    {
+        const ClassMessageTable& table = m_Classes[classID];
+        const bool hasHandler = size_t(messageIndex) < table.handlers.size() && table.handlers[messageIndex] != nullptr;
+        handles = hasHandler || (table.forwarder != nullptr && (m_Messages[messageIndex].options & kMessageSendToScripts));
+    }
+    const size_t bit = size_t(classID) + size_t(messageIndex) * size_t(m_ClassCount);
+    if (handles)
+        m_Bits[bit >> 5] |= 1u << (bit & 31);
+    else
+        m_Bits[bit >> 5] &= ~(1u << (bit & 31));
+}
+
 void CleanupMessageDispatchTables()
 {
     if (s_Handler != nullptr)

@@ -59,6 +59,11 @@ public:
         return handler != nullptr ? handler : m_Classes[classID].forwarder;
     }
     const ClassMessageTable& GetClassTable(int classID) const { return m_Classes[classID]; }
+    // Clears one class's handling of one message, or sets it again when the
+    // class has a handler for it (its own, an inherited one, or the class
+    // forwarder for a message scripts may receive). Derived classes keep their
+    // own bits.
+    void SetClassHandlesMessage(int classID, int messageIndex, bool handles);
 
     int GetClassCount() const { return m_ClassCount; }
     int GetMessageCount() const { return int(m_Messages.size()); }

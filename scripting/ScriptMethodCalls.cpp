@@ -1,5 +1,7 @@
 #include "scripting/ScriptMethodCalls.h"
 #include "core/log/LogOutput.h"
+#include "core/utility/ModuleInterfaces.h"
+#include "physics/IPhysics.h"
 #include "scene/GameObject.h"
 #include "scene/MessageHandler.h"
 #include "scripting/Coroutine.h"
@@ -254,10 +256,18 @@ void HandleScriptMessage(Object* receiver, int messageIndex, MessageData& data)
         }
         invocation.arguments.AddObject(object);
     }
-    else if (type == kMessageDataCollision || type == kMessageDataCollision2D)
+    else if (type == kMessageDataCollision)
     {
-        // The physics modules make the managed collision objects; neither is
-        // part of this system yet, so the script gets no collision object.
+        // The physics module makes the managed collision of the contact.
+        IPhysics* physics = GetIPhysics();
+        ContactRecord* contact = data.GetPointer<ContactRecord>();
+        invocation.arguments.AddObject(physics != nullptr && contact != nullptr
+                                           ? static_cast<ScriptingObjectPtr>(physics->MakeCollisionArgument(*contact))
+                                           : nullptr);
+    }
+    else if (type == kMessageDataCollision2D)
+    {
+        // No 2D physics module is part of this system: no collision object.
         invocation.arguments.AddObject(nullptr);
     }
     else if (type != kMessageDataNone)

@@ -59,6 +59,7 @@ public:
 
     bool IsEmpty() const { return m_Head.m_Next == &m_Head; }
     void PushBack(Node& node) { node.InsertBefore(m_Head); }
+    void PushFront(Node& node) { node.InsertBefore(*m_Head.m_Next); }
     // The first node, or the end marker when empty.
     Node* Begin() { return m_Head.m_Next; }
     Node* End() { return &m_Head; }

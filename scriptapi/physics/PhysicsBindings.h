@@ -30,9 +30,33 @@ struct Collider : Component
     Bounds get_bounds();
 };
 
+// One contact point as a collision message's receiver sees it.
+struct ContactPoint
+{
+    Vector3 m_Point;
+    Vector3 m_Normal;
+    int32_t m_ThisColliderInstanceID;
+    int32_t m_OtherColliderInstanceID;
+};
+
+// The argument of the collision messages: the other side's body and
+// collider, the other side's velocity relative to the receiver, the points.
+struct Collision : mrt::Object
+{
+    Vector3 m_RelativeVelocity;
+    Rigidbody* m_Rigidbody;
+    Collider* m_Collider;
+    mrt::ArrayOf<ContactPoint>* m_Contacts;
+};
+
 // Links this file into programs that register the internal calls.
 void LinkPhysicsClasses();
 } // namespace QuarnEngine
+
+struct ContactRecord;
+// The managed collision of a contact record for its current receiver (the
+// record's swapped flag: side 1 when set).
+QuarnEngine::Collision* MakeCollision(const ContactRecord& record);
 
 namespace icall
 {

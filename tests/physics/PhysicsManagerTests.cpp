@@ -35,7 +35,6 @@ public:
     AABB GetBounds() const override { return AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)); }
     void CreateShape(Rigidbody*) override {}
     void TransformChanged(int) override {}
-    void LayersChanged() override {}
 };
 
 PxFilterData FilterFor(int layer, const Collider* collider, uint32_t word2 = 0, uint32_t extraFlags = 0)

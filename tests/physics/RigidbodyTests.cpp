@@ -24,7 +24,11 @@ public:
     AABB GetBounds() const override { return AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)); }
     void CreateShape(Rigidbody* body) override { calls.push_back(body != nullptr ? "shape on body" : "static shape"); }
     void TransformChanged(int mask) override { calls.push_back("moved " + std::to_string(mask)); }
-    void LayersChanged() override { calls.push_back("layers"); }
+    void OnLayersChanged() override
+    {
+        calls.push_back("layers");
+        Collider::OnLayersChanged();
+    }
     std::vector<std::string> calls;
 };
 
@@ -156,9 +160,11 @@ TEST_F(RigidbodyTest, ColliderMessagesReachTheConcreteColliderWhileActiveAndEnab
     go->DeliverMessage(kForceRecreateCollider);
     collider->ReattachToBody(body);
     EXPECT_TRUE(collider->calls.empty());
+    // Enabling it creates the shape; a later request builds it again.
     collider->SetEnabled(true);
-    go->DeliverMessage(kForceRecreateCollider);
     EXPECT_EQ(collider->calls, (std::vector<std::string>{"shape on body"}));
+    go->DeliverMessage(kForceRecreateCollider);
+    EXPECT_EQ(collider->calls, (std::vector<std::string>{"shape on body", "shape on body"}));
 
     collider->calls.clear();
     go->GetTransformPtr()->SetPosition(Vector3f(1, 0, 0));

@@ -5,6 +5,7 @@
 #include "particles/EllipsoidParticleEmitter.h"
 #include "particles/ParticleAnimator.h"
 #include "physics/Collider.h"
+#include "physics/PhysicsManager.h"
 #include "physics/Rigidbody.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
@@ -27,7 +28,32 @@ public:
     AABB GetBounds() const override { return AABB(Vector3f(1, 2, 3), Vector3f(0.5f, 1, 2)); }
     void CreateShape(Rigidbody*) override {}
     void TransformChanged(int) override {}
-    void LayersChanged() override {}
+};
+// A box shape of the physics kit on a static actor at the game object's
+// pose; its bounds are the shape's world box.
+class KitBoxCollider : public Collider
+{
+public:
+    KitBoxCollider() : Collider(kMemBaseObject, kCreateObjectDefault) {}
+    AABB GetBounds() const override
+    {
+        const physx::PxShape* shape = GetShape();
+        const physx::PxBounds3 box =
+            physx::PxGeometryQuery::getWorldBounds(physx::PxBoxGeometry(0.5f, 1, 2), shape->getActor()->getGlobalPose(), 1.0f);
+        const Vector3f minimum(box.minimum.x, box.minimum.y, box.minimum.z);
+        const Vector3f maximum(box.maximum.x, box.maximum.y, box.maximum.z);
+        return AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);
+    }
+    void CreateShape(Rigidbody*) override
+    {
+        const Transform& transform = *GetGameObject().GetTransformPtr();
+        const Vector3f p = transform.GetPosition();
+        const Quaternionf q = transform.GetRotation();
+        physx::PxRigidStatic* actor =
+            GetDynamicsSDK()->createRigidStatic(physx::PxTransform(physx::PxVec3(p.x, p.y, p.z), physx::PxQuat(q.x, q.y, q.z, q.w)));
+        AdoptShape(actor->createShape(physx::PxBoxGeometry(0.5f, 1, 2), *GetKitDefaultMaterial()), nullptr);
+    }
+    void TransformChanged(int) override {}
 };
 // Its managed face: the abstract Collider has no instances of its own.
 struct ScriptBoxCollider : QE::Collider {};
@@ -178,5 +204,57 @@ TEST_F(ParticleApiTest, ColliderBoundsComeFromItsAccessor)
     EXPECT_EQ(QE::ToEngine(bounds.m_Extents), Vector3f(0.5f, 1, 2));
     collider->m_CachedPtr = nullptr;
     EXPECT_EQ(Raised([&] { collider->get_bounds(); }).first, "NullReferenceException");
+}
+TEST_F(ParticleApiTest, WithAnActorVelocitiesReachItWokenAndBoundsAreTheShapesWorldBox)
+{
+    PhysicsManager::InitializePhysics();
+    m_Body->AfterLoad(8);
+    ASSERT_NE(m_Body->GetActor(), nullptr);
+    physx::PxRigidDynamic& actor = *m_Body->GetActor();
+    QE::Rigidbody* body = WrapperOf<QE::Rigidbody>(m_Body);
+    // (constraints, set, on the actor)
+    const std::vector<std::tuple<int, Vector3f, Vector3f>> cases = {
+        {::Rigidbody::kFreezePositionY, {1, 2, 3}, {1, 0, 3}},
+        {0, {1, 2, 3}, {1, 2, 3}},
+    };
+    for (const auto& [constraints, value, result] : cases)
+    {
+        m_Body->SetConstraints(constraints);
+        actor.putToSleep();
+        body->set_velocity(QE::FromEngine(value));
+        const physx::PxVec3 velocity = actor.getLinearVelocity();
+        EXPECT_EQ(Vector3f(velocity.x, velocity.y, velocity.z), result) << constraints;
+        EXPECT_FALSE(actor.isSleeping()) << constraints;
+    }
+    actor.putToSleep();
+    m_Body->SetConstraints(::Rigidbody::kFreezeRotationX);
+    body->set_angularVelocity(QE::Vector3(1, 2, 3));
+    EXPECT_EQ(actor.getAngularVelocity().x, 0.0f);
+    EXPECT_EQ(actor.getAngularVelocity().z, 3.0f);
+    EXPECT_FALSE(actor.isSleeping());
+
+    // A box turned a quarter about y: its world box swaps x and z.
+    KitBoxCollider* engine =
+        new (AllocateWithLabel(sizeof(KitBoxCollider), 16, kMemBaseObject, 0, "", __LINE__)) KitBoxCollider();
+    engine->AssignNewInstanceID();
+    Quarn::GameObject& go = CreateGameObjectWithComponents("box", "Transform", nullptr);
+    go.GetTransformPtr()->SetPosition(Vector3f(1, 2, 3));
+    go.GetTransformPtr()->SetRotation(Quaternionf(0, std::sqrt(0.5f), 0, std::sqrt(0.5f)));
+    go.AttachComponent(*engine);
+    engine->CreateShape(nullptr);
+    auto* collider = static_cast<ScriptBoxCollider*>(mrt::ObjectNew(mrt::GetClass<ScriptBoxCollider>()));
+    collider->m_InstanceID = engine->GetInstanceID();
+    collider->m_CachedPtr = engine;
+    const QE::Bounds bounds = collider->get_bounds();
+    const Vector3f center = QE::ToEngine(bounds.m_Center), extents = QE::ToEngine(bounds.m_Extents);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(center[axis], Vector3f(1, 2, 3)[axis], 1e-5f) << axis;
+        EXPECT_NEAR(extents[axis], Vector3f(2, 1, 0.5f)[axis], 1e-5f) << axis;
+    }
+    // The kit goes before the test's objects: they let go of it first.
+    engine->DetachShape();
+    m_Body->ReleaseActor(false);
+    PhysicsManager::CleanupPhysics();
 }
 } // namespace

@@ -124,6 +124,21 @@ TEST_F(PlayerLoopTest, TimeScaleZeroCallsSlotEight)
     }
 }
 
+// With the clock stopped the physics step (slot 6) never runs; the
+// time-stopped hook (slot 8) does, every frame.
+TEST_F(PlayerLoopTest, StoppedTimeRunsNoFixedStep)
+{
+    PlayerLoop(true, true, nullptr);
+    m_Time->SetTimeScale(0.0f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        g_Trace.clear();
+        Frame(0.05);
+        EXPECT_EQ(std::count(g_Trace.begin(), g_Trace.end(), "slot 8"), 1) << frame;
+        EXPECT_EQ(std::count(g_Trace.begin(), g_Trace.end(), "slot 6"), 0) << frame;
+    }
+}
+
 // The player creates no procedural system: frames run without its step and
 // leave none behind.
 TEST_F(PlayerLoopTest, FramesRunWithoutAProceduralSystem)

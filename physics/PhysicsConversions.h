@@ -1,0 +1,10 @@
+#pragma once
+#include "core/math/Quaternion.h"
+#include "core/math/Vector3.h"
+#include "platform/physx/PxPhysicsAPI.h"
+
+// Engine vectors and rotations to the physics kit's and back.
+inline physx::PxVec3 ToPx(const Vector3f& v) { return physx::PxVec3(v.x, v.y, v.z); }
+inline physx::PxQuat ToPx(const Quaternionf& q) { return physx::PxQuat(q.x, q.y, q.z, q.w); }
+inline Vector3f FromPx(const physx::PxVec3& v) { return Vector3f(v.x, v.y, v.z); }
+inline Quaternionf FromPx(const physx::PxQuat& q) { return Quaternionf(q.x, q.y, q.z, q.w); }
