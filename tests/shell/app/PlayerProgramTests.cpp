@@ -523,10 +523,11 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
                        "Report: state RunStarting", "Report: help viewer closed", "Report: state Playing",
                        "Report: state RunOver",
                        "Report: run over: distance ", "Report: state GoalReview", "Report: state HighScore",
-                       "Report: state Summary", "Run statistics improved:", "  skier distance: ",
-                       "Report: state Leaving", "Report: state Boot", "Report: statistics\n  distance ",
-                       "  best distance ", "Report: drawer Closed", "Report: state Title",
-                       "-> input script done at 145.000 s",
+                       "Report: state Summary", "Report: records [", "Run statistics improved:",
+                       "  skier distance: ", "Report: state Leaving", "Report: state Boot",
+                       "Report: statistics\n  distance ", "  best distance ", "Report: popup GiftPopup started",
+                       "Report: state Title", "Report: popup GiftPopup appeared", "Report: popup GiftPopup ended",
+                       "Report: drawer Open", "-> input script done at 150.000 s",
                        "-> applicationWillTerminate()"});
         for (const char* fault : {"script on this Behaviour is missing", "couldn't be found", "Could not produce class",
                                   "Exception", "has not been added to the build settings", "is damaged",
@@ -534,6 +535,19 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
             EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
     }
     EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
+    // The summary lists the statistics the run improved (at most three);
+    // back at the title the news popup, made at boot, grows in after its
+    // 3 s; no prompt and no save notice shows (one run, one device).
+    const std::string records = Line(first.output, "Report: records [");
+    const auto recordRows = std::count(records.begin(), records.end(), '[');
+    EXPECT_TRUE(recordRows >= 1 && recordRows <= 3) << records;
+    auto seconds = [](const std::string& line) { return std::stod(line.substr(line.rfind(" at ") + 4)); };
+    const std::string started = Line(first.output, "Report: popup GiftPopup started");
+    const std::string appeared = Line(first.output, "Report: popup GiftPopup appeared");
+    ASSERT_FALSE(started.empty() || appeared.empty()) << first.output;
+    EXPECT_NEAR(seconds(appeared) - seconds(started), 3.0, 0.1) << started << "\n" << appeared;
+    for (const char* shown : {"prompt shown", "save notice"})
+        EXPECT_EQ(first.output.find(shown), std::string::npos) << shown;
     // After the run: the goal the run completed flies into the rank's pip,
     // the rank rises to 2 with its counted bonus, the dialog closes the rank
     // screen at the script's tap; the name entry opens its keyboard by
@@ -838,7 +852,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
         std::vector<std::string> texts;  // texts that must be shown, with text pixels in them
     };
     const std::vector<Moment> moments = {
-        {"title", 8500, "Report: state Title", false, {"Title Caption", "Play Caption"}},
+        {"title", 8950, "Report: state Title", false, {"Title Caption", "Play Caption"}},
         {"playing", 780, "Report: state Playing", true, {"Score Text"}},
         {"in the air", 900, "Report: state Playing", true, {"Score Text"}},
         {"mounted", 1200, "Report: form timed (PlayerSkierMounted)", true, {"Score Text"}},
