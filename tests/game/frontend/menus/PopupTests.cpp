@@ -66,6 +66,21 @@ protected:
             list->Items()[i] = Part("Listed");
         return list;
     }
+    // Every object and object list of the popup's own class, filled.
+    void FillParts(Popup* popup)
+    {
+        const mrt::Class* klass = popup->klass;
+        for (uint16_t i = 0; i < klass->fieldCount; ++i)
+        {
+            const mrt::FieldInfo& field = klass->fields[i];
+            if ((field.flags & mrt::kFieldStatic) != 0 || field.type->klass != mrt::GetClass<QE::GameObject>())
+                continue;
+            auto** slot = reinterpret_cast<mrt::Object**>(reinterpret_cast<char*>(popup) + field.offset);
+            if (*slot == nullptr)
+                *slot = field.type->kind == mrt::kTypeSzArray ? static_cast<mrt::Object*>(PartList(2))
+                                                              : static_cast<mrt::Object*>(Part(field.name));
+        }
+    }
     MenuButton* Button(const char* name) { return NewObject(name)->AddComponent<MenuButton>(); }
     DialogPanel* Dialog()
     {
@@ -317,6 +332,42 @@ TEST_F(PopupTest, TheSpawnPreviewHoldsTheAmbientSpawnsFromItsFirstFrameAndItsSpa
     EXPECT_TRUE(Gone(popup));
     EXPECT_TRUE(SelfActive(done));
     EXPECT_FALSE(SelfActive(preview));
+}
+// The popups with a staged reveal or a slide play every step over their
+// parts to the pulse, and a tap ends them; the model reveal leaves its model
+// under its anchor.
+TEST_F(PopupTest, TheRevealAndSlidePopupsPlayTheirStepsToThePulseAndATapEndsThem)
+{
+    QE::GameObject* anchor = NewObject("Anchor", true, V(1, 2, 0));
+    auto reveal = Make<RevealPopup>([&](RevealPopup* p) {
+        FillParts(p);
+        p->ContinueButton = Button("Continue");
+    });
+    auto model = Make<ModelRevealPopup>([&](ModelRevealPopup* p) {
+        FillParts(p);
+        p->Anchor = anchor->get_transform();
+        p->ModelPrefab = NewObject("Model", false);
+        p->ContinueButton = Button("Continue");
+    });
+    auto slide = Make<SlideBadgePopup>([&](SlideBadgePopup* p) {
+        FillParts(p);
+        p->ContinueButton = Button("Continue");
+    });
+    const std::pair<Popup*, MenuButton*> popups[] = {
+        {reveal, reveal->ContinueButton}, {model, model->ContinueButton}, {slide, slide->ContinueButton}};
+    RunFor(30.0);
+    for (auto [popup, button] : popups)
+    {
+        ASSERT_TRUE(SelfActive(button->get_gameObject())) << popup->klass->name << " reached its pulse";
+        EXPECT_FLOAT_EQ(Scale(popup), 1.0f) << popup->klass->name;
+        button->Click();
+    }
+    RunFor(1.25);
+    for (auto [popup, button] : popups)
+        EXPECT_TRUE(Gone(popup)) << popup->klass->name;
+    ASSERT_EQ(anchor->get_transform()->get_childCount(), 1);
+    EXPECT_EQ(anchor->get_transform()->GetChild(0)->get_position().y, 2.0f);
+    EXPECT_FALSE(m_Drawer->get_IsOpen());
 }
 } // namespace
 } // namespace menutest
