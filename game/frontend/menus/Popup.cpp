@@ -17,7 +17,9 @@ using MenuSteps::Exists;
 
 void Popup::Awake()
 {
-    if (Checked(GameController::get_Instance())->get_State() > GameController::kStateTitleIntro)
+    // Without a game controller (a scene of its own) the delay is kept.
+    if (GameController* controller = GameController::get_Instance();
+        Exists(controller) && controller->get_State() > GameController::kStateTitleIntro)
         Delay = 1.0f;
 }
 

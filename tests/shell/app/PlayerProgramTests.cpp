@@ -739,7 +739,23 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
     const std::string damaged = bytes.substr(0, bytes.size() / 3);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
 
-    const ProgramRun second = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + options);
+    // The copy that loads instead is the one before the last save: it has
+    // not seen the news popup, which now covers the first title. The second
+    // run collects it (its dialog, low in the middle) and then plays.
+    const fs::path script = m_Root / "collect-then-play.txt";
+    {
+        std::ifstream in(QUARN_DEFAULT_INPUT_SCRIPT);
+        std::ofstream out(script);
+        for (std::string line; std::getline(in, line);)
+        {
+            out << line << "\n";
+            if (line == "9.1 end 0")
+                out << "9.6 begin 0 187.5 500\n9.7 end 0\n11.0 begin 0 187.5 333.5\n11.1 end 0\n";
+        }
+    }
+    const ProgramRun second =
+        RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
+                   ShellQuote(home) + " --seed 1 --virtual-time --frames 12000 --input-script " + ShellQuote(script));
     EXPECT_EQ(second.status, 0) << second.output;
     size_t refused = 0;
     for (size_t at = 0; (at = second.output.find("Refused the save copy ", at)) != std::string::npos; ++at)
@@ -752,8 +768,9 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
         std::ifstream in(file + ".damaged", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged) << "the damaged bytes stay";
     }
-    ExpectInOrder(second.output, {"Report: state Title", "Report: state Playing", "Report: state RunOver",
-                                  "Report: state Title", "-> applicationWillTerminate()"});
+    ExpectInOrder(second.output, {"Report: popup GiftPopup started", "Report: state Title", "Report: popup GiftPopup ended",
+                                  "Report: state Playing", "Report: state RunOver", "Report: state Title",
+                                  "-> applicationWillTerminate()"});
     const std::string best = Line(second.output, "  best distance ");
     ASSERT_FALSE(best.empty()) << second.output;
     const std::string distance = best.substr(best.find_last_of(' ') + 1);
