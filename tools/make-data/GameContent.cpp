@@ -9,6 +9,12 @@
 #include "HudReport.h"
 #include "FrontCrest.h"
 #include "ToneWav.h"
+#include "PopupReport.h"
+#include "game/frontend/menus/Popups.h"
+#include "game/frontend/menus/RatePrompt.h"
+#include "game/frontend/menus/RecordList.h"
+#include "game/frontend/menus/SaveNoticeBanner.h"
+#include "game/frontend/menus/TimedPrompts.h"
 #include "audio/AudioClip.h"
 #include "game/GameLiterals.h"
 #include "game/frontend/BootIntro.h"
@@ -694,6 +700,7 @@ Rules BuildRules(QE::GameObject* owner, QE::GameObject* rock, QE::GameObject* cr
 #include "HudContent.inc"
 #include "AfterRunContent.inc"
 #include "WorldPackContent.inc"
+#include "PopupContent.inc"
 
 // The main scene: the game controller and everything its states reach.
 void BuildMainScene(Build& build)
@@ -1039,6 +1046,9 @@ void BuildMainScene(Build& build)
     MenuPanel* popupPanel = build.Panel(popupObject);
     PopupManager* popups = Configured<PopupManager>(popupObject, [&](PopupManager* p) { p->Panel = popupPanel; });
     BuildPopupViewer(build, popupObject, popups);
+    BuildPopupsAndPrompts(build, popups);
+    BuildSaveNotice(build);
+    BuildRecordList(build);
     ShopScreen* shop = Script<ShopScreen>(build.Prefab("Shop", kInterfaceLayer));
     QE::GameObject* resultsObject = build.Prefab("Results", kInterfaceLayer);
     MenuPanel* resultsPanel = build.Panel(resultsObject);
@@ -1198,6 +1208,7 @@ void BuildMainScene(Build& build)
     });
     Configured<Content::RunReport>(controllerObject, [](Content::RunReport* r) { r->followController = true; });
     Script<Content::HudReport>(controllerObject);
+    Script<Content::PopupReport>(controllerObject);
 
     // Buttons register with the controller when they wake, so the objects
     // that hold them come after it (scene objects wake in file order).

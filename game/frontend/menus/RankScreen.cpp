@@ -130,8 +130,10 @@ void RankScreen::Close()
     Goals()->Hide(true);
     if (Exists(allDonePopup))
         Checked(allDonePopup->Panel)->Hide();
+    // The next popup comes at the title only: after a run the screens of the
+    // run follow, and a popup over them would take their taps.
     GameController* controller = GameController::get_Instance();
-    if (resultsPending && !(Exists(controller) && controller->get_IsInMenu()))
+    if (resultsPending && !(Exists(controller) && !controller->get_IsAtTitle()))
         Checked(PopupManager::get_Instance())->CheckPopups();
     resultsPending = false;
 }

@@ -574,10 +574,11 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
                        "Report: state RunStarting", "Report: help viewer closed", "Report: state Playing",
                        "Report: state RunOver",
                        "Report: run over: distance ", "Report: state GoalReview", "Report: state HighScore",
-                       "Report: state Summary", "Run statistics improved:", "  skier distance: ",
-                       "Report: state Leaving", "Report: state Boot", "Report: statistics\n  distance ",
-                       "  best distance ", "Report: drawer Closed", "Report: state Title",
-                       "-> input script done at 145.000 s",
+                       "Report: state Summary", "Report: records [", "Run statistics improved:",
+                       "  skier distance: ", "Report: state Leaving", "Report: state Boot",
+                       "Report: statistics\n  distance ", "  best distance ", "Report: popup GiftPopup started",
+                       "Report: state Title", "Report: popup GiftPopup appeared", "Report: popup GiftPopup ended",
+                       "Report: drawer Open", "-> input script done at 150.000 s",
                        "-> applicationWillTerminate()"});
         for (const char* fault : {"script on this Behaviour is missing", "couldn't be found", "Could not produce class",
                                   "Exception", "has not been added to the build settings", "is damaged",
@@ -585,6 +586,19 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
             EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
     }
     EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
+    // The summary lists the statistics the run improved (at most three);
+    // back at the title the news popup, made at boot, grows in after its
+    // 3 s; no prompt and no save notice shows (one run, one device).
+    const std::string records = Line(first.output, "Report: records [");
+    const auto recordRows = std::count(records.begin(), records.end(), '[');
+    EXPECT_TRUE(recordRows >= 1 && recordRows <= 3) << records;
+    auto seconds = [](const std::string& line) { return std::stod(line.substr(line.rfind(" at ") + 4)); };
+    const std::string started = Line(first.output, "Report: popup GiftPopup started");
+    const std::string appeared = Line(first.output, "Report: popup GiftPopup appeared");
+    ASSERT_FALSE(started.empty() || appeared.empty()) << first.output;
+    EXPECT_NEAR(seconds(appeared) - seconds(started), 3.0, 0.1) << started << "\n" << appeared;
+    for (const char* shown : {"prompt shown", "save notice"})
+        EXPECT_EQ(first.output.find(shown), std::string::npos) << shown;
     // After the run: the goal the run completed flies into the rank's pip,
     // the rank rises to 2 with its counted bonus, the dialog closes the rank
     // screen at the script's tap; the name entry opens its keyboard by
@@ -776,7 +790,23 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
     const std::string damaged = bytes.substr(0, bytes.size() / 3);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
 
-    const ProgramRun second = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + options);
+    // The copy that loads instead is the one before the last save: it has
+    // not seen the news popup, which now covers the first title. The second
+    // run collects it (its dialog, low in the middle) and then plays.
+    const fs::path script = m_Root / "collect-then-play.txt";
+    {
+        std::ifstream in(QUARN_DEFAULT_INPUT_SCRIPT);
+        std::ofstream out(script);
+        for (std::string line; std::getline(in, line);)
+        {
+            out << line << "\n";
+            if (line == "9.1 end 0")
+                out << "9.6 begin 0 187.5 500\n9.7 end 0\n11.0 begin 0 187.5 333.5\n11.1 end 0\n";
+        }
+    }
+    const ProgramRun second =
+        RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
+                   ShellQuote(home) + " --seed 1 --virtual-time --frames 12000 --input-script " + ShellQuote(script));
     EXPECT_EQ(second.status, 0) << second.output;
     size_t refused = 0;
     for (size_t at = 0; (at = second.output.find("Refused the save copy ", at)) != std::string::npos; ++at)
@@ -789,8 +819,9 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
         std::ifstream in(file + ".damaged", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged) << "the damaged bytes stay";
     }
-    ExpectInOrder(second.output, {"Report: state Title", "Report: state Playing", "Report: state RunOver",
-                                  "Report: state Title", "-> applicationWillTerminate()"});
+    ExpectInOrder(second.output, {"Report: popup GiftPopup started", "Report: state Title", "Report: popup GiftPopup ended",
+                                  "Report: state Playing", "Report: state RunOver", "Report: state Title",
+                                  "-> applicationWillTerminate()"});
     const std::string best = Line(second.output, "  best distance ");
     ASSERT_FALSE(best.empty()) << second.output;
     const std::string distance = best.substr(best.find_last_of(' ') + 1);
@@ -889,7 +920,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
         std::vector<std::string> texts;  // texts that must be shown, with text pixels in them
     };
     const std::vector<Moment> moments = {
-        {"title", 8500, "Report: state Title", false, {"Title Caption", "Play Caption"}},
+        {"title", 8950, "Report: state Title", false, {"Title Caption", "Play Caption"}},
         {"playing", 780, "Report: state Playing", true, {"Score Text"}},
         {"in the air", 900, "Report: state Playing", true, {"Score Text"}},
         {"mounted", 1200, "Report: form timed (PlayerSkierMounted)", true, {"Score Text"}},

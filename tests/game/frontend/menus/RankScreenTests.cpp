@@ -6,6 +6,8 @@
 #include "game/frontend/goals/GoalsPanel.h"
 #include "game/frontend/menus/DialogPanel.h"
 #include "game/frontend/menus/PanelHolder.h"
+#include "game/frontend/menus/Popup.h"
+#include "game/frontend/menus/PopupManager.h"
 #include "game/frontend/menus/RankScreen.h"
 #include "game/frontend/menus/TitleMenuLiterals.h"
 #include "game/services/MissionManager.h"
@@ -263,6 +265,33 @@ TEST_F(RankScreenTest, ItemRowsUnlockAtTheirRankAndShowTheirOwnedMarkWhileNew)
     rank2->MarkSeen(false);
     screen->RefreshItems();
     EXPECT_FALSE(Active(second->ownedObject)) << "seen: no longer new";
+}
+
+// Closing the screen with results pending asks for the next popup only at
+// the title: after a run (and in the menu) a news popup that is due waits.
+TEST_F(RankScreenTest, AClosingWithResultsPendingAsksForTheNextPopupOnlyAtTheTitle)
+{
+    AddGoal("Open goal", false);
+    AddItems({NewGroup(GameLiterals::kRankItemsGroupName, {})});
+    PopupManager* popups = NewObject("Popups", false)->AddComponent<PopupManager>();
+    PopupManager::Statics().Instance = popups;
+    Popup* news = NewObject("News", false)->AddComponent<Popup>();
+    news->Id = Str("1");
+    popups->NewsPopups = mrt::ArrayNewOf<Popup*>(mrt::GetClass<Popup>(), 1);
+    popups->NewsPopups->Items()[0] = news;
+    RankScreen* screen = Screen();
+    for (auto [state, asked] : {std::pair{GameController::kStateGoalReview, false},
+                                std::pair{GameController::kStateMenu, false}, std::pair{GameController::kStateTitle, true}})
+    {
+        m_Controller->State = state;
+        popups->IsAutomatic = false;
+        screen->Open();
+        screen->resultsPending = true;
+        screen->Close();
+        EXPECT_EQ(popups->get_IsShowing(), asked) << state;
+        EXPECT_FALSE(screen->get_ResultsPending());
+    }
+    PopupManager::Statics().Instance = nullptr;
 }
 } // namespace
 } // namespace menutest

@@ -1,0 +1,573 @@
+#include "game/frontend/menus/Popups.h"
+#include "game/GameLiterals.h"
+#include "game/frontend/TweenConfig.h"
+#include "game/frontend/TweenManager.h"
+#include "game/gameplay/controller/GameController.h"
+#include "game/services/AppManager.h"
+#include "game/services/StockItem.h"
+#include "game/services/StorePageBinding.h"
+#include "scriptapi/app/Application.h"
+
+namespace Game
+{
+namespace QE = QuarnEngine;
+using namespace PopupBlocks;
+
+namespace
+{
+using Wait = QE::WaitForSeconds;
+constexpr float kPi = 3.14159265358979f;
+
+QE::GameObject* ObjectOf(MenuButton* button) { return Checked(button)->get_gameObject(); }
+
+void ShrinkToNothing(QE::Component* owner) { owner->get_transform()->set_localScale(QE::Vector3(0.0f, 0.0f, 0.0f)); }
+
+template<class P>
+void Listen(MenuButton* button, P* target, const char* method)
+{
+    Checked(button);
+    button->onClick = PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
+}
+
+template<class P>
+mrt::corlib::IEnumerator* AsEnumerator(mrt::Coroutine (*sequence)(P*), P* self)
+{
+    return reinterpret_cast<mrt::corlib::IEnumerator*>(sequence(self).Get());
+}
+
+// The common start of the four staged popups: shrunk, parts 6 and 1
+// restarted, the continue button hooked.
+template<class P>
+void StartStaged(P* self)
+{
+    ShrinkToNothing(self);
+    Restart(self->Object6);
+    Restart(self->Object1);
+    Listen(self->ContinueButton, self, "OnContinue");
+    self->Continue = false;
+    self->StartCoroutine(self->Run());
+}
+
+// The common start of the badge-like popups: the button hidden and hooked.
+template<class P>
+void StartWithHiddenButton(P* self, QE::Component* shrunk)
+{
+    ShrinkToNothing(shrunk);
+    ObjectOf(self->ContinueButton)->SetActive(false);
+    Listen(self->ContinueButton, self, "OnContinue");
+    self->Continue = false;
+    self->StartCoroutine(self->Run());
+}
+
+// The opening shared by the staged popups: the popup grows in and its title
+// parts pop in one after another.
+#define QUARN_POPUP_TITLE(self)                                                                                        \
+    Appear(self);                                                                                                      \
+    co_yield Wait::New(1.0f);                                                                                          \
+    PopIn(self->Object3, nullptr);                                                                                     \
+    co_yield Wait::New(0.5f);                                                                                          \
+    Activate(self->Object4);                                                                                           \
+    PopIn(self->Object2, self->Clip5);                                                                                 \
+    co_yield Wait::New(2.0f);                                                                                          \
+    Deactivate(self->Object1)
+
+// The button pops in and pulses until continued, then goes away.
+#define QUARN_POPUP_CONTINUE(self, clip, amount)                                                                       \
+    PopIn(ObjectOf(self->ContinueButton), clip, amount);                                                               \
+    QUARN_POPUP_STEPS(PulseLoop(self, self->ContinueButton));                                                          \
+    ObjectOf(self->ContinueButton)->SetActive(false)
+
+mrt::Coroutine RevealSequence(RevealPopup* self)
+{
+    co_yield Wait::New(self->Delay);
+    QUARN_POPUP_TITLE(self);
+    PlayClip(self->Clip7);
+    QUARN_POPUP_STEPS(List(self->List8, &Grow, 0.15f));
+    SlideIn(self->Object11, 4.0f);
+    Activate(self->Object10);
+    PlayClip(self->Clip12);
+    co_yield Wait::New(1.0f);
+    PopIn(self->Object15, self->Clip9);
+    co_yield Wait::New(0.25f);
+    SlideIn(self->Object14, 2.0f);
+    Activate(self->Object13);
+    co_yield Wait::New(1.0f);
+    SlideIn(self->Object16, -2.0f);
+    co_yield Wait::New(0.25f);
+    PopIn(self->Object17, self->Clip18);
+    co_yield Wait::New(1.0f);
+    SlideIn(self->Object19, 2.0f);
+    co_yield Wait::New(0.25f);
+    PopIn(self->Object20, self->Clip21);
+    co_yield Wait::New(1.0f);
+    SlideIn(self->Object22, -2.0f);
+    co_yield Wait::New(0.25f);
+    PopIn(self->Object23, self->Clip24);
+    co_yield Wait::New(2.0f);
+    SlideIn(self->Object26, -2.0f);
+    Activate(self->Object25);
+    co_yield Wait::New(0.25f);
+    PlayClip(self->Clip27);
+    co_yield Wait::New(0.25f);
+    SlideIn(self->Object28, 2.0f);
+    co_yield Wait::New(2.0f);
+    QUARN_POPUP_CONTINUE(self, self->Clip9, 0.25f);
+    QUARN_POPUP_STEPS(Leave(self));
+    End(self, Saving::None, false);
+}
+
+mrt::Coroutine ModelRevealSequence(ModelRevealPopup* self)
+{
+    co_yield Wait::New(self->Delay);
+    QUARN_POPUP_TITLE(self);
+    SlideIn(self->Object8, -2.0f);
+    Activate(self->Object7);
+    co_yield Wait::New(1.0f);
+    SlideIn(self->Object9, 2.0f);
+    co_yield Wait::New(0.25f);
+    PopIn(self->Object10, nullptr);
+    PopIn(self->Object11, self->Clip12);
+    co_yield Wait::New(2.0f);
+    Activate(self->Object13);
+    SlideIn(self->Object14, -2.0f);
+    co_yield Wait::New(0.25f);
+    PopIn(self->Object15, self->Clip16);
+    co_yield Wait::New(1.5f);
+    SlideIn(self->Object17, -2.0f);
+    co_yield Wait::New(0.25f);
+    PopIn(self->Object18, self->Clip19);
+    co_yield Wait::New(1.5f);
+    SlideIn(self->Object20, 2.0f);
+    co_yield Wait::New(0.25f);
+    PopIn(self->Object21, self->Clip22);
+    co_yield Wait::New(2.0f);
+    PlayClip(self->Clip23);
+    QUARN_POPUP_STEPS(List(self->List24, &Grow, 0.15f));
+    {
+        QE::Transform* anchor = Checked(self->Anchor);
+        auto* model = static_cast<QE::GameObject*>(
+            QE::Object::Instantiate(Checked(self->ModelPrefab), anchor->get_position(), anchor->get_rotation()));
+        Checked(model)->get_transform()->set_parent(anchor);
+    }
+    SlideIn(self->Object29, 4.0f);
+    Activate(self->Object28);
+    PlayClip(self->Clip30);
+    co_yield Wait::New(2.0f);
+    SlideIn(self->Object31, -2.0f);
+    PlayClip(self->Clip32);
+    co_yield Wait::New(2.0f);
+    QUARN_POPUP_CONTINUE(self, self->Clip27, 0.25f);
+    QUARN_POPUP_STEPS(Leave(self));
+    End(self, Saving::BeforeDestroy, false);
+}
+
+mrt::Coroutine BadgeSequence(BadgePopup* self)
+{
+    co_yield Wait::New(self->Delay);
+    PlayClip(self->Clip1);
+    Appear(self);
+    co_yield Wait::New(3.0f);
+    QUARN_POPUP_CONTINUE(self, self->Clip2, 0.25f);
+    QUARN_POPUP_STEPS(FlyAway(self, self->FlyPoint));
+    End(self, Saving::BeforeDestroy, false);
+}
+
+mrt::Coroutine DialogRewardSequence(DialogRewardPopup* self)
+{
+    co_yield Wait::New(self->Delay);
+    QUARN_POPUP_TITLE(self);
+    SlideIn(self->Object8, -2.0f);
+    Activate(self->Object7);
+    co_yield Wait::New(1.0f);
+    PopIn(self->Object11, self->Clip12);
+    SlideIn(self->Object10, -2.0f);
+    Activate(self->Object9);
+    co_yield Wait::New(2.0f);
+    Activate(self->Object14);
+    QUARN_POPUP_STEPS(List(self->List15, &SlideInBy2, 1.0f));
+    co_yield Wait::New(1.0f);
+    Checked(Checked(self->Dialog)->panel)->HideImmediate();
+    QUARN_POPUP_STEPS(DialogStep(self, self->Dialog));
+    Deactivate(self->Object13);
+    Activate(self->Object17);
+    QUARN_POPUP_STEPS(List(self->List18, &SlideInBy2, 0.5f));
+    co_yield Wait::New(1.0f);
+    QUARN_POPUP_STEPS(DialogStep(self, self->Dialog));
+    Deactivate(self->Object16);
+    PopIn(self->Object19, self->Clip20);
+    co_yield Wait::New(2.0f);
+    QUARN_POPUP_STEPS(DialogStep(self, self->Dialog));
+    Checked(self->Dialog)->get_gameObject()->SetActive(false);
+    QUARN_POPUP_STEPS(Leave(self));
+    AppManager::AddCoins(5000);
+    End(self, Saving::BeforeDestroy, true);
+}
+
+mrt::Coroutine GiftSequence(GiftPopup* self)
+{
+    co_yield Wait::New(self->Delay);
+    QUARN_POPUP_TITLE(self);
+    co_yield Wait::New(0.5f);
+    PopIn(self->Object7, self->Clip8);
+    QUARN_POPUP_STEPS(DialogStep(self, self->Dialog));
+    Checked(self->Dialog)->get_gameObject()->SetActive(false);
+    StockItem* a = Checked(self->CounterA);
+    a->set_Count(a->get_Count() + self->AmountA);
+    StockItem* b = Checked(self->CounterB);
+    b->set_Count(b->get_Count() + self->AmountB);
+    AppManager::SaveAll();
+    QUARN_POPUP_STEPS(Leave(self));
+    End(self, Saving::None, true);
+}
+
+// The object rocks about its forward axis, 5 degrees either way once every
+// 2 s, for the given time.
+mrt::Coroutine Wobble(QE::GameObject* object, float length)
+{
+    QE::Transform* transform = Checked(object)->get_transform();
+    for (float t = 0.0f; t < length;)
+    {
+        const float angle = 5.0f * std::sin(0.5f * 2.0f * kPi * t);
+        transform->set_localRotation(QE::Quaternion::AngleAxis(angle, QE::Vector3::get_forward()));
+        t += QE::Time::get_deltaTime();
+        co_yield Wait::New(0.0f);
+    }
+}
+
+mrt::Coroutine SpawnPreviewSequence(SpawnPreviewPopup* self)
+{
+    GameController* controller = Checked(GameController::get_Instance());
+    controller->StopSpawnTimer();
+    co_yield Wait::New(self->Delay);
+    PlayClip(self->Clip1);
+    QE::Transform* body = Checked(self->Body)->get_transform();
+    TweenManager::To(body, 0.5f, TweenConfig::New()->Scale(QE::Vector3(1.0f, 1.0f, 1.0f), false));
+    co_yield Wait::New(3.0f);
+    QUARN_POPUP_CONTINUE(self, self->Clip2, 0.25f);
+    TweenManager::To(body, 0.5f, TweenConfig::New()->Scale(QE::Vector3(0.0f, 0.0f, 0.0f), false));
+    TweenManager::To(body, 0.5f, TweenConfig::New()->Position(MenuWorldPoint(self->FlyPoint), false));
+    co_yield Wait::New(1.0f);
+    QUARN_POPUP_STEPS(List(self->List6, &Grow, 0.1f));
+    Grow(self->Object7);
+    QUARN_POPUP_STEPS(Wobble(self->Object7, 1.75f));
+    controller->SpawnInView(1);
+    QUARN_POPUP_STEPS(Wobble(self->Object7, 0.75f));
+    Activate(self->Object9);
+    PlayClip(self->Clip8);
+    Deactivate(self->Object7);
+    for (int64_t i = 0; self->List6 != nullptr && i < int64_t(self->List6->Length()); ++i)
+        Deactivate(self->List6->Items()[i]);
+    co_yield Wait::New(1.0f);
+    End(self, Saving::AfterDestroy, false);
+}
+
+mrt::Coroutine SlideBadgeSequence(SlideBadgePopup* self)
+{
+    co_yield Wait::New(self->Delay);
+    PlayClip(self->Clip1);
+    Appear(self);
+    co_yield Wait::New(1.0f);
+    SlideInTinted(self->Object2, 4.0f, nullptr);
+    co_yield Wait::New(2.0f);
+    SlideInTinted(self->Object3, 4.0f, nullptr);
+    co_yield Wait::New(2.5f);
+    PlayClip(self->Clip5);
+    co_yield Wait::New(0.25f);
+    PopIn(self->Object4, nullptr, 0.5f);
+    TweenManager::To(self->get_transform(), 2.0f,
+                     TweenConfig::New()->Shake(QE::Vector3(0.0f, 0.0f, 15.0f), 4, 1, false));
+    co_yield Wait::New(3.0f);
+    QUARN_POPUP_CONTINUE(self, self->Clip7, 0.5f);
+    QUARN_POPUP_STEPS(FlyAway(self, self->FlyPoint));
+    End(self, Saving::BeforeDestroy, false);
+}
+
+mrt::Coroutine StoreLinkSequence(StoreLinkPopup* self)
+{
+    co_yield Wait::New(self->Delay);
+    PlayClip(self->Clip1);
+    Appear(self);
+    co_yield Wait::New(2.0f);
+    PopIn(ObjectOf(self->CloseButton), self->Clip6, 0.5f);
+    QUARN_POPUP_STEPS(UntilContinue(self));
+    ObjectOf(self->CloseButton)->SetActive(false);
+    QUARN_POPUP_STEPS(FlyAway(self, self->FlyPoint));
+    End(self, Saving::BeforeDestroy, false);
+}
+} // namespace
+
+void RevealPopup::Start() { StartStaged(this); }
+mrt::corlib::IEnumerator* RevealPopup::Run() { return AsEnumerator(&RevealSequence, this); }
+
+void ModelRevealPopup::Start() { StartStaged(this); }
+mrt::corlib::IEnumerator* ModelRevealPopup::Run() { return AsEnumerator(&ModelRevealSequence, this); }
+
+void BadgePopup::Constructor()
+{
+    Popup::Constructor();
+    FlyPoint = QE::Vector3(0.1f, 0.9f, 5.0f);
+}
+void BadgePopup::Start() { StartWithHiddenButton(this, this); }
+mrt::corlib::IEnumerator* BadgePopup::Run() { return AsEnumerator(&BadgeSequence, this); }
+
+void DialogRewardPopup::Start() { StartStaged(this); }
+mrt::corlib::IEnumerator* DialogRewardPopup::Run() { return AsEnumerator(&DialogRewardSequence, this); }
+
+void GiftPopup::Constructor()
+{
+    Popup::Constructor();
+    AmountA = 5;
+    AmountB = 5;
+}
+void GiftPopup::Start() { StartStaged(this); }
+mrt::corlib::IEnumerator* GiftPopup::Run() { return AsEnumerator(&GiftSequence, this); }
+
+void SpawnPreviewPopup::Constructor()
+{
+    Popup::Constructor();
+    FlyPoint = QE::Vector3(0.5f, 0.4f, 5.0f);
+}
+void SpawnPreviewPopup::Start() { StartWithHiddenButton(this, Checked(Body)->get_transform()); }
+mrt::corlib::IEnumerator* SpawnPreviewPopup::Run() { return AsEnumerator(&SpawnPreviewSequence, this); }
+
+void SlideBadgePopup::Constructor()
+{
+    Popup::Constructor();
+    FlyPoint = QE::Vector3(0.1f, 0.9f, 5.0f);
+}
+void SlideBadgePopup::Start() { StartWithHiddenButton(this, this); }
+mrt::corlib::IEnumerator* SlideBadgePopup::Run() { return AsEnumerator(&SlideBadgeSequence, this); }
+
+void StoreLinkPopup::Constructor()
+{
+    Popup::Constructor();
+    FlyPoint = QE::Vector3(0.1f, 0.9f, 5.0f);
+}
+
+void StoreLinkPopup::Start()
+{
+    ShrinkToNothing(this);
+    ObjectOf(CloseButton)->SetActive(false);
+    Listen(StoreButton, this, "OpenStorePage");
+    Listen(CloseButton, this, "OnContinue");
+    Continue = false;
+    StartCoroutine(Run());
+}
+
+mrt::corlib::IEnumerator* StoreLinkPopup::Run() { return AsEnumerator(&StoreLinkSequence, this); }
+
+void StoreLinkPopup::OpenStorePage()
+{
+    if (StorePageBinding::get_SystemHasProductPage())
+        StorePageBinding::ShowProductPage(ProductId, mrt::StringNew(""));
+    else
+        QE::Application::OpenURL(Url);
+    Continue = true;
+}
+
+namespace
+{
+constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
+} // namespace
+
+MRT_CLASS(RevealPopup, Popup, GameLiterals::kImage, "", "RevealPopup")
+{
+    c.Field("Object1", &RevealPopup::Object1);
+    c.Field("Object2", &RevealPopup::Object2);
+    c.Field("Object3", &RevealPopup::Object3);
+    c.Field("Object4", &RevealPopup::Object4);
+    c.Field("Clip5", &RevealPopup::Clip5);
+    c.Field("Object6", &RevealPopup::Object6);
+    c.Field("Clip7", &RevealPopup::Clip7);
+    c.Field("List8", &RevealPopup::List8);
+    c.Field("Clip9", &RevealPopup::Clip9);
+    c.Field("Object10", &RevealPopup::Object10);
+    c.Field("Object11", &RevealPopup::Object11);
+    c.Field("Clip12", &RevealPopup::Clip12);
+    c.Field("Object13", &RevealPopup::Object13);
+    c.Field("Object14", &RevealPopup::Object14);
+    c.Field("Object15", &RevealPopup::Object15);
+    c.Field("Object16", &RevealPopup::Object16);
+    c.Field("Object17", &RevealPopup::Object17);
+    c.Field("Clip18", &RevealPopup::Clip18);
+    c.Field("Object19", &RevealPopup::Object19);
+    c.Field("Object20", &RevealPopup::Object20);
+    c.Field("Clip21", &RevealPopup::Clip21);
+    c.Field("Object22", &RevealPopup::Object22);
+    c.Field("Object23", &RevealPopup::Object23);
+    c.Field("Clip24", &RevealPopup::Clip24);
+    c.Field("Object25", &RevealPopup::Object25);
+    c.Field("Object26", &RevealPopup::Object26);
+    c.Field("Clip27", &RevealPopup::Clip27);
+    c.Field("Object28", &RevealPopup::Object28);
+    c.Field("ContinueButton", &RevealPopup::ContinueButton);
+    c.Field("Continue", &RevealPopup::Continue);
+    c.Method<&RevealPopup::Constructor>(".ctor", kCtor);
+    c.Method<&RevealPopup::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&RevealPopup::Run>("Run");
+    c.Method<&RevealPopup::OnContinue>("OnContinue");
+}
+
+MRT_CLASS(ModelRevealPopup, Popup, GameLiterals::kImage, "", "ModelRevealPopup")
+{
+    c.Field("Object1", &ModelRevealPopup::Object1);
+    c.Field("Object2", &ModelRevealPopup::Object2);
+    c.Field("Object3", &ModelRevealPopup::Object3);
+    c.Field("Object4", &ModelRevealPopup::Object4);
+    c.Field("Clip5", &ModelRevealPopup::Clip5);
+    c.Field("Object6", &ModelRevealPopup::Object6);
+    c.Field("Object7", &ModelRevealPopup::Object7);
+    c.Field("Object8", &ModelRevealPopup::Object8);
+    c.Field("Object9", &ModelRevealPopup::Object9);
+    c.Field("Object10", &ModelRevealPopup::Object10);
+    c.Field("Object11", &ModelRevealPopup::Object11);
+    c.Field("Clip12", &ModelRevealPopup::Clip12);
+    c.Field("Object13", &ModelRevealPopup::Object13);
+    c.Field("Object14", &ModelRevealPopup::Object14);
+    c.Field("Object15", &ModelRevealPopup::Object15);
+    c.Field("Clip16", &ModelRevealPopup::Clip16);
+    c.Field("Object17", &ModelRevealPopup::Object17);
+    c.Field("Object18", &ModelRevealPopup::Object18);
+    c.Field("Clip19", &ModelRevealPopup::Clip19);
+    c.Field("Object20", &ModelRevealPopup::Object20);
+    c.Field("Object21", &ModelRevealPopup::Object21);
+    c.Field("Clip22", &ModelRevealPopup::Clip22);
+    c.Field("Clip23", &ModelRevealPopup::Clip23);
+    c.Field("List24", &ModelRevealPopup::List24);
+    c.Field("Anchor", &ModelRevealPopup::Anchor);
+    c.Field("ModelPrefab", &ModelRevealPopup::ModelPrefab);
+    c.Field("Clip27", &ModelRevealPopup::Clip27);
+    c.Field("Object28", &ModelRevealPopup::Object28);
+    c.Field("Object29", &ModelRevealPopup::Object29);
+    c.Field("Clip30", &ModelRevealPopup::Clip30);
+    c.Field("Object31", &ModelRevealPopup::Object31);
+    c.Field("Clip32", &ModelRevealPopup::Clip32);
+    c.Field("ContinueButton", &ModelRevealPopup::ContinueButton);
+    c.Field("Continue", &ModelRevealPopup::Continue);
+    c.Method<&ModelRevealPopup::Constructor>(".ctor", kCtor);
+    c.Method<&ModelRevealPopup::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&ModelRevealPopup::Run>("Run");
+    c.Method<&ModelRevealPopup::OnContinue>("OnContinue");
+}
+
+MRT_CLASS(BadgePopup, Popup, GameLiterals::kImage, "", "BadgePopup")
+{
+    c.Field("Clip1", &BadgePopup::Clip1);
+    c.Field("Clip2", &BadgePopup::Clip2);
+    c.Field("ContinueButton", &BadgePopup::ContinueButton);
+    c.Field("FlyPoint", &BadgePopup::FlyPoint);
+    c.Field("Continue", &BadgePopup::Continue);
+    c.Method<&BadgePopup::Constructor>(".ctor", kCtor);
+    c.Method<&BadgePopup::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&BadgePopup::Run>("Run");
+    c.Method<&BadgePopup::OnContinue>("OnContinue");
+}
+
+MRT_CLASS(DialogRewardPopup, Popup, GameLiterals::kImage, "", "DialogRewardPopup")
+{
+    c.Field("Object1", &DialogRewardPopup::Object1);
+    c.Field("Object2", &DialogRewardPopup::Object2);
+    c.Field("Object3", &DialogRewardPopup::Object3);
+    c.Field("Object4", &DialogRewardPopup::Object4);
+    c.Field("Clip5", &DialogRewardPopup::Clip5);
+    c.Field("Object6", &DialogRewardPopup::Object6);
+    c.Field("Object7", &DialogRewardPopup::Object7);
+    c.Field("Object8", &DialogRewardPopup::Object8);
+    c.Field("Object9", &DialogRewardPopup::Object9);
+    c.Field("Object10", &DialogRewardPopup::Object10);
+    c.Field("Object11", &DialogRewardPopup::Object11);
+    c.Field("Clip12", &DialogRewardPopup::Clip12);
+    c.Field("Object13", &DialogRewardPopup::Object13);
+    c.Field("Object14", &DialogRewardPopup::Object14);
+    c.Field("List15", &DialogRewardPopup::List15);
+    c.Field("Object16", &DialogRewardPopup::Object16);
+    c.Field("Object17", &DialogRewardPopup::Object17);
+    c.Field("List18", &DialogRewardPopup::List18);
+    c.Field("Object19", &DialogRewardPopup::Object19);
+    c.Field("Clip20", &DialogRewardPopup::Clip20);
+    c.Field("Dialog", &DialogRewardPopup::Dialog);
+    c.Field("ContinueButton", &DialogRewardPopup::ContinueButton);
+    c.Field("Continue", &DialogRewardPopup::Continue);
+    c.Method<&DialogRewardPopup::Constructor>(".ctor", kCtor);
+    c.Method<&DialogRewardPopup::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&DialogRewardPopup::Run>("Run");
+    c.Method<&DialogRewardPopup::OnContinue>("OnContinue");
+    c.Method<&DialogRewardPopup::OnDialogClosed>("OnDialogClosed");
+}
+
+MRT_CLASS(GiftPopup, Popup, GameLiterals::kImage, "", "GiftPopup")
+{
+    c.Field("Object1", &GiftPopup::Object1);
+    c.Field("Object2", &GiftPopup::Object2);
+    c.Field("Object3", &GiftPopup::Object3);
+    c.Field("Object4", &GiftPopup::Object4);
+    c.Field("Clip5", &GiftPopup::Clip5);
+    c.Field("Object6", &GiftPopup::Object6);
+    c.Field("Object7", &GiftPopup::Object7);
+    c.Field("Clip8", &GiftPopup::Clip8);
+    c.Field("Dialog", &GiftPopup::Dialog);
+    c.Field("ContinueButton", &GiftPopup::ContinueButton);
+    c.Field("CounterA", &GiftPopup::CounterA);
+    c.Field("AmountA", &GiftPopup::AmountA);
+    c.Field("CounterB", &GiftPopup::CounterB);
+    c.Field("AmountB", &GiftPopup::AmountB);
+    c.Field("Continue", &GiftPopup::Continue);
+    c.Method<&GiftPopup::Constructor>(".ctor", kCtor);
+    c.Method<&GiftPopup::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&GiftPopup::Run>("Run");
+    c.Method<&GiftPopup::OnContinue>("OnContinue");
+    c.Method<&GiftPopup::OnDialogClosed>("OnDialogClosed");
+}
+
+MRT_CLASS(SpawnPreviewPopup, Popup, GameLiterals::kImage, "", "SpawnPreviewPopup")
+{
+    c.Field("Clip1", &SpawnPreviewPopup::Clip1);
+    c.Field("Clip2", &SpawnPreviewPopup::Clip2);
+    c.Field("ContinueButton", &SpawnPreviewPopup::ContinueButton);
+    c.Field("FlyPoint", &SpawnPreviewPopup::FlyPoint);
+    c.Field("Body", &SpawnPreviewPopup::Body);
+    c.Field("List6", &SpawnPreviewPopup::List6);
+    c.Field("Object7", &SpawnPreviewPopup::Object7);
+    c.Field("Clip8", &SpawnPreviewPopup::Clip8);
+    c.Field("Object9", &SpawnPreviewPopup::Object9);
+    c.Field("Continue", &SpawnPreviewPopup::Continue);
+    c.Method<&SpawnPreviewPopup::Constructor>(".ctor", kCtor);
+    c.Method<&SpawnPreviewPopup::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&SpawnPreviewPopup::Run>("Run");
+    c.Method<&SpawnPreviewPopup::OnContinue>("OnContinue");
+}
+
+MRT_CLASS(SlideBadgePopup, Popup, GameLiterals::kImage, "", "SlideBadgePopup")
+{
+    c.Field("Clip1", &SlideBadgePopup::Clip1);
+    c.Field("Object2", &SlideBadgePopup::Object2);
+    c.Field("Object3", &SlideBadgePopup::Object3);
+    c.Field("Object4", &SlideBadgePopup::Object4);
+    c.Field("Clip5", &SlideBadgePopup::Clip5);
+    c.Field("ContinueButton", &SlideBadgePopup::ContinueButton);
+    c.Field("Clip7", &SlideBadgePopup::Clip7);
+    c.Field("FlyPoint", &SlideBadgePopup::FlyPoint);
+    c.Field("Continue", &SlideBadgePopup::Continue);
+    c.Method<&SlideBadgePopup::Constructor>(".ctor", kCtor);
+    c.Method<&SlideBadgePopup::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&SlideBadgePopup::Run>("Run");
+    c.Method<&SlideBadgePopup::OnContinue>("OnContinue");
+}
+
+MRT_CLASS(StoreLinkPopup, Popup, GameLiterals::kImage, "", "StoreLinkPopup")
+{
+    c.Field("Clip1", &StoreLinkPopup::Clip1);
+    c.Field("StoreButton", &StoreLinkPopup::StoreButton);
+    c.Field("Url", &StoreLinkPopup::Url);
+    c.Field("ProductId", &StoreLinkPopup::ProductId);
+    c.Field("CloseButton", &StoreLinkPopup::CloseButton);
+    c.Field("Clip6", &StoreLinkPopup::Clip6);
+    c.Field("FlyPoint", &StoreLinkPopup::FlyPoint);
+    c.Field("Continue", &StoreLinkPopup::Continue);
+    c.Method<&StoreLinkPopup::Constructor>(".ctor", kCtor);
+    c.Method<&StoreLinkPopup::Start>("Start", mrt::kMethodPrivate);
+    c.Method<&StoreLinkPopup::Run>("Run");
+    c.Method<&StoreLinkPopup::OnContinue>("OnContinue");
+    c.Method<&StoreLinkPopup::OpenStorePage>("OpenStorePage");
+}
+} // namespace Game
