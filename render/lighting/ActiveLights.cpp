@@ -27,7 +27,7 @@ void InitCommon(const Light& light, ActiveLight& out)
     out.light = const_cast<Light*>(&light);
     out.lightmapState = light.GetLightmapState();
     out.cullingMask = light.m_CullingMask;
-    out.hasCookie = light.m_HasCookie;
+    out.hasCookie = light.HasCookie();
     out.renderMode = light.m_RenderMode;
     out.type = light.m_Type;
     out.importance = light.GetImportance();

@@ -129,15 +129,14 @@ void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties
     static const int lightColor0 = LookupBuiltinVector("_LightColor0");
     static const int lightPos0 = LookupBuiltinVector("_WorldSpaceLightPos0");
 
-    const int vertexCount = lights.vertexLightCount;
+    const int vertexCount = std::min(int(lights.vertexLightCount), 4);
     if (vertexCount > 0)
     {
         float x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0}, z[4] = {0, 0, 0, 0}, a[4] = {1, 1, 1, 1};
         Vector4f color[4] = {Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0)};
-        for (int i = 0; i < std::min(vertexCount, 4); ++i)
+        for (int i = 0; i < vertexCount; ++i)
         {
-            const ActiveLight& active = *lights.GetVertexLight(i);
-            const Light& light = *active.light;
+            const Light& light = *lights.GetVertexLight(i)->light;
             float fade = 1.0f;
             if (i == 0 && lights.lastPixelLightFade != 1.0f)
                 fade = 1.0f - lights.lastPixelLightFade;
@@ -146,10 +145,9 @@ void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties
             x[i] = light.m_WorldPosition.x;
             y[i] = light.m_WorldPosition.y;
             z[i] = light.m_WorldPosition.z;
-            a[i] = 25.0f / std::max(light.m_Range * light.m_Range, 1e-8f);
-            const float intensity = light.m_Intensity * fade;
-            color[i] = Vector4f(light.m_Color.r * intensity, light.m_Color.g * intensity, light.m_Color.b * intensity,
-                                light.m_Color.a);
+            a[i] = GetQuadraticAttenuation(light.m_Range);
+            const ColorRGBAf& c = light.m_RenderingColor;
+            color[i] = Vector4f(c.r * fade, c.g * fade, c.b * fade, c.a * fade);
         }
         SetBuiltinVector(device, posX, Vector4f(x[0], x[1], x[2], x[3]));
         SetBuiltinVector(device, posY, Vector4f(y[0], y[1], y[2], y[3]));
@@ -167,33 +165,22 @@ void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties
         SetBuiltinVector(device, lightColor0, Vector4f(0, 0, 0, 0));
         return;
     }
-    // The main light is drawn as a directional light: its direction and
-    // colour (the light matrix and cookie come with light cookies).
+    // The main light is always drawn as a directional light.
     const Light& light = *lights.mainLight->light;
-    const Matrix4x4f& worldToLight = light.m_WorldToLight;
-    Vector3f forward(worldToLight.Get(2, 0), worldToLight.Get(2, 1), worldToLight.Get(2, 2));
+    const Vector3f forward = light.GetForward();
     SetBuiltinVector(device, lightPos0, Vector4f(-forward.x, -forward.y, -forward.z, 0.0f));
-    for (int keyword = kKeywordSpot; keyword <= kKeywordPointCookie; ++keyword)
-        state.keywords.Disable(keyword);
-    state.keywords.Enable(kKeywordDirectional);
-    SetBuiltinVector(device, lightColor0,
-                     Vector4f(light.m_Color.r * light.m_Intensity, light.m_Color.g * light.m_Intensity,
-                              light.m_Color.b * light.m_Intensity, light.m_Color.a));
+    int matrix = -1;
+    if (FindBuiltinMatrixParam("_LightMatrix0", &matrix))
+        CalculateLightMatrix(light, light.m_WorldToLight, device.GetBuiltinParamValues().GetWritableMatrixParam(matrix));
+    SetLightKeyword(light, state);
+    SetupLightColorAndTexture(light, 1.0f, state);
 }
 
 void SetLightKeyword(const Light& light, GlobalShaderProperties& state)
 {
     for (int keyword = kKeywordSpot; keyword <= kKeywordPointCookie; ++keyword)
         state.keywords.Disable(keyword);
-    switch (light.m_Type)
-    {
-    case kLightSpot: state.keywords.Enable(kKeywordSpot); break;
-    case kLightDirectional:
-        state.keywords.Enable(light.m_HasCookie ? kKeywordDirectionalCookie : kKeywordDirectional);
-        break;
-    case kLightPoint: state.keywords.Enable(light.m_HasCookie ? kKeywordPointCookie : kKeywordPoint); break;
-    default: break;
-    }
+    state.keywords.Enable(light.m_LightKeyword);
 }
 
 void ResetShadowKeywords(GlobalShaderProperties& state)
@@ -268,8 +255,15 @@ void BuildVertexLitLightList(dynamic_array<uint8_t, 8>& buffer, const ObjectLigh
         out[i] = &activeLights.lights[size_t(lights[i].lightIndex)];
 }
 
+void SetupVertexLights(GfxDevice& device, int count, const ActiveLight* const* lights)
+{
+    const int n = std::max(0, std::min(count, int(GetGraphicsCaps().maxLights)));
+    for (int i = 0; i < n; ++i)
+        SetupFixedFunctionLight(device, *lights[i]->light, i, lights[i]->fade);
+    device.DisableLights(n);
+}
+
 void SetupVertexLights(GfxDevice& device, const VertexLitLightList& lights)
 {
-    (void)lights;
-    device.DisableLights(0);
+    SetupVertexLights(device, lights.count, lights.GetLights());
 }

@@ -363,6 +363,7 @@ TEST_F(CameraCullingTest, SetupRenderRequestsTheDepthTexturesItNeeds)
     Light sun;
     sun.m_Type = kLightDirectional;
     sun.m_ShadowType = 1;
+    sun.Precalc();
     sun.AddToManager();
     CullResults results;
     camera.Cull(results);

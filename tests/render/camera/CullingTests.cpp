@@ -365,6 +365,7 @@ protected:
         Light& light = *m_Lights.back();
         light.m_Type = type;
         light.m_Intensity = intensity;
+        light.Precalc();
         light.AddToManager();
         return light;
     }

@@ -252,6 +252,7 @@ protected:
         light.m_WorldPosition = Vector3f(0, 0, 5);
         light.m_WorldToLight.SetTranslate(Vector3f(0, 0, -5));
         light.m_Range = 2.0f;
+        light.Precalc();
         light.AddToManager();
         ActiveLight& active = results.activeLights.Add();
         active.light = &light;
