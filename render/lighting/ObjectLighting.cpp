@@ -1,5 +1,6 @@
 #include "render/lighting/ObjectLighting.h"
 #include "core/math/ColorSpace.h"
+#include "core/math/SphericalHarmonicsL2.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
@@ -11,6 +12,7 @@
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/textures/Texture.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 int LookupBuiltinVector(const char* name)
@@ -30,28 +32,76 @@ void SetBuiltinVector(GfxDevice& device, int index, const Vector4f& value)
 bool LayerInMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0; }
 } // namespace
 
+void AddLightToSH(const RenderNode& node, const ActiveLight& active, float sh[27], float weight)
+{
+    const Light& light = *active.light;
+    Vector3f direction;
+    ColorRGBAf color = light.m_RenderingColor;
+    if (light.m_Type == kLightDirectional)
+        direction = -light.GetForward();
+    else
+    {
+        const Vector3f toLight = light.m_WorldPosition - node.worldAABB.m_Center;
+        const float sqrDistance = SqrMagnitude(toLight);
+        const float length = std::sqrt(sqrDistance);
+        direction = length < 1e-5f ? Vector3f(0, 0, 0) : toLight / length;
+        // Objects larger than their distance to the light take the falloff at
+        // their own size, and the light spreads over more than its range.
+        const float extent = SqrMagnitude(node.worldAABB.m_Extent);
+        float attenuation = CalculateLightFalloff(light, std::max(sqrDistance, extent));
+        const float sqrRange = light.m_Range * light.m_Range;
+        if (extent > sqrRange)
+            attenuation *= sqrRange / extent;
+        color = ColorRGBAf(color.r * attenuation, color.g * attenuation, color.b * attenuation, color.a * attenuation);
+    }
+    SphericalHarmonicsL2 probe;
+    std::copy(sh, sh + 27, probe.sh);
+    probe.AddDirectionalLight(direction, ColorRGBAf(color.r * weight, color.g * weight, color.b * weight, color.a));
+    std::copy(probe.sh, probe.sh + 27, sh);
+}
+
+namespace
+{
+// The share of entry i of the fade between its neighbours' importances, when
+// their gap is below the important-light bias; -1 without a fade.
+float CrossFade(const ObjectLightPair* list, int i)
+{
+    const float gap = list[i - 1].importance - list[i + 1].importance;
+    if (!(gap < 1000.0f))
+        return -1.0f;
+    return std::clamp((list[i].importance - list[i + 1].importance) / (gap + 0.001f), 0.0f, 1.0f);
+}
+} // namespace
+
 void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPair* lights, int count,
                          const ActiveLights& activeLights, const RenderNode& node,
                          const ObjectLightSetContext& context)
 {
     const bool vertexLit = (context.flags & ObjectLightSetContext::kVertexLit) != 0;
     const bool lightmapped = (context.flags & ObjectLightSetContext::kLightmapped) != 0;
+    // No light probes exist yet: no object is probe-lit.
+    const bool probeLit = false;
 
-    // The usable entries: off-screen lights only serve vertex-lit drawing.
-    // Nothing is allocated for an object without lights.
-    dynamic_array<const ActiveLight*> chosen(kMemTempAlloc);
-    if (count > 0)
-        chosen.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
+    // Off-screen lights only serve vertex-lit drawing; entries naming no
+    // active light are left out. Nothing is allocated for an object without
+    // lights.
+    dynamic_array<ObjectLightPair> filtered(kMemTempAlloc);
+    if (count > 0 && lights != nullptr)
     {
-        if (lights[i].lightIndex < 0 || size_t(lights[i].lightIndex) >= activeLights.lights.size())
-            continue;
-        const ActiveLight& light = activeLights.lights[size_t(lights[i].lightIndex)];
-        if (!vertexLit && node.hasOffScreenLights && light.offScreen)
-            continue;
-        chosen.push_back(&light);
+        filtered.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+        {
+            if (lights[i].lightIndex < 0 || size_t(lights[i].lightIndex) >= activeLights.lights.size())
+                continue;
+            const ActiveLight& light = activeLights.lights[size_t(lights[i].lightIndex)];
+            if (!vertexLit && node.hasOffScreenLights && light.offScreen)
+                continue;
+            filtered.push_back(lights[i]);
+        }
     }
-    const int usable = int(chosen.size());
+    const ObjectLightPair* list = filtered.data();
+    const int usable = int(filtered.size());
+    auto lightAt = [&](int i) { return &activeLights.lights[size_t(list[i].lightIndex)]; };
 
     ObjectLightSet header;
     std::fill(header.sh, header.sh + 27, 0.0f);
@@ -68,24 +118,28 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
     {
         const int n = std::min(std::min(usable, 8), int(GetGraphicsCaps().maxLights));
         for (int i = 0; i < n; ++i)
-            vertex[vertexCount++] = chosen[size_t(i)];
+            vertex[vertexCount++] = lightAt(i);
     }
     else
     {
-        std::copy(context.ambientSH, context.ambientSH + 27, header.sh);
         const int layer = node.renderer != nullptr ? node.renderer->GetLayer() : 0;
         const ActiveLight* first = activeLights.lights.empty() ? nullptr : &activeLights.lights[0];
+        if (activeLights.hasMainLight && first != nullptr && LayerInMask(first->cullingMask, layer) &&
+            !first->hasCookie && !(probeLit && first->lightmapState == 1))
+            header.mainLight = first;
+        if (!probeLit)
+            std::copy(context.ambientSH, context.ambientSH + 27, header.sh);
         const bool noAdditive = (context.flags & ObjectLightSetContext::kNoAdditivePasses) != 0;
+        int fadeEntry = -1;
         for (int i = 0; i < usable; ++i)
         {
-            const ActiveLight* light = chosen[size_t(i)];
+            const ActiveLight* light = lightAt(i);
             const int mode = light->renderMode;
             const bool bakedHere = lightmapped && light->lightmapState == 0;
-            if (light == first && activeLights.hasMainLight && header.mainLight != nullptr && !bakedHere)
+            if (light == first && header.mainLight != nullptr && !bakedHere)
                 continue;
-            if (header.mainLight == nullptr && light == first && activeLights.hasMainLight &&
-                LayerInMask(light->cullingMask, layer) && !light->hasCookie && light->type == kLightDirectional &&
-                mode != kLightRenderModeNotImportant && !bakedHere)
+            if (header.mainLight == nullptr && light->type == kLightDirectional &&
+                mode != kLightRenderModeNotImportant && !bakedHere && !light->hasCookie)
             {
                 header.mainLight = light;
                 continue;
@@ -98,9 +152,52 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
             else
                 isPixel = int(pixel.size()) < context.pixelLightBudget && !noAdditive;
             if (isPixel)
+            {
                 pixel.push_back(light);
-            else if (!lightmapped && light->type != kLightDirectional && vertexCount < 4)
+                if (int(pixel.size()) == context.pixelLightBudget && mode != kLightRenderModeImportant)
+                    fadeEntry = i;
+            }
+            else if (lightmapped)
+                continue;
+            else if (light->type == kLightDirectional || vertexCount >= 4)
+                AddLightToSH(node, *light, header.sh, 1.0f);
+            else
                 vertex[vertexCount++] = light;
+        }
+
+        // The last pixel light fades out into a vertex light (or the SH) as
+        // it nears the next light's importance.
+        int fadeIndex = int(pixel.size()) + vertexCount - 1;
+        if (fadeEntry >= 1 && fadeEntry < usable - 1)
+        {
+            const float fade = CrossFade(list, fadeEntry);
+            if (fade >= 0.0f)
+            {
+                header.lastPixelLightFade = fade;
+                const ActiveLight* light = lightAt(fadeEntry);
+                if (!lightmapped)
+                {
+                    if (light->type == kLightDirectional)
+                        AddLightToSH(node, *light, header.sh, 1.0f - fade);
+                    else
+                    {
+                        if (vertexCount == 4)
+                            --fadeIndex;
+                        const int moved = std::min(vertexCount, 3);
+                        for (int v = moved; v > 0; --v)
+                            vertex[v] = vertex[v - 1];
+                        vertex[0] = light;
+                        vertexCount = moved + 1;
+                    }
+                }
+            }
+        }
+        // The last vertex light fades the same way towards the next one.
+        if (vertexCount >= 1 && fadeIndex >= 1 && fadeIndex < usable - 1)
+        {
+            const float fade = CrossFade(list, fadeIndex);
+            if (fade >= 0.0f)
+                header.lastVertexLightFade = fade;
         }
     }
     const int pixelCount = int(pixel.size());
@@ -112,9 +209,9 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
     buffer.resize_uninitialized(offset + bytes);
     uint8_t* out = buffer.data() + offset;
     memcpy(out, &header, sizeof(header));
-    const ActiveLight** list = reinterpret_cast<const ActiveLight**>(out + sizeof(header));
-    std::copy(pixel.begin(), pixel.end(), list);
-    std::copy(vertex, vertex + vertexCount, list + pixelCount);
+    const ActiveLight** outLights = reinterpret_cast<const ActiveLight**>(out + sizeof(header));
+    std::copy(pixel.begin(), pixel.end(), outLights);
+    std::copy(vertex, vertex + vertexCount, outLights + pixelCount);
 }
 
 void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties& state)

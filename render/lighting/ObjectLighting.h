@@ -49,14 +49,19 @@ struct ObjectLightSetContext
 };
 
 // Appends the object's light set from its importance-ordered light list
-// (pairs of active-light index and importance). Lights that would be folded
-// into the SH term (directional lights that are not per-pixel, lights beyond
-// four vertex lights) are left out: that fold and the fades at the pixel and
-// vertex budgets come with the scene's light probes and lighting. No light
-// probes exist, so the SH is the ambient term.
+// (pairs of active-light index and importance): the main directional light,
+// the pixel lights up to the budget (important lights beyond it), up to four
+// vertex lights, and the rest folded into the SH term; the last pixel light
+// and the last vertex light cross-fade towards the next light. No light
+// probes exist yet, so no object is probe-lit.
 void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPair* lights, int count,
                          const ActiveLights& activeLights, const RenderNode& node,
                          const ObjectLightSetContext& context);
+
+// Adds the light to the SH term as a directional light from the light's
+// direction as the object's bounds centre sees it, its colour attenuated by
+// the distance (point and spot lights) and scaled by the weight.
+void AddLightToSH(const RenderNode& node, const ActiveLight& light, float sh[27], float weight);
 
 // The lights of one object in the vertex-lit loop, appended into a render
 // loop's byte buffer: the count (padded to 8 bytes), then that many pointers
