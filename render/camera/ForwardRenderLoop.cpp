@@ -11,7 +11,9 @@
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderManager.h"
 #include "render/lighting/ActiveLights.h"
+#include "gfx/device/BuiltinShaderParams.h"
 #include "render/lighting/Light.h"
+#include "render/lighting/ShadowCulling.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/ObjectLighting.h"
 #include "render/lighting/ReflectionProbes.h"
@@ -293,6 +295,15 @@ void DrawEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, b
     const bool scissorWasEnabled = device.IsScissorEnabled();
     const RectInt savedScissor = device.GetScissorRect();
     const Rectf cameraPixelRect = camera.GetScreenViewportRect(false);
+    // The fade towards the end of the shadowed range.
+    {
+        Vector4f centreAndType;
+        float shadowDistance = 0.0f, sphereRadius = 0.0f;
+        GetShadowDistanceAndSphere(camera, centreAndType, shadowDistance, sphereRadius);
+        int index = -1;
+        if (FindBuiltinVectorParam("quarn_ShadowFadeCenterAndType", &index))
+            device.GetBuiltinParamValues().SetVectorParam(index, centreAndType);
+    }
 
     const LightmapSettings* lightmaps =
         static_cast<const LightmapSettings*>(GetManagerPtrFromTable(kLightmapSettingsSlot));

@@ -32,13 +32,6 @@ void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value
         device.GetBuiltinParamValues().SetVectorParam(index, value);
 }
 
-void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value)
-{
-    int index = -1;
-    if (FindBuiltinMatrixParam(name, &index))
-        device.GetBuiltinParamValues().SetMatrixParam(index, value);
-}
-
 const RenderSettings* GetRenderSettingsPtr()
 {
     return static_cast<const RenderSettings*>(GetManagerPtrFromTable(kRenderSettingsSlot));

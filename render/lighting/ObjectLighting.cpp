@@ -83,24 +83,34 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
     const bool probeLit = false;
 
     // Off-screen lights only serve vertex-lit drawing; entries naming no
-    // active light are left out. Nothing is allocated for an object without
-    // lights.
-    dynamic_array<ObjectLightPair> filtered(kMemTempAlloc);
-    if (count > 0 && lights != nullptr)
+    // active light are left out. Only such a filtered list is copied.
+    const bool dropOffScreen = !vertexLit && node.hasOffScreenLights;
+    bool needsCopy = false;
+    const int listCount = lights != nullptr ? std::max(count, 0) : 0;
+    for (int i = 0; i < listCount && !needsCopy; ++i)
     {
-        filtered.reserve(size_t(count));
-        for (int i = 0; i < count; ++i)
+        const int32_t index = lights[i].lightIndex;
+        needsCopy = index < 0 || size_t(index) >= activeLights.lights.size() ||
+                    (dropOffScreen && activeLights.lights[size_t(index)].offScreen);
+    }
+    dynamic_array<ObjectLightPair> filtered(kMemTempAlloc);
+    const ObjectLightPair* list = lights;
+    int usable = listCount;
+    if (needsCopy)
+    {
+        filtered.reserve(size_t(listCount));
+        for (int i = 0; i < listCount; ++i)
         {
-            if (lights[i].lightIndex < 0 || size_t(lights[i].lightIndex) >= activeLights.lights.size())
+            const int32_t index = lights[i].lightIndex;
+            if (index < 0 || size_t(index) >= activeLights.lights.size())
                 continue;
-            const ActiveLight& light = activeLights.lights[size_t(lights[i].lightIndex)];
-            if (!vertexLit && node.hasOffScreenLights && light.offScreen)
+            if (dropOffScreen && activeLights.lights[size_t(index)].offScreen)
                 continue;
             filtered.push_back(lights[i]);
         }
+        list = filtered.data();
+        usable = int(filtered.size());
     }
-    const ObjectLightPair* list = filtered.data();
-    const int usable = int(filtered.size());
     auto lightAt = [&](int i) { return &activeLights.lights[size_t(list[i].lightIndex)]; };
 
     ObjectLightSet header;
@@ -111,7 +121,13 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
     header.lastPixelLightFade = 1.0f;
     header.lastVertexLightFade = 1.0f;
 
-    dynamic_array<const ActiveLight*> pixel(kMemTempAlloc);
+    // Every pixel light comes from the list: a buffer of its size.
+    const ActiveLight* pixelStorage[16];
+    dynamic_array<const ActiveLight*> pixelOverflow(kMemTempAlloc);
+    if (usable > 16)
+        pixelOverflow.resize_uninitialized(size_t(usable));
+    const ActiveLight** pixelLights = usable > 16 ? pixelOverflow.data() : pixelStorage;
+    int pixelCount = 0;
     const ActiveLight* vertex[8];
     int vertexCount = 0;
     if (vertexLit)
@@ -150,11 +166,11 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
             else if (mode == kLightRenderModeNotImportant)
                 isPixel = false;
             else
-                isPixel = int(pixel.size()) < context.pixelLightBudget && !noAdditive;
+                isPixel = pixelCount < context.pixelLightBudget && !noAdditive;
             if (isPixel)
             {
-                pixel.push_back(light);
-                if (int(pixel.size()) == context.pixelLightBudget && mode != kLightRenderModeImportant)
+                pixelLights[pixelCount++] = light;
+                if (pixelCount == context.pixelLightBudget && mode != kLightRenderModeImportant)
                     fadeEntry = i;
             }
             else if (lightmapped)
@@ -167,7 +183,7 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
 
         // The last pixel light fades out into a vertex light (or the SH) as
         // it nears the next light's importance.
-        int fadeIndex = int(pixel.size()) + vertexCount - 1;
+        int fadeIndex = pixelCount + vertexCount - 1;
         if (fadeEntry >= 1 && fadeEntry < usable - 1)
         {
             const float fade = CrossFade(list, fadeEntry);
@@ -200,7 +216,6 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
                 header.lastVertexLightFade = fade;
         }
     }
-    const int pixelCount = int(pixel.size());
     header.pixelLightCount = pixelCount;
     header.vertexLightCount = vertexCount;
 
@@ -210,7 +225,7 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
     uint8_t* out = buffer.data() + offset;
     memcpy(out, &header, sizeof(header));
     const ActiveLight** outLights = reinterpret_cast<const ActiveLight**>(out + sizeof(header));
-    std::copy(pixel.begin(), pixel.end(), outLights);
+    std::copy(pixelLights, pixelLights + pixelCount, outLights);
     std::copy(vertex, vertex + vertexCount, outLights + pixelCount);
 }
 
