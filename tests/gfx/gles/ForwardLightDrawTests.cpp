@@ -39,8 +39,9 @@ const int kSize = 32;
 class ForwardLightDrawTest : public EngineObjectsOnGLESTest
 {
 public:
-    // Draws the scene of the test below at the level and checks its colours.
+    // Draws the scenes of the tests below at the level and checks their colours.
     void RunSunAndPointLight(int level);
+    void RunVertexLit(int level);
 
 protected:
     void StartDevice(int level)
@@ -83,7 +84,7 @@ protected:
         DestroyRenderManager();
         EngineObjectsOnGLESTest::TearDown();
     }
-    Camera& MakeCamera()
+    Camera& MakeCamera(int path = Camera::kRenderPathForward)
     {
         Quarn::GameObject& gameObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
         m_GameObjects.push_back(&gameObject);
@@ -92,7 +93,7 @@ protected:
         camera.SetClearFlags(Camera::kClearSolidColor);
         camera.SetBackgroundColor(ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f));
         camera.SetFov(60.0f);
-        camera.SetRenderingPath(Camera::kRenderPathForward);
+        camera.SetRenderingPath(path);
         return camera;
     }
     Mesh& Quad()
@@ -117,10 +118,10 @@ protected:
         }
         return *m_Quad;
     }
-    // A white diffuse quad facing the camera.
-    void MakeQuad(const Vector3f& position, int layer)
+    // A white quad facing the camera, diffuse unless another shader is given.
+    void MakeQuad(const Vector3f& position, int layer, Shader* shader = nullptr)
     {
-        Material* material = Material::CreateMaterial(m_Diffuse, 0);
+        Material* material = Material::CreateMaterial(shader != nullptr ? shader : m_Diffuse, 0);
         m_Objects.push_back(material);
         Quarn::GameObject& gameObject =
             CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
@@ -221,6 +222,41 @@ void ForwardLightDrawTest::RunSunAndPointLight(int level)
         // The background stays the clear colour.
         EXPECT_TRUE(Near(At(lit, 0, 31), RGBA{64, 64, 64, 255}, 2)) << Describe(At(lit, 0, 31));
     }
+}
+
+// A vertex-lit camera draws a fixed-function lit quad: the sun reaches it
+// through the device's fixed-function lights at N.L = 0.8 (the device sends
+// fixed-function light colours at half their value).
+void ForwardLightDrawTest::RunVertexLit(int level)
+{
+    StartDevice(level);
+    if (HasFatalFailure())
+        return;
+    GetGraphicsCaps().hasFixedFunction = true;
+    Shader* vertexLit = Produce<Shader>();
+    vertexLit->SetScriptText("Shader \"Test/VertexLit\" { SubShader { Pass { Tags { \"LightMode\"=\"Vertex\" } "
+                             "Material { Diffuse (1, 1, 1, 1) } Lighting On } } }");
+    ASSERT_TRUE(vertexLit->IsSupported());
+    MakeCamera(Camera::kRenderPathVertexLit);
+    MakeQuad(Vector3f(-0.5f, -0.5f, 0), 0, vertexLit);
+    const std::vector<uint8_t> unlit = RenderAndRead();
+    const RGBA dark = At(unlit, 10, 10);
+    const float half = 0.5f * std::asin(0.6f);
+    MakeLight(kLightDirectional, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 5, 0),
+              Quaternionf(std::sin(half), 0, 0, std::cos(half)), 0xFFFFFFFFu);
+    const std::vector<uint8_t> lit = RenderAndRead();
+    const int sun = int(std::lround(0.8f * 0.5f * 255.0f));
+    EXPECT_TRUE(Near(At(lit, 10, 10), RGBA{uint8_t(std::min(255, dark[0] + sun)), uint8_t(std::min(255, dark[1] + sun)),
+                                           uint8_t(std::min(255, dark[2] + sun)), 255},
+                     4))
+        << Describe(At(lit, 10, 10)) << " unlit " << Describe(dark) << " expected + " << sun;
+}
+
+TEST_F(ForwardLightDrawTest, AVertexLitCameraLightsThroughFixedFunctionLights)
+{
+    if (IsSkipped())
+        return;
+    RunVertexLit(kGfxLevelES3);
 }
 
 TEST_F(ForwardLightDrawTest, TheSunAndAnAdditivePointLightLightTheirQuadsOnOpenGLES3)
