@@ -479,3 +479,43 @@ TEST_F(LightTest, HalosAndFlaresFollowTheLight)
     CleanupFlareManager();
 }
 } // namespace
+
+namespace
+{
+using namespace renderlooptest;
+
+// A light is in the manager's list from joining until it leaves or is
+// destroyed; a destroyed light takes its halo with it.
+TEST_F(LightTest, LightsJoinAndLeaveTheManager)
+{
+    HaloManager* halos = Produce<HaloManager>();
+    m_Assets.push_back(halos);
+    SetManagerInTable(kHaloManagerSlot, halos);
+    Light& kept = MakeLight(kLightDirectional);
+    auto count = [] {
+        int n = 0;
+        List<Light>& all = GetLightManager()->GetAllLights();
+        for (ListNode<Light>* node = all.Begin(); node != all.End(); node = node->GetNext())
+            ++n;
+        return n;
+    };
+    {
+        Light passing;
+        passing.m_DrawHalo = true;
+        passing.AddToManager();
+        passing.AddToManager();
+        EXPECT_EQ(count(), 2);
+        passing.SetupHalo();
+        EXPECT_EQ(halos->GetHalos().size(), 1u);
+        passing.RemoveFromManager();
+        EXPECT_FALSE(passing.IsInManager());
+        EXPECT_EQ(count(), 1);
+        passing.AddToManager();
+        EXPECT_EQ(count(), 2);
+    }
+    EXPECT_EQ(count(), 1);
+    EXPECT_TRUE(kept.IsInManager());
+    EXPECT_TRUE(halos->GetHalos().empty());
+    SetManagerInTable(kHaloManagerSlot, nullptr);
+}
+} // namespace
