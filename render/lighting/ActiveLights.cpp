@@ -132,6 +132,7 @@ void AddActiveLight(LightCullingBuffers& buffers, uint32_t cullingMask)
     for (ListNode<Light>* node = all.Begin(); node != all.End(); node = node->GetNext())
     {
         Light& light = *node->GetOwner();
+        light.UpdateTransformCache();
         if (!IsLightRenderable(light, cullingMask))
             continue;
         switch (light.m_Type)
@@ -148,7 +149,7 @@ void AddActiveLight(LightCullingBuffers& buffers, uint32_t cullingMask)
             break;
         }
         default:
-            LogOutput("Unsupported light type", 0, "", __LINE__, LogModeError, light.instanceID, 0);
+            LogOutput("Unsupported light type", 0, "", __LINE__, LogModeError, light.GetInstanceID(), 0);
             break;
         }
     }

@@ -16,7 +16,9 @@
 #include "render/shaders/lumaform/PropertySheet.h"
 #include "render/textures/BuiltinTextures.h"
 #include "render/textures/Texture2D.h"
+#include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
+#include "scene/Transform.h"
 #include <cmath>
 
 namespace
@@ -52,6 +54,12 @@ void DestroyLightManager()
 
 LightManager* GetLightManager() { return g_LightManager; }
 
+Light::Light(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode), m_ListNode(this)
+{
+    m_WorldToLight.SetIdentity();
+    Precalc();
+}
+
 Light::~Light()
 {
     m_ListNode.RemoveFromList();
@@ -67,6 +75,43 @@ void Light::AddToManager()
 {
     if (g_LightManager != nullptr)
         g_LightManager->AddLight(*this);
+}
+
+void Light::JoinUpdateManagers()
+{
+    UpdateTransformCache();
+    UpdateLightTexture();
+    AddToManager();
+}
+
+void Light::LeaveUpdateManagers() { RemoveFromManager(); }
+
+bool Light::IsActiveAndEnabled() const
+{
+    if (!GetEnabled())
+        return false;
+    const Quarn::GameObject* owner = GetGameObjectPtr();
+    return owner == nullptr || owner->IsActiveInHierarchy();
+}
+
+int Light::GetLayer() const
+{
+    const Quarn::GameObject* owner = GetGameObjectPtr();
+    return owner != nullptr ? int(owner->GetLayer()) : 0;
+}
+
+void Light::UpdateTransformCache()
+{
+    Quarn::GameObject* owner = GetGameObjectPtr();
+    Transform* transform = owner != nullptr ? owner->QueryComponent<Transform>() : nullptr;
+    if (transform == nullptr)
+        return;
+    const Vector3f position = transform->GetPosition();
+    const Quaternionf rotation = transform->GetRotation();
+    if (position == m_WorldPosition && rotation.x == m_WorldRotation.x && rotation.y == m_WorldRotation.y &&
+        rotation.z == m_WorldRotation.z && rotation.w == m_WorldRotation.w)
+        return;
+    SetWorldTransform(position, rotation);
 }
 
 float Light::GetImportance() const
@@ -193,7 +238,7 @@ void Light::UpdateLightTexture()
             m_LightTexture = m_Cookie;
         else
         {
-            const RenderSettings* settings = m_ActiveAndEnabled ? GetRenderSettingsPtr() : nullptr;
+            const RenderSettings* settings = IsActiveAndEnabled() ? GetRenderSettingsPtr() : nullptr;
             m_LightTexture = settings != nullptr ? settings->GetSpotCookie() : nullptr;
         }
         m_LightTextureMatrixKind = kLightMatrixSpot;
@@ -207,7 +252,7 @@ void Light::UpdateLightTexture()
 void Light::SetupHalo()
 {
     HaloManager* halos = GetHaloManager();
-    if (m_DrawHalo && m_ActiveAndEnabled && halos != nullptr)
+    if (m_DrawHalo && IsActiveAndEnabled() && halos != nullptr)
     {
         const RenderSettings* settings = GetRenderSettingsPtr();
         const float h = settings != nullptr ? settings->m_HaloStrength : RenderSettings::kDefaultHaloStrength;
@@ -218,7 +263,7 @@ void Light::SetupHalo()
         const float g = LinearToGammaSpace(h) * m_Intensity;
         const ColorRGBA32 color =
             ColorRGBA32::FromColorRGBAf(ColorRGBAf(m_Color.r * g, m_Color.g * g, m_Color.b * g, m_Color.a * g));
-        halos->UpdateHalo(m_HaloHandle, color, int(1u << (uint32_t(m_Layer) & 31u)), m_WorldPosition, h * m_Range);
+        halos->UpdateHalo(m_HaloHandle, color, int(1u << (uint32_t(GetLayer()) & 31u)), m_WorldPosition, h * m_Range);
         return;
     }
     if (m_HaloHandle != 0)
@@ -231,7 +276,7 @@ void Light::SetupHalo()
 
 void Light::SetupFlare()
 {
-    if (m_Flare != nullptr && m_ActiveAndEnabled)
+    if (m_Flare != nullptr && IsActiveAndEnabled())
     {
         FlareManager& flares = GetFlareManager();
         if (m_FlareHandle == -1)
@@ -244,7 +289,7 @@ void Light::SetupFlare()
         const ColorRGBAf color(m_Color.r * m_Intensity, m_Color.g * m_Intensity, m_Color.b * m_Intensity,
                                m_Color.a * m_Intensity);
         flares.UpdateFlare(m_FlareHandle, m_Flare, directional ? GetForward() : m_WorldPosition, directional, color,
-                           int(1u << (uint32_t(m_Layer) & 31u)), 6, strength, fadeSpeed);
+                           int(1u << (uint32_t(GetLayer()) & 31u)), 6, strength, fadeSpeed);
         return;
     }
     if (m_FlareHandle != -1)
@@ -278,7 +323,7 @@ void Light::GetFixedFunctionLight(GfxVertexLight& out) const
     case kLightArea:
         return;
     default:
-        LogOutput("Unsupported light type", 0, "", __LINE__, LogModeError, instanceID, 0);
+        LogOutput("Unsupported light type", 0, "", __LINE__, LogModeError, GetInstanceID(), 0);
         return;
     }
     out.color = Vector4f(m_RenderingColor.r, m_RenderingColor.g, m_RenderingColor.b, m_RenderingColor.a);

@@ -6,7 +6,19 @@
 #include "core/math/Vector3.h"
 #include "core/utility/LinkedList.h"
 #include "gfx/device/GfxDeviceTypes.h"
+#include "scene/Behaviour.h"
+#include "scene/ClassIDs.h"
 #include <cstdint>
+
+// Lights have a persistent class ID but stay out of the player's class
+// registry: no scene of the game holds one, and they are made in code.
+namespace ClassID
+{
+enum : int
+{
+    Light = 108,
+};
+}
 
 class GfxDevice;
 class Texture;
@@ -40,24 +52,25 @@ enum LightTextureMatrixKind
     kLightMatrixNone = 3,        // nothing is written
 };
 
-// A light as culling and the render loops read it. Lights join the light
-// manager's list explicitly (Light::AddToManager) and leave it when removed
-// or destroyed.
+// A light as culling and the render loops read it: a behaviour that is in
+// the light manager's list while it is enabled on an active game object
+// (Light::AddToManager and RemoveFromManager put a light without a game
+// object in and out directly), and leaves it when disabled or destroyed.
 //
 // The values the render code reads derived (rendering colour, spot
 // cotangent, spot bounding factor, world position and world-to-light matrix,
 // light texture and keyword) are kept current by the setters below, which
-// also drop the fixed-function cache. Code that writes a field directly calls
-// Light::Precalc afterwards.
-class Light
+// also drop the fixed-function cache; a light on a game object takes its
+// position and rotation from the transform when it joins and whenever a
+// camera gathers it. Code that writes a field directly calls Light::Precalc
+// afterwards.
+class Light : public Behaviour
 {
+    QUARN_DECLARE_OBJECT(Light, Behaviour)
 public:
-    Light() : m_ListNode(this)
-    {
-        m_WorldToLight.SetIdentity();
-        Precalc();
-    }
-    ~Light();
+    Light(MemLabelIdentifier label, ObjectCreationMode mode);
+    Light() : Light(kMemBaseObject, kCreateObjectDefault) {}
+    ~Light() override;
     Light(const Light&) = delete;
     Light& operator=(const Light&) = delete;
 
@@ -65,6 +78,16 @@ public:
     void AddToManager();
     void RemoveFromManager() { m_ListNode.RemoveFromList(); }
     bool IsInManager() const { return m_ListNode.IsInList(); }
+    // The behaviour's hooks: joining and leaving the light manager.
+    void JoinUpdateManagers() override;
+    void LeaveUpdateManagers() override;
+    // Enabled, on an active game object (or on none).
+    bool IsActiveAndEnabled() const;
+    // The game object's layer, 0 without one.
+    int GetLayer() const;
+    // The world position and rotation from the game object's transform, when
+    // the light has one and they changed.
+    void UpdateTransformCache();
 
     // Intensity times the luminance (0.3 r + 0.59 g + 0.11 b) of the colour.
     float GetImportance() const;
@@ -107,7 +130,6 @@ public:
     // The cached record, filled on first use.
     GfxVertexLight& GetCachedFixedFunctionLight();
 
-    int instanceID = 0;
     Matrix4x4f m_WorldToLight;
     Vector3f m_WorldPosition = Vector3f(0, 0, 0);
     Quaternionf m_WorldRotation = Quaternionf::identity();
@@ -144,10 +166,6 @@ public:
     int m_LightKeyword = 3;
     int m_HaloHandle = 0;
     int m_FlareHandle = -1;
-    // What the light's game object reports for halos, flares and the spot
-    // cookie: active and enabled, and its layer.
-    bool m_ActiveAndEnabled = true;
-    int m_Layer = 0;
     GfxVertexLight m_FixedFunctionLight;
     bool m_FixedFunctionCacheValid = false;
 

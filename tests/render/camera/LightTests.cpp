@@ -14,6 +14,7 @@
 #include "render/textures/BuiltinTextures.h"
 #include "render/textures/Texture2D.h"
 #include "shell/input/ScreenManager.h"
+#include "scene/Transform.h"
 #include <cmath>
 
 namespace
@@ -50,7 +51,6 @@ protected:
         Light& light = *m_Lights.back();
         light.m_Type = type;
         light.m_Intensity = intensity;
-        light.instanceID = int(m_Lights.size());
         light.Precalc();
         if (join)
             light.AddToManager();
@@ -431,7 +431,6 @@ TEST_F(LightTest, HalosAndFlaresFollowTheLight)
     Light& light = MakeLight(kLightPoint, 2.0f);
     light.m_Color = ColorRGBAf(0.5f, 0.25f, 0.0f, 1.0f);
     light.m_Range = 4.0f;
-    light.m_Layer = 3;
     light.SetWorldTransform(Vector3f(1, 2, 3), Quaternionf::identity());
 
     // No halo asked for: no handle.
@@ -447,10 +446,10 @@ TEST_F(LightTest, HalosAndFlaresFollowTheLight)
     EXPECT_EQ(halo.color.GetUInt32(),
               ColorRGBA32::FromColorRGBAf(ColorRGBAf(0.5f * 2 * g, 0.25f * 2 * g, 0, 2 * g)).GetUInt32());
     EXPECT_EQ(halo.size, 0.5f * 4.0f);
-    EXPECT_EQ(halo.layerMask, 1 << 3);
+    EXPECT_EQ(halo.layerMask, 1);
     EXPECT_EQ(halo.position, Vector3f(1, 2, 3));
     // Hidden again: the halo goes.
-    light.m_ActiveAndEnabled = false;
+    light.SetEnabled(false);
     light.SetupHalo();
     EXPECT_EQ(light.m_HaloHandle, 0);
     EXPECT_TRUE(halos->GetHalos().empty());
@@ -460,13 +459,13 @@ TEST_F(LightTest, HalosAndFlaresFollowTheLight)
     light.m_Flare = &flare;
     light.SetupFlare();
     EXPECT_EQ(light.m_FlareHandle, -1);
-    light.m_ActiveAndEnabled = true;
+    light.SetEnabled(true);
     light.SetupFlare();
     ASSERT_NE(light.m_FlareHandle, -1);
     const FlareEntry& entry = GetFlareManager().GetEntries()[size_t(light.m_FlareHandle)];
     EXPECT_EQ(entry.position, Vector3f(1, 2, 3));
     EXPECT_FALSE(entry.directional);
-    EXPECT_EQ(entry.layers, 1 << 3);
+    EXPECT_EQ(entry.layers, 1);
     EXPECT_EQ(entry.ignoreLayers, 6);
     EXPECT_EQ(entry.strength, 1.0f);
     EXPECT_EQ(entry.fadeSpeed, 3.0f);
@@ -483,6 +482,43 @@ TEST_F(LightTest, HalosAndFlaresFollowTheLight)
 namespace
 {
 using namespace renderlooptest;
+
+// A light on a game object is in the manager's list while it is enabled
+// and the game object active, with the transform's position; it leaves
+// when disabled, deactivated or destroyed.
+TEST_F(LightTest, ALightOnAGameObjectJoinsWhileEnabledAndActive)
+{
+    Quarn::GameObject& gameObject = CreateGameObjectWithComponents("Lamp", "Transform", nullptr);
+    gameObject.SetLayer(4);
+    Transform& transform = *gameObject.QueryComponent<Transform>();
+    transform.SetPosition(Vector3f(1, 2, 3));
+    Light* light = new (AllocateWithLabel(sizeof(Light), 16, kMemBaseObject, 0, "", __LINE__)) Light();
+    light->AssignNewInstanceID();
+    EXPECT_EQ(light->GetClassID(), 108);
+    gameObject.AttachComponent(*light);
+    EXPECT_TRUE(light->IsInManager());
+    EXPECT_EQ(light->m_WorldPosition, Vector3f(1, 2, 3));
+    EXPECT_EQ(light->GetLayer(), 4);
+
+    // Gathering takes the moved transform (and drops the fixed-function cache).
+    light->GetCachedFixedFunctionLight();
+    transform.SetPosition(Vector3f(4, 5, 6));
+    LightCullingBuffers buffers(kMemTempAlloc);
+    AddActiveLight(buffers, 0xFFFFFFFFu);
+    EXPECT_EQ(light->m_WorldPosition, Vector3f(4, 5, 6));
+    EXPECT_FALSE(light->m_FixedFunctionCacheValid);
+
+    light->SetEnabled(false);
+    EXPECT_FALSE(light->IsInManager());
+    light->SetEnabled(true);
+    EXPECT_TRUE(light->IsInManager());
+    gameObject.SetActive(false);
+    EXPECT_FALSE(light->IsInManager());
+    gameObject.SetActive(true);
+    EXPECT_TRUE(light->IsInManager());
+    DestroyObjectWithChecks(&gameObject, true);
+    EXPECT_TRUE(GetLightManager()->GetAllLights().IsEmpty());
+}
 
 // A light is in the manager's list from joining until it leaves or is
 // destroyed; a destroyed light takes its halo with it.
