@@ -6,6 +6,7 @@
 #include "core/math/Vector3.h"
 #include "core/utility/LinkedList.h"
 #include "gfx/device/GfxDeviceTypes.h"
+#include "gfx/device/RenderingCommandBuffer.h"
 #include "scene/Behaviour.h"
 #include "scene/ClassIDs.h"
 #include <cstdint>
@@ -169,9 +170,15 @@ public:
     GfxVertexLight m_FixedFunctionLight;
     bool m_FixedFunctionCacheValid = false;
 
+    // Command buffers attached to the light's events: 0 before and 1 after
+    // the shadow map, 2 before and 3 after the screen-space shadow mask.
+    enum { kLightEventCount = 4 };
+    CameraCommandBufferLists& GetCommandBuffers() { return m_CommandBuffers; }
+
 private:
     friend class LightManager;
     ListNode<Light> m_ListNode;
+    CameraCommandBufferLists m_CommandBuffers;
 };
 
 // Every light, in the order the lights joined. Created by the render

@@ -508,6 +508,11 @@ TEST_F(LightTest, ALightOnAGameObjectJoinsWhileEnabledAndActive)
     EXPECT_EQ(light->m_WorldPosition, Vector3f(4, 5, 6));
     EXPECT_FALSE(light->m_FixedFunctionCacheValid);
 
+    // Command buffers of its events go with it.
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create();
+    light->GetCommandBuffers().GetList(0).push_back(buffer);
+    EXPECT_EQ(light->GetCommandBuffers().GetList(0).size(), 1u);
+
     light->SetEnabled(false);
     EXPECT_FALSE(light->IsInManager());
     light->SetEnabled(true);
