@@ -227,8 +227,8 @@ void Camera::CustomCull(const CullingRequest& request, CullResults& results)
     {
         if (results.shadowCullData == nullptr)
             results.shadowCullData = QuarnNew<ShadowCullData>(kMemTempJobAlloc);
-        PrepareShadowCullingData(*results.shadowCullData, parameters.position, results.replacementShader,
-                                 results.replacementTagID, parameters);
+        PrepareShadowCullingData(*this, parameters, results.replacementShader, results.replacementTagID,
+                                 &results.cullingOutput, *results.shadowCullData);
     }
 
     // The scene's arrays stay put while the jobs read them.

@@ -155,6 +155,8 @@ public:
     dynamic_array<RenderNode> nodes;
     dynamic_array<BaseRenderer*> willRenderObjects;
     ActiveLights activeLights;
+    // The light gathering and light-culling buffers of this cull.
+    LightCullingBuffers lightCulling;
     JobFence objectLightsFence;
     dynamic_array<ObjectLightPair> objectLights;
     dynamic_array<int32_t> objectLightOffsets;
@@ -163,6 +165,9 @@ public:
     dynamic_array<LODMasks> lodMasks;
     ShadowCullData* shadowCullData = nullptr;
     JobFence shadowCasterFence;
+    // One per active light whose shadow casters are culled: directional
+    // lights first, then spot and point lights.
+    dynamic_array<ShadowCasterCullingRecord*> shadowCasterRecords;
     Shader* replacementShader = nullptr;
     int replacementTagID = -1;
     bool isCulled = false;

@@ -2,6 +2,7 @@
 #include "core/utility/GlobalCallbacks.h"
 #include "render/camera/CameraUtil.h"
 #include "render/camera/CullResults.h"
+#include "render/camera/QualitySettings.h"
 #include "render/camera/RendererScene.h"
 #include "render/lighting/Light.h"
 #include "render/mesh/LODGroupManager.h"
@@ -33,9 +34,11 @@ CullResults::CullResults()
     : nodes(CullLabel())
     , willRenderObjects(CullLabel())
     , activeLights(CullLabel())
+    , lightCulling(CullLabel())
     , objectLights(CullLabel())
     , objectLightOffsets(CullLabel())
     , lodMasks(CullLabel())
+    , shadowCasterRecords(CullLabel())
 {
 }
 
@@ -44,6 +47,9 @@ CullResults::~CullResults()
     WaitForJobs();
     SyncFence(nodesFence);
     FreeOutput();
+    for (ShadowCasterCullingRecord* record : shadowCasterRecords)
+        QuarnDelete(record, CullLabel());
+    shadowCasterRecords.clear();
     QuarnDelete(shadowCullData, CullLabel());
     shadowCullData = nullptr;
 }
@@ -52,8 +58,11 @@ void CullResults::WaitForJobs()
 {
     SyncFence(cullingDependency);
     SyncFence(cullingFences);
+    SyncFence(lightCulling.fence);
     SyncFence(objectLightsFence);
     SyncFence(shadowCasterFence);
+    for (ShadowCasterCullingRecord* record : shadowCasterRecords)
+        SyncFence(record->fence);
 }
 
 void CullResults::AllocateOutput()
@@ -546,14 +555,48 @@ void ScheduleObjectLightLists(CullResults& results, int renderPath)
 // ---------------------------------------------------------------------------
 // Scene culling
 
+namespace
+{
+// The light part of a cull: gathering, the directional lights, the
+// light-culling jobs, the casters of shadowed directional lights, then the
+// spot and point lights and their casters.
+void CullLights(CullResults& results)
+{
+    CullingParameters& parameters = results.parameters;
+    LightCullingBuffers& buffers = results.lightCulling;
+    ActiveLights& active = results.activeLights;
+    buffers.Clear();
+    active.Clear();
+    AddActiveLight(buffers, parameters.cullingMask);
+    // The empty list, every frame of this game: nothing more to do.
+    if (buffers.directional.empty() && buffers.local.empty())
+        return;
+    active.lights.reserve(buffers.directional.size() + buffers.local.size());
+    SetupDirectionalActiveLights(buffers.directional.data(), int(buffers.directional.size()), active);
+    ScheduleLightCulling(buffers, parameters, results.shadowCullData);
+    int shadowedDirectional = 0;
+    for (int i = 0; i < active.numDirLights; ++i)
+        shadowedDirectional += active.lights[size_t(i)].light->m_ShadowType != 0 ? 1 : 0;
+    ScheduleDirectionalShadowCasterCulling(shadowedDirectional, parameters, results);
+    SyncFence(buffers.fence);
+    AddLocalActiveLights(results.shadowCullData, buffers, active);
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality != nullptr && quality->GetCurrent().shadows != 0 && parameters.renderPath != 0)
+    {
+        const int first = int(results.shadowCasterRecords.size());
+        AddLocalShadowCasterRecords(results);
+        ScheduleLocalShadowCasterCulling(first, int(results.shadowCasterRecords.size()), results);
+    }
+}
+} // namespace
+
 void CullScene(CullResults& results)
 {
     CullingParameters& parameters = results.parameters;
     ScheduleRendererCullingJobs(results);
     BuildRenderNodes(results);
     if (parameters.cullLights)
-        GatherActiveLights(parameters.cullingPlanes, parameters.cullingPlaneCount, parameters.cullingMask,
-                           results.activeLights);
+        CullLights(results);
     SyncFence(results.cullingFences);
     GlobalCallbacks::Get().afterCulling.Invoke(static_cast<const void*>(&parameters),
                                                static_cast<void*>(&results.cullingOutput));

@@ -17,6 +17,7 @@
 #include "render/camera/RenderBufferManager.h"
 #include "render/lighting/ActiveLights.h"
 #include "render/lighting/Light.h"
+#include "render/lighting/RenderSettings.h"
 #include "render/lighting/ObjectLighting.h"
 #include "render/mesh/Mesh.h"
 #include "render/shaders/Material.h"
@@ -113,6 +114,19 @@ Matrix4x4f DeferredLightToWorld(const Light& light)
     lightToWorld.Get(1, 3) = light.m_WorldPosition.y;
     lightToWorld.Get(2, 3) = light.m_WorldPosition.z;
     return lightToWorld;
+}
+
+// The light's cookie as "_LightTexture0" of the light material; a spot light
+// without one takes the scene's spot cookie; other lights leave the property.
+void SetLightCookie(Quarn::Material& material, const Light& light)
+{
+    Texture* cookie = light.m_Cookie;
+    if (cookie == nullptr && light.m_Type == kLightSpot)
+        if (const RenderSettings* settings =
+                static_cast<const RenderSettings*>(GetManagerPtrFromTable(kRenderSettingsSlot)))
+            cookie = settings->GetSpotCookie();
+    if (cookie != nullptr)
+        material.SetTexture(DeferredPropertyName("_LightTexture0"), cookie);
 }
 
 Matrix4x4f DeferredLightMatrix(const Light& light)
@@ -463,6 +477,7 @@ void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& activ
 
     SetLightKeyword(light, state);
     SetLightBuiltinMatrix(device, "_LightMatrix0", DeferredLightMatrix(light));
+    SetLightCookie(material, light);
 
     const bool isVolume = light.m_Type == kLightSpot || light.m_Type == kLightPoint;
     const bool asQuad = light.m_Type == kLightDirectional || (active.crossesNearPlane && active.crossesFarPlane);

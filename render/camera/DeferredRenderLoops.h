@@ -184,8 +184,9 @@ void RenderForwardObjectsDepth(RenderLoop& loop, RenderObjectList& leftovers, Re
 void ForgetCombineDepthNormalsMaterial();
 
 // Pieces both paths share.
-// The frame's shadow-fade vector and "quarn_Ambient".
-void SetupDeferredFrameConstants(Vector4f& shadowFade);
+// The camera's shadow-fade centre and type and the frame's shadow-fade
+// vector (written as "quarn_LightmapFade"), and "quarn_Ambient".
+void SetupDeferredFrameConstants(const Camera& camera, Vector4f& shadowFade);
 // A temporary target of the camera render, named, point filtered, created.
 RenderTexture* GetDeferredTarget(const char* name, int width, int height, int depthFormat, int colorFormat,
                                  uint32_t flags, int readWrite);

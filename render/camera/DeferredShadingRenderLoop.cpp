@@ -264,7 +264,7 @@ void RenderDeferredShading(RenderLoop& loop, RenderObjectList& objects, Deferred
               DeferredOpaqueLess{UseDeferredDistanceGrouping(camera.GetOpaqueSortMode()), false});
 
     ShadingFrame frame{loop, objects, outputs, nullptr, false, {}, {}, false, Vector4f(0, 0, 0, 0)};
-    SetupDeferredFrameConstants(frame.shadowFade);
+    SetupDeferredFrameConstants(camera, frame.shadowFade);
     frame.target = camera.GetCurrentTargetTexture();
     if (frame.target != nullptr)
         frame.target->Create();

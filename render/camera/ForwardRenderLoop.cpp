@@ -11,6 +11,9 @@
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderManager.h"
 #include "render/lighting/ActiveLights.h"
+#include "gfx/device/BuiltinShaderParams.h"
+#include "render/lighting/Light.h"
+#include "render/lighting/ShadowCulling.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/ObjectLighting.h"
 #include "render/lighting/ReflectionProbes.h"
@@ -291,6 +294,16 @@ void DrawEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, b
     CullResults& results = *loop.GetCullResults();
     const bool scissorWasEnabled = device.IsScissorEnabled();
     const RectInt savedScissor = device.GetScissorRect();
+    const Rectf cameraPixelRect = camera.GetScreenViewportRect(false);
+    // The fade towards the end of the shadowed range.
+    {
+        Vector4f centreAndType;
+        float shadowDistance = 0.0f, sphereRadius = 0.0f;
+        GetShadowDistanceAndSphere(camera, centreAndType, shadowDistance, sphereRadius);
+        int index = -1;
+        if (FindBuiltinVectorParam("quarn_ShadowFadeCenterAndType", &index))
+            device.GetBuiltinParamValues().SetVectorParam(index, centreAndType);
+    }
 
     const LightmapSettings* lightmaps =
         static_cast<const LightmapSettings*>(GetManagerPtrFromTable(kLightmapSettingsSlot));
@@ -367,9 +380,24 @@ void DrawEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, b
 
             if (mode == kPassForwardAdd)
             {
-                // Additive per-pixel lights need the light's own set-up
-                // (attenuation, cookie, scissor), which comes with per-pixel
-                // lighting; until then an additive pass draws nothing.
+                // One draw per additive light, the last one with the set's
+                // fade; local lights are cut to their screen rectangles.
+                const int additive = lightSet.GetAdditiveLightCount();
+                for (int k = 0; k < additive; ++k)
+                {
+                    const ActiveLight& active = *lightSet.GetPixelLight(k);
+                    const Light& light = *active.light;
+                    SetupForwardAddLight(light, k == additive - 1 ? lightSet.lastPixelLightFade : 1.0f, state);
+                    const bool local = light.m_Type != kLightDirectional;
+                    if (local)
+                        SetLightScissorRect(active.screenRect, cameraPixelRect, false, device);
+                    const ChannelAssigns* addChannels =
+                        object.material->SetPassWithShader(pass, object.shader, state, subShader);
+                    if (addChannels != nullptr)
+                        batch.DrawImmediate(renderer, *object.node, object.subsetIndex, addChannels);
+                    if (local)
+                        RestoreScissorRect(scissorWasEnabled, savedScissor, device);
+                }
                 channels = nullptr;
                 continue;
             }
@@ -383,9 +411,8 @@ void DrawEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, b
                     device.SetWorldMatrix(identity);
                     SetupRendererLightmaps(lightmaps, uint16_t(object.lightmapIndices & 0xFFFF),
                                            uint16_t(object.lightmapIndices >> 16), state);
-                    // Fixed-function vertex lights come with the vertex-lit
-                    // lighting: the vertex passes draw unlit.
-                    device.DisableLights(0);
+                    SetupVertexLights(device, lightSet.vertexLightCount,
+                                      lightSet.GetLights() + lightSet.pixelLightCount);
                     break;
                 case kPassForwardBase:
                     device.SetWorldMatrix(identity);

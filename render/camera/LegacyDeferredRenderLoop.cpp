@@ -19,6 +19,7 @@
 #include "render/camera/RenderTexture.h"
 #include "render/lighting/ActiveLights.h"
 #include "render/lighting/Light.h"
+#include "render/lighting/ShadowCulling.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/ObjectLighting.h"
 #include "render/lighting/ReflectionProbes.h"
@@ -93,13 +94,16 @@ int LegacyDeferredSubShader(const RenderObject& object, int category)
 
 // ---- Shared by both paths ---------------------------------------------------------
 
-void SetupDeferredFrameConstants(Vector4f& shadowFade)
+void SetupDeferredFrameConstants(const Camera& camera, Vector4f& shadowFade)
 {
     GfxDevice& device = GetGfxDevice();
-    // The frame's shadow fade comes with the shadow maps; until then no
-    // lightmap fade applies.
-    shadowFade = Vector4f(0, 0, 0, 0);
-    SetDeferredBuiltinVector(device, "quarn_ShadowFadeCenterAndType", Vector4f(0, 0, 0, 0));
+    // The fade towards the end of the shadowed range, for full-strength
+    // shadows (each light writes its own strength into "_LightShadowData").
+    Vector4f centreAndType;
+    float shadowDistance = 0.0f, sphereRadius = 0.0f;
+    GetShadowDistanceAndSphere(camera, centreAndType, shadowDistance, sphereRadius);
+    CalculateShadowFadeParams(camera, shadowFade, 1.0f, shadowDistance, sphereRadius);
+    SetDeferredBuiltinVector(device, "quarn_ShadowFadeCenterAndType", centreAndType);
     SetDeferredBuiltinVector(device, "quarn_LightmapFade", shadowFade);
     // The scene's scaled ambient colour comes with the scene lighting data;
     // until then the ambient term is black.
@@ -591,7 +595,7 @@ void RenderLegacyDeferred(RenderLoop& loop, RenderObjectList& objects, DeferredO
               DeferredOpaqueLess{UseDeferredDistanceGrouping(camera.GetOpaqueSortMode()), true});
 
     LegacyDeferredFrame frame{loop, objects, outputs, nullptr, {}, {}, false, Vector4f(0, 0, 0, 0)};
-    SetupDeferredFrameConstants(frame.shadowFade);
+    SetupDeferredFrameConstants(camera, frame.shadowFade);
     frame.target = camera.GetCurrentTargetTexture();
     if (frame.target != nullptr)
         frame.target->Create();

@@ -1,9 +1,31 @@
 #pragma once
 #include "core/math/Color.h"
 #include "core/math/Matrix4x4.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Rect.h"
 #include "core/math/Vector3.h"
 #include "core/utility/LinkedList.h"
+#include "gfx/device/GfxDeviceTypes.h"
+#include "gfx/device/RenderingCommandBuffer.h"
+#include "scene/Behaviour.h"
+#include "scene/ClassIDs.h"
 #include <cstdint>
+
+// Lights have a persistent class ID but stay out of the player's class
+// registry: no scene of the game holds one, and they are made in code.
+namespace ClassID
+{
+enum : int
+{
+    Light = 108,
+};
+}
+
+class GfxDevice;
+class Texture;
+struct FlareAsset;
+struct GlobalShaderProperties;
+struct RectInt;
 
 // Light kinds.
 enum LightType
@@ -22,43 +44,115 @@ enum LightRenderMode
     kLightRenderModeNotImportant = 2,
 };
 
-// A light as culling and the render loops read it. Lights join the light
-// manager's list explicitly (Light::AddToManager) and leave it when removed
-// or destroyed.
-class Light
+// How the light texture is placed over the world (`_LightMatrix0`).
+enum LightTextureMatrixKind
 {
+    kLightMatrixSpot = 0,        // spot projection
+    kLightMatrixPoint = 1,       // scaled by the range
+    kLightMatrixDirectional = 2, // one cookie repetition per cookie size
+    kLightMatrixNone = 3,        // nothing is written
+};
+
+// A light as culling and the render loops read it: a behaviour that is in
+// the light manager's list while it is enabled on an active game object
+// (Light::AddToManager and RemoveFromManager put a light without a game
+// object in and out directly), and leaves it when disabled or destroyed.
+//
+// The values the render code reads derived (rendering colour, spot
+// cotangent, spot bounding factor, world position and world-to-light matrix,
+// light texture and keyword) are kept current by the setters below, which
+// also drop the fixed-function cache; a light on a game object takes its
+// position and rotation from the transform when it joins and whenever a
+// camera gathers it. Code that writes a field directly calls Light::Precalc
+// afterwards.
+class Light : public Behaviour
+{
+    QUARN_DECLARE_OBJECT(Light, Behaviour)
 public:
-    Light() : m_ListNode(this) { m_WorldToLight.SetIdentity(); }
-    ~Light() { m_ListNode.RemoveFromList(); }
+    Light(MemLabelIdentifier label, ObjectCreationMode mode);
+    Light() : Light(kMemBaseObject, kCreateObjectDefault) {}
+    ~Light() override;
     Light(const Light&) = delete;
     Light& operator=(const Light&) = delete;
 
     // Appends the light to the light manager's list (once).
     void AddToManager();
     void RemoveFromManager() { m_ListNode.RemoveFromList(); }
+    bool IsInManager() const { return m_ListNode.IsInList(); }
+    // The behaviour's hooks: joining and leaving the light manager.
+    void JoinUpdateManagers() override;
+    void LeaveUpdateManagers() override;
+    // Enabled, on an active game object (or on none).
+    bool IsActiveAndEnabled() const;
+    // The game object's layer, 0 without one.
+    int GetLayer() const;
+    // The world position and rotation from the game object's transform, when
+    // the light has one and they changed.
+    void UpdateTransformCache();
 
     // Intensity times the luminance (0.3 r + 0.59 g + 0.11 b) of the colour.
     float GetImportance() const;
     // 2 for area lights; else 0 when not actually lightmapped; else 1 when
     // the lightmapping mode is 1 (baked and still real-time), 2 otherwise.
     int GetLightmapState() const;
+    // 2 for area lights, else the lightmapping mode.
+    int GetLightmappingMode() const;
     // Point lights need a range of at least 1e-8, spot lights a range and
     // spot angle of at least 0.001; directional lights always pass.
     bool HasValidShape() const;
+    // The light's own shadow resolution, or the quality level's for -1.
+    int GetShadowResolution() const;
+    bool HasCookie() const { return m_Cookie != nullptr; }
+    // The light's forward axis (local +z) in world space.
+    Vector3f GetForward() const;
 
-    int instanceID = 0;
+    // Recomputes every derived value from the fields and drops the
+    // fixed-function cache.
+    void Precalc();
+    void SetType(int type);
+    void SetColor(const ColorRGBAf& color);
+    void SetIntensity(float intensity);
+    void SetRange(float range);
+    void SetSpotAngle(float angle);
+    void SetCookie(Texture* cookie);
+    // Places the light: world position and rotation (no scale).
+    void SetWorldTransform(const Vector3f& position, const Quaternionf& rotation);
+
+    // Light texture, matrix kind and keyword from type and cookie.
+    void UpdateLightTexture();
+    // Registers, updates or releases the light's halo and flare with their
+    // managers, as the light's visibility and settings say.
+    void SetupHalo();
+    void SetupFlare();
+    // The fixed-function record of the light (zeroed first); an area light
+    // leaves the rest at zero, another unknown type reports
+    // "Unsupported light type".
+    void GetFixedFunctionLight(GfxVertexLight& out) const;
+    // The cached record, filled on first use.
+    GfxVertexLight& GetCachedFixedFunctionLight();
+
     Matrix4x4f m_WorldToLight;
     Vector3f m_WorldPosition = Vector3f(0, 0, 0);
+    Quaternionf m_WorldRotation = Quaternionf::identity();
     int m_ShadowType = 0; // 0 none, 1 hard, 2 soft
+    // 0..3, or -1 for the quality level's.
+    int m_ShadowResolution = -1;
     float m_ShadowStrength = 1.0f;
-    // The world size a directional light's cookie covers.
-    float m_CookieSize = 10.0f;
+    float m_ShadowBias = 0.05f;
+    float m_ShadowNormalBias = 0.4f;
     ColorRGBAf m_Color = ColorRGBAf(1, 1, 1, 1);
-    bool m_HasCookie = false;
+    // What the shaders receive: colour (in the active colour space) times
+    // intensity.
+    ColorRGBAf m_RenderingColor = ColorRGBAf(1, 1, 1, 1);
+    const FlareAsset* m_Flare = nullptr;
+    Texture* m_Cookie = nullptr;
     uint32_t m_CullingMask = 0xFFFFFFFFu;
     float m_Intensity = 1.0f;
+    float m_BounceIntensity = 1.0f;
     float m_Range = 10.0f;
     float m_SpotAngle = 30.0f;
+    // The world size a directional light's cookie covers.
+    float m_CookieSize = 10.0f;
     // Cotangent of half the spot angle.
     float m_CotanHalfSpotAngle = 3.7320508f;
     // A spot light's bounding sphere has radius range times this factor.
@@ -66,11 +160,25 @@ public:
     int m_RenderMode = kLightRenderModeAuto;
     int m_LightmappingMode = 0;
     int m_Type = kLightPoint;
+    bool m_DrawHalo = false;
     bool m_ActuallyLightmapped = false;
+    Texture* m_LightTexture = nullptr;
+    int m_LightTextureMatrixKind = kLightMatrixPoint;
+    int m_LightKeyword = 3;
+    int m_HaloHandle = 0;
+    int m_FlareHandle = -1;
+    GfxVertexLight m_FixedFunctionLight;
+    bool m_FixedFunctionCacheValid = false;
+
+    // Command buffers attached to the light's events: 0 before and 1 after
+    // the shadow map, 2 before and 3 after the screen-space shadow mask.
+    enum { kLightEventCount = 4 };
+    CameraCommandBufferLists& GetCommandBuffers() { return m_CommandBuffers; }
 
 private:
     friend class LightManager;
     ListNode<Light> m_ListNode;
+    CameraCommandBufferLists m_CommandBuffers;
 };
 
 // Every light, in the order the lights joined. Created by the render
@@ -108,9 +216,33 @@ bool IsLightRenderable(const Light& light, uint32_t cullingMask);
 // when it casts shadows), skipping lights that are not important; -1 for
 // none.
 int FindBrightestLight(Light* const* lights, int count);
+// The brightest directional light of the manager (only renderable ones when
+// asked), or null.
+Light* FindSunLight(bool onlyRenderable);
 
 // Added to a light's importance when per-object light lists are sorted:
 // automatic 0, important +1000, not important -1000.
 float GetLightImportanceBias(int renderMode);
+// 25 / range^2.
+float GetQuadraticAttenuation(float range);
 // 1 / (1 + 25 / range^2 * squared distance).
 float CalculateLightFalloff(const Light& light, float sqrDistance);
+
+// The light-texture matrix of the light's matrix kind from its world-to-light
+// matrix; kind 3 leaves out unchanged.
+void CalculateLightMatrix(const Light& light, const Matrix4x4f& worldToLight, Matrix4x4f& out);
+// `_LightColor0` = rendering colour times fade; the light texture, when there
+// is one, as `_LightTexture0` of the global sheet.
+void SetupLightColorAndTexture(const Light& light, float fade, GlobalShaderProperties& state);
+// One additive per-pixel light: position, light matrix, keyword, colour and
+// texture.
+void SetupForwardAddLight(const Light& light, float fade, GlobalShaderProperties& state);
+// Fixed-function light slot index: the light's cached record with its colour
+// faded.
+void SetupFixedFunctionLight(GfxDevice& device, Light& light, int index, float fade);
+// The light's normalized screen rect as the device scissor over the camera's
+// pixel rect (relative: without the rect's origin).
+void SetLightScissorRect(const Rectf& lightRect, const Rectf& cameraPixelRect, bool relative, GfxDevice& device);
+void RestoreScissorRect(bool wasEnabled, const RectInt& rect, GfxDevice& device);
+// The current quality level's soft-vegetation flag.
+bool GetSoftVegetationEnabled();

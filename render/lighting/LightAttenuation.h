@@ -1,16 +1,15 @@
 #pragma once
 
-// The falloff of a point or spot light at t, the distance over the range:
-// 1 / (1 + 25t), faded linearly to 0 between t = 0.64 and t = 1, and 0
-// beyond the range.
-inline float CalculateLightAttenuation(float t)
+// The falloff of a point or spot light at x, the squared distance over the
+// squared range: 1 / (1 + 25x), faded linearly to 0 between x = 0.64 and
+// x = 1, and 0 beyond the range. The built-in attenuation ramp stores the
+// same function, so shaders and the CPU agree.
+inline float CalculateLightAttenuation(float x)
 {
-    float attenuation = 1.0f / (1.0f + 25.0f * t);
-    if (t >= 0.64f)
-    {
-        if (t > 1.0f)
-            return 0.0f;
-        attenuation *= (t - 0.64f) / -0.36f + 1.0f;
-    }
-    return attenuation;
+    const float attenuation = 1.0f / (1.0f + 25.0f * x);
+    if (x < 0.64000005f)
+        return attenuation;
+    if (x > 1.0f)
+        return 0.0f;
+    return attenuation * ((x - 0.64000005f) / -0.35999995f + 1.0f);
 }

@@ -1,5 +1,6 @@
 #include "render/lighting/ObjectLighting.h"
 #include "core/math/ColorSpace.h"
+#include "core/math/SphericalHarmonicsL2.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
@@ -11,6 +12,7 @@
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/textures/Texture.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 int LookupBuiltinVector(const char* name)
@@ -30,28 +32,86 @@ void SetBuiltinVector(GfxDevice& device, int index, const Vector4f& value)
 bool LayerInMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0; }
 } // namespace
 
+void AddLightToSH(const RenderNode& node, const ActiveLight& active, float sh[27], float weight)
+{
+    const Light& light = *active.light;
+    Vector3f direction;
+    ColorRGBAf color = light.m_RenderingColor;
+    if (light.m_Type == kLightDirectional)
+        direction = -light.GetForward();
+    else
+    {
+        const Vector3f toLight = light.m_WorldPosition - node.worldAABB.m_Center;
+        const float sqrDistance = SqrMagnitude(toLight);
+        const float length = std::sqrt(sqrDistance);
+        direction = length < 1e-5f ? Vector3f(0, 0, 0) : toLight / length;
+        // Objects larger than their distance to the light take the falloff at
+        // their own size, and the light spreads over more than its range.
+        const float extent = SqrMagnitude(node.worldAABB.m_Extent);
+        float attenuation = CalculateLightFalloff(light, std::max(sqrDistance, extent));
+        const float sqrRange = light.m_Range * light.m_Range;
+        if (extent > sqrRange)
+            attenuation *= sqrRange / extent;
+        color = ColorRGBAf(color.r * attenuation, color.g * attenuation, color.b * attenuation, color.a * attenuation);
+    }
+    SphericalHarmonicsL2 probe;
+    std::copy(sh, sh + 27, probe.sh);
+    probe.AddDirectionalLight(direction, ColorRGBAf(color.r * weight, color.g * weight, color.b * weight, color.a));
+    std::copy(probe.sh, probe.sh + 27, sh);
+}
+
+namespace
+{
+// The share of entry i of the fade between its neighbours' importances, when
+// their gap is below the important-light bias; -1 without a fade.
+float CrossFade(const ObjectLightPair* list, int i)
+{
+    const float gap = list[i - 1].importance - list[i + 1].importance;
+    if (!(gap < 1000.0f))
+        return -1.0f;
+    return std::clamp((list[i].importance - list[i + 1].importance) / (gap + 0.001f), 0.0f, 1.0f);
+}
+} // namespace
+
 void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPair* lights, int count,
                          const ActiveLights& activeLights, const RenderNode& node,
                          const ObjectLightSetContext& context)
 {
     const bool vertexLit = (context.flags & ObjectLightSetContext::kVertexLit) != 0;
     const bool lightmapped = (context.flags & ObjectLightSetContext::kLightmapped) != 0;
+    // No light probes exist yet: no object is probe-lit.
+    const bool probeLit = false;
 
-    // The usable entries: off-screen lights only serve vertex-lit drawing.
-    // Nothing is allocated for an object without lights.
-    dynamic_array<const ActiveLight*> chosen(kMemTempAlloc);
-    if (count > 0)
-        chosen.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
+    // Off-screen lights only serve vertex-lit drawing; entries naming no
+    // active light are left out. Only such a filtered list is copied.
+    const bool dropOffScreen = !vertexLit && node.hasOffScreenLights;
+    bool needsCopy = false;
+    const int listCount = lights != nullptr ? std::max(count, 0) : 0;
+    for (int i = 0; i < listCount && !needsCopy; ++i)
     {
-        if (lights[i].lightIndex < 0 || size_t(lights[i].lightIndex) >= activeLights.lights.size())
-            continue;
-        const ActiveLight& light = activeLights.lights[size_t(lights[i].lightIndex)];
-        if (!vertexLit && node.hasOffScreenLights && light.offScreen)
-            continue;
-        chosen.push_back(&light);
+        const int32_t index = lights[i].lightIndex;
+        needsCopy = index < 0 || size_t(index) >= activeLights.lights.size() ||
+                    (dropOffScreen && activeLights.lights[size_t(index)].offScreen);
     }
-    const int usable = int(chosen.size());
+    dynamic_array<ObjectLightPair> filtered(kMemTempAlloc);
+    const ObjectLightPair* list = lights;
+    int usable = listCount;
+    if (needsCopy)
+    {
+        filtered.reserve(size_t(listCount));
+        for (int i = 0; i < listCount; ++i)
+        {
+            const int32_t index = lights[i].lightIndex;
+            if (index < 0 || size_t(index) >= activeLights.lights.size())
+                continue;
+            if (dropOffScreen && activeLights.lights[size_t(index)].offScreen)
+                continue;
+            filtered.push_back(lights[i]);
+        }
+        list = filtered.data();
+        usable = int(filtered.size());
+    }
+    auto lightAt = [&](int i) { return &activeLights.lights[size_t(list[i].lightIndex)]; };
 
     ObjectLightSet header;
     std::fill(header.sh, header.sh + 27, 0.0f);
@@ -61,31 +121,41 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
     header.lastPixelLightFade = 1.0f;
     header.lastVertexLightFade = 1.0f;
 
-    dynamic_array<const ActiveLight*> pixel(kMemTempAlloc);
+    // Every pixel light comes from the list: a buffer of its size.
+    const ActiveLight* pixelStorage[16];
+    dynamic_array<const ActiveLight*> pixelOverflow(kMemTempAlloc);
+    if (usable > 16)
+        pixelOverflow.resize_uninitialized(size_t(usable));
+    const ActiveLight** pixelLights = usable > 16 ? pixelOverflow.data() : pixelStorage;
+    int pixelCount = 0;
     const ActiveLight* vertex[8];
     int vertexCount = 0;
     if (vertexLit)
     {
         const int n = std::min(std::min(usable, 8), int(GetGraphicsCaps().maxLights));
         for (int i = 0; i < n; ++i)
-            vertex[vertexCount++] = chosen[size_t(i)];
+            vertex[vertexCount++] = lightAt(i);
     }
     else
     {
-        std::copy(context.ambientSH, context.ambientSH + 27, header.sh);
         const int layer = node.renderer != nullptr ? node.renderer->GetLayer() : 0;
         const ActiveLight* first = activeLights.lights.empty() ? nullptr : &activeLights.lights[0];
+        if (activeLights.hasMainLight && first != nullptr && LayerInMask(first->cullingMask, layer) &&
+            !first->hasCookie && !(probeLit && first->lightmapState == 1))
+            header.mainLight = first;
+        if (!probeLit)
+            std::copy(context.ambientSH, context.ambientSH + 27, header.sh);
         const bool noAdditive = (context.flags & ObjectLightSetContext::kNoAdditivePasses) != 0;
+        int fadeEntry = -1;
         for (int i = 0; i < usable; ++i)
         {
-            const ActiveLight* light = chosen[size_t(i)];
+            const ActiveLight* light = lightAt(i);
             const int mode = light->renderMode;
             const bool bakedHere = lightmapped && light->lightmapState == 0;
-            if (light == first && activeLights.hasMainLight && header.mainLight != nullptr && !bakedHere)
+            if (light == first && header.mainLight != nullptr && !bakedHere)
                 continue;
-            if (header.mainLight == nullptr && light == first && activeLights.hasMainLight &&
-                LayerInMask(light->cullingMask, layer) && !light->hasCookie && light->type == kLightDirectional &&
-                mode != kLightRenderModeNotImportant && !bakedHere)
+            if (header.mainLight == nullptr && light->type == kLightDirectional &&
+                mode != kLightRenderModeNotImportant && !bakedHere && !light->hasCookie)
             {
                 header.mainLight = light;
                 continue;
@@ -96,14 +166,56 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
             else if (mode == kLightRenderModeNotImportant)
                 isPixel = false;
             else
-                isPixel = int(pixel.size()) < context.pixelLightBudget && !noAdditive;
+                isPixel = pixelCount < context.pixelLightBudget && !noAdditive;
             if (isPixel)
-                pixel.push_back(light);
-            else if (!lightmapped && light->type != kLightDirectional && vertexCount < 4)
+            {
+                pixelLights[pixelCount++] = light;
+                if (pixelCount == context.pixelLightBudget && mode != kLightRenderModeImportant)
+                    fadeEntry = i;
+            }
+            else if (lightmapped)
+                continue;
+            else if (light->type == kLightDirectional || vertexCount >= 4)
+                AddLightToSH(node, *light, header.sh, 1.0f);
+            else
                 vertex[vertexCount++] = light;
         }
+
+        // The last pixel light fades out into a vertex light (or the SH) as
+        // it nears the next light's importance.
+        int fadeIndex = pixelCount + vertexCount - 1;
+        if (fadeEntry >= 1 && fadeEntry < usable - 1)
+        {
+            const float fade = CrossFade(list, fadeEntry);
+            if (fade >= 0.0f)
+            {
+                header.lastPixelLightFade = fade;
+                const ActiveLight* light = lightAt(fadeEntry);
+                if (!lightmapped)
+                {
+                    if (light->type == kLightDirectional)
+                        AddLightToSH(node, *light, header.sh, 1.0f - fade);
+                    else
+                    {
+                        if (vertexCount == 4)
+                            --fadeIndex;
+                        const int moved = std::min(vertexCount, 3);
+                        for (int v = moved; v > 0; --v)
+                            vertex[v] = vertex[v - 1];
+                        vertex[0] = light;
+                        vertexCount = moved + 1;
+                    }
+                }
+            }
+        }
+        // The last vertex light fades the same way towards the next one.
+        if (vertexCount >= 1 && fadeIndex >= 1 && fadeIndex < usable - 1)
+        {
+            const float fade = CrossFade(list, fadeIndex);
+            if (fade >= 0.0f)
+                header.lastVertexLightFade = fade;
+        }
     }
-    const int pixelCount = int(pixel.size());
     header.pixelLightCount = pixelCount;
     header.vertexLightCount = vertexCount;
 
@@ -112,9 +224,9 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
     buffer.resize_uninitialized(offset + bytes);
     uint8_t* out = buffer.data() + offset;
     memcpy(out, &header, sizeof(header));
-    const ActiveLight** list = reinterpret_cast<const ActiveLight**>(out + sizeof(header));
-    std::copy(pixel.begin(), pixel.end(), list);
-    std::copy(vertex, vertex + vertexCount, list + pixelCount);
+    const ActiveLight** outLights = reinterpret_cast<const ActiveLight**>(out + sizeof(header));
+    std::copy(pixelLights, pixelLights + pixelCount, outLights);
+    std::copy(vertex, vertex + vertexCount, outLights + pixelCount);
 }
 
 void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties& state)
@@ -129,15 +241,14 @@ void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties
     static const int lightColor0 = LookupBuiltinVector("_LightColor0");
     static const int lightPos0 = LookupBuiltinVector("_WorldSpaceLightPos0");
 
-    const int vertexCount = lights.vertexLightCount;
+    const int vertexCount = std::min(int(lights.vertexLightCount), 4);
     if (vertexCount > 0)
     {
         float x[4] = {0, 0, 0, 0}, y[4] = {0, 0, 0, 0}, z[4] = {0, 0, 0, 0}, a[4] = {1, 1, 1, 1};
         Vector4f color[4] = {Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0), Vector4f(0, 0, 0, 0)};
-        for (int i = 0; i < std::min(vertexCount, 4); ++i)
+        for (int i = 0; i < vertexCount; ++i)
         {
-            const ActiveLight& active = *lights.GetVertexLight(i);
-            const Light& light = *active.light;
+            const Light& light = *lights.GetVertexLight(i)->light;
             float fade = 1.0f;
             if (i == 0 && lights.lastPixelLightFade != 1.0f)
                 fade = 1.0f - lights.lastPixelLightFade;
@@ -146,10 +257,9 @@ void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties
             x[i] = light.m_WorldPosition.x;
             y[i] = light.m_WorldPosition.y;
             z[i] = light.m_WorldPosition.z;
-            a[i] = 25.0f / std::max(light.m_Range * light.m_Range, 1e-8f);
-            const float intensity = light.m_Intensity * fade;
-            color[i] = Vector4f(light.m_Color.r * intensity, light.m_Color.g * intensity, light.m_Color.b * intensity,
-                                light.m_Color.a);
+            a[i] = GetQuadraticAttenuation(light.m_Range);
+            const ColorRGBAf& c = light.m_RenderingColor;
+            color[i] = Vector4f(c.r * fade, c.g * fade, c.b * fade, c.a * fade);
         }
         SetBuiltinVector(device, posX, Vector4f(x[0], x[1], x[2], x[3]));
         SetBuiltinVector(device, posY, Vector4f(y[0], y[1], y[2], y[3]));
@@ -167,33 +277,22 @@ void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties
         SetBuiltinVector(device, lightColor0, Vector4f(0, 0, 0, 0));
         return;
     }
-    // The main light is drawn as a directional light: its direction and
-    // colour (the light matrix and cookie come with light cookies).
+    // The main light is always drawn as a directional light.
     const Light& light = *lights.mainLight->light;
-    const Matrix4x4f& worldToLight = light.m_WorldToLight;
-    Vector3f forward(worldToLight.Get(2, 0), worldToLight.Get(2, 1), worldToLight.Get(2, 2));
+    const Vector3f forward = light.GetForward();
     SetBuiltinVector(device, lightPos0, Vector4f(-forward.x, -forward.y, -forward.z, 0.0f));
-    for (int keyword = kKeywordSpot; keyword <= kKeywordPointCookie; ++keyword)
-        state.keywords.Disable(keyword);
-    state.keywords.Enable(kKeywordDirectional);
-    SetBuiltinVector(device, lightColor0,
-                     Vector4f(light.m_Color.r * light.m_Intensity, light.m_Color.g * light.m_Intensity,
-                              light.m_Color.b * light.m_Intensity, light.m_Color.a));
+    int matrix = -1;
+    if (FindBuiltinMatrixParam("_LightMatrix0", &matrix))
+        CalculateLightMatrix(light, light.m_WorldToLight, device.GetBuiltinParamValues().GetWritableMatrixParam(matrix));
+    SetLightKeyword(light, state);
+    SetupLightColorAndTexture(light, 1.0f, state);
 }
 
 void SetLightKeyword(const Light& light, GlobalShaderProperties& state)
 {
     for (int keyword = kKeywordSpot; keyword <= kKeywordPointCookie; ++keyword)
         state.keywords.Disable(keyword);
-    switch (light.m_Type)
-    {
-    case kLightSpot: state.keywords.Enable(kKeywordSpot); break;
-    case kLightDirectional:
-        state.keywords.Enable(light.m_HasCookie ? kKeywordDirectionalCookie : kKeywordDirectional);
-        break;
-    case kLightPoint: state.keywords.Enable(light.m_HasCookie ? kKeywordPointCookie : kKeywordPoint); break;
-    default: break;
-    }
+    state.keywords.Enable(light.m_LightKeyword);
 }
 
 void ResetShadowKeywords(GlobalShaderProperties& state)
@@ -268,8 +367,15 @@ void BuildVertexLitLightList(dynamic_array<uint8_t, 8>& buffer, const ObjectLigh
         out[i] = &activeLights.lights[size_t(lights[i].lightIndex)];
 }
 
+void SetupVertexLights(GfxDevice& device, int count, const ActiveLight* const* lights)
+{
+    const int n = std::max(0, std::min(count, int(GetGraphicsCaps().maxLights)));
+    for (int i = 0; i < n; ++i)
+        SetupFixedFunctionLight(device, *lights[i]->light, i, lights[i]->fade);
+    device.DisableLights(n);
+}
+
 void SetupVertexLights(GfxDevice& device, const VertexLitLightList& lights)
 {
-    (void)lights;
-    device.DisableLights(0);
+    SetupVertexLights(device, lights.count, lights.GetLights());
 }

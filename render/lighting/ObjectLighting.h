@@ -49,14 +49,19 @@ struct ObjectLightSetContext
 };
 
 // Appends the object's light set from its importance-ordered light list
-// (pairs of active-light index and importance). Lights that would be folded
-// into the SH term (directional lights that are not per-pixel, lights beyond
-// four vertex lights) are left out: that fold and the fades at the pixel and
-// vertex budgets come with the scene's light probes and lighting. No light
-// probes exist, so the SH is the ambient term.
+// (pairs of active-light index and importance): the main directional light,
+// the pixel lights up to the budget (important lights beyond it), up to four
+// vertex lights, and the rest folded into the SH term; the last pixel light
+// and the last vertex light cross-fade towards the next light. No light
+// probes exist yet, so no object is probe-lit.
 void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPair* lights, int count,
                          const ActiveLights& activeLights, const RenderNode& node,
                          const ObjectLightSetContext& context);
+
+// Adds the light to the SH term as a directional light from the light's
+// direction as the object's bounds centre sees it, its colour attenuated by
+// the distance (point and spot lights) and scaled by the weight.
+void AddLightToSH(const RenderNode& node, const ActiveLight& light, float sh[27], float weight);
 
 // The lights of one object in the vertex-lit loop, appended into a render
 // loop's byte buffer: the count (padded to 8 bytes), then that many pointers
@@ -75,19 +80,22 @@ static_assert(sizeof(VertexLitLightList) == 8, "the vertex-lit light list header
 void BuildVertexLitLightList(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPair* lights, int count,
                              const ActiveLights& activeLights, const RenderNode& node);
 
-// Sends a vertex-lit light list to the fixed-function light slots and turns
-// off the slots above it. The per-light fixed-function data is made by the
-// lights' own drawing set-up, which is not built yet: until then every slot
-// is turned off, so vertex-lit objects draw with ambient light only.
+// The first min(count, the device's light slots) lights into the
+// fixed-function light slots, each faded by its active light's fade; the
+// slots from there on are turned off.
+void SetupVertexLights(GfxDevice& device, int count, const ActiveLight* const* lights);
+// The same for a vertex-lit light list.
 void SetupVertexLights(GfxDevice& device, const VertexLitLightList& lights);
 
 // The base pass's main light and up to four vertex lights. Without vertex
 // lights "VERTEXLIGHT_ON" is cleared (the four-light vectors stay); without a
-// main light `_LightColor0` becomes zero.
+// main light `_LightColor0` becomes zero. The main light is set up as a
+// directional light: direction, light matrix, keyword, colour and texture.
 void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties& state);
 
-// Selects the light-type keyword of the light ("SPOT", "DIRECTIONAL" or
-// "DIRECTIONAL_COOKIE", "POINT" or "POINT_COOKIE") and clears the others.
+// Selects the light's keyword ("SPOT", "DIRECTIONAL" or "DIRECTIONAL_COOKIE",
+// "POINT" or "POINT_COOKIE", as Light::UpdateLightTexture chose) and clears
+// the others.
 void SetLightKeyword(const Light& light, GlobalShaderProperties& state);
 
 // Selects "SHADOWS_OFF": clears every shadow keyword and sets that one.

@@ -4,6 +4,8 @@
 #include "render/textures/BuiltinTextures.h"
 #include "scene/LevelGameManager.h"
 
+class Texture2D;
+
 // Ambient light, fog and skybox of the scene.
 // Registered with its class ID and base class. Its fields, serialized form
 // and class hooks come with the lighting subsystem.
@@ -49,6 +51,18 @@ public:
         for (int i = 0; i < 27; ++i)
             out[i] = 0.0f;
     }
+
+    // The lights' halos and flares read these. The scene's values are not
+    // stored yet: the defaults stand.
+    static constexpr float kDefaultHaloStrength = 0.5f;
+    static constexpr float kDefaultFlareStrength = 1.0f;
+    static constexpr float kDefaultFlareFadeSpeed = 3.0f;
+    float m_HaloStrength = kDefaultHaloStrength;
+    float m_FlareStrength = kDefaultFlareStrength;
+    float m_FlareFadeSpeed = kDefaultFlareFadeSpeed;
+    // The cookie of spot lights without their own; none while the scene's
+    // spot cookie is not stored.
+    Texture2D* GetSpotCookie() const { return nullptr; }
 
 private:
     static inline int s_CurrentFogMode = 0;

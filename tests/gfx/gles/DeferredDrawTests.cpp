@@ -289,6 +289,7 @@ TEST_F(DeferredDrawTest, ADirectionalLightLightsTheDeferredObjectsOfBothPaths)
     Light light;
     light.m_Type = kLightDirectional;
     light.m_Intensity = 0.25f;
+    light.Precalc();
     light.AddToManager();
     for (int path : {Camera::kRenderPathPrePass, Camera::kRenderPathDeferred})
     {
@@ -313,6 +314,7 @@ TEST_F(DeferredDrawTest, ALightLeavesTheObjectsOfAnExcludedLayerUnlit)
     light.m_Type = kLightDirectional;
     light.m_Intensity = 0.25f;
     light.m_CullingMask = ~(1u << 5);
+    light.Precalc();
     light.AddToManager();
     for (int path : {Camera::kRenderPathPrePass, Camera::kRenderPathDeferred})
     {
@@ -337,6 +339,7 @@ TEST_F(DeferredDrawTest, HDRCamerasOfBothPathsShowTheSameLitScene)
     Light light;
     light.m_Type = kLightDirectional;
     light.m_Intensity = 0.25f;
+    light.Precalc();
     light.AddToManager();
     for (int path : {Camera::kRenderPathPrePass, Camera::kRenderPathDeferred})
     {

@@ -363,6 +363,7 @@ TEST_F(CameraCullingTest, SetupRenderRequestsTheDepthTexturesItNeeds)
     Light sun;
     sun.m_Type = kLightDirectional;
     sun.m_ShadowType = 1;
+    sun.Precalc();
     sun.AddToManager();
     CullResults results;
     camera.Cull(results);
@@ -437,5 +438,132 @@ TEST_F(CameraCullingTest, StandaloneRenderRunsThePreRenderSlotsAndHooksFirst)
     GlobalCallbacks::Get().cameraRenderSetup.Unregister(&RecordHook);
     loop.slots[19] = saved[0];
     loop.slots[20] = saved[1];
+}
+} // namespace
+
+namespace
+{
+// The shadowed part of a camera's view: the fit of the culling sphere, the
+// fade values, and the culling data a cull prepares.
+class ShadowCullingDataTest : public CameraCullingTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraCullingTest::SetUp();
+        m_Quality = Produce<QualitySettings>();
+        m_Quality->ResetToDefaults();
+        SetManagerInTable(kQualitySettingsSlot, m_Quality);
+    }
+    void TearDown() override
+    {
+        SetManagerInTable(kQualitySettingsSlot, nullptr);
+        Destroy(m_Quality);
+        CameraCullingTest::TearDown();
+    }
+    void SetProjection(int projection, float distance)
+    {
+        QualitySetting& setting = const_cast<QualitySetting&>(m_Quality->GetCurrent());
+        setting.shadowProjection = projection;
+        setting.shadowDistance = distance;
+    }
+    QualitySettings* m_Quality = nullptr;
+};
+
+TEST_F(ShadowCullingDataTest, CloseAndStableFit)
+{
+    Camera& camera = MakeCamera();
+    camera.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(1, 2, 3));
+    camera.SetFov(60.0f);
+
+    // Close fit: no sphere; the fade centre is the camera with type 0.
+    SetProjection(0, 40.0f);
+    Vector3f centre(9, 9, 9);
+    float radius = -1.0f;
+    EXPECT_FALSE(GetShadowCullingSphere(camera, centre, radius));
+    EXPECT_EQ(radius, -1.0f);
+    Vector4f centreAndType;
+    float distance = 0.0f;
+    EXPECT_FALSE(GetShadowDistanceAndSphere(camera, centreAndType, distance, radius));
+    EXPECT_EQ(centreAndType, Vector4f(1, 2, 3, 0));
+    EXPECT_EQ(distance, 40.0f);
+    EXPECT_EQ(radius, 40.0f);
+
+    // Stable fit at a field of view of 60: shifted 0.26667 D forward (the
+    // camera looks along +z), radius 0.73333 D.
+    SetProjection(1, 40.0f);
+    EXPECT_NEAR(GetShadowSphereShiftFactor(camera), 0.4f * (1.0f - 60.0f / 180.0f), 1e-6f);
+    EXPECT_TRUE(GetShadowDistanceAndSphere(camera, centreAndType, distance, radius));
+    EXPECT_NEAR(centreAndType.z, 3.0f + 0.266667f * 40.0f, 1e-4f);
+    EXPECT_EQ(centreAndType.w, 1.0f);
+    EXPECT_NEAR(radius, 0.733333f * 40.0f, 1e-4f);
+    camera.SetOrthographic(true);
+    EXPECT_EQ(GetShadowSphereShiftFactor(camera), 0.4f);
+    // The far clip limits the shadow distance.
+    camera.SetOrthographic(false);
+    SetProjection(0, 500.0f);
+    EXPECT_FALSE(GetShadowDistanceAndSphere(camera, centreAndType, distance, radius));
+    EXPECT_EQ(distance, 100.0f);
+}
+
+TEST_F(ShadowCullingDataTest, FadeParameters)
+{
+    Camera& camera = MakeCamera();
+    Vector4f fade;
+    CalculateShadowFadeParams(camera, fade, 0.75f, 40.0f, 0.0f);
+    EXPECT_EQ(fade.x, 0.25f);
+    EXPECT_EQ(fade.y, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(fade.z, 0.0f);
+    EXPECT_EQ(fade.w, 1.0f);
+    // With a sphere of radius 30 the fade runs from 0 at 22 to 1 at 30.
+    CalculateShadowFadeParams(camera, fade, 1.0f, 40.0f, 30.0f);
+    EXPECT_EQ(fade.x, 0.0f);
+    EXPECT_FLOAT_EQ(fade.y, 100.0f / 40.0f);
+    EXPECT_FLOAT_EQ(22.0f * fade.z + fade.w, 0.0f);
+    EXPECT_FLOAT_EQ(30.0f * fade.z + fade.w, 1.0f);
+}
+
+// A cull with lights fills the data: planes at the near and shadow
+// distances, the camera's far plane, the ratio and the sphere; an off-centre
+// projection is rebuilt from the camera's own planes.
+TEST_F(ShadowCullingDataTest, ACullPreparesTheShadowCullingData)
+{
+    SetProjection(1, 40.0f);
+    Camera& camera = MakeCamera();
+    CullResults results;
+    camera.Cull(results);
+    ASSERT_NE(results.shadowCullData, nullptr);
+    const ShadowCullData& data = *results.shadowCullData;
+    EXPECT_EQ(data.camera, &camera);
+    EXPECT_EQ(data.viewDirection, Vector3f(0, 0, 1));
+    EXPECT_EQ(data.shadowDistance, 40.0f);
+    EXPECT_FLOAT_EQ(data.shadowDistanceRatio, 0.4f);
+    EXPECT_FLOAT_EQ(data.shadowCullingPlanes[4].GetDistanceToPoint(Vector3f(0, 0, 1)), 0.0f);
+    EXPECT_FLOAT_EQ(data.shadowCullingPlanes[5].GetDistanceToPoint(Vector3f(0, 0, 40)), 0.0f);
+    EXPECT_FLOAT_EQ(data.cameraCullingPlanes[5].GetDistanceToPoint(Vector3f(0, 0, 100)), 0.0f);
+    EXPECT_TRUE(data.useCullingSphere);
+    EXPECT_FLOAT_EQ(data.cullingSphereSqrRadius, data.cullingSphereRadius * data.cullingSphereRadius);
+    EXPECT_EQ(data.cullingOutput, &results.cullingOutput);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(data.shadowViewProjection[i], data.cameraViewProjection[i]) << i;
+
+    // An oblique projection (its depth tilted with x): the shadow matrix is
+    // the camera's own frustum.
+    Matrix4x4f skewed;
+    skewed.SetPerspective(60.0f, 1.0f, 1.0f, 100.0f);
+    skewed.Get(2, 0) = 0.5f;
+    camera.SetProjectionMatrix(skewed);
+    CullResults skewedResults;
+    camera.Cull(skewedResults);
+    const ShadowCullData& rebuilt = *skewedResults.shadowCullData;
+    const Matrix4x4f projection = camera.CalculateProjectionMatrixForPlanes(camera.GetNear(), camera.GetFar());
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(&projection, &camera.GetWorldToCameraMatrix(), &expected);
+    bool differs = false;
+    for (int i = 0; i < 16; ++i)
+        differs |= rebuilt.shadowViewProjection[i] != rebuilt.cameraViewProjection[i];
+    EXPECT_TRUE(differs);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(rebuilt.shadowViewProjection[i], expected[i], 1e-5f) << i;
 }
 } // namespace

@@ -9,6 +9,9 @@
 #include "render/camera/RenderBufferManager.h"
 #include "render/lighting/ActiveLights.h"
 #include "render/lighting/Light.h"
+#include "render/lighting/ObjectLighting.h"
+#include "render/lighting/ShadowCulling.h"
+#include "render/textures/Texture2D.h"
 #include "render/mesh/Mesh.h"
 #include "files/BuiltinResources.h"
 #include "scene/ClassIDs.h"
@@ -252,6 +255,7 @@ protected:
         light.m_WorldPosition = Vector3f(0, 0, 5);
         light.m_WorldToLight.SetTranslate(Vector3f(0, 0, -5));
         light.m_Range = 2.0f;
+        light.Precalc();
         light.AddToManager();
         ActiveLight& active = results.activeLights.Add();
         active.light = &light;
@@ -636,6 +640,41 @@ TEST_F(DeferredLoopTest, LegacyLightBufferAndPassFollowHDR)
     EXPECT_FALSE(Has(log, "blend 2 0 mask 15"));
     camera.GetRenderLoop().ReleaseBuiltinTargets();
 }
+// A light's cookie reaches the light material; the frame's shadow fade
+// comes from the camera's shadow distance (close fit: the camera position
+// with type 0, the fade of a sphere of that radius).
+TEST_F(DeferredLoopTest, LightCookiesAndTheFrameShadowFade)
+{
+    Camera& camera = MakeDeferredCamera(Camera::kRenderPathPrePass);
+    LogRenderer& a = MakeRenderer("a", {m_PrePass});
+    CullResults results;
+    AddNode(results, a, Vector3f(0, 0, 5));
+    ActiveLight& active = AddLight(results, kLightDirectional);
+    Texture2D* cookie = Produce<Texture2D>();
+    m_Assets.push_back(cookie);
+    active.light->SetCookie(cookie);
+    const_cast<QualitySetting&>(m_Quality->GetCurrent()).shadowProjection = 0;
+    const_cast<QualitySetting&>(m_Quality->GetCurrent()).shadowDistance = 40.0f;
+    RenderDeferred(camera, results, Camera::kRenderPathPrePass);
+    Quarn::Material* material = GetLegacyDeferredLightMaterial();
+    ASSERT_NE(material, nullptr);
+    FastPropertyName lightTexture;
+    lightTexture.Init("_LightTexture0");
+    ASSERT_NE(material->GetProperties(), nullptr);
+    const auto* entry = material->GetProperties()->FindTexEnvEntry(lightTexture);
+    ASSERT_TRUE(entry != nullptr && entry->texEnv != nullptr);
+    EXPECT_EQ(entry->texEnv->textureID, int64_t(cookie->GetTextureID().m_ID));
+    const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    const Vector3f position = camera.GetPosition();
+    EXPECT_EQ(values.GetVectorParam(LookupBuiltinVector("quarn_ShadowFadeCenterAndType")),
+              Vector4f(position.x, position.y, position.z, 0.0f));
+    Vector4f fade;
+    CalculateShadowFadeParams(camera, fade, 1.0f, 40.0f, 40.0f);
+    EXPECT_EQ(values.GetVectorParam(LookupBuiltinVector("_LightShadowData")),
+              Vector4f(1.0f - active.light->m_ShadowStrength, fade.y, fade.z, fade.w));
+    camera.GetRenderLoop().ReleaseBuiltinTargets();
+}
+
 // Light-volume meshes in the built-in table (triangle counts 2, 1 and 3 tell
 // them apart): a point light higher than a quarter of the viewport takes
 // the finer sphere, one at a quarter the coarse one, a spot light the pyramid.

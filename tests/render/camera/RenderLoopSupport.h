@@ -118,9 +118,39 @@ public:
     void SetRendererType(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
     bool GetSRGBWrite() override { return srgbWrite; }
     bool srgbWrite = false;
+    // Fixed-function lights and scissor rectangles, in call order.
+    struct LightCall
+    {
+        int index;              // the slot; for DisableLights the first slot turned off, as -1 - index
+        GfxVertexLight light;
+    };
+    std::vector<LightCall> lightCalls;
+    void SetLight(int light, const GfxVertexLight& data) override
+    {
+        TargetDevice::SetLight(light, data);
+        lightCalls.push_back(LightCall{light, data});
+    }
+    std::vector<std::string> scissorCalls;
+    bool scissorEnabled = false;
+    RectInt scissorRect;
+    void SetScissorRect(const RectInt& rect) override
+    {
+        scissorEnabled = true;
+        scissorRect = rect;
+        scissorCalls.push_back("scissor " + std::to_string(rect.x) + " " + std::to_string(rect.y) + " " +
+                               std::to_string(rect.width) + " " + std::to_string(rect.height));
+    }
+    void DisableScissor() override
+    {
+        scissorEnabled = false;
+        scissorCalls.push_back("no scissor");
+    }
+    bool IsScissorEnabled() const override { return scissorEnabled; }
+    RectInt GetScissorRect() const override { return scissorRect; }
     void DisableLights(int firstLight) override
     {
         calls.push_back("DisableLights " + std::to_string(firstLight));
+        lightCalls.push_back(LightCall{-1 - firstLight, GfxVertexLight()});
         TargetDevice::DisableLights(firstLight);
     }
     void SetScaleOffsetVector(const Vector4f& scaleOffset) override

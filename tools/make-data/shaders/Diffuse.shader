@@ -1,6 +1,9 @@
 // The texture times the colour, lit by the main directional light
 // (_LightColor0 from the direction _WorldSpaceLightPos0, N.L per vertex with
-// normals taken to world space) plus the ambient light.
+// normals taken to world space) plus the ambient light; each further pixel
+// light adds its colour times N.L per pixel, attenuated through
+// _LightTexture0 at the light-space position from _LightMatrix0 (the falloff
+// ramp for point lights, the cookie for the others).
 Shader "Legacy Shaders/Diffuse" {
 Properties {
  _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -88,6 +91,458 @@ void main() {
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+  }
+ }
+ Pass {
+  Name "FORWARD"
+  Tags { "LightMode"="ForwardAdd" }
+  ZWrite Off
+  Blend One One
+  Program "vp" {
+   SubProgram "gles " { Keywords { "POINT" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+void main() {
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float attenuation = texture2D(_LightTexture0, vec2(dot(lightCoord, lightCoord))).a;
+  highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;
+  highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight))) * attenuation;
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+"
+   }
+   SubProgram "gles " { Keywords { "SPOT" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+void main() {
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+highp float Falloff(highp float x) {
+  highp float a = 1.0 / (1.0 + 25.0 * x);
+  return x < 0.64 ? a : (x > 1.0 ? 0.0 : a * ((x - 0.64) / -0.36 + 1.0));
+}
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp vec4 lightCoord = _LightMatrix0 * vec4(xlv_WORLD, 1.0);
+  highp float attenuation = lightCoord.z > 0.0 ? texture2D(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).a * Falloff(dot(lightCoord.xyz, lightCoord.xyz)) : 0.0;
+  highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;
+  highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight))) * attenuation;
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+"
+   }
+   SubProgram "gles " { Keywords { "DIRECTIONAL" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+void main() {
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp float attenuation = 1.0;
+  highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;
+  highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight))) * attenuation;
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+"
+   }
+   SubProgram "gles " { Keywords { "POINT_COOKIE" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+void main() {
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+highp float Falloff(highp float x) {
+  highp float a = 1.0 / (1.0 + 25.0 * x);
+  return x < 0.64 ? a : (x > 1.0 ? 0.0 : a * ((x - 0.64) / -0.36 + 1.0));
+}
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float attenuation = textureCube(_LightTexture0, lightCoord).a * Falloff(dot(lightCoord, lightCoord));
+  highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;
+  highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight))) * attenuation;
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+"
+   }
+   SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+void main() {
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec3 xlv_WORLD;
+varying highp vec3 xlv_NORMAL;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp float attenuation = texture2D(_LightTexture0, (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy).a;
+  highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;
+  highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight))) * attenuation;
+  gl_FragColor = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "POINT" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_WORLD;
+out highp vec3 xlv_NORMAL;
+void main() {
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_WORLD;
+in highp vec3 xlv_NORMAL;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float attenuation = texture(_LightTexture0, vec2(dot(lightCoord, lightCoord))).a;
+  highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;
+  highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight))) * attenuation;
+  _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "SPOT" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_WORLD;
+out highp vec3 xlv_NORMAL;
+void main() {
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_WORLD;
+in highp vec3 xlv_NORMAL;
+highp float Falloff(highp float x) {
+  highp float a = 1.0 / (1.0 + 25.0 * x);
+  return x < 0.64 ? a : (x > 1.0 ? 0.0 : a * ((x - 0.64) / -0.36 + 1.0));
+}
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp vec4 lightCoord = _LightMatrix0 * vec4(xlv_WORLD, 1.0);
+  highp float attenuation = lightCoord.z > 0.0 ? texture(_LightTexture0, lightCoord.xy / lightCoord.w + 0.5).a * Falloff(dot(lightCoord.xyz, lightCoord.xyz)) : 0.0;
+  highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;
+  highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight))) * attenuation;
+  _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "DIRECTIONAL" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_WORLD;
+out highp vec3 xlv_NORMAL;
+void main() {
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_WORLD;
+in highp vec3 xlv_NORMAL;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp float attenuation = 1.0;
+  highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;
+  highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight))) * attenuation;
+  _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "POINT_COOKIE" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_WORLD;
+out highp vec3 xlv_NORMAL;
+void main() {
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform samplerCube _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_WORLD;
+in highp vec3 xlv_NORMAL;
+highp float Falloff(highp float x) {
+  highp float a = 1.0 / (1.0 + 25.0 * x);
+  return x < 0.64 ? a : (x > 1.0 ? 0.0 : a * ((x - 0.64) / -0.36 + 1.0));
+}
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp vec3 lightCoord = (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xyz;
+  highp float attenuation = texture(_LightTexture0, lightCoord).a * Falloff(dot(lightCoord, lightCoord));
+  highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;
+  highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight))) * attenuation;
+  _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec3 xlv_WORLD;
+out highp vec3 xlv_NORMAL;
+void main() {
+  xlv_WORLD = (_Object2World * _glesVertex).xyz;
+  xlv_NORMAL = (_Object2World * vec4(_glesNormal, 0.0)).xyz;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform highp mat4 _LightMatrix0;
+uniform sampler2D _LightTexture0;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec3 xlv_WORLD;
+in highp vec3 xlv_NORMAL;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp float attenuation = texture(_LightTexture0, (_LightMatrix0 * vec4(xlv_WORLD, 1.0)).xy).a;
+  highp vec3 toLight = _WorldSpaceLightPos0.xyz - xlv_WORLD * _WorldSpaceLightPos0.w;
+  highp float diffuse = max(0.0, dot(normalize(xlv_NORMAL), normalize(toLight))) * attenuation;
+  _glesFragData = vec4(albedo.rgb * _LightColor0.rgb * diffuse, 0.0);
+}
+#endif
+"
+   }
+  }
+  Program "fp" {
+   SubProgram "gles " { Keywords { "POINT" } "!!GLES" }
+   SubProgram "gles " { Keywords { "SPOT" } "!!GLES" }
+   SubProgram "gles " { Keywords { "DIRECTIONAL" } "!!GLES" }
+   SubProgram "gles " { Keywords { "POINT_COOKIE" } "!!GLES" }
+   SubProgram "gles " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "POINT" } "!!GLES3" }
+   SubProgram "gles3 " { Keywords { "SPOT" } "!!GLES3" }
+   SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3" }
+   SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3" }
+   SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3" }
   }
  }
 }

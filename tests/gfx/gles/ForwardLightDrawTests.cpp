@@ -1,0 +1,275 @@
+// A forward camera drawing "Legacy Shaders/Diffuse" quads lit by a
+// directional sun (the base pass) and by a red point light (the additive
+// pass) on the OpenGL ES device over surfaceless EGL, read back and compared
+// with the colours computed from the light values.
+#include "ShaderFileSupport.h"
+#include "TextureDrawTest.h"
+#include "render/camera/Camera.h"
+#include "render/camera/QualitySettings.h"
+#include "render/camera/RenderBufferManager.h"
+#include "render/camera/RenderManager.h"
+#include "render/camera/RenderTexture.h"
+#include "render/lighting/Light.h"
+#include "render/lighting/LightAttenuation.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/MeshFilter.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/mesh/Renderer.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/Shader.h"
+#include "render/textures/BuiltinTextures.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "scene/ManagerContext.h"
+#include "scene/Transform.h"
+#include "tests/render/camera/CameraTestSupport.h"
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace forwardlighttest
+{
+using Quarn::Material;
+typedef std::array<uint8_t, 4> RGBA;
+
+const int kSize = 32;
+
+class ForwardLightDrawTest : public EngineObjectsOnGLESTest
+{
+public:
+    // Draws the scenes of the tests below at the level and checks their colours.
+    void RunSunAndPointLight(int level);
+    void RunVertexLit(int level);
+
+protected:
+    void StartDevice(int level)
+    {
+        StartCameraClasses();
+        CreateDevice(level);
+        GetGraphicsCaps().clearHonoursViewport = true;
+        if (GetRenderBufferManagerPtr() == nullptr)
+            CreateRenderBufferManager();
+        // The falloff ramp the point lights sample.
+        BuiltinTextures::Create();
+        CreateLightManager();
+        CreateTestBackBuffer(*m_Device, kSize, kSize, m_Color, m_Depth);
+        m_Quality = Produce<QualitySettings>();
+        m_Quality->ResetToDefaults();
+        const_cast<QualitySetting&>(m_Quality->GetCurrent()).pixelLightCount = 4;
+        SetManagerInTable(kQualitySettingsSlot, m_Quality);
+        m_Diffuse = Produce<Shader>();
+        m_Diffuse->SetScriptText(ReadShaderFile("Diffuse.shader"));
+        ASSERT_TRUE(m_Diffuse->IsSupported());
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            m_Lights.clear();
+            RenderTexture::SetActive(nullptr);
+            for (Quarn::GameObject* gameObject : m_GameObjects)
+                DestroyObjectWithChecks(gameObject, true);
+            m_GameObjects.clear();
+            SetManagerInTable(kQualitySettingsSlot, nullptr);
+            if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+                buffers->Cleanup();
+            DestroyRenderBufferManager();
+            BuiltinTextures::Destroy();
+            DestroyLightManager();
+            DestroyShaderTestObjects(m_Objects);
+            DestroyTestBackBuffer(*m_Device, m_Color, m_Depth);
+        }
+        DestroyRenderManager();
+        EngineObjectsOnGLESTest::TearDown();
+    }
+    Camera& MakeCamera(int path = Camera::kRenderPathForward)
+    {
+        Quarn::GameObject& gameObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+        m_GameObjects.push_back(&gameObject);
+        gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -2.5f));
+        Camera& camera = *static_cast<Camera*>(&gameObject.GetComponentAtIndex(1));
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f));
+        camera.SetFov(60.0f);
+        camera.SetRenderingPath(path);
+        return camera;
+    }
+    Mesh& Quad()
+    {
+        if (m_Quad == nullptr)
+        {
+            m_Quad = Produce<Mesh>();
+            dynamic_array<Vector3f> positions(kMemTempAlloc), normals(kMemTempAlloc);
+            dynamic_array<Vector2f> uv(kMemTempAlloc), none(kMemTempAlloc);
+            dynamic_array<Vector4f> tangents(kMemTempAlloc);
+            dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
+            const float corners[4][2] = {{-0.4f, -0.4f}, {0.4f, -0.4f}, {-0.4f, 0.4f}, {0.4f, 0.4f}};
+            for (const auto& corner : corners)
+            {
+                positions.push_back(Vector3f(corner[0], corner[1], 0));
+                normals.push_back(Vector3f(0, 0, -1));
+                uv.push_back(Vector2f(corner[0] + 0.5f, corner[1] + 0.5f));
+            }
+            m_Quad->SetVertexArrays(positions, uv, none, tangents, normals, colors);
+            const uint32_t triangles[12] = {0, 2, 1, 2, 3, 1, 0, 1, 2, 2, 1, 3};
+            EXPECT_TRUE(m_Quad->SetTriangles(triangles, 12, 0));
+        }
+        return *m_Quad;
+    }
+    // A white quad facing the camera, diffuse unless another shader is given.
+    void MakeQuad(const Vector3f& position, int layer, Shader* shader = nullptr)
+    {
+        Material* material = Material::CreateMaterial(shader != nullptr ? shader : m_Diffuse, 0);
+        m_Objects.push_back(material);
+        Quarn::GameObject& gameObject =
+            CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_GameObjects.push_back(&gameObject);
+        gameObject.QueryComponent<Transform>()->SetPosition(position);
+        gameObject.SetLayer(layer);
+        gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(Quad().GetInstanceID()));
+        MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialID(0, material->GetInstanceID());
+    }
+    Light& MakeLight(int type, const ColorRGBAf& color, const Vector3f& position, const Quaternionf& rotation,
+                     uint32_t cullingMask)
+    {
+        m_Lights.push_back(std::make_unique<Light>());
+        Light& light = *m_Lights.back();
+        light.m_Type = type;
+        light.m_Color = color;
+        light.m_CullingMask = cullingMask;
+        light.Precalc();
+        light.SetWorldTransform(position, rotation);
+        light.AddToManager();
+        return light;
+    }
+    std::vector<uint8_t> RenderAndRead()
+    {
+        UpdateAllRenderers();
+        m_Device->BeginFrame();
+        GetRenderManager().RenderCameras(0);
+        m_Device->EndFrame();
+        RenderTexture::SetActive(nullptr);
+        BindTestBackBuffer(*m_Device, m_Color, m_Depth);
+        std::vector<uint8_t> pixels(kSize * kSize * 4, 0);
+        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
+        return pixels;
+    }
+    static RGBA At(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t i = (size_t(y) * kSize + size_t(x)) * 4;
+        return RGBA{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+    }
+    static std::string Describe(const RGBA& p)
+    {
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    }
+    static bool Near(const RGBA& a, const RGBA& b, int tolerance)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a[c]) - int(b[c])) > tolerance)
+                return false;
+        return true;
+    }
+
+    RenderSurfaceHandle m_Color, m_Depth;
+    std::vector<Quarn::GameObject*> m_GameObjects;
+    std::vector<std::unique_ptr<Light>> m_Lights;
+    QualitySettings* m_Quality = nullptr;
+    Shader* m_Diffuse = nullptr;
+    Mesh* m_Quad = nullptr;
+};
+
+// The sun (white, intensity 1, shining along (0, -0.6, 0.8)) lights the
+// quad on the default layer at N.L = 0.8 through the base pass; a red point
+// light of range 4, one unit in front of a quad on layer 3 (outside the
+// sun's mask), lights that quad only through the additive pass, at the
+// falloff of its distance.
+void ForwardLightDrawTest::RunSunAndPointLight(int level)
+{
+    {
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        MakeCamera();
+        MakeQuad(Vector3f(-0.5f, -0.5f, 0), 0);
+        MakeQuad(Vector3f(0.5f, 0.5f, 0), 3);
+        // The quads before any light: black (no ambient light is stored).
+        std::vector<uint8_t> unlit = RenderAndRead();
+        EXPECT_TRUE(Near(At(unlit, 10, 10), RGBA{0, 0, 0, 255}, 2)) << Describe(At(unlit, 10, 10));
+        EXPECT_TRUE(Near(At(unlit, 21, 21), RGBA{0, 0, 0, 255}, 2)) << Describe(At(unlit, 21, 21));
+
+        // A rotation taking +z to (0, -0.6, 0.8): about x by asin(0.6).
+        const float half = 0.5f * std::asin(0.6f);
+        MakeLight(kLightDirectional, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 5, 0),
+                  Quaternionf(std::sin(half), 0, 0, std::cos(half)), ~(1u << 3));
+        Light& point = MakeLight(kLightPoint, ColorRGBAf(1, 0, 0, 1), Vector3f(0.5f, 0.5f, -1.0f),
+                                 Quaternionf::identity(), 1u << 3);
+        point.SetRange(4.0f);
+        ASSERT_NEAR(m_Lights[0]->GetForward().y, -0.6f, 1e-5f);
+        ASSERT_EQ(point.m_LightTexture, BuiltinTextures::GetAttenuationTexture());
+
+        const std::vector<uint8_t> lit = RenderAndRead();
+        const int sun = int(std::lround(0.8f * 255.0f));
+        const int red = int(std::lround(CalculateLightAttenuation(1.0f / 16.0f) * 255.0f));
+        EXPECT_TRUE(Near(At(lit, 10, 10), RGBA{uint8_t(sun), uint8_t(sun), uint8_t(sun), 255}, 3))
+            << Describe(At(lit, 10, 10)) << " expected " << sun;
+        EXPECT_TRUE(Near(At(lit, 21, 21), RGBA{uint8_t(red), 0, 0, 255}, 4))
+            << Describe(At(lit, 21, 21)) << " expected " << red;
+        // The background stays the clear colour.
+        EXPECT_TRUE(Near(At(lit, 0, 31), RGBA{64, 64, 64, 255}, 2)) << Describe(At(lit, 0, 31));
+    }
+}
+
+// A vertex-lit camera draws a fixed-function lit quad: the sun reaches it
+// through the device's fixed-function lights at N.L = 0.8 (the device sends
+// fixed-function light colours at half their value).
+void ForwardLightDrawTest::RunVertexLit(int level)
+{
+    StartDevice(level);
+    if (HasFatalFailure())
+        return;
+    GetGraphicsCaps().hasFixedFunction = true;
+    Shader* vertexLit = Produce<Shader>();
+    vertexLit->SetScriptText("Shader \"Test/VertexLit\" { SubShader { Pass { Tags { \"LightMode\"=\"Vertex\" } "
+                             "Material { Diffuse (1, 1, 1, 1) } Lighting On } } }");
+    ASSERT_TRUE(vertexLit->IsSupported());
+    MakeCamera(Camera::kRenderPathVertexLit);
+    MakeQuad(Vector3f(-0.5f, -0.5f, 0), 0, vertexLit);
+    const std::vector<uint8_t> unlit = RenderAndRead();
+    const RGBA dark = At(unlit, 10, 10);
+    const float half = 0.5f * std::asin(0.6f);
+    MakeLight(kLightDirectional, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 5, 0),
+              Quaternionf(std::sin(half), 0, 0, std::cos(half)), 0xFFFFFFFFu);
+    const std::vector<uint8_t> lit = RenderAndRead();
+    const int sun = int(std::lround(0.8f * 0.5f * 255.0f));
+    EXPECT_TRUE(Near(At(lit, 10, 10), RGBA{uint8_t(std::min(255, dark[0] + sun)), uint8_t(std::min(255, dark[1] + sun)),
+                                           uint8_t(std::min(255, dark[2] + sun)), 255},
+                     4))
+        << Describe(At(lit, 10, 10)) << " unlit " << Describe(dark) << " expected + " << sun;
+}
+
+TEST_F(ForwardLightDrawTest, AVertexLitCameraLightsThroughFixedFunctionLights)
+{
+    if (IsSkipped())
+        return;
+    RunVertexLit(kGfxLevelES3);
+}
+
+TEST_F(ForwardLightDrawTest, TheSunAndAnAdditivePointLightLightTheirQuadsOnOpenGLES3)
+{
+    if (IsSkipped())
+        return;
+    RunSunAndPointLight(kGfxLevelES3);
+}
+
+TEST_F(ForwardLightDrawTest, TheSunAndAnAdditivePointLightLightTheirQuadsOnOpenGLES2)
+{
+    if (IsSkipped())
+        return;
+    RunSunAndPointLight(kGfxLevelES2);
+}
+} // namespace forwardlighttest
