@@ -88,14 +88,7 @@ void ForceModule::CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const Matr
     const std::pair<float, float> rz = z.FindMinMaxDoubleIntegrated();
     AABBMinMax box(Vector3f(rx.first, ry.first, rz.first) * l2, Vector3f(rx.second, ry.second, rz.second) * l2);
     if (inWorldSpace)
-    {
-        Matrix4x4f inverse;
-        matrix.InvertAffine(inverse);
-        inverse[12] = inverse[13] = inverse[14] = 0.0f;
-        AABBMinMax out;
-        TransformAABBSlow(box, inverse, out);
-        box = out;
-    }
+        box = WorldTravelInLocalSpace(box, matrix);
     boxMin = box.min;
     boxMax = box.max;
 }

@@ -76,14 +76,7 @@ void VelocityModule::CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const M
     const std::pair<float, float> rz = z.FindMinMaxIntegrated();
     AABBMinMax box(Vector3f(rx.first, ry.first, rz.first) * maxLifetime, Vector3f(rx.second, ry.second, rz.second) * maxLifetime);
     if (inWorldSpace)
-    {
-        Matrix4x4f inverse;
-        localToWorld.InvertAffine(inverse);
-        inverse[12] = inverse[13] = inverse[14] = 0.0f;
-        AABBMinMax out;
-        TransformAABBSlow(box, inverse, out);
-        box = out;
-    }
+        box = WorldTravelInLocalSpace(box, localToWorld);
     boxMin = box.min;
     boxMax = box.max;
 }

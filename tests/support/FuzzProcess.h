@@ -13,7 +13,9 @@
 #include "scene/ManagerContext.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SafeReadVisitor.h"
+#include "scripting/ScriptingRuntime.h"
 #include "shell/player/RegisterAllClasses.h"
+#include "tests/support/TempFolder.h"
 #include <cstdarg>
 #include <set>
 #include <string>
@@ -35,6 +37,20 @@ inline void InitializeFuzzProcess()
         CreateFileSystem();
     SetConsoleOutputHook([](int, const char*, va_list) { return 0; });
     SetLogPreprocessCallback([](const char*, std::string&, std::string&, int, std::string&, int*, int, int) {});
+}
+
+// For the fuzzers of managed code: the above, then the managed runtime
+// started on the metadata of this build, as the player starts it. Runs once.
+inline void InitializeFuzzManagedRuntime()
+{
+    if (mrt::IsInitialized())
+        return;
+    InitializeFuzzProcess();
+    static TempFolder folder;
+    const std::string metadata = folder / "global-metadata.dat";
+    mrt::WriteMetadataFile(metadata.c_str());
+    const char* args[] = {""};
+    InitializeScriptingRuntime(folder.Path().c_str(), folder.Path().c_str(), 1, args);
 }
 
 // For the fuzzers that read objects: the above, then the registered classes,

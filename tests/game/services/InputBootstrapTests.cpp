@@ -8,16 +8,9 @@
 #include "game/services/input/InputPackage.h"
 #include "platform/ios/GameController.h"
 #include "platform/ios/Injection.h"
-#include "platform/runtime/MrtFinalizers.h"
-#include "scene/TimeManager.h"
-#include "scripting/MonoManager.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "shell/input/InputManager.h"
-#include "shell/player/PlayerLoop.h"
-#include "tests/game/TouchSupport.h"
-#include "tests/scripting/behaviour/BehaviourTestSupport.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/TestHost.h"
+#include "tests/game/gameplay/GameplayFrameSupport.h"
 #include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
@@ -47,23 +40,12 @@ public:
     }
 };
 
-class InputBootstrapTest : public bt::BehaviourTest
+class InputBootstrapTest : public gameplaytest::GameplayFrameTest
 {
 protected:
     void SetUp() override
     {
-        BehaviourTest::SetUp();
-        MonoManager& scripting = *GetMonoManager();
-        scripting.m_AssemblyNames.push_back(L::kImage);
-        scripting.LoadAssemblies();
-        scripting.ResolveCommonClasses();
-        scripting.RebuildClassIDToScriptingClass();
-        std::string error;
-        m_Host = ios::Host::Start(VirtualTimeHostOptions(m_Folder), &error);
-        ASSERT_NE(m_Host, nullptr) << error;
-        s_ClockBase = s_Now - m_Host->GetClock().Now();
-        TimeManager::SetRealtimeClock(&HostNow);
-        m_Touches.Install(Produce<InputManager>());
+        GameplayFrameTest::SetUp();
         m_Host->Input().SetKeyResponder(&m_Keys);
         InputPackage::StaticConstructor();
         QE::Time::set_timeScale(0.5f);
@@ -77,12 +59,8 @@ protected:
             ios::Inject::DisconnectGameController(controller);
         InputPackage::StaticConstructor();
         QE::Time::set_timeScale(1.0f);
-        mrt::RunAllFinalizers();
         m_Host->Input().SetKeyResponder(nullptr);
-        m_Touches.Uninstall();
-        TimeManager::SetRealtimeClock(&ManagerTest::Now);
-        ios::Host::Shutdown();
-        BehaviourTest::TearDown();
+        GameplayFrameTest::TearDown();
     }
 
     // The bootstrap on a new active object: its set-up has run.
@@ -96,12 +74,7 @@ protected:
     void Frames(int count = 1)
     {
         for (int i = 0; i < count; ++i)
-        {
-            m_Host->GetClock().AdvanceTo(m_Host->GetClock().Now() + 0.02);
-            s_Now = HostNow();
-            gametest::TouchRoad::PublishFrame();
-            QuarnPlayerLoopStep(true);
-        }
+            Frame(0.02);
     }
     void Key(const char* name, bool pressed) { ios::Inject::Key(name, pressed); }
     void Tap(const char* name)
@@ -122,14 +95,8 @@ protected:
     {
         return int(std::count(lines.begin(), lines.end(), line));
     }
-    static double HostNow() { return s_ClockBase + ios::Host::Current()->GetClock().Now(); }
-
-    TempFolder m_Folder;
-    ios::Host* m_Host = nullptr;
-    gametest::TouchRoad m_Touches;
     KeyRoad m_Keys;
     Quarn::GameObject* m_Object = nullptr;
-    static inline double s_ClockBase = 0.0;
 };
 
 struct Label

@@ -23,16 +23,7 @@ const TempFolder& Files()
 }
 } // namespace
 
-void LegacyScoreFuzzInitialize()
-{
-    if (mrt::IsInitialized())
-        return;
-    InitializeFuzzProcess();
-    const std::string metadata = Files() / "global-metadata.dat";
-    mrt::WriteMetadataFile(metadata.c_str());
-    const char* args[] = {""};
-    InitializeScriptingRuntime(Files().Path().c_str(), Files().Path().c_str(), 1, args);
-}
+void LegacyScoreFuzzInitialize() { InitializeFuzzManagedRuntime(); }
 
 int LegacyScoreFuzzOne(const uint8_t* data, size_t size)
 {

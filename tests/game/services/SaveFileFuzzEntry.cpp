@@ -5,17 +5,7 @@
 #include "tests/support/TempFolder.h"
 #include <cstring>
 
-void SaveFileFuzzInitialize()
-{
-    if (mrt::IsInitialized())
-        return;
-    InitializeFuzzProcess();
-    TempFolder folder;
-    const std::string metadata = folder / "global-metadata.dat";
-    mrt::WriteMetadataFile(metadata.c_str());
-    const char* args[] = {""};
-    InitializeScriptingRuntime(folder.Path().c_str(), folder.Path().c_str(), 1, args);
-}
+void SaveFileFuzzInitialize() { InitializeFuzzManagedRuntime(); }
 
 int SaveFileFuzzOne(const uint8_t* data, size_t size)
 {

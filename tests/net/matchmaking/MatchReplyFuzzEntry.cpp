@@ -1,8 +1,6 @@
 #include "MatchReplyFuzzEntry.h"
 #include "net/matchmaking/MatchRecords.h"
-#include "scripting/ScriptingRuntime.h"
 #include "tests/support/FuzzProcess.h"
-#include "tests/support/TempFolder.h"
 #include <cstdlib>
 #include <string>
 
@@ -14,12 +12,6 @@ void Require(bool condition)
 {
     if (!condition)
         std::abort();
-}
-
-const TempFolder& Files()
-{
-    static TempFolder folder;
-    return folder;
 }
 
 // Reads the parsed reply into a new T; whatever it raises is the class
@@ -39,16 +31,7 @@ void ReadInto(mrt::Object* parsed)
 }
 } // namespace
 
-void MatchReplyFuzzInitialize()
-{
-    if (mrt::IsInitialized())
-        return;
-    InitializeFuzzProcess();
-    const std::string metadata = Files() / "global-metadata.dat";
-    mrt::WriteMetadataFile(metadata.c_str());
-    const char* args[] = {""};
-    InitializeScriptingRuntime(Files().Path().c_str(), Files().Path().c_str(), 1, args);
-}
+void MatchReplyFuzzInitialize() { InitializeFuzzManagedRuntime(); }
 
 int MatchReplyFuzzOne(const uint8_t* data, size_t size)
 {
