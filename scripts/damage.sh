@@ -52,7 +52,7 @@ done
 [ "$jobs" -ge 1 ] || jobs=1
 [ "$limit" -ge 1 ] || limit=1
 
-data_files=("mainData" "level0" "sharedassets0.assets" "sharedassets1.assets" "quarn default resources"
+data_files=("mainData" "level0" "sharedassets0.assets" "sharedassets1.assets" "sharedassets1.resource" "quarn default resources"
             "Managed/global-metadata.dat")
 home_dirs=("Documents" "Library/Preferences")
 
