@@ -242,7 +242,9 @@ void AudioClip::ReloadFromDisk()
 namespace
 {
 // What one kit file of a web clip reads: the request, the read position and
-// the total size estimated when it was opened.
+// the total size estimated when it was opened. The file holds its own
+// reference on the request: the kit may still read from a stream thread
+// after the clip has let go (a disposed sound is freed at a later update).
 struct WebReader
 {
     WWW* request;
@@ -275,6 +277,7 @@ FMOD::RESULT WebOpen(const char*, int, unsigned int* filesize, void** handle, vo
     WebReader* reader = QuarnNew<WebReader>(kMemAudio);
     if (reader == nullptr)
         return FMOD::ERR_MEMORY;
+    request->Retain();
     reader->request = request;
     reader->position = 0;
     reader->total = EstimatedTotal(uint32_t(size), progress);
@@ -288,7 +291,10 @@ FMOD::RESULT WebClose(void* handle, void* userdata)
 {
     if (handle == nullptr)
         return FMOD::ERR_INVALID_PARAM;
-    QuarnDelete(static_cast<WebReader*>(userdata), kMemAudio);
+    WebReader* reader = static_cast<WebReader*>(userdata);
+    if (reader != nullptr && reader->request != nullptr)
+        reader->request->Release();
+    QuarnDelete(reader, kMemAudio);
     return FMOD::OK;
 }
 

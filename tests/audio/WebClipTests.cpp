@@ -192,6 +192,9 @@ TEST_F(WebClipTest, AFinishedDownloadPlaysAndTheClipLetsGoOfItsRequest)
     request->Release();
     EXPECT_EQ(CountedWWW::s_Live, 1) << "the clip holds it";
     DestroySingleObject(clip);
+    // The kit's file of the disposed sound holds the request until the
+    // update frees the sound.
+    Sounds().Update();
     EXPECT_EQ(CountedWWW::s_Live, 0);
 }
 
@@ -209,6 +212,8 @@ TEST_F(WebClipTest, AStreamedClipOpensDuringTheDownload)
     EXPECT_NE(clip->m_Sound->GetMode() & FMOD::CREATESTREAM, 0u);
     DestroySingleObject(clip);
     request->Release();
+    EXPECT_EQ(CountedWWW::s_Live, 1) << "the stream's file still reads from it";
+    Sounds().Update();
     EXPECT_EQ(CountedWWW::s_Live, 0);
 }
 } // namespace

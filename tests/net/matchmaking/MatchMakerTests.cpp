@@ -4,6 +4,7 @@
 #include "net/ServiceSettings.h"
 #include "net/matchmaking/MatchMaker.h"
 #include "platform/plugins/matchmaking/MatchService.h"
+#include "platform/runtime/MrtFinalizers.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/device/SystemInfo.h"
@@ -77,6 +78,9 @@ protected:
         LoadServiceSettings();
         QE::MatchUtility::StaticConstructor();
         m_Service.reset();
+        // Finished coroutines free their engine side when their managed
+        // records are finalized: nothing is left for the next test.
+        mrt::RunAllFinalizers();
         BehaviourTest::TearDown();
     }
     void StartHost(const std::string& base, const std::string& extra = "")
