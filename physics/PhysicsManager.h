@@ -58,6 +58,7 @@ public:
     void SetSolverIterationCount(int count);
     int GetSolverIterationCount() const { return m_SolverIterationCount; }
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     // Matrix word of the layer (0..31): bit B set when the layers collide.
     uint32_t GetLayerCollisionMask(int layer) const { return m_LayerCollisionMatrix[layer]; }
