@@ -177,6 +177,8 @@ class PxConvexMesh;
 class PxTriangleMesh;
 struct PxConvexMeshDesc;
 struct PxTriangleMeshDesc;
+class PxInputStream;
+class PxOutputStream;
 
 class PxPhysics
 {
@@ -198,6 +200,10 @@ public:
     // Null (with an error report) for empty or out-of-range data.
     PxConvexMesh* createConvexMesh(const PxConvexMeshDesc& desc);
     PxTriangleMesh* createTriangleMesh(const PxTriangleMeshDesc& desc);
+    // From cooked bytes: null (with an error report) unless the stream holds
+    // a whole cooked mesh of that kind with every count and index in range.
+    PxConvexMesh* createConvexMesh(PxInputStream& stream);
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
     // Height fields are not simulated by this layer: reports and answers null.
     PxHeightField* createHeightField(const PxHeightFieldDesc& desc);
 
@@ -256,6 +262,14 @@ public:
     void release();
     const PxCookingParams& getParams() const { return m_Params; }
     void setParams(const PxCookingParams& params) { m_Params = params; }
+
+    // Cook the description into the stream; false (with an error report) for
+    // empty or out-of-range data. A convex cook with eCOMPUTE_CONVEX keeps
+    // the hull of the points; a triangle cook drops degenerate triangles
+    // (the remap table names each kept triangle's source) and reverses the
+    // winding with eFLIPNORMALS.
+    bool cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream);
+    bool cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream);
 
     explicit PxCooking(const PxCookingParams& params) : m_Params(params) {}
     PxCookingParams m_Params;
@@ -457,37 +471,98 @@ struct PxBoundedData
     PxU32 count = 0;
 };
 
+struct PxConvexFlag
+{
+    enum Enum { eCOMPUTE_CONVEX = 1 << 2 };
+};
+
 struct PxConvexMeshDesc
 {
     // PxVec3 points.
     PxBoundedData points;
+    // With eCOMPUTE_CONVEX cooking keeps only the hull of the points, at most
+    // vertexLimit of them.
+    PxU32 flags = 0;
+    PxU16 vertexLimit = 256;
+};
+
+struct PxMeshFlag
+{
+    enum Enum { eFLIPNORMALS = 1 << 0, e16_BIT_INDICES = 1 << 1 };
 };
 
 struct PxTriangleMeshDesc
 {
-    // PxVec3 points and triangles of three PxU32 indices.
+    // PxVec3 points and triangles of three PxU32 indices (PxU16 with
+    // e16_BIT_INDICES).
     PxBoundedData points;
     PxBoundedData triangles;
+    PxU32 flags = 0;
+    PxReal convexEdgeThreshold = 0.001f;
     // For each triangle, the index of the source triangle it came from; null
     // keeps the identity.
     const PxU32* remap = nullptr;
 };
 
-struct PxMeshImpl;
-
-class PxConvexMesh
+// Byte streams of the cooking: cooked meshes are written to an output stream
+// and read back from an input stream.
+class PxOutputStream
 {
 public:
-    void release();
+    virtual ~PxOutputStream() = default;
+    // Answers the number of bytes written.
+    virtual PxU32 write(const void* src, PxU32 count) = 0;
+};
+
+class PxInputStream
+{
+public:
+    virtual ~PxInputStream() = default;
+    // Answers the number of bytes read (fewer at the end of the data).
+    virtual PxU32 read(void* dest, PxU32 count) = 0;
+};
+
+// The cooked form of this layer. A header of six little-endian words:
+// magic "QCMH", version, kind (1 convex, 2 triangle mesh), vertex count,
+// triangle count (0 for convex), flags (bit 0: triangles flipped). Then the
+// vertices as three floats each; a triangle mesh follows them with three
+// 16-bit indices per triangle and one 32-bit source-triangle index per
+// triangle (the remap table).
+enum
+{
+    kPxCookedMagic = 0x484D4351, // "QCMH"
+    kPxCookedVersion = 1,
+    kPxCookedConvex = 1,
+    kPxCookedTriangles = 2,
+    kPxCookedMaxHullVertices = 256,
+    kPxCookedMaxVertices = 65536,
+    kPxCookedMaxTriangles = 1 << 21,
+};
+
+struct PxMeshImpl;
+
+// Kit objects the engine holds without knowing their kind (meshes): each
+// releases itself.
+class PxBase
+{
+public:
+    virtual ~PxBase() = default;
+    virtual void release() = 0;
+};
+
+class PxConvexMesh : public PxBase
+{
+public:
+    void release() override;
     PxU32 getNbVertices() const;
     const PxVec3* getVertices() const;
     PxMeshImpl* m_Impl = nullptr;
 };
 
-class PxTriangleMesh
+class PxTriangleMesh : public PxBase
 {
 public:
-    void release();
+    void release() override;
     PxU32 getNbVertices() const;
     const PxVec3* getVertices() const;
     PxU32 getNbTriangles() const;
@@ -561,6 +636,9 @@ public:
     bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const;
     bool getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const;
     bool getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const;
+    // A capsule shape takes the new size (false, with a report, for other
+    // shapes or a bad size).
+    bool setCapsuleGeometry(const PxCapsuleGeometry& geometry);
     void setLocalPose(const PxTransform& pose);
     PxTransform getLocalPose() const;
     void setSimulationFilterData(const PxFilterData& data);
