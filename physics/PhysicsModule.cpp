@@ -2,6 +2,7 @@
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/ModuleInterfaces.h"
 #include "physics/CapsuleCollider.h"
+#include "physics/Cloth.h"
 #include "physics/CollisionMeshCooking.h"
 #include "physics/PhysicsManager.h"
 #include "physics/Rigidbody.h"
@@ -52,7 +53,12 @@ bool PhysicsModule::CookCollisionMesh(Mesh& mesh, bool convex, int targetPlatfor
 {
     return ::CookCollisionMesh(mesh, convex, targetPlatform, bytes);
 }
-void PhysicsModule::UpdateCloth(Cloth&, void*, void*, size_t, bool) {}
+void PhysicsModule::UpdateCloth(Cloth& cloth, void* vertices, void* normals, size_t stride, bool readBack)
+{
+    cloth.UpdateFromSkin(vertices, normals, stride);
+    if (readBack)
+        cloth.ReadBack();
+}
 
 // Kit objects handed out through this interface are the kit's meshes.
 void PhysicsModule::ReleaseKitObject(void* kitObject)
