@@ -525,7 +525,9 @@ TEST_F(CollisionMeshTest, AStoredMeshWithBakedBytesGetsItsCollisionMeshes)
         EXPECT_EQ(mesh->GetCollisionData().GetConvexMesh() != nullptr, c.hasConvex);
         EXPECT_EQ(mesh->GetCollisionData().GetTriangleMesh() != nullptr, c.hasTriangles);
         if (c.hasTriangles)
+        {
             EXPECT_EQ(AsTriangleMesh(mesh->GetCollisionData().GetTriangleMesh())->getNbTriangles(), 8u);
+        }
     }
     scenetest::ClearLog();
 }
