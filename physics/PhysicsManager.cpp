@@ -47,6 +47,7 @@ struct PhysicsKit
     PxPhysics* physics = nullptr;
     PxCooking* cooking = nullptr;
     PxScene* scene = nullptr;
+    PxScene* clothScene = nullptr;
     PxControllerManager* controllerManager = nullptr;
     PhysXRaycast* raycast = nullptr;
     // Vehicle state: the list of vehicles, the dirty set and the suspension
@@ -111,6 +112,36 @@ PxControllerManager* GetControllerManager() { return Kit().controllerManager; }
 PxBatchQuery* GetVehicleBatchQuery() { return Kit().suspensionQuery; }
 PxMaterial* GetKitDefaultMaterial() { return FirstMaterial(); }
 CompletionTask& GetSceneStepCompletionTask() { return Kit().stepCompletion; }
+CompletionTask& GetClothStepCompletionTask() { return Kit().clothCompletion; }
+
+PxScene* GetClothScene() { return Kit().clothScene; }
+
+PxScene* GetOrCreateClothScene()
+{
+    PhysicsKit& kit = Kit();
+    if (kit.clothScene != nullptr || kit.physics == nullptr)
+        return kit.clothScene;
+    PxSceneDesc desc(kit.physics->getTolerancesScale());
+    desc.gravity = PxVec3(0.0f, 0.0f, 0.0f);
+    desc.filterShader = &PxDefaultSimulationFilterShader;
+    desc.cpuDispatcher = &kit.dispatcher;
+    desc.flags = PxSceneFlag::eENABLE_CCD;
+    kit.clothScene = kit.physics->createScene(desc);
+    if (kit.clothScene == nullptr)
+        return nullptr;
+    const PhysicsManager* manager = GetPhysicsManagerPtr();
+    const Vector3f gravity = manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
+    kit.clothScene->setGravity(PxVec3(gravity.x, gravity.y, gravity.z));
+    return kit.clothScene;
+}
+
+void ReleaseClothScene()
+{
+    PhysicsKit& kit = Kit();
+    if (kit.clothScene != nullptr)
+        kit.clothScene->release();
+    kit.clothScene = nullptr;
+}
 
 PhysicsManager* GetPhysicsManagerPtr() { return static_cast<PhysicsManager*>(GetManagerPtrFromTable(kPhysicsManagerSlot)); }
 
@@ -214,6 +245,7 @@ void PhysicsManager::CleanupPhysics()
     if (kit.scene != nullptr)
         kit.scene->setSimulationEventCallback(nullptr);
     DestroyPhysicsScene();
+    ReleaseClothScene();
     kit.vehicles.clear_dealloc();
     kit.vehicleDirtyBits.clear_dealloc();
     GetControllerHitReport().GetHits().clear_dealloc();

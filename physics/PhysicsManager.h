@@ -58,6 +58,7 @@ public:
     void SetSolverIterationCount(int count);
     int GetSolverIterationCount() const { return m_SolverIterationCount; }
     bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    void SetRaycastsHitTriggers(bool hit) { m_RaycastsHitTriggers = hit; }
     bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
     // Matrix word of the layer (0..31): bit B set when the layers collide.
     uint32_t GetLayerCollisionMask(int layer) const { return m_LayerCollisionMatrix[layer]; }
@@ -87,8 +88,12 @@ public:
     void RestorePoses();
     // Poses of interpolated bodies between fixed steps (after the loop).
     void Interpolate();
-    // The averaged frame step and the cloth scene's frame.
+    // The averaged frame step and the cloth scene's frame: the skinning of
+    // the cloth renderers, the cloth scene's step (in play mode) and each
+    // cloth's read-back; a cloth scene left without cloth is released.
     void ClothStep();
+    // The cloth scene's step by dt and the read-back of every cloth.
+    static void StepClothScene(float dt);
     float GetAveragedStep() const { return m_AveragedStep; }
     // The vehicle part of a step: dirty vehicles' shape and ray filter data,
     // the suspension ray buffers grown to the wheel count, then suspension
@@ -212,6 +217,12 @@ physx::PxMaterial* GetKitDefaultMaterial();
 // The completion task of main-scene steps.
 class CompletionTask;
 CompletionTask& GetSceneStepCompletionTask();
+CompletionTask& GetClothStepCompletionTask();
+// The cloth scene: null until a cloth asks for it (then made with the main
+// scene's settings, the kit's default filter and the manager's gravity).
+physx::PxScene* GetClothScene();
+physx::PxScene* GetOrCreateClothScene();
+void ReleaseClothScene();
 
 template<class TransferFunction>
 void PhysicsManager::Transfer(TransferFunction& transfer)

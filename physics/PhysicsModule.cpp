@@ -1,6 +1,9 @@
 #include "physics/PhysicsModule.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/ModuleInterfaces.h"
+#include "physics/CapsuleCollider.h"
+#include "physics/Cloth.h"
+#include "physics/CollisionMeshCooking.h"
 #include "physics/PhysicsManager.h"
 #include "physics/Rigidbody.h"
 #include "scene/GameObject.h"
@@ -8,8 +11,8 @@
 #include "scene/Transform.h"
 #include "shell/player/ModuleInterfaces.h"
 
-// No component of this build makes capsule or mesh colliders, kit meshes,
-// cloth or height fields: the slots for those act on nothing and answer null.
+// No component of this build makes mesh colliders or height fields: those
+// slots act on nothing and answer null.
 
 void PhysicsModule::SetRigidbodyState(Rigidbody& body, const RigidbodyState& state)
 {
@@ -37,22 +40,40 @@ Vector3f PhysicsModule::GetGravity()
     return manager != nullptr ? manager->GetGravity() : Vector3f(0.0f, -9.81f, 0.0f);
 }
 
-void PhysicsModule::SetCapsuleHeight(CapsuleCollider&, float) {}
+void PhysicsModule::SetCapsuleHeight(CapsuleCollider& collider, float height) { collider.SetHeight(height); }
 mrt::Object* PhysicsModule::MakeCollisionArgument(ContactRecord& contact) { return MakeCollision(contact); }
 int32_t PhysicsModule::GetColliderReference(Collider&) { return 0; }
 int32_t PhysicsModule::GetMeshColliderMesh(MeshCollider&) { return 0; }
-void* PhysicsModule::CreateCollisionMesh(Mesh&, bool, const Matrix4x4f&, int) { return nullptr; }
-bool PhysicsModule::CookCollisionMesh(Mesh&, bool, int, dynamic_array<uint8_t>&) { return false; }
-void PhysicsModule::UpdateCloth(Cloth&, void*, void*, size_t, bool) {}
+void* PhysicsModule::CreateCollisionMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, int scaleFlags)
+{
+    return ::CreateCollisionMesh(mesh, convex, transform, scaleFlags);
+}
 
-// Kit objects handed out through this interface (meshes, height fields)
-// come with the collision-mesh code; none can exist yet.
-void PhysicsModule::ReleaseKitObject(void*) {}
+bool PhysicsModule::CookCollisionMesh(Mesh& mesh, bool convex, int targetPlatform, dynamic_array<uint8_t>& bytes)
+{
+    return ::CookCollisionMesh(mesh, convex, targetPlatform, bytes);
+}
+void PhysicsModule::UpdateCloth(Cloth& cloth, void* vertices, void* normals, size_t stride, bool readBack)
+{
+    cloth.UpdateFromSkin(vertices, normals, stride);
+    if (readBack)
+        cloth.ReadBack();
+}
+
+// Kit objects handed out through this interface are the kit's meshes.
+void PhysicsModule::ReleaseKitObject(void* kitObject)
+{
+    if (kitObject != nullptr)
+        static_cast<physx::PxBase*>(kitObject)->release();
+}
 void PhysicsModule::ReleaseKitObjectSecond(void* kitObject) { ReleaseKitObject(kitObject); }
 void PhysicsModule::ReleaseKitObjectThird(void* kitObject) { ReleaseKitObject(kitObject); }
 
 void* PhysicsModule::CreateHeightField(const void*) { return nullptr; }
-void* PhysicsModule::CreateMeshFromMemory(bool, const void*, uint32_t) { return nullptr; }
+void* PhysicsModule::CreateMeshFromMemory(bool convex, const void* bytes, uint32_t size)
+{
+    return ::CreateMeshFromMemory(convex, bytes, size);
+}
 
 void PhysicsModule::FreeMemory(void* memory)
 {

@@ -3,10 +3,13 @@
 // of interpolated bodies between fixed steps, and the per-frame cloth step.
 #include "core/log/LogOutput.h"
 #include "core/utility/PlayerLoopCallbacks.h"
+#include "physics/Cloth.h"
 #include "physics/PhysicsConversions.h"
 #include "physics/PhysicsManager.h"
 #include "physics/PhysxGlue.h"
+#include "render/mesh/SkinnedMeshRenderer.h"
 #include "scene/GameObject.h"
+#include "scene/ManagerContext.h"
 #include "scene/MessageHandler.h"
 #include "scene/Object.h"
 #include "scene/TimeManager.h"
@@ -198,8 +201,29 @@ void PhysicsManager::ClothStep()
 {
     const float frameDelta = GetTimeManager().GetDeltaTime();
     m_AveragedStep = m_AveragedStep == 0.0f ? frameDelta : 0.99f * m_AveragedStep + 0.01f * frameDelta;
-    // The cloth scene is made on request of the cloth component, which this
-    // build does not register: without it there is nothing more to step.
+    physx::PxScene* clothScene = GetClothScene();
+    if (clothScene == nullptr)
+        return;
+    dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
+    SkinnedMeshRenderer::UpdateAllSkinning(false, &skinned);
+    if (clothScene->getNbCloths() == 0)
+        ReleaseClothScene();
+    else if (IsInPlayMode() && frameDelta > 0)
+        StepClothScene(frameDelta);
+    SkinnedMeshRenderer::UploadClothVertices(skinned);
+}
+
+void PhysicsManager::StepClothScene(float dt)
+{
+    physx::PxScene* clothScene = GetClothScene();
+    if (clothScene == nullptr || !(dt > 0))
+        return;
+    SimulateAndWait(*clothScene, GetClothStepCompletionTask(), dt);
+    dynamic_array<physx::PxCloth*> cloths(clothScene->getNbCloths(), kMemTempAlloc);
+    clothScene->getCloths(cloths.data(), physx::PxU32(cloths.size()));
+    for (physx::PxCloth* cloth : cloths)
+        if (cloth->userData != nullptr)
+            static_cast<Cloth*>(cloth->userData)->ReadBack();
 }
 
 // ---------------------------------------------------------------------------

@@ -43,6 +43,7 @@ fuzzers=(
   "audio_container_fuzzer platform_fmod_tests AudioContainerFuzzRegression.*"
   "audio_decode_fuzzer platform_fmod_tests AudioDecodeFuzzRegression.*"
   "mesh_fuzzer render_mesh_tests MeshFuzzRegression.*"
+  "collision_mesh_fuzzer physics_tests CollisionMeshFuzzRegression.*"
   "image_file_fuzzer render_tests ImageFileFuzzRegression.*"
   "texture3d_cubemap_fuzzer render_tests Texture3DCubemapFuzzRegression.*"
   "save_file_fuzzer game_services_tests SaveFileFuzzRegression.*"

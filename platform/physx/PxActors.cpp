@@ -361,6 +361,26 @@ bool PxShape::getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const
     return true;
 }
 
+bool PxShape::setCapsuleGeometry(const PxCapsuleGeometry& geometry)
+{
+    if (m_Impl->type != PxGeometryType::eCAPSULE || !(geometry.radius > 0) || !(geometry.halfHeight >= 0))
+    {
+        PX_REPORT(PxErrorCode::eINVALID_PARAMETER, "PxShape::setGeometry: not a capsule shape or an invalid capsule");
+        return false;
+    }
+    btCollisionShape* replacement = CreateBulletShape(geometry);
+    if (replacement == nullptr)
+        return false;
+    replacement->setUserPointer(this);
+    btCollisionShape* old = m_Impl->bt;
+    m_Impl->bt = replacement;
+    m_Impl->radius = geometry.radius;
+    m_Impl->halfHeight = geometry.halfHeight;
+    m_Impl->actor->m_Impl->RebuildCompound();
+    PxDelete(old);
+    return true;
+}
+
 void PxShape::setLocalPose(const PxTransform& pose)
 {
     m_Impl->local = pose;

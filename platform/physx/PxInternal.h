@@ -180,6 +180,7 @@ public:
     PxReal bounceThreshold = 2.0f;
     PxVector<PxActorImpl*> actors;
     PxVector<PxControllerManager*> controllerManagers;
+    PxVector<PxCloth*> cloths;
 
     PxMap<ActorPair, ActorPairFilter> pairFilters;
     PxMap<ShapePair, TouchRecord> previousContacts;
@@ -222,4 +223,6 @@ void CollectRayHits(const PxSceneImpl& scene, const PxVec3& origin, const PxVec3
                     PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall,
                     PxVector<TypedHit>& out);
 btCollisionShape* CreateBulletShape(const PxGeometry& geometry);
+// One step of a cloth in the scene's gravity.
+void StepCloth(PxCloth& cloth, PxReal dt, const PxVec3& gravity);
 } // namespace physx

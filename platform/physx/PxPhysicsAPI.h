@@ -172,11 +172,16 @@ class PxMaterial;
 class PxRigidDynamic;
 class PxRigidStatic;
 class PxHeightField;
+class PxCloth;
+class PxClothFabric;
+struct PxClothParticle;
 struct PxHeightFieldDesc;
 class PxConvexMesh;
 class PxTriangleMesh;
 struct PxConvexMeshDesc;
 struct PxTriangleMeshDesc;
+class PxInputStream;
+class PxOutputStream;
 
 class PxPhysics
 {
@@ -198,8 +203,15 @@ public:
     // Null (with an error report) for empty or out-of-range data.
     PxConvexMesh* createConvexMesh(const PxConvexMeshDesc& desc);
     PxTriangleMesh* createTriangleMesh(const PxTriangleMeshDesc& desc);
+    // From cooked bytes: null (with an error report) unless the stream holds
+    // a whole cooked mesh of that kind with every count and index in range.
+    PxConvexMesh* createConvexMesh(PxInputStream& stream);
+    PxTriangleMesh* createTriangleMesh(PxInputStream& stream);
     // Height fields are not simulated by this layer: reports and answers null.
     PxHeightField* createHeightField(const PxHeightFieldDesc& desc);
+    // Null (with a report) unless cloth is registered and there is one
+    // particle per fabric particle.
+    PxCloth* createCloth(const PxTransform& globalPose, PxClothFabric& fabric, const PxClothParticle* particles, PxU32 flags);
 
     // The feature switches, in the order the engine enables them.
     bool m_Articulations = false, m_HeightFields = false, m_Cloth = false, m_Particles = false;
@@ -256,6 +268,14 @@ public:
     void release();
     const PxCookingParams& getParams() const { return m_Params; }
     void setParams(const PxCookingParams& params) { m_Params = params; }
+
+    // Cook the description into the stream; false (with an error report) for
+    // empty or out-of-range data. A convex cook with eCOMPUTE_CONVEX keeps
+    // the hull of the points; a triangle cook drops degenerate triangles
+    // (the remap table names each kept triangle's source) and reverses the
+    // winding with eFLIPNORMALS.
+    bool cookConvexMesh(const PxConvexMeshDesc& desc, PxOutputStream& stream);
+    bool cookTriangleMesh(const PxTriangleMeshDesc& desc, PxOutputStream& stream);
 
     explicit PxCooking(const PxCookingParams& params) : m_Params(params) {}
     PxCookingParams m_Params;
@@ -457,37 +477,98 @@ struct PxBoundedData
     PxU32 count = 0;
 };
 
+struct PxConvexFlag
+{
+    enum Enum { eCOMPUTE_CONVEX = 1 << 2 };
+};
+
 struct PxConvexMeshDesc
 {
     // PxVec3 points.
     PxBoundedData points;
+    // With eCOMPUTE_CONVEX cooking keeps only the hull of the points, at most
+    // vertexLimit of them.
+    PxU32 flags = 0;
+    PxU16 vertexLimit = 256;
+};
+
+struct PxMeshFlag
+{
+    enum Enum { eFLIPNORMALS = 1 << 0, e16_BIT_INDICES = 1 << 1 };
 };
 
 struct PxTriangleMeshDesc
 {
-    // PxVec3 points and triangles of three PxU32 indices.
+    // PxVec3 points and triangles of three PxU32 indices (PxU16 with
+    // e16_BIT_INDICES).
     PxBoundedData points;
     PxBoundedData triangles;
+    PxU32 flags = 0;
+    PxReal convexEdgeThreshold = 0.001f;
     // For each triangle, the index of the source triangle it came from; null
     // keeps the identity.
     const PxU32* remap = nullptr;
 };
 
-struct PxMeshImpl;
-
-class PxConvexMesh
+// Byte streams of the cooking: cooked meshes are written to an output stream
+// and read back from an input stream.
+class PxOutputStream
 {
 public:
-    void release();
+    virtual ~PxOutputStream() = default;
+    // Answers the number of bytes written.
+    virtual PxU32 write(const void* src, PxU32 count) = 0;
+};
+
+class PxInputStream
+{
+public:
+    virtual ~PxInputStream() = default;
+    // Answers the number of bytes read (fewer at the end of the data).
+    virtual PxU32 read(void* dest, PxU32 count) = 0;
+};
+
+// The cooked form of this layer. A header of six little-endian words:
+// magic "QCMH", version, kind (1 convex, 2 triangle mesh), vertex count,
+// triangle count (0 for convex), flags (bit 0: triangles flipped). Then the
+// vertices as three floats each; a triangle mesh follows them with three
+// 16-bit indices per triangle and one 32-bit source-triangle index per
+// triangle (the remap table).
+enum
+{
+    kPxCookedMagic = 0x484D4351, // "QCMH"
+    kPxCookedVersion = 1,
+    kPxCookedConvex = 1,
+    kPxCookedTriangles = 2,
+    kPxCookedMaxHullVertices = 256,
+    kPxCookedMaxVertices = 65536,
+    kPxCookedMaxTriangles = 1 << 21,
+};
+
+struct PxMeshImpl;
+
+// Kit objects the engine holds without knowing their kind (meshes): each
+// releases itself.
+class PxBase
+{
+public:
+    virtual ~PxBase() = default;
+    virtual void release() = 0;
+};
+
+class PxConvexMesh : public PxBase
+{
+public:
+    void release() override;
     PxU32 getNbVertices() const;
     const PxVec3* getVertices() const;
     PxMeshImpl* m_Impl = nullptr;
 };
 
-class PxTriangleMesh
+class PxTriangleMesh : public PxBase
 {
 public:
-    void release();
+    void release() override;
     PxU32 getNbVertices() const;
     const PxVec3* getVertices() const;
     PxU32 getNbTriangles() const;
@@ -561,6 +642,9 @@ public:
     bool getCapsuleGeometry(PxCapsuleGeometry& geometry) const;
     bool getConvexMeshGeometry(PxConvexMeshGeometry& geometry) const;
     bool getTriangleMeshGeometry(PxTriangleMeshGeometry& geometry) const;
+    // A capsule shape takes the new size (false, with a report, for other
+    // shapes or a bad size).
+    bool setCapsuleGeometry(const PxCapsuleGeometry& geometry);
     void setLocalPose(const PxTransform& pose);
     PxTransform getLocalPose() const;
     void setSimulationFilterData(const PxFilterData& data);
@@ -774,6 +858,145 @@ public:
     virtual void onTrigger(PxTriggerPair* pairs, PxU32 count) = 0;
 };
 
+
+// ---------------------------------------------------------------------------
+// Cloth: a fabric (the particles' links, made from a triangle mesh) and
+// cloth objects simulated by the scene they are added to, in their own frame
+// (the global pose). Bullet's soft body does the solving; motion constraints,
+// separation constraints, collision spheres and tethers are projections the
+// layer applies after every solver substep.
+
+struct PxClothParticle
+{
+    PxVec3 pos;
+    // 0: the particle is fixed.
+    PxReal invWeight = 1;
+    PxClothParticle() = default;
+    PxClothParticle(const PxVec3& p, PxReal w) : pos(p), invWeight(w) {}
+};
+
+// Centre and radius: collision spheres, motion constraints (a particle stays
+// inside) and separation constraints (a particle stays outside).
+struct PxClothCollisionSphere
+{
+    PxVec3 pos;
+    PxReal radius = 0;
+    PxClothCollisionSphere() = default;
+    PxClothCollisionSphere(const PxVec3& p, PxReal r) : pos(p), radius(r) {}
+};
+typedef PxClothCollisionSphere PxClothParticleMotionConstraint;
+typedef PxClothCollisionSphere PxClothParticleSeparationConstraint;
+
+struct PxClothFabricPhaseType
+{
+    enum Enum { eINVALID = 0, eVERTICAL = 1, eHORIZONTAL = 2, eBENDING = 3, eSHEARING = 4, eCOUNT = 5 };
+};
+
+struct PxClothStretchConfig
+{
+    PxReal stiffness = 1;
+    PxReal stiffnessMultiplier = 1;
+    PxReal compressionLimit = 1;
+    PxReal stretchLimit = 1;
+};
+
+struct PxClothTetherConfig
+{
+    PxReal stiffness = 1;
+    PxReal stretchLimit = 1;
+};
+
+struct PxClothFlag
+{
+    enum Enum { eGPU = 1 << 0, eSWEPT_CONTACT = 1 << 1 };
+};
+
+struct PxClothMeshDesc
+{
+    // PxVec3 positions; inverse weights (PxReal); triangles of three indices
+    // (PxU16 with e16_BIT_INDICES).
+    PxBoundedData points;
+    PxBoundedData invMasses;
+    PxBoundedData triangles;
+    PxU32 flags = 0;
+};
+
+struct PxClothFabricImpl;
+class PxClothFabric : public PxBase
+{
+public:
+    void release() override;
+    PxU32 getNbParticles() const;
+    PxClothFabricImpl* m_Impl = nullptr;
+};
+
+// Null (with a report) for empty or out-of-range data. With geodesic tethers
+// each particle is tied to its nearest fixed particle along the links.
+PxClothFabric* PxClothFabricCreate(PxPhysics& physics, const PxClothMeshDesc& desc, const PxVec3& gravityDir,
+                                   bool useGeodesicTether = true);
+
+struct PxClothImpl;
+class PxCloth
+{
+public:
+    void release();
+    PxClothFabric* getFabric() const;
+    PxU32 getNbParticles() const;
+    PxScene* getScene() const;
+
+    void setStretchConfig(PxClothFabricPhaseType::Enum type, const PxClothStretchConfig& config);
+    PxClothStretchConfig getStretchConfig(PxClothFabricPhaseType::Enum type) const;
+    void setTetherConfig(const PxClothTetherConfig& config);
+    PxClothTetherConfig getTetherConfig() const;
+    void setActorFlag(PxActorFlag::Enum flag, bool value);
+    PxActorFlags getActorFlags() const;
+    void setClothFlag(PxClothFlag::Enum flag, bool value);
+    PxU32 getClothFlags() const;
+    void setDampingCoefficient(const PxVec3& damping);
+    PxVec3 getDampingCoefficient() const;
+    void setInertiaScale(PxReal scale);
+    PxReal getInertiaScale() const;
+    void setFrictionCoefficient(PxReal friction);
+    PxReal getFrictionCoefficient() const;
+    void setCollisionMassScale(PxReal scale);
+    PxReal getCollisionMassScale() const;
+    void setSolverFrequency(PxReal frequency);
+    PxReal getSolverFrequency() const;
+    void setSleepLinearVelocity(PxReal velocity);
+    PxReal getSleepLinearVelocity() const;
+
+    // Four indices per virtual particle (three particles and a weight
+    // index), three weights per weight entry; 0 counts remove them.
+    void setVirtualParticles(PxU32 numParticles, const PxU32* triangleVertexAndWeightIndices, PxU32 numWeights,
+                             const PxVec3* triangleVertexWeightTable);
+    PxU32 getNbVirtualParticles() const;
+    void setCollisionSpheres(const PxClothCollisionSphere* spheres, PxU32 count);
+    PxU32 getNbCollisionSpheres() const;
+    // A tapered capsule between two of the collision spheres.
+    void addCollisionCapsule(PxU32 first, PxU32 second);
+    PxU32 getNbCollisionCapsules() const;
+    // One per particle (null clears them).
+    void setMotionConstraints(const PxClothParticleMotionConstraint* constraints);
+    PxU32 getNbMotionConstraints() const;
+    bool getMotionConstraints(PxClothParticleMotionConstraint* out) const;
+    void setSeparationConstraints(const PxClothParticleSeparationConstraint* constraints);
+    PxU32 getNbSeparationConstraints() const;
+
+    void setGlobalPose(const PxTransform& pose);
+    PxTransform getGlobalPose() const;
+    void setTargetPose(const PxTransform& pose);
+    // Current and previous positions (previous null: the same, at rest).
+    void setParticles(const PxClothParticle* current, const PxClothParticle* previous);
+    void clearInterpolation();
+    // The particles in the cloth's frame, valid until the next step.
+    const PxClothParticle* lockParticleData() const;
+    // The world box of the particles, half extents scaled by inflation.
+    PxBounds3 getWorldBounds(float inflation = 1.01f) const;
+
+    void* userData = nullptr;
+    PxClothImpl* m_Impl = nullptr;
+};
+
 // ---------------------------------------------------------------------------
 // Scene
 
@@ -915,6 +1138,11 @@ public:
 
     void addActor(PxActor& actor);
     void removeActor(PxActor& actor);
+    // Cloths step with the scene, in its gravity.
+    void addCloth(PxCloth& cloth);
+    void removeCloth(PxCloth& cloth);
+    PxU32 getNbCloths() const;
+    PxU32 getCloths(PxCloth** buffer, PxU32 bufferSize) const;
     PxU32 getNbActors(PxActorTypeSelectionFlags types) const;
     PxU32 getActors(PxActorTypeSelectionFlags types, PxActor** buffer, PxU32 bufferSize, PxU32 startIndex = 0) const;
 

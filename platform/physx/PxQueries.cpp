@@ -107,6 +107,25 @@ void CollectRayHits(const PxSceneImpl& scene, const PxVec3& origin, const PxVec3
     out.clear();
     if (!(distance > 0))
         return;
+    // Bullet measures hits as fractions of the ray: a ray far longer than
+    // the world (an unbounded query) is cut just beyond the farthest object.
+    btVector3 worldMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), worldMax(-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT);
+    const btCollisionObjectArray& objects = scene.world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        btVector3 minimum, maximum;
+        objects[i]->getCollisionShape()->getAabb(objects[i]->getWorldTransform(), minimum, maximum);
+        worldMin.setMin(minimum);
+        worldMax.setMax(maximum);
+    }
+    if (objects.size() == 0)
+        return;
+    btVector3 farthest;
+    for (int axis = 0; axis < 3; ++axis)
+        farthest[axis] = std::max(std::fabs(worldMin[axis] - btScalar((&origin.x)[axis])), std::fabs(worldMax[axis] - btScalar((&origin.x)[axis])));
+    const PxReal reach = PxReal(farthest.length()) + 1.0f;
+    if (distance > reach)
+        distance = reach;
     const btVector3 from = ToBt(origin);
     const btVector3 to = from + ToBt(unitDir) * btScalar(distance);
     AllHits all;

@@ -195,6 +195,8 @@ void PxSceneImpl::ShapeRemoved(PxShape* shape, bool actorDeleted)
 void PxSceneImpl::Step()
 {
     world->stepSimulation(btScalar(stepDt), 0, btScalar(stepDt));
+    for (PxCloth* cloth : cloths)
+        StepCloth(*cloth, stepDt, gravity);
     CollectEvents();
 }
 
@@ -414,6 +416,9 @@ void PxScene::release()
         impl->controllerManagers.back()->DetachFromScene();
     while (!impl->actors.empty())
         impl->actors.back()->owner->release();
+    // Cloths stay with their owners, outside any scene.
+    while (!impl->cloths.empty())
+        impl->owner->removeCloth(*impl->cloths.back());
     PxDelete(impl->world);
     PxDelete(impl->solver);
     PxDelete(impl->broadphase);

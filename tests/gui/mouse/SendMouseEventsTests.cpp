@@ -4,7 +4,14 @@
 #include "tests/scripting/MonoManagerTestSupport.h"
 #include "core/threads/ThreadID.h"
 #include "gui/GUILayer.h"
+#include "physics/Collider.h"
 #include "physics/IRaycast.h"
+#include "physics/PhysXRaycast.h"
+#include "physics/PhysicsConversions.h"
+#include "physics/PhysicsManager.h"
+#include "scriptapi/camera/CameraBindings.h"
+#include "scriptapi/frame/BindingFrame.h"
+#include "scene/Transform.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RenderManager.h"
 #include "render/camera/RenderTexture.h"
@@ -270,5 +277,97 @@ TEST_F(MouseEventsTest, PhysicsHitsOfLaterCamerasOverrideUnlessTheirClearFlagsKe
     EXPECT_EQ(Frame(200, 150, kUp), (Messages{"A:Enter", "A:Over"}));
     EXPECT_EQ(m_Raycast.queries.size(), 1u);
     second->SetTargetTexture(nullptr);
+}
+
+// A box collider of the tests: a kit box on a static actor of its own.
+class BoxTestCollider : public Collider
+{
+public:
+    enum { kClassID = 65 };
+    BoxTestCollider(MemLabelIdentifier label, ObjectCreationMode mode) : Collider(label, mode) {}
+    int GetClassID() const override { return kClassID; }
+    AABB GetBounds() const override { return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
+    void CreateShape(Rigidbody*) override
+    {
+        DetachShape();
+        Transform* transform = GetGameObject().GetTransformPtr();
+        physx::PxRigidStatic* actor = GetDynamicsSDK()->createRigidStatic(physx::PxTransform(ToPx(transform->GetPosition())));
+        GetDynamicsScene()->addActor(*actor);
+        AdoptShape(actor->createShape(physx::PxBoxGeometry(1, 1, 1), *GetKitDefaultMaterial()), nullptr);
+        actor->userData = this;
+    }
+    void TransformChanged(int) override {}
+    void Deactivate(Quarn::DeactivateOperation) override { DetachShape(); }
+};
+
+Object* ProduceBoxTestCollider(MemLabelIdentifier label, ObjectCreationMode mode)
+{
+    void* storage = AllocateWithLabel(sizeof(BoxTestCollider), 16, label, 0, "", __LINE__);
+    return new (storage) BoxTestCollider(label, mode);
+}
+
+// The same dispatch and the camera's ray test against the physics scene.
+class MouseEventsPhysicsTest : public MouseEventsTest
+{
+protected:
+    void SetUp() override
+    {
+        MouseEventsTest::SetUp();
+        RegisterEngineClass(BoxTestCollider::kClassID, ClassID::Collider, "BoxCollider", int(sizeof(BoxTestCollider)),
+                            &ProduceBoxTestCollider, false);
+        BuildClassRegistry();
+        if (GetDynamicsScene() == nullptr)
+        {
+            PhysicsManager::InitializePhysics();
+            m_MadeKit = true;
+        }
+        ASSERT_NE(GetDynamicsScene(), nullptr);
+        SetIRaycast(&m_Physics);
+    }
+    void TearDown() override
+    {
+        MouseEventsTest::TearDown();
+        if (m_MadeKit)
+            PhysicsManager::CleanupPhysics();
+    }
+    // A listening game object with a 2 x 2 x 2 box at the position.
+    Quarn::GameObject& AddBox(const char* name, const Vector3f& position, int layer = 0)
+    {
+        Quarn::GameObject& gameObject = CreateGameObjectWithTransform(name);
+        Keep(gameObject);
+        gameObject.GetTransformPtr()->SetPosition(position);
+        gameObject.SetLayer(layer);
+        Listen(gameObject);
+        Collider* collider = static_cast<Collider*>(ProduceObject(BoxTestCollider::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        gameObject.AttachComponent(*collider);
+        gameObject.Activate();
+        collider->CreateShape(nullptr);
+        return gameObject;
+    }
+
+    PhysXRaycast m_Physics;
+    bool m_MadeKit = false;
+};
+
+TEST_F(MouseEventsPhysicsTest, TheCameraRayHitsTheBoxInFrontAndNeverOneOnLayerTwo)
+{
+    Camera* camera = AddCamera("Camera", 0);
+    Quarn::GameObject& hidden = AddBox("Ignored", Vector3f(0, 0, 5), 2);
+    Quarn::GameObject& target = AddBox("Target", Vector3f(0, 0, 10));
+    (void)hidden;
+
+    QE::Camera* wrapper = WrapperOf<QE::Camera>(camera);
+    QE::Ray ray;
+    ray.m_Origin = QE::Vector3(0.0f, 0.0f, 0.0f);
+    ray.m_Direction = QE::Vector3(0.0f, 0.0f, 1.0f);
+    // The box on layer 2 in front is passed, whatever the mask.
+    EXPECT_EQ(wrapper->RaycastTry(ray, 100.0f, -1), WrapperOf<QE::GameObject>(&target));
+    EXPECT_EQ(wrapper->RaycastTry(ray, 5.0f, -1), nullptr) << "the target lies beyond the distance";
+
+    // Under the pointer at the window's centre the target gets enter and
+    // over; moving off it, exit.
+    EXPECT_EQ(Frame(200, 150, kUp), (Messages{"Target:Enter", "Target:Over"}));
+    EXPECT_EQ(Frame(200, 150, kUp), (Messages{"Target:Over"}));
+    EXPECT_EQ(Frame(5, 5, kUp), (Messages{"Target:Exit"}));
 }
 } // namespace

@@ -8,7 +8,10 @@
 #include "core/threads/JobScheduler.h"
 #include "files/PlayerSettings.h"
 #include "gfx/device/GPUSkinPoseBuffer.h"
+#include "core/utility/ModuleInterfaces.h"
 #include "physics/Cloth.h"
+#include "physics/PhysicsManager.h"
+#include "physics/PhysicsModule.h"
 #include "render/camera/QualitySettings.h"
 #include "render/mesh/SkinMeshInfo.h"
 #include "render/mesh/SkinnedMeshRenderer.h"
@@ -614,7 +617,7 @@ TEST_F(SkinnedMeshRendererTest, ClothGetsTheSkinnedVerticesAndGivesTheBounds)
     T(body)->SetPosition(Vector3f(0, 5, 0));
     SkinnedMeshRenderer* withCloth = MakeRenderer(body, mesh);
     withCloth->SetBones(MakeBones(2));
-    Cloth cloth;
+    Cloth cloth(kMemBaseObject, kCreateObjectDefault);
     withCloth->SetCloth(&cloth);
     SkinnedMeshRenderer* plain = MakeRenderer(MakeGameObject("plain"), mesh);
     plain->SetBones(MakeBones(2));
@@ -654,6 +657,58 @@ TEST_F(SkinnedMeshRendererTest, ClothGetsTheSkinnedVerticesAndGivesTheBounds)
     EXPECT_TRUE(withCloth->AreBoundsDirty());
 }
 
+// With the physics module and its cloth scene: the skinned vertices reach
+// the cloth through HandSkinToCloth, and the cloth scene's step writes the
+// simulated positions back into the renderer's CPU-skinned bytes.
+TEST_F(SkinnedMeshRendererTest, ARealClothTakesTheSkinnedVerticesAndWritesTheSimulationBack)
+{
+    const bool madeKit = GetDynamicsSDK() == nullptr;
+    if (madeKit)
+        PhysicsManager::InitializePhysics();
+    PhysicsModule module;
+    SetIPhysics(&module);
+    Mesh* mesh = MakeSkinnedMesh(3, 2);
+    Quarn::GameObject* body = MakeGameObject("body");
+    T(body)->SetPosition(Vector3f(0, 5, 0));
+    SkinnedMeshRenderer* renderer = MakeRenderer(body, mesh);
+    renderer->SetBones(MakeBones(2));
+    void* storage = AllocateWithLabel(sizeof(Cloth), 16, kMemBaseObject, 0, "", __LINE__);
+    Cloth* cloth = new (storage) Cloth(kMemBaseObject, kCreateObjectDefault);
+    cloth->AssignNewInstanceID();
+    Track(cloth);
+    body->AttachComponent(*cloth);
+    cloth->Initialize();
+    ASSERT_NE(cloth->GetKitCloth(), nullptr);
+    EXPECT_EQ(renderer->GetCloth(), cloth);
+
+    // The first hand-over puts the particles at the skinned pose.
+    cloth->SetTeleport();
+    dynamic_array<SkinnedMeshRenderer*> processed;
+    SkinnedMeshRenderer::UpdateAllSkinning(false, &processed);
+    ASSERT_EQ(processed.size(), 1u);
+    const dynamic_array<uint8_t>& skinned = renderer->GetCPUSkinnedVertices();
+    ASSERT_EQ(skinned.size(), 72u);
+    float before[3];
+    std::memcpy(before, skinned.data() + 24, 12);
+    EXPECT_FLOAT_EQ(before[0], 10.0f);
+
+    PhysicsManager::StepClothScene(0.2f);
+    float after[3];
+    std::memcpy(after, skinned.data() + 24, 12);
+    EXPECT_NEAR(after[0], before[0], 1e-3f);
+    EXPECT_LT(after[1], before[1] - 0.1f) << "the free cloth fell from the skinned pose in the cloth scene's gravity";
+    EXPECT_GT(after[1], before[1] - 0.3f);
+    EXPECT_LT(cloth->GetBounds().GetMin().y, 5.0f);
+    SkinnedMeshRenderer::UploadClothVertices(processed);
+
+    cloth->Release();
+    EXPECT_EQ(renderer->GetCloth(), nullptr);
+    ReleaseClothScene();
+    SetIPhysics(nullptr);
+    if (madeKit)
+        PhysicsManager::CleanupPhysics();
+}
+
 // A cloth renderer without bones keeps the root's rotation and scale in its
 // record, also when it carries blend-shape weights.
 TEST_F(SkinnedMeshRendererTest, ClothRecordWithoutBonesHoldsTheRootMatrix)
@@ -663,7 +718,7 @@ TEST_F(SkinnedMeshRendererTest, ClothRecordWithoutBonesHoldsTheRootMatrix)
     Quarn::GameObject* body = MakeGameObject("body");
     T(body)->SetLocalScale(Vector3f(2, 2, 2));
     SkinnedMeshRenderer* renderer = MakeRenderer(body, mesh);
-    Cloth cloth;
+    Cloth cloth(kMemBaseObject, kCreateObjectDefault);
     renderer->SetCloth(&cloth);
     for (float weight : {0.0f, 40.0f})
     {
