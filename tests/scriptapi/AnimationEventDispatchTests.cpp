@@ -11,7 +11,10 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/Object.h"
+#include "scene/Transform.h"
+#include "shell/player/PlayerLoop.h"
 #include "scriptapi/animation/AnimationBindings.h"
+#include "scriptapi/frame/BindingFrame.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scripting/MonoBehaviour.h"
 #include "tests/support/LogCapture.h"
@@ -377,5 +380,45 @@ TEST_F(ClipEventPassTest, AHandlerThatRemovesEventsEndsThePassSafely)
             EXPECT_TRUE(m_Clip->m_Events.empty());
         }
     eventdispatch::g_ClearedClip = nullptr;
+}
+// End to end: the script side plays "walk" through the internal call, and
+// frames of the player loop move the bound transform along the clip and
+// fire the clip's event into both scripts, once.
+TEST_F(AnimationEventDispatchTest, PlayerLoopFramesMoveTheTransformAndFireTheClipEvents)
+{
+    FloatCurve x;
+    x.path = "";
+    x.classID = ClassID::Transform;
+    x.attribute = "m_LocalPosition.x";
+    // A straight line: both keys slope 4.
+    for (float t : {0.0f, 1.0f})
+    {
+        Keyframe key(t, 4.0f * t);
+        key.inSlope = key.outSlope = 4.0f;
+        x.curve.AddKey(key);
+    }
+    m_Clip->m_FloatCurves.push_back(x);
+    AnimationEvent step = Event("OnInt");
+    step.time = 0.1f;
+    m_Clip->m_Events.push_back(step);
+    m_Clip->m_WrapMode = kWrapModeClampForever;
+    m_Clip->AfterLoad(0);
+
+    QE::Animation* animation = WrapperOf<QE::Animation>(m_Animation);
+    ASSERT_NE(animation, nullptr);
+    ASSERT_TRUE(animation->Play(sat::Str("walk")));
+    Transform& transform = *m_Object->GetTransformPtr();
+    float previous = transform.GetLocalPosition().x;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        s_Now += 0.05;
+        QuarnPlayerLoopStep(true);
+        const float now = transform.GetLocalPosition().x;
+        EXPECT_GT(now, previous) << frame;
+        previous = now;
+    }
+    EXPECT_NEAR(previous, 4.0f * float(m_State->GetTime()), 1e-3f);
+    EXPECT_GT(m_State->GetTime(), 0.3);
+    EXPECT_EQ(g_EventCalls, (EventCalls{"1:int 7", "2:int 7"}));
 }
 } // namespace
