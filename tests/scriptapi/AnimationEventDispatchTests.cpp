@@ -11,6 +11,9 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/Object.h"
+#include "render/camera/CullResults.h"
+#include "render/camera/RendererScene.h"
+#include "render/mesh/MeshRenderer.h"
 #include "scene/Transform.h"
 #include "shell/player/PlayerLoop.h"
 #include "scriptapi/animation/AnimationBindings.h"
@@ -36,6 +39,8 @@ std::vector<std::string> g_EventCalls;
 std::vector<QE::AnimationEvent*> g_ManagedEvents;
 // The clip whose events a handler empties.
 AnimationClip* g_ClearedClip = nullptr;
+// The renderer a handler tries to destroy and switches off.
+Renderer* g_Wrecked = nullptr;
 
 struct Listener : QE::MonoBehaviour
 {
@@ -61,6 +66,14 @@ struct Listener : QE::MonoBehaviour
         if (g_ClearedClip != nullptr)
             g_ClearedClip->m_Events.clear();
     }
+    void Wreck()
+    {
+        Call("wreck");
+        if (g_Wrecked == nullptr)
+            return;
+        DestroyObjectWithChecks(g_Wrecked, false);
+        g_Wrecked->SetEnabledFlag(false);
+    }
     void Guarded() { Call(IsImmediateDestroyForbidden() ? "forbidden" : "allowed"); }
 
     static mrt::Coroutine WalkBody(Listener* self)
@@ -85,6 +98,7 @@ MRT_CLASS(Listener, QE::MonoBehaviour, "Game.dll", "EventDispatch", "Listener")
     c.Method<&Listener::OnBool>("OnBool");
     c.Method<&Listener::Guarded>("Guarded");
     c.Method<&Listener::Clear>("Clear");
+    c.Method<&Listener::Wreck>("Wreck");
     c.Method<&Listener::Walk>("Walk");
 }
 
@@ -420,5 +434,56 @@ TEST_F(AnimationEventDispatchTest, PlayerLoopFramesMoveTheTransformAndFireTheCli
     EXPECT_NEAR(previous, 4.0f * float(m_State->GetTime()), 1e-3f);
     EXPECT_GT(m_State->GetTime(), 0.3);
     EXPECT_EQ(g_EventCalls, (EventCalls{"1:int 7", "2:int 7"}));
+}
+// The catch-up step of a culled component runs inside the renderer scene's
+// became-visible report. A script reached from it cannot destroy a renderer
+// immediately, and the renderer it switches off leaves the scene only when
+// the camera step ends, so the report's walk over the slots stays intact.
+TEST_F(AnimationEventDispatchTest, AScriptReachedFromTheBecameVisibleReportLeavesTheSceneWalkIntact)
+{
+    Quarn::GameObject& board = CreateGameObjectWithComponents("Board", "Transform", "MeshRenderer", nullptr);
+    ASSERT_TRUE(board.GetTransformPtr()->SetParent(m_Object->GetTransformPtr()));
+    Quarn::GameObject& flag = CreateGameObjectWithComponents("Flag", "Transform", "MeshRenderer", nullptr);
+    flag.Activate();
+    MeshRenderer* watched = board.QueryComponent<MeshRenderer>();
+    MeshRenderer* other = flag.QueryComponent<MeshRenderer>();
+    UpdateAllRenderers();
+    RendererScene& scene = GetRendererScene();
+    ASSERT_TRUE(watched->IsInScene());
+    ASSERT_TRUE(other->IsInScene());
+    const size_t slots = scene.GetRendererCount();
+
+    AnimationEvent wreck = Event("Wreck");
+    wreck.time = 0.1f;
+    m_Clip->m_Events.push_back(wreck);
+    m_Clip->m_WrapMode = kWrapModeClampForever;
+    m_Clip->AfterLoad(0);
+    m_Animation->m_CullingType = ::Animation::kCullBasedOnRenderers;
+    m_Animation->SetupCulling();
+    ASSERT_FALSE(m_Animation->IsVisible());
+    ASSERT_TRUE(m_Animation->Play("walk", 0));
+    s_Now += 0.25;
+    m_Time->Update();
+
+    eventdispatch::g_Wrecked = other;
+    int handles[2] = {watched->GetSceneHandle(), other->GetSceneHandle()};
+    CullingOutput seen;
+    seen.lists[kRendererListDynamic].indices = handles;
+    seen.lists[kRendererListDynamic].count = 2;
+    LogCapture log;
+    scene.NotifyBecameVisible(seen);
+    eventdispatch::g_Wrecked = nullptr;
+    EXPECT_TRUE(m_Animation->IsVisible());
+    EXPECT_EQ(g_EventCalls, (EventCalls{"1:wreck", "2:wreck"}));
+    int refused = 0;
+    for (const LogCapture::Report& report : log.reports)
+        refused += report.message.find("Destroying components immediately is not permitted") == 0 ? 1 : 0;
+    EXPECT_EQ(refused, 2);
+    // Still there, and still in its slot until the camera step ends.
+    EXPECT_EQ(FindObjectInInstanceIDMap(other->GetInstanceID()), other);
+    EXPECT_EQ(scene.GetRendererCount(), slots);
+    scene.EndCameraRender();
+    EXPECT_FALSE(other->IsInScene());
+    EXPECT_TRUE(watched->IsInScene());
 }
 } // namespace
