@@ -11,6 +11,7 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "shell/player/ModuleInterfaces.h"
+#include "tests/serialize/SerializeTestSupport.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -217,5 +218,31 @@ TEST_F(AnimationModuleTest, NetworkRecordsWriteAndReadTheStates)
     AdvanceFrame(*m_Time, 0.25);
     animation->UpdateAnimation(m_Time->GetCurTime());
     EXPECT_NEAR(beta->GetTime(), 0.5, 1e-6);
+}
+// Animation data of a version that called the physics flag by its old name.
+struct StoredFixedRateAnimation
+{
+    bool playFixed = true;
+    static const char* GetTypeString() { return "Animation"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        transfer.Transfer(playFixed, "m_PlayFixedFrameRate");
+    }
+};
+
+TEST_F(AnimationModuleTest, TheOldFixedFrameRateFlagReadsAsAnimatePhysics)
+{
+    using namespace serializetest;
+    for (bool value : {true, false})
+    {
+        StoredFixedRateAnimation stored;
+        stored.playFixed = value;
+        Animation* read = Produce<Animation>();
+        read->m_AnimatePhysics = !value;
+        SafeReadValue(*read, GenerateTree(stored), WriteValue(stored));
+        EXPECT_EQ(read->m_AnimatePhysics, value);
+    }
 }
 } // namespace

@@ -486,4 +486,33 @@ TEST_F(AnimationEventDispatchTest, AScriptReachedFromTheBecameVisibleReportLeave
     EXPECT_FALSE(other->IsInScene());
     EXPECT_TRUE(watched->IsInScene());
 }
+// Under the player loop the fixed list is stepped at the fixed steps' times
+// and the frame list at the frame's time.
+TEST_F(AnimationEventDispatchTest, PlayerLoopStepsTheFixedListAtFixedTimesAndTheFrameListAtTheFrameTime)
+{
+    m_Clip->m_WrapMode = kWrapModeClampForever;
+    m_Clip->AfterLoad(0);
+    Quarn::GameObject& body = CreateGameObjectWithComponents("Body", "Transform", "Animation", nullptr);
+    ::Animation* physics = body.QueryComponent<::Animation>();
+    physics->m_AnimatePhysics = true;
+    physics->m_Animations.push_back(PPtr<AnimationClip>(m_Clip));
+    body.Activate();
+    ASSERT_TRUE(physics->Play("walk", 0));
+    ASSERT_TRUE(m_Animation->Play("walk", 0));
+    ASSERT_NE(AnimationManager::Get(), nullptr);
+    m_Time->SetFixedDeltaTime(0.02f);
+    s_Now += 0.02;
+    QuarnPlayerLoopStep(true);
+    const double physicsStart = physics->GetState("walk")->GetTime();
+    const double frameStart = m_State->GetTime();
+    const double fixedStart = m_Time->GetFixedTime().m_CurFrameTime;
+    const double frameTimeStart = m_Time->GetCurTime();
+    s_Now += 0.061;
+    QuarnPlayerLoopStep(true);
+    EXPECT_NEAR(m_Time->GetFixedTime().m_CurFrameTime - fixedStart, 0.06, 1e-4);
+    EXPECT_NEAR(physics->GetState("walk")->GetTime() - physicsStart, m_Time->GetFixedTime().m_CurFrameTime - fixedStart, 1e-5);
+    EXPECT_NEAR(m_State->GetTime() - frameStart, m_Time->GetCurTime() - frameTimeStart, 1e-5);
+    EXPECT_NEAR(m_State->GetTime() - frameStart, 0.061, 1e-4);
+    DestroyObjectWithChecks(&body, true);
+}
 } // namespace
