@@ -1,4 +1,6 @@
 #include "animation/Animation.h"
+#include "animation/AnimationStateNetworkProvider.h"
+#include "core/utility/PlayerLoopCallbacks.h"
 #include "core/math/Quaternion.h"
 #include "render/mesh/SkinnedMeshRenderer.h"
 #include "scene/ObjectRegistry.h"
@@ -66,14 +68,37 @@ double GetAnimationEngineTime()
 
 void AnimationManager::Create()
 {
-    if (g_AnimationManager == nullptr)
-        g_AnimationManager = QuarnNew<AnimationManager>(kMemAnimation);
+    if (g_AnimationManager != nullptr)
+        return;
+    g_AnimationManager = QuarnNew<AnimationManager>(kMemAnimation);
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.slots[kAnimationUpdatePlayerLoopSlot] = &AnimationManager::UpdateEntry;
+    loop.slots[kAnimationFixedAndFramePlayerLoopSlot] = &AnimationManager::UpdateEntry;
+    CreateAnimationStateNetworkProvider();
 }
 
 void AnimationManager::Destroy()
 {
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    for (int slot : {int(kAnimationUpdatePlayerLoopSlot), int(kAnimationFixedAndFramePlayerLoopSlot)})
+        if (loop.slots[slot] == &AnimationManager::UpdateEntry)
+            loop.slots[slot] = nullptr;
+    DestroyAnimationStateNetworkProvider();
+    if (g_AnimationManager == nullptr)
+        return;
+    // Components still linked are unlinked so that none points at the freed heads.
+    while (!g_AnimationManager->m_FrameList.IsEmpty())
+        g_AnimationManager->m_FrameList.Begin()->RemoveFromList();
+    while (!g_AnimationManager->m_FixedList.IsEmpty())
+        g_AnimationManager->m_FixedList.Begin()->RemoveFromList();
     QuarnDelete(g_AnimationManager, kMemAnimation);
     g_AnimationManager = nullptr;
+}
+
+void AnimationManager::UpdateEntry()
+{
+    if (g_AnimationManager != nullptr)
+        g_AnimationManager->Update();
 }
 
 AnimationManager* AnimationManager::Get() { return g_AnimationManager; }
@@ -108,6 +133,7 @@ Animation::~Animation()
 void Animation::InitializeClass()
 {
     SetAnimationClipChangedHook(&AnimationState::OnClipChanged);
+    SetAnimationEventDispatch(&DispatchLegacyAnimationEvent);
     AnimationManager::Create();
     RegisterAllowNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterAllowNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
@@ -116,6 +142,7 @@ void Animation::InitializeClass()
 void Animation::CleanupClass()
 {
     SetAnimationClipChangedHook(nullptr);
+    SetAnimationEventDispatch(nullptr);
     AnimationManager::Destroy();
 }
 

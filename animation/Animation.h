@@ -188,6 +188,14 @@ void Animation::Transfer(TransferFunction& transfer)
         m_CullingType = kCullBasedOnRenderers;
 }
 
+// The player-loop slots of the animation update: 14 is called in every
+// fixed step and once per frame; 13 is installed too but never called.
+enum
+{
+    kAnimationUpdatePlayerLoopSlot = 13,
+    kAnimationFixedAndFramePlayerLoopSlot = 14,
+};
+
 // The two update lists of the legacy animation: components stepped once per
 // frame and components stepped in every fixed step. Components link and
 // unlink themselves; the manager owns none.
@@ -207,6 +215,8 @@ public:
     // leave during the walk are not stepped; ones that join wait for the
     // next pass.
     void Update();
+    // The player-loop entry of both animation slots.
+    static void UpdateEntry();
 
 private:
     List<Animation> m_FrameList;

@@ -1,6 +1,7 @@
 #include "animation/AnimationClip.h"
 #include "animator/gaitwork/MuscleCurveNames.h"
 #include "animator/gaitwork/NameHash.h"
+#include "core/utility/StringUtility.h"
 #include "serialize/PPtrRemapVisitor.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/StreamReadVisitor.h"
@@ -132,3 +133,97 @@ void AnimationClip::SetName(const char* name)
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(AnimationClip)
+
+// ---------------------------------------------------------------------------
+// Events
+
+void AnimationClip::FireAnimationEvents(Quarn::Component& receiver, const void* stateInfo, const AnimatorClipInfo* clipInfo,
+                                        bool includeStart, bool reverse, float previousTime, float currentTime)
+{
+    const float p = previousTime;
+    const float c = currentTime;
+    if (p == c)
+        return;
+    // The count is taken once; the list's current size bounds every read, as
+    // a handler may remove events.
+    const int n = int(m_Events.size());
+    auto fire = [&](int i) { FireAnimationEvent(m_Events[size_t(i)], receiver, nullptr, stateInfo, clipInfo); };
+    auto exists = [&](int i) { return i >= 0 && i < int(m_Events.size()); };
+
+    if (!reverse && p < c)
+    {
+        for (int i = 0; i < n && exists(i); ++i)
+        {
+            const float t = m_Events[size_t(i)].time;
+            if ((p < t || (includeStart && p <= t)) && t <= c)
+                fire(i);
+            if (exists(i) && m_Events[size_t(i)].time > c)
+                break;
+        }
+    }
+    else if (!reverse)
+    {
+        for (int i = 0; i < n && exists(i); ++i)
+            if (m_Events[size_t(i)].time > p)
+                fire(i);
+        for (int i = 0; i < n && exists(i); ++i)
+            if (m_Events[size_t(i)].time < c)
+                fire(i);
+    }
+    else if (c < p)
+    {
+        for (int i = n - 1; i >= 0; --i)
+        {
+            if (!exists(i))
+                continue;
+            const float t = m_Events[size_t(i)].time;
+            if (c <= t && (t < p || (includeStart && t <= p)))
+                fire(i);
+            // Ends below the current time, so that every event exactly at
+            // it fires, as the forward pass fires all of them.
+            if (exists(i) && m_Events[size_t(i)].time < c)
+                break;
+        }
+    }
+    else
+    {
+        for (int i = n - 1; i >= 0; --i)
+            if (exists(i) && m_Events[size_t(i)].time < p)
+                fire(i);
+        for (int i = n - 1; i >= 0; --i)
+            if (exists(i) && m_Events[size_t(i)].time > c)
+                fire(i);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Compressed rotation curves
+
+void AnimationClip::CompressRotationCurves(AnimationVector<CompressedAnimationCurve>& out) const
+{
+    out.clear();
+    out.resize(m_RotationCurves.size());
+    bool reported = false;
+    for (size_t i = 0; i < m_RotationCurves.size(); ++i)
+    {
+        const QuaternionCurve& curve = m_RotationCurves[i];
+        if (!reported && curve.curve.GetKeyCount() > 0 && curve.curve.GetKey(0).time < -0.00001f)
+        {
+            const std::string message = FormatString(
+                "Animation Clip %s contains negative time keys. This may cause your animation to look wrong, as "
+                "negative time keys are not supported in compressed animation clips!",
+                GetName());
+            LogOutput(message.c_str(), 0, "", 1986, LogModeLog, GetInstanceID(), 0);
+            reported = true;
+        }
+        out[i].CompressQuatCurve(curve);
+    }
+}
+
+void AnimationClip::DecompressRotationCurves(const AnimationVector<CompressedAnimationCurve>& packed)
+{
+    m_RotationCurves.clear();
+    m_RotationCurves.resize(packed.size());
+    for (size_t i = 0; i < packed.size(); ++i)
+        packed[i].DecompressQuatCurve(m_RotationCurves[i]);
+}

@@ -18,6 +18,10 @@
 #include <vector>
 
 class AnimationState;
+namespace Quarn
+{
+class Component;
+}
 
 // Containers of the clip's records, under the animation label.
 template<class T>
@@ -215,6 +219,24 @@ public:
     std::pair<float, float> GetRange();
     bool HasEvents() const { return !m_Events.empty(); }
 
+    // Dispatches every event the play head passed between the previous and
+    // the current time to the receiver's scripts, with the caller's state
+    // and clip records. includeStart makes an event exactly at the previous
+    // time count; reverse says the play head moves backwards. A previous
+    // time after the current one (before it, in reverse) means the head
+    // wrapped around the clip. Handlers may change the event list: each
+    // event's time is read again after its call and the walk never reads
+    // past the list's current end.
+    void FireAnimationEvents(Quarn::Component& receiver, const void* stateInfo, const AnimatorClipInfo* clipInfo,
+                             bool includeStart, bool reverse, float previousTime, float currentTime);
+
+    // The packed form of every rotation curve (one element per curve);
+    // reports once when a curve starts before time 0, which the packed
+    // times cannot hold.
+    void CompressRotationCurves(AnimationVector<CompressedAnimationCurve>& out) const;
+    // Rebuilds the rotation curves from their packed form.
+    void DecompressRotationCurves(const AnimationVector<CompressedAnimationCurve>& packed);
+
     // Tells the users and the attached states that the data changed and
     // drops the cached range.
     void AfterLoad(int loadMode) override;
@@ -260,43 +282,27 @@ template<class TransferFunction>
 void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
 {
     const bool skipCompressed = (transfer.GetFlags() & kTransferSkipCompressedCurves) != 0;
-    if (transfer.IsWriting())
+    if (!m_Compressed)
     {
-        // Rotation curves are written uncompressed until the clip can pack
-        // them (see Transfer), so the stored compressed array is empty.
-        AnimationVector<CompressedAnimationCurve> none{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
+        // Plain rotation curves; the packed array is stored empty (and
+        // dropped when read).
         transfer.Transfer(m_RotationCurves, "m_RotationCurves", 1);
+        AnimationVector<CompressedAnimationCurve> none{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
         transfer.Transfer(none, "m_CompressedRotationCurves", 1);
         return;
     }
-    if (!transfer.IsReading())
-    {
-        // Type tree and reference remap.
-        transfer.Transfer(m_RotationCurves, "m_RotationCurves", 1);
-        if (!(m_Compressed && skipCompressed))
-        {
-            AnimationVector<CompressedAnimationCurve> none{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
-            transfer.Transfer(none, "m_CompressedRotationCurves", 1);
-        }
+    // A compressed clip stores the plain array empty and its rotation curves
+    // packed; with the skip flag the packed array is left out altogether.
+    AnimationVector<QuaternionCurve> plain{LabelledAllocator<QuaternionCurve>(kMemTempAlloc)};
+    transfer.Transfer(plain, "m_RotationCurves", 1);
+    if (skipCompressed)
         return;
-    }
-    if (!m_Compressed)
-    {
-        transfer.Transfer(m_RotationCurves, "m_RotationCurves", 1);
-        AnimationVector<CompressedAnimationCurve> dropped{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
-        transfer.Transfer(dropped, "m_CompressedRotationCurves", 1);
-        return;
-    }
-    // A compressed clip keeps its rotation curves in the packed form; the
-    // plain array is stored empty and dropped.
-    AnimationVector<QuaternionCurve> dropped{LabelledAllocator<QuaternionCurve>(kMemTempAlloc)};
-    transfer.Transfer(dropped, "m_RotationCurves", 1);
-    m_RotationCurves.clear();
-    if (!skipCompressed)
-    {
-        AnimationVector<CompressedAnimationCurve> packed{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
-        transfer.Transfer(packed, "m_CompressedRotationCurves", 1);
-    }
+    AnimationVector<CompressedAnimationCurve> packed{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
+    if (transfer.IsWriting())
+        CompressRotationCurves(packed);
+    transfer.Transfer(packed, "m_CompressedRotationCurves", 1);
+    if (transfer.IsReading())
+        DecompressRotationCurves(packed);
 }
 
 template<class TransferFunction>
@@ -321,14 +327,7 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(kTransferVersion);
     transfer.Transfer(m_Legacy, "m_Legacy");
-    // Compression of rotation curves is not available to the writer: a
-    // compressed clip is stored uncompressed, so no curve is lost.
-    bool compressed = m_Compressed;
-    if (transfer.IsWriting())
-        compressed = false;
-    transfer.Transfer(compressed, "m_Compressed", 16);
-    if (transfer.IsReading())
-        m_Compressed = compressed;
+    transfer.Transfer(m_Compressed, "m_Compressed", 16);
     transfer.Transfer(m_UseHighQualityCurve, "m_UseHighQualityCurve", 16);
     transfer.Align();
     TransferRotationCurves(transfer);

@@ -1,4 +1,8 @@
 #include "scripting/MonoBehaviour.h"
+#include "animator/IAnimation.h"
+#include "core/memory/MemoryMacros.h"
+#include "core/utility/ModuleInterfaces.h"
+#include "scripting/MonoBehaviourPropertyBinding.h"
 #include "render/camera/Camera.h"
 #include "render/camera/RenderManager.h"
 #include "core/log/LogOutput.h"
@@ -56,14 +60,34 @@ MonoBehaviour::~MonoBehaviour()
     m_Coroutines.prev = m_Coroutines.next = &m_Coroutines;
 }
 
+namespace
+{
+const int kMonoBehaviourEnabledBindingType = 24;
+MonoBehaviourPropertyBinding* s_EnabledBinding = nullptr;
+} // namespace
+
 void MonoBehaviour::InitializeClass()
 {
     RegisterClassMessageForwarder(ClassID::MonoBehaviour, &HandleScriptMessage, &CanHandleScriptMessage);
     RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
     RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+    // Script curves of "m_Enabled" (binding kind 24) go through one shared
+    // binding, registered when the animation module is there.
+    if (GetIAnimation() != nullptr && s_EnabledBinding == nullptr)
+    {
+        s_EnabledBinding = QuarnNew<MonoBehaviourPropertyBinding>(kMemScriptManager);
+        GetIAnimation()->RegisterBinding(ClassID::MonoBehaviour, kMonoBehaviourEnabledBindingType, s_EnabledBinding);
+    }
 }
 
-void MonoBehaviour::CleanupClass() {}
+void MonoBehaviour::CleanupClass()
+{
+    if (s_EnabledBinding != nullptr)
+        QuarnDelete(s_EnabledBinding, kMemScriptManager);
+    s_EnabledBinding = nullptr;
+}
+
+const IAnimationBinding* MonoBehaviour::GetEnabledAnimationBinding() { return s_EnabledBinding; }
 
 // --- queries ---
 

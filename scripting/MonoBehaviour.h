@@ -1,4 +1,5 @@
 #pragma once
+class IAnimationBinding;
 #include "scene/Behaviour.h"
 #include "gui/GUIBehaviourLink.h"
 #include "core/utility/LinkedList.h"
@@ -49,6 +50,8 @@ public:
     // the class.
     static void InitializeClass();
     static void CleanupClass();
+    // The binding of script "m_Enabled" curves; null without the animation module.
+    static const IAnimationBinding* GetEnabledAnimationBinding();
 
     // Object, Component and Behaviour operations.
     void ReleaseBeforeDelete() override;

@@ -95,7 +95,20 @@ public:
     virtual void SyncJobs() = 0;
 };
 
-class IAnimationStateNetworkProvider;
+class Animation;
+
+// Legacy networking's access to the states of an Animation component: their
+// count, and 12-byte records (enabled byte, three unused bytes, float32
+// weight, float32 time; native byte order) written and read one per state.
+class IAnimationStateNetworkProvider
+{
+public:
+    virtual ~IAnimationStateNetworkProvider() = default;
+    virtual int GetStateCount(Animation& component) = 0;
+    virtual void WriteStates(Animation& component, void* buffer, int count) = 0;
+    virtual void ReadStates(Animation& component, const void* buffer, int count) = 0;
+};
+
 class IAnimation;
 class IEnlighten;
 class IPhysics2D;

@@ -1,6 +1,7 @@
 #include "shell/player/ModuleInterfaces.h"
 #include "core/memory/MemoryManager.h"
 #include "core/utility/InitializeAndCleanup.h"
+#include "animation/AnimationModule.h"
 #include "audio/AudioModule.h"
 #include "particles/LegacyParticlesModule.h"
 #include "physics/PhysicsModule.h"
@@ -73,9 +74,8 @@ void RegisterModuleCallbacks(ModuleCallback secondStartup, ModuleCallback startu
 
 void RegisterModules()
 {
-    // Animation registers here once its module is part of the build; until
-    // then its interface slot stays empty.
     RegisterUICanvasModule();
+    RegisterModule_Animation();
     RegisterModule_LegacyParticles();
     RegisterModule_Physics();
     RegisterModule_Audio();

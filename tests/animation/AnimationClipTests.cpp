@@ -1,3 +1,4 @@
+#include "tests/support/LogCapture.h"
 #include "AnimationTestSupport.h"
 #include "tests/serialize/SerializeTestSupport.h"
 #include <cstring>
@@ -232,15 +233,89 @@ TEST_F(AnimationClipTest, OlderVersionsTakeTheLegacyFlagFromTheClipKind)
     EXPECT_FALSE(read->m_Legacy);
 }
 
-TEST_F(AnimationClipTest, ACompressedClipIsStoredUncompressedSoNoCurveIsLost)
+// A compressed clip stores its rotation curves packed; every reader in both
+// byte orders rebuilds them from the packed form. With the skip flag the
+// packed array is left out and the stream stays in step.
+TEST_F(AnimationClipTest, ACompressedClipRebuildsItsRotationCurvesFromThePackedForm)
 {
     AnimationClip* written = MakeFullClip();
     written->m_Compressed = true;
-    const Bytes bytes = WriteValue(*written);
+    QuaternionCurve& rotation = written->m_RotationCurves[0];
+    KeyframeTpl<Quaternionf> second;
+    second.time = 1.25f;
+    second.value = Quaternionf(0.6f, 0.0f, 0.0f, 0.8f);
+    second.inSlope = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+    second.outSlope = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+    rotation.curve.AddKey(second);
+    auto expectRotation = [&](AnimationClip& read) {
+        EXPECT_TRUE(read.m_Compressed);
+        ASSERT_EQ(read.m_RotationCurves.size(), 1u);
+        EXPECT_EQ(read.m_RotationCurves[0].path, "Hips");
+        const AnimationCurveQuat& keys = read.m_RotationCurves[0].curve;
+        ASSERT_EQ(keys.GetKeyCount(), 2);
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_NEAR(keys.GetKey(i).time, rotation.curve.GetKey(i).time, 0.01f);
+            EXPECT_NEAR(keys.GetKey(i).value.x, rotation.curve.GetKey(i).value.x, 0.01f);
+            EXPECT_NEAR(keys.GetKey(i).value.y, rotation.curve.GetKey(i).value.y, 0.01f);
+            EXPECT_NEAR(keys.GetKey(i).value.w, rotation.curve.GetKey(i).value.w, 0.01f);
+        }
+        EXPECT_EQ(read.m_PositionCurves.size(), written->m_PositionCurves.size());
+        EXPECT_EQ(read.m_Events.size(), written->m_Events.size());
+    };
+    for (const ByteOrder& order : kByteOrders)
+    {
+        SCOPED_TRACE(order.name);
+        const Bytes bytes = WriteValue(*written, order.flags);
+        AnimationClip* streamed = Produce<AnimationClip>();
+        const size_t end = order.flags != 0 ? ReadInOrder<true>(*streamed, bytes, order.flags)
+                                            : ReadInOrder<false>(*streamed, bytes, order.flags);
+        EXPECT_EQ(end, bytes.size());
+        expectRotation(*streamed);
+        AnimationClip* safe = Produce<AnimationClip>();
+        SafeReadValue(*safe, GenerateTree(*written), bytes, order.flags);
+        expectRotation(*safe);
+        EXPECT_EQ(CorruptionReports(), 0);
+    }
+    // The writer leaves the clip's own curves as they are.
+    EXPECT_EQ(written->m_RotationCurves[0].curve.GetKey(0).value.y, 0.6f);
+
+    const uint32_t skip = AnimationClip::kTransferSkipCompressedCurves;
+    const Bytes skipped = WriteValue(*written, skip);
     AnimationClip* read = Produce<AnimationClip>();
-    EXPECT_EQ(ReadValue<false>(*read, bytes), bytes.size());
-    EXPECT_FALSE(read->m_Compressed);
-    ExpectSameClip(*read, *written);
+    EXPECT_EQ(ReadValue<false>(*read, skipped, skip), skipped.size());
+    EXPECT_TRUE(read->m_Compressed);
+    EXPECT_TRUE(read->m_RotationCurves.empty());
+    EXPECT_EQ(read->m_SampleRate, written->m_SampleRate);
+    EXPECT_EQ(read->m_Events.size(), written->m_Events.size());
+    EXPECT_FALSE(TypeTreeCursor(GenerateTree(*written, skip)).FindChild("m_CompressedRotationCurves").IsValid());
+}
+
+// Rotation curves that start before time 0 are reported once per
+// compression, with the clip's name.
+TEST_F(AnimationClipTest, CompressingCurvesThatStartAtNegativeTimesReportsOnce)
+{
+    AnimationClip* clip = MakeFullClip();
+    clip->SetName("Backflip");
+    for (int i = 0; i < 2; ++i)
+    {
+        QuaternionCurve early;
+        early.path = i == 0 ? "Arm" : "Leg";
+        KeyframeTpl<Quaternionf> key;
+        key.time = -0.5f;
+        key.value = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+        key.inSlope = key.outSlope = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+        early.curve.AddKey(key);
+        clip->m_RotationCurves.push_back(early);
+    }
+    LogCapture log;
+    AnimationVector<CompressedAnimationCurve> packed{LabelledAllocator<CompressedAnimationCurve>(kMemTempAlloc)};
+    clip->CompressRotationCurves(packed);
+    EXPECT_EQ(packed.size(), 3u);
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].message,
+              "Animation Clip Backflip contains negative time keys. This may cause your animation to look wrong, as "
+              "negative time keys are not supported in compressed animation clips!");
 }
 
 TEST_F(AnimationClipTest, ACompressedClipStoredWithoutItsPackedCurvesStaysInStep)

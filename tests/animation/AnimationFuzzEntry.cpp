@@ -1,6 +1,8 @@
 #include "AnimationFuzzEntry.h"
 #include "animation/Animation.h"
 #include "animation/AnimationClip.h"
+#include "animation/AnimationStateNetworkProvider.h"
+#include "core/utility/ModuleInterfaces.h"
 #include "render/mesh/MeshRenderer.h"
 #include "render/shaders/Material.h"
 #include "scene/GameObject.h"
@@ -99,6 +101,46 @@ void SampleOnHierarchy(AnimationClip& clip)
         if (Object* material = FindObjectInInstanceIDMap(id))
             DestroySingleObject(material);
 }
+// A component with two playing states, fed the bytes as network state
+// records (as many whole records as there are, more than the states), then
+// stepped and sampled.
+void ReadNetworkStates(const dynamic_array<uint8_t>& bytes)
+{
+    IAnimationStateNetworkProvider* provider = GetIAnimationStateNetworkProvider();
+    if (provider == nullptr)
+        return;
+    Quarn::GameObject& root = CreateGameObjectWithComponents("Net", "Transform", "Animation", nullptr);
+    Animation* animation = root.QueryComponent<Animation>();
+    AnimationClip* clips[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        clips[i] = Make<AnimationClip>();
+        clips[i]->SetName(i == 0 ? "One" : "Two");
+        clips[i]->m_Legacy = true;
+        FloatCurve x;
+        x.classID = 4;
+        x.attribute = "m_LocalPosition.x";
+        x.curve.AddKey(Keyframe(0.0f, 0.0f));
+        x.curve.AddKey(Keyframe(1.0f, 1.0f));
+        clips[i]->m_FloatCurves.push_back(x);
+        AnimationEvent event;
+        event.time = 0.5f;
+        event.functionName = "OnStep";
+        clips[i]->m_Events.push_back(event);
+        clips[i]->AfterLoad(0);
+        animation->m_Animations.push_back(PPtr<AnimationClip>(clips[i]));
+    }
+    root.Activate();
+    const int count = int(bytes.size() / sizeof(AnimationStateNetworkRecord));
+    provider->ReadStates(*animation, bytes.data(), count);
+    animation->UpdateAnimation(GetAnimationEngineTime() + 0.25);
+    animation->Sample();
+    AnimationStateNetworkRecord written[2];
+    provider->WriteStates(*animation, written, std::min(2, provider->GetStateCount(*animation)));
+    DestroyObjectWithChecks(&root, true);
+    for (AnimationClip* clip : clips)
+        DestroySingleObject(clip);
+}
 } // namespace
 
 void AnimationFuzzInitialize()
@@ -121,7 +163,9 @@ int AnimationFuzzOne(const uint8_t* data, size_t size)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data + 1, data + size);
     const int reader = (selector >> 1) & 3;
-    if ((selector & 1) == 0)
+    if ((selector & 1) != 0 && (selector & 8) != 0)
+        ReadNetworkStates(bytes);
+    else if ((selector & 1) == 0)
     {
         AnimationClip* clip = Make<AnimationClip>();
         Read(*clip, reader, bytes);
@@ -147,12 +191,13 @@ int AnimationFuzzOne(const uint8_t* data, size_t size)
     return 0;
 }
 
-std::string AnimationFuzzWriteSeed(bool component, bool swapped)
+std::string AnimationFuzzWriteSeed(bool component, bool swapped, bool compressed)
 {
     AnimationFuzzInitialize();
     AnimationClip* clip = Make<AnimationClip>();
     clip->SetName("Seed");
     clip->m_Legacy = true;
+    clip->m_Compressed = compressed;
     QuaternionCurve rotation;
     rotation.path = "A";
     rotation.curve.AddKey(KeyframeTpl<Quaternionf>(0.0f, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f)));

@@ -14,5 +14,6 @@ int AnimationFuzzOne(const uint8_t* data, size_t size);
 // animation classes' hooks.
 void AnimationFuzzInitialize();
 // The stored bytes of a clip with every kind of field, or of a component
-// with two clip references, in the reader's byte order; for seeds.
-std::string AnimationFuzzWriteSeed(bool component, bool swapped);
+// with two clip references, in the reader's byte order; for seeds. A
+// compressed clip stores its rotation curves packed.
+std::string AnimationFuzzWriteSeed(bool component, bool swapped, bool compressed = false);

@@ -5,6 +5,11 @@
 #include "CoreApiTestSupport.h"
 #include "animation/Animation.h"
 #include "animation/AnimationBindingCache.h"
+#include "animation/AnimationModule.h"
+#include "core/utility/ModuleInterfaces.h"
+#include "render/mesh/RendererAnimationBinding.h"
+#include "scene/ClassRegistry.h"
+#include <algorithm>
 #include "core/utility/Hashing.h"
 #include "render/mesh/MeshRenderer.h"
 #include "render/shaders/FastPropertyName.h"
@@ -276,5 +281,59 @@ TEST_F(LegacyScriptSampleTest, SampleThroughTheScriptingApiWritesEveryValue)
     animation->Sample();
     EXPECT_FLOAT_EQ(wall.GetLocalPosition().y, 0.0f);
     EXPECT_FLOAT_EQ(m_Rider->speed, 0.0f);
+}
+} // namespace
+
+namespace
+{
+// In the player's start-up order (module start, then the class
+// initialisers) the renderer's two bindings and the script binding reach
+// the binding cache through the module's interface object, and curves of
+// a material slot and of a script's "m_Enabled" write through them.
+TEST_F(LegacyScriptSampleTest, StartUpRegistersTheRendererAndScriptBindingsWithTheCache)
+{
+    AnimationBindingCache* cache = GetAnimationBindingCache();
+    ASSERT_NE(cache, nullptr);
+    const size_t before = cache->GetRegistrations().size();
+    AnimationModule::Initialize();
+    RunClassInitializers();
+    ASSERT_NE(GetRendererAnimationBinding(21), nullptr);
+    ASSERT_NE(MonoBehaviour::GetEnabledAnimationBinding(), nullptr);
+    EXPECT_EQ(cache->GetCustomBinding(21), GetRendererAnimationBinding(21));
+    EXPECT_EQ(cache->GetCustomBinding(22), GetRendererAnimationBinding(22));
+    EXPECT_EQ(cache->GetCustomBinding(24), MonoBehaviour::GetEnabledAnimationBinding());
+    std::vector<std::pair<int, int>> added;
+    for (size_t i = before; i < cache->GetRegistrations().size(); ++i)
+        added.emplace_back(cache->GetRegistrations()[i].classID, cache->GetRegistrations()[i].customType);
+    EXPECT_NE(std::find(added.begin(), added.end(), std::make_pair(25, 21)), added.end());
+    EXPECT_NE(std::find(added.begin(), added.end(), std::make_pair(25, 22)), added.end());
+    EXPECT_NE(std::find(added.begin(), added.end(), std::make_pair(114, 24)), added.end());
+
+    Transform& wall = *m_Wall->GetTransformPtr();
+    Quarn::Material* other = Produce<Quarn::Material>();
+    GenericBinding slot;
+    slot.path = 1;
+    slot.classID = ClassID::Renderer;
+    slot.customType = 21;
+    slot.isPPtrCurve = 1;
+    ASSERT_TRUE(GetRendererAnimationBinding(21)->GenerateBinding("m_Materials.Array.data[0]", true, slot));
+    BoundCurve slotRecord;
+    ASSERT_NE(cache->BindObjectReference(slot, wall, slotRecord), -1);
+    slotRecord.customBinding->SetPPtrValue(slotRecord, other->GetInstanceID());
+    EXPECT_EQ(m_Renderer->GetMaterial(0).GetInstanceID(), other->GetInstanceID());
+
+    BoundCurve enabled;
+    ASSERT_NE(cache->BindFloat(Generic(NameHash("m_Enabled"), false, 24), wall, enabled), -1);
+    EXPECT_EQ(enabled.targetObject, m_Behaviour);
+    enabled.customBinding->SetFloatValue(enabled, 0.0f);
+    EXPECT_FALSE(m_Behaviour->GetEnabled());
+
+    Renderer::UnregisterAnimationBindings();
+    MonoBehaviour::CleanupClass();
+    EXPECT_EQ(MonoBehaviour::GetEnabledAnimationBinding(), nullptr);
+    for (int type : {21, 22, 24})
+        cache->AddBinding(type == 24 ? 114 : 25, type, nullptr);
+    AnimationModule::Cleanup();
+    EXPECT_EQ(GetIAnimation(), nullptr);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The skinned mesh renderer, built directly in code (the class has no class
 // registration) and put on the active list, with stand-ins for the animation
 // module's skeleton services and the physics module's cloth.
+#include "animator/GaitworkAnimation.h"
 #include "MeshTestSupport.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include "animator/Animator.h"
@@ -524,6 +525,36 @@ TEST_F(SkinnedMeshRendererTest, SkinMatricesFromListedBonesAsComputedByHand)
     renderer->SetBones(MakeBones(1));
     EXPECT_EQ(renderer->PrepareSkin(0, nullptr), nullptr);
     EXPECT_EQ(scenetest::CountLog("Bone influences do not match bones."), 0);
+}
+
+// With the animation module's own interface object, which resolves no
+// bones yet, a renderer under an animator binds no skeleton and skins from
+// its listed bones exactly as without the module.
+TEST_F(SkinnedMeshRendererTest, TheModulesAnimationBindsNoSkeletonAndListedBonesSkinAsBefore)
+{
+    Mesh* mesh = MakeSkinnedMesh(3, 2);
+    SetBoneNameHashes(*mesh, {111u, 222u});
+    Quarn::GameObject* root = MakeGameObject("root");
+    root->AttachComponent(*Produce<Animator>());
+    SkinnedMeshRenderer* renderer = MakeRenderer(root, mesh);
+    renderer->SetBones(MakeBones(2));
+    auto skin = [&]() {
+        m_Device->scheduled.clear();
+        SkinnedMeshRenderer::UpdateAllSkinning(true, nullptr);
+        EXPECT_EQ(m_Device->scheduled.size(), 1u);
+        renderer->WaitForVertexWriteJob();
+        return BytesAsFloats(renderer->GetSkinOutputBuffer());
+    };
+    const std::vector<float> without = skin();
+    GaitworkAnimation animation;
+    SetIAnimation(&animation);
+    EXPECT_FALSE(renderer->BindSkeleton());
+    EXPECT_EQ(renderer->GetSkeletonAnimator(), nullptr);
+    const std::vector<float> with = skin();
+    EXPECT_EQ(with, without);
+    ASSERT_EQ(with.size(), 18u);
+    EXPECT_FLOAT_EQ(with[6], 1.0f - 1.0f + 10.0f);
+    SetIAnimation(nullptr);
 }
 
 TEST_F(SkinnedMeshRendererTest, UpdateAllSkinningSchedulesOneVertexWriteJobPerCPURecord)

@@ -10,6 +10,7 @@
 #include "scene/Transform.h"
 #include "shell/Classes/QuarnAppController.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
+#include "core/utility/ModuleInterfaces.h"
 #include "shell/player/ModuleInterfaces.h"
 #include "shell/player/PlayerCleanup.h"
 #include "text/TextRenderingModule.h"
@@ -43,23 +44,25 @@ TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegis
     ASSERT_EQ(table.done, 0);
     RunModuleStartupOnce(table);
     EXPECT_EQ(table.done, 1);
-    // Two canvas registrations, the second UI registration, the legacy
-    // particles, physics, audio and text rendering; the other modules are not
-    // part of this build.
+    // Two canvas registrations, the second UI registration, animation, the
+    // legacy particles, physics, audio and text rendering; the other modules
+    // are not part of this build.
     for (int group : {kModuleStartupGroup, kModuleSecondStartupGroup, kModuleCleanupGroup})
-        EXPECT_EQ(FilledSlots(group), 7) << group;
+        EXPECT_EQ(FilledSlots(group), 8) << group;
     EXPECT_EQ(FilledSlots(kModuleAfterStaticInitGroup), 0);
     RunModuleStartupOnce(table);
-    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 7) << "the block runs once per process";
+    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 8) << "the block runs once per process";
     RunModuleCallbackGroup(kModuleStartupGroup);
     // The physics, audio and text modules' starts installed their interfaces
     // (text also its cache maintenance in the player loop); their stops
     // remove them.
+    EXPECT_NE(GetIAnimation(), nullptr);
     EXPECT_NE(GetIPhysics(), nullptr);
     EXPECT_NE(GetIAudio(), nullptr);
     EXPECT_NE(GetITextRendering(), nullptr);
     EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot], &MaintainTextMeshCache);
     RunModuleCallbackGroup(kModuleCleanupGroup);
+    EXPECT_EQ(GetIAnimation(), nullptr);
     EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetIAudio(), nullptr);
     EXPECT_EQ(GetITextRendering(), nullptr);

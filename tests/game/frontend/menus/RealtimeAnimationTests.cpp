@@ -49,6 +49,20 @@ protected:
         clip->AfterLoad(0);
         return clip;
     }
+    // Gives a clip a curve of the popup's local x position from one value to
+    // another over its length.
+    static void MoveX(AnimationClip* clip, float from, float to)
+    {
+        FloatCurve x;
+        x.path = "";
+        x.classID = ClassID::Transform;
+        x.attribute = "m_LocalPosition.x";
+        x.curve.AddKey(Keyframe(0.0f, from));
+        x.curve.AddKey(Keyframe(clip->GetRange().second, to));
+        clip->m_FloatCurves.push_back(x);
+        clip->AfterLoad(0);
+    }
+    float X() const { return m_Object->GetTransformPtr()->GetLocalPosition().x; }
     bool Active() const { return m_Object->IsSelfActive(); }
     float StateTime() const { return m_Popup->state != nullptr ? m_Popup->state->get_time() : -1.0f; }
 
@@ -101,6 +115,42 @@ TEST_F(RealtimeAnimationTest, AShowDuringTheHideClipRestartsTheShowClip)
         RunFrame(0.25);
     EXPECT_TRUE(Active());
     EXPECT_EQ(m_Popup->state, nullptr);
+}
+// Through the player loop the animation's frame step samples the clips that
+// the script moves on the real clock: the popup slides through the show clip
+// while the time scale is 0 and stops where the hide clip leaves it when
+// the object goes out.
+TEST_F(RealtimeAnimationTest, ThePopupMovesThroughTheShowClipAndRestsAfterTheHideClip)
+{
+    ::Animation* animation = m_Object->QueryComponent<::Animation>();
+    MoveX(animation->m_Animations[0].DereferenceChecked(), 0.0f, 8.0f);
+    MoveX(animation->m_Animations[1].DereferenceChecked(), 8.0f, 12.0f);
+    RunFrame();
+    m_Popup->Show();
+    EXPECT_NEAR(X(), 0.0f, 1e-4f);
+    RunFrame(0.25);
+    // Keys with flat slopes: the curve eases, 8 x (3t^2 - 2t^3) at t = 0.25.
+    EXPECT_NEAR(X(), 1.25f, 0.05f);
+    const float quarter = X();
+    RunFrame(0.25);
+    EXPECT_GT(X(), quarter);
+    EXPECT_NEAR(X(), 4.0f, 0.05f);
+    for (int i = 0; i < 3; ++i)
+        RunFrame(0.25);
+    EXPECT_EQ(m_Popup->state, nullptr);
+
+    m_Popup->Hide();
+    EXPECT_NEAR(X(), 8.0f, 1e-4f);
+    RunFrame(0.25);
+    EXPECT_GT(X(), 8.0f);
+    RunFrame(0.25);
+    RunFrame(0.25);
+    EXPECT_FALSE(Active());
+    const float rest = X();
+    EXPECT_GT(rest, 8.0f);
+    EXPECT_LE(rest, 12.0f + 1e-4f);
+    RunFrame(0.25);
+    EXPECT_EQ(X(), rest);
 }
 } // namespace
 } // namespace menutest
