@@ -1,4 +1,6 @@
 #include "AnimationTestSupport.h"
+#include "animation/MuscleClipTransfer.h"
+#include "animator/gaitwork/MuscleClip.h"
 #include "tests/serialize/SerializeTestSupport.h"
 #include <cstring>
 #include <limits>
@@ -268,8 +270,12 @@ TEST_F(AnimationClipTest, CountsAndTheMuscleClipSizeThatDoNotFitTheDataFailTheRe
     AnimationClip* written = MakeClip("Short", 0.0f, 1.0f);
     written->m_FloatCurves.clear();
     const Bytes bytes = WriteValue(*written);
-    // The tail: m_MuscleClipSize, the two binding arrays, the events.
-    const size_t muscleSize = bytes.size() - 16;
+    // The tail: m_MuscleClipSize, the muscle clip (a default one), the two
+    // binding arrays, the events.
+    gaitwork::ClipMuscleConstant fresh;
+    muscleclipstore::StoredClipMuscleConstant defaultStored;
+    muscleclipstore::ToStored(fresh, defaultStored);
+    const size_t muscleSize = bytes.size() - 16 - WriteValue(defaultStored).size();
     const size_t eventCount = bytes.size() - 4;
     for (size_t offset : {muscleSize, eventCount})
     {
