@@ -1,5 +1,6 @@
 #include "animator/gaitwork/RootMotion.h"
 #include <cmath>
+#include <initializer_list>
 
 namespace gaitwork
 {
