@@ -163,7 +163,8 @@ TEST_F(AnimationClipTest, AClipRoundTripsThroughEveryReaderInBothByteOrders)
     // The type tree names the clip's fields in stream order.
     const TypeTree tree = GenerateTree(*written);
     for (const char* field : {"m_Name", "m_Legacy", "m_Compressed", "m_RotationCurves", "m_CompressedRotationCurves",
-                              "m_PPtrCurves", "m_Bounds", "m_MuscleClipSize", "m_ClipBindingConstant", "m_Events"})
+                              "m_PPtrCurves", "m_Bounds", "m_MuscleClipSize", "m_MuscleClip", "m_ClipBindingConstant",
+                              "m_Events"})
         EXPECT_TRUE(TypeTreeCursor(tree).FindChild(field).IsValid()) << field;
 }
 

@@ -405,3 +405,40 @@ TEST_F(MuscleClipOfAClip, OldMotionCurvesOfClipsThatAreNotHumanBecomeRootCurves)
     SafeReadValue(*read, GenerateTree(*now), WriteValue(*now));
     EXPECT_EQ(read->m_FloatCurves[0].attribute, "MotionQ.w");
 }
+
+TEST(MuscleClipStore, TheTypeTreeNamesTheStoredForm)
+{
+    Holder h;
+    const TypeTree tree = GenerateTree(h);
+    const TypeTreeCursor root(tree);
+    EXPECT_EQ(root.GetNode().m_Version, 2);
+    struct Node
+    {
+        const char* path;
+        const char* type;
+    } nodes[] = {
+        {"m_DeltaPose", "HumanPose"},
+        {"m_DeltaPose.m_GoalArray", "staticvector"},
+        {"m_DeltaPose.m_GoalArray.Array.data", "HumanGoal"},
+        {"m_DeltaPose.m_LeftHandPose.m_DoFArray", "staticvector"},
+        {"m_StartX.q.w", "float"},
+        {"m_Clip", "OffsetPtr"},
+        {"m_Clip.data", "Clip"},
+        {"m_Clip.data.m_StreamedClip.data", "vector"},
+        {"m_Clip.data.m_DenseClip.m_SampleArray", "vector"},
+        {"m_Clip.data.m_Binding.data", "ValueArrayConstant"},
+        {"m_Clip.data.m_Binding.data.m_ValueArray.Array.data", "ValueConstant"},
+        {"m_IndexArray", "staticvector"},
+        {"m_ValueArrayDelta", "vector"},
+        {"m_ValueArrayDelta.Array.data", "ValueDelta"},
+        {"m_HeightFromFeet", "bool"},
+    };
+    for (const Node& n : nodes)
+    {
+        const TypeTreeCursor c = root.FindChild(n.path);
+        ASSERT_TRUE(c.IsValid()) << n.path;
+        EXPECT_STREQ(c.Type(), n.type) << n.path;
+    }
+    // Type-tree generation reads no constant and allocates nothing.
+    EXPECT_TRUE(h.c->m_Clip.IsNull());
+}
