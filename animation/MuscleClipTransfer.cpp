@@ -31,8 +31,8 @@ xform In(const StoredXform& s)
 
 // Fixed-capacity arrays: as many stored entries as the array holds; the
 // others keep their values.
-template<class T, size_t N>
-void CopyIn(const std::vector<T>& stored, T (&array)[N])
+template<class T, class Container, size_t N>
+void CopyIn(const Container& stored, T (&array)[N])
 {
     const size_t n = stored.size() < N ? stored.size() : N;
     for (size_t i = 0; i < n; ++i)
@@ -111,10 +111,10 @@ void In(const StoredHumanPose& s, HumanPose& pose)
 
 // New storage for a counted array (null for 0); false when the allocator
 // has none, and the count is then 0.
-template<class T, class S>
-bool Rebuild(const std::vector<S>& stored, uint32_t& count, OffsetPtr<T>& array, memory::Allocator& alloc)
+template<class T, class Container>
+bool Rebuild(const Container& stored, uint32_t& count, OffsetPtr<T>& array, memory::Allocator& alloc)
 {
-    static_assert(sizeof(T) == sizeof(S), "stored and constant elements share a layout");
+    static_assert(sizeof(T) == sizeof(stored[0]), "stored and constant elements share a layout");
     count = 0;
     array.Set(nullptr);
     if (stored.empty())
@@ -128,13 +128,18 @@ bool Rebuild(const std::vector<S>& stored, uint32_t& count, OffsetPtr<T>& array,
     return true;
 }
 
-template<class T, class S>
-void Mirror(const T* data, uint32_t count, std::vector<S>& stored)
+template<class S>
+void ResizeTo(std::vector<S>& v, size_t n) { v.resize(n); }
+template<class S>
+void ResizeTo(dynamic_array<S>& v, size_t n) { v.resize_uninitialized(n); }
+
+template<class T, class Container>
+void Mirror(const T* data, uint32_t count, Container& stored)
 {
-    static_assert(sizeof(T) == sizeof(S), "stored and constant elements share a layout");
-    stored.resize(data != nullptr ? count : 0);
+    static_assert(sizeof(T) == sizeof(stored[0]), "stored and constant elements share a layout");
+    ResizeTo(stored, data != nullptr ? count : 0);
     if (!stored.empty())
-        std::memcpy(static_cast<void*>(stored.data()), data, stored.size() * sizeof(S));
+        std::memcpy(static_cast<void*>(stored.data()), data, stored.size() * sizeof(T));
 }
 
 int KindOf(uint32_t type)
@@ -247,7 +252,7 @@ int FromStored(const StoredClipMuscleConstant& s, ClipMuscleConstant& c, memory:
         return problems | kRebuildOutOfMemory;
     Clip& clip = *c.m_Clip;
     const StoredClip& sc = s.m_Clip.data;
-    const std::vector<uint32_t>& words = sc.m_StreamedClip.data;
+    const NumberArray<uint32_t>& words = sc.m_StreamedClip.data;
     // Every streamed curve needs a key of five words somewhere: a count past
     // that cannot be true (and would size the key cache from nothing).
     const bool countFits = sc.m_StreamedClip.curveCount <= words.size() / 5;

@@ -6,6 +6,7 @@
 // allocator the transfer carries as its user data.
 #include "animator/gaitwork/Allocator.h"
 #include "animator/gaitwork/MuscleClip.h"
+#include "core/memory/DynamicArray.h"
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -14,6 +15,10 @@ class SafeReadVisitor;
 
 namespace muscleclipstore
 {
+// Arrays of numbers: the readers copy them in one block.
+template<class T>
+using NumberArray = dynamic_array<T>;
+
 struct StoredFloat4
 {
     float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
@@ -66,7 +71,7 @@ struct StoredHumanGoal
 struct StoredHandPose
 {
     StoredXform m_GrabX;
-    std::vector<float> m_DoFArray;
+    NumberArray<float> m_DoFArray;
     float m_Override = 0.0f;
     float m_CloseOpen = 0.0f;
     float m_InOut = 0.0f;
@@ -93,7 +98,7 @@ struct StoredHumanPose
     std::vector<StoredHumanGoal> m_GoalArray;
     StoredHandPose m_LeftHandPose;
     StoredHandPose m_RightHandPose;
-    std::vector<float> m_DoFArray;
+    NumberArray<float> m_DoFArray;
 
     static const char* GetTypeString() { return "HumanPose"; }
     template<class TransferFunction>
@@ -164,7 +169,7 @@ struct StoredValueArrayConstant
 
 struct StoredStreamedClip
 {
-    std::vector<uint32_t> data;
+    NumberArray<uint32_t> data;
     uint32_t curveCount = 0;
 
     static const char* GetTypeString() { return "StreamedClip"; }
@@ -182,7 +187,7 @@ struct StoredDenseClip
     uint32_t m_CurveCount = 0;
     float m_SampleRate = 0.0f;
     float m_BeginTime = 0.0f;
-    std::vector<float> m_SampleArray;
+    NumberArray<float> m_SampleArray;
 
     static const char* GetTypeString() { return "DenseClip"; }
     template<class TransferFunction>
@@ -198,7 +203,7 @@ struct StoredDenseClip
 
 struct StoredConstantClip
 {
-    std::vector<float> data;
+    NumberArray<float> data;
 
     static const char* GetTypeString() { return "ConstantClip"; }
     template<class TransferFunction>
@@ -239,7 +244,7 @@ struct StoredClipMuscleConstant
     float m_Level = 0.0f;
     float m_CycleOffset = 0.0f;
     float m_AverageAngularSpeed = 0.0f;
-    std::vector<int32_t> m_IndexArray;
+    NumberArray<int32_t> m_IndexArray;
     std::vector<StoredValueDelta> m_ValueArrayDelta;
     bool m_Mirror = false;
     bool m_LoopTime = false;

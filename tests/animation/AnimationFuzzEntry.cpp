@@ -154,14 +154,16 @@ void FillSeedMuscleClip(AnimationClip& clip)
         std::memcpy(&w, &f, 4);
         return w;
     };
-    s.m_Clip.data.m_StreamedClip.data = {word(0.0f), 2, 0, word(0.5f), 0, word(1.0f), 0, 1, 0, 0, word(-1.0f), word(1.0f),
-                                         word(0.5f), 1, 1, 0, 0, word(2.0f), 0, word(1e30f), 0};
+    s.m_Clip.data.m_StreamedClip.data = NumberArray<uint32_t>({word(0.0f), 2, 0, word(0.5f), 0, word(1.0f), 0, 1, 0, 0,
+                                                               word(-1.0f), word(1.0f), word(0.5f), 1, 1, 0, 0, word(2.0f), 0,
+                                                               word(1e30f), 0},
+                                                              kMemTempAlloc);
     s.m_Clip.data.m_StreamedClip.curveCount = 2;
     s.m_Clip.data.m_DenseClip.m_FrameCount = 3;
     s.m_Clip.data.m_DenseClip.m_CurveCount = 2;
     s.m_Clip.data.m_DenseClip.m_SampleRate = 4.0f;
-    s.m_Clip.data.m_DenseClip.m_SampleArray = {0.0f, 0.5f, 0.1f, 0.6f, 0.2f, 0.7f};
-    s.m_Clip.data.m_ConstantClip.data = {1.0f, 0.25f};
+    s.m_Clip.data.m_DenseClip.m_SampleArray = NumberArray<float>({0.0f, 0.5f, 0.1f, 0.6f, 0.2f, 0.7f}, kMemTempAlloc);
+    s.m_Clip.data.m_ConstantClip.data = NumberArray<float>({1.0f, 0.25f}, kMemTempAlloc);
     s.m_Clip.data.m_Binding.data.m_ValueArray = {{1, gaitwork::NameHash("PositionX"), gaitwork::kPositionType, 0},
                                                  {1, gaitwork::NameHash("PositionX"), 5, 0},
                                                  {1, gaitwork::NameHash("PositionX"), 5, 0},

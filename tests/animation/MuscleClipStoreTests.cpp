@@ -150,7 +150,8 @@ TEST(MuscleClipStore, FixedCapacityCountsAndEmptyArrays)
         SCOPED_TRACE(stored);
         Holder written;
         written.edit = [stored](StoredClipMuscleConstant& s) {
-            s.m_IndexArray.assign(stored, 5);
+            s.m_IndexArray.clear();
+            s.m_IndexArray.resize_initialized(stored, 5);
             s.m_ValueArrayDelta.clear();
         };
         const Bytes bytes = WriteValue(written);
