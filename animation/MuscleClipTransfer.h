@@ -281,7 +281,15 @@ struct StoredClipMuscleConstant
         transfer.TransferWithTypeName(m_IndexArray, "m_IndexArray", "staticvector");
         transfer.Transfer(m_ValueArrayDelta, "m_ValueArrayDelta");
         transfer.Transfer(m_Mirror, "m_Mirror");
-        transfer.Transfer(m_LoopTime, "m_LoopTime");
+        if constexpr (std::is_same_v<TransferFunction, SafeReadVisitor>)
+        {
+            // The stored byte counts by its lowest bit.
+            uint8_t loopTime = m_LoopTime ? 1 : 0;
+            transfer.TransferWithTypeName(loopTime, "m_LoopTime", "bool");
+            m_LoopTime = (loopTime & 1) != 0;
+        }
+        else
+            transfer.Transfer(m_LoopTime, "m_LoopTime");
         transfer.Transfer(m_LoopBlend, "m_LoopBlend");
         if constexpr (std::is_same_v<TransferFunction, SafeReadVisitor>)
         {

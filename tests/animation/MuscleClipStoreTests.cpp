@@ -208,6 +208,17 @@ TEST(MuscleClipStore, VersionOneLoopsWhenItBlends)
         EXPECT_EQ(read.c->m_LoopTime, version == 1) << version;
         EXPECT_TRUE(read.c->m_LoopBlend);
     }
+    // A version-2 flag counts by its lowest bit: the ten flags and two fill
+    // bytes end the constant, m_LoopTime second among them.
+    for (uint8_t stored : {uint8_t(2), uint8_t(3)})
+    {
+        Holder written;
+        Bytes bytes = WriteValue(written);
+        bytes[bytes.size() - 11] = stored;
+        Holder read;
+        SafeReadValue(read, GenerateTree(written), bytes);
+        EXPECT_EQ(read.c->m_LoopTime, stored == 3) << int(stored);
+    }
 }
 
 TEST(MuscleClipStore, DamagedPartsAreLeftOut)
