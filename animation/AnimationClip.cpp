@@ -1,4 +1,6 @@
 #include "animation/AnimationClip.h"
+#include "animation/MuscleClipTransfer.h"
+#include "animator/gaitwork/MuscleClip.h"
 #include "animator/gaitwork/MuscleCurveNames.h"
 #include "animator/gaitwork/NameHash.h"
 #include "core/utility/StringUtility.h"
@@ -8,7 +10,9 @@
 #include "serialize/StreamWriteVisitor.h"
 #include "serialize/TypeTreeGenerateVisitor.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -49,7 +53,9 @@ AnimationClip::AnimationClip(MemLabelIdentifier label, ObjectCreationMode mode)
 
 AnimationClip::~AnimationClip()
 {
+    m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
+    m_MuscleClipAllocator.Reset();
     m_AttachedStates.UnlinkAll();
 }
 
@@ -130,6 +136,160 @@ void AnimationClip::SetName(const char* name)
     Super::SetName(name);
     if (changed)
         SendDidModifyMotion();
+}
+
+float AnimationClip::GetLength() const
+{
+    return m_MuscleClip != nullptr ? m_MuscleClip->m_StopTime - m_MuscleClip->m_StartTime : 0.0f;
+}
+
+float AnimationClip::GetAverageAngularSpeed() const
+{
+    return m_MuscleClip != nullptr ? m_MuscleClip->m_AverageAngularSpeed : 0.0f;
+}
+
+Vector3f AnimationClip::GetAverageSpeed() const
+{
+    if (m_MuscleClip == nullptr)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const gaitwork::float4& v = m_MuscleClip->m_AverageSpeed;
+    return Vector3f(v.x, v.y, v.z);
+}
+
+float AnimationClip::GetApparentSpeed() const
+{
+    const Vector3f v = GetAverageSpeed();
+    const float s = std::sqrt((v.x * v.x + v.y * v.y) + v.z * v.z);
+    const float a = GetAverageAngularSpeed() * 0.5f;
+    return float(double(s) * (1.0 + double(a) * double(a)));
+}
+
+bool AnimationClip::IsLooping() const { return m_MuscleClip != nullptr && m_MuscleClip->m_LoopTime; }
+
+dynamic_array<PPtr<AnimationClip>> AnimationClip::CollectClips()
+{
+    dynamic_array<PPtr<AnimationClip>> clips(kMemAnimation);
+    clips.push_back(PPtr<AnimationClip>(this));
+    return clips;
+}
+
+gaitwork::ClipMuscleConstant* AnimationClip::CreateMuscleClip()
+{
+    if (m_MuscleClip != nullptr)
+        return m_MuscleClip;
+    m_MuscleClipAllocator.ReserveBlock(m_MuscleClipSize);
+    void* block = m_MuscleClipAllocator.Allocate(sizeof(gaitwork::ClipMuscleConstant), 16);
+    if (block != nullptr)
+        m_MuscleClip = new (block) gaitwork::ClipMuscleConstant();
+    return m_MuscleClip;
+}
+
+template<class TransferFunction>
+void AnimationClip::TransferMuscleClipImpl(TransferFunction& transfer)
+{
+    gaitwork::memory::Allocator* allocator = &m_MuscleClipAllocator;
+    transfer.SetUserData(allocator);
+    TransferMuscleClipSize(transfer);
+    if (m_MuscleClip == nullptr)
+        CreateMuscleClip();
+    muscleclipstore::StoredClipMuscleConstant stored;
+    if (m_MuscleClip == nullptr)
+    {
+        // No memory for the constant: the stored one is read past.
+        transfer.Transfer(stored, "m_MuscleClip");
+        return;
+    }
+    if (transfer.IsWriting())
+        muscleclipstore::EnsureClip(*m_MuscleClip, *allocator);
+    muscleclipstore::ToStored(*m_MuscleClip, stored);
+    transfer.Transfer(stored, "m_MuscleClip");
+    if constexpr (requires { transfer.GetCachedReader().ReportCorrupted(); })
+        ReadMuscleClipBack(stored, transfer.DidReadLastField(), transfer.GetCachedReader());
+}
+
+void AnimationClip::ReadMuscleClipBack(const muscleclipstore::StoredClipMuscleConstant& stored, bool found,
+                                       CachedStreamReader& reader)
+{
+    if (!found)
+        return;
+    gaitwork::memory::Allocator* allocator = &m_MuscleClipAllocator;
+    const int problems = muscleclipstore::FromStored(stored, *m_MuscleClip, *allocator);
+    if (problems & muscleclipstore::kRebuildBadStreamedData)
+        LogOutputOnce("An AnimationClip's muscle clip holds damaged streamed curve data; its streamed curves are left out.",
+                      LogModeError, GetInstanceID());
+    if (problems & muscleclipstore::kRebuildBadValueConstant)
+        LogOutputOnce("An AnimationClip's muscle clip binds a value outside the values of its type; that binding is left out.",
+                      LogModeError, GetInstanceID());
+    if (problems & muscleclipstore::kRebuildOutOfMemory)
+        reader.ReportCorrupted();
+}
+
+void AnimationClip::TransferMuscleClip(StreamWriteVisitor& transfer) { TransferMuscleClipImpl(transfer); }
+void AnimationClip::TransferMuscleClip(StreamReadVisitor& transfer) { TransferMuscleClipImpl(transfer); }
+void AnimationClip::TransferMuscleClip(SwappedStreamReadVisitor& transfer) { TransferMuscleClipImpl(transfer); }
+void AnimationClip::TransferMuscleClip(SafeReadVisitor& transfer)
+{
+    TransferMuscleClipImpl(transfer);
+    // The safe read makes the constant even when nothing was stored.
+    if (m_MuscleClip != nullptr)
+        muscleclipstore::EnsureClip(*m_MuscleClip, m_MuscleClipAllocator);
+}
+void AnimationClip::TransferMuscleClip(TypeTreeGenerateVisitor& transfer) { TransferMuscleClipImpl(transfer); }
+void AnimationClip::TransferMuscleClip(PPtrRemapVisitor& transfer)
+{
+    // The muscle clip holds no references.
+    transfer.Transfer(m_MuscleClipSize, "m_MuscleClipSize");
+}
+
+void AnimationClip::RenameOldMotionCurves()
+{
+    static const char* const kOld[] = {"MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w"};
+    static const char* const kNew[] = {"RootT.x", "RootT.y", "RootT.z", "RootQ.x", "RootQ.y", "RootQ.z", "RootQ.w"};
+    if (m_FloatCurves.empty() || IsHumanMotion())
+        return;
+    for (FloatCurve& curve : m_FloatCurves)
+    {
+        if (curve.classID != ClassID::Animator)
+            continue;
+        for (size_t i = 0; i < 7; ++i)
+            if (curve.attribute == kOld[i])
+            {
+                curve.attribute = kNew[i];
+                break;
+            }
+    }
+}
+
+void AnimationClip::AddBindingsFromMuscleClip()
+{
+    if (m_MuscleClip == nullptr || m_MuscleClip->m_Clip.IsNull())
+        return;
+    const gaitwork::ValueArrayConstant* values = m_MuscleClip->m_Clip->m_Binding.Get();
+    if (values == nullptr || values->m_Count == 0)
+        return;
+    const uint32_t position = gaitwork::NameHash("PositionX");
+    const uint32_t rotation = gaitwork::NameHash("QuaternionX");
+    const uint32_t scale = gaitwork::NameHash("ScaleX");
+    const gaitwork::ValueConstant* records = values->m_ValueArray.Get();
+    for (uint32_t i = 0; i < values->m_Count;)
+    {
+        const gaitwork::ValueConstant& v = records[i];
+        GenericBinding binding;
+        if (v.m_TypeID == position || v.m_TypeID == rotation || v.m_TypeID == scale)
+        {
+            binding.path = v.m_ID;
+            binding.attribute = v.m_TypeID == position ? 1 : (v.m_TypeID == rotation ? 2 : 3);
+            binding.classID = uint16_t(ClassID::Transform);
+            i += v.m_TypeID == rotation ? 4 : 3;
+        }
+        else
+        {
+            binding.attribute = v.m_ID;
+            binding.classID = uint16_t(ClassID::Animator);
+            i += 1;
+        }
+        m_ClipBindingConstant.genericBindings.push_back(binding);
+    }
 }
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(AnimationClip)

@@ -1,6 +1,7 @@
 #pragma once
 #include "animation/AnimationEvent.h"
 #include "animation/Motion.h"
+#include "animator/gaitwork/Allocator.h"
 #include "core/log/LogOutput.h"
 #include "core/math/AABB.h"
 #include "core/math/AnimationCurve.h"
@@ -21,6 +22,14 @@ class AnimationState;
 namespace Quarn
 {
 class Component;
+}
+namespace gaitwork
+{
+struct ClipMuscleConstant;
+}
+namespace muscleclipstore
+{
+struct StoredClipMuscleConstant;
 }
 
 // Containers of the clip's records, under the animation label.
@@ -210,6 +219,22 @@ public:
     static void CleanupClass() {}
 
     bool IsLegacy() const override { return m_Legacy; }
+    // Answered from the muscle clip: 0, the zero vector or false without one.
+    float GetLength() const override;
+    float GetAverageAngularSpeed() const override;
+    Vector3f GetAverageSpeed() const override;
+    float GetApparentSpeed() const override;
+    bool IsLooping() const override;
+    // The clips this motion plays: the clip alone.
+    dynamic_array<PPtr<AnimationClip>> CollectClips();
+
+    // The runtime muscle clip (null until a transfer creates one), in the
+    // clip's chained allocator.
+    gaitwork::ClipMuscleConstant* GetMuscleClip() const { return m_MuscleClip; }
+    gaitwork::memory::ChainedAllocator& GetMuscleClipAllocator() { return m_MuscleClipAllocator; }
+    // The muscle clip, made (default, with a block of m_MuscleClipSize bytes
+    // reserved first) when there is none; null when memory runs out.
+    gaitwork::ClipMuscleConstant* CreateMuscleClip();
     // True at the first float curve of the Animator class whose attribute
     // names a goal, muscle or finger channel; motion and root channels alone
     // do not count.
@@ -272,6 +297,26 @@ private:
     void TransferRotationCurves(TransferFunction& transfer);
     template<class TransferFunction>
     void TransferMuscleClipSize(TransferFunction& transfer);
+    template<class TransferFunction>
+    void TransferMuscleClipImpl(TransferFunction& transfer);
+    // The muscle-clip step of each back end: the allocator as the transfer's
+    // user data, the size, a muscle clip made when there is none, then the
+    // muscle clip itself.
+    void TransferMuscleClip(StreamWriteVisitor& transfer);
+    void TransferMuscleClip(StreamReadVisitor& transfer);
+    void TransferMuscleClip(SwappedStreamReadVisitor& transfer);
+    void TransferMuscleClip(SafeReadVisitor& transfer);
+    void TransferMuscleClip(TypeTreeGenerateVisitor& transfer);
+    void TransferMuscleClip(PPtrRemapVisitor& transfer);
+    // Rebuilds the muscle clip from what a read back end found.
+    void ReadMuscleClipBack(const muscleclipstore::StoredClipMuscleConstant& stored, bool found, class CachedStreamReader& reader);
+    // Old stored data: motion curves of clips that are not human were root
+    // curves, and the bindings of the muscle clip's values are derived.
+    void RenameOldMotionCurves();
+    void AddBindingsFromMuscleClip();
+
+    gaitwork::memory::ChainedAllocator m_MuscleClipAllocator{4096};
+    gaitwork::ClipMuscleConstant* m_MuscleClip = nullptr;
 
     AnimationStateList m_AttachedStates;
     // (+infinity, -infinity) until computed.
@@ -340,6 +385,8 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Bounds, "m_Bounds");
     if constexpr (std::is_same_v<TransferFunction, SafeReadVisitor>)
     {
+        if (transfer.IsVersionAtMost(4))
+            RenameOldMotionCurves();
         // Clips stored before the legacy flag name their kind instead:
         // 1 legacy (the kind of a clip that stores none).
         if (transfer.IsVersionAtMost(5))
@@ -349,7 +396,9 @@ void AnimationClip::Transfer(TransferFunction& transfer)
             m_Legacy = animationType == 1;
         }
     }
-    TransferMuscleClipSize(transfer);
+    TransferMuscleClip(transfer);
     transfer.Transfer(m_ClipBindingConstant, "m_ClipBindingConstant");
+    if constexpr (std::is_same_v<TransferFunction, SafeReadVisitor>)
+        AddBindingsFromMuscleClip();
     transfer.Transfer(m_Events, "m_Events", 1);
 }

@@ -1,5 +1,7 @@
 #include "tests/support/LogCapture.h"
 #include "AnimationTestSupport.h"
+#include "animation/MuscleClipTransfer.h"
+#include "animator/gaitwork/MuscleClip.h"
 #include "tests/serialize/SerializeTestSupport.h"
 #include <cstring>
 #include <limits>
@@ -162,7 +164,8 @@ TEST_F(AnimationClipTest, AClipRoundTripsThroughEveryReaderInBothByteOrders)
     // The type tree names the clip's fields in stream order.
     const TypeTree tree = GenerateTree(*written);
     for (const char* field : {"m_Name", "m_Legacy", "m_Compressed", "m_RotationCurves", "m_CompressedRotationCurves",
-                              "m_PPtrCurves", "m_Bounds", "m_MuscleClipSize", "m_ClipBindingConstant", "m_Events"})
+                              "m_PPtrCurves", "m_Bounds", "m_MuscleClipSize", "m_MuscleClip", "m_ClipBindingConstant",
+                              "m_Events"})
         EXPECT_TRUE(TypeTreeCursor(tree).FindChild(field).IsValid()) << field;
 }
 
@@ -343,8 +346,12 @@ TEST_F(AnimationClipTest, CountsAndTheMuscleClipSizeThatDoNotFitTheDataFailTheRe
     AnimationClip* written = MakeClip("Short", 0.0f, 1.0f);
     written->m_FloatCurves.clear();
     const Bytes bytes = WriteValue(*written);
-    // The tail: m_MuscleClipSize, the two binding arrays, the events.
-    const size_t muscleSize = bytes.size() - 16;
+    // The tail: m_MuscleClipSize, the muscle clip (a default one), the two
+    // binding arrays, the events.
+    gaitwork::ClipMuscleConstant fresh;
+    muscleclipstore::StoredClipMuscleConstant defaultStored;
+    muscleclipstore::ToStored(fresh, defaultStored);
+    const size_t muscleSize = bytes.size() - 16 - WriteValue(defaultStored).size();
     const size_t eventCount = bytes.size() - 4;
     for (size_t offset : {muscleSize, eventCount})
     {

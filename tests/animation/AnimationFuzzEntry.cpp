@@ -3,6 +3,10 @@
 #include "animation/AnimationClip.h"
 #include "animation/AnimationStateNetworkProvider.h"
 #include "core/utility/ModuleInterfaces.h"
+#include "animation/MuscleClipTransfer.h"
+#include "animator/gaitwork/MuscleClip.h"
+#include "animator/gaitwork/NameHash.h"
+#include "animator/gaitwork/RootMotion.h"
 #include "render/mesh/MeshRenderer.h"
 #include "render/shaders/Material.h"
 #include "scene/GameObject.h"
@@ -10,6 +14,7 @@
 #include "scene/ObjectRegistry.h"
 #include "scene/Transform.h"
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 #include "tests/support/FuzzProcess.h"
@@ -141,6 +146,85 @@ void ReadNetworkStates(const dynamic_array<uint8_t>& bytes)
     for (AnimationClip* clip : clips)
         DestroySingleObject(clip);
 }
+
+// Samples the clip's muscle clip over a few times before, inside and past
+// its range, and runs generic and humanoid root motion across each step.
+void SampleMuscleClip(AnimationClip& clip)
+{
+    using namespace gaitwork;
+    const ClipMuscleConstant* constant = clip.GetMuscleClip();
+    if (constant == nullptr || constant->m_Clip.IsNull())
+        return;
+    memory::ChainedAllocator alloc(4096);
+    const uint32_t count = ClipCurveCount(*constant);
+    ClipMemory* memory = CreateClipMemory(*constant->m_Clip, count, alloc);
+    ClipOutput* output = CreateClipOutput(count, alloc);
+    RootMotionRecord record;
+    HumanPose pose;
+    const float times[] = {-1.5f, -0.25f, 0.0f, 0.3f, 0.9f, 1.1f, 2.6f, 0.3f, 0.3f, 40.0f};
+    float previous = 0.0f;
+    int step = 0;
+    for (float t : times)
+    {
+        const float clipTime = constant->m_StartTime + t * (constant->m_StopTime - constant->m_StartTime);
+        EvaluateClip(*constant->m_Clip, clipTime, *memory, *output);
+        ClipMotionInput input;
+        input.m_PreviousTime = previous;
+        input.m_CurrentTime = t;
+        input.m_TargetTime = step % 3 == 0 ? 1.0f : t * 0.5f + 0.7f;
+        input.m_TargetIndex = step % 6;
+        input.m_Speed = step % 4 == 3 ? -1.0f : 1.0f;
+        input.m_Mirror = uint8_t(step & 1);
+        EvaluateGenericRootMotion(*constant, input, record, *memory);
+        PrimePreviousTransforms(*constant, input, record, *memory);
+        EvaluateHumanRootMotion(*constant, input, output->m_Values, output->m_Count, record, pose, *memory);
+        previous = t;
+        ++step;
+    }
+}
+
+// A muscle clip with streamed, dense and constant curves and value
+// constants, for the seeds.
+void FillSeedMuscleClip(AnimationClip& clip)
+{
+    using namespace muscleclipstore;
+    StoredClipMuscleConstant s;
+    gaitwork::ClipMuscleConstant fresh;
+    ToStored(fresh, s);
+    auto word = [](float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        return w;
+    };
+    s.m_Clip.data.m_StreamedClip.data = NumberArray<uint32_t>({word(0.0f), 2, 0, word(0.5f), 0, word(1.0f), 0, 1, 0, 0,
+                                                               word(-1.0f), word(1.0f), word(0.5f), 1, 1, 0, 0, word(2.0f), 0,
+                                                               word(1e30f), 0},
+                                                              kMemTempAlloc);
+    s.m_Clip.data.m_StreamedClip.curveCount = 2;
+    s.m_Clip.data.m_DenseClip.m_FrameCount = 3;
+    s.m_Clip.data.m_DenseClip.m_CurveCount = 2;
+    s.m_Clip.data.m_DenseClip.m_SampleRate = 4.0f;
+    s.m_Clip.data.m_DenseClip.m_SampleArray = NumberArray<float>({0.0f, 0.5f, 0.1f, 0.6f, 0.2f, 0.7f}, kMemTempAlloc);
+    s.m_Clip.data.m_ConstantClip.data = NumberArray<float>({1.0f, 0.25f}, kMemTempAlloc);
+    s.m_Clip.data.m_Binding.data.m_ValueArray = {{1, gaitwork::NameHash("PositionX"), gaitwork::kPositionType, 0},
+                                                 {1, gaitwork::NameHash("PositionX"), 5, 0},
+                                                 {1, gaitwork::NameHash("PositionX"), 5, 0},
+                                                 {2, 0, gaitwork::kFloatType, 0}};
+    const int channels[] = {0, 7, 8, 12, 13, 14, 21, 50};
+    for (size_t i = 0; i < 6; ++i)
+        s.m_IndexArray[channels[i]] = int32_t(i);
+    s.m_IndexArray[channels[6]] = 1;
+    s.m_IndexArray[channels[7]] = 5;
+    s.m_ValueArrayDelta.resize(6);
+    for (size_t i = 0; i < 6; ++i)
+        s.m_ValueArrayDelta[i] = {float(i) * 0.1f, float(i) * 0.2f};
+    s.m_LoopTime = s.m_LoopBlend = s.m_HeightFromFeet = true;
+    s.m_OrientationOffsetY = 30.0f;
+    s.m_DeltaPose.m_RootX.t = {0.5f, 0.0f, 0.0f, 0.0f};
+    clip.m_MuscleClipSize = 256;
+    if (gaitwork::ClipMuscleConstant* constant = clip.CreateMuscleClip())
+        FromStored(s, *constant, clip.GetMuscleClipAllocator());
+}
 } // namespace
 
 void AnimationFuzzInitialize()
@@ -172,6 +256,7 @@ int AnimationFuzzOne(const uint8_t* data, size_t size)
         clip->AfterLoad(0);
         clip->GetRange();
         SampleOnHierarchy(*clip);
+        SampleMuscleClip(*clip);
         DestroySingleObject(clip);
     }
     else
@@ -240,6 +325,7 @@ std::string AnimationFuzzWriteSeed(bool component, bool swapped, bool compressed
     event.time = 0.25f;
     event.functionName = "OnStep";
     clip->m_Events.push_back(event);
+    FillSeedMuscleClip(*clip);
     std::string bytes;
     if (component)
     {
