@@ -60,7 +60,10 @@ struct GameCenterLeaderboard
     static GameCenterLeaderboard* LoadScoresWithUsers(ScriptingObjectPtr owner, const std::vector<std::string>& ids);
     void SetupAndLoad(const std::string& board, int32_t start, int32_t length, int32_t playerScope, int32_t timeScope);
     bool IsLoading() const;
+    // Releases the platform's leaderboard; the record stays.
     void Dispose();
+    // Disposes and frees a record (null: nothing).
+    static void Destroy(GameCenterLeaderboard* record);
 };
 
 // The four forms of a by-name call of a GameCenterPlatform static method.

@@ -5,6 +5,7 @@
 // cache, the view wrappers and the textures are only used there.
 #include "net/GameCenter.h"
 #include "core/log/LogOutput.h"
+#include "core/memory/MemoryMacros.h"
 #include "core/threads/Mutex.h"
 #include "core/threads/ThreadID.h"
 #include "platform/ios/Host.h"
@@ -130,7 +131,7 @@ GameCenterBridge& GetGameCenterBridge()
     if (g_Bridge == nullptr)
     {
         g_Domain = ScriptingDomainGet();
-        g_Bridge = new GameCenterBridge;
+        g_Bridge = QuarnNew<GameCenterBridge>(kMemNetwork);
         g_Bridge->available = GameKitClass(kGKLocalPlayer) != nullptr && IsOSVersionAtLeast("4.1");
     }
     return *g_Bridge;
@@ -814,20 +815,21 @@ void GameCenter::LoadScores(const std::string& board)
 
 GameCenterLeaderboard* GameCenterLeaderboard::LoadScores(ScriptingObjectPtr owner)
 {
-    auto* record = new GameCenterLeaderboard;
+    auto* record = QuarnNew<GameCenterLeaderboard>(kMemNetwork);
     record->owner = owner;
     if (GameKitClass(kGKLeaderboard) != nullptr)
-        record->platformLeaderboard = new gk::LeaderboardRef(std::make_shared<gk::Leaderboard>());
+        record->platformLeaderboard = QuarnNew<gk::LeaderboardRef>(kMemNetwork, std::make_shared<gk::Leaderboard>());
     return record;
 }
 
 GameCenterLeaderboard* GameCenterLeaderboard::LoadScoresWithUsers(ScriptingObjectPtr owner,
                                                                   const std::vector<std::string>& ids)
 {
-    auto* record = new GameCenterLeaderboard;
+    auto* record = QuarnNew<GameCenterLeaderboard>(kMemNetwork);
     record->owner = owner;
     if (GameKitClass(kGKLeaderboard) != nullptr)
-        record->platformLeaderboard = new gk::LeaderboardRef(std::make_shared<gk::Leaderboard>(ids));
+        record->platformLeaderboard =
+            QuarnNew<gk::LeaderboardRef>(kMemNetwork, std::make_shared<gk::Leaderboard>(ids));
     return record;
 }
 
@@ -850,10 +852,18 @@ bool GameCenterLeaderboard::IsLoading() const
     return platformLeaderboard != nullptr && (*static_cast<gk::LeaderboardRef*>(platformLeaderboard))->isLoading();
 }
 
+void GameCenterLeaderboard::Destroy(GameCenterLeaderboard* record)
+{
+    if (record == nullptr)
+        return;
+    record->Dispose();
+    QuarnDelete(record, kMemNetwork);
+}
+
 void GameCenterLeaderboard::Dispose()
 {
     *alive = false;
-    delete static_cast<gk::LeaderboardRef*>(platformLeaderboard);
+    QuarnDelete(static_cast<gk::LeaderboardRef*>(platformLeaderboard), kMemNetwork);
     platformLeaderboard = nullptr;
 }
 
@@ -880,7 +890,7 @@ void GameCenterBridgeResetForTests()
         g_CallbackQueue.entries.clear();
     }
     g_GameKit = GameKitClassTable{};
-    delete g_Bridge;
+    QuarnDelete(g_Bridge, kMemNetwork);
     g_Bridge = nullptr;
     g_AchievementCache.reset();
     g_ShowsCompletionBanner = false;

@@ -30,11 +30,7 @@ std::vector<std::string> ToStrings(mrt::ArrayOf<mrt::String*>* array)
 // A fresh record for a load; a record left from an earlier load goes first.
 ::GameCenterLeaderboard* Replace(GcLeaderboard* self, ::GameCenterLeaderboard* record)
 {
-    if (::GameCenterLeaderboard* old = Record(self))
-    {
-        old->Dispose();
-        delete old;
-    }
+    ::GameCenterLeaderboard::Destroy(Record(self));
     self->m_InternalLeaderboard = reinterpret_cast<intptr_t>(record);
     return record;
 }
@@ -103,12 +99,9 @@ bool GcLeaderboard_Loading(GcLeaderboard* self)
 }
 void GcLeaderboard_Dispose(GcLeaderboard* self)
 {
-    if (::GameCenterLeaderboard* record = Record(self))
-    {
-        record->Dispose();
-        delete record;
-        self->m_InternalLeaderboard = 0;
-    }
+    ::GameCenterLeaderboard* record = Record(self);
+    self->m_InternalLeaderboard = 0;
+    ::GameCenterLeaderboard::Destroy(record);
 }
 } // namespace icall
 

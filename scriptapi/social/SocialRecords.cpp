@@ -3,7 +3,7 @@
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/math/QuarnString.h"
-#include "scriptapi/social/SocialPlatform.h"
+#include "scriptapi/social/GameCenterPlatform.h"
 #include <cstdio>
 #include <ctime>
 
