@@ -121,3 +121,59 @@ TEST_F(SocialRecordTest, NewLocalUsersAndLeaderboardsHaveTheirDefaults)
     EXPECT_EQ(board->GetUserFilter()->Length(), 0);
 }
 } // namespace socialtest
+
+#include "scriptapi/frame/InternalCallSlot.h"
+#include "scripting/ScriptingRuntime.h"
+
+namespace socialtest
+{
+TEST_F(SocialRecordTest, EveryGameServiceInternalCallResolvesToItsNative)
+{
+    int count = 0;
+    QUARN_GAMECENTER_INTERNAL_CALLS(SAT_CHECK_ICALL)
+    EXPECT_EQ(count, 22);
+}
+
+// The names and parameter counts the bridge calls by name.
+TEST_F(SocialRecordTest, TheBridgesCallbacksExistWithTheirParameterCounts)
+{
+    const struct
+    {
+        const char* klass;
+        const char* method;
+        int parameters;
+    } cases[] = {
+        {"GameCenterPlatform", "AuthenticateCallbackWrapper", 1},
+        {"GameCenterPlatform", "FriendsCallbackWrapper", 1},
+        {"GameCenterPlatform", "ClearFriends", 1},
+        {"GameCenterPlatform", "SetFriends", 2},
+        {"GameCenterPlatform", "SetFriendImage", 2},
+        {"GameCenterPlatform", "TriggerFriendsCallbackWrapper", 1},
+        {"GameCenterPlatform", "ClearUsers", 1},
+        {"GameCenterPlatform", "SetUser", 2},
+        {"GameCenterPlatform", "SetUserImage", 2},
+        {"GameCenterPlatform", "TriggerUsersCallbackWrapper", 0},
+        {"GameCenterPlatform", "ClearAchievementDescriptions", 1},
+        {"GameCenterPlatform", "SetAchievementDescription", 2},
+        {"GameCenterPlatform", "SetAchievementDescriptionImage", 2},
+        {"GameCenterPlatform", "TriggerAchievementDescriptionCallback", 0},
+        {"GameCenterPlatform", "AchievementCallbackWrapper", 1},
+        {"GameCenterPlatform", "ProgressCallbackWrapper", 1},
+        {"GameCenterPlatform", "ScoreCallbackWrapper", 1},
+        {"GameCenterPlatform", "ScoreLoaderCallbackWrapper", 1},
+        {"GameCenterPlatform", "LeaderboardCallbackWrapper", 1},
+        {"GameCenterPlatform", "TriggerResetAchievementCallback", 1},
+        {"GcLeaderboard", "SetScores", 1},
+        {"GcLeaderboard", "SetLocalScore", 1},
+        {"GcLeaderboard", "SetMaxRange", 1},
+        {"GcLeaderboard", "SetTitle", 1},
+    };
+    for (const auto& c : cases)
+    {
+        ScriptingClassPtr klass =
+            ScriptingFindClass("QuarnEngine.dll", "QuarnEngine.SocialPlatforms.GameCenter", c.klass);
+        ASSERT_NE(klass, nullptr) << c.klass;
+        EXPECT_TRUE(ScriptingClassFindMethod(klass, c.method, c.parameters, 0)) << c.method;
+    }
+}
+} // namespace socialtest
