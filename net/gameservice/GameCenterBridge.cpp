@@ -621,12 +621,12 @@ bool GameCenter::IsAuthenticated() { return Available() && gk::LocalPlayer::loca
 
 std::string GameCenter::GetUserName()
 {
-    return IsAuthenticated() ? gk::LocalPlayer::localPlayer()->alias : std::string();
+    return IsAuthenticated() ? gk::LocalPlayer::localPlayer()->Alias() : std::string();
 }
 
 std::string GameCenter::GetUserID()
 {
-    return IsAuthenticated() ? gk::LocalPlayer::localPlayer()->playerID : std::string();
+    return IsAuthenticated() ? gk::LocalPlayer::localPlayer()->PlayerID() : std::string();
 }
 
 bool GameCenter::IsUnderage() { return Available() && gk::LocalPlayer::localPlayer()->isUnderage(); }

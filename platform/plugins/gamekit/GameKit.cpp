@@ -236,6 +236,18 @@ LocalPlayer* LocalPlayer::localPlayer()
     return &player;
 }
 
+std::string LocalPlayer::Alias() const
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    return alias;
+}
+
+std::string LocalPlayer::PlayerID() const
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    return playerID;
+}
+
 bool LocalPlayer::isAuthenticated() const
 {
     std::lock_guard<std::mutex> guard(S().lock);

@@ -66,6 +66,10 @@ class LocalPlayer : public Player
 {
 public:
     static LocalPlayer* localPlayer();
+    // The signed-in player's alias and identifier (empty before), safe to
+    // read while an authentication is under way.
+    std::string Alias() const;
+    std::string PlayerID() const;
     bool isAuthenticated() const;
     bool isUnderage() const;
     void AuthenticateWithCompletionHandler(ErrorHandler handler);
