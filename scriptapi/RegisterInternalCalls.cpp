@@ -4,6 +4,7 @@
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/app/Profiler.h"
+#include "scriptapi/social/GameCenterPlatform.h"
 #include "scriptapi/app/StackTraceUtility.h"
 #include "scriptapi/app/UnhandledExceptionHandler.h"
 #include "scriptapi/app/Application.h"
@@ -57,6 +58,7 @@ void RegisterAllInternalCalls()
     QuarnEngine::LinkStackTraceUtility();
     RegisterDebugInternalCalls();
     RegisterProfilerInternalCalls();
+    RegisterGameCenterInternalCalls();
     RegisterUnhandledExceptionInternalCalls();
     RegisterDeviceApiInternalCalls();
     RegisterAnimationCurveInternalCalls();

@@ -177,6 +177,12 @@ bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder
                 return fail(key + " must be true or false");
             (key == "metal.framework" ? p.metalFramework : p.metalDevice) = value == "true";
         }
+        else if (key == "gamekit.framework")
+        {
+            if (value != "true" && value != "false")
+                return fail(key + " must be true or false");
+            p.gamekitFramework = value == "true";
+        }
         else if (key == "url.open_schemes")
         {
             p.urlOpenSchemes.clear();

@@ -50,6 +50,9 @@ struct DeviceProfile
     // default, so that a rendering-API choice falls back to OpenGL ES.
     bool metalFramework = false;
     bool metalDevice = false;
+    // Whether the game-service framework loads ("gamekit.framework": "true"
+    // or "false", off by default); off leaves the game service unavailable.
+    bool gamekitFramework = false;
     // The URL schemes the system opens links of ("url.open_schemes", a
     // comma-separated list, lower case); links of any other scheme are
     // refused.

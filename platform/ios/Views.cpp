@@ -165,9 +165,38 @@ void TransitionCoordinator::Finish()
 
 ViewController::~ViewController()
 {
+    if (m_Presenting != nullptr)
+        m_Presenting->m_Presented = nullptr;
+    if (m_Presented != nullptr)
+        m_Presented->m_Presenting = nullptr;
     for (Window* window : gWindows)
         if (window->RootViewController() == this)
             window->SetRootViewController(nullptr);
+}
+
+bool ViewController::PresentViewController(ViewController* controller, bool animated, std::function<void()> completion)
+{
+    if (controller == nullptr || controller == this || m_Presented != nullptr || controller->m_Presenting != nullptr)
+        return false;
+    m_Presented = controller;
+    controller->m_Presenting = this;
+    controller->ViewWillAppear(animated);
+    controller->ViewDidAppear(animated);
+    if (completion)
+        completion();
+    return true;
+}
+
+bool ViewController::DismissModalViewControllerAnimated(bool animated)
+{
+    ViewController* shown = m_Presented;
+    if (shown == nullptr)
+        return false;
+    shown->ViewWillDisappear(animated);
+    m_Presented = nullptr;
+    shown->m_Presenting = nullptr;
+    shown->ViewDidDisappear(animated);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -132,6 +132,15 @@ public:
     virtual void ViewDidDisappear(bool) {}
     virtual void ViewWillTransitionToSize(double, double, TransitionCoordinator&) {}
 
+    // Shows a controller modally over this one (the caller keeps owning
+    // it); one at a time: a second presentation while one is shown is
+    // refused. The completion runs once the controller has appeared.
+    bool PresentViewController(ViewController* controller, bool animated, std::function<void()> completion);
+    // Takes the modal controller away; false when none is shown.
+    bool DismissModalViewControllerAnimated(bool animated);
+    ViewController* PresentedViewController() const { return m_Presented; }
+    ViewController* PresentingViewController() const { return m_Presenting; }
+
     ViewController(const ViewController&) = delete;
     ViewController& operator=(const ViewController&) = delete;
 
@@ -139,6 +148,8 @@ private:
     friend class Window;
     View* m_View = nullptr;
     int m_InterfaceOrientation = kInterfaceOrientationPortrait;
+    ViewController* m_Presented = nullptr;
+    ViewController* m_Presenting = nullptr;
 };
 
 // A window on a screen. Its root view controller's view fills it. On the

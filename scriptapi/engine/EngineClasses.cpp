@@ -343,7 +343,6 @@ namespace SocialPlatforms
 {
 namespace GameCenter
 {
-MRT_CLASS(GameCenterPlatform, mrt::Object, kQuarnEngineImage, "QuarnEngine.SocialPlatforms.GameCenter", "GameCenterPlatform") {}
 MRT_VALUETYPE(GcUserProfileData, kQuarnEngineImage, "QuarnEngine.SocialPlatforms.GameCenter", "GcUserProfileData")
 {
     c.Field("userName", &GcUserProfileData::userName);

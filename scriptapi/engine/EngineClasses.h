@@ -406,7 +406,7 @@ namespace SocialPlatforms
 {
 namespace GameCenter
 {
-struct GameCenterPlatform : mrt::Object {};
+// GameCenterPlatform and GcLeaderboard: scriptapi/social/GameCenterPlatform.h.
 struct GcUserProfileData
 {
     mrt::String* userName;

@@ -18,6 +18,7 @@ TEST(DeviceProfile, DefaultProfileDescribesAPhoneAndItsApplication)
     EXPECT_TRUE(p.bundleRoot.empty());
     EXPECT_TRUE(p.dataHome.empty());
     EXPECT_TRUE(p.cloudDocumentsRoot.empty()) << "no cloud documents by default";
+    EXPECT_FALSE(p.gamekitFramework) << "no game-service framework by default";
 }
 
 TEST(DeviceProfile, TypedInfoValuesAndRelativePaths)
@@ -34,7 +35,8 @@ TEST(DeviceProfile, TypedInfoValuesAndRelativePaths)
         "cloud.documents_root = shared/cloud\n"
         "info.Quarn_LoadingActivityIndicatorStyle = integer -1\n"
         "info.Ratio = real 0.5\n"
-        "info.Name = Some Name = with equals\n",
+        "info.Name = Some Name = with equals\n"
+        "gamekit.framework = true\n",
         "/profiles", &p, &error)) << error;
     EXPECT_EQ(p.machine, "iPad4,4");
     EXPECT_EQ(p.screenHeight, 1024.0);
@@ -44,6 +46,7 @@ TEST(DeviceProfile, TypedInfoValuesAndRelativePaths)
     EXPECT_EQ(p.info.Find("Quarn_LoadingActivityIndicatorStyle")->IntValue(), -1);
     EXPECT_EQ(p.info.Find("Ratio")->DoubleValue(), 0.5);
     EXPECT_EQ(p.info.Find("Name")->StringValue(), "Some Name = with equals");
+    EXPECT_TRUE(p.gamekitFramework);
 }
 
 TEST(DeviceProfile, RejectsMistakes)
@@ -56,6 +59,7 @@ TEST(DeviceProfile, RejectsMistakes)
         "screen.scale = -2\n",
         "info.Count = integer many\n",
         "info.Flag = bool maybe\n",
+        "gamekit.framework = yes\n",
     };
     for (const char* text : cases)
     {
