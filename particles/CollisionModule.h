@@ -24,4 +24,49 @@ public:
     int32_t quality = 0;
     float voxelSize = 0.5f;
     bool collisionMessages = false;
+
+    // dampen and energyLossOnCollision into [0, 1], bounce into [0, 2],
+    // particleRadius at least 0.01.
+    void CheckConsistency();
+
+    static const char* GetTypeString() { return "CollisionModule"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferBase(transfer);
+        transfer.Transfer(type, "type");
+        transfer.Transfer(plane0, "plane0");
+        transfer.Transfer(plane1, "plane1");
+        transfer.Transfer(plane2, "plane2");
+        transfer.Transfer(plane3, "plane3");
+        transfer.Transfer(plane4, "plane4");
+        transfer.Transfer(plane5, "plane5");
+        transfer.Transfer(dampen, "dampen");
+        transfer.Transfer(bounce, "bounce");
+        transfer.Transfer(energyLossOnCollision, "energyLossOnCollision");
+        transfer.Transfer(minKillSpeed, "minKillSpeed");
+        transfer.Transfer(particleRadius, "particleRadius");
+        transfer.Align();
+        StoredLayerMask mask{collidesWith};
+        transfer.Transfer(mask, "collidesWith");
+        transfer.Transfer(quality, "quality");
+        transfer.Align();
+        transfer.Transfer(voxelSize, "voxelSize");
+        transfer.Transfer(collisionMessages, "collisionMessages");
+        CheckConsistency();
+    }
+
+private:
+    // The layer mask is stored as "BitField" (version 2) with "m_Bits".
+    struct StoredLayerMask
+    {
+        uint32_t& bits;
+        static const char* GetTypeString() { return "BitField"; }
+        template<class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(2);
+            transfer.Transfer(bits, "m_Bits");
+        }
+    };
 };

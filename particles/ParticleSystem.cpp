@@ -25,6 +25,42 @@
 #include <limits>
 #include <memory>
 
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(ParticleSystem)
+
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    m_State->Transfer(transfer);
+    // Clamped in every form; a write has already stored the values as they
+    // were and clamps only the object.
+    m_State->CheckConsistency();
+    // Each module runs its own clamps at the end of its transfer.
+    transfer.Transfer(m_InitialModule, "InitialModule");
+    transfer.Transfer(m_ShapeModule, "ShapeModule");
+    transfer.Transfer(m_EmissionModule, "EmissionModule");
+    transfer.Transfer(*m_SizeModule, "SizeModule");
+    transfer.Transfer(*m_RotationModule, "RotationModule");
+    transfer.Transfer(*m_ColorModule, "ColorModule");
+    transfer.Transfer(*m_UVModule, "UVModule");
+    transfer.Transfer(*m_VelocityModule, "VelocityModule");
+    transfer.Transfer(*m_ForceModule, "ForceModule");
+    transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+    transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+    transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+    transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+    transfer.Transfer(*m_CollisionModule, "CollisionModule");
+    transfer.Transfer(*m_SubModule, "SubModule");
+    if (transfer.IsReading())
+    {
+        // The analytic path is decided anew from what was read; AfterLoad
+        // accepts it again.
+        m_RunState->supportsProcedural = ComputeSupportsProcedural();
+        m_RunState->proceduralInvalidated = true;
+    }
+}
+
 namespace
 {
 ActiveParticleSystems* s_ActiveSystems = nullptr;

@@ -59,6 +59,12 @@ class ParticleSystem : public Quarn::Component
 {
     QUARN_DECLARE_OBJECT(ParticleSystem, Quarn::Component)
 public:
+    QUARN_DECLARE_OBJECT_TRANSFERS
+    // The stored form: the component, the eight state fields (no node of
+    // their own), then the sixteen modules, each a node named by its class.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode);
     ~ParticleSystem() override;
 
