@@ -112,6 +112,19 @@ public:
     // Finishes the particle jobs of the frame still running (nothing while no
     // frame update is in flight).
     static void SyncJobs();
+    // The frame's particle update around the main thread's LateUpdate:
+    // BeginUpdateAll prepares every listed system, shares out the ray budget
+    // and runs one job per system (the systems with collision are waited for
+    // at once); EndUpdateAll finishes them and drops the systems that are done.
+    static void BeginUpdateAll();
+    static void EndUpdateAll();
+    // Each listed system's share of the world-collision raycasts this frame.
+    static void DistributeRayBudget();
+    // Game object active, collision enabled in world mode and not resting.
+    bool UsesWorldCollision() const;
+    // ParticleSystemStep over the main buffer with the system's budget and step.
+    static void UpdateJob(void* system);
+    int32_t GetRayBudget() const { return m_RayBudget; }
 
     // One update on the main thread: preparation, the step over the live
     // particles, the finish.

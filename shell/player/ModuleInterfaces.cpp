@@ -3,6 +3,7 @@
 #include "core/utility/InitializeAndCleanup.h"
 #include "audio/AudioModule.h"
 #include "particles/LegacyParticlesModule.h"
+#include "particles/ParticlesModule.h"
 #include "physics/PhysicsModule.h"
 #include "shell/player/PlayerLoop.h"
 #include "text/TextRenderingModule.h"
@@ -77,6 +78,7 @@ void RegisterModules()
     // then its interface slot stays empty.
     RegisterUICanvasModule();
     RegisterModule_LegacyParticles();
+    RegisterModule_ParticleSystem();
     RegisterModule_Physics();
     RegisterModule_Audio();
     RegisterModule_TextRendering();
