@@ -772,6 +772,8 @@ void ParticleSystem::PrepareUpdate(bool fixedStep, float dt)
     }
     if (m_ExternalForcesModule->enabled)
         ExternalForcesModule::CollectWindZones(rs);
+    if (m_CollisionModule->enabled)
+        m_CollisionModule->PreparePlanes(*m_State, rs);
 }
 
 void ParticleSystem::MergeStaging()
@@ -788,6 +790,7 @@ void ParticleSystem::MergeStaging()
 void ParticleSystem::FinishUpdate()
 {
     ExternalForcesModule::ReleaseWindZones(*m_RunState);
+    CollisionModule::FreePlanes(*m_RunState);
     MergeStaging();
     if (ParticleSystemRenderer* renderer = GetRenderer())
         renderer->TakeParticleBounds(*this);
@@ -905,6 +908,11 @@ void ParticleSystem::SimulateParticles(ParticleBuffer& buffer, size_t from, floa
     {
         for (size_t i = from; i < count; ++i)
             buffer.rotation[i] += buffer.angularVelocity[i] * dt;
+    }
+    if (m_CollisionModule->enabled)
+    {
+        Trace("CollisionModule::Update");
+        m_CollisionModule->Update(*m_State, *m_RunState, buffer, from, dt);
     }
 }
 
