@@ -25,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 QUARN_IMPLEMENT_OBJECT_TRANSFERS(ParticleSystem)
 
@@ -712,10 +713,54 @@ void ParticleSystem::BeginUpdateAll()
     SyncFence(list.collisionJobsFence);
 }
 
+void ParticleSystem::SendCollisionMessages(const dynamic_array<CollisionEvent>& events)
+{
+    const int selfID = GetInstanceID();
+    bool first = true;
+    int32_t previousBody = 0;
+    for (const CollisionEvent& event : events)
+    {
+        if (!first && event.bodyID == previousBody)
+            continue;
+        first = false;
+        previousBody = event.bodyID;
+        Object* body = FindObjectInInstanceIDMap(event.bodyID);
+        if (body == nullptr || !body->IsDerivedFromClassID(ClassID::Component))
+            continue;
+        Quarn::GameObject* other = static_cast<Quarn::Component*>(body)->GetGameObjectPtr();
+        // A script may destroy either side in its handler.
+        ParticleSystem* self = PPtr<ParticleSystem>(selfID).DereferenceChecked();
+        Quarn::GameObject* own = self != nullptr ? self->GetGameObjectPtr() : nullptr;
+        if (other == nullptr || own == nullptr)
+            continue;
+        const int otherID = other->GetInstanceID(), ownID = own->GetInstanceID();
+        MessageData toSelf = MessageData::ObjectPointer(ClassID::GameObject, other);
+        own->DeliverMessage(kOnParticleCollision, toSelf);
+        other = PPtr<Quarn::GameObject>(otherID).DereferenceChecked();
+        own = PPtr<Quarn::GameObject>(ownID).DereferenceChecked();
+        if (other == nullptr || own == nullptr)
+            continue;
+        MessageData toOther = MessageData::ObjectPointer(ClassID::GameObject, own);
+        other->DeliverMessage(kOnParticleCollision, toOther);
+    }
+}
+
 void ParticleSystem::EndUpdateAll()
 {
     SyncJobs();
     ActiveParticleSystems& list = GetActiveParticleSystems();
+    // Messages run scripts, which may change the list: walk a copy by ID.
+    std::vector<int> senders;
+    for (ParticleSystem* system : list.systems)
+        if (IsActiveInHierarchy(*system) && system->m_CollisionModule->enabled && system->m_CollisionModule->collisionMessages)
+            senders.push_back(system->GetInstanceID());
+    for (int id : senders)
+        if (ParticleSystem* system = PPtr<ParticleSystem>(id).DereferenceChecked())
+        {
+            // The filled list stays intact until the next swap.
+            const dynamic_array<CollisionEvent>& filled = system->m_Particles.collisionEvents.SwapCurrent();
+            system->SendCollisionMessages(filled);
+        }
     for (size_t i = 0; i < list.systems.size();)
     {
         ParticleSystem* system = list.systems[i];

@@ -125,6 +125,9 @@ public:
     // ParticleSystemStep over the main buffer with the system's budget and step.
     static void UpdateJob(void* system);
     int32_t GetRayBudget() const { return m_RayBudget; }
+    // One "OnParticleCollision" pair per hit body of the events (sorted by
+    // body): to this system's game object with the body's, then back.
+    void SendCollisionMessages(const dynamic_array<CollisionEvent>& events);
 
     // One update on the main thread: preparation, the step over the live
     // particles, the finish.

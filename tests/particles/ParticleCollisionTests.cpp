@@ -4,6 +4,8 @@
 #include "physics/IRaycast.h"
 #include <cmath>
 #include <mutex>
+#include <string>
+#include <vector>
 
 using namespace particletest;
 
@@ -31,8 +33,8 @@ public:
             hit.segmentIndex = i;
             hit.point = s.start + (s.end - s.start) * t;
             hit.normal = Vector3f(0, 1, 0);
-            hit.colliderInstanceID = hit.point.x < 0.0f ? 21 : 11;
-            hit.ownerInstanceID = hit.point.x < 0.0f ? 20 : 10;
+            hit.colliderInstanceID = hit.point.x < 0.0f ? leftCollider : rightCollider;
+            hit.ownerInstanceID = hit.point.x < 0.0f ? leftBody : rightBody;
         }
         return found;
     }
@@ -40,6 +42,7 @@ public:
     void RaycastAll(const Ray&, float, uint32_t, dynamic_array<RaycastHit>&) override {}
     Quarn::GameObject* GetHitOwner(const RaycastHit&) override { return nullptr; }
 
+    int32_t leftCollider = 21, leftBody = 20, rightCollider = 11, rightBody = 10;
     std::mutex m_Mutex;
     int m_Calls = 0;
     int m_Rays = 0;
@@ -290,6 +293,73 @@ TEST_F(ParticleCollisionTest, CollisionCacheKeysAndGrowth)
     }
     cache.Insert(Vector3f(1e30f, 0, 0), down, Plane(0, 1, 0, 0), 9, 9, 1e-6f);
     EXPECT_EQ(cache.GetCount(), 17u) << "a cell outside the int32 range";
+}
+
+std::vector<std::string>* s_Messages = nullptr;
+void RecordParticleCollision(Object* receiver, int, MessageData& data)
+{
+    if (s_Messages != nullptr)
+        s_Messages->push_back(static_cast<Quarn::Component*>(receiver)->GetGameObject().GetName() + std::string("<") +
+                              data.GetPointer<Quarn::GameObject>()->GetName());
+}
+
+// With messages on, the end of the frame sends one "OnParticleCollision"
+// pair per hit body, in body order: the system's object hears of the body's,
+// then the body's of the system's.
+TEST_F(ParticleCollisionTest, CollisionMessagesPairPerBody)
+{
+    RegisterMessageCallback(ClassID::Transform, kOnParticleCollision, &RecordParticleCollision, ClassID::GameObject);
+    BuildMessageDispatchTables();
+    std::vector<std::string> messages;
+    s_Messages = &messages;
+    Quarn::GameObject* low = &CreateGameObjectWithComponents("low", "Transform", nullptr);
+    Quarn::GameObject* high = &CreateGameObjectWithComponents("high", "Transform", nullptr);
+    if (low->GetTransformPtr()->GetInstanceID() > high->GetTransformPtr()->GetInstanceID())
+    {
+        std::swap(low, high);
+        low->SetName("low");
+        high->SetName("high");
+    }
+    GroundRaycast raycast;
+    // The body under x >= 0 has the lower ID, so its pair comes first.
+    raycast.rightBody = raycast.rightCollider = low->GetTransformPtr()->GetInstanceID();
+    raycast.leftBody = raycast.leftCollider = high->GetTransformPtr()->GetInstanceID();
+    SetIRaycast(&raycast);
+    CreateJobScheduler(2);
+    ParticleSystem& system = MakeSystem([](ParticleSystem& s) {
+        s.GetEmissionModule().rate.scalar = 0.0f;
+        s.GetEmissionModule().m_BurstCount = 0;
+        s.GetCollisionModule().enabled = true;
+        s.GetCollisionModule().type = 1;
+        s.GetCollisionModule().collisionMessages = true;
+    });
+    system.GetGameObject().SetName("fx");
+    // Two particles on one body.
+    Fill(system.GetParticles(), {{Vector3f(1, 0.01f, 0), Vector3f(0, -2, 0), 5.0f}, {Vector3f(2, 0.01f, 0), Vector3f(0, -2, 0), 5.0f}});
+    AdvanceFrame(*m_Time, 0.02);
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(messages, (std::vector<std::string>{"fx<low", "low<fx"}));
+    // Two bodies: two pairs in body order.
+    messages.clear();
+    Fill(system.GetParticles(), {{Vector3f(-1, 0.01f, 0), Vector3f(0, -2, 0), 5.0f}, {Vector3f(1, 0.01f, 0), Vector3f(0, -2, 0), 5.0f}});
+    AdvanceFrame(*m_Time, 0.02);
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
+    EXPECT_EQ(messages, (std::vector<std::string>{"fx<low", "low<fx", "fx<high", "high<fx"}));
+    // Planes send none.
+    messages.clear();
+    Quarn::GameObject& ground = CreateGameObjectWithComponents("ground", "Transform", nullptr);
+    system.GetCollisionModule().type = 0;
+    system.GetCollisionModule().plane0 = PPtr<Transform>(ground.GetTransformPtr());
+    Fill(system.GetParticles(), {{Vector3f(1, 0.01f, 0), Vector3f(0, -2, 0), 5.0f}});
+    AdvanceFrame(*m_Time, 0.02);
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
+    EXPECT_GT(system.GetParticles().velocity[0].y, 0.0f);
+    EXPECT_TRUE(messages.empty());
+    s_Messages = nullptr;
+    DestroyJobScheduler();
 }
 
 // Through the frame: world hits come from the raycast interface, called by
