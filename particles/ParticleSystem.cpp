@@ -418,23 +418,24 @@ void ParticleSystem::Simulate(bool restart, float t)
     RemoveFromActiveList();
 }
 
-float ParticleSystem::ChainLifetime(float parentLife, int depth) const
+float ParticleSystem::ChainLifetime(float parentLife, std::vector<const ParticleSystem*>& visited) const
 {
-    // Each system's longest chain below it; sub-emitters that name each other
-    // in a loop are cut off after a bounded depth.
+    // Each system's longest chain below it. Every system is visited once, so
+    // sub-emitters that name each other in a loop end the search.
+    visited.push_back(this);
     float best = parentLife;
-    if (!m_SubModule->enabled || depth > 8)
+    if (!m_SubModule->enabled)
         return best;
     const PPtr<ParticleSystem>* children[] = {&m_SubModule->subEmitterBirth, &m_SubModule->subEmitterBirth1,
                                               &m_SubModule->subEmitterCollision, &m_SubModule->subEmitterCollision1,
                                               &m_SubModule->subEmitterDeath, &m_SubModule->subEmitterDeath1};
     for (const PPtr<ParticleSystem>* child : children)
     {
-        ParticleSystem* system = *child;
-        if (system == nullptr || system == this)
+        ParticleSystem* system = child->DereferenceChecked();
+        if (system == nullptr || std::find(visited.begin(), visited.end(), system) != visited.end())
             continue;
         const float childLife = system->m_InitialModule.startLifetime.FindMinMax().second;
-        best = std::max(best, system->ChainLifetime(childLife + parentLife, depth + 1));
+        best = std::max(best, system->ChainLifetime(childLife + parentLife, visited));
     }
     return best;
 }
@@ -448,7 +449,10 @@ bool ParticleSystem::ComputePrewarmWindow(float t, float& simulationLength)
     if (!state.looping && maxLife + state.lengthInSec < t)
         return false;
     if (m_SubModule->enabled)
-        maxLife = std::max(maxLife, ChainLifetime(maxLife, 0));
+    {
+        std::vector<const ParticleSystem*> visited;
+        maxLife = std::max(maxLife, ChainLifetime(maxLife, visited));
+    }
 
     const float r = std::fmod(t, dt);
     float length = r + maxLife;

@@ -7,6 +7,7 @@
 #include "particles/ShapeModule.h"
 #include "scene/Component.h"
 #include <cstdint>
+#include <vector>
 
 class SizeModule;
 class RotationModule;
@@ -200,7 +201,7 @@ private:
     ParticleSystemRenderer* GetRenderer() const;
     int GetRenderMode() const;
     // The longest lifetime of this system with its sub-emitter chains.
-    float ChainLifetime(float parentLife, int depth) const;
+    float ChainLifetime(float parentLife, std::vector<const ParticleSystem*>& visited) const;
 
     ParticleBuffer m_Particles;
     ParticleBuffer m_StagingParticles;
