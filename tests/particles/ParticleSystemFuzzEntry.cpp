@@ -16,6 +16,10 @@
 #include "particles/UVModule.h"
 #include "particles/VelocityModule.h"
 #include "render/mesh/Mesh.h"
+#include "scene/ClassRegistry.h"
+#include "scene/GameObject.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/Transform.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 
