@@ -2,6 +2,7 @@
 #include "core/utility/ModuleInterfaces.h"
 #include "particles/ParticleBuffer.h"
 #include "particles/ParticleSystemState.h"
+#include "particles/SubEmitters.h"
 #include "physics/IRaycast.h"
 #include "scene/Transform.h"
 #include <algorithm>
@@ -239,7 +240,7 @@ void CollisionModule::Respond(const ParticleSystemState& state, const ParticleSy
         if (particles.lifetime[i] < 0.0f || SqrMagnitude(after) < minKillSpeedSquared)
         {
             results[i] = results[live - 1];
-            particles.KillParticle(i, live);
+            KillParticleWithDeathTriggers(state, const_cast<ParticleSystemRunState&>(runState), particles, i, live);
             continue;
         }
         ++i;
@@ -261,6 +262,7 @@ void CollisionModule::ApplyCollision(const ParticleSystemState& state, const Par
     const Vector3f w1 = (v - n * (2.0f * Dot(v, n))) * keep;
     const Vector3f w = w1 - n * (flatten * Dot(n, w1));
     particles.velocity[i] = w - particles.animatedVelocity[i];
+    TriggerCollisionSubEmitters(state, const_cast<ParticleSystemRunState&>(runState), particles, i);
     particles.lifetime[i] -= energyLossOnCollision * particles.startLifetime[i];
     if (particles.usesCollisionEvents && result.colliderInstanceID != 0)
     {

@@ -23,6 +23,9 @@ class ColorBySpeedModule;
 class CollisionModule;
 class SubModule;
 class ParticleSystemRenderer;
+struct SubEmitterSnapshot;
+struct SubEmitterEvent;
+struct SubEmitterRunState;
 
 // What the renderer draws of a range of particles: colours and sizes after
 // the colour and size modules, and, with the texture-sheet module, the sheet
@@ -126,6 +129,24 @@ public:
     // ParticleSystemStep over the main buffer with the system's budget and step.
     static void UpdateJob(void* system);
     int32_t GetRayBudget() const { return m_RayBudget; }
+    // Sub-emitters. The snapshots of the sub-emitters' emission settings
+    // (each sub-emitter stops emitting by itself); answers their number.
+    int TakeSubEmitterSnapshots();
+    // An upper estimate of the particles one update of dt emits.
+    int EstimateEmissionCount(float dt);
+    // The emission of one trigger at particle of buffer: at once into the
+    // sub-emitter's staging buffer on the main thread, queued during a job.
+    static void TriggerSubEmitter(EmissionTiming& timing, const SubEmitterSnapshot& snapshot, const ParticleSystemState& state,
+                                  ParticleSystemRunState& runState, const ParticleBuffer& buffer, int kind, int index, size_t particle,
+                                  float time, float step, float cycleLength);
+    // Emits an event's particles into this system, caught up by its age.
+    void EmitFromEvent(const SubEmitterEvent& event, bool intoStaging);
+    // Performs the queued events (main thread, after the update).
+    void ProcessSubEmitterEvents();
+    // The birth sub-emitters of the particles [first, end) over a step of dt.
+    void UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t first, size_t end, float dt);
+    const SubEmitterRunState& GetSubEmitterRunState() const { return *m_SubEmitters; }
+
     // One "OnParticleCollision" pair per hit body of the events (sorted by
     // body): to this system's game object with the body's, then back.
     void SendCollisionMessages(const dynamic_array<CollisionEvent>& events);
@@ -223,6 +244,7 @@ private:
     ColorBySpeedModule* m_ColorBySpeedModule;
     CollisionModule* m_CollisionModule;
     SubModule* m_SubModule;
+    SubEmitterRunState* m_SubEmitters;
     float m_UpdateDeltaTime = 1.0f;
     int32_t m_LastCollisionQuality = 0;
     int32_t m_CollisionRestPeriod = 0;

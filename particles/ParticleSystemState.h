@@ -74,6 +74,8 @@ struct ParticleSystemRunState
     bool stopEmitting = false;
     int64_t rayBudget = 0;
     int64_t rayWindowStart = 0;  // first particle of the next world raycasts
+    // The sub-emitters of the current update (owned by the system).
+    struct SubEmitterRunState* subEmitters = nullptr;
     // The collision planes of the current update, in simulation space.
     dynamic_array<Plane> collisionPlanes;
     bool isSubEmitter = false;

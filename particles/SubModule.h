@@ -16,6 +16,10 @@ public:
     PPtr<ParticleSystem> subEmitterCollision, subEmitterCollision1;
     PPtr<ParticleSystem> subEmitterDeath, subEmitterDeath1;
 
+    // The systems of one kind's two references that resolve to particle
+    // systems, first slot first (a lone second reference is entry 0).
+    int GetEmitters(int kind, ParticleSystem* out[2]) const;
+
     static const char* GetTypeString() { return "SubModule"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
