@@ -1149,6 +1149,11 @@ void ParticleSystem::UpdateTimeSteps(ParticleBuffer& buffer, size_t from, bool p
     }
     if (rs.pendingTime < step)
         return;
+    // A stored speed can make one update ask for billions of sub-steps, which
+    // float time could not even count down: time beyond the cap is dropped.
+    const float kMaxSubSteps = 100000.0f;
+    if (!(rs.pendingTime / step <= kMaxSubSteps))
+        rs.pendingTime = step * kMaxSubSteps;
     const int k = int(rs.pendingTime / step) - 1;
     for (int n = 0; rs.pendingTime >= step; ++n)
     {

@@ -216,4 +216,16 @@ TEST_F(ParticleFrameUpdateTest, FinishedSystemsLeaveTheList)
     EXPECT_NE(looping.GetActiveListIndex(), -1);
     EXPECT_TRUE(looping.GetRunState().playing);
 }
+// A stored speed of 1e9 asks for billions of sub-steps in one frame: the
+// update stops after a bounded number and the time beyond is dropped.
+TEST_F(ParticleFrameUpdateTest, HugeSpeedsStayBounded)
+{
+    ParticleSystem& system = MakeSystem([](ParticleSystem& s) {
+        s.GetState().speed = 1e9f;
+        s.GetInitialModule().maxNumParticles = 4;
+    });
+    Frame(system, 0.1f);
+    EXPECT_LE(system.GetParticleCount(), 4);
+    EXPECT_LT(system.GetRunState().pendingTime, 0.03f);
+}
 } // namespace
