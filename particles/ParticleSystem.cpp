@@ -1116,7 +1116,8 @@ void ParticleSystem::Step(ParticleBuffer& buffer, bool fixedStep, bool procedura
         step = scaled;
     else
         step = scaled / std::ceil(scaled / 0.03f);
-    if (step < 0.00001f)
+    // A non-finite stored speed or step simulates nothing.
+    if (!(step >= 0.00001f) || !std::isfinite(scaled))
         return;
     if (rs.playing)
     {

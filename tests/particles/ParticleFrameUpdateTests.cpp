@@ -1,8 +1,10 @@
 #include "ParticleSystemTestSupport.h"
 #include "core/threads/JobScheduler.h"
+#include "particles/ParticlesModule.h"
 #include "particles/VelocityModule.h"
 #include "render/camera/QualitySettings.h"
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -227,5 +229,22 @@ TEST_F(ParticleFrameUpdateTest, HugeSpeedsStayBounded)
     Frame(system, 0.1f);
     EXPECT_LE(system.GetParticleCount(), 4);
     EXPECT_LT(system.GetRunState().pendingTime, 0.03f);
+    // An infinite or NaN speed simulates nothing.
+    for (float speed : {INFINITY, std::nanf("")})
+    {
+        ParticleSystem& odd = MakeSystem([=](ParticleSystem& s) { s.GetState().speed = speed; });
+        Frame(odd, 0.1f);
+        EXPECT_EQ(odd.GetParticleCount(), 0);
+        EXPECT_EQ(odd.GetRunState().pendingTime, 0.0f);
+    }
+}
+// After a scene load the module runs one whole frame update: begin and end.
+TEST_F(ParticleFrameUpdateTest, SceneLoadRunsABeginAndEndPair)
+{
+    ParticleSystem& system = MakeSystem([](ParticleSystem& s) { s.GetEmissionModule().rate.scalar = 100.0f; });
+    AdvanceFrame(*m_Time, 0.1);
+    ParticlesModule::AfterSceneLoadCallback();
+    EXPECT_FALSE(GetActiveParticleSystems().updateInFlight);
+    EXPECT_NEAR(system.GetParticleCount(), 10, 1);
 }
 } // namespace
