@@ -140,3 +140,9 @@ void ParticleBuffer::AddEmitAccumulators(int count)
     if (count > emitAccumulatorCount)
         emitAccumulatorCount = count;
 }
+
+void CollisionEventStore::SortCurrent()
+{
+    dynamic_array<CollisionEvent>& list = lists[current];
+    std::stable_sort(list.begin(), list.end(), [](const CollisionEvent& a, const CollisionEvent& b) { return a.bodyID < b.bodyID; });
+}

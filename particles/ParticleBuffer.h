@@ -5,6 +5,44 @@
 #include <cstddef>
 #include <cstdint>
 
+// A particle's collision with a collider, in world space: the hit point, its
+// normal, the particle's total velocity before the collision and the
+// instance IDs of the collider and of its body (its rigidbody, else itself).
+struct CollisionEvent
+{
+    Vector3f position;
+    Vector3f normal;
+    Vector3f velocity;
+    int32_t colliderID;
+    int32_t bodyID;
+};
+
+// Two lists of collision events: the update fills the current one; once a
+// frame the lists are swapped and the filled one is sent.
+struct CollisionEventStore
+{
+    dynamic_array<CollisionEvent> lists[2];
+    int32_t current = 0;
+
+    CollisionEventStore() : lists{dynamic_array<CollisionEvent>(kMemParticles), dynamic_array<CollisionEvent>(kMemParticles)} {}
+    void AddEvent(const CollisionEvent& event) { lists[current].push_back(event); }
+    // Orders the current list by body, ascending (stable).
+    void SortCurrent();
+    // Makes the other list current (emptied) and answers the one that was filled.
+    dynamic_array<CollisionEvent>& SwapCurrent()
+    {
+        dynamic_array<CollisionEvent>& filled = lists[current];
+        current ^= 1;
+        lists[current].clear();
+        return filled;
+    }
+    void Clear()
+    {
+        lists[0].clear();
+        lists[1].clear();
+    }
+};
+
 // The particles of one system as parallel arrays: element i of every present
 // array belongs to particle i, and all present arrays have the particle
 // count as their length. The rotation axes, angular velocities and emit
@@ -31,8 +69,16 @@ public:
     bool hasAngularVelocity = false;
     bool usesCollisionEvents = false;
     int32_t emitAccumulatorCount = 0;
+    CollisionEventStore collisionEvents;
 
     ParticleBuffer();
+    // Switching the collision events off empties their store.
+    void SetUsesCollisionEvents(bool uses)
+    {
+        if (!uses)
+            collisionEvents.Clear();
+        usesCollisionEvents = uses;
+    }
 
     size_t array_size() const { return position.size(); }
     // Sets the length of every present array; new elements are uninitialised.
@@ -56,7 +102,12 @@ public:
     }
 
     // The share of its life particle i has lived: 0 at birth, 1 at death.
-    float NormalizedAge(size_t i) const { return (startLifetime[i] - lifetime[i]) / startLifetime[i]; }
+    // A start lifetime of 0 or less (set from a script) counts as a life
+    // already over.
+    float NormalizedAge(size_t i) const
+    {
+        return startLifetime[i] > 0.0f ? (startLifetime[i] - lifetime[i]) / startLifetime[i] : 1.0f;
+    }
     // The length of velocity + animatedVelocity of particle i.
     float TotalSpeed(size_t i) const
     {

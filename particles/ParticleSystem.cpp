@@ -11,9 +11,12 @@
 #include "particles/RotationModule.h"
 #include "particles/SizeBySpeedModule.h"
 #include "particles/SizeModule.h"
+#include "particles/SubEmitters.h"
 #include "particles/SubModule.h"
+#include "core/math/Rotation.h"
 #include "particles/UVModule.h"
 #include "particles/VelocityModule.h"
+#include "render/camera/QualitySettings.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/ManagerContext.h"
@@ -24,6 +27,43 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(ParticleSystem)
+
+template<class TransferFunction>
+void ParticleSystem::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    m_State->Transfer(transfer);
+    // Clamped in every form; a write has already stored the values as they
+    // were and clamps only the object.
+    m_State->CheckConsistency();
+    // Each module runs its own clamps at the end of its transfer.
+    transfer.Transfer(m_InitialModule, "InitialModule");
+    transfer.Transfer(m_ShapeModule, "ShapeModule");
+    transfer.Transfer(m_EmissionModule, "EmissionModule");
+    transfer.Transfer(*m_SizeModule, "SizeModule");
+    transfer.Transfer(*m_RotationModule, "RotationModule");
+    transfer.Transfer(*m_ColorModule, "ColorModule");
+    transfer.Transfer(*m_UVModule, "UVModule");
+    transfer.Transfer(*m_VelocityModule, "VelocityModule");
+    transfer.Transfer(*m_ForceModule, "ForceModule");
+    transfer.Transfer(*m_ExternalForcesModule, "ExternalForcesModule");
+    transfer.Transfer(*m_ClampVelocityModule, "ClampVelocityModule");
+    transfer.Transfer(*m_SizeBySpeedModule, "SizeBySpeedModule");
+    transfer.Transfer(*m_RotationBySpeedModule, "RotationBySpeedModule");
+    transfer.Transfer(*m_ColorBySpeedModule, "ColorBySpeedModule");
+    transfer.Transfer(*m_CollisionModule, "CollisionModule");
+    transfer.Transfer(*m_SubModule, "SubModule");
+    if (transfer.IsReading())
+    {
+        // The analytic path is decided anew from what was read; AfterLoad
+        // accepts it again.
+        m_RunState->supportsProcedural = ComputeSupportsProcedural();
+        m_RunState->proceduralInvalidated = true;
+    }
+}
 
 namespace
 {
@@ -139,6 +179,7 @@ ParticleSystem::ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode
     std::unique_ptr<ColorBySpeedModule> colorBySpeed(new ColorBySpeedModule());
     std::unique_ptr<CollisionModule> collision(new CollisionModule());
     std::unique_ptr<SubModule> sub(new SubModule());
+    std::unique_ptr<SubEmitterRunState> subEmitters(new SubEmitterRunState());
     m_State = state.release();
     m_RunState = runState.release();
     m_SizeModule = size.release();
@@ -154,6 +195,8 @@ ParticleSystem::ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode
     m_ColorBySpeedModule = colorBySpeed.release();
     m_CollisionModule = collision.release();
     m_SubModule = sub.release();
+    m_SubEmitters = subEmitters.release();
+    m_RunState->subEmitters = m_SubEmitters;
 }
 
 ParticleSystem::~ParticleSystem()
@@ -174,6 +217,7 @@ ParticleSystem::~ParticleSystem()
     delete m_ColorBySpeedModule;
     delete m_CollisionModule;
     delete m_SubModule;
+    delete m_SubEmitters;
 }
 
 void ParticleSystem::AddToActiveList()
@@ -380,23 +424,24 @@ void ParticleSystem::Simulate(bool restart, float t)
     RemoveFromActiveList();
 }
 
-float ParticleSystem::ChainLifetime(float parentLife, int depth) const
+float ParticleSystem::ChainLifetime(float parentLife, std::vector<const ParticleSystem*>& visited) const
 {
-    // Each system's longest chain below it; sub-emitters that name each other
-    // in a loop are cut off after a bounded depth.
+    // Each system's longest chain below it. Every system is visited once, so
+    // sub-emitters that name each other in a loop end the search.
+    visited.push_back(this);
     float best = parentLife;
-    if (!m_SubModule->enabled || depth > 8)
+    if (!m_SubModule->enabled)
         return best;
     const PPtr<ParticleSystem>* children[] = {&m_SubModule->subEmitterBirth, &m_SubModule->subEmitterBirth1,
                                               &m_SubModule->subEmitterCollision, &m_SubModule->subEmitterCollision1,
                                               &m_SubModule->subEmitterDeath, &m_SubModule->subEmitterDeath1};
     for (const PPtr<ParticleSystem>* child : children)
     {
-        ParticleSystem* system = *child;
-        if (system == nullptr || system == this)
+        ParticleSystem* system = child->DereferenceChecked();
+        if (system == nullptr || std::find(visited.begin(), visited.end(), system) != visited.end())
             continue;
         const float childLife = system->m_InitialModule.startLifetime.FindMinMax().second;
-        best = std::max(best, system->ChainLifetime(childLife + parentLife, depth + 1));
+        best = std::max(best, system->ChainLifetime(childLife + parentLife, visited));
     }
     return best;
 }
@@ -410,7 +455,10 @@ bool ParticleSystem::ComputePrewarmWindow(float t, float& simulationLength)
     if (!state.looping && maxLife + state.lengthInSec < t)
         return false;
     if (m_SubModule->enabled)
-        maxLife = std::max(maxLife, ChainLifetime(maxLife, 0));
+    {
+        std::vector<const ParticleSystem*> visited;
+        maxLife = std::max(maxLife, ChainLifetime(maxLife, visited));
+    }
 
     const float r = std::fmod(t, dt);
     float length = r + maxLife;
@@ -562,6 +610,412 @@ bool ParticleSystem::GetMatrixPair(bool simulationInWorld, bool valuesInWorld, c
     return differ;
 }
 
+void ParticleSystem::UpdateJob(void* data)
+{
+    ParticleSystem& system = *static_cast<ParticleSystem*>(data);
+    ParticleSystemStep(system, system.m_Particles, false, false, system.m_RayBudget, system.m_UpdateDeltaTime);
+}
+
+bool ParticleSystem::UsesWorldCollision() const
+{
+    return IsActiveInHierarchy(*this) && m_CollisionModule->enabled && m_CollisionModule->type == 1 &&
+           m_CollisionRestCountdown == 0;
+}
+
+void ParticleSystem::DistributeRayBudget()
+{
+    dynamic_array<ParticleSystem*>& systems = GetActiveParticleSystems().systems;
+    int budgeted = 0;
+    for (ParticleSystem* system : systems)
+    {
+        const int32_t quality = system->m_CollisionModule->quality;
+        if (quality != system->m_LastCollisionQuality)
+        {
+            system->m_CollisionRestPeriod = system->m_CollisionRestCountdown = quality == 2 ? 4 : 0;
+            system->m_LastCollisionQuality = quality;
+        }
+        system->m_RayBudget = 0;
+        if (system->UsesWorldCollision())
+        {
+            if (quality >= 1)
+                ++budgeted;
+            else
+                system->m_RayBudget = system->GetParticleCount();
+        }
+    }
+    if (budgeted >= 1)
+    {
+        QualitySettings* quality = GetQualitySettingsPtr();
+        int total = quality != nullptr ? quality->GetCurrent().particleRaycastBudget : 0;
+        const int share = std::max(total / budgeted, 0);
+        for (ParticleSystem* system : systems)
+            if (system->m_CollisionModule->quality >= 1 && system->UsesWorldCollision())
+            {
+                system->m_RayBudget = std::min(share, system->GetParticleCount());
+                total = std::max(total - system->m_RayBudget, 0);
+            }
+        // What shares left unused goes to the systems in list order.
+        for (ParticleSystem* system : systems)
+            if (system->m_CollisionModule->quality >= 1 && system->UsesWorldCollision())
+            {
+                const int extra = std::min(system->GetParticleCount() - system->m_RayBudget, total);
+                system->m_RayBudget += extra;
+                total -= extra;
+            }
+    }
+    for (ParticleSystem* system : systems)
+    {
+        if (system->m_CollisionRestCountdown != 0)
+            --system->m_CollisionRestCountdown;
+        else
+            system->m_CollisionRestCountdown = system->m_CollisionRestPeriod;
+    }
+}
+
+void ParticleSystem::BeginUpdateAll()
+{
+    const float dt = GetTimeManager().GetDeltaTime();
+    if (dt < 0.0001f)
+        return;
+    ActiveParticleSystems& list = GetActiveParticleSystems();
+    for (size_t i = 0; i < list.systems.size();)
+    {
+        ParticleSystem* system = list.systems[i];
+        if (!IsActiveInHierarchy(*system))
+        {
+            // The last system moves into this slot and is examined next.
+            system->RemoveFromActiveList();
+            continue;
+        }
+        system->m_RunState->queueSubEmitterEvents = true;
+        system->PrepareUpdate(false, dt);
+        ++i;
+    }
+    list.updateInFlight = true;
+    DistributeRayBudget();
+
+    enum { kStackJobs = 124 };
+    const size_t count = list.systems.size();
+    JobArrayEntry stackJobs[2][kStackJobs];
+    dynamic_array<JobArrayEntry> heapJobs(kMemTempAlloc);
+    JobArrayEntry* collisionJobs = stackJobs[0];
+    JobArrayEntry* otherJobs = stackJobs[1];
+    if (count > kStackJobs)
+    {
+        heapJobs.resize_uninitialized(count * 2);
+        collisionJobs = heapJobs.data();
+        otherJobs = heapJobs.data() + count;
+    }
+    int collisionCount = 0, otherCount = 0;
+    for (ParticleSystem* system : list.systems)
+    {
+        system->m_UpdateDeltaTime = dt;
+        const JobArrayEntry entry{&ParticleSystem::UpdateJob, system};
+        if (system->m_CollisionModule->enabled)
+            collisionJobs[collisionCount++] = entry;
+        else
+            otherJobs[otherCount++] = entry;
+    }
+    ScheduleJobsFromArray(list.collisionJobsFence, collisionJobs, collisionCount, JobFence(), 1);
+    ScheduleJobsFromArray(list.otherJobsFence, otherJobs, otherCount, JobFence(), 0);
+    // Systems with collision may read physics through the raycast interface:
+    // they finish before the main thread goes on.
+    SyncFence(list.collisionJobsFence);
+}
+
+void ParticleSystem::SendCollisionMessages(const dynamic_array<CollisionEvent>& events)
+{
+    const int selfID = GetInstanceID();
+    bool first = true;
+    int32_t previousBody = 0;
+    for (const CollisionEvent& event : events)
+    {
+        if (!first && event.bodyID == previousBody)
+            continue;
+        first = false;
+        previousBody = event.bodyID;
+        Object* body = FindObjectInInstanceIDMap(event.bodyID);
+        if (body == nullptr || !body->IsDerivedFromClassID(ClassID::Component))
+            continue;
+        Quarn::GameObject* other = static_cast<Quarn::Component*>(body)->GetGameObjectPtr();
+        // A script may destroy either side in its handler.
+        ParticleSystem* self = PPtr<ParticleSystem>(selfID).DereferenceChecked();
+        Quarn::GameObject* own = self != nullptr ? self->GetGameObjectPtr() : nullptr;
+        if (other == nullptr || own == nullptr)
+            continue;
+        const int otherID = other->GetInstanceID(), ownID = own->GetInstanceID();
+        MessageData toSelf = MessageData::ObjectPointer(ClassID::GameObject, other);
+        own->DeliverMessage(kOnParticleCollision, toSelf);
+        other = PPtr<Quarn::GameObject>(otherID).DereferenceChecked();
+        own = PPtr<Quarn::GameObject>(ownID).DereferenceChecked();
+        if (other == nullptr || own == nullptr)
+            continue;
+        MessageData toOther = MessageData::ObjectPointer(ClassID::GameObject, own);
+        other->DeliverMessage(kOnParticleCollision, toOther);
+    }
+}
+
+void ParticleSystem::EndUpdateAll()
+{
+    SyncJobs();
+    ActiveParticleSystems& list = GetActiveParticleSystems();
+    // Messages run scripts, which may change the list: walk a copy by ID.
+    std::vector<int> senders;
+    for (ParticleSystem* system : list.systems)
+        if (IsActiveInHierarchy(*system) && system->m_CollisionModule->enabled && system->m_CollisionModule->collisionMessages)
+            senders.push_back(system->GetInstanceID());
+    for (int id : senders)
+        if (ParticleSystem* system = PPtr<ParticleSystem>(id).DereferenceChecked())
+        {
+            // The filled list stays intact until the next swap.
+            const dynamic_array<CollisionEvent>& filled = system->m_Particles.collisionEvents.SwapCurrent();
+            system->SendCollisionMessages(filled);
+        }
+    for (size_t i = 0; i < list.systems.size();)
+    {
+        ParticleSystem* system = list.systems[i];
+        ParticleSystemRunState& rs = *system->m_RunState;
+        if (system->GetParticleCount() == 0 && rs.playing && rs.stopEmitting)
+        {
+            rs.playing = false;
+            system->RemoveFromActiveList();
+            continue;
+        }
+        ++i;
+    }
+}
+
+// --- sub-emitters ---
+
+int SubModule::GetEmitters(int kind, ParticleSystem* out[2]) const
+{
+    const PPtr<ParticleSystem>* slots[kSubEmitterKindCount][2] = {
+        {&subEmitterBirth, &subEmitterBirth1}, {&subEmitterCollision, &subEmitterCollision1}, {&subEmitterDeath, &subEmitterDeath1}};
+    if (kind < 0 || kind >= kSubEmitterKindCount)
+        return 0;
+    int count = 0;
+    for (const PPtr<ParticleSystem>* slot : slots[kind])
+        if (ParticleSystem* system = slot->DereferenceChecked())
+            out[count++] = system;
+    return count;
+}
+
+int ParticleSystem::TakeSubEmitterSnapshots()
+{
+    if (!m_SubModule->enabled)
+        return 0;
+    int total = 0;
+    for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
+    {
+        ParticleSystem* systems[2];
+        const int count = m_SubModule->GetEmitters(kind, systems);
+        for (int k = 0; k < count; ++k)
+        {
+            ParticleSystem& sub = *systems[k];
+            SubEmitterSnapshot snapshot;
+            snapshot.emission = sub.m_EmissionModule;
+            snapshot.startLifetime = sub.m_InitialModule.startLifetime.scalar;
+            snapshot.startDelay = sub.m_State->startDelay;
+            snapshot.cycleLength = sub.m_State->looping ? 3.4028235e38f : sub.m_State->lengthInSec;
+            snapshot.system = &sub;
+            m_SubEmitters->snapshots[kind].push_back(snapshot);
+            // It emits only through events while it is a sub-emitter.
+            sub.m_RunState->stopEmitting = true;
+            sub.m_RunState->proceduralInvalidated = true;
+            sub.m_RunState->isSubEmitter = true;
+            ++total;
+        }
+    }
+    return total;
+}
+
+int ParticleSystem::EstimateEmissionCount(float dt)
+{
+    const ParticleSystemState& state = *m_State;
+    const ParticleSystemRunState& rs = *m_RunState;
+    const float step = dt <= 0.03f ? dt : dt / std::ceil(dt / 0.03f);
+    int64_t n = int64_t(m_Particles.array_size());
+    if (!(step > 0.0f) || step > dt)
+        return int(std::min<int64_t>(n + 5, 1 << 20));
+    EmissionTiming timing;
+    int64_t sum = 0;
+    float t0 = rs.time, remaining = dt;
+    for (int guard = 0; guard < 4096; ++guard)
+    {
+        remaining -= step;
+        const float t1 = t0 + (dt - remaining);
+        float end, length;
+        if (state.looping)
+        {
+            end = std::fmod(t1, state.lengthInSec);
+            length = step;
+        }
+        else
+        {
+            end = std::min(state.lengthInSec, t1);
+            length = end - t0;
+        }
+        if (m_EmissionModule.enabled)
+        {
+            int total = 0, spread = 0;
+            m_EmissionModule.ComputeEmission(timing, total, spread, rs.emitterVelocity, t0, end, length, state.lengthInSec);
+            n += total;
+        }
+        sum += n;
+        t0 = end;
+        if (remaining < step)
+            break;
+    }
+    return int(std::min<int64_t>(sum + 5 + n, 1 << 20));
+}
+
+void ParticleSystem::TriggerSubEmitter(EmissionTiming& timing, const SubEmitterSnapshot& snapshot, const ParticleSystemState& state,
+                                       ParticleSystemRunState& rs, const ParticleBuffer& buffer, int kind, int index, size_t particle,
+                                       float time, float step, float cycleLength)
+{
+    Vector3f position = buffer.position[particle];
+    Vector3f velocity = buffer.velocity[particle] + buffer.animatedVelocity[particle];
+    if (state.moveWithTransform)
+    {
+        position = rs.localToWorld.MultiplyPoint3(position);
+        velocity = rs.localToWorld.MultiplyVector3(velocity);
+    }
+    int total = 0, spread = 0;
+    EmissionModule emission = snapshot.emission;
+    emission.ComputeEmission(timing, total, spread, velocity, time, std::min(cycleLength, time + step), step, cycleLength);
+    if (total <= 0)
+        return;
+    const SubEmitterEvent event{timing.interval, timing.phase, position, velocity, kind, index, total, spread, step, time, 0.0f};
+    if (!rs.queueSubEmitterEvents)
+    {
+        snapshot.system->EmitFromEvent(event, true);
+        return;
+    }
+    SubEmitterRunState& sub = *rs.subEmitters;
+    if (sub.events.size() < sub.eventCapacity)
+        sub.events.push_back(event);
+}
+
+void ParticleSystem::EmitFromEvent(const SubEmitterEvent& event, bool intoStaging)
+{
+    if (event.total <= 0)
+        return;
+    const ParticleSystemState& state = *m_State;
+    ParticleSystemRunState& rs = *m_RunState;
+    const float speed = Magnitude(event.velocity);
+    const Vector3f direction = speed > 0.00001f ? event.velocity * (1.0f / speed) : Vector3f(0, 0, 0);
+    const float t = std::fabs(direction.z);
+    Matrix3x3f rotation;
+    if (!LookRotationToMatrix(direction, Vector3f(0.0f, t, 1.0f - t), rotation))
+        rotation.SetIdentity();
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            matrix.m_Data[4 * c + r] = rotation.m_Data[3 * c + r];
+    matrix.m_Data[12] = event.position.x;
+    matrix.m_Data[13] = event.position.y;
+    matrix.m_Data[14] = event.position.z;
+    Vector3f velocity = event.velocity;
+    if (state.moveWithTransform)
+    {
+        Matrix4x4f local;
+        MultiplyMatrices4x4(&rs.worldToLocal, &matrix, &local);
+        matrix = local;
+        velocity = rs.worldToLocal.MultiplyVector3(velocity);
+    }
+    float time = event.time;
+    if (state.looping)
+        time = std::fmod(time, state.lengthInSec);
+    ParticleBuffer& buffer = intoStaging ? m_StagingParticles : m_Particles;
+    const size_t old = buffer.array_size();
+    const size_t cap = size_t(std::max(m_InitialModule.maxNumParticles, 0));
+    const size_t count = std::min(cap, old + size_t(event.total));
+    buffer.array_resize(count);
+    const size_t first = std::min(count, old);
+    EmissionTiming timing{event.interval, event.phase};
+    StartParticles(timing, matrix, buffer, first, event.spread, velocity, event.step, time, 0);
+    if (first == 0)
+    {
+        // An empty sub-emitter starts playing with its first event.
+        Quarn::GameObject* gameObject = GetGameObjectPtr();
+        if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+        {
+            rs.playing = true;
+            rs.stopEmitting = true;
+            AddToActiveList();
+        }
+    }
+    const float fixedStep = GetTimeManager().GetFixedDeltaTime();
+    if (fixedStep > 0.0001f)
+        for (float age = event.age; age >= fixedStep; age -= fixedStep)
+            SimulateParticles(buffer, first, fixedStep);
+}
+
+void ParticleSystem::ProcessSubEmitterEvents()
+{
+    SubEmitterRunState& sub = *m_SubEmitters;
+    if (sub.events.empty())
+        return;
+    ParticleSystem* systems[kSubEmitterKindCount][2] = {};
+    int counts[kSubEmitterKindCount] = {};
+    for (int kind = 0; kind < kSubEmitterKindCount; ++kind)
+        counts[kind] = m_SubModule->GetEmitters(kind, systems[kind]);
+    for (const SubEmitterEvent& event : sub.events)
+    {
+        if (event.kind < 0 || event.kind >= kSubEmitterKindCount || event.index < 0 || event.index >= counts[event.kind])
+            continue;
+        if (ParticleSystem* target = systems[event.kind][event.index])
+            target->EmitFromEvent(event, false);
+    }
+    sub.events.clear();
+}
+
+void ParticleSystem::UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t first, size_t end, float dt)
+{
+    const std::vector<SubEmitterSnapshot>& births = m_SubEmitters->snapshots[kSubEmitterBirth];
+    for (size_t k = 0; k < births.size() && k < size_t(buffer.emitAccumulatorCount); ++k)
+    {
+        const SubEmitterSnapshot& snapshot = births[k];
+        for (size_t j = first; j < end; ++j)
+        {
+            const float age = std::max(0.0f, buffer.startLifetime[j] - buffer.lifetime[j] - dt) - snapshot.startDelay;
+            if (!(age >= 0.0f && age < snapshot.cycleLength))
+                continue;
+            EmissionTiming timing{0.0f, buffer.emitAccumulator[k][j]};
+            TriggerSubEmitter(timing, snapshot, *m_State, *m_RunState, buffer, kSubEmitterBirth, int(k), j, age, dt, snapshot.cycleLength);
+            buffer.emitAccumulator[k][j] = timing.phase;
+        }
+    }
+}
+
+void TriggerCollisionSubEmitters(const ParticleSystemState& state, ParticleSystemRunState& runState, ParticleBuffer& particles, size_t i)
+{
+    if (runState.subEmitters == nullptr)
+        return;
+    const std::vector<SubEmitterSnapshot>& snapshots = runState.subEmitters->snapshots[kSubEmitterCollision];
+    for (size_t k = 0; k < snapshots.size(); ++k)
+    {
+        EmissionTiming timing;
+        ParticleSystem::TriggerSubEmitter(timing, snapshots[k], state, runState, particles, kSubEmitterCollision, int(k), i, 0.0f, 1e-4f, 1.0f);
+    }
+}
+
+void KillParticleWithDeathTriggers(const ParticleSystemState& state, ParticleSystemRunState& runState, ParticleBuffer& particles, size_t i,
+                                   size_t& count)
+{
+    if (runState.subEmitters != nullptr)
+    {
+        const std::vector<SubEmitterSnapshot>& snapshots = runState.subEmitters->snapshots[kSubEmitterDeath];
+        for (size_t k = 0; k < snapshots.size(); ++k)
+        {
+            EmissionTiming timing;
+            ParticleSystem::TriggerSubEmitter(timing, snapshots[k], state, runState, particles, kSubEmitterDeath, int(k), i, 0.0f, 1e-4f, 1.0f);
+        }
+    }
+    particles.KillParticle(i, count);
+}
+
 // --- the update ---
 
 void ParticleSystem::Update(bool fixedStep, bool procedural, int64_t rayBudget, float dt)
@@ -604,6 +1058,21 @@ void ParticleSystem::PrepareUpdate(bool fixedStep, float dt)
     }
     if (m_ExternalForcesModule->enabled)
         ExternalForcesModule::CollectWindZones(rs);
+    if (m_CollisionModule->enabled)
+        m_CollisionModule->PreparePlanes(*m_State, rs);
+    m_SubEmitters->Clear();
+    if (const int snapshots = TakeSubEmitterSnapshots())
+    {
+        const size_t births = m_SubEmitters->snapshots[kSubEmitterBirth].size();
+        if (births != 0)
+        {
+            m_Particles.AddEmitAccumulators(int(births));
+            m_StagingParticles.AddEmitAccumulators(int(births));
+        }
+        const int64_t estimate = int64_t(EstimateEmissionCount(dt)) * snapshots;
+        m_SubEmitters->eventCapacity = size_t(std::clamp<int64_t>(estimate, 0, 1024));
+        m_SubEmitters->events.reserve(m_SubEmitters->eventCapacity);
+    }
 }
 
 void ParticleSystem::MergeStaging()
@@ -620,6 +1089,10 @@ void ParticleSystem::MergeStaging()
 void ParticleSystem::FinishUpdate()
 {
     ExternalForcesModule::ReleaseWindZones(*m_RunState);
+    CollisionModule::FreePlanes(*m_RunState);
+    ProcessSubEmitterEvents();
+    for (std::vector<SubEmitterSnapshot>& snapshots : m_SubEmitters->snapshots)
+        snapshots.clear();
     MergeStaging();
     if (ParticleSystemRenderer* renderer = GetRenderer())
         renderer->TakeParticleBounds(*this);
@@ -643,7 +1116,8 @@ void ParticleSystem::Step(ParticleBuffer& buffer, bool fixedStep, bool procedura
         step = scaled;
     else
         step = scaled / std::ceil(scaled / 0.03f);
-    if (step < 0.00001f)
+    // A non-finite stored speed or step simulates nothing.
+    if (!(step >= 0.00001f) || !std::isfinite(scaled))
         return;
     if (rs.playing)
     {
@@ -676,6 +1150,11 @@ void ParticleSystem::UpdateTimeSteps(ParticleBuffer& buffer, size_t from, bool p
     }
     if (rs.pendingTime < step)
         return;
+    // A stored speed can make one update ask for billions of sub-steps, which
+    // float time could not even count down: time beyond the cap is dropped.
+    const float kMaxSubSteps = 100000.0f;
+    if (!(rs.pendingTime / step <= kMaxSubSteps))
+        rs.pendingTime = step * kMaxSubSteps;
     const int k = int(rs.pendingTime / step) - 1;
     for (int n = 0; rs.pendingTime >= step; ++n)
     {
@@ -687,6 +1166,8 @@ void ParticleSystem::UpdateTimeSteps(ParticleBuffer& buffer, size_t from, bool p
             rs.needRestart = true;
             rs.stopEmitting = true;
         }
+        for (SubEmitterEvent& event : m_SubEmitters->events)
+            event.age += step;
         if (procedural)
         {
             for (PendingEmission& e : rs.pendingEmissions)
@@ -723,7 +1204,7 @@ void ParticleSystem::SimulateParticles(ParticleBuffer& buffer, size_t from, floa
     {
         buffer.lifetime[i] -= dt;
         if (buffer.lifetime[i] < 0.0f)
-            buffer.KillParticle(i, count);
+            KillParticleWithDeathTriggers(*m_State, *m_RunState, buffer, i, count);
         else
             ++i;
     }
@@ -733,10 +1214,17 @@ void ParticleSystem::SimulateParticles(ParticleBuffer& buffer, size_t from, floa
         const Vector3f v = buffer.velocity[i] + buffer.animatedVelocity[i];
         buffer.position[i] += v * dt;
     }
+    if (!m_SubEmitters->snapshots[kSubEmitterBirth].empty())
+        UpdateBirthSubEmitters(buffer, from, count, dt);
     if (buffer.hasAngularVelocity)
     {
         for (size_t i = from; i < count; ++i)
             buffer.rotation[i] += buffer.angularVelocity[i] * dt;
+    }
+    if (m_CollisionModule->enabled)
+    {
+        Trace("CollisionModule::Update");
+        m_CollisionModule->Update(*m_State, *m_RunState, buffer, from, dt);
     }
 }
 

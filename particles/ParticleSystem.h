@@ -7,6 +7,7 @@
 #include "particles/ShapeModule.h"
 #include "scene/Component.h"
 #include <cstdint>
+#include <vector>
 
 class SizeModule;
 class RotationModule;
@@ -22,6 +23,9 @@ class ColorBySpeedModule;
 class CollisionModule;
 class SubModule;
 class ParticleSystemRenderer;
+struct SubEmitterSnapshot;
+struct SubEmitterEvent;
+struct SubEmitterRunState;
 
 // What the renderer draws of a range of particles: colours and sizes after
 // the colour and size modules, and, with the texture-sheet module, the sheet
@@ -59,6 +63,12 @@ class ParticleSystem : public Quarn::Component
 {
     QUARN_DECLARE_OBJECT(ParticleSystem, Quarn::Component)
 public:
+    QUARN_DECLARE_OBJECT_TRANSFERS
+    // The stored form: the component, the eight state fields (no node of
+    // their own), then the sixteen modules, each a node named by its class.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
     ParticleSystem(MemLabelIdentifier label, ObjectCreationMode mode);
     ~ParticleSystem() override;
 
@@ -106,6 +116,40 @@ public:
     // Finishes the particle jobs of the frame still running (nothing while no
     // frame update is in flight).
     static void SyncJobs();
+    // The frame's particle update around the main thread's LateUpdate:
+    // BeginUpdateAll prepares every listed system, shares out the ray budget
+    // and runs one job per system (the systems with collision are waited for
+    // at once); EndUpdateAll finishes them and drops the systems that are done.
+    static void BeginUpdateAll();
+    static void EndUpdateAll();
+    // Each listed system's share of the world-collision raycasts this frame.
+    static void DistributeRayBudget();
+    // Game object active, collision enabled in world mode and not resting.
+    bool UsesWorldCollision() const;
+    // ParticleSystemStep over the main buffer with the system's budget and step.
+    static void UpdateJob(void* system);
+    int32_t GetRayBudget() const { return m_RayBudget; }
+    // Sub-emitters. The snapshots of the sub-emitters' emission settings
+    // (each sub-emitter stops emitting by itself); answers their number.
+    int TakeSubEmitterSnapshots();
+    // An upper estimate of the particles one update of dt emits.
+    int EstimateEmissionCount(float dt);
+    // The emission of one trigger at particle of buffer: at once into the
+    // sub-emitter's staging buffer on the main thread, queued during a job.
+    static void TriggerSubEmitter(EmissionTiming& timing, const SubEmitterSnapshot& snapshot, const ParticleSystemState& state,
+                                  ParticleSystemRunState& runState, const ParticleBuffer& buffer, int kind, int index, size_t particle,
+                                  float time, float step, float cycleLength);
+    // Emits an event's particles into this system, caught up by its age.
+    void EmitFromEvent(const SubEmitterEvent& event, bool intoStaging);
+    // Performs the queued events (main thread, after the update).
+    void ProcessSubEmitterEvents();
+    // The birth sub-emitters of the particles [first, end) over a step of dt.
+    void UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t first, size_t end, float dt);
+    const SubEmitterRunState& GetSubEmitterRunState() const { return *m_SubEmitters; }
+
+    // One "OnParticleCollision" pair per hit body of the events (sorted by
+    // body): to this system's game object with the body's, then back.
+    void SendCollisionMessages(const dynamic_array<CollisionEvent>& events);
 
     // One update on the main thread: preparation, the step over the live
     // particles, the finish.
@@ -178,7 +222,7 @@ private:
     ParticleSystemRenderer* GetRenderer() const;
     int GetRenderMode() const;
     // The longest lifetime of this system with its sub-emitter chains.
-    float ChainLifetime(float parentLife, int depth) const;
+    float ChainLifetime(float parentLife, std::vector<const ParticleSystem*>& visited) const;
 
     ParticleBuffer m_Particles;
     ParticleBuffer m_StagingParticles;
@@ -200,6 +244,7 @@ private:
     ColorBySpeedModule* m_ColorBySpeedModule;
     CollisionModule* m_CollisionModule;
     SubModule* m_SubModule;
+    SubEmitterRunState* m_SubEmitters;
     float m_UpdateDeltaTime = 1.0f;
     int32_t m_LastCollisionQuality = 0;
     int32_t m_CollisionRestPeriod = 0;

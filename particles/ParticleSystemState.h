@@ -1,4 +1,5 @@
 #pragma once
+#include "core/math/Plane.h"
 #include "core/math/Matrix4x4.h"
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
@@ -72,6 +73,11 @@ struct ParticleSystemRunState
     bool needRestart = true;
     bool stopEmitting = false;
     int64_t rayBudget = 0;
+    int64_t rayWindowStart = 0;  // first particle of the next world raycasts
+    // The sub-emitters of the current update (owned by the system).
+    struct SubEmitterRunState* subEmitters = nullptr;
+    // The collision planes of the current update, in simulation space.
+    dynamic_array<Plane> collisionPlanes;
     bool isSubEmitter = false;
     bool queueSubEmitterEvents = false;
     bool supportsProcedural = true;
@@ -91,7 +97,7 @@ struct ParticleSystemRunState
     // The wind sources of the current update (external forces module).
     dynamic_array<WindZoneSnapshot> windZones;
 
-    ParticleSystemRunState() : pendingEmissions(kMemDynamicArray), windZones(kMemDynamicArray)
+    ParticleSystemRunState() : collisionPlanes(kMemParticles), pendingEmissions(kMemDynamicArray), windZones(kMemDynamicArray)
     {
         localToWorld.SetIdentity();
         worldToLocal.SetIdentity();

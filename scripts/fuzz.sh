@@ -34,6 +34,7 @@ fuzzers=(
   "animation_fuzzer animation_tests AnimationFuzzRegression.*"
   "legacy_effects_fuzzer particles_tests LegacyEffectsFuzzRegression.*"
   "particle_modules_fuzzer particles_tests ParticleModulesFuzzRegression.*"
+  "particle_system_fuzzer particles_tests ParticleSystemFuzzRegression.*"
   "texture_fuzzer render_tests TextureFuzzRegression.*"
   "renderers_fuzzer render_tests RenderersFuzzRegression.*"
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"

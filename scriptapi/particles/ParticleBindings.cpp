@@ -1,12 +1,21 @@
 #include "scriptapi/particles/ParticleBindings.h"
 #include "particles/ParticleAnimator.h"
 #include "particles/ParticleEmitter.h"
+#include "particles/ParticleSystem.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/core/CoreClasses.h"
 
 namespace QuarnEngine
 {
+void ParticleSystem::set_enableEmission(bool value)
+{
+    QUARN_ICALL(ParticleSystem_set_enableEmission)(this, ScriptingBool(value));
+}
+float ParticleSystem::get_startSpeed() { return QUARN_ICALL(ParticleSystem_get_startSpeed)(this); }
+float ParticleSystem::get_startLifetime() { return QUARN_ICALL(ParticleSystem_get_startLifetime)(this); }
+void ParticleSystem::set_startLifetime(float value) { QUARN_ICALL(ParticleSystem_set_startLifetime)(this, value); }
+
 bool ParticleEmitter::get_emit() { return QUARN_ICALL(ParticleEmitter_get_emit)(this) != 0; }
 void ParticleEmitter::set_emit(bool value) { QUARN_ICALL(ParticleEmitter_set_emit)(this, ScriptingBool(value)); }
 float ParticleEmitter::get_minEmission() { return QUARN_ICALL(ParticleEmitter_get_minEmission)(this); }
@@ -25,6 +34,14 @@ bool ParticleAnimator::get_autodestruct() { return QUARN_ICALL(ParticleAnimator_
 void ParticleAnimator::set_autodestruct(bool value)
 {
     QUARN_ICALL(ParticleAnimator_set_autodestruct)(this, ScriptingBool(value));
+}
+
+MRT_CLASS(ParticleSystem, Component, kQuarnEngineImage, "QuarnEngine", "ParticleSystem")
+{
+    c.Method<&ParticleSystem::set_enableEmission>("set_enableEmission", kManagedSpecial);
+    c.Method<&ParticleSystem::get_startSpeed>("get_startSpeed", kManagedSpecial);
+    c.Method<&ParticleSystem::get_startLifetime>("get_startLifetime", kManagedSpecial);
+    c.Method<&ParticleSystem::set_startLifetime>("set_startLifetime", kManagedSpecial);
 }
 
 MRT_CLASS(ParticleEmitter, Component, kQuarnEngineImage, "QuarnEngine", "ParticleEmitter")
@@ -55,9 +72,28 @@ namespace icall
 {
 namespace
 {
+// A dead system raises before the jobs are waited for; the system is looked
+// up again afterwards.
+::ParticleSystem& Synced(QuarnEngine::ParticleSystem* self)
+{
+    UnwrapSelfOrRaise<::ParticleSystem>(self);
+    ::ParticleSystem::SyncJobs();
+    return *UnwrapSelfOrRaise<::ParticleSystem>(self);
+}
 ::ParticleEmitter& Self(QuarnEngine::ParticleEmitter* self) { return *UnwrapSelfOrRaise<::ParticleEmitter>(self); }
 ::ParticleAnimator& Self(QuarnEngine::ParticleAnimator* self) { return *UnwrapSelfOrRaise<::ParticleAnimator>(self); }
 } // namespace
+
+void ParticleSystem_set_enableEmission(QuarnEngine::ParticleSystem* self, int32_t value)
+{
+    Synced(self).SetEmissionEnabled(value != 0);
+}
+float ParticleSystem_get_startSpeed(QuarnEngine::ParticleSystem* self) { return Synced(self).GetStartSpeed(); }
+float ParticleSystem_get_startLifetime(QuarnEngine::ParticleSystem* self) { return Synced(self).GetStartLifetime(); }
+void ParticleSystem_set_startLifetime(QuarnEngine::ParticleSystem* self, float value)
+{
+    Synced(self).SetStartLifetime(value);
+}
 
 int32_t ParticleEmitter_get_emit(QuarnEngine::ParticleEmitter* self) { return ScriptingBool(Self(self).GetEmit()); }
 void ParticleEmitter_set_emit(QuarnEngine::ParticleEmitter* self, int32_t value) { Self(self).SetEmit(value != 0); }

@@ -1,12 +1,17 @@
 #pragma once
-// QuarnEngine.ParticleEmitter and QuarnEngine.ParticleAnimator: the legacy
-// emitter's emission switch, emission range, particle count, clearing and
-// bursts, and the animator's autodestruct flag.
+// QuarnEngine.ParticleSystem: the emission switch, the start speed and the
+// start lifetime. QuarnEngine.ParticleEmitter and QuarnEngine.ParticleAnimator:
+// the legacy emitter's emission switch, emission range, particle count,
+// clearing and bursts, and the animator's autodestruct flag.
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/frame/BindingFrame.h"
 
 // The internal calls of the legacy particle API: native, full managed name.
 #define QUARN_PARTICLE_INTERNAL_CALLS(X)                                                                               \
+    X(ParticleSystem_set_enableEmission, "QuarnEngine.ParticleSystem::set_enableEmission(System.Boolean)")             \
+    X(ParticleSystem_get_startSpeed, "QuarnEngine.ParticleSystem::get_startSpeed()")                                   \
+    X(ParticleSystem_get_startLifetime, "QuarnEngine.ParticleSystem::get_startLifetime()")                             \
+    X(ParticleSystem_set_startLifetime, "QuarnEngine.ParticleSystem::set_startLifetime(System.Single)")                \
     X(ParticleEmitter_get_emit, "QuarnEngine.ParticleEmitter::get_emit()")                                             \
     X(ParticleEmitter_set_emit, "QuarnEngine.ParticleEmitter::set_emit(System.Boolean)")                               \
     X(ParticleEmitter_get_minEmission, "QuarnEngine.ParticleEmitter::get_minEmission()")                               \
@@ -20,6 +25,16 @@
 
 namespace QuarnEngine
 {
+// Adds no instance fields to Component. Every member first finishes the
+// particle update still running; a dead system raises NullReferenceException.
+struct ParticleSystem : Component
+{
+    void set_enableEmission(bool value);
+    float get_startSpeed();
+    float get_startLifetime();
+    void set_startLifetime(float value);
+};
+
 // Adds no instance fields to Component. A dead emitter raises
 // NullReferenceException from every instance member.
 struct ParticleEmitter : Component
@@ -50,6 +65,10 @@ void LinkParticleClasses();
 
 namespace icall
 {
+void ParticleSystem_set_enableEmission(QuarnEngine::ParticleSystem* self, int32_t value);
+float ParticleSystem_get_startSpeed(QuarnEngine::ParticleSystem* self);
+float ParticleSystem_get_startLifetime(QuarnEngine::ParticleSystem* self);
+void ParticleSystem_set_startLifetime(QuarnEngine::ParticleSystem* self, float value);
 int32_t ParticleEmitter_get_emit(QuarnEngine::ParticleEmitter* self);
 void ParticleEmitter_set_emit(QuarnEngine::ParticleEmitter* self, int32_t value);
 float ParticleEmitter_get_minEmission(QuarnEngine::ParticleEmitter* self);

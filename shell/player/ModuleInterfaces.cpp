@@ -4,6 +4,7 @@
 #include "animation/AnimationModule.h"
 #include "audio/AudioModule.h"
 #include "particles/LegacyParticlesModule.h"
+#include "particles/ParticlesModule.h"
 #include "physics/PhysicsModule.h"
 #include "shell/player/PlayerLoop.h"
 #include "text/TextRenderingModule.h"
@@ -77,6 +78,7 @@ void RegisterModules()
     RegisterUICanvasModule();
     RegisterModule_Animation();
     RegisterModule_LegacyParticles();
+    RegisterModule_ParticleSystem();
     RegisterModule_Physics();
     RegisterModule_Audio();
     RegisterModule_TextRendering();

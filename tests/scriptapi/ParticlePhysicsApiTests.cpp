@@ -88,7 +88,7 @@ TEST_F(ParticleApiTest, EveryInternalCallResolvesByItsFullName)
     int count = 0;
     QUARN_PARTICLE_INTERNAL_CALLS(SAT_CHECK_ICALL)
     QUARN_PHYSICS_INTERNAL_CALLS(SAT_CHECK_ICALL)
-    EXPECT_EQ(count, 9 + 3);
+    EXPECT_EQ(count, 13 + 3);
 }
 
 TEST_F(ParticleApiTest, EmitterMembers)

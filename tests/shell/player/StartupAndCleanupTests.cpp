@@ -2,6 +2,7 @@
 #include "core/utility/GlobalCallbacks.h"
 #include "files/BuildSettings.h"
 #include "particles/LegacyParticlesModule.h"
+#include "particles/ParticlesModule.h"
 #include "files/PlayerSettings.h"
 #include "scene/ClassIDs.h"
 #include "scene/ManagerContext.h"
@@ -45,10 +46,10 @@ TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegis
     RunModuleStartupOnce(table);
     EXPECT_EQ(table.done, 1);
     // Two canvas registrations, the second UI registration, animation, the
-    // legacy particles, physics, audio and text rendering; the other modules
-    // are not part of this build.
+    // legacy particles, the particle systems, physics, audio and text
+    // rendering; the other modules are not part of this build.
     for (int group : {kModuleStartupGroup, kModuleSecondStartupGroup, kModuleCleanupGroup})
-        EXPECT_EQ(FilledSlots(group), 8) << group;
+        EXPECT_EQ(FilledSlots(group), 9) << group;
     EXPECT_EQ(FilledSlots(kModuleAfterStaticInitGroup), 0);
     RunModuleStartupOnce(table);
     EXPECT_EQ(FilledSlots(kModuleStartupGroup), 8) << "the block runs once per process";
@@ -60,9 +61,11 @@ TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegis
     EXPECT_NE(GetIPhysics(), nullptr);
     EXPECT_NE(GetIAudio(), nullptr);
     EXPECT_NE(GetITextRendering(), nullptr);
+    EXPECT_NE(GetIParticleSystem(), nullptr);
     EXPECT_EQ(GetPlayerLoopCallbacks().slots[kTextMeshCachePlayerLoopSlot], &MaintainTextMeshCache);
     RunModuleCallbackGroup(kModuleCleanupGroup);
     EXPECT_EQ(GetIAnimation(), nullptr);
+    EXPECT_EQ(GetIParticleSystem(), nullptr);
     EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetIAudio(), nullptr);
     EXPECT_EQ(GetITextRendering(), nullptr);
@@ -73,6 +76,14 @@ TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegis
     EXPECT_EQ(GlobalCallbacks::Get().sceneChangeCleanup.GetSlot(0), &LegacyParticlesModule::AfterSceneLoadStep);
     GetPlayerLoopCallbacks().slots[kLegacyParticlesPlayerLoopSlot] = nullptr;
     GlobalCallbacks::Get().sceneChangeCleanup.Unregister(&LegacyParticlesModule::AfterSceneLoadStep);
+    // The particle systems' start-up took slots 24 and 25 and the next slot
+    // of the scene-change clean-up.
+    EXPECT_EQ(GetPlayerLoopCallbacks().slots[kParticlesBeginUpdatePlayerLoopSlot], &ParticlesModule::BeginUpdateCallback);
+    EXPECT_EQ(GetPlayerLoopCallbacks().slots[kParticlesEndUpdatePlayerLoopSlot], &ParticlesModule::EndUpdateCallback);
+    EXPECT_EQ(GlobalCallbacks::Get().sceneChangeCleanup.GetSlot(1), &ParticlesModule::AfterSceneLoadCallback);
+    GetPlayerLoopCallbacks().slots[kParticlesBeginUpdatePlayerLoopSlot] = nullptr;
+    GetPlayerLoopCallbacks().slots[kParticlesEndUpdatePlayerLoopSlot] = nullptr;
+    GlobalCallbacks::Get().sceneChangeCleanup.Unregister(&ParticlesModule::AfterSceneLoadCallback);
 
     // The second start-up group is never run: fill it up.
     for (int i = FilledSlots(kModuleSecondStartupGroup); i < kModuleCallbackGroupSize; ++i)

@@ -1,0 +1,70 @@
+#pragma once
+#include "core/math/Vector3.h"
+#include "core/memory/DynamicArray.h"
+#include "particles/EmissionModule.h"
+#include <cstdint>
+#include <vector>
+
+class ParticleSystem;
+class ParticleBuffer;
+struct ParticleSystemState;
+struct ParticleSystemRunState;
+
+enum { kSubEmitterBirth = 0, kSubEmitterCollision = 1, kSubEmitterDeath = 2, kSubEmitterKindCount = 3 };
+
+// A sub-emitter's emission settings as its parent's update reads them,
+// copied before the update so that a job never reads another system.
+struct SubEmitterSnapshot
+{
+    EmissionModule emission;
+    float startLifetime = 0.0f;
+    float startDelay = 0.0f;
+    float cycleLength = 0.0f; // the largest float for a looping system, else its length
+    ParticleSystem* system = nullptr;
+};
+
+// An emission into a sub-emitter, queued during a job and performed after it.
+struct SubEmitterEvent
+{
+    float interval;
+    float phase;
+    Vector3f position; // world space
+    Vector3f velocity; // world space, velocity plus animated velocity
+    int32_t kind;
+    int32_t index;
+    int32_t total;
+    int32_t spread;
+    float step;
+    float time;
+    float age; // grows with every later time step of the parent
+};
+
+// The sub-emitter state of one update of a parent: the snapshots per kind
+// and the event queue (its capacity fixed before the update).
+struct SubEmitterRunState
+{
+    // (The emission settings hold curves: not a plain-data array.)
+    std::vector<SubEmitterSnapshot> snapshots[kSubEmitterKindCount];
+    dynamic_array<SubEmitterEvent> events;
+    size_t eventCapacity = 0;
+
+    SubEmitterRunState()
+        : events(kMemParticles)
+    {
+    }
+    void Clear()
+    {
+        for (std::vector<SubEmitterSnapshot>& s : snapshots)
+            s.clear();
+        events.clear();
+        eventCapacity = 0;
+    }
+};
+
+// The collision sub-emitters of the update, for particle i after its
+// collision (time 0, a step of 1e-4 s, window end 1).
+void TriggerCollisionSubEmitters(const ParticleSystemState& state, ParticleSystemRunState& runState, ParticleBuffer& particles, size_t i);
+// Runs the death sub-emitters of particle i, then removes it (the last live
+// particle moves into its place and count shrinks by one).
+void KillParticleWithDeathTriggers(const ParticleSystemState& state, ParticleSystemRunState& runState, ParticleBuffer& particles, size_t i,
+                                   size_t& count);
