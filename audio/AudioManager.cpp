@@ -77,6 +77,12 @@ ScriptBufferManager& AudioManager::GetScriptBufferManager()
     return *m_ScriptBufferManager;
 }
 
+void AudioManager::LogChannelCounts() const
+{
+    PrintConsole("Audio: %llu channels started, %llu ended\n", (unsigned long long)m_ChannelsStarted,
+                 (unsigned long long)m_ChannelsEnded);
+}
+
 void AudioManager::DestroyScriptBufferManager()
 {
     if (m_ScriptBufferManager != nullptr)

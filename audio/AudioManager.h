@@ -109,6 +109,13 @@ public:
     // main thread, with the first filter); the existing one or null.
     ScriptBufferManager& GetScriptBufferManager();
     ScriptBufferManager* GetExistingScriptBufferManager() const { return m_ScriptBufferManager; }
+    // Kit channels the sound layer started and saw end during the run.
+    void NoteChannelStarted() { ++m_ChannelsStarted; }
+    void NoteChannelEnded() { ++m_ChannelsEnded; }
+    uint64_t GetChannelsStarted() const { return m_ChannelsStarted; }
+    uint64_t GetChannelsEnded() const { return m_ChannelsEnded; }
+    // The line logged at quit with both counts.
+    void LogChannelCounts() const;
     // The kit's DSP clock; 0 without a kit.
     uint64_t GetDSPClock() const;
     // The kit's mixer rate; 0 without a kit.
@@ -189,6 +196,8 @@ private:
     FMOD::System* m_FMODSystem = nullptr;
     SoundManager* m_SoundManager = nullptr;
     ScriptBufferManager* m_ScriptBufferManager = nullptr;
+    uint64_t m_ChannelsStarted = 0;
+    uint64_t m_ChannelsEnded = 0;
     FMOD::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVolume = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FX_UseVolume = nullptr;

@@ -455,15 +455,17 @@ void AudioSource::ApplyGroupRouting()
 void AudioSource::ReleaseChannelGroups()
 {
     Stop(true);
-    // The filter units of the object go with the groups; the behaviours
-    // make new ones on the next request.
+    // The filter units of the object go with the groups (the behaviours
+    // make new ones on the next request), except those the listener of the
+    // object took: they serve it still.
     if (const Quarn::GameObject* gameObject = GetGameObjectPtr())
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         {
             Quarn::Component& component = gameObject->GetComponentAtIndex(i);
             if (component.IsDerivedFromClassID(ClassID::MonoBehaviour))
                 if (AudioCustomFilter* filter = static_cast<MonoBehaviour&>(component).GetAudioCustomFilter())
-                    filter->Cleanup();
+                    if (filter->m_OwnerListener == nullptr || filter->m_OwnerSource == this)
+                        filter->Cleanup();
         }
     if (m_dryGroup != nullptr)
         CheckKitResult(m_dryGroup->release(), kSourceFile, 610, "m_dryGroup->release()");
