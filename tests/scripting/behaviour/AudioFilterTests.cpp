@@ -357,6 +357,23 @@ TEST_F(AudioFilterTest, SourceWithoutClipPlaysItsFilter)
     EXPECT_FALSE(source->IsPlaying());
 }
 
+// A filter script added to the object of a playing source joins the head of
+// its wet group at once.
+TEST_F(AudioFilterTest, FilterAddedToAPlayingSourceJoinsItsWetGroup)
+{
+    Quarn::GameObject& go = NewGameObject("player");
+    AudioSource* source = AddComponent<AudioSource>(go, "AudioSource");
+    source->SetClip(PPtr<AudioClip>(MakeClip(2.0f)));
+    source->Play(0.0);
+    AudioFrame(0.1);
+    MonoBehaviour* halver = AddScript(go, mrt::GetClass<Halver>());
+    FMOD::DSP* dsp = halver->GetAudioCustomFilterDSP();
+    ASSERT_NE(dsp, nullptr);
+    EXPECT_EQ(HeadOf(source->GetWetGroup()), dsp);
+    EXPECT_FALSE(Bypassed(dsp));
+    EXPECT_TRUE(source->IsPlaying());
+}
+
 // The listener takes the filters of its object into "FX_IgnoreVol", also one
 // added later; a filter the source took first stays with the source.
 TEST_F(AudioFilterTest, ListenerTakesFiltersUnlessTheSourceWasFirst)
