@@ -381,3 +381,24 @@ TEST_F(AudioPlaybackTest, ChannelsStartedAndEndedAreCounted)
     EXPECT_EQ(TakeConsole(), std::vector<std::string>{"Audio: 3 channels started, 3 ended\n"});
 }
 } // namespace
+
+namespace
+{
+// A clip that does not preload is loaded by the play (and by a one-shot):
+// without that its channel would open nothing.
+TEST_F(AudioPlaybackTest, PlayLoadsAClipThatDoesNotPreload)
+{
+    AudioClip* music = MakeClip(1.0f);
+    music->m_PreloadAudioData = false;
+    AudioSource* source = MakeSource(music);
+    source->Play(0.0);
+    EXPECT_TRUE(music->m_LoadedOnDemand);
+    EXPECT_TRUE(source->IsPlaying());
+
+    AudioClip* blip = MakeClip(1.0f);
+    blip->m_PreloadAudioData = false;
+    source->PlayOneShot(*blip, 1.0f);
+    EXPECT_TRUE(blip->m_LoadedOnDemand);
+    EXPECT_EQ(source->GetOneShotCount(), 1);
+}
+} // namespace
