@@ -1,9 +1,26 @@
 #include "audio/AudioListener.h"
+#include "audio/AudioCustomFilter.h"
 #include "audio/AudioManager.h"
+#include "core/log/LogOutput.h"
+#include "platform/fmod/Fmod.h"
+#include "scene/MessageHandler.h"
+#include "scripting/MonoBehaviour.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
+
+namespace
+{
+const char kListenerFile[] = "Runtime/Audio/AudioListener";
+
+void ListenerDidAddComponent(Object* receiver, int, MessageData&) { static_cast<AudioListener*>(receiver)->ApplyFilters(); }
+} // namespace
+
+void AudioListener::InitializeClass()
+{
+    RegisterMessageCallback(ClassID::AudioListener, kDidAddComponent, &ListenerDidAddComponent, 2);
+}
 
 AudioListener::AudioListener(MemLabelIdentifier label, ObjectCreationMode mode) : AudioBehaviour(label, mode), m_ListenerNode(this)
 {
@@ -21,6 +38,43 @@ void AudioListener::JoinUpdateManagers()
     m_LastPosition = GetWorldPosition();
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->AddListener(*this);
+    ApplyFilters();
+}
+
+void AudioListener::ApplyFilters()
+{
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (gameObject == nullptr || manager == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Quarn::Component& component = gameObject->GetComponentAtIndex(i);
+        if (!component.IsDerivedFromClassID(ClassID::MonoBehaviour))
+            continue;
+        FMOD::DSP* dsp = static_cast<MonoBehaviour&>(component).GetOrCreateAudioCustomFilter();
+        if (dsp == nullptr)
+            continue;
+        void* userData = nullptr;
+        if (!CheckKitResult(dsp->getUserData(&userData), kListenerFile, __LINE__, "dsp->getUserData((void**)&filter)") ||
+            userData == nullptr)
+            continue;
+        AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+        if (filter->m_OwnerSource != nullptr)
+        {
+            LogOutput("The script audio filter on this game object is already used by its AudioSource; the "
+                      "AudioListener leaves it there.",
+                      0, "", 0, LogModeWarning, GetInstanceID(), 0);
+            continue;
+        }
+        filter->m_OwnerListener = this;
+        FMOD::ChannelGroup* group = manager->GetChannelGroup_FX_IgnoreVolume();
+        if (group == nullptr)
+            continue;
+        CheckKitResult(dsp->remove(), kListenerFile, __LINE__, "dsp->remove()");
+        CheckKitResult(group->addDSP(dsp, nullptr), kListenerFile, __LINE__,
+                       "GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0)");
+    }
 }
 
 void AudioListener::LeaveUpdateManagers()

@@ -6,14 +6,16 @@
 // The ear of the scene. While enabled and active it stands in the audio
 // manager's listener list and hands its position, velocity and orientation
 // to the kit once per frame, or once per fixed step when it moves with a
-// rigid body. Its stored form is the Behaviour part.
+// rigid body. The script filters on its object process everything that
+// plays through the listener effects. Its stored form is the Behaviour part.
 class AudioListener : public AudioBehaviour
 {
     QUARN_DECLARE_OBJECT(AudioListener, AudioBehaviour)
 public:
     AudioListener(MemLabelIdentifier label, ObjectCreationMode mode);
 
-    static void InitializeClass() {}
+    // Registers the handler that takes script filters added to the object.
+    static void InitializeClass();
     static void CleanupClass() {}
 
     void Update() override;
@@ -21,6 +23,10 @@ public:
     // Joins the manager's list at the current position / leaves it.
     void JoinUpdateManagers() override;
     void LeaveUpdateManagers() override;
+
+    // Moves the script filter units of the object into "FX_IgnoreVol",
+    // except those a source of the object took first (with a warning).
+    void ApplyFilters();
 
     // 0 not yet known, 1 fixed step, 2 frame.
     int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }

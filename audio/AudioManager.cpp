@@ -4,6 +4,7 @@
 #include "audio/AudioReverbZone.h"
 #include "audio/AudioSource.h"
 #include "audio/AudioClip.h"
+#include "audio/AudioCustomFilter.h"
 #include "audio/mixer/AudioMixer.h"
 #include "audio/sound/SoundManager.h"
 #include "core/log/LogOutput.h"
@@ -18,6 +19,7 @@
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
+#include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptingInvocation.h"
 #include "serialize/PersistentManager.h"
 #include "shell/player/PlayerPause.h"
@@ -65,6 +67,27 @@ AudioManager::~AudioManager()
 {
     CloseFMOD();
     ReleaseSystem();
+    DestroyScriptBufferManager();
+}
+
+ScriptBufferManager& AudioManager::GetScriptBufferManager()
+{
+    if (m_ScriptBufferManager == nullptr)
+        m_ScriptBufferManager = QuarnNew<ScriptBufferManager>(kMemAudio);
+    return *m_ScriptBufferManager;
+}
+
+void AudioManager::LogChannelCounts() const
+{
+    PrintConsole("Audio: %llu channels started, %llu ended\n", (unsigned long long)m_ChannelsStarted,
+                 (unsigned long long)m_ChannelsEnded);
+}
+
+void AudioManager::DestroyScriptBufferManager()
+{
+    if (m_ScriptBufferManager != nullptr)
+        QuarnDelete(m_ScriptBufferManager, kMemAudio);
+    m_ScriptBufferManager = nullptr;
 }
 
 void AudioManager::ReleaseBeforeDelete()
@@ -76,6 +99,7 @@ void AudioManager::ReleaseBeforeDelete()
     m_Mixers.UnlinkAll();
     CloseFMOD();
     ReleaseSystem();
+    DestroyScriptBufferManager();
     Super::ReleaseBeforeDelete();
 }
 
@@ -339,9 +363,8 @@ bool AudioManager::InitFMOD()
         return fail();
     if (!CheckFMODResult(m_FMODSystem->setCallback(&KitDeviceListChanged), "FMOD failed to setup system callbacks ... "))
         return fail();
-    // The sources' own rolloff curves come with their 3-D update; until then
-    // the kit's rolloff applies.
-    if (!CheckFMODResult(m_FMODSystem->set3DRolloffCallback(nullptr),
+    // Each source's own rolloff decides how loud its channels are at a distance.
+    if (!CheckFMODResult(m_FMODSystem->set3DRolloffCallback(&AudioSourceRolloffCallback),
                          "FMOD failed to setup channel callbacks ... "))
         return fail();
     if (!CheckFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster),
@@ -540,6 +563,22 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // The script filters keep their bypass flags for the kit that follows.
+    std::vector<Object*> behaviours;
+    CollectObjectsOfClassVector(ClassID::MonoBehaviour, &behaviours, false);
+    for (Object* object : behaviours)
+    {
+        FMOD::DSP* dsp = static_cast<MonoBehaviour*>(object)->GetAudioCustomFilterDSP();
+        if (dsp == nullptr)
+            continue;
+        void* userData = nullptr;
+        if (!CheckKitResult(dsp->getUserData(&userData), kManagerFile, __LINE__,
+                            "dsp->getUserData((void**)&customFilter)") ||
+            userData == nullptr)
+            continue;
+        CheckKitResult(dsp->getBypass(&static_cast<AudioCustomFilter*>(userData)->m_SavedBypassState), kManagerFile,
+                       __LINE__, "dsp->getBypass(&customFilter->m_SavedBypassState)");
+    }
     // Every source and mixer gives up its channels, groups and units before
     // the kit goes.
     std::vector<Object*> sources;
@@ -552,6 +591,11 @@ void AudioManager::CloseFMOD()
         node->GetOwner()->ReleaseKitObjects();
         node = next;
     }
+    // Filter units that no source released (those of listeners and of
+    // objects without a source) go with the kit too.
+    for (Object* object : behaviours)
+        if (AudioCustomFilter* filter = static_cast<MonoBehaviour*>(object)->GetAudioCustomFilter())
+            filter->Cleanup();
     FMOD::ChannelGroup** groups[4] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume,
                                       &m_ChannelGroup_FX_UseVolume, &m_ChannelGroup_NoFX_UseVolume};
     for (FMOD::ChannelGroup** group : groups)
@@ -598,6 +642,27 @@ void AudioManager::ResetFMOD()
     CollectObjectsOfClassVector(ClassID::AudioSource, &sources, false);
     for (Object* source : sources)
         source->AfterLoad(0);
+    for (ListNode<AudioListener>* node = m_Listeners.Begin(); node != m_Listeners.End(); node = node->GetNext())
+        node->GetOwner()->ApplyFilters();
+    // Each script filter gets a unit again, with the bypass flag it had.
+    std::vector<Object*> behaviours;
+    CollectObjectsOfClassVector(ClassID::MonoBehaviour, &behaviours, false);
+    for (Object* object : behaviours)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        FMOD::DSP* dsp = behaviour->GetOrCreateAudioCustomFilter();
+        if (dsp == nullptr)
+            continue;
+        void* userData = nullptr;
+        bool bypass = !behaviour->GetEnabled();
+        if (CheckKitResult(dsp->getUserData(&userData), kManagerFile, __LINE__,
+                           "dsp->getUserData((void**)&customFilter)") &&
+            userData != nullptr)
+            bypass = static_cast<AudioCustomFilter*>(userData)->m_SavedBypassState;
+        CheckKitResult(dsp->setBypass(bypass), kManagerFile, __LINE__, "dsp->setBypass(bypass)");
+        if (userData != nullptr)
+            static_cast<AudioCustomFilter*>(userData)->SetBehaviourActive(!bypass);
+    }
     for (ListNode<AudioReverbZone>* node = m_ReverbZones.Begin(); node != m_ReverbZones.End();)
     {
         ListNode<AudioReverbZone>* next = node->GetNext();

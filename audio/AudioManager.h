@@ -17,6 +17,7 @@ class AudioListener;
 class SoundManager;
 class AudioMixer;
 class AudioReverbZone;
+class ScriptBufferManager;
 struct AudioEffectDefinition;
 namespace Quarn
 {
@@ -104,6 +105,17 @@ public:
     FMOD::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
     FMOD::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
 
+    // The buffers of the script filters, made on the first request (on the
+    // main thread, with the first filter); the existing one or null.
+    ScriptBufferManager& GetScriptBufferManager();
+    ScriptBufferManager* GetExistingScriptBufferManager() const { return m_ScriptBufferManager; }
+    // Kit channels the sound layer started and saw end during the run.
+    void NoteChannelStarted() { ++m_ChannelsStarted; }
+    void NoteChannelEnded() { ++m_ChannelsEnded; }
+    uint64_t GetChannelsStarted() const { return m_ChannelsStarted; }
+    uint64_t GetChannelsEnded() const { return m_ChannelsEnded; }
+    // The line logged at quit with both counts.
+    void LogChannelCounts() const;
     // The kit's DSP clock; 0 without a kit.
     uint64_t GetDSPClock() const;
     // The kit's mixer rate; 0 without a kit.
@@ -168,6 +180,7 @@ public:
 
 private:
     void UpdatePauseAccounting();
+    void DestroyScriptBufferManager();
     // Releases a half-built or closed system and forgets it and its groups.
     void ReleaseSystem();
 
@@ -182,6 +195,9 @@ private:
     List<AudioReverbZone> m_ReverbZones;
     FMOD::System* m_FMODSystem = nullptr;
     SoundManager* m_SoundManager = nullptr;
+    ScriptBufferManager* m_ScriptBufferManager = nullptr;
+    uint64_t m_ChannelsStarted = 0;
+    uint64_t m_ChannelsEnded = 0;
     FMOD::ChannelGroup* m_ChannelGroup_FMODMaster = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FX_IgnoreVolume = nullptr;
     FMOD::ChannelGroup* m_ChannelGroup_FX_UseVolume = nullptr;

@@ -1,5 +1,6 @@
 #include "audio/AudioModule.h"
 #include "audio/AudioClip.h"
+#include "audio/AudioCustomFilter.h"
 #include "audio/AudioManager.h"
 #include "core/memory/MemoryMacros.h"
 #include "platform/fmod/Fmod.h"
@@ -57,15 +58,34 @@ bool AudioModule::IsAudioTypeSupported(const char* extension)
     return type != 0 && type != 14;
 }
 
-FMOD::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter*) { return nullptr; }
-AudioCustomFilter* AudioModule::NewCustomFilter(MonoBehaviour*) { return nullptr; }
-void AudioModule::DeleteCustomFilter(AudioCustomFilter*) {}
-FMOD::DSP* AudioModule::GetFilterDSP(AudioCustomFilter*) { return nullptr; }
+FMOD::DSP* AudioModule::GetOrCreateFilterDSP(AudioCustomFilter* filter)
+{
+    return filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+}
+
+AudioCustomFilter* AudioModule::NewCustomFilter(MonoBehaviour* behaviour)
+{
+    return QuarnNew<AudioCustomFilter>(kMemAudio, behaviour);
+}
+
+void AudioModule::DeleteCustomFilter(AudioCustomFilter* filter)
+{
+    if (filter != nullptr)
+        QuarnDelete(filter, kMemAudio);
+}
+
+FMOD::DSP* AudioModule::GetFilterDSP(AudioCustomFilter* filter) { return filter != nullptr ? filter->GetDSP() : nullptr; }
 
 void AudioModule::SetDSPBypass(FMOD::DSP* dsp, bool bypass)
 {
-    if (dsp != nullptr)
-        CheckKitResult(dsp->setBypass(bypass), "Runtime/Audio/AudioModule", __LINE__, "dsp->setBypass(bypass)");
+    if (dsp == nullptr)
+        return;
+    CheckKitResult(dsp->setBypass(bypass), "Runtime/Audio/AudioModule", __LINE__, "dsp->setBypass(bypass)");
+    // The behaviour's filter units are the ones switched here: the mixer
+    // thread's view of the behaviour follows the flag.
+    void* userData = nullptr;
+    if (dsp->getUserData(&userData) == FMOD::OK && userData != nullptr)
+        static_cast<AudioCustomFilter*>(userData)->SetBehaviourActive(!bypass);
 }
 
 void AudioModule::ManagerAfterLoad(int mode)

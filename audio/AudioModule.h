@@ -5,8 +5,8 @@
 // audio manager (the frame update then to the sound manager when there is
 // one); the five video-texture hooks walk the process's video-texture list,
 // to which nothing is ever added, so they do nothing. Clips from web
-// requests read the request's bytes; script audio filters come with the
-// script filters: until then they answer null and do nothing.
+// requests read the request's bytes; the script behaviours make, find,
+// switch and delete their audio filters here.
 class AudioModule : public IAudio
 {
 public:

@@ -1,11 +1,18 @@
 #include "audio/AudioSource.h"
 #include "audio/AudioClip.h"
+#include "audio/AudioCustomFilter.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
+#include "audio/SoundUserDataGeneric.h"
+#include "core/utility/ModuleInterfaces.h"
+#include "physics/IPhysics.h"
+#include "physics/Rigidbody.h"
 #include "platform/fmod/Fmod.h"
 #include "scene/GameObject.h"
+#include "scene/MessageHandler.h"
+#include "scripting/MonoBehaviour.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
@@ -93,6 +100,22 @@ void WarnWithInstance(const char* message, int instanceID)
 {
     LogOutput(message, 0, "", 0, LogModeWarning, instanceID, 0);
 }
+
+const char kFilterClaimedByListener[] =
+    "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are "
+    "instantiated separately, the custom script DSP filter components may only be used by either the AudioSource or "
+    "AudioListener at a time. In this case it was attached to the AudioListener first, so it remains connected to "
+    "this.";
+
+AudioCustomFilter* FilterOf(FMOD::DSP* dsp, const char* file, int line, const char* callText)
+{
+    void* userData = nullptr;
+    if (dsp == nullptr || !CheckKitResult(dsp->getUserData(&userData), file, line, callText))
+        return nullptr;
+    return static_cast<AudioCustomFilter*>(userData);
+}
+
+void SourceDidAddComponent(Object* receiver, int, MessageData&) { static_cast<AudioSource*>(receiver)->ApplyFilters(); }
 } // namespace
 
 AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -121,7 +144,11 @@ AudioSource::~AudioSource()
     }
 }
 
-void AudioSource::InitializeClass() {}
+void AudioSource::InitializeClass()
+{
+    // A script filter added to the object joins the source's wet group.
+    RegisterMessageCallback(ClassID::AudioSource, kDidAddComponent, &SourceDidAddComponent, 2);
+}
 
 // ---------------------------------------------------------------- load checks
 
@@ -428,6 +455,18 @@ void AudioSource::ApplyGroupRouting()
 void AudioSource::ReleaseChannelGroups()
 {
     Stop(true);
+    // The filter units of the object go with the groups (the behaviours
+    // make new ones on the next request), except those the listener of the
+    // object took: they serve it still.
+    if (const Quarn::GameObject* gameObject = GetGameObjectPtr())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Quarn::Component& component = gameObject->GetComponentAtIndex(i);
+            if (component.IsDerivedFromClassID(ClassID::MonoBehaviour))
+                if (AudioCustomFilter* filter = static_cast<MonoBehaviour&>(component).GetAudioCustomFilter())
+                    if (filter->m_OwnerListener == nullptr || filter->m_OwnerSource == this)
+                        filter->Cleanup();
+        }
     if (m_dryGroup != nullptr)
         CheckKitResult(m_dryGroup->release(), kSourceFile, 610, "m_dryGroup->release()");
     m_dryGroup = nullptr;
@@ -452,6 +491,9 @@ void AudioSource::Play(double delay)
     }
     CreateChannelGroups();
     AudioClip* clip = GetClip();
+    // A clip that does not preload loads its data for the play.
+    if (clip != nullptr)
+        clip->LoadAudioData();
     if (SoundChannelInstance* instance = m_Channel.GetInstance())
     {
         if (m_dryGroup != nullptr)
@@ -466,18 +508,24 @@ void AudioSource::Play(double delay)
         }
         Stop(false);
     }
-    // Without a clip only a script filter could play; none exist in this
-    // build, so nothing plays.
-    if (clip == nullptr)
+    if (clip != nullptr)
+    {
+        m_Channel = clip->CreateChannel(true, 0);
+        if (SoundChannelInstance* instance = m_Channel.GetInstance())
+        {
+            clip->m_PlayCount.fetch_add(1);
+            instance->m_OwnerSource = this;
+        }
+    }
+    // Without a clip the first script filter of the object plays.
+    else if (!PlayFilterDSP())
         return;
-    m_Channel = clip->CreateChannel(true, 0);
     SoundChannelInstance* instance = m_Channel.GetInstance();
     if (instance == nullptr)
         return;
-    clip->m_PlayCount.fetch_add(1);
-    instance->m_OwnerSource = this;
     if (m_dryGroup != nullptr)
         instance->setChannelGroup(m_dryGroup);
+    ApplyFilters();
     ApplyParameters();
     Update3D(instance, 0.0f);
     instance->SetPositionPCM(m_StartSample);
@@ -497,6 +545,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         return;
     }
     CreateChannelGroups();
+    clip.LoadAudioData();
     const SoundChannel channel = clip.CreateChannel(true, 0);
     SoundChannelInstance* instance = channel.GetInstance();
     if (instance == nullptr)
@@ -511,6 +560,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         instance->setChannelGroup(m_dryGroup);
     const FMOD::VECTOR position = ToKitVector(GetWorldPosition());
     instance->set3DAttributes(&position, nullptr);
+    ApplyFilters();
     OneShot* record = QuarnNew<OneShot>(kMemAudio, channel);
     m_OneShots.PushBack(record->node);
     ApplyParameters();
@@ -544,9 +594,140 @@ void AudioSource::Stop(bool stopOneShots)
             if (SoundChannelInstance* instance = channel.operator->())
                 instance->Stop();
     }
+    if (m_PlayingDSP != nullptr)
+    {
+        CheckKitResult(m_PlayingDSP->remove(), kSourceFile, 639, "m_PlayingDSP->remove()");
+        if (AudioCustomFilter* filter = FilterOf(m_PlayingDSP, kSourceFile, 643, "m_PlayingDSP->getUserData((void**)&filter)"))
+            filter->m_OwnerSource = nullptr;
+        m_PlayingDSP = nullptr;
+    }
     if (m_OneShots.IsEmpty())
+    {
+        // Nothing plays through the wet group any more: the filters leave it
+        // and are free for the listener.
+        std::vector<FMOD::DSP*> dsps;
+        CollectFilterDSPs(dsps, false);
+        for (FMOD::DSP* dsp : dsps)
+        {
+            // A unit the listener of the object took stays where it is.
+            void* userData = nullptr;
+            AudioCustomFilter* filter =
+                dsp->getUserData(&userData) == FMOD::OK ? static_cast<AudioCustomFilter*>(userData) : nullptr;
+            if (filter != nullptr && filter->m_OwnerListener != nullptr && filter->m_OwnerSource != this)
+                continue;
+            CheckKitResult(dsp->remove(), kSourceFile, 658, "dsp->remove()");
+            if (filter != nullptr && filter->m_OwnerSource == this)
+                filter->m_OwnerSource = nullptr;
+        }
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->RemoveSource(*this);
+    }
+}
+
+bool AudioSource::CollectFilterDSPs(std::vector<FMOD::DSP*>& dsps, bool create)
+{
+    dsps.clear();
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return false;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Quarn::Component& component = gameObject->GetComponentAtIndex(i);
+        if (!component.IsDerivedFromClassID(ClassID::MonoBehaviour))
+            continue;
+        MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
+        if (FMOD::DSP* dsp = create ? behaviour.GetOrCreateAudioCustomFilter() : behaviour.GetAudioCustomFilterDSP())
+            dsps.push_back(dsp);
+    }
+    return !dsps.empty();
+}
+
+void AudioSource::ApplyFilters()
+{
+    if (m_wetGroup == nullptr)
+        return;
+    std::vector<FMOD::DSP*> dsps;
+    CollectFilterDSPs(dsps, true);
+    for (FMOD::DSP* dsp : dsps)
+    {
+        if (dsp == m_PlayingDSP)
+            continue;
+        // A unit serves the source or the listener of the object, whichever
+        // took it first.
+        void* userData = nullptr;
+        AudioCustomFilter* filter =
+            dsp->getUserData(&userData) == FMOD::OK ? static_cast<AudioCustomFilter*>(userData) : nullptr;
+        if (filter != nullptr && filter->m_OwnerListener != nullptr)
+        {
+            WarnWithInstance(kFilterClaimedByListener, GetInstanceID());
+            continue;
+        }
+        if (filter != nullptr)
+            filter->m_OwnerSource = this;
+        CheckKitResult(dsp->remove(), kSourceFile, 1470, "dsp->remove()");
+        CheckKitResult(m_wetGroup->addDSP(dsp, nullptr), kSourceFile, 1471, "m_wetGroup->addDSP(dsp, 0)");
+    }
+}
+
+bool AudioSource::PlayFilterDSP()
+{
+    std::vector<FMOD::DSP*> dsps;
+    if (!CollectFilterDSPs(dsps, true))
+        return false;
+    FMOD::DSP* dsp = dsps.front();
+    void* userData = nullptr;
+    dsp->getUserData(&userData);
+    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(userData);
+    if (filter == nullptr)
+    {
+        const Quarn::GameObject* gameObject = GetGameObjectPtr();
+        char message[512];
+        std::snprintf(message, sizeof(message),
+                      "Only custom filters can be played. Please add a custom filter or an audioclip to the "
+                      "audiosource (%s).",
+                      gameObject != nullptr ? gameObject->GetName() : "");
+        WarnWithInstance(message, 0);
+        return false;
+    }
+    if (filter->m_OwnerListener != nullptr)
+    {
+        WarnWithInstance(kFilterClaimedByListener, GetInstanceID());
+        return false;
+    }
+    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    if (system == nullptr)
+        return false;
+    filter->m_OwnerSource = this;
+    m_PlayingDSP = dsp;
+    CheckKitResult(m_PlayingDSP->remove(), kSourceFile, 459, "m_PlayingDSP->remove()");
+    FMOD::Channel* fmodChannel = nullptr;
+    const FMOD::RESULT result = system->playDSP(FMOD::CHANNEL_FREE, m_PlayingDSP, true, &fmodChannel);
+    if (result != FMOD::OK || fmodChannel == nullptr)
+    {
+        if (result == FMOD::ERR_CHANNEL_ALLOC)
+            WarnWithInstance("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
+        else
+        {
+            char message[256];
+            std::snprintf(message, sizeof(message), "Sound could not be played. FMOD Error: %s", FMOD::ErrorString(result));
+            LogOutput(message, 0, "", 0, LogModeError, GetInstanceID(), 0);
+        }
+        filter->m_OwnerSource = nullptr;
+        m_PlayingDSP = nullptr;
+        return false;
+    }
+    CheckKitResult(fmodChannel->setMode(FMOD::MODE(0x52)), kSourceFile, 469, "fmodChannel->setMode (mode)");
+    int sampleRate = 0;
+    CheckKitResult(system->getSoftwareFormat(&sampleRate, nullptr, nullptr, nullptr, nullptr, nullptr), kSourceFile, 472,
+                   "GetAudioManager().GetFMODSystem()->getSoftwareFormat(&samplerate, NULL, NULL, NULL, NULL, NULL)");
+    CheckKitResult(fmodChannel->setFrequency(float(sampleRate)), kSourceFile, 473, "fmodChannel->setFrequency(samplerate)");
+    m_Channel = SoundChannel::Create(SoundHandle(), true);
+    if (SoundChannelInstance* instance = m_Channel.GetInstance())
+    {
+        instance->SetFMODChannel(fmodChannel);
+        instance->m_OwnerSource = this;
+    }
+    return true;
 }
 
 void AudioSource::OnChannelDestroyed(const SoundChannel& channel)
@@ -704,10 +885,29 @@ void AudioSource::UpdateChannels3D(bool)
         Update3D(instance, inverseDeltaTime);
 }
 
-void AudioSource::Update3D(SoundChannelInstance* channel, float inverseDeltaTime)
+bool AudioSource::Update3D(SoundChannelInstance* channel, float inverseDeltaTime)
 {
-    const Vector3f position = GetWorldPosition();
-    const Vector3f velocity = (position - m_LastPosition) * inverseDeltaTime;
+    if (channel == nullptr)
+        return false;
+    // A channel the kit no longer knows is gone; playing or not, any other
+    // answer is updated.
+    bool playing = false;
+    if (channel->isPlaying(&playing) == FMOD::ERR_INVALID_HANDLE)
+        return false;
+    const Quarn::GameObject* gameObject = GetGameObjectPtr();
+    const Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+    const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+    // A rigid body on the object itself gives its velocity; otherwise (also
+    // while no physics module answers) the position change does.
+    Vector3f velocity = (position - m_LastPosition) * inverseDeltaTime;
+    if (gameObject != nullptr)
+        if (Object* body = gameObject->QueryComponentExactClass(ClassID::Rigidbody))
+            if (IPhysics* physics = GetIPhysics())
+                velocity = physics->GetVelocity(*static_cast<Rigidbody*>(body));
+    // The cone points along the object's forward axis.
+    const FMOD::VECTOR orientation =
+        ToKitVector(transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1));
+    channel->set3DConeOrientation(&orientation);
     const FMOD::VECTOR kitPosition = ToKitVector(position), kitVelocity = ToKitVector(velocity);
     channel->set3DAttributes(&kitPosition, &kitVelocity);
     if (AudioManager* manager = GetAudioManagerPtr())
@@ -717,10 +917,65 @@ void AudioSource::Update3D(SoundChannelInstance* channel, float inverseDeltaTime
             const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
             const float normalised = m_MaxDistance > 0.0f ? distance / m_MaxDistance : 0.0f;
             channel->set3DPanLevel(CurveAt(panLevelCustomCurve, normalised));
+            const float send = m_BypassReverbZones ? 0.0f : CurveAt(reverbZoneMixCustomCurve, normalised);
+            FMOD::REVERB_CHANNELPROPERTIES reverb;
+            if (channel->getReverbProperties(&reverb) == FMOD::OK)
+            {
+                reverb.Room = ReverbRoomLevel(send);
+                channel->setReverbProperties(&reverb);
+            }
             if (GetClip() != nullptr)
                 channel->set3DSpread(CurveAt(spreadCustomCurve, normalised) * 360.0f);
         }
     m_LastPosition = position;
+    return true;
+}
+
+int AudioSource::ReverbRoomLevel(float send)
+{
+    if (send > 1.0f)
+        return int((send - 1.0f) * 10000.0f);
+    if (send > 0.0f)
+        return int(std::log10(send) * 2000.0f);
+    return -10000;
+}
+
+float AudioSource::GetRolloffAttenuation(float distance)
+{
+    const float minimum = m_MinDistance, maximum = m_MaxDistance;
+    float attenuation = 1.0f;
+    switch (m_RolloffMode)
+    {
+    case 0:
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        const float scale = manager != nullptr ? manager->GetRolloffScale() : 1.0f;
+        if (minimum < distance && scale != 1.0f)
+            distance = minimum + scale * (distance - minimum);
+        attenuation = minimum / std::max(distance, 1e-6f);
+        break;
+    }
+    case 1:
+        attenuation = maximum - minimum > 0.0f ? (maximum - distance) / (maximum - minimum) : 1.0f;
+        break;
+    case 2:
+        attenuation = maximum > 0.0f ? rolloffCustomCurve.Evaluate(distance / maximum) : 1.0f;
+        break;
+    default:
+        break;
+    }
+    return ClampAudioSetting(attenuation, 0.0f, 1.0f);
+}
+
+float AudioSourceRolloffCallback(FMOD::Channel* channel, float distance)
+{
+    void* userData = nullptr;
+    if (channel == nullptr || channel->getUserData(&userData) != FMOD::OK)
+        return 1.0f;
+    SoundChannelInstance* instance = SoundUserDataGeneric::OwnerOf<SoundChannelInstance>(userData);
+    if (instance == nullptr || instance->m_OwnerSource == nullptr)
+        return 1.0f;
+    return instance->m_OwnerSource->GetRolloffAttenuation(distance);
 }
 
 // ---------------------------------------------------------------- enabling

@@ -7,14 +7,20 @@
 #include "scene/PPtr.h"
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace FMOD
 {
 class Channel;
 class ChannelGroup;
+class DSP;
 } // namespace FMOD
 
 class AudioClip;
+
+// The kit's 3-D rolloff: the attenuation of the source that owns the
+// channel, 1 for a channel that is no source's.
+float AudioSourceRolloffCallback(FMOD::Channel* channel, float distance);
 
 // Plays sound in the scene: its clip on one main channel, and any number of
 // one-shot channels for other clips. Every channel plays into the source's
@@ -118,11 +124,27 @@ public:
     // the two volumes; keys over normalised distance (distance / maximum).
     void BuildLegacyRolloffCurve(float rolloffFactor, float minVolume, float maxVolume);
 
+    // The distance attenuation (0..1) of the rolloff mode: 0 logarithmic
+    // (with the manager's rolloff scale beyond the minimum distance), 1
+    // linear, 2 the custom curve over distance / maximum; others give 1.
+    float GetRolloffAttenuation(float distance);
+    // The reverb room level (hundredths of a decibel) of a reverb-zone send:
+    // above 1 it boosts, above 0 it is the send in decibels, else silence.
+    static int ReverbRoomLevel(float send);
+
     // Group routing, parameters and pause state, pushed to every channel.
     void ApplyGroupRouting();
     void ApplyParameters();
     void UpdatePauseState();
     void ReleaseChannelGroups();
+    // The script filter units of the game object's behaviours, in component
+    // order (made where missing when create is set); true when there is one.
+    bool CollectFilterDSPs(std::vector<FMOD::DSP*>& dsps, bool create);
+    // Puts the filter units (all but the one played as the channel) at the
+    // head of the wet group.
+    void ApplyFilters();
+    // The filter unit played as the main channel, or null.
+    FMOD::DSP* GetPlayingDSP() const { return m_PlayingDSP; }
 
     // A channel record of this source is being destroyed.
     void OnChannelDestroyed(const SoundChannel& channel);
@@ -157,8 +179,11 @@ private:
     void CreateChannelGroups();
     Vector3f GetWorldPosition() const;
     void UpdateChannels3D(bool fixedStep);
-    void Update3D(SoundChannelInstance* channel, float inverseDeltaTime);
+    bool Update3D(SoundChannelInstance* channel, float inverseDeltaTime);
     void WarnDisabled() const;
+    // Plays the first filter unit as the main channel (a source without a
+    // clip); false when nothing plays.
+    bool PlayFilterDSP();
     // Reads the version-1 fields (type-tree read of a first-version source).
     template<class TransferFunction>
     void TransferVersion1(TransferFunction& transfer);
@@ -198,6 +223,7 @@ private:
     uint64_t m_PauseStartClock = 0;
     uint32_t m_StartSample = 0;
     bool m_Paused = true;
+    FMOD::DSP* m_PlayingDSP = nullptr;
     bool m_NeedsUpgrade = false;
 };
 

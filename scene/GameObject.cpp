@@ -161,12 +161,20 @@ void GameObject::SetComponentsFromRead(const std::vector<std::pair<int, PPtr<Com
     }
 }
 
-void GameObject::AttachComponent(Component& component)
+void GameObject::AttachComponent(Component& component, bool announce)
 {
     m_Component.push_back(ComponentPair{component.GetClassIDFromBits(), &component});
     component.SetHideFlags(GetHideFlags());
     component.SetGameObjectInternal(this);
     component.AfterLoad(IsActiveInHierarchy() ? 8 : 0);
+    if (announce)
+        AnnounceAddedComponent(component);
+    else
+        UpdateHandledMessageMask();
+}
+
+void GameObject::AnnounceAddedComponent(Component& component)
+{
     MessageData data = MessageData::ObjectPointer(ClassID::Component, &component);
     DeliverMessage(kDidAddComponent, data);
     UpdateHandledMessageMask();

@@ -85,8 +85,12 @@ public:
     // Appends and sets the owner; no messages, no after-load call.
     void AppendComponent(Component& component);
     // Appends, passes the hide flags, sets the owner, AfterLoad (8 when active
-    // in the hierarchy, else 0), OnDidAddComponent, then the mask update.
-    void AttachComponent(Component& component);
+    // in the hierarchy, else 0), OnDidAddComponent (unless announce is false),
+    // then the mask update.
+    void AttachComponent(Component& component, bool announce = true);
+    // OnDidAddComponent for a component attached without it, then the mask
+    // update: a script component is announced once its script is bound.
+    void AnnounceAddedComponent(Component& component);
     // Removes the entry (the component is not destroyed), clears its owner,
     // OnDidRemoveComponent, then the mask update.
     void RemoveComponentAtIndex(int index);

@@ -87,16 +87,22 @@ Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr s
     Component* component = static_cast<Component*>(object);
     const int instanceID = component->GetInstanceID();
     component->ResetToDefaults();
-    gameObject.AttachComponent(*component);
+    // The other components hear of a script component once its script is
+    // bound, so that they see what the script does (an audio filter).
+    const bool isScript = component->IsDerivedFromClassID(ClassID::MonoBehaviour);
+    gameObject.AttachComponent(*component, !isScript);
     if (FindObjectInInstanceIDMap(instanceID) == nullptr)
         return nullptr;
-    if (component->IsDerivedFromClassID(ClassID::MonoBehaviour))
+    if (isScript)
     {
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
         if (script != nullptr)
             behaviour->SetScript(script->GetInstanceID(), nullptr);
         else
             behaviour->SetClassAndInstance(scriptClass, nullptr);
+        if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+            return nullptr;
+        gameObject.AnnounceAddedComponent(*component);
         if (FindObjectInInstanceIDMap(instanceID) == nullptr)
             return nullptr;
     }

@@ -23,6 +23,7 @@
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingObjectWrapper.h"
 #include "scripting/ScriptingRuntime.h"
+#include "core/utility/ModuleInterfaces.h"
 
 namespace
 {
@@ -56,6 +57,7 @@ MonoBehaviour::MonoBehaviour(MemLabelIdentifier label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    DeleteAudioCustomFilter();
     // Coroutines were stopped when the behaviour was deactivated or released.
     m_Coroutines.prev = m_Coroutines.next = &m_Coroutines;
 }
@@ -311,8 +313,11 @@ void MonoBehaviour::JoinUpdateManagers()
         if (RenderManager* renderManager = GetRenderManagerPtr())
             renderManager->AddOnRenderObject(m_RenderObjectNode);
     }
-    // OnAudioFilterRead receivers are kept by the audio code, which keeps no
-    // script receivers yet.
+    // An audio filter plays while its behaviour is enabled and active.
+    if (GetMethod(kAudioFilterRead))
+        if (IAudio* audio = GetIAudio())
+            if (FMOD::DSP* dsp = GetOrCreateAudioCustomFilter())
+                audio->SetDSPBypass(dsp, false);
 
     if (!m_DidAwake)
     {
@@ -383,6 +388,9 @@ void MonoBehaviour::LeaveUpdateManagers()
     // camera never keeps a filter of a behaviour that has left.
     if (Camera* camera = GetGameObjectCamera())
         camera->RemoveImageFilter(this, &RenderImageFilterCallback);
+    if (IAudio* audio = GetIAudio())
+        if (FMOD::DSP* dsp = GetAudioCustomFilterDSP())
+            audio->SetDSPBypass(dsp, true);
     if (IsScriptTemplate())
         return;
     ScriptingObjectPtr instance = GetInstance();
@@ -395,6 +403,35 @@ void MonoBehaviour::LeaveUpdateManagers()
         if (Object* manager = GetManagerPtrFromTable(kDelayedCallManagerSlot))
             static_cast<DelayedCallManager*>(manager)->CancelCalls(GetInstanceID(), &StartCallback, nullptr, nullptr);
     }
+}
+
+FMOD::DSP* MonoBehaviour::GetOrCreateAudioCustomFilter()
+{
+    IAudio* audio = GetIAudio();
+    if (audio == nullptr)
+        return nullptr;
+    if (m_AudioCustomFilter == nullptr)
+    {
+        if (!GetMethod(kAudioFilterRead) || !IsGameObjectActive())
+            return nullptr;
+        m_AudioCustomFilter = audio->NewCustomFilter(this);
+    }
+    return audio->GetOrCreateFilterDSP(m_AudioCustomFilter);
+}
+
+FMOD::DSP* MonoBehaviour::GetAudioCustomFilterDSP() const
+{
+    IAudio* audio = GetIAudio();
+    return audio != nullptr && m_AudioCustomFilter != nullptr ? audio->GetFilterDSP(m_AudioCustomFilter) : nullptr;
+}
+
+void MonoBehaviour::DeleteAudioCustomFilter()
+{
+    if (m_AudioCustomFilter == nullptr)
+        return;
+    if (IAudio* audio = GetIAudio())
+        audio->DeleteCustomFilter(m_AudioCustomFilter);
+    m_AudioCustomFilter = nullptr;
 }
 
 void MonoBehaviour::Deactivate(Quarn::DeactivateOperation operation)
@@ -435,6 +472,9 @@ void MonoBehaviour::ReleaseBeforeDelete()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    // The filter's unit goes (the kit waits for a read callback in progress)
+    // before anything its callback reads.
+    DeleteAudioCustomFilter();
     // Without a callback table, leaving the managers runs no script code.
     ReleaseScriptCache();
     Super::ReleaseBeforeDelete();

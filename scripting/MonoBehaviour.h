@@ -8,7 +8,12 @@ class IAnimationBinding;
 #include <string>
 #include <type_traits>
 
+class AudioCustomFilter;
 class Camera;
+namespace FMOD
+{
+class DSP;
+}
 class MonoScript;
 class RenderTexture;
 struct MonoScriptCache;
@@ -115,6 +120,13 @@ public:
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     // The callback-table entry (empty without a table).
     ScriptingMethodPtr GetMethod(int index) const;
+    // The kit unit of the script's audio filter: made on first request, only
+    // for a script with "OnAudioFilterRead" on an object active in the
+    // hierarchy; null without an audio module.
+    FMOD::DSP* GetOrCreateAudioCustomFilter();
+    // The unit of an existing filter, or null; never makes one.
+    FMOD::DSP* GetAudioCustomFilterDSP() const;
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
     std::string GetScriptClassName() const;
     std::string GetScriptFullName() const;
     // True for a state-machine template that never runs callbacks itself.
@@ -184,6 +196,7 @@ private:
     void Rebuild(ScriptingClassPtr klass, ScriptingObjectPtr existingObject);
     void CheckMissingScript();
     void ReleaseScriptCache();
+    void DeleteAudioCustomFilter();
     void CallUpdateEntry(int index);
     // The script instance's fields through one back end's visitor; nothing
     // without an instance.
@@ -201,6 +214,7 @@ private:
     const ScriptingMethodPtr* m_Methods = nullptr;
     size_t m_MethodCount = 0;
     CoroutineListNode m_Coroutines;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;

@@ -350,6 +350,8 @@ void SoundChannelInstance::SetFMODChannel(FMOD::Channel* fmodchannel)
     m_FMODChannel = fmodchannel;
     if (fmodchannel == nullptr)
         return;
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->NoteChannelStarted();
     CHECK(fmodchannel->setUserData(&m_UserData), "fmodchannel->setUserData(&m_UserData)");
     CHECK(fmodchannel->setCallback(&FMODChannelCallback), "fmodchannel->setCallback(FMODChannelCallback)");
     CHECK(fmodchannel->getFrequency(&m_BaseFrequency), "fmodchannel->getFrequency(&m_BaseFrequency)");
@@ -485,6 +487,8 @@ FMOD::RESULT SoundChannelInstance::FMODChannelCallback(FMOD::Channel* fmodchanne
     if (owner == nullptr || type != FMOD::CHANNEL_CALLBACKTYPE_END)
         return FMOD::OK;
     CHECK(fmodchannel->setUserData(nullptr), "fmodchannel->setUserData(NULL)");
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->NoteChannelEnded();
     QuarnDelete(owner, kMemAudio);
     return FMOD::OK;
 }

@@ -1,4 +1,5 @@
 #include "shell/player/PlayerCleanup.h"
+#include "audio/AudioManager.h"
 #include "core/utility/PlayerPrefs.h"
 #include "files/CursorState.h"
 #include "gui/GUIManager.h"
@@ -100,6 +101,9 @@ bool PlayerCleanup(bool force)
         StorePlayerPauseState(kPlayerRunning);
         return false;
     }
+    // What the audio did over the run, while its manager still exists.
+    if (AudioManager* audio = GetAudioManagerPtr())
+        audio->LogChannelCounts();
     GlobalCallbacks::Get().playerShutdown.Invoke();
     CleanupPreloadManager();
     PlayerPrefs::Sync();

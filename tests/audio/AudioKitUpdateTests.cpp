@@ -1,5 +1,6 @@
 // The audio update and fixed update, the effect host state they keep, the
 // scheduled starts, the module's operations and the smoothing function.
+#include "audio/AudioCustomFilter.h"
 #include "AudioTestSupport.h"
 #include "audio/AudioEffectWrapper.h"
 #include "audio/AudioModule.h"
@@ -194,7 +195,17 @@ TEST_F(AudioKitUpdateTest, TheModulesOperationsReachTheManager)
     EXPECT_EQ(GetAudioTypeFromExtension("ogg"), 14);
 
     EXPECT_EQ(audio->CreateClipFromWebRequest(nullptr, false, false, 20), nullptr);
-    EXPECT_EQ(audio->NewCustomFilter(nullptr), nullptr);
+    // A new filter comes with a bypassed unit of its own; deleting it
+    // releases the unit.
+    AudioCustomFilter* filter = audio->NewCustomFilter(nullptr);
+    ASSERT_NE(filter, nullptr);
+    FMOD::DSP* filterUnit = audio->GetFilterDSP(filter);
+    ASSERT_NE(filterUnit, nullptr);
+    EXPECT_EQ(audio->GetOrCreateFilterDSP(filter), filterUnit);
+    bool filterBypass = false;
+    filterUnit->getBypass(&filterBypass);
+    EXPECT_TRUE(filterBypass);
+    audio->DeleteCustomFilter(filter);
     EXPECT_EQ(audio->GetOrCreateFilterDSP(nullptr), nullptr);
     EXPECT_EQ(audio->GetFilterDSP(nullptr), nullptr);
     audio->DeleteCustomFilter(nullptr);

@@ -355,3 +355,50 @@ TEST_F(AudioPlaybackTest, ModuleRegistersItsInterface)
     EXPECT_EQ(GetIAudio(), nullptr);
 }
 } // namespace
+
+namespace
+{
+// The manager counts the kit channels started and ended over the run; the
+// quit line reports both.
+TEST_F(AudioPlaybackTest, ChannelsStartedAndEndedAreCounted)
+{
+    AudioClip* clip = MakeClip(1.0f);
+    AudioSource* source = MakeSource(clip);
+    source->Play(0.0);
+    source->PlayOneShot(*clip, 1.0f);
+    Frame(0.25);
+    EXPECT_EQ(m_Audio->GetChannelsStarted(), 2u);
+    EXPECT_EQ(m_Audio->GetChannelsEnded(), 0u);
+    source->Play(0.0);
+    Frame(0.25);
+    EXPECT_EQ(m_Audio->GetChannelsStarted(), 3u);
+    EXPECT_EQ(m_Audio->GetChannelsEnded(), 1u);
+    for (int i = 0; i < 5; ++i)
+        Frame(0.25);
+    EXPECT_EQ(m_Audio->GetChannelsEnded(), 3u);
+    TakeConsole();
+    m_Audio->LogChannelCounts();
+    EXPECT_EQ(TakeConsole(), std::vector<std::string>{"Audio: 3 channels started, 3 ended\n"});
+}
+} // namespace
+
+namespace
+{
+// A clip that does not preload is loaded by the play (and by a one-shot):
+// without that its channel would open nothing.
+TEST_F(AudioPlaybackTest, PlayLoadsAClipThatDoesNotPreload)
+{
+    AudioClip* music = MakeClip(1.0f);
+    music->m_PreloadAudioData = false;
+    AudioSource* source = MakeSource(music);
+    source->Play(0.0);
+    EXPECT_TRUE(music->m_LoadedOnDemand);
+    EXPECT_TRUE(source->IsPlaying());
+
+    AudioClip* blip = MakeClip(1.0f);
+    blip->m_PreloadAudioData = false;
+    source->PlayOneShot(*blip, 1.0f);
+    EXPECT_TRUE(blip->m_LoadedOnDemand);
+    EXPECT_EQ(source->GetOneShotCount(), 1);
+}
+} // namespace

@@ -1,6 +1,7 @@
 // Channel records: parameters buffered until the kit channel exists and then
 // sent in their fixed order while it is still paused, positions retried
 // while the kit is not ready, the end callback, and null records.
+#include <algorithm>
 #include "SoundLayerSupport.h"
 #include <functional>
 
@@ -94,10 +95,13 @@ TEST_F(SoundChannelTest, BufferedParametersAreSentOnceInOrderBeforeTheUnpause)
     kit->getDelay(FMOD::DELAYTYPE_DSPCLOCK_START, &hi, &lo);
     EXPECT_EQ(lo, 10u);
 
-    // Nothing is sent twice.
+    // Nothing is sent twice (the kit's rolloff only reads the channel's user
+    // data in the update).
     ChannelCalls();
     Frame(0.0);
-    EXPECT_TRUE(ChannelCalls().empty());
+    std::vector<std::string> sent = ChannelCalls();
+    sent.erase(std::remove(sent.begin(), sent.end(), std::string("getUserData")), sent.end());
+    EXPECT_TRUE(sent.empty());
     channel.setMute(false);
     EXPECT_EQ(ChannelCalls(), std::vector<std::string>{"setMute"});
 }

@@ -599,6 +599,16 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     EXPECT_NEAR(seconds(appeared) - seconds(started), 3.0, 0.1) << started << "\n" << appeared;
     for (const char* shown : {"prompt shown", "save notice"})
         EXPECT_EQ(first.output.find(shown), std::string::npos) << shown;
+    // At quit the audio manager counts the channels the game's sources
+    // played: some started and ended, the same for the same seed.
+    const std::string audio = Line(first.output, "Audio: ");
+    unsigned long long channelsStarted = 0, channelsEnded = 0;
+    ASSERT_EQ(std::sscanf(audio.c_str(), "Audio: %llu channels started, %llu ended", &channelsStarted, &channelsEnded), 2)
+        << first.output;
+    EXPECT_GT(channelsStarted, 0u);
+    EXPECT_GT(channelsEnded, 0u);
+    EXPECT_LE(channelsEnded, channelsStarted);
+    EXPECT_EQ(Line(again.output, "Audio: "), audio);
     // After the run: the goal the run completed flies into the rank's pip,
     // the rank rises to 2 with its counted bonus, the dialog closes the rank
     // screen at the script's tap; the name entry opens its keyboard by
