@@ -7,6 +7,7 @@
 #include "game/frontend/menus/InterfaceSound.h"
 #include "game/frontend/menus/RankScreen.h"
 #include "game/frontend/menus/ShadowText.h"
+#include "game/frontend/shop/ItemDownloadPopup.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/AppManager.h"
@@ -592,7 +593,23 @@ void ShopScreen::OnDownloadPressed()
         RefreshInfo();
         return;
     }
-    // The download popup comes with the download dialog.
+    auto* popup = static_cast<QE::GameObject*>(QE::Object::Instantiate(Checked(downloadPopupPrefab)));
+    ItemDownloadPopup* dialog = Checked(Checked(popup)->GetComponent<ItemDownloadPopup>());
+    dialog->Setup(SelectedItem());
+    dialog->ResultCallback = BoundDelegate<ContentCallback>(this, "OnDownloadResult", 2);
+    SetState(kDownloading);
+}
+
+void ShopScreen::OnDownloadResult(bool success, mrt::String* message)
+{
+    if (success)
+    {
+        Equip();
+        SetState(kBrowsing);
+        return;
+    }
+    ShowMessage(message);
+    RefreshInfo();
 }
 
 void ShopScreen::ShowPopup(QE::GameObject* prefab)
@@ -1024,6 +1041,7 @@ MRT_CLASS(ShopScreen, QE::MonoBehaviour, GameLiterals::kImage, "", "ShopScreen")
     c.Method<&ShopScreen::OnResetPressed>("OnResetPressed");
     c.Method<&ShopScreen::OnProductPressed>("OnProductPressed");
     c.Method<&ShopScreen::OnDownloadPressed>("OnDownloadPressed");
+    c.Method<&ShopScreen::OnDownloadResult>("OnDownloadResult");
     c.Method<&ShopScreen::ShowPopup>("ShowPopup");
     c.Method<&ShopScreen::OnPopupClosed>("OnPopupClosed");
     c.Method<&ShopScreen::FinishUnlock>("FinishUnlock");

@@ -162,6 +162,7 @@ struct ShopScreen : QuarnEngine::MonoBehaviour
     void OnProductPressed();
     void OnDownloadPressed();
     void RequestDownload() { OnDownloadPressed(); }
+    void OnDownloadResult(bool success, mrt::String* message);
 
     void ShowPopup(QuarnEngine::GameObject* prefab);
     void OnPopupClosed();

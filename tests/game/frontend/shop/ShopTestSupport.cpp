@@ -7,6 +7,9 @@ namespace shoptest
 MRT_CLASS(ContentItem, Item, "Game.dll", "", "ContentItem")
 {
     c.Field("contentReady", &ContentItem::contentReady);
+    c.Field("failDownload", &ContentItem::failDownload);
+    c.Method<&ContentItem::DoDownloadContent>("DownloadContent",
+                                              mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig);
     c.Method<&ContentItem::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&ContentItem::DoIsContentAvailable>("IsContentAvailable",
                                                  mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig);

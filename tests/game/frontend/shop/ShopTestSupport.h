@@ -21,12 +21,19 @@ using namespace Game;
 using namespace menutest;
 using goalstest::GoalsTest;
 
-// An item whose content readiness is a flag.
+// An item whose content readiness is a flag; its download fails with a
+// message while failDownload is set, and makes the content ready otherwise.
 struct ContentItem : Item
 {
     bool contentReady;
+    bool failDownload;
     void Constructor() { Item::Constructor(); }
     bool DoIsContentAvailable() { return contentReady; }
+    void DoDownloadContent(ContentCallback* callback)
+    {
+        contentReady = !failDownload;
+        callback->Invoke(!failDownload, mrt::StringNew(failDownload ? "The download stopped" : ""));
+    }
 };
 
 // A consumable always usable.
