@@ -4,7 +4,10 @@
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/DialogPanel.h"
+#include "game/frontend/goals/GoalRow.h"
+#include "game/frontend/goals/GoalsPanel.h"
 #include "game/frontend/menus/InterfaceSound.h"
+#include "game/frontend/menus/PopupManager.h"
 #include "game/frontend/menus/RankScreen.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/frontend/shop/ItemDownloadPopup.h"
@@ -783,6 +786,17 @@ void ShopScreen::CompletePayment()
         SetState(kStockArriving);
         return;
     }
+    if (mrt::IsInstance(item, mrt::GetClass<GoalSkipItem>()) != nullptr && icon != nullptr)
+    {
+        savedIconPosition = icon->get_localPosition();
+        savedIconScale = icon->get_localScale();
+        icon->set_parent(nullptr);
+        TweenManager::To(icon, 0.5f, TweenConfig::New()->LocalPosition(QE::Vector3(0.0f, 2.0f, 0.0f), true));
+        for (int64_t i = 0; panels != nullptr && i < int64_t(panels->Length()); ++i)
+            Checked(panels->Items()[i])->Hide();
+        SetState(kGoalIconRising);
+        return;
+    }
     auto* popup = static_cast<QE::GameObject*>(mrt::IsInstance(item->MenuDetail, mrt::GetClass<QE::GameObject>()));
     if (QE::Object::op_Implicit(popup))
     {
@@ -825,6 +839,75 @@ void ShopScreen::TickStock()
     if (QE::Object::op_Implicit(view->lockedObject))
         TweenManager::From(view->lockedObject->get_transform(), 0.5f, TweenConfig::New()->Scale(0.0f, false));
     RefreshInfo();
+    SetState(kBrowsing);
+}
+
+void ShopScreen::TickGoalSlot()
+{
+    auto* item = static_cast<GoalSkipItem*>(mrt::IsInstance(Checked(SelectedItem()), mrt::GetClass<GoalSkipItem>()));
+    ShopItemList* list = Checked(get_CurrentList());
+    ShopItemView* view = Checked(list->GetSelectedView());
+    QE::Renderer* icon = Checked(view->icon);
+    QE::Transform* transform = icon->get_transform();
+    GoalsPanel* goals = GoalsPanel::get_Instance();
+    GoalRow* row = nullptr;
+    if (goals != nullptr && item != nullptr && goals->get_Rows() != nullptr && item->GoalIndex >= 0 &&
+        item->GoalIndex < goals->get_Rows()->size)
+        row = goals->get_Rows()->items->Items()[item->GoalIndex];
+    switch (state)
+    {
+    case kGoalIconRising:
+        if (stateTime > 1.0f)
+        {
+            Checked(goals)->Show(0, true);
+            SetState(kGoalPanelShowing);
+        }
+        return;
+    case kGoalPanelShowing:
+        if (stateTime > 0.5f)
+        {
+            if (row != nullptr && QE::Object::op_Implicit(row->newBadge))
+            {
+                QE::Transform* mark = row->newBadge->get_transform();
+                TweenManager::To(transform, 0.5f, TweenConfig::New()->Position(mark->get_position(), false));
+                TweenManager::To(transform, 0.5f, TweenConfig::New()->Scale(mark->get_lossyScale(), false));
+            }
+            SetState(kGoalIconFlying);
+        }
+        return;
+    case kGoalIconFlying:
+        if (stateTime > 0.5f)
+        {
+            if (row != nullptr)
+                SetActive(row->newBadge, true);
+            icon->set_enabled(false);
+            MissionManager* missions = MissionManager::get_Instance();
+            GoalList* list = missions != nullptr ? missions->get_Goals() : nullptr;
+            if (list != nullptr && item != nullptr && item->GoalIndex >= 0 && item->GoalIndex < list->size)
+                Checked(list->items->Items()[item->GoalIndex])->Complete();
+            if (RankScreen* rank = RankScreen::get_Instance())
+            {
+                rank->UpdatePending();
+                rank->Open();
+            }
+            SetState(kGoalRankScreen);
+        }
+        return;
+    default:
+        break;
+    }
+    RankScreen* rank = RankScreen::get_Instance();
+    PopupManager* popups = PopupManager::get_Instance();
+    if ((rank != nullptr && rank->get_IsOpen()) || (popups != nullptr && popups->get_IsShowing()))
+        return;
+    transform->set_parent(view->get_transform());
+    TweenManager::KillAllTweensWithTarget(transform);
+    transform->set_localPosition(savedIconPosition);
+    transform->set_localScale(savedIconScale);
+    icon->set_enabled(true);
+    list->Refresh();
+    for (int64_t i = 0; panels != nullptr && i < int64_t(panels->Length()); ++i)
+        Checked(panels->Items()[i])->Show();
     SetState(kBrowsing);
 }
 
@@ -909,6 +992,12 @@ void ShopScreen::Tick(float dt)
     case kStockArriving:
     case kIconReturning:
         TickStock();
+        break;
+    case kGoalIconRising:
+    case kGoalPanelShowing:
+    case kGoalIconFlying:
+    case kGoalRankScreen:
+        TickGoalSlot();
         break;
     case kMessage:
         if (stateTime > 2.0f)

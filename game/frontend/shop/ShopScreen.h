@@ -52,6 +52,10 @@ struct ShopScreen : QuarnEngine::MonoBehaviour
         kDownloading = 4,
         kStockArriving = 5,
         kIconReturning = 6,
+        kGoalIconRising = 7,
+        kGoalPanelShowing = 8,
+        kGoalIconFlying = 9,
+        kGoalRankScreen = 10,
         kMessage = 14,
         kPopup = 15,
     };
@@ -186,6 +190,7 @@ private:
     void TickPaying(float dt);
     void CompletePayment();
     void TickStock();
+    void TickGoalSlot();
     float StreamLifetime();
     void TickSaleBadge(float dt);
     void PulseButton(MenuButton* button);

@@ -4,6 +4,8 @@
 // and back, and an item whose own popup is shown before it is equipped.
 #include "ShopTestSupport.h"
 #include "render/mesh/Renderer.h"
+#include "game/ManagedList.h"
+#include "game/frontend/goals/GoalsPanel.h"
 #include "game/frontend/menus/DialogPanel.h"
 #include "game/services/AppManager.h"
 #include "game/services/StockItem.h"
@@ -212,6 +214,57 @@ TEST_F(ShopUnlockTest, AnItemWithItsOwnPopupIsEquippedWhenThePopupCloses)
     open->Close();
     EXPECT_EQ(group->get_SelectedItem(), special);
     EXPECT_EQ(shop->state, ShopScreen::kBrowsing);
+}
+TEST_F(ShopUnlockTest, AGoalSlotItemFliesIntoTheGoalsPanelAndCompletesItsGoal)
+{
+    GoalsPanel* panel = Script<GoalsPanel>(Track(NewGameObject("Goals")));
+    panel->anchorMenu = V(0.8f, 0.5f, 10.0f);
+    panel->hiddenPoint = V(1.5f, 0.5f, 10.0f);
+    panel->rowAnchor = NewChild("Row Anchor", panel, V(0, 2, 0))->get_transform();
+    panel->emptyObject = NewChild("Empty", panel);
+    panel->extraObjectA = NewChild("Extra A", panel);
+    panel->extraObjectB = NewChild("Extra B", panel);
+    GoalRow* row = Script<GoalRow>(Track(NewGameObject("Row")));
+    row->get_transform()->set_position(V(100, 0, 0));
+    row->label = NewShadowLabel("Row Label");
+    row->label->get_transform()->set_parent(row->get_transform());
+    row->checkMark = NewChild("Check", row);
+    row->newBadge = NewChild("Row New", row);
+    panel->rowPrefab = row;
+    m_Missions->Panel = panel;
+    goalstest::ShownGoal* first = AddGoal("First Goal");
+    goalstest::ShownGoal* second = AddGoal("Second Goal");
+    RunFrame(0.125);
+
+    auto* skip = NewItemOf<GoalSkipItem>("Skip", 400);
+    skip->GoalIndex = 1;
+    AddGroup("Skips", {skip});
+    m_ViewPrefab->icon = NewLabel("Icon")->get_gameObject()->GetComponent<QE::Renderer>();
+    m_ViewPrefab->icon->get_transform()->set_parent(m_ViewPrefab->get_transform());
+    m_ViewPrefab->icon->get_transform()->set_localPosition(V(0, 1, 0));
+    AppManager::AddCoins(1000);
+    ShopScreen* shop = OpenShopAt("Skips", 0);
+    ShopItemView* view = shop->get_CurrentList()->GetSelectedView();
+    shop->OnUnlockPressed();
+    RunWhile(shop, ShopScreen::kPaying);
+    EXPECT_EQ(shop->state, ShopScreen::kGoalIconRising);
+    EXPECT_EQ(view->icon->get_transform()->get_parent(), nullptr);
+    RunWhile(shop, ShopScreen::kGoalIconRising);
+    EXPECT_EQ(shop->state, ShopScreen::kGoalPanelShowing);
+    ASSERT_EQ(ListCount(panel->get_Rows()), 2);
+    GoalRow* target = ListAt(panel->get_Rows(), 1);
+    RunWhile(shop, ShopScreen::kGoalPanelShowing);
+    RunWhile(shop, ShopScreen::kGoalIconFlying);
+    EXPECT_TRUE(Active(target->newBadge));
+    EXPECT_TRUE(second->done);
+    EXPECT_FALSE(first->done);
+    // Without a rank screen open the shop goes back to browsing at once.
+    RunWhile(shop, ShopScreen::kGoalRankScreen);
+    EXPECT_EQ(shop->state, ShopScreen::kBrowsing);
+    EXPECT_EQ(view->icon->get_transform()->get_parent(), view->get_transform());
+    tweentest::ExpectNear(view->icon->get_transform()->get_localPosition(), V(0, 1, 0), 1e-4f);
+    EXPECT_TRUE(IconEnabled(view));
+    EXPECT_EQ(AppManager::get_Coins(), 600);
 }
 } // namespace
 } // namespace shoptest
