@@ -795,6 +795,7 @@ inline constexpr const char* kShopUnlockedCountKey = "unlocked";
 inline constexpr const char* kShopFirstVisitKey = "shop_first_visit";
 inline constexpr const char* kShopTutorialKey = "shop_tutorial";
 inline constexpr const char* kShopTutorialGroup = "Powerups";
+inline constexpr const char* kShopSaleGroup = "Characters";
 inline constexpr const char* kShopDownloadFinishedText = "Download complete";
 inline constexpr const char* kShopDownloadProgressFormat = "{0:0.0} MB / {1:0.0} MB";
 } // namespace GameLiterals
