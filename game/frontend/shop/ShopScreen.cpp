@@ -131,8 +131,10 @@ void ShopScreen::Awake()
     if (QE::Object::op_Implicit(downloadButton))
         downloadButton->onClick =
             PanelCallback::Combine(downloadButton->onClick, BoundDelegate<PanelCallback>(this, "OnDownloadPressed", 0));
-    ItemManager::add_ItemChanged(BoundDelegate<ItemChangedHandler>(this, "OnItemsChanged", 1));
-    ItemManager::add_ItemFailed(BoundDelegate<ItemFailedHandler>(this, "OnMessage", 2));
+    itemsChangedHandler = BoundDelegate<ItemChangedHandler>(this, "OnItemsChanged", 1);
+    messageHandler = BoundDelegate<ItemFailedHandler>(this, "OnMessage", 2);
+    ItemManager::add_ItemChanged(itemsChangedHandler);
+    ItemManager::add_ItemFailed(messageHandler);
     pips = mrt::ArrayNewOf<RankPip*>(mrt::GetClass<RankPip>(), QE::Object::op_Implicit(pipPrefab) ? pipCount : 0);
     for (int64_t i = 0; i < int64_t(pips->Length()); ++i)
         pips->Items()[i] = InstanceUtils::InstantiateUnder(pipPrefab, pipAnchor, true, false);
@@ -140,6 +142,10 @@ void ShopScreen::Awake()
 
 void ShopScreen::OnDestroy()
 {
+    if (itemsChangedHandler != nullptr)
+        ItemManager::remove_ItemChanged(itemsChangedHandler);
+    if (messageHandler != nullptr)
+        ItemManager::remove_ItemFailed(messageHandler);
     if (Statics().Instance == this)
         Statics().Instance = nullptr;
 }
@@ -1105,6 +1111,8 @@ MRT_CLASS(ShopScreen, QE::MonoBehaviour, GameLiterals::kImage, "", "ShopScreen")
     c.Field("unlockPending", &ShopScreen::unlockPending, kRunTime);
     c.Field("savedIconPosition", &ShopScreen::savedIconPosition, kRunTime);
     c.Field("savedIconScale", &ShopScreen::savedIconScale, kRunTime);
+    c.Field("itemsChangedHandler", &ShopScreen::itemsChangedHandler, kRunTime);
+    c.Field("messageHandler", &ShopScreen::messageHandler, kRunTime);
     c.StaticField("Instance", &ShopScreenStatics::Instance);
     c.Method<&ShopScreen::Constructor>(".ctor", kCtor);
     c.Method<&ShopScreen::get_Instance>("get_Instance", mrt::kMethodPublic | mrt::kMethodSpecialName);

@@ -132,6 +132,9 @@ struct ShopScreen : QuarnEngine::MonoBehaviour
     bool unlockPending;
     QuarnEngine::Vector3 savedIconPosition;
     QuarnEngine::Vector3 savedIconScale;
+    // The item manager's events this screen listens to, dropped with it.
+    ItemChangedHandler* itemsChangedHandler;
+    ItemFailedHandler* messageHandler;
 
     void Constructor();
     static ShopScreenStatics& Statics();

@@ -277,3 +277,23 @@ TEST_F(ShopScreenTest, AnUnlockOneCoinShortShakesTheButtonAndKeepsTheCoins)
 }
 } // namespace
 } // namespace shoptest
+
+namespace shoptest
+{
+namespace
+{
+TEST_F(ShopScreenTest, ADestroyedShopNoLongerHearsItemChanges)
+{
+    AddGroup("G", {NewItem("A"), NewItem("B")});
+    NewCategory({"G"});
+    ShopScreen* shop = NewScreen();
+    OpenAndBrowse(shop);
+    EXPECT_NE(ItemManager::Statics().ItemChanged, nullptr);
+    // What the engine runs as the shop's object goes.
+    shop->OnDestroy();
+    EXPECT_EQ(ItemManager::Statics().ItemChanged, nullptr);
+    EXPECT_EQ(ItemManager::Statics().ItemFailed, nullptr);
+    EXPECT_EQ(ShopScreen::get_Instance(), nullptr);
+}
+} // namespace
+} // namespace shoptest
