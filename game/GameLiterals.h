@@ -771,3 +771,31 @@ inline constexpr const char* kInputOverlayControlFormat = "{0} ({1}){2}";
 inline constexpr const char* kInputOverlayValuePrefix = " = ";
 inline constexpr const char* kInputOverlayPressedMark = " (pressed)";
 } // namespace GameLiterals
+
+namespace GameLiterals
+{
+// The shop.
+inline constexpr const char* kShopNumberFormat = "{0:N0}";
+inline constexpr const char* kShopDissolveProperty = "_Dissolve";
+inline constexpr const char* kShopContainerName = "Items";
+inline constexpr const char* kShopSlotTextFormat = "\"{0}\"";
+inline constexpr const char* kShopUnavailableText = "Coming soon";
+inline constexpr const char* kShopRankFormat = "Reach rank {0}: {1}";
+inline constexpr const char* kShopRequiresPrefix = "Unlock ";
+inline constexpr const char* kShopRequiresSuffix = " first";
+inline constexpr const char* kShopOfflineUnlockPrefix = "Connect to the internet to unlock ";
+inline constexpr const char* kShopOfflineDownloadText = "Connect to the internet to download";
+inline constexpr const char* kShopLockName = "ShopScreen";
+inline constexpr const char* kShopEvent = "Shop";
+inline constexpr const char* kShopCategoryKey = "category";
+inline constexpr const char* kShopEquipKey = "equip";
+inline constexpr const char* kShopResetKey = "reset";
+inline constexpr const char* kShopUnlockKey = "unlock";
+inline constexpr const char* kShopUnlockedCountKey = "unlocked";
+inline constexpr const char* kShopFirstVisitKey = "shop_first_visit";
+inline constexpr const char* kShopTutorialKey = "shop_tutorial";
+inline constexpr const char* kShopTutorialGroup = "Powerups";
+inline constexpr const char* kShopSaleGroup = "Characters";
+inline constexpr const char* kShopDownloadFinishedText = "Download complete";
+inline constexpr const char* kShopDownloadProgressFormat = "{0:0.0} MB / {1:0.0} MB";
+} // namespace GameLiterals

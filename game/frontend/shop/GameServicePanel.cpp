@@ -1,0 +1,188 @@
+#include "game/frontend/shop/GameServicePanel.h"
+#include "game/GameLiterals.h"
+#include "game/ManagedChecks.h"
+#include "game/services/SoundAsset.h"
+#include "game/frontend/TweenConfig.h"
+#include "game/frontend/TweenManager.h"
+#include "game/frontend/menus/DialogPanel.h"
+#include "game/frontend/menus/InterfaceSound.h"
+#include "game/frontend/menus/PopupManager.h"
+#include "game/frontend/menus/ShadowText.h"
+#include "game/gameplay/controller/GameController.h"
+#include "game/services/AppManager.h"
+#include "game/services/SocialService.h"
+#include "scriptapi/text/FontBindings.h"
+#include "scriptapi/text/TextMeshBindings.h"
+
+namespace Game
+{
+namespace QE = QuarnEngine;
+
+namespace
+{
+// The saved-data key of the dialog's acceptance.
+constexpr const char* kAcceptedKey = "GameServiceDialogAccepted";
+} // namespace
+
+GameServicePanelStatics& GameServicePanel::Statics()
+{
+    return *mrt::StaticFields<GameServicePanelStatics>(mrt::GetClass<GameServicePanel>());
+}
+
+void GameServicePanel::StaticConstructor() { Statics().AcceptedKey = mrt::StringNew(kAcceptedKey); }
+
+void GameServicePanel::Constructor() { NameHiddenPosition = QE::Vector3(0.0f, 2.25f, 0.0f); }
+
+void GameServicePanel::Awake()
+{
+    Statics().Instance = this;
+    auto add = [](MenuButton* button, PanelCallback* callback) {
+        if (QE::Object::op_Implicit(button))
+            button->onClick = PanelCallback::Combine(button->onClick, callback);
+    };
+    add(ButtonA, BoundDelegate<PanelCallback>(this, "OpenDialog", 0));
+    add(ButtonB, BoundDelegate<PanelCallback>(this, "ShowName", 0));
+    auto bindStatic = [](const char* name) {
+        return static_cast<PanelCallback*>(mrt::DelegateNew(
+            mrt::GetClass<PanelCallback>(), nullptr, mrt::ClassFindMethod(mrt::GetClass<GameServicePanel>(), name, 0, 2)));
+    };
+    add(ButtonC, bindStatic("SignIn"));
+    add(ButtonD, bindStatic("SignOut"));
+}
+
+void GameServicePanel::OnEnable()
+{
+    SocialService* social = Checked(SocialService::get_Instance());
+    bool signedIn = social->IsAuthenticated();
+    Checked(SignedInView)->SetActive(signedIn);
+    Checked(SignedOutView)->SetActive(!signedIn);
+    Checked(NameContainer)->SetActive(false);
+    Checked(NameSlider)->set_localPosition(NameHiddenPosition);
+    IsSignedIn = signedIn;
+    if (signedIn)
+        Invoke(mrt::StringNew("ShowName"), 0.0f);
+    PopupManager* popups = PopupManager::get_Instance();
+    if (popups != nullptr && popups->get_IsShowing())
+        Invoke(mrt::StringNew("OpenDialog"), 2.0f);
+    auto* handler = BoundDelegate<SocialResultHandler>(this, "OnSignInChanged", 1);
+    signInHandler = handler;
+    social->add_AuthenticationFinished(handler);
+}
+
+void GameServicePanel::OnDisable()
+{
+    CancelInvoke(mrt::StringNew("ShowName"));
+    SocialService* social = SocialService::get_Instance();
+    if (social != nullptr && signInHandler != nullptr)
+        social->remove_AuthenticationFinished(static_cast<SocialResultHandler*>(signInHandler));
+    signInHandler = nullptr;
+}
+
+bool GameServicePanel::TrySetName()
+{
+    mrt::String* name = Checked(SocialService::get_Instance())->UserName();
+    ShadowText* label = Checked(NameLabel);
+    label->set_Text(mrt::StringNew(""));
+    if (name == nullptr)
+        return false;
+    // A label without a font draws no character at all.
+    QE::Font* font = Checked(label->get_Mesh())->get_font();
+    if (font == nullptr)
+        return false;
+    for (int32_t i = 0; i < name->length; ++i)
+        if (!font->HasCharacter(name->chars[i]))
+            return false;
+    label->set_Text(name);
+    return true;
+}
+
+void GameServicePanel::ShowName()
+{
+    if (!TrySetName())
+        return;
+    NameContainer->SetActive(true);
+    TweenManager::To(NameSlider, 0.5f, TweenConfig::New()->LocalPosition(QE::Vector3(0.0f, 0.0f, 0.0f), false));
+}
+
+void GameServicePanel::OnSignInChanged(bool signedIn)
+{
+    CancelInvoke(mrt::StringNew("ShowName"));
+    Checked(SignedInView)->SetActive(signedIn);
+    Checked(SignedOutView)->SetActive(!signedIn);
+    if (signedIn)
+    {
+        if (TrySetName())
+        {
+            NameContainer->SetActive(true);
+            TweenManager::To(NameSlider, 0.5f, TweenConfig::New()->LocalPosition(QE::Vector3(0.0f, 0.0f, 0.0f), false));
+        }
+        else
+            NameContainer->SetActive(false);
+        if (IsSignedIn)
+            return;
+        TweenManager::To(SignedInView->get_transform(), 0.5f,
+                         TweenConfig::New()->Scale(1.05f, true)->SetEaseType(EaseType::Punch));
+        PlayInterfaceSound(SignInSound);
+        IsSignedIn = true;
+        return;
+    }
+    Checked(NameContainer)->SetActive(false);
+    TweenManager::To(NameSlider, 0.5f, TweenConfig::New()->LocalPosition(NameHiddenPosition, false));
+    TweenManager::To(SignedOutView->get_transform(), 0.5f,
+                     TweenConfig::New()->Shake(QE::Vector3(0.0f, 0.0f, 10.0f), 4, 1, true));
+    PlayInterfaceSound(SignOutSound);
+    IsSignedIn = false;
+}
+
+void GameServicePanel::OpenDialog()
+{
+    Checked(Checked(GameController::get_Instance())->resultsDialog)
+        ->Open(BoundDelegate<PanelCallback>(this, "AcceptDialog", 0));
+}
+
+void GameServicePanel::AcceptDialog()
+{
+    AppManager::SetInt(Statics().AcceptedKey, 1);
+    AppManager::SaveIfDirty();
+    if (QE::Object::op_Implicit(Panel))
+        Panel->Hide();
+    if (PopupManager* popups = PopupManager::get_Instance())
+        popups->CheckPopups();
+}
+
+void GameServicePanel::SignIn() { Checked(SocialService::get_Instance())->Authenticate(true); }
+void GameServicePanel::SignOut() { Checked(SocialService::get_Instance())->SignOut(); }
+
+MRT_CLASS(GameServicePanel, QE::MonoBehaviour, GameLiterals::kImage, "", "GameServicePanel")
+{
+    c.Field("Panel", &GameServicePanel::Panel);
+    c.Field("NameSlider", &GameServicePanel::NameSlider);
+    c.Field("NameHiddenPosition", &GameServicePanel::NameHiddenPosition);
+    c.Field("SignedInView", &GameServicePanel::SignedInView);
+    c.Field("SignedOutView", &GameServicePanel::SignedOutView);
+    c.Field("ButtonA", &GameServicePanel::ButtonA);
+    c.Field("ButtonB", &GameServicePanel::ButtonB);
+    c.Field("ButtonC", &GameServicePanel::ButtonC);
+    c.Field("ButtonD", &GameServicePanel::ButtonD);
+    c.Field("NameContainer", &GameServicePanel::NameContainer);
+    c.Field("NameLabel", &GameServicePanel::NameLabel);
+    c.Field("SignInSound", &GameServicePanel::SignInSound);
+    c.Field("SignOutSound", &GameServicePanel::SignOutSound);
+    c.Field("IsSignedIn", &GameServicePanel::IsSignedIn, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("signInHandler", &GameServicePanel::signInHandler, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.StaticField("Instance", &GameServicePanelStatics::Instance);
+    c.StaticField("AcceptedKey", &GameServicePanelStatics::AcceptedKey);
+    c.StaticConstructor<&GameServicePanel::StaticConstructor>();
+    c.Method<&GameServicePanel::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&GameServicePanel::Awake>("Awake", mrt::kMethodPrivate);
+    c.Method<&GameServicePanel::OnEnable>("OnEnable", mrt::kMethodPrivate);
+    c.Method<&GameServicePanel::OnDisable>("OnDisable", mrt::kMethodPrivate);
+    c.Method<&GameServicePanel::OnSignInChanged>("OnSignInChanged");
+    c.Method<&GameServicePanel::ShowName>("ShowName");
+    c.Method<&GameServicePanel::TrySetName>("TrySetName");
+    c.Method<&GameServicePanel::OpenDialog>("OpenDialog");
+    c.Method<&GameServicePanel::AcceptDialog>("AcceptDialog");
+    c.Method<&GameServicePanel::SignIn>("SignIn", mrt::kMethodPublic | mrt::kMethodStatic);
+    c.Method<&GameServicePanel::SignOut>("SignOut", mrt::kMethodPublic | mrt::kMethodStatic);
+}
+} // namespace Game

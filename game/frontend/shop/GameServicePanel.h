@@ -1,0 +1,54 @@
+#pragma once
+// The panel of the platform's game service: whether the player is signed
+// in, the player's name when the label's font can draw all of it, buttons to
+// open the one-time dialog, show the name, sign in and sign out, and the
+// dialog whose acceptance is stored.
+#include "game/frontend/menus/MenuButton.h"
+#include "game/frontend/menus/MenuPanel.h"
+
+namespace Game
+{
+struct ShadowText;
+struct GameServicePanel;
+
+struct GameServicePanelStatics
+{
+    GameServicePanel* Instance;
+    mrt::String* AcceptedKey;
+};
+
+struct GameServicePanel : QuarnEngine::MonoBehaviour
+{
+    MenuPanel* Panel;
+    QuarnEngine::Transform* NameSlider;
+    QuarnEngine::Vector3 NameHiddenPosition;
+    QuarnEngine::GameObject* SignedInView;
+    QuarnEngine::GameObject* SignedOutView;
+    MenuButton* ButtonA;
+    MenuButton* ButtonB;
+    MenuButton* ButtonC;
+    MenuButton* ButtonD;
+    QuarnEngine::GameObject* NameContainer;
+    ShadowText* NameLabel;
+    SoundAsset* SignInSound;
+    SoundAsset* SignOutSound;
+    bool IsSignedIn;
+    // Run-time state: the handler subscribed while enabled.
+    mrt::MulticastDelegate* signInHandler;
+
+    void Constructor();
+    static GameServicePanelStatics& Statics();
+    static void StaticConstructor();
+    static GameServicePanel* get_Instance() { return Statics().Instance; }
+    void Awake();
+    void OnEnable();
+    void OnDisable();
+    void OnSignInChanged(bool signedIn);
+    void ShowName();
+    bool TrySetName();
+    void OpenDialog();
+    void AcceptDialog();
+    static void SignIn();
+    static void SignOut();
+};
+} // namespace Game

@@ -1,0 +1,387 @@
+#include "game/frontend/shop/ShopItemList.h"
+#include "game/GameLiterals.h"
+#include "game/ManagedChecks.h"
+#include "game/ManagedList.h"
+#include "game/frontend/menus/ShadowText.h"
+#include "game/frontend/shop/ShopScreen.h"
+#include "game/services/Goal.h"
+#include "game/services/InstanceUtils.h"
+#include "game/services/ItemKinds.h"
+#include "game/services/MissionManager.h"
+#include "platform/runtime/MrtFormat.h"
+
+namespace Game
+{
+namespace QE = QuarnEngine;
+namespace L = GameLiterals;
+
+namespace
+{
+void SetActive(QE::GameObject* object, bool active) { Checked(object)->SetActive(active); }
+
+mrt::String* FormatNumber(int32_t value)
+{
+    return mrt::StringFormat1(mrt::StringNew(L::kShopNumberFormat), mrt::Box(mrt::GetClass<int32_t>(), &value));
+}
+} // namespace
+
+void ShopTab::SetSelected(bool selected)
+{
+    SetActive(selectedObject, selected);
+    SetActive(unselectedObject, !selected);
+}
+
+void ShopTab::OnTouchDown(QE::Vector3)
+{
+    ShopScreen* screen = Checked(ShopScreen::get_Instance());
+    if (screen->get_CurrentListIndex() == index)
+        return;
+    screen->SelectList(index);
+    Click();
+}
+
+void ShopItemView::Constructor()
+{
+    equippedScale = QE::Vector3(1.0f, 1.0f, 1.0f);
+    ownedScale = QE::Vector3(1.0f, 1.0f, 1.0f);
+}
+
+void ShopItemView::SetNew(bool isNew)
+{
+    Checked(item)->MarkSeen(isNew);
+    SetActive(newBadge, isNew);
+}
+
+void ShopItemView::Refresh(Item* chosen)
+{
+    Item* shown = Checked(item);
+    SetActive(newBadge, shown->IsNew());
+    bool owned = shown->IsUnlocked();
+    if (mrt::IsInstance(shown, mrt::GetClass<Item_Product>()) != nullptr || owned)
+        SetActive(priceTag, false);
+    else
+    {
+        int32_t price = shown->get_Price();
+        SetActive(priceTag, price != 0);
+        if (price != 0)
+            Checked(priceLabel)->set_Text(FormatNumber(price));
+    }
+    if (!owned && QE::Object::op_Implicit(dissolveRenderer))
+        dissolveRenderer->get_material()->SetFloat(mrt::StringNew(L::kShopDissolveProperty), 1.0f);
+
+    SetActive(slotHint, false);
+    if (auto* slot = static_cast<GoalSkipItem*>(mrt::IsInstance(shown, mrt::GetClass<GoalSkipItem>())))
+    {
+        MissionManager* missions = MissionManager::get_Instance();
+        GoalList* goals = missions != nullptr ? missions->get_Goals() : nullptr;
+        if (goals != nullptr && slot->GoalIndex >= 0 && slot->GoalIndex < goals->size)
+        {
+            Goal* goal = Checked(goals->items->Items()[slot->GoalIndex]);
+            slot->Description = mrt::StringFormat1(mrt::StringNew(L::kShopSlotTextFormat), goal->GetText());
+            slot->DescriptionScale = goal->TextScale;
+        }
+    }
+
+    bool permanent = owned && mrt::IsInstance(shown, mrt::GetClass<FreeItem>()) != nullptr;
+    if (shown == chosen || permanent)
+    {
+        SetActive(equippedMarker, true);
+        SetActive(lockedObject, false);
+        SetActive(unlockedObject, true);
+        unlockedObject->get_transform()->set_localScale(equippedScale);
+        SetActive(downloadMarker, false);
+        return;
+    }
+    SetActive(equippedMarker, false);
+    SetActive(downloadMarker, !shown->IsContentAvailable());
+    if (owned)
+    {
+        SetActive(unlockedObject, true);
+        unlockedObject->get_transform()->set_localScale(ownedScale);
+        SetActive(lockedObject, false);
+    }
+    else
+    {
+        SetActive(unlockedObject, false);
+        SetActive(lockedObject, true);
+        QE::Transform* transform = lockedObject->get_transform();
+        transform->set_localScale(QE::Vector3(1.0f, 1.0f, 1.0f));
+        transform->set_localRotation(QE::Quaternion::get_identity());
+    }
+}
+
+void ShopItemList::Constructor()
+{
+    MenuButton::Constructor();
+    itemSpacing = 6.0f;
+    groupSpacing = 4.0f;
+    normalViewScale = QE::Vector3(0.75f, 0.75f, 0.75f);
+    selectedViewScale = QE::Vector3(1.0f, 1.0f, 1.0f);
+    scrollSpeed = 20.0f;
+    groups = NewList<ItemGroup>();
+}
+
+void ShopItemList::Init(ShopTab* categoryTab, mrt::ArrayOf<mrt::String*>* groupNames)
+{
+    tab = categoryTab;
+    ItemManager* manager = Checked(ItemManager::get_Instance());
+    int32_t total = 0;
+    for (int64_t i = 0; groupNames != nullptr && i < int64_t(groupNames->Length()); ++i)
+    {
+        ItemGroup* group = Checked(manager->FindGroup(groupNames->Items()[i]));
+        ListAdd(groups, group);
+        total += group->ItemCount();
+    }
+    mainGroup = groups->size > 0 ? groups->items->Items()[0] : nullptr;
+    items = mrt::ArrayNewOf<Item*>(mrt::GetClass<Item>(), total);
+    int32_t next = 0;
+    for (int32_t g = 0; g < groups->size; ++g)
+    {
+        ItemGroup* group = groups->items->Items()[g];
+        for (int32_t i = 0; i < group->ItemCount(); ++i)
+            items->Items()[next++] = group->ItemAt(i);
+    }
+
+    container = QE::GameObject::New(mrt::StringNew(L::kShopContainerName));
+    QE::Transform* row = container->get_transform();
+    row->set_parent(get_transform());
+    row->set_localPosition(QE::Vector3(-groupSpacing, 0.0f, 0.0f));
+    row->set_localRotation(QE::Quaternion::get_identity());
+    row->set_localScale(QE::Vector3(1.0f, 1.0f, 1.0f));
+    views = mrt::ArrayNewOf<ShopItemView*>(mrt::GetClass<ShopItemView>(), total);
+
+    float x = 0.0f;
+    next = 0;
+    for (int32_t g = 0; g < groups->size; ++g)
+    {
+        ItemGroup* group = groups->items->Items()[g];
+        if (QE::Object::op_Implicit(groupHeaderPrefab))
+        {
+            QE::GameObject* header = InstanceUtils::InstantiateUnderReset(groupHeaderPrefab, row);
+            auto* labels = Checked(header)->GetComponentsInChildren<ShadowText>(true);
+            for (int64_t i = 0; i < int64_t(labels->Length()) && i < 2; ++i)
+                Checked(labels->Items()[i])->set_Text(group->Name);
+            header->get_transform()->set_localPosition(QE::Vector3(x, 0.0f, 0.0f));
+        }
+        x += groupSpacing;
+        for (int32_t i = 0; i < group->ItemCount(); ++i)
+        {
+            ShopItemView* view = Checked(InstanceUtils::InstantiateUnder(itemViewPrefab, row, true, false));
+            view->set_Item(group->ItemAt(i));
+            view->get_transform()->set_localPosition(QE::Vector3(x, 0.0f, 0.0f));
+            views->Items()[next++] = view;
+            x += itemSpacing;
+        }
+    }
+    Select(std::max(0, mainGroup != nullptr ? mainGroup->get_SelectedIndex() : 0));
+    get_gameObject()->SetActive(false);
+    shown = false;
+}
+
+float ShopItemList::EntryPosition(int32_t index)
+{
+    if (index < 0 || index >= Count())
+        return 0.0f;
+    return Checked(views->Items()[index])->get_transform()->get_localPosition().x;
+}
+
+ItemGroup* ShopItemList::GroupOf(int32_t index)
+{
+    for (int32_t g = 0; g < groups->size && index >= 0; ++g)
+    {
+        ItemGroup* group = groups->items->Items()[g];
+        if (index < group->ItemCount())
+            return group;
+        index -= group->ItemCount();
+    }
+    return nullptr;
+}
+
+void ShopItemList::Select(int32_t index)
+{
+    if (Count() == 0)
+        return;
+    index = std::clamp(index, 0, Count() - 1);
+    selectedIndex = index;
+    // The list's group is always that of the selected entry, so that a
+    // choice stored from another group than the first lands in its own group.
+    if (ItemGroup* group = GroupOf(index))
+        mainGroup = group;
+    scrollPosition = scrollTarget = EntryPosition(index);
+    for (int32_t i = 0; i < Count(); ++i)
+        Checked(views->Items()[i])->get_transform()->set_localScale(i == index ? selectedViewScale : normalViewScale);
+    QE::Transform* row = Checked(container)->get_transform();
+    QE::Vector3 position = row->get_localPosition();
+    position.x = -scrollPosition;
+    row->set_localPosition(position);
+    views->Items()[index]->SetNew(false);
+}
+
+bool ShopItemList::SelectItem(Item* item)
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        if (items->Items()[i] == item)
+        {
+            Select(i);
+            return true;
+        }
+    return false;
+}
+
+int32_t ShopItemList::FindFirstNew()
+{
+    for (int32_t i = 0; i < Count(); ++i)
+        if (Checked(items->Items()[i])->IsNew())
+            return i;
+    return -1;
+}
+
+Item* ShopItemList::GetSelectedItem()
+{
+    return selectedIndex >= 0 && selectedIndex < Count() ? items->Items()[selectedIndex] : nullptr;
+}
+
+ShopItemView* ShopItemList::GetSelectedView()
+{
+    return selectedIndex >= 0 && selectedIndex < Count() ? views->Items()[selectedIndex] : nullptr;
+}
+
+int32_t ShopItemList::IndexInGroup()
+{
+    int32_t index = selectedIndex;
+    for (int32_t g = 0; g < groups->size; ++g)
+    {
+        ItemGroup* group = groups->items->Items()[g];
+        if (group == mainGroup)
+            break;
+        index -= group->ItemCount();
+    }
+    return index;
+}
+
+void ShopItemList::StoreSelection() { Checked(mainGroup)->Select(IndexInGroup(), true); }
+
+void ShopItemList::SelectDefault()
+{
+    ItemGroup* group = Checked(mainGroup);
+    group->Select(group->DefaultIndex, true);
+    Refresh();
+}
+
+void ShopItemList::SetLocked(bool flag)
+{
+    locked = flag;
+    // A locked row rests on its selection.
+    if (flag)
+        Select(selectedIndex);
+}
+
+void ShopItemList::SetShown(bool flag)
+{
+    if (shown == flag)
+        return;
+    shown = flag;
+    get_gameObject()->SetActive(flag);
+    Checked(tab)->SetSelected(flag);
+    Refresh();
+}
+
+void ShopItemList::Refresh()
+{
+    if (shown)
+    {
+        int32_t next = 0;
+        for (int32_t g = 0; g < groups->size; ++g)
+        {
+            ItemGroup* group = groups->items->Items()[g];
+            Item* chosen = group->get_SelectedItem();
+            for (int32_t i = 0; i < group->ItemCount() && next < Count(); ++i)
+                Checked(views->Items()[next++])->Refresh(chosen);
+        }
+        SetActive(Checked(tab)->newBadge, false);
+        return;
+    }
+    SetActive(Checked(tab)->newBadge, FindFirstNew() >= 0);
+}
+
+namespace
+{
+constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
+constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
+constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
+} // namespace
+
+MRT_LIST_INSTANCE(Game::ItemGroup*)
+
+MRT_CLASS(ShopTab, MenuButton, GameLiterals::kImage, "", "ShopTab")
+{
+    c.Field("selectedObject", &ShopTab::selectedObject);
+    c.Field("unselectedObject", &ShopTab::unselectedObject);
+    c.Field("newBadge", &ShopTab::newBadge);
+    c.Field("index", &ShopTab::index);
+    c.Method<&ShopTab::Constructor>(".ctor", kCtor);
+    c.Method<&ShopTab::SetSelected>("SetSelected");
+    c.Method<&ShopTab::get_Index>("get_Index", kCtor);
+    c.Method<&ShopTab::set_Index>("set_Index", kCtor);
+    c.Method<&ShopTab::OnTouchDown>("OnTouchDown", kOverride);
+}
+
+MRT_CLASS(ShopItemView, QE::MonoBehaviour, GameLiterals::kImage, "", "ShopItemView")
+{
+    c.Field("item", &ShopItemView::item);
+    c.Field("icon", &ShopItemView::icon);
+    c.Field("newBadge", &ShopItemView::newBadge);
+    c.Field("priceTag", &ShopItemView::priceTag);
+    c.Field("priceLabel", &ShopItemView::priceLabel);
+    c.Field("lockedObject", &ShopItemView::lockedObject);
+    c.Field("unlockedObject", &ShopItemView::unlockedObject);
+    c.Field("equippedMarker", &ShopItemView::equippedMarker);
+    c.Field("downloadMarker", &ShopItemView::downloadMarker);
+    c.Field("slotHint", &ShopItemView::slotHint);
+    c.Field("trembleTransform", &ShopItemView::trembleTransform);
+    c.Field("dissolveRenderer", &ShopItemView::dissolveRenderer);
+    c.Field("equippedScale", &ShopItemView::equippedScale);
+    c.Field("ownedScale", &ShopItemView::ownedScale);
+    c.Method<&ShopItemView::Constructor>(".ctor", kCtor);
+    c.Method<&ShopItemView::get_Item>("get_Item", kCtor);
+    c.Method<&ShopItemView::SetNew>("SetNew");
+    c.Method<&ShopItemView::Refresh>("Refresh");
+}
+
+MRT_CLASS(ShopItemList, MenuButton, GameLiterals::kImage, "", "ShopItemList")
+{
+    c.Field("tab", &ShopItemList::tab);
+    c.Field("itemViewPrefab", &ShopItemList::itemViewPrefab);
+    c.Field("groupHeaderPrefab", &ShopItemList::groupHeaderPrefab);
+    c.Field("itemSpacing", &ShopItemList::itemSpacing);
+    c.Field("groupSpacing", &ShopItemList::groupSpacing);
+    c.Field("normalViewScale", &ShopItemList::normalViewScale);
+    c.Field("selectedViewScale", &ShopItemList::selectedViewScale);
+    c.Field("scrollSpeed", &ShopItemList::scrollSpeed);
+    c.Field("groups", &ShopItemList::groups, kRunTime);
+    c.Field("items", &ShopItemList::items, kRunTime);
+    c.Field("container", &ShopItemList::container, kRunTime);
+    c.Field("views", &ShopItemList::views, kRunTime);
+    c.Field("selectedIndex", &ShopItemList::selectedIndex, kRunTime);
+    c.Field("mainGroup", &ShopItemList::mainGroup, kRunTime);
+    c.Field("shown", &ShopItemList::shown, kRunTime);
+    c.Field("locked", &ShopItemList::locked, kRunTime);
+    c.Field("scrollPosition", &ShopItemList::scrollPosition, kRunTime);
+    c.Field("scrollTarget", &ShopItemList::scrollTarget, kRunTime);
+    c.Method<&ShopItemList::Constructor>(".ctor", kCtor);
+    c.Method<&ShopItemList::Init>("Init");
+    c.Method<&ShopItemList::Select>("Select");
+    c.Method<&ShopItemList::SelectItem>("SelectItem");
+    c.Method<&ShopItemList::FindFirstNew>("FindFirstNew");
+    c.Method<&ShopItemList::GetSelectedItem>("GetSelectedItem");
+    c.Method<&ShopItemList::GetSelectedView>("GetSelectedView");
+    c.Method<&ShopItemList::get_SelectedIndex>("get_SelectedIndex", kCtor);
+    c.Method<&ShopItemList::get_Group>("get_Group", kCtor);
+    c.Method<&ShopItemList::IndexInGroup>("IndexInGroup");
+    c.Method<&ShopItemList::StoreSelection>("StoreSelection");
+    c.Method<&ShopItemList::SelectDefault>("SelectDefault");
+    c.Method<&ShopItemList::SetLocked>("SetLocked");
+    c.Method<&ShopItemList::SetShown>("SetShown");
+    c.Method<&ShopItemList::Refresh>("Refresh");
+}
+} // namespace Game

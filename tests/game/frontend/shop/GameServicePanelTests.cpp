@@ -1,0 +1,105 @@
+// The game-service panel: a sign-in seen while enabled punches and sounds
+// once, and a name the label cannot draw stays hidden.
+#include "ShopTestSupport.h"
+#include "game/frontend/shop/GameServicePanel.h"
+#include "game/services/SocialService.h"
+
+namespace shoptest
+{
+namespace
+{
+// A signed-in state and a player name the test sets.
+struct NamedSocialService : SimulatedSocialService
+{
+    mrt::String* name;
+    void Constructor() { SimulatedSocialService::Constructor(); }
+    mrt::String* DoUserName() { return name; }
+};
+
+MRT_CLASS(NamedSocialService, SimulatedSocialService, "Game.dll", "", "NamedSocialService")
+{
+    c.Field("name", &NamedSocialService::name);
+    c.Method<&NamedSocialService::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
+    c.Method<&NamedSocialService::DoUserName>("UserName",
+                                              mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig);
+}
+
+class GameServicePanelTest : public ShopTest
+{
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        AddAudio();
+        m_Social = NewObject("Social")->AddComponent<NamedSocialService>();
+        m_Social->name = Str("Skier");
+        RunFrame(0.125);
+    }
+    void TearDown() override
+    {
+        SocialService::Statics().Instance = nullptr;
+        GameServicePanel::Statics().Instance = nullptr;
+        ShopTest::TearDown();
+    }
+    GameServicePanel* NewServicePanel()
+    {
+        QE::GameObject* object = NewObject("Service Panel", false);
+        GameServicePanel* panel = object->AddComponent<GameServicePanel>();
+        panel->NameSlider = Child("Slider", panel)->get_transform();
+        panel->SignedInView = Child("Signed In", panel);
+        panel->SignedOutView = Child("Signed Out", panel);
+        panel->NameContainer = Child("Name", panel);
+        panel->NameLabel = NewShadowLabel("Player Name");
+        panel->SignInSound = NewSound();
+        panel->SignOutSound = NewSound();
+        object->SetActive(true);
+        RunFrame(0.125);
+        return panel;
+    }
+
+    NamedSocialService* m_Social = nullptr;
+};
+
+TEST_F(GameServicePanelTest, ASignInSeenWhileEnabledPunchesAndSoundsOnce)
+{
+    GameServicePanel* panel = NewServicePanel();
+    EXPECT_FALSE(Active(panel->SignedInView));
+    EXPECT_TRUE(Active(panel->SignedOutView));
+    int shots = OneShots();
+    m_Social->SignedIn = true;
+    m_Social->RaiseAuthenticationFinished(true);
+    EXPECT_EQ(OneShots(), shots + 1);
+    EXPECT_TRUE(Active(panel->SignedInView));
+    RunFor(0.25);
+    QE::Vector3 punched = panel->SignedInView->get_transform()->get_localScale();
+    EXPECT_GT(std::abs(punched.x - 1.0f), 1e-3f);
+    RunFor(0.5);
+
+    // A second notice without a sign-out in between: no punch, no sound.
+    m_Social->RaiseAuthenticationFinished(true);
+    EXPECT_EQ(OneShots(), shots + 1);
+    RunFor(0.25);
+    tweentest::ExpectNear(panel->SignedInView->get_transform()->get_localScale(), V(1, 1, 1), 1e-3f);
+
+    // Signing out sounds and hides the name.
+    m_Social->SignedIn = false;
+    m_Social->RaiseAuthenticationFinished(false);
+    EXPECT_EQ(OneShots(), shots + 2);
+    EXPECT_FALSE(Active(panel->NameContainer));
+    EXPECT_TRUE(Active(panel->SignedOutView));
+}
+
+TEST_F(GameServicePanelTest, ANameTheLabelCannotDrawStaysHidden)
+{
+    // The harness's labels have no font: no character of the name can be
+    // drawn, so none of it is shown.
+    GameServicePanel* panel = NewServicePanel();
+    EXPECT_FALSE(panel->TrySetName());
+    EXPECT_EQ(Text(panel->NameLabel->get_Text()), "");
+    m_Social->SignedIn = true;
+    m_Social->RaiseAuthenticationFinished(true);
+    EXPECT_FALSE(Active(panel->NameContainer));
+    EXPECT_TRUE(Active(panel->SignedInView));
+}
+} // namespace
+} // namespace shoptest

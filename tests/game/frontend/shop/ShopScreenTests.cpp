@@ -1,0 +1,299 @@
+// The shop screen: the first and later openings, the action buttons and
+// status by the selected item's state, the sale box, the categories offered
+// on this player with their tabs, and refused unlocks.
+#include "ShopTestSupport.h"
+#include "game/services/AppManager.h"
+
+namespace shoptest
+{
+namespace
+{
+class ShopScreenTest : public ShopTest
+{
+protected:
+    void SetUp() override
+    {
+        ShopTest::SetUp();
+        AddAudio();
+        m_Error = NewSound();
+        RunFrame(0.125);
+    }
+
+    MenuButton* NewButton(const char* name) { return Script<MenuButton>(Track(NewGameObject(name))); }
+    // A category of the given groups offered in the stores of the mask.
+    ShopCategory* NewCategory(std::initializer_list<const char*> groups, int32_t platforms = 1 | 2 | 16)
+    {
+        auto* category = static_cast<ShopCategory*>(mrt::ObjectNew(mrt::GetClass<ShopCategory>()));
+        category->tab = NewTab("Tab");
+        QE::GameObject* prefab = NewObject("List Prefab", true, V(0, -50, 0));
+        ShopItemList* list = prefab->AddComponent<ShopItemList>();
+        list->itemViewPrefab = m_ViewPrefab;
+        category->listPrefab = list;
+        category->groupNames = Names(groups);
+        category->platforms = platforms;
+        m_Categories.push_back(category);
+        return category;
+    }
+    // The shop with every part, its lists built on the next frame; the
+    // controller is in its menu state (the shop is its menu screen, already
+    // opened by the test).
+    ShopScreen* NewScreen()
+    {
+        QE::GameObject* object = NewObject("Shop", false);
+        ShopScreen* shop = object->AddComponent<ShopScreen>();
+        shop->listRoot = NewObject("List Root")->get_transform();
+        shop->categories = mrt::ArrayNewOf<ShopCategory*>(mrt::GetClass<ShopCategory>(), int64_t(m_Categories.size()));
+        for (size_t i = 0; i < m_Categories.size(); ++i)
+            shop->categories->Items()[i] = m_Categories[i];
+        shop->messagePanel = NewPanel("Message Panel");
+        shop->messageText = NewLabel("Message");
+        shop->titleLabel = NewShadowLabel("Title");
+        shop->descriptionLabel = NewShadowLabel("Description");
+        shop->statusLabel = NewShadowLabel("Status");
+        shop->salePanel = NewPanel("Sale Panel");
+        shop->saleAmountLabel = NewShadowLabel("Saving");
+        shop->saleBadge = NewObject("Sale Badge", false);
+        shop->saleBadgeExtra = NewObject("Sale Badge Extra", false);
+        shop->unlockButton = NewButton("Unlock");
+        shop->equipButton = NewButton("Equip");
+        shop->resetButton = NewButton("Reset");
+        shop->productButton = NewButton("Product");
+        shop->downloadButton = NewButton("Download");
+        shop->affordableObject = NewObject("Affordable");
+        shop->unaffordableObject = NewObject("Unaffordable");
+        shop->equippedObject = NewObject("Equipped");
+        shop->onlineObject = NewObject("Online");
+        shop->offlineObject = NewObject("Offline");
+        shop->errorSound = m_Error;
+        shop->pipAnchor = NewObject("Pips", true, V(1, 2, 0))->get_transform();
+        shop->pipPrefab = NewPip();
+        object->SetActive(true);
+        RunFrame(0.125);
+        m_Controller->menuScreen = shop;
+        m_Controller->State = GameController::kStateMenu;
+        m_Controller->titlePanelsShown = true;
+        return shop;
+    }
+    RankPip* NewPip()
+    {
+        QE::GameObject* object = NewObject("Pip", true, V(0, 70, 0));
+        RankPip* pip = object->AddComponent<RankPip>();
+        pip->onObject = Child("On", pip);
+        pip->offObject = Child("Off", pip);
+        return pip;
+    }
+    // Opens the shop and lets it reach browsing.
+    void OpenAndBrowse(ShopScreen* shop)
+    {
+        shop->Open();
+        RunFor(0.25);
+        EXPECT_EQ(shop->state, ShopScreen::kBrowsing);
+    }
+    static bool Shown(MenuButton* button) { return Active(button->get_gameObject()); }
+
+    SoundAsset* m_Error = nullptr;
+    std::vector<ShopCategory*> m_Categories;
+};
+
+TEST_F(ShopScreenTest, TheFirstOpeningShowsTheFirstNewItemAndLaterOnesTheLastCategory)
+{
+    Item* third = nullptr;
+    for (const char* group : {"G1", "G2", "G3"})
+    {
+        std::string a = std::string(group) + "a", b = std::string(group) + "b";
+        Item* first = NewItem(a.c_str());
+        third = NewItem(b.c_str());
+        AddGroup(group, {first, third});
+        NewCategory({group});
+    }
+    SeeAll();
+    third->MarkSeen(true);
+    ShopScreen* shop = NewScreen();
+    ASSERT_EQ(int32_t(shop->lists->Length()), 3);
+    OpenAndBrowse(shop);
+    EXPECT_EQ(shop->get_CurrentListIndex(), 2);
+    EXPECT_EQ(shop->get_CurrentList()->GetSelectedItem(), third);
+    EXPECT_TRUE(shop->get_CurrentList()->shown);
+    EXPECT_EQ(Text(shop->titleLabel->get_Text()), "G3b");
+    EXPECT_FALSE(shop->lists->Items()[0]->shown);
+
+    shop->SelectList(1);
+    EXPECT_TRUE(shop->lists->Items()[1]->shown);
+    EXPECT_FALSE(shop->lists->Items()[2]->shown);
+    shop->Close();
+    EXPECT_FALSE(shop->lists->Items()[1]->shown);
+    // A new item elsewhere no longer decides the category.
+    shop->lists->Items()[0]->views->Items()[0]->SetNew(true);
+    OpenAndBrowse(shop);
+    EXPECT_EQ(shop->get_CurrentListIndex(), 1);
+    EXPECT_TRUE(shop->lists->Items()[1]->shown);
+}
+
+TEST_F(ShopScreenTest, ButtonsAndStatusFollowTheSelectedItem)
+{
+    Item* chosen = NewItem("Chosen", 0);
+    ContentItem* pending = NewItemOf<ContentItem>("Pending", 100);
+    pending->SetUnlocked(true);
+    Item* ready = NewItem("Ready", 100);
+    ready->SetUnlocked(true);
+    Item* later = NewItem("Later", 100);
+    later->MinRank = 4;
+    Item* hidden = NewItem("Hidden", 100);
+    hidden->Hidden = true;
+    AddGroup("G", {chosen, pending, ready, later, hidden});
+    NewCategory({"G"});
+    SeeAll();
+    ShopScreen* shop = NewScreen();
+    OpenAndBrowse(shop);
+    ShopItemList* list = shop->get_CurrentList();
+
+    // The group's choice: the equipped look, no reset for the default item.
+    EXPECT_TRUE(Active(shop->equippedObject));
+    EXPECT_FALSE(Shown(shop->resetButton));
+    EXPECT_FALSE(Shown(shop->unlockButton));
+    // Owned and ready: equip.
+    list->Select(2);
+    shop->RefreshInfo();
+    EXPECT_TRUE(Shown(shop->equipButton));
+    EXPECT_FALSE(Active(shop->equippedObject));
+    // Equipped now: the reset button shows, since it is not the default.
+    shop->Equip();
+    EXPECT_EQ(m_Items->FindGroup(Str("G"))->get_SelectedItem(), ready);
+    shop->RefreshInfo();
+    EXPECT_TRUE(Active(shop->equippedObject));
+    EXPECT_TRUE(Shown(shop->resetButton));
+    // Above the player's rank, and unavailable: a status line and no action.
+    list->Select(3);
+    shop->RefreshInfo();
+    EXPECT_TRUE(Active(shop->statusLabel->get_gameObject()));
+    EXPECT_FALSE(Shown(shop->unlockButton));
+    list->Select(4);
+    shop->RefreshInfo();
+    EXPECT_EQ(Text(shop->statusLabel->get_Text()), GameLiterals::kShopUnavailableText);
+
+    // Owned, content missing, offline: the download button with its offline
+    // object; pressing it sounds the error and shows the message.
+    ios::Inject::SetReachabilityFlags(0u);
+    list->Select(1);
+    shop->RefreshInfo();
+    EXPECT_TRUE(Shown(shop->downloadButton));
+    EXPECT_FALSE(Shown(shop->equipButton));
+    EXPECT_TRUE(Active(shop->offlineObject));
+    EXPECT_FALSE(Active(shop->onlineObject));
+    int shots = OneShots();
+    shop->downloadButton->onClick->Invoke();
+    RunFrame(0.125);
+    EXPECT_EQ(OneShots(), shots + 1);
+    EXPECT_EQ(shop->state, ShopScreen::kMessage);
+    EXPECT_TRUE(shop->messagePanel->get_IsShown());
+    EXPECT_EQ(Text(shop->messageText->get_text()), GameLiterals::kShopOfflineDownloadText);
+    RunFor(2.25);
+    EXPECT_EQ(shop->state, ShopScreen::kBrowsing);
+    EXPECT_FALSE(shop->messagePanel->get_IsShown());
+}
+
+TEST_F(ShopScreenTest, AHigherRegularPriceShowsTheSavingAndPopsTheBadgeLater)
+{
+    Item* free = NewItem("Free", 0);
+    Item* sale = NewItem("Sale", 150);
+    sale->Price = 100;
+    Item* plain = NewItem("Plain", 150);
+    AddGroup("G", {free, sale, plain});
+    NewCategory({"G"});
+    ShopScreen* shop = NewScreen();
+    OpenAndBrowse(shop);
+    shop->get_CurrentList()->Select(1);
+    shop->RefreshInfo();
+    EXPECT_TRUE(shop->salePanel->get_IsShown());
+    EXPECT_EQ(Text(shop->saleAmountLabel->get_Text()), "50");
+    EXPECT_FALSE(Active(shop->saleBadge));
+    RunFor(1.75);
+    EXPECT_FALSE(Active(shop->saleBadge));
+    RunFor(0.5);
+    EXPECT_TRUE(Active(shop->saleBadge));
+    EXPECT_TRUE(Active(shop->saleBadgeExtra));
+
+    shop->get_CurrentList()->Select(2);
+    shop->RefreshInfo();
+    EXPECT_FALSE(shop->salePanel->get_IsShown());
+}
+
+TEST_F(ShopScreenTest, ACategoryForOtherStoresIsLeftOutAndEachTabSelectsItsList)
+{
+    for (const char* group : {"G1", "G2", "G3"})
+        AddGroup(group, {NewItem((std::string(group) + "a").c_str())});
+    ShopCategory* iphone = NewCategory({"G1"}, 1);
+    ShopCategory* other = NewCategory({"G2"}, 16);
+    ShopCategory* both = NewCategory({"G3"}, 1 | 2);
+    ShopScreen* shop = NewScreen();
+    ASSERT_EQ(int32_t(shop->lists->Length()), 2);
+    EXPECT_FALSE(Active(other->tab->get_gameObject()));
+    EXPECT_EQ(iphone->tab->get_Index(), 0);
+    EXPECT_EQ(both->tab->get_Index(), 1);
+    EXPECT_EQ(shop->lists->Items()[1]->tab, both->tab);
+    SeeAll();
+    OpenAndBrowse(shop);
+    EXPECT_EQ(shop->get_CurrentListIndex(), 0);
+
+    both->tab->clickSound = NewSound();
+    iphone->tab->clickSound = both->tab->clickSound;
+    int shots = OneShots();
+    // The current page's tab does nothing at all.
+    iphone->tab->OnTouchDown(V(0, 0, 0));
+    EXPECT_EQ(OneShots(), shots);
+    EXPECT_EQ(shop->get_CurrentListIndex(), 0);
+    both->tab->OnTouchDown(V(0, 0, 0));
+    EXPECT_EQ(OneShots(), shots + 1);
+    EXPECT_EQ(shop->get_CurrentListIndex(), 1);
+    EXPECT_TRUE(shop->lists->Items()[1]->shown);
+    EXPECT_FALSE(shop->lists->Items()[0]->shown);
+    EXPECT_TRUE(Active(both->tab->selectedObject));
+    EXPECT_FALSE(Active(iphone->tab->selectedObject));
+}
+
+TEST_F(ShopScreenTest, AnUnlockOneCoinShortShakesTheButtonAndKeepsTheCoins)
+{
+    Item* free = NewItem("Free", 0);
+    Item* wanted = NewItem("Wanted", 100);
+    AddGroup("G", {free, wanted});
+    NewCategory({"G"});
+    AppManager::AddCoins(99);
+    ShopScreen* shop = NewScreen();
+    OpenAndBrowse(shop);
+    shop->get_CurrentList()->Select(1);
+    shop->RefreshInfo();
+    EXPECT_TRUE(Shown(shop->unlockButton));
+    EXPECT_TRUE(Active(shop->unaffordableObject));
+    EXPECT_FALSE(Active(shop->affordableObject));
+    int shots = OneShots();
+    shop->unlockButton->onClick->Invoke();
+    RunFrame(0.05);
+    EXPECT_EQ(OneShots(), shots + 1);
+    EXPECT_EQ(AppManager::get_Coins(), 99);
+    EXPECT_FALSE(wanted->IsUnlocked());
+    EXPECT_EQ(shop->state, ShopScreen::kBrowsing);
+    QE::Vector3 angles = shop->unlockButton->get_transform()->get_eulerAngles();
+    EXPECT_GT(std::abs(angles.z > 180.0f ? angles.z - 360.0f : angles.z), 0.01f);
+}
+} // namespace
+} // namespace shoptest
+
+namespace shoptest
+{
+namespace
+{
+TEST_F(ShopScreenTest, ADestroyedShopNoLongerHearsItemChanges)
+{
+    AddGroup("G", {NewItem("A"), NewItem("B")});
+    NewCategory({"G"});
+    ShopScreen* shop = NewScreen();
+    OpenAndBrowse(shop);
+    EXPECT_NE(ItemManager::Statics().ItemChanged, nullptr);
+    // What the engine runs as the shop's object goes.
+    shop->OnDestroy();
+    EXPECT_EQ(ItemManager::Statics().ItemChanged, nullptr);
+    EXPECT_EQ(ItemManager::Statics().ItemFailed, nullptr);
+    EXPECT_EQ(ShopScreen::get_Instance(), nullptr);
+}
+} // namespace
+} // namespace shoptest
