@@ -52,7 +52,7 @@ TEST(ModuleCallbackTable, RunOnceRegistersTheUICanvasTwiceBesideTheSecondUIRegis
         EXPECT_EQ(FilledSlots(group), 9) << group;
     EXPECT_EQ(FilledSlots(kModuleAfterStaticInitGroup), 0);
     RunModuleStartupOnce(table);
-    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 8) << "the block runs once per process";
+    EXPECT_EQ(FilledSlots(kModuleStartupGroup), 9) << "the block runs once per process";
     RunModuleCallbackGroup(kModuleStartupGroup);
     // The physics, audio and text modules' starts installed their interfaces
     // (text also its cache maintenance in the player loop); their stops
