@@ -529,12 +529,11 @@ Quaternionf Rigidbody::GetRotation() const
     return transform != nullptr ? transform->GetRotation() : Quaternionf(0, 0, 0, 1);
 }
 
-void Rigidbody::SetPosition(const Vector3f& position)
+// Places the actor at the pose at once: a kinematic body also takes it as its
+// target (no pending target left), a dynamic one starts its interpolation
+// afresh.
+void Rigidbody::TeleportTo(const PxTransform& pose)
 {
-    if (m_Actor == nullptr)
-        return;
-    PxTransform pose = m_Actor->getGlobalPose();
-    pose.p = ToPx(position);
     m_Actor->setGlobalPose(pose, true);
     if (m_IsKinematic)
     {
@@ -544,6 +543,15 @@ void Rigidbody::SetPosition(const Vector3f& position)
     }
     else
         MarkInterpolationReset();
+}
+
+void Rigidbody::SetPosition(const Vector3f& position)
+{
+    if (m_Actor == nullptr)
+        return;
+    PxTransform pose = m_Actor->getGlobalPose();
+    pose.p = ToPx(position);
+    TeleportTo(pose);
 }
 
 void Rigidbody::SetRotation(const Quaternionf& rotation)
@@ -557,15 +565,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
         return;
     PxTransform pose = m_Actor->getGlobalPose();
     pose.q = ToPx(rotation);
-    m_Actor->setGlobalPose(pose, true);
-    if (m_IsKinematic)
-    {
-        if (m_InScene)
-            m_Actor->setKinematicTarget(pose);
-        m_StateBits &= ~kKinematicTargetPending;
-    }
-    else
-        MarkInterpolationReset();
+    TeleportTo(pose);
 }
 
 void Rigidbody::MoveRotation(const Quaternionf& rotation)

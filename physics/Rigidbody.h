@@ -203,6 +203,7 @@ private:
     void RelinkInManager();
     void UpdateInterpolationRegistration();
     void MarkInterpolationReset();
+    void TeleportTo(const physx::PxTransform& pose);
     void RefreshColliders();
     void ReleaseActorInto(physx::PxRigidDynamic* replacement, bool replacementInScene, bool reattach = false);
     Transform* GetTransformOrNull() const;
