@@ -798,4 +798,6 @@ inline constexpr const char* kShopTutorialGroup = "Powerups";
 inline constexpr const char* kShopSaleGroup = "Characters";
 inline constexpr const char* kShopDownloadFinishedText = "Download complete";
 inline constexpr const char* kShopDownloadProgressFormat = "{0:0.0} MB / {1:0.0} MB";
+// The game-service panel: the saved-data key of its dialog's acceptance.
+inline constexpr const char* kGameServiceDialogAcceptedKey = "GameServiceDialogAccepted";
 } // namespace GameLiterals

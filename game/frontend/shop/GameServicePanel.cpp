@@ -18,18 +18,12 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 
-namespace
-{
-// The saved-data key of the dialog's acceptance.
-constexpr const char* kAcceptedKey = "GameServiceDialogAccepted";
-} // namespace
-
 GameServicePanelStatics& GameServicePanel::Statics()
 {
     return *mrt::StaticFields<GameServicePanelStatics>(mrt::GetClass<GameServicePanel>());
 }
 
-void GameServicePanel::StaticConstructor() { Statics().AcceptedKey = mrt::StringNew(kAcceptedKey); }
+void GameServicePanel::StaticConstructor() { Statics().AcceptedKey = mrt::StringNew(GameLiterals::kGameServiceDialogAcceptedKey); }
 
 void GameServicePanel::Constructor() { NameHiddenPosition = QE::Vector3(0.0f, 2.25f, 0.0f); }
 
