@@ -256,6 +256,22 @@ inline constexpr const char* kSimulatedExtraOne = "Simulated game service: extra
 inline constexpr const char* kSimulatedExtraTwo = "Simulated game service: extra action two";
 inline constexpr const char* kSimulatedShowLeaderboard = "Simulated game service: showing the leaderboard: ";
 inline constexpr const char* kSimulatedShowAchievements = "Simulated game service: showing the achievements";
+// The variant over the game-service plugin: the player-preference key of the
+// failed sign-ins since the last success, the save key of the last signed-in
+// player's identifier, and the analytics event of a change of player.
+inline constexpr const char* kAuthFailureCountKey = "game_service_auth_failures";
+inline constexpr const char* kLastPlayerIdKey = "game_service_player_id";
+inline constexpr const char* kPlayerChangedEvent = "game_service_player_changed";
+inline constexpr const char* kPlayerChangedOldId = "old_player_id";
+inline constexpr const char* kPlayerChangedNewId = "new_player_id";
+inline constexpr const char* kPlayerChangedNewAlias = "new_player_alias";
+// The engine variant's failures.
+inline constexpr const char* kEngineScoreReportFailed = "The engine's social platform refused the score";
+inline constexpr const char* kEngineScoresLoadFailed = "The engine's social platform could not load the scores";
+
+// Interstitial advertising: the build's configuration file of the SDK's
+// credentials (beside the game's data; none: advertising is off).
+inline constexpr const char* kAdvertisingConfigFile = "advertising.cfg";
 
 // Achievement conditions: what a condition misses, followed by its id.
 inline constexpr const char* kAchievementNoRankManager = "Achievement condition without a rank manager: ";

@@ -1,11 +1,13 @@
 #include "game/services/SocialService.h"
 #include "game/GameLiterals.h"
+#include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/services/AppManager.h"
 #include "game/services/GameLog.h"
 #include "platform/runtime/MrtAction.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/core/CoreClasses.h"
+#include "scriptapi/social/GameCenterPlatform.h"
 #include <algorithm>
 #include <string>
 
@@ -416,6 +418,99 @@ void SimulatedSocialService::DoShowLeaderboard(mrt::String* leaderboardId)
 void SimulatedSocialService::DoShowAchievements() { LogInfo(GameLiterals::kSimulatedShowAchievements); }
 
 // ---------------------------------------------------------------------------
+// EngineSocialService
+
+namespace
+{
+using EngineResult = mrt::corlib::Action1<bool>;
+
+EngineResult* EngineCallback(EngineSocialService* service, const char* name)
+{
+    return BoundDelegate<EngineResult>(service, name, 1);
+}
+
+QE::SocialPlatforms::SocialLocalUser* LocalUser()
+{
+    QE::SocialPlatforms::SocialLocalUser* user = QE::Social::get_localUser();
+    if (user == nullptr)
+        mrt::RaiseNullReference();
+    return user;
+}
+} // namespace
+
+bool EngineSocialService::IsAuthenticated() { return LocalUser()->get_authenticated(); }
+mrt::String* EngineSocialService::UserName() { return LocalUser()->get_userName(); }
+mrt::String* EngineSocialService::UserId() { return LocalUser()->get_id(); }
+
+void EngineSocialService::DoAuthenticate(bool)
+{
+    LocalUser()->Authenticate(EngineCallback(this, "OnAuthenticateResult"));
+}
+
+void EngineSocialService::OnAuthenticateResult(bool success)
+{
+    if (success)
+        OnAuthenticationSucceeded();
+    else
+        OnAuthenticationFailed();
+}
+
+void EngineSocialService::DoReportScore(mrt::String* leaderboardId, int32_t value)
+{
+    QE::Social::ReportScore(value, leaderboardId, EngineCallback(this, "OnReportScoreResult"));
+}
+
+void EngineSocialService::OnReportScoreResult(bool success)
+{
+    if (success)
+        OnScoreReported();
+    else
+        OnScoreReportFailed(ManagedText(GameLiterals::kEngineScoreReportFailed));
+}
+
+void EngineSocialService::DoReportProgress(mrt::String* id, int32_t progress)
+{
+    QE::Social::ReportProgress(id, static_cast<double>(progress), EngineCallback(this, "OnReportProgressResult"));
+}
+
+void EngineSocialService::DoUnlock(mrt::String* id)
+{
+    QE::Social::ReportProgress(id, 1.0, EngineCallback(this, "OnReportProgressResult"));
+}
+
+void EngineSocialService::DoLoadScores(mrt::String* leaderboardId, bool friendsOnly)
+{
+    QE::SocialPlatforms::SocialLeaderboard* board = QE::Social::CreateLeaderboard();
+    CurrentLeaderboard = board;
+    board->set_id(leaderboardId);
+    board->set_timeScope(2);
+    board->set_userScope(friendsOnly ? 1 : 0);
+    // What the leaderboard's own load does: the active platform loads it.
+    QE::SocialPlatforms::ActiveSocialPlatform::get_Instance()->LoadScores(board,
+                                                                         EngineCallback(this, "OnLoadScoresResult"));
+}
+
+void EngineSocialService::OnLoadScoresResult(bool success)
+{
+    if (!success || CurrentLeaderboard == nullptr)
+    {
+        OnScoresLoadFailed(ManagedText(GameLiterals::kEngineScoresLoadFailed));
+        return;
+    }
+    ScoreRecordList* scores = NewList<ScoreRecord>();
+    if (mrt::ArrayOf<QE::SocialPlatforms::SocialScore*>* entries = CurrentLeaderboard->get_scores())
+        for (int64_t i = 0; i < entries->Length(); ++i)
+            if (QE::SocialPlatforms::SocialScore* entry = entries->Items()[i])
+                ListAdd(scores, ScoreRecord::New(ManagedText(std::to_string(entry->get_rank())),
+                                                 entry->get_userID() != nullptr ? entry->get_userID() : ManagedText(""),
+                                                 entry->get_value()));
+    OnScoresLoaded(scores);
+}
+
+void EngineSocialService::DoShowLeaderboard(mrt::String*) { QE::Social::ShowLeaderboardUI(); }
+void EngineSocialService::DoShowAchievements() { QE::Social::ShowAchievementsUI(); }
+
+// ---------------------------------------------------------------------------
 // Registration
 
 namespace
@@ -559,6 +654,16 @@ MRT_CLASS(SimulatedSocialService, SocialService, GameLiterals::kImage, "", "Simu
     SOCIAL_OPERATIONS(SimulatedSocialService)
     c.Method<&SimulatedSocialService::FinishAuthentication>("FinishAuthentication", mrt::kMethodPrivate);
     c.Method<&SimulatedSocialService::FinishLoadScores>("FinishLoadScores", mrt::kMethodPrivate);
+}
+MRT_CLASS(EngineSocialService, SocialService, GameLiterals::kImage, "", "EngineSocialService")
+{
+    c.Field("CurrentLeaderboard", &EngineSocialService::CurrentLeaderboard, kNotSerialized);
+    c.Method<&EngineSocialService::Constructor>(".ctor", kCtor);
+    SOCIAL_OPERATIONS(EngineSocialService)
+    c.Method<&EngineSocialService::OnAuthenticateResult>("OnAuthenticateResult", mrt::kMethodPrivate);
+    c.Method<&EngineSocialService::OnReportScoreResult>("OnReportScoreResult", mrt::kMethodPrivate);
+    c.Method<&EngineSocialService::OnReportProgressResult>("OnReportProgressResult", mrt::kMethodPrivate);
+    c.Method<&EngineSocialService::OnLoadScoresResult>("OnLoadScoresResult", mrt::kMethodPrivate);
 }
 #undef SOCIAL_OPERATIONS
 } // namespace Game

@@ -8,6 +8,14 @@
 #include "platform/runtime/MrtCorlib.h"
 #include "scriptapi/engine/EngineClasses.h"
 
+namespace QuarnEngine
+{
+namespace SocialPlatforms
+{
+struct SocialLeaderboard;
+}
+} // namespace QuarnEngine
+
 namespace Game
 {
 // A callback taking a result flag: sign-in results and score reports.
@@ -171,5 +179,33 @@ struct SimulatedSocialService : SocialService
     void DoShowAchievements();
     void FinishAuthentication();
     void FinishLoadScores();
+};
+
+// Over the engine's social API: the local user, score and progress reports,
+// leaderboard objects and the engine's views.
+struct EngineSocialService : SocialService
+{
+    QuarnEngine::SocialPlatforms::SocialLeaderboard* CurrentLeaderboard;
+
+    void Constructor() { SocialService::Constructor(); }
+    bool IsAvailable() { return true; }
+    bool IsAuthenticated();
+    mrt::String* UserName();
+    mrt::String* UserId();
+    void DoAuthenticate(bool force);
+    void DoSignOut() {}
+    void DoReportScore(mrt::String* leaderboardId, int32_t value);
+    void DoReportProgress(mrt::String* id, int32_t progress);
+    void DoUnlock(mrt::String* id);
+    void DoLoadScores(mrt::String* leaderboardId, bool friendsOnly);
+    void DoExtraActionOne() {}
+    void DoExtraActionTwo() {}
+    void DoShowLeaderboard(mrt::String* leaderboardId);
+    void DoShowAchievements();
+
+    void OnAuthenticateResult(bool success);
+    void OnReportScoreResult(bool success);
+    void OnReportProgressResult(bool success) {}
+    void OnLoadScoresResult(bool success);
 };
 } // namespace Game

@@ -94,6 +94,7 @@
 #include "game/services/FileStore.h"
 #include "game/services/GameAudioManager.h"
 #include "game/services/GameResourceManager.h"
+#include "game/services/InterstitialAdManager.h"
 #include "game/services/HintManager.h"
 #include "game/services/ItemManager.h"
 #include "game/services/MissionManager.h"
@@ -788,16 +789,20 @@ void BuildMainScene(Build& build)
         camera->SetClearFlags(::Camera::kClearDepthOnly);
     }
 
-    // Services: a root prefab with the file store, the game service and the
-    // analytics logger.
+    // Services: a root prefab with the file store, the game service, the
+    // analytics logger and interstitial advertising (off: the data carries no
+    // credentials, and the build's configuration names none).
     QE::GameObject* files = build.Prefab("Files");
     Script<LocalFileStore>(files);
     QE::GameObject* social = build.Prefab("Social");
     Script<SimulatedSocialService>(social);
     QE::GameObject* analytics = build.Prefab("Analytics");
     Script<NullAnalyticsLogger>(analytics);
+    QE::GameObject* ads = build.Prefab("Ads");
+    Script<InterstitialAdManager>(ads);
     QE::GameObject* services = build.Prefab("Services");
-    Configured<ServiceRoot>(services, [&](ServiceRoot* root) { root->CommonPrefabs = Objects({files, social, analytics}); });
+    Configured<ServiceRoot>(services,
+                            [&](ServiceRoot* root) { root->CommonPrefabs = Objects({files, social, analytics, ads}); });
 
     // Progress singletons.
     QE::GameObject* ranks = build.Scene("Ranks");

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace gk
 {
@@ -60,19 +62,138 @@ std::string Folder(const std::string& file)
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
 
-// Caller holds the lock.
+// Caller holds the lock. The whole store goes to a temporary file, which is
+// flushed to disk and then renamed over the old one: a reader (or a process
+// killed half-way) sees the old file or the new one, never a mix.
 void Save(Service& s)
 {
     if (s.file.empty())
         return;
     const std::string temporary = s.file + ".tmp";
+    const std::string text = s.store.dump(2);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    size_t written = 0;
+    while (written < text.size())
     {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << s.store.dump(2);
-        if (!out)
-            return;
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
     }
-    std::rename(temporary.c_str(), s.file.c_str());
+    const bool whole = written == text.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (whole)
+        std::rename(temporary.c_str(), s.file.c_str());
+    else
+        std::remove(temporary.c_str());
+}
+
+// Stores nest four levels deep; anything deeper is not a store.
+constexpr int kMaxStoreDepth = 16;
+
+// The deepest nesting of arrays and objects in a JSON text (strings skipped).
+int NestingDepth(const std::string& text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return deepest;
+}
+
+bool IsText(const json& o, const char* key) { return !o.contains(key) || o[key].is_string(); }
+bool IsFlag(const json& o, const char* key) { return !o.contains(key) || o[key].is_boolean(); }
+bool IsNumber(const json& o, const char* key) { return !o.contains(key) || o[key].is_number(); }
+bool IsWhole(const json& o, const char* key) { return !o.contains(key) || o[key].is_number_integer(); }
+
+bool ListOf(const json& o, const char* key, bool (*valid)(const json&))
+{
+    if (!o.contains(key))
+        return true;
+    if (!o[key].is_array())
+        return false;
+    return std::all_of(o[key].begin(), o[key].end(), valid);
+}
+
+bool ValidPlayer(const json& p)
+{
+    return p.is_object() && IsText(p, "id") && IsText(p, "alias") && IsText(p, "photo") && IsFlag(p, "friend") &&
+           IsFlag(p, "underage");
+}
+
+bool ValidScore(const json& sc)
+{
+    return sc.is_object() && IsText(sc, "player") && IsWhole(sc, "value") && IsNumber(sc, "date");
+}
+
+bool ValidLeaderboard(const json& b)
+{
+    return b.is_object() && IsText(b, "id") && IsText(b, "title") && ListOf(b, "scores", ValidScore);
+}
+
+bool ValidAchievement(const json& a)
+{
+    return a.is_object() && IsText(a, "id") && IsText(a, "title") && IsText(a, "achieved") &&
+           IsText(a, "unachieved") && IsText(a, "image") && IsFlag(a, "hidden") && IsWhole(a, "points");
+}
+
+// Every value the service reads has the type it reads it as, so no read of
+// a loaded store can fail.
+bool ValidStore(const json& store)
+{
+    if (!store.is_object())
+        return false;
+    if (store.contains("localPlayer") && !ValidPlayer(store["localPlayer"]))
+        return false;
+    if (!ListOf(store, "players", ValidPlayer) || !ListOf(store, "leaderboards", ValidLeaderboard) ||
+        !ListOf(store, "achievements", ValidAchievement))
+        return false;
+    if (store.contains("progress"))
+    {
+        const json& progress = store["progress"];
+        if (!progress.is_object())
+            return false;
+        for (const json& player : progress)
+        {
+            if (!player.is_object())
+                return false;
+            for (const json& entry : player)
+                if (!entry.is_object() || !IsNumber(entry, "percent") || !IsNumber(entry, "date"))
+                    return false;
+        }
+    }
+    return true;
+}
+
+std::function<void(const std::string&)>& LogSink()
+{
+    static std::function<void(const std::string&)> sink;
+    return sink;
+}
+
+void LogMessage(const std::string& message)
+{
+    if (LogSink())
+        LogSink()(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 void WorkerLoop()
@@ -566,10 +687,24 @@ void Open(const std::string& storeFile)
     std::ifstream in(storeFile, std::ios::binary);
     if (in)
     {
-        json loaded = json::parse(in, nullptr, false);
-        if (!loaded.is_discarded() && loaded.is_object())
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        json loaded = NestingDepth(text) <= kMaxStoreDepth ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
+        if (!loaded.is_discarded() && ValidStore(loaded))
+        {
             for (auto it = loaded.begin(); it != loaded.end(); ++it)
                 s.store[it.key()] = it.value();
+        }
+        else
+        {
+            // A damaged store is kept aside for a look and replaced by an
+            // empty one; the message names only the files.
+            const std::string aside = storeFile + ".damaged";
+            std::rename(storeFile.c_str(), aside.c_str());
+            LogMessage("Game service: the store " + storeFile + " is damaged; kept as " + aside +
+                       ", starting from an empty store");
+            Save(s);
+        }
     }
     else
         Save(s);
@@ -597,6 +732,12 @@ void Close()
     s.tasks.clear();
     s.held.clear();
     s.authenticated = false;
+}
+
+void SetLogSink(std::function<void(const std::string&)> sink)
+{
+    std::lock_guard<std::mutex> guard(S().lock);
+    LogSink() = std::move(sink);
 }
 
 std::string StoreFile()

@@ -183,9 +183,15 @@ namespace service
 {
 // Opens the store file (made with an empty local player when missing) and
 // starts the worker. Opening another file closes the first.
+// A store file that does not parse as a store (or nests too deep) is moved
+// aside to "<file>.damaged" with one message, and the service starts from an
+// empty store.
 void Open(const std::string& storeFile);
 void Close();
 std::string StoreFile();
+// Where the service's own messages go; standard error unless set. Messages
+// never carry player identifiers or aliases.
+void SetLogSink(std::function<void(const std::string&)> sink);
 
 enum class Answer
 {
