@@ -269,6 +269,41 @@ inline constexpr const char* kPlayerChangedNewAlias = "new_player_alias";
 inline constexpr const char* kEngineScoreReportFailed = "The engine's social platform refused the score";
 inline constexpr const char* kEngineScoresLoadFailed = "The engine's social platform could not load the scores";
 
+// Support mail and gift: the per-install support code (a preference), the
+// mail's texts, and the gift server's reply marker and messages. The gift
+// server must be authenticated (it rewrites the saved progress), so only an
+// https base address is asked.
+inline constexpr const char* kSupportCodeKey = "support_code";
+inline constexpr const char* kGameTitle = "Quarn Slopes";
+inline constexpr const char* kSupportSubjectFormat = "{0} support ({1})";
+inline constexpr const char* kFeedbackSubjectFormat = "{0} feedback ({1})";
+inline constexpr const char* kSupportMailPrefix = "mailto:support@quarn.example?subject=";
+inline constexpr const char* kSupportMailSeparator = "&body=";
+inline constexpr const char* kSupportCodeLabel = "\n\n\nSupport code: ";
+inline constexpr const char* kSupportRankLabel = "\nRank: ";
+inline constexpr const char* kSupportCoinsLabel = "\nCoins: ";
+inline constexpr const char* kSupportCloudLabel = "\nCloud available: ";
+inline constexpr const char* kSupportMainStoreLabel = "\nMain store: ";
+inline constexpr const char* kSupportDeviceStoreLabel = "\nDevice store: ";
+inline constexpr const char* kSupportDeferredStoreLabel = "\nDeferred store: ";
+inline constexpr const char* kSupportLogHeading = "\nRecent log:";
+inline constexpr const char* kSupportLogLine = "\n  ";
+inline constexpr const char* kSupportTruncated = "\n[cut]";
+inline constexpr const char* kSupportCacheFileLabel = "\nCached: ";
+inline constexpr const char* kSupportCacheListFailed = "\nListing the cache failed: ";
+inline constexpr const char* kSupportCloudFileLabel = "\nIn the cloud, not downloaded: ";
+inline constexpr const char* kSupportCloudListFailed = "\nListing the cloud failed: ";
+inline constexpr const char* kSupportClosing = "\n-- end --";
+inline constexpr const char* kGiftBaseUrl = "https://gifts.quarn.example/gift/";
+inline constexpr const char* kGiftNoneMarker = "NO_GIFT";
+inline constexpr const char* kGiftNoDownload = "Gift button: no download is running";
+inline constexpr const char* kGiftInsecureBase = "Gift button: the gift address is not https; no request is made";
+// Points gained: a plus sign, then the number in groups of three digits.
+inline constexpr const char* kGiftPointsPrefix = "+";
+inline constexpr const char* kGiftPointsGroupSeparator = ",";
+inline constexpr const char* kGiftSuccess = "Gift collected!";
+inline constexpr const char* kGiftFailure = "The gift could not be collected";
+
 // Interstitial advertising: the build's configuration file of the SDK's
 // credentials (beside the game's data; none: advertising is off).
 inline constexpr const char* kAdvertisingConfigFile = "advertising.cfg";

@@ -43,6 +43,7 @@ fuzzers=(
   "audio_text_fuzzer audio_tests AudioTextFuzzRegression.*"
   "audio_container_fuzzer platform_fmod_tests AudioContainerFuzzRegression.*"
   "audio_decode_fuzzer platform_fmod_tests AudioDecodeFuzzRegression.*"
+  "game_service_store_fuzzer platform_plugins_tests GameServiceStoreFuzzRegression.*"
   "mesh_fuzzer render_mesh_tests MeshFuzzRegression.*"
   "collision_mesh_fuzzer physics_tests CollisionMeshFuzzRegression.*"
   "image_file_fuzzer render_tests ImageFileFuzzRegression.*"

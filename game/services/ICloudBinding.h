@@ -8,5 +8,8 @@ struct ICloudBinding : mrt::Object
 {
     // Asks the store to synchronise with the cloud.
     static void Synchronize();
+    // Whether the cloud document store holds the file downloaded (asking
+    // starts the download of one that is not).
+    static bool IsDownloaded(mrt::String* name);
 };
 } // namespace Game
