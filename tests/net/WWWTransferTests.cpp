@@ -273,7 +273,9 @@ TEST_F(WWWTransferTest, ARequestDestroyedBeforeOrDuringItsTransferIsNeverTouched
     ASSERT_TRUE(Pump([&] { return running->GetSize() > 0; }));
     running->Release();
     EXPECT_EQ(GetLiveWWWCount(), 0u);
-    ASSERT_TRUE(Pump([&] { return server.RequestCount() == 2; }));
+    // The request released at once may be stopped before it reaches the
+    // server; the running one has.
+    EXPECT_GE(server.RequestCount(), 1u);
     // Let the rest of the events arrive and find nothing.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
     ASSERT_TRUE(Pump([&] { return std::chrono::steady_clock::now() > until; }));

@@ -10,6 +10,7 @@
 #include "FrontCrest.h"
 #include "ToneWav.h"
 #include "PopupReport.h"
+#include "game/frontend/menus/SupportButtons.h"
 #include "game/frontend/menus/Popups.h"
 #include "game/frontend/menus/RatePrompt.h"
 #include "game/frontend/menus/RecordList.h"
@@ -702,6 +703,7 @@ Rules BuildRules(QE::GameObject* owner, QE::GameObject* rock, QE::GameObject* cr
 #include "AfterRunContent.inc"
 #include "WorldPackContent.inc"
 #include "PopupContent.inc"
+#include "SupportContent.inc"
 
 // The main scene: the game controller and everything its states reach.
 void BuildMainScene(Build& build)
@@ -1074,6 +1076,7 @@ void BuildMainScene(Build& build)
     AddNameButtons(build, resultsObject, results, build.files.defaultFont);
     QE::GameObject* news = BuildNewsOverlay(build);
     MenuPanel* overlayA = build.PrefabPanel("Overlay A");
+    BuildSupportPair(build, overlayA);
     MenuPanel* overlayB = build.PrefabPanel("Overlay B");
     // The start gate: two posts and a banner between them.
     QE::GameObject* gate = build.Prefab("Start Gate", kWorldLayer);
