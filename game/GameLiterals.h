@@ -304,6 +304,48 @@ inline constexpr const char* kGiftPointsGroupSeparator = ",";
 inline constexpr const char* kGiftSuccess = "Gift collected!";
 inline constexpr const char* kGiftFailure = "The gift could not be collected";
 
+// The debug panels: titles, labels, separators and the preference keys the
+// reset buttons clear.
+inline constexpr const char* kCheatPanelTitle = "Progress";
+inline constexpr const char* kBlankPanelTitle = "Blank";
+inline constexpr const char* kStorePanelTitle = "Saves";
+inline constexpr const char* kResetPanelTitle = "Reset";
+inline constexpr const char* kNotePanelTitle = "Note";
+inline constexpr const char* kCheatCompleteLevel = "Complete the goal level";
+inline constexpr const char* kCheatFillGoals = "Fill the goals at rank ";
+inline constexpr const char* kCheatCompleteGoal = "Complete: ";
+inline constexpr const char* kCheatCoins[4] = {"+10000", "+25000", "+75000", "Coins to 0"};
+inline constexpr int32_t kCheatCoinAmounts[3] = {10000, 25000, 75000};
+inline constexpr const char* kCheatAddStock = "+5 ";
+inline constexpr const char* kCheatHidePanels = "Hide the title panels and the drawer";
+inline constexpr const char* kStoreCloudMissing = "The cloud is not available";
+inline constexpr const char* kStoreSave = "Save";
+inline constexpr const char* kStoreSaveAll = "Load and save all";
+inline constexpr const char* kStoreMerged = "Merged view: ";
+inline constexpr const char* kStoreRowSeparator = " ";
+inline constexpr const char* kStoreRowCloud = "cloud";
+inline constexpr const char* kStoreRowLocal = "local";
+inline constexpr const char* kStoreRowPart = " | ";
+inline constexpr const char* kStoreRowCoins = " coins ";
+inline constexpr const char* kStoreSuffixMain = "main";
+inline constexpr const char* kStoreSuffixDevice = "device";
+inline constexpr const char* kStoreSuffixDeferred = "deferred";
+inline constexpr const char* kStoreScrollStyle = "box";
+inline constexpr const char* kResetItems = "Reset items and goals";
+inline constexpr const char* kResetPacks = "Delete downloaded packs";
+inline constexpr const char* kResetReport = "Log the resource report";
+inline constexpr const char* kResetDates = "Date the stores 26 April 2012";
+inline constexpr const char* kResetIntro = "Replay the news and the first shop visit";
+inline constexpr const char* kResetLastPopup = "Show the last news popup again";
+inline constexpr const char* kResetPrompts = "Ask the prompts again";
+inline constexpr const char* kResetStats = "Clear the statistics";
+inline constexpr const char* kResetHints = "Reset the hints";
+inline constexpr const char* kResetPreferences = "Delete the preferences";
+inline constexpr const char* kResetEverything = "Reset everything";
+inline constexpr const char* kNoteLabel = "Note for the log:";
+inline constexpr const char* kNoteClear = "Clear";
+inline constexpr const char* kNoteCleared = "Cleared";
+
 // Interstitial advertising: the build's configuration file of the SDK's
 // credentials (beside the game's data; none: advertising is off).
 inline constexpr const char* kAdvertisingConfigFile = "advertising.cfg";
