@@ -293,3 +293,81 @@ TEST_F(DataDispatcherTest, AFailedBatchPutsItsBlockBackAndTheNextStartSendsIt)
     EXPECT_EQ(server.Requests()[1].body, "{\"header\":{},\"events\":[{\"x\":1},{\"x\":2}]}");
 }
 } // namespace
+
+namespace
+{
+TEST_F(DataDispatcherTest, AStartDuringTheLastBatchOfAStopTakesItsConfigurationFromTheNextBatchOn)
+{
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    LoopbackHttpServer server(
+        [&](const LoopbackHttpServer::Request&) {
+            entered = true;
+            for (int i = 0; i < 20000 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return LoopbackHttpServer::Response();
+        },
+        16, 60);
+    NewPipeline();
+    ASSERT_TRUE(m_Pipeline->dispatcher.Start(Config(server, 2), {{"X-Run", "first"}}));
+    ASSERT_TRUE(m_Pipeline->manager.Start("{}", 4, 30));
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(m_Pipeline->Queue("{\"n\":" + std::to_string(i) + "}"));
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return entered.load(); }, 60));
+    ASSERT_TRUE(m_Pipeline->dispatcher.Stop());
+    CWS::DispatcherConfig second = Config(server, 1);
+    second.m_URL = server.URL("/v2");
+    ASSERT_TRUE(m_Pipeline->dispatcher.Start(second, {{"X-Run", "second"}}));
+    release = true;
+    ASSERT_TRUE(PumpUntilIdleAnd([&] { return server.RequestCount() == 3 && ArchivedFolders().empty(); }));
+    const std::vector<LoopbackHttpServer::Request> requests = server.Requests();
+    const std::pair<const char*, const char*> expected[] = {
+        {"/events", "{\"header\":{},\"events\":[{\"n\":1},{\"n\":2}]}"},
+        {"/v2", "{\"header\":{},\"events\":[{\"n\":3}]}"},
+        {"/v2", "{\"header\":{},\"events\":[{\"n\":4}]}"},
+    };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(requests[i].target, expected[i].first);
+        EXPECT_EQ(requests[i].body, expected[i].second);
+        EXPECT_EQ(requests[i].Header("X-Run"), i == 0 ? "first" : "second");
+    }
+}
+
+TEST_F(DataDispatcherTest, TheRestServiceMakesAGetWithoutBodyAndReadsTheEnginesHeaderText)
+{
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request&) {
+            LoopbackHttpServer::Response response;
+            response.status = 404;
+            response.reason = "Not Found";
+            response.headers = {{"content-type", "text/plain"}};
+            response.body = "missing";
+            return response;
+        },
+        4, 60);
+    CWS::RestService rest;
+    EXPECT_FALSE(rest.IsDone()) << "no request";
+    uint64_t length = 7;
+    EXPECT_EQ(rest.GetResponse(&length), nullptr);
+    EXPECT_EQ(length, 0u);
+    CWS::HeaderMap headers;
+    int status = 0;
+    EXPECT_FALSE(rest.ParseResponse(&headers, &status));
+    ASSERT_TRUE(rest.Start(server.URL("/file"), {{"If-None-Match", "\"t\""}}, nullptr, 0));
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return rest.IsDone(); }, 60));
+    EXPECT_TRUE(rest.ParseResponse(&headers, &status));
+    EXPECT_EQ(status, 404);
+    std::string value;
+    EXPECT_TRUE(CWS::FindHeader(headers, "Content-Type", &value));
+    EXPECT_EQ(value, "text/plain");
+    const uint8_t* bytes = rest.GetResponse(&length);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), size_t(length)), "missing");
+    ASSERT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(server.Requests()[0].method, "GET");
+    EXPECT_EQ(server.Requests()[0].Header("If-None-Match"), "\"t\"");
+    rest.Close();
+    EXPECT_FALSE(rest.IsDone());
+}
+} // namespace
