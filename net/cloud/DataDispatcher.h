@@ -77,6 +77,7 @@ private:
     static void DispatchArchivedJob(void* dispatcher);
     static void OnBatchSentJob(void* dispatcher);
     static void OnBatchFailedJob(void* dispatcher);
+    // 2 is never set here; it counts as running as with the producer.
     bool IsRunning() const
     {
         const int state = m_State.load();
