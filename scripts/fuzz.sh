@@ -40,6 +40,7 @@ fuzzers=(
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
   "web_fuzzer net_tests WebFuzzRegression.*"
   "match_reply_fuzzer net_matchmaking_tests MatchReplyFuzzRegression.*"
+  "cloud_archive_fuzzer net_cloud_tests CloudArchiveFuzzRegression.*"
   "audio_text_fuzzer audio_tests AudioTextFuzzRegression.*"
   "audio_container_fuzzer platform_fmod_tests AudioContainerFuzzRegression.*"
   "audio_decode_fuzzer platform_fmod_tests AudioDecodeFuzzRegression.*"

@@ -1,0 +1,1 @@
+quarn_test(net/cloud quarn_engine quarn_ios)
