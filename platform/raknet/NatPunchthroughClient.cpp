@@ -98,7 +98,7 @@ void NatPunchthroughClient::Update()
     for (const Due& due : sends)
     {
         unsigned char punch[10];
-        punch[0] = kRawPunch;
+        punch[0] = kRawPunchByte;
         WriteGuid(punch + 1, peer->GetMyGUID().g);
         punch[9] = due.started ? 1 : 0;
         peer->SendRaw(punch, sizeof(punch), due.address);
@@ -112,15 +112,15 @@ void NatPunchthroughClient::Update()
 
 bool NatPunchthroughClient::OnRawDatagram(const unsigned char* data, size_t length, const SystemAddress& from)
 {
-    if (length < 9 || (data[0] != kRawPunch && data[0] != kRawPunchReply))
+    if (length < 9 || (data[0] != kRawPunchByte && data[0] != kRawPunchReplyByte))
         return false;
     RakPeerInterface* peer = GetRakPeerInterface();
     if (peer == nullptr)
         return true;
-    if (data[0] == kRawPunch)
+    if (data[0] == kRawPunchByte)
     {
         unsigned char reply[9];
-        reply[0] = kRawPunchReply;
+        reply[0] = kRawPunchReplyByte;
         WriteGuid(reply + 1, peer->GetMyGUID().g);
         peer->SendRaw(reply, sizeof(reply), from);
     }
@@ -157,13 +157,13 @@ bool NatTypeDetectionClient::DetectNATType(const SystemAddress& tester)
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Tester = tester;
     }
-    const unsigned char request[1] = {kRawNatTypeRequest};
+    const unsigned char request[1] = {kRawNatTypeRequestByte};
     return peer->SendRaw(request, sizeof(request), tester);
 }
 
 bool NatTypeDetectionClient::OnRawDatagram(const unsigned char* data, size_t length, const SystemAddress& from)
 {
-    if (length < 1 || data[0] != kRawNatTypeReply)
+    if (length < 1 || data[0] != kRawNatTypeReplyByte)
         return false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);

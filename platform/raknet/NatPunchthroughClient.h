@@ -12,6 +12,11 @@
 
 namespace RakNet
 {
+// The raw datagram kinds of the punch and NAT type paths.
+const unsigned char kRawPunchByte = 0xB1;
+const unsigned char kRawPunchReplyByte = 0xB2;
+const unsigned char kRawNatTypeRequestByte = 0xB5;
+const unsigned char kRawNatTypeReplyByte = 0xB6;
 class NatPunchthroughClient : public PluginInterface2
 {
 public:
@@ -53,12 +58,4 @@ private:
     SystemAddress m_Tester;
 };
 
-// The raw datagram kinds of the punch and NAT type paths.
-enum : unsigned char
-{
-    kRawPunch = 0xB1,
-    kRawPunchReply = 0xB2,
-    kRawNatTypeRequest = 0xB5,
-    kRawNatTypeReply = 0xB6,
-};
 } // namespace RakNet
