@@ -40,6 +40,8 @@ fuzzers=(
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
   "web_fuzzer net_tests WebFuzzRegression.*"
   "match_reply_fuzzer net_matchmaking_tests MatchReplyFuzzRegression.*"
+  "raknet_datagram_fuzzer platform_raknet_tests RakNetDatagramFuzzRegression.*"
+  "network_packet_fuzzer net_legacy_tests NetworkManagerTest.PacketFuzzRegression*"
   "audio_text_fuzzer audio_tests AudioTextFuzzRegression.*"
   "audio_container_fuzzer platform_fmod_tests AudioContainerFuzzRegression.*"
   "audio_decode_fuzzer platform_fmod_tests AudioDecodeFuzzRegression.*"
