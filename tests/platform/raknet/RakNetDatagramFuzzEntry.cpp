@@ -1,5 +1,6 @@
 #include "RakNetDatagramFuzzEntry.h"
 #include "platform/raknet/BitStream.h"
+#include "platform/raknet/LightweightDatabaseClient.h"
 #include "platform/raknet/NatPunchthroughClient.h"
 #include "platform/raknet/RakPeer.h"
 #include <cstdlib>
@@ -84,6 +85,14 @@ void ReadEveryKind(const uint8_t* data, size_t size)
 int RakNetDatagramFuzzOne(const uint8_t* data, size_t size)
 {
     ReadEveryKind(data, size);
+    // The table client's reply decoder reads the same bytes.
+    {
+        BitStream in(data, static_cast<unsigned int>(size));
+        DatabaseTable table;
+        if (DecodeDatabaseTable(in, table))
+            for (const DatabaseTable::Row& row : table.rows)
+                FuzzRequire(row.cells.size() == table.columns.size());
+    }
     EnsureFuzzConnection();
     std::vector<unsigned char> datagram(data, data + size);
     if (size >= 5 && data[0] == 0xA2 && data[1] == 0 && data[2] == 0 && data[3] == 0 && data[4] == 0)

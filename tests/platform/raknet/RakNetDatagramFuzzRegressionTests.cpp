@@ -39,6 +39,9 @@ TEST(RakNetDatagramFuzzRegression, FixedInputsRunClean)
     inputs.push_back(Bytes({0xA4, 0, 0, 0, 0, 0, 0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
     inputs.push_back(Bytes({0xB1, 1, 2, 3, 4, 5, 6, 7, 8, 1}));
     inputs.push_back(Bytes({0xB6, 3}));
+    // A table reply: one string column, one row with its cell.
+    AppendWithDamagedCopies(inputs, Bytes({0, 0, 0, 1, 0, 1, 'a', 1, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0, 0, 0,
+                                           0x00, 0x00, 0xB0}), 0, 2, 0, 0x04);
     inputs.push_back(std::string());
     WriteFuzzSeeds("raknet_datagram", inputs);
     for (const std::string& input : inputs)
