@@ -269,6 +269,30 @@ TEST(NetworkPingTest, PingOfLoopbackEndsDone)
     record->Release();
 }
 
+// The manager starts one ping thread at a time from its queue; a record
+// without an address ends at once with -1.
+TEST_F(NetworkHelperTest, QueuedPingsRunOneAtATime)
+{
+    int probe = socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+    if (probe < 0)
+        probe = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    if (probe < 0)
+        GTEST_SKIP() << "no ICMP socket on this machine";
+    close(probe);
+    NetworkManager* manager = MakeManager();
+    LogCapture log;
+    PingRecord* empty = manager->QueuePing("");
+    PingRecord* loopback = manager->QueuePing("127.0.0.1");
+    EXPECT_TRUE(PumpUntil([&] { return empty->GetIsDone() && loopback->GetIsDone(); }));
+    EXPECT_EQ(empty->GetTime(), -1);
+    EXPECT_GE(loopback->GetTime(), 0);
+    EXPECT_FALSE(manager->GetPeer()->IsActive());
+    manager->QuitNetworking();
+    EXPECT_TRUE(Logged(log, "No IP present in PingTime structure."));
+    empty->Release();
+    loopback->Release();
+}
+
 TEST(NetworkPingTest, EchoRequestAndItsChecksum)
 {
     const std::vector<unsigned char> request = MakeEchoRequest();
