@@ -41,6 +41,8 @@ fuzzers=(
   "web_fuzzer net_tests WebFuzzRegression.*"
   "match_reply_fuzzer net_matchmaking_tests MatchReplyFuzzRegression.*"
   "cloud_archive_fuzzer net_cloud_tests CloudArchiveFuzzRegression.*"
+  "raknet_datagram_fuzzer platform_raknet_tests RakNetDatagramFuzzRegression.*"
+  "network_packet_fuzzer net_legacy_tests NetworkManagerTest.PacketFuzzRegression*"
   "audio_text_fuzzer audio_tests AudioTextFuzzRegression.*"
   "audio_container_fuzzer platform_fmod_tests AudioContainerFuzzRegression.*"
   "audio_decode_fuzzer platform_fmod_tests AudioDecodeFuzzRegression.*"

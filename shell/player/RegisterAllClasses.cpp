@@ -22,7 +22,7 @@
 #include "net/CloudServiceHandlerBehaviour.h"
 #include "net/CloudWebServicesManager.h"
 #include "net/MasterServerInterface.h"
-#include "net/NetworkManager.h"
+#include "net/legacy/NetworkManager.h"
 #include "particles/EllipsoidParticleEmitter.h"
 #include "particles/MeshParticleEmitter.h"
 #include "particles/ParticleAnimator.h"

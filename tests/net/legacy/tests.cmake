@@ -1,0 +1,1 @@
+quarn_test(net/legacy quarn_engine quarn_ios)

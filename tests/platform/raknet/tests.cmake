@@ -1,0 +1,1 @@
+quarn_test(platform/raknet quarn_raknet)
