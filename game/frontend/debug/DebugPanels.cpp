@@ -274,6 +274,7 @@ SaveData* SaveStorePanel::SelectedStore()
 
 void SaveStorePanel::Draw()
 {
+
     FileStore* files = FileStore::get_Instance();
     if (files != nullptr && !FileStore::CallIsCloudAvailable(files))
     {
@@ -294,6 +295,7 @@ void SaveStorePanel::Draw()
     Space();
 
     SaveData* merged = AppManager::get_MergedStore();
+
     if (merged == main && Empty(selectedStore))
         selectedStore = main->get_FileName();
     StoreRow(main, L::kStoreSuffixMain);
