@@ -111,11 +111,14 @@ void WeightsSimpleDirectional(const Blend2dDataConstant& data, uint32_t n, float
         }
     }
     float g = 1.0f;
-    if (left >= 0 && right >= 0)
+    const bool pair = left >= 0 && right >= 0;
+    const float det = pair ? p[2 * left] * p[2 * right + 1] - p[2 * left + 1] * p[2 * right] : 0.0f;
+    // Two candidates on one line through the origin span no triangle: the
+    // weight stays with the centre (or is shared) instead of dividing by 0.
+    if (pair && det != 0.0f)
     {
         const float lx = p[2 * left], ly = p[2 * left + 1];
         const float rx = p[2 * right], ry = p[2 * right + 1];
-        const float det = lx * ry - ly * rx;
         float a = (ry * x - rx * y) / det;
         float b = (lx * y - ly * x) / det;
         g = 1.0f - a - b;

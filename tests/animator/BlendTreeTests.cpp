@@ -159,6 +159,8 @@ TEST_F(BlendTreeTest, SimpleDirectionalWeights)
     ExpectWeights(ChildWeights(TwoD(kBlend2DSimpleDirectional, {{1, 0}, {0, 1}, {-1, 0}, {0, 0}}), 1.0f, 1.0f),
                   {0.5f, 0.5f, 0, 0});
     ExpectWeights(ChildWeights(TwoD(kBlend2DSimpleDirectional, {{1, 0}}), 3, 4), {1});
+    // Candidates on one line through the origin: no division by 0.
+    ExpectWeights(ChildWeights(TwoD(kBlend2DSimpleDirectional, {{1, 0}, {-1, 0}, {0, 0}}), 0, 1), {0, 0, 1});
 }
 
 TEST_F(BlendTreeTest, FreeformDirectionalStartsFromTheWholeAngle)
