@@ -11,7 +11,8 @@ public:
     Animator(MemLabelIdentifier label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
     // Class hooks run by the class registry.
-    // The class initialisation builds the muscle-curve name table.
+    // The class initialisation builds the muscle-curve name table and registers
+    // the old field names of the stored state constant.
     static void InitializeClass();
     static void CleanupClass() {}
 };

@@ -3,6 +3,7 @@
 #include "core/utility/Hashing.h"
 #include "platform/runtime/Mrt.h"
 #include "scriptapi/animation/AnimationBindings.h"
+#include "scripting/ScriptingRuntime.h"
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
@@ -94,8 +95,10 @@ void StartRuntime()
     ASSERT_NE(dir, nullptr);
     const std::string file = std::string(dir) + "/global-metadata.dat";
     ASSERT_TRUE(mrt::WriteMetadataFile(file.c_str()));
-    mrt::SetDataDirectory(dir);
-    const bool started = mrt::Init("Test Domain");
+    // As the player starts it: with the internal calls, which the script
+    // behaviour tests of this program call too.
+    const char* args[] = {""};
+    const bool started = InitializeScriptingRuntime(dir, dir, 1, args);
     std::remove(file.c_str());
     rmdir(dir);
     ASSERT_TRUE(started) << mrt::LastError();
