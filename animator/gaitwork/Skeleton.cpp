@@ -13,11 +13,13 @@ void ReportSkeletonFault(const std::string& message)
     LogOutput(message.c_str(), 0, "", __LINE__, LogModeError, 0, 0);
 }
 
+// Null when the allocator has no room.
 template<class T>
 T* SkeletonCopyArray(const T* source, uint32_t count, size_t alignment, memory::Allocator& alloc)
 {
     T* copy = static_cast<T*>(alloc.Allocate(sizeof(T) * count, alignment));
-    std::memcpy(static_cast<void*>(copy), source, sizeof(T) * count);
+    if (copy != nullptr)
+        std::memcpy(static_cast<void*>(copy), source, sizeof(T) * count);
     return copy;
 }
 } // namespace
@@ -69,7 +71,10 @@ Skeleton* CreateSkeleton(const SkeletonNode* nodes, const uint32_t* ids, uint32_
     if (!CheckSkeleton(probe))
         return nullptr;
 
-    Skeleton* skeleton = new (alloc.Allocate(sizeof(Skeleton), alignof(Skeleton))) Skeleton();
+    void* block = alloc.Allocate(sizeof(Skeleton), alignof(Skeleton));
+    if (block == nullptr)
+        return nullptr;
+    Skeleton* skeleton = new (block) Skeleton();
     skeleton->m_Count = nodeCount;
     skeleton->m_AxesCount = axesCount;
     if (nodeCount != 0)
@@ -79,6 +84,13 @@ Skeleton* CreateSkeleton(const SkeletonNode* nodes, const uint32_t* ids, uint32_
     }
     if (axesCount != 0)
         skeleton->m_AxesArray.Set(SkeletonCopyArray(axes, axesCount, alignof(Axes), alloc));
+    // An allocator that ran out leaves no half-made skeleton behind.
+    if ((nodeCount != 0 && (skeleton->m_Node.IsNull() || skeleton->m_ID.IsNull())) ||
+        (axesCount != 0 && skeleton->m_AxesArray.IsNull()))
+    {
+        DestroySkeleton(skeleton, alloc);
+        return nullptr;
+    }
     return skeleton;
 }
 
@@ -97,11 +109,19 @@ void DestroySkeleton(Skeleton* skeleton, memory::Allocator& alloc)
 
 SkeletonPose* CreateSkeletonPose(const Skeleton* skeleton, memory::Allocator& alloc)
 {
-    SkeletonPose* pose = new (alloc.Allocate(sizeof(SkeletonPose), alignof(SkeletonPose))) SkeletonPose();
+    void* block = alloc.Allocate(sizeof(SkeletonPose), alignof(SkeletonPose));
+    if (block == nullptr)
+        return nullptr;
+    SkeletonPose* pose = new (block) SkeletonPose();
     pose->m_Count = skeleton->m_Count;
     if (pose->m_Count != 0)
     {
         xform* x = static_cast<xform*>(alloc.Allocate(sizeof(xform) * pose->m_Count, alignof(xform)));
+        if (x == nullptr)
+        {
+            alloc.Deallocate(pose);
+            return nullptr;
+        }
         for (uint32_t i = 0; i < pose->m_Count; ++i)
             new (x + i) xform();
         pose->m_X.Set(x);

@@ -60,12 +60,14 @@ bool CheckSkeleton(const Skeleton& skeleton);
 
 // A skeleton with nodes, identifiers and axes copied from the given arrays
 // (axes may be null when axesCount is 0). A description that fails
-// CheckSkeleton is refused: reported, and null returned.
+// CheckSkeleton is refused: reported, and null returned. Null too when the
+// allocator runs out (nothing stays allocated).
 Skeleton* CreateSkeleton(const SkeletonNode* nodes, const uint32_t* ids, uint32_t nodeCount, const Axes* axes,
                          uint32_t axesCount, memory::Allocator& alloc);
 void DestroySkeleton(Skeleton* skeleton, memory::Allocator& alloc);
 
 // One identity transform per node; no array for a skeleton without nodes.
+// Null when the allocator runs out.
 SkeletonPose* CreateSkeletonPose(const Skeleton* skeleton, memory::Allocator& alloc);
 void DestroySkeletonPose(SkeletonPose* pose, memory::Allocator& alloc);
 

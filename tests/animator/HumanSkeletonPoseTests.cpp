@@ -148,8 +148,12 @@ TEST_F(HumanSkeletonPoseFixture, SecondPoseGivesBonesAndGoalsWhileTheHipsFollowT
     EXPECT_NE(local->m_X[hips].q, localSecond->m_X[hips].q);
     EXPECT_EQ(local->m_X[0].t, localFirst->m_X[0].t); // the first pose's root
     for (uint32_t i = 1; i < humanoid.skeleton()->m_Count; ++i)
+    {
         if (int32_t(i) != hips)
+        {
             EXPECT_EQ(local->m_X[i].q, localSecond->m_X[i].q) << i;
+        }
+    }
     for (int g = 0; g < kHumanGoalCount; ++g)
     {
         EXPECT_EQ(both.m_GoalArray[g].m_X.t, onlySecond.m_GoalArray[g].m_X.t);

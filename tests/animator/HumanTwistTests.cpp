@@ -128,7 +128,9 @@ TEST_F(TwistFixture, CorrectActsOnlyFromTheStopAngle)
         ExpectSameRotation(GlobalQ(kLeftHand), handQ, 1e-5f);
         EXPECT_LT(DirectionAngle(BoneAxis(kLeftLowerArm), axis), 1e-3f) << iterations;
         if (iterations == 1)
+        {
             EXPECT_NEAR(Muscles(kLeftLowerArm).x, 0.0f, 0.01f);
+        }
     }
 }
 } // namespace

@@ -75,6 +75,20 @@ TEST_F(SkeletonFixture, PosesOfEmptyAndUnequalSkeletonsCopyTheCommonPart)
     DestroySkeletonPose(nullptr, alloc);
 }
 
+TEST_F(SkeletonFixture, AnAllocatorWithoutRoomGivesNull)
+{
+    Skeleton* five = Chain();
+    // Room for the pose record but not its transforms, then for nothing.
+    alignas(16) unsigned char small[sizeof(SkeletonPose) + 64];
+    memory::InPlaceAllocator tight(small, sizeof(small));
+    EXPECT_EQ(CreateSkeletonPose(five, tight), nullptr);
+    alignas(16) unsigned char tiny[sizeof(Skeleton) + 16];
+    memory::InPlaceAllocator none(tiny, sizeof(tiny));
+    EXPECT_EQ(BuildSkeleton(none, {{-1, -1}, {0, -1}}, {1, 2}), nullptr);
+    memory::InPlaceAllocator empty(tiny, 0);
+    EXPECT_EQ(CreateSkeletonPose(five, empty), nullptr);
+}
+
 TEST_F(SkeletonFixture, FindsNodesAndMapsBetweenSkeletons)
 {
     Skeleton* a = BuildSkeleton(alloc, {{-1, -1}, {0, -1}, {1, -1}, {0, -1}}, {7, 9, 9, 5});
