@@ -23,7 +23,7 @@ namespace
 {
 const float kToRadians = 0.0174532925f;
 
-float Length(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float LimbLength(const float4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // A neutral human pose (knees and elbows bent, see the builder) standing at
 // the origin, as the controller hands it to the inverse kinematics.
@@ -140,9 +140,9 @@ TEST_F(HumanIKFixture, WithoutAChestTheSpineTakesTheWholeBodyWeight)
 
 TEST_F(HumanIKFixture, LimbsReachTheirGoalsAndStraightenAtFullLength)
 {
-    const float a = Length(Pos(kLeftLowerArm) - Pos(kLeftUpperArm));
-    const float b = Length(Pos(kLeftHand) - Pos(kLeftLowerArm));
-    ASSERT_LT(Length(Pos(kLeftHand) - Pos(kLeftUpperArm)), 0.9f * (a + b)); // bent to start with
+    const float a = LimbLength(Pos(kLeftLowerArm) - Pos(kLeftUpperArm));
+    const float b = LimbLength(Pos(kLeftHand) - Pos(kLeftLowerArm));
+    ASSERT_LT(LimbLength(Pos(kLeftHand) - Pos(kLeftUpperArm)), 0.9f * (a + b)); // bent to start with
     const float4 direction = float4(-1.0f, -1.0f, 0.5f, 0.0f) * (1.0f / 1.5f);
     struct Case
     {
@@ -164,7 +164,7 @@ TEST_F(HumanIKFixture, LimbsReachTheirGoalsAndStraightenAtFullLength)
         goal.m_WeightT = 1.0f;
         Solve();
         const float4 reach = Pos(kLeftHand) - top;
-        EXPECT_NEAR(Length(reach), (a + b) * c.length, 1e-3f) << c.distance << " " << c.stretch;
+        EXPECT_NEAR(LimbLength(reach), (a + b) * c.length, 1e-3f) << c.distance << " " << c.stretch;
         EXPECT_LT(DirectionAngle(reach, direction), 1e-3f) << c.distance;
         ExpectNear4(Pos(kLeftUpperArm), top, 1e-6f);
     }
@@ -239,7 +239,7 @@ TEST_F(HumanIKFixture, HintTurnsTheElbowTowardItUnlessTheLimbIsStraight)
     // Bent arm: the elbow turns about the shoulder-hand axis toward the hint.
     SetUp();
     const float4 shoulder = Pos(kLeftUpperArm), hand = Pos(kLeftHand);
-    const float4 axis = (hand - shoulder) * (1.0f / Length(hand - shoulder));
+    const float4 axis = (hand - shoulder) * (1.0f / LimbLength(hand - shoulder));
     auto outward = [&](const float4& p) {
         const float4 d = p - shoulder;
         const float along = d.x * axis.x + d.y * axis.y + d.z * axis.z;

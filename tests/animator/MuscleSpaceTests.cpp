@@ -15,8 +15,8 @@ using gaitworktest::ExpectSameRotation;
 
 namespace
 {
-const float kDeg = 0.0174532925f;
-const float kPiF = 3.14159265f;
+const float kMuscleDeg = 0.0174532925f;
+const float kMusclePiF = 3.14159265f;
 
 // One node without axes and one with the given axes.
 struct MuscleFixture : ::testing::Test
@@ -84,8 +84,8 @@ TEST_F(MuscleFixture, LimitsAndSignsMapAnglesToMuscles)
         {"above, by the upper limit", -40, 60, 1, 30, 0.5f},
         {"an upper limit of 0", -40, 0, 1, 30, 0.0f},
         {"a lower limit of 0", 0, 60, 1, -20, 0.0f},
-        {"a positive lower limit keeps the angle", 10, 60, 1, -20, -20 * kDeg},
-        {"a negative upper limit keeps the angle", -40, -10, 1, 30, 30 * kDeg},
+        {"a positive lower limit keeps the angle", 10, 60, 1, -20, -20 * kMuscleDeg},
+        {"a negative upper limit keeps the angle", -40, -10, 1, 30, 30 * kMuscleDeg},
         {"sign -1 flips", -40, 60, -1, 30, -0.75f},
         {"sign -0 flips too", -40, 60, -0.0f, 30, -0.75f},
     };
@@ -93,16 +93,16 @@ TEST_F(MuscleFixture, LimitsAndSignsMapAnglesToMuscles)
     {
         for (int lane = 0; lane < 3; ++lane)
         {
-            Axes axes = Limited(c.lo * kDeg, c.hi * kDeg);
+            Axes axes = Limited(c.lo * kMuscleDeg, c.hi * kMuscleDeg);
             axes.m_Sgn[lane] = c.sign;
             Make(axes);
             const float4 axis(lane == 0 ? 1.0f : 0.0f, lane == 1 ? 1.0f : 0.0f, lane == 2 ? 1.0f : 0.0f, 0.0f);
-            const float4 m = Measure(AxisAngle(axis.x, axis.y, axis.z, c.degrees * kDeg));
+            const float4 m = Measure(AxisAngle(axis.x, axis.y, axis.z, c.degrees * kMuscleDeg));
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(m[k], k == lane ? c.muscle : 0.0f, 1e-5f) << c.what << " lane " << lane;
             // And back: the same rotation, the sign undone.
             if (c.muscle != 0.0f)
-                ExpectSameRotation(Apply(m), AxisAngle(axis.x, axis.y, axis.z, c.degrees * kDeg), 1e-4f);
+                ExpectSameRotation(Apply(m), AxisAngle(axis.x, axis.y, axis.z, c.degrees * kMuscleDeg), 1e-4f);
         }
     }
 }
@@ -119,8 +119,8 @@ TEST_F(MuscleFixture, MusclesRoundTripThroughEveryFramedType)
         axes.m_PreQ = pre;
         axes.m_PostQ = post;
         axes.m_Sgn = float4(1.0f, -1.0f, 1.0f, 1.0f);
-        axes.m_LimitMin = float4(-60 * kDeg, -50 * kDeg, -70 * kDeg, 0.0f);
-        axes.m_LimitMax = float4(80 * kDeg, 40 * kDeg, 90 * kDeg, 0.0f);
+        axes.m_LimitMin = float4(-60 * kMuscleDeg, -50 * kMuscleDeg, -70 * kMuscleDeg, 0.0f);
+        axes.m_LimitMax = float4(80 * kMuscleDeg, 40 * kMuscleDeg, 90 * kMuscleDeg, 0.0f);
         axes.m_Type = type;
         Make(axes);
         for (const float4& m : muscles)
@@ -129,7 +129,7 @@ TEST_F(MuscleFixture, MusclesRoundTripThroughEveryFramedType)
         ExpectSameRotation(Apply(float4()), quatNormalize(quatMul(pre, quatConj(post))), 1e-6f);
     }
     // Types 1 and 2 split the same rotation differently.
-    Axes one = Limited(-kPiF, kPiF, 1), two = Limited(-kPiF, kPiF, 2);
+    Axes one = Limited(-kMusclePiF, kMusclePiF, 1), two = Limited(-kMusclePiF, kMusclePiF, 2);
     Make(one);
     const float4 q = AxisAngle(1.0f, 0.5f, 0.5f, 1.0f);
     const float4 m1 = Measure(q);
@@ -161,19 +161,19 @@ TEST_F(MuscleFixture, EulerTypeTakesTheSingularFormsAtTheVerticalPitch)
     for (float roll : {0.0f, 0.5f, -1.0f})
     {
         // Pitch straight down, then straight up: t = +0.5 and -0.5.
-        const float4 down = quatMul(AxisAngle(0, 1, 0, -kPiF / 2), AxisAngle(1, 0, 0, roll));
+        const float4 down = quatMul(AxisAngle(0, 1, 0, -kMusclePiF / 2), AxisAngle(1, 0, 0, roll));
         const float4 a = Measure(down);
         EXPECT_EQ(a.y, -1.57079633f) << roll;
         EXPECT_EQ(a.z, 0.0f) << roll;
         EXPECT_NEAR(a.x, roll, 5e-3f);
 
-        const float4 up = quatMul(AxisAngle(0, 1, 0, kPiF / 2), AxisAngle(1, 0, 0, roll));
+        const float4 up = quatMul(AxisAngle(0, 1, 0, kMusclePiF / 2), AxisAngle(1, 0, 0, roll));
         const float4 b = Measure(up);
         EXPECT_EQ(b.y, 1.57079633f) << roll;
         EXPECT_EQ(b.z, 0.0f) << roll;
     }
     // Just inside the switch the general form runs.
-    const float4 near = Measure(quatMul(AxisAngle(0, 1, 0, -kPiF / 2 + 0.01f), AxisAngle(1, 0, 0, 0.3f)));
+    const float4 near = Measure(quatMul(AxisAngle(0, 1, 0, -kMusclePiF / 2 + 0.01f), AxisAngle(1, 0, 0, 0.3f)));
     EXPECT_NE(near.y, -1.57079633f);
 }
 
