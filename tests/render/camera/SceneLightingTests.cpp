@@ -460,7 +460,8 @@ TEST_F(SceneLightingTest, AmbientProbeAndDeviceAmbient)
 
 TEST_F(SceneLightingTest, AfterLoadRefreshesLightsOnlyForSettingsMadeAtRunTime)
 {
-    Light light;
+    // A light in the object registry, as one made at run time is.
+    Light& light = *new (AllocateWithLabel(sizeof(Light), 16, kMemBaseObject, 0, "", __LINE__)) Light();
     light.AssignNewInstanceID();
     light.m_Type = kLightDirectional;
     light.m_DrawHalo = false;
@@ -492,6 +493,7 @@ TEST_F(SceneLightingTest, AfterLoadRefreshesLightsOnlyForSettingsMadeAtRunTime)
     EXPECT_EQ(m_Settings->GetSun(), nullptr);
     m_Settings->m_Sun = PPtr<Light>(light.GetInstanceID());
     EXPECT_EQ(m_Settings->GetSun(), &light);
+    DestroySingleObject(&light);
 }
 
 // ---- Lightmap settings -------------------------------------------------------
@@ -617,6 +619,7 @@ TEST_F(LightmapMergeTest, AdditiveLoadAppendsWithinTheLimitAndShiftsIndices)
     m_Lightmaps->m_Lightmaps.resize(100);
     LightmapSettings* loaded = Loaded(200);
     const int loadedID = loaded->GetInstanceID();
+    Forget(loaded); // the merge destroys it
     MeshRenderer* shifted = LoadedRenderer(3, 5);
     MeshRenderer* none = LoadedRenderer(0xFFFE, 0xFFFF);
     MeshRenderer* noneStatic = LoadedRenderer(0xFFFF, 0xFFFE);
@@ -648,7 +651,9 @@ TEST_F(LightmapMergeTest, AdditiveLoadWithoutLightmapsOrWithoutCurrentSettings)
     // The loaded settings hold no lightmaps: no index moves, they are
     // destroyed.
     m_Lightmaps->m_Lightmaps.resize(4);
-    const int loadedID = Loaded(0)->GetInstanceID();
+    LightmapSettings* empty = Loaded(0);
+    const int loadedID = empty->GetInstanceID();
+    Forget(empty); // the merge destroys it
     MeshRenderer* renderer = LoadedRenderer(2, 1);
     LightmapSettings::OnSceneObjectsLoaded(nullptr, &m_Queue, 1);
     EXPECT_EQ(renderer->GetLightmapIndexRaw(0), 2);
