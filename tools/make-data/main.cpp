@@ -30,6 +30,7 @@
 #include "core/utility/PathNameUtility.h"
 #include "files/BuildSettings.h"
 #include "files/BuiltinResources.h"
+#include <cmath>
 #include "files/ResourceManager.h"
 #include "files/FileSystem.h"
 #include "files/PreloadData.h"
@@ -531,6 +532,29 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
     files.meshes = MakeBuiltinMeshes();
     for (const std::pair<int64_t, Mesh*>& mesh : files.meshes)
         files.resources.Add(mesh.second, mesh.first);
+    // The default spot cookie: a soft round falloff, full in the middle and
+    // clear from the edge of the inscribed circle on.
+    {
+        const int size = 32;
+        Texture2D* soft = static_cast<Texture2D*>(Make(ClassID::Texture2D, "Soft.psd"));
+        if (!soft->InitTexture(size, size, kTexFormatAlpha8, 0, 1))
+        {
+            DestroySingleObject(mapper);
+            return false;
+        }
+        uint8_t* texels = soft->GetTexData()->GetData();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float dx = (float(x) + 0.5f) / float(size) * 2.0f - 1.0f;
+                const float dy = (float(y) + 0.5f) / float(size) * 2.0f - 1.0f;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const float v = r >= 1.0f ? 0.0f : (1.0f - r) * (1.0f - r);
+                texels[y * size + x] = uint8_t(v * 255.0f + 0.5f);
+            }
+        soft->SetIsReadable(false);
+        files.resources.Add(soft, 10001);
+    }
 
     AddMainData(files, mapper, scripting);
     if (s_Scenes != SceneChoice::kGame)
