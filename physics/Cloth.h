@@ -12,6 +12,7 @@
 class CapsuleCollider;
 class SphereCollider;
 class Mesh;
+class Transform;
 class SkinnedMeshRenderer;
 
 // Per-particle constraint values: the largest float stands for none.
