@@ -155,6 +155,8 @@ Vector3f Light::GetForward() const
     return Vector3f(m_WorldToLight.Get(2, 0), m_WorldToLight.Get(2, 1), m_WorldToLight.Get(2, 2));
 }
 
+int Light::GetCookieInstanceID() const { return m_Cookie != nullptr ? m_Cookie->GetInstanceID() : 0; }
+
 void Light::AfterLoad(int loadMode)
 {
     // The cookie first: joining the light manager reads the light texture.

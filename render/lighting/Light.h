@@ -179,6 +179,8 @@ public:
     PPtr<Texture> m_CookieReference;
     PPtr<Object> m_FlareReference;
 
+    // The cookie's instance ID, 0 without one.
+    int GetCookieInstanceID() const;
     // After a read: the cookie resolved, every derived value recomputed.
     void AfterLoad(int loadMode) override;
     // The shadow resolution into -1..3; non-finite stored numbers become 0.
@@ -273,7 +275,7 @@ void Light::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(1);
     if (transfer.IsWriting())
-        m_CookieReference = PPtr<Texture>(m_Cookie);
+        m_CookieReference = PPtr<Texture>(GetCookieInstanceID());
     transfer.Transfer(m_Type, "m_Type");
     lightingtransfer::StoredColor color{m_Color};
     transfer.Transfer(color, "m_Color");
