@@ -124,6 +124,13 @@ struct StoredLightmapSettings
 
 bool Near(float a, float b, float tolerance = 1e-5f) { return std::fabs(a - b) <= tolerance; }
 
+int LinearColorSpace() { return 1; }
+struct ScopedLinearColorSpace
+{
+    ScopedLinearColorSpace() { SetActiveColorSpaceSource(&LinearColorSpace); }
+    ~ScopedLinearColorSpace() { SetActiveColorSpaceSource(nullptr); }
+};
+
 class SceneLightingTest : public RenderLoopTest
 {
 protected:
@@ -285,8 +292,8 @@ TEST_F(SceneLightingTest, RenderSettingsStoredFormInEveryBackEnd)
 
 TEST_F(SceneLightingTest, RenderSettingsUpgradesAndConsistency)
 {
-    RenderSettings::InitializeClass();
-    // Version 1: one ambient colour (stored as "m_Ambient") for all three,
+    // The class initialisation (run by the registry) registered the two old
+    // field names. Version 1: one ambient colour (stored as "m_Ambient") for all three,
     // flat mode; the old intensity name is read too.
     StoredRenderSettingsV1 v1;
     RenderSettings* read = Produce<RenderSettings>();
@@ -347,7 +354,6 @@ TEST_F(SceneLightingTest, RenderSettingsUpgradesAndConsistency)
         EXPECT_EQ(m_Settings->m_ReflectionBounces, c.expectBounces);
         EXPECT_EQ(m_Settings->m_DefaultReflectionResolution, c.expectResolution);
     }
-    GetNameConversionTable().Clear();
 }
 
 TEST_F(SceneLightingTest, FogOnTheDevice)
@@ -494,6 +500,56 @@ TEST_F(SceneLightingTest, AfterLoadRefreshesLightsOnlyForSettingsMadeAtRunTime)
     m_Settings->m_Sun = PPtr<Light>(light.GetInstanceID());
     EXPECT_EQ(m_Settings->GetSun(), &light);
     DestroySingleObject(&light);
+}
+
+// In linear colour space the colours go to linear before they are scaled,
+// the stored linear probe is used with the intensity made linear, the fog
+// colour is linear, and the dynamic lightmaps decode with (5, 1, 0, 0).
+TEST_F(SceneLightingTest, LinearColorSpaceConvertsColoursAndIntensity)
+{
+    ScopedLinearColorSpace linear;
+    RenderSettings& s = *m_Settings;
+    s.m_AmbientMode = kAmbientFlat;
+    s.m_AmbientSkyColor = ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f);
+    s.m_AmbientIntensity = 2.0f;
+    s.UpdateAmbientProbe();
+    SphericalHarmonicsL2 expected;
+    expected.SetZero();
+    expected.AddAmbientLight(ColorRGBAf(GammaToLinearSpace(0.5f) * 2.0f, GammaToLinearSpace(0.25f) * 2.0f, 2.0f, 2.0f));
+    for (int i = 0; i < 27; ++i)
+        EXPECT_TRUE(Near(s.GetAmbientProbe().sh[i], expected.sh[i])) << i;
+    // Unconverted for the deferred paths.
+    EXPECT_EQ(s.GetScaledAmbientColor().r, 1.0f);
+
+    s.m_AmbientMode = kAmbientCustom;
+    s.m_AmbientIntensity = 0.5f;
+    s.m_AmbientProbe.SetZero();
+    s.m_AmbientProbeInGamma.SetZero();
+    s.m_AmbientProbe.sh[9] = 1.0f;
+    s.m_AmbientProbeInGamma.sh[9] = 3.0f;
+    s.UpdateAmbientProbe();
+    EXPECT_TRUE(Near(s.GetAmbientProbe().sh[9], GammaToLinearSpace(0.5f)));
+
+    s.m_FogColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 0.25f);
+    s.ApplyFog();
+    EXPECT_TRUE(Near(Builtin("quarn_FogColor").x, GammaToLinearSpace(0.5f)));
+    EXPECT_EQ(Builtin("quarn_FogColor").w, 0.25f);
+
+    SetupLightmapDecodeValues(m_Lightmaps);
+    EXPECT_EQ(Builtin("quarn_DynamicLightmap_HDR"), Vector4f(5.0f, 1.0f, 0.0f, 0.0f));
+
+    // Version 5 data in linear space: the intensity of a mode other than
+    // trilight is converted to gamma too.
+    StoredRenderSettings old;
+    old.version = 5;
+    old.probe.SetZero();
+    RenderSettings* r = Produce<RenderSettings>();
+    r->ResetToDefaults();
+    LoadOld(old, *r);
+    EXPECT_TRUE(Near(r->m_AmbientIntensity, LinearToGammaSpace(0.5f)));
+    old.m_AmbientMode = kAmbientTrilight;
+    LoadOld(old, *r);
+    EXPECT_EQ(r->m_AmbientIntensity, 0.5f);
 }
 
 // ---- Lightmap settings -------------------------------------------------------
