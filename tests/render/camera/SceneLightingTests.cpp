@@ -456,6 +456,10 @@ TEST_F(SceneLightingTest, AmbientProbeAndDeviceAmbient)
     // The device: sky x 0.5 as fixed-function ambient, the three colours.
     s.m_AmbientGroundColor = ColorRGBAf(0.0f, 0.2f, 0.0f, 1.0f);
     s.SetupAmbient();
+    EXPECT_EQ(m_LoopDevice->ambient.r, 0.1f);
+    EXPECT_EQ(m_LoopDevice->ambient.g, 0.075f);
+    EXPECT_EQ(m_LoopDevice->ambient.b, 0.05f);
+    EXPECT_EQ(m_LoopDevice->ambient.a, 0.25f);
     EXPECT_EQ(Builtin("quarn_AmbientSky"), Vector4f(0.2f, 0.15f, 0.1f, 0.5f));
     EXPECT_EQ(Builtin("quarn_AmbientGround"), Vector4f(0.0f, 0.1f, 0.0f, 0.5f));
     EXPECT_EQ(Builtin("quarn_AmbientEquator"), Vector4f(0.2f, 0.15f, 0.1f, 0.5f));
