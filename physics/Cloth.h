@@ -12,6 +12,7 @@
 class CapsuleCollider;
 class SphereCollider;
 class Mesh;
+class Transform;
 class SkinnedMeshRenderer;
 class Transform;
 

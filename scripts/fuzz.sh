@@ -37,6 +37,7 @@ fuzzers=(
   "particle_system_fuzzer particles_tests ParticleSystemFuzzRegression.*"
   "texture_fuzzer render_tests TextureFuzzRegression.*"
   "renderers_fuzzer render_tests RenderersFuzzRegression.*"
+  "lighting_fuzzer render_camera_tests LightingFuzzRegression.*"
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
   "web_fuzzer net_tests WebFuzzRegression.*"
   "match_reply_fuzzer net_matchmaking_tests MatchReplyFuzzRegression.*"

@@ -1,6 +1,7 @@
 // Lens flares: per-camera fades from a visibility test towards each light,
 // and the chains of camera-facing quads drawn from the dynamic vertex buffer.
 #include "render/camera/FlareManager.h"
+#include "render/lighting/RenderSettings.h"
 #include "core/math/ColorSpace.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/math/Ray.h"
@@ -318,8 +319,10 @@ void FlareManager::DrawFlareElements(FlareAsset& flare, const FlareEntry& entry,
         const float length = std::sqrt(lengthSquared);
         d = Vector3f(p.x / length, p.y / length, 0);
     }
-    // Fog needs the scene's fog settings, which the render settings do not
-    // hold yet: no fog dims a flare.
+    // A flare that uses fog is dimmed by the scene's fog at its depth.
+    if (flare.useFog)
+        if (const RenderSettings* settings = GetRenderSettingsPtr())
+            b *= 1.0f - settings->CalcFogFactor(p.z);
 
     GfxDevice& device = GetGfxDevice();
     DynamicVBO& vbo = device.GetDynamicVBO();

@@ -105,9 +105,9 @@ void SetupDeferredFrameConstants(const Camera& camera, Vector4f& shadowFade)
     CalculateShadowFadeParams(camera, shadowFade, 1.0f, shadowDistance, sphereRadius);
     SetDeferredBuiltinVector(device, "quarn_ShadowFadeCenterAndType", centreAndType);
     SetDeferredBuiltinVector(device, "quarn_LightmapFade", shadowFade);
-    // The scene's scaled ambient colour comes with the scene lighting data;
-    // until then the ambient term is black.
-    ColorRGBAf ambient(0, 0, 0, 0);
+    // The scene's sky colour times its ambient intensity.
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    ColorRGBAf ambient = settings != nullptr ? settings->GetScaledAmbientColor() : ColorRGBAf(0, 0, 0, 0);
     if (GetActiveColorSpace() == 1)
     {
         ambient.r = GammaToLinearSpace(ambient.r);

@@ -211,9 +211,16 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, Shadow
         {
             // After deferred shading the forward objects are drawn without
             // fog; the scene's fog is back afterwards.
+            RenderSettings* settings = GetRenderSettingsPtr();
+            const bool fog = settings != nullptr && settings->GetUseFog();
             const int fogMode = RenderSettings::GetCurrentFogMode();
             if (renderPath == Camera::kRenderPathDeferred)
-                RenderSettings::SetCurrentFogMode(0);
+            {
+                if (settings != nullptr)
+                    settings->SetUseFog(false);
+                else
+                    RenderSettings::SetCurrentFogMode(0);
+            }
             RenderForwardObjects(loop, leftovers, true, true, results.activeLights, false);
             // The leftovers join the path's depth-normals texture; the depth
             // texture already has their depth from the path's own pass.
@@ -221,7 +228,10 @@ void DoRenderLoop(RenderLoop& loop, int renderPath, CullResults& results, Shadow
                                              leftovers.data(), leftovers.size(), results.replacementShader,
                                              results.replacementTagID, outputs.separateDepthTexture, true, 2,
                                              GetGlobalShaderProperties());
-            RenderSettings::SetCurrentFogMode(fogMode);
+            if (renderPath == Camera::kRenderPathDeferred && settings != nullptr)
+                settings->SetUseFog(fog);
+            else
+                RenderSettings::SetCurrentFogMode(fogMode);
         }
     }
     else

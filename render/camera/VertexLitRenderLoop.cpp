@@ -178,13 +178,16 @@ void BuildEntries(VertexLitRun& run, RenderLoop& loop, RenderObjectList& objects
     const uint32_t availableOptions = quality != nullptr && quality->GetCurrent().softVegetation ? 1u : 0u;
     // The device layer reports no RGBM lightmap support.
     const bool rgbm = false;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     SyncFence(results.objectLightsFence);
     for (size_t i = 0; i < objects.size(); ++i)
     {
         RenderObject& object = objects[i];
-        // The scene's lightmap table is not stored yet: no lightmap entry has
-        // a texture, so no object counts as lightmapped.
-        const bool lightmapped = false;
+        // Lightmapped when the entry of its static index (the empty entry past
+        // the table) has a lightmap texture.
+        const uint32_t staticIndex = object.lightmapIndices & 0xFFFF;
+        const bool lightmapped = lightmaps != nullptr && staticIndex < 0xFFFE &&
+                                 lightmaps->GetLightmapEntry(staticIndex).lightmap.IsValid();
         const Lumaform::RuntimeShader* parsed = object.shader != nullptr ? object.shader->GetParsedForm() : nullptr;
         int subShader = object.subShader & RenderObject::kSubShaderMask;
         if (subShader == RenderObject::kSubShaderNotChosen)

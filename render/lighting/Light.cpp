@@ -19,7 +19,10 @@
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
 #include "scene/Transform.h"
+#include <algorithm>
 #include <cmath>
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(Light)
 
 namespace
 {
@@ -32,11 +35,6 @@ void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value
     int index = -1;
     if (FindBuiltinVectorParam(name, &index))
         device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
-const RenderSettings* GetRenderSettingsPtr()
-{
-    return static_cast<const RenderSettings*>(GetManagerPtrFromTable(kRenderSettingsSlot));
 }
 } // namespace
 
@@ -155,6 +153,30 @@ Vector3f Light::GetForward() const
 {
     // Row 2 of the world-to-light rotation is the light's z axis in world space.
     return Vector3f(m_WorldToLight.Get(2, 0), m_WorldToLight.Get(2, 1), m_WorldToLight.Get(2, 2));
+}
+
+int Light::GetCookieInstanceID() const { return m_Cookie != nullptr ? m_Cookie->GetInstanceID() : 0; }
+
+void Light::AfterLoad(int loadMode)
+{
+    // The cookie first: joining the light manager reads the light texture.
+    m_Cookie = m_CookieReference.DereferenceChecked();
+    Precalc();
+    Super::AfterLoad(loadMode);
+}
+
+void Light::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // Stored values come from scene files: the shadow resolution shifts the
+    // map size, so it stays within -1..3.
+    if (m_ShadowResolution < -1 || m_ShadowResolution > 3)
+        m_ShadowResolution = -1;
+    float* values[] = {&m_Intensity, &m_Range, &m_SpotAngle, &m_CookieSize, &m_ShadowStrength,
+                       &m_ShadowBias, &m_ShadowNormalBias, &m_BounceIntensity};
+    for (float* value : values)
+        if (!std::isfinite(*value))
+            *value = 0.0f;
 }
 
 void Light::Precalc()

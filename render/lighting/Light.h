@@ -9,6 +9,9 @@
 #include "gfx/device/RenderingCommandBuffer.h"
 #include "scene/Behaviour.h"
 #include "scene/ClassIDs.h"
+#include "scene/PPtr.h"
+#include "render/lighting/LightingTransfer.h"
+#include "serialize/ObjectTransfers.h"
 #include <cstdint>
 
 // Lights have a persistent class ID but stay out of the player's class
@@ -170,6 +173,25 @@ public:
     GfxVertexLight m_FixedFunctionLight;
     bool m_FixedFunctionCacheValid = false;
 
+    // The stored references of the cookie and the flare; the cookie is
+    // resolved into m_Cookie after a load. No flare asset class is stored in
+    // this player, so the flare reference is kept as read.
+    PPtr<Texture> m_CookieReference;
+    PPtr<Object> m_FlareReference;
+
+    // The cookie's instance ID, 0 without one.
+    int GetCookieInstanceID() const;
+    // After a read: the cookie resolved, every derived value recomputed.
+    void AfterLoad(int loadMode) override;
+    // The shadow resolution into -1..3; non-finite stored numbers become 0.
+    void CheckConsistency() override;
+
+    // Stored form: the behaviour's fields, then the light's in the order the
+    // renderer reads them.
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    QUARN_DECLARE_OBJECT_TRANSFERS
+
     // Command buffers attached to the light's events: 0 before and 1 after
     // the shadow map, 2 before and 3 after the screen-space shadow mask.
     enum { kLightEventCount = 4 };
@@ -246,3 +268,35 @@ void SetLightScissorRect(const Rectf& lightRect, const Rectf& cameraPixelRect, b
 void RestoreScissorRect(bool wasEnabled, const RectInt& rect, GfxDevice& device);
 // The current quality level's soft-vegetation flag.
 bool GetSoftVegetationEnabled();
+
+template<class TransferFunction>
+void Light::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(1);
+    if (transfer.IsWriting())
+        m_CookieReference = PPtr<Texture>(GetCookieInstanceID());
+    transfer.Transfer(m_Type, "m_Type");
+    lightingtransfer::StoredColor color{m_Color};
+    transfer.Transfer(color, "m_Color");
+    transfer.Transfer(m_Intensity, "m_Intensity");
+    transfer.Transfer(m_Range, "m_Range");
+    transfer.Transfer(m_SpotAngle, "m_SpotAngle");
+    transfer.Transfer(m_CookieSize, "m_CookieSize");
+    transfer.Transfer(m_ShadowType, "m_ShadowType");
+    transfer.Transfer(m_ShadowResolution, "m_ShadowResolution");
+    transfer.Transfer(m_ShadowStrength, "m_ShadowStrength");
+    transfer.Transfer(m_ShadowBias, "m_ShadowBias");
+    transfer.Transfer(m_ShadowNormalBias, "m_ShadowNormalBias");
+    transfer.Transfer(m_CookieReference, "m_Cookie");
+    transfer.TransferWithTypeName(m_FlareReference, "m_Flare", "PPtr<Flare>");
+    transfer.Transfer(m_DrawHalo, "m_DrawHalo");
+    transfer.Align();
+    lightingtransfer::StoredMask mask{m_CullingMask};
+    transfer.Transfer(mask, "m_CullingMask");
+    transfer.Transfer(m_RenderMode, "m_RenderMode");
+    transfer.Transfer(m_LightmappingMode, "m_Lightmapping");
+    transfer.Transfer(m_BounceIntensity, "m_BounceIntensity");
+    transfer.Transfer(m_ActuallyLightmapped, "m_ActuallyLightmapped");
+    transfer.Align();
+}

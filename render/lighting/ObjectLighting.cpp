@@ -1,4 +1,6 @@
 #include "render/lighting/ObjectLighting.h"
+#include "render/lighting/LightmapSettings.h"
+#include "render/textures/Texture.h"
 #include "core/math/ColorSpace.h"
 #include "core/math/SphericalHarmonicsL2.h"
 #include "gfx/device/BuiltinShaderParams.h"
@@ -302,42 +304,69 @@ void ResetShadowKeywords(GlobalShaderProperties& state)
     state.keywords.Enable(kKeywordShadowsOff);
 }
 
+namespace
+{
+void BindLightmapTexture(const char* name, TextureID id)
+{
+    int slot = -1;
+    if (!FindBuiltinTexture(name, &slot) || !IsGfxDevice() || slot < 0 || slot >= kBuiltinTextureCount)
+        return;
+    // The entry holds identifiers: a texture object that is known binds with
+    // its dimension, any other identifier as a 2D texture.
+    if (Texture* texture = id.IsValid() ? Texture::FindTextureByID(id) : nullptr)
+        SetBuiltinTextureSlot(slot, texture, -1, -1);
+    else
+        GetGfxDevice().GetBuiltinTexEnv(slot).AssignTexture(id, id.IsValid() ? Lumaform::kTexDim2D : Lumaform::kTexDimNone,
+                                                             nullptr, nullptr);
+}
+} // namespace
+
 void SetupRendererLightmaps(const LightmapSettings* settings, uint16_t staticIndex, uint16_t dynamicIndex,
                             GlobalShaderProperties& state)
 {
-    (void)settings;
     ShaderKeywordSet& keywords = state.keywords;
     for (int keyword = kKeywordLightmapOff; keyword <= kKeywordDynamicLightmapOn; ++keyword)
         keywords.Disable(keyword);
-    // No lightmaps mode is stored: a lightmapped object uses plain lightmaps.
-    keywords.Enable(kKeywordDirLightmapOff);
-    keywords.Enable(staticIndex >= 0xFFFE ? kKeywordLightmapOff : kKeywordLightmapOn);
-    keywords.Enable(dynamicIndex >= 0xFFFE ? kKeywordDynamicLightmapOff : kKeywordDynamicLightmapOn);
-    if (staticIndex < 0xFFFE)
+    // Both indices are unsigned: 0xFFFE and 0xFFFF mean no lightmap.
+    const bool hasStatic = staticIndex < 0xFFFE;
+    const bool hasDynamic = dynamicIndex < 0xFFFE;
+    const int mode = settings != nullptr ? settings->GetLightmapsMode() : 0;
+    int directional = kKeywordDirLightmapOff;
+    if (hasStatic || hasDynamic)
+        directional = mode == 2 ? kKeywordDirLightmapSeparate : mode == 1 ? kKeywordDirLightmapCombined
+                                                                          : kKeywordDirLightmapOff;
+    keywords.Enable(directional);
+    keywords.Enable(hasStatic ? kKeywordLightmapOn : kKeywordLightmapOff);
+    keywords.Enable(hasDynamic ? kKeywordDynamicLightmapOn : kKeywordDynamicLightmapOff);
+    if (hasStatic)
     {
-        int slot = -1;
-        if (FindBuiltinTexture("quarn_Lightmap", &slot))
-            SetBuiltinTextureSlot(slot, nullptr, -1, -1);
-        if (FindBuiltinTexture("quarn_LightmapInd", &slot))
-            SetBuiltinTextureSlot(slot, nullptr, -1, -1);
+        static const LightmapEntry kEmpty = {TextureID(0), TextureID(0)};
+        const LightmapEntry& entry = settings != nullptr ? settings->GetLightmapEntry(staticIndex) : kEmpty;
+        BindLightmapTexture("quarn_Lightmap", entry.lightmap);
+        BindLightmapTexture("quarn_LightmapInd", entry.indirectLightmap);
     }
-    if (dynamicIndex < 0xFFFE)
+    if (hasDynamic)
     {
-        int slot = -1;
-        if (FindBuiltinTexture("quarn_DynamicLightmap", &slot))
-            SetBuiltinTextureSlot(slot, nullptr, -1, -1);
+        static const DynamicLightmapEntry kEmpty = {TextureID(0), TextureID(0), TextureID(0)};
+        const DynamicLightmapEntry& entry =
+            settings != nullptr ? settings->GetDynamicLightmapEntry(dynamicIndex) : kEmpty;
+        BindLightmapTexture("quarn_DynamicLightmap", entry.lightmap);
+        if (mode == 1 || mode == 2)
+            BindLightmapTexture("quarn_DynamicDirectionality", entry.directionality);
+        if (mode == 2)
+            BindLightmapTexture("quarn_DynamicNormal", entry.normal);
     }
 }
 
 void SetupLightmapDecodeValues(const LightmapSettings* settings)
 {
-    (void)settings;
     if (!IsGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     static const int lightmapHDR = LookupBuiltinVector("quarn_Lightmap_HDR");
     static const int dynamicHDR = LookupBuiltinVector("quarn_DynamicLightmap_HDR");
-    SetBuiltinVector(device, lightmapHDR, GetTextureDecodeValues(0, false, 1.0f));
+    SetBuiltinVector(device, lightmapHDR,
+                     settings != nullptr ? settings->GetLightmapDecodeValues() : GetTextureDecodeValues(0, false, 1.0f));
     SetBuiltinVector(device, dynamicHDR, Vector4f(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.45454547f, 0.0f, 0.0f));
 }
 

@@ -101,16 +101,16 @@ void SetLightKeyword(const Light& light, GlobalShaderProperties& state);
 // Selects "SHADOWS_OFF": clears every shadow keyword and sets that one.
 void ResetShadowKeywords(GlobalShaderProperties& state);
 
-// The lightmap keywords of a renderer from its static and dynamic lightmap
-// indices (0xFFFE and above: none). The scene's lightmap tables are not
-// stored yet, so a lightmapped renderer binds the empty lightmap entry (the
-// default textures).
+// The lightmap keywords and textures of a renderer from its static and
+// dynamic lightmap indices (0xFFFE and above: none): the directional keyword
+// by the settings' lightmaps mode, the textures from the settings' baked and
+// dynamic entries (the empty entry past the end of a table).
 void SetupRendererLightmaps(const LightmapSettings* settings, uint16_t staticIndex, uint16_t dynamicIndex,
                             GlobalShaderProperties& state);
 // "quarn_Lightmap_HDR" and "quarn_DynamicLightmap_HDR" from the lightmap
-// settings: without baked lightmaps the decode values of an unencoded
-// texture, and (5, e, 0, 0) with e = 1 in linear colour space, 0.45454547 in
-// gamma space.
+// settings: the first baked lightmap's decode values (those of an unencoded
+// texture without one), and (5, e, 0, 0) with e = 0.45454547 in gamma colour
+// space, 1 otherwise.
 void SetupLightmapDecodeValues(const LightmapSettings* settings);
 
 // The world matrix, then front-face inversion from bit 2 of the type.

@@ -20,7 +20,7 @@ bool ObjectReflectionProbe::operator==(const ObjectReflectionProbe& o) const
 
 ReflectionProbes::ReflectionProbes() : m_DefaultTexture(0), m_DefaultIntensity(1.0f) {}
 
-void ReflectionProbes::SetDefaultReflection(TextureID texture, float intensity)
+void ReflectionProbes::SetDefaultTexture(TextureID texture, float intensity)
 {
     m_DefaultTexture = texture;
     m_DefaultIntensity = intensity;

@@ -49,7 +49,7 @@ public:
 
     // The default reflection texture (0: the built-in black cube) and its
     // intensity; the default record follows them.
-    void SetDefaultReflection(TextureID texture, float intensity);
+    void SetDefaultTexture(TextureID texture, float intensity);
     float GetDefaultReflectionIntensity() const { return m_DefaultIntensity; }
     // Both entries the default entry: centre 0, infinite extents, the
     // default texture with its decode values, position 0, no box

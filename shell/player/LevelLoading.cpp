@@ -225,6 +225,26 @@ void IntegrateAdditiveLevel(const std::string& levelName, AfterLoadQueue& queue,
 
 void IntegrateFirstLevel(AfterLoadQueue& queue)
 {
+    // The level managers made from code at start-up give way to the ones the
+    // first scene brings, so that each class has one manager.
+    for (int slot = kGlobalManagerCount; slot < kManagerSlotCount; ++slot)
+    {
+        Object* manager = GetManagerPtrFromTable(slot);
+        if (manager == nullptr || !manager->IsDerivedFromClassID(ClassID::LevelGameManager))
+            continue;
+        bool replaced = false;
+        for (int bucket = 0; bucket < AfterLoadQueue::kBucketCount && !replaced; ++bucket)
+            for (const AfterLoadQueue::Entry& entry : queue.GetBucket(bucket))
+                if (entry.classID == manager->GetClassID() && entry.object != manager)
+                {
+                    replaced = true;
+                    break;
+                }
+        if (!replaced)
+            continue;
+        SetManagerInTable(slot, nullptr);
+        DestroyObjectWithChecks(manager, false);
+    }
     AwakeLoadedObjects("mainData", queue, 2, true);
     RunDelayedCallsAfterLoading();
 }

@@ -30,6 +30,7 @@
 #include "core/utility/PathNameUtility.h"
 #include "files/BuildSettings.h"
 #include "files/BuiltinResources.h"
+#include <cmath>
 #include "files/ResourceManager.h"
 #include "files/FileSystem.h"
 #include "files/PreloadData.h"
@@ -38,6 +39,8 @@
 #include "render/camera/Camera.h"
 #include "render/camera/GraphicsSettings.h"
 #include "render/camera/RenderTexture.h"
+#include "render/lighting/LightmapSettings.h"
+#include "render/lighting/RenderSettings.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
 #include "render/mesh/MeshRenderer.h"
@@ -237,8 +240,8 @@ Quarn::Material* AddMaterial(DataFiles& files, const char* name, Shader* shader,
 
 // A root object drawing a built-in mesh with one material of the shared
 // assets.
-void AddDrawnObject(DataFiles& files, const char* name, const Vector3f& position, const char* meshName,
-                    Quarn::Material* material, int64_t materialID)
+MeshRenderer* AddDrawnObject(DataFiles& files, const char* name, const Vector3f& position, const char* meshName,
+                             Quarn::Material* material, int64_t materialID)
 {
     GameObject* object = AddGameObject(files.main, name, position);
     const std::pair<int64_t, Mesh*>* mesh = files.FindMesh(meshName);
@@ -253,6 +256,7 @@ void AddDrawnObject(DataFiles& files, const char* name, const Vector3f& position
     renderer->SetMaterialID(0, material->GetInstanceID());
     files.main.ReferTo(files.shared, *material, materialID);
     files.main.Add(renderer);
+    return renderer;
 }
 
 // The render check: the main camera clears to a solid colour; four quads
@@ -260,6 +264,11 @@ void AddDrawnObject(DataFiles& files, const char* name, const Vector3f& position
 // PVRTC_RGBA4 and ETC2_RGB (blocks made here) and over the render texture of
 // an off-screen camera, which only clears it to yellow.
 const ColorRGBAf kRenderCheckClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+// The render check's flat ambient sky colour, its one baked lightmap's
+// colour and the albedo of the quad drawn with it.
+const ColorRGBAf kRenderCheckAmbientSky(0.4f, 0.4f, 0.4f, 1.0f);
+const uint8_t kRenderCheckLightmap[4] = {128, 255, 64, 255};
+const uint8_t kRenderCheckLightmappedAlbedo[4] = {255, 128, 255, 255};
 
 // An 8 x 8 texture of the format in the shared assets, its data the block
 // repeated.
@@ -286,9 +295,27 @@ void AddCamera(FileContents& main, GameObject* object, const ColorRGBAf& clearCo
     main.Add(camera);
 }
 
-void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera)
+// The scene's render and lightmap settings with their defaults; scenes with
+// nothing for the real-time GI to solve have it off.
+std::pair<RenderSettings*, LightmapSettings*> AddSceneLighting(FileContents& scene, bool realtimeGI)
+{
+    RenderSettings* render = static_cast<RenderSettings*>(Make(ClassID::RenderSettings));
+    render->ResetToDefaults();
+    LightmapSettings* lightmaps = static_cast<LightmapSettings*>(Make(ClassID::LightmapSettings));
+    lightmaps->ResetToDefaults();
+    lightmaps->m_GISettings.m_EnableRealtimeLightmaps = realtimeGI;
+    scene.Add(render);
+    scene.Add(lightmaps);
+    return {render, lightmaps};
+}
+
+void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSettings& render,
+                           LightmapSettings& lightmaps)
 {
     AddCamera(files.main, mainCamera, kRenderCheckClearColor);
+    // Flat ambient: diffuse objects take the sky colour times 0.5.
+    render.m_AmbientMode = kAmbientFlat;
+    render.m_AmbientSkyColor = kRenderCheckAmbientSky;
 
     RenderTexture* target = static_cast<RenderTexture*>(Make(ClassID::RenderTexture, "Offscreen Target"));
     target->SetWidth(16);
@@ -333,6 +360,22 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera)
     Quarn::Material* material = AddMaterial(files, "Render Texture Quad", unlit, materialID);
     material->SetTexture(mainTex, target);
     AddDrawnObject(files, "Render Texture Quad", Vector3f(0.0f, 4.0f, 0.0f), "Quad.fbx", material, materialID);
+
+    // One baked lightmap of one colour, and a diffuse quad drawn with it.
+    Texture2D* lightmap = AddBlockTexture(files, "Baked Lightmap",
+                                          kTexFormatRGBA32, std::vector<uint8_t>(kRenderCheckLightmap, kRenderCheckLightmap + 4));
+    LightmapData data;
+    data.m_Lightmap = PPtr<Texture2D>(lightmap->GetInstanceID());
+    lightmaps.m_Lightmaps.push_back(data);
+    files.main.ReferTo(files.shared, *lightmap, files.shared.LocalIDOf(*lightmap));
+    int64_t lightmappedID = 0;
+    Quarn::Material* lightmapped =
+        AddMaterial(files, "Lightmapped Quad", FindLoaded(files.shaders, "Legacy Shaders/Diffuse"), lightmappedID);
+    lightmapped->SetTexture(mainTex, AddBlockTexture(files, "Lightmapped Quad", kTexFormatRGBA32,
+                                                     std::vector<uint8_t>(kRenderCheckLightmappedAlbedo,
+                                                                          kRenderCheckLightmappedAlbedo + 4)));
+    AddDrawnObject(files, "Lightmapped Quad", Vector3f(-1.5f, 4.0f, 0.0f), "Quad.fbx", lightmapped, lightmappedID)
+        ->SetLightmapIndex(0, 0);
 }
 
 // The sticks of four controllers as the input package reads them: axes
@@ -438,6 +481,8 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
     int64_t unlitID = 0;
     Quarn::Material* diffuse = AddMaterial(files, "Diffuse", FindLoaded(files.shaders, "Legacy Shaders/Diffuse"), diffuseID);
     Quarn::Material* unlit = AddMaterial(files, "Unlit Texture", FindLoaded(files.shaders, "Unlit/Texture"), unlitID);
+    if (s_Scenes != SceneChoice::kRenderCheck)
+        AddSceneLighting(main, false);
     if (s_Scenes == SceneChoice::kEmpty)
         return;
     if (s_Scenes == SceneChoice::kInputCheck)
@@ -449,7 +494,11 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
     AddDrawnObject(files, "Cube", Vector3f(-1.5f, 2.0f, 0.0f), "Cube.fbx", diffuse, diffuseID);
     AddDrawnObject(files, "Quad", Vector3f(1.5f, 2.0f, 0.0f), "Quad.fbx", unlit, unlitID);
     if (s_Scenes == SceneChoice::kRenderCheck)
-        AddRenderCheckObjects(files, AddGameObject(main, "Main Camera", Vector3f(0.0f, 1.0f, -10.0f)));
+    {
+        const auto [render, lightmaps] = AddSceneLighting(main, true);
+        AddRenderCheckObjects(files, AddGameObject(main, "Main Camera", Vector3f(0.0f, 1.0f, -10.0f)), *render,
+                              *lightmaps);
+    }
 }
 
 // The default font: a dynamic font over the font file the build names, with
@@ -531,6 +580,29 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
     files.meshes = MakeBuiltinMeshes();
     for (const std::pair<int64_t, Mesh*>& mesh : files.meshes)
         files.resources.Add(mesh.second, mesh.first);
+    // The default spot cookie: a soft round falloff, full in the middle and
+    // clear from the edge of the inscribed circle on.
+    {
+        const int size = 32;
+        Texture2D* soft = static_cast<Texture2D*>(Make(ClassID::Texture2D, "Soft.psd"));
+        if (!soft->InitTexture(size, size, kTexFormatAlpha8, 0, 1))
+        {
+            DestroySingleObject(mapper);
+            return false;
+        }
+        uint8_t* texels = soft->GetTexData()->GetData();
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const float dx = (float(x) + 0.5f) / float(size) * 2.0f - 1.0f;
+                const float dy = (float(y) + 0.5f) / float(size) * 2.0f - 1.0f;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const float v = r >= 1.0f ? 0.0f : (1.0f - r) * (1.0f - r);
+                texels[y * size + x] = uint8_t(v * 255.0f + 0.5f);
+            }
+        soft->SetIsReadable(false);
+        files.resources.Add(soft, 10001);
+    }
 
     AddMainData(files, mapper, scripting);
     if (s_Scenes != SceneChoice::kGame)
@@ -562,6 +634,7 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         game.quad = {quad->second, &files.resources, quad->first};
     if (!BuildGameContent(game))
         return false;
+    AddSceneLighting(files.level, false);
     // The resource index of mainData: the paths scripts load, which refer to
     // the main scene's assets.
     if (files.resourceManager != nullptr && !game.resourcePaths.empty())

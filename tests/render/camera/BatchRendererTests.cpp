@@ -234,7 +234,7 @@ TEST(ReflectionProbesTest, WithoutProbesObjectsGetTheDefaultRecord)
     EXPECT_EQ(record.blendWeight, 1.0f);
     EXPECT_EQ(record.probes[0], probes.GetDefaultRecord().probes[0]);
     // The default intensity scales the decode values.
-    probes.SetDefaultReflection(TextureID(0), 2.0f);
+    probes.SetDefaultTexture(TextureID(0), 2.0f);
     EXPECT_FLOAT_EQ(probes.GetDefaultRecord().probes[0].hdrDecode.x, 2.0f);
 }
 } // namespace

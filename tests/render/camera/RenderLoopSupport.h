@@ -46,6 +46,9 @@ class LoopDevice : public TargetDevice
 {
 public:
     void SetSRGBWrite(bool enable) override { srgbWrite = enable; }
+    // The last fixed-function ambient colour.
+    void SetAmbient(const ColorRGBAf& color) override { ambient = color; }
+    ColorRGBAf ambient = ColorRGBAf(0, 0, 0, 0);
     // With a detail log, clears (flags, red, the active texture's name) and
     // render states are written there with their values too.
     std::vector<std::string>* detail = nullptr;

@@ -5,6 +5,7 @@
 #include "gfx/device/RenderingCommandBuffer.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/shaders/ShaderTags.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include <cmath>
 
 namespace

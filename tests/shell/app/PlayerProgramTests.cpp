@@ -140,6 +140,13 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
         EXPECT_TRUE(near(at(corner[0], corner[1]), clear)) << "corner " << text(at(corner[0], corner[1]));
     const float halfHeight = 10.0f * std::tan(30.0f * 3.14159265f / 180.0f);
     const float halfWidth = halfHeight * float(width) / float(height);
+    // The scene's flat ambient sky (0.4) reaches the diffuse cube as the
+    // fixed-function ambient, sky x 0.5; the lightmapped quad shows its
+    // albedo (255, 128, 255) times its one-colour lightmap (128, 255, 64),
+    // an unencoded texture decoding to itself.
+    const int ambient = int(0.4f * 0.5f * 255.0f + 0.5f);
+    auto lit = [](int albedo, int lightmap) { return int(float(albedo) * float(lightmap) / 255.0f + 0.5f); };
+    const RGB lightmapped = {lit(255, 128), lit(128, 255), lit(255, 64)};
     struct Object
     {
         const char* name;
@@ -151,6 +158,8 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
         {"ETC2 quad", 1.5f, -1.5f, {18, 18, 233}},
         {"render texture quad", 0.0f, 4.0f, {255, 255, 0}},
         {"untextured unlit quad", 1.5f, 2.0f, {255, 255, 255}},
+        {"diffuse cube", -1.5f, 2.0f, {ambient, ambient, ambient}},
+        {"lightmapped quad", -1.5f, 4.0f, lightmapped},
     };
     for (const Object& object : objects)
     {

@@ -3,7 +3,10 @@
 // normals taken to world space) plus the ambient light; each further pixel
 // light adds its colour times N.L per pixel, attenuated through
 // _LightTexture0 at the light-space position from _LightMatrix0 (the falloff
-// ramp for point lights, the cookie for the others).
+// ramp for point lights, the cookie for the others). A lightmapped object
+// (LIGHTMAP_ON) shows the texture times the colour times its decoded baked
+// lightmap, read at the texture coordinates placed by quarn_LightmapST (the
+// built-in meshes carry one set of coordinates).
 Shader "Legacy Shaders/Diffuse" {
 Properties {
  _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -87,10 +90,78 @@ void main() {
 #endif
 "
    }
+   SubProgram "gles " { Keywords { "LIGHTMAP_ON" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_LightmapST;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main() {
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * quarn_LightmapST.xy + quarn_LightmapST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform sampler2D quarn_Lightmap;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_Lightmap_HDR;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  mediump vec3 baked = texture2D(quarn_Lightmap, xlv_TEXCOORD1).rgb * quarn_Lightmap_HDR.x;
+  gl_FragColor = vec4(albedo.rgb * baked, albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_LightmapST;
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_TEXCOORD1;
+void main() {
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * quarn_LightmapST.xy + quarn_LightmapST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform sampler2D quarn_Lightmap;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_Lightmap_HDR;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_TEXCOORD1;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  mediump vec3 baked = texture(quarn_Lightmap, xlv_TEXCOORD1).rgb * quarn_Lightmap_HDR.x;
+  _glesFragData = vec4(albedo.rgb * baked, albedo.a);
+}
+#endif
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "gles " { Keywords { "LIGHTMAP_ON" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" } "!!GLES3" }
   }
  }
  Pass {
