@@ -28,7 +28,7 @@ inline Hash128 GIElementKey(const T& element)
     static_assert(std::is_trivially_copyable<T>::value && sizeof(T) >= sizeof(Hash128),
                   "an element starts with its Hash128 key");
     Hash128 key;
-    std::memcpy(&key, &element, sizeof key);
+    std::memcpy(static_cast<void*>(&key), static_cast<const void*>(&element), sizeof key);
     return key;
 }
 

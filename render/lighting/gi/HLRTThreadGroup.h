@@ -37,8 +37,6 @@ public:
 
 private:
     friend HLRTThreadGroup* CreateHLRTThreadGroup(int threadCount);
-// What Release does, for a group that may be null (null does nothing).
-void ReleaseHLRTThreadGroup(HLRTThreadGroup* group);
     explicit HLRTThreadGroup(int threadCount);
 
     int32_t m_ThreadCount;
