@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <pthread.h>
 
 namespace Enlighten
 {
@@ -308,6 +309,7 @@ void WorkerState::StopUpdateThread()
 
 void WorkerState::UpdateThreadMain()
 {
+    pthread_setname_np(pthread_self(), "EnlightenUpdate");
     if (m_Properties.m_ThreadGroup != nullptr)
         m_Properties.m_ThreadGroup->StartThreads(this);
     for (;;)

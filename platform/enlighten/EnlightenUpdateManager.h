@@ -30,7 +30,8 @@
 // +X (1, -v, -u), -X (-1, -v, u), +Y (u, 1, v), -Y (u, -1, -v),
 // +Z (u, -v, 1), -Z (-u, -v, -1).
 //
-// Threads. The owning thread (the one that calls Update and Release) starts
+// Threads. The update thread is named "EnlightenUpdate". The owning thread
+// (the one that calls Update and Release) starts
 // the update thread in its first Update and stops it in Release; no other
 // thread starts or stops it. So on the owning thread
 // CpuWorker::IsUpdateThreadRunning cannot change between a test and the

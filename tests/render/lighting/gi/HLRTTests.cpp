@@ -6,7 +6,10 @@
 #include "platform/enlighten/EnlightenTesting.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <mutex>
@@ -36,15 +39,40 @@ std::vector<std::string> TakeConsole()
     return lines;
 }
 
+// Threads of the process whose name begins with "Enlighten" (the kit's
+// update thread and the workers); other threads (a sanitizer's) do not count.
 int CountProcessThreads()
 {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task"))
     {
         while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.')
-                ++count;
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+            if (FILE* file = fopen(path.c_str(), "r"))
+            {
+                char name[32] = {};
+                if (fgets(name, sizeof name, file) != nullptr && std::strncmp(name, "Enlighten", 9) == 0)
+                    ++count;
+                fclose(file);
+            }
+        }
         closedir(dir);
+    }
+    return count;
+}
+
+// A joined thread leaves /proc a moment after the join returns: waits (at
+// most 5 seconds) for the count to reach the expected value.
+int SettledThreadCount(int expected)
+{
+    int count = CountProcessThreads();
+    for (int i = 0; i < 5000 && count != expected; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = CountProcessThreads();
     }
     return count;
 }
@@ -111,12 +139,12 @@ protected:
 
 TEST_F(ThreadGroupTest, WorkersAreNamedLowPriorityAndShareTheTasks)
 {
-    const int before = CountProcessThreads();
+    const int before = SettledThreadCount(0);
     HLRTThreadGroup* group = CreateHLRTThreadGroup(3);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetNumThreads(), 3);
     group->StopThreads(); // before any start: nothing
-    EXPECT_EQ(CountProcessThreads(), before);
+    EXPECT_EQ(SettledThreadCount(before), before);
 
     group->StartThreads(nullptr);
     CountingTasks empty(0);
@@ -133,12 +161,14 @@ TEST_F(ThreadGroupTest, WorkersAreNamedLowPriorityAndShareTheTasks)
 
     // A second start tears the first set down.
     group->StartThreads(nullptr);
-    EXPECT_EQ(CountProcessThreads(), before + 3);
+    CountingTasks settle(0);
+    Run(*group, settle); // every worker has run (and named itself)
+    EXPECT_EQ(SettledThreadCount(before + 3), before + 3);
     group->StopThreads();
-    EXPECT_EQ(CountProcessThreads(), before);
+    EXPECT_EQ(SettledThreadCount(before), before);
     group->StartThreads(nullptr);
     group->Release(); // stops its threads
-    EXPECT_EQ(CountProcessThreads(), before);
+    EXPECT_EQ(SettledThreadCount(before), before);
     ReleaseHLRTThreadGroup(nullptr);
 
     std::vector<std::string> console = TakeConsole();
@@ -240,7 +270,8 @@ protected:
 // without a scene mapping.
 TEST_F(HLRTManagerCycle, FullCycle)
 {
-    const int before = CountProcessThreads();
+    ASSERT_EQ(SettledThreadCount(0), 0);
+    const int before = 0;
     HLRTManager* manager = CreateHLRTManagerWithThreads(2, nullptr);
     ASSERT_NE(manager, nullptr);
     const Hash128 guid(0x1234, 0x5678), environment(0, 8);
@@ -261,6 +292,8 @@ TEST_F(HLRTManagerCycle, FullCycle)
     manager->EnqueueUpdateEnvironment(ToGeoGuid(environment), 8, sky.data());
     manager->Update();
     ASSERT_TRUE(worker.IsUpdateThreadRunning());
+    manager->FlushCommands();
+    EXPECT_EQ(SettledThreadCount(3), 3) << "the update thread and two workers";
     std::vector<uint8_t> albedo(16, 0), emissive(16, 0);
     SendSystemAlbedoData(manager, guid, MakeSystemAlbedoData(albedo.data(), emissive.data())); // queued
     SendSystemEnvironment(manager, Hash128(9, 9), environment);                              // unknown: nothing
@@ -274,7 +307,7 @@ TEST_F(HLRTManagerCycle, FullCycle)
     EXPECT_GE(Enlighten::Testing::GetSolvedObjectCount(worker), 2u);
     const std::vector<std::string> log = Enlighten::Testing::GetCommandLog(worker);
     const std::vector<std::string> expected = {"SetParameterCommand", "UpdateEnvironmentCommand", "UpdateCommand",
-                                               "SetParameterCommand", "SetParameterCommand", "FlushCommand",
+                                               "FlushCommand", "SetParameterCommand", "SetParameterCommand", "FlushCommand",
                                                "UpdateCommand", "FlushCommand"};
     EXPECT_EQ(std::vector<std::string>(log.begin() + 1, log.end()), expected) << "after AddSystemCommand";
 
@@ -283,7 +316,7 @@ TEST_F(HLRTManagerCycle, FullCycle)
     EXPECT_FALSE(manager->HasSystem(ToGeoGuid(guid)));
     manager->ReleaseHeldObjects();
     manager->Release();
-    EXPECT_EQ(CountProcessThreads(), before) << "update thread and workers are gone";
+    EXPECT_EQ(SettledThreadCount(before), before) << "update thread and workers are gone";
     Enlighten::FreeRadSystemCore(core);
 }
 } // namespace
