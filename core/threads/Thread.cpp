@@ -50,6 +50,22 @@ Thread::~Thread()
 {
 }
 
+// Sets a running thread's platform priority for an engine priority.
+static void ApplyPlatformPriority(pthread_t thread, int priority, int creationPriority)
+{
+    int policy;
+    sched_param parameters;
+    if (pthread_getschedparam(thread, &policy, &parameters) != 0)
+        return;
+    int minPriority = sched_get_priority_min(policy);
+    int maxPriority = sched_get_priority_max(policy);
+    int wanted = Thread::PlatformPriority(priority, creationPriority, minPriority, maxPriority);
+    if (wanted == parameters.sched_priority)
+        return;
+    parameters.sched_priority = wanted;
+    pthread_setschedparam(thread, policy, &parameters);
+}
+
 void Thread::Run(EntryFunction* entry, void* userData, size_t stackSize, int processorMask)
 {
     m_QuitRequested.store(false, std::memory_order_seq_cst);
@@ -67,6 +83,18 @@ void Thread::Run(EntryFunction* entry, void* userData, size_t stackSize, int pro
         pthread_attr_setstacksize(&attributes, stackSize);
         useAttributes = &attributes;
     }
+    // A new thread inherits the creator's scheduling, so its creation
+    // priority is known before it runs (the thread may set its own priority
+    // at once, which reads it).
+    {
+        int policy;
+        sched_param parameters;
+        if (pthread_getschedparam(pthread_self(), &policy, &parameters) == 0)
+            m_CreationPriority = parameters.sched_priority;
+    }
+    // Read before the thread runs: it may set its own priority at once.
+    const int priority = m_Priority;
+    const int creationPriority = m_CreationPriority;
     // Marked before the thread exists: the thread itself may clear it (a
     // thread that tries to join itself) before pthread_create returns.
     m_HasHandle.store(true, std::memory_order_seq_cst);
@@ -81,13 +109,8 @@ void Thread::Run(EntryFunction* entry, void* userData, size_t stackSize, int pro
         return;
     }
 
-    int policy;
-    sched_param parameters;
-    if (pthread_getschedparam(m_Thread, &policy, &parameters) == 0)
-        m_CreationPriority = parameters.sched_priority;
-
-    if (m_Priority != kNormalPriority)
-        ApplyPriority();
+    if (priority != kNormalPriority)
+        ApplyPlatformPriority(m_Thread, priority, creationPriority);
 }
 
 void* Thread::RunThreadWrapper(void* self)
@@ -157,18 +180,9 @@ int Thread::PlatformPriority(int priority, int creationPriority, int minPriority
 
 void Thread::ApplyPriority()
 {
-    int policy;
-    sched_param parameters;
-    if (pthread_getschedparam(m_Thread, &policy, &parameters) != 0)
-        return;
-    int minPriority = sched_get_priority_min(policy);
-    int maxPriority = sched_get_priority_max(policy);
-    int wanted = PlatformPriority(m_Priority, m_CreationPriority, minPriority, maxPriority);
-    if (wanted == parameters.sched_priority)
-        return;
-    parameters.sched_priority = wanted;
-    pthread_setschedparam(m_Thread, policy, &parameters);
+    ApplyPlatformPriority(m_Thread, m_Priority, m_CreationPriority);
 }
+
 
 timespec Thread::SleepDuration(double seconds)
 {

@@ -1,0 +1,1 @@
+quarn_test(platform/enlighten quarn_enlighten)

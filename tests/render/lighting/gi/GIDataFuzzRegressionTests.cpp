@@ -1,0 +1,75 @@
+#include "GIDataFuzzEntry.h"
+#include "files/FileSystem.h"
+#include "platform/enlighten/EnlightenDataFiles.h"
+#include "tests/support/FuzzSeeds.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Collects what a writer writes.
+class StringStream : public Geo::IGeoStream
+{
+public:
+    std::string m_Bytes;
+    size_t Write(const void* source, size_t size, size_t count) override
+    {
+        m_Bytes.append(static_cast<const char*>(source), size * count);
+        return count;
+    }
+    size_t Read(void*, size_t, size_t) override { return 0; }
+    uint64_t GetPosition() const override { return m_Bytes.size(); }
+    bool SetPosition(uint64_t) override { return false; }
+    bool IsEof() const override { return false; }
+    bool IsOk() const override { return true; }
+};
+
+template<class T>
+std::string KitFile(bool (*write)(Geo::IGeoStream&, const T&))
+{
+    T object;
+    std::memset(static_cast<void*>(&object), 0, sizeof object);
+    std::vector<std::vector<uint8_t>> data;
+    for (int b = 0; b < T::kBlockCount; ++b)
+        data.push_back(std::vector<uint8_t>(static_cast<size_t>(4 * (b + 1)), static_cast<uint8_t>(b)));
+    for (int b = 0; b < T::kBlockCount; ++b)
+        object.m_Blocks[b] = Enlighten::DataBlock{1, 2, static_cast<int32_t>(data[b].size()), data[b].data()};
+    StringStream stream;
+    write(stream, object);
+    return stream.m_Bytes;
+}
+
+std::string Ints(std::vector<int32_t> values)
+{
+    return std::string(reinterpret_cast<const char*>(values.data()), values.size() * 4);
+}
+
+// The GI data fuzz entry over fixed inputs: a good file of every kind and
+// damaged and cut copies of each.
+TEST(GIDataFuzzRegression, FixedInputsRunClean)
+{
+    InitializeMemoryLabelIDs();
+    CreateFileSystem();
+    Geo::AnsiAllocator allocator;
+    Geo::SetMemoryAllocator(&allocator);
+    const std::string files[7] = {
+        KitFile<Enlighten::InputWorkspace>(&Enlighten::WriteInputWorkspace),
+        KitFile<Enlighten::RadSystemCore>(&Enlighten::WriteRadSystemCore),
+        KitFile<Enlighten::TextureAlbedoWorkspaceMaterialData>(&Enlighten::WriteTextureAlbedoWorkspace),
+        KitFile<Enlighten::RadProbeSetCore>(&Enlighten::WriteRadProbeSetCore),
+        Ints({8, 1, 2}),
+        Ints({2, 2, 1, 2, 3, 4}),
+        Ints({3, 1, 7, 7, 8}),
+    };
+    std::vector<std::string> inputs;
+    for (int kind = 0; kind < 7; ++kind)
+        AppendWithDamagedCopies(inputs, files[kind], 0, 3, 40, char(0xC3), std::string(1, char(kind)));
+    WriteFuzzSeeds("gi_data", inputs);
+    for (const std::string& input : inputs)
+        GIDataFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    Geo::SetMemoryAllocator(nullptr);
+    DestroyFileSystem();
+}
+} // namespace

@@ -1,0 +1,1 @@
+quarn_test(render/lighting/gi quarn_engine)
