@@ -71,6 +71,11 @@ struct ParticleSortPair
     int32_t key;
 };
 void ComputeSortKeys(ParticleSortPair* pairs, const Vector3f& viewAxis, const ParticleBuffer& buffer, int sortMode);
+// Draws count particles as copies of the renderer's cached meshes, in
+// batches of 16-bit-indexed triangles, with the world matrix L (simulation
+// to world) and the saved view matrix.
+void RenderMeshParticles(const ParticleSystemRenderer& renderer, const ParticleBuffer& buffer, const ParticleRenderData& data,
+                         const Matrix4x4f& L, const Matrix4x4f& savedView, const ChannelAssigns& channels, size_t count);
 
 // Draws the particles of the particle system on its game object, and of its
 // descendants that have a system but no renderer of their own: camera-facing

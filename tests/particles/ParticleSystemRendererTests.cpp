@@ -458,3 +458,144 @@ TEST_F(ParticleSystemRendererTest, ChunksAndBatches)
     EXPECT_EQ(VBO().calls, (std::vector<std::string>{"GetChunk 52 21332 0 2"}));
 }
 } // namespace
+
+namespace
+{
+// Mesh particles, read back from the chunk: the stride and offsets follow
+// the channels the pass reads.
+class MeshParticleTest : public ParticleSystemRendererTest
+{
+protected:
+    Mesh* Triangle(const std::vector<ColorRGBA32>& colors, int uvDimension = 0, uint32_t vertexCount = 3)
+    {
+        Mesh* mesh = Make<Mesh>();
+        dynamic_array<Vector3f> vertices(kMemTempAlloc), normals(kMemTempAlloc);
+        for (uint32_t i = 0; i < vertexCount; ++i)
+        {
+            vertices.push_back(i == 1 ? Vector3f(1, 0, 0) : i == 2 ? Vector3f(0, 1, 0) : Vector3f(0, 0, 0));
+            normals.push_back(Vector3f(1, 0, 0));
+        }
+        dynamic_array<ColorRGBA32> c(kMemTempAlloc);
+        for (const ColorRGBA32& color : colors)
+            c.push_back(color);
+        mesh->SetVertexArrays(vertices, dynamic_array<Vector2f>(kMemTempAlloc), dynamic_array<Vector2f>(kMemTempAlloc),
+                              dynamic_array<Vector4f>(kMemTempAlloc), normals, c);
+        if (uvDimension > 0)
+        {
+            std::vector<float> uv(size_t(vertexCount) * size_t(uvDimension), 0.5f);
+            mesh->SetUv(0, uv.data(), vertexCount, uvDimension);
+        }
+        mesh->SetSubMeshCount(1, true);
+        const uint32_t triangle[3] = {0, 1, 2};
+        EXPECT_TRUE(mesh->SetTriangles(triangle, 3, 0));
+        return mesh;
+    }
+    // Seeds whose mesh choice value is at most 0.5, and above it.
+    static uint32_t Seed(bool low)
+    {
+        for (uint32_t seed = 0;; ++seed)
+            if ((ParticleRandom(seed, kParticleRandomMeshChoice) <= 0.5f) == low)
+                return seed;
+    }
+    ChannelAssigns Reads(std::initializer_list<int> channels)
+    {
+        ChannelAssigns assigns;
+        for (int channel : channels)
+            assigns.Bind(channel, channel);
+        return assigns;
+    }
+    template<class T>
+    T At(size_t byte)
+    {
+        T value;
+        std::memcpy(&value, VBO().vertices.data() + byte, sizeof(T));
+        return value;
+    }
+};
+
+// With two meshes a value of at most 0.5 picks mesh 0, above it mesh 1; a
+// mesh without colours leaves the particle colour, a mesh channel of 255
+// leaves the particle's channel; the axis (0, 0, 0) turns about y; the
+// indices of the second particle follow the first's vertices.
+TEST_F(MeshParticleTest, MeshChoiceColoursAndPlacement)
+{
+    Quarn::GameObject& effect = MakeEffect();
+    ParticleSystem& system = Get<ParticleSystem>(effect);
+    ParticleSystemRenderer& renderer = Get<ParticleSystemRenderer>(effect);
+    renderer.m_RenderMode = ParticleSystemRenderer::kRenderMesh;
+    Mesh* plain = Triangle({});
+    Mesh* tinted = Triangle(std::vector<ColorRGBA32>(3, ColorRGBA32(255, 128, 0, 255)));
+    renderer.m_Mesh[0] = PPtr<Mesh>(plain);
+    renderer.m_Mesh[1] = PPtr<Mesh>(tinted);
+    renderer.UpdateCachedMeshes();
+    Fill(system, 2);
+    ParticleBuffer& p = system.GetParticles();
+    p.randomSeed[0] = Seed(false);
+    p.randomSeed[1] = Seed(true);
+    p.position[0] = Vector3f(10, 0, 0);
+    p.size[0] = 2.0f;
+    p.rotation[0] = 1.5707964f;
+    p.color[0] = p.color[1] = ColorRGBA32(200, 100, 50, 255);
+    renderer.Render(0, Reads({0, 2}));
+    // Position and colour: 16 bytes a vertex.
+    EXPECT_EQ(VBO().calls, (std::vector<std::string>{"GetChunk 16 6 6 0", "ReleaseChunk 6 6", "DrawChunk"}));
+    ASSERT_TRUE(p.hasRotationAxes);
+    EXPECT_EQ(At<ColorRGBA32>(12), ColorRGBA32(200, 50, 0, 255)) << "particle 0 drew the tinted mesh";
+    EXPECT_EQ(At<ColorRGBA32>(3 * 16 + 12), ColorRGBA32(200, 100, 50, 255)) << "particle 1 the plain one";
+    // Vertex 1 of particle 0: (1, 0, 0) a quarter turn about y, doubled, moved.
+    const Vector3f turned = At<Vector3f>(16);
+    EXPECT_NEAR(turned.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(turned.z, -2.0f, 1e-5f);
+    EXPECT_EQ(std::vector<uint16_t>(VBO().indices.begin(), VBO().indices.end()), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5}));
+
+    // The second mesh deleted: both particles draw the first.
+    renderer.OnMeshDeleted(tinted);
+    VBO().calls.clear();
+    renderer.Render(0, Reads({0, 2}));
+    EXPECT_EQ(At<ColorRGBA32>(12), ColorRGBA32(200, 100, 50, 255));
+    EXPECT_EQ(At<ColorRGBA32>(3 * 16 + 12), ColorRGBA32(200, 100, 50, 255));
+}
+
+// A pass reading tangents gets normals too; texture coordinates of 3 and 2
+// components give a 3-float channel with 0 in the second mesh's third.
+TEST_F(MeshParticleTest, TheLayoutFollowsThePassAndTheMeshes)
+{
+    Quarn::GameObject& effect = MakeEffect();
+    ParticleSystem& system = Get<ParticleSystem>(effect);
+    ParticleSystemRenderer& renderer = Get<ParticleSystemRenderer>(effect);
+    renderer.m_RenderMode = ParticleSystemRenderer::kRenderMesh;
+    renderer.m_Mesh[0] = PPtr<Mesh>(Triangle({}, 3));
+    renderer.m_Mesh[1] = PPtr<Mesh>(Triangle({}, 2));
+    renderer.UpdateCachedMeshes();
+    Fill(system, 2);
+    system.GetParticles().randomSeed[0] = Seed(true);
+    system.GetParticles().randomSeed[1] = Seed(false);
+    renderer.Render(0, Reads({0, 7}));
+    // Position, normal, colour, tangent.
+    EXPECT_EQ(VBO().calls.front(), "GetChunk 44 6 6 0");
+    EXPECT_EQ(At<Vector3f>(12), Vector3f(1, 0, 0)) << "the mesh normal";
+
+    VBO().calls.clear();
+    renderer.Render(0, Reads({0, 3}));
+    // Position, colour, three texture-coordinate floats.
+    EXPECT_EQ(VBO().calls.front(), "GetChunk 28 6 6 0");
+    EXPECT_EQ(At<float>(16 + 8), 0.5f) << "mesh 0's third component";
+    EXPECT_EQ(At<float>(3 * 28 + 16 + 4), 0.5f);
+    EXPECT_EQ(At<float>(3 * 28 + 16 + 8), 0.0f) << "mesh 1 has only two";
+}
+
+// Batches end before their vertices would pass 65535, so 16-bit indices
+// never wrap.
+TEST_F(MeshParticleTest, BatchesKeepIndicesWithinSixteenBits)
+{
+    Quarn::GameObject& effect = MakeEffect();
+    ParticleSystemRenderer& renderer = Get<ParticleSystemRenderer>(effect);
+    renderer.m_RenderMode = ParticleSystemRenderer::kRenderMesh;
+    renderer.m_Mesh[0] = PPtr<Mesh>(Triangle({}, 0, 40000));
+    renderer.UpdateCachedMeshes();
+    Fill(Get<ParticleSystem>(effect), 2);
+    renderer.Render(0, Reads({0, 2}));
+    EXPECT_EQ(VBO().calls, (std::vector<std::string>{"GetChunk 16 40000 3 0", "ReleaseChunk 40000 3", "DrawChunk",
+                                                     "GetChunk 16 40000 3 0", "ReleaseChunk 40000 3", "DrawChunk"}));
+}
+} // namespace
