@@ -865,7 +865,12 @@ void ParticleSystemRenderer::RenderParticles(ParticleSystem& system, const Chann
 
     if (m_RenderMode == kRenderMesh)
     {
-        RenderMeshParticles(*this, *buffer, data, L, V, channels, count);
+        // Mesh particles are never batched into quad chunks; a chunk handed
+        // here anyway gets quads without area rather than stale bytes.
+        if (target != nullptr)
+            std::memset(static_cast<void*>(target), 0, count * 4 * sizeof(ParticleQuadVertex));
+        else
+            RenderMeshParticles(*this, *buffer, data, L, V, channels, count);
         return;
     }
 
