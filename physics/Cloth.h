@@ -13,6 +13,7 @@ class CapsuleCollider;
 class SphereCollider;
 class Mesh;
 class SkinnedMeshRenderer;
+class Transform;
 
 // Per-particle constraint values: the largest float stands for none.
 struct ClothCoefficient

@@ -3,6 +3,7 @@
 // achievements and their descriptions, scores and leaderboards, as scripts
 // read them, and the conversions from the flat records the game-service
 // bridge fills.
+#include "platform/runtime/MrtAction.h"
 #include "platform/runtime/MrtCorlib.h"
 #include "scriptapi/engine/EngineClasses.h"
 

@@ -12,6 +12,7 @@
 #include "render/camera/RenderManager.h"
 #include "render/mesh/MeshVertexFormat.h"
 #include "render/mesh/Renderer.h"
+#include "scene/ClassRegistry.h"
 #include "scene/ObjectRegistry.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include <vector>
