@@ -104,9 +104,10 @@ void ParticleRenderer::BuildUVFrames()
     const int64_t x = m_UVAnimation.xTile, y = m_UVAnimation.yTile;
     const int64_t n = x * y;
     m_Frames.clear();
-    // One tile is the whole texture; a sheet too large for the table (or for
-    // a frame number) is drawn as the whole texture as well.
-    const int64_t kMaxFrames = int64_t(std::numeric_limits<int32_t>::max() / int32_t(sizeof(Frame)));
+    // One tile is the whole texture; a sheet of more frames than the table
+    // holds (65536, a megabyte of rectangles: stored tile counts are outside
+    // data) is drawn as the whole texture as well.
+    const int64_t kMaxFrames = int64_t(1) << 16;
     if (n == 1 || n > kMaxFrames)
         return;
     m_Frames.resize_uninitialized(size_t(n));

@@ -75,8 +75,8 @@ public:
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
 
     // The frame table from "UV Animation": none for a single tile, for tile
-    // counts of 0 or less (stored back as 1) or for a product the table
-    // cannot hold.
+    // counts of 0 or less (stored back as 1) or for a product above 65536
+    // frames (the table's limit).
     void BuildUVFrames();
     // Widens box by the trailing ends of the stretched streaks.
     void AdjustBoundsForStretch(const ParticleEmitter& emitter, AABBMinMax& box) const;

@@ -176,9 +176,15 @@ TEST_F(LegacyRendererTest, SheetFramesRunOverTheParticlesLife)
         EXPECT_EQ(v[1].uv, Vector2f(1, 1));
     }
     // A tile product the table cannot hold draws the whole texture.
-    renderer.m_UVAnimation = UVAnimation{2000000000, 2000000000, 1.0f};
+    for (const UVAnimation& tiles : {UVAnimation{2000000000, 2000000000, 1.0f}, UVAnimation{65537, 1, 1.0f}})
+    {
+        renderer.m_UVAnimation = tiles;
+        renderer.BuildUVFrames();
+        EXPECT_EQ(renderer.GetFrameCount(), 0);
+    }
+    renderer.m_UVAnimation = UVAnimation{256, 256, 1.0f};
     renderer.BuildUVFrames();
-    EXPECT_EQ(renderer.GetFrameCount(), 0);
+    EXPECT_EQ(renderer.GetFrameCount(), 65536);
 }
 
 // Mode 1 at rest with a resting camera: head and tail coincide and the quad
