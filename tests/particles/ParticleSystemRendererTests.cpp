@@ -279,9 +279,9 @@ TEST_F(ParticleSystemRendererTest, VisibilityReachesTheSystem)
     ASSERT_TRUE(renderer.IsInScene());
     system.GetRunState().supportsProcedural = true;
     system.GetRunState().proceduralInvalidated = false;
-    const bool inPlayMode = IsInPlayMode();
+    ASSERT_TRUE(IsInPlayMode());
     renderer.RendererBecameInvisible();
-    EXPECT_EQ(system.GetRunState().culled, inPlayMode);
+    EXPECT_TRUE(system.GetRunState().culled);
     renderer.RendererBecameVisible();
     EXPECT_FALSE(system.GetRunState().culled);
 
@@ -289,6 +289,19 @@ TEST_F(ParticleSystemRendererTest, VisibilityReachesTheSystem)
     renderer.RendererBecameInvisible();
     EXPECT_FALSE(system.GetRunState().culled);
     renderer.RendererBecameVisible();
+    renderer.m_RenderMode = ParticleSystemRenderer::kRenderBillboard;
+
+    // Collisions or sub-emitters rule out the analytic path, so culling too.
+    ASSERT_TRUE(system.ComputeSupportsProcedural());
+    for (int which = 0; which < 2; ++which)
+    {
+        system.GetCollisionModule().enabled = which == 0;
+        system.GetSubModule().enabled = which == 1;
+        system.GetRunState().supportsProcedural = system.ComputeSupportsProcedural();
+        renderer.RendererBecameInvisible();
+        EXPECT_FALSE(system.GetRunState().culled) << which;
+        renderer.RendererBecameVisible();
+    }
 }
 
 // Mode 0 at rotation 0: the first vertex is the top-left corner with (uL,
