@@ -90,6 +90,7 @@ private:
     ParticleCollisionCache m_Cache;
 
     // The layer mask is stored as "BitField" (version 2) with "m_Bits".
+    static const uint32_t kLayerMaskBitsFlags = 0x400001u;
     struct StoredLayerMask
     {
         uint32_t& bits;
@@ -98,7 +99,8 @@ private:
         void Transfer(TransferFunction& transfer)
         {
             transfer.SetVersion(2);
-            transfer.Transfer(bits, "m_Bits");
+            // The bits are shown and compared as a mask, not as a number.
+            transfer.Transfer(bits, "m_Bits", kLayerMaskBitsFlags);
         }
     };
 };

@@ -5,6 +5,7 @@
 namespace
 {
 const uint64_t kCellHashSeed = 0xdeadbeef186726feull;
+const size_t kMinBucketCount = 32;
 
 bool CellCoordinate(float value, int32_t& cell)
 {
@@ -30,7 +31,7 @@ uint64_t DirectionClass(const Vector3f& d)
 
 ParticleCollisionCache::ParticleCollisionCache() : m_Buckets(kMemParticles)
 {
-    Rehash(32);
+    Rehash(kMinBucketCount);
 }
 
 bool ParticleCollisionCache::ComputeKey(const Vector3f& position, const Vector3f& direction, float voxelSize, uint64_t& key)
@@ -59,48 +60,79 @@ bool ParticleCollisionCache::Find(const Vector3f& position, const Vector3f& dire
     uint64_t key;
     if (!ComputeKey(position, direction, voxelSize, key))
         return false;
+    const ptrdiff_t i = FindBucket(key);
+    if (i < 0)
+        return false;
+    entry = m_Buckets[size_t(i)].entry;
+    return true;
+}
+
+bool ParticleCollisionCache::Erase(const Vector3f& position, const Vector3f& direction, float voxelSize)
+{
+    uint64_t key;
+    if (!ComputeKey(position, direction, voxelSize, key))
+        return false;
+    const ptrdiff_t i = FindBucket(key);
+    if (i < 0)
+        return false;
+    m_Buckets[size_t(i)].state = kBucketDeleted;
+    --m_Count;
+    ++m_Deleted;
+    size_t bucketCount = m_Buckets.size();
+    while (bucketCount > kMinBucketCount && m_Count * 5 < bucketCount)
+        bucketCount /= 2;
+    if (bucketCount != m_Buckets.size())
+        Rehash(bucketCount);
+    return true;
+}
+
+ptrdiff_t ParticleCollisionCache::FindBucket(uint64_t key) const
+{
+    // At least one bucket is always empty, so every probe ends.
     const size_t mask = m_Buckets.size() - 1;
     for (size_t i = size_t(key) & mask;; i = (i + 1) & mask)
     {
         const Bucket& bucket = m_Buckets[i];
-        if (!bucket.used)
-            return false;
-        if (bucket.key == key)
-        {
-            entry = bucket.entry;
-            return true;
-        }
+        if (bucket.state == kBucketEmpty)
+            return -1;
+        if (bucket.state == kBucketUsed && bucket.key == key)
+            return ptrdiff_t(i);
     }
 }
 
 void ParticleCollisionCache::InsertKey(uint64_t key, const Entry& entry)
 {
+    const ptrdiff_t found = FindBucket(key);
+    if (found >= 0)
+    {
+        m_Buckets[size_t(found)].entry = entry;
+        return;
+    }
     const size_t mask = m_Buckets.size() - 1;
     for (size_t i = size_t(key) & mask;; i = (i + 1) & mask)
     {
         Bucket& bucket = m_Buckets[i];
-        if (bucket.used && bucket.key != key)
+        if (bucket.state == kBucketUsed)
             continue;
-        if (!bucket.used)
-        {
-            bucket.used = true;
-            bucket.key = key;
-            ++m_Count;
-        }
-        bucket.entry = entry;
+        if (bucket.state == kBucketDeleted)
+            --m_Deleted;
+        bucket = Bucket{key, entry, kBucketUsed};
+        ++m_Count;
         break;
     }
-    if (m_Count * 2 > m_Buckets.size())
-        Rehash(m_Buckets.size() * 2);
+    // Markers count towards the load: they lengthen probes as entries do.
+    if ((m_Count + m_Deleted) * 2 > m_Buckets.size())
+        Rehash(m_Count * 2 > m_Buckets.size() ? m_Buckets.size() * 2 : m_Buckets.size());
 }
 
 void ParticleCollisionCache::Rehash(size_t bucketCount)
 {
     dynamic_array<Bucket> old(kMemParticles);
     old.swap(m_Buckets);
-    m_Buckets.resize_initialized(bucketCount, Bucket{0, Entry{Plane(0, 1, 0, 0), 0, 0}, false});
+    m_Buckets.resize_initialized(bucketCount, Bucket{0, Entry{Plane(0, 1, 0, 0), 0, 0}, kBucketEmpty});
     m_Count = 0;
+    m_Deleted = 0;
     for (const Bucket& bucket : old)
-        if (bucket.used)
+        if (bucket.state == kBucketUsed)
             InsertKey(bucket.key, bucket.entry);
 }

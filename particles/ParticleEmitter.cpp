@@ -1,4 +1,5 @@
 #include "particles/ParticleEmitter.h"
+#include "particles/ParticleRenderer.h"
 #include "core/math/Matrix4x4.h"
 #include "particles/LegacyParticlesModule.h"
 #include "particles/ParticleAnimator.h"
@@ -130,6 +131,12 @@ void ParticleEmitter::UpdateFrame(float deltaTime)
         UpdateEmission(deltaTime);
     if (animator != nullptr)
         animator->Update(m_Particles, m_FrameInfo, deltaTime);
+    // The renderer decides at the frame's renderer update whether it is
+    // shown: it is while there are particles. The animator may have
+    // destroyed the game object.
+    if (Quarn::GameObject* gameObject = GetGameObjectPtr())
+        if (Renderer* renderer = static_cast<Renderer*>(gameObject->QueryComponentByClass(ClassID::ParticleRenderer)))
+            renderer->SetPendingUpdate(true);
 }
 
 void ParticleEmitter::UpdateEmission(float deltaTime)

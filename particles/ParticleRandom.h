@@ -63,3 +63,5 @@ constexpr uint32_t ParticleRandomColorByte(uint32_t seed, uint32_t offset)
 
 // The property offsets of the particle core (added modulo 2^32).
 constexpr uint32_t kParticleRandomStartSpeed = uint32_t(-1767223837);
+// The choice among a renderer's particle meshes.
+constexpr uint32_t kParticleRandomMeshChoice = uint32_t(-1135456673);

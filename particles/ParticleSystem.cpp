@@ -971,7 +971,7 @@ void ParticleSystem::ProcessSubEmitterEvents()
     sub.events.clear();
 }
 
-void ParticleSystem::UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t first, size_t end, float dt)
+void ParticleSystem::UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t first, size_t end, float dt, bool atBirth)
 {
     const std::vector<SubEmitterSnapshot>& births = m_SubEmitters->snapshots[kSubEmitterBirth];
     for (size_t k = 0; k < births.size() && k < size_t(buffer.emitAccumulatorCount); ++k)
@@ -979,7 +979,12 @@ void ParticleSystem::UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t first
         const SubEmitterSnapshot& snapshot = births[k];
         for (size_t j = first; j < end; ++j)
         {
-            const float age = std::max(0.0f, buffer.startLifetime[j] - buffer.lifetime[j] - dt) - snapshot.startDelay;
+            // The age at the start of the step, counted from the start delay.
+            // The step is added back to the remaining life before the
+            // subtraction so that a particle born at the step's start gets
+            // exactly 0 (and its cycle's first burst); one born within the
+            // step is at age 0 by definition.
+            const float age = (atBirth ? 0.0f : std::max(0.0f, buffer.startLifetime[j] - (buffer.lifetime[j] + dt))) - snapshot.startDelay;
             if (!(age >= 0.0f && age < snapshot.cycleLength))
                 continue;
             EmissionTiming timing{0.0f, buffer.emitAccumulator[k][j]};
@@ -1215,7 +1220,7 @@ void ParticleSystem::SimulateParticles(ParticleBuffer& buffer, size_t from, floa
         buffer.position[i] += v * dt;
     }
     if (!m_SubEmitters->snapshots[kSubEmitterBirth].empty())
-        UpdateBirthSubEmitters(buffer, from, count, dt);
+        UpdateBirthSubEmitters(buffer, from, count, dt, false);
     if (buffer.hasAngularVelocity)
     {
         for (size_t i = from; i < count; ++i)
@@ -1369,6 +1374,10 @@ void ParticleSystem::StartParticles(EmissionTiming& timing, const Matrix4x4f& ma
         buffer.position[i] += (buffer.velocity[i] + buffer.animatedVelocity[i]) * (o * step);
         if (buffer.hasAngularVelocity)
             buffer.rotation[i] += o * buffer.angularVelocity[i] * step;
+        // A particle born partway through the step runs the birth triggers
+        // for the part of the step after its birth.
+        if (!m_SubEmitters->snapshots[kSubEmitterBirth].empty())
+            UpdateBirthSubEmitters(buffer, i, i + 1, m, true);
         ++i;
     }
     buffer.array_resize(count);

@@ -144,7 +144,8 @@ public:
     // Performs the queued events (main thread, after the update).
     void ProcessSubEmitterEvents();
     // The birth sub-emitters of the particles [first, end) over a step of dt.
-    void UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t first, size_t end, float dt);
+    // atBirth: the particles were born within the step and have lived dt of it.
+    void UpdateBirthSubEmitters(ParticleBuffer& buffer, size_t first, size_t end, float dt, bool atBirth);
     const SubEmitterRunState& GetSubEmitterRunState() const { return *m_SubEmitters; }
 
     // One "OnParticleCollision" pair per hit body of the events (sorted by

@@ -761,6 +761,14 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* ok) const
     return result;
 }
 
+float Camera::GetViewportWorldWidth() const
+{
+    const Rectf rect = GetScreenViewportRect(true);
+    const Vector3f left = ScreenToWorldPoint(Vector3f(rect.x, rect.y, m_FarClip));
+    const Vector3f right = ScreenToWorldPoint(Vector3f(rect.x + rect.width, rect.y, m_FarClip));
+    return Magnitude(right - left);
+}
+
 Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
 {
     Vector3f result;

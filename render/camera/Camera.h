@@ -394,6 +394,9 @@ public:
     Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
     // z of the screen point is the distance from the camera.
     Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    // The world distance between the bottom corners of the pixel rectangle
+    // at the far clip distance: the viewport's width there.
+    float GetViewportWorldWidth() const;
     Vector3f WorldToViewportPoint(const Vector3f& point) const;
     Vector3f ViewportToWorldPoint(const Vector3f& point) const;
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;

@@ -3,6 +3,7 @@
 #include "particles/EllipsoidParticleEmitter.h"
 #include "particles/MeshParticleEmitter.h"
 #include "particles/ParticleAnimator.h"
+#include "ParticleFuzzDrawing.h"
 #include "physics/Rigidbody.h"
 #include "render/mesh/Mesh.h"
 #include "scene/DelayedCallManager.h"
@@ -50,6 +51,7 @@ void LegacyEffectsFuzzRun(const uint8_t* data, size_t size)
         if (object != nullptr && object->IsDerivedFromClassID(ClassID::ParticleEmitter))
             static_cast<ParticleEmitter*>(object)->EmitFromScript(50);
     }
+    DrawLoadedParticleRenderers(instanceIDs);
     SceneFuzzMessageAndDestroy(instanceIDs);
 }
 
@@ -75,6 +77,11 @@ std::vector<uint8_t> LegacyEffectsWriteScene(bool bigEndian, bool typeTrees)
     Rigidbody* body = static_cast<Rigidbody*>(make(ClassID::Rigidbody));
     body->SetConstraints(Rigidbody::kFreezeRotation);
     burst->AppendComponent(*body);
+    ParticleRenderer* streaks = static_cast<ParticleRenderer*>(make(ClassID::ParticleRenderer));
+    streaks->m_StretchParticles = ParticleRenderer::kStretched;
+    streaks->m_VelocityScale = 0.5f;
+    streaks->m_UVAnimation = UVAnimation{4, 2, 2.0f};
+    burst->AppendComponent(*streaks);
 
     Quarn::GameObject* trail = gameObject("Trail");
     Mesh* mesh = static_cast<Mesh*>(make(ClassID::Mesh));
@@ -87,6 +94,9 @@ std::vector<uint8_t> LegacyEffectsWriteScene(bool bigEndian, bool typeTrees)
     meshEmitter->m_MinEmission = meshEmitter->m_MaxEmission = 30.0f;
     meshEmitter->m_Mesh = PPtr<Mesh>(mesh);
     trail->AppendComponent(*meshEmitter);
+    ParticleRenderer* sorted = static_cast<ParticleRenderer*>(make(ClassID::ParticleRenderer));
+    sorted->m_StretchParticles = ParticleRenderer::kSortedBillboard;
+    trail->AppendComponent(*sorted);
 
     burst->SetActive(true);
     trail->SetActive(true);

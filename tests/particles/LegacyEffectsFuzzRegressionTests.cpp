@@ -5,6 +5,7 @@
 #include "LegacyEffectsFuzzEntry.h"
 #include "tests/serialize/SceneFuzzEntry.h"
 #include "LegacyParticleTestSupport.h"
+#include "ParticleFuzzDrawing.h"
 #include "files/FileSystem.h"
 #include "serialize/PersistentManager.h"
 #include "tests/support/FuzzSeeds.h"
@@ -44,6 +45,7 @@ TEST_F(LegacyEffectsFuzzRegression, WrittenAndDamagedEffectScenesRunClean)
             EXPECT_GT(static_cast<ParticleEmitter*>(object)->GetParticleCount(), 0) << object->GetClassName();
         }
     EXPECT_EQ(emitters, 2);
+    EXPECT_EQ(DrawLoadedParticleRenderers(ids), 2) << "each effect's renderer draws its particles";
     SceneFuzzMessageAndDestroy(ids);
     EXPECT_TRUE(GetLegacyEmitterList().IsEmpty());
 

@@ -295,6 +295,49 @@ TEST_F(ParticleCollisionTest, CollisionCacheKeysAndGrowth)
     EXPECT_EQ(cache.GetCount(), 17u) << "a cell outside the int32 range";
 }
 
+// Removing entries shrinks the table once fewer than a fifth of its buckets
+// hold one, never below 32; the entries left, and those whose probe chains
+// ran over removed ones, are still found.
+TEST_F(ParticleCollisionTest, CollisionCacheShrinksAfterRemovals)
+{
+    ParticleCollisionCache cache;
+    const Vector3f down(0, -1, 0);
+    auto at = [](int i) { return Vector3f(float(i), 0.0f, float(i % 7)); };
+    for (int i = 0; i < 100; ++i)
+        cache.Insert(at(i), down, Plane(0, 1, 0, float(i)), i, i, 1.0f);
+    ASSERT_EQ(cache.GetCount(), 100u);
+    EXPECT_EQ(cache.GetBucketCount(), 256u);
+    ParticleCollisionCache::Entry entry;
+    // Down to 52 entries: 52 / 256 is above a fifth, nothing moves.
+    for (int i = 0; i < 48; ++i)
+        ASSERT_TRUE(cache.Erase(at(i), down, 1.0f));
+    EXPECT_EQ(cache.GetBucketCount(), 256u);
+    EXPECT_FALSE(cache.Erase(at(0), down, 1.0f)) << "already removed";
+    EXPECT_FALSE(cache.Find(at(0), down, 1.0f, entry));
+    for (int i = 48; i < 100; ++i)
+        ASSERT_TRUE(cache.Find(at(i), down, 1.0f, entry) && entry.colliderInstanceID == i) << i;
+    // 51 of 256 is below a fifth: halved to 128.
+    ASSERT_TRUE(cache.Erase(at(48), down, 1.0f));
+    EXPECT_EQ(cache.GetBucketCount(), 128u);
+    for (int i = 49; i < 100; ++i)
+        ASSERT_TRUE(cache.Find(at(i), down, 1.0f, entry) && entry.colliderInstanceID == i) << i;
+    for (int i = 49; i < 100; ++i)
+        cache.Erase(at(i), down, 1.0f);
+    EXPECT_EQ(cache.GetCount(), 0u);
+    EXPECT_EQ(cache.GetBucketCount(), 32u);
+    // Insert and remove many times at a small size: the removal markers
+    // never fill the table, and a re-inserted key is found again.
+    for (int round = 0; round < 200; ++round)
+    {
+        cache.Insert(at(round), down, Plane(0, 1, 0, 0), round, round, 1.0f);
+        if (round % 3 != 0)
+            cache.Erase(at(round), down, 1.0f);
+    }
+    EXPECT_LE(cache.GetCount() * 2, cache.GetBucketCount());
+    for (int round = 0; round < 200; ++round)
+        EXPECT_EQ(cache.Find(at(round), down, 1.0f, entry), round % 3 == 0) << round;
+}
+
 std::vector<std::string>* s_Messages = nullptr;
 void RecordParticleCollision(Object* receiver, int, MessageData& data)
 {

@@ -289,6 +289,8 @@ TEST_F(ParticleSerializationTest, TypeTreeHeadMatchesTheDump)
     EXPECT_STREQ(mask.Type(), "BitField");
     EXPECT_EQ(mask.GetNode().m_Version, 2);
     EXPECT_STREQ(mask.FirstChild().Name(), "m_Bits");
+    EXPECT_STREQ(mask.FirstChild().Type(), "unsigned int");
+    EXPECT_EQ(mask.FirstChild().MetaFlags(), 0x400001u);
     EXPECT_EQ(root.FindChild("CollisionModule.collisionMessages").MetaFlags() & 0x4000u, 0u);
     EXPECT_STREQ(root.FindChild("SubModule.subEmitterDeath1").Type(), "PPtr<ParticleSystem>");
 }

@@ -196,6 +196,41 @@ TEST_F(SubEmitterFrameTest, BirthSubEmittersFollowTheParentsAge)
     }
 }
 
+// Particles born partway through a step fire their birth sub-emitters for
+// the part of the step after their birth: a burst at the start of the
+// child's cycle reaches each particle once, at its birth when it lived some
+// of the step, at the next step when it was born at the step's very end.
+TEST_F(SubEmitterFrameTest, ParticlesBornWithinAStepFireTheirBirthBurst)
+{
+    ParticleSystem& child = Child(1);
+    child.GetState().looping = false;
+    child.GetState().lengthInSec = 1.0f;
+    ParticleSystem& parent = MakeSystem([&](ParticleSystem& s) {
+        s.GetEmissionModule().rate.scalar = 0.0f;
+        s.GetInitialModule().startLifetime.scalar = 2.0f;
+        s.GetSubModule().enabled = true;
+        s.GetSubModule().subEmitterBirth = PPtr<ParticleSystem>(&child);
+    });
+    parent.PrepareUpdate(false, 0.1f);
+    ParticleSystemRunState& rs = parent.GetRunState();
+    rs.queueSubEmitterEvents = false;
+    ParticleBuffer& p = parent.GetParticles();
+    const ParticleBuffer& staging = child.GetStagingParticles();
+    // Three particles spread over the step: they have lived none, half and
+    // all of it.
+    rs.emission.interval = 0.5f;
+    rs.emission.phase = 0.0f;
+    parent.Emit(p, 3, 3, 0.0f, 0.1f, 0);
+    ASSERT_EQ(p.array_size(), 3u);
+    EXPECT_EQ(staging.array_size(), 2u) << "the particles that lived part of the step";
+    parent.SimulateParticles(p, 0, 0.1f);
+    EXPECT_EQ(staging.array_size(), 3u) << "the one born at the end of the step, one step later";
+    for (int step = 0; step < 3; ++step)
+        parent.SimulateParticles(p, 0, 0.1f);
+    EXPECT_EQ(staging.array_size(), 3u) << "one burst per particle";
+    parent.FinishUpdate();
+}
+
 // At a collision: a collision sub-emitter with a rate and no burst emits at
 // most the rate's share of 1e-4 s; a particle killed by energy loss fires
 // its collision sub-emitters, then its death ones.

@@ -8,6 +8,7 @@
 #include "particles/ExternalForcesModule.h"
 #include "particles/ForceModule.h"
 #include "particles/ParticleSystem.h"
+#include "ParticleFuzzDrawing.h"
 #include "particles/RotationBySpeedModule.h"
 #include "particles/RotationModule.h"
 #include "particles/SizeBySpeedModule.h"
@@ -66,6 +67,7 @@ void ParticleSystemFuzzRun(const uint8_t* data, size_t size)
             system.Update(false, false, 8, 0.05f);
         }
     }
+    DrawLoadedParticleRenderers(instanceIDs);
     SceneFuzzMessageAndDestroy(instanceIDs);
 }
 
@@ -101,11 +103,21 @@ std::vector<uint8_t> ParticleSystemWriteScene(bool bigEndian, bool typeTrees)
     collision.collisionMessages = true;
     collision.plane0 = PPtr<Transform>(fx->GetTransformPtr());
     fx->AppendComponent(*system);
+    ParticleSystemRenderer* meshes = static_cast<ParticleSystemRenderer*>(objects.Make(ClassID::ParticleSystemRenderer));
+    meshes->m_RenderMode = ParticleSystemRenderer::kRenderMesh;
+    meshes->m_SortMode = ParticleSystemRenderer::kSortByDepth;
+    meshes->m_Mesh[0] = PPtr<Mesh>(mesh);
+    meshes->m_Mesh[2] = PPtr<Mesh>(mesh);
+    fx->AppendComponent(*meshes);
 
     Quarn::GameObject* sparks = objects.MakeGameObject("Sparks");
     ParticleSystem* sub = static_cast<ParticleSystem*>(objects.Make(ClassID::ParticleSystem));
     sub->GetEmissionModule().rate.scalar = 50.0f;
     sparks->AppendComponent(*sub);
+    ParticleSystemRenderer* stretched = static_cast<ParticleSystemRenderer*>(objects.Make(ClassID::ParticleSystemRenderer));
+    stretched->m_RenderMode = ParticleSystemRenderer::kRenderStretched;
+    stretched->m_SortMode = ParticleSystemRenderer::kSortOldestOnTop;
+    sparks->AppendComponent(*stretched);
     collision.plane1 = PPtr<Transform>(sparks->GetTransformPtr());
     SubModule& subModule = system->GetSubModule();
     for (PPtr<ParticleSystem>* slot : {&subModule.subEmitterBirth, &subModule.subEmitterBirth1, &subModule.subEmitterCollision,

@@ -5,6 +5,7 @@
 // without fault; the undamaged scene plays on awake and emits.
 #include "ParticleSystemFuzzEntry.h"
 #include "ParticleSystemTestSupport.h"
+#include "ParticleFuzzDrawing.h"
 #include "core/threads/JobScheduler.h"
 #include "files/FileSystem.h"
 #include "serialize/PersistentManager.h"
@@ -61,6 +62,16 @@ TEST_F(ParticleSystemFuzzRegression, WrittenAndDamagedSystemScenesRunClean)
             ParticleSystem::EndUpdateAll();
             EXPECT_GT(main.GetParticleCount(), 0) << big << trees;
             EXPECT_GT(systems[1]->GetParticleCount(), 0) << big << trees;
+            // The renderers keep their stored settings and draw: the first
+            // its particles as meshes, the second as stretched quads, alone
+            // and as a batch.
+            ParticleSystemRenderer* meshes = main.GetGameObject().QueryComponent<ParticleSystemRenderer>();
+            ASSERT_NE(meshes, nullptr);
+            EXPECT_EQ(meshes->m_RenderMode, ParticleSystemRenderer::kRenderMesh);
+            EXPECT_EQ(meshes->m_SortMode, ParticleSystemRenderer::kSortByDepth);
+            EXPECT_EQ(meshes->GetCachedMesh(0), main.GetShapeModule().GetMeshPtr());
+            EXPECT_EQ(meshes->GetCachedMesh(1), meshes->GetCachedMesh(0));
+            EXPECT_EQ(DrawLoadedParticleRenderers(ids), 3) << big << trees;
             SceneFuzzMessageAndDestroy(ids);
         }
     EXPECT_TRUE(GetActiveParticleSystems().systems.empty());

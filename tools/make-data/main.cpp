@@ -36,6 +36,10 @@
 #include "files/PreloadData.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/runtime/Mrt.h"
+#include "particles/EllipsoidParticleEmitter.h"
+#include "particles/ParticleRenderer.h"
+#include "particles/ParticleSystem.h"
+#include "particles/ParticleSystemRenderer.h"
 #include "render/camera/Camera.h"
 #include "render/camera/GraphicsSettings.h"
 #include "render/camera/RenderTexture.h"
@@ -309,6 +313,57 @@ std::pair<RenderSettings*, LightmapSettings*> AddSceneLighting(FileContents& sce
     return {render, lightmaps};
 }
 
+// A renderer's one material: "Unlit/Vertex Color" tinted by _Color.
+void SetTintedMaterial(DataFiles& files, Renderer& renderer, const char* name, const Quarn::QuarnSavedColor& color)
+{
+    int64_t materialID = 0;
+    Quarn::Material* material = AddMaterial(files, name, FindLoaded(files.shaders, "Unlit/Vertex Color"), materialID);
+    FastPropertyName tint;
+    tint.Init("_Color");
+    material->SetColor(tint, color);
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialID(0, material->GetInstanceID());
+    files.main.ReferTo(files.shared, *material, materialID);
+}
+
+// Two particle effects in view: a particle system that bursts one resting
+// particle of size 1 at its start, drawn magenta, and a one-shot legacy
+// emitter of one resting particle of size 1, drawn cyan.
+void AddRenderCheckParticles(DataFiles& files)
+{
+    GameObject* systemObject = AddGameObject(files.main, "Particle System", Vector3f(-2.0f, 5.0f, 0.0f));
+    ParticleSystem* system = static_cast<ParticleSystem*>(Make(ClassID::ParticleSystem));
+    system->GetInitialModule().startSpeed.scalar = 0.0f;
+    system->GetInitialModule().startSize.scalar = 1.0f;
+    system->GetInitialModule().startLifetime.scalar = 100.0f;
+    system->GetShapeModule().enabled = false;
+    EmissionModule& emission = system->GetEmissionModule();
+    emission.rate.scalar = 0.0f;
+    emission.m_BurstCount = 1;
+    emission.burstTime[0] = 0.0f;
+    emission.burstParticleCount[0] = 1;
+    systemObject->AttachComponent(*system);
+    files.main.Add(system);
+    ParticleSystemRenderer* systemRenderer = static_cast<ParticleSystemRenderer*>(Make(ClassID::ParticleSystemRenderer));
+    systemObject->AttachComponent(*systemRenderer);
+    SetTintedMaterial(files, *systemRenderer, "Particle System Tint", Quarn::QuarnSavedColor{1.0f, 0.0f, 1.0f, 1.0f});
+    files.main.Add(systemRenderer);
+
+    GameObject* legacyObject = AddGameObject(files.main, "Legacy Particles", Vector3f(2.0f, 5.0f, 0.0f));
+    EllipsoidParticleEmitter* emitter = static_cast<EllipsoidParticleEmitter*>(Make(ClassID::EllipsoidParticleEmitter));
+    emitter->m_Ellipsoid = Vector3f(0, 0, 0);
+    emitter->m_MinSize = emitter->m_MaxSize = 1.0f;
+    emitter->m_MinEnergy = emitter->m_MaxEnergy = 100.0f;
+    emitter->m_MinEmission = emitter->m_MaxEmission = 1.0f;
+    emitter->m_OneShot = true;
+    legacyObject->AttachComponent(*emitter);
+    files.main.Add(emitter);
+    ParticleRenderer* legacyRenderer = static_cast<ParticleRenderer*>(Make(ClassID::ParticleRenderer));
+    legacyObject->AttachComponent(*legacyRenderer);
+    SetTintedMaterial(files, *legacyRenderer, "Legacy Particles Tint", Quarn::QuarnSavedColor{0.0f, 1.0f, 1.0f, 1.0f});
+    files.main.Add(legacyRenderer);
+}
+
 void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSettings& render,
                            LightmapSettings& lightmaps)
 {
@@ -376,6 +431,8 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSetti
                                                                           kRenderCheckLightmappedAlbedo + 4)));
     AddDrawnObject(files, "Lightmapped Quad", Vector3f(-1.5f, 4.0f, 0.0f), "Quad.fbx", lightmapped, lightmappedID)
         ->SetLightmapIndex(0, 0);
+
+    AddRenderCheckParticles(files);
 }
 
 // The sticks of four controllers as the input package reads them: axes

@@ -24,6 +24,10 @@
 #include "render/mesh/MeshFilter.h"
 #include "render/mesh/MeshRenderer.h"
 #include "render/mesh/Renderer.h"
+#include "particles/EllipsoidParticleEmitter.h"
+#include "particles/ParticleRenderer.h"
+#include "particles/ParticleSystem.h"
+#include "particles/ParticleSystemRenderer.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/Shader.h"
 #include "render/textures/Image.h"
@@ -272,6 +276,79 @@ TEST_F(CameraDrawTest, TheSceneShowsTheClearColourAndEachTexture)
     // Another frame draws the same.
     RenderFrame();
     ExpectScene(ReadFrame());
+}
+
+// A particle system's billboard and a legacy emitter's quad, both drawn by
+// the camera with "Unlit/Vertex Color": their particle colours show where
+// the camera projects the particles, the clear colour everywhere else.
+TEST_F(CameraDrawTest, ParticlesShowWhereTheCameraProjectsThem)
+{
+    Camera& camera = MakeCamera("Main Camera", Vector3f(0, 0, -5));
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(1.0f);
+    camera.SetBackgroundColor(kClearColor);
+    Shader* shader = Produce<Shader>();
+    shader->SetScriptText(ReadShaderFile("Unlit-VertexColor.shader"));
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.push_back(material);
+
+    // The system: one red particle of size 0.4 at (-0.5, -0.5).
+    Quarn::GameObject& systemObject = CreateGameObjectWithComponents("Particle System", "Transform", "ParticleSystem", nullptr);
+    m_GameObjects.push_back(&systemObject);
+    if (systemObject.QueryComponentByClass(ClassID::ParticleSystemRenderer) == nullptr)
+        AddComponentByName(systemObject, "ParticleSystemRenderer", nullptr);
+    ParticleSystem& system = *static_cast<ParticleSystem*>(systemObject.QueryComponentByClass(ClassID::ParticleSystem));
+    ParticleSystemRenderer& systemRenderer =
+        *static_cast<ParticleSystemRenderer*>(systemObject.QueryComponentByClass(ClassID::ParticleSystemRenderer));
+    system.GetEmissionModule().rate.scalar = 0.0f;
+    system.GetState().moveWithTransform = false;
+    ParticleBuffer& p = system.GetParticles();
+    p.array_resize(1);
+    p.position[0] = Vector3f(-0.5f, -0.5f, 0);
+    p.velocity[0] = p.animatedVelocity[0] = Vector3f(0, 0, 0);
+    p.rotation[0] = 0.0f;
+    p.size[0] = 0.4f;
+    p.color[0] = ColorRGBA32(255, 0, 0, 255);
+    p.randomSeed[0] = 1;
+    p.lifetime[0] = 1.0f;
+    p.startLifetime[0] = 2.0f;
+    systemRenderer.SetMaterialCount(1);
+    systemRenderer.SetMaterialID(0, material->GetInstanceID());
+    systemRenderer.SetLocalBounds(AABB(Vector3f(-0.5f, -0.5f, 0), Vector3f(0.3f, 0.3f, 0.3f)));
+
+    // The legacy emitter: one green particle of size 0.4 at (0.5, 0.5).
+    Quarn::GameObject& legacyObject =
+        CreateGameObjectWithComponents("Legacy", "Transform", "EllipsoidParticleEmitter", "ParticleRenderer", nullptr);
+    m_GameObjects.push_back(&legacyObject);
+    ParticleEmitter& emitter = *static_cast<ParticleEmitter*>(legacyObject.QueryComponentByClass(ClassID::ParticleEmitter));
+    ParticleRenderer& legacyRenderer = *static_cast<ParticleRenderer*>(legacyObject.QueryComponentByClass(ClassID::ParticleRenderer));
+    emitter.m_Emit = false;
+    LegacyParticle particle{};
+    particle.position = Vector3f(0.5f, 0.5f, 0);
+    particle.size = 0.4f;
+    particle.energy = particle.startEnergy = 1.0f;
+    particle.color = ColorRGBA32(0, 255, 0, 255);
+    emitter.GetParticles().push_back(particle);
+    EmitterFrameInfo& info = emitter.GetFrameInfo();
+    info.worldSpace = true;
+    info.bounds.Encapsulate(particle.position);
+    info.maxGrownParticleSize = 0.4f;
+    legacyRenderer.SetMaterialCount(1);
+    legacyRenderer.SetMaterialID(0, material->GetInstanceID());
+    legacyRenderer.SetPendingUpdate(true);
+
+    RenderFrame();
+    const std::vector<uint8_t> pixels = ReadFrame();
+    const RGBA clear = {64, 64, 64, 255};
+    // World (x, y) in [-1, 1] maps to pixels 0..32 (the read-back's first row is the bottom).
+    auto pixelAt = [&](float x, float y) { return At(pixels, int((x + 1.0f) * 16.0f), int((y + 1.0f) * 16.0f)); };
+    EXPECT_TRUE(Near(pixelAt(-0.5f, -0.5f), RGBA{255, 0, 0, 255})) << Describe(pixelAt(-0.5f, -0.5f));
+    EXPECT_TRUE(Near(pixelAt(0.5f, 0.5f), RGBA{0, 255, 0, 255})) << Describe(pixelAt(0.5f, 0.5f));
+    for (const auto& point : {std::array<float, 2>{-0.5f, 0.5f}, {0.5f, -0.5f}, {0.0f, 0.0f}, {-0.5f, -0.05f}, {0.05f, 0.5f}})
+        EXPECT_TRUE(Near(pixelAt(point[0], point[1]), clear)) << point[0] << "," << point[1] << ": "
+                                                              << Describe(pixelAt(point[0], point[1]));
+    EXPECT_TRUE(legacyRenderer.IsInScene());
+    EXPECT_TRUE(systemRenderer.IsInScene());
 }
 
 // A text mesh with the static test font (letters 10 wide and 12 tall, a

@@ -106,7 +106,8 @@ std::vector<uint8_t> ReadPNG(const fs::path& path, int& width, int& height)
 
 // The render check scene that make-data writes on request, seen by its main
 // camera (perspective, 60 degrees, at (0, 1, -10) looking along +z): the
-// clear colour in the corners and each unlit object's colour at its centre.
+// clear colour in the corners and each unlit object's colour at its centre,
+// the two particle effects' tints among them.
 TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
 {
     const fs::path check = m_Root / "check" / "Data";
@@ -160,6 +161,8 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
         {"untextured unlit quad", 1.5f, 2.0f, {255, 255, 255}},
         {"diffuse cube", -1.5f, 2.0f, {ambient, ambient, ambient}},
         {"lightmapped quad", -1.5f, 4.0f, lightmapped},
+        {"particle system", -2.0f, 5.0f, {255, 0, 255}},
+        {"legacy particles", 2.0f, 5.0f, {0, 255, 255}},
     };
     for (const Object& object : objects)
     {
