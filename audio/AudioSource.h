@@ -17,6 +17,7 @@ class DSP;
 } // namespace FMOD
 
 class AudioClip;
+class AudioCustomFilter;
 
 // The kit's 3-D rolloff: the attenuation of the source that owns the
 // channel, 1 for a channel that is no source's.
@@ -54,6 +55,9 @@ public:
     // Play on awake; leaving stops everything and releases the groups.
     void JoinUpdateManagers() override;
     void LeaveUpdateManagers() override;
+    // Leaves the managers touching only what the source holds itself: when
+    // objects are destroyed one by one, its game object may be gone already.
+    void ReleaseBeforeDelete() override;
 
     // Class version 4 (see the .cpp for the layout and the conversion of
     // versions 1 and 2 in the type-tree read).
@@ -145,6 +149,11 @@ public:
     void ApplyFilters();
     // The filter unit played as the main channel, or null.
     FMOD::DSP* GetPlayingDSP() const { return m_PlayingDSP; }
+    // Kept by AudioCustomFilter::SetOwnerSource: the filters whose units
+    // this source holds.
+    void HoldFilter(AudioCustomFilter& filter);
+    void ForgetFilter(AudioCustomFilter& filter);
+    const std::vector<AudioCustomFilter*>& GetHeldFilters() const { return m_HeldFilters; }
 
     // A channel record of this source is being destroyed.
     void OnChannelDestroyed(const SoundChannel& channel);
@@ -181,6 +190,8 @@ private:
     void UpdateChannels3D(bool fixedStep);
     bool Update3D(SoundChannelInstance* channel, float inverseDeltaTime);
     void WarnDisabled() const;
+    // Takes the held units out of the mix and hands them back.
+    void ReleaseHeldFilters();
     // Plays the first filter unit as the main channel (a source without a
     // clip); false when nothing plays.
     bool PlayFilterDSP();
@@ -224,6 +235,8 @@ private:
     uint32_t m_StartSample = 0;
     bool m_Paused = true;
     FMOD::DSP* m_PlayingDSP = nullptr;
+    std::vector<AudioCustomFilter*> m_HeldFilters;
+    bool m_Releasing = false;
     bool m_NeedsUpgrade = false;
 };
 
