@@ -450,6 +450,7 @@ public:
     RESULT get3DMinMaxDistance(float* mindistance, float* maxdistance);
     RESULT set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume);
     RESULT set3DConeOrientation(const VECTOR* orientation);
+    RESULT get3DConeOrientation(VECTOR* orientation);
     RESULT set3DDopplerLevel(float level);
     RESULT get3DDopplerLevel(float* level);
     RESULT set3DPanLevel(float level);

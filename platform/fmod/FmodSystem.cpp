@@ -1724,6 +1724,15 @@ RESULT Channel::set3DConeOrientation(const VECTOR* orientation)
     return OK;
 }
 
+RESULT Channel::get3DConeOrientation(VECTOR* orientation)
+{
+    CHANNEL_BEGIN("Channel::get3DConeOrientation");
+    if (orientation == nullptr)
+        return ERR_INVALID_PARAM;
+    *orientation = voice->coneOrientation;
+    return OK;
+}
+
 RESULT Channel::set3DDopplerLevel(float level)
 {
     CHANNEL_BEGIN("Channel::set3DDopplerLevel");
