@@ -390,6 +390,9 @@ public:
     RESULT getVolume(float* volume);
     RESULT setPitch(float pitch);
     RESULT getPitch(float* pitch);
+    // A gain of the group besides its volume (0 or above).
+    RESULT setMixerGain(float gain);
+    RESULT getMixerGain(float* gain);
     RESULT setMute(bool mute);
     RESULT getMute(bool* mute);
     RESULT setPaused(bool paused);

@@ -1950,6 +1950,24 @@ RESULT ChannelGroup::setPitch(float pitch)
     return OK;
 }
 
+RESULT ChannelGroup::setMixerGain(float gain)
+{
+    GROUP_BEGIN("ChannelGroup::setMixerGain");
+    if (!(gain >= 0.0f) || !std::isfinite(gain))
+        return ERR_INVALID_PARAM;
+    self->mixerGain = gain;
+    return OK;
+}
+
+RESULT ChannelGroup::getMixerGain(float* gain)
+{
+    GROUP_BEGIN("ChannelGroup::getMixerGain");
+    if (gain == nullptr)
+        return ERR_INVALID_PARAM;
+    *gain = self->mixerGain;
+    return OK;
+}
+
 RESULT ChannelGroup::getPitch(float* pitch)
 {
     GROUP_BEGIN("ChannelGroup::getPitch");
@@ -2300,6 +2318,14 @@ RESULT DSP::getOutput(int index, DSP** output, DSPConnection** connection)
         if (n++ == index)
         {
             *output = chained;
+            // Units in a chain hand out their chain connection; a group's own
+            // unit feeds its chain (or its parent) at the group's volume.
+            if (connection != nullptr && !self->isGroupUnit && self->group != nullptr)
+            {
+                self->chainOutput.input = self;
+                self->chainOutput.output = chained;
+                *connection = &self->chainOutput;
+            }
             return OK;
         }
     for (DspObject* other : self->system->dsps)
@@ -2335,6 +2361,7 @@ RESULT DSP::addInput(DSP* input, DSPConnection** connection)
     made->input = source;
     made->output = self;
     self->sideInputs.push_back(made);
+    source->feedsSide = true;
     if (connection != nullptr)
         *connection = made;
     return OK;
