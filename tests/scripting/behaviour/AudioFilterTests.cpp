@@ -450,13 +450,20 @@ TEST_F(AudioFilterTest, ReleasedSourcesLetGoOfTheirFilters)
         EXPECT_EQ(source->GetHeldFilters(), std::vector<AudioCustomFilter*>{filter});
         FMOD::DSP* dsp = filter->GetDSP();
         EXPECT_EQ(HeadOf(source->GetWetGroup()), dsp);
-        std::vector<Object*> components;
-        for (int i = 0; i < go.GetComponentCount(); ++i)
-            components.push_back(&go.GetComponentAtIndex(i));
         if (filterFirst)
         {
+            go.RemoveComponentAtIndex(go.GetComponentIndex(halver));
             DestroySingleObject(halver);
             EXPECT_TRUE(source->GetHeldFilters().empty());
+        }
+        // Only the source outlives its game object here: the other
+        // components leave the object first.
+        std::vector<Object*> others;
+        while (go.GetComponentCount() > 1)
+        {
+            const int index = go.GetComponentIndex(source) == 0 ? 1 : 0;
+            others.push_back(&go.GetComponentAtIndex(index));
+            go.RemoveComponentAtIndex(index);
         }
         DestroySingleObject(&go);
         DestroySingleObject(source);
@@ -465,9 +472,8 @@ TEST_F(AudioFilterTest, ReleasedSourcesLetGoOfTheirFilters)
             EXPECT_EQ(filter->m_OwnerSource, nullptr);
             EXPECT_NE(HeadOf(m_Audio->GetChannelGroup_FX_UseVolume()), dsp);
         }
-        for (Object* component : components)
-            if (component != source && (component != halver || !filterFirst))
-                DestroySingleObject(component);
+        for (Object* component : others)
+            DestroySingleObject(component);
         Mix(1024);
     }
 }
