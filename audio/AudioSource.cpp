@@ -3,6 +3,7 @@
 #include "audio/AudioCustomFilter.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
+#include "audio/mixer/AudioMixer.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "audio/SoundUserDataGeneric.h"
@@ -463,14 +464,31 @@ void AudioSource::CreateChannelGroups()
     ApplyGroupRouting();
 }
 
+void AudioSource::SetOutputMixerGroup(AudioMixerGroup* group)
+{
+    m_OutputMixerGroup = group;
+    ApplyGroupRouting();
+}
+
+void AudioSource::WakeOutputMixers()
+{
+    if (m_OutputMixerGroup != nullptr && m_OutputMixerGroup->m_Mixer != nullptr)
+        m_OutputMixerGroup->m_Mixer->WakeChain();
+}
+
 void AudioSource::ApplyGroupRouting()
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || m_dryGroup == nullptr || m_wetGroup == nullptr)
         return;
-    // No mixer group class exists, so the output group never resolves and
-    // the source plays into one of the manager's groups.
-    FMOD::ChannelGroup* target = m_BypassListenerEffects
+    // The stored output group never resolves (no mixer group class is
+    // registered); a mixer group handed over in code takes the source, and
+    // otherwise it plays into one of the manager's groups.
+    FMOD::ChannelGroup* target = nullptr;
+    if (m_OutputMixerGroup != nullptr && m_OutputMixerGroup->m_Mixer != nullptr)
+        target = m_OutputMixerGroup->m_Mixer->GetGroupChannelGroup(m_OutputMixerGroup->m_GUID);
+    if (target == nullptr)
+        target = m_BypassListenerEffects
                                      ? (m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume()
                                                                : manager->GetChannelGroup_NoFX_UseVolume())
                                      : (m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume()
@@ -532,6 +550,7 @@ void AudioSource::Play(double delay)
         return;
     }
     CreateChannelGroups();
+    WakeOutputMixers();
     AudioClip* clip = GetClip();
     // A clip that does not preload loads its data for the play.
     if (clip != nullptr)
@@ -587,6 +606,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         return;
     }
     CreateChannelGroups();
+    WakeOutputMixers();
     clip.LoadAudioData();
     const SoundChannel channel = clip.CreateChannel(true, 0);
     SoundChannelInstance* instance = channel.GetInstance();

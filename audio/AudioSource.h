@@ -18,6 +18,7 @@ class DSP;
 
 class AudioClip;
 class AudioCustomFilter;
+class AudioMixerGroup;
 
 // The kit's 3-D rolloff: the attenuation of the source that owns the
 // channel, 1 for a channel that is no source's.
@@ -136,6 +137,10 @@ public:
     // above 1 it boosts, above 0 it is the send in decibels, else silence.
     static int ReverbRoomLevel(float send);
 
+    // A mixer group to play into, in place of the stored reference (which
+    // never resolves: no mixer group class is registered); null: none.
+    void SetOutputMixerGroup(AudioMixerGroup* group);
+    AudioMixerGroup* GetOutputMixerGroup() const { return m_OutputMixerGroup; }
     // Group routing, parameters and pause state, pushed to every channel.
     void ApplyGroupRouting();
     void ApplyParameters();
@@ -190,6 +195,8 @@ private:
     void UpdateChannels3D(bool fixedStep);
     bool Update3D(SoundChannelInstance* channel, float inverseDeltaTime);
     void WarnDisabled() const;
+    // Wakes the chain of mixers the output group belongs to.
+    void WakeOutputMixers();
     // Takes the held units out of the mix and hands them back.
     void ReleaseHeldFilters();
     // Plays the first filter unit as the main channel (a source without a
@@ -223,6 +230,7 @@ private:
     List<OneShot> m_OneShots;
     PPtr<AudioClip> m_audioClip;
     PPtr<Object> m_OutputAudioMixerGroup;
+    AudioMixerGroup* m_OutputMixerGroup = nullptr;
     SoundChannel m_Channel;
     FMOD::ChannelGroup* m_dryGroup = nullptr;
     FMOD::ChannelGroup* m_wetGroup = nullptr;
