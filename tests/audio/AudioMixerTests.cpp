@@ -419,6 +419,53 @@ TEST_F(AudioMixerTest, EffectBypassFollowsTheRule)
     }
 }
 
+// An effect with a wet level gets a dry path around it: wet on its own
+// connection, (1 - wet) on the dry one; an effect that names another for its
+// dry level scales that by the named effect's wet gain.
+TEST_F(AudioMixerTest, WetAndDryPathsOfAnEffect)
+{
+    MixerDescription description;
+    const int master = description.Group("Master", -1);
+    const int first = description.Effect(kMixerEffectKitType1, master, -6.0206f);
+    const int second = description.Effect(kMixerEffectKitType1, master, -12.0412f);
+    description.constant.effects[size_t(second)].dryLevelEffectIndex = first;
+    TestMixer mixer(description);
+    ASSERT_TRUE(mixer.EnsureRuntime());
+    AudioMixerRuntime& runtime = *mixer.GetRuntime();
+    const float wetFirst = AudioMixerLevelToGain(-6.0206f), wetSecond = AudioMixerLevelToGain(-12.0412f);
+    float mix = 0.0f;
+    ASSERT_NE(runtime.effects[first].wet, nullptr);
+    ASSERT_NE(runtime.effects[first].dry, nullptr);
+    runtime.effects[first].wet->getMix(&mix);
+    EXPECT_FLOAT_EQ(mix, wetFirst);
+    runtime.effects[first].dry->getMix(&mix);
+    EXPECT_FLOAT_EQ(mix, 1.0f - wetFirst);
+    runtime.effects[second].dry->getMix(&mix);
+    EXPECT_FLOAT_EQ(mix, (1.0f - wetSecond) * wetFirst);
+    EXPECT_EQ(AudioMixerDryFactor(0.25f), 0.25f);
+    EXPECT_EQ(AudioMixerDryFactor(2.0f), 1.0f);
+
+    // In the mix: a pass-through unit at any wet level hands on the whole
+    // signal (wet + dry = 1) when it names nothing.
+    MixerDescription plain;
+    plain.Group("Master", -1);
+    plain.Effect(kMixerEffectKitType1, 0, -6.0206f);
+    TestMixer passing(plain);
+    m_Audio->AddMixer(passing);
+    passing.UpdateRouting();
+    AudioSource* source = MakeSource(MakeClip(2.0f));
+    source->SetSpatialBlend(0.0f);
+    source->Play(0.0);
+    Frame(0.02);
+    Energy(4096);
+    const double direct = Energy(4096);
+    source->SetOutputMixerGroup(&passing.Group(0));
+    Energy(4096);
+    EXPECT_NEAR(Energy(4096) / direct, 1.0, 0.02);
+    source->Stop(true);
+    m_Audio->RemoveMixer(passing);
+}
+
 // What cannot be made: a send without a target (quietly), a missing
 // plug-in, a kit type the kit lacks, kind 0; kit failures go to the console.
 TEST_F(AudioMixerTest, EffectsThatCannotBeMade)
