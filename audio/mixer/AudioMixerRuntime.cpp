@@ -419,9 +419,12 @@ void ProcessAudioMixerFader(AudioMixerFader& fader, const float* in, float* out,
             ms += (largest * largest - ms) * fader.averaging + 1e-16f;
         }
         fader.meanSquare.store(ms, std::memory_order_relaxed);
-        const int64_t left = fader.countdown.load(std::memory_order_relaxed);
+        // A wake on the main thread may reset the countdown meanwhile: the
+        // exchange keeps its value then.
+        int64_t left = fader.countdown.load(std::memory_order_relaxed);
         if (left > 0)
-            fader.countdown.store(std::max<int64_t>(0, left - int64_t(frames)), std::memory_order_relaxed);
+            fader.countdown.compare_exchange_strong(left, std::max<int64_t>(0, left - int64_t(frames)),
+                                                    std::memory_order_relaxed);
     }
 }
 
@@ -441,14 +444,15 @@ void ProcessAudioMixerDuck(AudioMixerDuckState& state, const float* in, const fl
     const float slope = 0.5f * (1.0f / ratio - 1.0f);
     const float kneeDivisor = knee > 0.0f ? knee : 1.0f;
     const size_t count = BlockSize(frames, channels);
+    float envelope = state.envelope.load(std::memory_order_relaxed);
+    float gain = state.gain.load(std::memory_order_relaxed);
     for (size_t i = 0; i < count; ++i)
     {
         const float x = in[i];
         const float detected = x + (sideChain[i] - x) * mix;
         const float u = detected * detected + 1e-11f;
-        state.envelope += (u - state.envelope) * (u > state.envelope ? attackCoefficient : releaseCoefficient) + 1e-16f;
-        const float level = t * state.envelope;
-        float gain;
+        envelope += (u - envelope) * (u > envelope ? attackCoefficient : releaseCoefficient) + 1e-16f;
+        const float level = t * envelope;
         if (level < k)
             gain = makeUp;
         else if (level < 1.0f / k)
@@ -458,17 +462,18 @@ void ProcessAudioMixerDuck(AudioMixerDuckState& state, const float* in, const fl
         }
         else
             gain = makeUp * std::pow(level, slope);
-        state.gain = gain;
         out[i] = x * gain;
     }
+    state.envelope.store(envelope, std::memory_order_relaxed);
+    state.gain.store(gain, std::memory_order_relaxed);
 }
 
 void GetAudioMixerDuckMetering(const AudioMixerDuckState& state, float* envelopeDecibels, float* gainDecibels)
 {
     if (envelopeDecibels != nullptr)
-        *envelopeDecibels = 10.0f * std::log10(state.envelope);
+        *envelopeDecibels = 10.0f * std::log10(state.envelope.load(std::memory_order_relaxed));
     if (gainDecibels != nullptr)
-        *gainDecibels = 20.0f * std::log10(state.gain);
+        *gainDecibels = 20.0f * std::log10(state.gain.load(std::memory_order_relaxed));
 }
 
 // ---------------------------------------------------------------- the record

@@ -57,8 +57,9 @@ struct AudioMixerFader
 // The state of a "Duck Volume" unit.
 struct AudioMixerDuckState
 {
-    float envelope = 0.0f;
-    float gain = 1.0f;
+    // Kept by the mixer thread at the end of each block; read by metering.
+    std::atomic<float> envelope{0.0f};
+    std::atomic<float> gain{1.0f};
     std::atomic<float> values[7];
     AudioMixerDuckState();
 };

@@ -234,16 +234,19 @@ TEST(AudioMixerUnits, DuckVolumeFollowsItsCurve)
     EXPECT_NEAR(gain, -5.0f, 1e-3f);
     // Release: the side chain goes silent and the envelope falls by the
     // release coefficient per sample (0.3 s at 48 kHz, two channels).
-    const float before = state.envelope;
+    const float before = state.envelope.load();
     run(state, 0.5f, 0.0f, 1);
     const float coefficient = 1.0f - std::pow(0.00999999f, 1.0f / (0.3f * 48000.0f * 2.0f));
-    const float expected = before + (1e-11f - before) * coefficient + 1e-16f;
-    EXPECT_NEAR(state.envelope, before + (expected - before) * 2.0f - (expected - before), 1e-3f);
-    EXPECT_LT(state.envelope, before);
+    // One frame of two channels: two release steps.
+    float expected = before;
+    for (int step = 0; step < 2; ++step)
+        expected += (1e-11f - expected) * coefficient + 1e-16f;
+    EXPECT_NEAR(state.envelope.load(), expected, 1e-6f);
+    EXPECT_LT(state.envelope.load(), before);
     // A slow attack rises gradually; mix 0 detects from the input itself.
     AudioMixerDuckState slow;
     run(slow, 0.5f, 1.0f, 16);
-    EXPECT_GT(slow.gain, 0.9f);
+    EXPECT_GT(slow.gain.load(), 0.9f);
     AudioMixerDuckState own;
     own.values[2] = 0.0f;
     own.values[6] = 0.0f;
