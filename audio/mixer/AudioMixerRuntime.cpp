@@ -2,6 +2,7 @@
 #include "audio/AudioEffectWrapper.h"
 #include "audio/AudioManager.h"
 #include "core/log/LogOutput.h"
+#include "core/memory/MemoryMacros.h"
 #include "platform/fmod/Fmod.h"
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,7 @@ int DuckCreate(AudioEffectState* state)
     AudioMixerEffectRecord* record = RecordOf(state);
     if (record == nullptr)
         return 1;
-    record->duck = new (std::nothrow) AudioMixerDuckState();
+    record->duck = QuarnNew<AudioMixerDuckState>(kMemAudio);
     return record->duck != nullptr ? 0 : 1;
 }
 
@@ -73,7 +74,7 @@ int DuckRelease(AudioEffectState* state)
     AudioMixerEffectRecord* record = RecordOf(state);
     if (record != nullptr)
     {
-        delete record->duck;
+        QuarnDelete(record->duck, kMemAudio);
         record->duck = nullptr;
     }
     return 0;
@@ -89,15 +90,15 @@ int DuckProcess(AudioEffectState* state, float* in, float* out, unsigned length,
         return 0;
     }
     float* sideChain = state->sidechainBuffer;
-    const bool fits = sideChain != nullptr && count <= record->sideChainLength;
-    static thread_local std::vector<float> silence;
-    if (!fits && silence.size() < count)
-        silence.assign(count, 0.0f);
-    ProcessAudioMixerDuck(*record->duck, in, fits ? sideChain : silence.data(), out, length, outChannels,
+    if (sideChain == nullptr || count > record->sideChainLength)
+    {
+        std::copy(in, in + count, out);
+        return 0;
+    }
+    ProcessAudioMixerDuck(*record->duck, in, sideChain, out, length, outChannels,
                           int(state->sampleRate != 0 ? state->sampleRate : 48000));
     // What was received is used: the next block starts from silence.
-    if (fits)
-        std::fill(sideChain, sideChain + count, 0.0f);
+    std::fill(sideChain, sideChain + count, 0.0f);
     return 0;
 }
 
@@ -232,7 +233,7 @@ const AudioEffectDefinition& Definition(int which)
 AudioEffectWrapper* WrapperFor(AudioMixerRuntime& runtime, int which)
 {
     if (runtime.wrappers[which] == nullptr)
-        runtime.wrappers[which] = new AudioEffectWrapper(Definition(which), false);
+        runtime.wrappers[which] = QuarnNew<AudioEffectWrapper>(kMemAudio, Definition(which), false);
     return runtime.wrappers[which];
 }
 
@@ -725,7 +726,8 @@ void ReleaseAudioMixerRuntime(AudioMixerRuntime* runtime)
     KitOK(r.system->update(), __LINE__);
     for (AudioEffectWrapper*& wrapper : r.wrappers)
     {
-        delete wrapper;
+        if (wrapper != nullptr)
+            QuarnDelete(wrapper, kMemAudio);
         wrapper = nullptr;
     }
     const int parameters = std::max(r.parameterCount, 0);
