@@ -2,6 +2,8 @@
 // units, mute, solo and bypass, snapshot transitions, their own units
 // (ducker, send, receive, faders and meters), suspend and wake.
 #include "AudioTestSupport.h"
+#include "audio/AudioEffectWrapper.h"
+#include "gfx/device/RenderPlugins.h"
 #include "audio/mixer/AudioMixer.h"
 #include "audio/mixer/AudioMixerRuntime.h"
 #include "platform/fmod/FmodTesting.h"
@@ -119,6 +121,31 @@ protected:
         return energy;
     }
 };
+
+// A native plug-in offering "Gate", an effect that reads a side chain.
+int GatePass(AudioEffectState*, float* in, float* out, unsigned length, int, int outChannels)
+{
+    std::copy(in, in + size_t(length) * size_t(outChannels), out);
+    return 0;
+}
+AudioEffectDefinition MakeGate()
+{
+    AudioEffectDefinition definition;
+    std::memset(&definition, 0, sizeof(definition));
+    definition.structSize = sizeof(AudioEffectDefinition);
+    definition.parameterStructSize = sizeof(AudioEffectParameterDefinition);
+    definition.flags = kAudioEffectDefinitionFlagSidechain;
+    std::strcpy(definition.name, "Gate");
+    definition.process = &GatePass;
+    return definition;
+}
+AudioEffectDefinition g_Gate = MakeGate();
+int GatePlugin(void** out)
+{
+    static AudioEffectDefinition* list[1] = {&g_Gate};
+    *out = list;
+    return 1;
+}
 
 TEST(AudioMixerArithmetic, LevelsThresholdsAndCurves)
 {
@@ -524,6 +551,41 @@ TEST_F(AudioMixerTest, EffectsThatCannotBeMade)
                               std::to_string(int(FMOD::ERR_INVALID_HANDLE)) + ")\n"),
               std::string::npos)
         << console[0];
+}
+
+// A plug-in effect is made from the registered plug-in of its name, takes a
+// side-chain buffer when its definition reads one, and its instance record
+// carries the group's mute in bit 2 of its flags.
+TEST_F(AudioMixerTest, PluginEffectsTakeSideChainsAndTheMute)
+{
+    RenderPluginEntry entry;
+    entry.effectDefinitionsCallback = &GatePlugin;
+    RenderPlugins::Register(entry);
+    MixerDescription description;
+    const int master = description.Group("Master", -1);
+    const int group = description.Group("Gated", master);
+    description.constant.pluginNames = {"Gate"};
+    const int gate = description.Effect(kMixerEffectFirstPlugin, group);
+    ++description.constant.sideChainBufferCount;
+    for (bool mute : {false, true})
+    {
+        SCOPED_TRACE(mute);
+        TestMixer mixer(description);
+        mixer.m_Description.groups[size_t(group)].mute = mute;
+        scenetest::ClearLog();
+        ASSERT_TRUE(mixer.EnsureRuntime());
+        EXPECT_TRUE(scenetest::TakeLog().empty());
+        FMOD::DSP* dsp = mixer.GetRuntime()->effects[gate].dsp;
+        ASSERT_NE(dsp, nullptr);
+        void* userData = nullptr;
+        ASSERT_EQ(dsp->getUserData(&userData), FMOD::OK);
+        const AudioEffectInstance* instance = static_cast<AudioEffectInstance*>(userData);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->state.sidechainBuffer, mixer.GetRuntime()->sideChainPool);
+        EXPECT_EQ((instance->state.flags & 4u) != 0, mute);
+    }
+    ClearAudioEffectWrappers();
+    RenderPlugins::Clear();
 }
 
 // A mixer's master goes under its output group in another mixer, or, when
