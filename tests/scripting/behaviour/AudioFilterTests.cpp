@@ -672,4 +672,69 @@ TEST_F(AudioSceneFileTest, ListenerVolumeAndTheScriptsDelayInTheFile)
     EXPECT_GE(first, called + uint64_t(rate));
     EXPECT_LE(first, called + uint64_t(rate) + 4);
 }
+
+// A source and its clip written with the file writer: read back, the clip
+// is heard in the file from the frame its play scheduled, for a relative
+// delay and for an absolute time on the mixer clock.
+TEST_F(AudioSceneFileTest, ScheduledPlaysStartOnTheirFrameInTheFile)
+{
+    AudioClip* clip = MakeClip(1.0f);
+    Quarn::GameObject& go = NewGameObject("player");
+    AudioSource* written = AddComponent<AudioSource>(go, "AudioSource");
+    written->SetPlayOnAwake(false);
+    written->SetSpatialBlend(0.0f);
+    written->SetClip(PPtr<AudioClip>(clip));
+    SerializedFileWriter writer;
+    ASSERT_TRUE(writer.AddObject(*clip, 1));
+    ASSERT_TRUE(writer.AddObject(go, 2));
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        ASSERT_TRUE(writer.AddObject(go.GetComponentAtIndex(i), 3 + i));
+    const std::string path = m_Folder / "played";
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    DestroyNow(go);
+    DestroySingleObject(clip);
+    m_Loaded = bt::LoadSceneFile(path);
+    AudioSource* source = nullptr;
+    for (int id : m_Loaded)
+        if (Object* object = FindObjectInInstanceIDMap(id); object != nullptr && object->GetClassID() == ClassID::AudioSource)
+            source = static_cast<AudioSource*>(object);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->GetClip(), nullptr);
+    int rate = 0;
+    m_Audio->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_GT(rate, 0);
+    auto pumpSeconds = [&](double seconds) {
+        for (unsigned pumped = 0; pumped < unsigned(double(rate) * seconds); pumped += 1024)
+            FMOD::Testing::Pump(m_Audio->GetFMODSystem(), 1024, nullptr);
+    };
+
+    const uint64_t relativeCall = Clock();
+    source->Play(-0.25);
+    m_Audio->Update();
+    pumpSeconds(0.5);
+    source->Stop(true);
+    m_Audio->Update();
+    pumpSeconds(0.1);
+    // Half a second ahead of the clock, as an absolute time.
+    const uint64_t absoluteStart = Clock() + uint64_t(rate / 2);
+    source->Play(double(absoluteStart) / double(rate));
+    m_Audio->Update();
+    pumpSeconds(0.75);
+
+    int channels = 0;
+    const std::vector<float> samples = ReadWav(channels);
+    ASSERT_GT(channels, 0);
+    auto firstHeard = [&](uint64_t from) {
+        uint64_t frame = from;
+        while (size_t(frame) * size_t(channels) < samples.size() && std::fabs(samples[size_t(frame) * size_t(channels)]) < 1e-4f)
+            ++frame;
+        return frame;
+    };
+    const uint64_t relative = firstHeard(relativeCall);
+    EXPECT_GE(relative, relativeCall + uint64_t(rate / 4));
+    EXPECT_LE(relative, relativeCall + uint64_t(rate / 4) + 4);
+    const uint64_t absolute = firstHeard(absoluteStart - uint64_t(rate / 4));
+    EXPECT_GE(absolute, absoluteStart);
+    EXPECT_LE(absolute, absoluteStart + 4);
+}
 } // namespace
