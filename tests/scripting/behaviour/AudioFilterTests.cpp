@@ -692,7 +692,7 @@ TEST_F(AudioSceneFileTest, ScheduledPlaysStartOnTheirFrameInTheFile)
     const std::string path = m_Folder / "played";
     ASSERT_TRUE(writer.WriteToFile(path.c_str()));
     DestroyNow(go);
-    DestroySingleObject(clip);
+    Destroy(clip);
     m_Loaded = bt::LoadSceneFile(path);
     AudioSource* source = nullptr;
     for (int id : m_Loaded)
