@@ -23,7 +23,22 @@ ScriptingClassPtr FloatClass()
 
 AudioCustomFilter::AudioCustomFilter(MonoBehaviour* behaviour) : m_Behaviour(behaviour) { Init(); }
 
-AudioCustomFilter::~AudioCustomFilter() { Cleanup(); }
+AudioCustomFilter::~AudioCustomFilter()
+{
+    Cleanup();
+    SetOwnerSource(nullptr);
+}
+
+void AudioCustomFilter::SetOwnerSource(AudioSource* source)
+{
+    if (m_OwnerSource == source)
+        return;
+    if (m_OwnerSource != nullptr)
+        m_OwnerSource->ForgetFilter(*this);
+    m_OwnerSource = source;
+    if (source != nullptr)
+        source->HoldFilter(*this);
+}
 
 void AudioCustomFilter::Init()
 {
@@ -55,6 +70,8 @@ void AudioCustomFilter::Cleanup()
         return;
     if (m_OwnerSource != nullptr)
         m_OwnerSource->Stop(true);
+    // The unit goes: no source holds it any more.
+    SetOwnerSource(nullptr);
     CheckKitResult(m_DSP->release(), kFilterFile, __LINE__, "m_DSP->release()");
     m_DSP = nullptr;
 }

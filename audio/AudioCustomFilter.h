@@ -39,11 +39,15 @@ public:
     void SetBehaviourActive(bool active) { m_BehaviourActive.store(active, std::memory_order_release); }
     bool IsBehaviourActive() const { return m_BehaviourActive.load(std::memory_order_acquire); }
     MonoBehaviour* GetBehaviour() const { return m_Behaviour; }
+    // Hands the unit to a source (or to none): the source keeps the list of
+    // the filters it holds, so that neither side ever names a freed other.
+    void SetOwnerSource(AudioSource* source);
 
     ScriptingDomainPtr m_Domain = nullptr;
     FMOD::DSP* m_DSP = nullptr;
     MonoBehaviour* m_Behaviour = nullptr;
     bool m_SavedBypassState = false;
+    // Read freely; written through SetOwnerSource only.
     AudioSource* m_OwnerSource = nullptr;
     AudioListener* m_OwnerListener = nullptr;
 

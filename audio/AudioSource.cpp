@@ -3,6 +3,7 @@
 #include "audio/AudioCustomFilter.h"
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
+#include "audio/mixer/AudioMixer.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "audio/SoundUserDataGeneric.h"
@@ -142,6 +143,47 @@ AudioSource::~AudioSource()
         record->node.RemoveFromList();
         QuarnDelete(record, kMemAudio);
     }
+    // A source freed without leaving its managers still lets go of its
+    // filters and groups: no filter may name it afterwards.
+    ReleaseHeldFilters();
+    if (m_dryGroup != nullptr)
+        CheckKitResult(m_dryGroup->release(), kSourceFile, __LINE__, "m_dryGroup->release()");
+    if (m_wetGroup != nullptr)
+        CheckKitResult(m_wetGroup->release(), kSourceFile, __LINE__, "m_wetGroup->release()");
+    m_dryGroup = m_wetGroup = nullptr;
+}
+
+void AudioSource::ReleaseBeforeDelete()
+{
+    m_Releasing = true;
+    Super::ReleaseBeforeDelete();
+    ReleaseHeldFilters();
+}
+
+void AudioSource::HoldFilter(AudioCustomFilter& filter)
+{
+    if (std::find(m_HeldFilters.begin(), m_HeldFilters.end(), &filter) == m_HeldFilters.end())
+        m_HeldFilters.push_back(&filter);
+}
+
+void AudioSource::ForgetFilter(AudioCustomFilter& filter)
+{
+    m_HeldFilters.erase(std::remove(m_HeldFilters.begin(), m_HeldFilters.end(), &filter), m_HeldFilters.end());
+    if (m_PlayingDSP != nullptr && m_PlayingDSP == filter.GetDSP())
+        m_PlayingDSP = nullptr;
+}
+
+void AudioSource::ReleaseHeldFilters()
+{
+    // SetOwnerSource takes each filter off the list.
+    while (!m_HeldFilters.empty())
+    {
+        AudioCustomFilter* filter = m_HeldFilters.back();
+        if (FMOD::DSP* dsp = filter->GetDSP())
+            CheckKitResult(dsp->remove(), kSourceFile, __LINE__, "dsp->remove()");
+        filter->SetOwnerSource(nullptr);
+    }
+    m_PlayingDSP = nullptr;
 }
 
 void AudioSource::InitializeClass()
@@ -422,14 +464,31 @@ void AudioSource::CreateChannelGroups()
     ApplyGroupRouting();
 }
 
+void AudioSource::SetOutputMixerGroup(AudioMixerGroup* group)
+{
+    m_OutputMixerGroup = group;
+    ApplyGroupRouting();
+}
+
+void AudioSource::WakeOutputMixers()
+{
+    if (m_OutputMixerGroup != nullptr && m_OutputMixerGroup->m_Mixer != nullptr)
+        m_OutputMixerGroup->m_Mixer->WakeChain();
+}
+
 void AudioSource::ApplyGroupRouting()
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || m_dryGroup == nullptr || m_wetGroup == nullptr)
         return;
-    // No mixer group class exists, so the output group never resolves and
-    // the source plays into one of the manager's groups.
-    FMOD::ChannelGroup* target = m_BypassListenerEffects
+    // The stored output group never resolves (no mixer group class is
+    // registered); a mixer group handed over in code takes the source, and
+    // otherwise it plays into one of the manager's groups.
+    FMOD::ChannelGroup* target = nullptr;
+    if (m_OutputMixerGroup != nullptr && m_OutputMixerGroup->m_Mixer != nullptr)
+        target = m_OutputMixerGroup->m_Mixer->GetGroupChannelGroup(m_OutputMixerGroup->m_GUID);
+    if (target == nullptr)
+        target = m_BypassListenerEffects
                                      ? (m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume()
                                                                : manager->GetChannelGroup_NoFX_UseVolume())
                                      : (m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume()
@@ -457,8 +516,9 @@ void AudioSource::ReleaseChannelGroups()
     Stop(true);
     // The filter units of the object go with the groups (the behaviours
     // make new ones on the next request), except those the listener of the
-    // object took: they serve it still.
-    if (const Quarn::GameObject* gameObject = GetGameObjectPtr())
+    // object took: they serve it still. A source in its own release leaves
+    // them to their behaviours, which go with the object.
+    if (const Quarn::GameObject* gameObject = m_Releasing ? nullptr : GetGameObjectPtr())
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         {
             Quarn::Component& component = gameObject->GetComponentAtIndex(i);
@@ -490,6 +550,7 @@ void AudioSource::Play(double delay)
         return;
     }
     CreateChannelGroups();
+    WakeOutputMixers();
     AudioClip* clip = GetClip();
     // A clip that does not preload loads its data for the play.
     if (clip != nullptr)
@@ -545,6 +606,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         return;
     }
     CreateChannelGroups();
+    WakeOutputMixers();
     clip.LoadAudioData();
     const SoundChannel channel = clip.CreateChannel(true, 0);
     SoundChannelInstance* instance = channel.GetInstance();
@@ -598,27 +660,16 @@ void AudioSource::Stop(bool stopOneShots)
     {
         CheckKitResult(m_PlayingDSP->remove(), kSourceFile, 639, "m_PlayingDSP->remove()");
         if (AudioCustomFilter* filter = FilterOf(m_PlayingDSP, kSourceFile, 643, "m_PlayingDSP->getUserData((void**)&filter)"))
-            filter->m_OwnerSource = nullptr;
+            filter->SetOwnerSource(nullptr);
         m_PlayingDSP = nullptr;
     }
     if (m_OneShots.IsEmpty())
     {
-        // Nothing plays through the wet group any more: the filters leave it
-        // and are free for the listener.
-        std::vector<FMOD::DSP*> dsps;
-        CollectFilterDSPs(dsps, false);
-        for (FMOD::DSP* dsp : dsps)
-        {
-            // A unit the listener of the object took stays where it is.
-            void* userData = nullptr;
-            AudioCustomFilter* filter =
-                dsp->getUserData(&userData) == FMOD::OK ? static_cast<AudioCustomFilter*>(userData) : nullptr;
-            if (filter != nullptr && filter->m_OwnerListener != nullptr && filter->m_OwnerSource != this)
-                continue;
-            CheckKitResult(dsp->remove(), kSourceFile, 658, "dsp->remove()");
-            if (filter != nullptr && filter->m_OwnerSource == this)
-                filter->m_OwnerSource = nullptr;
-        }
+        // Nothing plays through the wet group any more: the filters the
+        // source holds leave it and are free for the listener. The source's
+        // own list, not its game object's components: a source stopped in
+        // its release may have outlived its game object.
+        ReleaseHeldFilters();
         if (AudioManager* manager = GetAudioManagerPtr())
             manager->RemoveSource(*this);
     }
@@ -663,7 +714,7 @@ void AudioSource::ApplyFilters()
             continue;
         }
         if (filter != nullptr)
-            filter->m_OwnerSource = this;
+            filter->SetOwnerSource(this);
         CheckKitResult(dsp->remove(), kSourceFile, 1470, "dsp->remove()");
         CheckKitResult(m_wetGroup->addDSP(dsp, nullptr), kSourceFile, 1471, "m_wetGroup->addDSP(dsp, 0)");
     }
@@ -697,7 +748,7 @@ bool AudioSource::PlayFilterDSP()
     FMOD::System* system = GetAudioManager().GetFMODSystem();
     if (system == nullptr)
         return false;
-    filter->m_OwnerSource = this;
+    filter->SetOwnerSource(this);
     m_PlayingDSP = dsp;
     CheckKitResult(m_PlayingDSP->remove(), kSourceFile, 459, "m_PlayingDSP->remove()");
     FMOD::Channel* fmodChannel = nullptr;
@@ -712,7 +763,7 @@ bool AudioSource::PlayFilterDSP()
             std::snprintf(message, sizeof(message), "Sound could not be played. FMOD Error: %s", FMOD::ErrorString(result));
             LogOutput(message, 0, "", 0, LogModeError, GetInstanceID(), 0);
         }
-        filter->m_OwnerSource = nullptr;
+        filter->SetOwnerSource(nullptr);
         m_PlayingDSP = nullptr;
         return false;
     }

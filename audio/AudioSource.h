@@ -17,6 +17,8 @@ class DSP;
 } // namespace FMOD
 
 class AudioClip;
+class AudioCustomFilter;
+class AudioMixerGroup;
 
 // The kit's 3-D rolloff: the attenuation of the source that owns the
 // channel, 1 for a channel that is no source's.
@@ -54,6 +56,9 @@ public:
     // Play on awake; leaving stops everything and releases the groups.
     void JoinUpdateManagers() override;
     void LeaveUpdateManagers() override;
+    // Leaves the managers touching only what the source holds itself: when
+    // objects are destroyed one by one, its game object may be gone already.
+    void ReleaseBeforeDelete() override;
 
     // Class version 4 (see the .cpp for the layout and the conversion of
     // versions 1 and 2 in the type-tree read).
@@ -132,6 +137,10 @@ public:
     // above 1 it boosts, above 0 it is the send in decibels, else silence.
     static int ReverbRoomLevel(float send);
 
+    // A mixer group to play into, in place of the stored reference (which
+    // never resolves: no mixer group class is registered); null: none.
+    void SetOutputMixerGroup(AudioMixerGroup* group);
+    AudioMixerGroup* GetOutputMixerGroup() const { return m_OutputMixerGroup; }
     // Group routing, parameters and pause state, pushed to every channel.
     void ApplyGroupRouting();
     void ApplyParameters();
@@ -145,6 +154,11 @@ public:
     void ApplyFilters();
     // The filter unit played as the main channel, or null.
     FMOD::DSP* GetPlayingDSP() const { return m_PlayingDSP; }
+    // Kept by AudioCustomFilter::SetOwnerSource: the filters whose units
+    // this source holds.
+    void HoldFilter(AudioCustomFilter& filter);
+    void ForgetFilter(AudioCustomFilter& filter);
+    const std::vector<AudioCustomFilter*>& GetHeldFilters() const { return m_HeldFilters; }
 
     // A channel record of this source is being destroyed.
     void OnChannelDestroyed(const SoundChannel& channel);
@@ -181,6 +195,10 @@ private:
     void UpdateChannels3D(bool fixedStep);
     bool Update3D(SoundChannelInstance* channel, float inverseDeltaTime);
     void WarnDisabled() const;
+    // Wakes the chain of mixers the output group belongs to.
+    void WakeOutputMixers();
+    // Takes the held units out of the mix and hands them back.
+    void ReleaseHeldFilters();
     // Plays the first filter unit as the main channel (a source without a
     // clip); false when nothing plays.
     bool PlayFilterDSP();
@@ -212,6 +230,7 @@ private:
     List<OneShot> m_OneShots;
     PPtr<AudioClip> m_audioClip;
     PPtr<Object> m_OutputAudioMixerGroup;
+    AudioMixerGroup* m_OutputMixerGroup = nullptr;
     SoundChannel m_Channel;
     FMOD::ChannelGroup* m_dryGroup = nullptr;
     FMOD::ChannelGroup* m_wetGroup = nullptr;
@@ -224,6 +243,8 @@ private:
     uint32_t m_StartSample = 0;
     bool m_Paused = true;
     FMOD::DSP* m_PlayingDSP = nullptr;
+    std::vector<AudioCustomFilter*> m_HeldFilters;
+    bool m_Releasing = false;
     bool m_NeedsUpgrade = false;
 };
 

@@ -390,6 +390,9 @@ public:
     RESULT getVolume(float* volume);
     RESULT setPitch(float pitch);
     RESULT getPitch(float* pitch);
+    // A gain of the group besides its volume (0 or above).
+    RESULT setMixerGain(float gain);
+    RESULT getMixerGain(float* gain);
     RESULT setMute(bool mute);
     RESULT getMute(bool* mute);
     RESULT setPaused(bool paused);
@@ -450,6 +453,7 @@ public:
     RESULT get3DMinMaxDistance(float* mindistance, float* maxdistance);
     RESULT set3DConeSettings(float insideconeangle, float outsideconeangle, float outsidevolume);
     RESULT set3DConeOrientation(const VECTOR* orientation);
+    RESULT get3DConeOrientation(VECTOR* orientation);
     RESULT set3DDopplerLevel(float level);
     RESULT get3DDopplerLevel(float* level);
     RESULT set3DPanLevel(float level);

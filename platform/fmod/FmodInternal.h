@@ -187,6 +187,16 @@ struct DspObject : public DSP
     Vec<float> params;
     Vec<ConnectionObject*> sideInputs;  // units mixed into this unit's input
     Vec<float, MEMORY_DSP_BUFFER> scratch;
+    // Its connection to the next unit down its chain (getOutput 0): the mix
+    // scales what leaves the unit that way.
+    ConnectionObject chainOutput;
+    // A unit that feeds a side connection keeps its output of the block
+    // (taken before its chain connection's mix), stamped with the block's
+    // clock: a later unit of the same block mixes that copy in, in place of
+    // processing the unit a second time.
+    bool feedsSide = false;
+    uint64_t sideOutputClock = ~uint64_t(0);
+    Vec<float, MEMORY_DSP_BUFFER> sideOutput;
     double phase = 0.0;  // the oscillator's
 };
 
@@ -200,6 +210,9 @@ struct GroupObject : public ChannelGroup
     Vec<DspObject*> chain;  // chain[0] is the head: the last to process
     DspObject* unit = nullptr;
     float volume = 1.0f, pitch = 1.0f;
+    // A gain of its own besides the volume (a mixer's fader), applied where
+    // the volume is.
+    float mixerGain = 1.0f;
     bool mute = false, paused = false;
     Vec<float, MEMORY_DSP_BUFFER> buffer;
 };

@@ -311,9 +311,17 @@ void RunUnit(SystemObject* system, DspObject* unit, float* buffer, uint32_t fram
 
 void RunSideInputs(SystemObject* system, DspObject* unit, float* buffer, uint32_t frames, int channels)
 {
+    const size_t count = size_t(frames) * size_t(channels);
     for (ConnectionObject* side : unit->sideInputs)
     {
         DspObject* input = side->input;
+        // A unit already mixed in this block hands over its output.
+        if (input->sideOutputClock == system->clock.load() && input->sideOutput.size() >= count)
+        {
+            for (size_t i = 0; i < count; ++i)
+                buffer[i] += input->sideOutput[i] * side->mix;
+            continue;
+        }
         if (input->isGroupUnit || input->scratch.size() < size_t(frames) * size_t(channels) * 2)
             continue;
         float* scratch = input->scratch.data() + size_t(frames) * size_t(channels);
@@ -355,6 +363,19 @@ void RunUnit(SystemObject* system, DspObject* unit, float* buffer, uint32_t fram
     std::copy(buffer, buffer + count, input);
     if (unit->description.read(&unit->state, input, buffer, frames, channels, channels) != OK)
         std::copy(input, input + count, buffer);
+}
+} // namespace
+
+namespace
+{
+void KeepSideOutput(SystemObject* system, DspObject* unit, const float* buffer, size_t count)
+{
+    if (!unit->feedsSide)
+        return;
+    if (unit->sideOutput.size() < count)
+        unit->sideOutput.resize(count);
+    std::copy(buffer, buffer + count, unit->sideOutput.begin());
+    unit->sideOutputClock = system->clock.load();
 }
 } // namespace
 
@@ -466,13 +487,25 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
                 if (group->buffer.size() < count)
                     return;
                 float* buffer = group->buffer.data();
+                // Side connections into the group's own unit (from units of
+                // its children, mixed already).
+                if (!group->unit->sideInputs.empty())
+                    RunSideInputs(system, group->unit, buffer, frames, channels);
+                KeepSideOutput(system, group->unit, buffer, count);
                 for (size_t i = group->chain.size(); i-- > 0;)
-                    RunUnit(system, group->chain[i], buffer, frames, channels);
+                {
+                    DspObject* unit = group->chain[i];
+                    RunUnit(system, unit, buffer, frames, channels);
+                    KeepSideOutput(system, unit, buffer, count);
+                    if (unit->chainOutput.mix != 1.0f)
+                        for (size_t s = 0; s < count; ++s)
+                            buffer[s] *= unit->chainOutput.mix;
+                }
                 if (!group->unit->active)
                     std::fill(buffer, buffer + count, 0.0f);
                 if (group->parent != nullptr && group->parent->buffer.size() >= count)
                 {
-                    const float volume = group->mute ? 0.0f : group->volume;
+                    const float volume = group->mute ? 0.0f : group->volume * group->mixerGain;
                     float* target = group->parent->buffer.data();
                     for (size_t i = 0; i < count; ++i)
                         target[i] += buffer[i] * volume;
@@ -480,7 +513,7 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
             }
         };
         Walk::Group(this, master, frames, channels, count);
-        const float volume = master->mute ? 0.0f : master->volume;
+        const float volume = master->mute ? 0.0f : master->volume * master->mixerGain;
         for (size_t i = 0; i < count; ++i)
             out[i] = master->buffer[i] * volume;
     }

@@ -1724,6 +1724,15 @@ RESULT Channel::set3DConeOrientation(const VECTOR* orientation)
     return OK;
 }
 
+RESULT Channel::get3DConeOrientation(VECTOR* orientation)
+{
+    CHANNEL_BEGIN("Channel::get3DConeOrientation");
+    if (orientation == nullptr)
+        return ERR_INVALID_PARAM;
+    *orientation = voice->coneOrientation;
+    return OK;
+}
+
 RESULT Channel::set3DDopplerLevel(float level)
 {
     CHANNEL_BEGIN("Channel::set3DDopplerLevel");
@@ -1938,6 +1947,24 @@ RESULT ChannelGroup::setPitch(float pitch)
     if (!(pitch >= 0.0f) || !std::isfinite(pitch))
         return ERR_INVALID_PARAM;
     self->pitch = pitch;
+    return OK;
+}
+
+RESULT ChannelGroup::setMixerGain(float gain)
+{
+    GROUP_BEGIN("ChannelGroup::setMixerGain");
+    if (!(gain >= 0.0f) || !std::isfinite(gain))
+        return ERR_INVALID_PARAM;
+    self->mixerGain = gain;
+    return OK;
+}
+
+RESULT ChannelGroup::getMixerGain(float* gain)
+{
+    GROUP_BEGIN("ChannelGroup::getMixerGain");
+    if (gain == nullptr)
+        return ERR_INVALID_PARAM;
+    *gain = self->mixerGain;
     return OK;
 }
 
@@ -2291,6 +2318,14 @@ RESULT DSP::getOutput(int index, DSP** output, DSPConnection** connection)
         if (n++ == index)
         {
             *output = chained;
+            // Units in a chain hand out their chain connection; a group's own
+            // unit feeds its chain (or its parent) at the group's volume.
+            if (connection != nullptr && !self->isGroupUnit && self->group != nullptr)
+            {
+                self->chainOutput.input = self;
+                self->chainOutput.output = chained;
+                *connection = &self->chainOutput;
+            }
             return OK;
         }
     for (DspObject* other : self->system->dsps)
@@ -2326,6 +2361,7 @@ RESULT DSP::addInput(DSP* input, DSPConnection** connection)
     made->input = source;
     made->output = self;
     self->sideInputs.push_back(made);
+    source->feedsSide = true;
     if (connection != nullptr)
         *connection = made;
     return OK;

@@ -332,6 +332,37 @@ TEST_F(AudioPlaybackTest, ListenersFollowTheirTransforms)
     EXPECT_EQ(riding->GetVelocityUpdateMode(), 1);
 }
 
+// Unturned, a listener hands the kit its +Z as forward and its +Y as up;
+// enabled at (10, 0, 0) and moved to (11, 0, 0) in a 0.5 s frame it moves at
+// (2, 0, 0). The update step, once settled, stays when a rigid body comes
+// later.
+TEST_F(AudioPlaybackTest, ListenerAxesVelocityAndALateRigidBody)
+{
+    // A 0.5 s frame stays 0.5 s (the default cap is a third of a second).
+    m_Time->SetMaximumTimestep(1.0f);
+    AudioListener* listener = Make<AudioListener>("AudioListener", "ears");
+    Transform* transform = listener->GetGameObject().GetTransformPtr();
+    listener->SetEnabled(false);
+    transform->SetPosition(Vector3f(10, 0, 0));
+    listener->SetEnabled(true);
+    transform->SetPosition(Vector3f(11, 0, 0));
+    Frame(0.5);
+    FMOD::Vector position, velocity, forward, up;
+    m_Audio->GetFMODSystem()->get3DListenerAttributes(0, &position, &velocity, &forward, &up);
+    EXPECT_FLOAT_EQ(position.x, 11.0f);
+    EXPECT_FLOAT_EQ(velocity.x, 2.0f);
+    EXPECT_FLOAT_EQ(velocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(velocity.z, 0.0f);
+    EXPECT_EQ((std::vector<float>{forward.x, forward.y, forward.z}), (std::vector<float>{0, 0, 1}));
+    EXPECT_EQ((std::vector<float>{up.x, up.y, up.z}), (std::vector<float>{0, 1, 0}));
+    EXPECT_EQ(listener->GetVelocityUpdateMode(), 2);
+
+    std::string error;
+    ASSERT_NE(AddComponentByName(listener->GetGameObject(), "Rigidbody", &error), nullptr) << error;
+    Frame(0.1);
+    EXPECT_EQ(listener->GetVelocityUpdateMode(), 2);
+}
+
 // The module hands the pause and the updates to the manager.
 TEST_F(AudioPlaybackTest, ModuleRegistersItsInterface)
 {

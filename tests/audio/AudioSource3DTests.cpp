@@ -240,6 +240,23 @@ TEST_F(AudioSource3DTest, RigidBodiesGiveTheUpdateStepAndTheVelocity)
     EXPECT_FLOAT_EQ(velocity.y, 0.0f);
 }
 
+// The cone of every channel points along the object's forward axis.
+TEST_F(AudioSource3DTest, TheConeFollowsTheForwardAxis)
+{
+    AudioSource* source = MakeSource(MakeClip(4.0f));
+    source->Play(0.0);
+    Frame(0.1);
+    FMOD::VECTOR cone;
+    ASSERT_EQ(source->GetMainChannel()->get3DConeOrientation(&cone), FMOD::OK);
+    EXPECT_NEAR(cone.z, 1.0f, 1e-6f);
+    TransformOf(source).SetRotation(Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f)); // 90 degrees about y
+    source->Update();
+    ASSERT_EQ(source->GetMainChannel()->get3DConeOrientation(&cone), FMOD::OK);
+    EXPECT_NEAR(cone.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(cone.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(cone.z, 0.0f, 1e-5f);
+}
+
 // A first-version source's curve gives the old volume rolloff, with its
 // volume and bounds, at the distances it was built on and between them.
 TEST_F(AudioSource3DTest, LegacyRolloffCurveReproducesTheOldRolloff)

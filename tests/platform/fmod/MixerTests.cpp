@@ -331,6 +331,53 @@ TEST_F(KitTest, SideInputsMixIntoTheirUnit)
     doubler->release();
     generator->release();
 }
+
+// An effect's wet and dry paths: its chain connection's mix scales what it
+// hands down the chain, and the unit above it can take the effect's own
+// input as a second input (the output of that block, not a second run).
+// A group's mixer gain multiplies with its volume.
+TEST_F(KitTest, ChainConnectionsCarryWetAndDryLevels)
+{
+    Capture::system = system;
+    FMOD::DSP_DESCRIPTION doubling;
+    doubling.read = &Capture::Read;
+    FMOD::DSP* effect = nullptr;
+    ASSERT_EQ(system->createDSP(&doubling, &effect), FMOD::OK);
+    FMOD::ChannelGroup *group = nullptr, *master = nullptr;
+    ASSERT_EQ(system->createChannelGroup("fx", &group), FMOD::OK);
+    system->getMasterChannelGroup(&master);
+    ASSERT_EQ(group->addDSP(effect, nullptr), FMOD::OK);
+    ASSERT_EQ(Play(Raw(Ones(48000), 1, 48000))->setChannelGroup(group), FMOD::OK);
+    FMOD::DSP *input = nullptr, *output = nullptr;
+    FMOD::DSPConnection* wet = nullptr;
+    ASSERT_EQ(effect->getInput(0, &input, nullptr), FMOD::OK);
+    ASSERT_EQ(effect->getOutput(0, &output, &wet), FMOD::OK);
+    ASSERT_NE(wet, nullptr);
+    FMOD::DSP* masterUnit = nullptr;
+    ASSERT_EQ(master->getDSPHead(&masterUnit), FMOD::OK);
+    EXPECT_EQ(output, masterUnit);
+    ASSERT_EQ(wet->setMix(0.25f), FMOD::OK);
+    EXPECT_EQ(Pump(256)[0], 2.0f * 0.25f);
+    ASSERT_EQ(group->setMixerGain(0.5f), FMOD::OK);
+    group->setVolume(0.5f);
+    EXPECT_EQ(Pump(256)[0], 2.0f * 0.25f * 0.25f);
+    float gain = 0.0f;
+    ASSERT_EQ(group->getMixerGain(&gain), FMOD::OK);
+    EXPECT_EQ(gain, 0.5f);
+    EXPECT_EQ(group->setMixerGain(-1.0f), FMOD::ERR_INVALID_PARAM);
+    group->setMixerGain(1.0f);
+    group->setVolume(1.0f);
+    FMOD::DSPConnection* dry = nullptr;
+    ASSERT_EQ(output->addInput(input, &dry), FMOD::OK);
+    ASSERT_EQ(dry->setMix(0.5f), FMOD::OK);
+    const int calls = Capture::calls.load();
+    EXPECT_EQ(Pump(256)[0], 2.0f * 0.25f + 1.0f * 0.5f);
+    EXPECT_EQ(Capture::calls.load(), calls + 1) << "the effect runs once a block";
+    ASSERT_EQ(wet->setMix(0.0f), FMOD::OK);
+    EXPECT_EQ(Pump(256)[0], 0.5f);
+
+    EXPECT_EQ(effect->release(), FMOD::OK);
+}
 } // namespace
 
 namespace

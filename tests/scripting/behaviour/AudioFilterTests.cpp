@@ -16,8 +16,18 @@
 #include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptingRuntime.h"
 #include "tests/audio/ClipSoundData.h"
+#include "files/FileSystem.h"
+#include "scene/ObjectRegistry.h"
+#include "scriptapi/audio/AudioBindings.h"
+#include "scriptapi/frame/BindingFrame.h"
+#include "scripting/MonoScript.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/SerializedFileWriter.h"
+#include "tests/support/TempFolder.h"
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 
 namespace QE = QuarnEngine;
 
@@ -417,6 +427,57 @@ TEST_F(AudioFilterTest, ListenerTakesFiltersUnlessTheSourceWasFirst)
     EXPECT_EQ(FilterOf(takenDSP)->m_OwnerListener, nullptr);
 }
 
+// Objects destroyed one by one, the game object first (as a file's objects
+// unload): the playing source's release touches only the filters it holds,
+// never the freed object's component list, and hands them back, so the
+// filter's later cleanup names no freed source. A filter destroyed first
+// leaves the source's list, so the source's release names no freed filter.
+TEST_F(AudioFilterTest, ReleasedSourcesLetGoOfTheirFilters)
+{
+    for (bool filterFirst : {false, true})
+    {
+        SCOPED_TRACE(filterFirst);
+        Quarn::GameObject& go = NewGameObject("skier");
+        AudioSource* source = AddComponent<AudioSource>(go, "AudioSource");
+        source->SetClip(PPtr<AudioClip>(MakeClip(2.0f)));
+        source->SetLoop(true);
+        MonoBehaviour* halver = AddScript(go, mrt::GetClass<Halver>());
+        source->Play(0.0);
+        AudioFrame(0.1);
+        AudioCustomFilter* filter = halver->GetAudioCustomFilter();
+        ASSERT_NE(filter, nullptr);
+        ASSERT_EQ(filter->m_OwnerSource, source);
+        EXPECT_EQ(source->GetHeldFilters(), std::vector<AudioCustomFilter*>{filter});
+        FMOD::DSP* dsp = filter->GetDSP();
+        EXPECT_EQ(HeadOf(source->GetWetGroup()), dsp);
+        if (filterFirst)
+        {
+            go.RemoveComponentAtIndex(go.GetComponentIndex(halver));
+            DestroySingleObject(halver);
+            EXPECT_TRUE(source->GetHeldFilters().empty());
+        }
+        // Only the source outlives its game object here: the other
+        // components leave the object first.
+        std::vector<Object*> others;
+        while (go.GetComponentCount() > 1)
+        {
+            const int index = go.GetComponentIndex(source) == 0 ? 1 : 0;
+            others.push_back(&go.GetComponentAtIndex(index));
+            go.RemoveComponentAtIndex(index);
+        }
+        DestroySingleObject(&go);
+        DestroySingleObject(source);
+        if (!filterFirst)
+        {
+            EXPECT_EQ(filter->m_OwnerSource, nullptr);
+            EXPECT_NE(HeadOf(m_Audio->GetChannelGroup_FX_UseVolume()), dsp);
+        }
+        for (Object* component : others)
+            DestroySingleObject(component);
+        Mix(1024);
+    }
+}
+
 // A kit reset gives every filter a unit again with the bypass flag it had.
 TEST_F(AudioFilterTest, KitResetRestoresEachUnitsBypass)
 {
@@ -450,5 +511,230 @@ TEST_F(AudioFilterTest, DisabledAudioMakesNoUnitAndNoBuffer)
     EXPECT_EQ(silent->GetExistingScriptBufferManager(), nullptr);
     DestroyNow(go);
     SetManagerInTable(kAudioManagerSlot, m_Audio);
+}
+
+// Sources read from a scene file that the file writer wrote, their filter
+// scripts generating a constant level, measured in the WAV output the kit
+// writes as it is pumped.
+class AudioSceneFileTest : public AudioFilterTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Wav = m_Folder / "out.wav";
+        FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, m_Wav.c_str());
+        AudioFilterTest::SetUp();
+        CreateFileSystem();
+        CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        CleanupPersistentManager();
+        for (bool gameObjects : {true, false})
+            for (int id : m_Loaded)
+                if (Object* object = FindObjectInInstanceIDMap(id))
+                {
+                    if (gameObjects && object->IsDerivedFromClassID(ClassID::GameObject))
+                        DestroyObjectWithChecks(object, false);
+                    else if (!gameObjects)
+                        DestroySingleObject(object);
+                }
+        DestroyFileSystem();
+        AudioFilterTest::TearDown();
+        FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr);
+    }
+    // Writes the listener, a source that follows the listener volume and one
+    // that ignores it, each source with a generator script, and reads them
+    // back as a scene load does.
+    void WriteAndLoadScene()
+    {
+        MonoScript* script = MonoScript::CreateForClass(mrt::GetClass<Generator>());
+        ASSERT_NE(script, nullptr);
+        SerializedFileWriter writer;
+        int64_t localID = 1;
+        ASSERT_TRUE(writer.AddObject(*script, localID++));
+        std::vector<Quarn::GameObject*> made;
+        for (const char* name : {"ears", "tone", "loud"})
+        {
+            Quarn::GameObject& go = NewGameObject(name);
+            made.push_back(&go);
+            if (std::strcmp(name, "ears") == 0)
+                AddComponent<AudioListener>(go, "AudioListener");
+            else
+            {
+                AudioSource* source = AddComponent<AudioSource>(go, "AudioSource");
+                source->SetPlayOnAwake(false);
+                source->SetSpatialBlend(0.0f);
+                AddScript(go, mrt::GetClass<Generator>())->SetScript(script->GetInstanceID(), nullptr);
+            }
+            ASSERT_TRUE(writer.AddObject(go, localID++));
+            for (int i = 0; i < go.GetComponentCount(); ++i)
+                ASSERT_TRUE(writer.AddObject(go.GetComponentAtIndex(i), localID++));
+        }
+        const std::string path = m_Folder / "scene";
+        ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+        for (Quarn::GameObject* go : made)
+            DestroyNow(*go);
+        DestroySingleObject(script);
+        m_Loaded = bt::LoadSceneFile(path);
+        ASSERT_EQ(m_Loaded.size(), size_t(localID - 1));
+        for (int id : m_Loaded)
+            if (Object* object = FindObjectInInstanceIDMap(id); object != nullptr && object->GetClassID() == ClassID::AudioSource)
+                (std::strcmp(object->GetName(), "loud") == 0 ? m_Loud : m_Tone) =
+                    static_cast<AudioSource*>(object);
+        ASSERT_NE(m_Tone, nullptr);
+        ASSERT_NE(m_Loud, nullptr);
+        // Not part of the stored form: set as a script sets it.
+        m_Loud->SetIgnoreListenerVolume(true);
+    }
+    uint64_t Clock() { return FMOD::Testing::GetDSPClock(m_Audio->GetFMODSystem()); }
+    // The WAV file's samples (interleaved floats after the 44-byte header),
+    // once the kit has closed it.
+    std::vector<float> ReadWav(int& channels)
+    {
+        m_Audio->CloseFMOD();
+        std::ifstream in(m_Wav, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        channels = bytes.size() > 44 ? (uint8_t(bytes[22]) | (uint8_t(bytes[23]) << 8)) : 0;
+        std::vector<float> samples(bytes.size() > 44 ? (bytes.size() - 44) / 4 : 0);
+        if (!samples.empty())
+            std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
+        return samples;
+    }
+    // The mean absolute sample of frames [begin, end).
+    static double Level(const std::vector<float>& samples, int channels, uint64_t begin, uint64_t end)
+    {
+        double sum = 0.0;
+        size_t count = 0;
+        for (size_t i = size_t(begin) * size_t(channels); i < size_t(end) * size_t(channels) && i < samples.size(); ++i, ++count)
+            sum += std::fabs(double(samples[i]));
+        return count != 0 ? sum / double(count) : -1.0;
+    }
+
+    TempFolder m_Folder;
+    std::string m_Wav;
+    std::vector<int> m_Loaded;
+    AudioSource* m_Tone = nullptr;
+    AudioSource* m_Loud = nullptr;
+};
+
+// The listener volume halves a source in the groups that follow it and
+// leaves one that ignores it; the script's Play(44100) starts the source one
+// second of the mixer's rate after the call.
+TEST_F(AudioSceneFileTest, ListenerVolumeAndTheScriptsDelayInTheFile)
+{
+    WriteAndLoadScene();
+    ASSERT_NE(m_Tone, nullptr);
+    int rate = 0;
+    m_Audio->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_GT(rate, 0);
+    const unsigned kBlock = 4096;
+    struct Segment
+    {
+        uint64_t begin, end;
+    };
+    auto pump = [&]() {
+        m_Audio->Update();
+        const uint64_t begin = Clock() + 1024; // past the block the change lands in
+        EXPECT_EQ(FMOD::Testing::Pump(m_Audio->GetFMODSystem(), kBlock, nullptr), FMOD::OK);
+        return Segment{begin, Clock()};
+    };
+    m_Tone->Play(0.0);
+    const Segment full = pump();
+    m_Audio->SetListenerVolume(0.5f);
+    const Segment halved = pump();
+    m_Tone->Stop(true);
+    m_Loud->Play(0.0);
+    const Segment ignoring = pump();
+    m_Loud->Stop(true);
+    m_Audio->SetListenerVolume(1.0f);
+    pump();
+
+    scenetest::ClearLog();
+    const uint64_t called = Clock();
+    icall::AudioSource_Play(WrapperOf<QE::AudioSource>(m_Tone), 44100);
+    EXPECT_EQ(scenetest::CountLog("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!"), 1);
+    m_Audio->Update();
+    for (unsigned pumped = 0; pumped < unsigned(rate) * 3 / 2; pumped += kBlock)
+        FMOD::Testing::Pump(m_Audio->GetFMODSystem(), kBlock, nullptr);
+
+    int channels = 0;
+    const std::vector<float> samples = ReadWav(channels);
+    ASSERT_GT(channels, 0);
+    const double level = Level(samples, channels, full.begin, full.end);
+    EXPECT_GT(level, 0.05);
+    EXPECT_NEAR(Level(samples, channels, halved.begin, halved.end) / level, 0.5, 1e-3);
+    EXPECT_NEAR(Level(samples, channels, ignoring.begin, ignoring.end) / level, 1.0, 1e-3);
+    // Silent until one second after the call, then the tone.
+    uint64_t first = called;
+    while (size_t(first) * size_t(channels) < samples.size() && std::fabs(samples[size_t(first) * size_t(channels)]) < 1e-4f)
+        ++first;
+    EXPECT_GE(first, called + uint64_t(rate));
+    EXPECT_LE(first, called + uint64_t(rate) + 4);
+}
+
+// A source and its clip written with the file writer: read back, the clip
+// is heard in the file from the frame its play scheduled, for a relative
+// delay and for an absolute time on the mixer clock.
+TEST_F(AudioSceneFileTest, ScheduledPlaysStartOnTheirFrameInTheFile)
+{
+    AudioClip* clip = MakeClip(1.0f);
+    Quarn::GameObject& go = NewGameObject("player");
+    AudioSource* written = AddComponent<AudioSource>(go, "AudioSource");
+    written->SetPlayOnAwake(false);
+    written->SetSpatialBlend(0.0f);
+    written->SetClip(PPtr<AudioClip>(clip));
+    SerializedFileWriter writer;
+    ASSERT_TRUE(writer.AddObject(*clip, 1));
+    ASSERT_TRUE(writer.AddObject(go, 2));
+    for (int i = 0; i < go.GetComponentCount(); ++i)
+        ASSERT_TRUE(writer.AddObject(go.GetComponentAtIndex(i), 3 + i));
+    const std::string path = m_Folder / "played";
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    DestroyNow(go);
+    Destroy(clip);
+    m_Loaded = bt::LoadSceneFile(path);
+    AudioSource* source = nullptr;
+    for (int id : m_Loaded)
+        if (Object* object = FindObjectInInstanceIDMap(id); object != nullptr && object->GetClassID() == ClassID::AudioSource)
+            source = static_cast<AudioSource*>(object);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->GetClip(), nullptr);
+    int rate = 0;
+    m_Audio->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_GT(rate, 0);
+    auto pumpSeconds = [&](double seconds) {
+        for (unsigned pumped = 0; pumped < unsigned(double(rate) * seconds); pumped += 1024)
+            FMOD::Testing::Pump(m_Audio->GetFMODSystem(), 1024, nullptr);
+    };
+
+    const uint64_t relativeCall = Clock();
+    source->Play(-0.25);
+    m_Audio->Update();
+    pumpSeconds(0.5);
+    source->Stop(true);
+    m_Audio->Update();
+    pumpSeconds(0.1);
+    // Half a second ahead of the clock, as an absolute time.
+    const uint64_t absoluteStart = Clock() + uint64_t(rate / 2);
+    source->Play(double(absoluteStart) / double(rate));
+    m_Audio->Update();
+    pumpSeconds(0.75);
+
+    int channels = 0;
+    const std::vector<float> samples = ReadWav(channels);
+    ASSERT_GT(channels, 0);
+    auto firstHeard = [&](uint64_t from) {
+        uint64_t frame = from;
+        while (size_t(frame) * size_t(channels) < samples.size() && std::fabs(samples[size_t(frame) * size_t(channels)]) < 1e-4f)
+            ++frame;
+        return frame;
+    };
+    const uint64_t relative = firstHeard(relativeCall);
+    EXPECT_GE(relative, relativeCall + uint64_t(rate / 4));
+    EXPECT_LE(relative, relativeCall + uint64_t(rate / 4) + 4);
+    const uint64_t absolute = firstHeard(absoluteStart - uint64_t(rate / 4));
+    EXPECT_GE(absolute, absoluteStart);
+    EXPECT_LE(absolute, absoluteStart + 4);
 }
 } // namespace
