@@ -132,37 +132,36 @@ QUARN_IMPLEMENT_OBJECT_TRANSFERS(NetworkManager)
 
 // Logging.
 
+void NetworkManager::NetworkReport(int minimumLevel, LogMode mode, const Object* context, const char* format,
+                                   va_list args) const
+{
+    if (m_DebugLevel < minimumLevel)
+        return;
+    Report(mode, FormatStringV(format, args), context);
+}
+
 void NetworkManager::NetworkError(const Object* context, const char* format, ...) const
 {
-    if (m_DebugLevel < 0)
-        return;
     va_list args;
     va_start(args, format);
-    const std::string text = FormatStringV(format, args);
+    NetworkReport(0, LogModeError, context, format, args);
     va_end(args);
-    Report(LogModeError, text, context);
 }
 
 void NetworkManager::NetworkInfo(const Object* context, const char* format, ...) const
 {
-    if (m_DebugLevel < 1)
-        return;
     va_list args;
     va_start(args, format);
-    const std::string text = FormatStringV(format, args);
+    NetworkReport(1, LogModeLog, context, format, args);
     va_end(args);
-    Report(LogModeLog, text, context);
 }
 
 void NetworkManager::NetworkLog(const Object* context, const char* format, ...) const
 {
-    if (m_DebugLevel < 2)
-        return;
     va_list args;
     va_start(args, format);
-    const std::string text = FormatStringV(format, args);
+    NetworkReport(2, LogModeLog, context, format, args);
     va_end(args);
-    Report(LogModeLog, text, context);
 }
 
 void NetworkManager::SendScriptEvent(const MessageIdentifier& message, int argument)

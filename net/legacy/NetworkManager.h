@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdarg>
 // The global manager of legacy multiplayer networking: one kit peer as a
 // server or a client, the table of connected players, the per-frame packet
 // loop and its dispatch, the state send pass, and the helpers that let
@@ -176,6 +177,8 @@ public:
     void NetworkError(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void NetworkInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void NetworkLog(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    // Reports the message when the debug level is at least the minimum.
+    void NetworkReport(int minimumLevel, LogMode mode, const Object* context, const char* format, va_list args) const;
     // Script events to every active game object.
     static void SendScriptEvent(const MessageIdentifier& message, int argument);
     static void SendScriptEvent(const MessageIdentifier& message);

@@ -74,6 +74,12 @@ RenderSettings::RenderSettings(MemLabelIdentifier label, ObjectCreationMode mode
     m_AmbientProbe.SetZero();
     m_AmbientProbeInGamma.SetZero();
     m_ComputedAmbientProbe.SetZero();
+    SetDefaultValues();
+}
+
+// The settings' default values, shared by construction and reset.
+void RenderSettings::SetDefaultValues()
+{
     m_Fog = false;
     m_FogColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
     m_FogMode = 3;
@@ -105,26 +111,9 @@ void RenderSettings::InitializeClass()
 void RenderSettings::ResetToDefaults()
 {
     Super::ResetToDefaults();
-    m_Fog = false;
-    m_FogColor = ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
-    m_FogMode = 3;
-    m_FogDensity = 0.01f;
-    m_LinearFogStart = 0.0f;
-    m_LinearFogEnd = 300.0f;
-    m_AmbientSkyColor = ColorRGBAf(0.212f, 0.227f, 0.259f, 1.0f);
-    m_AmbientEquatorColor = ColorRGBAf(0.114f, 0.125f, 0.133f, 1.0f);
-    m_AmbientGroundColor = ColorRGBAf(0.047f, 0.043f, 0.035f, 1.0f);
-    m_AmbientIntensity = 1.0f;
-    m_AmbientMode = kAmbientSkybox;
-    m_HaloStrength = kDefaultHaloStrength;
-    m_FlareStrength = kDefaultFlareStrength;
-    m_FlareFadeSpeed = kDefaultFlareFadeSpeed;
+    SetDefaultValues();
     m_HaloTexture = PPtr<Texture2D>();
     m_SpotCookie = PPtr<Texture2D>(SpotCookieInstanceID());
-    m_DefaultReflectionMode = 0;
-    m_DefaultReflectionResolution = 128;
-    m_ReflectionBounces = 1;
-    m_ReflectionIntensity = 1.0f;
     m_CustomReflection = PPtr<Cubemap>();
 }
 

@@ -136,6 +136,7 @@ public:
     QUARN_DECLARE_OBJECT_TRANSFERS
 
 private:
+    void SetDefaultValues();
     // The stored upgrades of older data, after a read.
     void UpgradeStored(int storedVersionAtMost1, int atMost2, int atMost4, int atMost5, const ColorRGBAf* oldAmbient);
 

@@ -2,6 +2,7 @@
 #include "core/memory/MemoryManager.h"
 #include "net/WWW.h"
 #include <string>
+#include <vector>
 
 // A request whose response and bytes the test hands over (FeedResponse,
 // FeedWebStream) in place of a transfer.
@@ -39,4 +40,21 @@ public:
 
 private:
     WWW::RequestFactory* m_Previous;
+};
+
+// For WWW::SetRequestFactory: hands out fed requests and keeps them, in the
+// order they were made.
+struct KeptHandFedRequests
+{
+    static std::vector<HandFedWWW*>& Made()
+    {
+        static std::vector<HandFedWWW*> made;
+        return made;
+    }
+    static WWW* Factory(const WWW::CreateArguments& arguments)
+    {
+        auto* request = static_cast<HandFedWWW*>(HandFedWWW::Factory(arguments));
+        Made().push_back(request);
+        return request;
+    }
 };

@@ -53,21 +53,7 @@ namespace fs = std::filesystem;
 using Server = LoopbackHttpServer;
 using Heard = std::vector<std::string>;
 
-// Hands out fed requests and keeps them with their URLs.
-struct FedRequests
-{
-    static std::vector<HandFedWWW*>& Made()
-    {
-        static std::vector<HandFedWWW*> made;
-        return made;
-    }
-    static WWW* Factory(const WWW::CreateArguments& arguments)
-    {
-        auto* request = static_cast<HandFedWWW*>(HandFedWWW::Factory(arguments));
-        Made().push_back(request);
-        return request;
-    }
-};
+using FedRequests = KeptHandFedRequests;
 
 class AssetPackTest : public GameResourceTest
 {

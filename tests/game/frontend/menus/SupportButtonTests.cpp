@@ -20,20 +20,7 @@ namespace
 {
 namespace L = GameLiterals;
 
-struct GiftRequests
-{
-    static std::vector<HandFedWWW*>& Made()
-    {
-        static std::vector<HandFedWWW*> made;
-        return made;
-    }
-    static WWW* Factory(const WWW::CreateArguments& arguments)
-    {
-        auto* request = static_cast<HandFedWWW*>(HandFedWWW::Factory(arguments));
-        Made().push_back(request);
-        return request;
-    }
-};
+using GiftRequests = KeptHandFedRequests;
 
 class SupportButtonTest : public MenuTest
 {
