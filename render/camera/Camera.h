@@ -9,6 +9,7 @@
 #include "gfx/device/GfxDeviceTypes.h"
 #include "render/camera/ImageFilters.h"
 #include "render/camera/RenderTexture.h"
+#include "render/lighting/LightingTransfer.h"
 #include "scene/Behaviour.h"
 #include "scene/PPtr.h"
 #include <string>
@@ -419,32 +420,9 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
-    // Float colour stored as "ColorRGBA": r, g, b, a.
-    struct StoredColor
-    {
-        ColorRGBAf& color;
-        static const char* GetTypeString() { return "ColorRGBA"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.Transfer(color.r, "r");
-            transfer.Transfer(color.g, "g");
-            transfer.Transfer(color.b, "b");
-            transfer.Transfer(color.a, "a");
-        }
-    };
-    // A layer mask stored as "BitField" (version 2): "m_Bits".
-    struct StoredMask
-    {
-        uint32_t& bits;
-        static const char* GetTypeString() { return "BitField"; }
-        template<class TransferFunction>
-        void Transfer(TransferFunction& transfer)
-        {
-            transfer.SetVersion(2);
-            transfer.Transfer(bits, "m_Bits");
-        }
-    };
+    // The colour and layer-mask stored forms the lighting classes share.
+    using StoredColor = lightingtransfer::StoredColor;
+    using StoredMask = lightingtransfer::StoredMask;
 
     // The depth and depth-and-normals textures of a render, with their
     // camera events.
