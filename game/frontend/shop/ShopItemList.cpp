@@ -226,7 +226,8 @@ void ShopItemList::OnTouchUp()
 
 void ShopItemList::SetTarget(int32_t index, float speed)
 {
-    scrollTarget = EntryPosition(index);
+    // Aims stay on the row (a release without a grab has no entry).
+    scrollTarget = EntryPosition(std::clamp(index, 0, std::max(0, Count() - 1)));
     float d = scrollTarget - scrollPosition;
     if (d > 0.0f)
         Velocity = std::max(Velocity, speed);

@@ -174,6 +174,14 @@ TEST_F(ShopCarouselTest, ALockedListOnlyNotesTheMovementAndStaysHeld)
     EXPECT_EQ(m_List->get_SelectedIndex(), 1);
 }
 
+TEST_F(ShopCarouselTest, AReleaseWithoutAGrabKeepsTheRowOnItsEntries)
+{
+    m_List->OnTouchUp();
+    Glide();
+    EXPECT_EQ(m_List->scrollPosition, m_List->EntryPosition(0));
+    EXPECT_EQ(m_List->Velocity, 0.0f);
+}
+
 TEST_F(ShopCarouselTest, ShownAgainTheListRestsOnItsSelection)
 {
     Grab(0.0f);
