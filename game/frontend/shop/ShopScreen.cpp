@@ -610,7 +610,7 @@ void ShopScreen::ShowLinkPanel()
 
 void ShopScreen::OnOpenLinkPressed()
 {
-    LogShop(L::kShopLinkKey, Lower(linkItemName));
+    LogShop(L::kShopLinkKey, linkItemName != nullptr ? linkItemName : S(""));
     if (!IsEmpty(linkStoreId) && StorePageBinding::get_SystemHasProductPage())
         StorePageBinding::ShowProductPage(linkStoreId, S(""));
     else if (!IsEmpty(linkUrl))
