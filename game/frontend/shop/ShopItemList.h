@@ -8,6 +8,12 @@
 
 namespace Game
 {
+struct TweenConfig;
+struct TweenSequence;
+} // namespace Game
+
+namespace Game
+{
 struct ShadowText;
 struct ShopItemList;
 
@@ -56,6 +62,10 @@ struct ShopItemView : QuarnEngine::MonoBehaviour
     void MarkSeen() { SetNew(false); }
     // Shows the item's state; chosen is its group's chosen item.
     void Refresh(Item* chosen);
+    // The icon shows the shared texture named by the item (one reference
+    // more) while its list is shown; hiding the list gives it back.
+    void LoadTexture();
+    void ReleaseTexture();
 };
 
 using ItemGroupList = mrt::corlib::List<ItemGroup*>;
@@ -82,8 +92,47 @@ struct ShopItemList : MenuButton
     bool locked;
     float scrollPosition;
     float scrollTarget;
+    // Touch scrolling: settings, then run-time state. Times are real time,
+    // so the row also moves while the game is paused.
+    float StepSpeed;
+    float FlickSpeed;
+    float ScaleTweenDuration;
+    bool IsDragging;
+    bool HasMoved;
+    int32_t DragStartIndex;
+    float Velocity;
+    float Deceleration;
+    float LastTime;
+    TweenConfig* UnselectedScaleTween;
+    TweenConfig* SelectedScaleTween;
+    TweenSequence* PulseChain;
 
     void Constructor();
+    void Awake();
+    // The row rests on its selection when it comes back.
+    void OnEnable();
+    // A touch grabs the row, its movement drags it, its end lets it glide to
+    // an entry; the row never clicks.
+    void OnTouchDown(QuarnEngine::Vector3 worldPoint);
+    void OnTouchMove(QuarnEngine::Vector3 worldDelta);
+    void OnTouchUp();
+    void OnPressed() { PulseSelected(); }
+    void OnReleased() { StopPulseSelected(); }
+    // Glides toward the target, keeps the row within its entries and follows
+    // the entry under the middle with the selection.
+    void Update();
+    // Aims at an entry, never slowing a row already faster toward it.
+    void SetTarget(int32_t index, float speed);
+    void SelectIndex(int32_t index) { SetTarget(index, StepSpeed); }
+    void StepBack() { SetTarget(std::max(0, selectedIndex - 1), StepSpeed); }
+    void StepForward() { SetTarget(std::min(Count() - 1, selectedIndex + 1), StepSpeed); }
+    bool get_CanStepBack() { return selectedIndex > 0; }
+    bool get_CanStepForward() { return selectedIndex < Count() - 1; }
+    // The entry at a row position: entries own half a spacing either side,
+    // the last of a group also half the gap that follows it.
+    int32_t IndexAt(float position, float halfWidth, float halfGap);
+    void PulseSelected();
+    void StopPulseSelected();
     // Builds the row of the named groups' items for the tab.
     void Init(ShopTab* categoryTab, mrt::ArrayOf<mrt::String*>* groupNames);
     void Setup(ShopTab* categoryTab, mrt::ArrayOf<mrt::String*>* groupNames) { Init(categoryTab, groupNames); }
@@ -114,6 +163,9 @@ struct ShopItemList : MenuButton
     void SetShown(bool flag);
     void SetVisible(bool flag) { SetShown(flag); }
     void Refresh();
+    bool get_Frozen() { return locked; }
+    bool get_IsVisible() { return shown; }
+    QuarnEngine::GameObject* get_Strip() { return container; }
 
     // The group of the entry at the index (none outside the row).
     ItemGroup* GroupOf(int32_t index);

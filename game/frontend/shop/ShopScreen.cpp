@@ -22,9 +22,11 @@
 #include "game/services/MissionManager.h"
 #include "game/services/RankManager.h"
 #include "game/services/StockItem.h"
+#include "game/services/StorePageBinding.h"
 #include "platform/runtime/MrtFormat.h"
 #include "scriptapi/app/Application.h"
 #include "scriptapi/app/Debug.h"
+#include "scriptapi/device/Screen.h"
 #include "scriptapi/text/TextMeshBindings.h"
 #include <cmath>
 
@@ -58,6 +60,15 @@ mrt::String* Lower(mrt::String* text)
         if (c >= u'A' && c <= u'Z')
             c = char16_t(c - u'A' + u'a');
     return mrt::StringNewUtf16(out.data(), int32_t(out.size()));
+}
+
+bool IsEmpty(mrt::String* text) { return text == nullptr || text->length == 0; }
+
+bool IsEqual(mrt::String* a, mrt::String* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return a->length == b->length && std::equal(a->chars, a->chars + a->length, b->chars);
 }
 
 mrt::String* FormatNumber(int32_t value)
@@ -128,6 +139,7 @@ void ShopScreen::Awake()
     bind(equipButton, "Equip");
     bind(resetButton, "OnResetPressed");
     bind(productButton, "OnProductPressed");
+    bind(linkButton, "OnOpenLinkPressed");
     if (QE::Object::op_Implicit(downloadButton))
         downloadButton->onClick =
             PanelCallback::Combine(downloadButton->onClick, BoundDelegate<PanelCallback>(this, "OnDownloadPressed", 0));
@@ -138,6 +150,32 @@ void ShopScreen::Awake()
     pips = mrt::ArrayNewOf<RankPip*>(mrt::GetClass<RankPip>(), QE::Object::op_Implicit(pipPrefab) ? pipCount : 0);
     for (int64_t i = 0; i < int64_t(pips->Length()); ++i)
         pips->Items()[i] = InstanceUtils::InstantiateUnder(pipPrefab, pipAnchor, true, false);
+    LayoutCoinStream();
+}
+
+void ShopScreen::LayoutCoinStream()
+{
+    // The stream runs from the coin display near the top right corner of a
+    // view 7.5 units high down to its pivot.
+    if (!QE::Object::op_Implicit(coinStream) || !QE::Object::op_Implicit(countSoundHolder))
+        return;
+    float height = float(QE::Screen::get_height());
+    float aspect = height > 0.0f ? float(QE::Screen::get_width()) / height : 1.0f;
+    QE::Vector2 d(7.5f * aspect - 1.0f, 7.5f - 1.5f);
+    float length = std::sqrt(d.x * d.x + d.y * d.y);
+    countSoundHolder->get_transform()->set_localRotation(
+        QE::Quaternion::Euler(0.0f, 0.0f, std::atan2(d.y, d.x) * 57.29578f));
+    coinStream->get_transform()->set_localPosition(QE::Vector3(length, 0.0f, -2.0f));
+    float speed = coinStream->get_startSpeed();
+    if (speed != 0.0f)
+        coinStream->set_startLifetime((length + 0.5f) / speed);
+    coinStream->set_enableEmission(false);
+}
+
+void ShopScreen::SetStreamEmission(bool on)
+{
+    if (QE::Object::op_Implicit(coinStream))
+        coinStream->set_enableEmission(on);
 }
 
 void ShopScreen::OnDestroy()
@@ -255,6 +293,7 @@ void ShopScreen::Close()
             view->SetNew(false);
         list->SetShown(false);
     }
+    CancelInvoke(S(L::kShopShowLinkPanel));
     if (QE::Object::op_Implicit(linkPanel))
         linkPanel->HideImmediate();
     if (onClosed != nullptr)
@@ -533,6 +572,49 @@ void ShopScreen::RefreshInfo()
         anchor.x += -pipSpacing * float(goals - 1) / 2.0f + float(j) * pipSpacing;
         pip->get_transform()->set_position(anchor);
     }
+
+    CancelInvoke(S(L::kShopShowLinkPanel));
+    Invoke(S(L::kShopShowLinkPanel), linkPanelDelay);
+
+    // The one-time explanation of the tutorial group, over the browsing.
+    if (group != nullptr && IsEqual(group->Name, S(L::kShopTutorialGroup)) && state == kBrowsing &&
+        QE::Object::op_Implicit(groupTutorialPrefab) && AppManager::GetIntOrDefault(S(L::kShopTutorialKey), 0) == 0)
+    {
+        ShowPopup(groupTutorialPrefab);
+        AppManager::SetInt(S(L::kShopTutorialKey), 1);
+        list->Select(list->get_SelectedIndex());
+    }
+}
+
+void ShopScreen::ShowLinkPanel()
+{
+    Item* item = SelectedItem();
+    mrt::String* link = item != nullptr ? item->GetPromoText() : nullptr;
+    if (item == nullptr || IsEmpty(item->PromoTexture) || IsEmpty(link))
+    {
+        if (QE::Object::op_Implicit(linkPanel))
+            linkPanel->Hide();
+        return;
+    }
+    if (QE::Object::op_Implicit(linkPicture))
+    {
+        GameResourceManager::ReleaseMaterialTexture(linkPicture);
+        GameResourceManager::SetMaterialTexture(linkPicture, item->PromoTexture);
+    }
+    linkUrl = link;
+    linkStoreId = QE::Object::op_Implicit(item->PromoExtra) ? item->PromoExtra->get_name() : nullptr;
+    linkItemName = item->get_name();
+    if (QE::Object::op_Implicit(linkPanel))
+        linkPanel->Show();
+}
+
+void ShopScreen::OnOpenLinkPressed()
+{
+    LogShop(L::kShopLinkKey, linkItemName != nullptr ? linkItemName : S(""));
+    if (!IsEmpty(linkStoreId) && StorePageBinding::get_SystemHasProductPage())
+        StorePageBinding::ShowProductPage(linkStoreId, S(""));
+    else if (!IsEmpty(linkUrl))
+        QE::Application::OpenURL(linkUrl);
 }
 
 void ShopScreen::OnUnlockPressed()
@@ -674,7 +756,7 @@ float ShopScreen::StreamLifetime()
 {
     // The coins take the stream's start lifetime to arrive; without a stream
     // the price counts from the start.
-    return 0.0f;
+    return QE::Object::op_Implicit(coinStream) ? coinStream->get_startLifetime() : 0.0f;
 }
 
 void ShopScreen::StartPayment()
@@ -686,6 +768,7 @@ void ShopScreen::StartPayment()
     list->SetLocked(true);
     priceToCount = coinsToCount = item->get_Price();
     SetButtonShown(unlockButton, false);
+    SetStreamEmission(true);
     GameAudioManager* audio = GameAudioManager::get_Instance();
     if (QE::Object::op_Implicit(countSoundHolder) && audio != nullptr && audio->get_SoundOn())
         if (auto* source = countSoundHolder->GetComponent<QE::AudioSource>())
@@ -719,6 +802,7 @@ void ShopScreen::TickPaying(float dt)
     if (price <= 0)
     {
         coinsToCount = priceToCount = 0;
+        SetStreamEmission(false);
         CompletePayment();
         return;
     }
@@ -732,6 +816,8 @@ void ShopScreen::TickPaying(float dt)
         coinsToCount -= std::min(coinsToCount, step);
         if (QE::Object::op_Implicit(coinCounter))
             coinCounter->set_Text(FormatNumber(coinsToCount + get_Coins()));
+        if (coinsToCount == 0)
+            SetStreamEmission(false);
     }
     float lifetime = StreamLifetime();
     if (stateTime <= lifetime)
@@ -1136,6 +1222,8 @@ MRT_CLASS(ShopScreen, QE::MonoBehaviour, GameLiterals::kImage, "", "ShopScreen")
     c.Method<&ShopScreen::OnUnlockPressed>("OnUnlockPressed");
     c.Method<&ShopScreen::Equip>("Equip");
     c.Method<&ShopScreen::OnResetPressed>("OnResetPressed");
+    c.Method<&ShopScreen::ShowLinkPanel>(GameLiterals::kShopShowLinkPanel);
+    c.Method<&ShopScreen::OnOpenLinkPressed>("OnOpenLinkPressed");
     c.Method<&ShopScreen::OnProductPressed>("OnProductPressed");
     c.Method<&ShopScreen::OnDownloadPressed>("OnDownloadPressed");
     c.Method<&ShopScreen::OnDownloadResult>("OnDownloadResult");

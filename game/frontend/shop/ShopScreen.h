@@ -8,6 +8,7 @@
 #include "game/frontend/menus/MenuButton.h"
 #include "game/frontend/menus/MenuPanel.h"
 #include "game/frontend/shop/ShopItemList.h"
+#include "scriptapi/particles/ParticleBindings.h"
 #include "scriptapi/text/TextMeshBindings.h"
 
 namespace Game
@@ -103,7 +104,7 @@ struct ShopScreen : QuarnEngine::MonoBehaviour
     SoundAsset* resetSound;
     SoundAsset* equipSound;
     QuarnEngine::Component* countSoundHolder;
-    QuarnEngine::Component* coinStream;
+    QuarnEngine::ParticleSystem* coinStream;
     QuarnEngine::GameObject* unlockEffectPrefab;
     QuarnEngine::GameObject* downloadPopupPrefab;
     QuarnEngine::GameObject* firstOpenPopupPrefab;
@@ -170,6 +171,10 @@ struct ShopScreen : QuarnEngine::MonoBehaviour
     void OnDownloadPressed();
     void RequestDownload() { OnDownloadPressed(); }
     void OnDownloadResult(bool success, mrt::String* message);
+    // The link panel of the selected item, considered a while after each
+    // refresh of the details, and its button.
+    void ShowLinkPanel();
+    void OnOpenLinkPressed();
 
     void ShowPopup(QuarnEngine::GameObject* prefab);
     void OnPopupClosed();
@@ -195,6 +200,8 @@ private:
     void TickStock();
     void TickGoalSlot();
     float StreamLifetime();
+    void LayoutCoinStream();
+    void SetStreamEmission(bool on);
     void TickSaleBadge(float dt);
     void PulseButton(MenuButton* button);
     bool IsChosen(Item* item);

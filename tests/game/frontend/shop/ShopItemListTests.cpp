@@ -2,6 +2,8 @@
 // centred on the selected view, the group whose choice is stored, the tab's
 // new badge of a hidden list and the price tags of the views.
 #include "ShopTestSupport.h"
+#include "game/services/GameResourceManager.h"
+#include "render/textures/Texture2D.h"
 
 namespace shoptest
 {
@@ -175,6 +177,42 @@ TEST_F(ShopItemListTest, ViewsShowPriceOwnershipAndTheChosenItem)
             ExpectNear(view->unlockedObject->get_transform()->get_localScale(), c.unlockedScale);
     }
     EXPECT_EQ(Text(views[2]->priceLabel->get_Text()), "12,500");
+}
+TEST_F(ShopItemListTest, AShownListHoldsItsIconTexturesAndHiddenGivesThemBack)
+{
+    QE::GameObject* resources = NewObject("Resources", false);
+    GameResourceManager* manager = resources->AddComponent<GameResourceManager>();
+    resources->SetActive(true);
+    auto* engineTexture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    engineTexture->SetName("Icon A");
+    auto* texture = static_cast<QE::Texture*>(GetOrCreateScriptingObject(engineTexture));
+    // Held once elsewhere, so that the last release here does not unload it.
+    manager->SharedAssets->set_Item(Str("Icon A"), SharedAssetEntry::New(texture, 1, nullptr));
+    auto count = [&] {
+        SharedAssetEntry* entry = nullptr;
+        return manager->SharedAssets->TryGetValue(Str("Icon A"), entry) ? entry->RefCount : 0;
+    };
+    m_ViewPrefab->icon = NewLabel("Icon")->get_gameObject()->GetComponent<QE::Renderer>();
+    m_ViewPrefab->icon->get_transform()->set_parent(m_ViewPrefab->get_transform());
+    // The icon's material has a main-texture slot.
+    const FastPropertyName mainTex(QE::Shader::PropertyToID(Str(GameLiterals::kMainTextureProperty)));
+    static_cast<Quarn::Material*>(m_ViewPrefab->icon->get_material()->m_CachedPtr)->GetSavedProperties().m_TexEnvs[mainTex];
+    m_First[0]->TextureName = Str("Icon A");
+    m_First[1]->TextureName = Str("Icon A");
+
+    ShopItemList* list = NewList(m_Tab, {"Worlds"});
+    EXPECT_EQ(count(), 1) << "a built list holds nothing";
+    list->SetShown(true);
+    EXPECT_EQ(count(), 3);
+    QE::Renderer* icon = list->views->Items()[0]->icon;
+    EXPECT_NE(icon, m_ViewPrefab->icon);
+    EXPECT_EQ(icon->get_material()->get_mainTexture(), texture);
+    list->SetShown(true);
+    EXPECT_EQ(count(), 3) << "showing a shown list loads nothing more";
+    list->SetShown(false);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(icon->get_material()->get_mainTexture(), nullptr);
+    GameResourceManager::Statics().Instance = nullptr;
 }
 } // namespace
 } // namespace shoptest

@@ -2,7 +2,12 @@
 // status by the selected item's state, the sale box, the categories offered
 // on this player with their tabs, and refused unlocks.
 #include "ShopTestSupport.h"
+#include "game/frontend/menus/DialogPanel.h"
 #include "game/services/AppManager.h"
+#include "game/services/StorePageBinding.h"
+#include "platform/ios/Application.h"
+#include "platform/plugins/StoreProductPage.h"
+#include "scriptapi/app/Resources.h"
 
 namespace shoptest
 {
@@ -67,6 +72,8 @@ protected:
         shop->errorSound = m_Error;
         shop->pipAnchor = NewObject("Pips", true, V(1, 2, 0))->get_transform();
         shop->pipPrefab = NewPip();
+        shop->linkPanel = NewPanel("Link Panel");
+        shop->linkButton = NewButton("Link");
         object->SetActive(true);
         RunFrame(0.125);
         m_Controller->menuScreen = shop;
@@ -294,6 +301,90 @@ TEST_F(ShopScreenTest, ADestroyedShopNoLongerHearsItemChanges)
     EXPECT_EQ(ItemManager::Statics().ItemChanged, nullptr);
     EXPECT_EQ(ItemManager::Statics().ItemFailed, nullptr);
     EXPECT_EQ(ShopScreen::get_Instance(), nullptr);
+}
+mrt::ArrayOf<int32_t>* SystemNine()
+{
+    auto* version = mrt::ArrayNewOf<int32_t>(mrt::GetClass<int32_t>(), 3);
+    version->Items()[0] = 9;
+    return version;
+}
+
+TEST_F(ShopScreenTest, TheLinkPanelFollowsTheSelectedItemAndOpensItsPageOrLink)
+{
+    Item* plain = NewItem("Plain");
+    Item* linked = NewItem("Linked");
+    linked->PromoTexture = Str("Promo Picture");
+    linked->PromoText = linked->PromoTextAlt = Str("https://promo.invalid/");
+    AddGroup("G", {plain, linked});
+    NewCategory({"G"});
+    SeeAll();
+    ShopScreen* shop = NewScreen();
+    OpenAndBrowse(shop);
+    EXPECT_FALSE(shop->linkPanel->get_IsShown());
+
+    shop->get_CurrentList()->Select(1);
+    shop->RefreshInfo();
+    RunFrame(0.25);
+    EXPECT_FALSE(shop->linkPanel->get_IsShown()) << "the panel waits its delay";
+    RunFor(0.5);
+    EXPECT_TRUE(shop->linkPanel->get_IsShown());
+    EXPECT_EQ(Text(shop->linkUrl), "https://promo.invalid/");
+    EXPECT_EQ(Text(shop->linkItemName), "Linked");
+
+    // Without a store id the link opens; with one, the product page on a
+    // system that has it.
+    const size_t opened = ios::Application::Shared()->OpenedURLs().size();
+    shop->linkButton->Click();
+    ASSERT_EQ(ios::Application::Shared()->OpenedURLs().size(), opened + 1);
+    EXPECT_EQ(ios::Application::Shared()->OpenedURLs().back(), "https://promo.invalid/");
+    plugins::StoreProductPage::Get().Reset();
+    StorePageBinding::SetVersionSource(&SystemNine);
+    linked->PromoExtra = NewObject("111");
+    shop->ShowLinkPanel();
+    shop->OnOpenLinkPressed();
+    StorePageBinding::SetVersionSource(nullptr);
+    EXPECT_EQ(ios::Application::Shared()->OpenedURLs().size(), opened + 1);
+    ASSERT_EQ(plugins::StoreProductPage::Get().Requests().size(), 1u);
+    EXPECT_EQ(plugins::StoreProductPage::Get().Requests()[0].productId, "111");
+    plugins::StoreProductPage::Get().Reset();
+
+    // An item without a link hides the panel; closing cancels a pending look.
+    shop->get_CurrentList()->Select(0);
+    shop->RefreshInfo();
+    RunFor(1.0);
+    EXPECT_FALSE(shop->linkPanel->get_IsShown());
+    shop->get_CurrentList()->Select(1);
+    shop->RefreshInfo();
+    shop->Close();
+    RunFor(1.0);
+    EXPECT_FALSE(shop->linkPanel->get_IsShown());
+}
+
+TEST_F(ShopScreenTest, TheTutorialGroupExplainsItselfOnce)
+{
+    AddGroup(GameLiterals::kShopTutorialGroup, {NewItem("Magnet"), NewItem("Shield")});
+    NewCategory({GameLiterals::kShopTutorialGroup});
+    SeeAll();
+    ShopScreen* shop = NewScreen();
+    QE::GameObject* prefab = NewObject("Tutorial Popup", true, V(0, 90, 0));
+    DialogPanel* dialogPrefab = prefab->AddComponent<DialogPanel>();
+    dialogPrefab->panel = NewPanel("Tutorial Panel");
+    shop->groupTutorialPrefab = prefab;
+    OpenAndBrowse(shop);
+    shop->RefreshInfo();
+    EXPECT_EQ(shop->state, ShopScreen::kPopup);
+    EXPECT_EQ(AppManager::GetInt(Str(GameLiterals::kShopTutorialKey)), 1);
+    DialogPanel* open = nullptr;
+    auto* dialogs = QE::Resources::FindObjectsOfTypeAll(mrt::ClassGetTypeObject(mrt::GetClass<DialogPanel>()));
+    for (int64_t i = 0; i < int64_t(dialogs->Length()); ++i)
+        if (auto* dialog = static_cast<DialogPanel*>(dialogs->Items()[i]); dialog != dialogPrefab && dialog->get_IsOpen())
+            open = dialog;
+    ASSERT_NE(open, nullptr);
+    open->Close();
+    EXPECT_EQ(shop->state, ShopScreen::kBrowsing);
+    // Seen once, it stays away.
+    shop->RefreshInfo();
+    EXPECT_EQ(shop->state, ShopScreen::kBrowsing);
 }
 } // namespace
 } // namespace shoptest

@@ -9,7 +9,9 @@
 #include "game/frontend/menus/DialogPanel.h"
 #include "game/services/AppManager.h"
 #include "game/services/StockItem.h"
+#include "particles/ParticleSystem.h"
 #include "scriptapi/app/Resources.h"
+#include <functional>
 
 namespace shoptest
 {
@@ -59,6 +61,8 @@ protected:
         shop->stockIcon->get_transform()->set_position(V(3, 3, 0));
         shop->stockCountLabel = NewShadowLabel("Stock Count");
         shop->unlockSound = NewSound();
+        if (m_Configure)
+            m_Configure(shop);
         object->SetActive(true);
         RunFrame(0.125);
         m_Controller->menuScreen = shop;
@@ -83,6 +87,8 @@ protected:
         }
         return t;
     }
+    // Settings of the shop made before it wakes.
+    std::function<void(ShopScreen*)> m_Configure;
 };
 
 TEST_F(ShopUnlockTest, PricesCountDownInOneToThreeSecondsFromTheOldBalance)
@@ -130,6 +136,53 @@ TEST_F(ShopUnlockTest, PricesCountDownInOneToThreeSecondsFromTheOldBalance)
         ShopScreen::Statics() = ShopScreenStatics{};
         shop->get_gameObject()->SetActive(false);
     }
+}
+
+TEST_F(ShopUnlockTest, TheCoinStreamReachesTheCounterAndThePriceWaitsForItsFirstCoins)
+{
+    ParticleSystem::InitializeClass();
+    Quarn::GameObject& streamObject = Track(CreateGameObjectWithComponents("Stream", "Transform", "ParticleSystem", nullptr));
+    auto* system = static_cast<::ParticleSystem*>(streamObject.QueryComponentByClass(ClassID::ParticleSystem));
+    system->GetInitialModule().startSpeed.minMaxState = kMinMaxCurve;
+    system->GetInitialModule().startSpeed.scalar = 9.346f;
+    system->GetEmissionModule().enabled = true;
+    auto* stream = Wrap<QE::ParticleSystem>(system);
+    QE::GameObject* pivot = NewObject("Stream Pivot");
+    stream->get_transform()->set_parent(pivot->get_transform());
+    m_Configure = [&](ShopScreen* shop) {
+        shop->coinStream = stream;
+        shop->countSoundHolder = pivot->get_transform();
+    };
+
+    Item* free = NewItem("Free", 0);
+    Item* item = NewItem("Priced", 1000);
+    AddGroup("G", {free, item});
+    AppManager::AddCoins(2000 - AppManager::get_Coins());
+    ShopScreen* shop = OpenShopAt("G", 1);
+    // The square window: from the pivot 6.5 across and 6 up, |d| = 8.846.
+    EXPECT_NEAR(pivot->get_transform()->get_localEulerAngles().z, 42.709f, 1e-2f);
+    tweentest::ExpectNear(stream->get_transform()->get_localPosition(), V(8.846f, 0, -2), 1e-3f);
+    EXPECT_NEAR(stream->get_startLifetime(), 1.0f, 1e-4f);
+    EXPECT_FALSE(system->GetEmissionModule().enabled);
+
+    ShopItemView* view = shop->get_CurrentList()->GetSelectedView();
+    shop->OnUnlockPressed();
+    ASSERT_EQ(shop->state, ShopScreen::kPaying);
+    EXPECT_TRUE(system->GetEmissionModule().enabled);
+    // A price of 1000 counts in 1 s; the price label only after the stream's
+    // 1 s lifetime, while the coins already run.
+    for (int i = 0; i < 7; ++i)
+        RunFrame(0.125);
+    EXPECT_EQ(Text(view->priceLabel->get_Text()), "1,000");
+    EXPECT_NE(Text(shop->coinCounter->get_Text()), "2,000") << "the coins run from the start";
+    RunFrame(0.125);
+    EXPECT_EQ(Text(shop->coinCounter->get_Text()), "1,000") << "the coins have all run";
+    EXPECT_FALSE(system->GetEmissionModule().enabled) << "the stream stops with the coins";
+    RunFrame(0.25);
+    EXPECT_NE(Text(view->priceLabel->get_Text()), "1,000");
+    RunWhile(shop, ShopScreen::kPaying);
+    EXPECT_EQ(Text(view->priceLabel->get_Text()), "0");
+    EXPECT_EQ(shop->state, ShopScreen::kBrowsing);
 }
 
 TEST_F(ShopUnlockTest, AFreeUnlockCompletesAtOnce)
