@@ -5,6 +5,8 @@
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/ReflectionProbes.h"
 #include "render/lighting/RenderSettings.h"
+#include "render/lighting/Skybox.h"
+#include "render/camera/RenderBufferManager.h"
 #include "render/textures/BuiltinTextures.h"
 #include "render/textures/Cubemap.h"
 #include "scene/Transform.h"
@@ -252,6 +254,127 @@ TEST_F(ReflectionProbeTest, MissingConvolutionAndBlendShadersAreNotReportedAsDon
     EXPECT_EQ(probe.GetTexture(), BuiltinTextures::GetBlackCubeTexture());
     EXPECT_TRUE(targets->free);
     EXPECT_EQ(probe.m_RenderTargets, nullptr);
+}
+
+// A probe capture renders through the hidden camera into cube faces: these
+// tests run the queue with cube render textures available.
+class ProbeQueueTest : public ReflectionProbeTest
+{
+protected:
+    void SetUp() override
+    {
+        ReflectionProbeTest::SetUp();
+        CreateRenderBufferManager();
+        ProvideBlitCopyShader();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        m_SavedCaps[0] = caps.hasRenderTextures;
+        m_SavedCaps[1] = caps.hasRenderToCubemap;
+        caps.hasRenderTextures = true;
+        caps.hasRenderToCubemap = true;
+    }
+    void TearDown() override
+    {
+        GetGraphicsCaps().hasRenderTextures = m_SavedCaps[0];
+        GetGraphicsCaps().hasRenderToCubemap = m_SavedCaps[1];
+        GetRenderBufferManagerPtr()->Cleanup();
+        ForgetBlitCopyShader();
+        ReflectionProbeTest::TearDown();
+        DestroyRenderBufferManager();
+    }
+    ReflectionProbe& AddRealtimeProbe()
+    {
+        ReflectionProbe& probe = AddProbe(Vector3f(0, 0, 0), Vector3f(4, 4, 4));
+        probe.m_Mode = ReflectionProbe::kModeRealtime;
+        probe.m_Resolution = 128;
+        return probe;
+    }
+    // The cube faces bound during one update, in order.
+    std::vector<int> FacesOfUpdate(bool& finished)
+    {
+        m_LoopDevice->setups.clear();
+        finished = GetReflectionProbes().Update();
+        std::vector<int> faces;
+        for (const RenderTargetSetup& setup : m_LoopDevice->setups)
+            if (setup.cubemapFace >= 0 && (faces.empty() || faces.back() != setup.cubemapFace))
+                faces.push_back(setup.cubemapFace);
+        return faces;
+    }
+    bool m_SavedCaps[2] = {};
+};
+
+TEST_F(ProbeQueueTest, TimeSlicingSpreadsARenderOverUpdates)
+{
+    SetRealtimeProbes(true);
+    struct Case
+    {
+        int slicing;
+        int updates;
+    };
+    for (const Case c : {Case{1, 8}, Case{0, 3}, Case{2, 1}})
+    {
+        ReflectionProbe& probe = AddRealtimeProbe();
+        probe.ScheduleRender(c.slicing, nullptr, false);
+        EXPECT_TRUE(probe.m_Scheduled) << c.slicing;
+        std::vector<std::vector<int>> faces;
+        int updates = 0;
+        bool finished = false;
+        while (!finished && updates < 20)
+        {
+            faces.push_back(FacesOfUpdate(finished));
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.updates) << c.slicing;
+        EXPECT_FALSE(probe.m_Scheduled) << c.slicing;
+        if (c.slicing == 1)
+            for (int face = 0; face < 6; ++face)
+                EXPECT_EQ(faces[size_t(face)], std::vector<int>{face}) << face;
+        // The result is in the probe's own texture, and its targets are back
+        // in the pool.
+        ASSERT_NE(probe.m_RealtimeTexture, nullptr) << c.slicing;
+        EXPECT_EQ(probe.m_RenderTargets, nullptr);
+        GetReflectionProbes().RemoveProbe(&probe);
+    }
+    EXPECT_EQ(GetReflectionProbes().GetQueuedRequestCount(), 0u);
+}
+
+TEST_F(ProbeQueueTest, RequestsWaitWhileRealtimeProbesAreOff)
+{
+    SetRealtimeProbes(false);
+    ReflectionProbe& probe = AddRealtimeProbe();
+    probe.ScheduleRender(0, nullptr, false);
+    // Scheduling again while scheduled answers the same frame, adds nothing.
+    probe.ScheduleRender(0, nullptr, false);
+    EXPECT_EQ(GetReflectionProbes().GetQueuedRequestCount(), 3u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(GetReflectionProbes().Update());
+    EXPECT_EQ(GetReflectionProbes().GetQueuedRequestCount(), 3u);
+    SetRealtimeProbes(true);
+    GetReflectionProbes().Update();
+    EXPECT_EQ(GetReflectionProbes().GetQueuedRequestCount(), 2u);
+}
+
+TEST_F(ProbeQueueTest, OneBounceCapturesWithEveryProbeReadingBlack)
+{
+    SetRealtimeProbes(true);
+    m_Settings->m_ReflectionBounces = 1;
+    // The sky draws during the capture: what the probe data holds then.
+    m_Settings->SetSkyboxMaterial(MakeMaterial(MakeUnlitShader("T/Sky")));
+    m_LoopDevice->recordBuffers = true;
+    ReflectionProbe& other = AddProbe(Vector3f(10, 0, 0), Vector3f(2, 2, 2));
+    ReflectionProbe& probe = AddRealtimeProbe();
+    probe.m_ClearFlags = 1;
+    const int64_t black = BuiltinTextures::GetBlackCubeTextureID().GetID();
+    std::set<int64_t> seen;
+    m_LoopDevice->onDraw = [&] {
+        for (const ProbeData& data : GetReflectionProbes().GetCubeData())
+            seen.insert(data.textureID);
+    };
+    probe.ScheduleRender(2, nullptr, false);
+    EXPECT_TRUE(GetReflectionProbes().Update());
+    m_LoopDevice->onDraw = nullptr;
+    EXPECT_EQ(seen, std::set<int64_t>{black});
+    EXPECT_EQ(GetReflectionProbes().GetCubeData()[size_t(other.m_DataIndex)].textureID, IDOf(other));
+    ReleaseSkyboxBuffers();
 }
 
 } // namespace
