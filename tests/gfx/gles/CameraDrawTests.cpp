@@ -15,6 +15,8 @@
 #include "render/camera/ImageFilters.h"
 #include "render/camera/FlareManager.h"
 #include "render/lighting/HaloManager.h"
+#include "render/lighting/RenderSettings.h"
+#include "render/lighting/Skybox.h"
 #include <algorithm>
 #include <cmath>
 #include "render/shaders/ScriptMapper.h"
@@ -773,6 +775,52 @@ TEST_F(CameraDrawTexturesTest, EachCubeFaceShowsTheColourInItsDirection)
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glDeleteFramebuffers(1, &framebuffer);
     m_Device->InvalidateState();
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// A camera at the origin that clears to the default six-sided sky of six
+// one-colour faces sees, along each axis, that face's colour.
+TEST_F(CameraDrawTexturesTest, ASixSidedSkyShowsEachFaceAlongItsAxis)
+{
+    Camera& camera = MakeCamera("Sky Camera", Vector3f(0, 0, 0));
+    camera.SetNear(0.3f);
+    camera.SetFar(100.0f);
+    camera.SetClearFlags(Camera::kClearSkybox);
+    camera.SetBackgroundColor(kClearColor);
+    ProvideShaders({"Internal-BlitCopy.shader", "Skybox-6Sided.shader"});
+    // Sky faces in their pass order: +Z, -Z, +X, -X, +Y, -Y.
+    const RGBA colours[6] = {{255, 0, 0, 255},   {0, 255, 255, 255}, {0, 255, 0, 255},
+                             {255, 0, 255, 255}, {0, 0, 255, 255},   {255, 255, 0, 255}};
+    const char* const properties[6] = {"_FrontTex", "_BackTex", "_LeftTex", "_RightTex", "_UpTex", "_DownTex"};
+    Material* sky = Material::CreateMaterial(GetScriptMapper().FindShader("Skybox/6 Sided"), 0);
+    m_Objects.push_back(sky);
+    for (int face = 0; face < 6; ++face)
+        sky->SetTexture(Property(properties[face]), SolidTexture(colours[face]));
+    RenderSettings* settings = Produce<RenderSettings>();
+    settings->ResetToDefaults();
+    settings->SetSkyboxMaterial(sky);
+    SetManagerInTable(kRenderSettingsSlot, settings);
+
+    Cubemap* cubemap = Produce<Cubemap>();
+    ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatARGB32, 0, 6));
+    cubemap->SetIsReadable(true);
+    m_Device->BeginFrame();
+    ASSERT_TRUE(camera.RenderToCubemap(cubemap, 0x3F));
+    m_Device->EndFrame();
+    SetManagerInTable(kRenderSettingsSlot, nullptr);
+    ReleaseLightingDeviceResources();
+    // Cube faces +X, -X, +Y, -Y, +Z, -Z show sky faces 2, 3, 4, 5, 0, 1.
+    const int skyFace[6] = {2, 3, 4, 5, 0, 1};
+    const SharedTextureData& data = *cubemap->GetTexData();
+    for (int face = 0; face < 6; ++face)
+        for (const auto& sample : {std::array<int, 2>{8, 8}, {1, 1}, {14, 1}, {1, 14}, {14, 14}})
+        {
+            const uint8_t* texel = data.GetData() + size_t(face) * size_t(data.GetImageSize()) +
+                                   (size_t(sample[1]) * 16 + size_t(sample[0])) * 4;
+            const RGBA pixel = {texel[1], texel[2], texel[3], texel[0]};
+            EXPECT_TRUE(Near(pixel, colours[skyFace[face]]))
+                << "cube face " << face << " at " << sample[0] << "," << sample[1] << ": " << Describe(pixel);
+        }
     EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
 }
 
