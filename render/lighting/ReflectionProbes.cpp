@@ -610,8 +610,7 @@ void ReflectionProbes::RenderProbeFaces(ReflectionProbe& probe, int faces)
             camera->SetOrthographicSize(sy);
             camera->SetAspect(sx / sy);
             camera->SetTargetTexture(a);
-            CullResults results;
-            camera->Render(results, GetGlobalShaderProperties(), 2);
+            camera->StandaloneRender(2, nullptr, std::string());
             camera->SetTargetTexture(nullptr);
         }
     }
@@ -667,7 +666,7 @@ void ReflectionProbes::FinishProbeRender(ReflectionProbe& probe)
     probe.m_RenderTargets = nullptr;
 }
 
-void ReflectionProbes::FillEntry(const ReflectionProbe&, ObjectReflectionProbe& entry, int index) const
+void ReflectionProbes::FillEntry(ObjectReflectionProbe& entry, int index) const
 {
     const AABB& box = m_CubeBounds[size_t(index)];
     const ProbeData& data = m_CubeData[size_t(index)];
@@ -728,7 +727,7 @@ void ReflectionProbes::GetObjectReflectionProbes(const BaseRenderer& renderer, c
         return;
     }
     for (int k = 0; k < count; ++k)
-        FillEntry(*m_Probes[0], out.probes[k], best[k].index);
+        FillEntry(out.probes[k], best[k].index);
 
     if (usage == 3)
         out.blendWeight = 1.0f;

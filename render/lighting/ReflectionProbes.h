@@ -211,7 +211,8 @@ public:
 private:
     void UpdateDefaultRecord();
     bool RunRequest(const ReflectionProbeRequest& request);
-    void FillEntry(const ReflectionProbe& probe, ObjectReflectionProbe& entry, int index) const;
+    // Entry of the cube data at the index.
+    void FillEntry(ObjectReflectionProbe& entry, int index) const;
 
     TextureID m_DefaultTexture;
     float m_DefaultIntensity;

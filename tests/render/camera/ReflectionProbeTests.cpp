@@ -10,6 +10,7 @@
 #include "render/textures/BuiltinTextures.h"
 #include "render/textures/Cubemap.h"
 #include "scene/Transform.h"
+#include "core/utility/GlobalCallbacks.h"
 #include <limits>
 #include <set>
 
@@ -335,6 +336,65 @@ TEST_F(ProbeQueueTest, TimeSlicingSpreadsARenderOverUpdates)
         GetReflectionProbes().RemoveProbe(&probe);
     }
     EXPECT_EQ(GetReflectionProbes().GetQueuedRequestCount(), 0u);
+}
+
+// The render manager runs the probe update after the off-screen cameras,
+// and probes that refresh every frame schedule themselves there.
+TEST_F(ProbeQueueTest, TheRenderManagerUpdatesTheProbesEveryFrame)
+{
+    SetRealtimeProbes(true);
+    ReflectionProbe& probe = AddRealtimeProbe();
+    probe.m_RefreshMode = 1;
+    probe.m_TimeSlicing = 2;
+    GetRenderManager().RenderOffscreenCameras();
+    EXPECT_NE(probe.m_RealtimeTexture, nullptr);
+    EXPECT_FALSE(probe.m_Scheduled);
+    EXPECT_EQ(GetReflectionProbes().GetImmediateRequestCount(), 0u);
+}
+
+// Marks a camera that begins rendering and notes the shadow distance then.
+float s_ShadowDistanceDuringRender = -1.0f;
+void MarkRenderedCamera(void* camera, float, float, float)
+{
+    static_cast<Camera*>(camera)->SetDepth(42.0f);
+    s_ShadowDistanceDuringRender = GetQualitySettings().GetShadowDistance();
+}
+
+// A planar probe captures once with an orthographic camera in front of it,
+// into a 2D target; the shadow distance is the probe's only meanwhile.
+TEST_F(ProbeQueueTest, APlanarProbeCapturesOrthographicallyInFrontOfItself)
+{
+    ReflectionProbe& probe = AddRealtimeProbe();
+    probe.m_Type = ReflectionProbe::kTypePlanar;
+    probe.m_Transform->SetLocalScale(Vector3f(4, 2, 1));
+    probe.m_NearClip = 0.5f;
+    probe.m_ShadowDistance = -3.0f;
+    probe.m_BackgroundColor = ColorRGBAf(0.5f, 2.0f, -1.0f, 0.2f);
+    GetReflectionProbes().RebuildProbeData();
+    ASSERT_EQ(GetReflectionProbes().GetPlanarData().size(), 1u);
+    EXPECT_EQ(GetReflectionProbes().GetPlanarData()[0].axisX, Vector3f(0.25f, 0, 0));
+    EXPECT_EQ(GetReflectionProbes().GetPlanarData()[0].axisY, Vector3f(0, 0.5f, 0));
+    const float shadowDistance = m_Quality->GetShadowDistance();
+    GlobalCallbacks::Get().beforeCameraRender.Register(MarkRenderedCamera);
+    GetReflectionProbes().RenderProbeFaces(probe, 63);
+    GlobalCallbacks::Get().beforeCameraRender.Unregister(MarkRenderedCamera);
+    EXPECT_EQ(s_ShadowDistanceDuringRender, 0.0f) << "a negative distance captures without shadows";
+    Camera& camera = *GetReflectionProbes().GetProbeCamera();
+    EXPECT_TRUE(camera.GetOrthographic());
+    EXPECT_EQ(camera.GetOrthographicSize(), 2.0f);
+    EXPECT_EQ(camera.GetAspect(), 2.0f);
+    EXPECT_EQ(camera.GetPosition(), Vector3f(0, 0, 0.5f));
+    EXPECT_EQ(camera.GetDepth(), 42.0f) << "the camera rendered";
+    EXPECT_FALSE(camera.GetEnabled());
+    // The background quantised to 8 bits per channel, opaque.
+    const ColorRGBAf background = camera.GetBackgroundColor();
+    EXPECT_EQ(background.r, 128.0f / 255.0f);
+    EXPECT_EQ(background.g, 1.0f);
+    EXPECT_EQ(background.b, 0.0f);
+    EXPECT_EQ(background.a, 1.0f);
+    EXPECT_EQ(m_Quality->GetShadowDistance(), shadowDistance);
+    ASSERT_NE(probe.m_RenderTargets, nullptr);
+    EXPECT_EQ(probe.m_RenderTargets->a->GetDimension(), 2);
 }
 
 TEST_F(ProbeQueueTest, RequestsWaitWhileRealtimeProbesAreOff)
