@@ -947,6 +947,9 @@ void DrawCubeFace(RenderTexture* destination, int level, int face, float z)
 {
     GfxDevice& device = GetGfxDevice();
     RenderTexture::SetActive(destination, level, face);
+    // A tiled GPU would otherwise load the face's old contents first.
+    if (GetGraphicsCaps().isTileBasedGPU)
+        device.Clear(kGfxClearAll, ColorRGBAf(1, 0, 0, 0), 1.0f, 0);
     LoadFullScreenOrthoMatrix(false, device, -1.0f, 100.0f);
     const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     const int directions[4] = {0, 3, 2, 1};
