@@ -327,8 +327,10 @@ TEST_F(ProbeQueueTest, TimeSlicingSpreadsARenderOverUpdates)
         EXPECT_EQ(updates, c.updates) << c.slicing;
         EXPECT_FALSE(probe.m_Scheduled) << c.slicing;
         if (c.slicing == 1)
+        {
             for (int face = 0; face < 6; ++face)
                 EXPECT_EQ(faces[size_t(face)], std::vector<int>{face}) << face;
+        }
         // The result is in the probe's own texture, and its targets are back
         // in the pool.
         ASSERT_NE(probe.m_RealtimeTexture, nullptr) << c.slicing;
