@@ -24,6 +24,8 @@
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderLoop.h"
 #include "render/camera/RenderManager.h"
+#include "render/lighting/RenderSettings.h"
+#include "render/lighting/Skybox.h"
 #include "render/camera/RendererScene.h"
 #include "render/mesh/IntermediateRenderer.h"
 #include "render/mesh/LODGroupManager.h"
@@ -469,8 +471,18 @@ void Camera::ClearWithRect(uint32_t clearMask, const ColorRGBAf& color, const Re
 
 void Camera::RenderSkybox()
 {
-    // There is no skybox material to draw with until the scene's render
-    // settings carry one.
+    // No skybox component exists in this system: the render settings' skybox
+    // material is the sky of every camera that clears to it.
+    if (m_ClearFlags != 1)
+        return;
+    RenderSettings* settings = GetRenderSettingsPtr();
+    Quarn::Material* material = settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+    if (material == nullptr)
+        return;
+    GlobalShaderProperties& shaderState = GetGlobalShaderProperties();
+    ExecuteCommandBuffersForEvent(*m_CommandBuffers, 14, shaderState);
+    ::RenderSkybox(material, *this);
+    ExecuteCommandBuffersForEvent(*m_CommandBuffers, 15, shaderState);
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,10 @@
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RendererScene.h"
 #include "render/lighting/Light.h"
+#include "render/lighting/LightmapSettings.h"
+#include "render/lighting/ReflectionProbes.h"
 #include "render/mesh/LODGroupManager.h"
+#include "scene/ManagerContext.h"
 #include "render/mesh/Renderer.h"
 #include "render/shaders/Material.h"
 #include "render/shaders/Shader.h"
@@ -392,8 +395,15 @@ bool NeedsForwardLightsInDeferred(const BaseRenderer& renderer, int renderPath)
     return false;
 }
 
-// This engine has no light probes yet, so no renderer is lit by them.
-bool IsLitByLightProbes(const BaseRenderer&) { return false; }
+// Whether the renderer takes its ambient from the scene's light probes.
+bool IsLitByLightProbes(const BaseRenderer& renderer)
+{
+    const LightmapSettings* lightmaps =
+        static_cast<const LightmapSettings*>(GetManagerPtrFromTable(kLightmapSettingsSlot));
+    const bool present = lightmaps != nullptr && lightmaps->GetLightProbes() != nullptr;
+    const bool usable = lightmaps != nullptr && lightmaps->HasLightProbes();
+    return RendererUsesLightProbes(renderer, usable, present);
+}
 
 struct ObjectLightJobData
 {

@@ -112,6 +112,7 @@ void RenderGBuffer(ShadingFrame& frame)
     float ambientSH[27] = {};
     if (const RenderSettings* settings = static_cast<const RenderSettings*>(GetManagerPtrFromTable(kRenderSettingsSlot)))
         settings->GetAmbientProbe(ambientSH);
+    const bool lightProbesPresent = lightmaps != nullptr && lightmaps->GetLightProbes() != nullptr;
     const float shadowDistance = camera.CalculateShadowDistance();
     ReflectionProbes* probes = GetReflectionProbesPtr();
     RenderObjectList& leftovers = *frame.outputs.leftovers;
@@ -158,7 +159,9 @@ void RenderGBuffer(ShadingFrame& frame)
             else if (object.shader->GetDisableBatching(object.node->lodFade))
                 batch.Flush();
             SetupObjectLightmapST(batch, lightmapCache, *renderer, object.rendererOrderKey != 0);
-            SetupObjectSH(batch, shCache, ambientSH);
+            float objectSH[27];
+            GetObjectSH(*object.node, ambientSH, lightProbesPresent, objectSH);
+            SetupObjectSH(batch, shCache, objectSH);
             if (probes != nullptr)
             {
                 ObjectReflectionProbes record;

@@ -143,9 +143,15 @@ const DeviceStencilState* GetDeferredDisabledStencilState()
 
 int GetDeferredSubShader(const RenderObject& object, int category) { return LegacyDeferredSubShader(object, category); }
 
-// Probe lighting: the scene holds no light probes yet, so no renderer is lit
-// by them.
-bool ObjectUsesLightProbes(const BaseRenderer&) { return false; }
+// Whether the renderer takes its ambient from the scene's light probes.
+bool ObjectUsesLightProbes(const BaseRenderer& renderer)
+{
+    const LightmapSettings* lightmaps =
+        static_cast<const LightmapSettings*>(GetManagerPtrFromTable(kLightmapSettingsSlot));
+    const bool present = lightmaps != nullptr && lightmaps->GetLightProbes() != nullptr;
+    const bool usable = lightmaps != nullptr && lightmaps->HasLightProbes();
+    return RendererUsesLightProbes(renderer, usable, present);
+}
 
 FastPropertyName DeferredPropertyName(const char* name)
 {
@@ -525,6 +531,7 @@ void RenderPrePassFinal(LegacyDeferredFrame& frame, RenderTexture* lightBuffer, 
     float ambientSH[27] = {};
     if (const RenderSettings* settings = static_cast<const RenderSettings*>(GetManagerPtrFromTable(kRenderSettingsSlot)))
         settings->GetAmbientProbe(ambientSH);
+    const bool lightProbesPresent = lightmaps != nullptr && lightmaps->GetLightProbes() != nullptr;
     {
         BatchRenderer batch(&state);
         ObjectSHCache shCache(batch);
@@ -551,7 +558,9 @@ void RenderPrePassFinal(LegacyDeferredFrame& frame, RenderTexture* lightBuffer, 
                 changed = true;
             }
             SetupObjectLightmapST(batch, lightmapCache, *renderer, object.rendererOrderKey != 0);
-            SetupObjectSH(batch, shCache, ambientSH);
+            float objectSH[27];
+            GetObjectSH(*object.node, ambientSH, lightProbesPresent, objectSH);
+            SetupObjectSH(batch, shCache, objectSH);
             const Lumaform::SubShader& sub = object.shader->GetParsedForm()->GetSubShader(subShader);
             for (int p = 0; p < sub.GetValidPassCount(); ++p)
             {

@@ -1,4 +1,5 @@
 #include "render/camera/RenderManager.h"
+#include "render/lighting/ReflectionProbes.h"
 #include "core/memory/MemoryMacros.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"
@@ -157,7 +158,10 @@ void RenderManager::RenderOffscreenCameras()
         m_CurrentCamera = entry;
         CullAndRenderCamera(*camera);
     }
-    // Reflection probes come with their own update.
+    // The probes render after the off-screen cameras, through their own
+    // hidden camera.
+    if (ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->Update();
     m_CurrentViewport = savedViewport;
     m_InsideRenderLoop = false;
     ApplyPendingCameraChanges();

@@ -93,6 +93,9 @@ public:
     // stored cell without a search.
     int GetLightProbeUsage() const { return m_LightProbeUsage; }
     void SetLightProbeUsage(int usage) { m_LightProbeUsage = usage; }
+    // The light-probe cell found last, where the next search starts.
+    int GetLightProbeCellIndex() const { return m_LightProbeCellIndex; }
+    void SetLightProbeCellIndex(int cell) { m_LightProbeCellIndex = cell; }
     PPtr<Transform> GetProbeAnchor() const { return m_ProbeAnchor; }
     void SetProbeAnchor(PPtr<Transform> anchor) { m_ProbeAnchor = anchor; }
 

@@ -36,6 +36,8 @@
 #include "shell/input/ScreenManager.h"
 #include "shell/input/TouchInput.h"
 #include "shell/player/ModuleInterfaces.h"
+#include "render/lighting/ReflectionProbes.h"
+#include "render/lighting/Skybox.h"
 #include "shell/player/PlayerPause.h"
 #include "shell/player/PlayerStartup.h"
 #include <vector>
@@ -125,6 +127,7 @@ void CleanupEngine()
         buffers->Cleanup();
     ForgetGrabPassTextures();
     ForgetBlitCopyMaterial();
+    ForgetCubeMaterials();
     CleanupDeferredRenderLoops();
     DestroyAllObjects();
     // A screenshot being stored is written completely first.
@@ -132,6 +135,7 @@ void CleanupEngine()
     RunClassCleanups();
     RunModuleStartupOnce(GetModuleCallbackTable());
     RunModuleCallbackGroup(kModuleCleanupGroup);
+    ReleaseLightingDeviceResources();
     DestroyRenderBufferManager();
     DestroyRenderManager();
     DestroyGUIManager();

@@ -137,6 +137,7 @@ const ShaderFile kShaderFiles[] = {
     {"Internal-PrePassLighting.shader", 0},
     {"Internal-DeferredShading.shader", 0},
     {"Deferred-Check.shader", 0},
+    {"Skybox-6Sided.shader", 0},
 };
 
 struct LoadedShader
@@ -266,13 +267,18 @@ MeshRenderer* AddDrawnObject(DataFiles& files, const char* name, const Vector3f&
 // The render check: the main camera clears to a solid colour; four quads
 // show "Unlit/Texture" materials over one-colour textures in RGBA32,
 // PVRTC_RGBA4 and ETC2_RGB (blocks made here) and over the render texture of
-// an off-screen camera, which only clears it to yellow.
+// an off-screen camera, which only clears it to the scene's six-sided sky
+// and so shows the colour of the sky's +Z face, the way it looks.
 const ColorRGBAf kRenderCheckClearColor(0.2f, 0.3f, 0.4f, 1.0f);
 // The render check's flat ambient sky colour, its one baked lightmap's
 // colour and the albedo of the quad drawn with it.
 const ColorRGBAf kRenderCheckAmbientSky(0.4f, 0.4f, 0.4f, 1.0f);
 const uint8_t kRenderCheckLightmap[4] = {128, 255, 64, 255};
 const uint8_t kRenderCheckLightmappedAlbedo[4] = {255, 128, 255, 255};
+// The sky's face colours, +Z, -Z, +X, -X, +Y, -Y.
+const uint8_t kRenderCheckSkyFaces[6][4] = {
+    {0, 255, 255, 255}, {128, 0, 0, 255}, {0, 128, 0, 255}, {0, 0, 128, 255}, {128, 128, 0, 255}, {128, 0, 128, 255},
+};
 
 // An 8 x 8 texture of the format in the shared assets, its data the block
 // repeated.
@@ -380,6 +386,7 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSetti
     GameObject* offscreen = AddGameObject(files.main, "Offscreen Camera", Vector3f(0.0f, 0.0f, -10.0f));
     AddCamera(files.main, offscreen, ColorRGBAf(1.0f, 1.0f, 0.0f, 1.0f));
     Camera* offscreenCamera = offscreen->QueryComponent<Camera>();
+    offscreenCamera->SetClearFlags(Camera::kClearSkybox);
     offscreenCamera->SetCullingMask(0);
     offscreenCamera->SetDepth(-1.0f);
     offscreenCamera->SetTargetTexture(target);
@@ -404,6 +411,23 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSetti
     Shader* unlit = FindLoaded(files.shaders, "Unlit/Texture");
     FastPropertyName mainTex;
     mainTex.Init("_MainTex");
+
+    // The sky: one one-colour texture per face.
+    int64_t skyID = 0;
+    Quarn::Material* sky = AddMaterial(files, "Render Check Sky", FindLoaded(files.shaders, "Skybox/6 Sided"), skyID);
+    static const char* const kFaceProperties[6] = {"_FrontTex", "_BackTex", "_LeftTex", "_RightTex", "_UpTex",
+                                                   "_DownTex"};
+    for (int face = 0; face < 6; ++face)
+    {
+        FastPropertyName property;
+        property.Init(kFaceProperties[face]);
+        const std::string name = std::string("Sky ") + kFaceProperties[face];
+        sky->SetTexture(property, AddBlockTexture(files, name.c_str(), kTexFormatRGBA32,
+                                                  std::vector<uint8_t>(kRenderCheckSkyFaces[face],
+                                                                       kRenderCheckSkyFaces[face] + 4)));
+    }
+    render.SetSkyboxMaterial(sky);
+    files.main.ReferTo(files.shared, *sky, skyID);
     for (const Entry& entry : entries)
     {
         int64_t materialID = 0;

@@ -15,6 +15,10 @@
 #include "render/camera/ImageFilters.h"
 #include "render/camera/FlareManager.h"
 #include "render/lighting/HaloManager.h"
+#include "render/lighting/RenderSettings.h"
+#include "render/lighting/Skybox.h"
+#include "render/lighting/ReflectionProbes.h"
+#include "render/camera/QualitySettings.h"
 #include <algorithm>
 #include <cmath>
 #include "render/shaders/ScriptMapper.h"
@@ -850,6 +854,170 @@ TEST_F(CameraDrawTexturesTest, EachCubeFaceShowsTheColourInItsDirection)
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glDeleteFramebuffers(1, &framebuffer);
     m_Device->InvalidateState();
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// A camera at the origin that clears to the default six-sided sky of six
+// one-colour faces sees, along each axis, that face's colour.
+TEST_F(CameraDrawTexturesTest, ASixSidedSkyShowsEachFaceAlongItsAxis)
+{
+    Camera& camera = MakeCamera("Sky Camera", Vector3f(0, 0, 0));
+    camera.SetNear(0.3f);
+    camera.SetFar(100.0f);
+    camera.SetClearFlags(Camera::kClearSkybox);
+    camera.SetBackgroundColor(kClearColor);
+    ProvideShaders({"Internal-BlitCopy.shader", "Skybox-6Sided.shader"});
+    // Sky faces in their pass order: +Z, -Z, +X, -X, +Y, -Y.
+    const RGBA colours[6] = {{255, 0, 0, 255},   {0, 255, 255, 255}, {0, 255, 0, 255},
+                             {255, 0, 255, 255}, {0, 0, 255, 255},   {255, 255, 0, 255}};
+    const char* const properties[6] = {"_FrontTex", "_BackTex", "_LeftTex", "_RightTex", "_UpTex", "_DownTex"};
+    Material* sky = Material::CreateMaterial(GetScriptMapper().FindShader("Skybox/6 Sided"), 0);
+    m_Objects.push_back(sky);
+    for (int face = 0; face < 6; ++face)
+        sky->SetTexture(Property(properties[face]), SolidTexture(colours[face]));
+    RenderSettings* settings = Produce<RenderSettings>();
+    settings->ResetToDefaults();
+    settings->SetSkyboxMaterial(sky);
+    SetManagerInTable(kRenderSettingsSlot, settings);
+
+    Cubemap* cubemap = Produce<Cubemap>();
+    ASSERT_TRUE(cubemap->InitTexture(16, 16, kTexFormatARGB32, 0, 6));
+    cubemap->SetIsReadable(true);
+    m_Device->BeginFrame();
+    ASSERT_TRUE(camera.RenderToCubemap(cubemap, 0x3F));
+    m_Device->EndFrame();
+    SetManagerInTable(kRenderSettingsSlot, nullptr);
+    ReleaseLightingDeviceResources();
+    // Cube faces +X, -X, +Y, -Y, +Z, -Z show sky faces 2, 3, 4, 5, 0, 1.
+    const int skyFace[6] = {2, 3, 4, 5, 0, 1};
+    const SharedTextureData& data = *cubemap->GetTexData();
+    for (int face = 0; face < 6; ++face)
+        for (const auto& sample : {std::array<int, 2>{8, 8}, {1, 1}, {14, 1}, {1, 14}, {14, 14}})
+        {
+            const uint8_t* texel = data.GetData() + size_t(face) * size_t(data.GetImageSize()) +
+                                   (size_t(sample[1]) * 16 + size_t(sample[0])) * 4;
+            const RGBA pixel = {texel[1], texel[2], texel[3], texel[0]};
+            EXPECT_TRUE(Near(pixel, colours[skyFace[face]]))
+                << "cube face " << face << " at " << sample[0] << "," << sample[1] << ": " << Describe(pixel);
+        }
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// A cube shader of the test: pass 0 writes what the fragment body makes of
+// the direction `d` (the texture coordinate of the face quad).
+std::string CubeTestShader(const char* name, const char* properties, const char* uniforms, const char* body)
+{
+    return std::string("Shader \"") + name + "\" {\nProperties {\n" + properties + "\n}\nSubShader {\n Pass {\n" +
+           "  ZTest Always ZWrite Off Cull Off\n  Program \"vp\" {\n   SubProgram \"gles3 \" {\n\"!!GLES3\n" +
+           "#version 300 es\n#ifdef VERTEX\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\n" +
+           "in highp vec4 _glesMultiTexCoord0;\nout highp vec3 xlv_DIR;\n" +
+           "void main() { xlv_DIR = _glesMultiTexCoord0.xyz; gl_Position = glstate_matrix_mvp * _glesVertex; }\n" +
+           "#endif\n#ifdef FRAGMENT\nprecision highp float;\n" + uniforms + "\nin highp vec3 xlv_DIR;\n" +
+           "out lowp vec4 _glesFragData;\nvoid main() { highp vec3 d = xlv_DIR; _glesFragData = " + body +
+           "; }\n#endif\n\"\n   }\n  }\n  Program \"fp\" { SubProgram \"gles3 \" { \"!!GLES3\" } }\n }\n}\n}\n";
+}
+
+// A realtime probe in the middle of six coloured walls, rendered at once:
+// after the capture, the convolution and the copy into the probe's texture,
+// each face of that texture holds the colour of the wall in its direction,
+// at the top level and at the first remapped level.
+TEST_F(CameraDrawTexturesTest, AProbeCapturesTheWallsAroundItIntoItsCube)
+{
+    const RGBA colours[6] = {{255, 0, 0, 255},   {0, 255, 255, 255}, {0, 255, 0, 255},
+                             {255, 0, 255, 255}, {0, 0, 255, 255},   {255, 255, 0, 255}};
+    const Vector3f directions[6] = {Vector3f(1, 0, 0),  Vector3f(-1, 0, 0), Vector3f(0, 1, 0),
+                                    Vector3f(0, -1, 0), Vector3f(0, 0, 1),  Vector3f(0, 0, -1)};
+    for (int face = 0; face < 6; ++face)
+    {
+        Transform& transform =
+            *MakeQuad("Wall", directions[face] * 2.0f, SolidTexture(colours[face])).QueryComponent<Transform>();
+        transform.SetLocalScale(Vector3f(12, 12, 1));
+        if (face < 2)
+            transform.SetLocalEulerAngles(Vector3f(0, 90, 0));
+        else if (face < 4)
+            transform.SetLocalEulerAngles(Vector3f(90, 0, 0));
+    }
+    ProvideShaders({"Internal-BlitCopy.shader"});
+    ScriptMapper& mapper = GetScriptMapper();
+    const std::string shaders[3] = {
+        CubeTestShader("Hidden/CubeCopy", " _MainTex (\"\", Cube) = \"\" {}\n _Level (\"\", Float) = 0",
+                       "uniform highp samplerCube _MainTex;\nuniform highp float _Level;",
+                       "textureLod(_MainTex, d, _Level)"),
+        CubeTestShader("Hidden/CubeBlur",
+                       " _MainTex (\"\", Cube) = \"\" {}\n _Level (\"\", Float) = 0\n _Texel (\"\", Float) = 0\n"
+                       " _Scale (\"\", Float) = 1\n _Radius (\"\", Float) = 3",
+                       "uniform highp samplerCube _MainTex;\nuniform highp float _Level;",
+                       "textureLod(_MainTex, d, _Level)"),
+        CubeTestShader("Hidden/CubeBlend",
+                       " _TexA (\"\", Cube) = \"\" {}\n _TexB (\"\", Cube) = \"\" {}\n _value (\"\", Float) = 0\n"
+                       " _Level (\"\", Float) = 0",
+                       "uniform highp samplerCube _TexA;\nuniform highp samplerCube _TexB;\n"
+                       "uniform highp float _value;\nuniform highp float _Level;",
+                       "mix(textureLod(_TexA, d, _Level), textureLod(_TexB, d, _Level), _value)"),
+    };
+    for (const std::string& text : shaders)
+    {
+        Shader* shader = Produce<Shader>();
+        shader->SetScriptText(text);
+        ASSERT_TRUE(shader->IsSupported()) << text;
+        mapper.GetShaders().Add(PPtr<Shader>(shader), shader->GetShaderName());
+    }
+    mapper.GetShaders().RebuildNameIndex();
+    QualitySettings* quality = Produce<QualitySettings>();
+    quality->ResetToDefaults();
+    QualitySettings::QualitySettingVector levels = quality->GetLevels();
+    for (auto& level : levels)
+        level.realtimeReflectionProbes = true;
+    quality->SetLevels(levels, 0);
+    SetManagerInTable(kQualitySettingsSlot, quality);
+    CreateReflectionProbes();
+
+    ReflectionProbe probe;
+    probe.m_Mode = ReflectionProbe::kModeRealtime;
+    probe.m_Resolution = 16;
+    probe.m_HDR = false;
+    probe.m_NearClip = 0.1f;
+    probe.m_FarClip = 10.0f;
+    probe.m_ClearFlags = 2;
+    probe.m_BackgroundColor = ColorRGBAf(0, 0, 0, 1);
+    GetReflectionProbes().AddProbe(&probe);
+    probe.ScheduleRender(2, nullptr, false);
+    m_Device->BeginFrame();
+    EXPECT_TRUE(GetReflectionProbes().Update());
+    m_Device->EndFrame();
+    RenderTexture::SetActive(nullptr);
+    ASSERT_NE(probe.m_RealtimeTexture, nullptr);
+    EXPECT_TRUE(probe.m_RealtimeTextureValid);
+    EXPECT_EQ(probe.GetTexture(), probe.m_RealtimeTexture);
+
+    const GLESEntryPoints& gl = m_Device->GetApi().gl;
+    const GLuint name = m_Device->GetNativeTextureID(probe.m_RealtimeTexture->GetTextureID());
+    ASSERT_NE(name, 0u);
+    GLuint framebuffer = 0;
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    for (int level : {0, 1})
+        for (int face = 0; face < 6; ++face)
+        {
+            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                      GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), name, level);
+            ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+            const int size = 16 >> level;
+            std::vector<uint8_t> pixels(size_t(size * size * 4), 0);
+            gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            gl.glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            const RGBA pixel = At(pixels, size / 2, size / 2, size);
+            EXPECT_TRUE(Near(pixel, colours[face])) << "level " << level << " face " << face << ": " << Describe(pixel);
+        }
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    m_Device->InvalidateState();
+
+    GetReflectionProbes().RemoveProbe(&probe);
+    DestroySingleObject(probe.m_RealtimeTexture);
+    ForgetCubeMaterials();
+    DestroyReflectionProbes();
+    SetManagerInTable(kQualitySettingsSlot, nullptr);
     EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
 }
 

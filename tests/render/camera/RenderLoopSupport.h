@@ -49,6 +49,16 @@ public:
     // The last fixed-function ambient colour.
     void SetAmbient(const ColorRGBAf& color) override { ambient = color; }
     ColorRGBAf ambient = ColorRGBAf(0, 0, 0, 0);
+    // Called before each recorded draw, with the device state of that draw.
+    std::function<void()> onDraw;
+    void DrawBuffers(IndexBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override
+    {
+        if (onDraw)
+            onDraw();
+        TargetDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
+    }
     // With a detail log, clears (flags, red, the active texture's name) and
     // render states are written there with their values too.
     std::vector<std::string>* detail = nullptr;

@@ -124,10 +124,10 @@ struct StoredLightmapSettings
 
 bool Near(float a, float b, float tolerance = 1e-5f) { return std::fabs(a - b) <= tolerance; }
 
-int LinearColorSpace() { return 1; }
+int SceneLinearColorSpace() { return 1; }
 struct ScopedLinearColorSpace
 {
-    ScopedLinearColorSpace() { SetActiveColorSpaceSource(&LinearColorSpace); }
+    ScopedLinearColorSpace() { SetActiveColorSpaceSource(&SceneLinearColorSpace); }
     ~ScopedLinearColorSpace() { SetActiveColorSpaceSource(nullptr); }
 };
 

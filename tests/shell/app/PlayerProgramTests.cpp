@@ -157,7 +157,7 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
         {"RGBA32 quad", -1.5f, -1.5f, {255, 0, 0}},
         {"PVRTC quad", 0.0f, -1.5f, {0, 255, 0}},
         {"ETC2 quad", 1.5f, -1.5f, {18, 18, 233}},
-        {"render texture quad", 0.0f, 4.0f, {255, 255, 0}},
+        {"render texture quad (the sky's +Z face)", 0.0f, 4.0f, {0, 255, 255}},
         {"untextured unlit quad", 1.5f, 2.0f, {255, 255, 255}},
         {"diffuse cube", -1.5f, 2.0f, {ambient, ambient, ambient}},
         {"lightmapped quad", -1.5f, 4.0f, lightmapped},

@@ -1,3 +1,4 @@
+#include "render/lighting/Skybox.h"
 #include "tests/scene/SceneGraphTestSupport.h"
 #include "core/utility/GlobalCallbacks.h"
 #include "files/BuildSettings.h"
@@ -289,6 +290,28 @@ TEST_F(StartupTest, EngineGraphicsStartUpCreatesTheBuiltinTexturesOnTheDevice)
     EXPECT_EQ(device->GetBuiltinTexEnv(0).textureID, white->GetTextureID().GetID());
     EXPECT_NE(BuiltinTextures::GetDefaultTextureIDByDimension(2), TextureID());
     CleanupEngine();
+    ResetEngineGraphicsInitialized();
+    BuiltinTextures::Reset();
+    SetGfxDevice(nullptr);
+    device->DeleteDevice();
+}
+
+// The engine clean-up releases the lighting code's device buffers (the two
+// sky buffers) while the device still exists.
+TEST_F(StartupTest, EngineCleanUpReleasesTheSkyBuffers)
+{
+    BuiltinTextures::Reset();
+    ASSERT_TRUE(InitializeEngineNoGraphics());
+    RecordingGfxDevice* device = QuarnNew<RecordingGfxDevice>(kMemGfxDevice);
+    device->recordBuffers = true;
+    SetGfxDevice(device);
+    ASSERT_TRUE(InitializeEngineGraphics());
+    ASSERT_NE(GetSkyboxFaceBuffer(), nullptr);
+    ASSERT_NE(GetSkySphereBuffer(), nullptr);
+    const int live = device->vertexBuffersLive;
+    CleanupEngine();
+    EXPECT_EQ(device->vertexBuffersLive, live - 2);
+    EXPECT_EQ(GetSkySphereVertexCount(), 0);
     ResetEngineGraphicsInitialized();
     BuiltinTextures::Reset();
     SetGfxDevice(nullptr);
