@@ -10,6 +10,9 @@
 #include "scene/ManagerContext.h"
 #include "scripting/ScriptingRuntime.h"
 #include "scriptapi/analytics/CloudService.h"
+#include "scriptapi/analytics/AnalyticsSession.h"
+#include "scriptapi/RegisterInternalCalls.h"
+#include "net/ServiceSettings.h"
 #include "tests/scripting/behaviour/BehaviourTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MainQueue.h"
@@ -17,6 +20,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestHost.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <filesystem>
@@ -77,13 +81,15 @@ protected:
         m_PreviousSlot = GetPlayerLoopCallbacks().slots[CloudWebServicesManager::kPlayerLoopSlot];
         std::string error;
         ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(m_Folder), &error), nullptr) << error;
-        RegisterCloudServiceInternalCalls();
+        RegisterAllInternalCalls();
         m_Manager = Produce<CloudWebServicesManager>();
         SetManagerInTable(kCloudWebServicesManagerSlot, m_Manager);
         Deliveries::received.clear();
     }
     void TearDown() override
     {
+        QuarnEngine::Analytics::AnalyticsSession::DestroyInstance();
+        QuarnEngine::Analytics::SetAnalyticsClock(nullptr);
         if (CloudServiceHandlerBehaviour* handler = m_Manager->FindServiceHandler(1))
             DestroyNow(*handler->GetGameObjectPtr());
         SetManagerInTable(kCloudWebServicesManagerSlot, nullptr);
@@ -94,6 +100,7 @@ protected:
         if (!documents.empty())
             std::filesystem::remove_all(documents + "/Quarn");
         ios::Host::Shutdown();
+        LoadServiceSettings();
         Deliveries::received.clear();
         BehaviourTest::TearDown();
     }
@@ -427,6 +434,316 @@ TEST_F(CloudServiceHandlerTest, TheManagedServiceQueuesOnlyWhileTheHandlerRunsAn
     EXPECT_TRUE(service->PauseEventHandler(false));
     EXPECT_TRUE(service->StopEventHandler());
     EXPECT_FALSE(service->StopEventHandler());
+}
+
+// --- the analytics client ---
+
+namespace QA = QuarnEngine::Analytics;
+
+int64_t g_Now = 0;
+int64_t VirtualNow() { return g_Now; }
+const int64_t kMinute = 60000;
+
+class AnalyticsClientTest : public CloudServiceHandlerTest
+{
+protected:
+    void SetUp() override
+    {
+        CloudServiceHandlerTest::SetUp();
+        g_Now = 1800000000000;
+        QA::SetAnalyticsClock(&VirtualNow);
+    }
+    // The host again, its service settings naming the server's endpoints.
+    void UseEndpoints(const LoopbackHttpServer& server)
+    {
+        ios::Host::Shutdown();
+        std::string error;
+        const std::string profile = "services.analytics.events_endpoint = " + server.URL("/events") +
+                                    "\nservices.analytics.config_endpoint = " + server.URL("/config/") + "\n";
+        ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(m_Folder, profile), &error), nullptr) << error;
+        LoadServiceSettings();
+    }
+    // A session started over the analytics cloud service, its handler's
+    // executor polling every millisecond.
+    QA::AnalyticsSession& Started(QA::AnalyticsResult expected = QA::AnalyticsResult::Ok)
+    {
+        CloudServiceHandlerBehaviour* handler = m_Manager->GetServiceHandler(1);
+        handler->GetExecutor().SetSleepFunction(&ShortSleep);
+        handler->GetExecutor().SetReachabilityFunction(&Reachable);
+        QA::AnalyticsSession& session = QA::AnalyticsSession::GetOrCreate();
+        EXPECT_EQ(session.StartSession("p1", new QA::CloudServiceBinding(QCS::CloudService::GetAnalyticsCloudService())),
+                  expected);
+        return session;
+    }
+    static QA::EventData* Parameters(int count, const std::string& value = "v")
+    {
+        auto* data = static_cast<QA::EventData*>(mrt::ObjectNew(mrt::GetClass<QA::EventData>()));
+        data->Constructor();
+        for (int i = 0; i < count; ++i)
+            data->set_Item(S("k" + std::to_string(i)), S(value));
+        return data;
+    }
+    static std::string AllBodies(const LoopbackHttpServer& server, const char* path)
+    {
+        std::string all;
+        for (const LoopbackHttpServer::Request& request : server.Requests())
+            if (request.target == path)
+                all += request.body + "\n";
+        return all;
+    }
+    static size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+};
+
+LoopbackHttpServer::Response Ok() { return LoopbackHttpServer::Response(); }
+
+TEST_F(AnalyticsClientTest, AStartedSessionArchivesItsFirstEventsAndSendsThemOnceTheConfigurationHasAnswered)
+{
+    LoopbackHttpServer server(
+        [&](const LoopbackHttpServer::Request& request) {
+            LoopbackHttpServer::Response response;
+            if (request.target.rfind("/config/", 0) == 0)
+            {
+                response.status = 404;
+                response.reason = "Not Found";
+            }
+            return response;
+        },
+        16, 60);
+    UseEndpoints(server);
+    QA::AnalyticsSession& session = Started();
+    EXPECT_EQ(session.GetState(), QA::AnalyticsSession::kStarted);
+    CloudServiceHandlerBehaviour* handler = m_Manager->FindServiceHandler(1);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_NE(session.GetSessionHeader().find("\"appid\":\"p1\""), std::string::npos);
+
+    // The fetch's answer reaches the session only from the player loop's
+    // cloud services step: until then the events are archived and nothing
+    // goes to the events endpoint.
+    ASSERT_TRUE(PumpMainQueueUntil(
+        [&] {
+            return server.RequestCount() == 1 && handler->GetEventManager().GetPendingEvents() == 0 &&
+                   std::distance(std::filesystem::directory_iterator(handler->GetArchiveFolderPath()),
+                                 std::filesystem::directory_iterator()) == 2;
+        },
+        60));
+    EXPECT_EQ(handler->GetDispatcher().GetState(), CWS::DataDispatcher::kStopped);
+    EXPECT_EQ(AllBodies(server, "/events"), "");
+    // The session-start event closes its block, which goes out first.
+    ASSERT_TRUE(UpdateUntil([&] { return Count(AllBodies(server, "/events"), "\"type\":\"appStart\"") == 1; }));
+    const LoopbackHttpServer::Request fetch = server.Requests()[0];
+    EXPECT_EQ(fetch.target, "/config/p1/config.json");
+    EXPECT_FALSE(fetch.HasHeader("If-None-Match"));
+    EXPECT_EQ(fetch.Header("X-User-Id"), session.GetUserId());
+
+    // The device information shares the open block with the game's custom
+    // events; the pause closes it.
+    EXPECT_EQ(QA::AnalyticsClient::CustomEvent(S("run_started"), Parameters(1)), QA::AnalyticsResult::Ok);
+    session.Pause();
+    ASSERT_TRUE(UpdateUntil([&] {
+        const std::string bodies = AllBodies(server, "/events");
+        return Count(bodies, "\"type\":\"deviceInfo\"") == 1 && Count(bodies, "\"name\":\"run_started\"") == 1;
+    }));
+    EXPECT_EQ(Count(AllBodies(server, "/events"), "\"type\":\"appStart\""), 1u);
+}
+
+TEST_F(AnalyticsClientTest, CustomEventsAreCheckedInOrderAgainstTheLimits)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
+    EXPECT_EQ(QA::AnalyticsClient::CustomEvent(S("e"), nullptr), QA::AnalyticsResult::NotInitialized);
+    UseEndpoints(server);
+    QA::AnalyticsSession& session = Started();
+
+    auto* objectValue = Parameters(1);
+    objectValue->set_Item(S("o"), mrt::ObjectNew(mrt::GetClass<DownloadReceiver>()));
+    auto* nullValue = Parameters(0);
+    nullValue->set_Item(S(std::string(500, 'k')), nullptr);
+    auto* tooLong = Parameters(0);
+    tooLong->set_Item(S(std::string(250, 'k')), S(std::string(251, 'v')));
+    int32_t number = 123456;
+    auto* numbers = Parameters(0);
+    numbers->set_Item(S(std::string(494, 'k')), mrt::Box(mrt::GetClass<int32_t>(), &number));
+    struct Case
+    {
+        std::string name;
+        QA::EventData* parameters;
+        QA::AnalyticsResult expected;
+    };
+    const Case cases[] = {
+        {"", nullptr, QA::AnalyticsResult::InvalidData},
+        {std::string(101, 'n'), nullptr, QA::AnalyticsResult::SizeLimitReached},
+        {std::string(100, 'n'), Parameters(10), QA::AnalyticsResult::Ok},
+        {"e", Parameters(11), QA::AnalyticsResult::TooManyItems},
+        {"e", tooLong, QA::AnalyticsResult::SizeLimitReached},
+        {"e", objectValue, QA::AnalyticsResult::InvalidData},
+        {"e", nullValue, QA::AnalyticsResult::Ok},
+        {"e", numbers, QA::AnalyticsResult::Ok},
+        {"e", nullptr, QA::AnalyticsResult::Ok},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(session.CustomEvent(c.name, c.parameters), c.expected) << c.name.size();
+
+    // Starting again changes nothing.
+    const int64_t id = session.GetSessionId();
+    EXPECT_EQ(session.StartSession("p1", new QA::CloudServiceBinding(nullptr)), QA::AnalyticsResult::Ok);
+    EXPECT_EQ(session.GetSessionId(), id);
+}
+
+TEST_F(AnalyticsClientTest, TheHourlyLimitRefusesThe101stEventAndStartsAgainAfterTheHour)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
+    UseEndpoints(server);
+    QA::AnalyticsSession& session = Started();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(session.CustomEvent("e", nullptr), QA::AnalyticsResult::Ok) << i;
+    EXPECT_EQ(session.CustomEvent("e", nullptr), QA::AnalyticsResult::TooManyRequests);
+    g_Now += 59 * kMinute;
+    EXPECT_EQ(session.CustomEvent("e", nullptr), QA::AnalyticsResult::TooManyRequests);
+    g_Now += kMinute;
+    EXPECT_EQ(session.CustomEvent("e", nullptr), QA::AnalyticsResult::Ok);
+    for (int i = 1; i < 100; ++i)
+        ASSERT_EQ(session.CustomEvent("e", nullptr), QA::AnalyticsResult::Ok) << i;
+    EXPECT_EQ(session.CustomEvent("e", nullptr), QA::AnalyticsResult::TooManyRequests);
+}
+
+TEST_F(AnalyticsClientTest, AResumeWithinTheSessionTimeoutKeepsTheSessionAndALaterOneDrawsANewOne)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
+    UseEndpoints(server);
+    QA::AnalyticsSession& session = Started();
+    const int64_t first = session.GetSessionId();
+    EXPECT_GT(first, 0);
+
+    session.Pause();
+    EXPECT_EQ(session.GetState(), QA::AnalyticsSession::kPaused);
+    g_Now += 29 * kMinute;
+    session.Resume();
+    EXPECT_EQ(session.GetState(), QA::AnalyticsSession::kStarted);
+    EXPECT_EQ(session.GetSessionId(), first);
+
+    session.Pause();
+    g_Now += 31 * kMinute;
+    session.Resume();
+    const int64_t second = session.GetSessionId();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(session.GetStore().GetInteger("sessionid", 0), second);
+    // The pauses counted the play time up to each pause.
+    EXPECT_EQ(session.GetPlayTime(), 0);
+    session.Stop();
+    EXPECT_EQ(session.GetState(), QA::AnalyticsSession::kStopped);
+    ASSERT_TRUE(UpdateUntil([&] { return Count(AllBodies(server, "/events"), "\"type\":\"appStart\"") == 2; }));
+}
+
+TEST_F(AnalyticsClientTest, TheRemoteConfigurationAppliesItsLimitsAndItsEntityTagIsSentBack)
+{
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request& request) {
+            LoopbackHttpServer::Response response;
+            if (request.target.rfind("/config/", 0) == 0)
+            {
+                response.headers.push_back({"ETag", "\"e1\""});
+                response.body = "{\"config\":{\"limits\":{\"event_name_length\":5},"
+                                "\"events\":{\"custom\":{\"max_parameters\":1,\"per_hour\":2}}}}";
+            }
+            return response;
+        },
+        16, 60);
+    UseEndpoints(server);
+    QA::AnalyticsSession& session = Started();
+    ASSERT_TRUE(UpdateUntil([&] { return session.GetConfig().maxEventNameLength == 5; }));
+    EXPECT_EQ(session.GetConfig().maxParameters, 1);
+    EXPECT_EQ(session.GetConfig().customEventsPerHour, 2);
+    EXPECT_EQ(session.GetConfig().maxParameterText, 500);
+    EXPECT_EQ(session.CustomEvent("sixsix", nullptr), QA::AnalyticsResult::SizeLimitReached);
+    EXPECT_EQ(session.CustomEvent("e", Parameters(2)), QA::AnalyticsResult::TooManyItems);
+    EXPECT_EQ(session.CustomEvent("e", nullptr), QA::AnalyticsResult::Ok);
+    EXPECT_EQ(session.CustomEvent("e", nullptr), QA::AnalyticsResult::Ok);
+    EXPECT_EQ(session.CustomEvent("e", nullptr), QA::AnalyticsResult::TooManyRequests);
+    EXPECT_EQ(session.GetStore().GetText("config_etag"), "\"e1\"");
+
+    // The next run sends the tag back and starts from the stored file.
+    QA::AnalyticsSession::DestroyInstance();
+    QA::AnalyticsSession& next = Started();
+    EXPECT_EQ(next.GetConfig().maxEventNameLength, 5);
+    ASSERT_TRUE(UpdateUntil([&] {
+        size_t fetches = 0;
+        for (const LoopbackHttpServer::Request& request : server.Requests())
+            fetches += request.target.rfind("/config/", 0) == 0;
+        return fetches == 2;
+    }));
+    std::string tag;
+    for (const LoopbackHttpServer::Request& request : server.Requests())
+        if (request.target.rfind("/config/", 0) == 0)
+            tag = request.Header("If-None-Match");
+    EXPECT_EQ(tag, "\"e1\"");
+}
+
+TEST_F(AnalyticsClientTest, ADisabledConfigurationRefusesCustomEvents)
+{
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request& request) {
+            LoopbackHttpServer::Response response;
+            if (request.target.rfind("/config/", 0) == 0)
+                response.body = "{\"config\":{\"enabled\":false}}";
+            return response;
+        },
+        16, 60);
+    UseEndpoints(server);
+    QA::AnalyticsSession& session = Started();
+    ASSERT_TRUE(UpdateUntil([&] { return !session.GetConfig().enabled; }));
+    EXPECT_EQ(session.CustomEvent("e", nullptr), QA::AnalyticsResult::AnalyticsDisabled);
+    EXPECT_EQ(session.SetUserIdentity("me", true), QA::AnalyticsResult::AnalyticsDisabled);
+}
+
+TEST_F(AnalyticsClientTest, TheEntryStartsNothingWithoutSubmissionOrWithoutAnEventsEndpoint)
+{
+    // Default settings: no events endpoint, and no player settings.
+    EXPECT_NE(QA::AnalyticsEntry(), QA::AnalyticsResult::Ok);
+    EXPECT_EQ(QA::AnalyticsSession::Instance(), nullptr);
+    EXPECT_EQ(m_Manager->GetHandlerCount(), 0u);
+    EXPECT_EQ(QA::AnalyticsClient::CustomEvent(S("e"), Parameters(1)), QA::AnalyticsResult::NotInitialized);
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
+    UseEndpoints(server);
+    EXPECT_EQ(QA::AnalyticsEntry(), QA::AnalyticsResult::AnalyticsDisabled);
+    EXPECT_EQ(QA::AnalyticsSession::Instance(), nullptr);
+}
+
+TEST_F(CloudServiceHandlerTest, TheRemoteConfigurationTextReplacesOnlyTheValuesItGives)
+{
+    struct Case
+    {
+        const char* text;
+        bool applied;
+        bool enabled;
+        int32_t timeout;
+        int32_t perBlock;
+    };
+    const Case cases[] = {
+        {"", false, true, 1800000, 300},
+        {"[1]", false, true, 1800000, 300},
+        {"{", false, true, 1800000, 300},
+        {"{}", true, true, 1800000, 300},
+        {"{\"config\":{\"enabled\":false}}", true, false, 1800000, 300},
+        {"{\"config\":{\"session\":{\"timeout_seconds\":60,\"dispatch\":{\"events_per_block\":7.9}}}}", true, true,
+         60000, 7},
+        {"{\"config\":{\"session\":{\"timeout_seconds\":0}}}", true, true, 1800000, 300},
+        {"{\"config\":{\"platforms\":[\"Other\"]}}", true, false, 1800000, 300},
+        {"{\"config\":{\"platforms\":[\"IPhonePlayer\"],\"enabled\":false}}", true, true, 1800000, 300},
+        {"{\"config\":{\"session\":{\"timeout_seconds\":1e300}}}", true, true, INT32_MAX, 300},
+    };
+    for (const Case& c : cases)
+    {
+        QA::AnalyticsConfig config;
+        EXPECT_EQ(config.ApplyJson(c.text, "IPhonePlayer"), c.applied) << c.text;
+        EXPECT_EQ(config.enabled, c.enabled) << c.text;
+        EXPECT_EQ(config.sessionTimeoutMilliseconds, c.timeout) << c.text;
+        EXPECT_EQ(config.eventsPerBlock, c.perBlock) << c.text;
+    }
 }
 } // namespace
 } // namespace cloudsvctest
