@@ -62,6 +62,8 @@ AnalyticsResult AnalyticsClient::CustomEvent(mrt::String* name, EventData* data)
     return AnalyticsResult::NotInitialized;
 }
 
+void AnalyticsClient::StartOnLoad() { AnalyticsEntry(); }
+
 void AnalyticsClient::SetRecordUnsentEvents(bool record)
 {
     UnsentEvent& unsent = Unsent();
@@ -90,6 +92,7 @@ MRT_DICTIONARY_INSTANCE(EventData)
 MRT_CLASS(AnalyticsClient, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsClient")
 {
     c.Method<&AnalyticsClient::CustomEvent>("CustomEvent");
+    c.Method<&AnalyticsClient::StartOnLoad>("AnalyticsEntry");
 }
 } // namespace Analytics
 } // namespace QuarnEngine

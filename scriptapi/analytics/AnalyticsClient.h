@@ -31,6 +31,8 @@ using EventData = mrt::corlib::Dictionary<mrt::String*, mrt::Object*>;
 struct AnalyticsClient : mrt::Object
 {
     static AnalyticsResult CustomEvent(mrt::String* name, EventData* data);
+    // The run-on-load method that starts the client (see AnalyticsEntry).
+    static void StartOnLoad();
 
     // Test seam: while recording is on, the client keeps the last custom
     // event it was given while no session existed (name and dictionary, as given),
