@@ -13,6 +13,7 @@
 #include "scriptapi/analytics/AnalyticsSession.h"
 #include "scriptapi/RegisterInternalCalls.h"
 #include "net/ServiceSettings.h"
+#include "platform/plugins/cloudservice/AnalyticsServiceStandIn.h"
 #include "tests/scripting/behaviour/BehaviourTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MainQueue.h"
@@ -463,6 +464,15 @@ protected:
         ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(m_Folder, profile), &error), nullptr) << error;
         LoadServiceSettings();
     }
+    void UseStandIn(const plugins::AnalyticsServiceStandIn& service)
+    {
+        ios::Host::Shutdown();
+        std::string error;
+        const std::string profile = "services.analytics.events_endpoint = " + service.EventsEndpoint() +
+                                    "\nservices.analytics.config_endpoint = " + service.FilesEndpoint() + "\n";
+        ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(m_Folder, profile), &error), nullptr) << error;
+        LoadServiceSettings();
+    }
     // A session started over the analytics cloud service, its handler's
     // executor polling every millisecond.
     QA::AnalyticsSession& Started(QA::AnalyticsResult expected = QA::AnalyticsResult::Ok)
@@ -681,6 +691,44 @@ TEST_F(AnalyticsClientTest, TheRemoteConfigurationAppliesItsLimitsAndItsEntityTa
         if (request.target.rfind("/config/", 0) == 0)
             tag = request.Header("If-None-Match");
     EXPECT_EQ(tag, "\"e1\"");
+}
+
+TEST_F(AnalyticsClientTest, OnTheStandInTheConfigurationIsNotFetchedAgainWhileUnchangedAndTheBatchesAreKept)
+{
+    const std::string files = m_Folder / "service";
+    std::filesystem::create_directories(files + "/p1");
+    const std::string configuration = "{\"config\":{\"events\":{\"custom\":{\"max_parameters\":2}}}}";
+    std::ofstream(files + "/p1/config.json") << configuration;
+    plugins::AnalyticsServiceStandIn service(m_Folder / "batches.txt", files);
+    UseStandIn(service);
+
+    QA::AnalyticsSession& session = Started();
+    ASSERT_TRUE(UpdateUntil([&] { return session.GetConfig().maxParameters == 2; }));
+    const std::string tag = plugins::AnalyticsServiceStandIn::EntityTag(configuration);
+    EXPECT_EQ(session.GetStore().GetText("config_etag"), tag);
+    EXPECT_EQ(session.CustomEvent("e", Parameters(3)), QA::AnalyticsResult::TooManyItems);
+    session.Pause();
+    ASSERT_TRUE(UpdateUntil([&] {
+        const std::string batches = ReadText(m_Folder / "batches.txt");
+        return Count(batches, "\"type\":\"appStart\"") == 1 && Count(batches, "\"type\":\"deviceInfo\"") == 1;
+    }));
+
+    // The next run: 304 for the same tag, and the stored configuration holds.
+    QA::AnalyticsSession::DestroyInstance();
+    QA::AnalyticsSession& next = Started();
+    ASSERT_TRUE(UpdateUntil([&] {
+        size_t answered = 0;
+        for (const LoopbackHttpServer::Request& request : service.Requests())
+            answered += request.target == "/files/p1/config.json";
+        return answered == 2 && m_Manager->FindServiceHandler(1)->GetPendingDownloadCount() == 0;
+    }));
+    std::string sentTag;
+    for (const LoopbackHttpServer::Request& request : service.Requests())
+        if (request.target == "/files/p1/config.json")
+            sentTag = request.Header("If-None-Match");
+    EXPECT_EQ(sentTag, tag);
+    EXPECT_EQ(next.GetConfig().maxParameters, 2);
+    EXPECT_EQ(ReadText(m_Manager->FindServiceHandler(1)->GetServiceFolderPath() + "/config"), configuration);
 }
 
 TEST_F(AnalyticsClientTest, ADisabledConfigurationRefusesCustomEvents)
