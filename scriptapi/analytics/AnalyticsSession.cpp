@@ -4,6 +4,11 @@
 #include "scripting/ScriptingRuntime.h"
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/app/Application.h"
+#include "scriptapi/core/CoreClasses.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "scripting/MonoBehaviour.h"
+#include "scriptapi/frame/BindingFrame.h"
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/device/SystemInfo.h"
 #include "scriptapi/json/SimpleJson.h"
@@ -369,8 +374,76 @@ AnalyticsSession* AnalyticsSession::Instance() { return InstanceSlot(); }
 AnalyticsSession& AnalyticsSession::GetOrCreate()
 {
     if (InstanceSlot() == nullptr)
+    {
         InstanceSlot() = new AnalyticsSession;
+        AnalyticsInputTracker::Create();
+    }
     return *InstanceSlot();
+}
+
+// --- input tracker ---
+
+void AnalyticsInputTracker::Update()
+{
+    AnalyticsSession* session = AnalyticsSession::Instance();
+    if (session == nullptr)
+        return;
+    if (m_MouseMode)
+    {
+        if (Input::GetMouseButtonDown(0))
+            session->OnUserInteraction();
+    }
+    else if (Input::get_touchCount() > 0 && Input::GetTouch(0).m_Phase == 0)
+        session->OnUserInteraction();
+}
+
+void AnalyticsInputTracker::OnLevelWasLoaded(int32_t level)
+{
+    if (AnalyticsSession* session = AnalyticsSession::Instance())
+        session->OnLevelLoaded(level);
+}
+
+void AnalyticsInputTracker::OnApplicationPause(bool paused)
+{
+    AnalyticsSession* session = AnalyticsSession::Instance();
+    if (session == nullptr)
+        return;
+    if (paused)
+        session->Pause();
+    else
+        session->Resume();
+}
+
+void AnalyticsInputTracker::OnApplicationQuit()
+{
+    if (AnalyticsSession* session = AnalyticsSession::Instance())
+        session->Stop();
+}
+
+AnalyticsInputTracker* AnalyticsInputTracker::Create()
+{
+    Quarn::GameObject& gameObject = CreateGameObjectWithTransform("QuarnAnalyticsTracker");
+    gameObject.SetHideFlags(61);
+    std::string error;
+    Quarn::Component* component =
+        AddComponentWithScriptClass(gameObject, ClassID::MonoBehaviour, mrt::GetClass<AnalyticsInputTracker>(), error);
+    if (component == nullptr)
+        return nullptr;
+    QuarnEngine::Object::DontDestroyOnLoad(WrapperOf<QuarnEngine::Object>(&gameObject));
+    component->SetHideFlags(3);
+    auto* tracker = reinterpret_cast<AnalyticsInputTracker*>(static_cast<::MonoBehaviour*>(component)->GetInstance());
+    if (tracker != nullptr)
+        tracker->m_MouseMode = AnalyticsPlatform::IsWebPlayer() || AnalyticsPlatform::IsEditor();
+    return tracker;
+}
+
+MRT_CLASS(AnalyticsInputTracker, MonoBehaviour, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsInputTracker")
+{
+    c.Field("m_MouseMode", &AnalyticsInputTracker::m_MouseMode, mrt::kFieldPrivate);
+    c.Method<&AnalyticsInputTracker::Update>("Update", kManagedPrivate);
+    c.Method<&AnalyticsInputTracker::OnLevelWasLoaded>("OnLevelWasLoaded", kManagedPrivate);
+    c.Method<&AnalyticsInputTracker::OnApplicationPause>("OnApplicationPause", kManagedPrivate);
+    c.Method<&AnalyticsInputTracker::OnApplicationQuit>("OnApplicationQuit", kManagedPrivate);
 }
 void AnalyticsSession::DestroyInstance()
 {

@@ -7,6 +7,7 @@
 #include "scriptapi/analytics/AnalyticsClient.h"
 #include "scriptapi/analytics/AnalyticsConfig.h"
 #include "scriptapi/analytics/CloudService.h"
+#include "scriptapi/engine/EngineClasses.h"
 #include "scripting/ScriptingTypes.h"
 #include <cstdint>
 #include <map>
@@ -181,6 +182,21 @@ private:
     int64_t m_InteractionCount = 0;
     int m_State = kStopped;
     ScriptingGCHandle m_Receiver = 0;
+};
+
+// Reports the player's touches or clicks, level loads, pauses and the quit
+// to the session; it lives on a hidden game object kept across scene loads.
+struct AnalyticsInputTracker : MonoBehaviour
+{
+    bool m_MouseMode; // +32 clicks count instead of touches
+    void Update();
+    void OnLevelWasLoaded(int32_t level);
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
+
+    // The hidden game object with the tracker (hide flags 61, the tracker's
+    // 3); null when it cannot be made.
+    static AnalyticsInputTracker* Create();
 };
 
 // Run once after start-up: with analytics submission on, a human

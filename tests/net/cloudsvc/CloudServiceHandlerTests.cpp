@@ -73,6 +73,8 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
+const char* const kTrackerName = "QuarnAnalyticsTracker";
+
 class CloudServiceHandlerTest : public bt::BehaviourTest
 {
 protected:
@@ -91,6 +93,8 @@ protected:
     {
         QuarnEngine::Analytics::AnalyticsSession::DestroyInstance();
         QuarnEngine::Analytics::SetAnalyticsClock(nullptr);
+        while (Object* tracker = scenetest::FindNamedObject(ClassID::GameObject, kTrackerName))
+            DestroyNow(*static_cast<Quarn::GameObject*>(tracker));
         if (CloudServiceHandlerBehaviour* handler = m_Manager->FindServiceHandler(1))
             DestroyNow(*handler->GetGameObjectPtr());
         SetManagerInTable(kCloudWebServicesManagerSlot, nullptr);
@@ -729,6 +733,30 @@ TEST_F(AnalyticsClientTest, OnTheStandInTheConfigurationIsNotFetchedAgainWhileUn
     EXPECT_EQ(sentTag, tag);
     EXPECT_EQ(next.GetConfig().maxParameters, 2);
     EXPECT_EQ(ReadText(m_Manager->FindServiceHandler(1)->GetServiceFolderPath() + "/config"), configuration);
+}
+
+TEST_F(AnalyticsClientTest, TheHiddenTrackerPassesPausesAndTheQuitToTheSession)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
+    UseEndpoints(server);
+    QA::AnalyticsSession& session = Started();
+    auto* trackerObject = static_cast<Quarn::GameObject*>(scenetest::FindNamedObject(ClassID::GameObject, kTrackerName));
+    ASSERT_NE(trackerObject, nullptr);
+    EXPECT_EQ(trackerObject->GetHideFlags(), 61);
+    auto* behaviour = static_cast<MonoBehaviour*>(trackerObject->QueryComponentByClass(ClassID::MonoBehaviour));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetHideFlags(), 3);
+    auto* tracker = reinterpret_cast<QA::AnalyticsInputTracker*>(behaviour->GetInstance());
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_FALSE(tracker->m_MouseMode);
+
+    tracker->OnApplicationPause(true);
+    EXPECT_EQ(session.GetState(), QA::AnalyticsSession::kPaused);
+    tracker->OnApplicationPause(false);
+    EXPECT_EQ(session.GetState(), QA::AnalyticsSession::kStarted);
+    RunFrame();
+    tracker->OnApplicationQuit();
+    EXPECT_EQ(session.GetState(), QA::AnalyticsSession::kStopped);
 }
 
 TEST_F(AnalyticsClientTest, ADisabledConfigurationRefusesCustomEvents)
