@@ -40,6 +40,7 @@
 #include "scriptapi/math/SphericalHarmonicsL2.h"
 #include "scriptapi/json/SimpleJson.h"
 #include "scriptapi/net/WWW.h"
+#include "scriptapi/analytics/CloudService.h"
 #include "scriptapi/text/FontBindings.h"
 #include "scriptapi/text/TextMeshBindings.h"
 #include "scriptapi/text/TextGeneratorBindings.h"
@@ -84,6 +85,7 @@ void RegisterAllInternalCalls()
     RegisterSphericalHarmonicsInternalCalls();
     RegisterHash128InternalCalls();
     RegisterWWWInternalCalls();
+    RegisterCloudServiceInternalCalls();
     QuarnEngine::LinkSimpleJsonClasses();
     RegisterAudioInternalCalls();
     RegisterTextMeshInternalCalls();

@@ -41,6 +41,7 @@ fuzzers=(
   "texture_decode_fuzzer render_textures_tests TextureDecodeFuzzRegression.*"
   "web_fuzzer net_tests WebFuzzRegression.*"
   "match_reply_fuzzer net_matchmaking_tests MatchReplyFuzzRegression.*"
+  "analytics_config_fuzzer net_cloudsvc_tests AnalyticsConfigFuzzRegression.*"
   "cloud_archive_fuzzer net_cloud_tests CloudArchiveFuzzRegression.*"
   "raknet_datagram_fuzzer platform_raknet_tests RakNetDatagramFuzzRegression.*"
   "network_packet_fuzzer net_legacy_tests NetworkManagerTest.PacketFuzzRegression*"

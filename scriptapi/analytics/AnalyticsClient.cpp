@@ -1,5 +1,7 @@
 #include "scriptapi/analytics/AnalyticsClient.h"
 #include "scriptapi/EngineImage.h"
+#include "scriptapi/analytics/AnalyticsSession.h"
+#include "scripting/ScriptingRuntime.h"
 
 namespace QuarnEngine
 {
@@ -46,9 +48,9 @@ void Forget(mrt::GCHandle& handle)
 
 AnalyticsResult AnalyticsClient::CustomEvent(mrt::String* name, EventData* data)
 {
-    if (name == nullptr || data == nullptr)
-        return AnalyticsResult::InvalidData;
-    // No analytics service is set up: nothing is sent.
+    if (AnalyticsSession* session = AnalyticsSession::Instance())
+        return session->CustomEvent(name != nullptr ? ScriptingStringToCpp(name) : std::string(), data);
+    // No session was started: nothing is sent.
     UnsentEvent& unsent = Unsent();
     if (unsent.recording)
     {
@@ -59,6 +61,8 @@ AnalyticsResult AnalyticsClient::CustomEvent(mrt::String* name, EventData* data)
     }
     return AnalyticsResult::NotInitialized;
 }
+
+void AnalyticsClient::StartOnLoad() { AnalyticsEntry(); }
 
 void AnalyticsClient::SetRecordUnsentEvents(bool record)
 {
@@ -88,6 +92,7 @@ MRT_DICTIONARY_INSTANCE(EventData)
 MRT_CLASS(AnalyticsClient, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsClient")
 {
     c.Method<&AnalyticsClient::CustomEvent>("CustomEvent");
+    c.Method<&AnalyticsClient::StartOnLoad>("AnalyticsEntry");
 }
 } // namespace Analytics
 } // namespace QuarnEngine

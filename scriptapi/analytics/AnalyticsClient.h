@@ -1,8 +1,9 @@
 #pragma once
 // The engine's analytics client as scripts see it: custom events with a name
-// and a dictionary of values. The client is not set up in this player (its
-// service has not been built), so every event answers NotInitialized and
-// nothing is sent.
+// and a dictionary of values. Until the client's session exists (it starts
+// after start-up when analytics submission is on and the service settings
+// name an events endpoint) every event answers NotInitialized and nothing is
+// sent; afterwards the session checks and queues it.
 #include "platform/runtime/MrtDictionary.h"
 #include <cstdint>
 
@@ -30,9 +31,11 @@ using EventData = mrt::corlib::Dictionary<mrt::String*, mrt::Object*>;
 struct AnalyticsClient : mrt::Object
 {
     static AnalyticsResult CustomEvent(mrt::String* name, EventData* data);
+    // The run-on-load method that starts the client (see AnalyticsEntry).
+    static void StartOnLoad();
 
     // Test seam: while recording is on, the client keeps the last custom
-    // event it was given and did not send (name and dictionary, as given),
+    // event it was given while no session existed (name and dictionary, as given),
     // so tests can see what a caller passed. Turning it off forgets it.
     static void SetRecordUnsentEvents(bool record);
     static mrt::String* LastUnsentEventName();

@@ -60,6 +60,7 @@
 #include "scene/Transform.h"
 #include "scripting/MonoBehaviour.h"
 #include "scripting/MonoManager.h"
+#include "scripting/RuntimeInitializeOnLoadManager.h"
 #include "scene/MessageHandler.h"
 #include "game/GameLiterals.h"
 #include "game/services/input/InputBootstrap.h"
@@ -539,6 +540,22 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
         }
         if (slot == kInputManagerSlot && s_Scenes == SceneChoice::kInputCheck)
             AddControllerAxes(*static_cast<InputManager*>(manager));
+        if (slot == kRuntimeInitializeOnLoadManagerSlot)
+        {
+            // The engine's analytics client starts itself once after start-up.
+            RuntimeInitializeOnLoadManager* onLoad = static_cast<RuntimeInitializeOnLoadManager*>(manager);
+            onLoad->m_AssemblyNames = {"QuarnEngine.dll"};
+            onLoad->m_NamespaceNames = {"QuarnEngine.Analytics"};
+            RuntimeInitializeClassInfo client;
+            client.m_ClassName = "AnalyticsClient";
+            client.m_NumOfMethods = 1;
+            client.m_IsQuarnClass = true;
+            onLoad->m_ClassInfos = {client};
+            RuntimeInitializeClassMethodInfo entry;
+            entry.m_MethodName = "AnalyticsEntry";
+            onLoad->m_ClassMethodInfos = {entry};
+            onLoad->m_QuarnMethodExecutionOrders = {0};
+        }
         if (slot == kResourceManagerSlot)
             files.resourceManager = static_cast<ResourceManager*>(manager);
         if (slot == kTimeManagerSlot)

@@ -1,0 +1,903 @@
+#include "scriptapi/analytics/AnalyticsSession.h"
+#include "net/ServiceSettings.h"
+#include "platform/runtime/MrtRegistry.h"
+#include "scripting/ScriptingRuntime.h"
+#include "scriptapi/EngineImage.h"
+#include "scriptapi/app/Application.h"
+#include "scriptapi/core/CoreClasses.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "scripting/MonoBehaviour.h"
+#include "scriptapi/frame/BindingFrame.h"
+#include "scriptapi/app/Debug.h"
+#include "scriptapi/device/SystemInfo.h"
+#include "scriptapi/json/SimpleJson.h"
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <random>
+
+namespace QuarnEngine
+{
+namespace Analytics
+{
+namespace QCS = Cloud::Service;
+
+namespace
+{
+// The client's literals.
+const char* const kSdkVersionPrefix = "qa:";
+const char* const kDevelopmentInstallModes[] = {"DEVELOPERBUILD", "DEVELOPMENT"};
+const int64_t kHourMilliseconds = 3600000;
+
+// Store keys.
+const char* const kUserIdKey = "userid";
+const char* const kSessionIdKey = "sessionid";
+const char* const kLastActivityKey = "last_activity";
+const char* const kPlayTimeKey = "playtime";
+const char* const kInteractionsKey = "interactions";
+const char* const kRateStartKey = "rate_start";
+const char* const kRateCountKey = "rate_count";
+const char* const kEntityTagKey = "config_etag";
+const char* const kIdentityKey = "identity";
+const char* const kIdentityFlagKey = "identity_flag";
+const char* const kTrackedAppVersion = "tracked_app_version";
+const char* const kTrackedOs = "tracked_os";
+const char* const kTrackedSdk = "tracked_sdk";
+const char* const kTrackedDebug = "tracked_debug";
+
+int64_t LocalWallClock()
+{
+    // Local wall-clock time: the seconds since 1970 of the local calendar
+    // date and time, as the service expects.
+    const auto now = std::chrono::system_clock::now();
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const std::time_t seconds = std::time_t(ms / 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return (ms + int64_t(local.tm_gmtoff) * 1000);
+}
+AnalyticsClockFunction* g_Clock = &LocalWallClock;
+
+std::string Utf8(mrt::String* text) { return text != nullptr ? ScriptingStringToCpp(text) : std::string(); }
+mrt::String* S(const std::string& text) { return mrt::StringNewLen(text.data(), text.size()); }
+
+JsonObject* NewObject()
+{
+    auto* object = static_cast<JsonObject*>(mrt::ObjectNew(mrt::GetClass<JsonObject>()));
+    object->Constructor();
+    return object;
+}
+void Put(JsonObject* object, const char* key, mrt::Object* value) { object->set_Item(mrt::StringNew(key), value); }
+void PutText(JsonObject* object, const char* key, const std::string& value) { Put(object, key, S(value)); }
+void PutInteger(JsonObject* object, const char* key, int64_t value)
+{
+    Put(object, key, mrt::Box(mrt::GetClass<int64_t>(), &value));
+}
+void PutBoolean(JsonObject* object, const char* key, bool value)
+{
+    Put(object, key, mrt::Box(mrt::GetClass<bool>(), &value));
+}
+JsonArray* NewTextArray(const std::vector<std::string>& items)
+{
+    JsonArray* array = JsonArray::New();
+    array->items = mrt::ArrayNewOf<mrt::Object*>(mrt::GetClass<mrt::Object>(), int64_t(items.size()));
+    for (const std::string& item : items)
+        array->items->Items()[array->size++] = S(item);
+    array->version++;
+    return array;
+}
+
+// The 13 value kinds a custom event's parameter may hold, besides null.
+bool IsAllowedParameter(mrt::Object* value)
+{
+    mrt::Class* k = value->klass;
+    return k == mrt::GetClass<mrt::String>() || k == mrt::GetClass<bool>() || k == mrt::GetClass<char16_t>() ||
+           k == mrt::GetClass<int8_t>() || k == mrt::GetClass<uint8_t>() || k == mrt::GetClass<int16_t>() ||
+           k == mrt::GetClass<uint16_t>() || k == mrt::GetClass<int32_t>() || k == mrt::GetClass<uint32_t>() ||
+           k == mrt::GetClass<int64_t>() || k == mrt::GetClass<uint64_t>() || k == mrt::GetClass<float>() ||
+           k == mrt::GetClass<double>();
+}
+
+// The value's text through its virtual ToString.
+mrt::String* TextOf(mrt::Object* value)
+{
+    static const mrt::MethodInfo* toString = mrt::ClassFindMethod(mrt::GetClass<mrt::Object>(), "ToString", 0, 1);
+    return mrt::CallVirtual<mrt::String*>(toString, value);
+}
+
+AnalyticsSession*& InstanceSlot()
+{
+    static AnalyticsSession* s_Instance = nullptr;
+    return s_Instance;
+}
+} // namespace
+
+// The managed object the configuration download reports to.
+struct AnalyticsConfigReceiver : mrt::Object
+{
+    void OnRemoteConfigDownloaded(mrt::String* fileName, mrt::String* entityTag, bool saved, int32_t status)
+    {
+        if (AnalyticsSession* session = AnalyticsSession::Instance())
+            session->OnRemoteConfigDownloaded(Utf8(fileName), Utf8(entityTag), saved, status);
+    }
+};
+MRT_CLASS(AnalyticsConfigReceiver, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsConfigReceiver")
+{
+    c.Method<&AnalyticsConfigReceiver::OnRemoteConfigDownloaded>("OnRemoteConfigDownloaded");
+}
+
+void SetAnalyticsClock(AnalyticsClockFunction* clock) { g_Clock = clock != nullptr ? clock : &LocalWallClock; }
+int64_t AnalyticsNow() { return g_Clock(); }
+
+// --- binding ---
+
+CloudServiceBinding::CloudServiceBinding(QCS::CloudService* service)
+    : m_Handle(service != nullptr ? ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(service)) : 0)
+{
+}
+CloudServiceBinding::~CloudServiceBinding()
+{
+    if (m_Handle != 0)
+        ScriptingGCHandleFree(m_Handle);
+}
+QCS::CloudService* CloudServiceBinding::Service() const
+{
+    return m_Handle != 0 ? reinterpret_cast<QCS::CloudService*>(ScriptingGCHandleGetTarget(m_Handle)) : nullptr;
+}
+bool CloudServiceBinding::Initialize(const std::string& projectId)
+{
+    QCS::CloudService* s = Service();
+    return s != nullptr && s->Initialize(S(projectId));
+}
+bool CloudServiceBinding::StartEventHandler(const std::string& sessionInfo, int32_t eventsPerBlock, int32_t closeTimeout)
+{
+    QCS::CloudService* s = Service();
+    return s != nullptr && s->StartEventHandler(S(sessionInfo), eventsPerBlock, closeTimeout);
+}
+bool CloudServiceBinding::PauseEventHandler(bool flush)
+{
+    QCS::CloudService* s = Service();
+    return s != nullptr && s->PauseEventHandler(flush);
+}
+bool CloudServiceBinding::StopEventHandler()
+{
+    QCS::CloudService* s = Service();
+    return s != nullptr && s->StopEventHandler();
+}
+namespace
+{
+HeaderDictionary* NewHeaders(const std::map<std::string, std::string>& headers)
+{
+    auto* dictionary = static_cast<HeaderDictionary*>(mrt::ObjectNew(mrt::GetClass<HeaderDictionary>()));
+    dictionary->Constructor();
+    for (const auto& [name, value] : headers)
+        dictionary->set_Item(S(name), S(value));
+    return dictionary;
+}
+} // namespace
+bool CloudServiceBinding::StartEventDispatcher(const AnalyticsConfig& config,
+                                               const std::map<std::string, std::string>& headers)
+{
+    QCS::CloudService* s = Service();
+    if (s == nullptr)
+        return false;
+    auto* serviceConfig = static_cast<QCS::CloudServiceConfig*>(mrt::ObjectNew(mrt::GetClass<QCS::CloudServiceConfig>()));
+    serviceConfig->set_intSetting(config.eventsPerRequest);
+    serviceConfig->set_firstTextSetting(mrt::StringNew(AnalyticsSession::kSessionHeaderKey));
+    serviceConfig->set_secondTextSetting(mrt::StringNew(AnalyticsSession::kEventsKey));
+    serviceConfig->set_eventsEndPoint(S(config.eventsURL));
+    auto* delays = mrt::ArrayNewOf<int32_t>(mrt::GetClass<int32_t>(), int64_t(config.retryDelays.size()));
+    std::copy(config.retryDelays.begin(), config.retryDelays.end(), delays->Items());
+    serviceConfig->set_retryIntervals(delays);
+    return s->StartEventDispatcher(serviceConfig, NewHeaders(headers));
+}
+bool CloudServiceBinding::StopEventDispatcher()
+{
+    QCS::CloudService* s = Service();
+    return s != nullptr && s->StopEventDispatcher();
+}
+bool CloudServiceBinding::QueueEvent(const std::string& eventData, int32_t flags)
+{
+    QCS::CloudService* s = Service();
+    return s != nullptr && s->QueueEvent(S(eventData), QCS::CloudEventFlags(flags));
+}
+bool CloudServiceBinding::SaveFileFromServer(const std::string& fileName, const std::string& url,
+                                             const std::map<std::string, std::string>& headers, mrt::Object* callback)
+{
+    QCS::CloudService* s = Service();
+    return s != nullptr && s->SaveFileFromServer(S(fileName), S(url), NewHeaders(headers), callback,
+                                                 mrt::StringNew("OnRemoteConfigDownloaded"));
+}
+bool CloudServiceBinding::SaveFile(const std::string& fileName, const std::string& data)
+{
+    QCS::CloudService* s = Service();
+    return s != nullptr && s->SaveFile(S(fileName), S(data));
+}
+bool CloudServiceBinding::RestoreFile(const std::string& fileName, std::string* data)
+{
+    QCS::CloudService* s = Service();
+    if (s == nullptr)
+        return false;
+    mrt::String* text = s->RestoreFile(S(fileName));
+    if (text == nullptr)
+        return false;
+    *data = Utf8(text);
+    return true;
+}
+
+// --- platform ---
+
+std::string AnalyticsPlatform::AppVersion() { return Utf8(Application::get_version()); }
+std::string AnalyticsPlatform::BundleIdentifier() { return Utf8(Application::get_bundleIdentifier()); }
+std::string AnalyticsPlatform::InstallModeText()
+{
+    switch (Application::get_installMode())
+    {
+        case ApplicationInstallMode::DeveloperBuild: return "developerbuild";
+        case ApplicationInstallMode::Development: return "development";
+        case ApplicationInstallMode::Adhoc: return "adhoc";
+        case ApplicationInstallMode::Enterprise: return "enterprise";
+        default: return std::string();
+    }
+}
+bool AnalyticsPlatform::IsWebPlayer() { return Application::get_isWebPlayer(); }
+bool AnalyticsPlatform::IsEditor() { return Application::get_isEditor(); }
+bool AnalyticsPlatform::IsDebugBuild() { return Debug::get_isDebugBuild(); }
+int32_t AnalyticsPlatform::LevelCount() { return Application::get_levelCount(); }
+int32_t AnalyticsPlatform::LoadedLevel() { return Application::get_loadedLevel(); }
+std::string AnalyticsPlatform::LoadedLevelName() { return Utf8(Application::get_loadedLevelName()); }
+int32_t AnalyticsPlatform::PlatformCode() { return int32_t(Application::get_platform()); }
+std::string AnalyticsPlatform::PlatformName() { return PlatformCode() == 8 ? "IPhonePlayer" : std::to_string(PlatformCode()); }
+std::string AnalyticsPlatform::EngineVersion() { return Utf8(Application::get_quarnVersion()); }
+std::string AnalyticsPlatform::DeviceModel() { return Utf8(SystemInfo::get_deviceModel()); }
+std::string AnalyticsPlatform::DeviceUniqueIdentifier() { return Utf8(SystemInfo::get_deviceUniqueIdentifier()); }
+std::string AnalyticsPlatform::OperatingSystem() { return Utf8(SystemInfo::get_operatingSystem()); }
+std::string AnalyticsPlatform::ProcessorType() { return Utf8(SystemInfo::get_processorType()); }
+int32_t AnalyticsPlatform::SystemMemorySize() { return SystemInfo::get_systemMemorySize(); }
+int64_t AnalyticsPlatform::RandomSessionId()
+{
+    static std::mt19937_64 s_Random{std::random_device{}()};
+    return int64_t(s_Random() & 0x7FFFFFFFFFFFFFFFull);
+}
+
+// --- store ---
+
+const char* const AnalyticsStore::kFileName = "values";
+
+void AnalyticsStore::LoadText(const std::string& text)
+{
+    m_Values.clear();
+    if (text.empty())
+        return;
+    mrt::Object* root = nullptr;
+    if (!SimpleJson::TryDeserializeObjectUtf8(text.data(), text.size(), &root) || root == nullptr)
+        return;
+    auto* object = static_cast<JsonObject*>(root);
+    for (int32_t i = 0; i < object->get_Count(); ++i)
+    {
+        mrt::Object* value = object->ValueAt(i);
+        if (value == nullptr)
+            continue;
+        Value entry;
+        if (value->klass == mrt::GetClass<mrt::String>())
+            entry.text = Utf8(static_cast<mrt::String*>(value));
+        else if (value->klass == mrt::GetClass<bool>())
+        {
+            entry.kind = Value::kBoolean;
+            entry.integer = JsonBool(value, false) ? 1 : 0;
+        }
+        else if (value->klass == mrt::GetClass<int64_t>() || value->klass == mrt::GetClass<double>())
+        {
+            entry.kind = Value::kInteger;
+            entry.integer = JsonInteger(value, 0);
+        }
+        else
+            continue;
+        m_Values[Utf8(object->KeyAt(i))] = entry;
+    }
+}
+
+std::string AnalyticsStore::SaveText() const
+{
+    JsonObject* object = NewObject();
+    for (const auto& [key, value] : m_Values)
+    {
+        if (value.kind == Value::kText)
+            PutText(object, key.c_str(), value.text);
+        else if (value.kind == Value::kBoolean)
+            PutBoolean(object, key.c_str(), value.integer != 0);
+        else
+            PutInteger(object, key.c_str(), value.integer);
+    }
+    std::string text;
+    SimpleJson::TrySerializeObject(object, &text);
+    return text;
+}
+
+void AnalyticsStore::Load(CloudServiceBinding& binding)
+{
+    std::string text;
+    if (binding.RestoreFile(kFileName, &text))
+        LoadText(text);
+    else
+        m_Values.clear();
+}
+
+void AnalyticsStore::Save(CloudServiceBinding& binding) const { binding.SaveFile(kFileName, SaveText()); }
+
+std::string AnalyticsStore::GetText(const std::string& key) const
+{
+    const auto found = m_Values.find(key);
+    return found != m_Values.end() && found->second.kind == Value::kText ? found->second.text : std::string();
+}
+int64_t AnalyticsStore::GetInteger(const std::string& key, int64_t fallback) const
+{
+    const auto found = m_Values.find(key);
+    return found != m_Values.end() && found->second.kind != Value::kText ? found->second.integer : fallback;
+}
+void AnalyticsStore::SetText(const std::string& key, const std::string& value)
+{
+    Value& v = m_Values[key];
+    v.kind = Value::kText;
+    v.text = value;
+}
+void AnalyticsStore::SetInteger(const std::string& key, int64_t value)
+{
+    Value& v = m_Values[key];
+    v.kind = Value::kInteger;
+    v.integer = value;
+}
+void AnalyticsStore::SetBoolean(const std::string& key, bool value)
+{
+    Value& v = m_Values[key];
+    v.kind = Value::kBoolean;
+    v.integer = value ? 1 : 0;
+}
+
+// --- session ---
+
+const char* const AnalyticsSession::kRemoteConfigFileName = "config";
+const char* const AnalyticsSession::kSessionHeaderKey = "header";
+const char* const AnalyticsSession::kEventsKey = "events";
+
+AnalyticsSession::~AnalyticsSession()
+{
+    if (m_Receiver != 0)
+        ScriptingGCHandleFree(m_Receiver);
+    delete m_Binding;
+}
+
+AnalyticsSession* AnalyticsSession::Instance() { return InstanceSlot(); }
+AnalyticsSession& AnalyticsSession::GetOrCreate()
+{
+    if (InstanceSlot() == nullptr)
+    {
+        InstanceSlot() = new AnalyticsSession;
+        AnalyticsInputTracker::Create();
+    }
+    return *InstanceSlot();
+}
+
+// --- input tracker ---
+
+void AnalyticsInputTracker::Update()
+{
+    AnalyticsSession* session = AnalyticsSession::Instance();
+    if (session == nullptr)
+        return;
+    if (m_MouseMode)
+    {
+        if (Input::GetMouseButtonDown(0))
+            session->OnUserInteraction();
+    }
+    else if (Input::get_touchCount() > 0 && Input::GetTouch(0).m_Phase == 0)
+        session->OnUserInteraction();
+}
+
+void AnalyticsInputTracker::OnLevelWasLoaded(int32_t level)
+{
+    if (AnalyticsSession* session = AnalyticsSession::Instance())
+        session->OnLevelLoaded(level);
+}
+
+void AnalyticsInputTracker::OnApplicationPause(bool paused)
+{
+    AnalyticsSession* session = AnalyticsSession::Instance();
+    if (session == nullptr)
+        return;
+    if (paused)
+        session->Pause();
+    else
+        session->Resume();
+}
+
+void AnalyticsInputTracker::OnApplicationQuit()
+{
+    if (AnalyticsSession* session = AnalyticsSession::Instance())
+        session->Stop();
+}
+
+AnalyticsInputTracker* AnalyticsInputTracker::Create()
+{
+    Quarn::GameObject& gameObject = CreateGameObjectWithTransform("QuarnAnalyticsTracker");
+    gameObject.SetHideFlags(61);
+    std::string error;
+    Quarn::Component* component =
+        AddComponentWithScriptClass(gameObject, ClassID::MonoBehaviour, mrt::GetClass<AnalyticsInputTracker>(), error);
+    if (component == nullptr)
+        return nullptr;
+    QuarnEngine::Object::DontDestroyOnLoad(WrapperOf<QuarnEngine::Object>(&gameObject));
+    component->SetHideFlags(3);
+    auto* tracker = reinterpret_cast<AnalyticsInputTracker*>(static_cast<::MonoBehaviour*>(component)->GetInstance());
+    if (tracker != nullptr)
+        tracker->m_MouseMode = AnalyticsPlatform::IsWebPlayer() || AnalyticsPlatform::IsEditor();
+    return tracker;
+}
+
+MRT_CLASS(AnalyticsInputTracker, MonoBehaviour, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsInputTracker")
+{
+    c.Field("m_MouseMode", &AnalyticsInputTracker::m_MouseMode, mrt::kFieldPrivate);
+    c.Method<&AnalyticsInputTracker::Update>("Update", kManagedPrivate);
+    c.Method<&AnalyticsInputTracker::OnLevelWasLoaded>("OnLevelWasLoaded", kManagedPrivate);
+    c.Method<&AnalyticsInputTracker::OnApplicationPause>("OnApplicationPause", kManagedPrivate);
+    c.Method<&AnalyticsInputTracker::OnApplicationQuit>("OnApplicationQuit", kManagedPrivate);
+}
+void AnalyticsSession::DestroyInstance()
+{
+    delete InstanceSlot();
+    InstanceSlot() = nullptr;
+}
+
+namespace
+{
+std::string NewGuidText()
+{
+    static std::mt19937_64 s_Random{std::random_device{}()};
+    const uint64_t a = s_Random(), b = s_Random();
+    char text[40];
+    std::snprintf(text, sizeof(text), "%08x-%04x-%04x-%04x-%012llx", unsigned(a >> 32), unsigned((a >> 16) & 0xFFFF),
+                  unsigned((a & 0x0FFF) | 0x4000), unsigned(((b >> 48) & 0x3FFF) | 0x8000),
+                  static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+std::string SdkVersionText() { return kSdkVersionPrefix + AnalyticsPlatform::EngineVersion(); }
+} // namespace
+
+AnalyticsResult AnalyticsSession::StartSession(const std::string& appId, CloudServiceBinding* binding)
+{
+    if (appId.empty())
+    {
+        delete binding;
+        return AnalyticsResult::InvalidData;
+    }
+    if (m_State == kStarted)
+    {
+        delete binding;
+        return AnalyticsResult::Ok;
+    }
+    if (binding != m_Binding)
+    {
+        delete m_Binding;
+        m_Binding = binding;
+    }
+    m_AppId = appId;
+    m_Binding->Initialize(appId);
+    m_Store.Load(*m_Binding);
+    m_UserId = m_Store.GetText(kUserIdKey);
+    if (m_UserId.empty())
+    {
+        m_UserId = NewGuidText();
+        m_Store.SetText(kUserIdKey, m_UserId);
+        m_Store.Save(*m_Binding);
+    }
+    m_Config = AnalyticsConfig::Defaults();
+    std::string stored;
+    if (m_Binding->RestoreFile(kRemoteConfigFileName, &stored))
+        m_Config.ApplyJson(stored, AnalyticsPlatform::PlatformName());
+    FetchRemoteConfig();
+    if (int64_t(appId.size()) > m_Config.maxAppIdLength)
+        return AnalyticsResult::SizeLimitReached;
+    m_State = kStarted;
+    if (!m_Config.enabled)
+        return AnalyticsResult::Ok;
+    m_LastActivity = m_Store.GetInteger(kLastActivityKey, 0);
+    BeginSession(m_LastActivity == 0 || IsSessionExpired());
+    OnLevelLoaded(AnalyticsPlatform::LoadedLevel());
+    return AnalyticsResult::Ok;
+}
+
+bool AnalyticsSession::IsSessionExpired() const
+{
+    return int64_t(m_Config.sessionTimeoutMilliseconds) < AnalyticsNow() - m_LastActivity;
+}
+
+void AnalyticsSession::BeginSession(bool isNew)
+{
+    if (isNew)
+    {
+        m_PlayTime = 0;
+        m_InteractionCount = 0;
+        SaveCounters();
+        m_SessionId = AnalyticsPlatform::RandomSessionId();
+        m_Store.SetInteger(kSessionIdKey, m_SessionId);
+        m_Store.Save(*m_Binding);
+    }
+    else
+    {
+        m_PlayTime = m_Store.GetInteger(kPlayTimeKey, 0);
+        m_InteractionCount = m_Store.GetInteger(kInteractionsKey, 0);
+        m_SessionId = m_Store.GetInteger(kSessionIdKey, 0);
+        if (m_SessionId == 0)
+        {
+            m_SessionId = AnalyticsPlatform::RandomSessionId();
+            m_Store.SetInteger(kSessionIdKey, m_SessionId);
+            m_Store.Save(*m_Binding);
+        }
+    }
+    JsonObject* header = NewObject();
+    PutText(header, "appid", m_AppId);
+    PutText(header, "userid", m_UserId);
+    PutInteger(header, "sessionid", m_SessionId);
+    PutText(header, "platform", AnalyticsPlatform::PlatformName());
+    PutText(header, "sdk_ver", SdkVersionText());
+    m_SessionHeader.clear();
+    SimpleJson::TrySerializeObject(header, &m_SessionHeader);
+    m_Binding->StartEventHandler(m_SessionHeader, m_Config.eventsPerBlock, m_Config.closeTimeoutSeconds);
+    if (isNew)
+        QueueEvent("appStart", 1, nullptr);
+    SendDeviceInfo();
+    m_LastActivity = AnalyticsNow();
+    m_Store.SetInteger(kLastActivityKey, m_LastActivity);
+    m_Store.SetInteger(kSessionIdKey, m_SessionId);
+    m_Store.Save(*m_Binding);
+}
+
+void AnalyticsSession::QueueEvent(const char* type, int32_t flags, mrt::Object* members)
+{
+    JsonObject* event = NewObject();
+    PutText(event, "type", type);
+    PutInteger(event, "t", AnalyticsNow());
+    if (members != nullptr)
+    {
+        auto* extra = static_cast<JsonObject*>(members);
+        for (int32_t i = 0; i < extra->get_Count(); ++i)
+            event->set_Item(extra->KeyAt(i), extra->ValueAt(i));
+    }
+    std::string text;
+    if (SimpleJson::TrySerializeObject(event, &text))
+        m_Binding->QueueEvent(text, flags);
+}
+
+void AnalyticsSession::SendDeviceInfo()
+{
+    const std::string appVersion = AnalyticsPlatform::AppVersion();
+    const std::string os = AnalyticsPlatform::OperatingSystem();
+    const std::string sdk = SdkVersionText();
+    const bool debug = AnalyticsPlatform::IsDebugBuild();
+    std::vector<std::string> changed;
+    if (!m_Store.Has(kTrackedAppVersion) || m_Store.GetText(kTrackedAppVersion) != appVersion)
+        changed.push_back("app_ver");
+    if (!m_Store.Has(kTrackedOs) || m_Store.GetText(kTrackedOs) != os)
+        changed.push_back("os_ver");
+    if (!m_Store.Has(kTrackedSdk) || m_Store.GetText(kTrackedSdk) != sdk)
+        changed.push_back("sdk_ver");
+    if (!m_Store.Has(kTrackedDebug) || (m_Store.GetInteger(kTrackedDebug, 0) != 0) != debug)
+        changed.push_back("debug_build");
+    if (changed.empty())
+        return;
+    JsonObject* info = NewObject();
+    PutText(info, "platform", AnalyticsPlatform::PlatformName());
+    const std::pair<const char*, std::string> texts[] = {
+        {"model", AnalyticsPlatform::DeviceModel()},
+        {"device_id", AnalyticsPlatform::DeviceUniqueIdentifier()},
+        {"processor", AnalyticsPlatform::ProcessorType()},
+        {"system_memory", std::to_string(AnalyticsPlatform::SystemMemorySize())},
+        {"engine_ver", AnalyticsPlatform::EngineVersion()},
+        {"app_ver", appVersion},
+        {"bundle_id", AnalyticsPlatform::BundleIdentifier()},
+        {"install_mode", AnalyticsPlatform::InstallModeText()},
+    };
+    for (const auto& [key, value] : texts)
+        if (!value.empty())
+            PutText(info, key, value);
+    PutBoolean(info, "debug_build", debug);
+    PutText(info, "os_ver", os);
+    if (m_Store.Has(kIdentityKey))
+    {
+        PutText(info, "identity", m_Store.GetText(kIdentityKey));
+        PutBoolean(info, "identity_flag", m_Store.GetInteger(kIdentityFlagKey, 0) != 0);
+    }
+    Put(info, "changed", NewTextArray(changed));
+    QueueEvent("deviceInfo", 2, info);
+    m_Store.SetText(kTrackedAppVersion, appVersion);
+    m_Store.SetText(kTrackedOs, os);
+    m_Store.SetText(kTrackedSdk, sdk);
+    m_Store.SetBoolean(kTrackedDebug, debug);
+    m_Store.Save(*m_Binding);
+}
+
+AnalyticsResult AnalyticsSession::CustomEvent(const std::string& name, EventData* parameters)
+{
+    if (m_State != kStarted && m_State != kPaused)
+        return AnalyticsResult::NotInitialized;
+    if (name.empty())
+        return AnalyticsResult::InvalidData;
+    // Lengths count UTF-16 units, as the managed texts do.
+    if (int64_t(S(name)->length) > m_Config.maxEventNameLength)
+        return AnalyticsResult::SizeLimitReached;
+    if (!m_Config.enabled)
+        return AnalyticsResult::AnalyticsDisabled;
+    if (parameters != nullptr)
+    {
+        if (parameters->get_Count() > m_Config.maxParameters)
+            return AnalyticsResult::TooManyItems;
+        int64_t total = 0;
+        for (int32_t i = 0; i < parameters->get_Count(); ++i)
+        {
+            mrt::String* key = parameters->KeyAt(i);
+            total += key != nullptr ? key->length : 0;
+            mrt::Object* value = parameters->ValueAt(i);
+            if (value == nullptr)
+                continue;
+            if (!IsAllowedParameter(value))
+                return AnalyticsResult::InvalidData;
+            mrt::String* text = TextOf(value);
+            total += text != nullptr ? text->length : 0;
+        }
+        if (total > m_Config.maxParameterText)
+            return AnalyticsResult::SizeLimitReached;
+    }
+    if (!CheckRateLimit(m_Config.customEventsPerHour))
+        return AnalyticsResult::TooManyRequests;
+    JsonObject* members = NewObject();
+    PutText(members, "name", name);
+    if (parameters != nullptr)
+    {
+        JsonObject* copy = NewObject();
+        for (int32_t i = 0; i < parameters->get_Count(); ++i)
+        {
+            mrt::Object* value = parameters->ValueAt(i);
+            // Kinds without a JSON form go as their text.
+            if (value != nullptr && (value->klass == mrt::GetClass<char16_t>() || value->klass == mrt::GetClass<int8_t>() ||
+                                     value->klass == mrt::GetClass<uint8_t>()))
+                value = TextOf(value);
+            copy->set_Item(parameters->KeyAt(i), value);
+        }
+        Put(members, "params", copy);
+    }
+    QueueEvent("custom", 0, members);
+    return AnalyticsResult::Ok;
+}
+
+bool AnalyticsSession::CheckRateLimit(int32_t limit)
+{
+    const int64_t now = AnalyticsNow();
+    int64_t start = m_Store.GetInteger(kRateStartKey, now - kHourMilliseconds);
+    int64_t count;
+    if (now - start >= kHourMilliseconds)
+    {
+        start = now;
+        count = 1;
+    }
+    else
+    {
+        count = m_Store.GetInteger(kRateCountKey, 0);
+        if (count >= limit)
+            return false;
+        ++count;
+    }
+    m_Store.SetInteger(kRateStartKey, start);
+    m_Store.SetInteger(kRateCountKey, count);
+    return true;
+}
+
+AnalyticsResult AnalyticsSession::SetUserIdentity(const std::string& text, bool flag)
+{
+    if (m_State != kStarted && m_State != kPaused)
+        return AnalyticsResult::NotInitialized;
+    if (text.empty())
+        return AnalyticsResult::InvalidData;
+    if (!m_Config.enabled)
+        return AnalyticsResult::AnalyticsDisabled;
+    if (m_Store.Has(kIdentityKey) && m_Store.GetText(kIdentityKey) == text)
+        return AnalyticsResult::Ok;
+    m_Store.SetText(kIdentityKey, text);
+    m_Store.SetBoolean(kIdentityFlagKey, flag);
+    m_Store.Save(*m_Binding);
+    JsonObject* members = NewObject();
+    PutText(members, "identity", text);
+    PutBoolean(members, "identity_flag", flag);
+    Put(members, "changed", NewTextArray({"identity"}));
+    QueueEvent("userIdentity", 2, members);
+    return AnalyticsResult::Ok;
+}
+
+void AnalyticsSession::SaveCounters()
+{
+    m_Store.SetInteger(kPlayTimeKey, m_PlayTime);
+    m_Store.SetInteger(kInteractionsKey, m_InteractionCount);
+    m_Store.Save(*m_Binding);
+}
+
+void AnalyticsSession::AddPlayTime(int64_t seconds)
+{
+    m_PlayTime += seconds;
+    SaveCounters();
+    JsonObject* members = NewObject();
+    if (m_InteractionCount > 0)
+        PutInteger(members, "interactions", m_InteractionCount);
+    PutInteger(members, "playtime", m_PlayTime);
+    QueueEvent("playTime", 0, members);
+}
+
+void AnalyticsSession::UpdatePlayTime()
+{
+    const int64_t now = AnalyticsNow();
+    const int64_t from = m_LastPlayTimeUpdate != 0 ? m_LastPlayTimeUpdate : m_LastActivity;
+    const int64_t seconds = (now - from) / 1000;
+    if (seconds > 0)
+    {
+        AddPlayTime(seconds);
+        m_LastPlayTimeUpdate = now;
+    }
+    m_LastActivity = now;
+    m_Store.SetInteger(kLastActivityKey, m_LastActivity);
+    m_Store.Save(*m_Binding);
+    SaveCounters();
+}
+
+void AnalyticsSession::Pause()
+{
+    if (m_State != kStarted)
+        return;
+    m_State = kPaused;
+    if (m_Config.enabled)
+        UpdatePlayTime();
+    m_Binding->PauseEventHandler(true);
+}
+
+void AnalyticsSession::Resume()
+{
+    if (m_State != kPaused || !m_Config.enabled)
+        return;
+    m_LastPlayTimeUpdate = 0;
+    m_State = kStarted;
+    BeginSession(IsSessionExpired());
+}
+
+void AnalyticsSession::Stop()
+{
+    if (m_State == kStarted)
+        Pause();
+    if (m_State == kStopped)
+        return;
+    m_State = kStopped;
+    m_Binding->StopEventHandler();
+    m_Binding->StopEventDispatcher();
+}
+
+void AnalyticsSession::OnLevelLoaded(int32_t levelIndex)
+{
+    if (m_State == kStopped || !m_Config.enabled)
+        return;
+    if (m_LastActivity != 0)
+    {
+        const int64_t now = AnalyticsNow();
+        const int64_t from = m_LastPlayTimeUpdate != 0 ? m_LastPlayTimeUpdate : m_LastActivity;
+        const int64_t seconds = (now - from) / 1000;
+        if (seconds > 0)
+        {
+            AddPlayTime(seconds);
+            m_LastPlayTimeUpdate = now;
+        }
+    }
+    JsonObject* members = NewObject();
+    PutText(members, "name", "levelLoaded");
+    JsonObject* params = NewObject();
+    PutInteger(params, "index", levelIndex);
+    PutInteger(params, "count", AnalyticsPlatform::LevelCount());
+    PutText(params, "level", AnalyticsPlatform::LoadedLevelName());
+    Put(members, "params", params);
+    QueueEvent("custom", 0, members);
+}
+
+void AnalyticsSession::FetchRemoteConfig()
+{
+    const std::string endpoint = GetServiceSettings().analyticsConfigEndpoint;
+    // Without a configuration endpoint the fetch ends at once, as a failed
+    // one does.
+    if (endpoint.empty())
+    {
+        OnRemoteConfigDownloaded(kRemoteConfigFileName, std::string(), false, 0);
+        return;
+    }
+    std::map<std::string, std::string> headers;
+    if (!AnalyticsPlatform::IsWebPlayer() && AnalyticsPlatform::PlatformCode() != 17)
+    {
+        headers["X-Platform"] = AnalyticsPlatform::PlatformName();
+        headers["X-Sdk-Version"] = SdkVersionText();
+        headers["X-User-Id"] = m_UserId;
+        const std::string tag = m_Store.GetText(kEntityTagKey);
+        if (!tag.empty())
+            headers["If-None-Match"] = tag;
+    }
+    if (m_Receiver == 0)
+        m_Receiver = ScriptingGCHandleNew(mrt::ObjectNew(mrt::GetClass<AnalyticsConfigReceiver>()));
+    const std::string url = endpoint + m_AppId + "/config.json";
+    if (!m_Binding->SaveFileFromServer(kRemoteConfigFileName, url, headers, ScriptingGCHandleGetTarget(m_Receiver)))
+        OnRemoteConfigDownloaded(kRemoteConfigFileName, std::string(), false, 0);
+}
+
+void AnalyticsSession::OnRemoteConfigDownloaded(const std::string& fileName, const std::string& entityTag, bool saved,
+                                                int32_t status)
+{
+    (void)status;
+    if (!entityTag.empty())
+    {
+        m_Store.SetText(kEntityTagKey, entityTag);
+        m_Store.Save(*m_Binding);
+    }
+    if (saved)
+    {
+        std::string text;
+        if (m_Binding->RestoreFile(fileName, &text))
+            m_Config.ApplyJson(text, AnalyticsPlatform::PlatformName());
+    }
+    StartDispatcher();
+}
+
+void AnalyticsSession::StartDispatcher()
+{
+    std::map<std::string, std::string> headers;
+    const std::string header = GetServiceSettings().analyticsDevelopmentHeader;
+    if (IsDevelopmentDevice() && !header.empty())
+    {
+        // "Name: value" from the settings.
+        const size_t colon = header.find(':');
+        std::string name = header.substr(0, colon);
+        std::string value = colon == std::string::npos ? std::string() : header.substr(colon + 1);
+        while (!value.empty() && value.front() == ' ')
+            value.erase(value.begin());
+        headers[name] = value;
+    }
+    m_Binding->StartEventDispatcher(m_Config, headers);
+}
+
+bool AnalyticsSession::IsDevelopmentDevice() const
+{
+    if (AnalyticsPlatform::IsEditor() || AnalyticsPlatform::IsDebugBuild())
+        return true;
+    const std::string platform = AnalyticsPlatform::PlatformName();
+    if (platform != "IPhonePlayer" && platform != "Android")
+        return false;
+    std::string mode = AnalyticsPlatform::InstallModeText();
+    std::transform(mode.begin(), mode.end(), mode.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    for (const char* text : kDevelopmentInstallModes)
+        if (mode == text)
+            return true;
+    return false;
+}
+
+AnalyticsResult AnalyticsEntry()
+{
+    const int32_t platform = AnalyticsPlatform::PlatformCode();
+    if (AnalyticsPlatform::IsWebPlayer() || platform == 28)
+        return AnalyticsResult::UnsupportedPlatform;
+    if (!Application::get_submitAnalytics() || !Application::IsHumanControllingUs())
+        return AnalyticsResult::AnalyticsDisabled;
+    // No events endpoint: the client stays off, as with submission off.
+    if (GetServiceSettings().analyticsEventsEndpoint.empty())
+        return AnalyticsResult::AnalyticsDisabled;
+    const int32_t unsupported[] = {3, 5, 9, 10, 17, 24, 25, 26, 27};
+    for (int32_t code : unsupported)
+        if (platform == code)
+            return AnalyticsResult::UnsupportedPlatform;
+    auto* binding = new CloudServiceBinding(QCS::CloudService::GetAnalyticsCloudService());
+    return AnalyticsSession::GetOrCreate().StartSession(Utf8(Application::get_cloudProjectId()), binding);
+}
+} // namespace Analytics
+} // namespace QuarnEngine

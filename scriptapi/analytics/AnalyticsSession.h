@@ -1,0 +1,207 @@
+#pragma once
+// The engine's analytics client: it starts once after start-up, keeps a user
+// identity and a play session, gathers application and device information,
+// takes the game's custom events within the limits of its configuration
+// (which it fetches from the analytics service) and hands every event as one
+// line of JSON to the native cloud service. Main thread only.
+#include "scriptapi/analytics/AnalyticsClient.h"
+#include "scriptapi/analytics/AnalyticsConfig.h"
+#include "scriptapi/analytics/CloudService.h"
+#include "scriptapi/engine/EngineClasses.h"
+#include "scripting/ScriptingTypes.h"
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace QuarnEngine
+{
+namespace Analytics
+{
+// The client's one clock: local wall-clock milliseconds since 1970 (the
+// service compares the client's times with each other only). Tests set
+// their own; null restores it.
+typedef int64_t AnalyticsClockFunction();
+void SetAnalyticsClock(AnalyticsClockFunction* clock);
+int64_t AnalyticsNow();
+
+// The managed CloudService object, held by a strong handle; every call does
+// nothing and answers the default without one.
+class CloudServiceBinding
+{
+public:
+    explicit CloudServiceBinding(Cloud::Service::CloudService* service);
+    ~CloudServiceBinding();
+    CloudServiceBinding(const CloudServiceBinding&) = delete;
+    CloudServiceBinding& operator=(const CloudServiceBinding&) = delete;
+
+    bool Initialize(const std::string& projectId);
+    bool StartEventHandler(const std::string& sessionInfo, int32_t eventsPerBlock, int32_t closeTimeout);
+    bool PauseEventHandler(bool flush);
+    bool StopEventHandler();
+    bool StartEventDispatcher(const AnalyticsConfig& config, const std::map<std::string, std::string>& headers);
+    bool StopEventDispatcher();
+    bool QueueEvent(const std::string& eventData, int32_t flags);
+    // The callback object's "OnRemoteConfigDownloaded" gets the result.
+    bool SaveFileFromServer(const std::string& fileName, const std::string& url,
+                            const std::map<std::string, std::string>& headers, mrt::Object* callback);
+    bool SaveFile(const std::string& fileName, const std::string& data);
+    bool RestoreFile(const std::string& fileName, std::string* data);
+
+private:
+    Cloud::Service::CloudService* Service() const;
+    ScriptingGCHandle m_Handle;
+};
+
+// The device and application values, read afresh when asked.
+struct AnalyticsPlatform
+{
+    static std::string AppVersion();
+    static std::string BundleIdentifier();
+    static std::string InstallModeText();
+    static bool IsWebPlayer();
+    static bool IsEditor();
+    static bool IsDebugBuild();
+    static int32_t LevelCount();
+    static int32_t LoadedLevel();
+    static std::string LoadedLevelName();
+    static int32_t PlatformCode();
+    static std::string PlatformName();
+    static std::string EngineVersion();
+    static std::string DeviceModel();
+    static std::string DeviceUniqueIdentifier();
+    static std::string OperatingSystem();
+    static std::string ProcessorType();
+    static int32_t SystemMemorySize();
+    // A random positive 64-bit number.
+    static int64_t RandomSessionId();
+};
+
+// Values kept between runs in one service file, as a JSON object.
+class AnalyticsStore
+{
+public:
+    struct Value
+    {
+        enum Kind { kText, kInteger, kBoolean } kind = kText;
+        std::string text;
+        int64_t integer = 0;
+    };
+
+    // Replaces the values with those of the text (strings, numbers,
+    // Booleans of a JSON object); anything else empties the store.
+    void LoadText(const std::string& text);
+    std::string SaveText() const;
+    void Load(CloudServiceBinding& binding);
+    void Save(CloudServiceBinding& binding) const;
+
+    bool Has(const std::string& key) const { return m_Values.count(key) != 0; }
+    std::string GetText(const std::string& key) const;
+    int64_t GetInteger(const std::string& key, int64_t fallback) const;
+    void SetText(const std::string& key, const std::string& value);
+    void SetInteger(const std::string& key, int64_t value);
+    void SetBoolean(const std::string& key, bool value);
+    size_t Size() const { return m_Values.size(); }
+
+    static const char* const kFileName;
+
+private:
+    std::map<std::string, Value> m_Values;
+};
+
+class AnalyticsSession
+{
+public:
+    enum State
+    {
+        kStopped = 0,
+        kStarted = 1,
+        kPaused = 2,
+    };
+
+    AnalyticsSession() = default;
+    ~AnalyticsSession();
+    AnalyticsSession(const AnalyticsSession&) = delete;
+    AnalyticsSession& operator=(const AnalyticsSession&) = delete;
+
+    // Takes the binding.
+    AnalyticsResult StartSession(const std::string& appId, CloudServiceBinding* binding);
+    AnalyticsResult CustomEvent(const std::string& name, EventData* parameters);
+    AnalyticsResult SetUserIdentity(const std::string& text, bool flag);
+    void Pause();
+    void Resume();
+    void Stop();
+    void OnUserInteraction() { ++m_InteractionCount; }
+    void OnLevelLoaded(int32_t levelIndex);
+    void OnRemoteConfigDownloaded(const std::string& fileName, const std::string& entityTag, bool saved, int32_t status);
+
+    bool CheckRateLimit(int32_t limit);
+    bool IsSessionExpired() const;
+    bool IsDevelopmentDevice() const;
+
+    int GetState() const { return m_State; }
+    int64_t GetSessionId() const { return m_SessionId; }
+    int64_t GetPlayTime() const { return m_PlayTime; }
+    const AnalyticsConfig& GetConfig() const { return m_Config; }
+    const AnalyticsStore& GetStore() const { return m_Store; }
+    const std::string& GetUserId() const { return m_UserId; }
+    const std::string& GetSessionHeader() const { return m_SessionHeader; }
+
+    static const char* const kRemoteConfigFileName;
+    static const char* const kSessionHeaderKey;
+    static const char* const kEventsKey;
+
+    // The single client object (null until the first start).
+    static AnalyticsSession* Instance();
+    // Makes it when missing.
+    static AnalyticsSession& GetOrCreate();
+    // Forgets it (tests).
+    static void DestroyInstance();
+
+private:
+    void BeginSession(bool isNew);
+    void SendDeviceInfo();
+    void UpdatePlayTime();
+    void AddPlayTime(int64_t seconds);
+    void SaveCounters();
+    void FetchRemoteConfig();
+    void StartDispatcher();
+    // type, timestamp, then the given members; handed to QueueEvent.
+    void QueueEvent(const char* type, int32_t flags, mrt::Object* members);
+
+    AnalyticsConfig m_Config;
+    AnalyticsStore m_Store;
+    CloudServiceBinding* m_Binding = nullptr;
+    std::string m_AppId;
+    std::string m_UserId;
+    std::string m_SessionHeader;
+    int64_t m_SessionId = 0;
+    int64_t m_LastActivity = 0;
+    int64_t m_LastPlayTimeUpdate = 0;
+    int64_t m_PlayTime = 0;
+    int64_t m_InteractionCount = 0;
+    int m_State = kStopped;
+    ScriptingGCHandle m_Receiver = 0;
+};
+
+// Reports the player's touches or clicks, level loads, pauses and the quit
+// to the session; it lives on a hidden game object kept across scene loads.
+struct AnalyticsInputTracker : MonoBehaviour
+{
+    bool m_MouseMode; // +32 clicks count instead of touches
+    void Update();
+    void OnLevelWasLoaded(int32_t level);
+    void OnApplicationPause(bool paused);
+    void OnApplicationQuit();
+
+    // The hidden game object with the tracker (hide flags 61, the tracker's
+    // 3); null when it cannot be made.
+    static AnalyticsInputTracker* Create();
+};
+
+// Run once after start-up: with analytics submission on, a human
+// controlling, and an events endpoint in the service settings, starts the
+// session with the project id over the analytics cloud service.
+AnalyticsResult AnalyticsEntry();
+} // namespace Analytics
+} // namespace QuarnEngine

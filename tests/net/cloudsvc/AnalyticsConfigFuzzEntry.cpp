@@ -1,0 +1,40 @@
+#include "AnalyticsConfigFuzzEntry.h"
+#include "scriptapi/analytics/AnalyticsConfig.h"
+#include "scriptapi/analytics/AnalyticsSession.h"
+#include "tests/support/FuzzProcess.h"
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+namespace QA = QuarnEngine::Analytics;
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+} // namespace
+
+void AnalyticsConfigFuzzInitialize() { InitializeFuzzManagedRuntime(); }
+
+int AnalyticsConfigFuzzOne(const uint8_t* data, size_t size)
+{
+    AnalyticsConfigFuzzInitialize();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    QA::AnalyticsConfig config;
+    if (config.ApplyJson(text, "IPhonePlayer") && !config.platforms.empty())
+        Require(config.enabled ==
+                (std::find(config.platforms.begin(), config.platforms.end(), "IPhonePlayer") != config.platforms.end()));
+
+    QA::AnalyticsStore store;
+    store.LoadText(text);
+    const std::string saved = store.SaveText();
+    Require(!saved.empty());
+    QA::AnalyticsStore again;
+    again.LoadText(saved);
+    Require(again.Size() == store.Size() && again.SaveText() == saved);
+    return 0;
+}
