@@ -315,7 +315,7 @@ void ClearShadowMap(GfxDevice& device)
 
 float ShadowRangeFactor(const Camera& camera, float nearPlane, float farPlane)
 {
-    if (GetQualitySettings().GetCurrent().shadowProjection != 1)
+    if (GetShadowQuality().shadowProjection != 1)
         return 1.0f;
     Matrix4x4f projection = camera.GetProjectionMatrix();
     Matrix4x4f inverse;
@@ -339,7 +339,7 @@ void SetupDirectionalCascades(ShadowCullData& data, const Light& light, const AA
     const float nearPlane = data.projectionNear;
     const float farPlane = data.projectionFar;
     const float D = data.shadowDistance;
-    const int projectionMode = GetQualitySettings().GetCurrent().shadowProjection;
+    const int projectionMode = GetShadowQuality().shadowProjection;
     Vector3f right, up, forward;
     LightAxes(light, right, up, forward);
     const Vector3f casterCentre = Centre(casterBounds);
@@ -459,7 +459,7 @@ void SetupDirectionalCascades(ShadowCullData& data, const Light& light, const AA
 void CalculateCascadeCasterMasks(const ShadowCullData& data, const Light& light, const Cascade cascades[4],
                                  CasterSet& set)
 {
-    const int projectionMode = GetQualitySettings().GetCurrent().shadowProjection;
+    const int projectionMode = GetShadowQuality().shadowProjection;
     if (projectionMode == 0 && data.cascadeCount == 1)
         return;
     Vector3f right, up, forward;
@@ -634,7 +634,7 @@ RenderTexture* RenderShadowMaps(ShadowCullData& data, const ActiveLight& active,
     data.resolutionShift = 3 - light.GetShadowResolution();
     if (type == kLightDirectional && !camera.GetOrthographic())
     {
-        data.cascadeCount = caps.hasScreenSpaceShadowCollection ? GetQualitySettings().GetCurrent().shadowCascades : 1;
+        data.cascadeCount = caps.hasScreenSpaceShadowCollection ? GetShadowQuality().shadowCascades : 1;
         data.cascadeCount = data.cascadeCount >= 4 ? 4 : data.cascadeCount >= 2 ? 2 : 1;
         CalculateCascadeSplits(data.cascadeCount, data.splitDistances, data.splitFractions, data.projectionNear,
                                data.shadowDistance);

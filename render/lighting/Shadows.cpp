@@ -70,10 +70,17 @@ float FirstColumnLength(const Matrix4x4f& m)
 }
 } // namespace
 
+const QualitySetting& GetShadowQuality()
+{
+    static const QualitySetting kDefaults;
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    return settings != nullptr ? settings->GetCurrent() : kDefaults;
+}
+
 void CalculateCascadeSplits(int count, float distances[5], float fractions[5], float nearPlane, float shadowDistance)
 {
     count = std::clamp(count, 1, int(kMaxShadowCascades));
-    const QualitySetting& quality = GetQualitySettings().GetCurrent();
+    const QualitySetting& quality = GetShadowQuality();
     distances[0] = nearPlane;
     distances[count] = shadowDistance;
     fractions[0] = 0.0f;
@@ -190,18 +197,18 @@ bool AreShadowsSupported(bool requireDistance)
     if (!caps.hasRenderTextures || !caps.hasDepthTextures || !caps.supportsRenderTextureFormat[kShadowFormatDepth] ||
         caps.shaderCapsLevel < 20)
         return false;
-    const QualitySettings& quality = GetQualitySettings();
-    if (quality.GetCurrent().shadows == 0)
+    const QualitySetting& quality = GetShadowQuality();
+    if (quality.shadows == 0)
         return false;
-    return !requireDistance || quality.GetShadowDistance() > 0.0f;
+    return !requireDistance || quality.shadowDistance > 0.0f;
 }
 
 bool GetSoftShadowsEnabled()
 {
     if (GetGraphicsCaps().softShadowsUnusable)
         return false;
-    const QualitySettings& quality = GetQualitySettings();
-    return quality.GetCurrent().shadows > 1 && quality.GetShadowDistance() > 0.0f;
+    const QualitySetting& quality = GetShadowQuality();
+    return quality.shadows > 1 && quality.shadowDistance > 0.0f;
 }
 
 void SetShadowKeywords(GlobalShaderProperties& state, int lightType, int shadowType, bool screenSpace,
@@ -214,7 +221,7 @@ void SetShadowKeywords(GlobalShaderProperties& state, int lightType, int shadowT
     if (shadowType == 2 && softAllowed)
         keywords.Enable(kKeywordShadowsSoft);
 
-    if (lightType == kLightDirectional && shadowType != 0 && GetQualitySettings().GetCurrent().shadowProjection == 1)
+    if (lightType == kLightDirectional && shadowType != 0 && GetShadowQuality().shadowProjection == 1)
         keywords.Enable(kKeywordShadowsSplitSpheres);
     else
         keywords.Disable(kKeywordShadowsSplitSpheres);

@@ -10,6 +10,7 @@
 
 class AABB;
 class Light;
+class Shader;
 struct GlobalShaderProperties;
 struct GraphicsCaps;
 struct ShadowCullData;
@@ -25,6 +26,11 @@ enum
 // count up to index 4 take the previous entry times 1.01.
 void CalculateCascadeSplits(int count, float distances[5], float fractions[5], float nearPlane,
                             float shadowDistance);
+
+// The current quality level, or the defaults of a level when the player has
+// no quality settings.
+struct QualitySetting;
+const QualitySetting& GetShadowQuality();
 
 // Atlas layout of the cascades: 1 -> 1 x 1, 2 -> 2 x 1, 4 -> 2 x 2.
 void GetCascadeLayout(int cascadeCount, int& columns, int& rows);
@@ -133,3 +139,18 @@ struct ActiveLight;
 // receivers.
 RenderTexture* RenderShadowMaps(ShadowCullData& data, const ActiveLight& light, const AABBMinMax& receiverBounds,
                                 GlobalShaderProperties& state, Matrix4x4f outMatrices[kMaxShadowCascades]);
+
+class Camera;
+
+// Resolves a directional light's shadow map into a "Screenspace ShadowMap"
+// texture of the camera's size with the collector shader, which reads the
+// camera's depth texture and looks each pixel up in the (cascaded) map. The
+// map goes back to the pool unless the camera renders in stereo (the other
+// eye reuses it). Leaves the receivers' keywords selecting the screen-space
+// texture. Null when no texture can be had.
+RenderTexture* CollectScreenSpaceShadows(const Camera& camera, const Light& light, RenderTexture* shadowMap,
+                                         int shadowType, GlobalShaderProperties& state);
+// The subshader of the collector for the shadow type: the one tagged
+// "ShadowmapFilter" = "PCF_5x5" for soft shadows on shader level 30 and
+// above (only at index 1 or later), else 0.
+int ChooseScreenShadowCollectorSubShader(const Shader& collector, int shadowType);
