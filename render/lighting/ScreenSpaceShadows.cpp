@@ -18,18 +18,23 @@
 
 namespace
 {
-// Made on first use and kept for the life of the program.
-Quarn::Material* s_CollectorMaterial = nullptr;
+// Made on first use and kept for the life of the program; held by instance
+// ID, so that a material destroyed with every object (as at clean-up) is
+// made anew rather than used after it is gone.
+int s_CollectorMaterialID = 0;
 
 Quarn::Material* GetCollectorMaterial()
 {
-    if (s_CollectorMaterial == nullptr)
+    Quarn::Material* material =
+        s_CollectorMaterialID != 0 ? PPtr<Quarn::Material>(s_CollectorMaterialID).Dereference() : nullptr;
+    if (material == nullptr)
     {
         ScriptMapper* mapper = GetScriptMapperPtr();
         Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-PrePassCollectShadows") : nullptr;
-        s_CollectorMaterial = Quarn::Material::CreateMaterial(shader, 61);
+        material = Quarn::Material::CreateMaterial(shader, 61);
+        s_CollectorMaterialID = material != nullptr ? material->GetInstanceID() : 0;
     }
-    return s_CollectorMaterial;
+    return material;
 }
 } // namespace
 
