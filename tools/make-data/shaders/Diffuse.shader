@@ -920,7 +920,7 @@ void main() {
 #ifdef FRAGMENT
 precision mediump float;
 void main() {
-  gl_FragColor = vec4(0.0);
+  gl_FragColor = vec4(gl_FragCoord.z);
 }
 #endif
 "
@@ -941,7 +941,7 @@ void main() {
 precision mediump float;
 out lowp vec4 _glesFragData;
 void main() {
-  _glesFragData = vec4(0.0);
+  _glesFragData = vec4(gl_FragCoord.z);
 }
 #endif
 "
