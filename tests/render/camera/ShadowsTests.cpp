@@ -4,6 +4,9 @@
 #include "RenderLoopSupport.h"
 #include "core/math/AABB.h"
 #include "gfx/device/BuiltinShaderParams.h"
+#include "render/camera/RenderBufferManager.h"
+#include "scene/Transform.h"
+#include "render/lighting/ActiveLights.h"
 #include "render/lighting/Light.h"
 #include "render/lighting/ObjectLighting.h"
 #include "render/lighting/ShadowCulling.h"
@@ -394,5 +397,158 @@ TEST_F(ShadowsTest, WorldToShadowMatricesAndCascadeData)
     data.cascadeCount = 1;
     SetWorldToShadowMatrices(matrices, data, state);
     EXPECT_TRUE(Keyword(kKeywordShadowsSingleCascade));
+}
+
+// A light's shadow map drawn for a camera at the origin looking down +z, on
+// a 640 x 480 screen, from one caster renderer in front of it.
+class RenderShadowMapsTest : public ShadowsTest
+{
+protected:
+    void SetUp() override
+    {
+        ShadowsTest::SetUp();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderTextures = true;
+        caps.hasRenderToCubemap = true;
+        caps.hasNativeShadowMaps = true;
+        caps.hasScreenSpaceShadowCollection = true;
+        for (bool& supported : caps.supportsRenderTextureFormat)
+            supported = true;
+        RenderTexture::SetEnabled(true);
+        if (GetRenderBufferManagerPtr() == nullptr)
+            CreateRenderBufferManager();
+        Quality().shadows = 1;
+        Quality().shadowCascades = 1;
+        Quality().shadowProjection = 1;
+        m_Quality->SetShadowDistance(20.0f);
+
+        m_Camera = &MakeCamera();
+        CullingParameters cameraParameters;
+        m_Camera->CalculateCullingParameters(cameraParameters);
+        PrepareShadowCullingData(*m_Camera, cameraParameters, nullptr, -1, nullptr, m_Data);
+        m_Data.screenWidth = 640;
+        m_Data.screenHeight = 480;
+
+        Shader* caster = MakeShader("Shader \"T/Caster\" { SubShader { " + PassWith("") +
+                                    PassWith("Tags { \"LightMode\"=\"ShadowCaster\" }") + " } }");
+        m_Renderer = &MakeRenderer("caster", {MakeMaterial(caster)});
+        m_Bounds = AABB(Vector3f(0, 0, 5), Vector3f(0.5f, 0.5f, 0.5f));
+        m_Slot.renderer = m_Renderer;
+        *m_Record.parameters = cameraParameters;
+        m_Record.parameters->renderers[0] = RendererList{&m_Bounds, &m_Slot, 1};
+        m_Receivers = AABBMinMax(AABB(Vector3f(0, 0, 6), Vector3f(3, 3, 0.1f)));
+    }
+    void TearDown() override
+    {
+        if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+        {
+            buffers->Cleanup();
+            DestroyRenderBufferManager();
+        }
+        ShadowsTest::TearDown();
+    }
+    // The light of the given type with the caster listed (or not).
+    RenderTexture* Render(int type, bool withCaster, const Quaternionf& rotation = Quaternionf::identity())
+    {
+        m_Light.m_Type = type;
+        m_Light.m_ShadowType = 1;
+        m_Light.m_ShadowResolution = 3;
+        m_Light.SetRange(20.0f);
+        m_Light.SetWorldTransform(Vector3f(0, 0, 0), rotation);
+        m_Light.Precalc();
+        m_Active.light = &m_Light;
+        m_Active.type = type;
+        m_Active.castsShadows = true;
+        m_Active.shadowData = &m_Record;
+        m_Active.screenRect = Rectf(0, 0, 0.5f, 0.5f);
+        PrepareLightShadowCulling(m_Active, m_Data, *m_Record.parameters, m_Record);
+        m_Record.casterCounts[0] = withCaster ? 1 : 0;
+        if (withCaster)
+            m_Record.casters[0][0] = 0;
+        draws.clear();
+        return RenderShadowMaps(m_Data, m_Active, m_Receivers, GetGlobalShaderProperties(), m_Matrices);
+    }
+    int Taken() const { return GetRenderBufferManager().GetTakenCount(); }
+
+    Camera* m_Camera = nullptr;
+    ShadowCullData m_Data;
+    Light m_Light;
+    ActiveLight m_Active;
+    ShadowCasterCullingRecord m_Record;
+    LogRenderer* m_Renderer = nullptr;
+    AABB m_Bounds;
+    RendererSceneSlot m_Slot;
+    AABBMinMax m_Receivers;
+    Matrix4x4f m_Matrices[4];
+};
+
+TEST_F(RenderShadowMapsTest, NoReceiversOrNoCastersGiveNoMapAndLeaveThePoolAsItWas)
+{
+    m_Receivers = AABBMinMax();
+    EXPECT_EQ(nullptr, Render(kLightDirectional, true));
+    m_Receivers = AABBMinMax(AABB(Vector3f(0, 0, 6), Vector3f(3, 3, 0.1f)));
+    EXPECT_EQ(nullptr, Render(kLightSpot, false));
+    EXPECT_EQ(0, Taken());
+    EXPECT_EQ(nullptr, Render(kLightDirectional, false));
+    EXPECT_EQ(0, Taken());
+    // A shadow distance inside the near plane leaves no cascade to draw.
+    m_Data.shadowDistance = 0.1f;
+    EXPECT_EQ(nullptr, Render(kLightDirectional, true));
+    EXPECT_EQ(0, Taken());
+}
+
+TEST_F(RenderShadowMapsTest, ADirectionalMapDrawsItsCasterAndRestoresTheDevice)
+{
+    RenderTexture* map = Render(kLightDirectional, true);
+    ASSERT_NE(nullptr, map);
+    EXPECT_STREQ("Shadowmap", map->GetName());
+    // int(640 x 3.8) = 2432 -> 4096 with 1 GB; native shadow map format.
+    EXPECT_EQ(4096, map->GetDataWidth());
+    EXPECT_EQ(4096, map->GetDataHeight());
+    EXPECT_EQ(3, map->GetColorFormat());
+    EXPECT_EQ((std::vector<std::string>{"draw caster 0"}), draws);
+    EXPECT_EQ(0.0f, GetGfxDevice().GetGlobalDepthBias());
+    EXPECT_EQ(-1, GetGfxDevice().GetForceCullMode());
+    // The caster's centre lands inside the map.
+    const Vector4f p = m_Matrices[0].MultiplyVector4(Vector4f(0, 0, 5, 1));
+    EXPECT_GT(p.x / p.w, 0.0f);
+    EXPECT_LT(p.x / p.w, 1.0f);
+    EXPECT_GT(p.y / p.w, 0.0f);
+    EXPECT_LT(p.y / p.w, 1.0f);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+
+    // Two cascades: two square tiles side by side.
+    Quality().shadowCascades = 2;
+    map = Render(kLightDirectional, true);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(4096, map->GetDataWidth());
+    EXPECT_EQ(2048, map->GetDataHeight());
+    EXPECT_EQ(2, m_Data.cascadeCount);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+}
+
+TEST_F(RenderShadowMapsTest, StableFitCascadesMoveByWholeTexels)
+{
+    // For camera positions across a range, the light-space offset of the
+    // cascade's view is a whole number of texels.
+    for (float x : {0.0f, 0.37f, 1.91f, -2.45f})
+    {
+        m_Camera->GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(x, 0.5f * x, 0));
+        CullingParameters parameters;
+        m_Camera->CalculateCullingParameters(parameters);
+        PrepareShadowCullingData(*m_Camera, parameters, nullptr, -1, nullptr, m_Data);
+        m_Data.screenWidth = 640;
+        m_Data.screenHeight = 480;
+        *m_Record.parameters = parameters;
+        m_Record.parameters->renderers[0] = RendererList{&m_Bounds, &m_Slot, 1};
+        RenderTexture* map = Render(kLightDirectional, true, Quaternionf(0.3826834f, 0, 0, 0.9238795f));
+        ASSERT_NE(nullptr, map);
+        // The world origin in shadow-map texels.
+        const Vector4f origin = m_Matrices[0].MultiplyVector4(Vector4f(0, 0, 0, 1));
+        const double u = double(origin.x) * 4096.0, v = double(origin.y) * 4096.0;
+        EXPECT_NEAR(0.0, u - std::round(u), 0.02) << x;
+        EXPECT_NEAR(0.0, v - std::round(v), 0.02) << x;
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+    }
 }
 } // namespace
