@@ -551,4 +551,25 @@ TEST_F(RenderShadowMapsTest, StableFitCascadesMoveByWholeTexels)
         GetRenderBufferManager().ReleaseTempBuffer(map);
     }
 }
+
+TEST_F(ShadowsTest, TheCollectorFiltersSoftShadowsOnlyWithAFilterSubShaderPastTheFirst)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.shaderCapsLevel = 30;
+    m_Quality->SetShadowDistance(40.0f);
+    Quality().shadows = 2;
+    Shader* collector = MakeShader("Shader \"T/Collect\" { SubShader { " + PassWith("") + " } SubShader { Tags { "
+                                   "\"ShadowmapFilter\"=\"PCF_5x5\" } " + PassWith("") + " } }");
+    Shader* firstOnly = MakeShader("Shader \"T/CollectFirst\" { SubShader { Tags { \"ShadowmapFilter\"=\"PCF_5x5\" "
+                                   "} " + PassWith("") + " } }");
+    EXPECT_EQ(1, ChooseScreenShadowCollectorSubShader(*collector, 2));
+    EXPECT_EQ(0, ChooseScreenShadowCollectorSubShader(*collector, 1));
+    EXPECT_EQ(0, ChooseScreenShadowCollectorSubShader(*firstOnly, 2));
+    // Hard shadows only at this quality level, or shader level 20: no filter.
+    Quality().shadows = 1;
+    EXPECT_EQ(0, ChooseScreenShadowCollectorSubShader(*collector, 2));
+    Quality().shadows = 2;
+    caps.shaderCapsLevel = 20;
+    EXPECT_EQ(0, ChooseScreenShadowCollectorSubShader(*collector, 2));
+}
 } // namespace
