@@ -5,6 +5,7 @@
 #include "core/math/AABB.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "render/camera/RenderBufferManager.h"
+#include "render/shaders/ScriptMapper.h"
 #include "scene/Transform.h"
 #include "render/lighting/ActiveLights.h"
 #include "render/lighting/Light.h"
@@ -571,5 +572,43 @@ TEST_F(ShadowsTest, TheCollectorFiltersSoftShadowsOnlyWithAFilterSubShaderPastTh
     Quality().shadows = 2;
     caps.shaderCapsLevel = 20;
     EXPECT_EQ(0, ChooseScreenShadowCollectorSubShader(*collector, 2));
+}
+
+TEST_F(RenderShadowMapsTest, CollectingDrawsTheQuadIntoAScreenTextureAndGivesTheMapBack)
+{
+    ScriptMapper* mapper = Produce<ScriptMapper>();
+    m_Assets.push_back(mapper);
+    SetManagerInTable(kScriptMapperSlot, mapper);
+    mapper->GetShaders().Add(PPtr<Shader>(MakeUnlitShader("Hidden/Internal-PrePassCollectShadows")),
+                             "Hidden/Internal-PrePassCollectShadows");
+    mapper->GetShaders().RebuildNameIndex();
+    GetRenderManager().SetCurrentCamera(m_Camera);
+    std::vector<std::string> detail;
+    m_LoopDevice->detail = &detail;
+    m_LoopDevice->immediateDraws.clear();
+
+    RenderTexture* map = GetRenderBufferManager().GetTempBuffer(64, 64, 2, 3, 0, 0, 1);
+    ASSERT_NE(nullptr, map);
+    RenderTexture* screen = CollectScreenSpaceShadows(*m_Camera, m_Light, map, 1, GetGlobalShaderProperties());
+    m_LoopDevice->detail = nullptr;
+    ASSERT_NE(nullptr, screen);
+    EXPECT_STREQ("Screenspace ShadowMap", screen->GetName());
+    EXPECT_EQ(640, screen->GetDataWidth());
+    EXPECT_EQ(480, screen->GetDataHeight());
+    // The map went back; the screen texture is the only one taken.
+    EXPECT_EQ(1, Taken());
+    EXPECT_NE(std::find(detail.begin(), detail.end(), "clear 1 1 Screenspace ShadowMap"), detail.end());
+    ASSERT_EQ(1u, m_LoopDevice->immediateDraws.size());
+    const auto& quad = m_LoopDevice->immediateDraws[0];
+    EXPECT_EQ(kPrimitiveQuads, quad.topology);
+    const Vector3f corners[4] = {Vector3f(0, 0, 0.1f), Vector3f(1, 0, 0.1f), Vector3f(1, 1, 0.1f), Vector3f(0, 1, 0.1f)};
+    ASSERT_EQ(4u, quad.vertices.size());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(corners[i], quad.vertices[size_t(i)]) << i;
+    // Receivers now read the screen-space texture.
+    EXPECT_TRUE(Keyword(kKeywordShadowsScreen));
+    EXPECT_FALSE(Keyword(kKeywordShadowsDepth));
+    GetRenderBufferManager().ReleaseTempBuffer(screen);
+    SetManagerInTable(kScriptMapperSlot, nullptr);
 }
 } // namespace
