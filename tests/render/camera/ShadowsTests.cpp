@@ -611,4 +611,21 @@ TEST_F(RenderShadowMapsTest, CollectingDrawsTheQuadIntoAScreenTextureAndGivesThe
     GetRenderBufferManager().ReleaseTempBuffer(screen);
     SetManagerInTable(kScriptMapperSlot, nullptr);
 }
+
+TEST_F(RenderShadowMapsTest, APointLightDrawsACasterOnlyIntoTheFaceItLiesIn)
+{
+    // The caster at (0, 0, 5) lies on the light's +Z side: face 4 only.
+    m_Active.screenRect = Rectf(0, 0, 0.2f, 0.2f);
+    RenderTexture* map = Render(kLightPoint, true);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(RenderTexture::kDimensionCube, map->GetDimension());
+    EXPECT_EQ((std::vector<std::string>{"draw caster 0"}), draws);
+    EXPECT_EQ(Vector4f(0, 0, 0, 1.0f / 20.0f), Builtin("_LightPositionRange"));
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+    // A spot light's single map: the caster in its cone is drawn once.
+    map = Render(kLightSpot, true);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ((std::vector<std::string>{"draw caster 0"}), draws);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+}
 } // namespace
