@@ -126,6 +126,13 @@ struct GraphicsCaps
     bool linearGBufferTargets = false;
     // Depth drawn before the deferred lights needs a global depth bias.
     bool depthBiasForDepthPass = false;
+    // Shadow maps: soft shadows cannot be used; point-light shadow maps
+    // pack the distance into 8-bit RGBA; native shadow maps are always
+    // filtered, or never.
+    bool softShadowsUnusable = false;
+    bool pointLightShadowsNeedRGBA = false;
+    bool alwaysFilterNativeShadowMaps = false;
+    bool noFilterNativeShadowMaps = false;
 
     GraphicsCapsGLES gles;
 };

@@ -1,6 +1,8 @@
 // Drawing the scene into a camera's depth texture (shadow-caster passes) and
 // depth-normals texture (a replacement shader chosen by tag).
 #include "render/camera/DepthTextures.h"
+#include "render/lighting/Shadows.h"
+#include "render/lighting/Light.h"
 #include "gfx/device/GfxDevice.h"
 #include "render/camera/BatchRenderer.h"
 #include "render/camera/Camera.h"
@@ -175,9 +177,8 @@ void DrawDepthItems(dynamic_array<DepthDrawItem>& items, const Matrix4x4f& world
     if (shadowBias >= 0)
         device.GetBuiltinParamValues().SetVectorParam(shadowBias, Vector4f(0, 0, 0, 0));
     // The shadow keywords of the depth pass are those of a directional light
-    // with hard shadows; until shadow keywords are selected by light type,
-    // the pass draws with the shadows-off keyword.
-    ResetShadowKeywords(parameters);
+    // with hard shadows.
+    SetShadowKeywords(parameters, kLightDirectional, 1, false, false);
 
     BatchRenderer batch(&parameters);
     bool havePrevious = false;

@@ -8,12 +8,15 @@
 #include "render/camera/BatchRenderer.h"
 #include "render/camera/Camera.h"
 #include "render/camera/CullResults.h"
+#include "render/camera/ForwardShadows.h"
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderManager.h"
 #include "render/lighting/ActiveLights.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "render/lighting/Light.h"
 #include "render/lighting/ShadowCulling.h"
+#include "render/lighting/Shadows.h"
+#include "render/camera/RenderBufferManager.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/ObjectLighting.h"
 #include "render/lighting/ReflectionProbes.h"
@@ -168,7 +171,53 @@ struct ForwardRun
     dynamic_array<int32_t> lightSetOffsets;
     dynamic_array<uint8_t, 8> lightSets;
     dynamic_array<ForwardPassEntry> entries;
+    // Shadows of the run (opaque lists only) and, per object, whether it
+    // receives them.
+    ForwardShadows shadows;
+    dynamic_array<uint8_t> receivesShadows{kMemDynamicArray};
 };
+
+// Shadows are possible for the opaque list of a camera with a shadow
+// distance and a projection that is not oblique.
+bool ShadowsPossible(RenderLoop& loop, bool opaque)
+{
+    if (!opaque || loop.GetCullResults() == nullptr || loop.GetCullResults()->shadowCullData == nullptr)
+        return false;
+    const Camera& camera = loop.GetCamera();
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    const bool oblique = projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f;
+    return camera.CalculateShadowDistance() > 0.0f && !oblique;
+}
+
+// Step 6 of building the entries: the object's bounds join the receiver
+// bounds of its main light and of its shadowed additive lights.
+void AddObjectShadowReceivers(ForwardRun& run, RenderLoop& loop, const ObjectLightSet& lights, const AABB& bounds,
+                              bool additiveShadows, float shadowDistance)
+{
+    ForwardShadows& shadows = run.shadows;
+    const ActiveLight* main = lights.mainLight;
+    if (main != nullptr && main->castsShadows && main->light != nullptr && main->light->m_ShadowType != 0)
+    {
+        if (!shadows.hasMain || shadows.main.light == main)
+        {
+            shadows.hasMain = true;
+            shadows.main.light = main;
+            shadows.main.receiverBounds.Encapsulate(bounds.GetMin());
+            shadows.main.receiverBounds.Encapsulate(bounds.GetMax());
+        }
+        else
+            AddShadowReceiverBounds(bounds, *main, loop.GetWorldToCamera(), shadows, shadowDistance);
+    }
+    if (!additiveShadows)
+        return;
+    for (int k = 0; k < lights.GetAdditiveLightCount(); ++k)
+    {
+        const ActiveLight* light = lights.GetPixelLight(k);
+        if (light->castsShadows && light->light != nullptr && light->light->m_ShadowType != 0 &&
+            !(shadows.hasMain && shadows.main.light == light))
+            AddShadowReceiverBounds(bounds, *light, loop.GetWorldToCamera(), shadows, shadowDistance);
+    }
+}
 
 // Invokes the render manager's render-queue callbacks with keys from the
 // walk's position up to and including `upTo`.
@@ -210,8 +259,12 @@ bool SameLights(const ObjectLightSet& a, const ObjectLightSet& b)
     return std::equal(a.GetLights(), a.GetLights() + n, b.GetLights());
 }
 
-void BuildEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, const ActiveLights& lights)
+void BuildEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, const ActiveLights& lights,
+                  bool opaque)
 {
+    const bool shadowsPossible = ShadowsPossible(loop, opaque);
+    const float shadowDistance = shadowsPossible ? loop.GetCamera().CalculateShadowDistance() : 0.0f;
+    run.receivesShadows.resize_initialized(objects.size(), 0);
     CullResults& results = *loop.GetCullResults();
     const QualitySettings* quality = GetQualitySettingsPtr();
     const int pixelLights = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
@@ -260,9 +313,14 @@ void BuildEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, 
             continue;
         const bool additive = run.LightSet(int(i)).GetAdditiveLightCount() != 0;
 
-        // Shadow receivers need shadow maps, which the shadow rendering
-        // provides; receivers are drawn without shadows until then.
         const Lumaform::SubShader& sub = parsed->GetSubShader(subShader);
+        if (shadowsPossible && object.node->renderer != nullptr && object.node->renderer->GetReceiveShadows() &&
+            IsInShadowCullRegion(*results.shadowCullData, object.node->worldAABB))
+        {
+            run.receivesShadows[i] = 1;
+            AddObjectShadowReceivers(run, loop, run.LightSet(int(i)), object.node->worldAABB,
+                                     sub.GetForwardAddSupportsShadows(), shadowDistance);
+        }
         const int passCount = sub.GetValidPassCount();
         int used = 0;
         for (int p = 0; p < passCount && used < 2; ++p)
@@ -303,6 +361,17 @@ void DrawEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, b
         int index = -1;
         if (FindBuiltinVectorParam("quarn_ShadowFadeCenterAndType", &index))
             device.GetBuiltinParamValues().SetVectorParam(index, centreAndType);
+        CalculateShadowFadeParams(camera, run.shadows.fade, 1.0f, shadowDistance, sphereRadius);
+    }
+    const bool softShadows = run.shadows.Any() && GetSoftShadowsEnabled();
+    if (run.shadows.Any())
+    {
+        if (run.shadows.hasMain)
+            PrepareShadowLight(loop, run.shadows.main, state);
+        for (ShadowLightRecord& record : run.shadows.others)
+            PrepareShadowLight(loop, record, state);
+        camera.SetupMatrices(state, camera.GetRenderMatrices(), 2);
+        ResetShadowKeywords(state);
     }
 
     const LightmapSettings* lightmaps =
@@ -391,10 +460,23 @@ void DrawEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, b
                     const bool local = light.m_Type != kLightDirectional;
                     if (local)
                         SetLightScissorRect(active.screenRect, cameraPixelRect, false, device);
+                    bool shadowed = false;
+                    if (run.receivesShadows[size_t(objectIndex)] && active.castsShadows)
+                        if (const ShadowLightRecord* record = run.shadows.Find(&active))
+                            if (record->data.shadowMap != nullptr)
+                            {
+                                SetupForwardShadowMap(*record, run.shadows.fade, state);
+                                SetShadowKeywords(state, light.m_Type, light.m_ShadowType,
+                                                  light.m_Type == kLightDirectional && record->data.screenSpace,
+                                                  softShadows);
+                                shadowed = true;
+                            }
                     const ChannelAssigns* addChannels =
                         object.material->SetPassWithShader(pass, object.shader, state, subShader);
                     if (addChannels != nullptr)
                         batch.DrawImmediate(renderer, *object.node, object.subsetIndex, addChannels);
+                    if (shadowed)
+                        ResetShadowKeywords(state);
                     if (local)
                         RestoreScissorRect(scissorWasEnabled, savedScissor, device);
                 }
@@ -419,6 +501,17 @@ void DrawEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, b
                     SetupForwardBaseLights(lightSet, state);
                     SetupRendererLightmaps(lightmaps, uint16_t(object.lightmapIndices & 0xFFFF),
                                            uint16_t(object.lightmapIndices >> 16), state);
+                    if (run.receivesShadows[size_t(objectIndex)] && lightSet.mainLight != nullptr &&
+                        lightSet.mainLight->castsShadows)
+                        if (const ShadowLightRecord* record = run.shadows.Find(lightSet.mainLight))
+                            if (record->data.shadowMap != nullptr)
+                            {
+                                const Light& mainLight = *lightSet.mainLight->light;
+                                SetupForwardShadowMap(*record, run.shadows.fade, state);
+                                SetShadowKeywords(state, mainLight.m_Type, mainLight.m_ShadowType,
+                                                  mainLight.m_Type == kLightDirectional && record->data.screenSpace,
+                                                  softShadows);
+                            }
                     break;
                 default:
                     device.DisableLights(0);
@@ -444,6 +537,16 @@ void DrawEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, b
 
     device.SetViewMatrix(loop.GetWorldToCamera());
     ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), opaque ? 11 : 17, state);
+    // In stereo the textures made for this eye are not cached: give them back.
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    if (pool != nullptr)
+    {
+        if (run.shadows.hasMain && run.shadows.main.temporary)
+            pool->ReleaseTempBuffer(run.shadows.main.data.shadowMap);
+        for (ShadowLightRecord& record : run.shadows.others)
+            if (record.temporary)
+                pool->ReleaseTempBuffer(record.data.shadowMap);
+    }
 }
 } // namespace
 
@@ -453,7 +556,7 @@ void RenderForwardObjects(RenderLoop& loop, RenderObjectList& objects, bool opaq
     if (loop.GetCullResults() == nullptr)
         return;
     ForwardRun run(objects.size());
-    BuildEntries(run, loop, objects, lights);
+    BuildEntries(run, loop, objects, lights, opaque);
     if (opaque)
         std::sort(run.entries.begin(), run.entries.end(),
                   ForwardOpaqueLess{objects.data(), UseForwardDistanceGrouping(loop.GetCamera().GetOpaqueSortMode())});

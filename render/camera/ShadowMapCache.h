@@ -1,4 +1,6 @@
 #pragma once
+#include "core/math/Matrix4x4.h"
+#include "core/math/Vector4.h"
 #include "core/memory/LabelledAllocator.h"
 #include <functional>
 #include <map>
@@ -10,6 +12,14 @@ class RenderTexture;
 struct ShadowMapData
 {
     RenderTexture* shadowMap = nullptr;
+    // What the receivers sample it with: the world-to-shadow matrix of each
+    // cascade, the split distances and spheres, and whether the texture is
+    // the screen-space collection of the map.
+    Matrix4x4f worldToShadow[4];
+    float splitDistances[5] = {};
+    Vector4f splitSpheres[4];
+    int cascadeCount = 1;
+    bool screenSpace = false;
 };
 
 // A camera's shadow maps already rendered in the current render, by light

@@ -135,6 +135,7 @@ const ShaderFile kShaderFiles[] = {
     {"Internal-GUITextureClipText.shader", 9001},
     {"Camera-DepthNormalTexture.shader", 62}, {"Internal-Flare.shader", 102}, {"Internal-Halo.shader", 105},
     {"Internal-CombineDepthNormals.shader", 65},
+    {"Internal-PrePassCollectShadows.shader", 64},
     {"Internal-PrePassLighting.shader", 0},
     {"Internal-DeferredShading.shader", 0},
     {"Deferred-Check.shader", 0},

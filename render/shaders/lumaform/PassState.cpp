@@ -506,59 +506,24 @@ int32_t ComputePassHash(const Pass& pass, const ShaderKeywordSet& keywords, cons
         ShaderKeywordSet used;
         int status = Program::kStatusNormal;
         chosen[stage] = program->GetSubProgram(shader, &pass, keywords, used, status);
-        if (chosen[stage] != nullptr)
-            valuesSize += size_t(chosen[stage]->GetParams().GetValuesSize());
+        if (chosen[stage] == nullptr)
+            continue;
+        GpuProgramParameters& params = chosen[stage]->GetParams();
+        params.MakeReadyIfDirty();
+        valuesSize += size_t(std::max(params.GetValuesSize(), 0));
     }
     const size_t kHeaderSize = 24;
     return HashValues(kHeaderSize + valuesSize, [&](uint8_t* buffer) {
         const Pass* identity = &pass;
         memcpy(buffer, &identity, sizeof(identity));
         memcpy(buffer + 8, keywords.words, sizeof(keywords.words));
-        // Each parameter in its packed size: vectors and floats as four
-        // floats, matrices as sixteen floats and their name, textures as the
-        // bound texture identifier and dimension, buffers as their value.
+        // The values exactly as the pass set-up packs them for the device,
+        // so that two materials hash equally exactly when they would draw
+        // with equal parameters.
         uint8_t* out = buffer + kHeaderSize;
         for (SubProgram* subProgram : chosen)
-        {
-            if (subProgram == nullptr)
-                continue;
-            const GpuProgramParameters& params = subProgram->GetParams();
-            for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
-            {
-                WhereFound where;
-                if (param.isMatrix)
-                {
-                    const Matrix4x4f& value = PropertySheet::FindMatrixValue(sheet, global, FastPropertyName(param.nameID), where);
-                    memcpy(out, &value, 64);
-                    memcpy(out + 64, &param.nameID, 4);
-                    out += GpuProgramParameters::kMatrixPackedSize;
-                }
-                else
-                {
-                    const Vector4f& value = PropertySheet::FindVectorValue(sheet, global, FastPropertyName(param.nameID), where);
-                    memcpy(out, &value, 16);
-                    out += GpuProgramParameters::kVectorPackedSize;
-                }
-            }
-            for (const GpuProgramParameters::TextureParameter& param : params.GetTextureParams())
-            {
-                WhereFound where;
-                const TexEnv* env = PropertySheet::FindTexEnv(sheet, global, FastPropertyName(param.nameID), param.dimension, where);
-                const int64_t id = env != nullptr ? env->resolvedTextureID : 0;
-                memcpy(out, &id, 8);
-                memcpy(out + 8, &param.dimension, 4);
-                out += GpuProgramParameters::kTexturePackedSize;
-            }
-            for (const GpuProgramParameters::BufferParameter& param : params.GetBufferParams())
-            {
-                if (param.nameID == -1)
-                    continue;
-                WhereFound where;
-                void* value = PropertySheet::FindBufferValue(sheet, global, FastPropertyName(param.nameID), where);
-                memcpy(out, &value, sizeof(value));
-                out += GpuProgramParameters::kBufferPackedSize;
-            }
-        }
+            if (subProgram != nullptr)
+                out = subProgram->GetParams().PrepareValues(sheet, global, out);
     });
 }
 }  // namespace Lumaform

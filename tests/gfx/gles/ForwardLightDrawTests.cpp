@@ -16,6 +16,7 @@
 #include "render/mesh/MeshRenderer.h"
 #include "render/mesh/Renderer.h"
 #include "render/shaders/Material.h"
+#include "render/shaders/ScriptMapper.h"
 #include "render/shaders/Shader.h"
 #include "render/textures/BuiltinTextures.h"
 #include "scene/GameObject.h"
@@ -42,6 +43,7 @@ public:
     // Draws the scenes of the tests below at the level and checks their colours.
     void RunSunAndPointLight(int level);
     void RunVertexLit(int level);
+    void RunShadowedWall(int level);
 
 protected:
     void StartDevice(int level)
@@ -73,6 +75,7 @@ protected:
                 DestroyObjectWithChecks(gameObject, true);
             m_GameObjects.clear();
             SetManagerInTable(kQualitySettingsSlot, nullptr);
+            SetManagerInTable(kScriptMapperSlot, nullptr);
             if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
                 buffers->Cleanup();
             DestroyRenderBufferManager();
@@ -119,7 +122,7 @@ protected:
         return *m_Quad;
     }
     // A white quad facing the camera, diffuse unless another shader is given.
-    void MakeQuad(const Vector3f& position, int layer, Shader* shader = nullptr)
+    Quarn::GameObject& MakeQuad(const Vector3f& position, int layer, Shader* shader = nullptr)
     {
         Material* material = Material::CreateMaterial(shader != nullptr ? shader : m_Diffuse, 0);
         m_Objects.push_back(material);
@@ -132,6 +135,7 @@ protected:
         MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
         renderer.SetMaterialCount(1);
         renderer.SetMaterialID(0, material->GetInstanceID());
+        return gameObject;
     }
     Light& MakeLight(int type, const ColorRGBAf& color, const Vector3f& position, const Quaternionf& rotation,
                      uint32_t cullingMask)
@@ -250,6 +254,61 @@ void ForwardLightDrawTest::RunVertexLit(int level)
                                            uint8_t(std::min(255, dark[2] + sun)), 255},
                      4))
         << Describe(At(lit, 10, 10)) << " unlit " << Describe(dark) << " expected + " << sun;
+}
+
+// The sun (as above, hard shadows) throws the shadow of a small quad at
+// (0.5, 0.5, 0) onto a large wall behind it at z = 1: along the sun's
+// direction the shadow lands 0.75 lower, around (0.5, -0.25, 1), below the
+// small quad's own outline on screen. There the wall shows no sun (and no
+// ambient light is stored: black); beside the shadow it shows the sun at
+// N.L = 0.8, as does the small quad.
+void ForwardLightDrawTest::RunShadowedWall(int level)
+{
+    StartDevice(level);
+    if (HasFatalFailure())
+        return;
+    QualitySetting& quality = const_cast<QualitySetting&>(m_Quality->GetCurrent());
+    quality.shadows = 1;
+    quality.shadowCascades = 1;
+    quality.shadowProjection = 1;
+    m_Quality->SetShadowDistance(20.0f);
+    // The collector shader, found by name as in the default data.
+    ScriptMapper* mapper = Produce<ScriptMapper>();
+    SetManagerInTable(kScriptMapperSlot, mapper);
+    Shader* collector = Produce<Shader>();
+    collector->SetScriptText(ReadShaderFile("Internal-PrePassCollectShadows.shader"));
+    ASSERT_TRUE(collector->IsSupported());
+    mapper->GetShaders().Add(PPtr<Shader>(collector), collector->GetShaderName());
+    mapper->GetShaders().RebuildNameIndex();
+    MakeCamera();
+    MakeQuad(Vector3f(0.5f, 0.5f, 0), 0);
+    Quarn::GameObject& wall = MakeQuad(Vector3f(0, 0, 1), 0);
+    wall.SetName("Shadow Wall");
+    wall.QueryComponent<Transform>()->SetLocalScale(Vector3f(5, 5, 1));
+    const float half = 0.5f * std::asin(0.6f);
+    Light& sun = MakeLight(kLightDirectional, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 5, 0),
+                           Quaternionf(std::sin(half), 0, 0, std::cos(half)), 0xFFFFFFFFu);
+    sun.m_ShadowType = 1;
+    sun.m_ShadowResolution = 3;
+    sun.m_ShadowBias = 0.05f;
+    sun.Precalc();
+
+    const std::vector<uint8_t> lit = RenderAndRead();
+    const int s = int(std::lround(0.8f * 255.0f));
+    const RGBA sunLit{uint8_t(s), uint8_t(s), uint8_t(s), 255};
+    // (0.5, -0.3, 1) on screen: in the shadow.
+    EXPECT_TRUE(Near(At(lit, 20, 13), RGBA{0, 0, 0, 255}, 6)) << Describe(At(lit, 20, 13));
+    // (-0.8, -0.3, 1): the wall beside the shadow.
+    EXPECT_TRUE(Near(At(lit, 9, 13), sunLit, 4)) << Describe(At(lit, 9, 13));
+    // The small quad itself.
+    EXPECT_TRUE(Near(At(lit, 20, 20), sunLit, 4)) << Describe(At(lit, 20, 20));
+}
+
+TEST_F(ForwardLightDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnOpenGLES3)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES3);
 }
 
 TEST_F(ForwardLightDrawTest, AVertexLitCameraLightsThroughFixedFunctionLights)

@@ -145,6 +145,35 @@ TEST_F(MaterialSheet, WritingAnUnbuiltMaterialListsTheShadersDefaults)
     EXPECT_EQ(saved.m_TexEnvs.size(), 1u);
 }
 
+TEST_F(MaterialSheet, ShadowCasterHashFollowsTheResolvedParameterValues)
+{
+    // The caster pass reads _Color (a vector) and _Bias (a float packed as
+    // one float and three zeros); _Unused is not read by it.
+    Shader* shader = MakeShader(
+        "Shader \"Caster\" { Properties { _Color (\"c\", Color) = (1, 1, 1, 1) _Bias (\"b\", Float) = 0 "
+        "_Unused (\"u\", Float) = 0 } SubShader { Pass { Tags { \"LightMode\"=\"ShadowCaster\" } "
+        "Program \"vp\" { SubProgram \"gles \" { Vector 0 [_Color] Float 1 [_Bias] \"v\" } } "
+        "Program \"fp\" { SubProgram \"gles \" { \"f\" } } } } }");
+    ASSERT_TRUE(shader->IsSupported()) << Messages();
+    Material* a = Keep(Material::CreateMaterial(shader, 0));
+    Material* b = Keep(Material::CreateMaterial(shader, 0));
+    a->SetColor(Name("_Color"), QuarnSavedColor{0.5f, 0.5f, 0.5f, 1.0f});
+    b->SetColor(Name("_Color"), QuarnSavedColor{0.5f, 0.5f, 0.5f, 1.0f});
+    b->SetFloat(Name("_Unused"), 3.0f);
+    a->SetPass(0, GetGlobalShaderProperties(), 0);
+    b->SetPass(0, GetGlobalShaderProperties(), 0);
+    ASSERT_NE(a->GetShadowCasterHash(), 0u);
+    EXPECT_EQ(a->GetShadowCasterHash(), b->GetShadowCasterHash());
+    // A value the pass reads changes the hash: the vector, and the float.
+    const uint32_t equal = a->GetShadowCasterHash();
+    b->SetColor(Name("_Color"), QuarnSavedColor{0.5f, 0.25f, 0.5f, 1.0f});
+    b->SetPass(0, GetGlobalShaderProperties(), 0);
+    EXPECT_NE(equal, b->GetShadowCasterHash());
+    a->SetFloat(Name("_Bias"), 0.125f);
+    a->SetPass(0, GetGlobalShaderProperties(), 0);
+    EXPECT_NE(equal, a->GetShadowCasterHash());
+}
+
 TEST_F(MaterialSheet, ShaderQueueHashesCopiesAndCRC)
 {
     Shader* shader = MakeLitShader("Queued", 3000);

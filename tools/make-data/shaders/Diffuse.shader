@@ -6,7 +6,10 @@
 // ramp for point lights, the cookie for the others). A lightmapped object
 // (LIGHTMAP_ON) shows the texture times the colour times its decoded baked
 // lightmap, read at the texture coordinates placed by quarn_LightmapST (the
-// built-in meshes carry one set of coordinates).
+// built-in meshes carry one set of coordinates). The main light's term is
+// shadowed by the screen-space shadow texture (SHADOWS_SCREEN) or by the
+// shadow map itself (SHADOWS_DEPTH, compared natively with SHADOWS_NATIVE);
+// the shadow-caster pass writes depth, pushed back by the light's bias.
 Shader "Legacy Shaders/Diffuse" {
 Properties {
  _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -156,12 +159,295 @@ void main() {
 #endif
 "
    }
+   SubProgram "gles " { Keywords { "SHADOWS_SCREEN" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 glstate_lightmodel_ambient;
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying lowp vec3 xlv_COLOR;
+varying lowp vec3 xlv_AMBIENT;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  highp vec3 normal = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);
+  highp float diffuse = max(0.0, dot(normal, normalize(_WorldSpaceLightPos0.xyz)));
+  xlv_COLOR = _LightColor0.rgb * diffuse;
+  xlv_AMBIENT = glstate_lightmodel_ambient.rgb;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _ShadowMapTexture;
+varying highp vec2 xlv_TEXCOORD0;
+varying lowp vec3 xlv_COLOR;
+varying lowp vec3 xlv_AMBIENT;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  lowp float shadow = texture2D(_ShadowMapTexture, xlv_SHADOW.xy / xlv_SHADOW.w * 0.5 + 0.5).r;
+  gl_FragColor = vec4(albedo.rgb * (xlv_COLOR * shadow + xlv_AMBIENT), albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 glstate_lightmodel_ambient;
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out lowp vec3 xlv_COLOR;
+out lowp vec3 xlv_AMBIENT;
+out highp vec4 xlv_SHADOW;
+void main() {
+  highp vec3 normal = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);
+  highp float diffuse = max(0.0, dot(normal, normalize(_WorldSpaceLightPos0.xyz)));
+  xlv_COLOR = _LightColor0.rgb * diffuse;
+  xlv_AMBIENT = glstate_lightmodel_ambient.rgb;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _ShadowMapTexture;
+in highp vec2 xlv_TEXCOORD0;
+in lowp vec3 xlv_COLOR;
+in lowp vec3 xlv_AMBIENT;
+in highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  lowp float shadow = texture(_ShadowMapTexture, xlv_SHADOW.xy / xlv_SHADOW.w * 0.5 + 0.5).r;
+  _glesFragData = vec4(albedo.rgb * (xlv_COLOR * shadow + xlv_AMBIENT), albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles " { Keywords { "SHADOWS_DEPTH" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 glstate_lightmodel_ambient;
+uniform highp mat4 _World2Shadow;
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying lowp vec3 xlv_COLOR;
+varying lowp vec3 xlv_AMBIENT;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  highp vec3 normal = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);
+  highp float diffuse = max(0.0, dot(normal, normalize(_WorldSpaceLightPos0.xyz)));
+  xlv_COLOR = _LightColor0.rgb * diffuse;
+  xlv_AMBIENT = glstate_lightmodel_ambient.rgb;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = _World2Shadow * (_Object2World * _glesVertex);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec2 xlv_TEXCOORD0;
+varying lowp vec3 xlv_COLOR;
+varying lowp vec3 xlv_AMBIENT;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp vec3 coord = xlv_SHADOW.xyz / xlv_SHADOW.w;
+  lowp float shadow = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : _LightShadowData.x;
+  gl_FragColor = vec4(albedo.rgb * (xlv_COLOR * shadow + xlv_AMBIENT), albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 glstate_lightmodel_ambient;
+uniform highp mat4 _World2Shadow;
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out lowp vec3 xlv_COLOR;
+out lowp vec3 xlv_AMBIENT;
+out highp vec4 xlv_SHADOW;
+void main() {
+  highp vec3 normal = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);
+  highp float diffuse = max(0.0, dot(normal, normalize(_WorldSpaceLightPos0.xyz)));
+  xlv_COLOR = _LightColor0.rgb * diffuse;
+  xlv_AMBIENT = glstate_lightmodel_ambient.rgb;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = _World2Shadow * (_Object2World * _glesVertex);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+in highp vec2 xlv_TEXCOORD0;
+in lowp vec3 xlv_COLOR;
+in lowp vec3 xlv_AMBIENT;
+in highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp vec3 coord = xlv_SHADOW.xyz / xlv_SHADOW.w;
+  lowp float shadow = coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : _LightShadowData.x;
+  _glesFragData = vec4(albedo.rgb * (xlv_COLOR * shadow + xlv_AMBIENT), albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+"!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 glstate_lightmodel_ambient;
+uniform highp mat4 _World2Shadow;
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying lowp vec3 xlv_COLOR;
+varying lowp vec3 xlv_AMBIENT;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  highp vec3 normal = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);
+  highp float diffuse = max(0.0, dot(normal, normalize(_WorldSpaceLightPos0.xyz)));
+  xlv_COLOR = _LightColor0.rgb * diffuse;
+  xlv_AMBIENT = glstate_lightmodel_ambient.rgb;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = _World2Shadow * (_Object2World * _glesVertex);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec2 xlv_TEXCOORD0;
+varying lowp vec3 xlv_COLOR;
+varying lowp vec3 xlv_AMBIENT;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp vec3 coord = xlv_SHADOW.xyz / xlv_SHADOW.w;
+  lowp float shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, coord));
+  gl_FragColor = vec4(albedo.rgb * (xlv_COLOR * shadow + xlv_AMBIENT), albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 _WorldSpaceLightPos0;
+uniform lowp vec4 _LightColor0;
+uniform lowp vec4 glstate_lightmodel_ambient;
+uniform highp mat4 _World2Shadow;
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out lowp vec3 xlv_COLOR;
+out lowp vec3 xlv_AMBIENT;
+out highp vec4 xlv_SHADOW;
+void main() {
+  highp vec3 normal = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);
+  highp float diffuse = max(0.0, dot(normal, normalize(_WorldSpaceLightPos0.xyz)));
+  xlv_COLOR = _LightColor0.rgb * diffuse;
+  xlv_AMBIENT = glstate_lightmodel_ambient.rgb;
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = _World2Shadow * (_Object2World * _glesVertex);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+in highp vec2 xlv_TEXCOORD0;
+in lowp vec3 xlv_COLOR;
+in lowp vec3 xlv_AMBIENT;
+in highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  highp vec3 coord = xlv_SHADOW.xyz / xlv_SHADOW.w;
+  lowp float shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, coord));
+  _glesFragData = vec4(albedo.rgb * (xlv_COLOR * shadow + xlv_AMBIENT), albedo.a);
+}
+#endif
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
    SubProgram "gles " { Keywords { "LIGHTMAP_ON" } "!!GLES" }
    SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" } "!!GLES3" }
+   SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } "!!GLES3" }
+   SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } "!!GLES3" }
+   SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3" }
   }
  }
  Pass {
@@ -614,6 +900,56 @@ void main() {
    SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3" }
    SubProgram "gles3 " { Keywords { "POINT_COOKIE" } "!!GLES3" }
    SubProgram "gles3 " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLES3" }
+  }
+ }
+ Pass {
+  Name "SHADOWCASTER"
+  Tags { "LightMode"="ShadowCaster" }
+  Program "vp" {
+   SubProgram "gles " {
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 quarn_LightShadowBias;
+attribute highp vec4 _glesVertex;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  gl_Position.z += quarn_LightShadowBias.x * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+void main() {
+  gl_FragColor = vec4(gl_FragCoord.z);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 quarn_LightShadowBias;
+in highp vec4 _glesVertex;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  gl_Position.z += quarn_LightShadowBias.x * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+void main() {
+  _glesFragData = vec4(gl_FragCoord.z);
+}
+#endif
+"
+   }
+  }
+  Program "fp" {
+   SubProgram "gles " { "!!GLES" }
+   SubProgram "gles3 " { "!!GLES3" }
   }
  }
 }
