@@ -77,6 +77,7 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
     m_PreviousFacilitatorAddress = DefaultAddress(0);
     m_Peer = RakNet::RakPeer::GetInstance();
     m_Peer->SetOccasionalPing(true);
+    RegisterInternalCalls();
     Disconnect(0, true);
 }
 
@@ -89,6 +90,7 @@ NetworkManager::~NetworkManager()
     m_Tester.reset();
     if (m_Peer != nullptr)
     {
+        UnregisterInternalCalls();
         m_Peer->DetachPlugin(&m_NatPunchthrough);
         RakNet::RakPeer::DestroyInstance(m_Peer);
         m_Peer = nullptr;
@@ -101,6 +103,7 @@ void NetworkManager::ReleaseBeforeDelete()
     m_Tester.reset();
     if (m_Peer != nullptr)
     {
+        UnregisterInternalCalls();
         m_Peer->DetachPlugin(&m_NatPunchthrough);
         RakNet::RakPeer::DestroyInstance(m_Peer);
         m_Peer = nullptr;
@@ -395,6 +398,11 @@ void NetworkManager::Disconnect(int blockTimeMs, bool resetPassword)
         m_Peer->DisableSecurity();
         m_Peer->SetIncomingPassword("", 0);
     }
+    for (NetworkView* view : m_AllViews)
+    {
+        view->initialStateSent.clear();
+        view->owner = SystemAddress();
+    }
     m_Players.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
@@ -477,8 +485,7 @@ void NetworkManager::UpdateNetworking()
         const double now = m_Realtime();
         if (now > m_LastSendTime + 1.0 / m_Sendrate && !m_Players.empty())
         {
-            // The synchronised views send their state here; they come with
-            // the views' own code, and the list is empty until then.
+            SendStatePass();
             m_LastSendTime = now;
         }
         RakNet::RakSleep(0);
@@ -582,16 +589,19 @@ void NetworkManager::ProcessPacket(Packet* packet)
     case RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED: HandleNatResult(*packet, id); break;
     case kStateUpdate:
     case kStateInitial:
-        // State messages are read by the network views, which come with
-        // their own code; without views there is nothing to update.
-        NetworkLog(nullptr, "State update from %s", from.c_str());
+    {
+        BitStream stream(packet->data, packet->length);
+        ReceiveState(stream, sender);
         break;
+    }
     case kClientInit: HandleClientInit(*packet); break;
     case kRemoveRPCs:
-        // The buffered calls come with the remote procedure calls' code; the
-        // buffer is empty until then.
-        NetworkLog(nullptr, "Remove RPCs request from %s", from.c_str());
+    {
+        BitStream stream(packet->data, packet->length);
+        stream.IgnoreBytes(1);
+        HandleRemoveRPCs(stream, sender);
         break;
+    }
     case kRequestClientInit:
     {
         if (m_PeerType != kServer)
@@ -736,8 +746,13 @@ void NetworkManager::HandleClientInitRequest(BitStream& stream, const SystemAddr
         NetworkInfo(nullptr, "Sent initalization to player %d", playerID);
     else
         ReportAlways("Failed to send initialization message to new client");
-    // Buffered calls go to the new player here; they come with the remote
-    // procedure calls' code, and the buffer is empty until then.
+    // The new player has had no view's initial state and sees every view.
+    for (NetworkView* view : m_AllViews)
+    {
+        view->SetInitialStateSent(player.initIndex, false);
+        view->SetScope(player.initIndex, true);
+    }
+    SendBufferedRPCs(player);
     SendScriptEvent(kPlayerConnected, playerID);
 }
 
@@ -951,8 +966,11 @@ void NetworkManager::HandleRelayedMessage(Packet& packet)
     {
     case kStateUpdate:
     case kStateInitial:
-        NetworkLog(nullptr, "State update from client %s, through proxy", client.ToString().c_str());
+    {
+        BitStream inner(packet.data + 7, packet.length - 7);
+        ReceiveState(inner, client);
         break;
+    }
     case kRequestClientInit:
     {
         stream.IgnoreBytes(1);

@@ -57,11 +57,17 @@ public:
         return m_ServerPlayerID;
     }
 
-    // The next free ID of the ranges (first range first); 0 when none is left.
+    // The next free ID of the ranges (first range first); 0 when none is
+    // left. ID 0 is never handed out: the all-zero ID names no view.
     uint32_t TakeID()
     {
         while (!m_AvailableRanges.empty())
         {
+            if (m_AvailableRanges.front().first == 0 && m_AvailableRanges.front().second > 0)
+            {
+                ++m_AvailableRanges.front().first;
+                --m_AvailableRanges.front().second;
+            }
             std::pair<uint32_t, uint32_t>& range = m_AvailableRanges.front();
             if (range.second == 0)
             {

@@ -46,9 +46,35 @@ TEST_F(NetworkManagerTest, PacketFuzzRegressionFixedInputsRunClean)
         for (const std::string& packet : packets)
             AppendWithDamagedCopies(inputs, packet, 1, 3, 0, 0x5A, std::string(1, static_cast<char>(selector)));
     inputs.push_back(std::string(1, '\0'));
+    // The state readers: delta and plain form over old states and values.
+    const std::vector<std::string> readers = {
+        Bytes({1, 4, 1, 0, 0, 0, 2, 0x80, 0, 0, 0, 7, 0xFF}),
+        Bytes({1, 0, 4, 5, 6, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+        Bytes({0, 0, 6, 6, 0x40, 0x01, 0xA0, 0, 0, 1, 0xE0, 0, 0, 0, 0, 0, 0, 0}),
+        Bytes({0, 0, 7, 7, 7, 1, 2, 3, 4, 5, 6, 7, 8}),
+        Bytes({1, 12, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 6, 0x80}),
+    };
+    for (const std::string& reader : readers)
+        AppendWithDamagedCopies(inputs, reader, 1, 3, 0, 0x5A, std::string(1, static_cast<char>(8)));
+    // State messages and removal requests for a registered view.
+    NetworkView views[2];
+    views[0].stateSynchronization = 1;
+    views[1].stateSynchronization = 2;
+    server->AddNetworkView(views[0]);
+    client->AddNetworkView(views[1]);
+    server->AssignViewID(views[0], NetworkViewID::Allocated(1));
+    client->AssignViewID(views[1], NetworkViewID::Allocated(1));
+    for (int selector = 0; selector < 2; ++selector)
+        for (const std::string& packet : {Bytes({128, 0x40, 0x01, 0x80}), Bytes({127, 0x40, 0x01, 0xFF, 0xFF}),
+                                          Bytes({27, 0, 0, 0, 0, 0, 0, 0, 9, 128, 0x40, 0x01}),
+                                          Bytes({130, 0, 0, 0, 1, 0x40, 0x01, 0xFF, 0xFF, 0xFF, 0xFF}),
+                                          Bytes({130, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF})})
+            AppendWithDamagedCopies(inputs, packet, 1, 3, 0, 0x5A, std::string(1, static_cast<char>(selector)));
     WriteFuzzSeeds("network_packet", inputs);
     for (const std::string& input : inputs)
         NetworkPacketFuzzRun(*server, *client, reinterpret_cast<const uint8_t*>(input.data()), input.size());
     PumpFor(50);
+    server->RemoveNetworkView(views[0]);
+    client->RemoveNetworkView(views[1]);
 }
 } // namespace

@@ -96,6 +96,13 @@ TEST(NetworkViewIDAllocatorTest, OwnersOnServerAndClient)
     EXPECT_EQ(client.TakeID(), 151u);
     EXPECT_EQ(client.GetAvailableCount(), 48u);
 
+    // ID 0 names no view and is skipped.
+    NetworkViewIDAllocator first;
+    first.Initialize(50, 100, 0, 0);
+    first.AddOwnBatch(first.AllocateBatch(0));
+    EXPECT_EQ(first.TakeID(), 1u);
+    EXPECT_EQ(first.GetAvailableCount(), 48u);
+
     NetworkViewIDAllocator empty;
     empty.Initialize(0, 100, 0, 1);
     EXPECT_EQ(empty.FindOwner(123, NetworkViewID::kAllocated), -1);

@@ -1,0 +1,296 @@
+// Network views between a server and clients in one process on loopback:
+// state messages with their delta base, the owner rule, the call relay and
+// its buffer, and the view ID batch calls.
+#include "NetworkTestSupport.h"
+#include "net/legacy/StatePacker.h"
+#include <gtest/gtest.h>
+#include <map>
+
+namespace
+{
+using namespace nettest;
+
+// The calls a probe RPC received, by receiving peer.
+struct ProbeCall
+{
+    RakNet::Time timestamp;
+    int32_t value;
+};
+std::map<const RakNet::RakPeerInterface*, std::vector<ProbeCall>>& ProbeCalls()
+{
+    static std::map<const RakNet::RakPeerInterface*, std::vector<ProbeCall>> calls;
+    return calls;
+}
+void ProbeRPC(RakNet::RPCParameters* parameters)
+{
+    int32_t value = -1;
+    if (parameters->input != nullptr)
+    {
+        RakNet::BitStream stream(parameters->input, (parameters->numberOfBitsOfData + 7) / 8);
+        stream.Read(value);
+    }
+    ProbeCalls()[parameters->recipient].push_back(ProbeCall{parameters->remoteTimestamp, value});
+}
+
+class NetworkViewTest : public NetworkManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        NetworkManagerTest::SetUp();
+        ProbeCalls().clear();
+    }
+
+    // A view of one system on a fresh game object's transform.
+    NetworkView* MakeView(NetworkManager* manager, const NetworkViewID& id, int mode)
+    {
+        m_Views.emplace_back(new NetworkView());
+        NetworkView* view = m_Views.back().get();
+        Quarn::GameObject* object = MakeGameObject("View");
+        view->gameObject = object;
+        view->observed = PPtr<Object>(T(object)->GetInstanceID());
+        view->stateSynchronization = mode;
+        manager->AddNetworkView(*view);
+        manager->AssignViewID(*view, id);
+        return view;
+    }
+    static Transform* TransformOf(NetworkView* view) { return static_cast<Transform*>(view->observed.Dereference()); }
+    void TearDown() override
+    {
+        for (NetworkManager* manager : m_Managers)
+            for (auto& view : m_Views)
+                manager->RemoveNetworkView(*view);
+        NetworkManagerTest::TearDown();
+        m_Views.clear();
+    }
+
+    std::vector<std::unique_ptr<NetworkView>> m_Views;
+};
+
+TEST_F(NetworkViewTest, StateReachesClientsWithInitialStateThenDeltas)
+{
+    NetworkManager* server = MakeServer();
+    NetworkManager* first = MakeManager();
+    ASSERT_TRUE(ConnectClient(first, server));
+    const NetworkViewID id = server->AllocateViewID();
+    NetworkView* source = MakeView(server, id, NetworkView::kSyncReliableDeltaCompressed);
+    NetworkView* copy = MakeView(first, id, NetworkView::kSyncReliableDeltaCompressed);
+    EXPECT_TRUE(server->IsMine(id));
+    EXPECT_FALSE(first->IsMine(id));
+
+    LogCapture log;
+    server->SetDebugLevel(2);
+    TransformOf(source)->SetLocalPosition(Vector3f(1, 2, 3));
+    server->SendState(*source, source->owner, true);
+    ASSERT_TRUE(PumpUntil([&] { return copy->initialStateReceived; }));
+    EXPECT_TRUE(scenetest::Near(TransformOf(copy)->GetLocalPosition(), Vector3f(1, 2, 3)));
+    EXPECT_EQ(CountLogged(log, "Sending generic initial state update"), 1u);
+
+    // A move within the tolerance sends nothing; once it adds up it is sent.
+    TransformOf(source)->SetLocalPosition(Vector3f(1.000006f, 2, 3));
+    server->SendState(*source, source->owner, true);
+    EXPECT_EQ(CountLogged(log, "Sending generic state update"), 0u);
+    TransformOf(source)->SetLocalPosition(Vector3f(1.000012f, 2, 3));
+    server->SendState(*source, source->owner, true);
+    EXPECT_EQ(CountLogged(log, "Sending generic state update"), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return TransformOf(copy)->GetLocalPosition().x > 1.00001f; }));
+
+    // A late player gets the initial state while the first keeps deltas.
+    NetworkManager* late = MakeManager();
+    ASSERT_TRUE(ConnectClient(late, server));
+    NetworkView* lateCopy = MakeView(late, id, NetworkView::kSyncReliableDeltaCompressed);
+    TransformOf(source)->SetLocalPosition(Vector3f(5, 2, 3));
+    server->SendState(*source, source->owner, true);
+    EXPECT_EQ(CountLogged(log, "Sending generic initial state update"), 2u);
+    EXPECT_EQ(CountLogged(log, "Sending generic state update"), 2u);
+    ASSERT_TRUE(PumpUntil([&] {
+        return lateCopy->initialStateReceived && TransformOf(copy)->GetLocalPosition().x == 5.0f;
+    }));
+    EXPECT_TRUE(scenetest::Near(TransformOf(lateCopy)->GetLocalPosition(), Vector3f(5, 2, 3)));
+    EXPECT_EQ(lateCopy->lastState, source->lastState);
+    EXPECT_EQ(copy->lastState, source->lastState);
+}
+
+TEST_F(NetworkViewTest, UnreliableViewsSendEveryTimeAndTheSendPassRuns)
+{
+    NetworkManager* server = MakeServer();
+    NetworkManager* client = MakeManager();
+    ASSERT_TRUE(ConnectClient(client, server));
+    const NetworkViewID id = NetworkViewID::Scene(0, 3);
+    NetworkView* source = MakeView(server, id, NetworkView::kSyncUnreliable);
+    NetworkView* copy = MakeView(client, id, NetworkView::kSyncUnreliable);
+    LogCapture log;
+    server->SetDebugLevel(2);
+    for (int i = 0; i < 3; ++i)
+        server->SendState(*source, source->owner, true);
+    EXPECT_EQ(CountLogged(log, "Sending generic initial state update"), 1u);
+    EXPECT_EQ(CountLogged(log, "Sending generic state update"), 2u);
+    EXPECT_TRUE(source->lastState.empty());
+
+    // The pass of the frame loop sends once the send interval has passed.
+    double now = 100.0;
+    server->SetRealtimeClock([&] { return now; });
+    TransformOf(source)->SetLocalScale(Vector3f(2, 2, 2));
+    ASSERT_TRUE(PumpUntil([&] {
+        now += 1.0;
+        return TransformOf(copy)->GetLocalScale().x == 2.0f;
+    }));
+}
+
+TEST_F(NetworkViewTest, ReceiverChecksInitialStateOwnerAndSender)
+{
+    NetworkManager* server = MakeServer();
+    NetworkManager* owner = MakeManager();
+    NetworkManager* other = MakeManager();
+    ASSERT_TRUE(ConnectClient(owner, server));
+    ASSERT_TRUE(ConnectClient(other, server));
+    // An ID of the owner's first batch.
+    const NetworkViewID id = NetworkViewID::Allocated(owner->GetViewIDAllocator().GetReceivedBatches()[0] *
+                                                      owner->GetViewIDAllocator().GetBatchSize());
+    ASSERT_TRUE(owner->IsMine(id));
+    NetworkView* mine = MakeView(owner, id, NetworkView::kSyncReliableDeltaCompressed);
+    NetworkView* onServer = MakeView(server, id, NetworkView::kSyncReliableDeltaCompressed);
+    NetworkView* onOther = MakeView(other, id, NetworkView::kSyncReliableDeltaCompressed);
+    EXPECT_EQ(onServer->owner, owner->GetPeer()->GetInternalID());
+
+    LogCapture log;
+    // Another client's update for the owner's view changes nothing.
+    TransformOf(onOther)->SetLocalPosition(Vector3f(9, 9, 9));
+    other->SendState(*onOther, other->GetServerAddress(), false);
+    ASSERT_TRUE(PumpUntil([&] { return Logged(log, "which does not own it"); }));
+    EXPECT_FALSE(onServer->initialStateReceived);
+    EXPECT_TRUE(scenetest::Near(TransformOf(onServer)->GetLocalPosition(), Vector3f(0, 0, 0)));
+
+    // The owner's state goes to the server and on to the other client.
+    TransformOf(mine)->SetLocalPosition(Vector3f(4, 0, 0));
+    owner->SendState(*mine, owner->GetServerAddress(), false);
+    ASSERT_TRUE(PumpUntil([&] { return onServer->initialStateReceived; }));
+    server->SendState(*onServer, onServer->owner, true);
+    ASSERT_TRUE(PumpUntil([&] { return TransformOf(onOther)->GetLocalPosition().x == 4.0f; }));
+    EXPECT_FALSE(mine->initialStateReceived);
+
+    // An update in mode 1 before any initial state is ignored with its error.
+    NetworkManager* fresh = MakeManager();
+    ASSERT_TRUE(ConnectClient(fresh, server));
+    NetworkView* unseeded = MakeView(fresh, id, NetworkView::kSyncReliableDeltaCompressed);
+    RakNet::BitStream update;
+    update.Write<uint8_t>(NetworkManager::kStateUpdate);
+    id.Write(update);
+    {
+        StatePacker packer(update, nullptr, nullptr, 0, false);
+        Vector3f p(7, 7, 7);
+        packer.Serialize(p, 0.0f);
+    }
+    RakNet::Packet packet;
+    packet.systemAddress = fresh->GetServerAddress();
+    packet.length = update.GetNumberOfBytesUsed();
+    packet.data = update.GetData();
+    fresh->ProcessPacket(&packet);
+    EXPECT_TRUE(Logged(log, "but no initial state has ever been sent. Ignoring message."));
+    EXPECT_TRUE(scenetest::Near(TransformOf(unseeded)->GetLocalPosition(), Vector3f(0, 0, 0)));
+    // The same from a stranger: not the server.
+    packet.systemAddress = Loopback(9);
+    fresh->ProcessPacket(&packet);
+    EXPECT_FALSE(unseeded->initialStateReceived);
+}
+
+TEST_F(NetworkViewTest, RelayedBufferedCallsReachCurrentAndLaterClients)
+{
+    NetworkManager* server = MakeServer();
+    NetworkManager* sender = MakeManager();
+    NetworkManager* current = MakeManager();
+    ASSERT_TRUE(ConnectClient(sender, server));
+    ASSERT_TRUE(ConnectClient(current, server));
+    LogCapture log;
+    server->SetDebugLevel(1);
+    const RakNet::SystemAddress senderAddress = sender->GetPeer()->GetInternalID();
+    for (int32_t value : {10, 20})
+    {
+        RakNet::BitStream data;
+        data.Write<int32_t>(value);
+        server->RelayRPC("Probe", 5, NetworkViewID::Allocated(60), 1, 1234, senderAddress, data);
+    }
+    ASSERT_EQ(server->GetRPCBuffer().size(), 2u);
+    EXPECT_EQ(server->GetRPCBuffer()[0].playerID, sender->GetPlayerID());
+
+    NetworkManager* later = MakeManager();
+    for (NetworkManager* client : {sender, current, later})
+        client->GetPeer()->RegisterAsRemoteProcedureCall("Probe", &ProbeRPC);
+    const RakNet::Time beforeJoin = RakNet::GetTime();
+    ASSERT_TRUE(ConnectClient(later, server));
+    const RakNet::Time afterJoin = RakNet::GetTime();
+    ASSERT_TRUE(PumpUntil([&] {
+        return ProbeCalls()[current->GetPeer()].size() == 2 && ProbeCalls()[later->GetPeer()].size() == 2;
+    }));
+    PumpFor(50);
+    EXPECT_TRUE(ProbeCalls()[sender->GetPeer()].empty());
+    const std::vector<ProbeCall>& now = ProbeCalls()[current->GetPeer()];
+    EXPECT_EQ(now[0].value, 10);
+    EXPECT_EQ(now[0].timestamp, 1234u);
+    const std::vector<ProbeCall>& replayed = ProbeCalls()[later->GetPeer()];
+    EXPECT_EQ(replayed[0].value, 10);
+    EXPECT_EQ(replayed[1].value, 20);
+    EXPECT_GE(replayed[0].timestamp, beforeJoin);
+    EXPECT_LE(replayed[0].timestamp, afterJoin);
+    EXPECT_EQ(replayed[1].timestamp, replayed[0].timestamp);
+
+    // A client may not remove another player's calls; its own go.
+    current->RemoveRPCs(sender->GetPlayerID(), NetworkViewID(), 0xFFFFFFFFu);
+    ASSERT_TRUE(PumpUntil([&] { return Logged(log, "which is not its own"); }));
+    EXPECT_EQ(server->GetRPCBuffer().size(), 2u);
+    sender->RemoveRPCs(sender->GetPlayerID(), NetworkViewID::Allocated(61), 0xFFFFFFFFu);
+    PumpFor(50);
+    EXPECT_EQ(server->GetRPCBuffer().size(), 2u);
+    sender->RemoveRPCs(sender->GetPlayerID(), NetworkViewID(), 1u << 2);
+    PumpFor(50);
+    EXPECT_EQ(server->GetRPCBuffer().size(), 2u);
+    sender->RemoveRPCs(sender->GetPlayerID(), NetworkViewID::Allocated(60), 1u << 1);
+    ASSERT_TRUE(PumpUntil([&] { return server->GetRPCBuffer().empty(); }));
+    EXPECT_TRUE(Logged(log, "2 RPC function were removed with RemoveRPC"));
+
+    // The server itself empties the buffer with the widest request.
+    RakNet::BitStream data;
+    server->RelayRPC("Probe", 4, NetworkViewID(), 0, 0, senderAddress, data);
+    server->RelayRPC("Probe", 6, NetworkViewID::Scene(1, 2), 31, 0, Loopback(9), data);
+    EXPECT_EQ(server->GetRPCBuffer()[1].playerID, -1);
+    server->RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+    EXPECT_TRUE(server->GetRPCBuffer().empty());
+    EXPECT_TRUE(Logged(log, "2 RPC function were removed with RemoveRPC"));
+}
+
+TEST_F(NetworkViewTest, ClientsAskForViewIDBatchesFromTheServerOnly)
+{
+    NetworkManager* server = MakeServer();
+    NetworkManager* client = MakeManager();
+    ASSERT_TRUE(ConnectClient(client, server));
+    const size_t batches = client->GetViewIDAllocator().GetReceivedBatches().size();
+    ASSERT_EQ(batches, 2u);
+    const uint32_t batchSize = client->GetViewIDAllocator().GetBatchSize();
+    // Taking IDs below the minimum asks for one more batch.
+    for (uint32_t i = 0; i < batchSize; ++i)
+        EXPECT_TRUE(client->IsMine(client->AllocateViewID()));
+    // (ID 0 of the first batch is never handed out, so a second batch is
+    // asked for at the last take.)
+    ASSERT_TRUE(PumpUntil([&] { return client->GetViewIDAllocator().GetReceivedBatches().size() == batches + 2; }));
+    EXPECT_EQ(client->GetViewIDAllocator().GetOutstandingRequests(), 0);
+    const uint32_t added = static_cast<uint32_t>(client->GetViewIDAllocator().GetReceivedBatches().back());
+    EXPECT_EQ(server->FindOwner(NetworkViewID::Allocated(added * batchSize)), client->GetPlayerID());
+
+    // A batch from anyone but the server is refused.
+    LogCapture log;
+    RakNet::BitStream call;
+    call.Write<uint8_t>(RakNet::ID_RPC);
+    call.Write<uint8_t>(0);
+    call.WriteString("__RPCReceiveViewIDBatch", 255);
+    call.Write<uint32_t>(32);
+    call.Write<uint32_t>(99);
+    EXPECT_EQ(client->GetPeer()->HandleRPCPacket(reinterpret_cast<const char*>(call.GetData()),
+                                                 static_cast<int>(call.GetNumberOfBytesUsed()), Loopback(9)),
+              nullptr);
+    EXPECT_TRUE(Logged(log, "Failed receiving RPC batch index"));
+    EXPECT_EQ(client->GetViewIDAllocator().GetReceivedBatches().size(), batches + 2);
+    // The server's own IDs come from batches it owns.
+    const NetworkViewID own = server->AllocateViewID();
+    EXPECT_TRUE(server->IsMine(own));
+}
+} // namespace
