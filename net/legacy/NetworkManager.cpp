@@ -1,6 +1,7 @@
 #include "net/legacy/NetworkManager.h"
 #include "core/log/LogOutput.h"
 #include "core/utility/StringUtility.h"
+#include "net/MasterServerInterface.h"
 #include "net/ServiceSettings.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
@@ -521,8 +522,16 @@ void NetworkManager::ProcessPacket(Packet* packet)
     if (packet == nullptr || packet->length == 0 || packet->data == nullptr)
         return;
     const unsigned char id = PacketIdentifier(*packet);
-    // Packets from the master server go to its interface, which comes with
-    // the master server's own code.
+    // Packets from the master server go to its interface.
+    if (Object* master = GetManagerPtrFromTable(kMasterServerInterfaceSlot))
+    {
+        MasterServerInterface* masterServer = static_cast<MasterServerInterface*>(master);
+        if (packet->systemAddress == masterServer->GetMasterServerAddress())
+        {
+            masterServer->ProcessPacket(*packet);
+            return;
+        }
+    }
     if (!AcceptedSender(*packet, id))
         return;
     const SystemAddress& sender = packet->systemAddress;

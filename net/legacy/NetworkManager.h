@@ -146,6 +146,7 @@ public:
     void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
     bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
     void SetFacilitatorAddress(const RakNet::SystemAddress& address) { m_FacilitatorAddress = address; }
+    const RakNet::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
     void SetConnectionTesterAddress(const RakNet::SystemAddress& address) { m_TesterAddress = address; }
     void SetProxyAddress(const RakNet::SystemAddress& address) { m_ProxyAddress = address; }
     void SetUseProxy(bool use) { m_UseProxy = use; }
@@ -156,6 +157,7 @@ public:
     // Queues a ping of the address; the caller holds one reference.
     PingRecord* QueuePing(const std::string& address);
     void ChangeFacilitator(const RakNet::SystemAddress& address);
+    void SetPreviousMasterServerAddress(const RakNet::SystemAddress& address) { m_PreviousMasterServerAddress = address; }
 
     bool IsServer() const { return m_PeerType == kServer; }
     bool IsClient() const { return m_PeerType == kClient; }
