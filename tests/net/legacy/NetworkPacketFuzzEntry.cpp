@@ -1,7 +1,9 @@
 #include "NetworkPacketFuzzEntry.h"
+#include "net/MasterServerInterface.h"
 #include "net/legacy/NetworkManager.h"
 #include "net/legacy/StatePacker.h"
 #include "scene/ClassRegistry.h"
+#include "scene/ObjectRegistry.h"
 #include "scene/GameObject.h"
 #include "scene/MessageHandler.h"
 #include "tests/support/FuzzProcess.h"
@@ -60,7 +62,35 @@ int NetworkPacketFuzzRun(NetworkManager& server, NetworkManager& client, const u
         return 0;
     if ((data[0] & 8) != 0)
     {
-        RunStateReaders(data + 1, size - 1);
+        // Bit 4: the master server's replies (a host list decoded on its
+        // own, then the packet handed to an interface), else the state readers.
+        if ((data[0] & 16) != 0)
+        {
+            RakNet::BitStream stream(data + 1, static_cast<unsigned int>(size - 1));
+            std::vector<HostData> hosts;
+            MasterServerInterface::DecodeHostList(stream, "fuzz", hosts);
+            if (size > 1)
+            {
+                MasterServerInterface* master = static_cast<MasterServerInterface*>(
+                    ProduceObject(MasterServerInterface::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+                std::vector<unsigned char> bytes(data + 1, data + size);
+                RakNet::Packet packet;
+                packet.systemAddress = master->GetMasterServerAddress();
+                packet.length = static_cast<unsigned int>(bytes.size());
+                packet.bitSize = packet.length * 8;
+                packet.data = bytes.data();
+                // Redirects and reconnections stay off the network: the
+                // master server's address is where nothing listens.
+                master->SetMasterServerAddress(FuzzLoopback(9));
+                packet.systemAddress = master->GetMasterServerAddress();
+                if (bytes[0] != RakNet::ID_CONNECTION_REQUEST_ACCEPTED && bytes[0] != MasterServerInterface::kRedirect &&
+                    bytes[0] != RakNet::ID_CONNECTION_LOST)
+                    master->ProcessPacket(packet);
+                DestroySingleObject(master);
+            }
+        }
+        else
+            RunStateReaders(data + 1, size - 1);
         return 0;
     }
     NetworkManager& target = (data[0] & 1) == 0 ? server : client;

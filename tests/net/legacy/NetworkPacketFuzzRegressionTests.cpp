@@ -2,6 +2,7 @@
 // message the dispatch knows, from each kind of sender, whole and damaged.
 #include "NetworkPacketFuzzEntry.h"
 #include "NetworkTestSupport.h"
+#include "platform/raknet/LightweightDatabaseClient.h"
 #include "tests/support/FuzzSeeds.h"
 #include <gtest/gtest.h>
 
@@ -56,6 +57,33 @@ TEST_F(NetworkManagerTest, PacketFuzzRegressionFixedInputsRunClean)
     };
     for (const std::string& reader : readers)
         AppendWithDamagedCopies(inputs, reader, 1, 3, 0, 0x5A, std::string(1, static_cast<char>(8)));
+    // Host lists and the master server's other replies.
+    {
+        RakNet::DatabaseTable table;
+        table.columns = {{"a", 0}, {"b", 1}, {"c", 2}};
+        RakNet::DatabaseTable::Row row;
+        row.rowID = 1;
+        row.cells.resize(3);
+        for (int c = 0; c < 3; ++c)
+        {
+            row.cells[c].present = true;
+            row.cells[c].empty = false;
+            row.cells[c].type = table.columns[c].type;
+        }
+        row.cells[1].text = "x";
+        row.cells[2].binary = {1, 2, 3};
+        table.rows.push_back(row);
+        RakNet::BitStream encoded;
+        RakNet::EncodeDatabaseTable(table, encoded);
+        const std::string hostList(reinterpret_cast<const char*>(encoded.GetData()), encoded.GetNumberOfBytesUsed());
+        const std::string prefix(1, static_cast<char>(8 | 16));
+        AppendWithDamagedCopies(inputs, hostList, 1, 2, 0, 0x5A, prefix);
+        AppendWithDamagedCopies(inputs, std::string(1, '\x4E') + hostList, 1, 2, 0, 0x5A, prefix);
+        for (const std::string& reply : {Bytes({200, 0, 0, 0, 9}), Bytes({202, 0, 0, 0, 3, 'a', 'b', 'c'}),
+                                         Bytes({202, 0x7F, 0xFF, 0xFF, 0xFF, 'a'}), Bytes({79}), Bytes({80}),
+                                         Bytes({15}), Bytes({16}), Bytes({19}), Bytes({22}), Bytes({17})})
+            AppendWithDamagedCopies(inputs, reply, 1, 2, 0, 0x5A, prefix);
+    }
     // State messages and removal requests for a registered view.
     NetworkView views[2];
     views[0].stateSynchronization = 1;
