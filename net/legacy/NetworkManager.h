@@ -249,6 +249,14 @@ public:
     // Asks the server for view ID batches until the minimum is in reach.
     void RequestViewIDBatches();
 
+    // Network instantiation: the call's data (group, prefab GUID, component
+    // index, position, rotation, view IDs); the prefab is cloned and its
+    // views take the IDs in hierarchy order. Answers the root game object.
+    static void WriteInstantiateCall(RakNet::BitStream& data, int32_t group, const NetworkAssetGUID& asset,
+                                     uint8_t componentIndex, const Vector3f& position, const Quaternionf& rotation,
+                                     const std::vector<NetworkViewID>& ids);
+    Quarn::GameObject* Instantiate(RakNet::BitStream& data);
+
 private:
     void HandleConnectionAccepted(RakNet::Packet& packet);
     void HandleClientInitRequest(RakNet::BitStream& stream, const RakNet::SystemAddress& sender,
@@ -272,6 +280,8 @@ private:
     void UnregisterInternalCalls();
     static void RPCRequestViewIDBatch(RakNet::RPCParameters* parameters);
     static void RPCReceiveViewIDBatch(RakNet::RPCParameters* parameters);
+    static void RPCNetworkInstantiate(RakNet::RPCParameters* parameters);
+    static void RPCNetworkDestroy(RakNet::RPCParameters* parameters);
     // Wraps for the proxy when the player is behind it.
     bool SendToPlayer(const RakNet::BitStream& stream, const NetworkPlayerRecord& player,
                       RakNet::PacketReliability reliability);

@@ -14,6 +14,15 @@ namespace Quarn
 class GameObject;
 }
 
+struct NetworkView;
+
+// The view component's class ID, and the view data of such a component, as
+// the view's own code gives it (null until it is set).
+const int kNetworkViewClassID = 148;
+typedef NetworkView* (*NetworkViewAccessor)(Object& component);
+void SetNetworkViewAccessor(NetworkViewAccessor accessor);
+NetworkView* GetNetworkViewOf(Object& component);
+
 struct NetworkView
 {
     enum StateSynchronization : int32_t
