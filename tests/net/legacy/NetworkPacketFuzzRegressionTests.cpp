@@ -84,6 +84,35 @@ TEST_F(NetworkManagerTest, PacketFuzzRegressionFixedInputsRunClean)
                                          Bytes({15}), Bytes({16}), Bytes({19}), Bytes({22}), Bytes({17})})
             AppendWithDamagedCopies(inputs, reply, 1, 2, 0, 0x5A, prefix);
     }
+    // The internal calls with their payloads (an instantiate of an unknown
+    // prefab with view IDs, a destroy, batch requests and receipts).
+    {
+        const auto rpc = [](const char* name, const RakNet::BitStream& data)
+        {
+            RakNet::BitStream call;
+            call.Write<uint8_t>(RakNet::ID_RPC);
+            call.Write<uint8_t>(1);
+            call.Write<uint64_t>(1000);
+            call.WriteString(name, 255);
+            call.Write<uint32_t>(data.GetNumberOfBitsUsed());
+            if (data.GetNumberOfBitsUsed() > 0)
+                call.WriteBytes(data.GetData(), data.GetNumberOfBytesUsed());
+            return std::string(reinterpret_cast<const char*>(call.GetData()), call.GetNumberOfBytesUsed());
+        };
+        RakNet::BitStream instantiate;
+        NetworkAssetGUID asset;
+        NetworkManager::WriteInstantiateCall(instantiate, 0, asset, 255, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1),
+                                             {NetworkViewID::Allocated(1), NetworkViewID::Allocated(20000)});
+        RakNet::BitStream destroy;
+        NetworkViewID::Allocated(1).Write(destroy);
+        RakNet::BitStream batch;
+        batch.Write<uint32_t>(5);
+        for (int selector = 0; selector < 2; ++selector)
+            for (const std::string& packet :
+                 {rpc("__RPCNetworkInstantiate", instantiate), rpc("__RPCNetworkDestroy", destroy),
+                  rpc("__RPCRequestViewIDBatch", RakNet::BitStream()), rpc("__RPCReceiveViewIDBatch", batch)})
+                AppendWithDamagedCopies(inputs, packet, 1, 3, 0, 0x5A, std::string(1, static_cast<char>(selector)));
+    }
     // State messages and removal requests for a registered view.
     NetworkView views[2];
     views[0].stateSynchronization = 1;
