@@ -2,7 +2,13 @@
 // state messages with their delta base, the owner rule, the call relay and
 // its buffer, and the view ID batch calls.
 #include "NetworkTestSupport.h"
+#include "animation/Animation.h"
+#include "animation/AnimationStateNetworkProvider.h"
+#include "core/utility/ModuleInterfaces.h"
 #include "net/legacy/StatePacker.h"
+#include "physics/IPhysics.h"
+#include "physics/Rigidbody.h"
+#include "scene/ObjectRegistry.h"
 #include <gtest/gtest.h>
 #include <map>
 
@@ -192,6 +198,119 @@ TEST_F(NetworkViewTest, ReceiverChecksInitialStateOwnerAndSender)
     packet.systemAddress = Loopback(9);
     fresh->ProcessPacket(&packet);
     EXPECT_FALSE(unseeded->initialStateReceived);
+}
+
+// Bodies' states kept by the physics interface of the test.
+class StatePhysics : public IPhysics
+{
+public:
+    void SetRigidbodyState(Rigidbody& body, const RigidbodyState& state) override { states[&body] = state; }
+    void GetRigidbodyState(Rigidbody& body, RigidbodyState& state) override { state = states[&body]; }
+    Vector3f GetGravity() override { return Vector3f(0, -9.81f, 0); }
+    void* CreateCollisionMesh(Mesh&, bool, const Matrix4x4f&, int) override { return nullptr; }
+    void UpdateCloth(Cloth&, void*, void*, size_t, bool) override {}
+    void ReleaseKitObject(void*) override {}
+    void* CreateMeshFromMemory(bool, const void*, uint32_t) override { return nullptr; }
+    std::map<Rigidbody*, RigidbodyState> states;
+};
+
+TEST_F(NetworkViewTest, RigidbodyViewsCarryTheirBodyStateThroughThePhysicsInterface)
+{
+    StatePhysics physics;
+    IPhysics* const installed = GetIPhysics();
+    SetIPhysics(&physics);
+    NetworkManager* server = MakeServer();
+    NetworkManager* client = MakeManager();
+    ASSERT_TRUE(ConnectClient(client, server));
+    Rigidbody* source = static_cast<Rigidbody*>(ProduceObject(Rigidbody::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Rigidbody* copy = static_cast<Rigidbody*>(ProduceObject(Rigidbody::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(source, nullptr);
+    const NetworkViewID id = server->AllocateViewID();
+    NetworkView* sent = MakeView(server, id, NetworkView::kSyncReliableDeltaCompressed);
+    NetworkView* received = MakeView(client, id, NetworkView::kSyncReliableDeltaCompressed);
+    sent->observed = PPtr<Object>(source->GetInstanceID());
+    received->observed = PPtr<Object>(copy->GetInstanceID());
+    physics.states[source] = RigidbodyState{Vector3f(1, 2, 3), Quaternionf(0, 0.6f, 0, 0.8f), Vector3f(0, -4, 0),
+                                             Vector3f(0.5f, 0, 0)};
+    server->SendState(*sent, sent->owner, true);
+    ASSERT_TRUE(PumpUntil([&] { return physics.states.count(copy) == 1; }));
+    const RigidbodyState& state = physics.states[copy];
+    EXPECT_TRUE(scenetest::Near(state.position, Vector3f(1, 2, 3)));
+    EXPECT_TRUE(scenetest::NearRotation(state.rotation, Quaternionf(0, 0.6f, 0, 0.8f)));
+    EXPECT_TRUE(scenetest::Near(state.velocity, Vector3f(0, -4, 0)));
+    EXPECT_TRUE(scenetest::Near(state.angularVelocity, Vector3f(0.5f, 0, 0)));
+    // Views whose observed object is gone only log on receipt.
+    sent->observed = PPtr<Object>();
+    LogCapture log;
+    received->observed = PPtr<Object>();
+    physics.states[source].position = Vector3f(9, 9, 9);
+    RakNet::BitStream update;
+    update.Write<uint8_t>(NetworkManager::kStateInitial);
+    id.Write(update);
+    RakNet::Packet packet;
+    packet.systemAddress = client->GetServerAddress();
+    packet.length = update.GetNumberOfBytesUsed();
+    packet.data = update.GetData();
+    client->ProcessPacket(&packet);
+    EXPECT_TRUE(Logged(log, "Receiving state for an object whose network view exists but the observed object no longer exists"));
+    SetIPhysics(installed);
+    DestroySingleObject(source);
+    DestroySingleObject(copy);
+}
+
+// Animation states by component, as a provider of the test gives them.
+class StateProvider : public IAnimationStateNetworkProvider
+{
+public:
+    int GetStateCount(Animation& component) override { return static_cast<int>(states[&component].size()); }
+    void WriteStates(Animation& component, void* buffer, int count) override
+    {
+        std::memcpy(buffer, states[&component].data(), sizeof(AnimationStateNetworkRecord) * static_cast<size_t>(count));
+    }
+    void ReadStates(Animation& component, const void* buffer, int count) override
+    {
+        std::memcpy(states[&component].data(), buffer, sizeof(AnimationStateNetworkRecord) * static_cast<size_t>(count));
+    }
+    std::map<Animation*, std::vector<AnimationStateNetworkRecord>> states;
+};
+
+TEST_F(NetworkViewTest, AnimationViewsCarryTheProvidersStates)
+{
+    StateProvider provider;
+    IAnimationStateNetworkProvider* const installed = GetIAnimationStateNetworkProvider();
+    SetIAnimationStateNetworkProvider(nullptr);
+    NetworkManager* server = MakeServer();
+    NetworkManager* client = MakeManager();
+    ASSERT_TRUE(ConnectClient(client, server));
+    Animation* source = static_cast<Animation*>(ProduceObject(Animation::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Animation* copy = static_cast<Animation*>(ProduceObject(Animation::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(source, nullptr);
+    const NetworkViewID id = server->AllocateViewID();
+    NetworkView* sent = MakeView(server, id, NetworkView::kSyncUnreliable);
+    NetworkView* received = MakeView(client, id, NetworkView::kSyncUnreliable);
+    sent->observed = PPtr<Object>(source->GetInstanceID());
+    received->observed = PPtr<Object>(copy->GetInstanceID());
+    AnimationStateNetworkRecord walk{1, {}, 0.75f, 1.5f};
+    AnimationStateNetworkRecord idle{0, {}, 0.25f, 0.0f};
+    provider.states[source] = {walk, idle};
+    provider.states[copy] = {AnimationStateNetworkRecord{0, {}, 0, 0}, AnimationStateNetworkRecord{1, {}, 1, 9}};
+
+    // Without a provider nothing is packed; the view sends an empty state.
+    server->SendState(*sent, sent->owner, true);
+    PumpFor(50);
+    EXPECT_EQ(provider.states[copy][1].time, 9.0f);
+
+    SetIAnimationStateNetworkProvider(&provider);
+    server->SendState(*sent, sent->owner, true);
+    ASSERT_TRUE(PumpUntil([&] { return provider.states[copy][0].enabled == 1; }));
+    EXPECT_EQ(provider.states[copy][0].weight, 0.75f);
+    EXPECT_EQ(provider.states[copy][0].time, 1.5f);
+    EXPECT_EQ(provider.states[copy][1].enabled, 0);
+    EXPECT_EQ(provider.states[copy][1].weight, 0.25f);
+    EXPECT_EQ(provider.states[copy][1].time, 0.0f);
+    SetIAnimationStateNetworkProvider(installed);
+    DestroySingleObject(source);
+    DestroySingleObject(copy);
 }
 
 TEST_F(NetworkViewTest, RelayedBufferedCallsReachCurrentAndLaterClients)
