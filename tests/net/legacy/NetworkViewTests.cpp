@@ -313,6 +313,48 @@ TEST_F(NetworkViewTest, AnimationViewsCarryTheProvidersStates)
     DestroySingleObject(copy);
 }
 
+TEST_F(NetworkViewTest, ProxiedClientsSendAndReceiveStateAndCallsThroughTheProxy)
+{
+    ProxyService proxy(40002);
+    NetworkManager* server = MakeManager();
+    server->SetUseProxy(true);
+    server->SetProxyAddress(proxy.Address());
+    ASSERT_EQ(server->InitializeServer(4, 0), 0);
+    ASSERT_TRUE(PumpUntilEvent("OnServerInitialized listener -2"));
+    NetworkManager* client = MakeManager();
+    client->SetUseProxy(true);
+    client->SetProxyAddress(proxy.Address());
+    ASSERT_EQ(client->Connect("127.0.0.1", PortOf(server)), 0);
+    ASSERT_TRUE(PumpUntilEvent("OnConnectedToServer listener"));
+    ASSERT_TRUE(server->GetPlayers()[0].relayed);
+    client->GetPeer()->RegisterAsRemoteProcedureCall("Probe", &ProbeRPC);
+
+    // The server's view reaches the client wrapped for the proxy.
+    const NetworkViewID serverID = server->AllocateViewID();
+    NetworkView* fromServer = MakeView(server, serverID, NetworkView::kSyncReliableDeltaCompressed);
+    NetworkView* toClient = MakeView(client, serverID, NetworkView::kSyncReliableDeltaCompressed);
+    TransformOf(fromServer)->SetLocalPosition(Vector3f(3, 0, 0));
+    server->SendState(*fromServer, fromServer->owner, true);
+    ASSERT_TRUE(PumpUntil([&] { return TransformOf(toClient)->GetLocalPosition().x == 3.0f; }));
+
+    // The client's own view goes out with the leading 133.
+    const NetworkViewID clientID = client->AllocateViewID();
+    NetworkView* fromClient = MakeView(client, clientID, NetworkView::kSyncUnreliable);
+    NetworkView* onServer = MakeView(server, clientID, NetworkView::kSyncUnreliable);
+    EXPECT_EQ(onServer->owner, client->GetPeer()->GetInternalID());
+    TransformOf(fromClient)->SetLocalPosition(Vector3f(0, 6, 0));
+    client->SendState(*fromClient, client->GetServerAddress(), false);
+    ASSERT_TRUE(PumpUntil([&] { return TransformOf(onServer)->GetLocalPosition().y == 6.0f; }));
+
+    // A relayed call is wrapped for the proxy too.
+    RakNet::BitStream data;
+    data.Write<int32_t>(42);
+    server->RelayRPC("Probe", 1, NetworkViewID(), 0, 77, Loopback(9), data);
+    ASSERT_TRUE(PumpUntil([&] { return ProbeCalls()[client->GetPeer()].size() == 1; }));
+    EXPECT_EQ(ProbeCalls()[client->GetPeer()][0].value, 42);
+    EXPECT_EQ(ProbeCalls()[client->GetPeer()][0].timestamp, 77u);
+}
+
 TEST_F(NetworkViewTest, RelayedBufferedCallsReachCurrentAndLaterClients)
 {
     NetworkManager* server = MakeServer();
