@@ -47,6 +47,21 @@ protected:
         ProbeCalls().clear();
     }
 
+    // Managers whose send pass never runs on its own, so that the tests
+    // decide when state goes out.
+    NetworkManager* MakeManager()
+    {
+        NetworkManager* manager = NetworkManagerTest::MakeManager();
+        manager->SetRealtimeClock([] { return -10.0; });
+        return manager;
+    }
+    NetworkManager* MakeServer(int connections = 4)
+    {
+        NetworkManager* server = MakeManager();
+        EXPECT_EQ(server->InitializeServer(connections, 0), 0);
+        return server;
+    }
+
     // A view of one system on a fresh game object's transform.
     NetworkView* MakeView(NetworkManager* manager, const NetworkViewID& id, int mode)
     {
