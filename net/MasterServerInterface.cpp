@@ -101,10 +101,16 @@ MasterServerInterface::MasterServerInterface(MemLabelIdentifier label, ObjectCre
 
 MasterServerInterface::~MasterServerInterface()
 {
-    ReleaseBeforeDelete();
+    ReleasePeers();
 }
 
 void MasterServerInterface::ReleaseBeforeDelete()
+{
+    ReleasePeers();
+    GlobalGameManager::ReleaseBeforeDelete();
+}
+
+void MasterServerInterface::ReleasePeers()
 {
     if (m_Peer != nullptr)
     {
@@ -117,7 +123,6 @@ void MasterServerInterface::ReleaseBeforeDelete()
         if (NetworkManager* manager = GetNetworkManagerPtr())
             if (manager->GetPeer() != nullptr)
                 manager->GetPeer()->DetachPlugin(m_HostClient.get());
-    GlobalGameManager::ReleaseBeforeDelete();
 }
 
 bool MasterServerInterface::ResolveAddress()

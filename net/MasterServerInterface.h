@@ -99,6 +99,8 @@ private:
     void HandleHostList(RakNet::BitStream& stream);
     void HandleRedirect(RakNet::BitStream& stream);
     void ShutdownPeer(unsigned int blockMs);
+    // Frees the own peer and detaches the host client from the game peer.
+    void ReleasePeers();
 
     RakNet::LightweightDatabaseClient m_QueryClient;
     RakNet::RakPeerInterface* m_Peer = nullptr;

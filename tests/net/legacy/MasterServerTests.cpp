@@ -31,9 +31,10 @@ protected:
     }
     void TearDown() override
     {
+        // The interface goes first: it detaches its host client from the game peer.
         SetManagerInTable(kMasterServerInterfaceSlot, nullptr);
-        SetManagerInTable(kNetworkManagerSlot, nullptr);
         Destroy(m_Interface);
+        SetManagerInTable(kNetworkManagerSlot, nullptr);
         NetworkManagerTest::TearDown();
     }
     NetworkManager* MakeGame(bool server)
