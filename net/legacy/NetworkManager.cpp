@@ -1,6 +1,7 @@
 #include "net/legacy/NetworkManager.h"
 #include "core/log/LogOutput.h"
 #include "core/utility/StringUtility.h"
+#include "net/MasterServerInterface.h"
 #include "net/ServiceSettings.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
@@ -77,6 +78,7 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
     m_PreviousFacilitatorAddress = DefaultAddress(0);
     m_Peer = RakNet::RakPeer::GetInstance();
     m_Peer->SetOccasionalPing(true);
+    RegisterInternalCalls();
     Disconnect(0, true);
 }
 
@@ -89,6 +91,7 @@ NetworkManager::~NetworkManager()
     m_Tester.reset();
     if (m_Peer != nullptr)
     {
+        UnregisterInternalCalls();
         m_Peer->DetachPlugin(&m_NatPunchthrough);
         RakNet::RakPeer::DestroyInstance(m_Peer);
         m_Peer = nullptr;
@@ -101,6 +104,7 @@ void NetworkManager::ReleaseBeforeDelete()
     m_Tester.reset();
     if (m_Peer != nullptr)
     {
+        UnregisterInternalCalls();
         m_Peer->DetachPlugin(&m_NatPunchthrough);
         RakNet::RakPeer::DestroyInstance(m_Peer);
         m_Peer = nullptr;
@@ -394,6 +398,11 @@ void NetworkManager::Disconnect(int blockTimeMs, bool resetPassword)
         m_Peer->DisableSecurity();
         m_Peer->SetIncomingPassword("", 0);
     }
+    for (NetworkView* view : m_AllViews)
+    {
+        view->initialStateSent.clear();
+        view->owner = SystemAddress();
+    }
     m_Players.clear();
     m_PeerType = kDisconnected;
     m_MessageQueueRunning = true;
@@ -476,8 +485,7 @@ void NetworkManager::UpdateNetworking()
         const double now = m_Realtime();
         if (now > m_LastSendTime + 1.0 / m_Sendrate && !m_Players.empty())
         {
-            // The synchronised views send their state here; they come with
-            // the views' own code, and the list is empty until then.
+            SendStatePass();
             m_LastSendTime = now;
         }
         RakNet::RakSleep(0);
@@ -513,8 +521,16 @@ void NetworkManager::ProcessPacket(Packet* packet)
     if (packet == nullptr || packet->length == 0 || packet->data == nullptr)
         return;
     const unsigned char id = PacketIdentifier(*packet);
-    // Packets from the master server go to its interface, which comes with
-    // the master server's own code.
+    // Packets from the master server go to its interface.
+    if (Object* master = GetManagerPtrFromTable(kMasterServerInterfaceSlot))
+    {
+        MasterServerInterface* masterServer = static_cast<MasterServerInterface*>(master);
+        if (packet->systemAddress == masterServer->GetMasterServerAddress())
+        {
+            masterServer->ProcessPacket(*packet);
+            return;
+        }
+    }
     if (!AcceptedSender(*packet, id))
         return;
     const SystemAddress& sender = packet->systemAddress;
@@ -581,16 +597,19 @@ void NetworkManager::ProcessPacket(Packet* packet)
     case RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED: HandleNatResult(*packet, id); break;
     case kStateUpdate:
     case kStateInitial:
-        // State messages are read by the network views, which come with
-        // their own code; without views there is nothing to update.
-        NetworkLog(nullptr, "State update from %s", from.c_str());
+    {
+        BitStream stream(packet->data, packet->length);
+        ReceiveState(stream, sender);
         break;
+    }
     case kClientInit: HandleClientInit(*packet); break;
     case kRemoveRPCs:
-        // The buffered calls come with the remote procedure calls' code; the
-        // buffer is empty until then.
-        NetworkLog(nullptr, "Remove RPCs request from %s", from.c_str());
+    {
+        BitStream stream(packet->data, packet->length);
+        stream.IgnoreBytes(1);
+        HandleRemoveRPCs(stream, sender);
         break;
+    }
     case kRequestClientInit:
     {
         if (m_PeerType != kServer)
@@ -735,8 +754,13 @@ void NetworkManager::HandleClientInitRequest(BitStream& stream, const SystemAddr
         NetworkInfo(nullptr, "Sent initalization to player %d", playerID);
     else
         ReportAlways("Failed to send initialization message to new client");
-    // Buffered calls go to the new player here; they come with the remote
-    // procedure calls' code, and the buffer is empty until then.
+    // The new player has had no view's initial state and sees every view.
+    for (NetworkView* view : m_AllViews)
+    {
+        view->SetInitialStateSent(player.initIndex, false);
+        view->SetScope(player.initIndex, true);
+    }
+    SendBufferedRPCs(player);
     SendScriptEvent(kPlayerConnected, playerID);
 }
 
@@ -950,8 +974,11 @@ void NetworkManager::HandleRelayedMessage(Packet& packet)
     {
     case kStateUpdate:
     case kStateInitial:
-        NetworkLog(nullptr, "State update from client %s, through proxy", client.ToString().c_str());
+    {
+        BitStream inner(packet.data + 7, packet.length - 7);
+        ReceiveState(inner, client);
         break;
+    }
     case kRequestClientInit:
     {
         stream.IgnoreBytes(1);

@@ -9,6 +9,7 @@
 // the ping thread, which shares only its ping record.
 #include "core/utility/GUID.h"
 #include "net/legacy/NetworkHelpers.h"
+#include "net/legacy/NetworkView.h"
 #include "net/legacy/NetworkViewIDAllocator.h"
 #include "platform/raknet/NatPunchthroughClient.h"
 #include "platform/raknet/RakPeer.h"
@@ -26,8 +27,18 @@
 #include <thread>
 #include <vector>
 
-class NetworkView;
 class ConnectionTester;
+class StatePacker;
+
+// A call kept for players who join later, in arrival order.
+struct RPCBufferEntry
+{
+    std::string name;
+    NetworkViewID viewID;
+    int playerID = -1;
+    uint32_t group = 0;
+    RakNet::BitStream data;
+};
 
 // A prefab's asset GUID as stored: four words compared in order.
 struct NetworkAssetGUID
@@ -136,6 +147,7 @@ public:
     void SetMessageQueueRunning(bool running) { m_MessageQueueRunning = running; }
     bool GetMessageQueueRunning() const { return m_MessageQueueRunning; }
     void SetFacilitatorAddress(const RakNet::SystemAddress& address) { m_FacilitatorAddress = address; }
+    const RakNet::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
     void SetConnectionTesterAddress(const RakNet::SystemAddress& address) { m_TesterAddress = address; }
     void SetProxyAddress(const RakNet::SystemAddress& address) { m_ProxyAddress = address; }
     void SetUseProxy(bool use) { m_UseProxy = use; }
@@ -146,6 +158,7 @@ public:
     // Queues a ping of the address; the caller holds one reference.
     PingRecord* QueuePing(const std::string& address);
     void ChangeFacilitator(const RakNet::SystemAddress& address);
+    void SetPreviousMasterServerAddress(const RakNet::SystemAddress& address) { m_PreviousMasterServerAddress = address; }
 
     bool IsServer() const { return m_PeerType == kServer; }
     bool IsClient() const { return m_PeerType == kClient; }
@@ -198,6 +211,55 @@ public:
     // Dispatches one packet as the packet loop does (the fuzz entry's way in).
     void ProcessPacket(RakNet::Packet* packet);
 
+    // Network views. A view stays registered until removed; its mode
+    // decides whether the send pass visits it.
+    void AddNetworkView(NetworkView& view);
+    void RemoveNetworkView(NetworkView& view);
+    void SetStateSynchronization(NetworkView& view, int mode);
+    // The synchronised views first, then the others; null when absent.
+    NetworkView* FindView(const NetworkViewID& id) const;
+    // The view registered for a view component, or null.
+    NetworkView* FindViewOfComponent(const Object& component) const;
+    void AssignViewID(NetworkView& view, const NetworkViewID& id);
+    // The next ID of this system's batches (unassigned when none is left);
+    // a client asks the server for more when it runs low.
+    NetworkViewID AllocateViewID();
+    int FindOwner(const NetworkViewID& id) const { return m_ViewIDAllocator.FindOwner(id.id, id.kind); }
+    bool IsMine(const NetworkViewID& id) const { return FindOwner(id) == m_PlayerID; }
+    void SetScope(NetworkView& view, int initIndex, bool inScope);
+    // Sends the view's state to the players that should get it: 128 to
+    // those that never had it, 127 (when something changed) to the others.
+    void SendState(NetworkView& view, const RakNet::SystemAddress& address, bool broadcast);
+    // Reads a state message (127 or 128, maybe behind a timestamp).
+    void ReceiveState(RakNet::BitStream& stream, const RakNet::SystemAddress& sender);
+    // Writes or reads the observed component's state.
+    void SerializeObserved(NetworkView& view, StatePacker& packer, double timestamp, int sender);
+
+    // Remote procedure calls: relay by mode (low bits 1 and 2 pass the call
+    // on, bit 2 buffers it), the buffer and its removal.
+    void RelayRPC(const char* name, int mode, const NetworkViewID& viewID, uint32_t group, RakNet::Time timestamp,
+                  const RakNet::SystemAddress& sender, const RakNet::BitStream& data);
+    void SendRPCToAll(const char* name, const RakNet::BitStream& data, const RakNet::SystemAddress& excluded,
+                      const RakNet::Time* timestamp, uint32_t group);
+    void AddRPCToBuffer(const char* name, int playerID, const NetworkViewID& viewID, uint32_t group,
+                        const RakNet::BitStream& data);
+    void SendBufferedRPCs(const NetworkPlayerRecord& player);
+    // As a client: asks the server (130). Otherwise removes matching calls:
+    // group bit in the mask, the view ID (zero: any), the player (-1: any).
+    void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
+    const std::vector<RPCBufferEntry>& GetRPCBuffer() const { return m_RPCBuffer; }
+    int GetPlayerIDOf(const RakNet::SystemAddress& address) const;
+    // Asks the server for view ID batches until the minimum is in reach.
+    void RequestViewIDBatches();
+
+    // Network instantiation: the call's data (group, prefab GUID, component
+    // index, position, rotation, view IDs); the prefab is cloned and its
+    // views take the IDs in hierarchy order. Answers the root game object.
+    static void WriteInstantiateCall(RakNet::BitStream& data, int32_t group, const NetworkAssetGUID& asset,
+                                     uint8_t componentIndex, const Vector3f& position, const Quaternionf& rotation,
+                                     const std::vector<NetworkViewID>& ids);
+    Quarn::GameObject* Instantiate(RakNet::BitStream& data);
+
 private:
     void HandleConnectionAccepted(RakNet::Packet& packet);
     void HandleClientInitRequest(RakNet::BitStream& stream, const RakNet::SystemAddress& sender,
@@ -215,6 +277,17 @@ private:
     // The system the engine messages of a client must come from.
     const RakNet::SystemAddress& ServerSide() const { return m_UseProxy ? m_ProxyAddress : m_ServerAddress; }
     bool AcceptedSender(const RakNet::Packet& packet, unsigned char id);
+    void HandleRemoveRPCs(RakNet::BitStream& stream, const RakNet::SystemAddress& sender);
+    void SendStatePass();
+    void RegisterInternalCalls();
+    void UnregisterInternalCalls();
+    static void RPCRequestViewIDBatch(RakNet::RPCParameters* parameters);
+    static void RPCReceiveViewIDBatch(RakNet::RPCParameters* parameters);
+    static void RPCNetworkInstantiate(RakNet::RPCParameters* parameters);
+    static void RPCNetworkDestroy(RakNet::RPCParameters* parameters);
+    // Wraps for the proxy when the player is behind it.
+    bool SendToPlayer(const RakNet::BitStream& stream, const NetworkPlayerRecord& player,
+                      RakNet::PacketReliability reliability);
     void StartPingThread();
     void JoinPingThread();
 
@@ -231,10 +304,11 @@ private:
     RakNet::SystemAddress m_ServerAddress;
     std::string m_ServerPassword;
     RakNet::RakNetGUID m_NatTargetGUID;
-    // Network views (they come with the views' own code; empty until then).
+    // Network views, registered by the view components.
     std::vector<NetworkView*> m_SyncedViews;
     std::vector<NetworkView*> m_UnsyncedViews;
     std::vector<NetworkView*> m_AllViews;
+    std::vector<RPCBufferEntry> m_RPCBuffer;
     std::vector<NetworkPlayerRecord> m_Players;
     int m_DebugLevel = 0;
     NetworkViewIDAllocator m_ViewIDAllocator;
