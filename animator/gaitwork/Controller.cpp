@@ -275,16 +275,28 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant* constan
     workspace->m_LayerMask = CreateValueArrayMask(boundValues, alloc);
     workspace->m_StillDefaultMask = CreateValueArrayMask(boundValues, alloc);
 
-    uint32_t triggers = 0;
-    const ValueArrayConstant* parameters = constant->m_Values.Get();
+    workspace->m_TriggerResetFlags = NewZeroed<uint8_t>(TriggerResetFlagCount(constant), 1, alloc);
+    return workspace;
+}
+
+uint32_t TriggerResetFlagCount(const ControllerConstant* constant)
+{
+    // The state machines mark a consumed trigger at its bool slot, so the
+    // flags reach the highest such slot even where records share slots or
+    // leave gaps.
+    uint32_t records = 0;
+    uint32_t slots = 0;
+    const ValueArrayConstant* parameters = constant != nullptr ? constant->m_Values.Get() : nullptr;
     for (uint32_t i = 0; parameters != nullptr && i < parameters->m_Count; ++i)
     {
-        const uint32_t type = parameters->m_ValueArray.Get()[i].m_Type;
-        if (type == kBoolType || type == kTriggerType)
-            ++triggers;
+        const ValueConstant& record = parameters->m_ValueArray.Get()[i];
+        if (record.m_Type != kBoolType && record.m_Type != kTriggerType)
+            continue;
+        ++records;
+        if (record.m_Index != 0xFFFFFFFFu)
+            slots = std::max(slots, record.m_Index + 1);
     }
-    workspace->m_TriggerResetFlags = NewZeroed<uint8_t>(triggers, 1, alloc);
-    return workspace;
+    return std::max(records, slots);
 }
 
 void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& alloc)

@@ -137,6 +137,10 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant* constan
                                                bool hasRootMotion, memory::Allocator& alloc);
 void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocator& alloc);
 
+// Trigger reset flags of the controller: one per bool slot that a bool or
+// trigger parameter uses (at least one per such parameter).
+uint32_t TriggerResetFlagCount(const ControllerConstant* constant);
+
 // Old data named m_LayerCount "m_HumanLayerCount" and m_LayerArray
 // "m_HumanLayerArray".
 void RegisterControllerConstantRenames();
