@@ -8,6 +8,7 @@
 #include "StateMachineBuilder.h"
 #include "animator/gaitwork/Avatar.h"
 #include "animator/gaitwork/Controller.h"
+#include "animator/gaitwork/ControllerEvaluation.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -64,4 +65,65 @@ private:
 
 // Node name hashes of GenericAvatar.
 uint32_t GenericNodeID(uint32_t node);
+
+// A clip of the animation set and the curves that drive each bound slot
+// (-1: none), per kind of slot.
+struct RigClip
+{
+    const gaitwork::ClipMuscleConstant* clip = nullptr;
+    std::vector<int16_t> positions, quaternions, scales, floats, ints;
+    std::vector<int32_t> objectIDs;
+};
+
+// One Animator's controller bound and ready to step: the animation set and
+// bindings over the given clips, every avatar and controller block, and the
+// frame order of the update pass.
+class ControllerRig
+{
+public:
+    ControllerRig(const gaitwork::ControllerConstant* controller, const gaitwork::AvatarConstant* avatar,
+                  const gaitwork::ValueArrayConstant* bound, std::vector<RigClip> clips, bool hierarchy = true);
+    ~ControllerRig();
+    ControllerRig(const ControllerRig&) = delete;
+    ControllerRig& operator=(const ControllerRig&) = delete;
+
+    // The state machines, the layers and the avatar's move, as one frame.
+    void Step(float deltaTime);
+    void StepStateMachines(float deltaTime);
+    void StepLayers();
+
+    gaitwork::ValueArray& defaults() { return *m_Defaults; }
+    // Copies the defaults into every layer's stored result, as the binding
+    // does; call after changing defaults() before the first step.
+    void ResetLayerResults();
+    gaitwork::AvatarInput& input() { return *m_Input; }
+    gaitwork::AvatarOutput& output() { return *m_Output; }
+    gaitwork::AvatarMemory& avatarMemory() { return *m_AvatarMemory; }
+    gaitwork::AvatarWorkspace& avatarWorkspace() { return *m_AvatarWorkspace; }
+    gaitwork::ControllerMemory& memory() { return *m_Memory; }
+    gaitwork::ControllerWorkspace& workspace() { return *m_Workspace; }
+    gaitwork::ClipMemorySet& clipMemories() { return *m_ClipMemories; }
+    gaitwork::ControllerBindings& bindings() { return m_Bindings; }
+    gaitwork::AnimationSet& animationSet() { return m_Set; }
+    gaitwork::StateMachineOutput& machineOutput(uint32_t i) { return *m_Workspace->m_StateMachineOutput[i]; }
+    gaitwork::StateMachineMemory& machineMemory(uint32_t i) { return *m_Memory->m_StateMachineMemory.Get()[i]; }
+    std::vector<int32_t>& parameterMap() { return m_ParameterMap; }
+
+private:
+    gaitwork::memory::GaitworkAllocator m_Heap{kMemAnimation};
+    std::vector<RigClip> m_RigClips;
+    std::vector<gaitwork::AnimationSetClip> m_Clips;
+    std::vector<const gaitwork::ClipMuscleConstant*> m_ClipList;
+    std::vector<int32_t> m_ParameterMap;
+    gaitwork::AnimationSet m_Set;
+    gaitwork::ControllerBindings m_Bindings;
+    gaitwork::ValueArray* m_Defaults = nullptr;
+    gaitwork::AvatarInput* m_Input = nullptr;
+    gaitwork::AvatarOutput* m_Output = nullptr;
+    gaitwork::AvatarMemory* m_AvatarMemory = nullptr;
+    gaitwork::AvatarWorkspace* m_AvatarWorkspace = nullptr;
+    gaitwork::ControllerMemory* m_Memory = nullptr;
+    gaitwork::ControllerWorkspace* m_Workspace = nullptr;
+    gaitwork::ClipMemorySet* m_ClipMemories = nullptr;
+};
 } // namespace gaitworktest
