@@ -344,3 +344,91 @@ TEST(ControllerBlocks, OldFieldNamesOfBothConstantsAreRegistered)
         EXPECT_EQ(names->count(r.old), 1u) << r.old;
     }
 }
+
+class ConstantCheckTest : public scenetest::SceneTest
+{
+};
+
+TEST_F(ConstantCheckTest, BadRecordsAreDroppedWithTheirReportAndTheRestEvaluates)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(ControllerConstant&, AvatarConstant&)> spoil;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"layer naming a missing state machine",
+         [](ControllerConstant& c, AvatarConstant&) { c.m_LayerArray.Get()[1]->m_StateMachineIndex = 4; },
+         "Controller layer 1 names state machine 4, which does not exist; the layer plays none"},
+        {"layer naming a missing motion set",
+         [](ControllerConstant& c, AvatarConstant&) { c.m_LayerArray.Get()[1]->m_StateMachineMotionSetIndex = 2; },
+         "Controller layer 1 names motion set 2, which its state machine lacks; the layer plays none"},
+        {"missing layer",
+         [](ControllerConstant& c, AvatarConstant&) { c.m_LayerArray.Get()[1] = nullptr; },
+         "Controller dropped layer 1: it is missing"},
+        {"parameter slot past the default values",
+         [](ControllerConstant& c, AvatarConstant&) { c.m_Values->m_ValueArray.Get()[0].m_Index = 3; },
+         "Controller dropped parameter 0: its slot 3 lies past the default values"},
+        {"leaf clip index past the clip list",
+         [](ControllerConstant& c, AvatarConstant&) {
+             c.m_StateMachineArray.Get()[0]->m_StateConstantArray.Get()[1]->m_LeafInfoArray.Get()[0].m_IndexOffset = 4;
+         },
+         "State machine 0 dropped a motion of a state: its clips lie past the clip list (state 1)"},
+        {"blend tree index past the trees",
+         [](ControllerConstant& c, AvatarConstant&) {
+             c.m_StateMachineArray.Get()[0]->m_StateConstantArray.Get()[1]->m_BlendTreeConstantIndexArray.Get()[0] = 3;
+         },
+         "State 1 dropped the motion of motion set 0: its blend tree index names no tree"},
+        {"state transition to a missing state",
+         [](ControllerConstant& c, AvatarConstant&) {
+             c.m_StateMachineArray.Get()[0]->m_StateConstantArray.Get()[0]->m_TransitionConstantArray.Get()[0]->m_DestinationState = 9;
+         },
+         "State machine transition 0 dropped: its destination 9 names no state or selector"},
+        {"root-motion node map entry past the skeleton",
+         [](ControllerConstant&, AvatarConstant& a) { a.m_RootMotionSkeletonIndexArray.Get()[1] = 7; },
+         "Avatar constant: root motion node map entry past the avatar skeleton (1, 7); the record is dropped"},
+        {"root motion bone past the skeleton",
+         [](ControllerConstant&, AvatarConstant& a) { a.m_RootMotionBoneIndex = 3; },
+         "Avatar constant: root motion bone past the avatar skeleton (3, 3); the record is dropped"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ControllerBuilder builder;
+        ControllerDesc desc;
+        MachineDesc machine;
+        machine.states = {PlayState(100, 0, {When(1, kGo)}), PlayState(200, 1)};
+        machine.motionSets = 2; // clips 0-3: state by state, motion set by motion set
+        desc.machines = {machine};
+        LayerDesc synced;
+        synced.motionSet = 1;
+        desc.layers = {LayerDesc(), synced};
+        desc.parameters = {{kGo, kBoolType}};
+        ControllerConstant* controller = builder.Controller(desc);
+        AvatarConstant* avatar = builder.GenericAvatar(3, 2);
+        c.spoil(*controller, *avatar);
+
+        scenetest::ClearLog();
+        EXPECT_EQ(ValidateControllerConstant(*controller, 4, 42) + ValidateAvatarConstant(*avatar, 42), 1u);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].message, c.report);
+        EXPECT_EQ(log[0].instanceID, 42);
+        EXPECT_EQ(ValidateControllerConstant(*controller, 4, 42) + ValidateAvatarConstant(*avatar, 42), 0u)
+            << "a checked constant passes a second check";
+
+        // What is left evaluates.
+        ValueArrayConstant* bound = builder.constants().Values({{1, kFloatType}});
+        RigClip a, b;
+        MuscleClipBuilder clips;
+        a.clip = b.clip = clips.Constants({4.0f}).Build();
+        a.floats = b.floats = {0};
+        ControllerRig rig(controller, avatar, bound, {a, b, a, b});
+        if (controller->m_Values->m_Count > 0)
+            rig.memory().m_Values->m_BoolValues.Get()[0] = true;
+        for (int frame = 0; frame < 3; ++frame)
+            rig.Step(0.1f);
+        EXPECT_FLOAT_EQ(rig.output().m_DynamicValuesOutput->m_FloatValues.Get()[0], 4.0f);
+    }
+}

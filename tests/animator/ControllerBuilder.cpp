@@ -93,7 +93,7 @@ AvatarConstant* ControllerBuilder::HumanoidAvatar(bool avatarSkeleton, int32_t r
 
 namespace gaitworktest
 {
-ControllerRig::ControllerRig(const ControllerConstant* controller, const AvatarConstant* avatar,
+ControllerRig::ControllerRig(ControllerConstant* controller, AvatarConstant* avatar,
                              const ValueArrayConstant* bound, std::vector<RigClip> clips, bool hierarchy)
     : m_RigClips(std::move(clips))
 {
@@ -121,6 +121,9 @@ ControllerRig::ControllerRig(const ControllerConstant* controller, const AvatarC
         m_ClipList.push_back(rc.clip);
     }
     m_Set.m_ClipCount = uint32_t(m_Clips.size());
+    // The evaluation trusts checked constants only.
+    ValidateControllerConstant(*controller, m_Set.m_ClipCount, 0);
+    ValidateAvatarConstant(*avatar, 0);
     m_Set.m_Clips = m_Clips.data();
     m_Set.m_LayerCount = controller->m_LayerCount;
     bool curves = false;

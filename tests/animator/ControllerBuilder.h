@@ -77,11 +77,11 @@ struct RigClip
 
 // One Animator's controller bound and ready to step: the animation set and
 // bindings over the given clips, every avatar and controller block, and the
-// frame order of the update pass.
+// frame order of the update pass. The constants are checked first.
 class ControllerRig
 {
 public:
-    ControllerRig(const gaitwork::ControllerConstant* controller, const gaitwork::AvatarConstant* avatar,
+    ControllerRig(gaitwork::ControllerConstant* controller, gaitwork::AvatarConstant* avatar,
                   const gaitwork::ValueArrayConstant* bound, std::vector<RigClip> clips, bool hierarchy = true);
     ~ControllerRig();
     ControllerRig(const ControllerRig&) = delete;

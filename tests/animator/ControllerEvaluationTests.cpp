@@ -278,7 +278,7 @@ TEST(StateMachineStep, SynchronizedLayersTakePartInTimingOnlyWithTheirSwitch)
         synced.weight = 0.3f;
         synced.timing = timing;
         desc.layers = {LayerDesc(), synced};
-        ControllerRig rig(builder.Controller(desc), builder.GenericAvatar(1), bound, {RigClip()});
+        ControllerRig rig(builder.Controller(desc), builder.GenericAvatar(1), bound, {RigClip(), RigClip()});
         rig.StepStateMachines(0.1f);
         EXPECT_EQ(rig.workspace().m_MotionSetWeights[0], 1.0f);
         EXPECT_FLOAT_EQ(rig.workspace().m_MotionSetWeights[1], timing ? 0.3f : 0.0f);
