@@ -67,4 +67,26 @@ void MixLayerHumanPose(const Human& human, const HumanPose& layer, const HumanPo
                        bool additive, HumanPose& fullPose, HumanPose& bodyPose, float weight);
 void ApplyRootMotionToAvatar(const AvatarConstant* avatar, const AvatarInput* input, const AvatarOutput& output,
                              AvatarMemory& avatarMemory, const AvatarWorkspace* avatarWorkspace);
+
+// --- the output stages of a humanoid avatar ---
+// The body and full poses into the world-space pose of the humanoid
+// skeleton (full pose) and its local and global skeleton poses (workspace
+// poses A and B); then the feet correction when a state asked for it.
+void EvaluateRetarget(const AvatarConstant* avatar, const AvatarInput& input, AvatarOutput& output,
+                      AvatarMemory& avatarMemory, AvatarWorkspace& avatarWorkspace, const ControllerConstant* controller);
+// foot: 1 the left foot, 0 the right.
+void StabilizeFoot(int foot, const AvatarConstant* avatar, const AvatarInput& input, AvatarMemory& avatarMemory,
+                   AvatarWorkspace& avatarWorkspace, AvatarOutput& output);
+void EvaluateIK(const AvatarConstant* avatar, const AvatarInput* input, AvatarOutput& output, AvatarMemory& avatarMemory,
+                AvatarWorkspace& avatarWorkspace, const ControllerConstant* controller, bool firstPass);
+void EvaluateSkeletonPose(const AvatarConstant* avatar, const AvatarInput* input, AvatarOutput& output,
+                          AvatarMemory& avatarMemory, AvatarWorkspace& avatarWorkspace,
+                          const ControllerConstant* controller);
+// Generic values into a skeleton pose for nodes from firstNode that the map
+// (when given) leaves to the values (entry -1); a -1 slot takes the default
+// pose's part.
+void ValuesToSkeletonPose(const Skeleton* skeleton, const SkeletonPose* defaultPose, const ValueArray* values,
+                          const int32_t* nodeSlots, SkeletonPose* pose, const int32_t* nodeMap, uint32_t firstNode);
+void SkeletonPoseToValues(const Skeleton* skeleton, const SkeletonPose* pose, const int32_t* nodeSlots,
+                          ValueArray* values);
 } // namespace gaitwork

@@ -304,3 +304,130 @@ TEST(StateMachineStep, ConsumedTriggersAreResetAfterTheStep)
     EXPECT_TRUE(bools[0]) << "a bool the transition did not consume stays";
     EXPECT_FALSE(bools[1]);
 }
+
+namespace
+{
+// A humanoid controller: layer 0 plays clip 0 (muscle 3 at 0.2, muscle 7 at
+// -0.4), layer 1 (additive, synchronized with timing) plays clip 1 (muscle 9
+// rising from 0 by 1 per second, so it adds its clip time).
+class HumanoidControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Base = m_BaseClip.ConstantChannel(kFirstMuscleChannel + 3, 0.2f).ConstantChannel(kFirstMuscleChannel + 7, -0.4f).Build();
+        m_Extra = m_ExtraClip.Channel(kFirstMuscleChannel + 9, 0.0f, 1.0f).Build();
+        m_Bound = m_Builder.constants().Values({{kBoundA, kFloatType}});
+    }
+
+    ControllerConstant* Controller(bool withSecondLayer = true)
+    {
+        ControllerDesc desc;
+        MachineDesc machine;
+        machine.states = {PlayState(100, 0)};
+        machine.motionSets = 2;
+        desc.machines = {machine};
+        LayerDesc synced;
+        synced.motionSet = 1;
+        synced.blending = kLayerBlendingModeAdditive;
+        synced.timing = true;
+        desc.layers = {LayerDesc()};
+        if (withSecondLayer)
+            desc.layers.push_back(synced);
+        return m_Builder.Controller(desc);
+    }
+
+    std::vector<RigClip> Clips(bool basePresent = true)
+    {
+        RigClip base;
+        base.clip = basePresent ? m_Base : nullptr;
+        RigClip extra;
+        extra.clip = m_Extra;
+        return {base, extra};
+    }
+
+    static constexpr int kFirstMuscleChannel = 42;
+    ControllerBuilder m_Builder;
+    MuscleClipBuilder m_BaseClip;
+    MuscleClipBuilder m_ExtraClip;
+    ClipMuscleConstant* m_Base = nullptr;
+    ClipMuscleConstant* m_Extra = nullptr;
+    ValueArrayConstant* m_Bound = nullptr;
+};
+} // namespace
+
+TEST_F(HumanoidControllerTest, LayersBlendIntoTheBodyAndFullPosesAndTheStagesPoseTheSkeleton)
+{
+    ControllerRig rig(Controller(), m_Builder.HumanoidAvatar(), m_Bound, Clips(), false);
+    ASSERT_NE(rig.output().m_MotionOutput, nullptr);
+    ASSERT_NE(rig.output().m_SkeletonPoseOutput, nullptr);
+    rig.avatarMemory().m_AvatarX.t = float4(1.0f, 0.0f, 2.0f, 0.0f);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        rig.Step(0.1f);
+        const HumanPose& full = *rig.output().m_HumanPoseOutput;
+        const HumanPose& body = *rig.output().m_HumanPoseBaseOutput;
+        EXPECT_FLOAT_EQ(full.m_DoFArray[3], 0.2f);
+        EXPECT_FLOAT_EQ(full.m_DoFArray[7], -0.4f);
+        const float t = rig.machineOutput(0).m_Left.m_NormalizedTime;
+        EXPECT_NEAR(full.m_DoFArray[9], t, 1e-6f) << "the additive layer adds its muscle";
+        EXPECT_NEAR(body.m_DoFArray[9], t, 1e-6f) << "its mask has the root";
+        ExpectNear4(rig.output().m_MotionOutput->m_Velocity, float4(0, 0, 0, 0)); // clips without motion
+        ExpectNear4(rig.avatarMemory().m_AvatarX.t, float4(1.0f, 0.0f, 2.0f, 0.0f));
+
+        const AvatarConstant* avatar = rig.bindings().m_Avatar;
+        const ControllerConstant* controller = rig.bindings().m_Controller;
+        EvaluateRetarget(avatar, rig.input(), rig.output(), rig.avatarMemory(), rig.avatarWorkspace(), controller);
+        const HumanPose& world = *rig.output().m_HumanPoseOutput;
+        for (const HumanGoal& goal : world.m_GoalArray)
+            EXPECT_EQ(goal.m_WeightT + goal.m_WeightR + goal.m_HintWeightT, 0.0f);
+        // Every weight 0: no solver, but the feet are stored.
+        EvaluateIK(avatar, &rig.input(), rig.output(), rig.avatarMemory(), rig.avatarWorkspace(), controller, frame == 0);
+        ExpectNear4(rig.avatarMemory().m_LeftFootX.t, world.m_GoalArray[kLeftFootGoal].m_X.t);
+        ExpectNear4(rig.avatarMemory().m_RightFootX.q, world.m_GoalArray[kRightFootGoal].m_X.q);
+        EvaluateSkeletonPose(avatar, &rig.input(), rig.output(), rig.avatarMemory(), rig.avatarWorkspace(), controller);
+        const SkeletonPose& pose = *rig.output().m_SkeletonPoseOutput;
+        ASSERT_EQ(pose.m_Count, avatar->m_AvatarSkeleton->m_Count);
+        // The humanoid skeleton's local pose lands on the avatar's nodes.
+        const SkeletonPose& local = *rig.avatarWorkspace().m_BodySkeletonPoseWsA;
+        for (uint32_t n = 1; n < pose.m_Count; ++n)
+            ExpectNear4(pose.m_X.Get()[n].q, local.m_X.Get()[n].q);
+    }
+}
+
+TEST_F(HumanoidControllerTest, ABaseLayerWithoutLeavesResetsMotionAndClearsBothPoses)
+{
+    ControllerRig rig(Controller(false), m_Builder.HumanoidAvatar(), m_Bound, Clips(false));
+    rig.defaults().m_FloatValues.Get()[0] = 6.0f;
+    *rig.output().m_HumanPoseOutput = MakePose(1.0f);
+    *rig.output().m_HumanPoseBaseOutput = MakePose(2.0f);
+    rig.output().m_MotionOutput->m_Velocity = float4(1, 1, 1, 0);
+    rig.Step(0.1f);
+    EXPECT_EQ(rig.output().m_HumanPoseOutput->m_DoFArray[4], 0.0f);
+    EXPECT_EQ(rig.output().m_HumanPoseBaseOutput->m_DoFArray[4], 0.0f);
+    ExpectNear4(rig.output().m_MotionOutput->m_Velocity, float4(0, 0, 0, 0));
+    EXPECT_FLOAT_EQ(rig.output().m_DynamicValuesOutput->m_FloatValues.Get()[0], 6.0f);
+}
+
+TEST_F(HumanoidControllerTest, AnAdditiveLeafHasIdentityGoalsAndNoRootMotion)
+{
+    ControllerRig rig(Controller(), m_Builder.HumanoidAvatar(), m_Bound, Clips());
+    rig.input().m_TargetIndex = -1; // reaches the humanoid evaluation as 0
+    rig.StepStateMachines(0.1f);
+    bool direct = false;
+    const uint32_t leaves = EvaluateLayer(rig.bindings(), rig.input(), 1, rig.workspace().m_LayerResult,
+                                          rig.avatarMemory(), rig.avatarWorkspace(), nullptr, rig.clipMemories(), direct);
+    ASSERT_EQ(leaves, 1u);
+    const HumanPose& pose = *rig.workspace().m_LeafResults->m_HumanPoses[0];
+    for (const HumanGoal& goal : pose.m_GoalArray)
+    {
+        ExpectNear4(goal.m_X.t, float4(0, 0, 0, 0));
+        ExpectNear4(goal.m_X.q, kQuatIdentity);
+    }
+    const RootMotionRecord& record = *rig.workspace().m_LeafResults->m_RootMotions[0];
+    ExpectNear4(record.m_Velocity, float4(0, 0, 0, 0));
+    ExpectNear4(record.m_MotionX.q, kQuatIdentity);
+    ExpectNear4(record.m_TargetX.t, float4(0, 0, 0, 0));
+    EXPECT_NEAR(pose.m_DoFArray[9], 0.1f, 1e-6f);
+}
