@@ -4,6 +4,7 @@
 #include "animator/gaitwork/VectorOps.h"
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace gaitwork
 {

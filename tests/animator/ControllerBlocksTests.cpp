@@ -432,3 +432,25 @@ TEST_F(ConstantCheckTest, BadRecordsAreDroppedWithTheirReportAndTheRestEvaluates
         EXPECT_FLOAT_EQ(rig.output().m_DynamicValuesOutput->m_FloatValues.Get()[0], 4.0f);
     }
 }
+
+TEST(AvatarBlocks, HumanoidNodesMissingFromTheAvatarAreNotCopiedToIt)
+{
+    // The destination is a view of the last two of three transforms: a
+    // write through a -1 entry would land on the first.
+    xform storage[3];
+    storage[0].t = float4(9, 9, 9, 0);
+    SkeletonPose destination;
+    destination.m_Count = 2;
+    destination.m_X = &storage[1];
+    xform from[3];
+    for (int i = 0; i < 3; ++i)
+        from[i].t = float4(float(i), 0, 0, 0);
+    SkeletonPose source;
+    source.m_Count = 3;
+    source.m_X = from;
+    const int32_t map[] = {-1, 0, 5};
+    SkeletonPoseCopyToIndices(&source, &destination, 3, map);
+    EXPECT_EQ(storage[0].t.x, 9.0f);
+    EXPECT_EQ(storage[1].t.x, 1.0f);
+    EXPECT_EQ(storage[2].t.x, 0.0f);
+}
