@@ -347,6 +347,18 @@ uint32_t ValidateControllerConstant(ControllerConstant& constant, uint32_t clipC
         constant.m_LayerCount = 0;
     }
 
+    for (uint32_t l = 0; l < constant.m_LayerCount;)
+    {
+        if (!constant.m_LayerArray.Get()[l].IsNull())
+        {
+            ++l;
+            continue;
+        }
+        Report(instanceID, "Controller dropped layer %u: it is missing%.0u", l, 0);
+        RemoveAt(constant.m_LayerArray.Get(), constant.m_LayerCount, l);
+        ++dropped;
+    }
+
     // A missing state machine leaves a hole that layer indices would name:
     // it becomes a machine with no states, which evaluates to nothing.
     for (uint32_t i = 0; i < constant.m_StateMachineCount;)
@@ -375,20 +387,23 @@ uint32_t ValidateControllerConstant(ControllerConstant& constant, uint32_t clipC
     for (uint32_t i = 0; i < constant.m_StateMachineCount; ++i)
     {
         StateMachineConstant& machine = *constant.m_StateMachineArray.Get()[i];
+        // Every motion set costs blocks per Animator (weights, leaf lists and
+        // blend-tree blocks), and one layer plays one: far more than any
+        // controller has layers is cut.
+        if (machine.m_MotionSetCount > kMaxMotionSets)
+        {
+            Report(instanceID, "State machine %u has more motion sets than a controller can play; %u are kept", i,
+                   kMaxMotionSets);
+            machine.m_MotionSetCount = kMaxMotionSets;
+            ++dropped;
+        }
         dropped += ValidateStateMachineConstant(machine, instanceID);
         dropped += DropLeavesPastClipList(machine, i, clipCount, instanceID);
     }
 
-    for (uint32_t l = 0; l < constant.m_LayerCount;)
+    for (uint32_t l = 0; l < constant.m_LayerCount; ++l)
     {
         LayerConstant* layer = constant.m_LayerArray.Get()[l].Get();
-        if (layer == nullptr)
-        {
-            Report(instanceID, "Controller dropped layer %u: it is missing%.0u", l, 0);
-            RemoveAt(constant.m_LayerArray.Get(), constant.m_LayerCount, l);
-            ++dropped;
-            continue;
-        }
         if (layer->m_StateMachineIndex != kNoStateMachine)
         {
             if (layer->m_StateMachineIndex >= constant.m_StateMachineCount)
@@ -414,7 +429,6 @@ uint32_t ValidateControllerConstant(ControllerConstant& constant, uint32_t clipC
             mask->m_Count = 0;
             ++dropped;
         }
-        ++l;
     }
 
     // Parameter records index the default values' part of their kind.

@@ -17,6 +17,8 @@
 namespace gaitwork
 {
 constexpr uint32_t kNoStateMachine = 0xFFFFFFFFu;
+// The most motion sets a state machine keeps when its constant is checked.
+constexpr uint32_t kMaxMotionSets = 256;
 
 enum LayerBlendingMode : uint32_t
 {
@@ -148,7 +150,7 @@ void RegisterControllerConstantRenames();
 // Checks what the evaluation takes on trust of a constant that came from
 // outside, and drops what would lead it outside its tables: null layers and
 // state machines, a layer's state machine or motion set index that names
-// none, parameter records whose slot lies past the default values' part of
+// none, motion sets beyond kMaxMotionSets, parameter records whose slot lies past the default values' part of
 // their kind, and a state's motion whose leaf clips run past the clip list
 // (clipCount). Each state machine goes through ValidateStateMachineConstant.
 // Each drop is reported as a warning with the instance ID; answers the
