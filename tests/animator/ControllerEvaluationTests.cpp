@@ -10,6 +10,13 @@ using namespace gaitworktest;
 
 namespace
 {
+MachineDesc OneStateMachineForFeet()
+{
+    MachineDesc machine;
+    machine.states = {PlayState(100, 0)};
+    return machine;
+}
+
 // Bound values of the generic fixture: two floats and a position.
 enum : uint32_t
 {
@@ -430,4 +437,74 @@ TEST_F(HumanoidControllerTest, AnAdditiveLeafHasIdentityGoalsAndNoRootMotion)
     ExpectNear4(record.m_MotionX.q, kQuatIdentity);
     ExpectNear4(record.m_TargetX.t, float4(0, 0, 0, 0));
     EXPECT_NEAR(pose.m_DoFArray[9], 0.1f, 1e-6f);
+}
+
+TEST_F(GenericControllerTest, AnInterruptedTransitionBlendsTheFrozenResultWithTheDestination)
+{
+    MuscleClipBuilder third;
+    RigClip down;
+    down.clip = third.Constants({-10.0f, 0.0f}).Build();
+    down.floats = {0, 1};
+    ControllerDesc desc;
+    MachineDesc machine;
+    TransitionDesc toB = When(1, kGo, 1.0f);
+    toB.interruption = kInterruptionSourceDestination;
+    machine.states = {PlayState(100, 0, {toB}), PlayState(200, 1, {When(2, kC, 1.0f)}), PlayState(300, 2)};
+    desc.machines = {machine};
+    desc.layers = {LayerDesc()};
+    desc.parameters = {{kGo, kBoolType}, {kC, kBoolType}};
+    std::vector<RigClip> clips = Clips();
+    clips.push_back(down);
+    ControllerRig rig(m_Builder.Controller(desc), m_Builder.GenericAvatar(1), m_Bound, clips);
+    bool* bools = rig.memory().m_Values->m_BoolValues.Get();
+    bools[0] = true;
+    rig.Step(0.1f);
+    rig.Step(0.1f);
+    bools[0] = false;
+    const float before = Float(*rig.output().m_DynamicValuesOutput, 0);
+    bools[1] = true;
+    rig.Step(0.1f);
+    ASSERT_TRUE(rig.machineMemory(0).m_InInterruptedTransition);
+    const float frozen = Float(*rig.memory().m_InteruptedTransitionsBlendingStateArray.Get()[0].m_DynamicValuesBlending, 0);
+    EXPECT_FLOAT_EQ(frozen, before) << "the result of the frame before the interruption";
+    const float f = rig.machineOutput(0).m_BlendFactor;
+    EXPECT_NEAR(Float(*rig.output().m_DynamicValuesOutput, 0), (1.0f - f) * frozen + f * -10.0f, 1e-4f);
+}
+
+TEST(FootStabilisation, SlowFeetArePinnedAndFastOnesMayMoveTwiceAsFar)
+{
+    ControllerBuilder builder;
+    builder.humanoid().human().m_FeetSpacing = 0.0f;
+    ControllerDesc desc;
+    desc.machines = {OneStateMachineForFeet()};
+    desc.layers = {LayerDesc()};
+    const struct
+    {
+        float linearMax;
+        float expectedX;
+    } cases[] = {
+        {0.0f, 0.0f},  // 0.1 or less: pinned
+        {0.1f, 0.0f},
+        {0.5f, 0.05f}, // allowed 0.5 of 5 per second
+        {2.0f, 0.4f},  // above 1: doubled, 4 of 5
+        {9.0f, 0.5f},  // never past the goal
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.linearMax);
+        ControllerRig rig(builder.Controller(desc), builder.HumanoidAvatar(), builder.constants().Values({}), {RigClip()});
+        rig.input().m_FeetStabilisation = true;
+        rig.input().m_DeltaTime = 0.1f;
+        rig.avatarMemory().m_FirstEval = false;
+        rig.avatarMemory().m_LeftFootX = xform();
+        rig.avatarWorkspace().m_AvatarX = rig.avatarMemory().m_AvatarX;
+        rig.avatarWorkspace().m_FootSpeedMax = float4(c.linearMax, 0.0f, 0.0f, 0.0f);
+        HumanGoal& goal = rig.output().m_HumanPoseOutput->m_GoalArray[kLeftFootGoal];
+        goal.m_X.t = float4(0.5f, 0.0f, 0.0f, 0.0f);
+        StabilizeFoot(1, rig.bindings().m_Avatar, rig.input(), rig.avatarMemory(), rig.avatarWorkspace(), rig.output());
+        EXPECT_NEAR(goal.m_X.t.x, c.expectedX, 1e-5f);
+        EXPECT_NEAR(rig.avatarMemory().m_LeftFootX.t.x, c.expectedX, 1e-5f);
+        EXPECT_EQ(goal.m_WeightT, 1.0f);
+        EXPECT_EQ(goal.m_WeightR, 1.0f);
+    }
 }
