@@ -896,7 +896,10 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
                 ValueArrayLayerBlend(bindings.m_DefaultValues, result.m_DynamicValuesBlending.Get(), workspace->m_LayerMask,
                                      additive, output.m_DynamicValuesOutput, workspace->m_StillDefaultMask, weight);
             }
-            const bool contributes = i > 0 || leaves > 0;
+            // A layer above 0 whose states gave no leaf (no clip and no
+            // stored result) still holds the layer result of the layer below:
+            // it adds no root motion and leaves the poses as they are.
+            const bool contributes = leaves > 0;
             if (motion != nullptr && !result.m_MotionBlending.IsNull())
             {
                 const bool layerRootMotion = bindings.m_LayerRootMotion == nullptr || bindings.m_LayerRootMotion[i] != 0;
@@ -904,7 +907,7 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
                     MixLayerRootMotion(*result.m_MotionBlending, i, additive, *motion,
                                        mode == kGenericMotion && layerRootMotion, mode == kHumanoidMotion,
                                        layer->m_BodyMask, weight);
-                else
+                else if (i == 0)
                     ResetRootMotionRecord(*motion);
             }
             if (humanoid && !result.m_HumanPoseBlending.IsNull())
@@ -912,7 +915,7 @@ void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarIn
                 if (contributes)
                     MixLayerHumanPose(*bindings.m_Avatar->m_Human, *result.m_HumanPoseBlending, layer->m_BodyMask, i,
                                       additive, *output.m_HumanPoseOutput, *output.m_HumanPoseBaseOutput, weight);
-                else
+                else if (i == 0)
                 {
                     HumanPoseClear(*output.m_HumanPoseOutput);
                     HumanPoseClear(*output.m_HumanPoseBaseOutput);

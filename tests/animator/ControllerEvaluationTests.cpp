@@ -508,3 +508,21 @@ TEST(FootStabilisation, SlowFeetArePinnedAndFastOnesMayMoveTwiceAsFar)
         EXPECT_EQ(goal.m_WeightR, 1.0f);
     }
 }
+
+TEST_F(HumanoidControllerTest, ALayerWithoutLeavesAboveTheBaseLeavesPoseAndMotionAsTheyWere)
+{
+    // Layer 1 (additive) plays clip 1, which failed to load: no leaf, no
+    // stored result. Its layer result still holds layer 0's pose, which must
+    // not be added a second time.
+    std::vector<RigClip> clips = Clips();
+    clips[1].clip = nullptr;
+    ControllerConstant* controller = Controller();
+    ControllerRig rig(controller, m_Builder.HumanoidAvatar(), m_Bound, clips);
+    rig.StepStateMachines(0.1f);
+    rig.output().m_MotionOutput->m_Velocity = float4(1, 0, 0, 0);
+    EvaluateControllerLayers(rig.bindings(), rig.input(), rig.output(), rig.avatarMemory(), rig.avatarWorkspace(),
+                             rig.clipMemories());
+    EXPECT_FLOAT_EQ(rig.output().m_HumanPoseOutput->m_DoFArray[3], 0.2f);
+    EXPECT_FLOAT_EQ(rig.output().m_HumanPoseOutput->m_DoFArray[7], -0.4f);
+    EXPECT_FLOAT_EQ(rig.output().m_HumanPoseBaseOutput->m_DoFArray[3], 0.2f);
+}
