@@ -526,3 +526,60 @@ TEST_F(HumanoidControllerTest, ALayerWithoutLeavesAboveTheBaseLeavesPoseAndMotio
     EXPECT_FLOAT_EQ(rig.output().m_HumanPoseOutput->m_DoFArray[7], -0.4f);
     EXPECT_FLOAT_EQ(rig.output().m_HumanPoseBaseOutput->m_DoFArray[3], 0.2f);
 }
+
+// The base layer's state holds its stored result (no motion, write
+// defaults off), so the test sets the feet and root motion the layers hand
+// on.
+TEST_F(HumanoidControllerTest, ThePivotSitsOnTheFootThatMovesLessAndCorrectsDriftAfterTheFirstFrame)
+{
+    const struct
+    {
+        const char* what;
+        float leftMove, rightMove;
+        bool firstEval;
+        float pivotWeight;
+        float driftZ;
+    } cases[] = {
+        {"both feet at one speed", 0.1f, 0.1f, false, 0.5f, 0.1f},
+        {"only the left foot", 0.1f, 0.0f, false, 0.5f + 0.5f * 0.5f, 0.1f},
+        {"no foot moves", 0.0f, 0.0f, false, 0.5f, 0.1f},
+        {"first evaluation", 0.1f, 0.1f, true, 0.5f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ControllerDesc desc;
+        MachineDesc machine;
+        StateDesc still;
+        still.id = 100;
+        machine.states = {still};
+        desc.machines = {machine};
+        desc.layers = {LayerDesc()};
+        ControllerConstant* controller = m_Builder.Controller(desc);
+        controller->m_StateMachineArray.Get()[0]->m_StateConstantArray.Get()[0]->m_WriteDefaultValues = false;
+        ControllerRig rig(controller, m_Builder.HumanoidAvatar(), m_Bound, Clips());
+        BlendingState& stored = rig.memory().m_BlendingStateArray.Get()[0];
+        RootMotionRecord& record = *stored.m_MotionBlending;
+        record.m_PrevLeftFootX.t = float4(0, 0, 0, 0);
+        record.m_PrevRightFootX.t = float4(1, 0, 0, 0);
+        record.m_PivotXZWeight = 0.5f;
+        HumanPose& pose = *stored.m_HumanPoseBlending;
+        pose.m_GoalArray[kLeftFootGoal].m_X.t = float4(c.leftMove, 0, 0, 0);
+        pose.m_GoalArray[kRightFootGoal].m_X.t = float4(1.0f + c.rightMove, 0, 0, 0);
+        rig.avatarMemory().m_FirstEval = c.firstEval;
+        // A pivot 0.2 ahead of the point between the previous feet.
+        rig.avatarMemory().m_Pivot = float4(0.5f, 0.0f, 0.2f, 0.0f);
+        rig.avatarMemory().m_PivotWeight = 0.5f;
+        rig.StepStateMachines(0.1f);
+        EvaluateControllerLayers(rig.bindings(), rig.input(), rig.output(), rig.avatarMemory(), rig.avatarWorkspace(),
+                                 rig.clipMemories());
+        EXPECT_FLOAT_EQ(rig.avatarMemory().m_PivotWeight, c.pivotWeight);
+        const float4 left = pose.m_GoalArray[kLeftFootGoal].m_X.t;
+        const float4 right = pose.m_GoalArray[kRightFootGoal].m_X.t;
+        ExpectNear4(rig.avatarMemory().m_Pivot, left + (right - left) * c.pivotWeight);
+        // The drift (0, 0, 0.2) times the pivot weight of the motion moves the
+        // character, scaled by the human.
+        const float scale = m_Builder.humanoid().human().m_Scale;
+        EXPECT_NEAR(rig.avatarWorkspace().m_AvatarX.t.z, c.driftZ * scale, 1e-5f);
+    }
+}
