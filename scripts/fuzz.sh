@@ -32,6 +32,7 @@ fuzzers=(
   "global_managers_fuzzer files_tests GlobalManagerLoadingTest.FuzzEntry*"
   "lumaform_fuzzer render_shaders_tests LumaformFuzzRegression.*"
   "animation_fuzzer animation_tests AnimationFuzzRegression.*"
+  "animator_constants_fuzzer animator_tests AnimatorConstantsFuzzRegression.*"
   "legacy_effects_fuzzer particles_tests LegacyEffectsFuzzRegression.*"
   "particle_modules_fuzzer particles_tests ParticleModulesFuzzRegression.*"
   "particle_system_fuzzer particles_tests ParticleSystemFuzzRegression.*"

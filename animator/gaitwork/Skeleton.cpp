@@ -149,8 +149,10 @@ void SkeletonPoseCopyToIndices(const SkeletonPose* source, SkeletonPose* destina
 {
     const xform* from = source->m_X.Get();
     xform* to = destination->m_X.Get();
-    for (uint32_t i = 0; i < count; ++i)
-        to[map[i]] = from[i];
+    // A node without a counterpart (-1) has nowhere to go.
+    for (uint32_t i = 0; i < count && i < source->m_Count; ++i)
+        if (map[i] >= 0 && uint32_t(map[i]) < destination->m_Count)
+            to[map[i]] = from[i];
 }
 
 int32_t SkeletonFindNode(const Skeleton* skeleton, uint32_t id)

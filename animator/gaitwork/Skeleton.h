@@ -73,7 +73,8 @@ void DestroySkeletonPose(SkeletonPose* pose, memory::Allocator& alloc);
 
 // The first min(source count, destination count) transforms.
 void SkeletonPoseCopy(const SkeletonPose* source, SkeletonPose* destination);
-// destination[map[i]] = source[i] for i below count.
+// destination[map[i]] = source[i] for i below count; entries of -1 (and
+// any outside the destination) are skipped.
 void SkeletonPoseCopyToIndices(const SkeletonPose* source, SkeletonPose* destination, uint32_t count, const int32_t* map);
 
 // The first node with the identifier; -1 when none.

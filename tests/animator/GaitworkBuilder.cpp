@@ -8,6 +8,11 @@ using namespace gaitwork;
 
 ValueArrayConstant* ConstantBuilder::Values(std::initializer_list<ValueDesc> values)
 {
+    return Values(std::vector<ValueDesc>(values));
+}
+
+ValueArrayConstant* ConstantBuilder::Values(const std::vector<ValueDesc>& values)
+{
     ValueArrayConstant* constant = new (m_Alloc.Allocate(sizeof(ValueArrayConstant), 8)) ValueArrayConstant();
     constant->m_Count = uint32_t(values.size());
     if (values.size() == 0)

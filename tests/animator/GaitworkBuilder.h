@@ -30,6 +30,7 @@ public:
     // Records in the given order; slots of one kind are numbered 0, 1, 2 ...
     // (bools and triggers share theirs).
     gaitwork::ValueArrayConstant* Values(std::initializer_list<ValueDesc> values);
+    gaitwork::ValueArrayConstant* Values(const std::vector<ValueDesc>& values);
     gaitwork::memory::ChainedAllocator& Allocator() { return m_Alloc; }
 
 private:
