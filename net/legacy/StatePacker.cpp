@@ -112,6 +112,37 @@ void StatePacker::SerializeChangeable(T& value, bool same)
         m_Ok = false;
 }
 
+template<class T>
+bool StatePacker::SerializePlain(T& value)
+{
+    if (m_NewState != nullptr)
+        return false;
+    if (m_Reading)
+        m_Ok = ReadValue(m_Stream, value) && m_Ok;
+    else
+    {
+        WriteValue(m_Stream, value);
+        m_Changed = true;
+    }
+    return true;
+}
+
+template<class T>
+void StatePacker::SerializeExact(T& value)
+{
+    if (SerializePlain(value))
+        return;
+    T old = ReadOld<T>();
+    if (m_Reading)
+    {
+        SerializeChangeable(old, true);
+        value = old;
+    }
+    else
+        SerializeChangeable(value, value == old);
+    Record(value);
+}
+
 void StatePacker::Serialize(bool& value)
 {
     if (m_NewState == nullptr)
@@ -145,69 +176,14 @@ void StatePacker::Serialize(bool& value)
     Record<char>(value ? 1 : 0);
 }
 
-void StatePacker::Serialize(uint8_t& value)
-{
-    if (m_NewState == nullptr)
-    {
-        if (m_Reading)
-            m_Ok = m_Stream.Read(value) && m_Ok;
-        else
-        {
-            m_Stream.Write(value);
-            m_Changed = true;
-        }
-        return;
-    }
-    uint8_t old = ReadOld<uint8_t>();
-    if (m_Reading)
-    {
-        SerializeChangeable(old, true);
-        value = old;
-    }
-    else
-    {
-        SerializeChangeable(value, value == old);
-    }
-    Record(value);
-}
+void StatePacker::Serialize(uint8_t& value) { SerializeExact(value); }
 
-void StatePacker::Serialize(int32_t& value)
-{
-    if (m_NewState == nullptr)
-    {
-        if (m_Reading)
-            m_Ok = m_Stream.Read(value) && m_Ok;
-        else
-        {
-            m_Stream.Write(value);
-            m_Changed = true;
-        }
-        return;
-    }
-    int32_t old = ReadOld<int32_t>();
-    if (m_Reading)
-    {
-        SerializeChangeable(old, true);
-        value = old;
-    }
-    else
-        SerializeChangeable(value, value == old);
-    Record(value);
-}
+void StatePacker::Serialize(int32_t& value) { SerializeExact(value); }
 
 void StatePacker::Serialize(float& value, float tolerance)
 {
-    if (m_NewState == nullptr)
-    {
-        if (m_Reading)
-            m_Ok = m_Stream.Read(value) && m_Ok;
-        else
-        {
-            m_Stream.Write(value);
-            m_Changed = true;
-        }
+    if (SerializePlain(value))
         return;
-    }
     float old = ReadOld<float>();
     if (m_Reading)
     {
@@ -241,17 +217,8 @@ void StatePacker::Serialize(Quaternionf& value, float tolerance)
 
 void StatePacker::Serialize(NetworkViewID& value)
 {
-    if (m_NewState == nullptr)
-    {
-        if (m_Reading)
-            m_Ok = value.Read(m_Stream) && m_Ok;
-        else
-        {
-            value.Write(m_Stream);
-            m_Changed = true;
-        }
+    if (SerializePlain(value))
         return;
-    }
     NetworkViewID old = FromRecord(ReadOld<ViewIDRecord>());
     if (m_Reading)
     {

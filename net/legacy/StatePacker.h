@@ -43,6 +43,12 @@ private:
     // Delta form: one bit, then the value when the bit is 1.
     template<class T>
     void SerializeChangeable(T& value, bool same);
+    // Without state buffers: the value as it is. True when done so.
+    template<class T>
+    bool SerializePlain(T& value);
+    // A value sent in the delta form whenever it differs from the old one.
+    template<class T>
+    void SerializeExact(T& value);
 
     RakNet::BitStream& m_Stream;
     int m_ReadPosition = 0;

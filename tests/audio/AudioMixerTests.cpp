@@ -195,7 +195,7 @@ TEST(AudioMixerUnits, FaderRampsAndMeters)
     EXPECT_EQ(out, (std::vector<float>{1.0f, 1.0f, 0.875f, 0.875f, 0.75f, 0.75f, 0.625f, 0.625f}));
     ProcessAudioMixerFader(fader, ones.data(), out.data(), 4, 2);
     EXPECT_EQ(out, std::vector<float>(8, 0.5f));
-    // Unity gain passes the block untouched.
+    // A gain of one passes the block untouched.
     fader.targetGain = 1.0f;
     ProcessAudioMixerFader(fader, ones.data(), out.data(), 4, 2);
     EXPECT_EQ(out, ones);

@@ -2,6 +2,7 @@
 // forward-only quads on the OpenGL ES device over surfaceless EGL, read
 // back: the deferred quads through the paths' own passes and the default
 // data's lighting shaders, the forward ones by the forward loop afterwards.
+#include "LitSceneSupport.h"
 #include "ShaderFileSupport.h"
 #include "TextureDrawTest.h"
 #include "render/camera/Camera.h"
@@ -107,35 +108,14 @@ protected:
     void BindBackBuffer() { BindTestBackBuffer(*m_Device, m_Color, m_Depth); }
     Camera& MakeCamera(int path)
     {
-        Quarn::GameObject& gameObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
-        m_GameObjects.push_back(&gameObject);
-        gameObject.QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, -2.5f));
-        Camera& camera = *static_cast<Camera*>(&gameObject.GetComponentAtIndex(1));
-        camera.SetClearFlags(Camera::kClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f));
-        camera.SetFov(60.0f);
-        camera.SetRenderingPath(path);
-        return camera;
+        return MakeLitSceneCamera(m_GameObjects, path);
     }
     Mesh& Quad()
     {
         if (m_Quad == nullptr)
         {
             m_Quad = Produce<Mesh>();
-            dynamic_array<Vector3f> positions(kMemTempAlloc), normals(kMemTempAlloc);
-            dynamic_array<Vector2f> uv(kMemTempAlloc), none(kMemTempAlloc);
-            dynamic_array<Vector4f> tangents(kMemTempAlloc);
-            dynamic_array<ColorRGBA32> colors(kMemTempAlloc);
-            const float corners[4][2] = {{-0.4f, -0.4f}, {0.4f, -0.4f}, {-0.4f, 0.4f}, {0.4f, 0.4f}};
-            for (const auto& corner : corners)
-            {
-                positions.push_back(Vector3f(corner[0], corner[1], 0));
-                normals.push_back(Vector3f(0, 0, -1));
-                uv.push_back(Vector2f(corner[0] + 0.5f, corner[1] + 0.5f));
-            }
-            m_Quad->SetVertexArrays(positions, uv, none, tangents, normals, colors);
-            const uint32_t triangles[12] = {0, 2, 1, 2, 3, 1, 0, 1, 2, 2, 1, 3};
-            EXPECT_TRUE(m_Quad->SetTriangles(triangles, 12, 0));
+            FillLitSceneQuad(*m_Quad);
         }
         return *m_Quad;
     }
