@@ -86,7 +86,7 @@ bool WebRequestJobExecutor::Wait(double delay)
     {
         if (m_State.load() != kRunning)
             return false;
-        m_Sleep(kPollSeconds);
+        m_Sleep.load()(kPollSeconds);
         elapsed += kPollSeconds;
     } while (elapsed <= delay);
     return true;
@@ -102,7 +102,7 @@ bool WebRequestJobExecutor::WaitForNetwork(WebRequestJob* job)
     {
         if (checkDue)
         {
-            const int32_t reachability = m_Reachability();
+            const int32_t reachability = m_Reachability.load()();
             m_LastReachability.store(reachability);
             if (reachability != 0)
             {
@@ -116,7 +116,7 @@ bool WebRequestJobExecutor::WaitForNetwork(WebRequestJob* job)
             elapsed = 0;
             checkDue = false;
         }
-        m_Sleep(kPollSeconds);
+        m_Sleep.load()(kPollSeconds);
         elapsed += kPollSeconds;
         checkDue = elapsed > waitTime;
     }
@@ -129,7 +129,7 @@ bool WebRequestJobExecutor::WaitUntilDone()
     {
         if (m_RestService->IsDone())
             return true;
-        m_Sleep(kPollSeconds);
+        m_Sleep.load()(kPollSeconds);
     }
     return false;
 }

@@ -124,8 +124,9 @@ private:
     ICloudJobScheduler* m_Scheduler;
     std::atomic<int32_t> m_LastReachability;
     IRestService* m_RestService;
-    SleepFunction* m_Sleep;
-    ReachabilityFunction* m_Reachability;
+    // Replaceable while jobs run (tests swap them): atomic.
+    std::atomic<SleepFunction*> m_Sleep;
+    std::atomic<ReachabilityFunction*> m_Reachability;
 };
 } // namespace CloudWebService
 } // namespace QuarnEngine

@@ -91,7 +91,8 @@ protected:
     {
         const std::vector<uint8_t>& bytes = VBO().vertices;
         std::vector<Vertex> vertices(bytes.size() / sizeof(Vertex));
-        std::memcpy(vertices.data(), bytes.data(), vertices.size() * sizeof(Vertex));
+        if (!vertices.empty())
+            std::memcpy(vertices.data(), bytes.data(), vertices.size() * sizeof(Vertex));
         return vertices;
     }
 

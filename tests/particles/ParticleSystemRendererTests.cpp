@@ -199,7 +199,7 @@ TEST_F(ParticleSystemRendererTest, TheMeshCache)
     // The deletion message reaches the renderer through the mesh's users.
     renderer.UpdateCachedMeshes();
     const int bID = b->GetInstanceID();
-    DestroySingleObject(b);
+    Destroy(b);
     ASSERT_EQ(FindObjectInInstanceIDMap(bID), nullptr);
     EXPECT_EQ(renderer.GetCachedMesh(1), nullptr);
 }

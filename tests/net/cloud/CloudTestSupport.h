@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // Helpers of the cloud pipeline tests: waits on the cloud queues and a
 // virtual clock for the executor's sleeps.
 #include "net/cloud/CloudJobScheduler.h"
@@ -48,32 +49,41 @@ inline bool Drain(CWS::ICloudJobScheduler& scheduler, int queue)
     return ran;
 }
 
-// Holds a queue's thread inside a job until Release (at most 20 s).
+// Holds a queue's thread inside a job until Release (at most 20 s). The job
+// shares the gate's state, so the gate may go while the job still wakes up.
 class QueueGate
 {
 public:
-    QueueGate(CWS::ICloudJobScheduler& scheduler, int queue)
+    QueueGate(CWS::ICloudJobScheduler& scheduler, int queue) : m_State(std::make_shared<State>())
     {
         scheduler.ScheduleJob(queue,
                               [](void* userData) {
-                                  QueueGate* gate = static_cast<QueueGate*>(userData);
-                                  std::unique_lock<std::mutex> lock(gate->m_Lock);
-                                  gate->m_Open.wait_for(lock, std::chrono::seconds(20), [&] { return gate->m_Released; });
+                                  auto* held = static_cast<std::shared_ptr<State>*>(userData);
+                                  {
+                                      State& state = **held;
+                                      std::unique_lock<std::mutex> lock(state.lock);
+                                      state.open.wait_for(lock, std::chrono::seconds(20), [&] { return state.released; });
+                                  }
+                                  delete held;
                               },
-                              this);
+                              new std::shared_ptr<State>(m_State));
     }
     ~QueueGate() { Release(); }
     void Release()
     {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        m_Released = true;
-        m_Open.notify_all();
+        std::lock_guard<std::mutex> guard(m_State->lock);
+        m_State->released = true;
+        m_State->open.notify_all();
     }
 
 private:
-    std::mutex m_Lock;
-    std::condition_variable m_Open;
-    bool m_Released = false;
+    struct State
+    {
+        std::mutex lock;
+        std::condition_variable open;
+        bool released = false;
+    };
+    std::shared_ptr<State> m_State;
 };
 
 inline std::string ReadFile(const std::string& path)

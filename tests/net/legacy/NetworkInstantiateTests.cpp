@@ -56,6 +56,17 @@ protected:
     }
     void TearDown() override
     {
+        // The prefab's views and the instantiated clones are not the test's
+        // own objects: every component goes, then every game object.
+        for (int classID : {ClassID::Component, ClassID::GameObject})
+        {
+            std::vector<Object*> objects;
+            CollectObjectsOfClassVector(classID, &objects, true);
+            for (Object* object : objects)
+                Forget(object);
+            for (Object* object : objects)
+                DestroySingleObject(object);
+        }
         NetworkManagerTest::TearDown();
         TestNetworkView::s_Managers.clear();
         SetNetworkViewAccessor(nullptr);

@@ -362,6 +362,9 @@ TEST(RakPeerTest, DatagramWithoutTheConnectionsTokenIsDropped)
 
 TEST(RakPeerTest, ServerInAChildProcess)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer cannot follow a fork of a process with threads";
+#endif
     int ports[2];
     int done[2];
     ASSERT_EQ(pipe(ports), 0);
