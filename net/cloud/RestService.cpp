@@ -54,18 +54,6 @@ const uint8_t* RestService::GetResponse(uint64_t* length)
     return data;
 }
 
-void RestService::LockResponse()
-{
-    if (m_Request != nullptr)
-        m_Request->LockPartialData();
-}
-
-void RestService::UnlockResponse()
-{
-    if (m_Request != nullptr)
-        m_Request->UnlockPartialData();
-}
-
 bool RestService::ParseResponse(HeaderMap* headers, int* status)
 {
     if (m_Request == nullptr)

@@ -21,10 +21,6 @@ public:
     virtual bool IsDone() = 0;
     virtual const uint8_t* GetResponse(uint64_t* length) = 0;
     virtual bool ParseResponse(HeaderMap* headers, int* status) = 0;
-    // Bracket reads of the response from another thread: an error status
-    // ends a request while its body may still be arriving.
-    virtual void LockResponse() {}
-    virtual void UnlockResponse() {}
     virtual ~IRestService() {}
 };
 
@@ -48,8 +44,6 @@ public:
     // ParseResponseHeaders of the request's header text with its error text;
     // false without a request.
     bool ParseResponse(HeaderMap* headers, int* status) override;
-    void LockResponse() override;
-    void UnlockResponse() override;
 
 private:
     WWW* m_Request;

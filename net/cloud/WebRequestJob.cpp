@@ -155,11 +155,9 @@ void WebRequestJobExecutor::Run(WebRequestJob* job)
         {
             job->m_RetryIndex = 0;
             uint64_t length = 0;
-            m_RestService->LockResponse();
             const uint8_t* bytes = m_RestService->GetResponse(&length);
             job->m_ResponseBody.assign(bytes != nullptr ? reinterpret_cast<const char*>(bytes) : "",
                                        bytes != nullptr ? size_t(length) : 0);
-            m_RestService->UnlockResponse();
             job->m_ResponseLength = int32_t(job->m_ResponseBody.size());
             delivered = true;
             break;
