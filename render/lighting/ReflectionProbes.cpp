@@ -2,6 +2,7 @@
 #include "core/math/ColorSpace.h"
 #include "core/memory/MemoryMacros.h"
 #include "render/mesh/BaseRenderer.h"
+#include "scene/ClassRegistry.h"
 #include "render/textures/BuiltinTextures.h"
 #include "render/textures/Cubemap.h"
 #include "render/textures/Texture.h"
