@@ -7,6 +7,9 @@
 // facilitator, a relaying proxy, a connection tester and ICMP pings).
 // Everything runs on the main thread except the kit's network thread and
 // the ping thread, which shares only its ping record.
+#include "core/log/LogOutput.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector3.h"
 #include "core/utility/GUID.h"
 #include "net/legacy/NetworkHelpers.h"
 #include "net/legacy/NetworkView.h"
