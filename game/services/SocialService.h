@@ -205,7 +205,7 @@ struct EngineSocialService : SocialService
 
     void OnAuthenticateResult(bool success);
     void OnReportScoreResult(bool success);
-    void OnReportProgressResult(bool success) {}
+    void OnReportProgressResult(bool /*success*/) {}
     void OnLoadScoresResult(bool success);
 };
 } // namespace Game
