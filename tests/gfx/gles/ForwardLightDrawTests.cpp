@@ -293,6 +293,13 @@ TEST_F(ForwardLightDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnOpenGLES3)
     RunShadowedWall(kGfxLevelES3);
 }
 
+TEST_F(ForwardLightDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnOpenGLES2)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES2);
+}
+
 TEST_F(ForwardLightDrawTest, AVertexLitCameraLightsThroughFixedFunctionLights)
 {
     if (IsSkipped())
