@@ -788,4 +788,30 @@ TEST_F(RenderShadowMapsTest, TextureBytesOfTheDeviceCountAgainstTheMapBudget)
     ASSERT_NE(nullptr, map);
     GetRenderBufferManager().ReleaseTempBuffer(map);
 }
+
+// Close fit: each cascade covers its slice of the view clipped by the
+// receivers along the light. Receivers only in the near slice leave the far
+// cascade nothing: it is disabled and lends the near cascade's matrix; the
+// near cascade spans the receivers' width across the light, not the slice's.
+TEST_F(RenderShadowMapsTest, CloseFitCascadesCoverTheReceiversTheirSliceReaches)
+{
+    Quality().shadowProjection = 0;
+    Quality().shadowCascades = 2;
+    m_Receivers = AABBMinMax(AABB(Vector3f(0, 0, 2), Vector3f(1, 1, 0.1f)));
+    m_Bounds = AABB(Vector3f(0, 0, 1.5f), Vector3f(0.25f, 0.25f, 0.25f));
+    RenderTexture* map = Render(kLightDirectional, true);
+    ASSERT_NE(nullptr, map);
+    ASSERT_EQ(2, m_Data.cascadeCount);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m_Matrices[0].m_Data[i], m_Matrices[1].m_Data[i]) << i;
+    // The light shines along +z: the receivers' x range -1..1 fills the
+    // cascade's tile (the left half of the map, 10 texels of margin on each
+    // side of its 2048).
+    const Vector4f left = m_Matrices[0].MultiplyVector4(Vector4f(-1, 0, 2, 1));
+    const Vector4f right = m_Matrices[0].MultiplyVector4(Vector4f(1, 0, 2, 1));
+    const float width = (right.x - left.x) * 2.0f;  // of the tile
+    EXPECT_NEAR(1.0f / (1.0f + 10.0f / 2048.0f), width, 1e-3f);
+    EXPECT_NEAR(0.25f, (left.x + right.x) * 0.5f, 1e-3f);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+}
 } // namespace
