@@ -346,8 +346,9 @@ TEST_F(DeferredDrawTest, HDRCamerasOfBothPathsShowTheSameLitScene)
 // below the quad's own outline on screen. There the wall shows its unlit
 // half colour; beside the shadow half its colour plus the sun at N.L = 0.8.
 // The map was made at the size the 32 x 32 screen gives (int(32 x 3.8) = 121
-// -> 128) in the native shadow-map format, and is back in the pool.
-TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnADeferredShadingCamera)
+// -> 128) in the native shadow-map format, and is back in the pool. Both
+// deferred paths show the same.
+TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnBothDeferredPaths)
 {
     if (IsSkipped())
         return;
@@ -379,26 +380,34 @@ TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnADeferredShading
     sun.SetWorldTransform(Vector3f(0, 5, 0), Quaternionf(std::sin(half), 0, 0, std::cos(half)));
     sun.AddToManager();
 
-    Camera& camera = MakeCamera(Camera::kRenderPathDeferred);
-    ASSERT_EQ(camera.GetRenderingPath(), Camera::kRenderPathDeferred);
-    MakeQuad(Vector3f(0.5f, 0.5f, 0), DeferredMaterial(ColorRGBAf(1, 1, 1, 1)));
-    Quarn::GameObject& wall = MakeQuad(Vector3f(0, 0, 1), DeferredMaterial(ColorRGBAf(1, 1, 1, 1)));
-    wall.SetName("Shadow Wall");
-    wall.QueryComponent<Transform>()->SetLocalScale(Vector3f(5, 5, 1));
+    for (int path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+    {
+        SCOPED_TRACE(path);
+        for (Quarn::GameObject* gameObject : m_GameObjects)
+            DestroyObjectWithChecks(gameObject, true);
+        m_GameObjects.clear();
+        Camera& camera = MakeCamera(path);
+        ASSERT_EQ(camera.GetRenderingPath(), path);
+        MakeQuad(Vector3f(0.5f, 0.5f, 0), DeferredMaterial(ColorRGBAf(1, 1, 1, 1)));
+        Quarn::GameObject& wall = MakeQuad(Vector3f(0, 0, 1), DeferredMaterial(ColorRGBAf(1, 1, 1, 1)));
+        wall.SetName("Shadow Wall");
+        wall.QueryComponent<Transform>()->SetLocalScale(Vector3f(5, 5, 1));
 
-    const std::vector<uint8_t> pixels = RenderAndRead();
-    const RGBA shadowed = At(pixels, 20, 13), beside = At(pixels, 9, 13);
-    const int lit = int(std::lround((0.5f + 0.25f * 0.8f) * 255.0f));
-    EXPECT_TRUE(Near(shadowed, RGBA{128, 128, 128, 255})) << Describe(shadowed);
-    EXPECT_TRUE(Near(beside, RGBA{uint8_t(lit), uint8_t(lit), uint8_t(lit), 255})) << Describe(beside);
-    EXPECT_LT(int(shadowed[0]) + 20, int(beside[0]));
+        const std::vector<uint8_t> pixels = RenderAndRead();
+        const RGBA shadowed = At(pixels, 20, 13), beside = At(pixels, 9, 13);
+        const int lit = int(std::lround((0.5f + 0.25f * 0.8f) * 255.0f));
+        EXPECT_TRUE(Near(shadowed, RGBA{128, 128, 128, 255})) << Describe(shadowed);
+        EXPECT_TRUE(Near(beside, RGBA{uint8_t(lit), uint8_t(lit), uint8_t(lit), 255})) << Describe(beside);
+        EXPECT_LT(int(shadowed[0]) + 20, int(beside[0]));
 
-    RenderBufferManager& pool = GetRenderBufferManager();
-    const int format = GetGraphicsCaps().hasNativeShadowMaps ? 3 : 1;
-    RenderTexture* map = pool.GetTempBuffer(128, 128, RenderTexture::kDepth24, format, 0, RenderBufferManager::kRWDefault, 1);
-    ASSERT_NE(nullptr, map);
-    EXPECT_STREQ("Shadowmap", map->GetName());
-    pool.ReleaseTempBuffer(map);
+        RenderBufferManager& pool = GetRenderBufferManager();
+        const int format = GetGraphicsCaps().hasNativeShadowMaps ? 3 : 1;
+        RenderTexture* map =
+            pool.GetTempBuffer(128, 128, RenderTexture::kDepth24, format, 0, RenderBufferManager::kRWDefault, 1);
+        ASSERT_NE(nullptr, map);
+        EXPECT_STREQ("Shadowmap", map->GetName());
+        pool.ReleaseTempBuffer(map);
+    }
     sun.RemoveFromManager();
 }
 } // namespace
