@@ -43,6 +43,10 @@ const int kSize = 32;
 
 class DeferredDrawTest : public EngineObjectsOnGLESTest
 {
+public:
+    // The shadowed wall of the tests below, drawn by cameras of the paths.
+    void RunShadowedWall(int level, std::initializer_list<int> paths);
+
 protected:
     void StartDevice(int level)
     {
@@ -348,18 +352,16 @@ TEST_F(DeferredDrawTest, HDRCamerasOfBothPathsShowTheSameLitScene)
 // The map was made at the size the 32 x 32 screen gives (int(32 x 3.8) = 121
 // -> 128) in the native shadow-map format, and is back in the pool. Both
 // deferred paths show the same.
-TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnBothDeferredPaths)
+void DeferredDrawTest::RunShadowedWall(int level, std::initializer_list<int> paths)
 {
-    if (IsSkipped())
-        return;
-    StartDevice(kGfxLevelES3);
+    StartDevice(level);
     QualitySettings* quality = Produce<QualitySettings>();
     quality->ResetToDefaults();
     SetManagerInTable(kQualitySettingsSlot, quality);
-    QualitySetting& level = const_cast<QualitySetting&>(quality->GetCurrent());
-    level.shadows = 1;
-    level.shadowCascades = 1;
-    level.shadowProjection = 1;
+    QualitySetting& setting = const_cast<QualitySetting&>(quality->GetCurrent());
+    setting.shadows = 1;
+    setting.shadowCascades = 1;
+    setting.shadowProjection = 1;
     quality->SetShadowDistance(20.0f);
     ScriptMapper* mapper = GetScriptMapperPtr();
     ASSERT_NE(nullptr, mapper);
@@ -380,7 +382,7 @@ TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnBothDeferredPath
     sun.SetWorldTransform(Vector3f(0, 5, 0), Quaternionf(std::sin(half), 0, 0, std::cos(half)));
     sun.AddToManager();
 
-    for (int path : {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass})
+    for (int path : paths)
     {
         SCOPED_TRACE(path);
         for (Quarn::GameObject* gameObject : m_GameObjects)
@@ -409,5 +411,19 @@ TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnBothDeferredPath
         pool.ReleaseTempBuffer(map);
     }
     sun.RemoveFromManager();
+}
+
+TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnBothDeferredPaths)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES3, {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass});
+}
+
+TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnALegacyDeferredCameraOnOpenGLES2)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES2, {Camera::kRenderPathPrePass});
 }
 } // namespace
