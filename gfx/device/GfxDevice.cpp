@@ -282,6 +282,24 @@ int32_t GfxDevice::GetRenderTextureMemory32() const
     return int32_t(std::clamp<int64_t>(m_RenderTextureMemory, 0, INT32_MAX));
 }
 
+void GfxDevice::SetTextureMemory(TextureID texture, int64_t bytes)
+{
+    if (!texture.IsValid())
+        return;
+    int64_t& entry = m_TextureBytes[texture.GetID()];
+    m_TextureMemory += bytes - entry;
+    entry = bytes;
+}
+
+void GfxDevice::ForgetTextureMemory(TextureID texture)
+{
+    const auto it = m_TextureBytes.find(texture.GetID());
+    if (it == m_TextureBytes.end())
+        return;
+    m_TextureMemory -= it->second;
+    m_TextureBytes.erase(it);
+}
+
 RenderSurfaceHandle GfxDevice::GetBackBufferColorSurface() { return m_BackBufferColor; }
 RenderSurfaceHandle GfxDevice::GetBackBufferDepthSurface() { return m_BackBufferDepth; }
 void GfxDevice::SetBackBufferColorSurface(RenderSurfaceHandle surface) { m_BackBufferColor = surface; }

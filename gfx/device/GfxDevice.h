@@ -6,6 +6,7 @@
 #include "gfx/device/GfxBuffer.h"
 #include "gfx/device/GfxDeviceStats.h"
 #include "gfx/device/GfxDeviceTypes.h"
+#include "gfx/device/LabelledAllocator.h"
 #include "render/shaders/TexEnv.h"
 #include <cstddef>
 #include <cstdint>
@@ -384,6 +385,12 @@ public:
     int64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }
     int32_t GetRenderTextureMemory32() const;
     void AddRenderTextureMemory(int64_t bytes) { m_RenderTextureMemory += bytes; }
+    // Bytes of texture data uploaded through this device and not deleted,
+    // in 64 bits beside the render-texture figure. Each upload of a texture
+    // replaces its previous figure; deleting it removes it.
+    int64_t GetTextureMemory() const { return m_TextureMemory; }
+    void SetTextureMemory(TextureID texture, int64_t bytes);
+    void ForgetTextureMemory(TextureID texture);
     // Copies of the current target into a render texture.
     int GetGrabCount() const { return m_GrabCount; }
     void IncrementGrabCount() { ++m_GrabCount; }
@@ -427,6 +434,8 @@ protected:
     RenderTexture* m_ActiveRenderTexture;
     int m_RenderTargetWord;
     int64_t m_RenderTextureMemory = 0;
+    int64_t m_TextureMemory = 0;
+    LabelledMap<int32_t, int64_t> m_TextureBytes{LabelledAllocator<std::pair<const int32_t, int64_t>>(kMemGfxDevice)};
     int m_GrabCount = 0;
     bool m_IsRecording = false;
 

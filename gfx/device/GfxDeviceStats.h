@@ -36,6 +36,8 @@ public:
         // meshes and vertices skinned on the GPU
         int32_t skinnedMeshes;
         int32_t skinnedVertices;
+        // shadow-caster parts drawn into shadow maps
+        int32_t shadowCasters;
     };
 
     // Screen memory figures; not reset with the draw counters.
@@ -78,6 +80,9 @@ public:
         m_Draw.skinnedMeshes += 1;
         m_Draw.skinnedVertices += vertices;
     }
+
+    // Shadow-caster parts sorted for drawing into one shadow map view.
+    void AddShadowCasterStats(int count) { m_Draw.shadowCasters += count; }
 
     DrawStats& GetDrawStats() { return m_Draw; }
     const DrawStats& GetDrawStats() const { return m_Draw; }

@@ -29,6 +29,12 @@
 #include "render/textures/Texture2D.h"
 #include "scene/ClassIDs.h"
 #include "scene/PPtr.h"
+#include "render/camera/CullResults.h"
+#include "render/camera/RenderLoop.h"
+#include "render/camera/ShadowMapCache.h"
+#include "render/lighting/ShadowCulling.h"
+#include "render/lighting/Shadows.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -436,6 +442,153 @@ void CleanupDeferredRenderLoops()
 
 // ---- One light -------------------------------------------------------------------
 
+namespace
+{
+void SetDeferredShadowVector(GfxDevice& device, const char* name, const Vector4f& value)
+{
+    SetDeferredBuiltinVector(device, name, value);
+}
+
+// The shadow of one light: its map, rendered now or taken from the camera's
+// cache, collected into screen space for a directional light, and the
+// values the lighting pass samples it with. Answers the texture to give back
+// to the pool once the light is drawn (null: none, or the cache keeps it).
+RenderTexture* SetupDeferredLightShadows(DeferredLightContext& context, const ActiveLight& active,
+                                         GlobalShaderProperties& state, Quarn::Material& material,
+                                         RenderSurfaceHandle cameraDepth)
+{
+    const Light& light = *active.light;
+    const ShadowReceiverBounds* bounds = context.receiverBounds;
+    RenderLoop& loop = *context.loop;
+    CullResults* results = loop.GetCullResults();
+    if (active.shadowData == nullptr || bounds == nullptr || bounds->IsEmpty() || !bounds->HasValidMax() ||
+        context.qualityShadows == 0 || results == nullptr || results->shadowCullData == nullptr)
+    {
+        ResetShadowKeywords(state);
+        return nullptr;
+    }
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = loop.GetCamera();
+    const bool stereo = camera.GetStereoEnabled();
+    const int shadowType = context.qualityShadows == 1 ? 1 : light.m_ShadowType;
+    SetShadowKeywords(state, light.m_Type, shadowType, false, GetSoftShadowsEnabled());
+    device.SetViewMatrix(loop.GetWorldToCamera());
+    if (context.stencilDisabled != nullptr)
+        device.SetStencilState(context.stencilDisabled, 0);
+
+    ShadowCullData data = *results->shadowCullData;
+    ShadowMapCache* cache = loop.GetShadowMapCache();
+    const int lightID = light.GetInstanceID();
+    const ShadowMapData* cached = cache != nullptr ? cache->Find(lightID) : nullptr;
+    ShadowMapData shadow;
+    if (cached != nullptr)
+    {
+        shadow = *cached;
+        data.cascadeCount = shadow.cascadeCount;
+        std::copy(shadow.splitDistances, shadow.splitDistances + 5, data.splitDistances);
+        std::copy(shadow.splitSpheres, shadow.splitSpheres + 4, data.splitSpheres);
+        if (light.m_Type == kLightPoint)
+            SetDeferredShadowVector(device, "_LightPositionRange",
+                                    Vector4f(light.m_WorldPosition.x, light.m_WorldPosition.y,
+                                             light.m_WorldPosition.z, 1.0f / light.m_Range));
+    }
+    else
+    {
+        device.ClearActiveSurfaceFlags();
+        AABBMinMax receivers;
+        receivers.min = bounds->min;
+        receivers.max = bounds->max;
+        shadow.shadowMap = RenderShadowMaps(data, active, receivers, state, shadow.worldToShadow);
+        shadow.cascadeCount = data.cascadeCount;
+        std::copy(data.splitDistances, data.splitDistances + 5, shadow.splitDistances);
+        std::copy(data.splitSpheres, data.splitSpheres + 4, shadow.splitSpheres);
+    }
+    if (shadow.shadowMap == nullptr)
+    {
+        ResetShadowKeywords(state);
+        return nullptr;
+    }
+
+    SetDeferredShadowVector(device, "_LightShadowData", Vector4f(1.0f - light.m_ShadowStrength, 0, 0, 0));
+    RenderTexture* sampled = shadow.shadowMap;
+    RenderTexture* screen = nullptr;
+    if (light.m_Type == kLightSpot)
+    {
+        int matrix = -1;
+        if (FindBuiltinMatrixParam("_World2Shadow", &matrix))
+            device.GetBuiltinParamValues().SetMatrixParam(matrix, shadow.worldToShadow[0]);
+    }
+    else if (light.m_Type == kLightDirectional)
+    {
+        int matrix = -1;
+        if (FindBuiltinMatrixParam("_World2Shadow", &matrix))
+            device.GetBuiltinParamValues().SetMatrixParam(matrix, shadow.worldToShadow[0]);
+        SetWorldToShadowMatrices(shadow.worldToShadow, data, state);
+        if (cached == nullptr || stereo)
+        {
+            screen = CollectScreenSpaceShadows(camera, light, shadow.shadowMap, shadowType, state);
+            if (screen == nullptr)
+            {
+                // Nothing to sample: the map is back in the pool unless the
+                // other eye keeps it.
+                if (cached == nullptr && stereo)
+                    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+                        buffers->ReleaseTempBuffer(shadow.shadowMap);
+                ResetShadowKeywords(state);
+                return nullptr;
+            }
+            sampled = screen;
+            if (!stereo)
+            {
+                shadow.shadowMap = screen;
+                shadow.screenSpace = true;
+            }
+        }
+    }
+
+    const float u = 0.5f / float(std::max(sampled->GetDataWidth(), 1));
+    const float v = 0.5f / float(std::max(sampled->GetDataHeight(), 1));
+    SetDeferredShadowVector(device, "_ShadowOffsets0", Vector4f(-u, -v, 0, 0));
+    SetDeferredShadowVector(device, "_ShadowOffsets1", Vector4f(u, -v, 0, 0));
+    SetDeferredShadowVector(device, "_ShadowOffsets2", Vector4f(-u, v, 0, 0));
+    SetDeferredShadowVector(device, "_ShadowOffsets3", Vector4f(u, v, 0, 0));
+    material.SetTexture(DeferredPropertyName("_ShadowMapTexture"), sampled);
+
+    RenderTexture* release = nullptr;
+    if (cached == nullptr)
+    {
+        const bool forwardReuse = context.forwardReceivesShadows &&
+                                  (light.m_Type != kLightDirectional || GetGraphicsCaps().reuseDirectionalScreenShadows);
+        if ((forwardReuse || stereo) && cache != nullptr)
+            cache->Insert(lightID, shadow);
+        else
+            release = sampled;
+    }
+    // In stereo the screen-space texture serves this eye only; the cache
+    // keeps the map for the other (without a cache nothing needs it).
+    if (stereo && screen != nullptr)
+    {
+        if (cached == nullptr && cache == nullptr)
+            if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+                buffers->ReleaseTempBuffer(shadow.shadowMap);
+        release = screen;
+    }
+
+    if (context.path == kDeferredPathLegacy && (cached == nullptr || stereo) && context.lightingTarget != nullptr &&
+        *context.lightingTarget != nullptr)
+    {
+        const RenderSurfaceHandle color = (*context.lightingTarget)->GetColorSurfaceHandle();
+        RenderTexture::SetActiveSurfaces(1, &color, cameraDepth, *context.lightingTarget, 0, -1, 0);
+    }
+    const CameraRenderMatrices& matrices = camera.GetRenderMatrices();
+    device.SetProjectionMatrix(matrices.projection);
+    device.SetViewMatrix(matrices.view);
+    UpdateCameraWorldClipPlanes(device);
+    device.SetInvertFrontFace(false);
+    return release;
+}
+} // namespace
+
 void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& active)
 {
     if (active.light == nullptr || context.loop == nullptr || context.lightMaterial == nullptr)
@@ -497,9 +650,7 @@ void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& activ
         if (Lumaform::TexEnv* cookie = sheet->GetOrCreateTexEnv(DeferredPropertyName("_LightTexture0")).texEnv)
             cookie->mipBias = -8.0f;
 
-    // Shadow maps are not rendered by this device layer yet: every light is
-    // drawn unshadowed.
-    ResetShadowKeywords(state);
+    RenderTexture* releaseAfterLight = SetupDeferredLightShadows(context, active, state, material, cameraDepth);
 
     if (!legacy && context.lightingTarget != nullptr && *context.lightingTarget != nullptr &&
         RenderTexture::GetActive() != *context.lightingTarget)
@@ -587,4 +738,8 @@ void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& activ
     device.SetRasterState(device.CreateRasterState(raster));
     device.SetDepthState(device.CreateDepthState(depth));
     DrawDeferredLightShape(context, active, channels, asQuad);
+
+    if (releaseAfterLight != nullptr)
+        if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+            buffers->ReleaseTempBuffer(releaseAfterLight);
 }

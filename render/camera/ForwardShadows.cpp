@@ -1,5 +1,6 @@
 #include "render/camera/ForwardShadows.h"
 #include "core/math/Plane.h"
+#include "core/utility/ModuleInterfaces.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
@@ -130,7 +131,23 @@ void PrepareShadowLight(RenderLoop& loop, ShadowLightRecord& record, GlobalShade
     const Vector3f grow(0.01f, 0.01f, 0.01f);
     record.receiverBounds.min = record.receiverBounds.min - grow;
     record.receiverBounds.max = record.receiverBounds.max + grow;
+    // In stereo the casters were culled with the stereo device's combined
+    // culling view: the maps are fitted to that view, not to one eye's.
+    CameraMatrixState savedMatrices;
+    IStereoDevice* stereo = camera.GetStereoEnabled() ? GetStereoDeviceInterface() : nullptr;
+    if (stereo != nullptr)
+    {
+        camera.SaveMatrixState(savedMatrices);
+        Matrix4x4f view, projection;
+        view.SetIdentity();
+        projection.SetIdentity();
+        stereo->GetCullingMatrices(camera, view, projection);
+        camera.SetWorldToCameraMatrix(view);
+        camera.SetProjectionMatrix(projection);
+    }
     record.data.shadowMap = RenderShadowMaps(data, *record.light, record.receiverBounds, state, record.data.worldToShadow);
+    if (stereo != nullptr)
+        camera.RestoreMatrixState(savedMatrices);
     CopyFromCullData(data, record.data);
     if (record.data.shadowMap == nullptr)
     {

@@ -15,6 +15,7 @@
 #include "render/shaders/Shader.h"
 #include "render/shaders/ShaderTags.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
+#include "scene/ObjectRegistry.h"
 
 namespace
 {
@@ -37,6 +38,15 @@ Quarn::Material* GetCollectorMaterial()
     return material;
 }
 } // namespace
+
+void CleanupScreenSpaceShadows()
+{
+    Quarn::Material* material =
+        s_CollectorMaterialID != 0 ? PPtr<Quarn::Material>(s_CollectorMaterialID).Dereference() : nullptr;
+    if (material != nullptr)
+        DestroySingleObject(material);
+    s_CollectorMaterialID = 0;
+}
 
 int ChooseScreenShadowCollectorSubShader(const Shader& collector, int shadowType)
 {

@@ -4,6 +4,8 @@
 // lights).
 #include "core/math/AABB.h"
 #include "core/math/Plane.h"
+#include "core/utility/GlobalCallbacks.h"
+#include "gfx/device/BoundsGeometry.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GfxDeviceTypes.h"
@@ -45,6 +47,9 @@ struct CasterPart
 struct ShadowCaster
 {
     RenderNode node;
+    // The LOD data the renderer's fade comes from (the LOD group manager's
+    // masks and fades of this cull), null outside LOD groups.
+    const LODMasks* lodData;
     int firstPart;
     int partCount;
     uint32_t cascadeMask;
@@ -111,39 +116,34 @@ void LightAxes(const Light& light, Vector3f& right, Vector3f& up, Vector3f& forw
     forward = rotation.GetAxisZ();
 }
 
-Vector3f ClipToWorld(const Matrix4x4f& clipToWorld, float x, float y, float z)
-{
-    const Vector4f p = clipToWorld.MultiplyVector4(Vector4f(x, y, z, 1.0f));
-    const float w = std::fabs(p.w) > 1e-7f ? p.w : 1.0f;
-    return Vector3f(p.x / w, p.y / w, p.z / w);
-}
-
 // The eight corners of the camera frustum between the fractions a and b of
-// its near-to-far depth: four at a, then four at b.
+// its near-to-far depth: four at a, then four at b, in the frustum corner
+// order.
 void SubFrustumCorners(const Matrix4x4f& clipToWorld, float a, float b, Vector3f out[8])
 {
-    static const float kCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (int i = 0; i < 4; ++i)
-    {
-        const Vector3f n = ClipToWorld(clipToWorld, kCorners[i][0], kCorners[i][1], -1.0f);
-        const Vector3f f = ClipToWorld(clipToWorld, kCorners[i][0], kCorners[i][1], 1.0f);
-        out[i] = n + (f - n) * a;
-        out[i + 4] = n + (f - n) * b;
-    }
+    Vector3f whole[8];
+    GetFrustumCorners(clipToWorld, whole);
+    LerpFrustumCorners(whole, out, a, b);
 }
 
-// A sphere around the slice that does not change when the camera turns: the
-// centre of the corners and the farthest corner from it.
+// The smallest sphere around the slice, through two opposite corners of its
+// near side and two opposite corners of its far side. It depends only on the
+// slice's shape, not on the way the camera turns, so the cascade keeps its
+// size from frame to frame.
 Vector4f SliceSphere(const Vector3f corners[8])
 {
-    Vector3f centre(0, 0, 0);
-    for (int i = 0; i < 8; ++i)
-        centre = centre + corners[i];
-    centre = centre * 0.125f;
+    const Vector3f points[4] = {corners[0], corners[2], corners[4], corners[6]};
+    Vector3f centre;
     float radius = 0.0f;
-    for (int i = 0; i < 8; ++i)
-        radius = std::max(radius, Magnitude(corners[i] - centre));
+    CalculateBoundingSphere(points, centre, radius);
     return Vector4f(centre.x, centre.y, centre.z, radius);
+}
+
+const LODMasks* LodDataOf(const CullingParameters& parameters, const RendererSceneSlot& slot)
+{
+    if (slot.lodMask == 0 || parameters.lodData == nullptr || slot.lodManagerIndex >= parameters.lodDataCount)
+        return nullptr;
+    return &parameters.lodData[slot.lodManagerIndex];
 }
 
 float LodFadeOf(const CullingParameters& parameters, const RendererSceneSlot& slot)
@@ -207,6 +207,7 @@ void GatherCasters(const ShadowCullData& data, const ShadowCasterCullingRecord& 
             caster.node.transformType = renderer->GetTransformType();
             caster.node.renderer = renderer;
             caster.lodFade = LodFadeOf(parameters, slot);
+            caster.lodData = LodDataOf(parameters, slot);
             caster.node.lodFade = caster.lodFade;
             caster.firstPart = first;
             caster.partCount = count;
@@ -260,6 +261,7 @@ void RenderShadowCasters(int cascade, const ShadowCullData& data, CasterSet& set
         }
     }
     SortShadowCasterItems(items.data(), int(items.size()));
+    device.GetFrameStats().AddShadowCasterStats(int(items.size()));
 
     device.SetGlobalDepthBias(1.0f, 1.0f);
     SetupObjectLODFade(device, state, 0.0f);
@@ -276,7 +278,7 @@ void RenderShadowCasters(int cascade, const ShadowCullData& data, CasterSet& set
         const CasterPart& part = set.parts[item.partIndex];
         BaseRenderer* renderer = caster.node.renderer;
         const uint32_t high = uint32_t(uint64_t(item.key) >> 32);
-        const LODMasks* lod = nullptr;
+        const LODMasks* lod = caster.lodData;
         const bool sameBatch = havePrevious && high == previousHigh && lod == previousLod &&
                                SameLodFade(previousFade, caster.lodFade) &&
                                !(part.shader != nullptr && part.shader->GetDisableBatching(caster.lodFade));
@@ -389,40 +391,40 @@ void SetupDirectionalCascades(ShadowCullData& data, const Light& light, const AA
         }
         else
         {
-            // Close fit: the slice's extent across the light, limited to the
-            // receivers' extent; no overlap leaves nothing to shadow.
-            float minX = std::numeric_limits<float>::infinity(), maxX = -minX, minY = minX, maxY = -minX;
-            for (const Vector3f& corner : corners)
-            {
-                minX = std::min(minX, Dot(corner - start, right));
-                maxX = std::max(maxX, Dot(corner - start, right));
-                minY = std::min(minY, Dot(corner - start, up));
-                maxY = std::max(maxY, Dot(corner - start, up));
-            }
-            Vector3f receiverCorners[8];
-            receiverBounds.GetCorners(receiverCorners);
-            float rMinX = std::numeric_limits<float>::infinity(), rMaxX = -rMinX, rMinY = rMinX, rMaxY = -rMinX;
-            for (const Vector3f& corner : receiverCorners)
-            {
-                rMinX = std::min(rMinX, Dot(corner - start, right));
-                rMaxX = std::max(rMaxX, Dot(corner - start, right));
-                rMinY = std::min(rMinY, Dot(corner - start, up));
-                rMaxY = std::max(rMaxY, Dot(corner - start, up));
-            }
-            minX = std::max(minX, rMinX);
-            maxX = std::min(maxX, rMaxX);
-            minY = std::max(minY, rMinY);
-            maxY = std::min(maxY, rMaxY);
-            if (!(minX < maxX && minY < maxY))
+            // Close fit: the slice clipped by the receivers and extruded
+            // towards the light until it leaves them; the map covers what
+            // is left. Any other mode covers the slice's eight corners.
+            LabelledVector<Vector3f> points{LabelledAllocator<Vector3f>(kMemTempAlloc)};
+            if (projectionMode == 0)
+                CalculateExtrudedFrustumPoints(corners, forward, receiverBounds, points);
+            else
+                points.assign(corners, corners + 8);
+            if (points.empty())
             {
                 cascade.view.SetIdentity();
                 cascade.projection.SetOrtho(-1, 1, -1, 1, 0.1f, 10.0f);
                 continue;
             }
+            float minX = std::numeric_limits<float>::infinity(), maxX = -minX, minY = minX, maxY = -minX;
+            for (const Vector3f& point : points)
+            {
+                const float x = Dot(point - start, right), y = Dot(point - start, up);
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
             boxCentreX = (minX + maxX) * 0.5f;
             boxCentreY = (minY + maxY) * 0.5f;
             extentX = maxX - minX;
             extentY = maxY - minY;
+            if (!(extentX > 0.0f && extentY > 0.0f))
+            {
+                // What is left is a line or a point: nothing to cover.
+                cascade.view.SetIdentity();
+                cascade.projection.SetOrtho(-1, 1, -1, 1, 0.1f, 10.0f);
+                continue;
+            }
         }
         if (data.cascadeCount > 1)
         {
@@ -661,7 +663,7 @@ RenderTexture* RenderShadowMaps(ShadowCullData& data, const ActiveLight& active,
     const bool cube = type == kLightPoint;
     GfxDevice& device = GetGfxDevice();
     if (!ApplyShadowMapMemoryBudget(width, height, format, cube, caps.videoMemoryMB,
-                                    device.GetRenderTextureMemory()))
+                                    device.GetTextureMemory() + device.GetRenderTextureMemory()))
         return nullptr;
 
     RenderBufferManager& pool = GetRenderBufferManager();
@@ -681,6 +683,17 @@ RenderTexture* RenderShadowMaps(ShadowCullData& data, const ActiveLight& active,
 
     ShadowCasterCullingRecord& record = *static_cast<ShadowCasterCullingRecord*>(active.shadowData);
     SyncFence(record.fence);
+    // Modules that watch culling (the renderer scene reports renderers that
+    // became visible) see the light's casters as a culling result.
+    CullingOutput casterOutput;
+    for (int list = 0; list < kRendererListCount; ++list)
+    {
+        casterOutput.lists[list].indices = record.casters[list];
+        casterOutput.lists[list].count = record.casterCounts[list];
+        casterOutput.lists[list].capacity = record.casterCounts[list];
+    }
+    GlobalCallbacks::Get().afterCulling.Invoke(static_cast<const void*>(record.parameters),
+                                               static_cast<void*>(&casterOutput));
     CasterSet set;
     AABBMinMax casterBounds;
     GatherCasters(data, record, type == kLightDirectional, set, casterBounds);

@@ -150,6 +150,9 @@ class Camera;
 // texture. Null when no texture can be had.
 RenderTexture* CollectScreenSpaceShadows(const Camera& camera, const Light& light, RenderTexture* shadowMap,
                                          int shadowType, GlobalShaderProperties& state);
+// Destroys the collector material kept since its first use (engine clean-up
+// and tests, while every object still exists).
+void CleanupScreenSpaceShadows();
 // The subshader of the collector for the shadow type: the one tagged
 // "ShadowmapFilter" = "PCF_5x5" for soft shadows on shader level 30 and
 // above (only at index 1 or later), else 0.

@@ -57,6 +57,7 @@ void Cubemap::UploadTexture(bool force)
         GfxDevice& device = GetGfxDevice();
         device.UploadTextureCube(m_TexID, data.GetData(), totalSize, faceSize, GetGLWidth(), data.GetFormat(),
                                  CountMipmaps(), flags, GetSRGBFlag());
+        device.SetTextureMemory(m_TexID, int64_t(totalSize));
         device.ReleaseSharedTextureData(&data);
     }
     RegisterTextureID(m_TexID, this);

@@ -195,11 +195,13 @@ void Texture2D::DestroyDeviceTextures()
         return;
     if (m_Uploaded)
     {
+        GetGfxDevice().ForgetTextureMemory(m_TexID);
         GetGfxDevice().DeleteTexture(m_TexID);
         m_Uploaded = false;
     }
     if (m_UnscaledUploaded)
     {
+        GetGfxDevice().ForgetTextureMemory(GetUnscaledTextureID());
         GetGfxDevice().DeleteTexture(GetUnscaledTextureID());
         m_UnscaledUploaded = false;
     }
@@ -542,10 +544,12 @@ void UploadTexture2DData(TextureID id, const uint8_t* data, size_t dataSize, int
     {
         GetGfxDevice().UploadTexture2D(id, 2, kTooLargeFallbackPixel, sizeof(kTooLargeFallbackPixel), 1, 1,
                                        kTexFormatARGB32, 1, uploadFlags, lightmapFormat, srgb);
+        GetGfxDevice().SetTextureMemory(id, int64_t(sizeof(kTooLargeFallbackPixel)));
         return;
     }
     GetGfxDevice().UploadTexture2D(id, 2, data + offset, dataSize - offset, width, height, format, levels - skipped,
                                    uploadFlags, lightmapFormat, srgb);
+    GetGfxDevice().SetTextureMemory(id, int64_t(dataSize - offset));
 }
 
 SharedTextureData* Texture2D::CreateUploadImage(TextureFormat format) const

@@ -201,6 +201,7 @@ void Texture3D::UploadTexture(bool force)
     const uint32_t flags = (force || !m_Uploaded) ? 2u : 0u;
     GfxDevice& device = GetGfxDevice();
     device.UploadTexture3D(m_TexID, m_Data, m_DataSize, m_Width, m_Height, m_Depth, m_Format, CountMipmaps(), flags);
+    device.SetTextureMemory(m_TexID, int64_t(m_DataSize));
     RegisterTextureID(m_TexID, this);
     Texture::ApplySettings();
     device.SetTextureName(m_TexID, GetName());
@@ -212,6 +213,9 @@ void Texture3D::DestroyDeviceTexture()
     if (!m_Uploaded)
         return;
     if (IsGfxDevice())
+    {
+        GetGfxDevice().ForgetTextureMemory(m_TexID);
         GetGfxDevice().DeleteTexture(m_TexID);
+    }
     m_Uploaded = false;
 }

@@ -37,6 +37,7 @@
 #include "shell/input/TouchInput.h"
 #include "shell/player/ModuleInterfaces.h"
 #include "render/lighting/ReflectionProbes.h"
+#include "render/lighting/Shadows.h"
 #include "render/lighting/Skybox.h"
 #include "shell/player/PlayerPause.h"
 #include "shell/player/PlayerStartup.h"
@@ -129,6 +130,7 @@ void CleanupEngine()
     ForgetBlitCopyMaterial();
     ForgetCubeMaterials();
     CleanupDeferredRenderLoops();
+    CleanupScreenSpaceShadows();
     DestroyAllObjects();
     // A screenshot being stored is written completely first.
     JoinScreenshotThread();

@@ -52,6 +52,24 @@ TEST_F(Texture2DUploadTest, MasterTextureLimitSkipsTopLevels)
     }
 }
 
+// The device counts the bytes it was given for each texture, once per
+// texture: a new upload replaces the figure, destroying the texture removes
+// it.
+TEST_F(Texture2DUploadTest, TheDeviceCountsTheBytesOfEachUploadedTexture)
+{
+    ScopedTextureCaps caps(2, false);
+    Texture::SetMasterTextureLimit(0, false);
+    const int64_t before = m_Device->GetTextureMemory();
+    Texture2D* texture = Make<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(16, 8, kTexFormatRGBA32, 0, 1));
+    texture->UploadTexture(false);
+    EXPECT_EQ(before + 16 * 8 * 4, m_Device->GetTextureMemory());
+    texture->UploadTexture(true);
+    EXPECT_EQ(before + 16 * 8 * 4, m_Device->GetTextureMemory());
+    Destroy(texture);
+    EXPECT_EQ(before, m_Device->GetTextureMemory());
+}
+
 // Levels above the device's maximum size are skipped while there are
 // smaller levels; a texture without them becomes one opaque pixel.
 TEST_F(Texture2DUploadTest, TexturesLargerThanTheDeviceStartAtItsMaximum)

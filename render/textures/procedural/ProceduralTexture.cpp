@@ -99,6 +99,7 @@ void ProceduralTexture::UploadPlaceholder()
     ReleaseDeviceTexture();
     static const uint8_t kOpaqueBlue[4] = {255, 0, 0, 255};
     GetGfxDevice().UploadTexture2D(m_TexID, 2, kOpaqueBlue, 4, 1, 1, kTexFormatARGB32, 1, 1, m_LightmapFormat, 0);
+    GetGfxDevice().SetTextureMemory(m_TexID, 4);
     RegisterUploaded();
     m_UploadState = kUploadedPlaceholder;
     m_TextureSettings.Apply(m_TexID, 2, false, 0);
@@ -181,6 +182,7 @@ void ProceduralTexture::ReleaseDeviceTexture()
 {
     if ((m_DeviceFlags & kDeviceTextureExists) == 0)
         return;
+    GetGfxDevice().ForgetTextureMemory(m_TexID);
     GetGfxDevice().DeleteTexture(m_TexID);
     m_DeviceFlags &= ~uint32_t(kDeviceTextureExists);
     m_UploadState = kUploadedNothing;

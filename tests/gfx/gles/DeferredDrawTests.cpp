@@ -9,10 +9,12 @@
 #include "render/camera/DeferredRenderLoops.h"
 #include "render/camera/GraphicsSettings.h"
 #include "render/camera/ImageFilters.h"
+#include "render/camera/QualitySettings.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/camera/RenderManager.h"
 #include "render/camera/RenderTexture.h"
 #include "render/lighting/Light.h"
+#include "render/lighting/Shadows.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
 #include "render/mesh/MeshRenderer.h"
@@ -28,6 +30,7 @@
 #include "scene/Transform.h"
 #include "tests/render/camera/CameraTestSupport.h"
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,10 @@ const int kSize = 32;
 
 class DeferredDrawTest : public EngineObjectsOnGLESTest
 {
+public:
+    // The shadowed wall of the tests below, drawn by cameras of the paths.
+    void RunShadowedWall(int level, std::initializer_list<int> paths);
+
 protected:
     void StartDevice(int level)
     {
@@ -84,6 +91,8 @@ protected:
                 DestroyObjectWithChecks(gameObject, true);
             m_GameObjects.clear();
             CleanupDeferredRenderLoops();
+            CleanupScreenSpaceShadows();
+            SetManagerInTable(kQualitySettingsSlot, nullptr);
             if (Material* copy = GetBlitCopyMaterial())
                 DestroySingleObject(copy);
             ForgetBlitCopyMaterial();
@@ -119,7 +128,7 @@ protected:
         }
         return *m_Quad;
     }
-    void MakeQuad(const Vector3f& position, Material* material, int layer = 0)
+    Quarn::GameObject& MakeQuad(const Vector3f& position, Material* material, int layer = 0)
     {
         Quarn::GameObject& gameObject =
             CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
@@ -130,6 +139,7 @@ protected:
         MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
         renderer.SetMaterialCount(1);
         renderer.SetMaterialID(0, material->GetInstanceID());
+        return gameObject;
     }
     Material* DeferredMaterial(const ColorRGBAf& color)
     {
@@ -333,5 +343,87 @@ TEST_F(DeferredDrawTest, HDRCamerasOfBothPathsShowTheSameLitScene)
         ExpectScene(RenderAndRead(), 191);
     }
     light.RemoveFromManager();
+}
+// A sun of intensity 0.25 with hard shadows, shining along (0, -0.6, 0.8),
+// throws the shadow of a white deferred quad at (0.5, 0.5, 0) onto a large
+// white deferred wall behind it at z = 1: the shadow lands 0.75 lower,
+// below the quad's own outline on screen. There the wall shows its unlit
+// half colour; beside the shadow half its colour plus the sun at N.L = 0.8.
+// The map was made at the size the 32 x 32 screen gives (int(32 x 3.8) = 121
+// -> 128) in the native shadow-map format, and is back in the pool. Both
+// deferred paths show the same.
+void DeferredDrawTest::RunShadowedWall(int level, std::initializer_list<int> paths)
+{
+    StartDevice(level);
+    QualitySettings* quality = Produce<QualitySettings>();
+    quality->ResetToDefaults();
+    SetManagerInTable(kQualitySettingsSlot, quality);
+    QualitySetting& setting = const_cast<QualitySetting&>(quality->GetCurrent());
+    setting.shadows = 1;
+    setting.shadowCascades = 1;
+    setting.shadowProjection = 1;
+    quality->SetShadowDistance(20.0f);
+    ScriptMapper* mapper = GetScriptMapperPtr();
+    ASSERT_NE(nullptr, mapper);
+    Shader* collector = Produce<Shader>();
+    collector->SetScriptText(ReadShaderFile("Internal-PrePassCollectShadows.shader"));
+    ASSERT_TRUE(collector->IsSupported());
+    mapper->GetShaders().Add(PPtr<Shader>(collector), collector->GetShaderName());
+    mapper->GetShaders().RebuildNameIndex();
+    CreateLightManager();
+    Light sun;
+    sun.m_Type = kLightDirectional;
+    sun.m_Intensity = 0.25f;
+    sun.m_ShadowType = 1;
+    sun.m_ShadowResolution = 3;
+    sun.m_ShadowBias = 0.05f;
+    sun.Precalc();
+    const float half = 0.5f * std::asin(0.6f);
+    sun.SetWorldTransform(Vector3f(0, 5, 0), Quaternionf(std::sin(half), 0, 0, std::cos(half)));
+    sun.AddToManager();
+
+    for (int path : paths)
+    {
+        SCOPED_TRACE(path);
+        for (Quarn::GameObject* gameObject : m_GameObjects)
+            DestroyObjectWithChecks(gameObject, true);
+        m_GameObjects.clear();
+        Camera& camera = MakeCamera(path);
+        ASSERT_EQ(camera.GetRenderingPath(), path);
+        MakeQuad(Vector3f(0.5f, 0.5f, 0), DeferredMaterial(ColorRGBAf(1, 1, 1, 1)));
+        Quarn::GameObject& wall = MakeQuad(Vector3f(0, 0, 1), DeferredMaterial(ColorRGBAf(1, 1, 1, 1)));
+        wall.SetName("Shadow Wall");
+        wall.QueryComponent<Transform>()->SetLocalScale(Vector3f(5, 5, 1));
+
+        const std::vector<uint8_t> pixels = RenderAndRead();
+        const RGBA shadowed = At(pixels, 20, 13), beside = At(pixels, 9, 13);
+        const int lit = int(std::lround((0.5f + 0.25f * 0.8f) * 255.0f));
+        EXPECT_TRUE(Near(shadowed, RGBA{128, 128, 128, 255})) << Describe(shadowed);
+        EXPECT_TRUE(Near(beside, RGBA{uint8_t(lit), uint8_t(lit), uint8_t(lit), 255})) << Describe(beside);
+        EXPECT_LT(int(shadowed[0]) + 20, int(beside[0]));
+
+        RenderBufferManager& pool = GetRenderBufferManager();
+        const int format = GetGraphicsCaps().hasNativeShadowMaps ? 3 : 1;
+        RenderTexture* map =
+            pool.GetTempBuffer(128, 128, RenderTexture::kDepth24, format, 0, RenderBufferManager::kRWDefault, 1);
+        ASSERT_NE(nullptr, map);
+        EXPECT_STREQ("Shadowmap", map->GetName());
+        pool.ReleaseTempBuffer(map);
+    }
+    sun.RemoveFromManager();
+}
+
+TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnBothDeferredPaths)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES3, {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass});
+}
+
+TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnALegacyDeferredCameraOnOpenGLES2)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES2, {Camera::kRenderPathPrePass});
 }
 } // namespace

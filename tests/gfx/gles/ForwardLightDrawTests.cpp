@@ -12,6 +12,7 @@
 #include "render/camera/RenderTexture.h"
 #include "render/lighting/Light.h"
 #include "render/lighting/LightAttenuation.h"
+#include "render/lighting/Shadows.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
 #include "render/mesh/MeshRenderer.h"
@@ -72,6 +73,7 @@ protected:
         {
             m_Lights.clear();
             RenderTexture::SetActive(nullptr);
+            CleanupScreenSpaceShadows();
             for (Quarn::GameObject* gameObject : m_GameObjects)
                 DestroyObjectWithChecks(gameObject, true);
             m_GameObjects.clear();
@@ -289,6 +291,13 @@ TEST_F(ForwardLightDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnOpenGLES3)
     if (IsSkipped())
         return;
     RunShadowedWall(kGfxLevelES3);
+}
+
+TEST_F(ForwardLightDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnOpenGLES2)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES2);
 }
 
 TEST_F(ForwardLightDrawTest, AVertexLitCameraLightsThroughFixedFunctionLights)

@@ -41,4 +41,7 @@ inline void FillLitSceneQuad(Mesh& mesh)
     mesh.SetVertexArrays(positions, uv, none, tangents, normals, colors);
     const uint32_t triangles[12] = {0, 2, 1, 2, 3, 1, 0, 1, 2, 2, 1, 3};
     EXPECT_TRUE(mesh.SetTriangles(triangles, 12, 0));
+    // The renderers' world bounds (culling, shadow receivers and casters)
+    // come from the mesh's.
+    mesh.RecalculateBounds();
 }

@@ -3,6 +3,7 @@
 // data of the receivers.
 #include "RenderLoopSupport.h"
 #include "core/math/AABB.h"
+#include "core/utility/GlobalCallbacks.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/shaders/ScriptMapper.h"
@@ -441,6 +442,7 @@ protected:
     }
     void TearDown() override
     {
+        CleanupScreenSpaceShadows();
         if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
         {
             buffers->Cleanup();
@@ -626,6 +628,190 @@ TEST_F(RenderShadowMapsTest, APointLightDrawsACasterOnlyIntoTheFaceItLiesIn)
     map = Render(kLightSpot, true);
     ASSERT_NE(nullptr, map);
     EXPECT_EQ((std::vector<std::string>{"draw caster 0"}), draws);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+}
+
+// Casters next to each other draw as one dynamic batch while they share the
+// caster material, the two-sidedness, the LOD group and the LOD fade; any of
+// these changing between them starts a new batch.
+TEST_F(RenderShadowMapsTest, CasterBatchesBreakOnMaterialTwoSidednessAndLODGroupOrFade)
+{
+    Shader* casterShader = MakeShader("Shader \"T/Caster\" { SubShader { " + PassWith("") +
+                                      PassWith("Tags { \"LightMode\"=\"ShadowCaster\" }") + " } }");
+    Shader* otherShader = MakeShader("Shader \"T/OtherCaster\" { SubShader { " +
+                                     PassWith("Tags { \"LightMode\"=\"ShadowCaster\" }") + " } }");
+    Quarn::Material* shared = MakeMaterial(casterShader);
+    Quarn::Material* other = MakeMaterial(otherShader);
+    // Two LOD group managers' data of the cull, each with two groups: the
+    // first manager's groups at different fades, the second's as the
+    // first manager's group 0.
+    const float fades[2][2] = {{0.25f, 0.75f}, {0.25f, 0.25f}};
+    const uint8_t masks[2] = {1, 1};
+    LODMasks lod[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        lod[i].masks = masks;
+        lod[i].fades = fades[i];
+        lod[i].count = 2;
+    }
+    enum Change
+    {
+        kNothing,
+        kMaterial,
+        kTwoSided,
+        kLODGroup,
+        kLODFade,
+    };
+    const struct
+    {
+        Change change;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {kNothing, {"multi a b"}},
+        {kMaterial, {}},
+        {kTwoSided, {"draw b 0", "draw a 0"}},
+        {kLODGroup, {"draw a 0", "draw b 0"}},
+        {kLODFade, {"draw a 0", "draw b 0"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.change));
+        LogRenderer& a = MakeRenderer("a", {shared}, true);
+        LogRenderer& b = MakeRenderer("b", {c.change == kMaterial ? other : shared}, true);
+        if (c.change == kTwoSided)
+            b.SetCastShadows(2);
+        AABB bounds[2] = {AABB(Vector3f(-0.6f, 0, 5), Vector3f(0.5f, 0.5f, 0.5f)),
+                          AABB(Vector3f(0.6f, 0, 6), Vector3f(0.5f, 0.5f, 0.5f))};
+        RendererSceneSlot slots[2];
+        slots[0].renderer = &a;
+        slots[1].renderer = &b;
+        if (c.change == kLODGroup || c.change == kLODFade)
+        {
+            // Both at fade 0.25, from the data of two managers; or from the
+            // same manager's data at two fades.
+            slots[0].lodMask = slots[1].lodMask = 1;
+            slots[1].lodManagerIndex = c.change == kLODGroup ? 1 : 0;
+            slots[1].lodGroupIndex = c.change == kLODGroup ? 0 : 1;
+        }
+        m_Record.parameters->lodData = lod;
+        m_Record.parameters->lodDataCount = 2;
+        m_Record.parameters->renderers[0] = RendererList{bounds, slots, 2};
+        m_Light.m_Type = kLightDirectional;
+        m_Light.m_ShadowType = 1;
+        m_Light.m_ShadowResolution = 3;
+        m_Light.SetWorldTransform(Vector3f(0, 0, 0), Quaternionf::identity());
+        m_Light.Precalc();
+        m_Active.light = &m_Light;
+        m_Active.type = kLightDirectional;
+        m_Active.castsShadows = true;
+        m_Active.shadowData = &m_Record;
+        PrepareLightShadowCulling(m_Active, m_Data, *m_Record.parameters, m_Record);
+        m_Record.casterCounts[0] = 2;
+        m_Record.casters[0][0] = 0;
+        m_Record.casters[0][1] = 1;
+        draws.clear();
+        RenderTexture* map = RenderShadowMaps(m_Data, m_Active, m_Receivers, GetGlobalShaderProperties(), m_Matrices);
+        ASSERT_NE(nullptr, map);
+        if (c.change == kMaterial)
+        {
+            // The two materials' order follows their hashes; they are never
+            // one batch.
+            ASSERT_EQ(2u, draws.size());
+            EXPECT_NE(std::find(draws.begin(), draws.end(), "draw a 0"), draws.end());
+            EXPECT_NE(std::find(draws.begin(), draws.end(), "draw b 0"), draws.end());
+        }
+        else
+            EXPECT_EQ(c.expected, draws);
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+        m_Record.parameters->lodData = nullptr;
+        m_Record.parameters->lodDataCount = 0;
+    }
+}
+
+int g_CasterCallbackCalls = 0;
+int g_CasterCallbackCount = -1;
+const void* g_CasterCallbackParameters = nullptr;
+void RecordCasterCulling(const void* parameters, void* output)
+{
+    ++g_CasterCallbackCalls;
+    g_CasterCallbackParameters = parameters;
+    g_CasterCallbackCount = static_cast<const CullingOutput*>(output)->lists[0].count;
+}
+
+// Modules watching culling see the light's casters once the caster culling
+// is done; the device's statistics count the caster parts sorted for each
+// view of the map (one cascade here; six faces of a point light, of which
+// the caster reaches one).
+TEST_F(RenderShadowMapsTest, CullingCallbacksSeeTheCastersAndTheStatisticsCountTheirParts)
+{
+    GlobalCallbacks::Get().afterCulling.Register(&RecordCasterCulling);
+    g_CasterCallbackCalls = 0;
+    GetGfxDevice().GetFrameStats().ResetDrawStats();
+    RenderTexture* map = Render(kLightDirectional, true);
+    GlobalCallbacks::Get().afterCulling.Unregister(&RecordCasterCulling);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(1, g_CasterCallbackCalls);
+    EXPECT_EQ(1, g_CasterCallbackCount);
+    EXPECT_EQ(static_cast<const void*>(m_Record.parameters), g_CasterCallbackParameters);
+    EXPECT_EQ(1, GetGfxDevice().GetFrameStats().GetDrawStats().shadowCasters);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+
+    GetGfxDevice().GetFrameStats().ResetDrawStats();
+    m_Active.screenRect = Rectf(0, 0, 0.2f, 0.2f);
+    map = Render(kLightPoint, true);
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(1, GetGfxDevice().GetFrameStats().GetDrawStats().shadowCasters);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+    // Without a shadowed light nothing is called.
+    EXPECT_EQ(1, g_CasterCallbackCalls);
+}
+
+// The budget counts the device's texture bytes beside its render textures,
+// in 64 bits: textures filling the video memory leave no room for a map.
+TEST_F(RenderShadowMapsTest, TextureBytesOfTheDeviceCountAgainstTheMapBudget)
+{
+    GfxDevice& device = GetGfxDevice();
+    const int64_t before = device.GetTextureMemory();
+    const int64_t gib = int64_t(1) << 30;
+    device.SetTextureMemory(TextureID(900001), gib + gib / 2);
+    device.SetTextureMemory(TextureID(900002), gib + gib / 2);
+    EXPECT_EQ(before + 3 * gib, device.GetTextureMemory());
+    // A new upload of a texture replaces its figure.
+    device.SetTextureMemory(TextureID(900002), gib / 2);
+    EXPECT_EQ(before + 2 * gib, device.GetTextureMemory());
+    EXPECT_EQ(nullptr, Render(kLightDirectional, true));
+    EXPECT_EQ(0, Taken());
+    device.ForgetTextureMemory(TextureID(900001));
+    device.ForgetTextureMemory(TextureID(900002));
+    EXPECT_EQ(before, device.GetTextureMemory());
+    RenderTexture* map = Render(kLightDirectional, true);
+    ASSERT_NE(nullptr, map);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+}
+
+// Close fit: each cascade covers its slice of the view clipped by the
+// receivers along the light. Receivers only in the near slice leave the far
+// cascade nothing: it is disabled and lends the near cascade's matrix; the
+// near cascade spans the receivers' width across the light, not the slice's.
+TEST_F(RenderShadowMapsTest, CloseFitCascadesCoverTheReceiversTheirSliceReaches)
+{
+    Quality().shadowProjection = 0;
+    Quality().shadowCascades = 2;
+    m_Receivers = AABBMinMax(AABB(Vector3f(0, 0, 2), Vector3f(1, 1, 0.1f)));
+    m_Bounds = AABB(Vector3f(0, 0, 1.5f), Vector3f(0.25f, 0.25f, 0.25f));
+    RenderTexture* map = Render(kLightDirectional, true);
+    ASSERT_NE(nullptr, map);
+    ASSERT_EQ(2, m_Data.cascadeCount);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(m_Matrices[0].m_Data[i], m_Matrices[1].m_Data[i]) << i;
+    // The light shines along +z: the receivers' x range -1..1 fills the
+    // cascade's tile (the left half of the map, 10 texels of margin on each
+    // side of its 2048).
+    const Vector4f left = m_Matrices[0].MultiplyVector4(Vector4f(-1, 0, 2, 1));
+    const Vector4f right = m_Matrices[0].MultiplyVector4(Vector4f(1, 0, 2, 1));
+    const float width = (right.x - left.x) * 2.0f;  // of the tile
+    EXPECT_NEAR(1.0f / (1.0f + 10.0f / 2048.0f), width, 1e-3f);
+    EXPECT_NEAR(0.25f, (left.x + right.x) * 0.5f, 1e-3f);
     GetRenderBufferManager().ReleaseTempBuffer(map);
 }
 } // namespace

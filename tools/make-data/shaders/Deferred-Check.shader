@@ -3,6 +3,7 @@
 // pass half the colour plus the colour times the decoded light buffer.
 // Deferred shading: the colour as albedo, the normal, and half the colour as
 // emission (target 3 in its exp2(-x) form, plain with "QUARN_HDR_ON").
+// It casts shadows through a plain depth caster pass.
 Shader "Test/Deferred" {
 Properties {
  _Color ("Color", Color) = (1, 1, 1, 1)
@@ -302,6 +303,56 @@ void main() {
   Program "fp" {
    SubProgram "gles3 " { "!!GLES3" }
    SubProgram "gles3 " { Keywords { "QUARN_HDR_ON" } "!!GLES3" }
+  }
+ }
+ Pass {
+  Name "SHADOWCASTER"
+  Tags { "LightMode"="ShadowCaster" }
+  Program "vp" {
+   SubProgram "gles " {
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 quarn_LightShadowBias;
+attribute highp vec4 _glesVertex;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  gl_Position.z += quarn_LightShadowBias.x * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+void main() {
+  gl_FragColor = vec4(gl_FragCoord.z);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 quarn_LightShadowBias;
+in highp vec4 _glesVertex;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  gl_Position.z += quarn_LightShadowBias.x * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+void main() {
+  _glesFragData = vec4(gl_FragCoord.z);
+}
+#endif
+"
+   }
+  }
+  Program "fp" {
+   SubProgram "gles " { "!!GLES" }
+   SubProgram "gles3 " { "!!GLES3" }
   }
  }
 }

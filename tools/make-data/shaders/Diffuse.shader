@@ -909,11 +909,24 @@ void main() {
    SubProgram "gles " {
 "!!GLES
 #ifdef VERTEX
-uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _World2Object;
+uniform highp mat4 quarn_MatrixVP;
+uniform highp vec4 _WorldSpaceLightPos0;
 uniform highp vec4 quarn_LightShadowBias;
 attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
 void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
+  highp vec4 world = _Object2World * _glesVertex;
+  if (quarn_LightShadowBias.z != 0.0) {
+    // Inwards along the normal, the more the surface faces away from the
+    // light: grazing surfaces need the most to keep off their own shadow.
+    highp vec3 n = normalize((vec4(_glesNormal, 0.0) * _World2Object).xyz);
+    highp vec3 l = normalize(_WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w);
+    highp float c = dot(n, l);
+    world.xyz -= n * (quarn_LightShadowBias.z * sqrt(max(1.0 - c * c, 0.0)));
+  }
+  gl_Position = quarn_MatrixVP * world;
   gl_Position.z += quarn_LightShadowBias.x * gl_Position.w;
 }
 #endif
@@ -929,11 +942,22 @@ void main() {
 "!!GLES3
 #version 300 es
 #ifdef VERTEX
-uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp mat4 _World2Object;
+uniform highp mat4 quarn_MatrixVP;
+uniform highp vec4 _WorldSpaceLightPos0;
 uniform highp vec4 quarn_LightShadowBias;
 in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
 void main() {
-  gl_Position = glstate_matrix_mvp * _glesVertex;
+  highp vec4 world = _Object2World * _glesVertex;
+  if (quarn_LightShadowBias.z != 0.0) {
+    highp vec3 n = normalize((vec4(_glesNormal, 0.0) * _World2Object).xyz);
+    highp vec3 l = normalize(_WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w);
+    highp float c = dot(n, l);
+    world.xyz -= n * (quarn_LightShadowBias.z * sqrt(max(1.0 - c * c, 0.0)));
+  }
+  gl_Position = quarn_MatrixVP * world;
   gl_Position.z += quarn_LightShadowBias.x * gl_Position.w;
 }
 #endif

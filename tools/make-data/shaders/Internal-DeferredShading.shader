@@ -1,6 +1,7 @@
 // Deferred shading. Pass 0 lights the pixels of the geometry targets: the
 // albedo of target 0 times each light's diffuse term at the world normal of
-// target 2, blended by _SrcBlend/_DstBlend into target 3. Without high
+// target 2 (directional lights with "SHADOWS_SCREEN" times the screen-space
+// shadow texture), blended by _SrcBlend/_DstBlend into target 3. Without high
 // dynamic range target 3 holds exp2(-light) (blend DstColor Zero, lights
 // multiply in); with it ("QUARN_HDR_ON") the plain light (blend One One).
 // Pass 1 draws target
@@ -376,6 +377,139 @@ void main() {
 #endif
 "
    }
+   SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main() {
+  highp vec4 position = glstate_matrix_mvp * _glesVertex;
+  gl_Position = position;
+  xlv_SCREEN = position;
+  xlv_RAY = mix((glstate_matrix_modelview0 * _glesVertex).xyz, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraGBufferTexture2;
+uniform sampler2D _CameraGBufferTexture0;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+void main() {
+  highp vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+  highp float depth = texture(_CameraDepthTexture, uv).x;
+  highp float eye = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);
+  highp vec3 view = xlv_RAY * (eye / max(-xlv_RAY.z, 1e-5));
+  highp vec3 world = (_CameraToWorld * vec4(view, 1.0)).xyz;
+  highp vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#ifdef LIGHT_DIRECTIONAL
+  highp vec3 toLight = -_LightDir.xyz;
+  highp float attenuation = 1.0;
+#ifdef SHADOWS_SCREEN
+  attenuation *= texture(_ShadowMapTexture, uv).r;
+#endif
+#else
+  highp vec3 toLight = _LightPos.xyz - world;
+  highp float distanceSq = dot(toLight, toLight) * _LightPos.w;
+  highp float attenuation = distanceSq < 1.0 ? 1.0 / (1.0 + 25.0 * distanceSq) : 0.0;
+#endif
+  highp float diffuse = max(0.0, dot(normal, normalize(toLight))) * attenuation;
+  highp vec3 light = _LightColor.rgb * diffuse;
+  highp vec3 lit = texture(_CameraGBufferTexture0, uv).rgb * light;
+#ifdef CAMERA_HDR
+  _glesFragData = vec4(lit, 0.0);
+#else
+  _glesFragData = exp2(-vec4(lit, 0.0));
+#endif
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "QUARN_HDR_ON" } "!!GLES3
+#version 300 es
+#define LIGHT_DIRECTIONAL 1
+#define SHADOWS_SCREEN 1
+#define CAMERA_HDR 1
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 glstate_matrix_modelview0;
+uniform highp float _LightAsQuad;
+in highp vec4 _glesVertex;
+in highp vec3 _glesNormal;
+out highp vec4 xlv_SCREEN;
+out highp vec3 xlv_RAY;
+void main() {
+  highp vec4 position = glstate_matrix_mvp * _glesVertex;
+  gl_Position = position;
+  xlv_SCREEN = position;
+  xlv_RAY = mix((glstate_matrix_modelview0 * _glesVertex).xyz, _glesNormal, _LightAsQuad);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _CameraDepthTexture;
+uniform sampler2D _CameraGBufferTexture2;
+uniform sampler2D _CameraGBufferTexture0;
+uniform highp mat4 _CameraToWorld;
+uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _LightPos;
+uniform highp vec4 _LightDir;
+uniform highp vec4 _LightColor;
+uniform highp vec4 _LightShadowData;
+#ifdef SHADOWS_SCREEN
+uniform sampler2D _ShadowMapTexture;
+#endif
+in highp vec4 xlv_SCREEN;
+in highp vec3 xlv_RAY;
+void main() {
+  highp vec2 uv = xlv_SCREEN.xy / xlv_SCREEN.w * 0.5 + 0.5;
+  highp float depth = texture(_CameraDepthTexture, uv).x;
+  highp float eye = 1.0 / (_ZBufferParams.z * depth + _ZBufferParams.w);
+  highp vec3 view = xlv_RAY * (eye / max(-xlv_RAY.z, 1e-5));
+  highp vec3 world = (_CameraToWorld * vec4(view, 1.0)).xyz;
+  highp vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
+#ifdef LIGHT_DIRECTIONAL
+  highp vec3 toLight = -_LightDir.xyz;
+  highp float attenuation = 1.0;
+#ifdef SHADOWS_SCREEN
+  attenuation *= texture(_ShadowMapTexture, uv).r;
+#endif
+#else
+  highp vec3 toLight = _LightPos.xyz - world;
+  highp float distanceSq = dot(toLight, toLight) * _LightPos.w;
+  highp float attenuation = distanceSq < 1.0 ? 1.0 / (1.0 + 25.0 * distanceSq) : 0.0;
+#endif
+  highp float diffuse = max(0.0, dot(normal, normalize(toLight))) * attenuation;
+  highp vec3 light = _LightColor.rgb * diffuse;
+  highp vec3 lit = texture(_CameraGBufferTexture0, uv).rgb * light;
+#ifdef CAMERA_HDR
+  _glesFragData = vec4(lit, 0.0);
+#else
+  _glesFragData = exp2(-vec4(lit, 0.0));
+#endif
+}
+#endif
+"
+   }
   }
   Program "fp" {
    SubProgram "gles3 " { Keywords { "DIRECTIONAL" } "!!GLES3" }
@@ -384,6 +518,8 @@ void main() {
    SubProgram "gles3 " { Keywords { "DIRECTIONAL" "QUARN_HDR_ON" } "!!GLES3" }
    SubProgram "gles3 " { Keywords { "POINT" "QUARN_HDR_ON" } "!!GLES3" }
    SubProgram "gles3 " { Keywords { "SPOT" "QUARN_HDR_ON" } "!!GLES3" }
+   SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLES3" }
+   SubProgram "gles3 " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "QUARN_HDR_ON" } "!!GLES3" }
   }
  }
  Pass {
