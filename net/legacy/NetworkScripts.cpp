@@ -161,6 +161,10 @@ bool NetworkManager::InvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethodPt
         case RPCParameterKind::kArray:
         {
             ScriptingTypePtr type = ScriptingMethodGetParam(method, static_cast<int>(i));
+            // A bool element holds 0 or 1 whatever byte arrived.
+            if (type->klass == GetMonoManager()->GetCommonClasses().systemBoolean)
+                for (char& byte : value.bytes)
+                    byte = byte != 0 ? 1 : 0;
             mrt::Array* array = mrt::ArrayNew(type->klass, value.count);
             if (!value.bytes.empty())
                 std::memcpy(array->Data(), value.bytes.data(), value.bytes.size());

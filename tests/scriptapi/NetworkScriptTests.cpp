@@ -279,6 +279,7 @@ TEST_F(NetworkScriptTest, ScriptViewsPackTheirStateThroughOnSerializeNetworkView
     EXPECT_GT(copy->seenTimestamp, 0.0);
     EXPECT_EQ(copy->seenSender, m_Server->GetPlayerID());
     EXPECT_EQ(netscripts::ViewText(copy->seenView), "0/" + std::to_string(id.id) + "/0");
+    EXPECT_EQ(sat::Text(copy->seenView.ToString()), "AllocatedID: " + std::to_string(id.id));
     EXPECT_EQ(copyView->lastState, sourceView->lastState);
 
     // Within the script's tolerance: no update goes out.
@@ -337,11 +338,12 @@ TEST_F(NetworkScriptTest, RemoteCallsInvokeScriptMethodsWithArgumentsFromTheStre
     info.Write<int32_t>(8);
     EXPECT_TRUE(invoke("OnInfo", info));
 
-    // Array elements travel as their native bytes.
+    // Array elements travel as their native bytes; any non-zero byte is a
+    // true bool.
     RakNet::BitStream arrays;
     const int32_t ints[] = {11, 12};
     const float vector[] = {0.0f, 0.0f, 6.5f};
-    const bool flags[] = {true, false};
+    const uint8_t flags[] = {2, 0};
     arrays.Write<int32_t>(2);
     arrays.WriteBytes(ints, sizeof(ints));
     arrays.Write<int32_t>(1);
