@@ -37,9 +37,9 @@ int ArrayElementSize(const CommonScriptingClasses& classes, ScriptingClassPtr el
         return 1;
     if (element == classes.int32 || element == classes.single)
         return 4;
-    if (element == classes.networkPlayer && element != nullptr)
+    if (element == classes.networkPlayer)
         return static_cast<int>(sizeof(QE::NetworkPlayer));
-    if (element == classes.networkViewID && element != nullptr)
+    if (element == classes.networkViewID)
         return static_cast<int>(sizeof(QE::NetworkViewID));
     if (element == classes.vector3)
         return 3 * static_cast<int>(sizeof(float));
@@ -48,7 +48,8 @@ int ArrayElementSize(const CommonScriptingClasses& classes, ScriptingClassPtr el
     return 0;
 }
 
-void ScriptsOf(Transform& transform, std::vector<MonoBehaviour*>& scripts)
+// By instance ID: a script's call may destroy the others.
+void ScriptsOf(Transform& transform, std::vector<int>& scripts)
 {
     Quarn::GameObject* object = transform.GetGameObjectPtr();
     if (object != nullptr)
@@ -56,7 +57,7 @@ void ScriptsOf(Transform& transform, std::vector<MonoBehaviour*>& scripts)
         {
             Object& component = object->GetComponentAtIndex(i);
             if (component.IsDerivedFromClassID(MonoBehaviour::kClassID))
-                scripts.push_back(static_cast<MonoBehaviour*>(&component));
+                scripts.push_back(component.GetInstanceID());
         }
     for (int i = 0; i < transform.GetChildrenCount(); ++i)
         ScriptsOf(transform.GetChild(i), scripts);
@@ -214,10 +215,14 @@ void NetworkManager::SerializeScript(NetworkView& view, MonoBehaviour& behaviour
 
 void NetworkManager::CallNetworkInstantiate(Transform& root, RakNet::Time timestamp, const SystemAddress& sender)
 {
-    std::vector<MonoBehaviour*> scripts;
+    std::vector<int> scripts;
     ScriptsOf(root, scripts);
-    for (MonoBehaviour* script : scripts)
+    for (int instanceID : scripts)
     {
+        Object* found = PPtr<Object>(instanceID).Dereference();
+        if (found == nullptr || !found->IsDerivedFromClassID(MonoBehaviour::kClassID))
+            continue;
+        MonoBehaviour* script = static_cast<MonoBehaviour*>(found);
         if (!script->HasInstance())
         {
             Quarn::GameObject* object = script->GetGameObjectPtr();
