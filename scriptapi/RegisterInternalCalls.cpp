@@ -39,6 +39,7 @@
 #include "scriptapi/physics/PhysicsBindings.h"
 #include "scriptapi/math/SphericalHarmonicsL2.h"
 #include "scriptapi/json/SimpleJson.h"
+#include "scriptapi/net/NetworkClasses.h"
 #include "scriptapi/net/WWW.h"
 #include "scriptapi/analytics/CloudService.h"
 #include "scriptapi/text/FontBindings.h"
@@ -85,6 +86,7 @@ void RegisterAllInternalCalls()
     RegisterSphericalHarmonicsInternalCalls();
     RegisterHash128InternalCalls();
     RegisterWWWInternalCalls();
+    RegisterNetworkInternalCalls();
     RegisterCloudServiceInternalCalls();
     QuarnEngine::LinkSimpleJsonClasses();
     RegisterAudioInternalCalls();

@@ -390,6 +390,16 @@ int NetworkManager::ConnectToInternalAddresses(RakNet::RakNetGUID target, const 
 
 void NetworkManager::Disconnect(int blockTimeMs, bool resetPassword)
 {
+    // The host row goes while the game peer is still connected to the master
+    // server. The interface registers through the manager of the global slot:
+    // another manager's disconnection leaves it alone.
+    Object* master = GetManagerPtrFromTable(kMasterServerInterfaceSlot);
+    if (master != nullptr && GetNetworkManagerPtr() == this)
+    {
+        MasterServerInterface* masterServer = static_cast<MasterServerInterface*>(master);
+        masterServer->UnregisterHost();
+        masterServer->DisconnectFromMasterServer();
+    }
     m_Peer->Shutdown(blockTimeMs > 0 ? static_cast<unsigned int>(blockTimeMs) : 0, 0, RakNet::LOW_PRIORITY);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendScriptEvent(kDisconnectedFromServer, RakNet::ID_DISCONNECTION_NOTIFICATION);

@@ -20,6 +20,7 @@
 #include "scene/GlobalGameManager.h"
 #include "scene/MessageIdentifier.h"
 #include "scene/PPtr.h"
+#include "scripting/ScriptingTypes.h"
 #include "serialize/ObjectTransfers.h"
 #include <cstdint>
 #include <deque>
@@ -31,7 +32,10 @@
 #include <vector>
 
 class ConnectionTester;
+class MonoBehaviour;
 class StatePacker;
+class Transform;
+struct RPCParameter;
 
 // A call kept for players who join later, in arrival order.
 struct RPCBufferEntry
@@ -261,7 +265,20 @@ public:
     static void WriteInstantiateCall(RakNet::BitStream& data, int32_t group, const NetworkAssetGUID& asset,
                                      uint8_t componentIndex, const Vector3f& position, const Quaternionf& rotation,
                                      const std::vector<NetworkViewID>& ids);
-    Quarn::GameObject* Instantiate(RakNet::BitStream& data);
+    // The scripts of the clone with OnNetworkInstantiate get the sender's
+    // timestamp (ms) and player in their message info.
+    Quarn::GameObject* Instantiate(RakNet::BitStream& data, RakNet::Time timestamp = 0,
+                                   const RakNet::SystemAddress& sender = RakNet::SystemAddress());
+
+    // Invokes the script method with its arguments read from the stream by
+    // its parameter types (a message info parameter reads nothing and gets
+    // the timestamp in ms / 1000, the sender's player ID and the view ID);
+    // an enumerator result runs as a coroutine. False when a parameter does
+    // not match, a read fails or the method raised.
+    bool InvokeRPCMethod(MonoBehaviour& behaviour, ScriptingMethodPtr method, RakNet::BitStream& stream,
+                         RakNet::Time timestamp, const RakNet::SystemAddress& sender, const NetworkViewID& viewID);
+    // The stream form of each parameter; false at the first one without.
+    static bool GetRPCParameters(ScriptingMethodPtr method, std::vector<RPCParameter>& parameters);
 
 private:
     void HandleConnectionAccepted(RakNet::Packet& packet);
@@ -291,6 +308,9 @@ private:
     // Wraps for the proxy when the player is behind it.
     bool SendToPlayer(const RakNet::BitStream& stream, const NetworkPlayerRecord& player,
                       RakNet::PacketReliability reliability);
+    // A script view: OnSerializeNetworkView with a bit stream over the packer.
+    void SerializeScript(NetworkView& view, MonoBehaviour& behaviour, StatePacker& packer, double timestamp, int sender);
+    void CallNetworkInstantiate(Transform& root, RakNet::Time timestamp, const RakNet::SystemAddress& sender);
     void StartPingThread();
     void JoinPingThread();
 

@@ -263,8 +263,6 @@ int NetworkManager::GetPlayerIDOf(const SystemAddress& address) const
 
 void NetworkManager::SerializeObserved(NetworkView& view, StatePacker& packer, double timestamp, int sender)
 {
-    (void)timestamp;
-    (void)sender;
     Object* observed = view.observed.Dereference();
     if (observed == nullptr)
     {
@@ -331,8 +329,7 @@ void NetworkManager::SerializeObserved(NetworkView& view, StatePacker& packer, d
     }
     if (observed->IsDerivedFromClassID(MonoBehaviour::kClassID))
     {
-        // Scripts pack their own state through the managed bit stream,
-        // which this system does not provide: nothing is packed.
+        SerializeScript(view, static_cast<MonoBehaviour&>(*observed), packer, timestamp, sender);
         return;
     }
     if (packer.IsReading())
@@ -739,7 +736,7 @@ void NetworkManager::WriteInstantiateCall(BitStream& data, int32_t group, const 
         id.Write(data);
 }
 
-Quarn::GameObject* NetworkManager::Instantiate(BitStream& data)
+Quarn::GameObject* NetworkManager::Instantiate(BitStream& data, RakNet::Time timestamp, const SystemAddress& sender)
 {
     InstantiateCall call;
     if (!ReadInstantiateCall(data, call))
@@ -796,8 +793,13 @@ Quarn::GameObject* NetworkManager::Instantiate(BitStream& data)
             NetworkError(nullptr, "Network.Instantiate received non-matching number of view id's as contained in prefab");
     }
     FinishClonedObjects(remap);
-    // Scripts' OnNetworkInstantiate calls need the script method invocation
-    // with stream arguments, which this system does not provide.
+    if (transform != nullptr)
+    {
+        Transform* top = transform;
+        while (top->GetParent() != nullptr)
+            top = top->GetParent();
+        CallNetworkInstantiate(*top, timestamp, sender);
+    }
     return root;
 }
 
@@ -836,7 +838,7 @@ void NetworkManager::RPCNetworkInstantiate(RakNet::RPCParameters* parameters)
         }
     }
     data.ResetReadPointer();
-    manager->Instantiate(data);
+    manager->Instantiate(data, parameters->remoteTimestamp, parameters->sender);
     data.ResetReadPointer();
     manager->RelayRPC(kRPCNetworkInstantiate, 6, NetworkViewID(), static_cast<uint32_t>(group), parameters->remoteTimestamp,
                       parameters->sender, data);

@@ -230,4 +230,29 @@ TEST_F(MasterServerTest, FailuresReachScripts)
     m_Interface->QueryHostList("ski");
     ASSERT_TRUE(Pump([&] { return HasEvent("OnFailedToConnectToMasterServer listener 15"); }, 8000));
 }
+// Disconnecting the game removes the host row while the game peer is still
+// connected and closes the query peer; another manager's disconnection
+// leaves the registration alone.
+TEST_F(MasterServerTest, DisconnectingTheGameUnregistersTheHost)
+{
+    NetworkManager* server = MakeGame(true);
+    m_Interface->RegisterHost("ski", "Downhill", "fast");
+    ASSERT_TRUE(Pump([&] { return HasEvent("OnMasterServerEvent listener 3"); }));
+    m_Master.SetReply("ski", TestMasterServer::HostTable());
+    m_Interface->QueryHostList("ski");
+    ASSERT_TRUE(Pump([&] { return HasEvent("OnMasterServerEvent listener 4"); }));
+    ASSERT_TRUE(m_Interface->GetPeer()->IsActive());
+
+    NetworkManager* other = MakeManager();
+    other->Disconnect(0);
+    EXPECT_TRUE(m_Interface->IsRegistered());
+    EXPECT_TRUE(m_Interface->GetPeer()->IsActive());
+
+    server->Disconnect(100);
+    EXPECT_FALSE(m_Interface->IsRegistered());
+    EXPECT_EQ(m_Interface->GetHostIdentifier(), -1);
+    EXPECT_FALSE(m_Interface->GetPeer()->IsActive());
+    ASSERT_TRUE(Pump([&] { return m_Master.Removed().size() == 1; }));
+    EXPECT_EQ(m_Master.Removed()[0], 7);
+}
 } // namespace

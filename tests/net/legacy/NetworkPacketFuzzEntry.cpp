@@ -1,6 +1,7 @@
 #include "NetworkPacketFuzzEntry.h"
 #include "net/MasterServerInterface.h"
 #include "net/legacy/NetworkManager.h"
+#include "net/legacy/RPCArguments.h"
 #include "net/legacy/StatePacker.h"
 #include "scene/ClassRegistry.h"
 #include "scene/ObjectRegistry.h"
@@ -54,6 +55,27 @@ void RunStateReaders(const uint8_t* data, size_t size)
     while (id.Read(ids))
         (void)id.ToString();
 }
+
+// The call argument reader on its own: byte 0 gives the parameter count (up
+// to 10), then one byte per parameter picks its kind (and an array's element
+// size); the rest is the call's data.
+void RunArgumentReader(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    const size_t count = std::min<size_t>(data[0] % 11, size - 1);
+    static const int kElementSizes[] = {1, 4, 12, 16};
+    std::vector<RPCParameter> parameters(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint8_t pick = data[1 + i];
+        parameters[i].kind = static_cast<RPCParameterKind>(pick % (static_cast<int>(RPCParameterKind::kUnsupported) + 1));
+        parameters[i].elementSize = kElementSizes[(pick >> 4) & 3];
+    }
+    RakNet::BitStream stream(data + 1 + count, static_cast<unsigned int>(size - 1 - count));
+    std::vector<RPCArgument> arguments;
+    ReadRPCArguments(stream, parameters, arguments);
+}
 } // namespace
 
 int NetworkPacketFuzzRun(NetworkManager& server, NetworkManager& client, const uint8_t* data, size_t size)
@@ -63,7 +85,8 @@ int NetworkPacketFuzzRun(NetworkManager& server, NetworkManager& client, const u
     if ((data[0] & 8) != 0)
     {
         // Bit 4: the master server's replies (a host list decoded on its
-        // own, then the packet handed to an interface), else the state readers.
+        // own, then the packet handed to an interface); else bit 5: the call
+        // argument reader; else the state readers.
         if ((data[0] & 16) != 0)
         {
             RakNet::BitStream stream(data + 1, static_cast<unsigned int>(size - 1));
@@ -89,6 +112,8 @@ int NetworkPacketFuzzRun(NetworkManager& server, NetworkManager& client, const u
                 DestroySingleObject(master);
             }
         }
+        else if ((data[0] & 32) != 0)
+            RunArgumentReader(data + 1, size - 1);
         else
             RunStateReaders(data + 1, size - 1);
         return 0;

@@ -84,6 +84,25 @@ TEST_F(NetworkManagerTest, PacketFuzzRegressionFixedInputsRunClean)
                                          Bytes({15}), Bytes({16}), Bytes({19}), Bytes({22}), Bytes({17})})
             AppendWithDamagedCopies(inputs, reply, 1, 2, 0, 0x5A, prefix);
     }
+    // Call arguments by parameter kind: every scalar kind, a message info,
+    // an array of ints, and a string.
+    {
+        RakNet::BitStream data;
+        data.WriteBit(true);
+        data.Write<int32_t>(5);
+        data.Write(1.5f);
+        data.Write<int32_t>(2);
+        NetworkViewID::Scene(1, 3).Write(data);
+        for (float f : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+            data.Write(f);
+        data.Write<int32_t>(2);
+        data.Write<int32_t>(7);
+        data.Write<int32_t>(8);
+        data.WriteString("gate");
+        const std::string kinds = Bytes({10, 0, 1, 2, 4, 5, 6, 7, 8, 0x19, 3});
+        const std::string call(reinterpret_cast<const char*>(data.GetData()), data.GetNumberOfBytesUsed());
+        AppendWithDamagedCopies(inputs, kinds + call, 1, 3, 0, 0x5A, std::string(1, static_cast<char>(8 | 32)));
+    }
     // The internal calls with their payloads (an instantiate of an unknown
     // prefab with view IDs, a destroy, batch requests and receipts).
     {

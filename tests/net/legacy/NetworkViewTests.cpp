@@ -470,3 +470,54 @@ TEST_F(NetworkViewTest, ClientsAskForViewIDBatchesFromTheServerOnly)
     EXPECT_TRUE(server->IsMine(own));
 }
 } // namespace
+
+namespace
+{
+// The server whose script event for a leaving player relays a call.
+NetworkManager* g_RelayingServer = nullptr;
+void RelayWhileRemoving(Object* receiver, int messageIndex, MessageData& data)
+{
+    scenetest::RecordingHandler(receiver, messageIndex, data);
+    if (g_RelayingServer == nullptr)
+        return;
+    RakNet::BitStream call;
+    call.Write<int32_t>(77);
+    g_RelayingServer->RelayRPC("Probe", 1, NetworkViewID(), 0, 0, RakNet::UNASSIGNED_SYSTEM_ADDRESS, call);
+}
+
+class RemovingPlayerTest : public NetworkViewTest
+{
+protected:
+    void RegisterHandlers() override
+    {
+        NetworkViewTest::RegisterHandlers();
+        RegisterMessageCallback(scenetest::kProbeClass, kPlayerDisconnected, &RelayWhileRemoving, kMessageDataInt);
+    }
+    void TearDown() override
+    {
+        g_RelayingServer = nullptr;
+        NetworkViewTest::TearDown();
+    }
+};
+
+// A call relayed while a player's disconnection is being reported reaches
+// the others and is not sent to the leaving player, whose connection is gone.
+TEST_F(RemovingPlayerTest, APlayerBeingRemovedGetsNoRelayedCall)
+{
+    NetworkManager* server = MakeServer();
+    NetworkManager* staying = MakeManager();
+    NetworkManager* leaving = MakeManager();
+    ASSERT_TRUE(ConnectClient(staying, server));
+    ASSERT_TRUE(ConnectClient(leaving, server));
+    staying->GetPeer()->RegisterAsRemoteProcedureCall("Probe", &ProbeRPC);
+    g_RelayingServer = server;
+    const int leavingID = leaving->GetPlayerID();
+    LogCapture log;
+    leaving->Disconnect(100);
+    ASSERT_TRUE(PumpUntilEvent("OnPlayerDisconnected listener " + std::to_string(leavingID)));
+    ASSERT_TRUE(PumpUntil([&] { return ProbeCalls()[staying->GetPeer()].size() == 1; }));
+    EXPECT_EQ(ProbeCalls()[staying->GetPeer()][0].value, 77);
+    EXPECT_EQ(server->GetPlayerCount(), 1);
+    EXPECT_FALSE(Logged(log, "Couldn't send RPC function"));
+}
+} // namespace
