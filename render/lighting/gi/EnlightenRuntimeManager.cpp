@@ -9,7 +9,12 @@
 #include "render/lighting/gi/GIInputLights.h"
 #include "render/lighting/gi/HLRTManager.h"
 #include "render/mesh/Renderer.h"
+#include "render/lighting/gi/AtlasedSystem.h"
 #include "scene/ObjectRegistry.h"
+#include "scene/PPtr.h"
+#include "render/textures/Texture2D.h"
+#include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -343,10 +348,11 @@ void EnlightenRuntimeManager::Clear()
 void EnlightenRuntimeManager::OnSceneLoaded(const std::string& scenePath)
 {
     (void)scenePath;
-    // The scene's GI data: the systems of its scene mapping and the probe
-    // sets of its light probes. Only when they differ from what is loaded
-    // (and real-time lightmaps are on) is everything cleared and reloaded;
-    // this player has no light probes of its own.
+    // The scene's GI data is the systems of its scene mapping (this player
+    // has no light probes of its own). When they differ from what the data
+    // store holds (and real-time lightmaps are on), everything leaves the
+    // kit and the store is emptied; the systems' data files are not read
+    // yet, so the store stays empty and no system is added.
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     SortedHashSet<Hash128> wanted(kMemTempAlloc);
     if (settings != nullptr)
@@ -419,10 +425,44 @@ void EnlightenRuntimeManager::ReleaseIdleAtlasTextures() {}
 void EnlightenRuntimeManager::ReleaseAllAtlasTextures() {}
 void EnlightenRuntimeManager::PublishDynamicLightmaps()
 {
-    // One dynamic lightmap per atlas of the scene mapping; no atlas has
-    // output textures before its systems are in the kit.
-    if (LightmapSettings* settings = GetLightmapSettingsPtr())
-        settings->SetDynamicLightmaps(nullptr, 0);
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    if (settings == nullptr)
+        return;
+    // One entry per atlas of the scene mapping, from the output textures of
+    // the atlas record of its first system. Atlas records are made for
+    // systems in the kit only: before any is added every atlas reports its
+    // output missing and binds the black texture.
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    std::vector<DynamicLightmapEntry> entries;
+    entries.reserve(mapping.m_SystemAtlases.size());
+    for (const EnlightenSystemAtlasInformation& atlas : mapping.m_SystemAtlases)
+    {
+        const EnlightenSystemInformation* system =
+            atlas.firstSystemId >= 0 && size_t(atlas.firstSystemId) < mapping.m_Systems.size()
+                ? &mapping.m_Systems[size_t(atlas.firstSystemId)]
+                : nullptr;
+        const Texture2D* textures[3] = {nullptr, nullptr, nullptr};
+        if (system != nullptr)
+            if (const EnlightenSystemAtlasInformation* record = mapping.GetSystemAtlas(system))
+            {
+                const auto it = m_AtlasTextures.find(record->atlasHash);
+                if (it != m_AtlasTextures.end() && it->second != nullptr)
+                    for (int i = 0; i < 3; ++i)
+                        textures[i] = PPtr<Texture2D>(it->second->textures[i]).DereferenceChecked();
+            }
+        if (textures[0] == nullptr)
+        {
+            const std::string input = Hash128ToString(system != nullptr ? system->inputSystemHash : Hash128());
+            const std::string radiosity = Hash128ToString(system != nullptr ? system->radiositySystemHash : Hash128());
+            char message[160];
+            std::snprintf(message, sizeof message, "GI output for inputsystem: %s (%s) is missing.", input.c_str(),
+                          radiosity.c_str());
+            LogOutput(message, 0, "", __LINE__, LogModeWarning, 0, 0);
+        }
+        entries.push_back(DynamicLightmapEntry{GetTextureIDOrBlack(textures[0]), GetTextureIDOrBlack(textures[1]),
+                                               GetTextureIDOrBlack(textures[2])});
+    }
+    settings->SetDynamicLightmaps(entries.data(), int(entries.size()));
 }
 
 bool HasEnlightenRuntimeManager() { return s_EnlightenRuntimeManager != nullptr; }

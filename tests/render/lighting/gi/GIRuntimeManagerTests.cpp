@@ -624,6 +624,37 @@ TEST_F(GIRuntimeTest, ASceneLoadSendsTheEnvironmentAgain)
     EXPECT_TRUE(m_Lightmap->GetDynamicLightmapEntries().empty());
 }
 
+// Before any system is in the kit no atlas has output textures: each atlas
+// of the scene mapping reports its output missing and gets a dynamic
+// lightmap of black textures.
+TEST_F(GIRuntimeTest, ASceneLoadPublishesADynamicLightmapPerAtlasOfTheMapping)
+{
+    EnlightenSceneMapping& mapping = m_Lightmap->GetEnlightenSceneMapping();
+    for (int i = 0; i < 2; ++i)
+    {
+        EnlightenSystemInformation system;
+        system.atlasIndex = i;
+        system.inputSystemHash = Hash128(0x10 + i, 0);
+        system.radiositySystemHash = Hash128(0x20 + i, 0);
+        mapping.m_Systems.push_back(system);
+        EnlightenSystemAtlasInformation atlas;
+        atlas.atlasSize = 64;
+        atlas.atlasHash = Hash128(0x30 + i, 0);
+        atlas.firstSystemId = i;
+        mapping.m_SystemAtlases.push_back(atlas);
+    }
+    scenetest::ClearLog();
+    GISceneManager::NotifySceneLoaded("level1");
+    ASSERT_EQ(m_Lightmap->GetDynamicLightmapEntries().size(), 2u);
+    const DynamicLightmapEntry& entry = m_Lightmap->GetDynamicLightmapEntries()[1];
+    EXPECT_EQ(entry.lightmap, GetTextureIDOrBlack(nullptr));
+    EXPECT_EQ(entry.directionality, GetTextureIDOrBlack(nullptr));
+    EXPECT_EQ(entry.normal, GetTextureIDOrBlack(nullptr));
+    EXPECT_EQ(scenetest::CountLog("GI output for inputsystem: " + Hash128ToString(Hash128(0x11, 0)) + " (" +
+                                  Hash128ToString(Hash128(0x21, 0)) + ") is missing."),
+              1);
+}
+
 TEST_F(GIRuntimeTest, TheModulePublishesItselfAndTakesTheLoopSlot)
 {
     m_Runtime.reset();
