@@ -4,15 +4,16 @@
 #include "render/lighting/Light.h"
 #include "render/lighting/LightProbes.h"
 #include "render/lighting/LightmapSettings.h"
+#include "render/lighting/gi/AtlasedSystem.h"
 #include "render/lighting/gi/GICommands.h"
 #include "render/lighting/gi/GIEnvironment.h"
 #include "render/lighting/gi/GIInputLights.h"
+#include "render/lighting/gi/GILights.h"
 #include "render/lighting/gi/HLRTManager.h"
 #include "render/mesh/Renderer.h"
-#include "render/lighting/gi/AtlasedSystem.h"
+#include "render/textures/Texture2D.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/PPtr.h"
-#include "render/textures/Texture2D.h"
 #include <cstdio>
 #include <vector>
 
@@ -28,20 +29,24 @@ const GISettings& GetGISettingsOrDefaults()
     return settings != nullptr ? *settings : s_Defaults;
 }
 
-// The light with the instance ID: from the object map, or (for a light made
-// in code without a registered ID) from the light manager's list.
-const Light* FindGILight(int instanceID)
+// The light of a light-set entry: by its instance ID from the object map,
+// or, for a light made in code without a registered ID, the light of the
+// light manager's list with that ID and that hash.
+const Light* FindGILight(const GILightEntry& entry)
 {
-    if (instanceID != 0)
-        if (Object* object = FindObjectInInstanceIDMap(instanceID))
+    if (entry.instanceID != 0)
+        if (Object* object = FindObjectInInstanceIDMap(entry.instanceID))
             if (object->GetClassID() == Light::kClassID)
                 return static_cast<const Light*>(object);
     if (LightManager* lights = GetLightManager())
     {
         List<Light>& all = lights->GetAllLights();
         for (ListNode<Light>* node = all.Begin(); node != all.End(); node = node->GetNext())
-            if (node->GetOwner() != nullptr && node->GetOwner()->GetInstanceID() == instanceID)
-                return node->GetOwner();
+        {
+            const Light* light = node->GetOwner();
+            if (light != nullptr && light->GetInstanceID() == entry.instanceID && ComputeLightHash(*light) == entry.hash)
+                return light;
+        }
     }
     return nullptr;
 }
@@ -214,7 +219,7 @@ void EnlightenRuntimeManager::ApplyLightChanges(GILightSetDiff& difference)
     for (const GILightEntry& entry : difference.toAdd)
     {
         m_LightSet.Add(entry);
-        const Light* light = FindGILight(entry.instanceID);
+        const Light* light = FindGILight(entry);
         if (light == nullptr || manager == nullptr)
             continue;
         Enlighten::InputLight record{};

@@ -437,6 +437,28 @@ TEST_F(GIRuntimeTest, ZeroBounceLightsStayInTheSetAndRemovedLightsLeaveTheKit)
     EXPECT_EQ(m_Runtime->GetLightSet().size(), 1u);
 }
 
+// Lights made in code without a registered instance ID are told apart by
+// their hashes: each reaches the kit with its own position.
+TEST_F(GIRuntimeTest, LightsWithoutInstanceIDsAreSentAsThemselves)
+{
+    Light first, second;
+    first.SetWorldTransform(Vector3f(1, 0, 0), Quaternionf::identity());
+    second.SetWorldTransform(Vector3f(5, 0, 0), Quaternionf::identity());
+    first.AddToManager();
+    second.AddToManager();
+    ASSERT_EQ(first.GetInstanceID(), second.GetInstanceID());
+    Frame();
+    ASSERT_EQ(GetLightCount(Worker()), 2u);
+    for (const Light* light : {&first, &second})
+    {
+        Enlighten::InputLight sent{};
+        ASSERT_TRUE(GetLight(Worker(), ToGeoGuid(ComputeLightHash(*light)), sent));
+        EXPECT_EQ(sent.m_Position[0], light->m_WorldPosition.x);
+    }
+    first.RemoveFromManager();
+    second.RemoveFromManager();
+}
+
 TEST_F(GIRuntimeTest, InputLightConversionCases)
 {
     Light light;
