@@ -100,6 +100,7 @@ set(QUARN_UNBATCHED_SOURCES
     render/shaders/ShaderKeywords.cpp             # NameLess (FastPropertyName.cpp)
     render/textures/blit/BlitConverter.cpp        # TopBit (BlitClearFlip.cpp)
     render/textures/procedural/SubstanceLinker.cpp # IsOutputSizeOrSeed (ProceduralMaterial.cpp)
+    render/lighting/gi/GIModule.cpp               # the GI module registers only where it is linked
     render/trees/TreeWindManager.cpp              # s_Manager, RegisterNames (BillboardBatchManager.cpp)
     scriptapi/gui/GUIStyle.cpp                    # kStaticInternal (GUILayoutUtility.cpp)
     scripting/MonoScriptCache.cpp                 # IsOrDerivesFrom (Coroutine.cpp)

@@ -1633,7 +1633,12 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int x, int y, int width
         m_Api.gl.glReadPixels(x, y, width, height, ownFormat, ownType, destination);
         return finish(true);
     }
-    const bool floats = GLenum(preferredType) == GL_FLOAT && (format == 6 || format == 17 || format == 20);
+    // A floating-point target can only be read as floats (bytes are refused
+    // for it); a float image is read as floats where the implementation
+    // prefers them.
+    const uint32_t targetType = color != nullptr ? GetGLESPixelType(color->glFormat) : 0;
+    const bool floatTarget = targetType == GL_FLOAT || targetType == GL_HALF_FLOAT || targetType == 0x8D61u;
+    const bool floats = floatTarget || (GLenum(preferredType) == GL_FLOAT && (format == 6 || format == 17 || format == 20));
     const int readFormat = floats ? 20 : 4;
     const int readRow = int(GetRowBytesFromWidthAndFormat(width, readFormat));
     uint8_t* pixels = static_cast<uint8_t*>(QUARN_MALLOC(kMemTempAlloc, size_t(readRow) * height));

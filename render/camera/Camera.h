@@ -378,7 +378,9 @@ public:
     // report, for a texture it cannot render into.
     bool RenderToCubemap(Texture* texture, int faceMask);
     bool IsRenderingStereo() const { return m_IsRenderingStereo != 0; }
-    void SaveRenderState(RenderStateSnapshot& state) const;
+    // What a render outside the camera loop changes: viewport, target,
+    // wireframe, current camera and the three matrices.
+    static void SaveRenderState(RenderStateSnapshot& state);
     static void RestoreRenderState(const RenderStateSnapshot& state);
 
     // ---- Pixel rectangle ---------------------------------------------------

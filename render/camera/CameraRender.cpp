@@ -488,7 +488,7 @@ void Camera::RenderSkybox()
 // ---------------------------------------------------------------------------
 // Standalone render
 
-void Camera::SaveRenderState(RenderStateSnapshot& state) const
+void Camera::SaveRenderState(RenderStateSnapshot& state)
 {
     GfxDevice& device = GetGfxDevice();
     state.viewport = device.GetViewport();

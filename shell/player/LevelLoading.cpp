@@ -1,4 +1,5 @@
 #include "shell/player/LevelLoading.h"
+#include "render/lighting/gi/GISceneManager.h"
 #include "shell/input/ScreenKeyboard.h"
 #include "shell/player/ModuleInterfaces.h"
 #include "core/log/LogOutput.h"
@@ -216,6 +217,8 @@ void PlayerLevelLoaded(int levelIndex, const std::string& levelName, AfterLoadQu
     GlobalCallbacks::Get().didUnloadScene.Invoke();
     if (Object* time = GetManagerPtrFromTable(kTimeManagerSlot))
         static_cast<TimeManager*>(time)->SetTimeResetFlags();
+    if (HasGISceneManager())
+        GISceneManager::NotifySceneLoaded(levelName);
 }
 
 void IntegrateAdditiveLevel(const std::string& levelName, AfterLoadQueue& queue, int mode)
@@ -247,6 +250,8 @@ void IntegrateFirstLevel(AfterLoadQueue& queue)
     }
     AwakeLoadedObjects("mainData", queue, 2, true);
     RunDelayedCallsAfterLoading();
+    if (HasGISceneManager())
+        GISceneManager::NotifySceneLoaded("mainData");
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "shell/player/PlayerCleanup.h"
+#include "render/lighting/gi/GISceneManager.h"
 #include "audio/AudioManager.h"
 #include "core/utility/PlayerPrefs.h"
 #include "files/CursorState.h"
@@ -162,6 +163,9 @@ void CleanupEngineGraphics()
 
 void DestroyAllObjects()
 {
+    // The GI clients let go of the scene's lights and data while they exist.
+    if (HasGISceneManager())
+        GISceneManager::ClearAllClients();
     DestroyGameObjects(false);
     DestroyGameObjects(true);
 

@@ -1,3 +1,4 @@
+#include "render/lighting/gi/GISceneManager.h"
 #include "tests/scene/ManagerTestSupport.h"
 #include "files/BuildSettings.h"
 #include "files/FileSystem.h"
@@ -277,6 +278,49 @@ TEST_F(SceneLoadTest, AnAdditiveLoadKeepsTheSceneAndSkipsLevelManagersButLightma
     EXPECT_EQ(GetManagerPtrFromTable(kRenderSettingsSlot), renderSettings);
     EXPECT_EQ(CountOfClass(ClassID::RenderSettings), renderSettings != nullptr ? 1 : 0);
     EXPECT_EQ(PlayerGetLoadedLevelIndex(), 0) << "an additive load leaves the level state";
+}
+
+namespace
+{
+// A GI client that records the scene paths it hears of.
+class SceneLoadGIClient : public GISceneManagerClient
+{
+public:
+    void OnSceneLoaded(const std::string& path) override { paths.push_back(path); }
+    std::vector<std::string> paths;
+};
+} // namespace
+
+// The GI clients hear of the first scene ("mainData") and of a level load
+// with its path, not of a scene loaded additively.
+TEST_F(SceneLoadTest, GIClientsHearOfTheFirstSceneAndLevelLoadsButNotOfAdditiveLoads)
+{
+    CreateGISceneManager();
+    SceneLoadGIClient client;
+    GetGISceneManager()->AddClient(&client);
+    StartPlayer();
+    FileContents level;
+    AddHierarchy(level, "second", "second child");
+    Write(level, "level0");
+    FileContents added;
+    AddHierarchy(added, "added", "added child");
+    Write(added, "level2");
+
+    for (int mode : {int(LoadSceneOperation::kLoadLevel), int(LoadSceneOperation::kLoadAdditive)})
+    {
+        LoadSceneOperation* operation =
+            LoadLevelAsync(mode == LoadSceneOperation::kLoadLevel ? "level0" : "level2", "", 1, mode, true);
+        for (int i = 0; i < 2000 && GetPreloadManager().IsLoadingOrQueued(); ++i)
+        {
+            GetPreloadManager().UpdatePreloading();
+            Thread::Sleep(0.001);
+        }
+        EXPECT_TRUE(operation->IsDone());
+        operation->Release();
+    }
+    ASSERT_NE(FindGameObject("added"), nullptr);
+    EXPECT_EQ(client.paths, (std::vector<std::string>{"mainData", "level0"}));
+    DestroyGISceneManager();
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "render/lighting/gi/HLRTManager.h"
+#include "render/lighting/LightmapSettings.h"
 #include "render/lighting/gi/AtlasedSystem.h"
 #include "render/lighting/gi/HLRTThreadGroup.h"
 #include <new>
@@ -28,7 +29,8 @@ int ComputeEnlightenThreadCount(int processorCount, float usagePercent)
 
 float GetEnlightenRuntimeCPUUsage()
 {
-    return 25.0f;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? float(settings->m_RuntimeCPUUsage) : 25.0f;
 }
 
 Enlighten::UpdateManagerProperties MakeHLRTManagerProperties(Enlighten::IGpuTextureAllocator* textureAllocator,

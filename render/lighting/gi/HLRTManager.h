@@ -24,7 +24,7 @@ HLRTManager* CreateHLRTManager(const Enlighten::UpdateManagerProperties& propert
 int ComputeEnlightenThreadCount(int processorCount, float usagePercent);
 
 // The CPU usage of the GI runtime: the lightmap settings' runtime CPU usage,
-// or 25 when there are none (the engine has no lightmap settings with it yet).
+// or 25 when there are none.
 float GetEnlightenRuntimeCPUUsage();
 
 // The properties record for a new update manager with the thread group and

@@ -17,6 +17,7 @@
 #include "render/lighting/HaloManager.h"
 #include "render/lighting/RenderSettings.h"
 #include "render/lighting/Skybox.h"
+#include "render/lighting/gi/GIEnvironment.h"
 #include "render/lighting/ReflectionProbes.h"
 #include "render/camera/QualitySettings.h"
 #include <algorithm>
@@ -899,6 +900,49 @@ TEST_F(CameraDrawTexturesTest, ASixSidedSkyShowsEachFaceAlongItsAxis)
             const RGBA pixel = {texel[1], texel[2], texel[3], texel[0]};
             EXPECT_TRUE(Near(pixel, colours[skyFace[face]]))
                 << "cube face " << face << " at " << sample[0] << "," << sample[1] << ": " << Describe(pixel);
+        }
+    EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
+}
+
+// The GI environment capture of a six-sided sky whose faces have six
+// colours: each face of the buffer holds the colour of the sky face in its
+// direction, in linear space. Each capture face draws one sky face only, so
+// a wrong view or a wrong face-to-pass choice leaves the cleared black.
+TEST_F(CameraDrawTexturesTest, TheGIEnvironmentCaptureFillsEachFaceWithItsSkyColourInLinearSpace)
+{
+    ProvideShaders({"Internal-BlitCopy.shader", "Skybox-6Sided.shader"});
+    // Sky faces in their pass order: +Z, -Z, +X, -X, +Y, -Y.
+    const RGBA colours[6] = {{255, 0, 0, 255},   {0, 255, 255, 255}, {0, 255, 0, 255},
+                             {255, 0, 255, 255}, {0, 0, 255, 255},   {128, 255, 0, 255}};
+    const char* const properties[6] = {"_FrontTex", "_BackTex", "_LeftTex", "_RightTex", "_UpTex", "_DownTex"};
+    Material* sky = Material::CreateMaterial(GetScriptMapper().FindShader("Skybox/6 Sided"), 0);
+    m_Objects.push_back(sky);
+    for (int face = 0; face < 6; ++face)
+        sky->SetTexture(Property(properties[face]), SolidTexture(colours[face]));
+    RenderSettings* settings = Produce<RenderSettings>();
+    settings->ResetToDefaults();
+    settings->SetSkyboxMaterial(sky);
+    settings->m_AmbientMode = kAmbientSkybox;
+    settings->m_AmbientIntensity = 1.0f;
+    SetManagerInTable(kRenderSettingsSlot, settings);
+
+    const int n = 8;
+    std::vector<float> buffer(size_t(6 * n * n * 4), -1.0f);
+    ASSERT_TRUE(CaptureEnvironment(n, buffer.data()));
+    EXPECT_FALSE(m_Device->IsInsideFrame()) << "the frame begun for the capture is ended";
+    SetManagerInTable(kRenderSettingsSlot, nullptr);
+    ReleaseLightingDeviceResources();
+    // Buffer faces +X, -X, +Y, -Y, +Z, -Z show sky faces 2, 3, 4, 5, 0, 1.
+    const int skyFace[6] = {2, 3, 4, 5, 0, 1};
+    for (int face = 0; face < 6; ++face)
+        for (const auto& sample : {std::array<int, 2>{4, 4}, {1, 1}, {6, 1}, {1, 6}, {6, 6}})
+        {
+            const float* texel = &buffer[size_t(face * n * n + sample[1] * n + sample[0]) * 4];
+            const RGBA& expected = colours[skyFace[face]];
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(texel[c], GammaToLinear(expected[size_t(c)] / 255.0f), 0.01f)
+                    << "face " << face << " channel " << c << " at " << sample[0] << "," << sample[1];
+            EXPECT_EQ(texel[3], 1.0f);
         }
     EXPECT_EQ(m_Log->reports.size(), 0u) << m_Log->reports[0].message;
 }

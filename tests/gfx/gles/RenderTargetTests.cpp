@@ -296,6 +296,35 @@ TEST_F(RenderTargetTest, ReadBacksAndScreenshotsStayInsideTheirRectangles)
     device.DestroyRenderSurface(color);
 }
 
+// A half-float target is read as floats whatever the image's format: into
+// float texels as they are (above 1 too), into bytes clamped.
+TEST_F(RenderTargetTest, AHalfFloatTargetReadsBackIntoFloatAndByteImages)
+{
+    GfxDeviceGLES& device = CreateDevice(kGfxLevelES3);
+    if (!GetGraphicsCaps().supportsRenderTextureFormat[2])
+        GTEST_SKIP() << "no half-float render targets";
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(NewTexture(), 4, 4, 1, 1, 2, 2, 0);
+    UseTarget(color, RenderSurfaceHandle());
+    device.Clear(kGfxClearColor, ColorRGBAf(0.25f, 0.5f, 2.0f, 1.0f), 1.0f, 0);
+
+    Image floats(4, 4, kTexFormatARGBFloat);
+    ASSERT_TRUE(device.ReadbackImage(floats, 0, 0, 4, 4, 0, 0));
+    const float* texel = reinterpret_cast<const float*>(floats.GetRowPtr(2)) + 3 * 4;
+    EXPECT_EQ(texel[0], 1.0f);
+    EXPECT_EQ(texel[1], 0.25f);
+    EXPECT_EQ(texel[2], 0.5f);
+    EXPECT_EQ(texel[3], 2.0f);
+    Image bytes(4, 4, kTexFormatARGB32);
+    ASSERT_TRUE(device.ReadbackImage(bytes, 0, 0, 4, 4, 0, 0));
+    const uint8_t* p = bytes.GetRowPtr(1) + 2 * 4;
+    EXPECT_EQ(p[0], 255);
+    EXPECT_NEAR(p[1], 64, 1);
+    EXPECT_NEAR(p[2], 128, 1);
+    EXPECT_EQ(p[3], 255);
+    UseBackBuffer();
+    device.DestroyRenderSurface(color);
+}
+
 TEST_F(RenderTargetTest, LeavingAnAutomaticallyMipmappedTargetBuildsItsMips)
 {
     GfxDeviceGLES& device = CreateDevice(kGfxLevelES3);

@@ -8,6 +8,7 @@
 #include "render/lighting/ReflectionProbes.h"
 #include "render/lighting/RenderSettings.h"
 #include "render/lighting/Skybox.h"
+#include "scene/Transform.h"
 #include <cmath>
 #include <cstring>
 

@@ -172,6 +172,39 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
     }
 }
 
+// The real-time GI of a scene that has it on (the render check scene): the
+// first frame makes the kit's update manager, whose update thread starts the
+// worker threads once, by the thread-count rule (a quarter of the processors,
+// at least 1); the clean-up stops them and the player exits normally. The
+// game's own scenes have real-time GI off and start no workers.
+TEST_F(PlayerProgram, AScenesRealtimeGIStartsTheWorkerThreadsOnceAndTheGameStartsNone)
+{
+    const fs::path check = m_Root / "gi" / "Data";
+    fs::create_directories(check);
+    const ProgramRun made =
+        RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " --render-check " + ShellQuote(check));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(check) +
+                                      " --data-home " + ShellQuote(m_Root / "home") + " --frames 20");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    const int threads = std::max(1, int(float(processors) * 0.25f));
+    auto count = [](const std::string& output, const std::string& text) {
+        int found = 0;
+        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
+            ++found;
+        return found;
+    };
+    const std::string line = "Setting up " + std::to_string(threads) + " worker threads for Enlighten.\n";
+    EXPECT_EQ(count(run.output, line), 1) << run.output;
+    EXPECT_EQ(count(run.output, "worker threads for Enlighten."), 1);
+    EXPECT_EQ(count(run.output, "  Thread -> id: "), threads);
+
+    const ProgramRun game = RunPlayer("--virtual-time --seed 1 --frames 60");
+    ASSERT_EQ(game.status, 0) << game.output;
+    EXPECT_EQ(count(game.output, "worker threads for Enlighten."), 0);
+}
+
 // The input check scene that make-data writes on request: the bootstrap
 // sets the input package up, every mapping check passes, each touch of the
 // script is one press of the press control (the first pointer), and R loads

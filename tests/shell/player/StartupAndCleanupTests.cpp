@@ -1,3 +1,4 @@
+#include "render/lighting/gi/GISceneManager.h"
 #include "render/lighting/Skybox.h"
 #include "tests/scene/SceneGraphTestSupport.h"
 #include "core/utility/GlobalCallbacks.h"
@@ -221,6 +222,37 @@ TEST_F(StartupTest, DestroyAllObjectsLeavesNoObjectAndAnEmptyManagerTable)
     for (int slot = 0; slot < kManagerSlotCount; ++slot)
         EXPECT_EQ(GetManagerPtrFromTable(slot), nullptr) << "slot " << slot;
     EXPECT_EQ(GetPlayerSettingsPtr(), nullptr);
+}
+
+namespace
+{
+// A GI client that counts the objects alive when it is cleared.
+class CleanupGIClient : public GISceneManagerClient
+{
+public:
+    void Clear() override
+    {
+        objectsAtClear = int(GetInstanceIDToObjectMap()->size());
+        GISceneManagerClient::Clear();
+    }
+    int objectsAtClear = -1;
+};
+} // namespace
+
+TEST_F(StartupTest, CleanUpClearsTheGIClientsBeforeAnySceneObjectIsDestroyed)
+{
+    CreateGISceneManager();
+    CleanupGIClient client;
+    GetGISceneManager()->AddClient(&client);
+    Quarn::GameObject* object =
+        static_cast<Quarn::GameObject*>(ProduceObject(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+    object->Activate();
+    const int before = int(GetInstanceIDToObjectMap()->size());
+    ASSERT_GT(before, 0);
+    DestroyAllObjects();
+    EXPECT_EQ(client.objectsAtClear, before);
+    EXPECT_EQ(GetInstanceIDToObjectMap()->size(), 0u);
+    DestroyGISceneManager();
 }
 
 TEST(RuntimeCleanup, DoesNothingBeforeRuntimeInitialize)
