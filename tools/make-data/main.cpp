@@ -307,8 +307,9 @@ void AddCamera(FileContents& main, GameObject* object, const ColorRGBAf& clearCo
     main.Add(camera);
 }
 
-// The scene's render and lightmap settings with their defaults; scenes with
-// nothing for the real-time GI to solve have it off.
+// The scene's render and lightmap settings with their defaults. The game's
+// scenes keep real-time GI on, its default, though they hold nothing for it
+// to solve; the empty and input check scenes have it off.
 std::pair<RenderSettings*, LightmapSettings*> AddSceneLighting(FileContents& scene, bool realtimeGI)
 {
     RenderSettings* render = static_cast<RenderSettings*>(Make(ClassID::RenderSettings));
@@ -581,7 +582,7 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
     Quarn::Material* diffuse = AddMaterial(files, "Diffuse", FindLoaded(files.shaders, "Legacy Shaders/Diffuse"), diffuseID);
     Quarn::Material* unlit = AddMaterial(files, "Unlit Texture", FindLoaded(files.shaders, "Unlit/Texture"), unlitID);
     if (s_Scenes != SceneChoice::kRenderCheck)
-        AddSceneLighting(main, false);
+        AddSceneLighting(main, s_Scenes == SceneChoice::kGame);
     if (s_Scenes == SceneChoice::kEmpty)
         return;
     if (s_Scenes == SceneChoice::kInputCheck)
@@ -733,7 +734,7 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
         game.quad = {quad->second, &files.resources, quad->first};
     if (!BuildGameContent(game))
         return false;
-    AddSceneLighting(files.level, false);
+    AddSceneLighting(files.level, true);
     // The resource index of mainData: the paths scripts load, which refer to
     // the main scene's assets.
     if (files.resourceManager != nullptr && !game.resourcePaths.empty())

@@ -177,7 +177,7 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
 // worker threads once, by the thread-count rule (a quarter of the processors,
 // at least 1); the clean-up stops them and the player exits normally. The
 // game's own scenes have real-time GI off and start no workers.
-TEST_F(PlayerProgram, AScenesRealtimeGIStartsTheWorkerThreadsOnceAndTheGameStartsNone)
+TEST_F(PlayerProgram, RealtimeGIStartsTheWorkerThreadsOnceInTheRenderCheckAndInTheGame)
 {
     const fs::path check = m_Root / "gi" / "Data";
     fs::create_directories(check);
@@ -200,9 +200,12 @@ TEST_F(PlayerProgram, AScenesRealtimeGIStartsTheWorkerThreadsOnceAndTheGameStart
     EXPECT_EQ(count(run.output, "worker threads for Enlighten."), 1);
     EXPECT_EQ(count(run.output, "  Thread -> id: "), threads);
 
-    const ProgramRun game = RunPlayer("--virtual-time --seed 1 --frames 60");
+    // The game's scenes keep real-time GI on with nothing to solve: the
+    // threads start once, for the first scene, and the level reuses them.
+    const ProgramRun game = RunPlayer("--virtual-time --seed 1 --frames 300");
     ASSERT_EQ(game.status, 0) << game.output;
-    EXPECT_EQ(count(game.output, "worker threads for Enlighten."), 0);
+    EXPECT_EQ(count(game.output, line), 1) << game.output;
+    EXPECT_EQ(count(game.output, "  Thread -> id: "), threads);
 }
 
 // The input check scene that make-data writes on request: the bootstrap
