@@ -235,6 +235,9 @@ struct Voice
     bool paused = false, mute = false;
     MODE mode = LOOP_OFF;
     int loopCount = -1;
+    // A bidirectional loop's phase: true while it runs back towards the
+    // loop's start (against the sign of its pitch).
+    bool backward = false;
     uint64_t delayStart = 0, delayEnd = 0, delayPause = 0;
     uint64_t endMsClock = 0;  // the end-in-ms delay, as a clock
     unsigned int endMs = 0;

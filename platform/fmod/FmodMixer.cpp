@@ -24,14 +24,23 @@ inline float Cubic(float p0, float p1, float p2, float p3, float t)
     return p1 + 0.5f * t * (p2 - p0 + t * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3 + t * (3.0f * (p1 - p2) + p3 - p0)));
 }
 
-bool Looping(const Voice& voice) { return (voice.mode & LOOP_NORMAL) != 0 && voice.loopCount != 0; }
+bool Looping(const Voice& voice) { return (voice.mode & (LOOP_NORMAL | LOOP_BIDI)) != 0 && voice.loopCount != 0; }
+// A loop that runs forth and back between its points.
+bool PingPong(const Voice& voice) { return (voice.mode & LOOP_BIDI) != 0; }
 
 // The frame index a sample voice reads for a frame of its timeline: inside
 // the loop for a looping voice, -1 outside the sound.
 inline long long SampleIndex(const Voice& voice, long long frame)
 {
     const SoundObject& sound = *voice.sound;
-    if (Looping(voice) && sound.loopEnd >= sound.loopStart)
+    if (Looping(voice) && sound.loopEnd >= sound.loopStart && PingPong(voice))
+    {
+        // Past the loop's end the loop runs back: the frames mirror there.
+        const long long start = sound.loopStart, end = sound.loopEnd;
+        if (frame > end)
+            frame = std::max(start, 2 * end - frame);
+    }
+    else if (Looping(voice) && sound.loopEnd >= sound.loopStart)
     {
         const long long start = sound.loopStart, end = sound.loopEnd;
         const long long length = end - start + 1;
@@ -212,19 +221,59 @@ struct VoiceMix
                     Put(out + size_t(i) * size_t(outChannels), frame, channels);
                 }
             }
-            v.position += step;
-            if (!Wrap())
+            const double previous = v.position;
+            v.position += v.backward ? -step : step;
+            if (!Wrap(previous))
                 return false;
         }
         return true;
     }
 
-    // Keeps a sample voice's position inside its loop; false at its end.
-    bool Wrap()
+    // A bidirectional loop turns at its points: a position that crossed one
+    // is mirrored back into the loop (as often as a long step asks) and the
+    // phase flips at each turn; each turn at the end counts one loop.
+    void Turn(double previous)
     {
         Voice& v = *voice;
         const SoundObject& sound = *v.sound;
-        if (Looping(v) && sound.loopEnd >= sound.loopStart)
+        const double start = sound.loopStart, end = sound.loopEnd;
+        const bool up = v.position > end && previous <= end;
+        const bool down = v.position < start && previous >= start;
+        if (!up && !down)
+            return;
+        if (end <= start)
+        {
+            v.position = start;
+            v.backward = !v.backward;
+            if (up && v.loopCount > 0)
+                v.loopCount--;
+            return;
+        }
+        // The step is bounded, so a few hundred turns at most.
+        for (int turns = 0; turns < 1024 && v.loopCount != 0; ++turns)
+        {
+            if (v.position > end)
+            {
+                v.position = 2.0 * end - v.position;
+                if (v.loopCount > 0)
+                    v.loopCount--;
+            }
+            else if (v.position < start)
+                v.position = 2.0 * start - v.position;
+            else
+                break;
+            v.backward = !v.backward;
+        }
+    }
+
+    // Keeps a sample voice's position inside its loop; false at its end.
+    bool Wrap(double previous)
+    {
+        Voice& v = *voice;
+        const SoundObject& sound = *v.sound;
+        if (Looping(v) && sound.loopEnd >= sound.loopStart && PingPong(v))
+            Turn(previous);
+        else if (Looping(v) && sound.loopEnd >= sound.loopStart)
         {
             const double start = sound.loopStart, end = double(sound.loopEnd) + 1.0;
             const double length = end - start;

@@ -707,13 +707,14 @@ RESULT System::createSound(const char* nameOrData, MODE mode, CREATESOUNDEXINFO*
         return ERR_UNINITIALIZED;
     if (exinfo != nullptr && exinfo->cbsize != int(sizeof(CREATESOUNDEXINFO)))
         return ERR_INVALID_PARAM;
-    if (nameOrData == nullptr || (mode & LOOP_BIDI) != 0)
-        return (mode & LOOP_BIDI) != 0 ? ERR_UNSUPPORTED : ERR_INVALID_PARAM;
+    // A stream reads forward only: it cannot run its loop back.
+    if (nameOrData == nullptr || ((mode & LOOP_BIDI) != 0 && (mode & CREATESTREAM) != 0))
+        return nameOrData != nullptr ? ERR_UNSUPPORTED : ERR_INVALID_PARAM;
     SoundObject* made = New<SoundObject>(MEMORY_NORMAL);
     if (made == nullptr)
         return ERR_MEMORY;
     made->system = self;
-    made->mode = (mode & (LOOP_NORMAL | LOOP_OFF)) == 0 ? (mode | LOOP_OFF) : mode;
+    made->mode = (mode & (LOOP_NORMAL | LOOP_OFF | LOOP_BIDI)) == 0 ? (mode | LOOP_OFF) : mode;
     made->stream = (mode & CREATESTREAM) != 0;
     if (exinfo != nullptr)
     {
@@ -890,12 +891,14 @@ RESULT Sound::getMode(MODE* mode)
 RESULT Sound::setMode(MODE mode)
 {
     SOUND_BEGIN("Sound::setMode");
-    if ((mode & LOOP_BIDI) != 0)
-        return ERR_UNSUPPORTED;
-    const MODE loops = LOOP_OFF | LOOP_NORMAL;
+    const MODE loops = LOOP_OFF | LOOP_NORMAL | LOOP_BIDI;
     const MODE dimensions = _2D | _3D;
-    if ((mode & ~(loops | dimensions)) != 0 || (mode & loops) == loops || (mode & dimensions) == dimensions)
+    const MODE loop = mode & loops;
+    if ((mode & ~(loops | dimensions)) != 0 || (loop & (loop - 1)) != 0 || (mode & dimensions) == dimensions)
         return ERR_INVALID_PARAM;
+    // A stream reads forward only: it cannot run its loop back.
+    if (loop == LOOP_BIDI && self->stream)
+        return ERR_UNSUPPORTED;
     if ((mode & loops) != 0)
         self->mode = (self->mode & ~loops) | (mode & loops);
     if ((mode & dimensions) != 0)

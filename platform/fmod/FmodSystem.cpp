@@ -1614,16 +1614,22 @@ RESULT Channel::setMode(MODE mode)
     const MODE dimensions = _2D | _3D;
     if ((mode & ~(loops | dimensions | HARDWARE | SOFTWARE)) != 0)
         return ERR_INVALID_PARAM;
+    const MODE loop = mode & loops;
+    if ((loop & (loop - 1)) != 0)
+        return ERR_INVALID_PARAM;
+    // A stream reads forward only: it cannot run its loop back.
+    if (loop == LOOP_BIDI && voice->sound != nullptr && voice->sound->stream)
+        return ERR_UNSUPPORTED;
     MODE next = voice->mode;
-    if ((mode & loops) != 0)
-        next = (next & ~loops) | (mode & loops);
+    if (loop != 0)
+        next = (next & ~loops) | loop;
     if ((mode & dimensions) != 0)
         next = (next & ~dimensions) | (mode & dimensions);
     voice->mode = next;
     if (voice->sound != nullptr && voice->sound->stream)
     {
         std::lock_guard<std::mutex> ringGuard(voice->sound->ring->lock);
-        voice->sound->ring->loop = (next & (LOOP_NORMAL | LOOP_BIDI)) != 0;
+        voice->sound->ring->loop = (next & LOOP_NORMAL) != 0;
     }
     return OK;
 }

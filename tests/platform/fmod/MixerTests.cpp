@@ -410,3 +410,81 @@ TEST_F(KitTest, ReleasingAGroupEndsTheSideConnectionsOfItsUnit)
     ASSERT_EQ(head->addInput(unit, nullptr), FMOD::OK);
 }
 } // namespace
+
+namespace
+{
+// Frames 0..n-1 of a mono ramp whose samples are their frame numbers.
+std::vector<float> Counting(int frames)
+{
+    std::vector<float> samples;
+    for (int i = 0; i < frames; ++i)
+        samples.push_back(float(i));
+    return samples;
+}
+
+// The left channel of a pumped stereo mix.
+std::vector<float> Left(const std::vector<float>& mixed)
+{
+    std::vector<float> left;
+    for (size_t i = 0; i < mixed.size(); i += 2)
+        left.push_back(mixed[i]);
+    return left;
+}
+
+// A bidirectional loop runs forth to its end and back to its start, each
+// point played once at a turn; a loop count ends it after that many turns at
+// the end; backwards (negative pitch) it starts its turns at the start; a
+// stream cannot run back and says so.
+TEST_F(KitTest, BidirectionalLoopsTurnAtTheirPoints)
+{
+    FMOD::Sound* sound = Raw(Counting(10), 1, 48000);
+    ASSERT_EQ(sound->setLoopPoints(2, FMOD::TIMEUNIT_PCM, 5, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    ASSERT_EQ(sound->setMode(FMOD::LOOP_BIDI), FMOD::OK);
+    FMOD::Channel* channel = Play(sound);
+    EXPECT_EQ(Left(Pump(14)), (std::vector<float>{0, 1, 2, 3, 4, 5, 4, 3, 2, 3, 4, 5, 4, 3}));
+    channel->stop();
+
+    // Two loops: after the second turn at the end it runs down to the sound's start.
+    channel = Play(sound, true);
+    ASSERT_EQ(channel->setLoopCount(2), FMOD::OK);
+    ASSERT_EQ(channel->setPaused(false), FMOD::OK);
+    EXPECT_EQ(Left(Pump(20)), (std::vector<float>{0, 1, 2, 3, 4, 5, 4, 3, 2, 3, 4, 5, 4, 3, 2, 1, 0, 0, 0, 0}));
+    system->update();
+    bool playing = true;
+    EXPECT_EQ(channel->isPlaying(&playing), FMOD::ERR_INVALID_HANDLE) << "it ended";
+
+    // Backwards from frame 4: down to the start, up to the end, down again.
+    channel = Play(sound, true);
+    ASSERT_EQ(channel->setPosition(4, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD::OK);
+    ASSERT_EQ(channel->setPaused(false), FMOD::OK);
+    EXPECT_EQ(Left(Pump(9)), (std::vector<float>{4, 3, 2, 3, 4, 5, 4, 3, 2}));
+    channel->stop();
+
+    // A channel switched to the mode loops the same way.
+    FMOD::Sound* plain = Raw(Counting(4), 1, 48000);
+    channel = Play(plain);
+    ASSERT_EQ(channel->setMode(FMOD::LOOP_BIDI), FMOD::OK);
+    EXPECT_EQ(Left(Pump(8)), (std::vector<float>{0, 1, 2, 3, 2, 1, 0, 1}));
+    FMOD::MODE mode = 0;
+    channel->getMode(&mode);
+    EXPECT_NE(mode & FMOD::LOOP_BIDI, 0u);
+    EXPECT_EQ(channel->setMode(FMOD::LOOP_BIDI | FMOD::LOOP_NORMAL), FMOD::ERR_INVALID_PARAM);
+    channel->stop();
+
+    std::vector<float> samples = Counting(4800);
+    FMOD::CREATESOUNDEXINFO info = kittest::RawFloat(samples.size() * sizeof(float), 1, 48000);
+    FMOD::Sound* stream = nullptr;
+    EXPECT_EQ(system->createSound(reinterpret_cast<const char*>(samples.data()),
+                                  FMOD::OPENMEMORY | FMOD::OPENRAW | FMOD::CREATESTREAM | FMOD::LOOP_BIDI, &info,
+                                  &stream),
+              FMOD::ERR_UNSUPPORTED);
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(samples.data()),
+                                  FMOD::OPENMEMORY | FMOD::OPENRAW | FMOD::CREATESTREAM, &info, &stream),
+              FMOD::OK);
+    EXPECT_EQ(stream->setMode(FMOD::LOOP_BIDI), FMOD::ERR_UNSUPPORTED);
+    channel = Play(stream);
+    EXPECT_EQ(channel->setMode(FMOD::LOOP_BIDI), FMOD::ERR_UNSUPPORTED);
+    channel->stop();
+}
+} // namespace
