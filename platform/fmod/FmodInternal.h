@@ -126,6 +126,8 @@ struct StreamRing
     bool finished = false;  // the source ended without looping
     bool failed = false;
     bool loop = false;
+    // Filled from the back: the channel plays the stream at a negative pitch.
+    bool backward = false;
     // Since when the reader has answered not ready (stream thread only).
     std::chrono::steady_clock::time_point notReadySince;
     uint64_t epoch = 0;  // moves at every seek: a fill begun before it is dropped
@@ -392,6 +394,7 @@ struct SystemObject : public System
     bool FillStream(SoundObject* sound);
     bool FillDecoded(SoundObject* sound, uint64_t epoch, uint64_t end, uint32_t next, bool loop, uint32_t room,
                      uint32_t last);
+    bool FillBackward(SoundObject* sound, uint64_t epoch, uint64_t end, uint32_t next, bool loop, uint32_t room);
     void WaitForStream(SoundObject* sound, uint64_t frame);
 };
 

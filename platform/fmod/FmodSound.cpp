@@ -525,6 +525,7 @@ bool SystemObject::FillStream(SoundObject* sound)
     uint32_t next;
     bool loop;
     uint32_t room;
+    bool backward;
     {
         std::lock_guard<std::mutex> guard(ring.lock);
         if (ring.finished || ring.failed)
@@ -536,7 +537,10 @@ bool SystemObject::FillStream(SoundObject* sound)
         end = ring.end;
         next = ring.next;
         loop = ring.loop;
+        backward = ring.backward;
     }
+    if (backward)
+        return FillBackward(sound, epoch, end, next, loop, room);
     const uint32_t last = loop ? std::min(sound->loopEnd + 1, sound->frames) : sound->frames;
     if (sound->decoder != nullptr)
         return FillDecoded(sound, epoch, end, next, loop, room, last);
@@ -638,6 +642,84 @@ bool SystemObject::FillDecoded(SoundObject* sound, uint64_t epoch, uint64_t end,
     }
     ring.changed.notify_all();
     return got > 0;
+}
+
+// A stream played at a negative pitch: the ring takes the frames from the
+// next one down, a chunk at a time (read forward, stored reversed). Inside
+// its loop a looping stream turns from the loop's start to its end; else it
+// ends after its first frame.
+bool SystemObject::FillBackward(SoundObject* sound, uint64_t epoch, uint64_t end, uint32_t next, bool loop,
+                                uint32_t room)
+{
+    StreamRing& ring = *sound->ring;
+    const int channels = sound->channels;
+    const bool looping = loop && sound->loopEnd >= sound->loopStart && sound->frames > 0;
+    const uint32_t lowest = looping && next >= sound->loopStart ? sound->loopStart : 0;
+    if (sound->frames == 0 || next >= sound->frames)
+        next = sound->frames > 0 ? sound->frames - 1 : 0;
+    const size_t frameFloats = size_t(channels);
+    const uint32_t fit = sound->decoder != nullptr
+                             ? uint32_t(ring.fileBuffer.size() / (sizeof(float) * frameFloats))
+                             : uint32_t(ring.fileBuffer.size() / (size_t(channels) * size_t(BytesPerSample(sound->format))));
+    uint32_t n = std::min({room, fit, next - lowest + 1});
+    if (sound->frames == 0)
+        n = 0;
+    const uint32_t first = next + 1 - n;
+    RESULT result = OK;
+    if (n > 0 && sound->decoder != nullptr)
+    {
+        Decoder& decoder = *sound->decoder;
+        float* buffer = reinterpret_cast<float*>(ring.fileBuffer.data());
+        uint32_t got = 0;
+        if (decoder.position != first)
+            result = decoder.Seek(first);
+        if (result == OK)
+            result = decoder.Read(buffer, n, &got);
+        if (result == ERR_NOTREADY)
+        {
+            decoder.position = UINT32_MAX;
+            return false;  // tried again on the next pass
+        }
+        if (result == OK && got < n)
+            std::fill(buffer + size_t(got) * frameFloats, buffer + size_t(n) * frameFloats, 0.0f);
+        for (uint32_t i = 0; result == OK && i < n; ++i)
+        {
+            const size_t slot = size_t((end + i) % ring.capacity);
+            std::memcpy(ring.samples.data() + slot * frameFloats, buffer + size_t(n - 1 - i) * frameFloats,
+                        sizeof(float) * frameFloats);
+            ring.source[slot] = next - i;
+        }
+    }
+    else if (n > 0)
+    {
+        const uint32_t frameBytes = uint32_t(channels) * uint32_t(BytesPerSample(sound->format));
+        result = sound->reader->ReadAt(sound->dataOffset + uint64_t(first) * frameBytes, ring.fileBuffer.data(),
+                                       size_t(n) * frameBytes);
+        for (uint32_t i = 0; result == OK && i < n; ++i)
+        {
+            const size_t slot = size_t((end + i) % ring.capacity);
+            Decode(sound->format, ring.fileBuffer.data() + size_t(n - 1 - i) * frameBytes,
+                   ring.samples.data() + slot * frameFloats, frameFloats);
+            ring.source[slot] = next - i;
+        }
+    }
+    std::lock_guard<std::mutex> guard(ring.lock);
+    if (ring.epoch != epoch)
+        return true;  // turned or sought meanwhile
+    if (result != OK)
+        ring.failed = true;
+    else
+    {
+        ring.end = end + n;
+        if (first > lowest)
+            ring.next = first - 1;
+        else if (looping && lowest == sound->loopStart)
+            ring.next = std::min(sound->loopEnd, sound->frames - 1);
+        else
+            ring.finished = true;
+    }
+    ring.changed.notify_all();
+    return n > 0;
 }
 
 void SystemObject::StreamMain()

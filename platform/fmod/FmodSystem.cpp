@@ -1198,10 +1198,11 @@ RESULT System::playSound(CHANNELINDEX channelid, Sound* sound, bool paused, Chan
         s->playingChannels++;
         StreamRing& ring = *s->ring;
         std::lock_guard<std::mutex> ringGuard(ring.lock);
-        ring.loop = (s->mode & (LOOP_NORMAL | LOOP_BIDI)) != 0;
-        // A new play starts the sound from its beginning.
-        if (ring.next != 0 || ring.end != ring.begin || ring.begin != 0)
+        ring.loop = (s->mode & LOOP_NORMAL) != 0;
+        // A new play starts the sound from its beginning, forward.
+        if (ring.next != 0 || ring.end != ring.begin || ring.begin != 0 || ring.backward)
         {
+            ring.backward = false;
             ring.begin = ring.end = 0;
             ring.next = 0;
             ring.finished = false;
@@ -1388,6 +1389,26 @@ RESULT Channel::setFrequency(float frequency)
     if (!std::isfinite(frequency))
         return ERR_INVALID_PARAM;
     voice->frequency = frequency;
+    // A stream turns: the ring is filled again from the frame the channel is
+    // at, in the new direction.
+    if (voice->sound != nullptr && voice->sound->stream && voice->sound->ring != nullptr)
+    {
+        StreamRing& ring = *voice->sound->ring;
+        std::lock_guard<std::mutex> ringGuard(ring.lock);
+        if ((frequency < 0.0f) != ring.backward)
+        {
+            const uint64_t t = uint64_t(voice->position);
+            const uint32_t at = t >= ring.begin && t < ring.end ? ring.source[size_t(t % ring.capacity)] : ring.next;
+            ring.backward = frequency < 0.0f;
+            ring.begin = ring.end;
+            ring.next = at;
+            ring.finished = false;
+            ring.epoch++;
+            voice->position = double(ring.end);
+            ring.changed.notify_all();
+            system_->streamWake.notify_all();
+        }
+    }
     return OK;
 }
 

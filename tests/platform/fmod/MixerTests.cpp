@@ -488,3 +488,53 @@ TEST_F(KitTest, BidirectionalLoopsTurnAtTheirPoints)
     channel->stop();
 }
 } // namespace
+
+namespace
+{
+// A stream at a negative pitch plays back from the frame it is at, down to
+// its first frame, and ends there; a looping one turns from its loop's start
+// to its loop's end; a positive pitch again plays forward from where it is.
+TEST_F(KitTest, StreamsPlayBackwardsAtANegativePitch)
+{
+    const std::vector<float> samples = Counting(20000);
+    FMOD::CREATESOUNDEXINFO info = kittest::RawFloat(samples.size() * sizeof(float), 1, 48000);
+    FMOD::Sound* stream = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(samples.data()),
+                                  FMOD::OPENMEMORY | FMOD::OPENRAW | FMOD::CREATESTREAM | FMOD::_2D, &info, &stream),
+              FMOD::OK);
+    auto range = [](int from, int to) {
+        std::vector<float> values;
+        for (int v = from; from <= to ? v <= to : v >= to; v += from <= to ? 1 : -1)
+            values.push_back(float(v));
+        return values;
+    };
+
+    FMOD::Channel* channel = Play(stream);
+    EXPECT_EQ(Left(Pump(100)), range(0, 99));
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD::OK);
+    EXPECT_EQ(Left(Pump(51)), range(100, 50));
+    unsigned position = 0;
+    ASSERT_EQ(channel->getPosition(&position, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    EXPECT_EQ(position, 49u);
+    ASSERT_EQ(channel->setFrequency(48000.0f), FMOD::OK);
+    EXPECT_EQ(Left(Pump(3)), range(49, 51));
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD::OK);
+    std::vector<float> tail = range(52, 0);
+    tail.resize(tail.size() + 4, 0.0f);
+    EXPECT_EQ(Left(Pump(unsigned(tail.size()))), tail);
+    system->update();
+    bool playing = true;
+    EXPECT_EQ(channel->isPlaying(&playing), FMOD::ERR_INVALID_HANDLE) << "it ended at its first frame";
+
+    ASSERT_EQ(stream->setLoopPoints(10, FMOD::TIMEUNIT_PCM, 49, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    ASSERT_EQ(stream->setMode(FMOD::LOOP_NORMAL), FMOD::OK);
+    channel = Play(stream);
+    EXPECT_EQ(Left(Pump(30)), range(0, 29));
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD::OK);
+    std::vector<float> turned = range(30, 10);
+    for (float v : range(49, 45))
+        turned.push_back(v);
+    EXPECT_EQ(Left(Pump(unsigned(turned.size()))), turned);
+    channel->stop();
+}
+} // namespace
