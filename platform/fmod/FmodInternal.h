@@ -166,6 +166,24 @@ struct SoundObject : public Sound
 };
 
 // ---------------------------------------------------------------- DSP
+// The delay lines of an "SFX Reverb" unit: per channel, parallel combs with
+// damped feedback, then allpasses in series (FmodMixer.cpp).
+struct ReverbState
+{
+    static const int kChannels = 8, kCombs = 4, kAllpasses = 2;
+    struct Line
+    {
+        uint32_t offset = 0, length = 0, at = 0;
+        float low = 0.0f;  // the comb's damping state
+    };
+    Line combs[kChannels][kCombs];
+    Line allpasses[kChannels][kAllpasses];
+    Vec<float, MEMORY_DSP_BUFFER> samples;
+    int rate = 48000;
+    bool Make(int rate);
+};
+void RunReverb(DspObject* unit, float* buffer, uint32_t frames, int channels);
+
 struct ConnectionObject : public DSPConnection
 {
     DspObject* input = nullptr;
@@ -200,6 +218,9 @@ struct DspObject : public DSP
     uint64_t sideOutputClock = ~uint64_t(0);
     Vec<float, MEMORY_DSP_BUFFER> sideOutput;
     double phase = 0.0;  // the oscillator's
+    // A reverb's lines, and what channels send into it during a block.
+    ReverbState* reverb = nullptr;
+    Vec<float, MEMORY_DSP_BUFFER> sends;
 };
 
 // ---------------------------------------------------------------- groups

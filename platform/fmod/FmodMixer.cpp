@@ -354,6 +354,113 @@ struct VoiceMix
 };
 } // namespace
 
+// ---------------------------------------------------------------- reverb
+
+namespace
+{
+// Delay lengths of the combs and allpasses at 44.1 kHz (mutually prime, so
+// their echoes do not pile up); each channel's lines are a little longer
+// than the one before, so the channels' tails differ.
+const uint32_t kCombLengths[ReverbState::kCombs] = {1557, 1617, 1491, 1422};
+const uint32_t kAllpassLengths[ReverbState::kAllpasses] = {556, 225};
+const uint32_t kChannelSpread = 23;
+
+// Millibels to an amplitude gain (-10000 and below: silence).
+inline float Millibels(float level) { return level <= -10000.0f ? 0.0f : std::pow(10.0f, level / 2000.0f); }
+} // namespace
+
+bool ReverbState::Make(int sampleRate)
+{
+    rate = sampleRate > 0 ? sampleRate : 48000;
+    const double scale = double(rate) / 44100.0;
+    size_t total = 0;
+    auto place = [&](Line& line, uint32_t length) {
+        line.offset = uint32_t(total);
+        line.length = std::max<uint32_t>(1, uint32_t(double(length) * scale));
+        line.at = 0;
+        line.low = 0.0f;
+        total += line.length;
+    };
+    for (int c = 0; c < kChannels; ++c)
+    {
+        for (int k = 0; k < kCombs; ++k)
+            place(combs[c][k], kCombLengths[k] + kChannelSpread * uint32_t(c));
+        for (int k = 0; k < kAllpasses; ++k)
+            place(allpasses[c][k], kAllpassLengths[k] + kChannelSpread * uint32_t(c));
+    }
+    try
+    {
+        samples.assign(total, 0.0f);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+// What passes through at the dry level, plus the room's answer to it and to
+// the channels' sends at the room level. A unit without room adds nothing
+// and its lines rest.
+void RunReverb(DspObject* unit, float* buffer, uint32_t frames, int channels)
+{
+    const size_t count = size_t(frames) * size_t(channels);
+    auto param = [&](int index, float fallback) {
+        return size_t(index) < unit->params.size() ? unit->params[size_t(index)] : fallback;
+    };
+    const float dry = Millibels(param(DSP_SFXREVERB_DRYLEVEL, 0.0f));
+    const float wet = Millibels(param(DSP_SFXREVERB_ROOM, -10000.0f));
+    const bool sends = unit->sends.size() >= count;
+    ReverbState* state = unit->reverb;
+    if (wet <= 0.0f || state == nullptr || state->samples.empty())
+    {
+        for (size_t i = 0; i < count; ++i)
+            buffer[i] *= dry;
+        return;
+    }
+    const float decay = std::max(0.1f, param(DSP_SFXREVERB_DECAYTIME, 1.49f));
+    const float ratio = std::min(2.0f, std::max(0.1f, param(DSP_SFXREVERB_DECAYHFRATIO, 0.83f)));
+    // Highs fall faster as the ratio drops below 1: the comb's feedback
+    // passes through a one-pole lowpass.
+    const float damping = std::min(0.9f, std::max(0.0f, 0.5f * (1.0f - ratio) + 0.2f));
+    float feedback[ReverbState::kCombs];
+    for (int k = 0; k < ReverbState::kCombs; ++k)
+        feedback[k] = std::pow(10.0f, -3.0f * float(state->combs[0][k].length) / (decay * float(state->rate)));
+    float* lines = state->samples.data();
+    const int used = std::min(channels, ReverbState::kChannels);
+    for (uint32_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+        {
+            const size_t i = size_t(f) * size_t(channels) + size_t(c);
+            const float in = buffer[i] + (sends ? unit->sends[i] : 0.0f);
+            float out = 0.0f;
+            if (c < used)
+            {
+                const float x = in * 0.125f;
+                for (int k = 0; k < ReverbState::kCombs; ++k)
+                {
+                    ReverbState::Line& line = state->combs[c][k];
+                    float& slot = lines[line.offset + line.at];
+                    const float y = slot;
+                    line.low = y * (1.0f - damping) + line.low * damping;
+                    slot = x + line.low * feedback[k];
+                    line.at = line.at + 1 == line.length ? 0 : line.at + 1;
+                    out += y;
+                }
+                for (int k = 0; k < ReverbState::kAllpasses; ++k)
+                {
+                    ReverbState::Line& line = state->allpasses[c][k];
+                    float& slot = lines[line.offset + line.at];
+                    const float y = slot;
+                    slot = out + y * 0.5f;
+                    out = y - out;
+                    line.at = line.at + 1 == line.length ? 0 : line.at + 1;
+                }
+            }
+            buffer[i] = buffer[i] * dry + out * wet;
+        }
+}
+
 namespace
 {
 void RunUnit(SystemObject* system, DspObject* unit, float* buffer, uint32_t frames, int channels);
@@ -393,6 +500,11 @@ void RunUnit(SystemObject* system, DspObject* unit, float* buffer, uint32_t fram
     RunSideInputs(system, unit, buffer, frames, channels);
     if (unit->bypass)
         return;
+    if (unit->builtIn == DSP_TYPE_SFXREVERB)
+    {
+        RunReverb(unit, buffer, frames, channels);
+        return;
+    }
     if (unit->builtIn == DSP_TYPE_OSCILLATOR)
     {
         const double rate = double(system->sampleRate.load());
@@ -442,6 +554,9 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
         for (GroupObject* group : groups)
             if (group->buffer.size() >= count)
                 std::fill(group->buffer.begin(), group->buffer.begin() + long(count), 0.0f);
+        for (DspObject* unit : dsps)
+            if (unit->builtIn == DSP_TYPE_SFXREVERB && unit->sends.size() >= count)
+                std::fill(unit->sends.begin(), unit->sends.begin() + long(count), 0.0f);
     }
     for (size_t index = 0; index < voices.size(); ++index)
     {
@@ -493,6 +608,25 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
             mix.gains.left = std::min(1.0f, 1.0f - pan);
             mix.gains.right = std::min(1.0f, 1.0f + pan);
             const uint32_t n = uint32_t(b - a);
+            // The reverb send: the voice is rendered on its own, then goes to
+            // its group at its direct level and to the reverb at its send
+            // level. Without a send (or a reverb that has no room) it is
+            // rendered straight into its group at its direct level.
+            const float direct = Millibels(float(std::min(voice.reverb.Direct, 1000)));
+            DspObject* reverb = static_cast<DspObject*>(voice.reverb.ConnectionPoint);
+            const float send = reverb != nullptr ? Millibels(float(std::min(voice.reverb.Room, 1000))) : 0.0f;
+            const bool sends = mix.out != nullptr && voice.dsp == nullptr && send > 0.0f && reverb->active &&
+                               !reverb->bypass && reverb->params.size() > DSP_SFXREVERB_ROOM &&
+                               Millibels(reverb->params[DSP_SFXREVERB_ROOM]) > 0.0f && reverb->sends.size() >= count &&
+                               voiceBuffer.size() >= size_t(n) * size_t(channels);
+            float* groupOut = mix.out;
+            if (sends)
+            {
+                std::fill(voiceBuffer.data(), voiceBuffer.data() + size_t(n) * size_t(channels), 0.0f);
+                mix.out = voiceBuffer.data();
+            }
+            else
+                mix.gain *= direct;
             bool playing = true;
             if (voice.dsp != nullptr)
             {
@@ -512,6 +646,16 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
                 playing = mix.Sample(n);
             else
                 playing = false;
+            if (sends)
+            {
+                const float* rendered = voiceBuffer.data();
+                float* toReverb = reverb->sends.data() + size_t(a - from) * size_t(channels);
+                for (size_t i = 0; i < size_t(n) * size_t(channels); ++i)
+                {
+                    groupOut[i] += rendered[i] * direct;
+                    toReverb[i] += rendered[i] * send;
+                }
+            }
             if (!playing)
                 voice.ended = true;
         }

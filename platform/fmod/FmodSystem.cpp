@@ -470,9 +470,15 @@ void SystemObject::ReleaseDsp(DspObject* dsp)
         DetachDsp(dsp);
         DropSideConnections(dsp, true, true);
         dsps.erase(std::remove(dsps.begin(), dsps.end(), dsp), dsps.end());
+        // Channels that send into it send nowhere from now on.
+        for (Voice& voice : voices)
+            if (voice.reverb.ConnectionPoint == dsp)
+                voice.reverb.ConnectionPoint = nullptr;
     }
     if (dsp->description.release != nullptr)
         dsp->description.release(&dsp->state);
+    Delete(dsp->reverb, MEMORY_DSP_BUFFER);
+    dsp->reverb = nullptr;
     Delete(dsp, MEMORY_DSP_BUFFER);
 }
 
@@ -1256,15 +1262,60 @@ RESULT System::createDSPByType(DSP_TYPE type, DSP** dsp)
     *dsp = nullptr;
     if (!self->initialised)
         return ERR_UNINITIALIZED;
-    if (type != DSP_TYPE_MIXER && type != DSP_TYPE_OSCILLATOR)
+    if (type != DSP_TYPE_MIXER && type != DSP_TYPE_OSCILLATOR && type != DSP_TYPE_SFXREVERB)
         return ERR_UNSUPPORTED;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
-    DspObject* unit = MakeUnit(self, type == DSP_TYPE_MIXER ? "Mixer" : "Oscillator");
+    const char* name = type == DSP_TYPE_MIXER ? "Mixer" : type == DSP_TYPE_OSCILLATOR ? "Oscillator" : "SFX Reverb";
+    DspObject* unit = MakeUnit(self, name);
     if (unit == nullptr)
         return ERR_MEMORY;
     unit->builtIn = type;
     if (type == DSP_TYPE_OSCILLATOR)
         unit->params.push_back(220.0f);
+    if (type == DSP_TYPE_SFXREVERB)
+    {
+        static DSP_PARAMETERDESC parameters[4];
+        static const bool described = [] {
+            const struct
+            {
+                float min, max, defaultValue;
+                const char *name, *label;
+            } rows[4] = {{-10000.0f, 0.0f, 0.0f, "DryLevel", "mB"},
+                         {-10000.0f, 0.0f, -10000.0f, "Room", "mB"},
+                         {0.1f, 20.0f, 1.49f, "DecayTime", "s"},
+                         {0.1f, 2.0f, 0.83f, "DecayHFRatio", ""}};
+            for (int i = 0; i < 4; ++i)
+            {
+                parameters[i].min = rows[i].min;
+                parameters[i].max = rows[i].max;
+                parameters[i].defaultval = rows[i].defaultValue;
+                std::strncpy(parameters[i].name, rows[i].name, sizeof(parameters[i].name) - 1);
+                std::strncpy(parameters[i].label, rows[i].label, sizeof(parameters[i].label) - 1);
+            }
+            return true;
+        }();
+        (void)described;
+        unit->description.numparameters = 4;
+        unit->description.paramdesc = parameters;
+        for (const DSP_PARAMETERDESC& parameter : parameters)
+            unit->params.push_back(parameter.defaultval);
+        unit->reverb = New<ReverbState>(MEMORY_DSP_BUFFER);
+        bool made = unit->reverb != nullptr && unit->reverb->Make(self->sampleRate.load());
+        if (made)
+            try
+            {
+                unit->sends.assign(size_t(self->bufferLength.load()) * size_t(self->outputChannels.load()), 0.0f);
+            }
+            catch (const std::bad_alloc&)
+            {
+                made = false;
+            }
+        if (!made)
+        {
+            self->ReleaseDsp(unit);
+            return ERR_MEMORY;
+        }
+    }
     *dsp = unit;
     return OK;
 }
@@ -1819,7 +1870,17 @@ RESULT Channel::setReverbProperties(const REVERB_CHANNELPROPERTIES* properties)
     CHANNEL_BEGIN("Channel::setReverbProperties");
     if (properties == nullptr)
         return ERR_INVALID_PARAM;
+    // The send goes into a reverb unit of this system, or nowhere.
+    if (properties->ConnectionPoint != nullptr)
+    {
+        DspObject* unit = Of(properties->ConnectionPoint);
+        if (std::find(system_->dsps.begin(), system_->dsps.end(), unit) == system_->dsps.end() ||
+            unit->builtIn != DSP_TYPE_SFXREVERB)
+            return ERR_INVALID_PARAM;
+    }
     voice->reverb = *properties;
+    voice->reverb.Direct = std::max(-10000, std::min(voice->reverb.Direct, 1000));
+    voice->reverb.Room = std::max(-10000, std::min(voice->reverb.Room, 1000));
     return OK;
 }
 
@@ -2168,6 +2229,16 @@ RESULT DSP::reset()
 {
     DSP_BEGIN("DSP::reset");
     self->phase = 0.0;
+    if (self->reverb != nullptr)
+    {
+        // The room falls silent at once.
+        std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+        ReverbState& reverb = *self->reverb;
+        std::fill(reverb.samples.begin(), reverb.samples.end(), 0.0f);
+        for (auto& lines : reverb.combs)
+            for (ReverbState::Line& line : lines)
+                line.low = 0.0f;
+    }
     return self->description.reset != nullptr ? self->description.reset(&self->state) : OK;
 }
 

@@ -1,5 +1,7 @@
 #include "KitTestSupport.h"
 #include <atomic>
+#include <map>
+#include <string>
 #include <cmath>
 #include <thread>
 
@@ -536,5 +538,135 @@ TEST_F(KitTest, StreamsPlayBackwardsAtANegativePitch)
         turned.push_back(v);
     EXPECT_EQ(Left(Pump(unsigned(turned.size()))), turned);
     channel->stop();
+}
+} // namespace
+
+namespace
+{
+double EnergyOf(const std::vector<float>& mixed, size_t firstFrame, size_t endFrame)
+{
+    double energy = 0.0;
+    for (size_t i = firstFrame * 2; i < endFrame * 2 && i < mixed.size(); ++i)
+        energy += double(mixed[i]) * double(mixed[i]);
+    return energy;
+}
+
+std::vector<float> Impulse(int frames)
+{
+    std::vector<float> samples(size_t(frames), 0.0f);
+    samples[0] = 1.0f;
+    return samples;
+}
+
+// An "SFX Reverb" unit passes its input at the dry level and adds a room
+// that rings for its decay time; without room (its default) it only passes
+// its input; the levels are millibels and clamp to their ranges.
+TEST_F(KitTest, ReverbUnitRingsForItsDecayTime)
+{
+    FMOD::DSP* reverb = nullptr;
+    ASSERT_EQ(system->createDSPByType(FMOD::DSP_TYPE_SFXREVERB, &reverb), FMOD::OK);
+    char name[32] = {};
+    reverb->getInfo(name, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(name, "SFX Reverb");
+    int count = 0;
+    reverb->getNumParameters(&count);
+    EXPECT_EQ(count, 4);
+    FMOD::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    ASSERT_EQ(master->addDSP(reverb, nullptr), FMOD::OK);
+    FMOD::Sound* click = Raw(Impulse(48000), 1, 48000);
+
+    auto run = [&](unsigned frames) {
+        FMOD::Channel* channel = Play(click);
+        std::vector<float> mixed = Pump(frames);
+        channel->stop();
+        return mixed;
+    };
+    std::vector<float> plain = run(4000);
+    EXPECT_EQ(plain[0], 1.0f);
+    EXPECT_EQ(EnergyOf(plain, 1, 4000), 0.0) << "no room: nothing but the input";
+
+    ASSERT_EQ(reverb->setParameter(FMOD::DSP_SFXREVERB_ROOM, 0.0f), FMOD::OK);
+    std::map<float, double> tails;
+    for (float decay : {0.5f, 3.0f})
+    {
+        ASSERT_EQ(reverb->setParameter(FMOD::DSP_SFXREVERB_DECAYTIME, decay), FMOD::OK);
+        ASSERT_EQ(reverb->reset(), FMOD::OK);  // no tail of the last run
+        const std::vector<float> rung = run(48000);
+        EXPECT_EQ(rung[0], 1.0f) << "the input passes at the dry level";
+        const double early = EnergyOf(rung, 1, 12000), late = EnergyOf(rung, 36000, 48000);
+        EXPECT_GT(early, 0.0);
+        EXPECT_LT(late, early) << "the room dies away";
+        tails[decay] = late;
+    }
+    EXPECT_GT(tails[3.0f], tails[0.5f] * 100.0) << "a longer decay rings on";
+
+    ASSERT_EQ(reverb->setParameter(FMOD::DSP_SFXREVERB_DRYLEVEL, -20000.0f), FMOD::OK);
+    float dry = 0.0f;
+    reverb->getParameter(FMOD::DSP_SFXREVERB_DRYLEVEL, &dry, nullptr, 0);
+    EXPECT_EQ(dry, -10000.0f);
+    reverb->reset();
+    EXPECT_EQ(run(10)[0], 0.0f) << "no dry path";
+}
+
+// A channel's reverb properties: its direct level scales what it plays into
+// its group, its send level what it sends into the reverb unit it names
+// (wherever that unit sits); a send to a unit that is no reverb is refused,
+// and a released reverb leaves its channels sending nowhere.
+TEST_F(KitTest, ChannelsSendIntoAReverbByTheirProperties)
+{
+    FMOD::ChannelGroup *source = nullptr, *effects = nullptr;
+    ASSERT_EQ(system->createChannelGroup("source", &source), FMOD::OK);
+    ASSERT_EQ(system->createChannelGroup("effects", &effects), FMOD::OK);
+    FMOD::DSP* reverb = nullptr;
+    ASSERT_EQ(system->createDSPByType(FMOD::DSP_TYPE_SFXREVERB, &reverb), FMOD::OK);
+    ASSERT_EQ(reverb->setParameter(FMOD::DSP_SFXREVERB_ROOM, 0.0f), FMOD::OK);
+    ASSERT_EQ(effects->addDSP(reverb, nullptr), FMOD::OK);
+    FMOD::Sound* click = Raw(Impulse(48000), 1, 48000);
+
+    struct Case
+    {
+        int direct, room;
+        bool direct0, tail;
+    };
+    for (const Case& c : {Case{0, -10000, true, false}, Case{-10000, 0, false, true}, Case{-2000, 0, true, true},
+                          Case{-10000, -10000, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.direct) + " " + std::to_string(c.room));
+        reverb->reset();
+        FMOD::Channel* channel = Play(click, true);
+        channel->setChannelGroup(source);
+        FMOD::REVERB_CHANNELPROPERTIES properties;
+        properties.Direct = c.direct;
+        properties.Room = c.room;
+        properties.ConnectionPoint = reverb;
+        ASSERT_EQ(channel->setReverbProperties(&properties), FMOD::OK);
+        channel->setPaused(false);
+        const std::vector<float> mixed = Pump(12000);
+        channel->stop();
+        if (c.direct0)
+            EXPECT_FLOAT_EQ(mixed[0], std::pow(10.0f, float(c.direct) / 2000.0f));
+        else
+            EXPECT_EQ(mixed[0], 0.0f);
+        EXPECT_EQ(EnergyOf(mixed, 1, 12000) > 0.0, c.tail);
+    }
+
+    FMOD::Channel* channel = Play(click);
+    FMOD::DSP* oscillator = nullptr;
+    ASSERT_EQ(system->createDSPByType(FMOD::DSP_TYPE_OSCILLATOR, &oscillator), FMOD::OK);
+    FMOD::REVERB_CHANNELPROPERTIES properties;
+    properties.ConnectionPoint = oscillator;
+    EXPECT_EQ(channel->setReverbProperties(&properties), FMOD::ERR_INVALID_PARAM);
+    properties.ConnectionPoint = reverb;
+    properties.Room = 5000;
+    ASSERT_EQ(channel->setReverbProperties(&properties), FMOD::OK);
+    ASSERT_EQ(reverb->release(), FMOD::OK);
+    FMOD::REVERB_CHANNELPROPERTIES now;
+    ASSERT_EQ(channel->getReverbProperties(&now), FMOD::OK);
+    EXPECT_EQ(now.ConnectionPoint, nullptr);
+    EXPECT_EQ(now.Room, 1000) << "clamped";
+    Pump(256);
+    channel->stop();
+    oscillator->release();
 }
 } // namespace
