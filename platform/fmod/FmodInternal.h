@@ -273,6 +273,9 @@ struct Voice
     REVERB_CHANNELPROPERTIES reverb;
     // Computed by update on the owner's thread.
     float gain3D = 1.0f, pan3D = 0.0f, doppler = 1.0f;
+    // Where the source is around the listener (degrees clockwise from ahead,
+    // -180..180), for outputs of more than two speakers.
+    float azimuth3D = 0.0f;
     float audibility = 1.0f;
     bool audible = true;
     // Cubic history for streams and the previous gains for a click-free start.

@@ -57,6 +57,75 @@ struct Gains
 {
     float left = 1.0f, right = 1.0f;
 };
+
+// Speaker layouts of outputs and sources of more than two channels, by their
+// channel count: each channel's direction (degrees clockwise from ahead), the
+// low-frequency channel marked apart.
+//   4: front left, front right, rear left, rear right
+//   5: front left, front right, centre, rear left, rear right
+//   6: front left, front right, centre, low frequency, rear left, rear right
+//   8: as 6, then side left, side right
+const float kLowFrequency = 1000.0f;
+struct Layout
+{
+    int count;
+    float angles[8];
+};
+const Layout kLayouts[] = {
+    {4, {-45.0f, 45.0f, -135.0f, 135.0f}},
+    {5, {-30.0f, 30.0f, 0.0f, -110.0f, 110.0f}},
+    {6, {-30.0f, 30.0f, 0.0f, kLowFrequency, -110.0f, 110.0f}},
+    {8, {-30.0f, 30.0f, 0.0f, kLowFrequency, -150.0f, 150.0f, -90.0f, 90.0f}},
+};
+
+const Layout* LayoutOf(int channels)
+{
+    for (const Layout& layout : kLayouts)
+        if (layout.count == channels)
+            return &layout;
+    return nullptr;
+}
+
+// Constant-power gains that place a direction between the two speakers of
+// the layout around it (the low-frequency channel takes none).
+void PanAround(const Layout& layout, float azimuth, float* gains)
+{
+    for (int o = 0; o < layout.count; ++o)
+        gains[o] = 0.0f;
+    int below = -1, above = -1;
+    float belowGap = 1e9f, aboveGap = 1e9f;
+    for (int o = 0; o < layout.count; ++o)
+    {
+        if (layout.angles[o] == kLowFrequency)
+            continue;
+        // Angles measured from the direction, clockwise, in 0..360.
+        float ahead = layout.angles[o] - azimuth;
+        while (ahead < 0.0f)
+            ahead += 360.0f;
+        while (ahead >= 360.0f)
+            ahead -= 360.0f;
+        if (ahead == 0.0f)
+        {
+            gains[o] = 1.0f;
+            return;
+        }
+        if (ahead < aboveGap)
+        {
+            aboveGap = ahead;
+            above = o;
+        }
+        if (360.0f - ahead < belowGap)
+        {
+            belowGap = 360.0f - ahead;
+            below = o;
+        }
+    }
+    if (below < 0 || above < 0)
+        return;
+    const float t = belowGap / (belowGap + aboveGap);
+    gains[below] += std::cos(t * 1.57079633f);
+    gains[above] += std::sin(t * 1.57079633f);
+}
 } // namespace
 
 // ---------------------------------------------------------------- streams
@@ -129,9 +198,92 @@ struct VoiceMix
     Gains gains;
     float gain;
 
+    // Outputs of more than two speakers: the gain of each source channel
+    // into each output channel (Surround).
+    float table[8][8];
+    bool surround = false;
+
+    // Sets up the table: the 2-D part of the voice plays its channels into
+    // the speakers of their layout (mono and stereo into the front pair, by
+    // the pan), the 3-D part places the voice's channels, mixed, at its
+    // direction around the listener, widened by its spread.
+    void Surround(int channels, float blend, float azimuth, float spread)
+    {
+        surround = true;
+        const Layout* out = LayoutOf(outChannels);
+        const Layout* in = LayoutOf(channels);
+        for (auto& row : table)
+            for (float& g : row)
+                g = 0.0f;
+        const int used = std::min(channels, 8);
+        const float flat = 1.0f - blend;
+        if (flat > 0.0f)
+        {
+            if (channels == outChannels)
+                for (int c = 0; c < used; ++c)
+                    table[c][c] = flat * (c == 0 ? gains.left : c == 1 ? gains.right : 1.0f);
+            else if (channels <= 2 || in == nullptr || out == nullptr)
+            {
+                table[0][0] = flat * gains.left;
+                table[channels > 1 ? 1 : 0][1] = flat * gains.right;
+            }
+            else
+                for (int c = 0; c < used; ++c)
+                {
+                    float placed[8];
+                    if (in->angles[c] == kLowFrequency)
+                    {
+                        for (int o = 0; o < outChannels; ++o)
+                            if (out->angles[o] == kLowFrequency)
+                                table[c][o] += flat;
+                        continue;
+                    }
+                    PanAround(*out, in->angles[c], placed);
+                    for (int o = 0; o < outChannels; ++o)
+                        table[c][o] += flat * placed[o] * (o == 0 ? gains.left : o == 1 ? gains.right : 1.0f);
+                }
+        }
+        if (blend > 0.0f && out != nullptr)
+        {
+            float placed[8];
+            PanAround(*out, azimuth, placed);
+            const float wide = std::min(1.0f, std::max(0.0f, spread / 180.0f));
+            int speakers = 0;
+            for (int o = 0; o < outChannels; ++o)
+                speakers += out->angles[o] == kLowFrequency ? 0 : 1;
+            const float even = speakers > 0 ? 1.0f / std::sqrt(float(speakers)) : 0.0f;
+            for (int c = 0; c < used; ++c)
+            {
+                if (in != nullptr && in->angles[c] == kLowFrequency)
+                    continue;
+                const float share = blend / float(std::min(channels, 2) > 1 ? channels : 1);
+                for (int o = 0; o < outChannels; ++o)
+                    if (out->angles[o] != kLowFrequency)
+                        table[c][o] += share * ((1.0f - wide) * placed[o] + wide * even);
+            }
+        }
+        else if (blend > 0.0f)
+        {
+            table[0][0] += blend * gains.left;
+            table[channels > 1 ? 1 : 0][1] += blend * gains.right;
+        }
+    }
+
     // Adds one frame of source channels to the output.
     inline void Put(float* frame, const float* source, int channels) const
     {
+        if (surround)
+        {
+            const int used = std::min(channels, 8);
+            for (int o = 0; o < outChannels && o < 8; ++o)
+            {
+                float sum = 0.0f;
+                for (int c = 0; c < used; ++c)
+                    sum += source[c] * table[c][o];
+                frame[o] += sum * gain;
+            }
+            return;
+        }
         if (outChannels == 1)
         {
             float sum = 0.0f;
@@ -607,6 +759,17 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
             const float pan = (1.0f - blend) * voice.pan + blend * voice.pan3D;
             mix.gains.left = std::min(1.0f, 1.0f - pan);
             mix.gains.right = std::min(1.0f, 1.0f + pan);
+            if (channels > 2 && mix.out != nullptr)
+            {
+                // The front pair takes the 2-D pan only; the 3-D part goes
+                // round the speakers.
+                mix.gains.left = std::min(1.0f, 1.0f - voice.pan);
+                mix.gains.right = std::min(1.0f, 1.0f + voice.pan);
+                const int sourceChannels = voice.dsp != nullptr ? channels
+                                           : voice.sound != nullptr ? voice.sound->channels
+                                                                    : 1;
+                mix.Surround(sourceChannels, blend, voice.azimuth3D, voice.spread);
+            }
             const uint32_t n = uint32_t(b - a);
             // The reverb send: the voice is rendered on its own, then goes to
             // its group at its direct level and to the reverb at its send

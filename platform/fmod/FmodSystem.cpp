@@ -324,6 +324,7 @@ void SystemObject::Compute3D()
             {
                 voice.gain3D = 1.0f;
                 voice.pan3D = 0.0f;
+                voice.azimuth3D = 0.0f;
                 voice.doppler = 1.0f;
             }
             continue;
@@ -361,12 +362,18 @@ void SystemObject::Compute3D()
         voice.gain3D = gain;
         // Pan: the source's side in the listener's frame, narrowed by spread.
         float pan = 0.0f;
+        voice.azimuth3D = 0.0f;
         if (distance > 0.0f)
         {
             const VECTOR right = Cross(listenerUp, listenerForward);
             const float rightLength = Length(right);
             if (rightLength > 0.0f)
                 pan = Clamp(Dot(toSource, right) / (rightLength * distance), -1.0f, 1.0f);
+            const float forwardLength = Length(listenerForward);
+            const float side = rightLength > 0.0f ? Dot(toSource, right) / rightLength : 0.0f;
+            const float ahead = forwardLength > 0.0f ? Dot(toSource, listenerForward) / forwardLength : 0.0f;
+            if (side != 0.0f || ahead != 0.0f)
+                voice.azimuth3D = float(std::atan2(double(side), double(ahead)) * 180.0 / 3.14159265358979);
         }
         voice.pan3D = pan * Clamp(1.0f - voice.spread / 180.0f, -1.0f, 1.0f);
         // Doppler: velocities along the line between listener and source.
@@ -776,8 +783,11 @@ RESULT System::getDriverCaps(int id, CAPS* caps, int* controlpaneloutputrate, SP
         *controlpaneloutputrate = 48000;
     if (controlpanelspeakermode != nullptr)
     {
+        // The WAV writer's file takes any layout up to eight channels.
         const bool card = self->output == OUTPUTTYPE_DEVICE && size_t(id) < self->Devices().size();
-        *controlpanelspeakermode = card ? ModeOfChannels(self->devices[size_t(id)].channels) : SPEAKERMODE_STEREO;
+        *controlpanelspeakermode = card ? ModeOfChannels(self->devices[size_t(id)].channels)
+                                   : self->output == OUTPUTTYPE_WAVWRITER ? SPEAKERMODE_7POINT1
+                                                                          : SPEAKERMODE_STEREO;
     }
     return OK;
 }
