@@ -128,6 +128,10 @@ struct StreamRing
     bool loop = false;
     // Filled from the back: the channel plays the stream at a negative pitch.
     bool backward = false;
+    // A bidirectional loop, and its phase: the fill runs against the pitch's
+    // direction while it bounces back from a loop point.
+    bool bidi = false;
+    bool bounce = false;
     // Since when the reader has answered not ready (stream thread only).
     std::chrono::steady_clock::time_point notReadySince;
     uint64_t epoch = 0;  // moves at every seek: a fill begun before it is dropped

@@ -239,7 +239,8 @@ RESULT MakeRing(SystemObject* system, SoundObject* sound)
         Delete(ring, MEMORY_STREAM_DECODE);
         return ERR_MEMORY;
     }
-    ring->loop = (sound->mode & LOOP_NORMAL) != 0;
+    ring->loop = (sound->mode & (LOOP_NORMAL | LOOP_BIDI)) != 0;
+    ring->bidi = (sound->mode & LOOP_BIDI) != 0;
     sound->ring = ring;
     return OK;
 }
@@ -518,6 +519,18 @@ void SystemObject::LoaderMain()
 
 // Decodes the next part of a stream into its ring; false when it had no
 // room or nothing more to read.
+namespace
+{
+// A bidirectional loop bounces off its end (one past the last frame filled):
+// the fill turns and goes on from the frame before the end. Under the ring's
+// lock.
+uint32_t BounceFromEnd(const SoundObject& sound, StreamRing& ring, uint32_t end)
+{
+    ring.bounce = !ring.bounce;
+    return end >= sound.loopStart + 2 ? end - 2 : sound.loopStart;
+}
+} // namespace
+
 bool SystemObject::FillStream(SoundObject* sound)
 {
     StreamRing& ring = *sound->ring;
@@ -537,7 +550,7 @@ bool SystemObject::FillStream(SoundObject* sound)
         end = ring.end;
         next = ring.next;
         loop = ring.loop;
-        backward = ring.backward;
+        backward = ring.backward != ring.bounce;
     }
     if (backward)
         return FillBackward(sound, epoch, end, next, loop, room);
@@ -571,7 +584,7 @@ bool SystemObject::FillStream(SoundObject* sound)
         if (ring.next >= last)
         {
             if (loop && sound->loopEnd >= sound->loopStart && sound->frames > 0)
-                ring.next = sound->loopStart;
+                ring.next = ring.bidi ? BounceFromEnd(*sound, ring, last) : sound->loopStart;
             else
                 ring.finished = true;
         }
@@ -635,7 +648,7 @@ bool SystemObject::FillDecoded(SoundObject* sound, uint64_t epoch, uint64_t end,
         if (ring.next >= last || (got < n && !waiting))
         {
             if (loop && sound->loopEnd >= sound->loopStart && sound->frames > 0 && ring.next > sound->loopStart)
-                ring.next = sound->loopStart;
+                ring.next = ring.bidi ? BounceFromEnd(*sound, ring, ring.next) : sound->loopStart;
             else
                 ring.finished = true;
         }
@@ -713,6 +726,12 @@ bool SystemObject::FillBackward(SoundObject* sound, uint64_t epoch, uint64_t end
         ring.end = end + n;
         if (first > lowest)
             ring.next = first - 1;
+        else if (looping && lowest == sound->loopStart && ring.bidi)
+        {
+            // A bidirectional loop bounces off its start.
+            ring.bounce = !ring.bounce;
+            ring.next = std::min({sound->loopStart + 1, sound->loopEnd, sound->frames - 1});
+        }
         else if (looping && lowest == sound->loopStart)
             ring.next = std::min(sound->loopEnd, sound->frames - 1);
         else
@@ -789,9 +808,8 @@ RESULT System::createSound(const char* nameOrData, MODE mode, CREATESOUNDEXINFO*
         return ERR_UNINITIALIZED;
     if (exinfo != nullptr && exinfo->cbsize != int(sizeof(CREATESOUNDEXINFO)))
         return ERR_INVALID_PARAM;
-    // A stream reads forward only: it cannot run its loop back.
-    if (nameOrData == nullptr || ((mode & LOOP_BIDI) != 0 && (mode & CREATESTREAM) != 0))
-        return nameOrData != nullptr ? ERR_UNSUPPORTED : ERR_INVALID_PARAM;
+    if (nameOrData == nullptr)
+        return ERR_INVALID_PARAM;
     SoundObject* made = New<SoundObject>(MEMORY_NORMAL);
     if (made == nullptr)
         return ERR_MEMORY;
@@ -978,9 +996,6 @@ RESULT Sound::setMode(MODE mode)
     const MODE loop = mode & loops;
     if ((mode & ~(loops | dimensions)) != 0 || (loop & (loop - 1)) != 0 || (mode & dimensions) == dimensions)
         return ERR_INVALID_PARAM;
-    // A stream reads forward only: it cannot run its loop back.
-    if (loop == LOOP_BIDI && self->stream)
-        return ERR_UNSUPPORTED;
     if ((mode & loops) != 0)
         self->mode = (self->mode & ~loops) | (mode & loops);
     if ((mode & dimensions) != 0)

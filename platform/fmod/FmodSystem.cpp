@@ -1214,11 +1214,13 @@ RESULT System::playSound(CHANNELINDEX channelid, Sound* sound, bool paused, Chan
         s->playingChannels++;
         StreamRing& ring = *s->ring;
         std::lock_guard<std::mutex> ringGuard(ring.lock);
-        ring.loop = (s->mode & LOOP_NORMAL) != 0;
+        ring.loop = (s->mode & (LOOP_NORMAL | LOOP_BIDI)) != 0;
+        ring.bidi = (s->mode & LOOP_BIDI) != 0;
         // A new play starts the sound from its beginning, forward.
-        if (ring.next != 0 || ring.end != ring.begin || ring.begin != 0 || ring.backward)
+        if (ring.next != 0 || ring.end != ring.begin || ring.begin != 0 || ring.backward || ring.bounce)
         {
             ring.backward = false;
+            ring.bounce = false;
             ring.begin = ring.end = 0;
             ring.next = 0;
             ring.finished = false;
@@ -1611,6 +1613,7 @@ RESULT Channel::setPosition(unsigned int position, TIMEUNIT unit)
         ring.begin = ring.end;
         ring.next = uint32_t(frame);
         ring.finished = false;
+        ring.bounce = false;
         ring.epoch++;
         voice->position = double(ring.end);
         ring.changed.notify_all();
@@ -1699,9 +1702,6 @@ RESULT Channel::setMode(MODE mode)
     const MODE loop = mode & loops;
     if ((loop & (loop - 1)) != 0)
         return ERR_INVALID_PARAM;
-    // A stream reads forward only: it cannot run its loop back.
-    if (loop == LOOP_BIDI && voice->sound != nullptr && voice->sound->stream)
-        return ERR_UNSUPPORTED;
     MODE next = voice->mode;
     if (loop != 0)
         next = (next & ~loops) | loop;
@@ -1711,7 +1711,8 @@ RESULT Channel::setMode(MODE mode)
     if (voice->sound != nullptr && voice->sound->stream)
     {
         std::lock_guard<std::mutex> ringGuard(voice->sound->ring->lock);
-        voice->sound->ring->loop = (next & LOOP_NORMAL) != 0;
+        voice->sound->ring->loop = (next & (LOOP_NORMAL | LOOP_BIDI)) != 0;
+        voice->sound->ring->bidi = (next & LOOP_BIDI) != 0;
     }
     return OK;
 }

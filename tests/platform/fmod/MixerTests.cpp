@@ -474,19 +474,21 @@ TEST_F(KitTest, BidirectionalLoopsTurnAtTheirPoints)
     EXPECT_EQ(channel->setMode(FMOD::LOOP_BIDI | FMOD::LOOP_NORMAL), FMOD::ERR_INVALID_PARAM);
     channel->stop();
 
+    // A stream bounces the same way, its stream thread filling backwards
+    // from each end, forwards from each start; at a negative pitch too.
     std::vector<float> samples = Counting(4800);
     FMOD::CREATESOUNDEXINFO info = kittest::RawFloat(samples.size() * sizeof(float), 1, 48000);
     FMOD::Sound* stream = nullptr;
-    EXPECT_EQ(system->createSound(reinterpret_cast<const char*>(samples.data()),
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(samples.data()),
                                   FMOD::OPENMEMORY | FMOD::OPENRAW | FMOD::CREATESTREAM | FMOD::LOOP_BIDI, &info,
                                   &stream),
-              FMOD::ERR_UNSUPPORTED);
-    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(samples.data()),
-                                  FMOD::OPENMEMORY | FMOD::OPENRAW | FMOD::CREATESTREAM, &info, &stream),
               FMOD::OK);
-    EXPECT_EQ(stream->setMode(FMOD::LOOP_BIDI), FMOD::ERR_UNSUPPORTED);
+    ASSERT_EQ(stream->setLoopPoints(2, FMOD::TIMEUNIT_PCM, 5, FMOD::TIMEUNIT_PCM), FMOD::OK);
     channel = Play(stream);
-    EXPECT_EQ(channel->setMode(FMOD::LOOP_BIDI), FMOD::ERR_UNSUPPORTED);
+    EXPECT_EQ(Left(Pump(14)), (std::vector<float>{0, 1, 2, 3, 4, 5, 4, 3, 2, 3, 4, 5, 4, 3}));
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD::OK);
+    EXPECT_EQ(Left(Pump(8)), (std::vector<float>{2, 3, 4, 5, 4, 3, 2, 3}))
+        << "from the frame it is at, the other way";
     channel->stop();
 }
 } // namespace
