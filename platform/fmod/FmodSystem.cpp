@@ -2242,8 +2242,8 @@ RESULT DSP::reset()
     self->phase = 0.0;
     if (self->reverb != nullptr)
     {
-        // The room falls silent at once.
-        std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+        // The room falls silent at once (under the lock the mixer takes per
+        // block).
         ReverbState& reverb = *self->reverb;
         std::fill(reverb.samples.begin(), reverb.samples.end(), 0.0f);
         for (auto& lines : reverb.combs)
