@@ -666,6 +666,14 @@ bool SystemObject::FillBackward(SoundObject* sound, uint64_t epoch, uint64_t end
 {
     StreamRing& ring = *sound->ring;
     const int channels = sound->channels;
+    if (sound->frames == 0)
+    {
+        std::lock_guard<std::mutex> guard(ring.lock);
+        if (ring.epoch == epoch)
+            ring.finished = true;
+        ring.changed.notify_all();
+        return false;
+    }
     const bool looping = loop && sound->loopEnd >= sound->loopStart && sound->frames > 0;
     const uint32_t lowest = looping && next >= sound->loopStart ? sound->loopStart : 0;
     if (sound->frames == 0 || next >= sound->frames)
@@ -674,9 +682,7 @@ bool SystemObject::FillBackward(SoundObject* sound, uint64_t epoch, uint64_t end
     const uint32_t fit = sound->decoder != nullptr
                              ? uint32_t(ring.fileBuffer.size() / (sizeof(float) * frameFloats))
                              : uint32_t(ring.fileBuffer.size() / (size_t(channels) * size_t(BytesPerSample(sound->format))));
-    uint32_t n = std::min({room, fit, next - lowest + 1});
-    if (sound->frames == 0)
-        n = 0;
+    const uint32_t n = std::min({room, fit, next - lowest + 1});
     const uint32_t first = next + 1 - n;
     RESULT result = OK;
     if (n > 0 && sound->decoder != nullptr)
@@ -688,11 +694,24 @@ bool SystemObject::FillBackward(SoundObject* sound, uint64_t epoch, uint64_t end
             result = decoder.Seek(first);
         if (result == OK)
             result = decoder.Read(buffer, n, &got);
+        // Bytes not downloaded yet are asked for again on a later pass; a
+        // stream whose bytes stay not ready for long ends there, as forward.
+        const auto now = std::chrono::steady_clock::now();
         if (result == ERR_NOTREADY)
         {
             decoder.position = UINT32_MAX;
-            return false;  // tried again on the next pass
+            if (ring.notReadySince == std::chrono::steady_clock::time_point())
+                ring.notReadySince = now;
+            if (now - ring.notReadySince < kNotReadyPatience)
+                return false;
+            std::lock_guard<std::mutex> guard(ring.lock);
+            if (ring.epoch == epoch)
+                ring.finished = true;
+            ring.changed.notify_all();
+            return false;
         }
+        if (result == OK)
+            ring.notReadySince = std::chrono::steady_clock::time_point();
         if (result == OK && got < n)
             std::fill(buffer + size_t(got) * frameFloats, buffer + size_t(n) * frameFloats, 0.0f);
         for (uint32_t i = 0; result == OK && i < n; ++i)
