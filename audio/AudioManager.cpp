@@ -810,7 +810,11 @@ void AudioManager::UnscheduleSource(AudioSource& source) { source.m_ScheduledNod
 bool AudioManager::IsSourceActive(const AudioSource& source) const { return source.m_ActiveNode.IsInList(); }
 bool AudioManager::IsSourceScheduled(const AudioSource& source) const { return source.m_ScheduledNode.IsInList(); }
 
-void AudioManager::AddMixer(AudioMixer& mixer) { m_Mixers.PushBack(mixer.m_MixerNode); }
+void AudioManager::AddMixer(AudioMixer& mixer)
+{
+    if (!mixer.m_MixerNode.IsInList())
+        m_Mixers.PushBack(mixer.m_MixerNode);
+}
 void AudioManager::RemoveMixer(AudioMixer& mixer) { mixer.m_MixerNode.RemoveFromList(); }
 
 void AudioManager::ReapplySourceRouting()

@@ -466,14 +466,25 @@ void AudioSource::CreateChannelGroups()
 
 void AudioSource::SetOutputMixerGroup(AudioMixerGroup* group)
 {
-    m_OutputMixerGroup = group;
+    // A group object of the registry is held by its reference only, so that
+    // its destruction leaves nothing dangling.
+    m_OutputMixerGroup = group != nullptr && group->GetInstanceID() == 0 ? group : nullptr;
+    m_OutputAudioMixerGroup = PPtr<Object>(group);
     ApplyGroupRouting();
+}
+
+AudioMixerGroup* AudioSource::GetOutputMixerGroup() const
+{
+    if (m_OutputMixerGroup != nullptr)
+        return m_OutputMixerGroup;
+    return PPtr<AudioMixerGroup>(m_OutputAudioMixerGroup.GetInstanceID()).DereferenceChecked();
 }
 
 void AudioSource::WakeOutputMixers()
 {
-    if (m_OutputMixerGroup != nullptr && m_OutputMixerGroup->m_Mixer != nullptr)
-        m_OutputMixerGroup->m_Mixer->WakeChain();
+    if (AudioMixerGroup* group = GetOutputMixerGroup())
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            mixer->WakeChain();
 }
 
 void AudioSource::ApplyGroupRouting()
@@ -481,12 +492,12 @@ void AudioSource::ApplyGroupRouting()
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr || m_dryGroup == nullptr || m_wetGroup == nullptr)
         return;
-    // The stored output group never resolves (no mixer group class is
-    // registered); a mixer group handed over in code takes the source, and
-    // otherwise it plays into one of the manager's groups.
+    // The output mixer group takes the source when its mixer yields a kit
+    // group; otherwise it plays into one of the manager's groups.
     FMOD::ChannelGroup* target = nullptr;
-    if (m_OutputMixerGroup != nullptr && m_OutputMixerGroup->m_Mixer != nullptr)
-        target = m_OutputMixerGroup->m_Mixer->GetGroupChannelGroup(m_OutputMixerGroup->m_GUID);
+    if (AudioMixerGroup* group = GetOutputMixerGroup())
+        if (AudioMixer* mixer = group->GetAudioMixer())
+            target = mixer->GetGroupChannelGroup(group->m_GUID);
     if (target == nullptr)
         target = m_BypassListenerEffects
                                      ? (m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume()

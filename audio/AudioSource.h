@@ -137,10 +137,12 @@ public:
     // above 1 it boosts, above 0 it is the send in decibels, else silence.
     static int ReverbRoomLevel(float send);
 
-    // A mixer group to play into, in place of the stored reference (which
-    // never resolves: no mixer group class is registered); null: none.
+    // The mixer group to play into: one handed over here (which also
+    // becomes the stored reference), else the stored reference when it
+    // resolves to a mixer group (the mixer classes are registered); null:
+    // one of the manager's groups.
     void SetOutputMixerGroup(AudioMixerGroup* group);
-    AudioMixerGroup* GetOutputMixerGroup() const { return m_OutputMixerGroup; }
+    AudioMixerGroup* GetOutputMixerGroup() const;
     // Group routing, parameters and pause state, pushed to every channel.
     void ApplyGroupRouting();
     void ApplyParameters();

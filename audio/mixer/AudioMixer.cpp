@@ -5,7 +5,9 @@
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "platform/fmod/Fmod.h"
+#include "scene/ClassRegistry.h"
 #include <cstdio>
+#include <new>
 
 namespace
 {
@@ -24,6 +26,62 @@ AudioMixerAllocator& DefaultAllocator()
     return allocator;
 }
 } // namespace
+
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(AudioMixer)
+QUARN_IMPLEMENT_OBJECT_TRANSFERS(AudioMixerGroup)
+
+namespace
+{
+template<class T>
+Object* ProduceMixerObject(MemLabelIdentifier label, ObjectCreationMode mode)
+{
+    void* storage = AllocateWithLabel(sizeof(T), 16, label, 0, "", __LINE__);
+    return storage != nullptr ? new (storage) T(label, mode) : nullptr;
+}
+} // namespace
+
+void RegisterAudioMixerClasses()
+{
+    if (LookupClassInfo(ClassID::NamedObject) == nullptr)
+        return;  // the player's classes come first
+    if (IsClassIDRegistered(ClassID::AudioMixer) && IsClassIDRegistered(ClassID::AudioMixerGroup))
+        return;
+    RegisterEngineClass(ClassID::AudioMixer, ClassID::NamedObject, "AudioMixer", int(sizeof(AudioMixer)),
+                        &ProduceMixerObject<AudioMixer>, false);
+    RegisterEngineClass(ClassID::AudioMixerGroup, ClassID::NamedObject, "AudioMixerGroup", int(sizeof(AudioMixerGroup)),
+                        &ProduceMixerObject<AudioMixerGroup>, false);
+    BuildClassRegistry();
+}
+
+AudioMixer* AudioMixerGroup::GetAudioMixer() const
+{
+    if (m_Mixer != nullptr)
+        return m_Mixer;
+    return PPtr<AudioMixer>(m_AudioMixer.GetInstanceID()).DereferenceChecked();
+}
+
+bool AudioMixerConstant::IsConsistent() const
+{
+    // Bounds far above any authored mixer that keep a damaged file from
+    // sizing the runtime's arrays.
+    const size_t kMostGroups = 1024, kMostEffects = 4096, kMostParameters = 65536, kMostSnapshots = 1024;
+    if (groups.empty() || groups.size() > kMostGroups || groupGUIDs.size() != groups.size() ||
+        effects.size() > kMostEffects || snapshots.size() > kMostSnapshots)
+        return false;
+    if (parameterCount < 0 || size_t(parameterCount) > kMostParameters)
+        return false;
+    if (sideChainBufferCount < 0 || size_t(sideChainBufferCount) > effects.size())
+        return false;
+    if (exposedParameters.size() > kMostParameters)
+        return false;
+    for (const Snapshot& snapshot : snapshots)
+        if (snapshot.values.size() > kMostParameters || snapshot.overrides.size() > kMostParameters)
+            return false;
+    for (const Effect& effect : effects)
+        if (effect.parameterIndices.size() > kMostParameters)
+            return false;
+    return true;
+}
 
 const char* AudioMixerConstant::GetGroupName(int index) const
 {
@@ -45,7 +103,29 @@ void* AudioMixerAllocator::Allocate(size_t size, size_t alignment)
 
 void AudioMixerAllocator::Free(void* memory) { QUARN_FREE(kMemAudio, memory); }
 
-AudioMixer::AudioMixer() : m_Allocator(&DefaultAllocator()) {}
+AudioMixer::AudioMixer(MemLabelIdentifier label, ObjectCreationMode mode)
+    : NamedObject(label, mode), m_Allocator(&DefaultAllocator())
+{
+}
+
+AudioMixerGroup* AudioMixer::GetOutputGroup() const
+{
+    if (m_OutputGroup != nullptr)
+        return m_OutputGroup;
+    return PPtr<AudioMixerGroup>(m_OutputGroupReference.GetInstanceID()).DereferenceChecked();
+}
+
+const AudioMixerConstant* AudioMixer::CreateConstant()
+{
+    return m_StoredConstant.groups.empty() ? nullptr : &m_StoredConstant;
+}
+
+void AudioMixer::AfterLoad(int loadMode)
+{
+    Super::AfterLoad(loadMode);
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AddMixer(*this);
+}
 
 AudioMixer::~AudioMixer()
 {
@@ -73,6 +153,9 @@ bool AudioMixer::EnsureRuntime()
                                         GetStartSnapshotIndex(), m_EnableSuspend);
     if (m_Runtime == nullptr)
         return false;
+    // A mixer with kit objects is one of the manager's: it is updated each
+    // frame and releases them when the kit closes.
+    GetAudioManager().AddMixer(*this);
     OnRuntimeCreated();
     ApplyMuteSolo();
     ApplyEffectBypass();
@@ -85,7 +168,10 @@ void AudioMixer::ReleaseRuntime()
         return;
     AudioMixerRuntime* runtime = m_Runtime;
     m_Runtime = nullptr;
-    ReleaseAudioMixerRuntime(runtime);
+    // A mixer outside the manager's list may outlive the kit it was built
+    // on: that kit freed its objects when it was released.
+    AudioManager* manager = GetAudioManagerPtr();
+    ReleaseAudioMixerRuntime(runtime, manager != nullptr && manager->GetFMODSystem() == runtime->system);
 }
 
 void AudioMixer::Update(float deltaTime)
@@ -107,9 +193,11 @@ void AudioMixer::UpdateRouting()
     }
     AudioManager& manager = GetAudioManager();
     FMOD::ChannelGroup* target = manager.GetChannelGroup_FX_UseVolume();
-    if (m_OutputGroup != nullptr && m_OutputGroup->m_Mixer != nullptr)
+    AudioMixerGroup* output = GetOutputGroup();
+    AudioMixer* outputMixer = output != nullptr ? output->GetAudioMixer() : nullptr;
+    if (outputMixer != nullptr)
     {
-        FMOD::ChannelGroup* found = m_OutputGroup->m_Mixer->GetGroupChannelGroup(m_OutputGroup->m_GUID);
+        FMOD::ChannelGroup* found = outputMixer->GetGroupChannelGroup(output->m_GUID);
         if (found != nullptr)
             target = found;
         else
@@ -117,7 +205,7 @@ void AudioMixer::UpdateRouting()
             char message[512];
             std::snprintf(message, sizeof(message),
                           "Invalid AudioMixerGroup output for mixer: %s, routing directly to device output.",
-                          m_Name.c_str());
+                          GetName());
             ReportMixerError(message);
         }
     }
@@ -157,7 +245,8 @@ void AudioMixer::WakeChain()
             return;
         }
         WakeAudioMixer(*mixer->m_Runtime);
-        mixer = mixer->m_OutputGroup != nullptr ? mixer->m_OutputGroup->m_Mixer : nullptr;
+        AudioMixerGroup* output = mixer->GetOutputGroup();
+        mixer = output != nullptr ? output->GetAudioMixer() : nullptr;
         if (mixer == this)
             break;
     }
@@ -213,4 +302,29 @@ void AudioMixer::ApplyEffectBypass()
         return;
     for (int e = 0; e < m_Runtime->effectCount; ++e)
         ApplyAudioMixerEffectBypass(*m_Runtime, e);
+}
+
+void AudioMixer::TransitionToSnapshot(int snapshot, float seconds)
+{
+    if (AudioOff())
+        return;
+    if (!EnsureRuntime())
+    {
+        ReportMixerError("Mixer is not initialized");
+        return;
+    }
+    StartAudioMixerTransition(*m_Runtime, snapshot, seconds);
+}
+
+void AudioMixer::TransitionToSnapshots(const int* snapshots, const float* weights, int count, float seconds)
+{
+    if (AudioOff())
+        return;
+    if (!EnsureRuntime())
+    {
+        ReportMixerError("Mixer is not initialized");
+        return;
+    }
+    if (snapshots != nullptr && weights != nullptr && count > 0)
+        StartAudioMixerBlend(*m_Runtime, snapshots, weights, count, seconds);
 }

@@ -482,7 +482,7 @@ void GetAudioMixerDuckMetering(const AudioMixerDuckState& state, float* envelope
 AudioMixerRuntime* CreateAudioMixerRuntime(const AudioMixerConstant& constant, FMOD::System* system,
                                            AudioMixerAllocator& allocator, int startSnapshot, bool suspend)
 {
-    if (system == nullptr || constant.groups.empty())
+    if (system == nullptr || !constant.IsConsistent())
         return nullptr;
     const int snapshots = int(constant.snapshots.size());
     startSnapshot = std::max(0, std::min(startSnapshot, snapshots - 1));
@@ -695,35 +695,36 @@ AudioMixerRuntime* CreateAudioMixerRuntime(const AudioMixerConstant& constant, F
     return runtime;
 }
 
-void ReleaseAudioMixerRuntime(AudioMixerRuntime* runtime)
+void ReleaseAudioMixerRuntime(AudioMixerRuntime* runtime, bool kitAlive)
 {
     if (runtime == nullptr)
         return;
     AudioMixerRuntime& r = *runtime;
     AudioMixerAllocator& allocator = *r.allocator;
-    for (int e = 0; e < r.effectCount; ++e)
+    for (int e = 0; kitAlive && e < r.effectCount; ++e)
         if (r.effects[e].dsp != nullptr)
         {
             KitOK(r.effects[e].dsp->release(), __LINE__);
             r.effects[e].dsp = nullptr;
         }
-    for (int g = 0; g < r.groupCount; ++g)
+    for (int g = 0; kitAlive && g < r.groupCount; ++g)
         if (r.vuFaders[g] != nullptr)
         {
             KitOK(r.vuFaders[g]->release(), __LINE__);
             r.vuFaders[g] = nullptr;
         }
     // Children before their parents.
-    for (int g = r.groupCount; g-- > 0;)
+    for (int g = r.groupCount; kitAlive && g-- > 0;)
         if (r.groups[g] != nullptr)
         {
             KitOK(r.groups[g]->release(), __LINE__);
             r.groups[g] = nullptr;
         }
-    if (r.muteGroup != nullptr)
+    if (kitAlive && r.muteGroup != nullptr)
         KitOK(r.muteGroup->release(), __LINE__);
     r.muteGroup = nullptr;
-    KitOK(r.system->update(), __LINE__);
+    if (kitAlive)
+        KitOK(r.system->update(), __LINE__);
     for (AudioEffectWrapper*& wrapper : r.wrappers)
     {
         if (wrapper != nullptr)
@@ -762,6 +763,56 @@ void ApplyAudioMixerEffectBypass(AudioMixerRuntime& r, int e)
     bool current = false;
     if (KitOK(record.dsp->getBypass(&current), __LINE__) && current != bypass)
         KitOK(record.dsp->setBypass(bypass), __LINE__);
+}
+
+namespace
+{
+void StartFromPresentValues(AudioMixerRuntime& r, float seconds)
+{
+    for (int p = 0; p < std::max(r.parameterCount, 0); ++p)
+        r.startValues[p] = r.currentValues[p];
+    r.progress = 0.0f;
+    r.transitionLength = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
+}
+} // namespace
+
+void StartAudioMixerTransition(AudioMixerRuntime& r, int snapshot, float seconds)
+{
+    const int snapshots = int(r.constant->snapshots.size());
+    if (snapshots == 0)
+        return;
+    StartFromPresentValues(r, seconds);
+    r.currentSnapshot = std::max(0, std::min(snapshot, snapshots - 1));
+    r.blend = false;
+}
+
+bool StartAudioMixerBlend(AudioMixerRuntime& r, const int* snapshots, const float* weights, int count, float seconds)
+{
+    const AudioMixerConstant& constant = *r.constant;
+    const int parameters = std::max(r.parameterCount, 0);
+    double total = 0.0;
+    for (int i = 0; i < count; ++i)
+        if (snapshots[i] >= 0 && size_t(snapshots[i]) < constant.snapshots.size() && weights[i] > 0.0f &&
+            std::isfinite(weights[i]))
+            total += double(weights[i]);
+    if (total <= 0.0)
+        return false;
+    StartFromPresentValues(r, seconds);
+    for (int p = 0; p < parameters; ++p)
+    {
+        double value = 0.0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (snapshots[i] < 0 || size_t(snapshots[i]) >= constant.snapshots.size() || !(weights[i] > 0.0f) ||
+                !std::isfinite(weights[i]))
+                continue;
+            const std::vector<float>& values = constant.snapshots[size_t(snapshots[i])].values;
+            value += double(weights[i]) * double(size_t(p) < values.size() ? values[size_t(p)] : 0.0f);
+        }
+        r.targetValues[p] = float(value / total);
+    }
+    r.blend = true;
+    return true;
 }
 
 bool IsAudioMixerSuspended(const AudioMixerRuntime& runtime)

@@ -124,11 +124,18 @@ float AudioMixerDryFactor(float namedWetLevel);
 // Makes the record (null when the description cannot be built at all).
 AudioMixerRuntime* CreateAudioMixerRuntime(const AudioMixerConstant& constant, FMOD::System* system,
                                            AudioMixerAllocator& allocator, int startSnapshot, bool suspend);
-void ReleaseAudioMixerRuntime(AudioMixerRuntime* runtime);
+// Frees the record; its kit objects are released first unless the kit that
+// made them is gone already (releasing the system freed them).
+void ReleaseAudioMixerRuntime(AudioMixerRuntime* runtime, bool kitAlive = true);
 // One update: transition, parameters, wet levels, bypass, suspend.
 void UpdateAudioMixerRuntime(AudioMixerRuntime& runtime, float deltaTime, float threshold);
 // The bypass rule of an effect, written to its unit only when it changes.
 void ApplyAudioMixerEffectBypass(AudioMixerRuntime& runtime, int effect);
+// Starts a transition from the present values: to one snapshot by its
+// curves, or (a blend) linearly to the weighted mix of several.
+void StartAudioMixerTransition(AudioMixerRuntime& runtime, int snapshot, float seconds);
+bool StartAudioMixerBlend(AudioMixerRuntime& runtime, const int* snapshots, const float* weights, int count,
+                          float seconds);
 void SuspendAudioMixer(AudioMixerRuntime& runtime);
 void WakeAudioMixer(AudioMixerRuntime& runtime);
 bool IsAudioMixerSuspended(const AudioMixerRuntime& runtime);

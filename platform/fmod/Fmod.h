@@ -179,6 +179,20 @@ enum DSP_TYPE
     DSP_TYPE_UNKNOWN = 0,
     DSP_TYPE_MIXER = 1,       // passes its input through
     DSP_TYPE_OSCILLATOR = 2,  // a sine generator (parameter 0: rate in Hz)
+    DSP_TYPE_SFXREVERB = 3,   // "SFX Reverb": a room reverb (parameters below)
+};
+
+// The parameters of a DSP_TYPE_SFXREVERB unit: what passes through it and
+// what its room adds (millibels, -10000 silent), how long the room rings (the
+// seconds to fall by 60 dB), and how much sooner the highs fall (the ratio
+// of their decay to the decay). Channels send into the unit by their reverb
+// properties besides whatever passes through it.
+enum DSP_SFXREVERB
+{
+    DSP_SFXREVERB_DRYLEVEL = 0,      // -10000..0, default 0
+    DSP_SFXREVERB_ROOM = 1,          // -10000..0, default -10000 (no room)
+    DSP_SFXREVERB_DECAYTIME = 2,     // 0.1..20 s, default 1.49
+    DSP_SFXREVERB_DECAYHFRATIO = 3,  // 0.1..2, default 0.83
 };
 
 typedef uint32_t CAPS;
@@ -202,7 +216,10 @@ class ChannelGroup;
 class DSP;
 class DSPConnection;
 
-// Channel reverb send (stored on the channel; our mixer has no reverb).
+// A channel's reverb send: its direct level (millibels, -10000..1000; -10000
+// silences the direct path), its send level (millibels, -10000..1000) into
+// the "SFX Reverb" unit ConnectionPoint (null: it sends nowhere), and flags
+// the mixer does not read.
 struct REVERB_CHANNELPROPERTIES
 {
     int Direct = 0;

@@ -126,6 +126,12 @@ struct StreamRing
     bool finished = false;  // the source ended without looping
     bool failed = false;
     bool loop = false;
+    // Filled from the back: the channel plays the stream at a negative pitch.
+    bool backward = false;
+    // A bidirectional loop, and its phase: the fill runs against the pitch's
+    // direction while it bounces back from a loop point.
+    bool bidi = false;
+    bool bounce = false;
     // Since when the reader has answered not ready (stream thread only).
     std::chrono::steady_clock::time_point notReadySince;
     uint64_t epoch = 0;  // moves at every seek: a fill begun before it is dropped
@@ -164,6 +170,24 @@ struct SoundObject : public Sound
 };
 
 // ---------------------------------------------------------------- DSP
+// The delay lines of an "SFX Reverb" unit: per channel, parallel combs with
+// damped feedback, then allpasses in series (FmodMixer.cpp).
+struct ReverbState
+{
+    static const int kChannels = 8, kCombs = 4, kAllpasses = 2;
+    struct Line
+    {
+        uint32_t offset = 0, length = 0, at = 0;
+        float low = 0.0f;  // the comb's damping state
+    };
+    Line combs[kChannels][kCombs];
+    Line allpasses[kChannels][kAllpasses];
+    Vec<float, MEMORY_DSP_BUFFER> samples;
+    int rate = 48000;
+    bool Make(int rate);
+};
+void RunReverb(DspObject* unit, float* buffer, uint32_t frames, int channels);
+
 struct ConnectionObject : public DSPConnection
 {
     DspObject* input = nullptr;
@@ -198,6 +222,9 @@ struct DspObject : public DSP
     uint64_t sideOutputClock = ~uint64_t(0);
     Vec<float, MEMORY_DSP_BUFFER> sideOutput;
     double phase = 0.0;  // the oscillator's
+    // A reverb's lines, and what channels send into it during a block.
+    ReverbState* reverb = nullptr;
+    Vec<float, MEMORY_DSP_BUFFER> sends;
 };
 
 // ---------------------------------------------------------------- groups
@@ -235,6 +262,9 @@ struct Voice
     bool paused = false, mute = false;
     MODE mode = LOOP_OFF;
     int loopCount = -1;
+    // A bidirectional loop's phase: true while it runs back towards the
+    // loop's start (against the sign of its pitch).
+    bool backward = false;
     uint64_t delayStart = 0, delayEnd = 0, delayPause = 0;
     uint64_t endMsClock = 0;  // the end-in-ms delay, as a clock
     unsigned int endMs = 0;
@@ -247,6 +277,9 @@ struct Voice
     REVERB_CHANNELPROPERTIES reverb;
     // Computed by update on the owner's thread.
     float gain3D = 1.0f, pan3D = 0.0f, doppler = 1.0f;
+    // Where the source is around the listener (degrees clockwise from ahead,
+    // -180..180), for outputs of more than two speakers.
+    float azimuth3D = 0.0f;
     float audibility = 1.0f;
     bool audible = true;
     // Cubic history for streams and the previous gains for a click-free start.
@@ -389,6 +422,7 @@ struct SystemObject : public System
     bool FillStream(SoundObject* sound);
     bool FillDecoded(SoundObject* sound, uint64_t epoch, uint64_t end, uint32_t next, bool loop, uint32_t room,
                      uint32_t last);
+    bool FillBackward(SoundObject* sound, uint64_t epoch, uint64_t end, uint32_t next, bool loop, uint32_t room);
     void WaitForStream(SoundObject* sound, uint64_t frame);
 };
 

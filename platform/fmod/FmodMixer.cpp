@@ -24,14 +24,23 @@ inline float Cubic(float p0, float p1, float p2, float p3, float t)
     return p1 + 0.5f * t * (p2 - p0 + t * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3 + t * (3.0f * (p1 - p2) + p3 - p0)));
 }
 
-bool Looping(const Voice& voice) { return (voice.mode & LOOP_NORMAL) != 0 && voice.loopCount != 0; }
+bool Looping(const Voice& voice) { return (voice.mode & (LOOP_NORMAL | LOOP_BIDI)) != 0 && voice.loopCount != 0; }
+// A loop that runs forth and back between its points.
+bool PingPong(const Voice& voice) { return (voice.mode & LOOP_BIDI) != 0; }
 
 // The frame index a sample voice reads for a frame of its timeline: inside
 // the loop for a looping voice, -1 outside the sound.
 inline long long SampleIndex(const Voice& voice, long long frame)
 {
     const SoundObject& sound = *voice.sound;
-    if (Looping(voice) && sound.loopEnd >= sound.loopStart)
+    if (Looping(voice) && sound.loopEnd >= sound.loopStart && PingPong(voice))
+    {
+        // Past the loop's end the loop runs back: the frames mirror there.
+        const long long start = sound.loopStart, end = sound.loopEnd;
+        if (frame > end)
+            frame = std::max(start, 2 * end - frame);
+    }
+    else if (Looping(voice) && sound.loopEnd >= sound.loopStart)
     {
         const long long start = sound.loopStart, end = sound.loopEnd;
         const long long length = end - start + 1;
@@ -48,6 +57,75 @@ struct Gains
 {
     float left = 1.0f, right = 1.0f;
 };
+
+// Speaker layouts of outputs and sources of more than two channels, by their
+// channel count: each channel's direction (degrees clockwise from ahead), the
+// low-frequency channel marked apart.
+//   4: front left, front right, rear left, rear right
+//   5: front left, front right, centre, rear left, rear right
+//   6: front left, front right, centre, low frequency, rear left, rear right
+//   8: as 6, then side left, side right
+const float kLowFrequency = 1000.0f;
+struct Layout
+{
+    int count;
+    float angles[8];
+};
+const Layout kLayouts[] = {
+    {4, {-45.0f, 45.0f, -135.0f, 135.0f}},
+    {5, {-30.0f, 30.0f, 0.0f, -110.0f, 110.0f}},
+    {6, {-30.0f, 30.0f, 0.0f, kLowFrequency, -110.0f, 110.0f}},
+    {8, {-30.0f, 30.0f, 0.0f, kLowFrequency, -150.0f, 150.0f, -90.0f, 90.0f}},
+};
+
+const Layout* LayoutOf(int channels)
+{
+    for (const Layout& layout : kLayouts)
+        if (layout.count == channels)
+            return &layout;
+    return nullptr;
+}
+
+// Constant-power gains that place a direction between the two speakers of
+// the layout around it (the low-frequency channel takes none).
+void PanAround(const Layout& layout, float azimuth, float* gains)
+{
+    for (int o = 0; o < layout.count; ++o)
+        gains[o] = 0.0f;
+    int below = -1, above = -1;
+    float belowGap = 1e9f, aboveGap = 1e9f;
+    for (int o = 0; o < layout.count; ++o)
+    {
+        if (layout.angles[o] == kLowFrequency)
+            continue;
+        // Angles measured from the direction, clockwise, in 0..360.
+        float ahead = layout.angles[o] - azimuth;
+        while (ahead < 0.0f)
+            ahead += 360.0f;
+        while (ahead >= 360.0f)
+            ahead -= 360.0f;
+        if (ahead == 0.0f)
+        {
+            gains[o] = 1.0f;
+            return;
+        }
+        if (ahead < aboveGap)
+        {
+            aboveGap = ahead;
+            above = o;
+        }
+        if (360.0f - ahead < belowGap)
+        {
+            belowGap = 360.0f - ahead;
+            below = o;
+        }
+    }
+    if (below < 0 || above < 0)
+        return;
+    const float t = belowGap / (belowGap + aboveGap);
+    gains[below] += std::cos(t * 1.57079633f);
+    gains[above] += std::sin(t * 1.57079633f);
+}
 } // namespace
 
 // ---------------------------------------------------------------- streams
@@ -120,9 +198,92 @@ struct VoiceMix
     Gains gains;
     float gain;
 
+    // Outputs of more than two speakers: the gain of each source channel
+    // into each output channel (Surround).
+    float table[8][8];
+    bool surround = false;
+
+    // Sets up the table: the 2-D part of the voice plays its channels into
+    // the speakers of their layout (mono and stereo into the front pair, by
+    // the pan), the 3-D part places the voice's channels, mixed, at its
+    // direction around the listener, widened by its spread.
+    void Surround(int channels, float blend, float azimuth, float spread)
+    {
+        surround = true;
+        const Layout* out = LayoutOf(outChannels);
+        const Layout* in = LayoutOf(channels);
+        for (auto& row : table)
+            for (float& g : row)
+                g = 0.0f;
+        const int used = std::min(channels, 8);
+        const float flat = 1.0f - blend;
+        if (flat > 0.0f)
+        {
+            if (channels == outChannels)
+                for (int c = 0; c < used; ++c)
+                    table[c][c] = flat * (c == 0 ? gains.left : c == 1 ? gains.right : 1.0f);
+            else if (channels <= 2 || in == nullptr || out == nullptr)
+            {
+                table[0][0] = flat * gains.left;
+                table[channels > 1 ? 1 : 0][1] = flat * gains.right;
+            }
+            else
+                for (int c = 0; c < used; ++c)
+                {
+                    float placed[8];
+                    if (in->angles[c] == kLowFrequency)
+                    {
+                        for (int o = 0; o < outChannels; ++o)
+                            if (out->angles[o] == kLowFrequency)
+                                table[c][o] += flat;
+                        continue;
+                    }
+                    PanAround(*out, in->angles[c], placed);
+                    for (int o = 0; o < outChannels; ++o)
+                        table[c][o] += flat * placed[o] * (o == 0 ? gains.left : o == 1 ? gains.right : 1.0f);
+                }
+        }
+        if (blend > 0.0f && out != nullptr)
+        {
+            float placed[8];
+            PanAround(*out, azimuth, placed);
+            const float wide = std::min(1.0f, std::max(0.0f, spread / 180.0f));
+            int speakers = 0;
+            for (int o = 0; o < outChannels; ++o)
+                speakers += out->angles[o] == kLowFrequency ? 0 : 1;
+            const float even = speakers > 0 ? 1.0f / std::sqrt(float(speakers)) : 0.0f;
+            for (int c = 0; c < used; ++c)
+            {
+                if (in != nullptr && in->angles[c] == kLowFrequency)
+                    continue;
+                const float share = blend / float(std::min(channels, 2) > 1 ? channels : 1);
+                for (int o = 0; o < outChannels; ++o)
+                    if (out->angles[o] != kLowFrequency)
+                        table[c][o] += share * ((1.0f - wide) * placed[o] + wide * even);
+            }
+        }
+        else if (blend > 0.0f)
+        {
+            table[0][0] += blend * gains.left;
+            table[channels > 1 ? 1 : 0][1] += blend * gains.right;
+        }
+    }
+
     // Adds one frame of source channels to the output.
     inline void Put(float* frame, const float* source, int channels) const
     {
+        if (surround)
+        {
+            const int used = std::min(channels, 8);
+            for (int o = 0; o < outChannels && o < 8; ++o)
+            {
+                float sum = 0.0f;
+                for (int c = 0; c < used; ++c)
+                    sum += source[c] * table[c][o];
+                frame[o] += sum * gain;
+            }
+            return;
+        }
         if (outChannels == 1)
         {
             float sum = 0.0f;
@@ -212,19 +373,59 @@ struct VoiceMix
                     Put(out + size_t(i) * size_t(outChannels), frame, channels);
                 }
             }
-            v.position += step;
-            if (!Wrap())
+            const double previous = v.position;
+            v.position += v.backward ? -step : step;
+            if (!Wrap(previous))
                 return false;
         }
         return true;
     }
 
-    // Keeps a sample voice's position inside its loop; false at its end.
-    bool Wrap()
+    // A bidirectional loop turns at its points: a position that crossed one
+    // is mirrored back into the loop (as often as a long step asks) and the
+    // phase flips at each turn; each turn at the end counts one loop.
+    void Turn(double previous)
     {
         Voice& v = *voice;
         const SoundObject& sound = *v.sound;
-        if (Looping(v) && sound.loopEnd >= sound.loopStart)
+        const double start = sound.loopStart, end = sound.loopEnd;
+        const bool up = v.position > end && previous <= end;
+        const bool down = v.position < start && previous >= start;
+        if (!up && !down)
+            return;
+        if (end <= start)
+        {
+            v.position = start;
+            v.backward = !v.backward;
+            if (up && v.loopCount > 0)
+                v.loopCount--;
+            return;
+        }
+        // The step is bounded, so a few hundred turns at most.
+        for (int turns = 0; turns < 1024 && v.loopCount != 0; ++turns)
+        {
+            if (v.position > end)
+            {
+                v.position = 2.0 * end - v.position;
+                if (v.loopCount > 0)
+                    v.loopCount--;
+            }
+            else if (v.position < start)
+                v.position = 2.0 * start - v.position;
+            else
+                break;
+            v.backward = !v.backward;
+        }
+    }
+
+    // Keeps a sample voice's position inside its loop; false at its end.
+    bool Wrap(double previous)
+    {
+        Voice& v = *voice;
+        const SoundObject& sound = *v.sound;
+        if (Looping(v) && sound.loopEnd >= sound.loopStart && PingPong(v))
+            Turn(previous);
+        else if (Looping(v) && sound.loopEnd >= sound.loopStart)
         {
             const double start = sound.loopStart, end = double(sound.loopEnd) + 1.0;
             const double length = end - start;
@@ -305,6 +506,113 @@ struct VoiceMix
 };
 } // namespace
 
+// ---------------------------------------------------------------- reverb
+
+namespace
+{
+// Delay lengths of the combs and allpasses at 44.1 kHz (mutually prime, so
+// their echoes do not pile up); each channel's lines are a little longer
+// than the one before, so the channels' tails differ.
+const uint32_t kCombLengths[ReverbState::kCombs] = {1557, 1617, 1491, 1422};
+const uint32_t kAllpassLengths[ReverbState::kAllpasses] = {556, 225};
+const uint32_t kChannelSpread = 23;
+
+// Millibels to an amplitude gain (-10000 and below: silence).
+inline float Millibels(float level) { return level <= -10000.0f ? 0.0f : std::pow(10.0f, level / 2000.0f); }
+} // namespace
+
+bool ReverbState::Make(int sampleRate)
+{
+    rate = sampleRate > 0 ? sampleRate : 48000;
+    const double scale = double(rate) / 44100.0;
+    size_t total = 0;
+    auto place = [&](Line& line, uint32_t length) {
+        line.offset = uint32_t(total);
+        line.length = std::max<uint32_t>(1, uint32_t(double(length) * scale));
+        line.at = 0;
+        line.low = 0.0f;
+        total += line.length;
+    };
+    for (int c = 0; c < kChannels; ++c)
+    {
+        for (int k = 0; k < kCombs; ++k)
+            place(combs[c][k], kCombLengths[k] + kChannelSpread * uint32_t(c));
+        for (int k = 0; k < kAllpasses; ++k)
+            place(allpasses[c][k], kAllpassLengths[k] + kChannelSpread * uint32_t(c));
+    }
+    try
+    {
+        samples.assign(total, 0.0f);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+// What passes through at the dry level, plus the room's answer to it and to
+// the channels' sends at the room level. A unit without room adds nothing
+// and its lines rest.
+void RunReverb(DspObject* unit, float* buffer, uint32_t frames, int channels)
+{
+    const size_t count = size_t(frames) * size_t(channels);
+    auto param = [&](int index, float fallback) {
+        return size_t(index) < unit->params.size() ? unit->params[size_t(index)] : fallback;
+    };
+    const float dry = Millibels(param(DSP_SFXREVERB_DRYLEVEL, 0.0f));
+    const float wet = Millibels(param(DSP_SFXREVERB_ROOM, -10000.0f));
+    const bool sends = unit->sends.size() >= count;
+    ReverbState* state = unit->reverb;
+    if (wet <= 0.0f || state == nullptr || state->samples.empty())
+    {
+        for (size_t i = 0; i < count; ++i)
+            buffer[i] *= dry;
+        return;
+    }
+    const float decay = std::max(0.1f, param(DSP_SFXREVERB_DECAYTIME, 1.49f));
+    const float ratio = std::min(2.0f, std::max(0.1f, param(DSP_SFXREVERB_DECAYHFRATIO, 0.83f)));
+    // Highs fall faster as the ratio drops below 1: the comb's feedback
+    // passes through a one-pole lowpass.
+    const float damping = std::min(0.9f, std::max(0.0f, 0.5f * (1.0f - ratio) + 0.2f));
+    float feedback[ReverbState::kCombs];
+    for (int k = 0; k < ReverbState::kCombs; ++k)
+        feedback[k] = std::pow(10.0f, -3.0f * float(state->combs[0][k].length) / (decay * float(state->rate)));
+    float* lines = state->samples.data();
+    const int used = std::min(channels, ReverbState::kChannels);
+    for (uint32_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+        {
+            const size_t i = size_t(f) * size_t(channels) + size_t(c);
+            const float in = buffer[i] + (sends ? unit->sends[i] : 0.0f);
+            float out = 0.0f;
+            if (c < used)
+            {
+                const float x = in * 0.125f;
+                for (int k = 0; k < ReverbState::kCombs; ++k)
+                {
+                    ReverbState::Line& line = state->combs[c][k];
+                    float& slot = lines[line.offset + line.at];
+                    const float y = slot;
+                    line.low = y * (1.0f - damping) + line.low * damping;
+                    slot = x + line.low * feedback[k];
+                    line.at = line.at + 1 == line.length ? 0 : line.at + 1;
+                    out += y;
+                }
+                for (int k = 0; k < ReverbState::kAllpasses; ++k)
+                {
+                    ReverbState::Line& line = state->allpasses[c][k];
+                    float& slot = lines[line.offset + line.at];
+                    const float y = slot;
+                    slot = out + y * 0.5f;
+                    out = y - out;
+                    line.at = line.at + 1 == line.length ? 0 : line.at + 1;
+                }
+            }
+            buffer[i] = buffer[i] * dry + out * wet;
+        }
+}
+
 namespace
 {
 void RunUnit(SystemObject* system, DspObject* unit, float* buffer, uint32_t frames, int channels);
@@ -344,6 +652,11 @@ void RunUnit(SystemObject* system, DspObject* unit, float* buffer, uint32_t fram
     RunSideInputs(system, unit, buffer, frames, channels);
     if (unit->bypass)
         return;
+    if (unit->builtIn == DSP_TYPE_SFXREVERB)
+    {
+        RunReverb(unit, buffer, frames, channels);
+        return;
+    }
     if (unit->builtIn == DSP_TYPE_OSCILLATOR)
     {
         const double rate = double(system->sampleRate.load());
@@ -393,6 +706,9 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
         for (GroupObject* group : groups)
             if (group->buffer.size() >= count)
                 std::fill(group->buffer.begin(), group->buffer.begin() + long(count), 0.0f);
+        for (DspObject* unit : dsps)
+            if (unit->builtIn == DSP_TYPE_SFXREVERB && unit->sends.size() >= count)
+                std::fill(unit->sends.begin(), unit->sends.begin() + long(count), 0.0f);
     }
     for (size_t index = 0; index < voices.size(); ++index)
     {
@@ -443,7 +759,37 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
             const float pan = (1.0f - blend) * voice.pan + blend * voice.pan3D;
             mix.gains.left = std::min(1.0f, 1.0f - pan);
             mix.gains.right = std::min(1.0f, 1.0f + pan);
+            if (channels > 2 && mix.out != nullptr)
+            {
+                // The front pair takes the 2-D pan only; the 3-D part goes
+                // round the speakers.
+                mix.gains.left = std::min(1.0f, 1.0f - voice.pan);
+                mix.gains.right = std::min(1.0f, 1.0f + voice.pan);
+                const int sourceChannels = voice.dsp != nullptr ? channels
+                                           : voice.sound != nullptr ? voice.sound->channels
+                                                                    : 1;
+                mix.Surround(sourceChannels, blend, voice.azimuth3D, voice.spread);
+            }
             const uint32_t n = uint32_t(b - a);
+            // The reverb send: the voice is rendered on its own, then goes to
+            // its group at its direct level and to the reverb at its send
+            // level. Without a send (or a reverb that has no room) it is
+            // rendered straight into its group at its direct level.
+            const float direct = Millibels(float(std::min(voice.reverb.Direct, 1000)));
+            DspObject* reverb = static_cast<DspObject*>(voice.reverb.ConnectionPoint);
+            const float send = reverb != nullptr ? Millibels(float(std::min(voice.reverb.Room, 1000))) : 0.0f;
+            const bool sends = mix.out != nullptr && voice.dsp == nullptr && send > 0.0f && reverb->active &&
+                               !reverb->bypass && reverb->params.size() > DSP_SFXREVERB_ROOM &&
+                               Millibels(reverb->params[DSP_SFXREVERB_ROOM]) > 0.0f && reverb->sends.size() >= count &&
+                               voiceBuffer.size() >= size_t(n) * size_t(channels);
+            float* groupOut = mix.out;
+            if (sends)
+            {
+                std::fill(voiceBuffer.data(), voiceBuffer.data() + size_t(n) * size_t(channels), 0.0f);
+                mix.out = voiceBuffer.data();
+            }
+            else
+                mix.gain *= direct;
             bool playing = true;
             if (voice.dsp != nullptr)
             {
@@ -463,6 +809,16 @@ void SystemObject::MixBlock(uint32_t frames, float* out)
                 playing = mix.Sample(n);
             else
                 playing = false;
+            if (sends)
+            {
+                const float* rendered = voiceBuffer.data();
+                float* toReverb = reverb->sends.data() + size_t(a - from) * size_t(channels);
+                for (size_t i = 0; i < size_t(n) * size_t(channels); ++i)
+                {
+                    groupOut[i] += rendered[i] * direct;
+                    toReverb[i] += rendered[i] * send;
+                }
+            }
             if (!playing)
                 voice.ended = true;
         }

@@ -239,7 +239,8 @@ RESULT MakeRing(SystemObject* system, SoundObject* sound)
         Delete(ring, MEMORY_STREAM_DECODE);
         return ERR_MEMORY;
     }
-    ring->loop = (sound->mode & LOOP_NORMAL) != 0;
+    ring->loop = (sound->mode & (LOOP_NORMAL | LOOP_BIDI)) != 0;
+    ring->bidi = (sound->mode & LOOP_BIDI) != 0;
     sound->ring = ring;
     return OK;
 }
@@ -518,6 +519,18 @@ void SystemObject::LoaderMain()
 
 // Decodes the next part of a stream into its ring; false when it had no
 // room or nothing more to read.
+namespace
+{
+// A bidirectional loop bounces off its end (one past the last frame filled):
+// the fill turns and goes on from the frame before the end. Under the ring's
+// lock.
+uint32_t BounceFromEnd(const SoundObject& sound, StreamRing& ring, uint32_t end)
+{
+    ring.bounce = !ring.bounce;
+    return end >= sound.loopStart + 2 ? end - 2 : sound.loopStart;
+}
+} // namespace
+
 bool SystemObject::FillStream(SoundObject* sound)
 {
     StreamRing& ring = *sound->ring;
@@ -525,6 +538,7 @@ bool SystemObject::FillStream(SoundObject* sound)
     uint32_t next;
     bool loop;
     uint32_t room;
+    bool backward;
     {
         std::lock_guard<std::mutex> guard(ring.lock);
         if (ring.finished || ring.failed)
@@ -536,7 +550,10 @@ bool SystemObject::FillStream(SoundObject* sound)
         end = ring.end;
         next = ring.next;
         loop = ring.loop;
+        backward = ring.backward != ring.bounce;
     }
+    if (backward)
+        return FillBackward(sound, epoch, end, next, loop, room);
     const uint32_t last = loop ? std::min(sound->loopEnd + 1, sound->frames) : sound->frames;
     if (sound->decoder != nullptr)
         return FillDecoded(sound, epoch, end, next, loop, room, last);
@@ -567,7 +584,7 @@ bool SystemObject::FillStream(SoundObject* sound)
         if (ring.next >= last)
         {
             if (loop && sound->loopEnd >= sound->loopStart && sound->frames > 0)
-                ring.next = sound->loopStart;
+                ring.next = ring.bidi ? BounceFromEnd(*sound, ring, last) : sound->loopStart;
             else
                 ring.finished = true;
         }
@@ -631,13 +648,116 @@ bool SystemObject::FillDecoded(SoundObject* sound, uint64_t epoch, uint64_t end,
         if (ring.next >= last || (got < n && !waiting))
         {
             if (loop && sound->loopEnd >= sound->loopStart && sound->frames > 0 && ring.next > sound->loopStart)
-                ring.next = sound->loopStart;
+                ring.next = ring.bidi ? BounceFromEnd(*sound, ring, ring.next) : sound->loopStart;
             else
                 ring.finished = true;
         }
     }
     ring.changed.notify_all();
     return got > 0;
+}
+
+// A stream played at a negative pitch: the ring takes the frames from the
+// next one down, a chunk at a time (read forward, stored reversed). Inside
+// its loop a looping stream turns from the loop's start to its end; else it
+// ends after its first frame.
+bool SystemObject::FillBackward(SoundObject* sound, uint64_t epoch, uint64_t end, uint32_t next, bool loop,
+                                uint32_t room)
+{
+    StreamRing& ring = *sound->ring;
+    const int channels = sound->channels;
+    if (sound->frames == 0)
+    {
+        std::lock_guard<std::mutex> guard(ring.lock);
+        if (ring.epoch == epoch)
+            ring.finished = true;
+        ring.changed.notify_all();
+        return false;
+    }
+    const bool looping = loop && sound->loopEnd >= sound->loopStart && sound->frames > 0;
+    const uint32_t lowest = looping && next >= sound->loopStart ? sound->loopStart : 0;
+    if (sound->frames == 0 || next >= sound->frames)
+        next = sound->frames > 0 ? sound->frames - 1 : 0;
+    const size_t frameFloats = size_t(channels);
+    const uint32_t fit = sound->decoder != nullptr
+                             ? uint32_t(ring.fileBuffer.size() / (sizeof(float) * frameFloats))
+                             : uint32_t(ring.fileBuffer.size() / (size_t(channels) * size_t(BytesPerSample(sound->format))));
+    const uint32_t n = std::min({room, fit, next - lowest + 1});
+    const uint32_t first = next + 1 - n;
+    RESULT result = OK;
+    if (n > 0 && sound->decoder != nullptr)
+    {
+        Decoder& decoder = *sound->decoder;
+        float* buffer = reinterpret_cast<float*>(ring.fileBuffer.data());
+        uint32_t got = 0;
+        if (decoder.position != first)
+            result = decoder.Seek(first);
+        if (result == OK)
+            result = decoder.Read(buffer, n, &got);
+        // Bytes not downloaded yet are asked for again on a later pass; a
+        // stream whose bytes stay not ready for long ends there, as forward.
+        const auto now = std::chrono::steady_clock::now();
+        if (result == ERR_NOTREADY)
+        {
+            decoder.position = UINT32_MAX;
+            if (ring.notReadySince == std::chrono::steady_clock::time_point())
+                ring.notReadySince = now;
+            if (now - ring.notReadySince < kNotReadyPatience)
+                return false;
+            std::lock_guard<std::mutex> guard(ring.lock);
+            if (ring.epoch == epoch)
+                ring.finished = true;
+            ring.changed.notify_all();
+            return false;
+        }
+        if (result == OK)
+            ring.notReadySince = std::chrono::steady_clock::time_point();
+        if (result == OK && got < n)
+            std::fill(buffer + size_t(got) * frameFloats, buffer + size_t(n) * frameFloats, 0.0f);
+        for (uint32_t i = 0; result == OK && i < n; ++i)
+        {
+            const size_t slot = size_t((end + i) % ring.capacity);
+            std::memcpy(ring.samples.data() + slot * frameFloats, buffer + size_t(n - 1 - i) * frameFloats,
+                        sizeof(float) * frameFloats);
+            ring.source[slot] = next - i;
+        }
+    }
+    else if (n > 0)
+    {
+        const uint32_t frameBytes = uint32_t(channels) * uint32_t(BytesPerSample(sound->format));
+        result = sound->reader->ReadAt(sound->dataOffset + uint64_t(first) * frameBytes, ring.fileBuffer.data(),
+                                       size_t(n) * frameBytes);
+        for (uint32_t i = 0; result == OK && i < n; ++i)
+        {
+            const size_t slot = size_t((end + i) % ring.capacity);
+            Decode(sound->format, ring.fileBuffer.data() + size_t(n - 1 - i) * frameBytes,
+                   ring.samples.data() + slot * frameFloats, frameFloats);
+            ring.source[slot] = next - i;
+        }
+    }
+    std::lock_guard<std::mutex> guard(ring.lock);
+    if (ring.epoch != epoch)
+        return true;  // turned or sought meanwhile
+    if (result != OK)
+        ring.failed = true;
+    else
+    {
+        ring.end = end + n;
+        if (first > lowest)
+            ring.next = first - 1;
+        else if (looping && lowest == sound->loopStart && ring.bidi)
+        {
+            // A bidirectional loop bounces off its start.
+            ring.bounce = !ring.bounce;
+            ring.next = std::min({sound->loopStart + 1, sound->loopEnd, sound->frames - 1});
+        }
+        else if (looping && lowest == sound->loopStart)
+            ring.next = std::min(sound->loopEnd, sound->frames - 1);
+        else
+            ring.finished = true;
+    }
+    ring.changed.notify_all();
+    return n > 0;
 }
 
 void SystemObject::StreamMain()
@@ -707,13 +827,13 @@ RESULT System::createSound(const char* nameOrData, MODE mode, CREATESOUNDEXINFO*
         return ERR_UNINITIALIZED;
     if (exinfo != nullptr && exinfo->cbsize != int(sizeof(CREATESOUNDEXINFO)))
         return ERR_INVALID_PARAM;
-    if (nameOrData == nullptr || (mode & LOOP_BIDI) != 0)
-        return (mode & LOOP_BIDI) != 0 ? ERR_UNSUPPORTED : ERR_INVALID_PARAM;
+    if (nameOrData == nullptr)
+        return ERR_INVALID_PARAM;
     SoundObject* made = New<SoundObject>(MEMORY_NORMAL);
     if (made == nullptr)
         return ERR_MEMORY;
     made->system = self;
-    made->mode = (mode & (LOOP_NORMAL | LOOP_OFF)) == 0 ? (mode | LOOP_OFF) : mode;
+    made->mode = (mode & (LOOP_NORMAL | LOOP_OFF | LOOP_BIDI)) == 0 ? (mode | LOOP_OFF) : mode;
     made->stream = (mode & CREATESTREAM) != 0;
     if (exinfo != nullptr)
     {
@@ -890,11 +1010,10 @@ RESULT Sound::getMode(MODE* mode)
 RESULT Sound::setMode(MODE mode)
 {
     SOUND_BEGIN("Sound::setMode");
-    if ((mode & LOOP_BIDI) != 0)
-        return ERR_UNSUPPORTED;
-    const MODE loops = LOOP_OFF | LOOP_NORMAL;
+    const MODE loops = LOOP_OFF | LOOP_NORMAL | LOOP_BIDI;
     const MODE dimensions = _2D | _3D;
-    if ((mode & ~(loops | dimensions)) != 0 || (mode & loops) == loops || (mode & dimensions) == dimensions)
+    const MODE loop = mode & loops;
+    if ((mode & ~(loops | dimensions)) != 0 || (loop & (loop - 1)) != 0 || (mode & dimensions) == dimensions)
         return ERR_INVALID_PARAM;
     if ((mode & loops) != 0)
         self->mode = (self->mode & ~loops) | (mode & loops);

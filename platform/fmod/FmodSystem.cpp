@@ -324,6 +324,7 @@ void SystemObject::Compute3D()
             {
                 voice.gain3D = 1.0f;
                 voice.pan3D = 0.0f;
+                voice.azimuth3D = 0.0f;
                 voice.doppler = 1.0f;
             }
             continue;
@@ -361,12 +362,18 @@ void SystemObject::Compute3D()
         voice.gain3D = gain;
         // Pan: the source's side in the listener's frame, narrowed by spread.
         float pan = 0.0f;
+        voice.azimuth3D = 0.0f;
         if (distance > 0.0f)
         {
             const VECTOR right = Cross(listenerUp, listenerForward);
             const float rightLength = Length(right);
             if (rightLength > 0.0f)
                 pan = Clamp(Dot(toSource, right) / (rightLength * distance), -1.0f, 1.0f);
+            const float forwardLength = Length(listenerForward);
+            const float side = rightLength > 0.0f ? Dot(toSource, right) / rightLength : 0.0f;
+            const float ahead = forwardLength > 0.0f ? Dot(toSource, listenerForward) / forwardLength : 0.0f;
+            if (side != 0.0f || ahead != 0.0f)
+                voice.azimuth3D = float(std::atan2(double(side), double(ahead)) * 180.0 / 3.14159265358979);
         }
         voice.pan3D = pan * Clamp(1.0f - voice.spread / 180.0f, -1.0f, 1.0f);
         // Doppler: velocities along the line between listener and source.
@@ -470,9 +477,15 @@ void SystemObject::ReleaseDsp(DspObject* dsp)
         DetachDsp(dsp);
         DropSideConnections(dsp, true, true);
         dsps.erase(std::remove(dsps.begin(), dsps.end(), dsp), dsps.end());
+        // Channels that send into it send nowhere from now on.
+        for (Voice& voice : voices)
+            if (voice.reverb.ConnectionPoint == dsp)
+                voice.reverb.ConnectionPoint = nullptr;
     }
     if (dsp->description.release != nullptr)
         dsp->description.release(&dsp->state);
+    Delete(dsp->reverb, MEMORY_DSP_BUFFER);
+    dsp->reverb = nullptr;
     Delete(dsp, MEMORY_DSP_BUFFER);
 }
 
@@ -770,8 +783,11 @@ RESULT System::getDriverCaps(int id, CAPS* caps, int* controlpaneloutputrate, SP
         *controlpaneloutputrate = 48000;
     if (controlpanelspeakermode != nullptr)
     {
+        // The WAV writer's file takes any layout up to eight channels.
         const bool card = self->output == OUTPUTTYPE_DEVICE && size_t(id) < self->Devices().size();
-        *controlpanelspeakermode = card ? ModeOfChannels(self->devices[size_t(id)].channels) : SPEAKERMODE_STEREO;
+        *controlpanelspeakermode = card ? ModeOfChannels(self->devices[size_t(id)].channels)
+                                   : self->output == OUTPUTTYPE_WAVWRITER ? SPEAKERMODE_7POINT1
+                                                                          : SPEAKERMODE_STEREO;
     }
     return OK;
 }
@@ -1199,9 +1215,12 @@ RESULT System::playSound(CHANNELINDEX channelid, Sound* sound, bool paused, Chan
         StreamRing& ring = *s->ring;
         std::lock_guard<std::mutex> ringGuard(ring.lock);
         ring.loop = (s->mode & (LOOP_NORMAL | LOOP_BIDI)) != 0;
-        // A new play starts the sound from its beginning.
-        if (ring.next != 0 || ring.end != ring.begin || ring.begin != 0)
+        ring.bidi = (s->mode & LOOP_BIDI) != 0;
+        // A new play starts the sound from its beginning, forward.
+        if (ring.next != 0 || ring.end != ring.begin || ring.begin != 0 || ring.backward || ring.bounce)
         {
+            ring.backward = false;
+            ring.bounce = false;
             ring.begin = ring.end = 0;
             ring.next = 0;
             ring.finished = false;
@@ -1255,15 +1274,60 @@ RESULT System::createDSPByType(DSP_TYPE type, DSP** dsp)
     *dsp = nullptr;
     if (!self->initialised)
         return ERR_UNINITIALIZED;
-    if (type != DSP_TYPE_MIXER && type != DSP_TYPE_OSCILLATOR)
+    if (type != DSP_TYPE_MIXER && type != DSP_TYPE_OSCILLATOR && type != DSP_TYPE_SFXREVERB)
         return ERR_UNSUPPORTED;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
-    DspObject* unit = MakeUnit(self, type == DSP_TYPE_MIXER ? "Mixer" : "Oscillator");
+    const char* name = type == DSP_TYPE_MIXER ? "Mixer" : type == DSP_TYPE_OSCILLATOR ? "Oscillator" : "SFX Reverb";
+    DspObject* unit = MakeUnit(self, name);
     if (unit == nullptr)
         return ERR_MEMORY;
     unit->builtIn = type;
     if (type == DSP_TYPE_OSCILLATOR)
         unit->params.push_back(220.0f);
+    if (type == DSP_TYPE_SFXREVERB)
+    {
+        static DSP_PARAMETERDESC parameters[4];
+        static const bool described = [] {
+            const struct
+            {
+                float min, max, defaultValue;
+                const char *name, *label;
+            } rows[4] = {{-10000.0f, 0.0f, 0.0f, "DryLevel", "mB"},
+                         {-10000.0f, 0.0f, -10000.0f, "Room", "mB"},
+                         {0.1f, 20.0f, 1.49f, "DecayTime", "s"},
+                         {0.1f, 2.0f, 0.83f, "DecayHFRatio", ""}};
+            for (int i = 0; i < 4; ++i)
+            {
+                parameters[i].min = rows[i].min;
+                parameters[i].max = rows[i].max;
+                parameters[i].defaultval = rows[i].defaultValue;
+                std::strncpy(parameters[i].name, rows[i].name, sizeof(parameters[i].name) - 1);
+                std::strncpy(parameters[i].label, rows[i].label, sizeof(parameters[i].label) - 1);
+            }
+            return true;
+        }();
+        (void)described;
+        unit->description.numparameters = 4;
+        unit->description.paramdesc = parameters;
+        for (const DSP_PARAMETERDESC& parameter : parameters)
+            unit->params.push_back(parameter.defaultval);
+        unit->reverb = New<ReverbState>(MEMORY_DSP_BUFFER);
+        bool made = unit->reverb != nullptr && unit->reverb->Make(self->sampleRate.load());
+        if (made)
+            try
+            {
+                unit->sends.assign(size_t(self->bufferLength.load()) * size_t(self->outputChannels.load()), 0.0f);
+            }
+            catch (const std::bad_alloc&)
+            {
+                made = false;
+            }
+        if (!made)
+        {
+            self->ReleaseDsp(unit);
+            return ERR_MEMORY;
+        }
+    }
     *dsp = unit;
     return OK;
 }
@@ -1388,6 +1452,26 @@ RESULT Channel::setFrequency(float frequency)
     if (!std::isfinite(frequency))
         return ERR_INVALID_PARAM;
     voice->frequency = frequency;
+    // A stream turns: the ring is filled again from the frame the channel is
+    // at, in the new direction.
+    if (voice->sound != nullptr && voice->sound->stream && voice->sound->ring != nullptr)
+    {
+        StreamRing& ring = *voice->sound->ring;
+        std::lock_guard<std::mutex> ringGuard(ring.lock);
+        if ((frequency < 0.0f) != ring.backward)
+        {
+            const uint64_t t = uint64_t(voice->position);
+            const uint32_t at = t >= ring.begin && t < ring.end ? ring.source[size_t(t % ring.capacity)] : ring.next;
+            ring.backward = frequency < 0.0f;
+            ring.begin = ring.end;
+            ring.next = at;
+            ring.finished = false;
+            ring.epoch++;
+            voice->position = double(ring.end);
+            ring.changed.notify_all();
+            system_->streamWake.notify_all();
+        }
+    }
     return OK;
 }
 
@@ -1529,6 +1613,7 @@ RESULT Channel::setPosition(unsigned int position, TIMEUNIT unit)
         ring.begin = ring.end;
         ring.next = uint32_t(frame);
         ring.finished = false;
+        ring.bounce = false;
         ring.epoch++;
         voice->position = double(ring.end);
         ring.changed.notify_all();
@@ -1614,9 +1699,12 @@ RESULT Channel::setMode(MODE mode)
     const MODE dimensions = _2D | _3D;
     if ((mode & ~(loops | dimensions | HARDWARE | SOFTWARE)) != 0)
         return ERR_INVALID_PARAM;
+    const MODE loop = mode & loops;
+    if ((loop & (loop - 1)) != 0)
+        return ERR_INVALID_PARAM;
     MODE next = voice->mode;
-    if ((mode & loops) != 0)
-        next = (next & ~loops) | (mode & loops);
+    if (loop != 0)
+        next = (next & ~loops) | loop;
     if ((mode & dimensions) != 0)
         next = (next & ~dimensions) | (mode & dimensions);
     voice->mode = next;
@@ -1624,6 +1712,7 @@ RESULT Channel::setMode(MODE mode)
     {
         std::lock_guard<std::mutex> ringGuard(voice->sound->ring->lock);
         voice->sound->ring->loop = (next & (LOOP_NORMAL | LOOP_BIDI)) != 0;
+        voice->sound->ring->bidi = (next & LOOP_BIDI) != 0;
     }
     return OK;
 }
@@ -1792,7 +1881,17 @@ RESULT Channel::setReverbProperties(const REVERB_CHANNELPROPERTIES* properties)
     CHANNEL_BEGIN("Channel::setReverbProperties");
     if (properties == nullptr)
         return ERR_INVALID_PARAM;
+    // The send goes into a reverb unit of this system, or nowhere.
+    if (properties->ConnectionPoint != nullptr)
+    {
+        DspObject* unit = Of(properties->ConnectionPoint);
+        if (std::find(system_->dsps.begin(), system_->dsps.end(), unit) == system_->dsps.end() ||
+            unit->builtIn != DSP_TYPE_SFXREVERB)
+            return ERR_INVALID_PARAM;
+    }
     voice->reverb = *properties;
+    voice->reverb.Direct = std::max(-10000, std::min(voice->reverb.Direct, 1000));
+    voice->reverb.Room = std::max(-10000, std::min(voice->reverb.Room, 1000));
     return OK;
 }
 
@@ -2141,6 +2240,16 @@ RESULT DSP::reset()
 {
     DSP_BEGIN("DSP::reset");
     self->phase = 0.0;
+    if (self->reverb != nullptr)
+    {
+        // The room falls silent at once (under the lock the mixer takes per
+        // block).
+        ReverbState& reverb = *self->reverb;
+        std::fill(reverb.samples.begin(), reverb.samples.end(), 0.0f);
+        for (auto& lines : reverb.combs)
+            for (ReverbState::Line& line : lines)
+                line.low = 0.0f;
+    }
     return self->description.reset != nullptr ? self->description.reset(&self->state) : OK;
 }
 

@@ -9,6 +9,11 @@
 #include "platform/fmod/FmodTesting.h"
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -69,7 +74,7 @@ public:
     explicit TestMixer(const MixerDescription& description, const char* name = "mixer")
         : m_Description(description.constant)
     {
-        m_Name = name;
+        SetName(name);
     }
     AudioMixerGroup& Group(int index)
     {
@@ -87,7 +92,7 @@ protected:
     void OnRuntimeCreated() override { ++m_Created; }
 
 private:
-    std::vector<AudioMixerGroup> m_Groups = std::vector<AudioMixerGroup>(16);
+    std::deque<AudioMixerGroup> m_Groups = std::deque<AudioMixerGroup>(16);
 };
 
 class AudioMixerTest : public AudioTest
@@ -140,11 +145,22 @@ AudioEffectDefinition MakeGate()
     return definition;
 }
 AudioEffectDefinition g_Gate = MakeGate();
+// "Stuck": an effect whose instance cannot be made (its create fails).
+int StuckCreate(AudioEffectState*) { return 1; }
+AudioEffectDefinition MakeStuck()
+{
+    AudioEffectDefinition definition = MakeGate();
+    definition.flags = 0;
+    std::strcpy(definition.name, "Stuck");
+    definition.create = &StuckCreate;
+    return definition;
+}
+AudioEffectDefinition g_Stuck = MakeStuck();
 int GatePlugin(void** out)
 {
-    static AudioEffectDefinition* list[1] = {&g_Gate};
+    static AudioEffectDefinition* list[2] = {&g_Gate, &g_Stuck};
     *out = list;
-    return 1;
+    return 2;
 }
 
 TEST(AudioMixerArithmetic, LevelsThresholdsAndCurves)
@@ -310,7 +326,10 @@ TEST_F(AudioMixerTest, RuntimeBuildsGroupsAndClampsTheStartSnapshot)
     runtime.groups[music]->getName(name, sizeof(name));
     EXPECT_STREQ(name, "Music");
     EXPECT_EQ(ParentOf(runtime.groups[music]), runtime.groups[master]);
-    EXPECT_EQ(ParentOf(runtime.groups[master]), runtime.muteGroup);
+    // A mixer with kit objects is one of the manager's, routed with them:
+    // its master hangs under "FX_UseVol" (it was made under "MuteGroup").
+    EXPECT_TRUE(mixer.m_MixerNode.IsInList());
+    EXPECT_EQ(ParentOf(runtime.groups[master]), m_Audio->GetChannelGroup_FX_UseVolume());
     bool muted = false;
     runtime.muteGroup->getMute(&muted);
     EXPECT_TRUE(muted);
@@ -346,6 +365,52 @@ TEST_F(AudioMixerTest, RuntimeBuildsGroupsAndClampsTheStartSnapshot)
     mixer.Update(0.0f);
     const std::vector<std::string> again = FMOD::Testing::TakeCallLog();
     EXPECT_EQ(std::count(again.begin(), again.end(), "ChannelGroup::setMixerGain"), 1);
+}
+
+// A transition to a snapshot starts from the present values and follows the
+// snapshot's curve; a blend of snapshots moves linearly to the weighted mix
+// of their values, and a blend without any weight changes nothing.
+TEST_F(AudioMixerTest, TransitionsToSnapshotsAndBlends)
+{
+    MixerDescription description(3);
+    const int master = description.Group("Master", -1);
+    const int volume = description.constant.groups[size_t(master)].volumeIndex;
+    description.constant.snapshots[1].values = {-20.0f};
+    description.constant.snapshots[2].values = {-40.0f};
+    TestMixer mixer(description);
+    ASSERT_TRUE(mixer.EnsureRuntime());
+    AudioMixerRuntime& runtime = *mixer.GetRuntime();
+    EXPECT_EQ(runtime.currentValues[volume], 0.0f);
+
+    mixer.TransitionToSnapshot(1, 1.0f);
+    mixer.Update(0.5f);
+    EXPECT_NEAR(runtime.currentValues[volume], -10.0f, 1e-5f);
+    mixer.Update(0.5f);
+    EXPECT_NEAR(runtime.currentValues[volume], -20.0f, 1e-5f);
+    EXPECT_FALSE(runtime.blend);
+
+    const int snapshots[3] = {1, 2, 9};
+    const float weights[3] = {1.0f, 3.0f, 5.0f};  // snapshot 9 does not exist
+    mixer.TransitionToSnapshots(snapshots, weights, 3, 2.0f);
+    EXPECT_TRUE(runtime.blend);
+    mixer.Update(1.0f);
+    EXPECT_NEAR(runtime.currentValues[volume], -27.5f, 1e-4f);
+    EXPECT_NEAR(runtime.meters[master].targetGain.load(), AudioMixerLevelToGain(-27.5f), 1e-6f);
+    mixer.Update(1.0f);
+    EXPECT_NEAR(runtime.currentValues[volume], -35.0f, 1e-4f);
+    mixer.Update(1.0f);
+    EXPECT_NEAR(runtime.currentValues[volume], -35.0f, 1e-4f) << "the blend holds its mix";
+
+    const float none[2] = {-1.0f, 0.0f};
+    mixer.TransitionToSnapshots(snapshots, none, 2, 1.0f);
+    mixer.Update(0.5f);
+    EXPECT_NEAR(runtime.currentValues[volume], -35.0f, 1e-4f);
+
+    // Back to one snapshot at once: the blend is off and the curve rules.
+    mixer.TransitionToSnapshot(0, 0.0f);
+    EXPECT_FALSE(runtime.blend);
+    mixer.Update(0.0f);
+    EXPECT_EQ(runtime.currentValues[volume], 0.0f);
 }
 
 // Solo on a child mutes every group that is neither it nor below it, and the
@@ -584,6 +649,27 @@ TEST_F(AudioMixerTest, PluginEffectsTakeSideChainsAndTheMute)
         EXPECT_EQ(instance->state.sidechainBuffer, mixer.GetRuntime()->sideChainPool);
         EXPECT_EQ((instance->state.flags & 4u) != 0, mute);
     }
+
+    // A plug-in that is found but whose instance cannot be made names the
+    // plug-in and reports the instantiation of a plug-in type (0).
+    MixerDescription stuckDescription;
+    const int stuckMaster = stuckDescription.Group("Master", -1);
+    stuckDescription.constant.pluginNames = {"Gate", "Stuck"};
+    const int stuck = stuckDescription.Effect(kMixerEffectFirstPlugin + 1, stuckMaster);
+    TestMixer stuckMixer(stuckDescription);
+    scenetest::ClearLog();
+    ASSERT_TRUE(stuckMixer.EnsureRuntime());
+    std::vector<std::string> messages;
+    for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+        messages.push_back(entry.message);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "Audio effect Stuck could not be found. Check that the project contains the correct native audio "
+                  "plugin libraries and that the importer settings are set up correctly.",
+                  "AudioMixer: Instantiation of DSP effect of type 0 failed. The target platform does not seem to "
+                  "support it.\n"}));
+    EXPECT_EQ(stuckMixer.GetRuntime()->effects[stuck].dsp, nullptr);
+    stuckMixer.Update(0.0f);  // left out of every later step
     ClearAudioEffectWrappers();
     RenderPlugins::Clear();
 }
@@ -656,10 +742,76 @@ TEST_F(AudioMixerTest, SuspendAndWake)
         m_Audio->RemoveMixer(*mixer);
 }
 
+// The kit writes what it mixes into a WAV file: the levels of a mix are read
+// back from that file, by the spans of frames that each block filled.
+class AudioMixerWavTest : public AudioMixerTest
+{
+protected:
+    struct Span
+    {
+        uint64_t first = 0, end = 0;
+    };
+    void SetUp() override
+    {
+        m_Path = ::testing::TempDir() + "mixer-levels.wav";
+        std::remove(m_Path.c_str());
+        ASSERT_EQ(FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, m_Path.c_str()), FMOD::OK);
+        AudioMixerTest::SetUp();
+        FMOD::OUTPUTTYPE output = FMOD::OUTPUTTYPE_NOSOUND;
+        ASSERT_NE(m_Audio->GetFMODSystem(), nullptr);
+        m_Audio->GetFMODSystem()->getOutput(&output);
+        ASSERT_EQ(output, FMOD::OUTPUTTYPE_WAVWRITER);
+    }
+    void TearDown() override
+    {
+        AudioMixerTest::TearDown();
+        FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr);
+        std::remove(m_Path.c_str());
+    }
+    // Mixes a block; the frames of the file it filled.
+    Span Block(unsigned frames)
+    {
+        FMOD::System* system = m_Audio->GetFMODSystem();
+        Span span;
+        span.first = FMOD::Testing::GetDSPClock(system);
+        EXPECT_EQ(FMOD::Testing::Pump(system, frames, nullptr), FMOD::OK);
+        span.end = FMOD::Testing::GetDSPClock(system);
+        return span;
+    }
+    // Closes the kit (which finishes the file) and reads its samples.
+    std::vector<float> ReadFile(int* channels)
+    {
+        m_Audio->CloseFMOD();
+        std::ifstream in(m_Path, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_GE(bytes.size(), 44u);
+        if (bytes.size() < 44)
+            return {};
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+        uint16_t count = 0;
+        uint32_t dataBytes = 0;
+        std::memcpy(&count, bytes.data() + 22, 2);
+        std::memcpy(&dataBytes, bytes.data() + 40, 4);
+        EXPECT_EQ(bytes.size(), 44u + dataBytes);
+        *channels = count;
+        std::vector<float> samples(std::min<size_t>(dataBytes, bytes.size() - 44) / sizeof(float));
+        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * sizeof(float));
+        return samples;
+    }
+    static double Energy(const std::vector<float>& samples, int channels, Span span)
+    {
+        double energy = 0.0;
+        for (uint64_t i = span.first * uint64_t(channels); i < span.end * uint64_t(channels) && i < samples.size(); ++i)
+            energy += double(samples[i]) * double(samples[i]);
+        return energy;
+    }
+    std::string m_Path;
+};
+
 // Two groups, a send into a receive on the master, and a ducker on the music
 // fed by a send of the voice: the receive adds the voice's send (in phase,
 // 2.25 times the energy), and the voice ducks the music.
-TEST_F(AudioMixerTest, SendsReceivesAndTheDuckerInTheMix)
+TEST_F(AudioMixerWavTest, SendsReceivesAndTheDuckerInTheMix)
 {
     MixerDescription description;
     const int master = description.Group("Master", -1);
@@ -690,14 +842,12 @@ TEST_F(AudioMixerTest, SendsReceivesAndTheDuckerInTheMix)
     voiceSource->SetLoop(true);
     voiceSource->Play(0.0);
     Frame(0.02);
-    Energy(block);
-    const double withReceive = Energy(block);
+    Block(block);
+    const Span withReceive = Block(block);
     runtime.exposedOverrides[receiveLevel] = -80.0f;
     Frame(0.02);
-    Energy(block);
-    const double alone = Energy(block);
-    ASSERT_GT(alone, 0.0);
-    EXPECT_NEAR(withReceive / alone, 2.25, 0.02);
+    Block(block);
+    const Span alone = Block(block);
     EXPECT_TRUE(Bypassed(runtime.effects[toReceive].dsp)) << "a send at wet 0";
 
     // The voice silent in the mix (its fader at -80) still ducks the music
@@ -710,18 +860,28 @@ TEST_F(AudioMixerTest, SendsReceivesAndTheDuckerInTheMix)
     musicSource->Play(0.0);
     Frame(0.02);
     for (int i = 0; i < 20; ++i)
-        Energy(block);
-    const double ducked = Energy(block);
+        Block(block);
+    const Span ducked = Block(block);
     runtime.exposedOverrides[duckLevel] = -80.0f;
     Frame(0.02);
     for (int i = 0; i < 40; ++i)
-        Energy(block);
-    const double undisturbed = Energy(block);
-    ASSERT_GT(undisturbed, 0.0);
-    EXPECT_LT(ducked / undisturbed, 0.8);
-    EXPECT_GT(ducked / undisturbed, 0.05);
+        Block(block);
+    const Span undisturbed = Block(block);
     voiceSource->Stop(true);
     musicSource->Stop(true);
     m_Audio->RemoveMixer(mixer);
+    mixer.ReleaseRuntime();
+
+    int channels = 0;
+    const std::vector<float> file = ReadFile(&channels);
+    ASSERT_EQ(channels, 2);
+    ASSERT_GE(file.size(), undisturbed.end * 2);
+    // The receive adds the voice at half its amplitude: 1.5 squared.
+    ASSERT_GT(Energy(file, channels, alone), 0.0);
+    EXPECT_NEAR(Energy(file, channels, withReceive) / Energy(file, channels, alone), 2.25, 0.02);
+    const double ratio = Energy(file, channels, ducked) / Energy(file, channels, undisturbed);
+    ASSERT_GT(Energy(file, channels, undisturbed), 0.0);
+    EXPECT_LT(ratio, 0.8);
+    EXPECT_GT(ratio, 0.05);
 }
 } // namespace

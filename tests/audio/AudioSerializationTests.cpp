@@ -1,6 +1,8 @@
 #include "audio/AudioClip.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioSource.h"
+#include "audio/mixer/AudioMixer.h"
+#include "scene/ClassRegistry.h"
 #include "serialize/ObjectImage.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/serialize/SerializeTestSupport.h"
@@ -151,6 +153,41 @@ TEST_F(AudioSerializationTest, StoredLayoutsOfTheAudioClasses)
     AudioSource* copy = Make<AudioSource>();
     ReadObjectFromMemory(*copy, image, 0);
     EXPECT_EQ(copy->GetClipReference().GetInstanceID(), -1234);
+}
+
+// Mixers and their groups, once their classes are registered: the stored
+// fields after the name, the description's records by type.
+TEST_F(AudioSerializationTest, StoredLayoutsOfTheMixerClasses)
+{
+    RegisterAudioMixerClasses();
+    EXPECT_STREQ(ClassNameOfID(ClassID::AudioMixer), "AudioMixer");
+    EXPECT_TRUE(IsDerivedFromClassID(ClassID::AudioMixerGroup, ClassID::NamedObject));
+    AudioMixer* mixer = Make<AudioMixer>();
+    const std::vector<Field> mixerFields = {
+        {"m_Name", "string", 1},
+        {"m_OutputGroup", "PPtr<AudioMixerGroup>", 0},
+        {"m_SuspendThreshold", "float", 0},
+        {"m_EnableSuspend", "bool", 0},
+        {"m_StartSnapshotIndex", "int", 0},
+        {"m_MixerConstant", "AudioMixerConstant", 0},
+    };
+    EXPECT_EQ(TopFields(*mixer), mixerFields);
+    TypeTree tree;
+    GenerateTypeTreeForObject(*mixer, tree, 0);
+    TypeTreeCursor root(tree);
+    EXPECT_STREQ(root.FindChild("m_MixerConstant.groups.Array.data").Type(), "GroupConstant");
+    EXPECT_STREQ(root.FindChild("m_MixerConstant.groupGUIDs.Array.data").Type(), "GUID");
+    EXPECT_STREQ(root.FindChild("m_MixerConstant.effects.Array.data").Type(), "EffectConstant");
+    EXPECT_STREQ(root.FindChild("m_MixerConstant.snapshots.Array.data").Type(), "SnapshotConstant");
+    EXPECT_STREQ(root.FindChild("m_MixerConstant.pluginEffectNames.Array.data").Type(), "string");
+
+    AudioMixerGroup* group = Make<AudioMixerGroup>();
+    const std::vector<Field> groupFields = {
+        {"m_Name", "string", 1},
+        {"m_AudioMixer", "PPtr<AudioMixer>", 0},
+        {"m_GroupID", "GUID", 0},
+    };
+    EXPECT_EQ(TopFields(*group), groupFields);
 }
 
 // Written into a serialized file (native, without type trees, other byte

@@ -5,6 +5,7 @@
 #include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioSource.h"
+#include "audio/mixer/AudioMixer.h"
 #include "platform/fmod/Fmod.h"
 #include "render/mesh/MeshRenderer.h"
 #include "scene/ManagerContext.h"
@@ -82,6 +83,8 @@ void AudioTextFuzzRun(const uint8_t* data, size_t size)
     // Loaded clips open their resources through the sound manager, from the
     // data folder's sound file.
     PrepareFuzzSoundData();
+    // Stored mixers and their groups are read too.
+    RegisterAudioMixerClasses();
     AudioManager* manager = static_cast<AudioManager*>(Make(ClassID::AudioManager));
     SetManagerInTable(kAudioManagerSlot, manager);
     manager->AfterLoad(0);
@@ -115,6 +118,26 @@ void AudioTextFuzzRun(const uint8_t* data, size_t size)
             source->SetTimeSeconds(0.5f);
             sum = sum + source->GetTimeSamples() + (source->IsPlaying() ? 1u : 0u);
         }
+        else if (object->GetClassID() == ClassID::AudioMixer)
+        {
+            AudioMixer* mixer = static_cast<AudioMixer*>(object);
+            mixer->UpdateRouting();
+            mixer->TransitionToSnapshot(1, 0.05f);
+            const int snapshots[2] = {0, 1};
+            const float weights[2] = {0.25f, 0.75f};
+            mixer->Update(0.02f);
+            mixer->TransitionToSnapshots(snapshots, weights, 2, 0.05f);
+            mixer->Update(0.02f);
+            mixer->ApplyMuteSolo();
+            mixer->WakeChain();
+            sum = sum + (mixer->GetRuntime() != nullptr ? 1u : 0u);
+        }
+        else if (object->GetClassID() == ClassID::AudioMixerGroup)
+        {
+            AudioMixerGroup* group = static_cast<AudioMixerGroup*>(object);
+            if (AudioMixer* mixer = group->GetAudioMixer())
+                sum = sum + (mixer->GetGroupChannelGroup(group->m_GUID) != nullptr ? 1u : 0u);
+        }
         else if (object->GetClassID() == ClassID::TextMesh)
         {
             TextMesh* text = static_cast<TextMesh*>(object);
@@ -143,6 +166,7 @@ void AudioTextFuzzRun(const uint8_t* data, size_t size)
 
 std::vector<uint8_t> AudioTextWriteScene(bool bigEndian, bool typeTrees)
 {
+    RegisterAudioMixerClasses();
     SceneFuzzObjects objects;
     auto make = [&](int classID) { return objects.Make(classID); };
 
@@ -161,6 +185,40 @@ std::vector<uint8_t> AudioTextWriteScene(bool bigEndian, bool typeTrees)
     source->SetLoop(true);
     source->GetCustomRolloffCurve().AddKey(Keyframe(0.5f, 0.5f));
     skier->AppendComponent(*source);
+
+    // The source plays into the "Skis" group of a mixer whose master ducks
+    // nothing and whose second snapshot lowers the group by 6 dB.
+    AudioMixer* mixer = static_cast<AudioMixer*>(make(ClassID::AudioMixer));
+    mixer->SetName("Slope");
+    AudioMixerConstant& constant = mixer->m_StoredConstant;
+    constant.parameterCount = 3;
+    constant.groups.resize(2);
+    constant.groups[0].volumeIndex = 0;
+    constant.groups[1].parentIndex = 0;
+    constant.groups[1].volumeIndex = 1;
+    constant.groupGUIDs.resize(2);
+    constant.groupGUIDs[0].words[0] = 0x5107E000u;
+    constant.groupGUIDs[1].words[0] = 0x5107E001u;
+    constant.groupNames = std::string("Master") + '\0' + "Skis" + '\0';
+    constant.effects.resize(1);
+    constant.effects[0].kind = kMixerEffectReceive;
+    constant.effects[0].groupIndex = 0;
+    constant.effects[0].wetLevelIndex = 2;
+    constant.sideChainBufferCount = 1;
+    constant.snapshots.resize(2);
+    constant.snapshots[0].values = {0.0f, 0.0f, 0.0f};
+    constant.snapshots[1].values = {0.0f, -6.0f, 0.0f};
+    constant.snapshots[1].overrides = {{1, kMixerTransitionSmoothStep}};
+    constant.exposedParameters = {1};
+    mixer->m_SuspendThreshold = -60.0f;
+    mixer->m_EnableSuspend = true;
+    mixer->m_StartSnapshot = 0;
+    AudioMixerGroup* group = static_cast<AudioMixerGroup*>(make(ClassID::AudioMixerGroup));
+    group->SetName("Skis");
+    group->m_AudioMixer = PPtr<Object>(mixer);
+    group->m_GUID = constant.groupGUIDs[1];
+    source->SetOutputMixerGroup(group);
+
     AudioListener* listener = static_cast<AudioListener*>(make(ClassID::AudioListener));
     skier->AppendComponent(*listener);
 

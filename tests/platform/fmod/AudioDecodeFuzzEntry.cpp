@@ -31,6 +31,17 @@ void PlayDecoded(FMOD::System* system, FMOD::Sound* sound)
     FMOD::Testing::Pump(system, 300, nullptr);
     channel->setPosition(length / 2, FMOD::TIMEUNIT_PCM);
     FMOD::Testing::Pump(system, 200, nullptr);
+    // Backwards, then bouncing in a loop over the first half: streams fill
+    // their rings from the back then.
+    float frequency = 0.0f;
+    channel->getFrequency(&frequency);
+    channel->setFrequency(-frequency);
+    FMOD::Testing::Pump(system, 200, nullptr);
+    playable->setLoopPoints(length / 4, FMOD::TIMEUNIT_PCM, length / 2, FMOD::TIMEUNIT_PCM);
+    channel->setMode(FMOD::LOOP_BIDI);
+    FMOD::Testing::Pump(system, 200, nullptr);
+    channel->setFrequency(frequency);
+    FMOD::Testing::Pump(system, 200, nullptr);
     channel->stop();
 }
 } // namespace

@@ -165,6 +165,31 @@ TEST_F(DecodeTest, WavFormatsDecodeExactly)
     }
 }
 
+// A decoded stream (WAV, and IMA ADPCM with its blocks) played back at a
+// negative pitch gives its frames in reverse, down to its first.
+TEST_F(DecodeTest, DecodedStreamsPlayBackwards)
+{
+    for (const fixtures::Clip& clip : {fixtures::PcmWav(16, 3000), fixtures::ImaWav(8)})
+    {
+        FMOD::Sound* stream = Open(clip.file, FMOD::CREATESTREAM);
+        ASSERT_NE(stream, nullptr);
+        FMOD::Channel* channel = Play(stream);
+        Pump(2000);
+        ASSERT_EQ(channel->setFrequency(-float(clip.rate)), FMOD::OK);
+        const std::vector<float> backward = Pump(2001);
+        channel->stop();
+        const size_t c = size_t(clip.channels);
+        std::vector<float> reversed;
+        for (size_t frame = 2001; frame-- > 0;)
+            reversed.insert(reversed.end(), clip.samples.begin() + long(frame * c),
+                            clip.samples.begin() + long((frame + 1) * c));
+        FMOD::Sound* raw = Raw(reversed, clip.channels, clip.rate);
+        EXPECT_EQ(backward, Played(raw, 2001));
+        raw->release();
+        stream->release();
+    }
+}
+
 // Raw PCM takes its shape from the extended info, in every stored format.
 TEST_F(DecodeTest, RawPcmIsShapedByTheExtendedInfo)
 {

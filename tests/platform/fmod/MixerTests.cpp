@@ -1,5 +1,7 @@
 #include "KitTestSupport.h"
 #include <atomic>
+#include <map>
+#include <string>
 #include <cmath>
 #include <thread>
 
@@ -408,5 +410,265 @@ TEST_F(KitTest, ReleasingAGroupEndsTheSideConnectionsOfItsUnit)
     unit->release();
     ASSERT_EQ(system->createDSP(&plain, &unit), FMOD::OK);
     ASSERT_EQ(head->addInput(unit, nullptr), FMOD::OK);
+}
+} // namespace
+
+namespace
+{
+// Frames 0..n-1 of a mono ramp whose samples are their frame numbers.
+std::vector<float> Counting(int frames)
+{
+    std::vector<float> samples;
+    for (int i = 0; i < frames; ++i)
+        samples.push_back(float(i));
+    return samples;
+}
+
+// The left channel of a pumped stereo mix.
+std::vector<float> Left(const std::vector<float>& mixed)
+{
+    std::vector<float> left;
+    for (size_t i = 0; i < mixed.size(); i += 2)
+        left.push_back(mixed[i]);
+    return left;
+}
+
+// A bidirectional loop runs forth to its end and back to its start, each
+// point played once at a turn; a loop count ends it after that many turns at
+// the end; backwards (negative pitch) it starts its turns at the start; a
+// stream cannot run back and says so.
+TEST_F(KitTest, BidirectionalLoopsTurnAtTheirPoints)
+{
+    FMOD::Sound* sound = Raw(Counting(10), 1, 48000);
+    ASSERT_EQ(sound->setLoopPoints(2, FMOD::TIMEUNIT_PCM, 5, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    ASSERT_EQ(sound->setMode(FMOD::LOOP_BIDI), FMOD::OK);
+    FMOD::Channel* channel = Play(sound);
+    EXPECT_EQ(Left(Pump(14)), (std::vector<float>{0, 1, 2, 3, 4, 5, 4, 3, 2, 3, 4, 5, 4, 3}));
+    channel->stop();
+
+    // Two loops: after the second turn at the end it runs down to the sound's start.
+    channel = Play(sound, true);
+    ASSERT_EQ(channel->setLoopCount(2), FMOD::OK);
+    ASSERT_EQ(channel->setPaused(false), FMOD::OK);
+    EXPECT_EQ(Left(Pump(20)), (std::vector<float>{0, 1, 2, 3, 4, 5, 4, 3, 2, 3, 4, 5, 4, 3, 2, 1, 0, 0, 0, 0}));
+    system->update();
+    bool playing = true;
+    EXPECT_EQ(channel->isPlaying(&playing), FMOD::ERR_INVALID_HANDLE) << "it ended";
+
+    // Backwards from frame 4: down to the start, up to the end, down again.
+    channel = Play(sound, true);
+    ASSERT_EQ(channel->setPosition(4, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD::OK);
+    ASSERT_EQ(channel->setPaused(false), FMOD::OK);
+    EXPECT_EQ(Left(Pump(9)), (std::vector<float>{4, 3, 2, 3, 4, 5, 4, 3, 2}));
+    channel->stop();
+
+    // A channel switched to the mode loops the same way.
+    FMOD::Sound* plain = Raw(Counting(4), 1, 48000);
+    channel = Play(plain);
+    ASSERT_EQ(channel->setMode(FMOD::LOOP_BIDI), FMOD::OK);
+    EXPECT_EQ(Left(Pump(8)), (std::vector<float>{0, 1, 2, 3, 2, 1, 0, 1}));
+    FMOD::MODE mode = 0;
+    channel->getMode(&mode);
+    EXPECT_NE(mode & FMOD::LOOP_BIDI, 0u);
+    EXPECT_EQ(channel->setMode(FMOD::LOOP_BIDI | FMOD::LOOP_NORMAL), FMOD::ERR_INVALID_PARAM);
+    channel->stop();
+
+    // A stream bounces the same way, its stream thread filling backwards
+    // from each end, forwards from each start; at a negative pitch too.
+    std::vector<float> samples = Counting(4800);
+    FMOD::CREATESOUNDEXINFO info = kittest::RawFloat(samples.size() * sizeof(float), 1, 48000);
+    FMOD::Sound* stream = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(samples.data()),
+                                  FMOD::OPENMEMORY | FMOD::OPENRAW | FMOD::CREATESTREAM | FMOD::LOOP_BIDI, &info,
+                                  &stream),
+              FMOD::OK);
+    ASSERT_EQ(stream->setLoopPoints(2, FMOD::TIMEUNIT_PCM, 5, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    channel = Play(stream);
+    EXPECT_EQ(Left(Pump(14)), (std::vector<float>{0, 1, 2, 3, 4, 5, 4, 3, 2, 3, 4, 5, 4, 3}));
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD::OK);
+    EXPECT_EQ(Left(Pump(8)), (std::vector<float>{2, 3, 4, 5, 4, 3, 2, 3}))
+        << "from the frame it is at, the other way";
+    channel->stop();
+}
+} // namespace
+
+namespace
+{
+// A stream at a negative pitch plays back from the frame it is at, down to
+// its first frame, and ends there; a looping one turns from its loop's start
+// to its loop's end; a positive pitch again plays forward from where it is.
+TEST_F(KitTest, StreamsPlayBackwardsAtANegativePitch)
+{
+    const std::vector<float> samples = Counting(20000);
+    FMOD::CREATESOUNDEXINFO info = kittest::RawFloat(samples.size() * sizeof(float), 1, 48000);
+    FMOD::Sound* stream = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(samples.data()),
+                                  FMOD::OPENMEMORY | FMOD::OPENRAW | FMOD::CREATESTREAM | FMOD::_2D, &info, &stream),
+              FMOD::OK);
+    auto range = [](int from, int to) {
+        std::vector<float> values;
+        for (int v = from; from <= to ? v <= to : v >= to; v += from <= to ? 1 : -1)
+            values.push_back(float(v));
+        return values;
+    };
+
+    FMOD::Channel* channel = Play(stream);
+    EXPECT_EQ(Left(Pump(100)), range(0, 99));
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD::OK);
+    EXPECT_EQ(Left(Pump(51)), range(100, 50));
+    unsigned position = 0;
+    ASSERT_EQ(channel->getPosition(&position, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    EXPECT_EQ(position, 49u);
+    ASSERT_EQ(channel->setFrequency(48000.0f), FMOD::OK);
+    EXPECT_EQ(Left(Pump(3)), range(49, 51));
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD::OK);
+    std::vector<float> tail = range(52, 0);
+    tail.resize(tail.size() + 4, 0.0f);
+    EXPECT_EQ(Left(Pump(unsigned(tail.size()))), tail);
+    system->update();
+    bool playing = true;
+    EXPECT_EQ(channel->isPlaying(&playing), FMOD::ERR_INVALID_HANDLE) << "it ended at its first frame";
+
+    ASSERT_EQ(stream->setLoopPoints(10, FMOD::TIMEUNIT_PCM, 49, FMOD::TIMEUNIT_PCM), FMOD::OK);
+    ASSERT_EQ(stream->setMode(FMOD::LOOP_NORMAL), FMOD::OK);
+    channel = Play(stream);
+    EXPECT_EQ(Left(Pump(30)), range(0, 29));
+    ASSERT_EQ(channel->setFrequency(-48000.0f), FMOD::OK);
+    std::vector<float> turned = range(30, 10);
+    for (float v : range(49, 45))
+        turned.push_back(v);
+    EXPECT_EQ(Left(Pump(unsigned(turned.size()))), turned);
+    channel->stop();
+}
+} // namespace
+
+namespace
+{
+double EnergyOf(const std::vector<float>& mixed, size_t firstFrame, size_t endFrame)
+{
+    double energy = 0.0;
+    for (size_t i = firstFrame * 2; i < endFrame * 2 && i < mixed.size(); ++i)
+        energy += double(mixed[i]) * double(mixed[i]);
+    return energy;
+}
+
+std::vector<float> Impulse(int frames)
+{
+    std::vector<float> samples(size_t(frames), 0.0f);
+    samples[0] = 1.0f;
+    return samples;
+}
+
+// An "SFX Reverb" unit passes its input at the dry level and adds a room
+// that rings for its decay time; without room (its default) it only passes
+// its input; the levels are millibels and clamp to their ranges.
+TEST_F(KitTest, ReverbUnitRingsForItsDecayTime)
+{
+    FMOD::DSP* reverb = nullptr;
+    ASSERT_EQ(system->createDSPByType(FMOD::DSP_TYPE_SFXREVERB, &reverb), FMOD::OK);
+    char name[32] = {};
+    reverb->getInfo(name, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(name, "SFX Reverb");
+    int count = 0;
+    reverb->getNumParameters(&count);
+    EXPECT_EQ(count, 4);
+    FMOD::ChannelGroup* master = nullptr;
+    system->getMasterChannelGroup(&master);
+    ASSERT_EQ(master->addDSP(reverb, nullptr), FMOD::OK);
+    FMOD::Sound* click = Raw(Impulse(48000), 1, 48000);
+
+    auto run = [&](unsigned frames) {
+        FMOD::Channel* channel = Play(click);
+        std::vector<float> mixed = Pump(frames);
+        channel->stop();
+        return mixed;
+    };
+    std::vector<float> plain = run(4000);
+    EXPECT_EQ(plain[0], 1.0f);
+    EXPECT_EQ(EnergyOf(plain, 1, 4000), 0.0) << "no room: nothing but the input";
+
+    ASSERT_EQ(reverb->setParameter(FMOD::DSP_SFXREVERB_ROOM, 0.0f), FMOD::OK);
+    std::map<float, double> tails;
+    for (float decay : {0.5f, 3.0f})
+    {
+        ASSERT_EQ(reverb->setParameter(FMOD::DSP_SFXREVERB_DECAYTIME, decay), FMOD::OK);
+        ASSERT_EQ(reverb->reset(), FMOD::OK);  // no tail of the last run
+        const std::vector<float> rung = run(48000);
+        EXPECT_EQ(rung[0], 1.0f) << "the input passes at the dry level";
+        const double early = EnergyOf(rung, 1, 12000), late = EnergyOf(rung, 36000, 48000);
+        EXPECT_GT(early, 0.0);
+        EXPECT_LT(late, early) << "the room dies away";
+        tails[decay] = late;
+    }
+    EXPECT_GT(tails[3.0f], tails[0.5f] * 100.0) << "a longer decay rings on";
+
+    ASSERT_EQ(reverb->setParameter(FMOD::DSP_SFXREVERB_DRYLEVEL, -20000.0f), FMOD::OK);
+    float dry = 0.0f;
+    reverb->getParameter(FMOD::DSP_SFXREVERB_DRYLEVEL, &dry, nullptr, 0);
+    EXPECT_EQ(dry, -10000.0f);
+    reverb->reset();
+    EXPECT_EQ(run(10)[0], 0.0f) << "no dry path";
+}
+
+// A channel's reverb properties: its direct level scales what it plays into
+// its group, its send level what it sends into the reverb unit it names
+// (wherever that unit sits); a send to a unit that is no reverb is refused,
+// and a released reverb leaves its channels sending nowhere.
+TEST_F(KitTest, ChannelsSendIntoAReverbByTheirProperties)
+{
+    FMOD::ChannelGroup *source = nullptr, *effects = nullptr;
+    ASSERT_EQ(system->createChannelGroup("source", &source), FMOD::OK);
+    ASSERT_EQ(system->createChannelGroup("effects", &effects), FMOD::OK);
+    FMOD::DSP* reverb = nullptr;
+    ASSERT_EQ(system->createDSPByType(FMOD::DSP_TYPE_SFXREVERB, &reverb), FMOD::OK);
+    ASSERT_EQ(reverb->setParameter(FMOD::DSP_SFXREVERB_ROOM, 0.0f), FMOD::OK);
+    ASSERT_EQ(effects->addDSP(reverb, nullptr), FMOD::OK);
+    FMOD::Sound* click = Raw(Impulse(48000), 1, 48000);
+
+    struct Case
+    {
+        int direct, room;
+        bool direct0, tail;
+    };
+    for (const Case& c : {Case{0, -10000, true, false}, Case{-10000, 0, false, true}, Case{-2000, 0, true, true},
+                          Case{-10000, -10000, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.direct) + " " + std::to_string(c.room));
+        reverb->reset();
+        FMOD::Channel* channel = Play(click, true);
+        channel->setChannelGroup(source);
+        FMOD::REVERB_CHANNELPROPERTIES properties;
+        properties.Direct = c.direct;
+        properties.Room = c.room;
+        properties.ConnectionPoint = reverb;
+        ASSERT_EQ(channel->setReverbProperties(&properties), FMOD::OK);
+        channel->setPaused(false);
+        const std::vector<float> mixed = Pump(12000);
+        channel->stop();
+        if (c.direct0)
+            EXPECT_FLOAT_EQ(mixed[0], std::pow(10.0f, float(c.direct) / 2000.0f));
+        else
+            EXPECT_EQ(mixed[0], 0.0f);
+        EXPECT_EQ(EnergyOf(mixed, 1, 12000) > 0.0, c.tail);
+    }
+
+    FMOD::Channel* channel = Play(click);
+    FMOD::DSP* oscillator = nullptr;
+    ASSERT_EQ(system->createDSPByType(FMOD::DSP_TYPE_OSCILLATOR, &oscillator), FMOD::OK);
+    FMOD::REVERB_CHANNELPROPERTIES properties;
+    properties.ConnectionPoint = oscillator;
+    EXPECT_EQ(channel->setReverbProperties(&properties), FMOD::ERR_INVALID_PARAM);
+    properties.ConnectionPoint = reverb;
+    properties.Room = 5000;
+    ASSERT_EQ(channel->setReverbProperties(&properties), FMOD::OK);
+    ASSERT_EQ(reverb->release(), FMOD::OK);
+    FMOD::REVERB_CHANNELPROPERTIES now;
+    ASSERT_EQ(channel->getReverbProperties(&now), FMOD::OK);
+    EXPECT_EQ(now.ConnectionPoint, nullptr);
+    EXPECT_EQ(now.Room, 1000) << "clamped";
+    Pump(256);
+    channel->stop();
+    oscillator->release();
 }
 } // namespace

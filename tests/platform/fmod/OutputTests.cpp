@@ -121,6 +121,42 @@ TEST(KitOutput, WavWriterWritesTheHandedTime)
     std::remove(path.c_str());
 }
 
+// The WAV writer takes any speaker layout (its driver reports 7.1): in 5.1
+// its file has six channels, a 2-D mono sound in the front pair only.
+TEST(KitOutput, WavWriterWritesTheSpeakerModesChannels)
+{
+    const std::string path = ::testing::TempDir() + "kit-surround.wav";
+    VirtualTime() = 0.0;
+    FMOD::Host_SetClock(&kittest::ReadVirtualTime, nullptr);
+    ASSERT_EQ(FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, path.c_str()), FMOD::OK);
+    FMOD::System* system = nullptr;
+    ASSERT_EQ(FMOD::System_Create(&system), FMOD::OK);
+    FMOD::SPEAKERMODE driverMode = FMOD::SPEAKERMODE_RAW;
+    ASSERT_EQ(system->getDriverCaps(0, nullptr, nullptr, &driverMode), FMOD::OK);
+    EXPECT_EQ(driverMode, FMOD::SPEAKERMODE_7POINT1);
+    ASSERT_EQ(system->setSpeakerMode(FMOD::SPEAKERMODE_5POINT1), FMOD::OK);
+    ASSERT_EQ(system->init(8, 0, nullptr), FMOD::OK);
+    std::vector<float> tone(4800, 0.25f);
+    FMOD::CREATESOUNDEXINFO info = kittest::RawFloat(tone.size() * sizeof(float), 1, 48000);
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(tone.data()),
+                                  FMOD::OPENMEMORY | FMOD::OPENRAW | FMOD::_2D, &info, &sound),
+              FMOD::OK);
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(FMOD::CHANNEL_FREE, sound, false, &channel), FMOD::OK);
+    ASSERT_EQ(FMOD::Testing::Pump(system, 100, nullptr), FMOD::OK);
+    system->release();
+    FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr);
+    FMOD::Host_SetClock(nullptr, nullptr);
+    const std::vector<uint8_t> wav = ReadAll(path);
+    ASSERT_EQ(wav.size(), 44u + 100u * 6u * 4u);
+    EXPECT_EQ(wav[22], 6) << "channels";
+    float frame[6];
+    std::memcpy(frame, wav.data() + 44 + 50 * 24, sizeof(frame));
+    EXPECT_EQ(std::vector<float>(frame, frame + 6), (std::vector<float>{0.25f, 0.25f, 0, 0, 0, 0}));
+    std::remove(path.c_str());
+}
+
 // Every call the engine checks can be made to fail with a chosen result.
 TEST_F(KitTest, CallsFailOnDemand)
 {

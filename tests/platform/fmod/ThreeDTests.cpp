@@ -1,4 +1,5 @@
 #include "KitTestSupport.h"
+#include <cmath>
 #include <thread>
 
 namespace
@@ -100,5 +101,94 @@ TEST_F(KitTest, DopplerShiftsThePitch)
     // Level 0 turns it off for the channel.
     channel->set3DDopplerLevel(0.0f);
     EXPECT_EQ(played(), 1000.0);
+}
+} // namespace
+
+namespace
+{
+// A 5.1 output: six channels in the order front left, front right, centre,
+// low frequency, rear left, rear right.
+class SurroundKitTest : public KitTest
+{
+protected:
+    void Configure() override
+    {
+        system->setDSPBufferSize(256, 4);
+        system->setSpeakerMode(FMOD::SPEAKERMODE_5POINT1);
+    }
+    static float Unity(FMOD::Channel*, float) { return 1.0f; }
+    // The six channels of the last of a few pumped frames.
+    std::vector<float> LastFrame()
+    {
+        const std::vector<float> mixed = Pump(4);
+        return std::vector<float>(mixed.end() - 6, mixed.end());
+    }
+};
+
+// 3-D sources sit between the two speakers around their direction, at
+// constant power; 2-D stereo plays into the front pair by its pan, and a
+// source of the output's layout plays channel for channel.
+TEST_F(SurroundKitTest, SourcesArePlacedAroundTheListener)
+{
+    int channels = 0;
+    system->getSoftwareFormat(nullptr, nullptr, &channels, nullptr, nullptr, nullptr);
+    ASSERT_EQ(channels, 6);
+    ASSERT_EQ(system->set3DRolloffCallback(&Unity), FMOD::OK);
+    const FMOD::VECTOR forward{0, 0, 1}, up{0, 1, 0}, origin{0, 0, 0};
+    ASSERT_EQ(system->set3DListenerAttributes(0, &origin, &origin, &forward, &up), FMOD::OK);
+    FMOD::Sound* sound = Raw(std::vector<float>(4800, 1.0f), 1, 48000, FMOD::_3D);
+    const float near = 0.38268343f, far = 0.92387953f, half = 0.70710678f;
+    struct Case
+    {
+        const char* where;
+        FMOD::VECTOR position;
+        std::vector<float> speakers;
+    } cases[] = {
+        {"ahead", {0, 0, 5}, {0, 0, 1, 0, 0, 0}},
+        {"right", {5, 0, 0}, {0, near, 0, 0, 0, far}},
+        {"behind", {0, 0, -5}, {0, 0, 0, 0, half, half}},
+        {"left", {-5, 0, 0}, {near, 0, 0, 0, far, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        FMOD::Channel* channel = Play(sound, true);
+        channel->set3DAttributes(&c.position, nullptr);
+        channel->setPaused(false);
+        system->update();
+        const std::vector<float> frame = LastFrame();
+        for (int o = 0; o < 6; ++o)
+            EXPECT_NEAR(frame[size_t(o)], c.speakers[size_t(o)], 1e-5f) << "speaker " << o;
+        channel->stop();
+    }
+
+    // Half spread: halfway between the direction and every speaker alike.
+    FMOD::Channel* channel = Play(sound, true);
+    const FMOD::VECTOR ahead{0, 0, 5};
+    channel->set3DAttributes(&ahead, nullptr);
+    channel->set3DSpread(90.0f);
+    channel->setPaused(false);
+    system->update();
+    const std::vector<float> spread = LastFrame();
+    const float even = 1.0f / std::sqrt(5.0f);
+    EXPECT_NEAR(spread[2], 0.5f + 0.5f * even, 1e-5f);
+    EXPECT_NEAR(spread[4], 0.5f * even, 1e-5f);
+    EXPECT_EQ(spread[3], 0.0f) << "no low frequency";
+    channel->stop();
+
+    std::vector<float> stereo;
+    for (int i = 0; i < 4800; ++i)
+        stereo.insert(stereo.end(), {1.0f, 0.5f});
+    channel = Play(Raw(stereo, 2, 48000));
+    EXPECT_EQ(LastFrame(), (std::vector<float>{1.0f, 0.5f, 0, 0, 0, 0}));
+    channel->stop();
+
+    std::vector<float> six;
+    for (int i = 0; i < 4800; ++i)
+        for (int c = 0; c < 6; ++c)
+            six.push_back(float(c + 1) / 8.0f);
+    channel = Play(Raw(six, 6, 48000));
+    EXPECT_EQ(LastFrame(), (std::vector<float>{0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f}));
+    channel->stop();
 }
 } // namespace
