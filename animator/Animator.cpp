@@ -1129,6 +1129,7 @@ void Animator::WriteBack()
     if (workspace == nullptr || !workspace->m_WriteBackPending)
         return;
     workspace->m_WriteBackPending = false;
+    ++m_WriteBackCount;
     const AvatarConstant* avatar = set.avatarConstant;
     const ValueArray* values = set.output->m_DynamicValuesOutput;
     if (m_HasTransformHierarchy)

@@ -139,6 +139,8 @@ public:
     const dynamic_array<Renderer*>& GetAnimatedRenderers() const { return m_AnimatedRenderers; }
     const dynamic_array<AnimationClip*>& GetClips() const { return m_Clips; }
     int GetEvaluationPhase() const { return m_EvaluationPhase; }
+    // How often a write-back job wrote this Animator's values (diagnostics).
+    uint32_t GetWriteBackCount() const { return m_WriteBackCount; }
     uint32_t GetLayerCount() const;
     Transform* GetAvatarRoot() const { return m_AvatarRoot; }
 
@@ -222,6 +224,7 @@ private:
     int m_PhysicsListIndex = -1;
     bool m_Visible = false;
     int m_EvaluationPhase = 0;
+    uint32_t m_WriteBackCount = 0;
     gaitwork::memory::GaitworkAllocator m_Allocator{kMemAnimation};
     AnimatorBindingSet m_BindingSet;
     gaitwork::memory::ChainedAllocator m_GenericBindingBlock{0x40000};

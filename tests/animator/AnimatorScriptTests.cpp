@@ -1,0 +1,266 @@
+// The Animator with scripts: root motion and "OnAnimatorMove", the built-in
+// move, target matching, the IK callbacks of humanoid layers, state machine
+// behaviours and clip events, and frames of the player loop.
+#include "AnimatorTestSupport.h"
+#include "animation/AnimationClip.h"
+#include "core/utility/PlayerLoopCallbacks.h"
+#include "platform/runtime/MrtRegistry.h"
+#include "scriptapi/engine/EngineClasses.h"
+#include "shell/player/PlayerLoop.h"
+#include "tests/scripting/MonoManagerTestSupport.h"
+#include "tests/scripting/behaviour/BehaviourTestSupport.h"
+#include "scene/ManagerContext.h"
+#include "scripting/MonoManager.h"
+#include <string>
+
+namespace QE = QuarnEngine;
+using namespace animatortest;
+using bt::Record;
+using bt::TakeEvents;
+using gaitwork::float4;
+
+namespace animatorscripts
+{
+struct Mover : QE::MonoBehaviour
+{
+    void OnAnimatorMove() { Record("move"); }
+};
+MRT_CLASS(Mover, QE::MonoBehaviour, "Game.dll", "AnimatorTests", "Mover") { c.Method<&Mover::OnAnimatorMove>("OnAnimatorMove"); }
+
+struct IKListener : QE::MonoBehaviour
+{
+    void OnAnimatorIK(int32_t layer) { Record("ik " + std::to_string(layer)); }
+};
+MRT_CLASS(IKListener, QE::MonoBehaviour, "Game.dll", "AnimatorTests", "IKListener")
+{
+    c.Method<&IKListener::OnAnimatorIK>("OnAnimatorIK");
+}
+
+struct Stepper : QE::MonoBehaviour
+{
+    void OnStep(int32_t value) { Record("step " + std::to_string(value)); }
+};
+MRT_CLASS(Stepper, QE::MonoBehaviour, "Game.dll", "AnimatorTests", "Stepper") { c.Method<&Stepper::OnStep>("OnStep"); }
+
+struct StateWatcher : QE::StateMachineBehaviour
+{
+    void OnStateEnter(QE::Animator*, QE::AnimatorStateInfo info, int32_t layer)
+    {
+        Record("enter " + std::to_string(info.m_FullPath) + " " + std::to_string(layer));
+    }
+    void OnStateUpdate(QE::Animator*, QE::AnimatorStateInfo, int32_t) { Record("update"); }
+};
+MRT_CLASS(StateWatcher, QE::StateMachineBehaviour, "Game.dll", "AnimatorTests", "StateWatcher")
+{
+    c.Method<&StateWatcher::OnStateEnter>("OnStateEnter");
+    c.Method<&StateWatcher::OnStateUpdate>("OnStateUpdate");
+}
+
+// Stands for a physics body: takes over the built-in move when asked to.
+bool g_HandleBuiltinMove = false;
+int g_BuiltinMoves = 0;
+void BuiltinMoveHandler(Object*, int, MessageData& data)
+{
+    ++g_BuiltinMoves;
+    if (g_HandleBuiltinMove)
+        static_cast<AnimatorMoveBuiltinData*>(data.pointerValue)->handled = true;
+}
+} // namespace animatorscripts
+
+namespace
+{
+using namespace animatorscripts;
+
+class AnimatorScriptTest : public bt::BehaviourTest
+{
+protected:
+    // The behaviour harness's set-up with the asset classes and the stand-in
+    // receiver of the built-in move registered before the tables are built.
+    void SetUp() override
+    {
+        scenetest::ManagerTest::SetUp();
+        RegisterAnimatorAssetClasses();
+        BuildClassRegistry();
+        CreateMessageDispatchTable();
+        RunClassInitializers();
+        RegisterMessageCallback(ClassID::Animator, kAnimatorMoveBuiltin, &BuiltinMoveHandler, kMessageDataAnimatorMove);
+        BuildMessageDispatchTables();
+        RunClassPostInitializers();
+        MonoManager* manager = Produce<MonoManager>();
+        Forget(manager);
+        SetManagerInTable(kScriptingManagerSlot, manager);
+        stt::StartScripting();
+        LoadOurAssemblies(*manager);
+        m_Time = &InstallTimeManager();
+        Forget(m_Time);
+        m_Time->SetFixedDeltaTime(0.02f);
+        m_Calls = Produce<DelayedCallManager>();
+        Forget(m_Calls);
+        SetManagerInTable(kDelayedCallManagerSlot, m_Calls);
+        RunFrame();
+        scenetest::ClearLog();
+        TakeEvents();
+        g_HandleBuiltinMove = false;
+        g_BuiltinMoves = 0;
+    }
+
+    Quarn::GameObject& Object(const char* name, Transform* parent = nullptr)
+    {
+        Quarn::GameObject& object = NewGameObject(name);
+        if (parent != nullptr)
+            object.GetTransformPtr()->SetParent(parent);
+        return object;
+    }
+    RuntimeAnimatorController& Controller(RigAsset& asset)
+    {
+        RuntimeAnimatorController* controller = Produce<RuntimeAnimatorController>();
+        Forget(controller);
+        controller->SetConstants(asset.controller, &asset.bindings);
+        return *controller;
+    }
+    Animator& Attach(Quarn::GameObject& object, RuntimeAnimatorController& controller, const gaitwork::AvatarConstant* avatar = nullptr)
+    {
+        Animator& animator = *static_cast<Animator*>(::AddComponent(object, ClassID::Animator, nullptr, nullptr, nullptr));
+        if (avatar != nullptr)
+        {
+            Avatar* asset = Produce<Avatar>();
+            Forget(asset);
+            asset->SetConstant(avatar);
+            animator.m_Avatar = PPtr<Avatar>(asset);
+        }
+        animator.m_Controller = PPtr<RuntimeAnimatorController>(&controller);
+        animator.AfterLoad(0);
+        return animator;
+    }
+    void Frame(double seconds = 0.1)
+    {
+        s_Now += seconds;
+        m_Time->Update();
+        AnimatorManager::Get()->UpdateFrameController();
+        AnimatorManager::Get()->UpdateFrameOutput();
+    }
+    static RigDesc RootCurve()
+    {
+        RigDesc desc;
+        desc.transforms = {{"", 1, float4(0, 0, 0, 0), float4(2, 0, 0, 0)}};
+        desc.clipLength = 100.0f;
+        return desc;
+    }
+};
+} // namespace
+
+TEST_F(AnimatorScriptTest, OnAnimatorMoveTakesOverTheMoveAndTheAnimatorsOwnCurves)
+{
+    RigAsset asset(RootCurve());
+    RuntimeAnimatorController& controller = Controller(asset);
+    // Without a receiver the Animator's own curves move its object.
+    Quarn::GameObject& plain = Object("Plain");
+    Animator& animator = Attach(plain, controller);
+    Frame();
+    Frame();
+    EXPECT_GT(plain.GetTransformPtr()->GetLocalPosition().x, 0.0f);
+    EXPECT_EQ(animator.m_DeltaPosition, float4(0, 0, 0, 0)) << "no root motion: zero deltas";
+    EXPECT_EQ(animator.m_Velocity, float4(0, 0, 0, 0));
+    EXPECT_EQ(animator.GetBindingSet().output->m_MotionOutput, nullptr);
+    // The curve drives x only here; the avatar transform follows the object.
+    plain.GetTransformPtr()->SetPosition(Vector3f(0, 5, 0));
+    Frame();
+    EXPECT_EQ(animator.GetBindingSet().avatarMemory->m_AvatarX.t.x, plain.GetTransformPtr()->GetPosition().x);
+    EXPECT_EQ(animator.GetBindingSet().avatarMemory->m_AvatarX.t.y, 0.0f) << "the root curve wrote y too";
+
+    Quarn::GameObject& scripted = Object("Scripted");
+    AddScript(scripted, mrt::GetClass<Mover>());
+    Attach(scripted, controller);
+    TakeEvents();
+    EXPECT_NE(scripted.GetSupportedMessages() & 0x40, 0u);
+    Frame();
+    Frame();
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"move", "move"}));
+    EXPECT_EQ(scripted.GetTransformPtr()->GetLocalPosition().x, 0.0f);
+}
+
+TEST_F(AnimatorScriptTest, TheBuiltinMoveGoesToTheAvatarTransformUnlessAReceiverHandlesIt)
+{
+    RigDesc desc;
+    desc.rootMotionCurves = true;
+    RigAsset asset(desc);
+    RuntimeAnimatorController& controller = Controller(asset);
+    Quarn::GameObject& object = Object("Skier");
+    AddScript(object, mrt::GetClass<Stepper>());
+    Animator& animator = Attach(object, controller);
+    animator.m_ApplyRootMotion = true;
+    Frame();
+    ASSERT_NE(animator.GetBindingSet().output->m_MotionOutput, nullptr);
+    const int before = g_BuiltinMoves;
+    for (bool handled : {true, false})
+    {
+        SCOPED_TRACE(handled);
+        g_HandleBuiltinMove = handled;
+        animator.GetBindingSet().avatarMemory->m_AvatarX.t = float4(3, 0, 0, 0);
+        animator.ApplyRootMotion();
+        EXPECT_EQ(object.GetTransformPtr()->GetPosition().x, handled ? 0.0f : 3.0f);
+    }
+    EXPECT_EQ(g_BuiltinMoves, before + 2);
+    // Outside the root-motion phase the built-in move does nothing.
+    animator.BuiltinMove();
+    EXPECT_EQ(g_BuiltinMoves, before + 2);
+}
+
+TEST_F(AnimatorScriptTest, ClipEventsAndStateBehavioursReachScriptsOnTheMainThread)
+{
+    RigAsset asset(RootCurve());
+    RuntimeAnimatorController& controller = Controller(asset);
+    AnimationClip* clip = Produce<AnimationClip>();
+    Forget(clip);
+    clip->SetName("Run");
+    AnimationEvent event;
+    event.time = 0.15f;
+    event.functionName = "OnStep";
+    event.intParameter = 4;
+    clip->m_Events.push_back(event);
+    clip->AfterLoad(0);
+    controller.EditClips().push_back(PPtr<AnimationClip>(clip));
+    QE::ScriptableObject* managed = QE::ScriptableObject::CreateInstance<StateWatcher>();
+    MonoBehaviour* prototype = static_cast<MonoBehaviour*>(static_cast<::Object*>(managed->m_CachedPtr));
+    Forget(prototype);
+    controller.EditBehaviours().push_back(PPtr<MonoBehaviour>(prototype));
+    controller.EditRangeMap().m_Ranges.push_back(BehaviourRange{100, 0, 0, 1});
+    controller.EditRangeMap().m_Indices.push_back(0);
+    controller.SetEvaluateOnWorker(false);
+    controller.NotifyUsers();
+
+    Quarn::GameObject& object = Object("Skier");
+    AddScript(object, mrt::GetClass<Stepper>());
+    Animator& animator = Attach(object, controller);
+    ASSERT_EQ(animator.GetBehaviours().size(), 1u);
+    EXPECT_NE(animator.GetBehaviours()[0].GetInstanceID(), prototype->GetInstanceID()) << "each Animator has a clone";
+    TakeEvents();
+    Frame(0.1);
+    Frame(0.1);
+    const std::vector<std::string> events = TakeEvents();
+    EXPECT_NE(std::find(events.begin(), events.end(), "enter 100 0"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "update"), events.end());
+    EXPECT_EQ(std::count(events.begin(), events.end(), "step 4"), 1);
+    // Unbinding destroys the clones.
+    const int clone = animator.GetBehaviours()[0].GetInstanceID();
+    animator.ClearBindings();
+    EXPECT_TRUE(animator.GetBehaviours().empty());
+    EXPECT_EQ(FindObjectInInstanceIDMap(clone), nullptr);
+}
+
+TEST_F(AnimatorScriptTest, TheFourStepsRunAtTheirPlacesInThePlayerLoop)
+{
+    static std::vector<int> trace;
+    trace.clear();
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    PlayerLoopCallbacks saved = loop;
+    loop.slots[2] = [] { trace.push_back(2); };
+    loop.slots[3] = [] { trace.push_back(3); };
+    loop.slots[4] = [] { trace.push_back(4); };
+    loop.slots[5] = [] { trace.push_back(5); };
+    loop.slots[14] = [] { trace.push_back(14); };
+    s_Now += 0.02;
+    QuarnPlayerLoopStep(true);
+    loop = saved;
+    EXPECT_EQ(trace, (std::vector<int>{5, 14, 2, 4, 14, 3}));
+}
