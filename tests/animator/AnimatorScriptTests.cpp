@@ -264,3 +264,76 @@ TEST_F(AnimatorScriptTest, TheFourStepsRunAtTheirPlacesInThePlayerLoop)
     loop = saved;
     EXPECT_EQ(trace, (std::vector<int>{5, 14, 2, 4, 14, 3}));
 }
+
+namespace
+{
+// A humanoid Animator of the test humanoid with the given layers; its clip
+// drives no human curves, so the body stays in the default pose.
+struct HumanoidRig
+{
+    explicit HumanoidRig(uint32_t layers, std::vector<bool> ikPass = {})
+    {
+        RigDesc desc;
+        desc.layers = layers;
+        desc.ikPass = std::move(ikPass);
+        desc.clipLength = 10.0f;
+        asset = std::make_unique<RigAsset>(desc);
+        avatar = asset->builder.HumanoidAvatar();
+    }
+    std::unique_ptr<RigAsset> asset;
+    const gaitwork::AvatarConstant* avatar = nullptr;
+};
+} // namespace
+
+TEST_F(AnimatorScriptTest, AHumanoidGetsOneIKCallbackPerIKLayerAndOneWriteBackPerIKStage)
+{
+    HumanoidRig rig(3, {false, true, false});
+    RuntimeAnimatorController& controller = Controller(*rig.asset);
+    Quarn::GameObject& object = Object("Skier");
+    AddScript(object, mrt::GetClass<IKListener>());
+    Animator& animator = Attach(object, controller, rig.avatar);
+    ASSERT_TRUE(animator.IsInitialized());
+    ASSERT_TRUE(animator.IsHumanoid());
+    TakeEvents();
+    const uint32_t before = animator.GetWriteBackCount();
+    AnimatorManager::Get()->UpdateFrameController();
+    s_Now += 0.1;
+    m_Time->Update();
+    AnimatorManager::Get()->UpdateFrameController();
+    const uint32_t afterController = animator.GetWriteBackCount();
+    EXPECT_EQ(afterController, before);
+    AnimatorManager::Get()->UpdateFrameOutput();
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"ik 1"}));
+    EXPECT_EQ(animator.GetWriteBackCount(), afterController + 2) << "after the base IK stage and after layer 1's";
+}
+
+TEST_F(AnimatorScriptTest, TargetMatchingCompletesAtItsEndTimeOrSnapsWhenItsStateIsLeft)
+{
+    HumanoidRig rig(1);
+    RuntimeAnimatorController& controller = Controller(*rig.asset);
+    Quarn::GameObject& object = Object("Skier");
+    Animator& animator = Attach(object, controller, rig.avatar);
+    animator.m_ApplyRootMotion = true;
+    Frame();
+    ASSERT_TRUE(animator.IsInitialized());
+    ASSERT_NE(animator.GetBindingSet().output->m_MotionOutput, nullptr);
+    struct Case
+    {
+        uint32_t state; // the playing state is 100
+        float endTime;
+    };
+    // An end time at (or before) the state's time: done in one step. A state
+    // that is not playing: interrupted, snapped at once.
+    for (const Case& c : {Case{100, 0.0f}, Case{999, 5.0f}})
+    {
+        SCOPED_TRACE(c.state);
+        const Vector3f target(4.0f + float(c.state), 0.0f, 2.0f);
+        animator.SetTarget(c.state, 0.0f, c.endTime, 0, target, Quaternionf{0, 0, 0, 1}, Vector3f(1, 1, 1), 1.0f);
+        ASSERT_TRUE(animator.IsMatching());
+        Frame();
+        EXPECT_FALSE(animator.IsMatching()) << "disarmed";
+        const Vector3f at = object.GetTransformPtr()->GetPosition();
+        EXPECT_NEAR(at.x, target.x, 1e-3f);
+        EXPECT_NEAR(at.z, target.z, 1e-3f);
+    }
+}
