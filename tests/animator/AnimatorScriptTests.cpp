@@ -7,6 +7,10 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "shell/player/PlayerLoop.h"
+#include "files/FileSystem.h"
+#include "serialize/PersistentManager.h"
+#include "serialize/SerializedFileWriter.h"
+#include "tests/support/TempFolder.h"
 #include "tests/scripting/MonoManagerTestSupport.h"
 #include "tests/scripting/behaviour/BehaviourTestSupport.h"
 #include "scene/ManagerContext.h"
@@ -336,4 +340,56 @@ TEST_F(AnimatorScriptTest, TargetMatchingCompletesAtItsEndTimeOrSnapsWhenItsStat
         EXPECT_NEAR(at.x, target.x, 1e-3f);
         EXPECT_NEAR(at.z, target.z, 1e-3f);
     }
+}
+
+// The game's road: a scene file with an Animator and no controller loads in
+// the player's reader, binds the default avatar and stays out of the lists
+// while frames of the player loop run.
+TEST_F(AnimatorScriptTest, AnAnimatorWithoutControllerLoadsFromASceneFileAndStaysOutOfTheLists)
+{
+    TempFolder folder;
+    CreateFileSystem();
+    CreatePersistentManager();
+    Quarn::GameObject& written = Object("Skier");
+    Quarn::GameObject& body = Object("Body", written.GetTransformPtr());
+    ::AddComponent(written, ClassID::Animator, nullptr, nullptr, nullptr);
+    ::AddComponent(body, ClassID::MeshRenderer, nullptr, nullptr, nullptr);
+    static_cast<Animator*>(written.QueryComponentByClass(ClassID::Animator))->m_CullingMode = 1;
+    SerializedFileWriter writer;
+    int64_t localID = 1;
+    for (Quarn::GameObject* go : {&written, &body})
+    {
+        ASSERT_TRUE(writer.AddObject(*go, localID++));
+        for (int i = 0; i < go->GetComponentCount(); ++i)
+            ASSERT_TRUE(writer.AddObject(go->GetComponentAtIndex(i), localID++));
+    }
+    const std::string path = folder / "scene";
+    ASSERT_TRUE(writer.WriteToFile(path.c_str()));
+    DestroyNow(written);
+
+    const std::vector<int> loaded = bt::LoadSceneFile(path);
+    ASSERT_EQ(loaded.size(), 6u);
+    Animator* animator = nullptr;
+    for (int id : loaded)
+        if (::Object* object = FindObjectInInstanceIDMap(id); object != nullptr && object->GetClassID() == ClassID::Animator)
+            animator = static_cast<Animator*>(object);
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->m_CullingMode, 1);
+    EXPECT_TRUE(animator->GetGameObject().IsActiveInHierarchy());
+    EXPECT_NE(animator->GetBindingSet().avatarMemory, nullptr) << "bound with the default avatar constant";
+    EXPECT_TRUE(animator->GetBindingSet().ownsAvatarConstant);
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_EQ(animator->GetRenderers().size(), 1u);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        s_Now += 0.05;
+        QuarnPlayerLoopStep(true);
+    }
+    EXPECT_EQ(animator->GetFrameListIndex(), -1);
+    EXPECT_EQ(animator->GetPhysicsListIndex(), -1);
+    EXPECT_TRUE(AnimatorManager::Get()->GetFrameList().empty());
+    EXPECT_TRUE(AnimatorManager::Get()->GetPhysicsList().empty());
+    DestroyNow(animator->GetGameObject());
+    CleanupPersistentManager();
+    DestroyFileSystem();
 }
