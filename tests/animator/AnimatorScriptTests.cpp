@@ -3,6 +3,7 @@
 // behaviours and clip events, and frames of the player loop.
 #include "AnimatorTestSupport.h"
 #include "animation/AnimationClip.h"
+#include "core/threads/JobScheduler.h"
 #include "core/utility/PlayerLoopCallbacks.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/engine/EngineClasses.h"
@@ -392,4 +393,67 @@ TEST_F(AnimatorScriptTest, AnAnimatorWithoutControllerLoadsFromASceneFileAndStay
     DestroyNow(animator->GetGameObject());
     CleanupPersistentManager();
     DestroyFileSystem();
+}
+
+// End to end on the player loop, with workers: a generic Animator moves its
+// transforms, fires its clip's event and calls its state behaviour, and
+// moves its object by its root curves; a humanoid one is evaluated, calls
+// its IK callback and applies its root motion; every script call is made on
+// the main thread.
+TEST_F(AnimatorScriptTest, PlayerLoopFramesAnimateGenericAndHumanoidAnimators)
+{
+    struct Workers
+    {
+        Workers() { CreateJobScheduler(2); }
+        ~Workers() { DestroyJobScheduler(); }
+    } workers;
+    RigDesc desc;
+    desc.transforms = {{"Pole", 1, float4(0, 0, 0, 0), float4(0, 3, 0, 0)}, {"", 1, float4(0, 0, 0, 0), float4(1, 0, 0, 0)}};
+    desc.clipLength = 100.0f;
+    RigAsset asset(desc);
+    RuntimeAnimatorController& controller = Controller(asset);
+    AnimationClip* clip = Produce<AnimationClip>();
+    Forget(clip);
+    AnimationEvent event;
+    event.time = 0.05f;
+    event.functionName = "OnStep";
+    event.intParameter = 9;
+    clip->m_Events.push_back(event);
+    clip->AfterLoad(0);
+    controller.EditClips().push_back(PPtr<AnimationClip>(clip));
+    QE::ScriptableObject* managed = QE::ScriptableObject::CreateInstance<StateWatcher>();
+    MonoBehaviour* prototype = static_cast<MonoBehaviour*>(static_cast<::Object*>(managed->m_CachedPtr));
+    Forget(prototype);
+    controller.EditBehaviours().push_back(PPtr<MonoBehaviour>(prototype));
+    controller.EditRangeMap().m_Ranges.push_back(BehaviourRange{100, 0, 0, 1});
+    controller.EditRangeMap().m_Indices.push_back(0);
+    controller.SetEvaluateOnWorker(false);
+    controller.NotifyUsers();
+
+    Quarn::GameObject& skier = Object("Skier");
+    Quarn::GameObject& pole = Object("Pole", skier.GetTransformPtr());
+    AddScript(skier, mrt::GetClass<Stepper>());
+    Attach(skier, controller);
+
+    HumanoidRig rig(2, {true, false});
+    RuntimeAnimatorController& humanController = Controller(*rig.asset);
+    Quarn::GameObject& human = Object("Human");
+    AddScript(human, mrt::GetClass<IKListener>());
+    Animator& humanoid = Attach(human, humanController, rig.avatar);
+    humanoid.m_ApplyRootMotion = true;
+    TakeEvents();
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        s_Now += 1.0 / 30.0;
+        QuarnPlayerLoopStep(true);
+    }
+    EXPECT_GT(pole.GetTransformPtr()->GetLocalPosition().y, 0.0f);
+    EXPECT_GT(skier.GetTransformPtr()->GetLocalPosition().x, 0.0f);
+    EXPECT_TRUE(humanoid.IsInitialized());
+    const std::vector<std::string> events = TakeEvents();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "step 9"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "enter 100 0"), 1);
+    EXPECT_GE(std::count(events.begin(), events.end(), "update"), 4);
+    EXPECT_GE(std::count(events.begin(), events.end(), "ik 0"), 5);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "ik 1"), 0);
 }
