@@ -8,6 +8,10 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "shell/player/PlayerLoop.h"
+#include "render/camera/CullResults.h"
+#include "render/camera/RendererScene.h"
+#include "render/mesh/MeshRenderer.h"
+#include "tests/support/LogCapture.h"
 #include "files/FileSystem.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
@@ -60,6 +64,20 @@ MRT_CLASS(StateWatcher, QE::StateMachineBehaviour, "Game.dll", "AnimatorTests", 
     c.Method<&StateWatcher::OnStateEnter>("OnStateEnter");
     c.Method<&StateWatcher::OnStateUpdate>("OnStateUpdate");
 }
+
+Renderer* g_Wrecked = nullptr;
+struct Wrecker : QE::MonoBehaviour
+{
+    void Wreck()
+    {
+        Record("wreck");
+        if (g_Wrecked == nullptr)
+            return;
+        DestroyObjectWithChecks(g_Wrecked, false);
+        g_Wrecked->SetEnabledFlag(false);
+    }
+};
+MRT_CLASS(Wrecker, QE::MonoBehaviour, "Game.dll", "AnimatorTests", "Wrecker") { c.Method<&Wrecker::Wreck>("Wreck"); }
 
 // Stands for a physics body: takes over the built-in move when asked to.
 bool g_HandleBuiltinMove = false;
@@ -456,4 +474,69 @@ TEST_F(AnimatorScriptTest, PlayerLoopFramesAnimateGenericAndHumanoidAnimators)
     EXPECT_GE(std::count(events.begin(), events.end(), "update"), 4);
     EXPECT_GE(std::count(events.begin(), events.end(), "ik 0"), 5);
     EXPECT_EQ(std::count(events.begin(), events.end(), "ik 1"), 0);
+}
+
+// The update of an Animator that becomes visible runs inside the renderer
+// scene's became-visible report. A clip event reached from it cannot destroy
+// a renderer immediately, and the renderer it switches off leaves the scene
+// only when the camera step ends, so the report's walk stays intact.
+TEST_F(AnimatorScriptTest, AnEventOfTheBecameVisibleUpdateLeavesTheSceneWalkIntact)
+{
+    RigDesc desc;
+    desc.transforms = {{"Board", 1, float4(0, 0, 0, 0), float4(1, 0, 0, 0)}};
+    desc.clipLength = 100.0f;
+    RigAsset asset(desc);
+    RuntimeAnimatorController& controller = Controller(asset);
+    AnimationClip* clip = Produce<AnimationClip>();
+    Forget(clip);
+    AnimationEvent event;
+    event.time = 0.05f;
+    event.functionName = "Wreck";
+    clip->m_Events.push_back(event);
+    clip->AfterLoad(0);
+    controller.EditClips().push_back(PPtr<AnimationClip>(clip));
+
+    Quarn::GameObject& skier = Object("Skier");
+    Quarn::GameObject& board = Object("Board", skier.GetTransformPtr());
+    ::AddComponent(board, ClassID::MeshRenderer, nullptr, nullptr, nullptr);
+    Quarn::GameObject& flag = Object("Flag");
+    ::AddComponent(flag, ClassID::MeshRenderer, nullptr, nullptr, nullptr);
+    AddScript(skier, mrt::GetClass<Wrecker>());
+    Animator& animator = *static_cast<Animator*>(::AddComponent(skier, ClassID::Animator, nullptr, nullptr, nullptr));
+    animator.m_CullingMode = Animator::kCullAll;
+    animator.m_Controller = PPtr<RuntimeAnimatorController>(&controller);
+    animator.AfterLoad(0);
+    MeshRenderer* watched = board.QueryComponent<MeshRenderer>();
+    MeshRenderer* other = flag.QueryComponent<MeshRenderer>();
+    UpdateAllRenderers();
+    RendererScene& scene = GetRendererScene();
+    ASSERT_TRUE(watched->IsInScene());
+    ASSERT_TRUE(other->IsInScene());
+    Animator::OnRendererEvent(&animator, watched, 1);
+    ASSERT_FALSE(animator.IsVisible());
+    const size_t slots = scene.GetRendererCount();
+    s_Now += 0.1;
+    m_Time->Update();
+    TakeEvents();
+
+    g_Wrecked = other;
+    int handles[2] = {watched->GetSceneHandle(), other->GetSceneHandle()};
+    CullingOutput seen;
+    seen.lists[kRendererListDynamic].indices = handles;
+    seen.lists[kRendererListDynamic].count = 2;
+    LogCapture log;
+    scene.NotifyBecameVisible(seen);
+    g_Wrecked = nullptr;
+    EXPECT_TRUE(animator.IsVisible());
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"wreck"}));
+    EXPECT_GT(board.GetTransformPtr()->GetLocalPosition().x, 0.0f) << "updated at once";
+    int refused = 0;
+    for (const LogCapture::Report& report : log.reports)
+        refused += report.message.find("Destroying components immediately is not permitted") == 0 ? 1 : 0;
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(FindObjectInInstanceIDMap(other->GetInstanceID()), other);
+    EXPECT_EQ(scene.GetRendererCount(), slots);
+    scene.EndCameraRender();
+    EXPECT_FALSE(other->IsInScene());
+    EXPECT_TRUE(watched->IsInScene());
 }
