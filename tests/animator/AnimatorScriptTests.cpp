@@ -12,6 +12,7 @@
 #include "render/camera/RendererScene.h"
 #include "render/mesh/MeshRenderer.h"
 #include "tests/support/LogCapture.h"
+#include "scripting/ScriptingObjectWrapper.h"
 #include "files/FileSystem.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
@@ -63,6 +64,16 @@ MRT_CLASS(StateWatcher, QE::StateMachineBehaviour, "Game.dll", "AnimatorTests", 
 {
     c.Method<&StateWatcher::OnStateEnter>("OnStateEnter");
     c.Method<&StateWatcher::OnStateUpdate>("OnStateUpdate");
+}
+
+struct SharedWatcher : QE::StateMachineBehaviour
+{
+    void OnStateEnter(QE::Animator*, QE::AnimatorStateInfo, int32_t) { Record("shared enter"); }
+};
+MRT_CLASS(SharedWatcher, QE::StateMachineBehaviour, "Game.dll", "AnimatorTests", "SharedWatcher")
+{
+    c.Method<&SharedWatcher::OnStateEnter>("OnStateEnter");
+    c.Attribute<QE::SharedBetweenAnimatorsAttribute>();
 }
 
 Renderer* g_Wrecked = nullptr;
@@ -539,4 +550,50 @@ TEST_F(AnimatorScriptTest, AnEventOfTheBecameVisibleUpdateLeavesTheSceneWalkInta
     scene.EndCameraRender();
     EXPECT_FALSE(other->IsInScene());
     EXPECT_TRUE(watched->IsInScene());
+}
+
+// Behaviours whose class is marked as shared between Animators are used as
+// they are; the others are cloned per Animator and destroyed on unbinding.
+TEST_F(AnimatorScriptTest, SharedBehavioursAreNotCloned)
+{
+    RigAsset asset(RootCurve());
+    RuntimeAnimatorController& controller = Controller(asset);
+    MonoBehaviour* prototypes[2];
+    int index = 0;
+    QE::ScriptableObject* made[2] = {QE::ScriptableObject::CreateInstance<SharedWatcher>(),
+                                     QE::ScriptableObject::CreateInstance<StateWatcher>()};
+    for (QE::ScriptableObject* managed : made)
+    {
+        prototypes[index] = static_cast<MonoBehaviour*>(static_cast<::Object*>(managed->m_CachedPtr));
+        Forget(prototypes[index]);
+        controller.EditBehaviours().push_back(PPtr<MonoBehaviour>(prototypes[index]));
+        ++index;
+    }
+    controller.NotifyUsers();
+    Quarn::GameObject& object = Object("Skier");
+    Animator& animator = Attach(object, controller);
+    ASSERT_EQ(animator.GetBehaviours().size(), 2u);
+    EXPECT_EQ(animator.GetBehaviours()[0].GetInstanceID(), prototypes[0]->GetInstanceID());
+    EXPECT_NE(animator.GetBehaviours()[1].GetInstanceID(), prototypes[1]->GetInstanceID());
+    animator.ClearBindings();
+    EXPECT_EQ(FindObjectInInstanceIDMap(prototypes[0]->GetInstanceID()), prototypes[0]) << "a shared one stays";
+}
+
+// An object-reference curve into a script field stores only objects of the
+// field's engine class; any other object stores null.
+TEST_F(AnimatorScriptTest, ObjectReferenceWritesKeepTheFieldsClass)
+{
+    Quarn::GameObject& object = Object("Skier");
+    ScriptingObjectPtr field = nullptr;
+    BoundCurve record;
+    record.customType = kBoundCurveObjectReference;
+    record.targetPtr = &field;
+    record.attribute = uint32_t(ClassID::Transform);
+    EXPECT_TRUE(AnimationBindings::WriteObjectReference(record, object.GetTransformPtr()->GetInstanceID()));
+    EXPECT_EQ(field, GetOrCreateScriptingObject(object.GetTransformPtr()));
+    EXPECT_EQ(AnimationBindings::ReadObjectReference(record), object.GetTransformPtr()->GetInstanceID());
+    EXPECT_FALSE(AnimationBindings::WriteObjectReference(record, object.GetTransformPtr()->GetInstanceID()));
+    EXPECT_TRUE(AnimationBindings::WriteObjectReference(record, object.GetInstanceID())) << "a game object is no transform";
+    EXPECT_EQ(field, nullptr);
+    EXPECT_EQ(AnimationBindings::ReadObjectReference(record), 0);
 }
