@@ -2,7 +2,13 @@
 // generic curve bindings with their write-back.
 #include "AnimatorTestSupport.h"
 #include "animation/AnimationBindingCache.h"
+#include "animator/GaitworkAnimation.h"
+#include "core/memory/MemoryMacros.h"
+#include "core/utility/ModuleInterfaces.h"
+#include "render/mesh/Mesh.h"
 #include "render/mesh/MeshRenderer.h"
+#include "render/mesh/SkinnedMeshRenderer.h"
+#include <new>
 
 using namespace animatortest;
 using gaitwork::float4;
@@ -204,7 +210,23 @@ TEST_F(AnimatorBindingTest, ClearingTwiceIsHarmlessAndTellsTheAnimatorsListeners
     ASSERT_TRUE(animator.IsInitialized());
     int cleared = 0;
     animator.AddEventCallback(&CountEvents, &cleared);
+    // A skinned renderer on the Animator's object, bound to its skeleton (a
+    // mesh without bones needs no bone resolved).
+    GaitworkAnimation module;
+    IAnimation* previous = GetIAnimation();
+    SetIAnimation(&module);
+    Mesh* mesh = Produce<Mesh>();
+    void* storage = AllocateWithLabel(sizeof(SkinnedMeshRenderer), 16, kMemBaseObject, 0, "", __LINE__);
+    SkinnedMeshRenderer* skin = new (storage) SkinnedMeshRenderer(kMemBaseObject, kCreateObjectDefault);
+    skin->AssignNewInstanceID();
+    Track(skin);
+    skier.AttachComponent(*skin);
+    skin->SetMesh(PPtr<Mesh>(mesh));
+    ASSERT_TRUE(skin->BindSkeleton());
+    ASSERT_EQ(skin->GetSkeletonAnimator(), &animator);
     animator.ClearBindings();
+    EXPECT_EQ(skin->GetSkeletonAnimator(), nullptr) << "event 3 through the Animator's own callbacks unbinds it";
+    SetIAnimation(previous);
     EXPECT_FALSE(animator.IsInitialized());
     EXPECT_EQ(animator.GetBindingSet().avatarMemory, nullptr);
     animator.ClearBindings();
