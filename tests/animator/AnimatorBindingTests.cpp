@@ -309,3 +309,45 @@ TEST_F(AnimatorBindingTest, TheAvatarRootIsTheFirstBestMatchAndSkeletonOrderCost
     avatar.SetConstant(skeleton.avatar);
     EXPECT_EQ(animator.GetBindingSet().avatarMemory, nullptr);
 }
+
+// Without the transform hierarchy: the root's direct children are exposed
+// transforms of skeleton nodes, the evaluated values go into the avatar's
+// skeleton pose and the exposed transforms take their nodes' world pose.
+TEST_F(AnimatorBindingTest, AFlattenedHierarchyMovesItsExposedTransformsFromTheSkeletonPose)
+{
+    PathSkeleton skeleton;
+    uint32_t nameIDs[] = {0, PathHash("Hips"), PathHash("Hips/Spine"), PathHash("Hips/Leg")};
+    skeleton.avatar->m_SkeletonNameIDCount = 4;
+    skeleton.avatar->m_SkeletonNameIDArray = nameIDs;
+    Avatar& avatar = MakeAvatar(skeleton.avatar);
+    RigDesc desc;
+    desc.transforms = {{"Hips", 1, float4(0, 1, 0, 0), float4(2, 0, 0, 0)}, {"Hips", 3, float4(1, 1, 1, 1)}};
+    desc.clipLength = 100.0f;
+    RigAsset asset(desc);
+    Quarn::GameObject& skier = MakeObject("Skier");
+    Quarn::GameObject& hips = MakeObject("Hips", &TransformOf(skier));
+    MakeObject("Other", &TransformOf(skier));
+    Animator& animator = AddAnimator(skier);
+    animator.m_HasTransformHierarchy = false;
+    animator.m_Avatar = PPtr<Avatar>(&avatar);
+    animator.m_Controller = PPtr<RuntimeAnimatorController>(&MakeController(asset));
+    animator.AfterLoad(0);
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(animator.GetAvatarRoot(), &TransformOf(skier));
+    const AvatarBindingSet& exposed = *animator.GetBindingSet().avatarBindings;
+    ASSERT_EQ(exposed.exposedCount, 1u);
+    EXPECT_EQ(exposed.exposedTransforms[0].transform, &TransformOf(hips));
+    EXPECT_EQ(exposed.exposedTransforms[0].poseNodeIndex, 1);
+    const GenericBindingSet& generic = *animator.GetBindingSet().controllerBindings;
+    EXPECT_EQ(generic.transformCount, 0u) << "no transform records";
+    ASSERT_EQ(generic.exposedScaleFlagCount, 1u);
+    EXPECT_EQ(generic.exposedScaleFlags[0], 1) << "a scale curve names the node";
+    Frame(0.1);
+    Frame(0.1);
+    EXPECT_NE(animator.GetSkeletonPose(), nullptr);
+    const Vector3f at = TransformOf(hips).GetPosition();
+    EXPECT_GT(at.x, 0.0f);
+    EXPECT_FLOAT_EQ(at.y, 1.0f);
+    skeleton.avatar->m_SkeletonNameIDCount = 0;
+    skeleton.avatar->m_SkeletonNameIDArray = static_cast<uint32_t*>(nullptr);
+}
