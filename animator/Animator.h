@@ -28,6 +28,12 @@ namespace QuarnEngine
 struct AnimatorStateInfo;
 }
 
+// The transform that plays the avatar's root: the first of the best-scoring
+// candidates (depth-first) under and including start; null when none scores.
+Transform* SearchAvatarRoot(const gaitwork::Skeleton& skeleton, Transform& start, bool fullHierarchy);
+// Child comparisons made by the last root search (diagnostics).
+int GetLastAvatarRootSearchComparisons();
+
 // The record of "OnAnimatorMoveBuiltin": a receiver that moves the object
 // itself (a physics body) sets handled.
 struct AnimatorMoveBuiltinData

@@ -8,8 +8,11 @@ Avatar::Avatar(MemLabelIdentifier label, ObjectCreationMode mode) : NamedObject(
 {
 }
 
+// The users' bound blocks point into the constant: they let go before the
+// asset goes.
 void Avatar::ReleaseBeforeDelete()
 {
+    m_UserList.SendMessage(kDidModifyAvatar);
     m_UserList.Clear();
     Super::ReleaseBeforeDelete();
 }
@@ -29,6 +32,7 @@ RuntimeAnimatorController::RuntimeAnimatorController(MemLabelIdentifier label, O
 
 void RuntimeAnimatorController::ReleaseBeforeDelete()
 {
+    m_UserList.SendMessage(kDidModifyAnimatorController);
     m_UserList.Clear();
     Super::ReleaseBeforeDelete();
 }

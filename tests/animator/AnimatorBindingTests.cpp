@@ -13,8 +13,6 @@
 using namespace animatortest;
 using gaitwork::float4;
 
-int GetLastAvatarRootSearchComparisons();
-
 namespace
 {
 class AnimatorBindingTest : public AnimatorTest
@@ -239,6 +237,12 @@ TEST_F(AnimatorBindingTest, ClearingTwiceIsHarmlessAndTellsTheAnimatorsListeners
     animator.GetController()->NotifyUsers();
     EXPECT_FALSE(animator.IsInitialized());
     EXPECT_EQ(cleared, 4);
+    // A controller that goes away unbinds its users first.
+    Frame(0.1);
+    ASSERT_TRUE(animator.IsInitialized());
+    DestroyObjectWithChecks(animator.GetController(), true);
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_EQ(animator.GetBindingSet().avatarMemory, nullptr);
     animator.RemoveEventCallback(&CountEvents, &cleared);
 }
 
