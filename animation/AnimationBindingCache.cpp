@@ -153,6 +153,10 @@ void PropertyBindingList::Bind(const GenericBinding& binding, Object* target, vo
     record.customType = found->kind;
     record.customBinding = nullptr;
     record.targetObject = target;
+    // An object-reference field keeps the engine class its type names, so
+    // that a write can refuse objects of other classes.
+    if (found->kind == kBoundObjectReference)
+        record.attribute = uint32_t(found->referencedClassID);
     const bool keep = binding.isPPtrCurve != 0 ? found->kind == kBoundObjectReference
                                                : (found->kind == kBoundFloat || found->kind == kBoundBool);
     if (!keep)

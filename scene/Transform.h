@@ -122,6 +122,25 @@ public:
     void SetLocalRotationDeferred(const Quaternionf& rotation);
     void SetLocalScaleDeferred(const Vector3f& scale);
     void FlushPendingChanges();
+    // Store the value as given and mark it as a pending change, without
+    // threshold and without notification (the animator's write-back, which
+    // may run on a worker; FlushPendingChanges announces it later).
+    void StoreLocalPositionPending(const Vector3f& position)
+    {
+        m_LocalPosition = position;
+        m_HasChanged |= kPositionChanged;
+    }
+    void StoreLocalRotationPending(const Quaternionf& rotation)
+    {
+        m_LocalRotation = rotation;
+        m_HasChanged |= kRotationChanged;
+    }
+    void StoreLocalScalePending(const Vector3f& scale)
+    {
+        m_LocalScale = scale;
+        m_HasChanged |= kScaleChanged;
+        UpdateScaleType();
+    }
 
     // --- matrices ---
     Matrix4x4f GetLocalToWorldMatrix() const;

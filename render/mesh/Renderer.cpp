@@ -310,6 +310,13 @@ void Renderer::MarkSceneDataDirty()
         GetRendererScene().SetBoundsDirty(m_SceneHandle);
 }
 
+void Renderer::ReleaseCustomProperties()
+{
+    if (m_CustomProperties != nullptr)
+        QuarnDelete(m_CustomProperties, GetMemoryLabel());
+    m_CustomProperties = nullptr;
+}
+
 MaterialPropertyBlock& Renderer::GetOrCreateCustomProperties()
 {
     if (m_CustomProperties == nullptr)

@@ -158,6 +158,8 @@ public:
     void MarkSceneDataDirty();
     // The per-renderer property block, made empty on first use.
     MaterialPropertyBlock& GetOrCreateCustomProperties();
+    // Frees the per-renderer property block: the materials' values apply again.
+    void ReleaseCustomProperties();
 
     // The stored form shared by every renderer class: the Component part,
     // then the renderer fields (subclasses append theirs).

@@ -4,6 +4,8 @@
 #include "animation/AnimationStateNetworkProvider.h"
 #include "core/utility/ModuleInterfaces.h"
 #include "animation/MuscleClipTransfer.h"
+#include "animator/Animator.h"
+#include "animator/AnimatorAssets.h"
 #include "animator/gaitwork/MuscleClip.h"
 #include "animator/gaitwork/NameHash.h"
 #include "animator/gaitwork/RootMotion.h"
@@ -225,6 +227,35 @@ void FillSeedMuscleClip(AnimationClip& clip)
     if (gaitwork::ClipMuscleConstant* constant = clip.CreateMuscleClip())
         FromStored(s, *constant, clip.GetMuscleClipAllocator());
 }
+
+// The Animator's stored form read by one reader into a free component; its
+// settings then go to an Animator on an active game object, which is loaded
+// and bound once (no avatar or controller resolves: the default avatar
+// constant is bound).
+void ReadAnimator(int reader, const dynamic_array<uint8_t>& bytes)
+{
+    Animator* stored = Make<Animator>();
+    Read(*stored, reader, bytes);
+    stored->AfterLoad(0);
+    Quarn::GameObject& object = CreateGameObjectWithComponents("Fuzz", "Transform", "Animator", nullptr);
+    Quarn::GameObject& child = CreateGameObjectWithComponents("Child", "Transform", "MeshRenderer", nullptr);
+    child.GetTransformPtr()->SetParent(object.GetTransformPtr());
+    object.Activate();
+    Animator* animator = object.QueryComponent<Animator>();
+    animator->m_Avatar = stored->m_Avatar;
+    animator->m_Controller = stored->m_Controller;
+    animator->m_CullingMode = stored->m_CullingMode;
+    animator->m_UpdateMode = stored->m_UpdateMode;
+    animator->m_ApplyRootMotion = stored->m_ApplyRootMotion;
+    animator->m_LinearVelocityBlending = stored->m_LinearVelocityBlending;
+    animator->m_HasTransformHierarchy = stored->m_HasTransformHierarchy;
+    animator->m_AllowConstantClipSamplingOptimization = stored->m_AllowConstantClipSamplingOptimization;
+    DestroySingleObject(stored);
+    animator->AfterLoad(0);
+    animator->Rebind();
+    animator->OnTransformChanged(11);
+    DestroyObjectWithChecks(&object, true);
+}
 } // namespace
 
 void AnimationFuzzInitialize()
@@ -247,7 +278,9 @@ int AnimationFuzzOne(const uint8_t* data, size_t size)
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     bytes.assign(data + 1, data + size);
     const int reader = (selector >> 1) & 3;
-    if ((selector & 1) != 0 && (selector & 8) != 0)
+    if ((selector & 0x10) != 0)
+        ReadAnimator(reader, bytes);
+    else if ((selector & 1) != 0 && (selector & 8) != 0)
         ReadNetworkStates(bytes);
     else if ((selector & 1) == 0)
     {
@@ -274,6 +307,20 @@ int AnimationFuzzOne(const uint8_t* data, size_t size)
         DestroySingleObject(animation);
     }
     return 0;
+}
+
+std::string AnimationFuzzWriteAnimatorSeed(bool swapped)
+{
+    AnimationFuzzInitialize();
+    Animator* animator = Make<Animator>();
+    animator->m_Avatar = PPtr<Avatar>(77);
+    animator->m_CullingMode = 2;
+    animator->m_UpdateMode = 1;
+    animator->m_ApplyRootMotion = true;
+    animator->m_HasTransformHierarchy = false;
+    const std::string bytes = Write(*animator, swapped);
+    DestroySingleObject(animator);
+    return bytes;
 }
 
 std::string AnimationFuzzWriteSeed(bool component, bool swapped, bool compressed)

@@ -29,6 +29,10 @@ TEST_F(AnimationFuzzRegression, FixedInputsRunClean)
     for (bool swapped : {false, true})
         for (int reader : {0, 2})
             seeds.push_back(char((reader | (swapped ? 1 : 0)) << 1) + AnimationFuzzWriteSeed(false, swapped, true));
+    // The Animator through every reader.
+    for (bool swapped : {false, true})
+        for (int reader : {0, 2})
+            seeds.push_back(char(0x10 | ((reader | (swapped ? 1 : 0)) << 1)) + AnimationFuzzWriteAnimatorSeed(swapped));
     // Network state records: one enabling record, one with a non-finite
     // weight and one more than the component has states.
     const float values[] = {0.0f, 1.0f, 0.25f, 0.0f, 0.0f, 9.0f, 0.0f, 1.0f, 2.0f};

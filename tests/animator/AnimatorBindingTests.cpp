@@ -1,0 +1,357 @@
+// Binding an Animator to its avatar, controller and hierarchy, and the
+// generic curve bindings with their write-back.
+#include "AnimatorTestSupport.h"
+#include "animation/AnimationBindingCache.h"
+#include "animator/GaitworkAnimation.h"
+#include "core/memory/MemoryMacros.h"
+#include "core/utility/ModuleInterfaces.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/mesh/SkinnedMeshRenderer.h"
+#include <new>
+
+using namespace animatortest;
+using gaitwork::float4;
+
+namespace
+{
+class AnimatorBindingTest : public AnimatorTest
+{
+protected:
+    // "Skier" with children; the Animator on Skier plays the asset.
+    Animator& Rig(RigAsset& asset, Quarn::GameObject& object)
+    {
+        Animator& animator = AddAnimator(object);
+        animator.m_Controller = PPtr<RuntimeAnimatorController>(&MakeController(asset));
+        animator.AfterLoad(0);
+        return animator;
+    }
+    static Vector3f Local(Quarn::GameObject& object) { return object.GetTransformPtr()->GetLocalPosition(); }
+};
+
+// A binding for custom type 22 on renderers that accepts every attribute.
+class AcceptingBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve&) const override { return 0.0f; }
+    void SetFloatValue(const BoundCurve&, float) const override {}
+    void SetPPtrValue(const BoundCurve&, int) const override {}
+    int GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const std::string&, bool, GenericBinding&) const override { return false; }
+    int Bind(Object*, const GenericBinding&, BoundCurve&) const override { return 100002; }
+};
+
+void CountEvents(void* userData, Object*, int event)
+{
+    if (event == Animator::kEventBindingsCleared)
+        ++*static_cast<int*>(userData);
+}
+} // namespace
+
+TEST_F(AnimatorBindingTest, AControllerWithoutAvatarBindsADefaultAvatarAndAnimatesGenericCurves)
+{
+    RigDesc desc;
+    desc.transforms = {{"A", 1, float4(0, 0, 0, 0), float4(4, 0, 0, 0)}};
+    desc.floats = {{"B", ClassID::GameObject, "m_IsActive", 0.0f}, {"", ClassID::GameObject, "m_IsActive", 0.0f}};
+    RigAsset asset(desc);
+    Quarn::GameObject& skier = MakeObject("Skier");
+    TransformOf(skier).SetPosition(Vector3f(5, 6, 7));
+    Quarn::GameObject& a = MakeObject("A", &TransformOf(skier));
+    Quarn::GameObject& b = MakeObject("B", &TransformOf(skier));
+    Animator& animator = Rig(asset, skier);
+    ASSERT_TRUE(animator.IsInitialized());
+    AnimatorBindingSet& set = animator.GetBindingSet();
+    EXPECT_TRUE(set.ownsAvatarConstant);
+    ASSERT_NE(set.avatarConstant, nullptr);
+    EXPECT_TRUE(set.avatarConstant->m_AvatarSkeleton.IsNull());
+    EXPECT_EQ(set.avatarMemory->m_AvatarX.t, float4(5, 6, 7, 0));
+    // No skeleton: no node transforms and no node slots.
+    EXPECT_EQ(set.avatarBindings->nodeCount, 0u);
+    EXPECT_EQ(set.controllerBindings->valueMask.m_NodeSlots, nullptr);
+    // The Animator's own active flag is not bound; the child's is.
+    EXPECT_EQ(set.controllerBindings->floatRecords[0].customType, kBoundCurveGameObjectActive);
+    EXPECT_EQ(set.controllerBindings->floatRecords[1].customType, kBoundCurveUnbound);
+
+    for (int frame = 0; frame < 3; ++frame)
+        Frame(0.1);
+    const float4 written = set.output->m_DynamicValuesOutput->m_PositionValues.Get()[0];
+    EXPECT_GT(written.x, 0.0f);
+    EXPECT_FLOAT_EQ(Local(a).x, written.x);
+    EXPECT_FALSE(b.IsSelfActive());
+    EXPECT_TRUE(skier.IsSelfActive());
+    // Root motion was not asked for: the object stays where it is.
+    EXPECT_EQ(TransformOf(skier).GetPosition(), Vector3f(5, 6, 7));
+}
+
+TEST_F(AnimatorBindingTest, TheFirstTransformOfAPathIsBoundAndADestroyedOneIsNoLongerWritten)
+{
+    RigDesc desc;
+    desc.transforms = {{"A", 1, float4(0, 0, 0, 0), float4(1, 0, 0, 0)}, {"B", 1, float4(0, 0, 0, 0), float4(0, 2, 0, 0)}};
+    RigAsset asset(desc);
+    Quarn::GameObject& skier = MakeObject("Skier");
+    Quarn::GameObject& first = MakeObject("A", &TransformOf(skier));
+    Quarn::GameObject& second = MakeObject("A", &TransformOf(skier));
+    Quarn::GameObject& b = MakeObject("B", &TransformOf(skier));
+    Rig(asset, skier);
+    Frame(0.1);
+    Frame(0.1);
+    EXPECT_GT(Local(first).x, 0.0f);
+    EXPECT_EQ(Local(second).x, 0.0f);
+    const float before = Local(b).y;
+    EXPECT_GT(before, 0.0f);
+    DestroyObjectWithChecks(&first, true);
+    Frame(0.1);
+    EXPECT_EQ(Local(second).x, 0.0f);
+    EXPECT_GT(Local(b).y, before) << "the other transform keeps reading its own values";
+}
+
+TEST_F(AnimatorBindingTest, TrailingConstantCurvesEqualToTheSceneGetNoRecords)
+{
+    struct Case
+    {
+        float middle;      // constant x of B (the scene has 0)
+        float last;        // constant x of C
+        uint64_t expected; // bound transform records
+        bool skipped;
+    };
+    const Case cases[] = {{0.0f, 0.000005f, 1, true}, {0.5f, 0.0f, 2, false}, {0.0f, 0.5f, 3, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.middle << " " << c.last);
+        RigDesc desc;
+        desc.transforms = {{"A", 1, float4(0, 0, 0, 0), float4(1, 0, 0, 0)},
+                           {"B", 1, float4(c.middle, 0, 0, 0)},
+                           {"C", 1, float4(c.last, 0, 0, 0)}};
+        desc.firstConstant = 1;
+        RigAsset asset(desc);
+        Quarn::GameObject& skier = MakeObject("Skier");
+        for (const char* name : {"A", "B", "C"})
+            MakeObject(name, &TransformOf(skier));
+        Animator& animator = Rig(asset, skier);
+        const GenericBindingSet& set = *animator.GetBindingSet().controllerBindings;
+        EXPECT_EQ(set.transformCount, c.expected);
+        EXPECT_EQ(set.constantsSkipped, c.skipped);
+        EXPECT_EQ(set.valueMask.m_BoundValues->m_Count, uint32_t(c.expected));
+        // Without skipping every curve is bound.
+        animator.m_AllowConstantClipSamplingOptimization = false;
+        animator.Rebind();
+        EXPECT_EQ(animator.GetBindingSet().controllerBindings->transformCount, 3u);
+        DestroyObjectWithChecks(&skier, true);
+    }
+}
+
+TEST_F(AnimatorBindingTest, FloatAndBoolRecordsReportChanges)
+{
+    float value = 0.0f;
+    BoundCurve floatRecord;
+    floatRecord.customType = kBoundCurveFloat;
+    floatRecord.targetPtr = &value;
+    EXPECT_TRUE(AnimationBindings::WriteFloat(floatRecord, 2.5f));
+    EXPECT_FALSE(AnimationBindings::WriteFloat(floatRecord, 2.5f));
+    EXPECT_EQ(AnimationBindings::ReadFloat(floatRecord), 2.5f);
+
+    uint8_t flag = 1;
+    BoundCurve boolRecord;
+    boolRecord.customType = kBoundCurveBool;
+    boolRecord.targetPtr = &flag;
+    const struct
+    {
+        float value;
+        uint8_t stored;
+        bool changed;
+    } cases[] = {{0.0005f, 0, true}, {-0.0005f, 0, false}, {-0.002f, 1, true}, {0.002f, 1, false}, {0.0f, 0, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(AnimationBindings::WriteFloat(boolRecord, c.value), c.changed);
+        EXPECT_EQ(flag, c.stored);
+        EXPECT_EQ(AnimationBindings::ReadFloat(boolRecord), float(c.stored));
+    }
+    // Unbound records read 0 and never change.
+    EXPECT_FALSE(AnimationBindings::WriteFloat(BoundCurve(), 1.0f));
+    EXPECT_EQ(AnimationBindings::ReadObjectReference(BoundCurve()), 0);
+}
+
+TEST_F(AnimatorBindingTest, ConsecutiveRendererMaterialBindingsListTheirRendererOnce)
+{
+    AcceptingBinding binding;
+    GetAnimationBindingCache()->AddBinding(ClassID::Renderer, 22, &binding);
+    RigDesc desc;
+    desc.floats = {{"R1", ClassID::Renderer, "material._Color.r", 0.0f, 0.0f, 22},
+                   {"R1", ClassID::Renderer, "material._Color.g", 0.0f, 0.0f, 22},
+                   {"R2", ClassID::Renderer, "material._Color.r", 0.0f, 0.0f, 22},
+                   {"R1", ClassID::Renderer, "material._Color.b", 0.0f, 0.0f, 22}};
+    RigAsset asset(desc);
+    Quarn::GameObject& skier = MakeObject("Skier");
+    Quarn::GameObject& r1 = MakeObject("R1", &TransformOf(skier));
+    Quarn::GameObject& r2 = MakeObject("R2", &TransformOf(skier));
+    Renderer* first = static_cast<Renderer*>(::AddComponent(r1, ClassID::MeshRenderer, nullptr, nullptr, nullptr));
+    Renderer* second = static_cast<Renderer*>(::AddComponent(r2, ClassID::MeshRenderer, nullptr, nullptr, nullptr));
+    Animator& animator = Rig(asset, skier);
+    EXPECT_EQ(std::vector<Renderer*>(animator.GetAnimatedRenderers().begin(), animator.GetAnimatedRenderers().end()),
+              (std::vector<Renderer*>{first, second, first}));
+    first->GetOrCreateCustomProperties();
+    skier.SetActive(false);
+    EXPECT_TRUE(animator.GetAnimatedRenderers().empty());
+    EXPECT_EQ(first->GetCustomProperties(), nullptr) << "deactivation releases the property blocks";
+    GetAnimationBindingCache()->AddBinding(ClassID::Renderer, 22, nullptr);
+}
+
+TEST_F(AnimatorBindingTest, ClearingTwiceIsHarmlessAndTellsTheAnimatorsListenersEachTime)
+{
+    RigDesc desc;
+    desc.transforms = {{"A", 1, float4(0, 0, 0, 0), float4(1, 0, 0, 0)}};
+    RigAsset asset(desc);
+    Quarn::GameObject& skier = MakeObject("Skier");
+    MakeObject("A", &TransformOf(skier));
+    Animator& animator = Rig(asset, skier);
+    ASSERT_TRUE(animator.IsInitialized());
+    int cleared = 0;
+    animator.AddEventCallback(&CountEvents, &cleared);
+    // A skinned renderer on the Animator's object, bound to its skeleton (a
+    // mesh without bones needs no bone resolved).
+    GaitworkAnimation module;
+    IAnimation* previous = GetIAnimation();
+    SetIAnimation(&module);
+    Mesh* mesh = Produce<Mesh>();
+    void* storage = AllocateWithLabel(sizeof(SkinnedMeshRenderer), 16, kMemBaseObject, 0, "", __LINE__);
+    SkinnedMeshRenderer* skin = new (storage) SkinnedMeshRenderer(kMemBaseObject, kCreateObjectDefault);
+    skin->AssignNewInstanceID();
+    Track(skin);
+    skier.AttachComponent(*skin);
+    skin->SetMesh(PPtr<Mesh>(mesh));
+    ASSERT_TRUE(skin->BindSkeleton());
+    ASSERT_EQ(skin->GetSkeletonAnimator(), &animator);
+    animator.ClearBindings();
+    EXPECT_EQ(skin->GetSkeletonAnimator(), nullptr) << "event 3 through the Animator's own callbacks unbinds it";
+    SetIAnimation(previous);
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_EQ(animator.GetBindingSet().avatarMemory, nullptr);
+    animator.ClearBindings();
+    EXPECT_EQ(cleared, 2);
+    // The next update binds again (its rebind clears first); a modified
+    // controller unbinds.
+    Frame(0.1);
+    EXPECT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(cleared, 3);
+    animator.GetController()->NotifyUsers();
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_EQ(cleared, 4);
+    // A controller that goes away unbinds its users first.
+    Frame(0.1);
+    ASSERT_TRUE(animator.IsInitialized());
+    DestroyObjectWithChecks(animator.GetController(), true);
+    EXPECT_FALSE(animator.IsInitialized());
+    EXPECT_EQ(animator.GetBindingSet().avatarMemory, nullptr);
+    animator.RemoveEventCallback(&CountEvents, &cleared);
+}
+
+namespace
+{
+// A skeleton whose identifiers are paths below the root: node 0 the root,
+// then Hips, Hips/Spine and Hips/Leg.
+struct PathSkeleton
+{
+    PathSkeleton()
+    {
+        const gaitwork::SkeletonNode nodes[] = {{-1, -1}, {0, -1}, {1, -1}, {1, -1}};
+        const uint32_t ids[] = {0, PathHash("Hips"), PathHash("Hips/Spine"), PathHash("Hips/Leg")};
+        skeleton = gaitwork::CreateSkeleton(nodes, ids, 4, nullptr, 0, alloc);
+        pose = gaitwork::CreateSkeletonPose(skeleton, alloc);
+        avatar = gaitwork::CreateAvatarConstant(skeleton, pose, pose, nullptr, nullptr, -1, gaitwork::xform(), alloc);
+    }
+    gaitwork::memory::ChainedAllocator alloc{4096};
+    gaitwork::Skeleton* skeleton = nullptr;
+    gaitwork::SkeletonPose* pose = nullptr;
+    gaitwork::AvatarConstant* avatar = nullptr;
+};
+
+} // namespace
+
+TEST_F(AnimatorBindingTest, TheAvatarRootIsTheFirstBestMatchAndSkeletonOrderCostsOneComparisonPerNode)
+{
+    PathSkeleton skeleton;
+    Avatar& avatar = MakeAvatar(skeleton.avatar);
+    for (bool skeletonOrder : {true, false})
+    {
+        SCOPED_TRACE(skeletonOrder);
+        Quarn::GameObject& skier = MakeObject("Skier");
+        Quarn::GameObject& hips = MakeObject("Hips", &TransformOf(skier));
+        Quarn::GameObject& first = MakeObject(skeletonOrder ? "Spine" : "Leg", &TransformOf(hips));
+        Quarn::GameObject& second = MakeObject(skeletonOrder ? "Leg" : "Spine", &TransformOf(hips));
+        (void)first;
+        (void)second;
+        Animator& animator = AddAnimator(skier);
+        animator.m_Avatar = PPtr<Avatar>(&avatar);
+        animator.Rebind();
+        EXPECT_EQ(animator.GetAvatarRoot(), &TransformOf(skier));
+        // Three nodes below the root: three comparisons in skeleton order,
+        // two more when each child is met second.
+        EXPECT_EQ(GetLastAvatarRootSearchComparisons(), skeletonOrder ? 3 : 5);
+        DestroyObjectWithChecks(&skier, true);
+    }
+
+    // Two equal candidates: the first in depth-first order wins.
+    Quarn::GameObject& skier = MakeObject("Skier");
+    Quarn::GameObject* roots[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        roots[i] = &MakeObject(i == 0 ? "Left" : "Right", &TransformOf(skier));
+        Quarn::GameObject& hips = MakeObject("Hips", &TransformOf(*roots[i]));
+        MakeObject("Spine", &TransformOf(hips));
+        MakeObject("Leg", &TransformOf(hips));
+    }
+    Animator& animator = AddAnimator(skier);
+    animator.m_Avatar = PPtr<Avatar>(&avatar);
+    animator.Rebind();
+    EXPECT_EQ(animator.GetAvatarRoot(), &TransformOf(*roots[0]));
+    EXPECT_FALSE(animator.GetBindingSet().ownsAvatarConstant);
+    // A generic avatar marks no skeleton node for transforms.
+    EXPECT_EQ(animator.GetBindingSet().avatarBindings->nodeCount, 4u);
+    EXPECT_EQ(animator.GetBindingSet().avatarBindings->boundFlags, 0);
+    // A changed avatar unbinds.
+    avatar.SetConstant(skeleton.avatar);
+    EXPECT_EQ(animator.GetBindingSet().avatarMemory, nullptr);
+}
+
+// Without the transform hierarchy: the root's direct children are exposed
+// transforms of skeleton nodes, the evaluated values go into the avatar's
+// skeleton pose and the exposed transforms take their nodes' world pose.
+TEST_F(AnimatorBindingTest, AFlattenedHierarchyMovesItsExposedTransformsFromTheSkeletonPose)
+{
+    PathSkeleton skeleton;
+    uint32_t nameIDs[] = {0, PathHash("Hips"), PathHash("Hips/Spine"), PathHash("Hips/Leg")};
+    skeleton.avatar->m_SkeletonNameIDCount = 4;
+    skeleton.avatar->m_SkeletonNameIDArray = nameIDs;
+    Avatar& avatar = MakeAvatar(skeleton.avatar);
+    RigDesc desc;
+    desc.transforms = {{"Hips", 1, float4(0, 1, 0, 0), float4(2, 0, 0, 0)}, {"Hips", 3, float4(1, 1, 1, 1)}};
+    desc.clipLength = 100.0f;
+    RigAsset asset(desc);
+    Quarn::GameObject& skier = MakeObject("Skier");
+    Quarn::GameObject& hips = MakeObject("Hips", &TransformOf(skier));
+    MakeObject("Other", &TransformOf(skier));
+    Animator& animator = AddAnimator(skier);
+    animator.m_HasTransformHierarchy = false;
+    animator.m_Avatar = PPtr<Avatar>(&avatar);
+    animator.m_Controller = PPtr<RuntimeAnimatorController>(&MakeController(asset));
+    animator.AfterLoad(0);
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(animator.GetAvatarRoot(), &TransformOf(skier));
+    const AvatarBindingSet& exposed = *animator.GetBindingSet().avatarBindings;
+    ASSERT_EQ(exposed.exposedCount, 1u);
+    EXPECT_EQ(exposed.exposedTransforms[0].transform, &TransformOf(hips));
+    EXPECT_EQ(exposed.exposedTransforms[0].poseNodeIndex, 1);
+    const GenericBindingSet& generic = *animator.GetBindingSet().controllerBindings;
+    EXPECT_EQ(generic.transformCount, 0u) << "no transform records";
+    ASSERT_EQ(generic.exposedScaleFlagCount, 1u);
+    EXPECT_EQ(generic.exposedScaleFlags[0], 1) << "a scale curve names the node";
+    Frame(0.1);
+    Frame(0.1);
+    EXPECT_NE(animator.GetSkeletonPose(), nullptr);
+    const Vector3f at = TransformOf(hips).GetPosition();
+    EXPECT_GT(at.x, 0.0f);
+    EXPECT_FLOAT_EQ(at.y, 1.0f);
+    skeleton.avatar->m_SkeletonNameIDCount = 0;
+    skeleton.avatar->m_SkeletonNameIDArray = static_cast<uint32_t*>(nullptr);
+}
