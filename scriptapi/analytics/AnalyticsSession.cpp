@@ -249,7 +249,23 @@ bool AnalyticsPlatform::IsDebugBuild() { return Debug::get_isDebugBuild(); }
 int32_t AnalyticsPlatform::LevelCount() { return Application::get_levelCount(); }
 int32_t AnalyticsPlatform::LoadedLevel() { return Application::get_loadedLevel(); }
 std::string AnalyticsPlatform::LoadedLevelName() { return Utf8(Application::get_loadedLevelName()); }
-int32_t AnalyticsPlatform::PlatformCode() { return int32_t(Application::get_platform()); }
+namespace
+{
+int32_t g_PlatformCodeOverride = -1;
+} // namespace
+int32_t AnalyticsPlatform::PlatformCode()
+{
+    return g_PlatformCodeOverride >= 0 ? g_PlatformCodeOverride : int32_t(Application::get_platform());
+}
+void AnalyticsPlatform::SetPlatformCodeOverride(int32_t code) { g_PlatformCodeOverride = code < 0 ? -1 : code; }
+bool AnalyticsPlatform::IsSupportedPlatform(int32_t code)
+{
+    const int32_t unsupported[] = {3, 5, 9, 10, 17, 24, 25, 26, 27};
+    for (int32_t each : unsupported)
+        if (code == each)
+            return false;
+    return true;
+}
 std::string AnalyticsPlatform::PlatformName() { return PlatformCode() == 8 ? "IPhonePlayer" : std::to_string(PlatformCode()); }
 std::string AnalyticsPlatform::EngineVersion() { return Utf8(Application::get_quarnVersion()); }
 std::string AnalyticsPlatform::DeviceModel() { return Utf8(SystemInfo::get_deviceModel()); }
@@ -363,11 +379,43 @@ const char* const AnalyticsSession::kRemoteConfigFileName = "config";
 const char* const AnalyticsSession::kSessionHeaderKey = "header";
 const char* const AnalyticsSession::kEventsKey = "events";
 
+namespace
+{
+Application::LogCallback* NewLogHandler()
+{
+    static const mrt::MethodInfo* method =
+        mrt::ClassFindMethod(mrt::GetClass<AnalyticsClient>(), "OnLogMessageReceived", 3, 0);
+    return static_cast<Application::LogCallback*>(
+        mrt::DelegateNew(mrt::GetClass<Application::LogCallback>(), nullptr, method));
+}
+} // namespace
+
+AnalyticsSession::AnalyticsSession(bool supported) : m_Supported(supported)
+{
+    if (!m_Supported)
+        return;
+    Application::LogCallback* handler = NewLogHandler();
+    m_LogHandler = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(handler));
+    Application::add_logMessageReceived(handler);
+}
+
 AnalyticsSession::~AnalyticsSession()
 {
+    if (m_LogHandler != 0)
+    {
+        Application::remove_logMessageReceived(
+            reinterpret_cast<Application::LogCallback*>(ScriptingGCHandleGetTarget(m_LogHandler)));
+        ScriptingGCHandleFree(m_LogHandler);
+    }
     if (m_Receiver != 0)
         ScriptingGCHandleFree(m_Receiver);
     delete m_Binding;
+}
+
+void AnalyticsSession::OnLogMessage(int32_t type)
+{
+    if (type == int32_t(LogType::Exception) && m_State == kStarted && m_Config.enabled)
+        UpdatePlayTime();
 }
 
 AnalyticsSession* AnalyticsSession::Instance() { return InstanceSlot(); }
@@ -375,8 +423,10 @@ AnalyticsSession& AnalyticsSession::GetOrCreate()
 {
     if (InstanceSlot() == nullptr)
     {
-        InstanceSlot() = new AnalyticsSession;
-        AnalyticsInputTracker::Create();
+        const bool supported = AnalyticsPlatform::IsSupportedPlatform(AnalyticsPlatform::PlatformCode());
+        InstanceSlot() = new AnalyticsSession(supported);
+        if (supported)
+            AnalyticsInputTracker::Create();
     }
     return *InstanceSlot();
 }
@@ -469,6 +519,11 @@ std::string SdkVersionText() { return kSdkVersionPrefix + AnalyticsPlatform::Eng
 
 AnalyticsResult AnalyticsSession::StartSession(const std::string& appId, CloudServiceBinding* binding)
 {
+    if (!m_Supported)
+    {
+        delete binding;
+        return AnalyticsResult::UnsupportedPlatform;
+    }
     if (appId.empty())
     {
         delete binding;
@@ -622,6 +677,8 @@ void AnalyticsSession::SendDeviceInfo()
 
 AnalyticsResult AnalyticsSession::CustomEvent(const std::string& name, EventData* parameters)
 {
+    if (!m_Supported)
+        return AnalyticsResult::UnsupportedPlatform;
     if (m_State != kStarted && m_State != kPaused)
         return AnalyticsResult::NotInitialized;
     if (name.empty())
@@ -697,6 +754,8 @@ bool AnalyticsSession::CheckRateLimit(int32_t limit)
 
 AnalyticsResult AnalyticsSession::SetUserIdentity(const std::string& text, bool flag)
 {
+    if (!m_Supported)
+        return AnalyticsResult::UnsupportedPlatform;
     if (m_State != kStarted && m_State != kPaused)
         return AnalyticsResult::NotInitialized;
     if (text.empty())
@@ -892,10 +951,8 @@ AnalyticsResult AnalyticsEntry()
     // No events endpoint: the client stays off, as with submission off.
     if (GetServiceSettings().analyticsEventsEndpoint.empty())
         return AnalyticsResult::AnalyticsDisabled;
-    const int32_t unsupported[] = {3, 5, 9, 10, 17, 24, 25, 26, 27};
-    for (int32_t code : unsupported)
-        if (platform == code)
-            return AnalyticsResult::UnsupportedPlatform;
+    // On an unsupported platform the session made here is the stub, which
+    // answers UnsupportedPlatform.
     auto* binding = new CloudServiceBinding(QCS::CloudService::GetAnalyticsCloudService());
     return AnalyticsSession::GetOrCreate().StartSession(Utf8(Application::get_cloudProjectId()), binding);
 }

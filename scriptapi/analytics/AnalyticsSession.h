@@ -66,6 +66,12 @@ struct AnalyticsPlatform
     static int32_t LoadedLevel();
     static std::string LoadedLevelName();
     static int32_t PlatformCode();
+    // Tests stand in another platform's code; a negative code restores the
+    // application's.
+    static void SetPlatformCodeOverride(int32_t code);
+    // Whether the client runs on the platform of that code; elsewhere the
+    // session is a stub answering UnsupportedPlatform.
+    static bool IsSupportedPlatform(int32_t code);
     static std::string PlatformName();
     static std::string EngineVersion();
     static std::string DeviceModel();
@@ -119,7 +125,10 @@ public:
         kPaused = 2,
     };
 
-    AnalyticsSession() = default;
+    // A supported session adds its handler to the application's main-thread
+    // log messages; a stub (unsupported platform) answers UnsupportedPlatform
+    // to every operation with a result and does nothing else.
+    explicit AnalyticsSession(bool supported);
     ~AnalyticsSession();
     AnalyticsSession(const AnalyticsSession&) = delete;
     AnalyticsSession& operator=(const AnalyticsSession&) = delete;
@@ -139,6 +148,12 @@ public:
     bool IsSessionExpired() const;
     bool IsDevelopmentDevice() const;
 
+    // The log handler: an exception reported while the session runs brings
+    // the play time up to date and saves the store, so that a run ended by
+    // it keeps what it played.
+    void OnLogMessage(int32_t type);
+
+    bool IsSupported() const { return m_Supported; }
     int GetState() const { return m_State; }
     int64_t GetSessionId() const { return m_SessionId; }
     int64_t GetPlayTime() const { return m_PlayTime; }
@@ -181,7 +196,9 @@ private:
     int64_t m_PlayTime = 0;
     int64_t m_InteractionCount = 0;
     int m_State = kStopped;
+    bool m_Supported = true;
     ScriptingGCHandle m_Receiver = 0;
+    ScriptingGCHandle m_LogHandler = 0;
 };
 
 // Reports the player's touches or clicks, level loads, pauses and the quit

@@ -5,8 +5,12 @@
 #include "files/ApplicationFolders.h"
 #include "net/CloudServiceHandlerBehaviour.h"
 #include "net/CloudWebServicesManager.h"
+#include "files/PlayerSettings.h"
+#include "game/services/AnalyticsLogger.h"
 #include "platform/runtime/MrtRegistry.h"
+#include "scriptapi/app/Application.h"
 #include "scene/GameObject.h"
+#include "scene/ObjectRegistry.h"
 #include "scene/ManagerContext.h"
 #include "scripting/ScriptingRuntime.h"
 #include "scriptapi/analytics/CloudService.h"
@@ -787,6 +791,112 @@ TEST_F(AnalyticsClientTest, TheEntryStartsNothingWithoutSubmissionOrWithoutAnEve
     UseEndpoints(server);
     EXPECT_EQ(QA::AnalyticsEntry(), QA::AnalyticsResult::AnalyticsDisabled);
     EXPECT_EQ(QA::AnalyticsSession::Instance(), nullptr);
+}
+
+TEST_F(AnalyticsClientTest, TheEntryStartsASessionOnTheStandInAndTheGamesLoggedEventsReachIt)
+{
+    const std::string files = m_Folder / "service";
+    std::filesystem::create_directories(files);
+    plugins::AnalyticsServiceStandIn service(m_Folder / "batches.txt", files);
+    UseStandIn(service);
+    PlayerSettings* settings = Produce<PlayerSettings>();
+    settings->cloudProjectId = "p1";
+    SetManagerInTable(kPlayerSettingsSlot, settings);
+    CloudServiceHandlerBehaviour* handler = m_Manager->GetServiceHandler(1);
+    handler->GetExecutor().SetSleepFunction(&ShortSleep);
+    handler->GetExecutor().SetReachabilityFunction(&Reachable);
+
+    ASSERT_EQ(QA::AnalyticsEntry(), QA::AnalyticsResult::Ok);
+    QA::AnalyticsSession* session = QA::AnalyticsSession::Instance();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetState(), QA::AnalyticsSession::kStarted);
+    EXPECT_EQ(m_Manager->FindServiceHandler(1), handler);
+
+    // The game's logger sends through the client; the pause closes the
+    // block, which the dispatcher posts to the stand-in.
+    Quarn::GameObject& object = NewGameObject("Engine");
+    MonoBehaviour* behaviour = AddScript(object, mrt::GetClass<Game::EngineAnalyticsLogger>());
+    ASSERT_NE(behaviour, nullptr);
+    auto* logger = static_cast<Game::AnalyticsLogger*>(behaviour->GetInstance());
+    Game::AnalyticsLogger::CallLogEvent(logger, S("run_started"), S("mode"), S("race"), S("slope"), S("north"));
+    Game::AnalyticsLogger::CallLogEvent(logger, S("menu_opened"));
+    session->Pause();
+    ASSERT_TRUE(UpdateUntil([&] {
+        const std::string batches = ReadText(m_Folder / "batches.txt");
+        return Count(batches, "\"type\":\"appStart\"") == 1 && Count(batches, "\"type\":\"deviceInfo\"") == 1 &&
+               Count(batches, "\"name\":\"run_started\"") == 1 && Count(batches, "\"name\":\"menu_opened\"") == 1;
+    }));
+    const std::string batches = ReadText(m_Folder / "batches.txt");
+    EXPECT_NE(batches.find("\"params\":{\"mode\":\"race\",\"slope\":\"north\"}"), std::string::npos) << batches;
+    EXPECT_NE(batches.find("\"appid\":\"p1\""), std::string::npos) << "the session header goes with each batch";
+    DestroyNow(object);
+    SetManagerInTable(kPlayerSettingsSlot, nullptr);
+    DestroySingleObject(settings);
+}
+
+TEST_F(AnalyticsClientTest, OnAnUnsupportedPlatformTheSessionIsAStubThatAnswersUnsupported)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
+    UseEndpoints(server);
+    for (int32_t code : {3, 5, 9, 10, 17, 24, 25, 26, 27})
+    {
+        SCOPED_TRACE(code);
+        QA::AnalyticsPlatform::SetPlatformCodeOverride(code);
+        QA::AnalyticsSession& stub = QA::AnalyticsSession::GetOrCreate();
+        EXPECT_FALSE(stub.IsSupported());
+        EXPECT_EQ(stub.StartSession("p1", new QA::CloudServiceBinding(QCS::CloudService::GetAnalyticsCloudService())),
+                  QA::AnalyticsResult::UnsupportedPlatform);
+        EXPECT_EQ(QA::AnalyticsClient::CustomEvent(S("e"), Parameters(1)), QA::AnalyticsResult::UnsupportedPlatform);
+        EXPECT_EQ(QA::AnalyticsClient::SetUserIdentity(S("me"), true), QA::AnalyticsResult::UnsupportedPlatform);
+        stub.Pause();
+        stub.Resume();
+        stub.Stop();
+        EXPECT_EQ(stub.GetState(), QA::AnalyticsSession::kStopped);
+        // Neither a tracker nor the service folders are made.
+        EXPECT_EQ(scenetest::FindNamedObject(ClassID::GameObject, kTrackerName), nullptr);
+        EXPECT_FALSE(m_Manager->FindServiceHandler(1)->IsInitialized());
+        QA::AnalyticsSession::DestroyInstance();
+    }
+    // The phone platform and the others are supported.
+    for (int32_t code : {8, 11, 28})
+        EXPECT_TRUE(QA::AnalyticsPlatform::IsSupportedPlatform(code)) << code;
+    QA::AnalyticsPlatform::SetPlatformCodeOverride(-1);
+    EXPECT_TRUE(QA::AnalyticsSession::GetOrCreate().IsSupported());
+    EXPECT_EQ(QA::AnalyticsClient::SetUserIdentity(S("me"), true), QA::AnalyticsResult::NotInitialized);
+}
+
+TEST_F(AnalyticsClientTest, TheSessionHandlesTheApplicationsLogMessagesWhileItExists)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
+    UseEndpoints(server);
+    using QuarnEngine::Application;
+    using QuarnEngine::LogType;
+    auto* statics = mrt::StaticFields<QuarnEngine::ApplicationStatics>(mrt::GetClass<Application>());
+    EXPECT_EQ(statics->s_LogCallbackHandler, nullptr);
+    QA::AnalyticsSession& session = Started();
+    ASSERT_NE(statics->s_LogCallbackHandler, nullptr) << "the session subscribed at its making";
+    EXPECT_EQ(session.GetPlayTime(), 0);
+
+    // Ordinary entries change nothing; an exception brings the play time up
+    // to date and saves it.
+    g_Now += 5 * kMinute;
+    Application::CallLogCallback(S("note"), S(""), LogType::Log, true);
+    Application::CallLogCallback(S("bad"), S(""), LogType::Error, true);
+    EXPECT_EQ(session.GetPlayTime(), 0);
+    Application::CallLogCallback(S("thrown"), S("at"), LogType::Exception, true);
+    EXPECT_EQ(session.GetPlayTime(), 300);
+    const std::string stored = ReadText(m_Manager->FindServiceHandler(1)->GetServiceFolderPath() + "/" +
+                                        QA::AnalyticsStore::kFileName);
+    EXPECT_NE(stored.find("\"playtime\":300"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"last_activity\":" + std::to_string(g_Now)), std::string::npos) << stored;
+
+    // A paused session keeps its counters; the handler leaves with the session.
+    session.Pause();
+    g_Now += 5 * kMinute;
+    Application::CallLogCallback(S("thrown"), S("at"), LogType::Exception, true);
+    EXPECT_EQ(session.GetPlayTime(), 300);
+    QA::AnalyticsSession::DestroyInstance();
+    EXPECT_EQ(statics->s_LogCallbackHandler, nullptr);
 }
 
 TEST_F(CloudServiceHandlerTest, TheRemoteConfigurationTextReplacesOnlyTheValuesItGives)
