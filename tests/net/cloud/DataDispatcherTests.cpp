@@ -260,6 +260,27 @@ TEST_F(DataDispatcherTest, AStopWhileABatchIsInFlightSavesTheRestOfTheBlockBack)
     EXPECT_EQ(server.Requests()[1].body, "{\"header\":{},\"events\":[{\"n\":3},{\"n\":4}]}");
 }
 
+TEST_F(DataDispatcherTest, ABlockClosedAfterTheProducerStoppedIsSentByALaterStart)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Response(); }, 16, 60);
+    NewPipeline();
+    ASSERT_TRUE(m_Pipeline->manager.Start("{}", 100, 30));
+    // Archived at once while open: the dispatcher knows it as being written.
+    ASSERT_TRUE(m_Pipeline->Queue("{\"d\":1}", CWS::kCloudEventSaveNow));
+    ASSERT_TRUE(cloudtest::Drain(m_Pipeline->scheduler, 0));
+    {
+        // The pause's close runs only after the stop.
+        cloudtest::QueueGate gate(m_Pipeline->scheduler, 0);
+        ASSERT_TRUE(m_Pipeline->manager.Pause(true));
+        ASSERT_TRUE(m_Pipeline->manager.Stop());
+    }
+    ASSERT_TRUE(cloudtest::Drain(m_Pipeline->scheduler, 0));
+    ASSERT_EQ(ArchivedFolders().size(), 1u);
+    ASSERT_TRUE(m_Pipeline->dispatcher.Start(Config(server, 10), CWS::HeaderMap()));
+    ASSERT_TRUE(PumpUntilIdleAnd([&] { return server.RequestCount() == 1 && ArchivedFolders().empty(); }));
+    EXPECT_EQ(server.Requests()[0].body, "{\"header\":{},\"events\":[{\"d\":1}]}");
+}
+
 TEST_F(DataDispatcherTest, AFailedBatchPutsItsBlockBackAndTheNextStartSendsIt)
 {
     std::atomic<int> status{500};
