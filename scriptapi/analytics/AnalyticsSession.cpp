@@ -14,6 +14,7 @@
 #include "scriptapi/json/SimpleJson.h"
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -134,37 +135,41 @@ int64_t AnalyticsNow() { return g_Clock(); }
 
 // --- binding ---
 
-CloudServiceBinding::CloudServiceBinding(QCS::CloudService* service)
-    : m_Handle(service != nullptr ? ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(service)) : 0)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CloudServiceBinding, m_Service) == 16);
+#pragma GCC diagnostic pop
+
+CloudServiceBinding* CloudServiceBinding::New(QCS::CloudService* service)
 {
+    auto* binding = static_cast<CloudServiceBinding*>(mrt::ObjectNew(mrt::GetClass<CloudServiceBinding>()));
+    binding->m_Service = service;
+    return binding;
 }
-CloudServiceBinding::~CloudServiceBinding()
+MRT_CLASS(CloudServiceBinding, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "CloudServiceBinding")
 {
-    if (m_Handle != 0)
-        ScriptingGCHandleFree(m_Handle);
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+    c.Field("m_Service", &CloudServiceBinding::m_Service, mrt::kFieldPrivate);
 }
-QCS::CloudService* CloudServiceBinding::Service() const
-{
-    return m_Handle != 0 ? reinterpret_cast<QCS::CloudService*>(ScriptingGCHandleGetTarget(m_Handle)) : nullptr;
-}
+
 bool CloudServiceBinding::Initialize(const std::string& projectId)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->Initialize(S(projectId));
 }
 bool CloudServiceBinding::StartEventHandler(const std::string& sessionInfo, int32_t eventsPerBlock, int32_t closeTimeout)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->StartEventHandler(S(sessionInfo), eventsPerBlock, closeTimeout);
 }
 bool CloudServiceBinding::PauseEventHandler(bool flush)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->PauseEventHandler(flush);
 }
 bool CloudServiceBinding::StopEventHandler()
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->StopEventHandler();
 }
 namespace
@@ -181,7 +186,7 @@ HeaderDictionary* NewHeaders(const std::map<std::string, std::string>& headers)
 bool CloudServiceBinding::StartEventDispatcher(const AnalyticsConfig& config,
                                                const std::map<std::string, std::string>& headers)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     if (s == nullptr)
         return false;
     auto* serviceConfig = static_cast<QCS::CloudServiceConfig*>(mrt::ObjectNew(mrt::GetClass<QCS::CloudServiceConfig>()));
@@ -196,29 +201,29 @@ bool CloudServiceBinding::StartEventDispatcher(const AnalyticsConfig& config,
 }
 bool CloudServiceBinding::StopEventDispatcher()
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->StopEventDispatcher();
 }
 bool CloudServiceBinding::QueueEvent(const std::string& eventData, int32_t flags)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->QueueEvent(S(eventData), QCS::CloudEventFlags(flags));
 }
 bool CloudServiceBinding::SaveFileFromServer(const std::string& fileName, const std::string& url,
                                              const std::map<std::string, std::string>& headers, mrt::Object* callback)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->SaveFileFromServer(S(fileName), S(url), NewHeaders(headers), callback,
                                                  mrt::StringNew("OnRemoteConfigDownloaded"));
 }
 bool CloudServiceBinding::SaveFile(const std::string& fileName, const std::string& data)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->SaveFile(S(fileName), S(data));
 }
 bool CloudServiceBinding::RestoreFile(const std::string& fileName, std::string* data)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     if (s == nullptr)
         return false;
     mrt::String* text = s->RestoreFile(S(fileName));
@@ -409,7 +414,8 @@ AnalyticsSession::~AnalyticsSession()
     }
     if (m_Receiver != 0)
         ScriptingGCHandleFree(m_Receiver);
-    delete m_Binding;
+    if (m_BindingHandle != 0)
+        ScriptingGCHandleFree(m_BindingHandle);
 }
 
 void AnalyticsSession::OnLogMessage(int32_t type)
@@ -520,23 +526,18 @@ std::string SdkVersionText() { return kSdkVersionPrefix + AnalyticsPlatform::Eng
 AnalyticsResult AnalyticsSession::StartSession(const std::string& appId, CloudServiceBinding* binding)
 {
     if (!m_Supported)
-    {
-        delete binding;
         return AnalyticsResult::UnsupportedPlatform;
-    }
     if (appId.empty())
-    {
-        delete binding;
         return AnalyticsResult::InvalidData;
-    }
     if (m_State == kStarted)
-    {
-        delete binding;
         return AnalyticsResult::Ok;
-    }
+    if (binding == nullptr)
+        binding = CloudServiceBinding::New(nullptr);
     if (binding != m_Binding)
     {
-        delete m_Binding;
+        if (m_BindingHandle != 0)
+            ScriptingGCHandleFree(m_BindingHandle);
+        m_BindingHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(binding));
         m_Binding = binding;
     }
     m_AppId = appId;
@@ -953,7 +954,7 @@ AnalyticsResult AnalyticsEntry()
         return AnalyticsResult::AnalyticsDisabled;
     // On an unsupported platform the session made here is the stub, which
     // answers UnsupportedPlatform.
-    auto* binding = new CloudServiceBinding(QCS::CloudService::GetAnalyticsCloudService());
+    CloudServiceBinding* binding = CloudServiceBinding::New(QCS::CloudService::GetAnalyticsCloudService());
     return AnalyticsSession::GetOrCreate().StartSession(Utf8(Application::get_cloudProjectId()), binding);
 }
 } // namespace Analytics

@@ -25,15 +25,15 @@ typedef int64_t AnalyticsClockFunction();
 void SetAnalyticsClock(AnalyticsClockFunction* clock);
 int64_t AnalyticsNow();
 
-// The managed CloudService object, held by a strong handle; every call does
-// nothing and answers the default without one.
-class CloudServiceBinding
+// The client's hold on the managed CloudService object: every operation
+// forwards to the service's call of the same name, and does nothing and
+// answers the default when there is no service. A runtime object, so that
+// the collector sees the service through it.
+struct CloudServiceBinding : mrt::Object
 {
-public:
-    explicit CloudServiceBinding(Cloud::Service::CloudService* service);
-    ~CloudServiceBinding();
-    CloudServiceBinding(const CloudServiceBinding&) = delete;
-    CloudServiceBinding& operator=(const CloudServiceBinding&) = delete;
+    Cloud::Service::CloudService* m_Service; // +16
+
+    static CloudServiceBinding* New(Cloud::Service::CloudService* service);
 
     bool Initialize(const std::string& projectId);
     bool StartEventHandler(const std::string& sessionInfo, int32_t eventsPerBlock, int32_t closeTimeout);
@@ -47,10 +47,6 @@ public:
                             const std::map<std::string, std::string>& headers, mrt::Object* callback);
     bool SaveFile(const std::string& fileName, const std::string& data);
     bool RestoreFile(const std::string& fileName, std::string* data);
-
-private:
-    Cloud::Service::CloudService* Service() const;
-    ScriptingGCHandle m_Handle;
 };
 
 // The device and application values, read afresh when asked.
@@ -133,7 +129,7 @@ public:
     AnalyticsSession(const AnalyticsSession&) = delete;
     AnalyticsSession& operator=(const AnalyticsSession&) = delete;
 
-    // Takes the binding.
+    // Keeps the binding (a strong handle holds it).
     AnalyticsResult StartSession(const std::string& appId, CloudServiceBinding* binding);
     AnalyticsResult CustomEvent(const std::string& name, EventData* parameters);
     AnalyticsResult SetUserIdentity(const std::string& text, bool flag);
@@ -187,6 +183,7 @@ private:
     AnalyticsConfig m_Config;
     AnalyticsStore m_Store;
     CloudServiceBinding* m_Binding = nullptr;
+    ScriptingGCHandle m_BindingHandle = 0;
     std::string m_AppId;
     std::string m_UserId;
     std::string m_SessionHeader;

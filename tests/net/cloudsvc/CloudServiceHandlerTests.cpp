@@ -10,7 +10,6 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Application.h"
 #include "scene/GameObject.h"
-#include "scene/ObjectRegistry.h"
 #include "scene/ManagerContext.h"
 #include "scripting/ScriptingRuntime.h"
 #include "scriptapi/analytics/CloudService.h"
@@ -489,7 +488,7 @@ protected:
         handler->GetExecutor().SetSleepFunction(&ShortSleep);
         handler->GetExecutor().SetReachabilityFunction(&Reachable);
         QA::AnalyticsSession& session = QA::AnalyticsSession::GetOrCreate();
-        EXPECT_EQ(session.StartSession("p1", new QA::CloudServiceBinding(QCS::CloudService::GetAnalyticsCloudService())),
+        EXPECT_EQ(session.StartSession("p1", QA::CloudServiceBinding::New(QCS::CloudService::GetAnalyticsCloudService())),
                   expected);
         return session;
     }
@@ -608,7 +607,7 @@ TEST_F(AnalyticsClientTest, CustomEventsAreCheckedInOrderAgainstTheLimits)
 
     // Starting again changes nothing.
     const int64_t id = session.GetSessionId();
-    EXPECT_EQ(session.StartSession("p1", new QA::CloudServiceBinding(nullptr)), QA::AnalyticsResult::Ok);
+    EXPECT_EQ(session.StartSession("p1", QA::CloudServiceBinding::New(nullptr)), QA::AnalyticsResult::Ok);
     EXPECT_EQ(session.GetSessionId(), id);
 }
 
@@ -654,7 +653,8 @@ TEST_F(AnalyticsClientTest, AResumeWithinTheSessionTimeoutKeepsTheSessionAndALat
     EXPECT_EQ(session.GetPlayTime(), 0);
     session.Stop();
     EXPECT_EQ(session.GetState(), QA::AnalyticsSession::kStopped);
-    ASSERT_TRUE(UpdateUntil([&] { return Count(AllBodies(server, "/events"), "\"type\":\"appStart\"") == 2; }));
+    ASSERT_TRUE(UpdateUntil([&] { return Count(AllBodies(server, "/events"), "\"type\":\"appStart\"") == 2; }))
+        << AllBodies(server, "/events") << " requests " << server.RequestCount();
 }
 
 TEST_F(AnalyticsClientTest, TheRemoteConfigurationAppliesItsLimitsAndItsEntityTagIsSentBack)
@@ -807,6 +807,8 @@ TEST_F(AnalyticsClientTest, TheEntryStartsASessionOnTheStandInAndTheGamesLoggedE
     handler->GetExecutor().SetReachabilityFunction(&Reachable);
 
     ASSERT_EQ(QA::AnalyticsEntry(), QA::AnalyticsResult::Ok);
+    // The session's binding keeps the service object through a collection.
+    mrt::GCCollect();
     QA::AnalyticsSession* session = QA::AnalyticsSession::Instance();
     ASSERT_NE(session, nullptr);
     EXPECT_EQ(session->GetState(), QA::AnalyticsSession::kStarted);
@@ -831,7 +833,25 @@ TEST_F(AnalyticsClientTest, TheEntryStartsASessionOnTheStandInAndTheGamesLoggedE
     EXPECT_NE(batches.find("\"appid\":\"p1\""), std::string::npos) << "the session header goes with each batch";
     DestroyNow(object);
     SetManagerInTable(kPlayerSettingsSlot, nullptr);
-    DestroySingleObject(settings);
+    Destroy(settings);
+}
+
+TEST_F(AnalyticsClientTest, ABindingWithoutAServiceAnswersTheDefaultToEveryOperation)
+{
+    QA::CloudServiceBinding* binding = QA::CloudServiceBinding::New(nullptr);
+    std::string text = "kept";
+    EXPECT_FALSE(binding->Initialize("p1"));
+    EXPECT_FALSE(binding->StartEventHandler("{}", 1, 1));
+    EXPECT_FALSE(binding->PauseEventHandler(true));
+    EXPECT_FALSE(binding->StopEventHandler());
+    EXPECT_FALSE(binding->StartEventDispatcher(QA::AnalyticsConfig(), {}));
+    EXPECT_FALSE(binding->StopEventDispatcher());
+    EXPECT_FALSE(binding->QueueEvent("{}", 0));
+    EXPECT_FALSE(binding->SaveFileFromServer("f", "http://127.0.0.1:1/", {}, nullptr));
+    EXPECT_FALSE(binding->SaveFile("f", "x"));
+    EXPECT_FALSE(binding->RestoreFile("f", &text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(m_Manager->GetHandlerCount(), 0u) << "nothing reached a service";
 }
 
 TEST_F(AnalyticsClientTest, OnAnUnsupportedPlatformTheSessionIsAStubThatAnswersUnsupported)
@@ -844,7 +864,7 @@ TEST_F(AnalyticsClientTest, OnAnUnsupportedPlatformTheSessionIsAStubThatAnswersU
         QA::AnalyticsPlatform::SetPlatformCodeOverride(code);
         QA::AnalyticsSession& stub = QA::AnalyticsSession::GetOrCreate();
         EXPECT_FALSE(stub.IsSupported());
-        EXPECT_EQ(stub.StartSession("p1", new QA::CloudServiceBinding(QCS::CloudService::GetAnalyticsCloudService())),
+        EXPECT_EQ(stub.StartSession("p1", QA::CloudServiceBinding::New(QCS::CloudService::GetAnalyticsCloudService())),
                   QA::AnalyticsResult::UnsupportedPlatform);
         EXPECT_EQ(QA::AnalyticsClient::CustomEvent(S("e"), Parameters(1)), QA::AnalyticsResult::UnsupportedPlatform);
         EXPECT_EQ(QA::AnalyticsClient::SetUserIdentity(S("me"), true), QA::AnalyticsResult::UnsupportedPlatform);
