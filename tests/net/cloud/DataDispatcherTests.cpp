@@ -375,8 +375,11 @@ TEST_F(DataDispatcherTest, TheRestServiceMakesAGetWithoutBodyAndReadsTheEnginesH
     CWS::HeaderMap headers;
     int status = 0;
     EXPECT_FALSE(rest.ParseResponse(&headers, &status));
+    EXPECT_TRUE(rest.IsTransferFinished()) << "no request: nothing arrives";
     ASSERT_TRUE(rest.Start(server.URL("/file"), {{"If-None-Match", "\"t\""}}, nullptr, 0));
     ASSERT_TRUE(PumpMainQueueUntil([&] { return rest.IsDone(); }, 60));
+    // The error status made it done; the body is read once it is all in.
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return rest.IsTransferFinished(); }, 60));
     EXPECT_TRUE(rest.ParseResponse(&headers, &status));
     EXPECT_EQ(status, 404);
     std::string value;
