@@ -233,6 +233,50 @@ bool CloudServiceBinding::RestoreFile(const std::string& fileName, std::string* 
     return true;
 }
 
+// --- session info ---
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(AnalyticsSessionInfo, m_AppId) == 16 && offsetof(AnalyticsSessionInfo, m_UserId) == 24 &&
+              offsetof(AnalyticsSessionInfo, m_SessionId) == 32 && offsetof(AnalyticsSessionInfo, m_Platform) == 40 &&
+              offsetof(AnalyticsSessionInfo, m_SdkVersion) == 48);
+#pragma GCC diagnostic pop
+
+AnalyticsSessionInfo* AnalyticsSessionInfo::New(const std::string& appId, const std::string& userId, int64_t sessionId,
+                                                const std::string& platform, const std::string& sdkVersion)
+{
+    auto* info = static_cast<AnalyticsSessionInfo*>(mrt::ObjectNew(mrt::GetClass<AnalyticsSessionInfo>()));
+    info->m_AppId = S(appId);
+    info->m_UserId = S(userId);
+    info->m_SessionId = sessionId;
+    info->m_Platform = S(platform);
+    info->m_SdkVersion = S(sdkVersion);
+    return info;
+}
+
+std::string AnalyticsSessionInfo::ToJson() const
+{
+    JsonObject* header = NewObject();
+    Put(header, "appid", m_AppId);
+    Put(header, "userid", m_UserId);
+    PutInteger(header, "sessionid", m_SessionId);
+    Put(header, "platform", m_Platform);
+    Put(header, "sdk_ver", m_SdkVersion);
+    std::string text;
+    SimpleJson::TrySerializeObject(header, &text);
+    return text;
+}
+
+MRT_CLASS(AnalyticsSessionInfo, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsSessionInfo")
+{
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+    c.Field("m_AppId", &AnalyticsSessionInfo::m_AppId, mrt::kFieldPrivate);
+    c.Field("m_UserId", &AnalyticsSessionInfo::m_UserId, mrt::kFieldPrivate);
+    c.Field("m_SessionId", &AnalyticsSessionInfo::m_SessionId, mrt::kFieldPrivate);
+    c.Field("m_Platform", &AnalyticsSessionInfo::m_Platform, mrt::kFieldPrivate);
+    c.Field("m_SdkVersion", &AnalyticsSessionInfo::m_SdkVersion, mrt::kFieldPrivate);
+}
+
 // --- platform ---
 
 std::string AnalyticsPlatform::AppVersion() { return Utf8(Application::get_version()); }
@@ -416,6 +460,14 @@ AnalyticsSession::~AnalyticsSession()
         ScriptingGCHandleFree(m_Receiver);
     if (m_BindingHandle != 0)
         ScriptingGCHandleFree(m_BindingHandle);
+    if (m_SessionInfo != 0)
+        ScriptingGCHandleFree(m_SessionInfo);
+}
+
+AnalyticsSessionInfo* AnalyticsSession::GetSessionInfo() const
+{
+    return m_SessionInfo != 0 ? reinterpret_cast<AnalyticsSessionInfo*>(ScriptingGCHandleGetTarget(m_SessionInfo))
+                              : nullptr;
 }
 
 void AnalyticsSession::OnLogMessage(int32_t type)
@@ -594,14 +646,12 @@ void AnalyticsSession::BeginSession(bool isNew)
             m_Store.Save(*m_Binding);
         }
     }
-    JsonObject* header = NewObject();
-    PutText(header, "appid", m_AppId);
-    PutText(header, "userid", m_UserId);
-    PutInteger(header, "sessionid", m_SessionId);
-    PutText(header, "platform", AnalyticsPlatform::PlatformName());
-    PutText(header, "sdk_ver", SdkVersionText());
-    m_SessionHeader.clear();
-    SimpleJson::TrySerializeObject(header, &m_SessionHeader);
+    AnalyticsSessionInfo* info =
+        AnalyticsSessionInfo::New(m_AppId, m_UserId, m_SessionId, AnalyticsPlatform::PlatformName(), SdkVersionText());
+    if (m_SessionInfo != 0)
+        ScriptingGCHandleFree(m_SessionInfo);
+    m_SessionInfo = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(info));
+    m_SessionHeader = info->ToJson();
     m_Binding->StartEventHandler(m_SessionHeader, m_Config.eventsPerBlock, m_Config.closeTimeoutSeconds);
     if (isNew)
         QueueEvent("appStart", 1, nullptr);

@@ -111,6 +111,22 @@ private:
     std::map<std::string, Value> m_Values;
 };
 
+// The session header: who sends, in which play session, on which platform
+// and client version. Its JSON text goes with every batch of the session.
+struct AnalyticsSessionInfo : mrt::Object
+{
+    mrt::String* m_AppId;      // +16
+    mrt::String* m_UserId;     // +24
+    int64_t m_SessionId;       // +32
+    mrt::String* m_Platform;   // +40
+    mrt::String* m_SdkVersion; // +48
+
+    static AnalyticsSessionInfo* New(const std::string& appId, const std::string& userId, int64_t sessionId,
+                                     const std::string& platform, const std::string& sdkVersion);
+    // The five values as one JSON object.
+    std::string ToJson() const;
+};
+
 class AnalyticsSession
 {
 public:
@@ -157,6 +173,8 @@ public:
     const AnalyticsStore& GetStore() const { return m_Store; }
     const std::string& GetUserId() const { return m_UserId; }
     const std::string& GetSessionHeader() const { return m_SessionHeader; }
+    // The current session's header (null before the first session).
+    AnalyticsSessionInfo* GetSessionInfo() const;
 
     static const char* const kRemoteConfigFileName;
     static const char* const kSessionHeaderKey;
@@ -184,6 +202,7 @@ private:
     AnalyticsStore m_Store;
     CloudServiceBinding* m_Binding = nullptr;
     ScriptingGCHandle m_BindingHandle = 0;
+    ScriptingGCHandle m_SessionInfo = 0;
     std::string m_AppId;
     std::string m_UserId;
     std::string m_SessionHeader;

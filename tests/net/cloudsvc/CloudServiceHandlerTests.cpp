@@ -648,6 +648,13 @@ TEST_F(AnalyticsClientTest, AResumeWithinTheSessionTimeoutKeepsTheSessionAndALat
     session.Resume();
     const int64_t second = session.GetSessionId();
     EXPECT_NE(second, first);
+    // The new session's header names it, and the header text is its JSON.
+    mrt::GCCollect();
+    ASSERT_NE(session.GetSessionInfo(), nullptr);
+    EXPECT_EQ(session.GetSessionInfo()->m_SessionId, second);
+    EXPECT_EQ(ScriptingStringToCpp(session.GetSessionInfo()->m_AppId), "p1");
+    EXPECT_EQ(session.GetSessionHeader(), session.GetSessionInfo()->ToJson());
+    EXPECT_NE(session.GetSessionHeader().find("\"sessionid\":" + std::to_string(second)), std::string::npos);
     EXPECT_EQ(session.GetStore().GetInteger("sessionid", 0), second);
     // The pauses counted the play time up to each pause.
     EXPECT_EQ(session.GetPlayTime(), 0);
