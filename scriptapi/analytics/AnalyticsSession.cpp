@@ -662,20 +662,48 @@ void AnalyticsSession::BeginSession(bool isNew)
     m_Store.Save(*m_Binding);
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(AnalyticsEvent, m_Values) == 16 && offsetof(AnalyticsEvent, m_Flags) == 24);
+#pragma GCC diagnostic pop
+
+AnalyticsEvent* AnalyticsEvent::New(const char* type, int32_t flags)
+{
+    auto* event = static_cast<AnalyticsEvent*>(mrt::ObjectNew(mrt::GetClass<AnalyticsEvent>()));
+    event->m_Values = NewObject();
+    event->m_Flags = flags;
+    PutText(event->m_Values, "type", type);
+    PutInteger(event->m_Values, "t", AnalyticsNow());
+    return event;
+}
+
+void AnalyticsEvent::Add(EventData* members)
+{
+    if (members == nullptr)
+        return;
+    for (int32_t i = 0; i < members->get_Count(); ++i)
+        m_Values->set_Item(members->KeyAt(i), members->ValueAt(i));
+}
+
+bool AnalyticsEvent::ToJson(std::string* text) const
+{
+    return m_Values != nullptr && SimpleJson::TrySerializeObject(m_Values, text);
+}
+
+MRT_CLASS(AnalyticsEvent, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsEvent")
+{
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+    c.Field("m_Values", &AnalyticsEvent::m_Values, mrt::kFieldPrivate);
+    c.Field("m_Flags", &AnalyticsEvent::m_Flags, mrt::kFieldPrivate);
+}
+
 void AnalyticsSession::QueueEvent(const char* type, int32_t flags, mrt::Object* members)
 {
-    JsonObject* event = NewObject();
-    PutText(event, "type", type);
-    PutInteger(event, "t", AnalyticsNow());
-    if (members != nullptr)
-    {
-        auto* extra = static_cast<JsonObject*>(members);
-        for (int32_t i = 0; i < extra->get_Count(); ++i)
-            event->set_Item(extra->KeyAt(i), extra->ValueAt(i));
-    }
+    AnalyticsEvent* event = AnalyticsEvent::New(type, flags);
+    event->Add(static_cast<EventData*>(members));
     std::string text;
-    if (SimpleJson::TrySerializeObject(event, &text))
-        m_Binding->QueueEvent(text, flags);
+    if (event->ToJson(&text))
+        m_Binding->QueueEvent(text, event->m_Flags);
 }
 
 void AnalyticsSession::SendDeviceInfo()

@@ -127,6 +127,21 @@ struct AnalyticsSessionInfo : mrt::Object
     std::string ToJson() const;
 };
 
+// One event of the client: its values (the type and the time first) and
+// the flags it is queued with.
+struct AnalyticsEvent : mrt::Object
+{
+    EventData* m_Values; // +16
+    int32_t m_Flags;     // +24
+
+    // An event of the type, stamped with the client's time.
+    static AnalyticsEvent* New(const char* type, int32_t flags);
+    // Adds the members' values after its own, in their order.
+    void Add(EventData* members);
+    // The values as one line of JSON; false when they have none.
+    bool ToJson(std::string* text) const;
+};
+
 class AnalyticsSession
 {
 public:

@@ -861,6 +861,18 @@ TEST_F(AnalyticsClientTest, ABindingWithoutAServiceAnswersTheDefaultToEveryOpera
     EXPECT_EQ(m_Manager->GetHandlerCount(), 0u) << "nothing reached a service";
 }
 
+TEST_F(AnalyticsClientTest, AnEventLeadsWithItsTypeAndTimeThenTheMembersInTheirOrder)
+{
+    QA::AnalyticsEvent* event = QA::AnalyticsEvent::New("custom", 2);
+    event->Add(Parameters(2));
+    event->Add(nullptr);
+    mrt::GCCollect();
+    std::string text;
+    ASSERT_TRUE(event->ToJson(&text));
+    EXPECT_EQ(text, "{\"type\":\"custom\",\"t\":" + std::to_string(g_Now) + ",\"k0\":\"v\",\"k1\":\"v\"}");
+    EXPECT_EQ(event->m_Flags, 2);
+}
+
 TEST_F(AnalyticsClientTest, OnAnUnsupportedPlatformTheSessionIsAStubThatAnswersUnsupported)
 {
     LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
