@@ -332,13 +332,32 @@ int64_t AnalyticsPlatform::RandomSessionId()
 
 const char* const AnalyticsStore::kFileName = "values";
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(AnalyticsStore, m_Values) == 16);
+#pragma GCC diagnostic pop
+
+AnalyticsStore* AnalyticsStore::New()
+{
+    auto* store = static_cast<AnalyticsStore*>(mrt::ObjectNew(mrt::GetClass<AnalyticsStore>()));
+    store->m_Values = NewObject();
+    return store;
+}
+
+MRT_CLASS(AnalyticsStore, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsStore")
+{
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+    c.Field("m_Values", &AnalyticsStore::m_Values, mrt::kFieldPrivate);
+}
+
 void AnalyticsStore::LoadText(const std::string& text)
 {
-    m_Values.clear();
+    m_Values = NewObject();
     if (text.empty())
         return;
     mrt::Object* root = nullptr;
-    if (!SimpleJson::TryDeserializeObjectUtf8(text.data(), text.size(), &root) || root == nullptr)
+    if (!SimpleJson::TryDeserializeObjectUtf8(text.data(), text.size(), &root) || root == nullptr ||
+        root->klass != mrt::GetClass<JsonObject>())
         return;
     auto* object = static_cast<JsonObject*>(root);
     for (int32_t i = 0; i < object->get_Count(); ++i)
@@ -346,39 +365,20 @@ void AnalyticsStore::LoadText(const std::string& text)
         mrt::Object* value = object->ValueAt(i);
         if (value == nullptr)
             continue;
-        Value entry;
-        if (value->klass == mrt::GetClass<mrt::String>())
-            entry.text = Utf8(static_cast<mrt::String*>(value));
-        else if (value->klass == mrt::GetClass<bool>())
-        {
-            entry.kind = Value::kBoolean;
-            entry.integer = JsonBool(value, false) ? 1 : 0;
-        }
+        if (value->klass == mrt::GetClass<mrt::String>() || value->klass == mrt::GetClass<bool>())
+            m_Values->set_Item(object->KeyAt(i), value);
         else if (value->klass == mrt::GetClass<int64_t>() || value->klass == mrt::GetClass<double>())
         {
-            entry.kind = Value::kInteger;
-            entry.integer = JsonInteger(value, 0);
+            int64_t number = JsonInteger(value, 0);
+            m_Values->set_Item(object->KeyAt(i), mrt::Box(mrt::GetClass<int64_t>(), &number));
         }
-        else
-            continue;
-        m_Values[Utf8(object->KeyAt(i))] = entry;
     }
 }
 
 std::string AnalyticsStore::SaveText() const
 {
-    JsonObject* object = NewObject();
-    for (const auto& [key, value] : m_Values)
-    {
-        if (value.kind == Value::kText)
-            PutText(object, key.c_str(), value.text);
-        else if (value.kind == Value::kBoolean)
-            PutBoolean(object, key.c_str(), value.integer != 0);
-        else
-            PutInteger(object, key.c_str(), value.integer);
-    }
     std::string text;
-    SimpleJson::TrySerializeObject(object, &text);
+    SimpleJson::TrySerializeObject(m_Values, &text);
     return text;
 }
 
@@ -388,38 +388,48 @@ void AnalyticsStore::Load(CloudServiceBinding& binding)
     if (binding.RestoreFile(kFileName, &text))
         LoadText(text);
     else
-        m_Values.clear();
+        m_Values = NewObject();
 }
 
 void AnalyticsStore::Save(CloudServiceBinding& binding) const { binding.SaveFile(kFileName, SaveText()); }
 
+namespace
+{
+mrt::Object* StoredValue(EventData* values, const std::string& key)
+{
+    mrt::Object* value = nullptr;
+    if (values == nullptr || !values->TryGetValue(S(key), value))
+        return nullptr;
+    return value;
+}
+} // namespace
+
+bool AnalyticsStore::Has(const std::string& key) const { return m_Values != nullptr && m_Values->ContainsKey(S(key)); }
 std::string AnalyticsStore::GetText(const std::string& key) const
 {
-    const auto found = m_Values.find(key);
-    return found != m_Values.end() && found->second.kind == Value::kText ? found->second.text : std::string();
+    mrt::Object* value = StoredValue(m_Values, key);
+    return value != nullptr && value->klass == mrt::GetClass<mrt::String>() ? Utf8(static_cast<mrt::String*>(value))
+                                                                           : std::string();
 }
 int64_t AnalyticsStore::GetInteger(const std::string& key, int64_t fallback) const
 {
-    const auto found = m_Values.find(key);
-    return found != m_Values.end() && found->second.kind != Value::kText ? found->second.integer : fallback;
+    mrt::Object* value = StoredValue(m_Values, key);
+    if (value == nullptr)
+        return fallback;
+    if (value->klass == mrt::GetClass<bool>())
+        return JsonBool(value, false) ? 1 : 0;
+    if (value->klass == mrt::GetClass<int64_t>())
+        return JsonInteger(value, fallback);
+    return fallback;
 }
-void AnalyticsStore::SetText(const std::string& key, const std::string& value)
-{
-    Value& v = m_Values[key];
-    v.kind = Value::kText;
-    v.text = value;
-}
+void AnalyticsStore::SetText(const std::string& key, const std::string& value) { m_Values->set_Item(S(key), S(value)); }
 void AnalyticsStore::SetInteger(const std::string& key, int64_t value)
 {
-    Value& v = m_Values[key];
-    v.kind = Value::kInteger;
-    v.integer = value;
+    m_Values->set_Item(S(key), mrt::Box(mrt::GetClass<int64_t>(), &value));
 }
 void AnalyticsStore::SetBoolean(const std::string& key, bool value)
 {
-    Value& v = m_Values[key];
-    v.kind = Value::kBoolean;
-    v.integer = value ? 1 : 0;
+    m_Values->set_Item(S(key), mrt::Box(mrt::GetClass<bool>(), &value));
 }
 
 // --- session ---
@@ -441,6 +451,8 @@ Application::LogCallback* NewLogHandler()
 
 AnalyticsSession::AnalyticsSession(bool supported) : m_Supported(supported)
 {
+    m_Store = AnalyticsStore::New();
+    m_StoreHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m_Store));
     if (!m_Supported)
         return;
     Application::LogCallback* handler = NewLogHandler();
@@ -462,6 +474,8 @@ AnalyticsSession::~AnalyticsSession()
         ScriptingGCHandleFree(m_BindingHandle);
     if (m_SessionInfo != 0)
         ScriptingGCHandleFree(m_SessionInfo);
+    if (m_StoreHandle != 0)
+        ScriptingGCHandleFree(m_StoreHandle);
 }
 
 AnalyticsSessionInfo* AnalyticsSession::GetSessionInfo() const
@@ -594,13 +608,13 @@ AnalyticsResult AnalyticsSession::StartSession(const std::string& appId, CloudSe
     }
     m_AppId = appId;
     m_Binding->Initialize(appId);
-    m_Store.Load(*m_Binding);
-    m_UserId = m_Store.GetText(kUserIdKey);
+    m_Store->Load(*m_Binding);
+    m_UserId = m_Store->GetText(kUserIdKey);
     if (m_UserId.empty())
     {
         m_UserId = NewGuidText();
-        m_Store.SetText(kUserIdKey, m_UserId);
-        m_Store.Save(*m_Binding);
+        m_Store->SetText(kUserIdKey, m_UserId);
+        m_Store->Save(*m_Binding);
     }
     m_Config = AnalyticsConfig::Defaults();
     std::string stored;
@@ -612,7 +626,7 @@ AnalyticsResult AnalyticsSession::StartSession(const std::string& appId, CloudSe
     m_State = kStarted;
     if (!m_Config.enabled)
         return AnalyticsResult::Ok;
-    m_LastActivity = m_Store.GetInteger(kLastActivityKey, 0);
+    m_LastActivity = m_Store->GetInteger(kLastActivityKey, 0);
     BeginSession(m_LastActivity == 0 || IsSessionExpired());
     OnLevelLoaded(AnalyticsPlatform::LoadedLevel());
     return AnalyticsResult::Ok;
@@ -631,19 +645,19 @@ void AnalyticsSession::BeginSession(bool isNew)
         m_InteractionCount = 0;
         SaveCounters();
         m_SessionId = AnalyticsPlatform::RandomSessionId();
-        m_Store.SetInteger(kSessionIdKey, m_SessionId);
-        m_Store.Save(*m_Binding);
+        m_Store->SetInteger(kSessionIdKey, m_SessionId);
+        m_Store->Save(*m_Binding);
     }
     else
     {
-        m_PlayTime = m_Store.GetInteger(kPlayTimeKey, 0);
-        m_InteractionCount = m_Store.GetInteger(kInteractionsKey, 0);
-        m_SessionId = m_Store.GetInteger(kSessionIdKey, 0);
+        m_PlayTime = m_Store->GetInteger(kPlayTimeKey, 0);
+        m_InteractionCount = m_Store->GetInteger(kInteractionsKey, 0);
+        m_SessionId = m_Store->GetInteger(kSessionIdKey, 0);
         if (m_SessionId == 0)
         {
             m_SessionId = AnalyticsPlatform::RandomSessionId();
-            m_Store.SetInteger(kSessionIdKey, m_SessionId);
-            m_Store.Save(*m_Binding);
+            m_Store->SetInteger(kSessionIdKey, m_SessionId);
+            m_Store->Save(*m_Binding);
         }
     }
     AnalyticsSessionInfo* info =
@@ -657,9 +671,9 @@ void AnalyticsSession::BeginSession(bool isNew)
         QueueEvent("appStart", 1, nullptr);
     SendDeviceInfo();
     m_LastActivity = AnalyticsNow();
-    m_Store.SetInteger(kLastActivityKey, m_LastActivity);
-    m_Store.SetInteger(kSessionIdKey, m_SessionId);
-    m_Store.Save(*m_Binding);
+    m_Store->SetInteger(kLastActivityKey, m_LastActivity);
+    m_Store->SetInteger(kSessionIdKey, m_SessionId);
+    m_Store->Save(*m_Binding);
 }
 
 #pragma GCC diagnostic push
@@ -713,13 +727,13 @@ void AnalyticsSession::SendDeviceInfo()
     const std::string sdk = SdkVersionText();
     const bool debug = AnalyticsPlatform::IsDebugBuild();
     std::vector<std::string> changed;
-    if (!m_Store.Has(kTrackedAppVersion) || m_Store.GetText(kTrackedAppVersion) != appVersion)
+    if (!m_Store->Has(kTrackedAppVersion) || m_Store->GetText(kTrackedAppVersion) != appVersion)
         changed.push_back("app_ver");
-    if (!m_Store.Has(kTrackedOs) || m_Store.GetText(kTrackedOs) != os)
+    if (!m_Store->Has(kTrackedOs) || m_Store->GetText(kTrackedOs) != os)
         changed.push_back("os_ver");
-    if (!m_Store.Has(kTrackedSdk) || m_Store.GetText(kTrackedSdk) != sdk)
+    if (!m_Store->Has(kTrackedSdk) || m_Store->GetText(kTrackedSdk) != sdk)
         changed.push_back("sdk_ver");
-    if (!m_Store.Has(kTrackedDebug) || (m_Store.GetInteger(kTrackedDebug, 0) != 0) != debug)
+    if (!m_Store->Has(kTrackedDebug) || (m_Store->GetInteger(kTrackedDebug, 0) != 0) != debug)
         changed.push_back("debug_build");
     if (changed.empty())
         return;
@@ -740,18 +754,18 @@ void AnalyticsSession::SendDeviceInfo()
             PutText(info, key, value);
     PutBoolean(info, "debug_build", debug);
     PutText(info, "os_ver", os);
-    if (m_Store.Has(kIdentityKey))
+    if (m_Store->Has(kIdentityKey))
     {
-        PutText(info, "identity", m_Store.GetText(kIdentityKey));
-        PutBoolean(info, "identity_flag", m_Store.GetInteger(kIdentityFlagKey, 0) != 0);
+        PutText(info, "identity", m_Store->GetText(kIdentityKey));
+        PutBoolean(info, "identity_flag", m_Store->GetInteger(kIdentityFlagKey, 0) != 0);
     }
     Put(info, "changed", NewTextArray(changed));
     QueueEvent("deviceInfo", 2, info);
-    m_Store.SetText(kTrackedAppVersion, appVersion);
-    m_Store.SetText(kTrackedOs, os);
-    m_Store.SetText(kTrackedSdk, sdk);
-    m_Store.SetBoolean(kTrackedDebug, debug);
-    m_Store.Save(*m_Binding);
+    m_Store->SetText(kTrackedAppVersion, appVersion);
+    m_Store->SetText(kTrackedOs, os);
+    m_Store->SetText(kTrackedSdk, sdk);
+    m_Store->SetBoolean(kTrackedDebug, debug);
+    m_Store->Save(*m_Binding);
 }
 
 AnalyticsResult AnalyticsSession::CustomEvent(const std::string& name, EventData* parameters)
@@ -812,7 +826,7 @@ AnalyticsResult AnalyticsSession::CustomEvent(const std::string& name, EventData
 bool AnalyticsSession::CheckRateLimit(int32_t limit)
 {
     const int64_t now = AnalyticsNow();
-    int64_t start = m_Store.GetInteger(kRateStartKey, now - kHourMilliseconds);
+    int64_t start = m_Store->GetInteger(kRateStartKey, now - kHourMilliseconds);
     int64_t count;
     if (now - start >= kHourMilliseconds)
     {
@@ -821,13 +835,13 @@ bool AnalyticsSession::CheckRateLimit(int32_t limit)
     }
     else
     {
-        count = m_Store.GetInteger(kRateCountKey, 0);
+        count = m_Store->GetInteger(kRateCountKey, 0);
         if (count >= limit)
             return false;
         ++count;
     }
-    m_Store.SetInteger(kRateStartKey, start);
-    m_Store.SetInteger(kRateCountKey, count);
+    m_Store->SetInteger(kRateStartKey, start);
+    m_Store->SetInteger(kRateCountKey, count);
     return true;
 }
 
@@ -841,11 +855,11 @@ AnalyticsResult AnalyticsSession::SetUserIdentity(const std::string& text, bool 
         return AnalyticsResult::InvalidData;
     if (!m_Config.enabled)
         return AnalyticsResult::AnalyticsDisabled;
-    if (m_Store.Has(kIdentityKey) && m_Store.GetText(kIdentityKey) == text)
+    if (m_Store->Has(kIdentityKey) && m_Store->GetText(kIdentityKey) == text)
         return AnalyticsResult::Ok;
-    m_Store.SetText(kIdentityKey, text);
-    m_Store.SetBoolean(kIdentityFlagKey, flag);
-    m_Store.Save(*m_Binding);
+    m_Store->SetText(kIdentityKey, text);
+    m_Store->SetBoolean(kIdentityFlagKey, flag);
+    m_Store->Save(*m_Binding);
     JsonObject* members = NewObject();
     PutText(members, "identity", text);
     PutBoolean(members, "identity_flag", flag);
@@ -856,9 +870,9 @@ AnalyticsResult AnalyticsSession::SetUserIdentity(const std::string& text, bool 
 
 void AnalyticsSession::SaveCounters()
 {
-    m_Store.SetInteger(kPlayTimeKey, m_PlayTime);
-    m_Store.SetInteger(kInteractionsKey, m_InteractionCount);
-    m_Store.Save(*m_Binding);
+    m_Store->SetInteger(kPlayTimeKey, m_PlayTime);
+    m_Store->SetInteger(kInteractionsKey, m_InteractionCount);
+    m_Store->Save(*m_Binding);
 }
 
 void AnalyticsSession::AddPlayTime(int64_t seconds)
@@ -883,8 +897,8 @@ void AnalyticsSession::UpdatePlayTime()
         m_LastPlayTimeUpdate = now;
     }
     m_LastActivity = now;
-    m_Store.SetInteger(kLastActivityKey, m_LastActivity);
-    m_Store.Save(*m_Binding);
+    m_Store->SetInteger(kLastActivityKey, m_LastActivity);
+    m_Store->Save(*m_Binding);
     SaveCounters();
 }
 
@@ -959,7 +973,7 @@ void AnalyticsSession::FetchRemoteConfig()
         headers["X-Platform"] = AnalyticsPlatform::PlatformName();
         headers["X-Sdk-Version"] = SdkVersionText();
         headers["X-User-Id"] = m_UserId;
-        const std::string tag = m_Store.GetText(kEntityTagKey);
+        const std::string tag = m_Store->GetText(kEntityTagKey);
         if (!tag.empty())
             headers["If-None-Match"] = tag;
     }
@@ -976,8 +990,8 @@ void AnalyticsSession::OnRemoteConfigDownloaded(const std::string& fileName, con
     (void)status;
     if (!entityTag.empty())
     {
-        m_Store.SetText(kEntityTagKey, entityTag);
-        m_Store.Save(*m_Binding);
+        m_Store->SetText(kEntityTagKey, entityTag);
+        m_Store->Save(*m_Binding);
     }
     if (saved)
     {

@@ -79,16 +79,14 @@ struct AnalyticsPlatform
     static int64_t RandomSessionId();
 };
 
-// Values kept between runs in one service file, as a JSON object.
-class AnalyticsStore
+// Values kept between runs in one service file, as a JSON object: texts,
+// whole numbers and Booleans under their keys, in the order first set. A
+// runtime object whose dictionary the collector sees.
+struct AnalyticsStore : mrt::Object
 {
-public:
-    struct Value
-    {
-        enum Kind { kText, kInteger, kBoolean } kind = kText;
-        std::string text;
-        int64_t integer = 0;
-    };
+    EventData* m_Values; // +16
+
+    static AnalyticsStore* New();
 
     // Replaces the values with those of the text (strings, numbers,
     // Booleans of a JSON object); anything else empties the store.
@@ -97,18 +95,17 @@ public:
     void Load(CloudServiceBinding& binding);
     void Save(CloudServiceBinding& binding) const;
 
-    bool Has(const std::string& key) const { return m_Values.count(key) != 0; }
+    bool Has(const std::string& key) const;
+    // The text under the key; empty for a missing key or another kind.
     std::string GetText(const std::string& key) const;
+    // The whole number (a Boolean as 0 or 1) under the key, else the fallback.
     int64_t GetInteger(const std::string& key, int64_t fallback) const;
     void SetText(const std::string& key, const std::string& value);
     void SetInteger(const std::string& key, int64_t value);
     void SetBoolean(const std::string& key, bool value);
-    size_t Size() const { return m_Values.size(); }
+    size_t Size() const { return m_Values != nullptr ? size_t(m_Values->get_Count()) : 0; }
 
     static const char* const kFileName;
-
-private:
-    std::map<std::string, Value> m_Values;
 };
 
 // The session header: who sends, in which play session, on which platform
@@ -185,7 +182,7 @@ public:
     int64_t GetSessionId() const { return m_SessionId; }
     int64_t GetPlayTime() const { return m_PlayTime; }
     const AnalyticsConfig& GetConfig() const { return m_Config; }
-    const AnalyticsStore& GetStore() const { return m_Store; }
+    const AnalyticsStore& GetStore() const { return *m_Store; }
     const std::string& GetUserId() const { return m_UserId; }
     const std::string& GetSessionHeader() const { return m_SessionHeader; }
     // The current session's header (null before the first session).
@@ -214,7 +211,9 @@ private:
     void QueueEvent(const char* type, int32_t flags, mrt::Object* members);
 
     AnalyticsConfig m_Config;
-    AnalyticsStore m_Store;
+    // Held by m_StoreHandle.
+    AnalyticsStore* m_Store = nullptr;
+    ScriptingGCHandle m_StoreHandle = 0;
     CloudServiceBinding* m_Binding = nullptr;
     ScriptingGCHandle m_BindingHandle = 0;
     ScriptingGCHandle m_SessionInfo = 0;

@@ -29,12 +29,12 @@ int AnalyticsConfigFuzzOne(const uint8_t* data, size_t size)
         Require(config.enabled ==
                 (std::find(config.platforms.begin(), config.platforms.end(), "IPhonePlayer") != config.platforms.end()));
 
-    QA::AnalyticsStore store;
-    store.LoadText(text);
-    const std::string saved = store.SaveText();
+    QA::AnalyticsStore* store = QA::AnalyticsStore::New();
+    store->LoadText(text);
+    const std::string saved = store->SaveText();
     Require(!saved.empty());
-    QA::AnalyticsStore again;
-    again.LoadText(saved);
-    Require(again.Size() == store.Size() && again.SaveText() == saved);
+    QA::AnalyticsStore* again = QA::AnalyticsStore::New();
+    again->LoadText(saved);
+    Require(again->Size() == store->Size() && again->SaveText() == saved);
     return 0;
 }

@@ -914,6 +914,8 @@ TEST_F(AnalyticsClientTest, TheSessionHandlesTheApplicationsLogMessagesWhileItEx
     EXPECT_EQ(statics->s_LogCallbackHandler, nullptr);
     QA::AnalyticsSession& session = Started();
     ASSERT_NE(statics->s_LogCallbackHandler, nullptr) << "the session subscribed at its making";
+    // The session's store and handler survive a collection.
+    mrt::GCCollect();
     EXPECT_EQ(session.GetPlayTime(), 0);
 
     // Ordinary entries change nothing; an exception brings the play time up
