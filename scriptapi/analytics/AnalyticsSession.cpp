@@ -193,9 +193,10 @@ bool CloudServiceBinding::StartEventDispatcher(const AnalyticsConfig& config,
     serviceConfig->set_intSetting(config.eventsPerRequest);
     serviceConfig->set_firstTextSetting(mrt::StringNew(AnalyticsSession::kSessionHeaderKey));
     serviceConfig->set_secondTextSetting(mrt::StringNew(AnalyticsSession::kEventsKey));
-    serviceConfig->set_eventsEndPoint(S(config.eventsURL));
-    auto* delays = mrt::ArrayNewOf<int32_t>(mrt::GetClass<int32_t>(), int64_t(config.retryDelays.size()));
-    std::copy(config.retryDelays.begin(), config.retryDelays.end(), delays->Items());
+    serviceConfig->set_eventsEndPoint(S(config.EventsURL()));
+    const std::vector<int32_t> retryDelays = config.RetryDelays();
+    auto* delays = mrt::ArrayNewOf<int32_t>(mrt::GetClass<int32_t>(), int64_t(retryDelays.size()));
+    std::copy(retryDelays.begin(), retryDelays.end(), delays->Items());
     serviceConfig->set_retryIntervals(delays);
     return s->StartEventDispatcher(serviceConfig, NewHeaders(headers));
 }
@@ -453,6 +454,7 @@ AnalyticsSession::AnalyticsSession(bool supported) : m_Supported(supported)
 {
     m_Store = AnalyticsStore::New();
     m_StoreHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m_Store));
+    ResetConfig();
     if (!m_Supported)
         return;
     Application::LogCallback* handler = NewLogHandler();
@@ -476,6 +478,16 @@ AnalyticsSession::~AnalyticsSession()
         ScriptingGCHandleFree(m_SessionInfo);
     if (m_StoreHandle != 0)
         ScriptingGCHandleFree(m_StoreHandle);
+    if (m_ConfigHandle != 0)
+        ScriptingGCHandleFree(m_ConfigHandle);
+}
+
+void AnalyticsSession::ResetConfig()
+{
+    m_Config = AnalyticsConfig::New();
+    if (m_ConfigHandle != 0)
+        ScriptingGCHandleFree(m_ConfigHandle);
+    m_ConfigHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m_Config));
 }
 
 AnalyticsSessionInfo* AnalyticsSession::GetSessionInfo() const
@@ -486,7 +498,7 @@ AnalyticsSessionInfo* AnalyticsSession::GetSessionInfo() const
 
 void AnalyticsSession::OnLogMessage(int32_t type)
 {
-    if (type == int32_t(LogType::Exception) && m_State == kStarted && m_Config.enabled)
+    if (type == int32_t(LogType::Exception) && m_State == kStarted && m_Config->enabled)
         UpdatePlayTime();
 }
 
@@ -616,15 +628,15 @@ AnalyticsResult AnalyticsSession::StartSession(const std::string& appId, CloudSe
         m_Store->SetText(kUserIdKey, m_UserId);
         m_Store->Save(*m_Binding);
     }
-    m_Config = AnalyticsConfig::Defaults();
+    ResetConfig();
     std::string stored;
     if (m_Binding->RestoreFile(kRemoteConfigFileName, &stored))
-        m_Config.ApplyJson(stored, AnalyticsPlatform::PlatformName());
+        m_Config->ApplyJson(stored, AnalyticsPlatform::PlatformName());
     FetchRemoteConfig();
-    if (int64_t(appId.size()) > m_Config.maxAppIdLength)
+    if (int64_t(appId.size()) > m_Config->maxAppIdLength)
         return AnalyticsResult::SizeLimitReached;
     m_State = kStarted;
-    if (!m_Config.enabled)
+    if (!m_Config->enabled)
         return AnalyticsResult::Ok;
     m_LastActivity = m_Store->GetInteger(kLastActivityKey, 0);
     BeginSession(m_LastActivity == 0 || IsSessionExpired());
@@ -634,7 +646,7 @@ AnalyticsResult AnalyticsSession::StartSession(const std::string& appId, CloudSe
 
 bool AnalyticsSession::IsSessionExpired() const
 {
-    return int64_t(m_Config.sessionTimeoutMilliseconds) < AnalyticsNow() - m_LastActivity;
+    return int64_t(m_Config->sessionTimeoutMilliseconds) < AnalyticsNow() - m_LastActivity;
 }
 
 void AnalyticsSession::BeginSession(bool isNew)
@@ -666,7 +678,7 @@ void AnalyticsSession::BeginSession(bool isNew)
         ScriptingGCHandleFree(m_SessionInfo);
     m_SessionInfo = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(info));
     m_SessionHeader = info->ToJson();
-    m_Binding->StartEventHandler(m_SessionHeader, m_Config.eventsPerBlock, m_Config.closeTimeoutSeconds);
+    m_Binding->StartEventHandler(m_SessionHeader, m_Config->eventsPerBlock, m_Config->closeTimeoutSeconds);
     if (isNew)
         QueueEvent("appStart", 1, nullptr);
     SendDeviceInfo();
@@ -777,13 +789,13 @@ AnalyticsResult AnalyticsSession::CustomEvent(const std::string& name, EventData
     if (name.empty())
         return AnalyticsResult::InvalidData;
     // Lengths count UTF-16 units, as the managed texts do.
-    if (int64_t(S(name)->length) > m_Config.maxEventNameLength)
+    if (int64_t(S(name)->length) > m_Config->maxEventNameLength)
         return AnalyticsResult::SizeLimitReached;
-    if (!m_Config.enabled)
+    if (!m_Config->enabled)
         return AnalyticsResult::AnalyticsDisabled;
     if (parameters != nullptr)
     {
-        if (parameters->get_Count() > m_Config.maxParameters)
+        if (parameters->get_Count() > m_Config->maxParameters)
             return AnalyticsResult::TooManyItems;
         int64_t total = 0;
         for (int32_t i = 0; i < parameters->get_Count(); ++i)
@@ -798,10 +810,10 @@ AnalyticsResult AnalyticsSession::CustomEvent(const std::string& name, EventData
             mrt::String* text = TextOf(value);
             total += text != nullptr ? text->length : 0;
         }
-        if (total > m_Config.maxParameterText)
+        if (total > m_Config->maxParameterText)
             return AnalyticsResult::SizeLimitReached;
     }
-    if (!CheckRateLimit(m_Config.customEventsPerHour))
+    if (!CheckRateLimit(m_Config->customEventsPerHour))
         return AnalyticsResult::TooManyRequests;
     JsonObject* members = NewObject();
     PutText(members, "name", name);
@@ -853,7 +865,7 @@ AnalyticsResult AnalyticsSession::SetUserIdentity(const std::string& text, bool 
         return AnalyticsResult::NotInitialized;
     if (text.empty())
         return AnalyticsResult::InvalidData;
-    if (!m_Config.enabled)
+    if (!m_Config->enabled)
         return AnalyticsResult::AnalyticsDisabled;
     if (m_Store->Has(kIdentityKey) && m_Store->GetText(kIdentityKey) == text)
         return AnalyticsResult::Ok;
@@ -907,14 +919,14 @@ void AnalyticsSession::Pause()
     if (m_State != kStarted)
         return;
     m_State = kPaused;
-    if (m_Config.enabled)
+    if (m_Config->enabled)
         UpdatePlayTime();
     m_Binding->PauseEventHandler(true);
 }
 
 void AnalyticsSession::Resume()
 {
-    if (m_State != kPaused || !m_Config.enabled)
+    if (m_State != kPaused || !m_Config->enabled)
         return;
     m_LastPlayTimeUpdate = 0;
     m_State = kStarted;
@@ -934,7 +946,7 @@ void AnalyticsSession::Stop()
 
 void AnalyticsSession::OnLevelLoaded(int32_t levelIndex)
 {
-    if (m_State == kStopped || !m_Config.enabled)
+    if (m_State == kStopped || !m_Config->enabled)
         return;
     if (m_LastActivity != 0)
     {
@@ -997,7 +1009,7 @@ void AnalyticsSession::OnRemoteConfigDownloaded(const std::string& fileName, con
     {
         std::string text;
         if (m_Binding->RestoreFile(fileName, &text))
-            m_Config.ApplyJson(text, AnalyticsPlatform::PlatformName());
+            m_Config->ApplyJson(text, AnalyticsPlatform::PlatformName());
     }
     StartDispatcher();
 }
@@ -1016,7 +1028,7 @@ void AnalyticsSession::StartDispatcher()
             value.erase(value.begin());
         headers[name] = value;
     }
-    m_Binding->StartEventDispatcher(m_Config, headers);
+    m_Binding->StartEventDispatcher(*m_Config, headers);
 }
 
 bool AnalyticsSession::IsDevelopmentDevice() const

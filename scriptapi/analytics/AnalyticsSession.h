@@ -181,7 +181,7 @@ public:
     int GetState() const { return m_State; }
     int64_t GetSessionId() const { return m_SessionId; }
     int64_t GetPlayTime() const { return m_PlayTime; }
-    const AnalyticsConfig& GetConfig() const { return m_Config; }
+    const AnalyticsConfig& GetConfig() const { return *m_Config; }
     const AnalyticsStore& GetStore() const { return *m_Store; }
     const std::string& GetUserId() const { return m_UserId; }
     const std::string& GetSessionHeader() const { return m_SessionHeader; }
@@ -200,6 +200,8 @@ public:
     static void DestroyInstance();
 
 private:
+    // Makes the defaults the configuration.
+    void ResetConfig();
     void BeginSession(bool isNew);
     void SendDeviceInfo();
     void UpdatePlayTime();
@@ -210,7 +212,9 @@ private:
     // type, timestamp, then the given members; handed to QueueEvent.
     void QueueEvent(const char* type, int32_t flags, mrt::Object* members);
 
-    AnalyticsConfig m_Config;
+    // Held by m_ConfigHandle.
+    AnalyticsConfig* m_Config = nullptr;
+    ScriptingGCHandle m_ConfigHandle = 0;
     // Held by m_StoreHandle.
     AnalyticsStore* m_Store = nullptr;
     ScriptingGCHandle m_StoreHandle = 0;

@@ -24,10 +24,9 @@ int AnalyticsConfigFuzzOne(const uint8_t* data, size_t size)
     AnalyticsConfigFuzzInitialize();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    QA::AnalyticsConfig config;
-    if (config.ApplyJson(text, "IPhonePlayer") && !config.platforms.empty())
-        Require(config.enabled ==
-                (std::find(config.platforms.begin(), config.platforms.end(), "IPhonePlayer") != config.platforms.end()));
+    QA::AnalyticsConfig* config = QA::AnalyticsConfig::New();
+    if (config->ApplyJson(text, "IPhonePlayer") && config->platforms != nullptr && config->platforms->Length() > 0)
+        Require(config->enabled == config->ListsPlatform("IPhonePlayer"));
 
     QA::AnalyticsStore* store = QA::AnalyticsStore::New();
     store->LoadText(text);

@@ -851,7 +851,7 @@ TEST_F(AnalyticsClientTest, ABindingWithoutAServiceAnswersTheDefaultToEveryOpera
     EXPECT_FALSE(binding->StartEventHandler("{}", 1, 1));
     EXPECT_FALSE(binding->PauseEventHandler(true));
     EXPECT_FALSE(binding->StopEventHandler());
-    EXPECT_FALSE(binding->StartEventDispatcher(QA::AnalyticsConfig(), {}));
+    EXPECT_FALSE(binding->StartEventDispatcher(*QA::AnalyticsConfig::New(), {}));
     EXPECT_FALSE(binding->StopEventDispatcher());
     EXPECT_FALSE(binding->QueueEvent("{}", 0));
     EXPECT_FALSE(binding->SaveFileFromServer("f", "http://127.0.0.1:1/", {}, nullptr));
@@ -965,11 +965,11 @@ TEST_F(CloudServiceHandlerTest, TheRemoteConfigurationTextReplacesOnlyTheValuesI
     };
     for (const Case& c : cases)
     {
-        QA::AnalyticsConfig config;
-        EXPECT_EQ(config.ApplyJson(c.text, "IPhonePlayer"), c.applied) << c.text;
-        EXPECT_EQ(config.enabled, c.enabled) << c.text;
-        EXPECT_EQ(config.sessionTimeoutMilliseconds, c.timeout) << c.text;
-        EXPECT_EQ(config.eventsPerBlock, c.perBlock) << c.text;
+        QA::AnalyticsConfig* config = QA::AnalyticsConfig::New();
+        EXPECT_EQ(config->ApplyJson(c.text, "IPhonePlayer"), c.applied) << c.text;
+        EXPECT_EQ(config->enabled, c.enabled) << c.text;
+        EXPECT_EQ(config->sessionTimeoutMilliseconds, c.timeout) << c.text;
+        EXPECT_EQ(config->eventsPerBlock, c.perBlock) << c.text;
     }
 }
 } // namespace
