@@ -77,7 +77,7 @@ WWW::WWW(const std::string& url, bool caching, uint64_t versionLow, uint64_t ver
     : m_URL(url), m_Priority(2), m_VersionLow(versionLow), m_VersionHigh(versionHigh), m_ExpectedCRC(crc),
       m_Caching(caching), m_Done(false), m_ResponseReceived(false), m_ExpectedLength(0), m_ReceivedBytes(0),
       m_ETA(0.0), m_UploadProgress(0.0), m_StartTime(GetTimeSinceStartup()), m_RefCount(1), m_WebStream(nullptr),
-      m_StreamFedBytes(0), m_StreamState(0), m_StreamFinished(false), m_AbortRequested(false)
+      m_StreamFedBytes(0), m_StreamState(0), m_StreamFinished(false), m_TransferFinished(false), m_AbortRequested(false)
 {
 }
 
@@ -238,7 +238,10 @@ bool WWW::FeedWebStream(const void* data, size_t length, bool downloadComplete)
     }
     // Readers may look at the data once the end shows.
     if (downloadComplete)
+    {
         m_Done = true;
+        m_TransferFinished.store(true, std::memory_order_release);
+    }
     UnlockPartialData();
     return fits;
 }

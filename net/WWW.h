@@ -90,6 +90,11 @@ public:
     // Whether the transfer has ended (finished, failed or stopped), so that
     // its data may be read.
     virtual bool IsDownloadingDone();
+    // Whether the transfer has handed over its last bytes. An error status
+    // makes the request done (IsDownloadingDone, IsDone) while the error's
+    // body may still be arriving; once this is true the data no longer
+    // changes and may be read from any thread without the data lock.
+    bool IsTransferFinished() const { return m_TransferFinished.load(std::memory_order_acquire); }
     // Waits for the web stream's thread once the download is complete.
     virtual void BlockUntilDone();
     virtual int GetRequestKind() const { return kPlainRequest; }
@@ -188,5 +193,7 @@ private:
     int m_StreamState;
     // The last arrival has been fed; later ones are ignored.
     bool m_StreamFinished;
+    // Set, after the last change to the data, once the last arrival is fed.
+    std::atomic<bool> m_TransferFinished;
     std::atomic<bool> m_AbortRequested;
 };

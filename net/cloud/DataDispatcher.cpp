@@ -109,6 +109,12 @@ void DataDispatcher::OnDataBlockReady(DataBlock* block)
         DispatchBlock(block);
 }
 
+void DataDispatcher::OnDataBlockArchived(DataBlock* block)
+{
+    if (m_BlockBeingWritten == block->m_Name)
+        m_BlockBeingWritten.clear();
+}
+
 void DataDispatcher::OnWebRequestJobDone(WebRequestJob* job)
 {
     // Always handed back, so that the block is released whatever happened.

@@ -58,6 +58,10 @@ public:
 
     void OnDataBlockStarted(DataBlock* block) override;
     void OnDataBlockReady(DataBlock* block) override;
+    // Forgets the block as the one being written, so that the archive scan
+    // sends it: otherwise a block whose close the producer's stop overtook
+    // would hold the scan back for the whole run.
+    void OnDataBlockArchived(DataBlock* block) override;
     void OnWebRequestJobDone(WebRequestJob* job) override;
 
     int GetState() const { return m_State.load(); }

@@ -54,6 +54,8 @@ const uint8_t* RestService::GetResponse(uint64_t* length)
     return data;
 }
 
+bool RestService::IsTransferFinished() { return m_Request == nullptr || m_Request->IsTransferFinished(); }
+
 bool RestService::ParseResponse(HeaderMap* headers, int* status)
 {
     if (m_Request == nullptr)

@@ -21,6 +21,10 @@ public:
     virtual bool IsDone() = 0;
     virtual const uint8_t* GetResponse(uint64_t* length) = 0;
     virtual bool ParseResponse(HeaderMap* headers, int* status) = 0;
+    // Whether the response body has stopped changing. A request is done as
+    // soon as an error status arrives, while the error's body may still be
+    // arriving; the body is read once this is true.
+    virtual bool IsTransferFinished() { return true; }
     virtual ~IRestService() {}
 };
 
@@ -44,6 +48,8 @@ public:
     // ParseResponseHeaders of the request's header text with its error text;
     // false without a request.
     bool ParseResponse(HeaderMap* headers, int* status) override;
+    // The request's IsTransferFinished; true without a request.
+    bool IsTransferFinished() override;
 
 private:
     WWW* m_Request;

@@ -512,6 +512,8 @@ void SessionEventManager::CloseBlock(DataBlock* block)
         block->Save();
     if (m_Listener != nullptr && IsActive())
         m_Listener->OnDataBlockReady(block);
+    else if (m_Listener != nullptr)
+        m_Listener->OnDataBlockArchived(block);
     if (!block->m_HeldByDispatcher)
         block->Reset();
 }

@@ -62,6 +62,9 @@ public:
     virtual void OnDataBlockStarted(DataBlock* block) = 0;
     // A block was closed.
     virtual void OnDataBlockReady(DataBlock* block) = 0;
+    // A block was closed after the producer stopped: it stays in the archive
+    // for a later scan, and is no longer being written.
+    virtual void OnDataBlockArchived(DataBlock*) {}
     virtual ~IDataProducerListener() {}
 };
 

@@ -134,6 +134,21 @@ bool WebRequestJobExecutor::WaitUntilDone()
     return false;
 }
 
+bool WebRequestJobExecutor::WaitForBody()
+{
+    double elapsed = 0;
+    while (m_State.load() == kRunning)
+    {
+        if (m_RestService->IsTransferFinished())
+            return true;
+        if (elapsed >= kBodyWaitSeconds)
+            return false;
+        m_Sleep.load()(kPollSeconds);
+        elapsed += kPollSeconds;
+    }
+    return false;
+}
+
 void WebRequestJobExecutor::Run(WebRequestJob* job)
 {
     if (m_LastReachability.load() == 0 && !WaitForNetwork(job))
@@ -154,10 +169,17 @@ void WebRequestJobExecutor::Run(WebRequestJob* job)
         if (IsDelivered(hadHeaderLines, job->m_Status))
         {
             job->m_RetryIndex = 0;
-            uint64_t length = 0;
-            const uint8_t* bytes = m_RestService->GetResponse(&length);
-            job->m_ResponseBody.assign(bytes != nullptr ? reinterpret_cast<const char*>(bytes) : "",
-                                       bytes != nullptr ? size_t(length) : 0);
+            // A body that never stops arriving is not read: it may change
+            // under the copy. The response is delivered without it.
+            if (WaitForBody())
+            {
+                uint64_t length = 0;
+                const uint8_t* bytes = m_RestService->GetResponse(&length);
+                job->m_ResponseBody.assign(bytes != nullptr ? reinterpret_cast<const char*>(bytes) : "",
+                                           bytes != nullptr ? size_t(length) : 0);
+            }
+            else if (m_State.load() != kRunning)
+                break;
             job->m_ResponseLength = int32_t(job->m_ResponseBody.size());
             delivered = true;
             break;

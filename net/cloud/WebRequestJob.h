@@ -80,6 +80,9 @@ public:
     // Waits are made of sleeps of this length, between which the state is
     // checked.
     static constexpr double kPollSeconds = 0.25;
+    // How long a delivered response's body may keep arriving after the
+    // request reports done (an error status ends a request early).
+    static constexpr double kBodyWaitSeconds = 30.0;
 
     typedef void SleepFunction(double seconds);
     typedef int32_t ReachabilityFunction();
@@ -112,6 +115,10 @@ private:
     void Run(WebRequestJob* job);
     bool WaitForNetwork(WebRequestJob* job);
     bool WaitUntilDone();
+    // Polls until the response body has stopped changing, for at most
+    // kBodyWaitSeconds; false when it is still arriving then or the state
+    // leaves running.
+    bool WaitForBody();
     // Sleeps in polls until more than the delay has passed; false as soon
     // as the state leaves running.
     bool Wait(double delay);

@@ -62,6 +62,20 @@ AnalyticsResult AnalyticsClient::CustomEvent(mrt::String* name, EventData* data)
     return AnalyticsResult::NotInitialized;
 }
 
+AnalyticsResult AnalyticsClient::SetUserIdentity(mrt::String* identity, bool flag)
+{
+    AnalyticsSession* session = AnalyticsSession::Instance();
+    if (session == nullptr)
+        return AnalyticsResult::NotInitialized;
+    return session->SetUserIdentity(identity != nullptr ? ScriptingStringToCpp(identity) : std::string(), flag);
+}
+
+void AnalyticsClient::OnLogMessageReceived(mrt::String*, mrt::String*, LogType type)
+{
+    if (AnalyticsSession* session = AnalyticsSession::Instance())
+        session->OnLogMessage(int32_t(type));
+}
+
 void AnalyticsClient::StartOnLoad() { AnalyticsEntry(); }
 
 void AnalyticsClient::SetRecordUnsentEvents(bool record)
@@ -92,6 +106,8 @@ MRT_DICTIONARY_INSTANCE(EventData)
 MRT_CLASS(AnalyticsClient, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsClient")
 {
     c.Method<&AnalyticsClient::CustomEvent>("CustomEvent");
+    c.Method<&AnalyticsClient::SetUserIdentity>("SetUserIdentity");
+    c.Method<&AnalyticsClient::OnLogMessageReceived>("OnLogMessageReceived", kManagedPrivate);
     c.Method<&AnalyticsClient::StartOnLoad>("AnalyticsEntry");
 }
 } // namespace Analytics

@@ -5,6 +5,7 @@
 // name an events endpoint) every event answers NotInitialized and nothing is
 // sent; afterwards the session checks and queues it.
 #include "platform/runtime/MrtDictionary.h"
+#include "scriptapi/app/Application.h"
 #include <cstdint>
 
 namespace QuarnEngine
@@ -31,6 +32,11 @@ using EventData = mrt::corlib::Dictionary<mrt::String*, mrt::Object*>;
 struct AnalyticsClient : mrt::Object
 {
     static AnalyticsResult CustomEvent(mrt::String* name, EventData* data);
+    // The user identity operation: NotInitialized while no session exists,
+    // else AnalyticsSession::SetUserIdentity.
+    static AnalyticsResult SetUserIdentity(mrt::String* identity, bool flag);
+    // The session's handler of the application's main-thread log messages.
+    static void OnLogMessageReceived(mrt::String* condition, mrt::String* stackTrace, LogType type);
     // The run-on-load method that starts the client (see AnalyticsEntry).
     static void StartOnLoad();
 

@@ -1,7 +1,12 @@
 #include "scriptapi/analytics/AnalyticsConfig.h"
 #include "net/ServiceSettings.h"
 #include "scripting/ScriptingRuntime.h"
+#include "scriptapi/EngineImage.h"
 #include "scriptapi/json/SimpleJson.h"
+#include "platform/runtime/MrtRegistry.h"
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -73,11 +78,78 @@ std::string JsonText(mrt::Object* value, const std::string& fallback)
     return ScriptingStringToCpp(static_cast<mrt::String*>(value));
 }
 
-AnalyticsConfig AnalyticsConfig::Defaults()
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(AnalyticsConfig, enabled) == 16 && offsetof(AnalyticsConfig, platforms) == 24 &&
+              offsetof(AnalyticsConfig, eventsURL) == 32 && offsetof(AnalyticsConfig, eventsPerRequest) == 40 &&
+              offsetof(AnalyticsConfig, sessionTimeoutMilliseconds) == 52 && offsetof(AnalyticsConfig, retryDelays) == 56 &&
+              offsetof(AnalyticsConfig, maxAppIdLength) == 64 && offsetof(AnalyticsConfig, maxParameterText) == 80);
+#pragma GCC diagnostic pop
+
+namespace
 {
-    AnalyticsConfig config;
-    config.eventsURL = GetServiceSettings().analyticsEventsEndpoint;
+mrt::String* Managed(const std::string& text) { return mrt::StringNewLen(text.data(), text.size()); }
+} // namespace
+
+AnalyticsConfig* AnalyticsConfig::New()
+{
+    auto* config = static_cast<AnalyticsConfig*>(mrt::ObjectNew(mrt::GetClass<AnalyticsConfig>()));
+    config->enabled = true;
+    config->platforms = nullptr;
+    config->eventsURL = Managed(GetServiceSettings().analyticsEventsEndpoint);
+    config->eventsPerRequest = 30;
+    config->closeTimeoutSeconds = 300;
+    config->eventsPerBlock = 300;
+    config->sessionTimeoutMilliseconds = 1800000;
+    static const int32_t kRetryDelays[] = {5, 15, 30, 60, 300, 900};
+    config->retryDelays = mrt::ArrayNewOf<int32_t>(mrt::GetClass<int32_t>(), 6);
+    std::copy(std::begin(kRetryDelays), std::end(kRetryDelays), config->retryDelays->Items());
+    config->maxAppIdLength = 100;
+    config->maxEventNameLength = 100;
+    config->customEventsPerHour = 100;
+    config->maxParameters = 10;
+    config->maxParameterText = 500;
     return config;
+}
+
+MRT_CLASS(AnalyticsConfig, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsConfig")
+{
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+    c.Field("enabled", &AnalyticsConfig::enabled, mrt::kFieldPrivate);
+    c.Field("platforms", &AnalyticsConfig::platforms, mrt::kFieldPrivate);
+    c.Field("eventsURL", &AnalyticsConfig::eventsURL, mrt::kFieldPrivate);
+    c.Field("eventsPerRequest", &AnalyticsConfig::eventsPerRequest, mrt::kFieldPrivate);
+    c.Field("closeTimeoutSeconds", &AnalyticsConfig::closeTimeoutSeconds, mrt::kFieldPrivate);
+    c.Field("eventsPerBlock", &AnalyticsConfig::eventsPerBlock, mrt::kFieldPrivate);
+    c.Field("sessionTimeoutMilliseconds", &AnalyticsConfig::sessionTimeoutMilliseconds, mrt::kFieldPrivate);
+    c.Field("retryDelays", &AnalyticsConfig::retryDelays, mrt::kFieldPrivate);
+    c.Field("maxAppIdLength", &AnalyticsConfig::maxAppIdLength, mrt::kFieldPrivate);
+    c.Field("maxEventNameLength", &AnalyticsConfig::maxEventNameLength, mrt::kFieldPrivate);
+    c.Field("customEventsPerHour", &AnalyticsConfig::customEventsPerHour, mrt::kFieldPrivate);
+    c.Field("maxParameters", &AnalyticsConfig::maxParameters, mrt::kFieldPrivate);
+    c.Field("maxParameterText", &AnalyticsConfig::maxParameterText, mrt::kFieldPrivate);
+}
+
+bool AnalyticsConfig::ListsPlatform(const std::string& name) const
+{
+    if (platforms == nullptr)
+        return false;
+    for (int64_t i = 0; i < platforms->Length(); ++i)
+        if (platforms->Items()[i] != nullptr && ScriptingStringToCpp(platforms->Items()[i]) == name)
+            return true;
+    return false;
+}
+
+std::string AnalyticsConfig::EventsURL() const
+{
+    return eventsURL != nullptr ? ScriptingStringToCpp(eventsURL) : std::string();
+}
+
+std::vector<int32_t> AnalyticsConfig::RetryDelays() const
+{
+    if (retryDelays == nullptr)
+        return {};
+    return std::vector<int32_t>(retryDelays->Items(), retryDelays->Items() + retryDelays->Length());
 }
 
 bool AnalyticsConfig::ApplyJson(const std::string& text, const std::string& platformName)
@@ -98,26 +170,26 @@ bool AnalyticsConfig::ApplyObject(mrt::Object* root, const std::string& platform
     if (!IsObject(config))
         return true;
     enabled = JsonBool(JsonMember(config, "enabled"), enabled);
-    eventsURL = JsonText(JsonMember(config, "events_url"), eventsURL);
+    mrt::Object* url = JsonMember(config, "events_url");
+    if (url != nullptr && url->klass == mrt::GetClass<mrt::String>())
+        eventsURL = static_cast<mrt::String*>(url);
     mrt::Object* platformList = JsonMember(config, "platforms");
     if (IsList(platformList))
     {
         auto* list = static_cast<mrt::corlib::List<mrt::Object*>*>(platformList);
-        platforms.clear();
+        std::vector<mrt::String*> names;
         for (int32_t i = 0; i < list->size; ++i)
         {
-            const std::string name = JsonText(list->items->Items()[i], std::string());
-            if (!name.empty())
-                platforms.push_back(name);
+            mrt::Object* item = list->items->Items()[i];
+            if (item != nullptr && item->klass == mrt::GetClass<mrt::String>() &&
+                static_cast<mrt::String*>(item)->length > 0)
+                names.push_back(static_cast<mrt::String*>(item));
         }
+        platforms = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), int64_t(names.size()));
+        std::copy(names.begin(), names.end(), platforms->Items());
     }
-    if (!platforms.empty())
-    {
-        bool listed = false;
-        for (const std::string& name : platforms)
-            listed = listed || name == platformName;
-        enabled = listed;
-    }
+    if (platforms != nullptr && platforms->Length() > 0)
+        enabled = ListsPlatform(platformName);
     if (mrt::Object* limits = JsonMember(config, "limits"))
     {
         maxAppIdLength = JsonInt32(JsonMember(limits, "app_id_length"), maxAppIdLength);
@@ -135,9 +207,9 @@ bool AnalyticsConfig::ApplyObject(mrt::Object* root, const std::string& platform
         if (IsList(delays))
         {
             auto* list = static_cast<mrt::corlib::List<mrt::Object*>*>(delays);
-            retryDelays.clear();
+            retryDelays = mrt::ArrayNewOf<int32_t>(mrt::GetClass<int32_t>(), list->size);
             for (int32_t i = 0; i < list->size; ++i)
-                retryDelays.push_back(JsonInt32(list->items->Items()[i], 0));
+                retryDelays->Items()[i] = JsonInt32(list->items->Items()[i], 0);
         }
         if (mrt::Object* dispatch = JsonMember(session, "dispatch"))
         {

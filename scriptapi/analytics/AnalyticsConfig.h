@@ -10,26 +10,27 @@ namespace QuarnEngine
 {
 namespace Analytics
 {
-struct AnalyticsConfig
+// A runtime object: New gives the defaults below.
+struct AnalyticsConfig : mrt::Object
 {
-    bool enabled = true;
+    bool enabled;                          // +16 true
     // When given and not empty, enabled becomes whether the platform's name
     // is in it.
-    std::vector<std::string> platforms;
-    std::string eventsURL;
-    int32_t eventsPerRequest = 30;
-    int32_t closeTimeoutSeconds = 300;
-    int32_t eventsPerBlock = 300;
-    int32_t sessionTimeoutMilliseconds = 1800000;
-    std::vector<int32_t> retryDelays = {5, 15, 30, 60, 300, 900};
-    int32_t maxAppIdLength = 100;
-    int32_t maxEventNameLength = 100;
-    int32_t customEventsPerHour = 100;
-    int32_t maxParameters = 10;
-    int32_t maxParameterText = 500;
+    mrt::ArrayOf<mrt::String*>* platforms; // +24 none
+    mrt::String* eventsURL;                // +32 the service settings' events endpoint
+    int32_t eventsPerRequest;              // +40 30
+    int32_t closeTimeoutSeconds;           // +44 300
+    int32_t eventsPerBlock;                // +48 300
+    int32_t sessionTimeoutMilliseconds;    // +52 1800000
+    mrt::ArrayOf<int32_t>* retryDelays;    // +56 5, 15, 30, 60, 300, 900
+    int32_t maxAppIdLength;                // +64 100
+    int32_t maxEventNameLength;            // +68 100
+    int32_t customEventsPerHour;           // +72 100
+    int32_t maxParameters;                 // +76 10
+    int32_t maxParameterText;              // +80 500
 
-    // Defaults, with the events endpoint of the service settings.
-    static AnalyticsConfig Defaults();
+    // The defaults, with the events endpoint of the service settings.
+    static AnalyticsConfig* New();
 
     // Applies the configuration object under "config" of the text; missing
     // keys keep their values. False for empty text or text that is not a
@@ -37,6 +38,10 @@ struct AnalyticsConfig
     bool ApplyJson(const std::string& text, const std::string& platformName);
     // The same for a parsed object.
     bool ApplyObject(mrt::Object* root, const std::string& platformName);
+    // Whether the platform list holds the name.
+    bool ListsPlatform(const std::string& name) const;
+    std::string EventsURL() const;
+    std::vector<int32_t> RetryDelays() const;
 };
 
 // Reading values of parsed JSON (SimpleJson's kinds): a missing key or a

@@ -14,6 +14,7 @@
 #include "scriptapi/json/SimpleJson.h"
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -134,37 +135,41 @@ int64_t AnalyticsNow() { return g_Clock(); }
 
 // --- binding ---
 
-CloudServiceBinding::CloudServiceBinding(QCS::CloudService* service)
-    : m_Handle(service != nullptr ? ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(service)) : 0)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CloudServiceBinding, m_Service) == 16);
+#pragma GCC diagnostic pop
+
+CloudServiceBinding* CloudServiceBinding::New(QCS::CloudService* service)
 {
+    auto* binding = static_cast<CloudServiceBinding*>(mrt::ObjectNew(mrt::GetClass<CloudServiceBinding>()));
+    binding->m_Service = service;
+    return binding;
 }
-CloudServiceBinding::~CloudServiceBinding()
+MRT_CLASS(CloudServiceBinding, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "CloudServiceBinding")
 {
-    if (m_Handle != 0)
-        ScriptingGCHandleFree(m_Handle);
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+    c.Field("m_Service", &CloudServiceBinding::m_Service, mrt::kFieldPrivate);
 }
-QCS::CloudService* CloudServiceBinding::Service() const
-{
-    return m_Handle != 0 ? reinterpret_cast<QCS::CloudService*>(ScriptingGCHandleGetTarget(m_Handle)) : nullptr;
-}
+
 bool CloudServiceBinding::Initialize(const std::string& projectId)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->Initialize(S(projectId));
 }
 bool CloudServiceBinding::StartEventHandler(const std::string& sessionInfo, int32_t eventsPerBlock, int32_t closeTimeout)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->StartEventHandler(S(sessionInfo), eventsPerBlock, closeTimeout);
 }
 bool CloudServiceBinding::PauseEventHandler(bool flush)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->PauseEventHandler(flush);
 }
 bool CloudServiceBinding::StopEventHandler()
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->StopEventHandler();
 }
 namespace
@@ -181,44 +186,45 @@ HeaderDictionary* NewHeaders(const std::map<std::string, std::string>& headers)
 bool CloudServiceBinding::StartEventDispatcher(const AnalyticsConfig& config,
                                                const std::map<std::string, std::string>& headers)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     if (s == nullptr)
         return false;
     auto* serviceConfig = static_cast<QCS::CloudServiceConfig*>(mrt::ObjectNew(mrt::GetClass<QCS::CloudServiceConfig>()));
     serviceConfig->set_intSetting(config.eventsPerRequest);
     serviceConfig->set_firstTextSetting(mrt::StringNew(AnalyticsSession::kSessionHeaderKey));
     serviceConfig->set_secondTextSetting(mrt::StringNew(AnalyticsSession::kEventsKey));
-    serviceConfig->set_eventsEndPoint(S(config.eventsURL));
-    auto* delays = mrt::ArrayNewOf<int32_t>(mrt::GetClass<int32_t>(), int64_t(config.retryDelays.size()));
-    std::copy(config.retryDelays.begin(), config.retryDelays.end(), delays->Items());
+    serviceConfig->set_eventsEndPoint(S(config.EventsURL()));
+    const std::vector<int32_t> retryDelays = config.RetryDelays();
+    auto* delays = mrt::ArrayNewOf<int32_t>(mrt::GetClass<int32_t>(), int64_t(retryDelays.size()));
+    std::copy(retryDelays.begin(), retryDelays.end(), delays->Items());
     serviceConfig->set_retryIntervals(delays);
     return s->StartEventDispatcher(serviceConfig, NewHeaders(headers));
 }
 bool CloudServiceBinding::StopEventDispatcher()
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->StopEventDispatcher();
 }
 bool CloudServiceBinding::QueueEvent(const std::string& eventData, int32_t flags)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->QueueEvent(S(eventData), QCS::CloudEventFlags(flags));
 }
 bool CloudServiceBinding::SaveFileFromServer(const std::string& fileName, const std::string& url,
                                              const std::map<std::string, std::string>& headers, mrt::Object* callback)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->SaveFileFromServer(S(fileName), S(url), NewHeaders(headers), callback,
                                                  mrt::StringNew("OnRemoteConfigDownloaded"));
 }
 bool CloudServiceBinding::SaveFile(const std::string& fileName, const std::string& data)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     return s != nullptr && s->SaveFile(S(fileName), S(data));
 }
 bool CloudServiceBinding::RestoreFile(const std::string& fileName, std::string* data)
 {
-    QCS::CloudService* s = Service();
+    QCS::CloudService* s = m_Service;
     if (s == nullptr)
         return false;
     mrt::String* text = s->RestoreFile(S(fileName));
@@ -226,6 +232,50 @@ bool CloudServiceBinding::RestoreFile(const std::string& fileName, std::string* 
         return false;
     *data = Utf8(text);
     return true;
+}
+
+// --- session info ---
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(AnalyticsSessionInfo, m_AppId) == 16 && offsetof(AnalyticsSessionInfo, m_UserId) == 24 &&
+              offsetof(AnalyticsSessionInfo, m_SessionId) == 32 && offsetof(AnalyticsSessionInfo, m_Platform) == 40 &&
+              offsetof(AnalyticsSessionInfo, m_SdkVersion) == 48);
+#pragma GCC diagnostic pop
+
+AnalyticsSessionInfo* AnalyticsSessionInfo::New(const std::string& appId, const std::string& userId, int64_t sessionId,
+                                                const std::string& platform, const std::string& sdkVersion)
+{
+    auto* info = static_cast<AnalyticsSessionInfo*>(mrt::ObjectNew(mrt::GetClass<AnalyticsSessionInfo>()));
+    info->m_AppId = S(appId);
+    info->m_UserId = S(userId);
+    info->m_SessionId = sessionId;
+    info->m_Platform = S(platform);
+    info->m_SdkVersion = S(sdkVersion);
+    return info;
+}
+
+std::string AnalyticsSessionInfo::ToJson() const
+{
+    JsonObject* header = NewObject();
+    Put(header, "appid", m_AppId);
+    Put(header, "userid", m_UserId);
+    PutInteger(header, "sessionid", m_SessionId);
+    Put(header, "platform", m_Platform);
+    Put(header, "sdk_ver", m_SdkVersion);
+    std::string text;
+    SimpleJson::TrySerializeObject(header, &text);
+    return text;
+}
+
+MRT_CLASS(AnalyticsSessionInfo, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsSessionInfo")
+{
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+    c.Field("m_AppId", &AnalyticsSessionInfo::m_AppId, mrt::kFieldPrivate);
+    c.Field("m_UserId", &AnalyticsSessionInfo::m_UserId, mrt::kFieldPrivate);
+    c.Field("m_SessionId", &AnalyticsSessionInfo::m_SessionId, mrt::kFieldPrivate);
+    c.Field("m_Platform", &AnalyticsSessionInfo::m_Platform, mrt::kFieldPrivate);
+    c.Field("m_SdkVersion", &AnalyticsSessionInfo::m_SdkVersion, mrt::kFieldPrivate);
 }
 
 // --- platform ---
@@ -249,7 +299,23 @@ bool AnalyticsPlatform::IsDebugBuild() { return Debug::get_isDebugBuild(); }
 int32_t AnalyticsPlatform::LevelCount() { return Application::get_levelCount(); }
 int32_t AnalyticsPlatform::LoadedLevel() { return Application::get_loadedLevel(); }
 std::string AnalyticsPlatform::LoadedLevelName() { return Utf8(Application::get_loadedLevelName()); }
-int32_t AnalyticsPlatform::PlatformCode() { return int32_t(Application::get_platform()); }
+namespace
+{
+int32_t g_PlatformCodeOverride = -1;
+} // namespace
+int32_t AnalyticsPlatform::PlatformCode()
+{
+    return g_PlatformCodeOverride >= 0 ? g_PlatformCodeOverride : int32_t(Application::get_platform());
+}
+void AnalyticsPlatform::SetPlatformCodeOverride(int32_t code) { g_PlatformCodeOverride = code < 0 ? -1 : code; }
+bool AnalyticsPlatform::IsSupportedPlatform(int32_t code)
+{
+    const int32_t unsupported[] = {3, 5, 9, 10, 17, 24, 25, 26, 27};
+    for (int32_t each : unsupported)
+        if (code == each)
+            return false;
+    return true;
+}
 std::string AnalyticsPlatform::PlatformName() { return PlatformCode() == 8 ? "IPhonePlayer" : std::to_string(PlatformCode()); }
 std::string AnalyticsPlatform::EngineVersion() { return Utf8(Application::get_quarnVersion()); }
 std::string AnalyticsPlatform::DeviceModel() { return Utf8(SystemInfo::get_deviceModel()); }
@@ -267,13 +333,32 @@ int64_t AnalyticsPlatform::RandomSessionId()
 
 const char* const AnalyticsStore::kFileName = "values";
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(AnalyticsStore, m_Values) == 16);
+#pragma GCC diagnostic pop
+
+AnalyticsStore* AnalyticsStore::New()
+{
+    auto* store = static_cast<AnalyticsStore*>(mrt::ObjectNew(mrt::GetClass<AnalyticsStore>()));
+    store->m_Values = NewObject();
+    return store;
+}
+
+MRT_CLASS(AnalyticsStore, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsStore")
+{
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+    c.Field("m_Values", &AnalyticsStore::m_Values, mrt::kFieldPrivate);
+}
+
 void AnalyticsStore::LoadText(const std::string& text)
 {
-    m_Values.clear();
+    m_Values = NewObject();
     if (text.empty())
         return;
     mrt::Object* root = nullptr;
-    if (!SimpleJson::TryDeserializeObjectUtf8(text.data(), text.size(), &root) || root == nullptr)
+    if (!SimpleJson::TryDeserializeObjectUtf8(text.data(), text.size(), &root) || root == nullptr ||
+        root->klass != mrt::GetClass<JsonObject>())
         return;
     auto* object = static_cast<JsonObject*>(root);
     for (int32_t i = 0; i < object->get_Count(); ++i)
@@ -281,39 +366,20 @@ void AnalyticsStore::LoadText(const std::string& text)
         mrt::Object* value = object->ValueAt(i);
         if (value == nullptr)
             continue;
-        Value entry;
-        if (value->klass == mrt::GetClass<mrt::String>())
-            entry.text = Utf8(static_cast<mrt::String*>(value));
-        else if (value->klass == mrt::GetClass<bool>())
-        {
-            entry.kind = Value::kBoolean;
-            entry.integer = JsonBool(value, false) ? 1 : 0;
-        }
+        if (value->klass == mrt::GetClass<mrt::String>() || value->klass == mrt::GetClass<bool>())
+            m_Values->set_Item(object->KeyAt(i), value);
         else if (value->klass == mrt::GetClass<int64_t>() || value->klass == mrt::GetClass<double>())
         {
-            entry.kind = Value::kInteger;
-            entry.integer = JsonInteger(value, 0);
+            int64_t number = JsonInteger(value, 0);
+            m_Values->set_Item(object->KeyAt(i), mrt::Box(mrt::GetClass<int64_t>(), &number));
         }
-        else
-            continue;
-        m_Values[Utf8(object->KeyAt(i))] = entry;
     }
 }
 
 std::string AnalyticsStore::SaveText() const
 {
-    JsonObject* object = NewObject();
-    for (const auto& [key, value] : m_Values)
-    {
-        if (value.kind == Value::kText)
-            PutText(object, key.c_str(), value.text);
-        else if (value.kind == Value::kBoolean)
-            PutBoolean(object, key.c_str(), value.integer != 0);
-        else
-            PutInteger(object, key.c_str(), value.integer);
-    }
     std::string text;
-    SimpleJson::TrySerializeObject(object, &text);
+    SimpleJson::TrySerializeObject(m_Values, &text);
     return text;
 }
 
@@ -323,38 +389,48 @@ void AnalyticsStore::Load(CloudServiceBinding& binding)
     if (binding.RestoreFile(kFileName, &text))
         LoadText(text);
     else
-        m_Values.clear();
+        m_Values = NewObject();
 }
 
 void AnalyticsStore::Save(CloudServiceBinding& binding) const { binding.SaveFile(kFileName, SaveText()); }
 
+namespace
+{
+mrt::Object* StoredValue(EventData* values, const std::string& key)
+{
+    mrt::Object* value = nullptr;
+    if (values == nullptr || !values->TryGetValue(S(key), value))
+        return nullptr;
+    return value;
+}
+} // namespace
+
+bool AnalyticsStore::Has(const std::string& key) const { return m_Values != nullptr && m_Values->ContainsKey(S(key)); }
 std::string AnalyticsStore::GetText(const std::string& key) const
 {
-    const auto found = m_Values.find(key);
-    return found != m_Values.end() && found->second.kind == Value::kText ? found->second.text : std::string();
+    mrt::Object* value = StoredValue(m_Values, key);
+    return value != nullptr && value->klass == mrt::GetClass<mrt::String>() ? Utf8(static_cast<mrt::String*>(value))
+                                                                           : std::string();
 }
 int64_t AnalyticsStore::GetInteger(const std::string& key, int64_t fallback) const
 {
-    const auto found = m_Values.find(key);
-    return found != m_Values.end() && found->second.kind != Value::kText ? found->second.integer : fallback;
+    mrt::Object* value = StoredValue(m_Values, key);
+    if (value == nullptr)
+        return fallback;
+    if (value->klass == mrt::GetClass<bool>())
+        return JsonBool(value, false) ? 1 : 0;
+    if (value->klass == mrt::GetClass<int64_t>())
+        return JsonInteger(value, fallback);
+    return fallback;
 }
-void AnalyticsStore::SetText(const std::string& key, const std::string& value)
-{
-    Value& v = m_Values[key];
-    v.kind = Value::kText;
-    v.text = value;
-}
+void AnalyticsStore::SetText(const std::string& key, const std::string& value) { m_Values->set_Item(S(key), S(value)); }
 void AnalyticsStore::SetInteger(const std::string& key, int64_t value)
 {
-    Value& v = m_Values[key];
-    v.kind = Value::kInteger;
-    v.integer = value;
+    m_Values->set_Item(S(key), mrt::Box(mrt::GetClass<int64_t>(), &value));
 }
 void AnalyticsStore::SetBoolean(const std::string& key, bool value)
 {
-    Value& v = m_Values[key];
-    v.kind = Value::kBoolean;
-    v.integer = value ? 1 : 0;
+    m_Values->set_Item(S(key), mrt::Box(mrt::GetClass<bool>(), &value));
 }
 
 // --- session ---
@@ -363,11 +439,67 @@ const char* const AnalyticsSession::kRemoteConfigFileName = "config";
 const char* const AnalyticsSession::kSessionHeaderKey = "header";
 const char* const AnalyticsSession::kEventsKey = "events";
 
+namespace
+{
+Application::LogCallback* NewLogHandler()
+{
+    static const mrt::MethodInfo* method =
+        mrt::ClassFindMethod(mrt::GetClass<AnalyticsClient>(), "OnLogMessageReceived", 3, 0);
+    return static_cast<Application::LogCallback*>(
+        mrt::DelegateNew(mrt::GetClass<Application::LogCallback>(), nullptr, method));
+}
+} // namespace
+
+AnalyticsSession::AnalyticsSession(bool supported) : m_Supported(supported)
+{
+    m_Store = AnalyticsStore::New();
+    m_StoreHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m_Store));
+    ResetConfig();
+    if (!m_Supported)
+        return;
+    Application::LogCallback* handler = NewLogHandler();
+    m_LogHandler = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(handler));
+    Application::add_logMessageReceived(handler);
+}
+
 AnalyticsSession::~AnalyticsSession()
 {
+    if (m_LogHandler != 0)
+    {
+        Application::remove_logMessageReceived(
+            reinterpret_cast<Application::LogCallback*>(ScriptingGCHandleGetTarget(m_LogHandler)));
+        ScriptingGCHandleFree(m_LogHandler);
+    }
     if (m_Receiver != 0)
         ScriptingGCHandleFree(m_Receiver);
-    delete m_Binding;
+    if (m_BindingHandle != 0)
+        ScriptingGCHandleFree(m_BindingHandle);
+    if (m_SessionInfo != 0)
+        ScriptingGCHandleFree(m_SessionInfo);
+    if (m_StoreHandle != 0)
+        ScriptingGCHandleFree(m_StoreHandle);
+    if (m_ConfigHandle != 0)
+        ScriptingGCHandleFree(m_ConfigHandle);
+}
+
+void AnalyticsSession::ResetConfig()
+{
+    m_Config = AnalyticsConfig::New();
+    if (m_ConfigHandle != 0)
+        ScriptingGCHandleFree(m_ConfigHandle);
+    m_ConfigHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m_Config));
+}
+
+AnalyticsSessionInfo* AnalyticsSession::GetSessionInfo() const
+{
+    return m_SessionInfo != 0 ? reinterpret_cast<AnalyticsSessionInfo*>(ScriptingGCHandleGetTarget(m_SessionInfo))
+                              : nullptr;
+}
+
+void AnalyticsSession::OnLogMessage(int32_t type)
+{
+    if (type == int32_t(LogType::Exception) && m_State == kStarted && m_Config->enabled)
+        UpdatePlayTime();
 }
 
 AnalyticsSession* AnalyticsSession::Instance() { return InstanceSlot(); }
@@ -375,8 +507,10 @@ AnalyticsSession& AnalyticsSession::GetOrCreate()
 {
     if (InstanceSlot() == nullptr)
     {
-        InstanceSlot() = new AnalyticsSession;
-        AnalyticsInputTracker::Create();
+        const bool supported = AnalyticsPlatform::IsSupportedPlatform(AnalyticsPlatform::PlatformCode());
+        InstanceSlot() = new AnalyticsSession(supported);
+        if (supported)
+            AnalyticsInputTracker::Create();
     }
     return *InstanceSlot();
 }
@@ -469,42 +603,42 @@ std::string SdkVersionText() { return kSdkVersionPrefix + AnalyticsPlatform::Eng
 
 AnalyticsResult AnalyticsSession::StartSession(const std::string& appId, CloudServiceBinding* binding)
 {
+    if (!m_Supported)
+        return AnalyticsResult::UnsupportedPlatform;
     if (appId.empty())
-    {
-        delete binding;
         return AnalyticsResult::InvalidData;
-    }
     if (m_State == kStarted)
-    {
-        delete binding;
         return AnalyticsResult::Ok;
-    }
+    if (binding == nullptr)
+        binding = CloudServiceBinding::New(nullptr);
     if (binding != m_Binding)
     {
-        delete m_Binding;
+        if (m_BindingHandle != 0)
+            ScriptingGCHandleFree(m_BindingHandle);
+        m_BindingHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(binding));
         m_Binding = binding;
     }
     m_AppId = appId;
     m_Binding->Initialize(appId);
-    m_Store.Load(*m_Binding);
-    m_UserId = m_Store.GetText(kUserIdKey);
+    m_Store->Load(*m_Binding);
+    m_UserId = m_Store->GetText(kUserIdKey);
     if (m_UserId.empty())
     {
         m_UserId = NewGuidText();
-        m_Store.SetText(kUserIdKey, m_UserId);
-        m_Store.Save(*m_Binding);
+        m_Store->SetText(kUserIdKey, m_UserId);
+        m_Store->Save(*m_Binding);
     }
-    m_Config = AnalyticsConfig::Defaults();
+    ResetConfig();
     std::string stored;
     if (m_Binding->RestoreFile(kRemoteConfigFileName, &stored))
-        m_Config.ApplyJson(stored, AnalyticsPlatform::PlatformName());
+        m_Config->ApplyJson(stored, AnalyticsPlatform::PlatformName());
     FetchRemoteConfig();
-    if (int64_t(appId.size()) > m_Config.maxAppIdLength)
+    if (int64_t(appId.size()) > m_Config->maxAppIdLength)
         return AnalyticsResult::SizeLimitReached;
     m_State = kStarted;
-    if (!m_Config.enabled)
+    if (!m_Config->enabled)
         return AnalyticsResult::Ok;
-    m_LastActivity = m_Store.GetInteger(kLastActivityKey, 0);
+    m_LastActivity = m_Store->GetInteger(kLastActivityKey, 0);
     BeginSession(m_LastActivity == 0 || IsSessionExpired());
     OnLevelLoaded(AnalyticsPlatform::LoadedLevel());
     return AnalyticsResult::Ok;
@@ -512,7 +646,7 @@ AnalyticsResult AnalyticsSession::StartSession(const std::string& appId, CloudSe
 
 bool AnalyticsSession::IsSessionExpired() const
 {
-    return int64_t(m_Config.sessionTimeoutMilliseconds) < AnalyticsNow() - m_LastActivity;
+    return int64_t(m_Config->sessionTimeoutMilliseconds) < AnalyticsNow() - m_LastActivity;
 }
 
 void AnalyticsSession::BeginSession(bool isNew)
@@ -523,53 +657,79 @@ void AnalyticsSession::BeginSession(bool isNew)
         m_InteractionCount = 0;
         SaveCounters();
         m_SessionId = AnalyticsPlatform::RandomSessionId();
-        m_Store.SetInteger(kSessionIdKey, m_SessionId);
-        m_Store.Save(*m_Binding);
+        m_Store->SetInteger(kSessionIdKey, m_SessionId);
+        m_Store->Save(*m_Binding);
     }
     else
     {
-        m_PlayTime = m_Store.GetInteger(kPlayTimeKey, 0);
-        m_InteractionCount = m_Store.GetInteger(kInteractionsKey, 0);
-        m_SessionId = m_Store.GetInteger(kSessionIdKey, 0);
+        m_PlayTime = m_Store->GetInteger(kPlayTimeKey, 0);
+        m_InteractionCount = m_Store->GetInteger(kInteractionsKey, 0);
+        m_SessionId = m_Store->GetInteger(kSessionIdKey, 0);
         if (m_SessionId == 0)
         {
             m_SessionId = AnalyticsPlatform::RandomSessionId();
-            m_Store.SetInteger(kSessionIdKey, m_SessionId);
-            m_Store.Save(*m_Binding);
+            m_Store->SetInteger(kSessionIdKey, m_SessionId);
+            m_Store->Save(*m_Binding);
         }
     }
-    JsonObject* header = NewObject();
-    PutText(header, "appid", m_AppId);
-    PutText(header, "userid", m_UserId);
-    PutInteger(header, "sessionid", m_SessionId);
-    PutText(header, "platform", AnalyticsPlatform::PlatformName());
-    PutText(header, "sdk_ver", SdkVersionText());
-    m_SessionHeader.clear();
-    SimpleJson::TrySerializeObject(header, &m_SessionHeader);
-    m_Binding->StartEventHandler(m_SessionHeader, m_Config.eventsPerBlock, m_Config.closeTimeoutSeconds);
+    AnalyticsSessionInfo* info =
+        AnalyticsSessionInfo::New(m_AppId, m_UserId, m_SessionId, AnalyticsPlatform::PlatformName(), SdkVersionText());
+    if (m_SessionInfo != 0)
+        ScriptingGCHandleFree(m_SessionInfo);
+    m_SessionInfo = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(info));
+    m_SessionHeader = info->ToJson();
+    m_Binding->StartEventHandler(m_SessionHeader, m_Config->eventsPerBlock, m_Config->closeTimeoutSeconds);
     if (isNew)
         QueueEvent("appStart", 1, nullptr);
     SendDeviceInfo();
     m_LastActivity = AnalyticsNow();
-    m_Store.SetInteger(kLastActivityKey, m_LastActivity);
-    m_Store.SetInteger(kSessionIdKey, m_SessionId);
-    m_Store.Save(*m_Binding);
+    m_Store->SetInteger(kLastActivityKey, m_LastActivity);
+    m_Store->SetInteger(kSessionIdKey, m_SessionId);
+    m_Store->Save(*m_Binding);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(AnalyticsEvent, m_Values) == 16 && offsetof(AnalyticsEvent, m_Flags) == 24);
+#pragma GCC diagnostic pop
+
+AnalyticsEvent* AnalyticsEvent::New(const char* type, int32_t flags)
+{
+    auto* event = static_cast<AnalyticsEvent*>(mrt::ObjectNew(mrt::GetClass<AnalyticsEvent>()));
+    event->m_Values = NewObject();
+    event->m_Flags = flags;
+    PutText(event->m_Values, "type", type);
+    PutInteger(event->m_Values, "t", AnalyticsNow());
+    return event;
+}
+
+void AnalyticsEvent::Add(EventData* members)
+{
+    if (members == nullptr)
+        return;
+    for (int32_t i = 0; i < members->get_Count(); ++i)
+        m_Values->set_Item(members->KeyAt(i), members->ValueAt(i));
+}
+
+bool AnalyticsEvent::ToJson(std::string* text) const
+{
+    return m_Values != nullptr && SimpleJson::TrySerializeObject(m_Values, text);
+}
+
+MRT_CLASS(AnalyticsEvent, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsEvent")
+{
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+    c.Field("m_Values", &AnalyticsEvent::m_Values, mrt::kFieldPrivate);
+    c.Field("m_Flags", &AnalyticsEvent::m_Flags, mrt::kFieldPrivate);
 }
 
 void AnalyticsSession::QueueEvent(const char* type, int32_t flags, mrt::Object* members)
 {
-    JsonObject* event = NewObject();
-    PutText(event, "type", type);
-    PutInteger(event, "t", AnalyticsNow());
-    if (members != nullptr)
-    {
-        auto* extra = static_cast<JsonObject*>(members);
-        for (int32_t i = 0; i < extra->get_Count(); ++i)
-            event->set_Item(extra->KeyAt(i), extra->ValueAt(i));
-    }
+    AnalyticsEvent* event = AnalyticsEvent::New(type, flags);
+    event->Add(static_cast<EventData*>(members));
     std::string text;
-    if (SimpleJson::TrySerializeObject(event, &text))
-        m_Binding->QueueEvent(text, flags);
+    if (event->ToJson(&text))
+        m_Binding->QueueEvent(text, event->m_Flags);
 }
 
 void AnalyticsSession::SendDeviceInfo()
@@ -579,13 +739,13 @@ void AnalyticsSession::SendDeviceInfo()
     const std::string sdk = SdkVersionText();
     const bool debug = AnalyticsPlatform::IsDebugBuild();
     std::vector<std::string> changed;
-    if (!m_Store.Has(kTrackedAppVersion) || m_Store.GetText(kTrackedAppVersion) != appVersion)
+    if (!m_Store->Has(kTrackedAppVersion) || m_Store->GetText(kTrackedAppVersion) != appVersion)
         changed.push_back("app_ver");
-    if (!m_Store.Has(kTrackedOs) || m_Store.GetText(kTrackedOs) != os)
+    if (!m_Store->Has(kTrackedOs) || m_Store->GetText(kTrackedOs) != os)
         changed.push_back("os_ver");
-    if (!m_Store.Has(kTrackedSdk) || m_Store.GetText(kTrackedSdk) != sdk)
+    if (!m_Store->Has(kTrackedSdk) || m_Store->GetText(kTrackedSdk) != sdk)
         changed.push_back("sdk_ver");
-    if (!m_Store.Has(kTrackedDebug) || (m_Store.GetInteger(kTrackedDebug, 0) != 0) != debug)
+    if (!m_Store->Has(kTrackedDebug) || (m_Store->GetInteger(kTrackedDebug, 0) != 0) != debug)
         changed.push_back("debug_build");
     if (changed.empty())
         return;
@@ -606,34 +766,36 @@ void AnalyticsSession::SendDeviceInfo()
             PutText(info, key, value);
     PutBoolean(info, "debug_build", debug);
     PutText(info, "os_ver", os);
-    if (m_Store.Has(kIdentityKey))
+    if (m_Store->Has(kIdentityKey))
     {
-        PutText(info, "identity", m_Store.GetText(kIdentityKey));
-        PutBoolean(info, "identity_flag", m_Store.GetInteger(kIdentityFlagKey, 0) != 0);
+        PutText(info, "identity", m_Store->GetText(kIdentityKey));
+        PutBoolean(info, "identity_flag", m_Store->GetInteger(kIdentityFlagKey, 0) != 0);
     }
     Put(info, "changed", NewTextArray(changed));
     QueueEvent("deviceInfo", 2, info);
-    m_Store.SetText(kTrackedAppVersion, appVersion);
-    m_Store.SetText(kTrackedOs, os);
-    m_Store.SetText(kTrackedSdk, sdk);
-    m_Store.SetBoolean(kTrackedDebug, debug);
-    m_Store.Save(*m_Binding);
+    m_Store->SetText(kTrackedAppVersion, appVersion);
+    m_Store->SetText(kTrackedOs, os);
+    m_Store->SetText(kTrackedSdk, sdk);
+    m_Store->SetBoolean(kTrackedDebug, debug);
+    m_Store->Save(*m_Binding);
 }
 
 AnalyticsResult AnalyticsSession::CustomEvent(const std::string& name, EventData* parameters)
 {
+    if (!m_Supported)
+        return AnalyticsResult::UnsupportedPlatform;
     if (m_State != kStarted && m_State != kPaused)
         return AnalyticsResult::NotInitialized;
     if (name.empty())
         return AnalyticsResult::InvalidData;
     // Lengths count UTF-16 units, as the managed texts do.
-    if (int64_t(S(name)->length) > m_Config.maxEventNameLength)
+    if (int64_t(S(name)->length) > m_Config->maxEventNameLength)
         return AnalyticsResult::SizeLimitReached;
-    if (!m_Config.enabled)
+    if (!m_Config->enabled)
         return AnalyticsResult::AnalyticsDisabled;
     if (parameters != nullptr)
     {
-        if (parameters->get_Count() > m_Config.maxParameters)
+        if (parameters->get_Count() > m_Config->maxParameters)
             return AnalyticsResult::TooManyItems;
         int64_t total = 0;
         for (int32_t i = 0; i < parameters->get_Count(); ++i)
@@ -648,10 +810,10 @@ AnalyticsResult AnalyticsSession::CustomEvent(const std::string& name, EventData
             mrt::String* text = TextOf(value);
             total += text != nullptr ? text->length : 0;
         }
-        if (total > m_Config.maxParameterText)
+        if (total > m_Config->maxParameterText)
             return AnalyticsResult::SizeLimitReached;
     }
-    if (!CheckRateLimit(m_Config.customEventsPerHour))
+    if (!CheckRateLimit(m_Config->customEventsPerHour))
         return AnalyticsResult::TooManyRequests;
     JsonObject* members = NewObject();
     PutText(members, "name", name);
@@ -676,7 +838,7 @@ AnalyticsResult AnalyticsSession::CustomEvent(const std::string& name, EventData
 bool AnalyticsSession::CheckRateLimit(int32_t limit)
 {
     const int64_t now = AnalyticsNow();
-    int64_t start = m_Store.GetInteger(kRateStartKey, now - kHourMilliseconds);
+    int64_t start = m_Store->GetInteger(kRateStartKey, now - kHourMilliseconds);
     int64_t count;
     if (now - start >= kHourMilliseconds)
     {
@@ -685,29 +847,31 @@ bool AnalyticsSession::CheckRateLimit(int32_t limit)
     }
     else
     {
-        count = m_Store.GetInteger(kRateCountKey, 0);
+        count = m_Store->GetInteger(kRateCountKey, 0);
         if (count >= limit)
             return false;
         ++count;
     }
-    m_Store.SetInteger(kRateStartKey, start);
-    m_Store.SetInteger(kRateCountKey, count);
+    m_Store->SetInteger(kRateStartKey, start);
+    m_Store->SetInteger(kRateCountKey, count);
     return true;
 }
 
 AnalyticsResult AnalyticsSession::SetUserIdentity(const std::string& text, bool flag)
 {
+    if (!m_Supported)
+        return AnalyticsResult::UnsupportedPlatform;
     if (m_State != kStarted && m_State != kPaused)
         return AnalyticsResult::NotInitialized;
     if (text.empty())
         return AnalyticsResult::InvalidData;
-    if (!m_Config.enabled)
+    if (!m_Config->enabled)
         return AnalyticsResult::AnalyticsDisabled;
-    if (m_Store.Has(kIdentityKey) && m_Store.GetText(kIdentityKey) == text)
+    if (m_Store->Has(kIdentityKey) && m_Store->GetText(kIdentityKey) == text)
         return AnalyticsResult::Ok;
-    m_Store.SetText(kIdentityKey, text);
-    m_Store.SetBoolean(kIdentityFlagKey, flag);
-    m_Store.Save(*m_Binding);
+    m_Store->SetText(kIdentityKey, text);
+    m_Store->SetBoolean(kIdentityFlagKey, flag);
+    m_Store->Save(*m_Binding);
     JsonObject* members = NewObject();
     PutText(members, "identity", text);
     PutBoolean(members, "identity_flag", flag);
@@ -718,9 +882,9 @@ AnalyticsResult AnalyticsSession::SetUserIdentity(const std::string& text, bool 
 
 void AnalyticsSession::SaveCounters()
 {
-    m_Store.SetInteger(kPlayTimeKey, m_PlayTime);
-    m_Store.SetInteger(kInteractionsKey, m_InteractionCount);
-    m_Store.Save(*m_Binding);
+    m_Store->SetInteger(kPlayTimeKey, m_PlayTime);
+    m_Store->SetInteger(kInteractionsKey, m_InteractionCount);
+    m_Store->Save(*m_Binding);
 }
 
 void AnalyticsSession::AddPlayTime(int64_t seconds)
@@ -745,8 +909,8 @@ void AnalyticsSession::UpdatePlayTime()
         m_LastPlayTimeUpdate = now;
     }
     m_LastActivity = now;
-    m_Store.SetInteger(kLastActivityKey, m_LastActivity);
-    m_Store.Save(*m_Binding);
+    m_Store->SetInteger(kLastActivityKey, m_LastActivity);
+    m_Store->Save(*m_Binding);
     SaveCounters();
 }
 
@@ -755,14 +919,14 @@ void AnalyticsSession::Pause()
     if (m_State != kStarted)
         return;
     m_State = kPaused;
-    if (m_Config.enabled)
+    if (m_Config->enabled)
         UpdatePlayTime();
     m_Binding->PauseEventHandler(true);
 }
 
 void AnalyticsSession::Resume()
 {
-    if (m_State != kPaused || !m_Config.enabled)
+    if (m_State != kPaused || !m_Config->enabled)
         return;
     m_LastPlayTimeUpdate = 0;
     m_State = kStarted;
@@ -782,7 +946,7 @@ void AnalyticsSession::Stop()
 
 void AnalyticsSession::OnLevelLoaded(int32_t levelIndex)
 {
-    if (m_State == kStopped || !m_Config.enabled)
+    if (m_State == kStopped || !m_Config->enabled)
         return;
     if (m_LastActivity != 0)
     {
@@ -821,7 +985,7 @@ void AnalyticsSession::FetchRemoteConfig()
         headers["X-Platform"] = AnalyticsPlatform::PlatformName();
         headers["X-Sdk-Version"] = SdkVersionText();
         headers["X-User-Id"] = m_UserId;
-        const std::string tag = m_Store.GetText(kEntityTagKey);
+        const std::string tag = m_Store->GetText(kEntityTagKey);
         if (!tag.empty())
             headers["If-None-Match"] = tag;
     }
@@ -838,14 +1002,14 @@ void AnalyticsSession::OnRemoteConfigDownloaded(const std::string& fileName, con
     (void)status;
     if (!entityTag.empty())
     {
-        m_Store.SetText(kEntityTagKey, entityTag);
-        m_Store.Save(*m_Binding);
+        m_Store->SetText(kEntityTagKey, entityTag);
+        m_Store->Save(*m_Binding);
     }
     if (saved)
     {
         std::string text;
         if (m_Binding->RestoreFile(fileName, &text))
-            m_Config.ApplyJson(text, AnalyticsPlatform::PlatformName());
+            m_Config->ApplyJson(text, AnalyticsPlatform::PlatformName());
     }
     StartDispatcher();
 }
@@ -864,7 +1028,7 @@ void AnalyticsSession::StartDispatcher()
             value.erase(value.begin());
         headers[name] = value;
     }
-    m_Binding->StartEventDispatcher(m_Config, headers);
+    m_Binding->StartEventDispatcher(*m_Config, headers);
 }
 
 bool AnalyticsSession::IsDevelopmentDevice() const
@@ -892,11 +1056,9 @@ AnalyticsResult AnalyticsEntry()
     // No events endpoint: the client stays off, as with submission off.
     if (GetServiceSettings().analyticsEventsEndpoint.empty())
         return AnalyticsResult::AnalyticsDisabled;
-    const int32_t unsupported[] = {3, 5, 9, 10, 17, 24, 25, 26, 27};
-    for (int32_t code : unsupported)
-        if (platform == code)
-            return AnalyticsResult::UnsupportedPlatform;
-    auto* binding = new CloudServiceBinding(QCS::CloudService::GetAnalyticsCloudService());
+    // On an unsupported platform the session made here is the stub, which
+    // answers UnsupportedPlatform.
+    CloudServiceBinding* binding = CloudServiceBinding::New(QCS::CloudService::GetAnalyticsCloudService());
     return AnalyticsSession::GetOrCreate().StartSession(Utf8(Application::get_cloudProjectId()), binding);
 }
 } // namespace Analytics

@@ -25,15 +25,15 @@ typedef int64_t AnalyticsClockFunction();
 void SetAnalyticsClock(AnalyticsClockFunction* clock);
 int64_t AnalyticsNow();
 
-// The managed CloudService object, held by a strong handle; every call does
-// nothing and answers the default without one.
-class CloudServiceBinding
+// The client's hold on the managed CloudService object: every operation
+// forwards to the service's call of the same name, and does nothing and
+// answers the default when there is no service. A runtime object, so that
+// the collector sees the service through it.
+struct CloudServiceBinding : mrt::Object
 {
-public:
-    explicit CloudServiceBinding(Cloud::Service::CloudService* service);
-    ~CloudServiceBinding();
-    CloudServiceBinding(const CloudServiceBinding&) = delete;
-    CloudServiceBinding& operator=(const CloudServiceBinding&) = delete;
+    Cloud::Service::CloudService* m_Service; // +16
+
+    static CloudServiceBinding* New(Cloud::Service::CloudService* service);
 
     bool Initialize(const std::string& projectId);
     bool StartEventHandler(const std::string& sessionInfo, int32_t eventsPerBlock, int32_t closeTimeout);
@@ -47,10 +47,6 @@ public:
                             const std::map<std::string, std::string>& headers, mrt::Object* callback);
     bool SaveFile(const std::string& fileName, const std::string& data);
     bool RestoreFile(const std::string& fileName, std::string* data);
-
-private:
-    Cloud::Service::CloudService* Service() const;
-    ScriptingGCHandle m_Handle;
 };
 
 // The device and application values, read afresh when asked.
@@ -66,6 +62,12 @@ struct AnalyticsPlatform
     static int32_t LoadedLevel();
     static std::string LoadedLevelName();
     static int32_t PlatformCode();
+    // Tests stand in another platform's code; a negative code restores the
+    // application's.
+    static void SetPlatformCodeOverride(int32_t code);
+    // Whether the client runs on the platform of that code; elsewhere the
+    // session is a stub answering UnsupportedPlatform.
+    static bool IsSupportedPlatform(int32_t code);
     static std::string PlatformName();
     static std::string EngineVersion();
     static std::string DeviceModel();
@@ -77,16 +79,14 @@ struct AnalyticsPlatform
     static int64_t RandomSessionId();
 };
 
-// Values kept between runs in one service file, as a JSON object.
-class AnalyticsStore
+// Values kept between runs in one service file, as a JSON object: texts,
+// whole numbers and Booleans under their keys, in the order first set. A
+// runtime object whose dictionary the collector sees.
+struct AnalyticsStore : mrt::Object
 {
-public:
-    struct Value
-    {
-        enum Kind { kText, kInteger, kBoolean } kind = kText;
-        std::string text;
-        int64_t integer = 0;
-    };
+    EventData* m_Values; // +16
+
+    static AnalyticsStore* New();
 
     // Replaces the values with those of the text (strings, numbers,
     // Booleans of a JSON object); anything else empties the store.
@@ -95,18 +95,48 @@ public:
     void Load(CloudServiceBinding& binding);
     void Save(CloudServiceBinding& binding) const;
 
-    bool Has(const std::string& key) const { return m_Values.count(key) != 0; }
+    bool Has(const std::string& key) const;
+    // The text under the key; empty for a missing key or another kind.
     std::string GetText(const std::string& key) const;
+    // The whole number (a Boolean as 0 or 1) under the key, else the fallback.
     int64_t GetInteger(const std::string& key, int64_t fallback) const;
     void SetText(const std::string& key, const std::string& value);
     void SetInteger(const std::string& key, int64_t value);
     void SetBoolean(const std::string& key, bool value);
-    size_t Size() const { return m_Values.size(); }
+    size_t Size() const { return m_Values != nullptr ? size_t(m_Values->get_Count()) : 0; }
 
     static const char* const kFileName;
+};
 
-private:
-    std::map<std::string, Value> m_Values;
+// The session header: who sends, in which play session, on which platform
+// and client version. Its JSON text goes with every batch of the session.
+struct AnalyticsSessionInfo : mrt::Object
+{
+    mrt::String* m_AppId;      // +16
+    mrt::String* m_UserId;     // +24
+    int64_t m_SessionId;       // +32
+    mrt::String* m_Platform;   // +40
+    mrt::String* m_SdkVersion; // +48
+
+    static AnalyticsSessionInfo* New(const std::string& appId, const std::string& userId, int64_t sessionId,
+                                     const std::string& platform, const std::string& sdkVersion);
+    // The five values as one JSON object.
+    std::string ToJson() const;
+};
+
+// One event of the client: its values (the type and the time first) and
+// the flags it is queued with.
+struct AnalyticsEvent : mrt::Object
+{
+    EventData* m_Values; // +16
+    int32_t m_Flags;     // +24
+
+    // An event of the type, stamped with the client's time.
+    static AnalyticsEvent* New(const char* type, int32_t flags);
+    // Adds the members' values after its own, in their order.
+    void Add(EventData* members);
+    // The values as one line of JSON; false when they have none.
+    bool ToJson(std::string* text) const;
 };
 
 class AnalyticsSession
@@ -119,12 +149,15 @@ public:
         kPaused = 2,
     };
 
-    AnalyticsSession() = default;
+    // A supported session adds its handler to the application's main-thread
+    // log messages; a stub (unsupported platform) answers UnsupportedPlatform
+    // to every operation with a result and does nothing else.
+    explicit AnalyticsSession(bool supported);
     ~AnalyticsSession();
     AnalyticsSession(const AnalyticsSession&) = delete;
     AnalyticsSession& operator=(const AnalyticsSession&) = delete;
 
-    // Takes the binding.
+    // Keeps the binding (a strong handle holds it).
     AnalyticsResult StartSession(const std::string& appId, CloudServiceBinding* binding);
     AnalyticsResult CustomEvent(const std::string& name, EventData* parameters);
     AnalyticsResult SetUserIdentity(const std::string& text, bool flag);
@@ -139,13 +172,21 @@ public:
     bool IsSessionExpired() const;
     bool IsDevelopmentDevice() const;
 
+    // The log handler: an exception reported while the session runs brings
+    // the play time up to date and saves the store, so that a run ended by
+    // it keeps what it played.
+    void OnLogMessage(int32_t type);
+
+    bool IsSupported() const { return m_Supported; }
     int GetState() const { return m_State; }
     int64_t GetSessionId() const { return m_SessionId; }
     int64_t GetPlayTime() const { return m_PlayTime; }
-    const AnalyticsConfig& GetConfig() const { return m_Config; }
-    const AnalyticsStore& GetStore() const { return m_Store; }
+    const AnalyticsConfig& GetConfig() const { return *m_Config; }
+    const AnalyticsStore& GetStore() const { return *m_Store; }
     const std::string& GetUserId() const { return m_UserId; }
     const std::string& GetSessionHeader() const { return m_SessionHeader; }
+    // The current session's header (null before the first session).
+    AnalyticsSessionInfo* GetSessionInfo() const;
 
     static const char* const kRemoteConfigFileName;
     static const char* const kSessionHeaderKey;
@@ -159,6 +200,8 @@ public:
     static void DestroyInstance();
 
 private:
+    // Makes the defaults the configuration.
+    void ResetConfig();
     void BeginSession(bool isNew);
     void SendDeviceInfo();
     void UpdatePlayTime();
@@ -169,9 +212,15 @@ private:
     // type, timestamp, then the given members; handed to QueueEvent.
     void QueueEvent(const char* type, int32_t flags, mrt::Object* members);
 
-    AnalyticsConfig m_Config;
-    AnalyticsStore m_Store;
+    // Held by m_ConfigHandle.
+    AnalyticsConfig* m_Config = nullptr;
+    ScriptingGCHandle m_ConfigHandle = 0;
+    // Held by m_StoreHandle.
+    AnalyticsStore* m_Store = nullptr;
+    ScriptingGCHandle m_StoreHandle = 0;
     CloudServiceBinding* m_Binding = nullptr;
+    ScriptingGCHandle m_BindingHandle = 0;
+    ScriptingGCHandle m_SessionInfo = 0;
     std::string m_AppId;
     std::string m_UserId;
     std::string m_SessionHeader;
@@ -181,7 +230,9 @@ private:
     int64_t m_PlayTime = 0;
     int64_t m_InteractionCount = 0;
     int m_State = kStopped;
+    bool m_Supported = true;
     ScriptingGCHandle m_Receiver = 0;
+    ScriptingGCHandle m_LogHandler = 0;
 };
 
 // Reports the player's touches or clicks, level loads, pauses and the quit

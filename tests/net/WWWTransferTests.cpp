@@ -130,8 +130,11 @@ TEST_F(WWWTransferTest, AnErrorStatusIsDoneAtOnceAndKeepsTheBody)
     EXPECT_EQ(request->GetError(), "404: Not Found") << "our own reason phrases";
     EXPECT_LT(request->GetSize(), 12) << "done before the body is in";
     EXPECT_TRUE(request->IsDownloadingDone());
+    EXPECT_FALSE(request->IsTransferFinished()) << "the body is still arriving";
     EXPECT_TRUE(StartsWith(request->GetResponseHeaders(), "Status: HTTP/1.1 404 Not Found\n"));
-    ASSERT_TRUE(Pump([&] { return server.RequestCount() == 1 && DataOf(request) == "missing page"; }));
+    // Once the transfer has finished the whole body is there.
+    ASSERT_TRUE(Pump([&] { return request->IsTransferFinished(); }));
+    EXPECT_EQ(DataOf(request), "missing page");
     request->Release();
 }
 

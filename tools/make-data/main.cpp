@@ -29,6 +29,7 @@
 #include "core/utility/InitializeAndCleanup.h"
 #include "core/utility/PathNameUtility.h"
 #include "files/BuildSettings.h"
+#include "files/PlayerSettings.h"
 #include "files/BuiltinResources.h"
 #include <cmath>
 #include "files/ResourceManager.h"
@@ -494,6 +495,9 @@ void AddInputBootstrap(FileContents& main)
     main.AddObjectsOf(object);
 }
 
+// The cloud project of the game (a plain name: it becomes a folder name).
+const char* const kCloudProjectId = "quarn-downhill";
+
 void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
 {
     FileContents& main = files.main;
@@ -523,6 +527,13 @@ void AddMainData(DataFiles& files, ScriptMapper* mapper, MonoManager* scripting)
             // device without it falls back to OpenGL ES 3, then 2.
             build->m_GraphicsAPIs = {16, 11, 8};
             build->m_Version = "5.1.3p2";
+        }
+        if (slot == kPlayerSettingsSlot)
+        {
+            // The game's project with the cloud services. The analytics
+            // client starts a session only for a project, and only when the
+            // device profile names the service's endpoints (none by default).
+            static_cast<PlayerSettings*>(manager)->cloudProjectId = kCloudProjectId;
         }
         if (slot == kTagManagerSlot)
         {

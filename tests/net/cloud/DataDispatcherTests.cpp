@@ -260,6 +260,27 @@ TEST_F(DataDispatcherTest, AStopWhileABatchIsInFlightSavesTheRestOfTheBlockBack)
     EXPECT_EQ(server.Requests()[1].body, "{\"header\":{},\"events\":[{\"n\":3},{\"n\":4}]}");
 }
 
+TEST_F(DataDispatcherTest, ABlockClosedAfterTheProducerStoppedIsSentByALaterStart)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Response(); }, 16, 60);
+    NewPipeline();
+    ASSERT_TRUE(m_Pipeline->manager.Start("{}", 100, 30));
+    // Archived at once while open: the dispatcher knows it as being written.
+    ASSERT_TRUE(m_Pipeline->Queue("{\"d\":1}", CWS::kCloudEventSaveNow));
+    ASSERT_TRUE(cloudtest::Drain(m_Pipeline->scheduler, 0));
+    {
+        // The pause's close runs only after the stop.
+        cloudtest::QueueGate gate(m_Pipeline->scheduler, 0);
+        ASSERT_TRUE(m_Pipeline->manager.Pause(true));
+        ASSERT_TRUE(m_Pipeline->manager.Stop());
+    }
+    ASSERT_TRUE(cloudtest::Drain(m_Pipeline->scheduler, 0));
+    ASSERT_EQ(ArchivedFolders().size(), 1u);
+    ASSERT_TRUE(m_Pipeline->dispatcher.Start(Config(server, 10), CWS::HeaderMap()));
+    ASSERT_TRUE(PumpUntilIdleAnd([&] { return server.RequestCount() == 1 && ArchivedFolders().empty(); }));
+    EXPECT_EQ(server.Requests()[0].body, "{\"header\":{},\"events\":[{\"d\":1}]}");
+}
+
 TEST_F(DataDispatcherTest, AFailedBatchPutsItsBlockBackAndTheNextStartSendsIt)
 {
     std::atomic<int> status{500};
@@ -354,8 +375,11 @@ TEST_F(DataDispatcherTest, TheRestServiceMakesAGetWithoutBodyAndReadsTheEnginesH
     CWS::HeaderMap headers;
     int status = 0;
     EXPECT_FALSE(rest.ParseResponse(&headers, &status));
+    EXPECT_TRUE(rest.IsTransferFinished()) << "no request: nothing arrives";
     ASSERT_TRUE(rest.Start(server.URL("/file"), {{"If-None-Match", "\"t\""}}, nullptr, 0));
     ASSERT_TRUE(PumpMainQueueUntil([&] { return rest.IsDone(); }, 60));
+    // The error status made it done; the body is read once it is all in.
+    ASSERT_TRUE(PumpMainQueueUntil([&] { return rest.IsTransferFinished(); }, 60));
     EXPECT_TRUE(rest.ParseResponse(&headers, &status));
     EXPECT_EQ(status, 404);
     std::string value;

@@ -178,6 +178,9 @@ public:
         const char* error = nullptr;
         std::string body;
         int pollsUntilDone = 0;
+        // Polls of IsTransferFinished that answer false before it turns
+        // true; -1 never.
+        int pollsUntilBodyFinished = 0;
     };
 
     explicit ScriptedRestService(std::vector<Attempt> attempts) : m_Attempts(std::move(attempts)) {}
@@ -189,12 +192,22 @@ public:
         m_URLs.push_back(url);
         m_Current = m_Attempts[std::min(m_StartTimes.size() - 1, m_Attempts.size() - 1)];
         m_Polls = 0;
+        m_BodyPolls = 0;
+        m_BodyFinished = false;
         m_Open = !m_Current.startFails;
         return m_Open;
     }
     bool IsDone() override { return m_Open && m_Polls++ >= m_Current.pollsUntilDone; }
+    bool IsTransferFinished() override
+    {
+        const int limit = m_Current.pollsUntilBodyFinished;
+        m_BodyFinished = limit >= 0 && m_BodyPolls++ >= limit;
+        return m_BodyFinished;
+    }
     const uint8_t* GetResponse(uint64_t* length) override
     {
+        if (!m_BodyFinished)
+            ++m_ReadsWhileArriving;
         *length = m_Current.body.size();
         return reinterpret_cast<const uint8_t*>(m_Current.body.data());
     }
@@ -205,12 +218,15 @@ public:
 
     std::vector<double> m_StartTimes;
     std::vector<std::string> m_URLs;
+    int m_ReadsWhileArriving = 0;
 
 private:
     std::vector<Attempt> m_Attempts;
     Attempt m_Current;
     bool m_Open = false;
     int m_Polls = 0;
+    int m_BodyPolls = 0;
+    bool m_BodyFinished = false;
 };
 
 class Listener : public CWS::IWebRequestJobListener
@@ -347,6 +363,31 @@ TEST_F(WebRequestJobExecutorTest, DeliveryAndRetriesByTheResponse)
             EXPECT_EQ(m_Listener.m_Body, c.attempts.back().body);
         }
     }
+}
+
+TEST_F(WebRequestJobExecutorTest, AnErrorBodyIsReadOnceItHasStoppedArrivingAndLeftOutWhenItNeverStops)
+{
+    // An error status makes the request done while its body still arrives.
+    ScriptedRestService::Attempt late = Answer("HTTP/1.1 404 Not Found\nA: b\n", "404 Not Found", "error page");
+    late.pollsUntilBodyFinished = 3;
+    ScriptedRestService lateService({late});
+    RunJob(lateService, nullptr);
+    EXPECT_EQ(m_Listener.m_Failed, 0);
+    EXPECT_EQ(m_Listener.m_Body, "error page");
+    EXPECT_EQ(lateService.m_ReadsWhileArriving, 0);
+    // Two polls for done, three for the body.
+    EXPECT_DOUBLE_EQ(m_Listener.m_Time, 5 * CWS::WebRequestJobExecutor::kPollSeconds);
+
+    ScriptedRestService::Attempt endless = late;
+    endless.pollsUntilBodyFinished = -1;
+    ScriptedRestService endlessService({endless});
+    RunJob(endlessService, nullptr);
+    EXPECT_EQ(m_Listener.m_Failed, 0);
+    EXPECT_EQ(m_Listener.m_Status, 404);
+    EXPECT_EQ(m_Listener.m_Body, "");
+    EXPECT_EQ(endlessService.m_ReadsWhileArriving, 0);
+    EXPECT_DOUBLE_EQ(m_Listener.m_Time, 2 * CWS::WebRequestJobExecutor::kPollSeconds +
+                                            CWS::WebRequestJobExecutor::kBodyWaitSeconds);
 }
 
 TEST_F(WebRequestJobExecutorTest, ANetworkFailureIsRetriedByTheDelaysThenByTheLastDelayAgain)

@@ -24,17 +24,16 @@ int AnalyticsConfigFuzzOne(const uint8_t* data, size_t size)
     AnalyticsConfigFuzzInitialize();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    QA::AnalyticsConfig config;
-    if (config.ApplyJson(text, "IPhonePlayer") && !config.platforms.empty())
-        Require(config.enabled ==
-                (std::find(config.platforms.begin(), config.platforms.end(), "IPhonePlayer") != config.platforms.end()));
+    QA::AnalyticsConfig* config = QA::AnalyticsConfig::New();
+    if (config->ApplyJson(text, "IPhonePlayer") && config->platforms != nullptr && config->platforms->Length() > 0)
+        Require(config->enabled == config->ListsPlatform("IPhonePlayer"));
 
-    QA::AnalyticsStore store;
-    store.LoadText(text);
-    const std::string saved = store.SaveText();
+    QA::AnalyticsStore* store = QA::AnalyticsStore::New();
+    store->LoadText(text);
+    const std::string saved = store->SaveText();
     Require(!saved.empty());
-    QA::AnalyticsStore again;
-    again.LoadText(saved);
-    Require(again.Size() == store.Size() && again.SaveText() == saved);
+    QA::AnalyticsStore* again = QA::AnalyticsStore::New();
+    again->LoadText(saved);
+    Require(again->Size() == store->Size() && again->SaveText() == saved);
     return 0;
 }

@@ -5,7 +5,10 @@
 #include "files/ApplicationFolders.h"
 #include "net/CloudServiceHandlerBehaviour.h"
 #include "net/CloudWebServicesManager.h"
+#include "files/PlayerSettings.h"
+#include "game/services/AnalyticsLogger.h"
 #include "platform/runtime/MrtRegistry.h"
+#include "scriptapi/app/Application.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
 #include "scripting/ScriptingRuntime.h"
@@ -485,7 +488,7 @@ protected:
         handler->GetExecutor().SetSleepFunction(&ShortSleep);
         handler->GetExecutor().SetReachabilityFunction(&Reachable);
         QA::AnalyticsSession& session = QA::AnalyticsSession::GetOrCreate();
-        EXPECT_EQ(session.StartSession("p1", new QA::CloudServiceBinding(QCS::CloudService::GetAnalyticsCloudService())),
+        EXPECT_EQ(session.StartSession("p1", QA::CloudServiceBinding::New(QCS::CloudService::GetAnalyticsCloudService())),
                   expected);
         return session;
     }
@@ -604,7 +607,7 @@ TEST_F(AnalyticsClientTest, CustomEventsAreCheckedInOrderAgainstTheLimits)
 
     // Starting again changes nothing.
     const int64_t id = session.GetSessionId();
-    EXPECT_EQ(session.StartSession("p1", new QA::CloudServiceBinding(nullptr)), QA::AnalyticsResult::Ok);
+    EXPECT_EQ(session.StartSession("p1", QA::CloudServiceBinding::New(nullptr)), QA::AnalyticsResult::Ok);
     EXPECT_EQ(session.GetSessionId(), id);
 }
 
@@ -645,12 +648,20 @@ TEST_F(AnalyticsClientTest, AResumeWithinTheSessionTimeoutKeepsTheSessionAndALat
     session.Resume();
     const int64_t second = session.GetSessionId();
     EXPECT_NE(second, first);
+    // The new session's header names it, and the header text is its JSON.
+    mrt::GCCollect();
+    ASSERT_NE(session.GetSessionInfo(), nullptr);
+    EXPECT_EQ(session.GetSessionInfo()->m_SessionId, second);
+    EXPECT_EQ(ScriptingStringToCpp(session.GetSessionInfo()->m_AppId), "p1");
+    EXPECT_EQ(session.GetSessionHeader(), session.GetSessionInfo()->ToJson());
+    EXPECT_NE(session.GetSessionHeader().find("\"sessionid\":" + std::to_string(second)), std::string::npos);
     EXPECT_EQ(session.GetStore().GetInteger("sessionid", 0), second);
     // The pauses counted the play time up to each pause.
     EXPECT_EQ(session.GetPlayTime(), 0);
     session.Stop();
     EXPECT_EQ(session.GetState(), QA::AnalyticsSession::kStopped);
-    ASSERT_TRUE(UpdateUntil([&] { return Count(AllBodies(server, "/events"), "\"type\":\"appStart\"") == 2; }));
+    ASSERT_TRUE(UpdateUntil([&] { return Count(AllBodies(server, "/events"), "\"type\":\"appStart\"") == 2; }))
+        << AllBodies(server, "/events") << " requests " << server.RequestCount();
 }
 
 TEST_F(AnalyticsClientTest, TheRemoteConfigurationAppliesItsLimitsAndItsEntityTagIsSentBack)
@@ -789,6 +800,146 @@ TEST_F(AnalyticsClientTest, TheEntryStartsNothingWithoutSubmissionOrWithoutAnEve
     EXPECT_EQ(QA::AnalyticsSession::Instance(), nullptr);
 }
 
+TEST_F(AnalyticsClientTest, TheEntryStartsASessionOnTheStandInAndTheGamesLoggedEventsReachIt)
+{
+    const std::string files = m_Folder / "service";
+    std::filesystem::create_directories(files);
+    plugins::AnalyticsServiceStandIn service(m_Folder / "batches.txt", files);
+    UseStandIn(service);
+    PlayerSettings* settings = Produce<PlayerSettings>();
+    settings->cloudProjectId = "p1";
+    SetManagerInTable(kPlayerSettingsSlot, settings);
+    CloudServiceHandlerBehaviour* handler = m_Manager->GetServiceHandler(1);
+    handler->GetExecutor().SetSleepFunction(&ShortSleep);
+    handler->GetExecutor().SetReachabilityFunction(&Reachable);
+
+    ASSERT_EQ(QA::AnalyticsEntry(), QA::AnalyticsResult::Ok);
+    // The session's binding keeps the service object through a collection.
+    mrt::GCCollect();
+    QA::AnalyticsSession* session = QA::AnalyticsSession::Instance();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetState(), QA::AnalyticsSession::kStarted);
+    EXPECT_EQ(m_Manager->FindServiceHandler(1), handler);
+
+    // The game's logger sends through the client; the pause closes the
+    // block, which the dispatcher posts to the stand-in.
+    Quarn::GameObject& object = NewGameObject("Engine");
+    MonoBehaviour* behaviour = AddScript(object, mrt::GetClass<Game::EngineAnalyticsLogger>());
+    ASSERT_NE(behaviour, nullptr);
+    auto* logger = static_cast<Game::AnalyticsLogger*>(behaviour->GetInstance());
+    Game::AnalyticsLogger::CallLogEvent(logger, S("run_started"), S("mode"), S("race"), S("slope"), S("north"));
+    Game::AnalyticsLogger::CallLogEvent(logger, S("menu_opened"));
+    session->Pause();
+    ASSERT_TRUE(UpdateUntil([&] {
+        const std::string batches = ReadText(m_Folder / "batches.txt");
+        return Count(batches, "\"type\":\"appStart\"") == 1 && Count(batches, "\"type\":\"deviceInfo\"") == 1 &&
+               Count(batches, "\"name\":\"run_started\"") == 1 && Count(batches, "\"name\":\"menu_opened\"") == 1;
+    }));
+    const std::string batches = ReadText(m_Folder / "batches.txt");
+    EXPECT_NE(batches.find("\"params\":{\"mode\":\"race\",\"slope\":\"north\"}"), std::string::npos) << batches;
+    EXPECT_NE(batches.find("\"appid\":\"p1\""), std::string::npos) << "the session header goes with each batch";
+    DestroyNow(object);
+    SetManagerInTable(kPlayerSettingsSlot, nullptr);
+    Destroy(settings);
+}
+
+TEST_F(AnalyticsClientTest, ABindingWithoutAServiceAnswersTheDefaultToEveryOperation)
+{
+    QA::CloudServiceBinding* binding = QA::CloudServiceBinding::New(nullptr);
+    std::string text = "kept";
+    EXPECT_FALSE(binding->Initialize("p1"));
+    EXPECT_FALSE(binding->StartEventHandler("{}", 1, 1));
+    EXPECT_FALSE(binding->PauseEventHandler(true));
+    EXPECT_FALSE(binding->StopEventHandler());
+    EXPECT_FALSE(binding->StartEventDispatcher(*QA::AnalyticsConfig::New(), {}));
+    EXPECT_FALSE(binding->StopEventDispatcher());
+    EXPECT_FALSE(binding->QueueEvent("{}", 0));
+    EXPECT_FALSE(binding->SaveFileFromServer("f", "http://127.0.0.1:1/", {}, nullptr));
+    EXPECT_FALSE(binding->SaveFile("f", "x"));
+    EXPECT_FALSE(binding->RestoreFile("f", &text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(m_Manager->GetHandlerCount(), 0u) << "nothing reached a service";
+}
+
+TEST_F(AnalyticsClientTest, AnEventLeadsWithItsTypeAndTimeThenTheMembersInTheirOrder)
+{
+    QA::AnalyticsEvent* event = QA::AnalyticsEvent::New("custom", 2);
+    event->Add(Parameters(2));
+    event->Add(nullptr);
+    mrt::GCCollect();
+    std::string text;
+    ASSERT_TRUE(event->ToJson(&text));
+    EXPECT_EQ(text, "{\"type\":\"custom\",\"t\":" + std::to_string(g_Now) + ",\"k0\":\"v\",\"k1\":\"v\"}");
+    EXPECT_EQ(event->m_Flags, 2);
+}
+
+TEST_F(AnalyticsClientTest, OnAnUnsupportedPlatformTheSessionIsAStubThatAnswersUnsupported)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
+    UseEndpoints(server);
+    for (int32_t code : {3, 5, 9, 10, 17, 24, 25, 26, 27})
+    {
+        SCOPED_TRACE(code);
+        QA::AnalyticsPlatform::SetPlatformCodeOverride(code);
+        QA::AnalyticsSession& stub = QA::AnalyticsSession::GetOrCreate();
+        EXPECT_FALSE(stub.IsSupported());
+        EXPECT_EQ(stub.StartSession("p1", QA::CloudServiceBinding::New(QCS::CloudService::GetAnalyticsCloudService())),
+                  QA::AnalyticsResult::UnsupportedPlatform);
+        EXPECT_EQ(QA::AnalyticsClient::CustomEvent(S("e"), Parameters(1)), QA::AnalyticsResult::UnsupportedPlatform);
+        EXPECT_EQ(QA::AnalyticsClient::SetUserIdentity(S("me"), true), QA::AnalyticsResult::UnsupportedPlatform);
+        stub.Pause();
+        stub.Resume();
+        stub.Stop();
+        EXPECT_EQ(stub.GetState(), QA::AnalyticsSession::kStopped);
+        // Neither a tracker nor the service folders are made.
+        EXPECT_EQ(scenetest::FindNamedObject(ClassID::GameObject, kTrackerName), nullptr);
+        EXPECT_FALSE(m_Manager->FindServiceHandler(1)->IsInitialized());
+        QA::AnalyticsSession::DestroyInstance();
+    }
+    // The phone platform and the others are supported.
+    for (int32_t code : {8, 11, 28})
+        EXPECT_TRUE(QA::AnalyticsPlatform::IsSupportedPlatform(code)) << code;
+    QA::AnalyticsPlatform::SetPlatformCodeOverride(-1);
+    EXPECT_TRUE(QA::AnalyticsSession::GetOrCreate().IsSupported());
+    EXPECT_EQ(QA::AnalyticsClient::SetUserIdentity(S("me"), true), QA::AnalyticsResult::NotInitialized);
+}
+
+TEST_F(AnalyticsClientTest, TheSessionHandlesTheApplicationsLogMessagesWhileItExists)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
+    UseEndpoints(server);
+    using QuarnEngine::Application;
+    using QuarnEngine::LogType;
+    auto* statics = mrt::StaticFields<QuarnEngine::ApplicationStatics>(mrt::GetClass<Application>());
+    EXPECT_EQ(statics->s_LogCallbackHandler, nullptr);
+    QA::AnalyticsSession& session = Started();
+    ASSERT_NE(statics->s_LogCallbackHandler, nullptr) << "the session subscribed at its making";
+    // The session's store and handler survive a collection.
+    mrt::GCCollect();
+    EXPECT_EQ(session.GetPlayTime(), 0);
+
+    // Ordinary entries change nothing; an exception brings the play time up
+    // to date and saves it.
+    g_Now += 5 * kMinute;
+    Application::CallLogCallback(S("note"), S(""), LogType::Log, true);
+    Application::CallLogCallback(S("bad"), S(""), LogType::Error, true);
+    EXPECT_EQ(session.GetPlayTime(), 0);
+    Application::CallLogCallback(S("thrown"), S("at"), LogType::Exception, true);
+    EXPECT_EQ(session.GetPlayTime(), 300);
+    const std::string stored = ReadText(m_Manager->FindServiceHandler(1)->GetServiceFolderPath() + "/" +
+                                        QA::AnalyticsStore::kFileName);
+    EXPECT_NE(stored.find("\"playtime\":300"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"last_activity\":" + std::to_string(g_Now)), std::string::npos) << stored;
+
+    // A paused session keeps its counters; the handler leaves with the session.
+    session.Pause();
+    g_Now += 5 * kMinute;
+    Application::CallLogCallback(S("thrown"), S("at"), LogType::Exception, true);
+    EXPECT_EQ(session.GetPlayTime(), 300);
+    QA::AnalyticsSession::DestroyInstance();
+    EXPECT_EQ(statics->s_LogCallbackHandler, nullptr);
+}
+
 TEST_F(CloudServiceHandlerTest, TheRemoteConfigurationTextReplacesOnlyTheValuesItGives)
 {
     struct Case
@@ -814,11 +965,11 @@ TEST_F(CloudServiceHandlerTest, TheRemoteConfigurationTextReplacesOnlyTheValuesI
     };
     for (const Case& c : cases)
     {
-        QA::AnalyticsConfig config;
-        EXPECT_EQ(config.ApplyJson(c.text, "IPhonePlayer"), c.applied) << c.text;
-        EXPECT_EQ(config.enabled, c.enabled) << c.text;
-        EXPECT_EQ(config.sessionTimeoutMilliseconds, c.timeout) << c.text;
-        EXPECT_EQ(config.eventsPerBlock, c.perBlock) << c.text;
+        QA::AnalyticsConfig* config = QA::AnalyticsConfig::New();
+        EXPECT_EQ(config->ApplyJson(c.text, "IPhonePlayer"), c.applied) << c.text;
+        EXPECT_EQ(config->enabled, c.enabled) << c.text;
+        EXPECT_EQ(config->sessionTimeoutMilliseconds, c.timeout) << c.text;
+        EXPECT_EQ(config->eventsPerBlock, c.perBlock) << c.text;
     }
 }
 } // namespace

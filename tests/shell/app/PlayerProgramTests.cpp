@@ -1,6 +1,8 @@
 // The player program end to end: default data written by make-data into a
 // fresh folder, the player run headless for a few frames.
 #include "StoredSave.h"
+#include "platform/ios/DeviceProfile.h"
+#include "platform/plugins/cloudservice/AnalyticsServiceStandIn.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/VirtualDisplay.h"
 #include <gtest/gtest.h>
@@ -270,6 +272,53 @@ TEST_F(PlayerProgram, AFrameDuringTheRunShowsTheSkyTheSlopeAndTheSkier)
         for (int x = 0; x < width && !skier; ++x)
             skier = is(x, y, jacket);
     EXPECT_TRUE(skier) << "no pixel of the skier's jacket";
+}
+
+// The analytics client of the default data starts a session when the device
+// profile names the service's endpoints: here the loopback stand-in's. A
+// block goes out once it is closed and the dispatcher runs: the session
+// start's at once, the rest (closed at the quit) from the next run.
+TEST_F(PlayerProgram, RunsOnTheAnalyticsStandInsEndpointsSendTheirSessionThere)
+{
+    const fs::path files = m_Root / "service";
+    fs::create_directories(files);
+    const fs::path batches = m_Root / "batches.txt";
+    plugins::AnalyticsServiceStandIn service(batches.string(), files.string(), 64, 120);
+    const fs::path profile = m_Root / "profile.txt";
+    std::ofstream(profile) << ios::DeviceProfile::DefaultText()
+                           << "\nservices.analytics.events_endpoint = " << service.EventsEndpoint()
+                           << "\nservices.analytics.config_endpoint = " << service.FilesEndpoint() << "\n";
+    const std::string options = "--profile " + ShellQuote(profile) + " --virtual-time --seed 1 --frames 900 --input-script " +
+                                ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT);
+    auto sent = [&] {
+        std::ifstream in(batches);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+
+    const ProgramRun first = RunPlayer(options);
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("Report: state Playing"), std::string::npos) << "the run plays as before";
+    std::string fetched;
+    for (const auto& request : service.Requests())
+        if (request.target.rfind("/files/", 0) == 0)
+            fetched = request.target;
+    EXPECT_EQ(fetched, "/files/quarn-downhill/config.json") << "the project's configuration";
+
+    // The next run continues the session and sends what the first one kept.
+    const ProgramRun second = RunPlayer(options);
+    ASSERT_EQ(second.status, 0) << second.output;
+    const std::string all = sent();
+    EXPECT_NE(all.find("\"appid\":\"quarn-downhill\""), std::string::npos) << all;
+    EXPECT_EQ(count(all, "\"type\":\"appStart\""), 1u) << all;
+    EXPECT_EQ(count(all, "\"type\":\"deviceInfo\""), 1u) << all;
+    EXPECT_GE(count(all, "\"name\":\"levelLoaded\""), 1u) << all;
+    EXPECT_GE(count(all, "\"type\":\"playTime\""), 1u) << all;
 }
 
 TEST_F(PlayerProgram, WithoutMainDataThePlayerSaysSoAndExitsWithStatusOne)

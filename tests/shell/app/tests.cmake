@@ -5,6 +5,8 @@ if(TARGET shell_app_tests)
   # The captured frames are read back with libpng.
   find_package(PNG REQUIRED)
   target_link_libraries(shell_app_tests PRIVATE PNG::PNG)
+  # A run against the analytics service stand-in.
+  target_link_libraries(shell_app_tests PRIVATE quarn_cloud_service)
   target_compile_definitions(shell_app_tests PRIVATE QUARN_PLAYER_PROGRAM="$<TARGET_FILE:quarn-player>"
                              QUARN_MAKE_DATA_PROGRAM="$<TARGET_FILE:make-data>")
 endif()
