@@ -36,6 +36,11 @@ void MarkActive(Quarn::GameObject& object)
     MarkedActive().insert(object.GetInstanceID());
 }
 
+void MarkInactive(Quarn::GameObject& object)
+{
+    MarkedActive().erase(object.GetInstanceID());
+}
+
 bool IsMarkedActive(const Quarn::GameObject& object)
 {
     return MarkedActive().count(object.GetInstanceID()) != 0;

@@ -59,4 +59,6 @@ struct FileContents
 
 // Marks a game object of the content to be stored active.
 void MarkActive(Quarn::GameObject& object);
+// Stores the object inactive again (switching it off while building does not).
+void MarkInactive(Quarn::GameObject& object);
 bool IsMarkedActive(const Quarn::GameObject& object);

@@ -14,6 +14,7 @@
 #include "game/frontend/menus/MenuDrawer.h"
 #include "game/frontend/menus/NameEntryPanel.h"
 #include "game/frontend/menus/RankScreen.h"
+#include "game/frontend/shop/ShopScreen.h"
 #include "game/services/RankManager.h"
 #include "game/services/SaveData.h"
 #include "game/frontend/menus/PopupManager.h"
@@ -176,7 +177,51 @@ void RunReport::Update()
     {
         ReportTitleMenus();
         ReportAfterRun();
+        ReportShop();
     }
+}
+
+void RunReport::ReportShop()
+{
+    Game::ShopScreen* shop = Game::ShopScreen::get_Instance();
+    if (!QE::Object::op_Implicit(shop))
+        return;
+    const float now = QE::Time::get_realtimeSinceStartup();
+    const bool open = shop->get_IsOpen();
+    const int32_t coins = Game::AppManager::get_Coins();
+    if (open != shopOpen)
+    {
+        if (open)
+            PrintConsole("Report: shop opened, coins %d at %.2f s\n", int(coins), now);
+        else
+            PrintConsole("Report: shop closed at %.2f s\n", now);
+        shopOpen = open;
+        shopCategory = -1;
+        shopItem = nullptr;
+        shopCoins = coins;
+        shopPaying = false;
+    }
+    if (!open)
+        return;
+    // The category by its first group, once the list shows.
+    Game::ShopItemList* list = shop->get_CurrentList();
+    Game::Item* item = list != nullptr && list->get_IsVisible() ? list->GetSelectedItem() : nullptr;
+    if (item != nullptr && (shop->get_CurrentListIndex() != shopCategory || Utf8(item->Title) != Utf8(shopItem)))
+    {
+        Game::ItemGroup* first = Game::ListCount(list->groups) > 0 ? Game::ListAt(list->groups, 0) : nullptr;
+        PrintConsole("Report: shop category %d (%s) shows \"%s\" at %.2f s\n", int(shop->get_CurrentListIndex() + 1),
+                     first != nullptr ? Utf8(first->Name).c_str() : "?", Utf8(item->Title).c_str(), now);
+        shopCategory = shop->get_CurrentListIndex();
+        shopItem = item->Title;
+    }
+    const bool paying = shop->state == Game::ShopScreen::kPaying;
+    if (paying && !shopPaying && item != nullptr)
+        PrintConsole("Report: shop unlocks \"%s\" for %d coins at %.2f s\n", Utf8(item->Title).c_str(),
+                     int(item->get_Price()), now);
+    shopPaying = paying;
+    if (coins != shopCoins)
+        PrintConsole("Report: shop coins %d (%+d) at %.2f s\n", int(coins), int(coins - shopCoins), now);
+    shopCoins = coins;
 }
 
 void RunReport::ReportAfterRun()
@@ -298,6 +343,11 @@ MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
     c.Field("entryShown", &RunReport::entryShown, kRunTime);
     c.Field("rowsShown", &RunReport::rowsShown, kRunTime);
     c.Field("drawerBadge", &RunReport::drawerBadge, kRunTime);
+    c.Field("shopOpen", &RunReport::shopOpen, kRunTime);
+    c.Field("shopCategory", &RunReport::shopCategory, kRunTime);
+    c.Field("shopItem", &RunReport::shopItem, kRunTime);
+    c.Field("shopCoins", &RunReport::shopCoins, kRunTime);
+    c.Field("shopPaying", &RunReport::shopPaying, kRunTime);
     c.Method<&RunReport::Constructor>(".ctor", mrt::kMethodPublic | mrt::kMethodSpecialName);
     c.Method<&RunReport::Start>("Start", mrt::kMethodPrivate);
     c.Method<&RunReport::Update>("Update", mrt::kMethodPrivate);

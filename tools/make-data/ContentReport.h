@@ -34,6 +34,13 @@ struct RunReport : QuarnEngine::MonoBehaviour
     bool entryShown;
     bool rowsShown;
     mrt::String* drawerBadge;
+    // The shop as last reported: open, its category and item, the coins,
+    // and whether an unlock was paying.
+    bool shopOpen;
+    int32_t shopCategory;
+    mrt::String* shopItem;
+    int32_t shopCoins;
+    bool shopPaying;
 
     void Constructor();
     void Start();
@@ -41,6 +48,9 @@ struct RunReport : QuarnEngine::MonoBehaviour
     // Logs the viewer's openings and pages and the drawer's states.
     void ReportTitleMenus();
     void ReportAfterRun();
+    // Logs the shop's openings and closings, the category and item shown,
+    // the coins while it is open and each unlock.
+    void ReportShop();
     void OnApplicationPause(bool paused);
     // After each camera draws: once paused, logs the texts on screen when
     // asked to.

@@ -46,6 +46,8 @@
 #include "game/services/AssetPackRegistry.h"
 #include "game/services/TextureSetSwitcher.h"
 #include "game/services/DebugConsole.h"
+#include "game/frontend/shop/GameServicePanel.h"
+#include "game/frontend/shop/ItemDownloadPopup.h"
 #include "game/frontend/shop/ShopScreen.h"
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/chase/FinishZone.h"
@@ -91,6 +93,7 @@
 #include "game/frontend/menus/PursuerWarning.h"
 #include "game/frontend/menus/RunScoreLabel.h"
 #include "game/gameplay/player/ItemEffects.h"
+#include "game/services/ItemKinds.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/FileStore.h"
 #include "game/services/GameAudioManager.h"
@@ -704,6 +707,7 @@ Rules BuildRules(QE::GameObject* owner, QE::GameObject* rock, QE::GameObject* cr
 #include "WorldPackContent.inc"
 #include "PopupContent.inc"
 #include "SupportContent.inc"
+#include "ShopContent.inc"
 
 // The main scene: the game controller and everything its states reach.
 void BuildMainScene(Build& build)
@@ -993,6 +997,7 @@ void BuildMainScene(Build& build)
     build.QuadChild(exitObject, "Exit Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.2f),
                     build.ColorMaterial("exit button", ColorRGBA32(200, 70, 60, 255)), kInterfaceLayer);
     build.Caption(exitObject, "Exit Caption", "Continue", Vector3f(0, 0, -0.1f), 48.0f);
+    AddShopButton(build, summary->get_gameObject());
     MenuPanel* menu = build.ScenePanel("Menu Panel");
     MenuPanel* title = build.ScenePanel("Title Panel");
     // The play button in the middle of the title panel.
@@ -1057,6 +1062,7 @@ void BuildMainScene(Build& build)
     BuildSaveNotice(build);
     BuildRecordList(build);
     ShopScreen* shop = Script<ShopScreen>(build.Prefab("Shop", kInterfaceLayer));
+    BuildShop(build, shop, review->pipPrefab);
     QE::GameObject* resultsObject = build.Prefab("Results", kInterfaceLayer);
     MenuPanel* resultsPanel = build.Panel(resultsObject);
     resultsPanel->StartMode = MenuPanel::kStartShown;
@@ -1078,6 +1084,7 @@ void BuildMainScene(Build& build)
     MenuPanel* overlayA = build.PrefabPanel("Overlay A");
     BuildSupportPair(build, overlayA);
     MenuPanel* overlayB = build.PrefabPanel("Overlay B");
+    BuildGameServicePanel(build, overlayB);
     // The start gate: two posts and a banner between them.
     QE::GameObject* gate = build.Prefab("Start Gate", kWorldLayer);
     Script<SpawnDescriptor>(gate);
@@ -1136,17 +1143,44 @@ void BuildMainScene(Build& build)
         w->StartDecoration = pursuer;
         w->DecorationOffsetX = -200.0f;
     });
+    world->Description = Text("Snow, rocks and crevasses");
+    world->TextureName = Text(AddPackPicture(build, "Mountain Picture", ColorRGBA32(60, 120, 200, 255)));
     CharacterItem* character = Configured<CharacterItem>(build.Prefab("Racer"), [&](CharacterItem* c) {
         c->Title = Text("Racer");
+        c->Description = Text("Fast from the start");
+        c->TextureName = Text(AddPackPicture(build, "Racer Picture", ColorRGBA32(220, 40, 40, 255)));
         c->PlayerPrefab = skier;
         c->StartDelay = 2.8f;
     });
-    auto group = [](const char* name, Item* item) {
+    // A second character to unlock in the shop: priced below what a first
+    // run brings in (its coins and the rank-up bonus), it skis as the first.
+    CharacterItem* glider = Configured<CharacterItem>(build.Prefab("Glider"), [&](CharacterItem* c) {
+        c->Title = Text("Glider");
+        c->Description = Text("Light on the snow");
+        c->TextureName = Text(AddPackPicture(build, "Glider Picture", ColorRGBA32(150, 70, 200, 255)));
+        c->BasePrice = 200;
+        c->PlayerPrefab = skier;
+        c->StartDelay = 2.8f;
+    });
+    // A pack of boosts for the run's stock (the counter is named like the
+    // run's stock object, so they share their count).
+    QE::GameObject* packObject = build.Prefab("Boost Pack");
+    BoostItem* packStock = Script<BoostItem>(NewObject("Boost Stock", packObject));
+    StockPackItem* boostPack = Configured<StockPackItem>(packObject, [&](StockPackItem* p) {
+        p->Title = Text("5 Boosts");
+        p->Description = Text("Five boosts for your runs");
+        p->TextureName = Text(AddPackPicture(build, "Boost Pack Picture", ColorRGBA32(240, 160, 40, 255)));
+        p->BasePrice = 100;
+        p->Stock = packStock;
+        p->Amount = 5;
+    });
+    auto group = [](const char* name, std::initializer_list<Item*> groupItems, int32_t defaultIndex = 0) {
         auto* g = static_cast<ItemGroup*>(mrt::ObjectNew(mrt::GetClass<ItemGroup>()));
         g->Constructor();
         g->Name = Text(name);
-        g->Items = Array<Item>({item});
-        g->DefaultIndex = 0;
+        g->Items = Array<Item>(groupItems);
+        g->DefaultIndex = defaultIndex;
+        g->SelectedIndex = defaultIndex;
         return g;
     };
     // The items the runs are played on: one, with the runs' table.
@@ -1155,10 +1189,13 @@ void BuildMainScene(Build& build)
         i->TextureName = Text(AddPackPicture(build, "Downhill Picture", ColorRGBA32(40, 140, 90, 255)));
         i->HighScoreKey = Text(GameLiterals::kHighScoreTableKey);
     });
-    items->Groups = Array<ItemGroup>({group(GameLiterals::kWorldsGroupName, world),
-                                      group(GameLiterals::kCharactersGroupName, character),
-                                      group(GameLiterals::kHighScoreGroupName, runs),
-                                      group(GameLiterals::kRankItemsGroupName, runs)});
+    // The shop's categories follow the first groups' order.
+    items->Groups = Array<ItemGroup>({group(GameLiterals::kWorldsGroupName, {world}),
+                                      group(GameLiterals::kCharactersGroupName, {character, glider}),
+                                      group(GameLiterals::kHighScoreGroupName, {runs}),
+                                      group(GameLiterals::kRankItemsGroupName, {runs}),
+                                      // Packs are bought, never chosen.
+                                      group(kBoostPacksGroupName, {boostPack}, -1)});
 
     // The controller.
     QE::GameObject* controllerObject = build.Scene("Game Controller");
@@ -1207,7 +1244,8 @@ void BuildMainScene(Build& build)
         c->runOverPanels = Array<MenuPanel>({runOver});
         c->runOverHidden = Array<MenuPanel>({play});
         c->summaryPanels = Array<MenuPanel>({summary});
-        c->summaryHidden = none;
+        // The shop opened from the summary takes the whole screen.
+        c->summaryHidden = Array<MenuPanel>({summary, runOver});
         c->leavingHidden = Array<MenuPanel>({summary, runOver});
         c->titleMusic = build.Sound("title music", 8.0f);
         c->runMusic = build.Sound("run music", 8.0f);

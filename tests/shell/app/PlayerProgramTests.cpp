@@ -671,11 +671,12 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
                        "Report: state RunStarting", "Report: help viewer closed", "Report: state Playing",
                        "Report: state RunOver",
                        "Report: run over: distance ", "Report: state GoalReview", "Report: state HighScore",
-                       "Report: state Summary", "Report: records [", "Run statistics improved:",
-                       "  skier distance: ", "Report: state Leaving", "Report: state Boot",
+                       "Report: state Summary", "Report: records [", "Report: state Menu",
+                       "Report: shop opened, coins ", "Report: shop category 1 (Worlds) shows ",
+                       "Run statistics improved:", "  skier distance: ", "Report: state Leaving", "Report: state Boot",
                        "Report: statistics\n  distance ", "  best distance ", "Report: popup GiftPopup started",
                        "Report: state Title", "Report: popup GiftPopup appeared", "Report: popup GiftPopup ended",
-                       "Report: drawer Open", "-> input script done at 150.000 s",
+                       "Report: drawer Open", "-> input script done at 154.500 s",
                        "-> applicationWillTerminate()"});
         for (const char* fault : {"script on this Behaviour is missing", "couldn't be found", "Could not produce class",
                                   "Exception", "has not been added to the build settings", "is damaged",
@@ -716,6 +717,16 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
                                  "(+250)", "Report: rank screen state 7, rank 2", "Report: state HighScore",
                                  "Report: rank screen state 0, rank 2", "Report: name entry \"\"", "keyboard open",
                                  "Report: state Summary", "Report: high scores [Player ", " new] at "});
+    // From the summary the shop opens on its first category, its boost pack
+    // new; the second character, priced below the coins of the run and the
+    // rank-up bonus, is unlocked from the characters tab and the balance
+    // drops by its price; the shop's exit leaves the run.
+    ExpectInOrder(first.output, {"Report: state Summary", "Report: state Menu", "Report: shop opened, coins 262 at ",
+                                 "Report: shop category 1 (Worlds) shows \"5 Boosts\"",
+                                 "Report: shop category 2 (Characters) shows \"Racer\"",
+                                 "Report: shop category 2 (Characters) shows \"Glider\"",
+                                 "Report: shop unlocks \"Glider\" for 200 coins", "Report: shop coins 62 (-200)",
+                                 "Report: state Leaving", "Report: shop closed"});
     // The seeded run meets the other forms the data places on the slope: it
     // mounts the creature at its fixed place near the start, gets off as a
     // skier and takes a belly-slide gate; every run starts and, whatever it
@@ -1027,12 +1038,16 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
         std::vector<std::string> texts;  // texts that must be shown, with text pixels in them
     };
     const std::vector<Moment> moments = {
-        {"title", 8950, "Report: state Title", false, {"Title Caption", "Play Caption"}},
+        {"title", 9250, "Report: state Title", false, {"Title Caption", "Play Caption"}},
         {"playing", 780, "Report: state Playing", true, {"Score Text"}},
         {"in the air", 900, "Report: state Playing", true, {"Score Text"}},
         {"mounted", 1200, "Report: form timed (PlayerSkierMounted)", true, {"Score Text"}},
         {"run over", 1950, "Report: state RunOver", false, {"Run Over Caption", "Score Text"}},
-        {"summary", 8200, "Report: state Summary", false, {"Summary Score Caption", "Score Text", "Exit Caption"}},
+        {"summary", 8200, "Report: state Summary", false,
+         {"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"}},
+        {"shop", 8460, "Report: shop category 2 (Characters) shows \"Glider\"", false,
+         {"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Shop Item Title",
+          "Unlock Button Caption", "Shop Exit Caption"}},
     };
     typedef std::array<int, 3> RGB;
     const RGB sky = {120, 180, 235}, snow = {240, 245, 255}, jacket = {220, 40, 40}, white = {255, 255, 255},
