@@ -174,7 +174,7 @@ struct SoundObject : public Sound
 // damped feedback, then allpasses in series (FmodMixer.cpp).
 struct ReverbState
 {
-    static const int kChannels = 8, kCombs = 4, kAllpasses = 2;
+    static constexpr int kChannels = 8, kCombs = 4, kAllpasses = 2;
     struct Line
     {
         uint32_t offset = 0, length = 0, at = 0;
