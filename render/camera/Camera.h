@@ -504,6 +504,10 @@ private:
     CameraCommandBufferLists* m_CommandBuffers;
 };
 
+// The view basis of each cube face, as rows: x, y and z axes (the camera's
+// cube renders and the GI environment capture).
+extern const Vector3f kCubeFaceAxes[6][3];
+
 template<class TransferFunction>
 void Camera::Transfer(TransferFunction& transfer)
 {

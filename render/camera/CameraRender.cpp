@@ -613,9 +613,6 @@ void Camera::RenderStereo(int flags)
     m_IsRenderingStereo = 0;
 }
 
-namespace
-{
-// The view basis of each cube face, as rows: x, y and z axes.
 const Vector3f kCubeFaceAxes[6][3] = {
     {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)},
     {Vector3f(0, 0, 1), Vector3f(0, -1, 0), Vector3f(1, 0, 0)},
@@ -624,7 +621,6 @@ const Vector3f kCubeFaceAxes[6][3] = {
     {Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1)},
     {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},
 };
-} // namespace
 
 bool Camera::RenderToCubemap(Texture* texture, int faceMask)
 {

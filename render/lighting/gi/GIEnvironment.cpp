@@ -21,14 +21,6 @@
 #include <algorithm>
 #include <cstring>
 
-const Vector3f kGIEnvironmentFaceAxes[6][3] = {
-    {Vector3f(0, 0, -1), Vector3f(0, -1, 0), Vector3f(-1, 0, 0)},
-    {Vector3f(0, 0, 1), Vector3f(0, -1, 0), Vector3f(1, 0, 0)},
-    {Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, -1, 0)},
-    {Vector3f(1, 0, 0), Vector3f(0, 0, -1), Vector3f(0, 1, 0)},
-    {Vector3f(1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, -1)},
-    {Vector3f(-1, 0, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1)},
-};
 const int kGIEnvironmentFacePass[6] = {2, 3, 4, 5, 0, 1};
 
 namespace
@@ -122,8 +114,8 @@ GICaptureResult CaptureSkybox(int resolution, float* buffer, const RenderSetting
     for (int face = 0; face < 6; ++face)
     {
         Matrix4x4f view;
-        view.SetBasisRows(kGIEnvironmentFaceAxes[face][0], kGIEnvironmentFaceAxes[face][1],
-                          kGIEnvironmentFaceAxes[face][2]);
+        view.SetBasisRows(kCubeFaceAxes[face][0], kCubeFaceAxes[face][1],
+                          kCubeFaceAxes[face][2]);
         device.SetViewMatrix(view);
         device.SetWorldMatrix(identity);
         device.Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);

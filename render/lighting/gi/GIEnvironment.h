@@ -56,7 +56,6 @@ inline bool CaptureEnvironment(int resolution, float* buffer)
 // image's width.
 void ConvertEnvironmentFace(float* buffer, float scale, const ImageReference& image, int face);
 
-// The view axes of the capture's cube faces (as rows of the view matrix)
-// and the six-sided skybox pass drawn for each face.
-extern const Vector3f kGIEnvironmentFaceAxes[6][3];
+// The six-sided skybox pass drawn for each of the capture's cube faces (whose
+// view axes are the camera's kCubeFaceAxes).
 extern const int kGIEnvironmentFacePass[6];
