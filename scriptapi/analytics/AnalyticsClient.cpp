@@ -70,12 +70,6 @@ AnalyticsResult AnalyticsClient::SetUserIdentity(mrt::String* identity, bool fla
     return session->SetUserIdentity(identity != nullptr ? ScriptingStringToCpp(identity) : std::string(), flag);
 }
 
-void AnalyticsClient::OnLogMessageReceived(mrt::String*, mrt::String*, LogType type)
-{
-    if (AnalyticsSession* session = AnalyticsSession::Instance())
-        session->OnLogMessage(int32_t(type));
-}
-
 void AnalyticsClient::StartOnLoad() { AnalyticsEntry(); }
 
 void AnalyticsClient::SetRecordUnsentEvents(bool record)
@@ -107,7 +101,6 @@ MRT_CLASS(AnalyticsClient, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytic
 {
     c.Method<&AnalyticsClient::CustomEvent>("CustomEvent");
     c.Method<&AnalyticsClient::SetUserIdentity>("SetUserIdentity");
-    c.Method<&AnalyticsClient::OnLogMessageReceived>("OnLogMessageReceived", kManagedPrivate);
     c.Method<&AnalyticsClient::StartOnLoad>("AnalyticsEntry");
 }
 } // namespace Analytics

@@ -35,8 +35,6 @@ struct AnalyticsClient : mrt::Object
     // The user identity operation: NotInitialized while no session exists,
     // else AnalyticsSession::SetUserIdentity.
     static AnalyticsResult SetUserIdentity(mrt::String* identity, bool flag);
-    // The session's handler of the application's main-thread log messages.
-    static void OnLogMessageReceived(mrt::String* condition, mrt::String* stackTrace, LogType type);
     // The run-on-load method that starts the client (see AnalyticsEntry).
     static void StartOnLoad();
 

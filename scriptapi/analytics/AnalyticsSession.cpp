@@ -109,26 +109,13 @@ mrt::String* TextOf(mrt::Object* value)
     return mrt::CallVirtual<mrt::String*>(toString, value);
 }
 
-AnalyticsSession*& InstanceSlot()
+// The strong handle on the single client object.
+ScriptingGCHandle& InstanceHandle()
 {
-    static AnalyticsSession* s_Instance = nullptr;
+    static ScriptingGCHandle s_Instance = 0;
     return s_Instance;
 }
 } // namespace
-
-// The managed object the configuration download reports to.
-struct AnalyticsConfigReceiver : mrt::Object
-{
-    void OnRemoteConfigDownloaded(mrt::String* fileName, mrt::String* entityTag, bool saved, int32_t status)
-    {
-        if (AnalyticsSession* session = AnalyticsSession::Instance())
-            session->OnRemoteConfigDownloaded(Utf8(fileName), Utf8(entityTag), saved, status);
-    }
-};
-MRT_CLASS(AnalyticsConfigReceiver, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsConfigReceiver")
-{
-    c.Method<&AnalyticsConfigReceiver::OnRemoteConfigDownloaded>("OnRemoteConfigDownloaded");
-}
 
 void SetAnalyticsClock(AnalyticsClockFunction* clock) { g_Clock = clock != nullptr ? clock : &LocalWallClock; }
 int64_t AnalyticsNow() { return g_Clock(); }
@@ -279,6 +266,11 @@ MRT_CLASS(AnalyticsSessionInfo, mrt::Object, kQuarnEngineImage, "QuarnEngine.Ana
 }
 
 // --- platform ---
+
+AnalyticsPlatform* AnalyticsPlatform::New()
+{
+    return static_cast<AnalyticsPlatform*>(mrt::ObjectNew(mrt::GetClass<AnalyticsPlatform>()));
+}
 
 std::string AnalyticsPlatform::AppVersion() { return Utf8(Application::get_version()); }
 std::string AnalyticsPlatform::BundleIdentifier() { return Utf8(Application::get_bundleIdentifier()); }
@@ -439,80 +431,68 @@ const char* const AnalyticsSession::kRemoteConfigFileName = "config";
 const char* const AnalyticsSession::kSessionHeaderKey = "header";
 const char* const AnalyticsSession::kEventsKey = "events";
 
-namespace
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(AnalyticsSession, m_Config) == 16 && offsetof(AnalyticsSession, m_Store) == 24 &&
+              offsetof(AnalyticsSession, m_Platform) == 32 && offsetof(AnalyticsSession, m_Binding) == 40 &&
+              offsetof(AnalyticsSession, m_SessionInfo) == 48 && offsetof(AnalyticsSession, m_UserId) == 56 &&
+              offsetof(AnalyticsSession, m_AppId) == 64 && offsetof(AnalyticsSession, m_LastActivity) == 72 &&
+              offsetof(AnalyticsSession, m_LastPlayTimeUpdate) == 80 && offsetof(AnalyticsSession, m_PlayTime) == 88 &&
+              offsetof(AnalyticsSession, m_InteractionCount) == 96 && offsetof(AnalyticsSession, m_State) == 104 &&
+              offsetof(AnalyticsSession, m_Supported) == 108 && offsetof(AnalyticsSession, m_SessionHeader) == 112 &&
+              offsetof(AnalyticsSession, m_LogHandler) == 120);
+#pragma GCC diagnostic pop
+
+AnalyticsSession* AnalyticsSession::New(bool supported)
 {
-Application::LogCallback* NewLogHandler()
-{
+    auto* session = static_cast<AnalyticsSession*>(mrt::ObjectNew(mrt::GetClass<AnalyticsSession>()));
+    session->m_Supported = supported;
+    session->m_State = kStopped;
+    session->m_Store = AnalyticsStore::New();
+    session->m_Platform = AnalyticsPlatform::New();
+    session->m_Binding = CloudServiceBinding::New(nullptr);
+    session->m_UserId = S(std::string());
+    session->m_AppId = S(std::string());
+    session->m_SessionHeader = S(std::string());
+    session->ResetConfig();
+    if (!supported)
+        return session;
     static const mrt::MethodInfo* method =
-        mrt::ClassFindMethod(mrt::GetClass<AnalyticsClient>(), "OnLogMessageReceived", 3, 0);
-    return static_cast<Application::LogCallback*>(
-        mrt::DelegateNew(mrt::GetClass<Application::LogCallback>(), nullptr, method));
-}
-} // namespace
-
-AnalyticsSession::AnalyticsSession(bool supported) : m_Supported(supported)
-{
-    m_Store = AnalyticsStore::New();
-    m_StoreHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m_Store));
-    ResetConfig();
-    if (!m_Supported)
-        return;
-    Application::LogCallback* handler = NewLogHandler();
-    m_LogHandler = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(handler));
-    Application::add_logMessageReceived(handler);
+        mrt::ClassFindMethod(mrt::GetClass<AnalyticsSession>(), "OnLogMessageReceived", 3, 1);
+    session->m_LogHandler = static_cast<Application::LogCallback*>(
+        mrt::DelegateNew(mrt::GetClass<Application::LogCallback>(), session, method));
+    Application::add_logMessageReceived(session->m_LogHandler);
+    return session;
 }
 
-AnalyticsSession::~AnalyticsSession()
-{
-    if (m_LogHandler != 0)
-    {
-        Application::remove_logMessageReceived(
-            reinterpret_cast<Application::LogCallback*>(ScriptingGCHandleGetTarget(m_LogHandler)));
-        ScriptingGCHandleFree(m_LogHandler);
-    }
-    if (m_Receiver != 0)
-        ScriptingGCHandleFree(m_Receiver);
-    if (m_BindingHandle != 0)
-        ScriptingGCHandleFree(m_BindingHandle);
-    if (m_SessionInfo != 0)
-        ScriptingGCHandleFree(m_SessionInfo);
-    if (m_StoreHandle != 0)
-        ScriptingGCHandleFree(m_StoreHandle);
-    if (m_ConfigHandle != 0)
-        ScriptingGCHandleFree(m_ConfigHandle);
-}
+void AnalyticsSession::ResetConfig() { m_Config = AnalyticsConfig::New(); }
 
-void AnalyticsSession::ResetConfig()
-{
-    m_Config = AnalyticsConfig::New();
-    if (m_ConfigHandle != 0)
-        ScriptingGCHandleFree(m_ConfigHandle);
-    m_ConfigHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(m_Config));
-}
+int64_t AnalyticsSession::GetSessionId() const { return m_SessionInfo != nullptr ? m_SessionInfo->m_SessionId : 0; }
+std::string AnalyticsSession::GetUserId() const { return Utf8(m_UserId); }
+std::string AnalyticsSession::GetSessionHeader() const { return Utf8(m_SessionHeader); }
 
-AnalyticsSessionInfo* AnalyticsSession::GetSessionInfo() const
+void AnalyticsSession::OnLogMessageReceived(mrt::String*, mrt::String*, LogType type)
 {
-    return m_SessionInfo != 0 ? reinterpret_cast<AnalyticsSessionInfo*>(ScriptingGCHandleGetTarget(m_SessionInfo))
-                              : nullptr;
-}
-
-void AnalyticsSession::OnLogMessage(int32_t type)
-{
-    if (type == int32_t(LogType::Exception) && m_State == kStarted && m_Config->enabled)
+    if (type == LogType::Exception && m_State == kStarted && m_Config->enabled)
         UpdatePlayTime();
 }
 
-AnalyticsSession* AnalyticsSession::Instance() { return InstanceSlot(); }
+AnalyticsSession* AnalyticsSession::Instance()
+{
+    const ScriptingGCHandle handle = InstanceHandle();
+    return handle != 0 ? reinterpret_cast<AnalyticsSession*>(ScriptingGCHandleGetTarget(handle)) : nullptr;
+}
 AnalyticsSession& AnalyticsSession::GetOrCreate()
 {
-    if (InstanceSlot() == nullptr)
+    if (InstanceHandle() == 0)
     {
         const bool supported = AnalyticsPlatform::IsSupportedPlatform(AnalyticsPlatform::PlatformCode());
-        InstanceSlot() = new AnalyticsSession(supported);
+        AnalyticsSession* session = New(supported);
+        InstanceHandle() = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(session));
         if (supported)
             AnalyticsInputTracker::Create();
     }
-    return *InstanceSlot();
+    return *Instance();
 }
 
 // --- input tracker ---
@@ -581,8 +561,43 @@ MRT_CLASS(AnalyticsInputTracker, MonoBehaviour, kQuarnEngineImage, "QuarnEngine.
 }
 void AnalyticsSession::DestroyInstance()
 {
-    delete InstanceSlot();
-    InstanceSlot() = nullptr;
+    AnalyticsSession* session = Instance();
+    if (session == nullptr)
+        return;
+    if (session->m_LogHandler != nullptr)
+    {
+        Application::remove_logMessageReceived(session->m_LogHandler);
+        session->m_LogHandler = nullptr;
+    }
+    ScriptingGCHandleFree(InstanceHandle());
+    InstanceHandle() = 0;
+}
+
+MRT_CLASS(AnalyticsPlatform, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsPlatform")
+{
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+}
+
+MRT_CLASS(AnalyticsSession, mrt::Object, kQuarnEngineImage, "QuarnEngine.Analytics", "AnalyticsSession")
+{
+    c.TypeFlags(mrt::kTypeAttrNotPublic | mrt::kTypeAttrSealed);
+    c.Field("m_Config", &AnalyticsSession::m_Config, mrt::kFieldPrivate);
+    c.Field("m_Store", &AnalyticsSession::m_Store, mrt::kFieldPrivate);
+    c.Field("m_Platform", &AnalyticsSession::m_Platform, mrt::kFieldPrivate);
+    c.Field("m_Binding", &AnalyticsSession::m_Binding, mrt::kFieldPrivate);
+    c.Field("m_SessionInfo", &AnalyticsSession::m_SessionInfo, mrt::kFieldPrivate);
+    c.Field("m_UserId", &AnalyticsSession::m_UserId, mrt::kFieldPrivate);
+    c.Field("m_AppId", &AnalyticsSession::m_AppId, mrt::kFieldPrivate);
+    c.Field("m_LastActivity", &AnalyticsSession::m_LastActivity, mrt::kFieldPrivate);
+    c.Field("m_LastPlayTimeUpdate", &AnalyticsSession::m_LastPlayTimeUpdate, mrt::kFieldPrivate);
+    c.Field("m_PlayTime", &AnalyticsSession::m_PlayTime, mrt::kFieldPrivate);
+    c.Field("m_InteractionCount", &AnalyticsSession::m_InteractionCount, mrt::kFieldPrivate);
+    c.Field("m_State", &AnalyticsSession::m_State, mrt::kFieldPrivate);
+    c.Field("m_Supported", &AnalyticsSession::m_Supported, mrt::kFieldPrivate);
+    c.Field("m_SessionHeader", &AnalyticsSession::m_SessionHeader, mrt::kFieldPrivate);
+    c.Field("m_LogHandler", &AnalyticsSession::m_LogHandler, mrt::kFieldPrivate);
+    c.Method<&AnalyticsSession::OnRemoteConfigDownloaded>("OnRemoteConfigDownloaded");
+    c.Method<&AnalyticsSession::OnLogMessageReceived>("OnLogMessageReceived", kManagedPrivate);
 }
 
 namespace
@@ -609,25 +624,18 @@ AnalyticsResult AnalyticsSession::StartSession(const std::string& appId, CloudSe
         return AnalyticsResult::InvalidData;
     if (m_State == kStarted)
         return AnalyticsResult::Ok;
-    if (binding == nullptr)
-        binding = CloudServiceBinding::New(nullptr);
-    if (binding != m_Binding)
-    {
-        if (m_BindingHandle != 0)
-            ScriptingGCHandleFree(m_BindingHandle);
-        m_BindingHandle = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(binding));
-        m_Binding = binding;
-    }
-    m_AppId = appId;
+    m_Binding = binding != nullptr ? binding : CloudServiceBinding::New(nullptr);
+    m_AppId = S(appId);
     m_Binding->Initialize(appId);
     m_Store->Load(*m_Binding);
-    m_UserId = m_Store->GetText(kUserIdKey);
-    if (m_UserId.empty())
+    std::string userId = m_Store->GetText(kUserIdKey);
+    if (userId.empty())
     {
-        m_UserId = NewGuidText();
-        m_Store->SetText(kUserIdKey, m_UserId);
+        userId = NewGuidText();
+        m_Store->SetText(kUserIdKey, userId);
         m_Store->Save(*m_Binding);
     }
+    m_UserId = S(userId);
     ResetConfig();
     std::string stored;
     if (m_Binding->RestoreFile(kRemoteConfigFileName, &stored))
@@ -651,40 +659,40 @@ bool AnalyticsSession::IsSessionExpired() const
 
 void AnalyticsSession::BeginSession(bool isNew)
 {
+    int64_t sessionId;
     if (isNew)
     {
         m_PlayTime = 0;
         m_InteractionCount = 0;
         SaveCounters();
-        m_SessionId = AnalyticsPlatform::RandomSessionId();
-        m_Store->SetInteger(kSessionIdKey, m_SessionId);
+        sessionId = AnalyticsPlatform::RandomSessionId();
+        m_Store->SetInteger(kSessionIdKey, sessionId);
         m_Store->Save(*m_Binding);
     }
     else
     {
         m_PlayTime = m_Store->GetInteger(kPlayTimeKey, 0);
         m_InteractionCount = m_Store->GetInteger(kInteractionsKey, 0);
-        m_SessionId = m_Store->GetInteger(kSessionIdKey, 0);
-        if (m_SessionId == 0)
+        sessionId = m_Store->GetInteger(kSessionIdKey, 0);
+        if (sessionId == 0)
         {
-            m_SessionId = AnalyticsPlatform::RandomSessionId();
-            m_Store->SetInteger(kSessionIdKey, m_SessionId);
+            sessionId = AnalyticsPlatform::RandomSessionId();
+            m_Store->SetInteger(kSessionIdKey, sessionId);
             m_Store->Save(*m_Binding);
         }
     }
     AnalyticsSessionInfo* info =
-        AnalyticsSessionInfo::New(m_AppId, m_UserId, m_SessionId, AnalyticsPlatform::PlatformName(), SdkVersionText());
-    if (m_SessionInfo != 0)
-        ScriptingGCHandleFree(m_SessionInfo);
-    m_SessionInfo = ScriptingGCHandleNew(reinterpret_cast<ScriptingObjectPtr>(info));
-    m_SessionHeader = info->ToJson();
-    m_Binding->StartEventHandler(m_SessionHeader, m_Config->eventsPerBlock, m_Config->closeTimeoutSeconds);
+        AnalyticsSessionInfo::New(Utf8(m_AppId), Utf8(m_UserId), sessionId, AnalyticsPlatform::PlatformName(), SdkVersionText());
+    m_SessionInfo = info;
+    const std::string header = info->ToJson();
+    m_SessionHeader = S(header);
+    m_Binding->StartEventHandler(header, m_Config->eventsPerBlock, m_Config->closeTimeoutSeconds);
     if (isNew)
         QueueEvent("appStart", 1, nullptr);
     SendDeviceInfo();
     m_LastActivity = AnalyticsNow();
     m_Store->SetInteger(kLastActivityKey, m_LastActivity);
-    m_Store->SetInteger(kSessionIdKey, m_SessionId);
+    m_Store->SetInteger(kSessionIdKey, sessionId);
     m_Store->Save(*m_Binding);
 }
 
@@ -976,7 +984,7 @@ void AnalyticsSession::FetchRemoteConfig()
     // one does.
     if (endpoint.empty())
     {
-        OnRemoteConfigDownloaded(kRemoteConfigFileName, std::string(), false, 0);
+        OnRemoteConfigDownloaded(mrt::StringNew(kRemoteConfigFileName), nullptr, false, 0);
         return;
     }
     std::map<std::string, std::string> headers;
@@ -984,22 +992,25 @@ void AnalyticsSession::FetchRemoteConfig()
     {
         headers["X-Platform"] = AnalyticsPlatform::PlatformName();
         headers["X-Sdk-Version"] = SdkVersionText();
-        headers["X-User-Id"] = m_UserId;
+        headers["X-User-Id"] = Utf8(m_UserId);
         const std::string tag = m_Store->GetText(kEntityTagKey);
         if (!tag.empty())
             headers["If-None-Match"] = tag;
     }
-    if (m_Receiver == 0)
-        m_Receiver = ScriptingGCHandleNew(mrt::ObjectNew(mrt::GetClass<AnalyticsConfigReceiver>()));
-    const std::string url = endpoint + m_AppId + "/config.json";
-    if (!m_Binding->SaveFileFromServer(kRemoteConfigFileName, url, headers, ScriptingGCHandleGetTarget(m_Receiver)))
-        OnRemoteConfigDownloaded(kRemoteConfigFileName, std::string(), false, 0);
+    const std::string url = endpoint + Utf8(m_AppId) + "/config.json";
+    if (!m_Binding->SaveFileFromServer(kRemoteConfigFileName, url, headers, this))
+        OnRemoteConfigDownloaded(mrt::StringNew(kRemoteConfigFileName), nullptr, false, 0);
 }
 
-void AnalyticsSession::OnRemoteConfigDownloaded(const std::string& fileName, const std::string& entityTag, bool saved,
+void AnalyticsSession::OnRemoteConfigDownloaded(mrt::String* fileNameText, mrt::String* entityTagText, bool saved,
                                                 int32_t status)
 {
     (void)status;
+    // A session that is no longer the client object has nothing to start.
+    if (Instance() != this)
+        return;
+    const std::string fileName = Utf8(fileNameText);
+    const std::string entityTag = Utf8(entityTagText);
     if (!entityTag.empty())
     {
         m_Store->SetText(kEntityTagKey, entityTag);

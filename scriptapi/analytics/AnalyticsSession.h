@@ -49,9 +49,12 @@ struct CloudServiceBinding : mrt::Object
     bool RestoreFile(const std::string& fileName, std::string* data);
 };
 
-// The device and application values, read afresh when asked.
-struct AnalyticsPlatform
+// The device and application values, read afresh when asked: a runtime
+// object without state, the session's information provider.
+struct AnalyticsPlatform : mrt::Object
 {
+    static AnalyticsPlatform* New();
+
     static std::string AppVersion();
     static std::string BundleIdentifier();
     static std::string InstallModeText();
@@ -139,9 +142,13 @@ struct AnalyticsEvent : mrt::Object
     bool ToJson(std::string* text) const;
 };
 
-class AnalyticsSession
+// The single client object. A runtime object: the collector sees its
+// configuration, store, binding and session header through its fields, the
+// configuration download reports to its OnRemoteConfigDownloaded and the
+// application's log messages reach its OnLogMessageReceived. A strong
+// handle keeps it while it is the client object.
+struct AnalyticsSession : mrt::Object
 {
-public:
     enum State
     {
         kStopped = 0,
@@ -149,15 +156,28 @@ public:
         kPaused = 2,
     };
 
+    AnalyticsConfig* m_Config;                // +16
+    AnalyticsStore* m_Store;                  // +24
+    AnalyticsPlatform* m_Platform;            // +32
+    CloudServiceBinding* m_Binding;           // +40 a binding without a service until started
+    AnalyticsSessionInfo* m_SessionInfo;      // +48 null before the first session
+    mrt::String* m_UserId;                    // +56
+    mrt::String* m_AppId;                     // +64
+    int64_t m_LastActivity;                   // +72
+    int64_t m_LastPlayTimeUpdate;             // +80
+    int64_t m_PlayTime;                       // +88
+    int64_t m_InteractionCount;               // +96
+    int32_t m_State;                          // +104
+    bool m_Supported;                         // +108
+    mrt::String* m_SessionHeader;             // +112
+    Application::LogCallback* m_LogHandler;   // +120 null for a stub
+
     // A supported session adds its handler to the application's main-thread
     // log messages; a stub (unsupported platform) answers UnsupportedPlatform
     // to every operation with a result and does nothing else.
-    explicit AnalyticsSession(bool supported);
-    ~AnalyticsSession();
-    AnalyticsSession(const AnalyticsSession&) = delete;
-    AnalyticsSession& operator=(const AnalyticsSession&) = delete;
+    static AnalyticsSession* New(bool supported);
 
-    // Keeps the binding (a strong handle holds it).
+    // Keeps the binding (null: one without a service).
     AnalyticsResult StartSession(const std::string& appId, CloudServiceBinding* binding);
     AnalyticsResult CustomEvent(const std::string& name, EventData* parameters);
     AnalyticsResult SetUserIdentity(const std::string& text, bool flag);
@@ -166,7 +186,9 @@ public:
     void Stop();
     void OnUserInteraction() { ++m_InteractionCount; }
     void OnLevelLoaded(int32_t levelIndex);
-    void OnRemoteConfigDownloaded(const std::string& fileName, const std::string& entityTag, bool saved, int32_t status);
+    // The configuration download's callback (the handler delivers it on the
+    // main thread).
+    void OnRemoteConfigDownloaded(mrt::String* fileName, mrt::String* entityTag, bool saved, int32_t status);
 
     bool CheckRateLimit(int32_t limit);
     bool IsSessionExpired() const;
@@ -175,18 +197,18 @@ public:
     // The log handler: an exception reported while the session runs brings
     // the play time up to date and saves the store, so that a run ended by
     // it keeps what it played.
-    void OnLogMessage(int32_t type);
+    void OnLogMessageReceived(mrt::String* condition, mrt::String* stackTrace, LogType type);
 
     bool IsSupported() const { return m_Supported; }
     int GetState() const { return m_State; }
-    int64_t GetSessionId() const { return m_SessionId; }
+    int64_t GetSessionId() const;
     int64_t GetPlayTime() const { return m_PlayTime; }
     const AnalyticsConfig& GetConfig() const { return *m_Config; }
     const AnalyticsStore& GetStore() const { return *m_Store; }
-    const std::string& GetUserId() const { return m_UserId; }
-    const std::string& GetSessionHeader() const { return m_SessionHeader; }
+    std::string GetUserId() const;
+    std::string GetSessionHeader() const;
     // The current session's header (null before the first session).
-    AnalyticsSessionInfo* GetSessionInfo() const;
+    AnalyticsSessionInfo* GetSessionInfo() const { return m_SessionInfo; }
 
     static const char* const kRemoteConfigFileName;
     static const char* const kSessionHeaderKey;
@@ -196,7 +218,8 @@ public:
     static AnalyticsSession* Instance();
     // Makes it when missing.
     static AnalyticsSession& GetOrCreate();
-    // Forgets it (tests).
+    // Forgets it (tests): its log handler is removed and the collector may
+    // take it.
     static void DestroyInstance();
 
 private:
@@ -211,28 +234,6 @@ private:
     void StartDispatcher();
     // type, timestamp, then the given members; handed to QueueEvent.
     void QueueEvent(const char* type, int32_t flags, mrt::Object* members);
-
-    // Held by m_ConfigHandle.
-    AnalyticsConfig* m_Config = nullptr;
-    ScriptingGCHandle m_ConfigHandle = 0;
-    // Held by m_StoreHandle.
-    AnalyticsStore* m_Store = nullptr;
-    ScriptingGCHandle m_StoreHandle = 0;
-    CloudServiceBinding* m_Binding = nullptr;
-    ScriptingGCHandle m_BindingHandle = 0;
-    ScriptingGCHandle m_SessionInfo = 0;
-    std::string m_AppId;
-    std::string m_UserId;
-    std::string m_SessionHeader;
-    int64_t m_SessionId = 0;
-    int64_t m_LastActivity = 0;
-    int64_t m_LastPlayTimeUpdate = 0;
-    int64_t m_PlayTime = 0;
-    int64_t m_InteractionCount = 0;
-    int m_State = kStopped;
-    bool m_Supported = true;
-    ScriptingGCHandle m_Receiver = 0;
-    ScriptingGCHandle m_LogHandler = 0;
 };
 
 // Reports the player's touches or clicks, level loads, pauses and the quit

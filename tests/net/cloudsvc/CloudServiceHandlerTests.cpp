@@ -940,6 +940,51 @@ TEST_F(AnalyticsClientTest, TheSessionHandlesTheApplicationsLogMessagesWhileItEx
     EXPECT_EQ(statics->s_LogCallbackHandler, nullptr);
 }
 
+TEST_F(AnalyticsClientTest, TheSessionIsARuntimeObjectThatTakesItsOwnLogMessagesAndConfigurationDownload)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return Ok(); }, 16, 60);
+    UseEndpoints(server);
+    auto* statics = mrt::StaticFields<QuarnEngine::ApplicationStatics>(mrt::GetClass<QuarnEngine::Application>());
+    QA::AnalyticsSession& session = Started();
+    EXPECT_EQ(session.klass, mrt::GetClass<QA::AnalyticsSession>());
+    ASSERT_NE(statics->s_LogCallbackHandler, nullptr);
+    EXPECT_EQ(statics->s_LogCallbackHandler->target, &session) << "the handler is the session's own method";
+    const std::string header = session.GetSessionHeader();
+    const std::string userId = session.GetUserId();
+    ASSERT_FALSE(userId.empty());
+
+    // What the session holds lives through collections.
+    mrt::GCCollect();
+    mrt::GCCollect();
+    EXPECT_EQ(QA::AnalyticsSession::Instance(), &session);
+    EXPECT_EQ(session.GetSessionHeader(), header);
+    ASSERT_NE(session.GetSessionInfo(), nullptr);
+    EXPECT_EQ(session.GetSessionInfo()->ToJson(), header);
+    EXPECT_EQ(session.GetStore().GetText("userid"), userId);
+    EXPECT_EQ(session.GetConfig().maxParameters, 10);
+    EXPECT_EQ(session.CustomEvent("e", Parameters(2)), QA::AnalyticsResult::Ok);
+
+    // The download answers the session that asked: once it is delivered the
+    // dispatcher runs.
+    CloudServiceHandlerBehaviour* handler = m_Manager->FindServiceHandler(1);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_TRUE(UpdateUntil([&] { return handler->GetPendingDownloadCount() == 0; }));
+    EXPECT_NE(handler->GetDispatcher().GetState(), CWS::DataDispatcher::kStopped);
+    session.Stop();
+    EXPECT_EQ(handler->GetDispatcher().GetState(), CWS::DataDispatcher::kStopped);
+
+    // A session forgotten before its download arrives starts nothing when
+    // it does.
+    QA::AnalyticsSession::DestroyInstance();
+    QA::AnalyticsSession& next = Started();
+    QA::AnalyticsSession::DestroyInstance();
+    EXPECT_NE(&next, &session);
+    ASSERT_EQ(handler->GetPendingDownloadCount(), 1u);
+    ASSERT_TRUE(UpdateUntil([&] { return handler->GetPendingDownloadCount() == 0; }));
+    EXPECT_EQ(handler->GetDispatcher().GetState(), CWS::DataDispatcher::kStopped);
+    EXPECT_EQ(statics->s_LogCallbackHandler, nullptr);
+}
+
 TEST_F(CloudServiceHandlerTest, TheRemoteConfigurationTextReplacesOnlyTheValuesItGives)
 {
     struct Case
