@@ -295,7 +295,13 @@ FMOD::DSP* MasterHead(const AudioMixerRuntime& runtime)
 
 float AudioMixerFastExp2(float x)
 {
-    const float y = std::max(x * 3.322996f, -127.0f);
+    // Held to the exponents a float has (NaN as the smallest), so that the
+    // whole part always converts: beyond them the result is 0 or infinite.
+    float y = x * 3.322996f;
+    if (!(y > -127.0f))
+        y = -127.0f;
+    else if (y > 128.0f)
+        y = 128.0f;
     const float whole = std::floor(y);
     const float f = y - whole;
     return (0.31772992f * f * f + 0.6822701f * f + 1.0f) * std::ldexp(1.0f, int(whole));

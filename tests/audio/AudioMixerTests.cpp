@@ -170,6 +170,10 @@ TEST(AudioMixerArithmetic, LevelsThresholdsAndCurves)
     EXPECT_EQ(AudioMixerLevelToGain(0.0f), 1.0f);
     EXPECT_NEAR(AudioMixerLevelToGain(-6.0206f), 0.5f, 0.005f);
     EXPECT_NEAR(AudioMixerLevelToGain(20.0f), 10.0f, 0.05f);
+    // A damaged level far beyond any float exponent, or not a number, gives
+    // infinity or silence rather than an exponent no integer holds.
+    EXPECT_TRUE(std::isinf(AudioMixerLevelToGain(2e31f)));
+    EXPECT_EQ(AudioMixerLevelToGain(std::nanf("")), AudioMixerFastExp2(-127.0f));
     // The suspend threshold is a power: -20 dB is a hundredth.
     EXPECT_NEAR(AudioMixerThresholdToPower(-20.0f), 0.01f, 0.0002f);
     EXPECT_NEAR(AudioMixerThresholdToPower(-60.0f), 1e-6f, 2e-8f);
