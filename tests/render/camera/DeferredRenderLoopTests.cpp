@@ -740,6 +740,9 @@ TEST_F(DeferredLoopTest, LightVolumesByTypeAndScreenHeight)
         EXPECT_EQ(otherDraws, 0) << c.type << " " << c.height;
     }
     GetBuiltinResourceTable().UnloadAllResources();
+    // Back to the table of a process that never built it: later tests find
+    // no built-in resources and are not told about each missing one.
+    GetBuiltinResourceTable() = BuiltinResourceTable();
     ResetLightVolumeMeshes();
 }
 } // namespace
