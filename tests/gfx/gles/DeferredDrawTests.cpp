@@ -356,7 +356,8 @@ TEST_F(DeferredDrawTest, HDRCamerasOfBothPathsShowTheSameLitScene)
 // A spot light of intensity 0.5 in the same direction, placed 1 behind the
 // quad along it (range 20: its map's near plane, at 0.04 of the range, lies
 // before the quad), throws a larger shadow around the same place: the same
-// pixels read shadowed and lit.
+// pixels read shadowed and lit. So does a point light there, through the
+// distances of its cube map.
 void DeferredDrawTest::RunShadowedWall(int level, std::initializer_list<int> paths, int lightType)
 {
     StartDevice(level);
@@ -386,7 +387,7 @@ void DeferredDrawTest::RunShadowedWall(int level, std::initializer_list<int> pat
     sun.m_ShadowBias = 0.05f;
     sun.Precalc();
     const float half = 0.5f * std::asin(0.6f);
-    const Vector3f position = lightType == kLightSpot ? Vector3f(0.5f, 1.1f, -0.8f) : Vector3f(0, 5, 0);
+    const Vector3f position = lightType != kLightDirectional ? Vector3f(0.5f, 1.1f, -0.8f) : Vector3f(0, 5, 0);
     sun.SetWorldTransform(position, Quaternionf(std::sin(half), 0, 0, std::cos(half)));
     sun.AddToManager();
 
@@ -452,5 +453,11 @@ TEST_F(DeferredDrawTest, AShadowedSpotLightDarkensTheWallBehindAQuadOnALegacyDef
     if (IsSkipped())
         return;
     RunShadowedWall(kGfxLevelES2, {Camera::kRenderPathPrePass}, kLightSpot);
+}
+TEST_F(DeferredDrawTest, AShadowedPointLightDarkensTheWallBehindAQuadOnBothDeferredPaths)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES3, {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass}, kLightPoint);
 }
 } // namespace
