@@ -634,7 +634,11 @@ void RenderDeferredLight(DeferredLightContext& context, const ActiveLight& activ
 
     const bool isVolume = light.m_Type == kLightSpot || light.m_Type == kLightPoint;
     const bool asQuad = light.m_Type == kLightDirectional || (active.crossesNearPlane && active.crossesFarPlane);
-    global.SetFloat(DeferredPropertyName("_LightAsQuad"), asQuad ? 1.0f : 0.0f);
+    // Without its volume mesh a light covers its screen rectangle, which
+    // carries the view rays as a quad does: the shader must read them so.
+    const DeferredLightShape shape = ChooseDeferredLightShape(light.m_Type, asQuad, active.screenRect);
+    const bool drawnAsRect = shape == kLightShapeRect || GetLightVolumeMesh(shape) == nullptr;
+    global.SetFloat(DeferredPropertyName("_LightAsQuad"), drawnAsRect ? 1.0f : 0.0f);
     const float range = light.m_Range != 0.0f ? light.m_Range : 1.0f;
     global.SetVector(DeferredPropertyName("_LightPos"), Vector4f(position.x, position.y, position.z, 1.0f / (range * range)));
     global.SetVector(DeferredPropertyName("_LightDir"), Vector4f(direction.x, direction.y, direction.z, 0.0f));

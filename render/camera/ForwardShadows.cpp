@@ -104,6 +104,28 @@ void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, const
     shadows.others.push_back(record);
 }
 
+RenderTexture* RenderShadowMapsForCullingView(Camera& camera, ShadowCullData& data, const ActiveLight& light,
+                                              const AABBMinMax& receivers, GlobalShaderProperties& state,
+                                              Matrix4x4f outMatrices[kMaxShadowCascades])
+{
+    // In stereo the casters were culled with the stereo device's combined
+    // culling view: the maps are fitted to that view, not to one eye's.
+    IStereoDevice* stereo = camera.GetStereoEnabled() ? GetStereoDeviceInterface() : nullptr;
+    if (stereo == nullptr)
+        return RenderShadowMaps(data, light, receivers, state, outMatrices);
+    CameraMatrixState savedMatrices;
+    camera.SaveMatrixState(savedMatrices);
+    Matrix4x4f view, projection;
+    view.SetIdentity();
+    projection.SetIdentity();
+    stereo->GetCullingMatrices(camera, view, projection);
+    camera.SetWorldToCameraMatrix(view);
+    camera.SetProjectionMatrix(projection);
+    RenderTexture* map = RenderShadowMaps(data, light, receivers, state, outMatrices);
+    camera.RestoreMatrixState(savedMatrices);
+    return map;
+}
+
 void PrepareShadowLight(RenderLoop& loop, ShadowLightRecord& record, GlobalShaderProperties& state)
 {
     const Light& light = *record.light->light;
@@ -131,23 +153,8 @@ void PrepareShadowLight(RenderLoop& loop, ShadowLightRecord& record, GlobalShade
     const Vector3f grow(0.01f, 0.01f, 0.01f);
     record.receiverBounds.min = record.receiverBounds.min - grow;
     record.receiverBounds.max = record.receiverBounds.max + grow;
-    // In stereo the casters were culled with the stereo device's combined
-    // culling view: the maps are fitted to that view, not to one eye's.
-    CameraMatrixState savedMatrices;
-    IStereoDevice* stereo = camera.GetStereoEnabled() ? GetStereoDeviceInterface() : nullptr;
-    if (stereo != nullptr)
-    {
-        camera.SaveMatrixState(savedMatrices);
-        Matrix4x4f view, projection;
-        view.SetIdentity();
-        projection.SetIdentity();
-        stereo->GetCullingMatrices(camera, view, projection);
-        camera.SetWorldToCameraMatrix(view);
-        camera.SetProjectionMatrix(projection);
-    }
-    record.data.shadowMap = RenderShadowMaps(data, *record.light, record.receiverBounds, state, record.data.worldToShadow);
-    if (stereo != nullptr)
-        camera.RestoreMatrixState(savedMatrices);
+    record.data.shadowMap =
+        RenderShadowMapsForCullingView(camera, data, *record.light, record.receiverBounds, state, record.data.worldToShadow);
     CopyFromCullData(data, record.data);
     if (record.data.shadowMap == nullptr)
     {

@@ -7,9 +7,11 @@
 #include "core/math/Vector4.h"
 #include "core/memory/DynamicArray.h"
 #include "render/camera/ShadowMapCache.h"
+#include "render/lighting/Shadows.h"
 
 class Camera;
 class RenderLoop;
+class RenderTexture;
 struct ActiveLight;
 struct GlobalShaderProperties;
 struct ShadowCullData;
@@ -47,6 +49,13 @@ bool IsInShadowCullRegion(const ShadowCullData& data, const AABB& bounds);
 // none.
 void AddShadowReceiverBounds(const AABB& bounds, const ActiveLight& light, const Matrix4x4f& worldToCamera,
                              ForwardShadows& shadows, float shadowDistance);
+
+// The light's shadow maps for the camera (RenderShadowMaps), fitted in
+// stereo to the stereo device's culling view, with the camera's own
+// matrices back afterwards.
+RenderTexture* RenderShadowMapsForCullingView(Camera& camera, ShadowCullData& data, const ActiveLight& light,
+                                              const AABBMinMax& receivers, GlobalShaderProperties& state,
+                                              Matrix4x4f outMatrices[kMaxShadowCascades]);
 
 // Renders (or takes from the cache) the record's map, collects it into
 // screen space for a directional light where the device does that, and

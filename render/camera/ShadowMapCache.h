@@ -15,9 +15,9 @@ struct ShadowMapData
     // What the receivers sample it with: the world-to-shadow matrix of each
     // cascade, the split distances and spheres, and whether the texture is
     // the screen-space collection of the map.
-    Matrix4x4f worldToShadow[4];
+    Matrix4x4f worldToShadow[4] = {};
     float splitDistances[5] = {};
-    Vector4f splitSpheres[4];
+    Vector4f splitSpheres[4] = {};
     int cascadeCount = 1;
     bool screenSpace = false;
 };

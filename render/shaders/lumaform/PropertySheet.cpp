@@ -150,6 +150,22 @@ Vector4f* PropertySheet::DerivedVector(FastPropertyName textureName, const char*
 
 void PropertySheet::EnsureTexEnvDerivedValues(FastPropertyName name, TexEnvEntry& entry)
 {
+    // A derived value of a built-in name points into the current device's
+    // table. Once that device is gone (or another one came) the pointers are
+    // resolved again: the sheet's own values are found where they were, the
+    // built-in ones in the table of the device there is now.
+    const void* table = BuiltinValues();
+    if (entry.builtinTable != table)
+    {
+        Vector4f* const previousScaleOffset = entry.scaleOffset;
+        entry.scaleOffset = entry.texelSize = entry.hdr = nullptr;
+        entry.builtinTable = table;
+        EnsureTexEnvDerivedValues(name, entry);
+        if (entry.texEnv != nullptr && previousScaleOffset != nullptr &&
+            entry.texEnv->scaleOffsetTarget == previousScaleOffset)
+            entry.texEnv->scaleOffsetTarget = entry.scaleOffset;
+        return;
+    }
     if (entry.scaleOffset == nullptr)
         entry.scaleOffset = DerivedVector(name, "_ST", kDefaultScaleOffset);
     if (entry.texelSize == nullptr)

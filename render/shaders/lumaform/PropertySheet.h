@@ -42,6 +42,9 @@ public:
         Vector4f* scaleOffset = nullptr;
         Vector4f* texelSize = nullptr;
         Vector4f* hdr = nullptr;
+        // The device table the derived values were resolved against: those
+        // of built-in names live in the device, and go when it goes.
+        const void* builtinTable = nullptr;
     };
 
     template<class V>

@@ -45,7 +45,7 @@ class DeferredDrawTest : public EngineObjectsOnGLESTest
 {
 public:
     // The shadowed wall of the tests below, drawn by cameras of the paths.
-    void RunShadowedWall(int level, std::initializer_list<int> paths);
+    void RunShadowedWall(int level, std::initializer_list<int> paths, int lightType = kLightDirectional);
 
 protected:
     void StartDevice(int level)
@@ -352,7 +352,13 @@ TEST_F(DeferredDrawTest, HDRCamerasOfBothPathsShowTheSameLitScene)
 // The map was made at the size the 32 x 32 screen gives (int(32 x 3.8) = 121
 // -> 128) in the native shadow-map format, and is back in the pool. Both
 // deferred paths show the same.
-void DeferredDrawTest::RunShadowedWall(int level, std::initializer_list<int> paths)
+//
+// A spot light of intensity 0.5 in the same direction, placed 1 behind the
+// quad along it (range 20: its map's near plane, at 0.04 of the range, lies
+// before the quad), throws a larger shadow around the same place: the same
+// pixels read shadowed and lit. So does a point light there, through the
+// distances of its cube map.
+void DeferredDrawTest::RunShadowedWall(int level, std::initializer_list<int> paths, int lightType)
 {
     StartDevice(level);
     QualitySettings* quality = Produce<QualitySettings>();
@@ -372,14 +378,17 @@ void DeferredDrawTest::RunShadowedWall(int level, std::initializer_list<int> pat
     mapper->GetShaders().RebuildNameIndex();
     CreateLightManager();
     Light sun;
-    sun.m_Type = kLightDirectional;
-    sun.m_Intensity = 0.25f;
+    sun.m_Type = lightType;
+    sun.m_Intensity = lightType == kLightDirectional ? 0.25f : 0.5f;
+    sun.m_Range = 20.0f;
+    sun.m_SpotAngle = 90.0f;
     sun.m_ShadowType = 1;
     sun.m_ShadowResolution = 3;
     sun.m_ShadowBias = 0.05f;
     sun.Precalc();
     const float half = 0.5f * std::asin(0.6f);
-    sun.SetWorldTransform(Vector3f(0, 5, 0), Quaternionf(std::sin(half), 0, 0, std::cos(half)));
+    const Vector3f position = lightType != kLightDirectional ? Vector3f(0.5f, 1.1f, -0.8f) : Vector3f(0, 5, 0);
+    sun.SetWorldTransform(position, Quaternionf(std::sin(half), 0, 0, std::cos(half)));
     sun.AddToManager();
 
     for (int path : paths)
@@ -390,6 +399,10 @@ void DeferredDrawTest::RunShadowedWall(int level, std::initializer_list<int> pat
         m_GameObjects.clear();
         Camera& camera = MakeCamera(path);
         ASSERT_EQ(camera.GetRenderingPath(), path);
+        // The spot light's sphere crosses both clip planes: it is drawn as a
+        // quad over the screen (the test has no built-in volume meshes).
+        if (lightType != kLightDirectional)
+            camera.SetFar(10.0f);
         MakeQuad(Vector3f(0.5f, 0.5f, 0), DeferredMaterial(ColorRGBAf(1, 1, 1, 1)));
         Quarn::GameObject& wall = MakeQuad(Vector3f(0, 0, 1), DeferredMaterial(ColorRGBAf(1, 1, 1, 1)));
         wall.SetName("Shadow Wall");
@@ -397,10 +410,12 @@ void DeferredDrawTest::RunShadowedWall(int level, std::initializer_list<int> pat
 
         const std::vector<uint8_t> pixels = RenderAndRead();
         const RGBA shadowed = At(pixels, 20, 13), beside = At(pixels, 9, 13);
-        const int lit = int(std::lround((0.5f + 0.25f * 0.8f) * 255.0f));
         EXPECT_TRUE(Near(shadowed, RGBA{128, 128, 128, 255})) << Describe(shadowed);
-        EXPECT_TRUE(Near(beside, RGBA{uint8_t(lit), uint8_t(lit), uint8_t(lit), 255})) << Describe(beside);
         EXPECT_LT(int(shadowed[0]) + 20, int(beside[0]));
+        if (lightType != kLightDirectional)
+            continue;
+        const int lit = int(std::lround((0.5f + 0.25f * 0.8f) * 255.0f));
+        EXPECT_TRUE(Near(beside, RGBA{uint8_t(lit), uint8_t(lit), uint8_t(lit), 255})) << Describe(beside);
 
         RenderBufferManager& pool = GetRenderBufferManager();
         const int format = GetGraphicsCaps().hasNativeShadowMaps ? 3 : 1;
@@ -425,5 +440,24 @@ TEST_F(DeferredDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnALegacyDeferredC
     if (IsSkipped())
         return;
     RunShadowedWall(kGfxLevelES2, {Camera::kRenderPathPrePass});
+}
+TEST_F(DeferredDrawTest, AShadowedSpotLightDarkensTheWallBehindAQuadOnBothDeferredPaths)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES3, {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass}, kLightSpot);
+}
+
+TEST_F(DeferredDrawTest, AShadowedSpotLightDarkensTheWallBehindAQuadOnALegacyDeferredCameraOnOpenGLES2)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES2, {Camera::kRenderPathPrePass}, kLightSpot);
+}
+TEST_F(DeferredDrawTest, AShadowedPointLightDarkensTheWallBehindAQuadOnBothDeferredPaths)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES3, {Camera::kRenderPathDeferred, Camera::kRenderPathPrePass}, kLightPoint);
 }
 } // namespace

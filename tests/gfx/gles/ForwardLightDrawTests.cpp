@@ -45,7 +45,7 @@ public:
     // Draws the scenes of the tests below at the level and checks their colours.
     void RunSunAndPointLight(int level);
     void RunVertexLit(int level);
-    void RunShadowedWall(int level);
+    void RunShadowedWall(int level, float normalBias = -1.0f);
 
 protected:
     void StartDevice(int level)
@@ -244,7 +244,11 @@ void ForwardLightDrawTest::RunVertexLit(int level)
 // small quad's own outline on screen. There the wall shows no sun (and no
 // ambient light is stored: black); beside the shadow it shows the sun at
 // N.L = 0.8, as does the small quad.
-void ForwardLightDrawTest::RunShadowedWall(int level)
+//
+// With a normal bias of 20 texels the casters move inwards along their
+// normals (by 0.6 of the bias, N.L being 0.8) past the wall: the shadow
+// leaves the wall and the same point shows the sun.
+void ForwardLightDrawTest::RunShadowedWall(int level, float normalBias)
 {
     StartDevice(level);
     if (HasFatalFailure())
@@ -273,11 +277,18 @@ void ForwardLightDrawTest::RunShadowedWall(int level)
     sun.m_ShadowType = 1;
     sun.m_ShadowResolution = 3;
     sun.m_ShadowBias = 0.05f;
+    if (normalBias >= 0.0f)
+        sun.m_ShadowNormalBias = normalBias;
     sun.Precalc();
 
     const std::vector<uint8_t> lit = RenderAndRead();
     const int s = int(std::lround(0.8f * 255.0f));
     const RGBA sunLit{uint8_t(s), uint8_t(s), uint8_t(s), 255};
+    if (normalBias >= 0.0f)
+    {
+        EXPECT_TRUE(Near(At(lit, 20, 13), sunLit, 4)) << Describe(At(lit, 20, 13));
+        return;
+    }
     // (0.5, -0.3, 1) on screen: in the shadow.
     EXPECT_TRUE(Near(At(lit, 20, 13), RGBA{0, 0, 0, 255}, 6)) << Describe(At(lit, 20, 13));
     // (-0.8, -0.3, 1): the wall beside the shadow.
@@ -298,6 +309,13 @@ TEST_F(ForwardLightDrawTest, AShadowedSunDarkensTheWallBehindAQuadOnOpenGLES2)
     if (IsSkipped())
         return;
     RunShadowedWall(kGfxLevelES2);
+}
+
+TEST_F(ForwardLightDrawTest, ALargeNormalBiasMovesTheCastersOffTheWall)
+{
+    if (IsSkipped())
+        return;
+    RunShadowedWall(kGfxLevelES3, 20.0f);
 }
 
 TEST_F(ForwardLightDrawTest, AVertexLitCameraLightsThroughFixedFunctionLights)

@@ -188,21 +188,33 @@ TEST_F(ProgramUniformsTest, UploadFromTheBuiltinTableAndFromAValueStream)
         "uniform mat4 glstate_matrix_projection;\n"
         "uniform mat3 _glesNormalMatrix3;\n"
         "uniform int count;\n"
+        "uniform int beyondTheTable;\n"
         "in vec4 p;\n"
         "void main() { gl_Position = glstate_matrix_projection * p + glstate_lightmodel_ambient + vec4(float(count));\n"
+        "  gl_Position.x += float(beyondTheTable);\n"
         "  gl_Position.xyz += _glesNormalMatrix3 * p.xyz; }\n";
+    // User names take the next free index, so whether "count" lands inside
+    // the table depends on how many names the process registered before.
+    // "beyondTheTable" is registered after enough others to land outside it.
+    for (int i = 0; i < kBuiltinVectorParamCount; ++i)
+        FastPropertyName::GetOrRegisterIndex(("uploadTableFiller" + std::to_string(i)).c_str());
     uint32_t program = Link(api, vertex, kFragment300);
     ASSERT_NE(program, 0u);
     GpuProgramParameters params;
     DiscoverProgramUniforms(program, params, nullptr, false);
     UniformCacheGLES cache;
     cache.Create(params);
+    ASSERT_GE(FastPropertyName::GetOrRegisterIndex("beyondTheTable") & kFastPropertyIndexMask, kBuiltinVectorParamCount);
+    const int countIndex = FastPropertyName::GetOrRegisterIndex("count") & kFastPropertyIndexMask;
+    const bool countInTable = countIndex < kBuiltinVectorParamCount;
 
     // Table mode: built-in values by the index of their name.
     BuiltinShaderParamValues table;
     int ambient = -1;
     ASSERT_TRUE(FindBuiltinVectorParam("glstate_lightmodel_ambient", &ambient));
     table.vectors[ambient] = Vector4f(1, 2, 3, 4);
+    if (countInTable)
+        table.vectors[countIndex] = Vector4f(5, 0, 0, 0);
     for (int i = 0; i < 16; ++i)
         table.matrices[kShaderMatProj].m_Data[i] = float(i + 1);
     {
@@ -211,9 +223,15 @@ TEST_F(ProgramUniformsTest, UploadFromTheBuiltinTableAndFromAValueStream)
         UploadProgramValues(cache, params, &table, nullptr);
         EXPECT_EQ(counting.Count("glUniform4fv"), 1);          // unchanged vectors are skipped
         EXPECT_EQ(counting.Count("glUniformMatrix4fv"), 2);    // matrices are sent every time
-        EXPECT_EQ(counting.Count("glUniform1iv"), 1);          // a user name reads the table at its index
+        // A user name reads the table at its index when that lies inside the
+        // table; outside it there is no value and nothing is sent.
+        EXPECT_EQ(counting.Count("glUniform1iv"), countInTable ? 1 : 0);
     }
     GLint values[16] = {};
+    api.gl.glGetUniformiv(program, api.gl.glGetUniformLocation(program, "count"), values);
+    EXPECT_EQ(values[0], countInTable ? 5 : 0);
+    api.gl.glGetUniformiv(program, api.gl.glGetUniformLocation(program, "beyondTheTable"), values);
+    EXPECT_EQ(values[0], 0);
     api.gl.glGetUniformiv(program, api.gl.glGetUniformLocation(program, "glstate_lightmodel_ambient"), values);
     EXPECT_EQ(std::vector<GLint>(values, values + 4), (std::vector<GLint>{1, 2, 3, 4}));
     api.gl.glGetUniformiv(program, api.gl.glGetUniformLocation(program, "glstate_matrix_projection"), values);
@@ -249,6 +267,8 @@ TEST_F(ProgramUniformsTest, UploadFromTheBuiltinTableAndFromAValueStream)
     UploadProgramValues(cache, params, nullptr, &position);
     EXPECT_EQ(position, stream.data() + stream.size());
     api.gl.glGetUniformiv(program, api.gl.glGetUniformLocation(program, "count"), values);
+    EXPECT_EQ(values[0], 7);
+    api.gl.glGetUniformiv(program, api.gl.glGetUniformLocation(program, "beyondTheTable"), values);
     EXPECT_EQ(values[0], 7);
     api.gl.glGetUniformiv(program, api.gl.glGetUniformLocation(program, "_glesNormalMatrix3"), values);
     EXPECT_EQ(std::vector<GLint>(values, values + 9), (std::vector<GLint>{100, 101, 102, 104, 105, 106, 108, 109, 110}));

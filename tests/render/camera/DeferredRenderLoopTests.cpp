@@ -613,8 +613,9 @@ TEST_F(DeferredLoopTest, LightPassStates)
             if (log[i] != "stencil 0 on 0 func 8 read 255 write 255 ops 000")
                 states.push_back(log[i]);
         EXPECT_EQ(states, c.expected) << c.what;
-        EXPECT_EQ(GlobalFloat("_LightAsQuad"), c.quad ? 1.0f : 0.0f) << c.what;
-        // Without volume meshes every light covers its screen rectangle.
+        // Without volume meshes every light covers its screen rectangle,
+        // whose view rays the shader reads as a quad's.
+        EXPECT_EQ(GlobalFloat("_LightAsQuad"), 1.0f) << c.what;
         EXPECT_GE(m_LoopDevice->immediateDraws.size() - quadsBefore, 1u) << c.what;
     }
 }
@@ -737,9 +738,14 @@ TEST_F(DeferredLoopTest, LightVolumesByTypeAndScreenHeight)
             if (!draw.ranges.empty() && draw.ranges[0].indexCount % 3 == 0 && draw.ranges[0].indexCount <= 9)
                 ++(draw.ranges[0].indexCount == c.indexCount ? volumeDraws : otherDraws);
         EXPECT_GE(volumeDraws, 1) << c.type << " " << c.height;
+        // A volume reaches the shader's view rays through its vertices.
+        EXPECT_EQ(GlobalFloat("_LightAsQuad"), 0.0f) << c.type << " " << c.height;
         EXPECT_EQ(otherDraws, 0) << c.type << " " << c.height;
     }
     GetBuiltinResourceTable().UnloadAllResources();
+    // Back to the table of a process that never built it: later tests find
+    // no built-in resources and are not told about each missing one.
+    GetBuiltinResourceTable() = BuiltinResourceTable();
     ResetLightVolumeMeshes();
 }
 } // namespace

@@ -252,6 +252,8 @@ TEST_F(DepthTextureTest, ACameraMakesItsDepthNormalsTextureOnlyWithTheShader)
     EXPECT_EQ(draws, std::vector<std::string>{"draw opaque 0"});
     camera.ReleaseDepthTextures();
     SetManagerInTable(kScriptMapperSlot, nullptr);
+    // The pool keeps the released textures until it is cleaned up.
+    GetRenderBufferManager().Cleanup();
     DestroyRenderBufferManager();
 }
 } // namespace

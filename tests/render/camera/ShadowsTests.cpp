@@ -4,6 +4,8 @@
 #include "RenderLoopSupport.h"
 #include "core/math/AABB.h"
 #include "core/utility/GlobalCallbacks.h"
+#include "core/utility/ModuleInterfaces.h"
+#include "render/camera/ForwardShadows.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "render/camera/RenderBufferManager.h"
 #include "render/shaders/ScriptMapper.h"
@@ -451,7 +453,8 @@ protected:
         ShadowsTest::TearDown();
     }
     // The light of the given type with the caster listed (or not).
-    RenderTexture* Render(int type, bool withCaster, const Quaternionf& rotation = Quaternionf::identity())
+    RenderTexture* Render(int type, bool withCaster, const Quaternionf& rotation = Quaternionf::identity(),
+                          bool forCullingView = false)
     {
         m_Light.m_Type = type;
         m_Light.m_ShadowType = 1;
@@ -469,6 +472,9 @@ protected:
         if (withCaster)
             m_Record.casters[0][0] = 0;
         draws.clear();
+        if (forCullingView)
+            return RenderShadowMapsForCullingView(*m_Camera, m_Data, m_Active, m_Receivers, GetGlobalShaderProperties(),
+                                                  m_Matrices);
         return RenderShadowMaps(m_Data, m_Active, m_Receivers, GetGlobalShaderProperties(), m_Matrices);
     }
     int Taken() const { return GetRenderBufferManager().GetTakenCount(); }
@@ -528,6 +534,74 @@ TEST_F(RenderShadowMapsTest, ADirectionalMapDrawsItsCasterAndRestoresTheDevice)
     EXPECT_EQ(2048, map->GetDataHeight());
     EXPECT_EQ(2, m_Data.cascadeCount);
     GetRenderBufferManager().ReleaseTempBuffer(map);
+}
+
+// A stereo device whose culling view sits 2 to the left of the camera with
+// a wider projection than the camera's.
+class CullingViewStereoDevice : public IStereoDevice
+{
+public:
+    void SetPaused(bool) override {}
+    bool GetStereoEnabled() override { return true; }
+    void BeginCamera(Camera&) override {}
+    void GetCullingMatrices(Camera&, Matrix4x4f& outView, Matrix4x4f& outProjection) override
+    {
+        outView = view;
+        outProjection = projection;
+    }
+    void SetEye(Camera&, int) override {}
+    void GetEyeMatrices(Camera&, int, Matrix4x4f&, Matrix4x4f&) override {}
+    void EndEye(Camera&, int) override {}
+    void EndEyes(int) override {}
+    void FinishCamera(Camera&) override {}
+
+    Matrix4x4f view, projection;
+};
+
+// In stereo the map is fitted to the stereo device's culling view: the same
+// matrices as a camera that has that view, unlike the camera's own; the
+// camera keeps its matrices. Without a stereo device the camera's own view
+// is used.
+TEST_F(RenderShadowMapsTest, InStereoTheMapIsFittedToTheCullingView)
+{
+    const Quaternionf down(0.3826834f, 0, 0, 0.9238795f);   // 45 degrees about x
+    RenderTexture* map = Render(kLightDirectional, true, down, true);
+    ASSERT_NE(nullptr, map);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+    const Matrix4x4f own = m_Matrices[0];
+
+    CullingViewStereoDevice stereo;
+    stereo.view = m_Camera->GetWorldToCameraMatrix();
+    stereo.view.Get(0, 3) += 2.0f;
+    stereo.projection.SetPerspective(90.0f, 640.0f / 480.0f, 0.3f, 1000.0f);
+    const Matrix4x4f worldToCamera = m_Camera->GetWorldToCameraMatrix();
+    const Matrix4x4f projection = m_Camera->GetProjectionMatrix();
+
+    // The expected fit: the camera itself with the culling matrices.
+    m_Camera->SetWorldToCameraMatrix(stereo.view);
+    m_Camera->SetProjectionMatrix(stereo.projection);
+    map = Render(kLightDirectional, true, down);
+    ASSERT_NE(nullptr, map);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+    const Matrix4x4f expected = m_Matrices[0];
+    m_Camera->ResetWorldToCameraMatrix();
+    m_Camera->ResetProjectionMatrix();
+
+    SetStereoDeviceInterface(&stereo);
+    ASSERT_TRUE(m_Camera->GetStereoEnabled());
+    map = Render(kLightDirectional, true, down, true);
+    SetStereoDeviceInterface(nullptr);
+    ASSERT_NE(nullptr, map);
+    GetRenderBufferManager().ReleaseTempBuffer(map);
+    float fromOwn = 0.0f;
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(m_Matrices[0][i], expected[i], 1e-5f) << i;
+        fromOwn = std::max(fromOwn, std::fabs(m_Matrices[0][i] - own[i]));
+        EXPECT_EQ(m_Camera->GetWorldToCameraMatrix()[i], worldToCamera[i]) << i;
+        EXPECT_EQ(m_Camera->GetProjectionMatrix()[i], projection[i]) << i;
+    }
+    EXPECT_GT(fromOwn, 1e-3f);
 }
 
 TEST_F(RenderShadowMapsTest, StableFitCascadesMoveByWholeTexels)

@@ -55,6 +55,30 @@ TEST_F(PropertySheetTest, TexturePropertiesCreateTheirDerivedVectors)
     EXPECT_EQ(PropertySheet::GetTexEnvDimension(m_Sheet, nullptr, Name("_Target")), Lumaform::kTexDim2D);
 }
 
+// A sheet that outlives the device (the global sheet between scenes, or a
+// fuzzed scene loaded after another device went) writes a built-in derived
+// value into the device there is now, never into the one that is gone; with
+// no device at all the sheet keeps the value itself.
+TEST_F(PropertySheetTest, BuiltinDerivedValuesFollowTheCurrentDevice)
+{
+    TestTexture texture(5, Lumaform::kTexDim2D, 64, 32);
+    m_Sheet->SetTexture(Name("white"), &texture);
+    ExpectVector(m_Device->GetBuiltinParamValues().GetVectorParam(106), 1.0f / 64, 1.0f / 32, 64, 32);
+
+    SetGfxDevice(nullptr);
+    QuarnDelete(m_Device, kMemGfxDevice);
+    m_Device = nullptr;
+    m_Sheet->SetTexture(Name("white"), nullptr);
+    ExpectVector(m_Sheet->GetVectors().at(Name("white_TexelSize")), 1, 1, 1, 1);
+
+    m_Device = RecordingGfxDevice::Create();
+    SetGfxDevice(m_Device);
+    TestTexture other(6, Lumaform::kTexDim2D, 16, 8);
+    m_Sheet->SetTextureWithScaleAndOffset(Name("white"), &other, 2, 2, 0, 0);
+    ExpectVector(m_Device->GetBuiltinParamValues().GetVectorParam(106), 1.0f / 16, 1.0f / 8, 16, 8);
+    m_Sheet->SetTexture(Name("white"), nullptr);
+}
+
 TEST_F(PropertySheetTest, LookupsSayWhereTheyFoundTheValue)
 {
     Global().SetFloat(Name("_GlobalOnly"), 7.0f);

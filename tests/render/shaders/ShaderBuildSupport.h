@@ -77,6 +77,8 @@ protected:
         if (m_ErrorShader != nullptr)
             DestroySingleObject(m_ErrorShader);
         GetBuiltinResourceTable().UnloadAllResources();
+        // Unbuilt again, as the next test expects to find it.
+        GetBuiltinResourceTable() = BuiltinResourceTable();
         SetGfxDevice(nullptr);
         QuarnDelete(m_Device, kMemGfxDevice);
         GetGraphicsCaps() = m_SavedCaps;

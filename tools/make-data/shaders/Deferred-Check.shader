@@ -3,7 +3,9 @@
 // pass half the colour plus the colour times the decoded light buffer.
 // Deferred shading: the colour as albedo, the normal, and half the colour as
 // emission (target 3 in its exp2(-x) form, plain with "QUARN_HDR_ON").
-// It casts shadows through a plain depth caster pass.
+// It casts shadows through a plain depth caster pass; into a point light's
+// cube (SHADOWS_CUBE) the caster writes its distance from the light plus the
+// bias, over the range.
 Shader "Test/Deferred" {
 Properties {
  _Color ("Color", Color) = (1, 1, 1, 1)
@@ -349,10 +351,62 @@ void main() {
 #endif
 "
    }
+   SubProgram "gles " { Keywords { "SHADOWS_CUBE" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _LightPositionRange;
+attribute highp vec4 _glesVertex;
+varying highp vec3 xlv_FROMLIGHT;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_FROMLIGHT = (_Object2World * _glesVertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 quarn_LightShadowBias;
+varying highp vec3 xlv_FROMLIGHT;
+void main() {
+  gl_FragColor = vec4((length(xlv_FROMLIGHT) + quarn_LightShadowBias.x) * _LightPositionRange.w);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _LightPositionRange;
+in highp vec4 _glesVertex;
+out highp vec3 xlv_FROMLIGHT;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_FROMLIGHT = (_Object2World * _glesVertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out highp vec4 _glesFragData;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 quarn_LightShadowBias;
+in highp vec3 xlv_FROMLIGHT;
+void main() {
+  _glesFragData = vec4((length(xlv_FROMLIGHT) + quarn_LightShadowBias.x) * _LightPositionRange.w);
+}
+#endif
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "gles " { Keywords { "SHADOWS_CUBE" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } "!!GLES3" }
   }
  }
 }

@@ -9,7 +9,9 @@
 // built-in meshes carry one set of coordinates). The main light's term is
 // shadowed by the screen-space shadow texture (SHADOWS_SCREEN) or by the
 // shadow map itself (SHADOWS_DEPTH, compared natively with SHADOWS_NATIVE);
-// the shadow-caster pass writes depth, pushed back by the light's bias.
+// the shadow-caster pass writes depth, pushed back by the light's bias; for
+// a point light's cube (SHADOWS_CUBE) it writes the distance from the light
+// plus the bias, over the range (_LightPositionRange.w).
 Shader "Legacy Shaders/Diffuse" {
 Properties {
  _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -970,10 +972,62 @@ void main() {
 #endif
 "
    }
+   SubProgram "gles " { Keywords { "SHADOWS_CUBE" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _LightPositionRange;
+attribute highp vec4 _glesVertex;
+varying highp vec3 xlv_FROMLIGHT;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_FROMLIGHT = (_Object2World * _glesVertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 quarn_LightShadowBias;
+varying highp vec3 xlv_FROMLIGHT;
+void main() {
+  gl_FragColor = vec4((length(xlv_FROMLIGHT) + quarn_LightShadowBias.x) * _LightPositionRange.w);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _LightPositionRange;
+in highp vec4 _glesVertex;
+out highp vec3 xlv_FROMLIGHT;
+void main() {
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_FROMLIGHT = (_Object2World * _glesVertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+out highp vec4 _glesFragData;
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 quarn_LightShadowBias;
+in highp vec3 xlv_FROMLIGHT;
+void main() {
+  _glesFragData = vec4((length(xlv_FROMLIGHT) + quarn_LightShadowBias.x) * _LightPositionRange.w);
+}
+#endif
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
    SubProgram "gles3 " { "!!GLES3" }
+   SubProgram "gles " { Keywords { "SHADOWS_CUBE" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } "!!GLES3" }
   }
  }
 }
