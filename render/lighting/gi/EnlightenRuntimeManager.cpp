@@ -314,6 +314,10 @@ void EnlightenRuntimeManager::Update()
         if (const LightProbes* probes = settings->GetLightProbes())
             RepairProbeSetState(probes);
     UpdateCubeMaps();
+    // Objects the kit removed are freed here (their removal commands have
+    // run), so removed systems give back their atlas references.
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->ReleaseHeldObjects();
     ProcessAlbedoRequests();
     if (!SetWorkerProperties(false))
         LogOutput("EnlightenRuntimeManager: Failed to set worker properties.\n", 0, "", __LINE__, LogModeError, 0, 0);

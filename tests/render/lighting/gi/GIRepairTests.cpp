@@ -338,4 +338,195 @@ TEST_F(GIRepairTest, ACoreOfAnotherEnvironmentResolutionIsRefused)
     EXPECT_EQ(scenetest::CountLog("Error adding cube map: Environment resolution is not matching."), 1);
     EXPECT_TRUE(GetCubeMaps(Worker()).empty());
 }
+
+// A refusal of the kit leaves the object out and the next frame tries again.
+TEST_F(GIRepairTest, RefusedAdditionsAreReportedAndRetriedNextFrame)
+{
+    WriteSystem(kData, kGuid);
+    MapSystem(kGuid, kData, 0);
+    ASSERT_NE(m_Runtime->EnsureUpdateManager(), nullptr);
+    SetRefuseAdditions(Worker(), true);
+    GISceneManager::NotifySceneLoaded(kRepairScene);
+    EXPECT_EQ(scenetest::CountLog("Error adding system: Failed to add system to manager."), 1);
+    EXPECT_TRUE(KitSystems().empty());
+    EXPECT_TRUE(m_Runtime->GetAtlasTextures().empty() ||
+                AtlasRecord(0)->referenceCount.load() == 0) << "the refused system gave its references back";
+    Frame();
+    EXPECT_EQ(scenetest::CountLog("Error adding system: Failed to add system to manager."), 2);
+    EXPECT_TRUE(m_Runtime->GetAtlasTextures().empty()) << "an idle record is released by the update";
+    SetRefuseAdditions(Worker(), false);
+    Frame();
+    EXPECT_EQ(KitSystems(), std::vector<Hash128>{kGuid});
+}
+
+TEST_F(GIRepairTest, ProbeSetsNeedLightProbesThatListThemAndRoomInTheOutput)
+{
+    WriteSystem(kData, kGuid);
+    MapSystem(kGuid, kData, 0);
+    GISceneManager::NotifySceneLoaded(kRepairScene);
+    EXPECT_TRUE(m_Runtime->GetDataStore().CommittedProbeSets().empty()) << "no light probes: no probe sets";
+    EXPECT_TRUE(m_Runtime->GetProbeOutput().empty());
+
+    auto writeProbeSet = [&](const Hash128& hash, const Hash128& guid, int32_t count) {
+        Enlighten::RadProbeSetCore core;
+        std::memset(static_cast<void*>(&core), 0, sizeof core);
+        FillHeader(core.m_Header, guid, 8);
+        std::memcpy(core.m_Header + 24, &count, 4);
+        std::vector<float> positions(size_t(count) * 3, 0.0f);
+        core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(positions.size() * 4), positions.data()};
+        WriteFile(hash, "rpc.neo", [&](Geo::IGeoStream& s) { Enlighten::WriteRadProbeSetCore(s, core); });
+    };
+    LightProbes probes;
+    probes.m_Positions.resize(3);
+    ProbeSetIndex fits{Hash128(0x61, 1), 0, 2}, overflows{Hash128(0x62, 1), 2, 2};
+    probes.m_ProbeSets = {fits, overflows};
+    writeProbeSet(fits.hash, Hash128(0x71, 1), 2);
+    writeProbeSet(overflows.hash, Hash128(0x72, 1), 2);
+    scenetest::ClearLog();
+    m_Runtime->LoadSceneGIData(kRepairFolder, &probes);
+    EXPECT_EQ(m_Runtime->GetProbeOutput().size(), 3u);
+    ASSERT_EQ(GetProbeSets(Worker()).size(), 1u);
+    EXPECT_EQ(ToHash128(GetProbeSets(Worker())[0].m_Guid), Hash128(0x71, 1));
+    EXPECT_EQ(scenetest::CountLog("Error adding probe set: Failed to allocate probe set."), 1)
+        << "two probes from offset 2 would run past the output of 3";
+
+    // A wanted probe set the light probes do not list stops the repair.
+    const Hash128 unlisted(0x63, 1);
+    writeProbeSet(unlisted, Hash128(0x73, 1), 1);
+    ASSERT_TRUE(m_Runtime->GetDataStore().LoadProbeSetData(kRepairFolder, unlisted));
+    m_Runtime->GetDataStore().CommitLoadedProbeSets();
+    EXPECT_EQ(m_Runtime->RepairProbeSetState(&probes), 0);
+    EXPECT_EQ(GetProbeSets(Worker()).size(), 1u);
+}
+
+TEST_F(GIRepairTest, ACubeMapOfARepeatedGuidReplacesTheOldOne)
+{
+    ASSERT_NE(m_Runtime->EnsureUpdateManager(), nullptr);
+    const Hash128 guid(0x81, 1);
+    auto addCore = [&](const Hash128& key) {
+        auto* core = static_cast<Enlighten::RadCubeMapCore*>(
+            Geo::AllocAligned(sizeof(Enlighten::RadCubeMapCore), 16, "test"));
+        std::memset(static_cast<void*>(core), 0, sizeof *core);
+        FillHeader(core->m_Header, guid, 8);
+        const int32_t face = 4;
+        std::memcpy(core->m_Header + 24, &face, 4);
+        m_Runtime->GetDataStore().CubeMapData()[key] = core;
+        m_Runtime->GetDataStore().WantedCubeMaps().Add(GICubeMapKey{key, 1});
+    };
+    addCore(Hash128(0x91, 1));
+    m_Runtime->UpdateCubeMaps();
+    ASSERT_EQ(GetCubeMaps(Worker()).size(), 1u);
+    addCore(Hash128(0x92, 1));
+    m_Runtime->UpdateCubeMaps();
+    char text[64];
+    Geo::GeoGuidToString(ToGeoGuid(guid), text, sizeof text);
+    EXPECT_EQ(scenetest::CountLog(std::string("EnlightenRuntimeManager: Cube map already present, removing Guid: ") +
+                                  text + "\n"),
+              1);
+    EXPECT_EQ(GetCubeMaps(Worker()).size(), 1u);
+
+    // Without data the cube map is refused and tried again.
+    m_Runtime->GetDataStore().WantedCubeMaps().Add(GICubeMapKey{Hash128(0x93, 1), 1});
+    m_Runtime->UpdateCubeMaps();
+    m_Runtime->UpdateCubeMaps();
+    EXPECT_EQ(scenetest::CountLog("Error adding cubeMap: No precomputed data present."), 2);
+    EXPECT_EQ(scenetest::CountLog("EnlightenRuntimeManager::UpdateCubeMaps - Failed to update cube maps."), 2);
+}
+
+// Output addresses, shared records and the dirty marks, without the kit's
+// update thread running (no frame is run).
+TEST_F(GIRepairTest, AtlasRecordsAndOutputAddresses)
+{
+    const Hash128 other(0x52, 1), otherData(0x3e, 1);
+    WriteSystem(kData, kGuid);
+    WriteSystem(otherData, other);
+    MapSystem(kGuid, kData, 0, 16, 32, 256);
+    MapSystem(other, otherData, 0, 0, 0);
+    GISceneManager::NotifySceneLoaded(kRepairScene);
+    ASSERT_EQ(KitSystems().size(), 2u);
+    GIAtlasTextures* record = AtlasRecord(0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(m_Runtime->GetAtlasTextures().size(), 1u);
+    EXPECT_EQ(record->referenceCount.load(), 4) << "outputs 0 and 1 of both systems";
+
+    Texture2D* texture0 = AtlasTexture(0, 0);
+    ASSERT_NE(texture0, nullptr);
+    ImageReference pixels;
+    ASSERT_TRUE(texture0->GetImageReference(pixels, 0, 0));
+    GIAtlasTextures* given = nullptr;
+    uint8_t* first = static_cast<uint8_t*>(GetAtlasOutputPointer(m_Runtime.get(), kGuid, 3, 4, 2, &given));
+    EXPECT_EQ(given, record);
+    EXPECT_EQ(first, pixels.GetImageData() + 32 * 1024 + 16 * 4) << "output 3 writes into texture 0";
+    EXPECT_EQ(GetAtlasRowPitch(kGuid), 1024);
+    EXPECT_EQ(record->referenceCount.load(), 5);
+
+    // Output 1 again copies the normal texture again and counts again.
+    Texture2D* normals = AtlasTexture(0, 2);
+    ASSERT_NE(normals, nullptr);
+    ImageReference normalPixels;
+    ASSERT_TRUE(normals->GetImageReference(normalPixels, 0, 0));
+    std::memset(normalPixels.GetRowPtr(32) + 16 * 4, 0, 4);
+    record->dirty[2] = false;
+    EXPECT_NE(GetAtlasOutputPointer(m_Runtime.get(), kGuid, 1, 4, 2, &given), nullptr);
+    EXPECT_EQ(Pixel(*normals, 16, 32), 0xAABBCC00u);
+    EXPECT_TRUE(record->dirty[2]);
+    EXPECT_EQ(record->referenceCount.load(), 6);
+    record->referenceCount.fetch_sub(2);
+
+    // A rectangle outside the atlas gets no address and no reference.
+    EXPECT_EQ(GetAtlasOutputPointer(m_Runtime.get(), kGuid, 0, 241, 2, &given), nullptr);
+    EXPECT_EQ(given, nullptr);
+    EXPECT_EQ(record->referenceCount.load(), 4);
+
+    // Committing: output 3 marks texture 0, output 1 texture 1, never texture 2.
+    auto* system = static_cast<AtlasedSystem*>(Worker().FindSystem(ToGeoGuid(kGuid)));
+    ASSERT_NE(system, nullptr);
+    std::fill(std::begin(record->dirty), std::end(record->dirty), false);
+    system->SetOutputUpdated(3, 1);
+    system->SetOutputUpdated(1, 1);
+    system->CommitOutputs();
+    EXPECT_TRUE(record->dirty[0]);
+    EXPECT_TRUE(record->dirty[1]);
+    EXPECT_FALSE(record->dirty[2]);
+
+    scenetest::ClearLog();
+    EXPECT_FALSE(EnlightenRuntimeManager::DestroyAtlasTextures(*record));
+    EXPECT_EQ(scenetest::CountLog("Attempting to release atlas texture that is in use. Cannot release texture."), 1);
+    EXPECT_NE(AtlasTexture(0, 0), nullptr);
+
+    // One system leaves: the textures stay; both leave: the next update
+    // destroys them.
+    const int32_t textureID = record->textures[0];
+    m_Runtime->GetDataStore().LoadedSystems().EraseKey(kData);
+    Frame();
+    Frame();
+    ASSERT_NE(AtlasRecord(0), nullptr);
+    EXPECT_EQ(AtlasRecord(0)->referenceCount.load(), 2);
+    m_Runtime->GetDataStore().LoadedSystems().EraseKey(otherData);
+    for (int frame = 0; frame < 3; ++frame)
+        Frame();
+    EXPECT_EQ(AtlasRecord(0), nullptr);
+    EXPECT_EQ(PPtr<Texture2D>(textureID).DereferenceChecked(), nullptr);
+}
+
+TEST_F(GIRepairTest, ClearAndDestructionReleaseTheRecords)
+{
+    WriteSystem(kData, kGuid);
+    MapSystem(kGuid, kData, 0);
+    GISceneManager::NotifySceneLoaded(kRepairScene);
+    ASSERT_NE(AtlasRecord(0), nullptr);
+    const int32_t textureID = AtlasRecord(0)->textures[0];
+    m_Runtime->Clear();
+    EXPECT_TRUE(m_Runtime->GetAtlasTextures().empty());
+    EXPECT_EQ(PPtr<Texture2D>(textureID).DereferenceChecked(), nullptr);
+    EXPECT_EQ(scenetest::CountLog("Attempting to release atlas texture that is in use. Cannot release texture."), 0);
+
+    GISceneManager::NotifySceneLoaded(kRepairScene);
+    ASSERT_NE(AtlasRecord(0), nullptr);
+    const int32_t again = AtlasRecord(0)->textures[0];
+    SetEnlightenRuntimeManager(nullptr);
+    m_Runtime.reset();
+    EXPECT_EQ(PPtr<Texture2D>(again).DereferenceChecked(), nullptr);
+    EXPECT_EQ(scenetest::CountLog("Attempting to release atlas texture that is in use. Cannot release texture."), 0);
+}
 } // namespace
