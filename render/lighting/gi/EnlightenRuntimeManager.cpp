@@ -5,18 +5,21 @@
 #include "render/lighting/LightProbes.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/gi/AtlasedSystem.h"
+#include "render/lighting/gi/GIAlbedo.h"
 #include "render/lighting/gi/GICommands.h"
 #include "render/lighting/gi/GIFiles.h"
 #include "render/lighting/gi/GIEnvironment.h"
 #include "render/lighting/gi/GIInputLights.h"
 #include "render/lighting/gi/GILights.h"
 #include "render/lighting/gi/HLRTManager.h"
+#include "render/mesh/MeshRenderer.h"
 #include "render/mesh/Renderer.h"
 #include "render/textures/Texture2D.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/ClassRegistry.h"
 #include "scene/PPtr.h"
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -463,7 +466,6 @@ bool EnlightenRuntimeManager::RequestAlbedoUpdate(int rendererInstanceID)
 
 bool EnlightenRuntimeManager::SetEmissive(Renderer* renderer, const ColorRGBAf& color)
 {
-    (void)color;
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     if (renderer == nullptr || settings == nullptr)
         return false;
@@ -471,9 +473,29 @@ bool EnlightenRuntimeManager::SetEmissive(Renderer* renderer, const ColorRGBAf& 
     const int instanceID = renderer->GetInstanceID();
     if (mapping.FindRendererInformation(instanceID) == nullptr)
         return false;
-    // The colour goes into the emission input of the renderer's system in
-    // the kit; no system is in the kit before scene GI data is loaded.
-    return false;
+    const EnlightenRendererInformation* record = mapping.FindRendererInformation(instanceID);
+    if (record->systemId < 0 || size_t(record->systemId) >= mapping.m_Systems.size())
+        return false;
+    const EnlightenSystemInformation& system = mapping.m_Systems[size_t(record->systemId)];
+    RadiosityData* data = m_DataStore.FindSystemData(system.radiositySystemHash);
+    int32_t width = 0, height = 0;
+    if (data == nullptr || data->albedoWorkspace == nullptr || !data->GetAlbedoTextureSize(width, height))
+        return false;
+    uint8_t* emission = data->GetEmissiveTextureData();
+    if (emission == nullptr)
+        return false;
+    const float linear[4] = {GammaToLinear(color.r), GammaToLinear(color.g), GammaToLinear(color.b), color.a};
+    const float scale[4] = {97.0f, 97.0f, 97.0f, 97.0f};
+    dynamic_array<uint8_t> scratch(size_t(Enlighten::CalcMaterialGuidsLookupWorkspaceSize(data->albedoWorkspace)) + 1,
+                                   uint8_t(0), kMemTempAlloc);
+    Geo::GeoGuid all;
+    std::memset(static_cast<void*>(&all), 0xFF, sizeof all);
+    if (!Enlighten::UpdateMaterialInAlbedoTextures(data->albedoWorkspace, nullptr, emission, width, height,
+                                                   ToGeoGuid(record->instanceHash), all, all, scale, linear,
+                                                   scratch.data()))
+        return false;
+    m_PendingAlbedoUploads.push_back(system.inputSystemHash);
+    return true;
 }
 
 void EnlightenRuntimeManager::RemoveSystemFromKit(const Hash128& guid)
@@ -755,8 +777,63 @@ void EnlightenRuntimeManager::RemoveAllProbeSets()
     m_UpdateManager->FlushCommands();
 }
 
-// Albedo and emission are rendered through the materials' Meta pass.
-bool EnlightenRuntimeManager::RenderSystemAlbedo(const Hash128&) { return false; }
+bool EnlightenRuntimeManager::RenderSystemAlbedo(const Hash128& systemGuid)
+{
+    const GISettings& settings = GetGISettingsOrDefaults();
+    if (!RenderSystemAlbedoAndEmission(systemGuid, settings.m_EnableRealtimeLightmaps, !settings.m_EnableBakedLightmaps))
+        return false;
+    m_PendingAlbedoUploads.push_back(systemGuid);
+    return true;
+}
+
+bool EnlightenRuntimeManager::RenderSystemAlbedoAndEmission(const Hash128& systemGuid, bool renderEmission,
+                                                            bool includeBakedEmission)
+{
+    const auto mapped = m_GuidToDataHash.find(systemGuid);
+    RadiosityData* data = m_DataStore.FindSystemData(mapped != m_GuidToDataHash.end() ? mapped->second : Hash128());
+    if (data == nullptr)
+        return false;
+    uint8_t* albedo = data->GetAlbedoTextureData();
+    uint8_t* emission = data->GetEmissiveTextureData();
+    int32_t width = 0, height = 0;
+    if (albedo == nullptr || emission == nullptr || !data->GetAlbedoTextureSize(width, height))
+        return false;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    dynamic_array<uint8_t> work(bytes, uint8_t(0), kMemGI);
+
+    std::vector<GIRendererRecord> records;
+    if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
+    {
+        const EnlightenSceneMapping& mapping = lightmaps->GetEnlightenSceneMapping();
+        const int system = mapping.GetSystemIndex(systemGuid);
+        const EnlightenRendererInformation* renderers = mapping.GetRendererOfSystem(system);
+        const int count = renderers != nullptr ? mapping.GetRendererCountOfSystem(system) : 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const EnlightenRendererInformation& record = renderers[i];
+            const int instanceID = record.renderer.GetInstanceID();
+            Object* object = FindObjectInInstanceIDMap(instanceID);
+            const Renderer* renderer = object != nullptr && object->IsDerivedFromClassID(MeshRenderer::kClassID)
+                                           ? static_cast<const Renderer*>(object)
+                                           : nullptr;
+            records.push_back(GIRendererRecord{instanceID, GetDynamicLightmapST(renderer, record), Vector4f(1, 1, 0, 0)});
+        }
+    }
+    const GIChartMap* chart = data->chartMap;
+    if (!RenderGIAlbedo(width * 2, height * 2, records, work.data(), 1, 1, kGIRenderAlbedo, true, chart))
+        return false;
+    std::memcpy(albedo, work.data(), bytes);
+    if (!renderEmission)
+    {
+        std::memset(emission, 0, bytes);
+        return true;
+    }
+    const int flags = includeBakedEmission ? kGIRenderRealtimeEmission | kGIRenderBakedEmission : kGIRenderRealtimeEmission;
+    if (!RenderGIEmission(width * 2, height * 2, records, work.data(), 1, 1, flags, true, chart))
+        return false;
+    std::memcpy(emission, work.data(), bytes);
+    return true;
+}
 
 bool EnlightenRuntimeManager::UploadSystemAlbedo(const Hash128& systemGuid)
 {

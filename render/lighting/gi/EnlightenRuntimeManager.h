@@ -137,7 +137,11 @@ public:
     // Stops without changes while a wanted probe set is not among the probes' sets.
     int RepairProbeSetState(const LightProbes* probes);
     void UpdateCubeMaps();
+    // Renders the system's albedo and emission and queues their upload.
     bool RenderSystemAlbedo(const Hash128& systemGuid);
+    // Albedo (and emission, or zeros) of the system's renderers, rendered at
+    // twice the kit's albedo size and filtered down into the system's buffers.
+    bool RenderSystemAlbedoAndEmission(const Hash128& systemGuid, bool renderEmission, bool includeBakedEmission);
     bool UploadSystemAlbedo(const Hash128& systemGuid);
 
 private:
