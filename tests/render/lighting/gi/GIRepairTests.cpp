@@ -18,6 +18,9 @@
 #include "render/lighting/gi/QuarnGeoStream.h"
 #include "render/textures/Image.h"
 #include "render/textures/Texture2D.h"
+#include "render/mesh/Renderer.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
 #include "scene/ManagerContext.h"
 #include "scene/PPtr.h"
 #include "tests/scene/SceneTestSupport.h"
@@ -239,6 +242,10 @@ TEST_F(GIRepairTest, ASceneLoadBringsTheSystemsSolutionIntoItsAtlas)
     EXPECT_EQ(Pixel(*rgbm, 3, 8), 0u);
     EXPECT_EQ(Pixel(*rgbm, 4, 10), 0u);
     EXPECT_FALSE(AtlasRecord(0)->dirty[0]) << "uploaded after the kit's update";
+    // This test has no graphics device: albedo is not rendered (tried when
+    // the system was added and for the loaded scene), nothing is queued.
+    EXPECT_EQ(scenetest::CountLog("Error: Global Illumination requires a graphics device to render albedo."), 2);
+    EXPECT_TRUE(m_Runtime->GetPendingAlbedoUploads().empty());
 }
 
 TEST_F(GIRepairTest, LoadingTheSameSceneAgainOrWithRealtimeOffReloadsNothing)
@@ -528,5 +535,63 @@ TEST_F(GIRepairTest, ClearAndDestructionReleaseTheRecords)
     m_Runtime.reset();
     EXPECT_EQ(PPtr<Texture2D>(again).DereferenceChecked(), nullptr);
     EXPECT_EQ(scenetest::CountLog("Attempting to release atlas texture that is in use. Cannot release texture."), 0);
+}
+
+TEST_F(GIRepairTest, SetEmissiveWritesTheRenderersEmissionTexelsAndQueuesTheUpload)
+{
+    WriteSystem(kData, kGuid);
+    const Hash128 instance(0xC1, 0xC2);
+    {
+        // Albedo texels 0 and 5 of the 4 x 2 system belong to the instance.
+        Enlighten::TextureAlbedoWorkspaceMaterialData workspace;
+        std::memset(static_cast<void*>(&workspace), 0, sizeof workspace);
+        std::memcpy(workspace.m_Header, kGuid.hashData.bytes, 16);
+        std::vector<uint8_t> table(4 + 16);
+        const int32_t one = 1;
+        std::memcpy(table.data(), &one, 4);
+        std::memcpy(table.data() + 4, instance.hashData.bytes, 16);
+        std::vector<uint8_t> map(8 + 8 * 2, 0xFF);
+        const int32_t size[2] = {4, 2};
+        std::memcpy(map.data(), size, 8);
+        map[8] = map[9] = 0;
+        map[8 + 10] = map[8 + 11] = 0;
+        workspace.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(table.size()), table.data()};
+        workspace.m_Blocks[1] = Enlighten::DataBlock{0, 0, int32_t(map.size()), map.data()};
+        WriteFile(kData, "taw", [&](Geo::IGeoStream& s) { Enlighten::WriteTextureAlbedoWorkspace(s, workspace); });
+    }
+    MapSystem(kGuid, kData, 0);
+    Quarn::GameObject& gameObject = CreateGameObjectWithComponents("Lit", "Transform", "MeshRenderer", nullptr);
+    Renderer& renderer = *gameObject.QueryComponent<Renderer>();
+    EnlightenSceneMapping& mapping = m_Lightmap->GetEnlightenSceneMapping();
+    EnlightenRendererInformation record;
+    record.renderer = PPtr<Object>(renderer.GetInstanceID());
+    record.systemId = 0;
+    record.instanceHash = instance;
+    mapping.m_Renderers.push_back(record);
+    mapping.m_Systems[0].rendererSize = 1;
+    mapping.BuildRendererLookup();
+    GISceneManager::NotifySceneLoaded(kRepairScene);
+    Frame();
+    RadiosityData* data = m_Runtime->GetDataStore().FindSystemData(kData);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->albedoWorkspace, nullptr);
+
+    ASSERT_TRUE(m_Runtime->SetEmissive(&renderer, ColorRGBAf(1, 0.5f, 0, 1)));
+    const uint8_t* emission = data->GetEmissiveTextureData();
+    EXPECT_GT(emission[0], 0);
+    EXPECT_EQ(emission[2], 0);
+    EXPECT_GT(emission[5 * 4], 0);
+    EXPECT_EQ(emission[1 * 4], 0) << "another instance's texel";
+    EXPECT_EQ(m_Runtime->GetPendingAlbedoUploads().size(), 1u);
+    Frame();
+    Enlighten::SystemAlbedoData sent;
+    ASSERT_TRUE(GetSystemAlbedoData(Worker(), ToGeoGuid(kGuid), sent));
+    EXPECT_TRUE(m_Runtime->GetPendingAlbedoUploads().empty());
+
+    // A renderer the mapping does not list changes nothing.
+    Quarn::GameObject& other = CreateGameObjectWithComponents("Other", "Transform", "MeshRenderer", nullptr);
+    EXPECT_FALSE(m_Runtime->SetEmissive(other.QueryComponent<Renderer>(), ColorRGBAf(1, 1, 1, 1)));
+    DestroyObjectWithChecks(&other, true);
+    DestroyObjectWithChecks(&gameObject, true);
 }
 } // namespace
