@@ -116,7 +116,9 @@ void DrawGIMetaPass(int flags, const std::vector<GIRendererRecord>& records, int
             }
             if (mode == 1 && !PassesGIEmissionFilter(flags, material->GetLightmapFlags()))
                 continue;
-            const ChannelAssigns* channels = material->SetPass(pass, globals, -1);
+            Shader* shader = material->GetShader();
+            const ChannelAssigns* channels =
+                shader != nullptr ? material->SetPass(pass, globals, shader->GetActiveSubShaderIndex()) : nullptr;
             if (channels == nullptr)
                 continue;
             DrawUtil::DrawMeshRaw(*channels, *mesh, entry.second, renderer.GetInstanceID(),

@@ -1,0 +1,113 @@
+// The GI albedo render on the device: a quad whose material's shader has a
+// "META" pass of a known colour is drawn into the albedo target; the texels
+// it covers hold that colour, the others stay empty, and the post-processed
+// albedo arrives at half the size.
+#include "LitSceneSupport.h"
+#include "TextureDrawTest.h"
+#include "render/camera/RenderBufferManager.h"
+#include "render/camera/RenderTexture.h"
+#include "render/lighting/gi/GIAlbedo.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/MeshFilter.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/mesh/Renderer.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/Shader.h"
+#include "render/textures/Image.h"
+#include "render/textures/TextureFormat.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "tests/render/camera/CameraTestSupport.h"
+#include <vector>
+
+namespace gimetapasstest
+{
+using Quarn::Material;
+
+const char* const kMetaShader =
+    "Shader \"Test/Meta\" { SubShader {\n"
+    " Pass { Tags { \"LightMode\"=\"Meta\" }\n"
+    "  Program \"vp\" { SubProgram \"gles3 \" {\n"
+    "\"!!GLES3\n#version 300 es\n#ifdef VERTEX\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
+    "out lowp vec4 _glesFragData;\nvoid main() { _glesFragData = vec4(0.8, 0.4, 0.2, 1.0); }\n#endif\n\"\n"
+    "  } }\n"
+    "  Program \"fp\" { SubProgram \"gles3 \" { \"!!GLES3\" } }\n"
+    " } } }\n";
+
+class GIMetaPassDrawTest : public EngineObjectsOnGLESTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            RenderTexture::SetActive(nullptr);
+            for (Quarn::GameObject* gameObject : m_GameObjects)
+                DestroyObjectWithChecks(gameObject, true);
+            m_GameObjects.clear();
+            if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+                buffers->Cleanup();
+            DestroyRenderBufferManager();
+        }
+        EngineObjectsOnGLESTest::TearDown();
+    }
+    std::vector<Quarn::GameObject*> m_GameObjects;
+};
+
+TEST_F(GIMetaPassDrawTest, TheCoveredTexelsHoldTheMetaPassColour)
+{
+    if (IsSkipped())
+        return;
+    StartCameraClasses();
+    CreateDevice(kGfxLevelES3);
+    if (GetRenderBufferManagerPtr() == nullptr)
+        CreateRenderBufferManager();
+    Shader* shader = Produce<Shader>();
+    shader->SetScriptText(kMetaShader);
+    ASSERT_TRUE(shader->IsSupported());
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.push_back(material);
+    ASSERT_EQ(FindMetaPass(material), 0);
+    Mesh* quad = Produce<Mesh>();
+    FillLitSceneQuad(*quad);
+    Quarn::GameObject& gameObject =
+        CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+    MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialID(0, material->GetInstanceID());
+    UpdateAllRenderers();
+    ASSERT_NE(renderer.GetCachedMesh(), nullptr);
+
+    // The quad spans (-0.4, 0.4) in x and y: in the unit square of the
+    // albedo target it covers the lower left 0.4 x 0.4.
+    const std::vector<GIRendererRecord> records = {
+        GIRendererRecord{renderer.GetInstanceID(), Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)}};
+    const int size = 16;
+    Image image(size, size, kTexFormatARGB32);
+    ASSERT_TRUE(RenderGIMetaPass(0, size, size, records, kGIRenderAlbedo, image));
+    const uint8_t* covered = image.GetRowPtr(2) + 2 * 4;
+    EXPECT_NEAR(covered[0], 204, 2);
+    EXPECT_NEAR(covered[1], 102, 2);
+    EXPECT_NEAR(covered[2], 51, 2);
+    EXPECT_EQ(covered[3], 255);
+    const uint8_t* empty = image.GetRowPtr(12) + 12 * 4;
+    EXPECT_EQ(empty[3], 0);
+
+    // Albedo at 16 x 16, delivered at 8 x 8; a renderer that is not listed
+    // draws nothing.
+    std::vector<uint8_t> albedo(8 * 8 * 4, 0xEE);
+    ASSERT_TRUE(RenderGIAlbedo(size, size, records, albedo.data(), 1, 1, kGIRenderAlbedo, true, nullptr));
+    EXPECT_NEAR(albedo[(1 * 8 + 1) * 4], 204, 2);
+    EXPECT_EQ(albedo[(1 * 8 + 1) * 4 + 3], 255);
+    EXPECT_EQ(albedo[(7 * 8 + 7) * 4 + 3], 0);
+    ASSERT_TRUE(RenderGIAlbedo(size, size, {}, albedo.data(), 1, 1, kGIRenderAlbedo, true, nullptr));
+    EXPECT_EQ(albedo[(1 * 8 + 1) * 4 + 3], 0);
+    // Emission draws only materials the filter passes: this one has no
+    // emissive flags.
+    ASSERT_TRUE(RenderGIEmission(size, size, records, albedo.data(), 1, 1, kGIRenderRealtimeEmission, true, nullptr));
+    EXPECT_EQ(albedo[(1 * 8 + 1) * 4 + 3], 0);
+}
+} // namespace gimetapasstest
