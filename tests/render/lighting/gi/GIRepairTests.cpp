@@ -7,6 +7,9 @@
 #include "platform/enlighten/EnlightenDataFiles.h"
 #include "platform/enlighten/EnlightenTesting.h"
 #include "render/lighting/LightProbes.h"
+#include "render/lighting/ObjectLighting.h"
+#include "render/shaders/ShaderKeywords.h"
+#include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/RenderSettings.h"
 #include "render/lighting/gi/AtlasedSystem.h"
@@ -224,6 +227,10 @@ TEST_F(GIRepairTest, ASceneLoadBringsTheSystemsSolutionIntoItsAtlas)
     EXPECT_EQ(entry.normal, normals->GetTextureID());
     EXPECT_EQ(rgbm->GetDataWidth(), 16);
     EXPECT_EQ(m_Runtime->GetSystemOutputTexture(kData, 0), rgbm);
+    // A renderer of dynamic lightmap 0 draws with DYNAMICLIGHTMAP_ON.
+    GlobalShaderProperties& state = GetGlobalShaderProperties();
+    SetupRendererLightmaps(m_Lightmap, 0xFFFF, 0, state);
+    EXPECT_TRUE(state.keywords.IsEnabled(kKeywordDynamicLightmapOn));
     // The normal texture is copied to the system's rectangle at (4, 8).
     EXPECT_EQ(Pixel(*normals, 4, 8), 0xAABBCC00u);
     EXPECT_EQ(Pixel(*normals, 7, 9), 0xAABBCC07u);
