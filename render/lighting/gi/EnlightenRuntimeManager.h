@@ -129,10 +129,11 @@ public:
 
     const dynamic_array<GIProbeOutput>& GetProbeOutput() const { return m_ProbeOutput; }
 
-    // The steps that keep the kit's systems, probe sets and cube maps, the
-    // albedo input and the output atlases in step with the loaded GI data.
-    // The data store holds no systems, probe sets or cube maps until scene
-    // GI data is loaded, so each finds its sets equal and does nothing.
+    // The steps that keep the kit's systems, probe sets and cube maps in
+    // step with the data store's: each compares the wanted and current sets
+    // by digest and returns at once when they are equal; otherwise removed
+    // objects leave the kit and added ones are created and added. Answers
+    // the number of changes. Refusals are reported and tried again next time.
     int RepairSystemState();
     // Stops without changes while a wanted probe set is not among the probes' sets.
     int RepairProbeSetState(const LightProbes* probes);

@@ -4,7 +4,16 @@
 // albedo arrives at half the size.
 #include "LitSceneSupport.h"
 #include "TextureDrawTest.h"
+#include "files/FileAccessor.h"
+#include "files/FileSystem.h"
+#include "platform/enlighten/EnlightenDataFiles.h"
+#include "platform/enlighten/GeoCore.h"
 #include "render/camera/RenderBufferManager.h"
+#include "render/lighting/LightmapSettings.h"
+#include "render/lighting/gi/EnlightenRuntimeManager.h"
+#include "render/lighting/gi/GIFiles.h"
+#include "render/lighting/gi/QuarnGeoStream.h"
+#include "scene/ManagerContext.h"
 #include "render/camera/RenderTexture.h"
 #include "render/lighting/gi/GIAlbedo.h"
 #include "render/mesh/Mesh.h"
@@ -18,6 +27,9 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "tests/render/camera/CameraTestSupport.h"
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace gimetapasstest
@@ -109,5 +121,113 @@ TEST_F(GIMetaPassDrawTest, TheCoveredTexelsHoldTheMetaPassColour)
     // emissive flags.
     ASSERT_TRUE(RenderGIEmission(size, size, records, albedo.data(), 1, 1, kGIRenderRealtimeEmission, true, nullptr));
     EXPECT_EQ(albedo[(1 * 8 + 1) * 4 + 3], 0);
+}
+
+// A system of the scene whose albedo texture is 64 x 32, with the quad as its
+// renderer: the scene load renders it at 128 x 64 and delivers 64 x 32 texels
+// into the system's albedo buffer, and queues the upload; without emission
+// the emission buffer is all zero.
+TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
+{
+    if (IsSkipped())
+        return;
+    StartCameraClasses();
+    CreateDevice(kGfxLevelES3);
+    if (GetRenderBufferManagerPtr() == nullptr)
+        CreateRenderBufferManager();
+    if (GetFileSystem() == nullptr)
+        CreateFileSystem();
+    GetFileSystem()->MountMemoryFileSystem();
+    Geo::AnsiAllocator allocator;
+    Geo::SetMemoryAllocator(&allocator);
+    Shader* shader = Produce<Shader>();
+    shader->SetScriptText(kMetaShader);
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.push_back(material);
+    Mesh* quad = Produce<Mesh>();
+    FillLitSceneQuad(*quad);
+    Quarn::GameObject& gameObject =
+        CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+    MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialID(0, material->GetInstanceID());
+    UpdateAllRenderers();
+
+    const std::string folder = "mem:/GI/Albedo";
+    const Hash128 guid(0x51, 1), data(0x3f, 1);
+    auto write = [&](const char* extension, auto writer) {
+        const std::string name = GetGIFileName(data, extension);
+        GetFileSystem()->CreateDirectoryRecursive((folder + "/" + name.substr(0, 2)).c_str());
+        FileAccessor file;
+        ASSERT_TRUE(file.Open((folder + "/" + name).c_str(), kFileWrite, 0));
+        {
+            QuarnGeoStream stream(&file);
+            writer(stream);
+        }
+        file.Close();
+    };
+    Enlighten::RadSystemCore core;
+    std::memset(static_cast<void*>(&core), 0, sizeof core);
+    std::memcpy(core.m_Header, guid.hashData.bytes, 16);
+    const int32_t fields[6] = {8, int32_t(Enlighten::kCoreSignature), 2, 2, 64, 32};
+    std::memcpy(core.m_Header + 16, fields, sizeof fields);
+    std::vector<float> texels;
+    for (int i = 0; i < 4; ++i)
+        texels.insert(texels.end(), {0, 0, 0, 0, 1, 0});
+    core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(texels.size() * 4), texels.data()};
+    write("rsc.neo", [&](Geo::IGeoStream& s) {
+        Enlighten::WriteDataFile(s, Enlighten::kDataKindRadSystemCore, core.m_Header, core.kHeaderSize, core.m_Blocks,
+                                 core.kBlockCount);
+    });
+    const int32_t normals[6] = {2, 2, 0, 0, 0, 0};
+    write("rnt", [&](Geo::IGeoStream& s) { s.Write(normals, 4, 6); });
+    const int32_t chart[2] = {0, 0};
+    write("ecm", [&](Geo::IGeoStream& s) { s.Write(chart, 4, 2); });
+
+    LightmapSettings* settings = Produce<LightmapSettings>();
+    settings->ResetToDefaults();
+    SetManagerInTable(kLightmapSettingsSlot, settings);
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    EnlightenRendererInformation record;
+    record.renderer = PPtr<Object>(renderer.GetInstanceID());
+    record.systemId = 0;
+    mapping.m_Renderers.push_back(record);
+    EnlightenSystemInformation system;
+    system.rendererSize = 1;
+    system.atlasIndex = 0;
+    system.inputSystemHash = guid;
+    system.radiositySystemHash = data;
+    mapping.m_Systems.push_back(system);
+    EnlightenSystemAtlasInformation atlas;
+    atlas.atlasSize = 8;
+    atlas.atlasHash = Hash128(0xA7, 0);
+    mapping.m_SystemAtlases.push_back(atlas);
+    mapping.BuildRendererLookup();
+    {
+        EnlightenRuntimeManager runtime(2);
+        SetEnlightenRuntimeManager(&runtime);
+        runtime.LoadSceneGIData(folder, nullptr);
+        RadiosityData* loaded = runtime.GetDataStore().FindSystemData(data);
+        ASSERT_NE(loaded, nullptr);
+        const uint8_t* albedo = loaded->GetAlbedoTextureData();
+        ASSERT_NE(albedo, nullptr);
+        // The quad covers the lower left 0.4 of the unit square: texels up to
+        // about 25 x 12 of 64 x 32.
+        const uint8_t* covered = albedo + (5 * 64 + 5) * 4;
+        EXPECT_NEAR(covered[0], 204, 2);
+        EXPECT_NEAR(covered[1], 102, 2);
+        EXPECT_EQ(covered[3], 255);
+        EXPECT_EQ(albedo[(30 * 64 + 60) * 4 + 3], 0);
+        EXPECT_FALSE(runtime.GetPendingAlbedoUploads().empty());
+        ASSERT_TRUE(runtime.RenderSystemAlbedoAndEmission(guid, false, false));
+        const uint8_t* emission = loaded->GetEmissiveTextureData();
+        EXPECT_EQ(std::count(emission, emission + 64 * 32 * 4, uint8_t(0)), 64 * 32 * 4);
+        runtime.Clear();
+        SetEnlightenRuntimeManager(nullptr);
+    }
+    SetManagerInTable(kLightmapSettingsSlot, nullptr);
+    Geo::SetMemoryAllocator(nullptr);
 }
 } // namespace gimetapasstest
