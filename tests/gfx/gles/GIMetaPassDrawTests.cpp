@@ -221,6 +221,13 @@ TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
         EXPECT_EQ(covered[3], 255);
         EXPECT_EQ(albedo[(30 * 64 + 60) * 4 + 3], 0);
         EXPECT_FALSE(runtime.GetPendingAlbedoUploads().empty());
+        // The same scene again: nothing is reloaded, the albedo is rendered
+        // and queued again.
+        runtime.Update();
+        EXPECT_TRUE(runtime.GetPendingAlbedoUploads().empty());
+        runtime.LoadSceneGIData(folder, nullptr);
+        EXPECT_EQ(runtime.GetDataStore().FindSystemData(data), loaded);
+        EXPECT_EQ(runtime.GetPendingAlbedoUploads().size(), 1u);
         ASSERT_TRUE(runtime.RenderSystemAlbedoAndEmission(guid, false, false));
         const uint8_t* emission = loaded->GetEmissiveTextureData();
         EXPECT_EQ(std::count(emission, emission + 64 * 32 * 4, uint8_t(0)), 64 * 32 * 4);
