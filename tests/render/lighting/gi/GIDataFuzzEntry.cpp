@@ -133,7 +133,9 @@ int GIDataFuzzScene(const uint8_t* data, size_t size)
     for (int atlas = 0; atlas < 2; ++atlas)
     {
         EnlightenSystemAtlasInformation record;
-        record.atlasSize = in.Short();
+        // Sizes below 2048 (negative ones too): a valid atlas of the largest
+        // size would only spend the fuzzer's memory on its textures.
+        record.atlasSize = in.Short() % 2048;
         record.atlasHash = Hash128(0xA0, uint64_t(atlas));
         record.firstSystemId = int(int8_t(in.Byte()));
         mapping.m_SystemAtlases.push_back(record);

@@ -10,7 +10,8 @@
 // A selector of 0xF8 or more is the scene mode instead (GIDataFuzzScene).
 int GIDataFuzzOne(const uint8_t* data, size_t size);
 // The scene mode: the bytes give a scene mapping of up to three systems in
-// up to two atlases (offsets, sizes and atlas indices as they come) and the
+// up to two atlases (offsets, sizes and atlas indices as they come, atlas
+// sizes below 2048 in magnitude) and the
 // headers of their cores; the first system's normal texture and chart map
 // are fuzzed bytes. The GI folder is written to memory, loaded through the
 // runtime manager's scene load and one update is run. Needs the class

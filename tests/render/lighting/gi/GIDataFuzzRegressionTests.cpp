@@ -100,7 +100,7 @@ TEST_F(GIDataFuzzSceneRegression, FixedScenesRunClean)
     good += char(18) + Ints({4, 4}) + std::string(64, char(1));
     std::vector<std::string> inputs;
     AppendWithDamagedCopies(inputs, good, 0, 1, 40, char(0xFF), std::string(1, char(0xF8)));
-    inputs.push_back(std::string(1, char(0xF8)) + std::string(good).replace(1, 2, shortBytes(30000)));
+    inputs.push_back(std::string(1, char(0xF8)) + std::string(good).replace(1, 2, shortBytes(-30000)));
     inputs.push_back(std::string(1, char(0xF8)) + std::string(good).replace(8, 2, shortBytes(-3)));
     for (const std::string& input : inputs)
         GIDataFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());
