@@ -11,9 +11,8 @@
 int GIDataFuzzOne(const uint8_t* data, size_t size);
 // The scene mode: the bytes give a scene mapping of up to three systems in
 // up to two atlases (offsets, sizes and atlas indices as they come, atlas
-// sizes below 2048 in magnitude) and the
-// headers of their cores; the first system's normal texture and chart map
-// are fuzzed bytes. The GI folder is written to memory, loaded through the
+// sizes below 2048 in magnitude), the header fields and samples of their
+// cores, and their normal textures and chart maps as fuzzed bytes. The GI folder is written to memory, loaded through the
 // runtime manager's scene load and one update is run. Needs the class
 // registry (the lightmap settings are made as an object).
 int GIDataFuzzScene(const uint8_t* data, size_t size);
