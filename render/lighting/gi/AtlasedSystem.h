@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/enlighten/EnlightenUpdateManager.h"
 #include "core/utility/Hash128.h"
+#include "render/textures/TextureFormat.h"
 #include <atomic>
 #include <cstdint>
 
@@ -38,10 +39,23 @@ private:
     int32_t m_OutputUpdated[kOutputCount];
 };
 
-// Where a system's output rows lie in its atlas texture: the row pitch, and
-// the address of its first texel with the atlas record (the record's
-// reference count grows by one for each address given). The engine keeps no
-// scene mapping of systems to atlases yet, so every system answers pitch 0,
-// no address and no record: the kit then writes none of its outputs.
+class EnlightenRuntimeManager;
+class Texture2D;
+
+// A texture for GI output: width x height of the format, no mip maps,
+// hidden and never saved, the lightmap format set, pixels zeroed and
+// uploaded. Null when it cannot be made.
+Texture2D* CreateGITexture(int width, int height, TextureFormat format, int lightmapFormat, const char* name);
+
+// Bytes from one row of the system's atlas to the next (atlas size x 4); 0
+// when the scene mapping has no such system or atlas.
 int32_t GetAtlasRowPitch(const Hash128& systemGuid);
-void* GetAtlasOutputPointer(const Hash128& systemGuid, int32_t output, GIAtlasTextures** record);
+
+// Where the system writes output `output` in its atlas: the address of its
+// first texel, with the atlas record (made on first use, its reference count
+// grown by one for each address given). Output 0 and 2-4 go to texture 0,
+// output 1 to texture 1; output 1 also copies the system's normal texture
+// into texture 2. None (and no record) unless the system's rectangle, its
+// atlas offset and its output width x height, lies inside the atlas.
+void* GetAtlasOutputPointer(EnlightenRuntimeManager* manager, const Hash128& systemGuid, int32_t output,
+                            int32_t outputWidth, int32_t outputHeight, GIAtlasTextures** record);

@@ -5,21 +5,31 @@
 #include "render/lighting/LightProbes.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/gi/AtlasedSystem.h"
+#include "render/lighting/gi/GIAlbedo.h"
 #include "render/lighting/gi/GICommands.h"
+#include "render/lighting/gi/GIFiles.h"
 #include "render/lighting/gi/GIEnvironment.h"
 #include "render/lighting/gi/GIInputLights.h"
 #include "render/lighting/gi/GILights.h"
 #include "render/lighting/gi/HLRTManager.h"
+#include "render/mesh/MeshRenderer.h"
 #include "render/mesh/Renderer.h"
 #include "render/textures/Texture2D.h"
 #include "scene/ObjectRegistry.h"
+#include "scene/ClassRegistry.h"
 #include "scene/PPtr.h"
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
 {
 EnlightenRuntimeManager* s_EnlightenRuntimeManager = nullptr;
+
+void ReportGIError(const char* message)
+{
+    LogOutput(message, 0, "", __LINE__, LogModeError, 0, 0);
+}
 
 // The GI settings of the scene, or their defaults while there is none.
 const GISettings& GetGISettingsOrDefaults()
@@ -304,9 +314,13 @@ void EnlightenRuntimeManager::Update()
         return;
     RepairSystemState();
     if (LightmapSettings* settings = GetLightmapSettingsPtr())
-        if (settings->GetLightProbes() != nullptr)
-            RepairProbeSetState();
+        if (const LightProbes* probes = settings->GetLightProbes())
+            RepairProbeSetState(probes);
     UpdateCubeMaps();
+    // Objects the kit removed are freed here (their removal commands have
+    // run), so removed systems give back their atlas references.
+    if (m_UpdateManager != nullptr)
+        m_UpdateManager->ReleaseHeldObjects();
     ProcessAlbedoRequests();
     if (!SetWorkerProperties(false))
         LogOutput("EnlightenRuntimeManager: Failed to set worker properties.\n", 0, "", __LINE__, LogModeError, 0, 0);
@@ -352,12 +366,12 @@ void EnlightenRuntimeManager::Clear()
 
 void EnlightenRuntimeManager::OnSceneLoaded(const std::string& scenePath)
 {
-    (void)scenePath;
-    // The scene's GI data is the systems of its scene mapping (this player
-    // has no light probes of its own). When they differ from what the data
-    // store holds (and real-time lightmaps are on), everything leaves the
-    // kit and the store is emptied; the systems' data files are not read
-    // yet, so the store stays empty and no system is added.
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    LoadSceneGIData(GetSceneGIFolder(scenePath), settings != nullptr ? settings->GetLightProbes() : nullptr);
+}
+
+void EnlightenRuntimeManager::LoadSceneGIData(const std::string& folder, LightProbes* probes)
+{
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     SortedHashSet<Hash128> wanted(kMemTempAlloc);
     if (settings != nullptr)
@@ -367,16 +381,66 @@ void EnlightenRuntimeManager::OnSceneLoaded(const std::string& scenePath)
         for (const Hash128& hash : hashes)
             wanted.Add(hash);
     }
+    SortedHashSet<Hash128> wantedProbeSets(kMemTempAlloc);
+    if (probes != nullptr)
+        for (const ProbeSetIndex& probeSet : probes->m_ProbeSets)
+            wantedProbeSets.Add(probeSet.hash);
+
     const bool realtime = GetGISettingsOrDefaults().m_EnableRealtimeLightmaps;
-    if (realtime && !wanted.ContentEquals(m_DataStore.LoadedSystems()))
+    if (!realtime || (wanted.ContentEquals(m_DataStore.LoadedSystems()) &&
+                      wantedProbeSets.ContentEquals(m_DataStore.CommittedProbeSets())))
+    {
+        if (probes != nullptr)
+            probes->SetRealtimeCoefficients(m_ProbeOutput.empty() ? nullptr : m_ProbeOutput.data()->coefficients,
+                                            int(m_ProbeOutput.size()));
+    }
+    else
     {
         Clear();
+        std::vector<Hash128> systems(wanted.data(), wanted.data() + wanted.size());
+        LoadSceneSystemData(folder, systems);
         RepairSystemState();
+        if (probes != nullptr)
+        {
+            probes->RebuildProbeSetMap();
+            for (const ProbeSetIndex& probeSet : probes->m_ProbeSets)
+                m_DataStore.LoadProbeSetData(folder, probeSet.hash);
+            ResizeProbeOutput(probes->GetProbeCount());
+            m_DataStore.CommitLoadedProbeSets();
+            RepairProbeSetState(probes);
+            probes->SetRealtimeCoefficients(m_ProbeOutput.empty() ? nullptr : m_ProbeOutput.data()->coefficients,
+                                            int(m_ProbeOutput.size()));
+        }
     }
     // The environment is captured and sent again on the next frame.
     m_EnvironmentHash = Hash128();
     m_FailedEnvironmentHash = Hash128();
+    RenderAllSystemAlbedo();
     PublishDynamicLightmaps();
+}
+
+void EnlightenRuntimeManager::LoadSceneSystemData(const std::string& folder, const std::vector<Hash128>& hashes)
+{
+    for (const Hash128& hash : hashes)
+    {
+        bool loaded = m_DataStore.LoadInputWorkspace(folder, hash);
+        loaded = m_DataStore.LoadVisibilityData(folder, hash) && loaded;
+        loaded = m_DataStore.LoadSystemData(folder, hash) && loaded;
+        loaded = m_DataStore.LoadAlbedoWorkspace(folder, hash) && loaded;
+        if (!loaded)
+            ReportGIError(("Failed loading system data for hash: 0x" + Hash128ToString(hash)).c_str());
+    }
+}
+
+bool EnlightenRuntimeManager::RenderAllSystemAlbedo()
+{
+    bool success = true;
+    std::vector<Hash128> guids;
+    for (const auto& system : m_Systems)
+        guids.push_back(system.first);
+    for (const Hash128& guid : guids)
+        success = RenderSystemAlbedo(guid) && success;
+    return success;
 }
 
 bool EnlightenRuntimeManager::ProcessAlbedoRequests()
@@ -402,7 +466,6 @@ bool EnlightenRuntimeManager::RequestAlbedoUpdate(int rendererInstanceID)
 
 bool EnlightenRuntimeManager::SetEmissive(Renderer* renderer, const ColorRGBAf& color)
 {
-    (void)color;
     const LightmapSettings* settings = GetLightmapSettingsPtr();
     if (renderer == nullptr || settings == nullptr)
         return false;
@@ -410,24 +473,465 @@ bool EnlightenRuntimeManager::SetEmissive(Renderer* renderer, const ColorRGBAf& 
     const int instanceID = renderer->GetInstanceID();
     if (mapping.FindRendererInformation(instanceID) == nullptr)
         return false;
-    // The colour goes into the emission input of the renderer's system in
-    // the kit; no system is in the kit before scene GI data is loaded.
-    return false;
+    const EnlightenRendererInformation* record = mapping.FindRendererInformation(instanceID);
+    if (record->systemId < 0 || size_t(record->systemId) >= mapping.m_Systems.size())
+        return false;
+    const EnlightenSystemInformation& system = mapping.m_Systems[size_t(record->systemId)];
+    RadiosityData* data = m_DataStore.FindSystemData(system.radiositySystemHash);
+    int32_t width = 0, height = 0;
+    if (data == nullptr || data->albedoWorkspace == nullptr || !data->GetAlbedoTextureSize(width, height))
+        return false;
+    uint8_t* emission = data->GetEmissiveTextureData();
+    if (emission == nullptr)
+        return false;
+    const float linear[4] = {GammaToLinear(color.r), GammaToLinear(color.g), GammaToLinear(color.b), color.a};
+    const float scale[4] = {97.0f, 97.0f, 97.0f, 97.0f};
+    dynamic_array<uint8_t> scratch(size_t(Enlighten::CalcMaterialGuidsLookupWorkspaceSize(data->albedoWorkspace)) + 1,
+                                   uint8_t(0), kMemTempAlloc);
+    Geo::GeoGuid all;
+    std::memset(static_cast<void*>(&all), 0xFF, sizeof all);
+    if (!Enlighten::UpdateMaterialInAlbedoTextures(data->albedoWorkspace, nullptr, emission, width, height,
+                                                   ToGeoGuid(record->instanceHash), all, all, scale, linear,
+                                                   scratch.data()))
+        return false;
+    m_PendingAlbedoUploads.push_back(system.inputSystemHash);
+    return true;
 }
 
-// The data store holds no systems until scene GI data is loaded, so the
-// wanted systems equal the current ones and nothing is sent.
-int EnlightenRuntimeManager::RepairSystemState() { return 0; }
-int EnlightenRuntimeManager::RepairProbeSetState() { return 0; }
-void EnlightenRuntimeManager::UpdateCubeMaps() {}
-// Albedo and emission are rendered (through the materials' Meta pass) and
-// sent only for systems in the kit. No system is in the kit before scene GI
-// data is loaded, so a request fails and nothing is queued or sent.
-bool EnlightenRuntimeManager::RenderSystemAlbedo(const Hash128&) { return false; }
-bool EnlightenRuntimeManager::UploadSystemAlbedo(const Hash128&) { return false; }
-void EnlightenRuntimeManager::UploadDirtyAtlasTextures() {}
-void EnlightenRuntimeManager::ReleaseIdleAtlasTextures() {}
-void EnlightenRuntimeManager::ReleaseAllAtlasTextures() {}
+void EnlightenRuntimeManager::RemoveSystemFromKit(const Hash128& guid)
+{
+    m_UpdateManager->EnqueueRemoveSystem(Enlighten::RemoveInfo{ToGeoGuid(guid), 0});
+    m_UpdateManager->FlushCommands();
+    m_GuidToDataHash.erase(guid);
+    m_Systems.erase(guid);
+}
+
+int EnlightenRuntimeManager::RepairSystemState()
+{
+    SortedHashSet<Hash128> none(kMemTempAlloc);
+    SortedHashSet<Hash128>& wanted =
+        GetGISettingsOrDefaults().m_EnableRealtimeLightmaps ? m_DataStore.LoadedSystems() : none;
+    if (m_CurrentSystems.ContentEquals(wanted))
+        return 0;
+    SortedHashSetDiff<Hash128, GIKitObjectEntry> difference{dynamic_array<Hash128>(kMemTempAlloc),
+                                                            dynamic_array<GIKitObjectEntry>(kMemTempAlloc)};
+    m_CurrentSystems.Diff(wanted, difference);
+    if (difference.toAdd.empty() && difference.toRemove.empty())
+        return 0;
+    if (EnsureUpdateManager() == nullptr)
+        return 0;
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    static const EnlightenSceneMapping s_NoMapping;
+    const EnlightenSceneMapping& mapping = settings != nullptr ? settings->GetEnlightenSceneMapping() : s_NoMapping;
+
+    for (const GIKitObjectEntry& entry : difference.toRemove)
+    {
+        const auto mapped = m_GuidToDataHash.find(entry.guid);
+        if (mapping.HasRadiositySystem(entry.dataHash) && mapped != m_GuidToDataHash.end() &&
+            mapped->second == entry.dataHash)
+            RemoveSystemFromKit(entry.guid);
+        m_CurrentSystems.EraseKey(entry.dataHash);
+    }
+
+    bool success = true;
+    for (const Hash128& dataHash : difference.toAdd)
+    {
+        RadiosityData* data = m_DataStore.FindSystemData(dataHash);
+        if (data == nullptr || data->systemCore == nullptr)
+        {
+            ReportGIError("Error adding system: No precomputed data present.");
+            success = false;
+            continue;
+        }
+        const Hash128 guid = ToHash128(data->systemCore->GetGuid());
+        if (!mapping.HasRadiositySystem(dataHash))
+        {
+            m_CurrentSystems.Add(GIKitObjectEntry{dataHash, guid});
+            continue;
+        }
+        if (data->systemCore->GetEnvironmentResolution() != 8)
+        {
+            ReportGIError("Error adding system: Environment resolution is not matching.");
+            success = false;
+            continue;
+        }
+        if (m_UpdateManager->HasSystem(ToGeoGuid(guid)))
+            RemoveSystemFromKit(guid);
+        Enlighten::BaseSystem* system = m_UpdateManager->AllocateSystem(data->systemCore, data->inputWorkspace,
+                                                                         data->visibilityData, 1);
+        if (system == nullptr)
+        {
+            ReportGIError("Error adding system: Failed to allocate system.");
+            success = false;
+            continue;
+        }
+        if (!m_UpdateManager->EnqueueAddSystem(system))
+        {
+            // The kit never held it: it is released here with its atlas
+            // references.
+            system->Release();
+            ReportGIError("Error adding system: Failed to add system to manager.");
+            success = false;
+            continue;
+        }
+        SendSystemEnvironment(m_UpdateManager, guid, m_EnvironmentGuid);
+        m_CurrentSystems.Add(GIKitObjectEntry{dataHash, guid});
+        m_Systems[guid] = static_cast<AtlasedSystem*>(system);
+        m_GuidToDataHash[guid] = dataHash;
+        RenderSystemAlbedo(guid);
+    }
+    if (!success)
+        ReportGIError("EnlightenRuntimeManager::RepairSystemState - Failed to update GI systems.");
+    const int changes = int(difference.toAdd.size() + difference.toRemove.size());
+    if (changes > 0)
+        m_UpdateManager->EnqueueSetUpdateCounter(-1);
+    return changes;
+}
+
+bool EnlightenRuntimeManager::AddProbeSet(const LightProbes& probes, const Hash128& dataHash,
+                                          const Enlighten::RadProbeSetCore& core)
+{
+    const int64_t offset = probes.FindProbeSetOffset(dataHash);
+    const int64_t count = core.GetProbeCount();
+    // The kit writes count records from the offset on: they must lie inside
+    // the probe output.
+    Enlighten::BaseProbeSet* probeSet = nullptr;
+    if (offset >= 0 && count >= 0 && offset + count <= int64_t(m_ProbeOutput.size()))
+        probeSet = m_UpdateManager->AllocateProbeSet(&core, nullptr, nullptr, 4,
+                                                     m_ProbeOutput.empty() ? nullptr
+                                                                           : m_ProbeOutput[size_t(offset)].coefficients);
+    if (probeSet == nullptr)
+    {
+        ReportGIError("Error adding probe set: Failed to allocate probe set.");
+        return false;
+    }
+    if (core.GetEnvironmentResolution() != 8)
+    {
+        probeSet->Release();
+        ReportGIError("Error adding probe set: Environment resolution is not matching.");
+        return false;
+    }
+    if (!m_UpdateManager->EnqueueAddProbeSet(probeSet))
+    {
+        probeSet->Release();
+        ReportGIError("Error adding probe set: Failed to add probe set to manager.");
+        return false;
+    }
+    const Hash128 guid = ToHash128(core.GetGuid());
+    SendProbeSetEnvironment(m_UpdateManager, guid, m_EnvironmentGuid);
+    m_GuidToDataHash[guid] = dataHash;
+    return true;
+}
+
+int EnlightenRuntimeManager::RepairProbeSetState(const LightProbes* probes)
+{
+    SortedHashSet<Hash128>& wanted = m_DataStore.CommittedProbeSets();
+    if (m_CurrentProbeSets.ContentEquals(wanted))
+        return 0;
+    SortedHashSetDiff<Hash128, GIKitObjectEntry> difference{dynamic_array<Hash128>(kMemTempAlloc),
+                                                            dynamic_array<GIKitObjectEntry>(kMemTempAlloc)};
+    m_CurrentProbeSets.Diff(wanted, difference);
+    if (difference.toAdd.empty() && difference.toRemove.empty())
+        return 0;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (probes == nullptr || probes->FindProbeSetOffset(wanted.data()[i]) < 0)
+            return 0;
+    if (EnsureUpdateManager() == nullptr)
+        return 0;
+
+    for (const GIKitObjectEntry& entry : difference.toRemove)
+    {
+        const auto mapped = m_GuidToDataHash.find(entry.guid);
+        if (mapped != m_GuidToDataHash.end() && mapped->second == entry.dataHash)
+        {
+            m_UpdateManager->EnqueueRemoveProbeSet(Enlighten::RemoveInfo{ToGeoGuid(entry.guid), 0});
+            m_UpdateManager->FlushCommands();
+            m_GuidToDataHash.erase(entry.guid);
+        }
+        m_CurrentProbeSets.EraseKey(entry.dataHash);
+    }
+    bool success = true;
+    for (const Hash128& dataHash : difference.toAdd)
+    {
+        Enlighten::RadProbeSetCore** core = m_DataStore.FindProbeSetData(dataHash);
+        if (core == nullptr || *core == nullptr)
+        {
+            ReportGIError("Error adding probeSet: No precomputed data present.");
+            success = false;
+            continue;
+        }
+        const Hash128 guid = ToHash128((*core)->GetGuid());
+        if (m_UpdateManager->HasProbeSet(ToGeoGuid(guid)))
+        {
+            m_UpdateManager->EnqueueRemoveProbeSet(Enlighten::RemoveInfo{ToGeoGuid(guid), 0});
+            m_UpdateManager->FlushCommands();
+        }
+        if (AddProbeSet(*probes, dataHash, **core))
+            m_CurrentProbeSets.Add(GIKitObjectEntry{dataHash, guid});
+        else
+            success = false;
+    }
+    if (!success)
+        ReportGIError("EnlightenRuntimeManager::RepairProbeSetState - Failed to update light probes.");
+    const int changes = int(difference.toAdd.size() + difference.toRemove.size());
+    if (changes > 0)
+        m_UpdateManager->EnqueueSetUpdateCounter(-1);
+    return changes;
+}
+
+void EnlightenRuntimeManager::UpdateCubeMaps()
+{
+    SortedHashSet<GICubeMapKey>& wanted = m_DataStore.WantedCubeMaps();
+    if (m_CurrentCubeMaps.ContentEquals(wanted))
+        return;
+    SortedHashSetDiff<GICubeMapKey, GIKitCubeMapEntry> difference{dynamic_array<GICubeMapKey>(kMemTempAlloc),
+                                                                  dynamic_array<GIKitCubeMapEntry>(kMemTempAlloc)};
+    m_CurrentCubeMaps.Diff(wanted, difference);
+    if ((difference.toAdd.empty() && difference.toRemove.empty()) || EnsureUpdateManager() == nullptr)
+        return;
+    for (const GIKitCubeMapEntry& entry : difference.toRemove)
+    {
+        if (m_UpdateManager->HasCubeMap(ToGeoGuid(entry.guid)))
+        {
+            m_UpdateManager->EnqueueRemoveCubeMap(Enlighten::RemoveInfo{ToGeoGuid(entry.guid), 0});
+            m_UpdateManager->FlushCommands();
+        }
+        m_DataStore.RemoveCubeMapData(entry.dataHash);
+        m_CurrentCubeMaps.EraseKey(entry.dataHash);
+    }
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool success = true;
+    for (const GICubeMapKey& key : difference.toAdd)
+    {
+        Enlighten::RadCubeMapCore** core = m_DataStore.FindCubeMapData(key.key);
+        if (core == nullptr || *core == nullptr)
+        {
+            ReportGIError("Error adding cubeMap: No precomputed data present.");
+            success = false;
+            continue;
+        }
+        const Geo::GeoGuid kitGuid = (*core)->GetGuid();
+        const Hash128 guid = ToHash128(kitGuid);
+        if (m_UpdateManager->HasCubeMap(kitGuid))
+        {
+            m_UpdateManager->EnqueueRemoveCubeMap(Enlighten::RemoveInfo{kitGuid, 0});
+            m_UpdateManager->FlushCommands();
+            char text[64];
+            Geo::GeoGuidToString(kitGuid, text, sizeof text);
+            char message[160];
+            std::snprintf(message, sizeof message, "EnlightenRuntimeManager: Cube map already present, removing Guid: %s\n",
+                          text);
+            LogOutput(message, 0, "", __LINE__, LogModeLog, 0, 0);
+        }
+        Enlighten::BaseCubeMap* cubeMap = m_UpdateManager->AllocateCubeMap(*core, nullptr, 1, kIdentity);
+        if (cubeMap == nullptr)
+        {
+            ReportGIError("Error adding cube map: Failed to allocate cube map.");
+            success = false;
+            continue;
+        }
+        if ((*core)->GetEnvironmentResolution() != 8)
+        {
+            cubeMap->Release();
+            ReportGIError("Error adding cube map: Environment resolution is not matching.");
+            success = false;
+            continue;
+        }
+        if (!m_UpdateManager->EnqueueAddCubeMap(cubeMap))
+        {
+            cubeMap->Release();
+            ReportGIError("Error adding cube map: Failed to add cube map to manager.");
+            success = false;
+            continue;
+        }
+        SendCubeMapEnvironment(m_UpdateManager, guid, m_EnvironmentGuid);
+        m_CurrentCubeMaps.Add(GIKitCubeMapEntry{key.key, guid, int32_t(key.id)});
+        m_GuidToDataHash[guid] = key.key;
+        if (cubeMap->GetGpuTexture() == nullptr)
+            ReportGIError(("Failed to allocate texture for cube map: 0x" + Hash128ToString(key.key)).c_str());
+    }
+    if (success)
+        m_UpdateManager->EnqueueSetUpdateCounter(-1);
+    else
+        ReportGIError("EnlightenRuntimeManager::UpdateCubeMaps - Failed to update cube maps.");
+}
+
+void EnlightenRuntimeManager::ResizeProbeOutput(int count)
+{
+    if (m_UpdateManager != nullptr)
+        RemoveAllProbeSets();
+    m_ProbeOutput.clear();
+    if (count > 0)
+        m_ProbeOutput.resize_initialized(size_t(count), GIProbeOutput{});
+}
+
+void EnlightenRuntimeManager::RemoveAllProbeSets()
+{
+    if (m_UpdateManager == nullptr)
+        return;
+    for (const GIKitObjectEntry& entry : m_CurrentProbeSets)
+    {
+        m_UpdateManager->EnqueueRemoveProbeSet(Enlighten::RemoveInfo{ToGeoGuid(entry.guid), 0});
+        m_GuidToDataHash.erase(entry.guid);
+    }
+    m_UpdateManager->FlushCommands();
+}
+
+bool EnlightenRuntimeManager::RenderSystemAlbedo(const Hash128& systemGuid)
+{
+    const GISettings& settings = GetGISettingsOrDefaults();
+    if (!RenderSystemAlbedoAndEmission(systemGuid, settings.m_EnableRealtimeLightmaps, !settings.m_EnableBakedLightmaps))
+        return false;
+    m_PendingAlbedoUploads.push_back(systemGuid);
+    return true;
+}
+
+bool EnlightenRuntimeManager::RenderSystemAlbedoAndEmission(const Hash128& systemGuid, bool renderEmission,
+                                                            bool includeBakedEmission)
+{
+    const auto mapped = m_GuidToDataHash.find(systemGuid);
+    RadiosityData* data = m_DataStore.FindSystemData(mapped != m_GuidToDataHash.end() ? mapped->second : Hash128());
+    if (data == nullptr)
+        return false;
+    uint8_t* albedo = data->GetAlbedoTextureData();
+    uint8_t* emission = data->GetEmissiveTextureData();
+    int32_t width = 0, height = 0;
+    if (albedo == nullptr || emission == nullptr || !data->GetAlbedoTextureSize(width, height))
+        return false;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    dynamic_array<uint8_t> work(bytes, uint8_t(0), kMemGI);
+
+    std::vector<GIRendererRecord> records;
+    if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
+    {
+        const EnlightenSceneMapping& mapping = lightmaps->GetEnlightenSceneMapping();
+        const int system = mapping.GetSystemIndex(systemGuid);
+        const EnlightenRendererInformation* renderers = mapping.GetRendererOfSystem(system);
+        const int count = renderers != nullptr ? mapping.GetRendererCountOfSystem(system) : 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const EnlightenRendererInformation& record = renderers[i];
+            const int instanceID = record.renderer.GetInstanceID();
+            Object* object = FindObjectInInstanceIDMap(instanceID);
+            const Renderer* renderer = object != nullptr && object->IsDerivedFromClassID(MeshRenderer::kClassID)
+                                           ? static_cast<const Renderer*>(object)
+                                           : nullptr;
+            records.push_back(GIRendererRecord{instanceID, GetDynamicLightmapST(renderer, record), Vector4f(1, 1, 0, 0)});
+        }
+    }
+    const GIChartMap* chart = data->chartMap;
+    if (!RenderGIAlbedo(width * 2, height * 2, records, work.data(), 1, 1, kGIRenderAlbedo, true, chart))
+        return false;
+    std::memcpy(albedo, work.data(), bytes);
+    if (!renderEmission)
+    {
+        std::memset(emission, 0, bytes);
+        return true;
+    }
+    const int flags = includeBakedEmission ? kGIRenderRealtimeEmission | kGIRenderBakedEmission : kGIRenderRealtimeEmission;
+    if (!RenderGIEmission(width * 2, height * 2, records, work.data(), 1, 1, flags, true, chart))
+        return false;
+    std::memcpy(emission, work.data(), bytes);
+    return true;
+}
+
+bool EnlightenRuntimeManager::UploadSystemAlbedo(const Hash128& systemGuid)
+{
+    const auto mapped = m_GuidToDataHash.find(systemGuid);
+    RadiosityData* data = m_DataStore.FindSystemData(mapped != m_GuidToDataHash.end() ? mapped->second : Hash128());
+    if (data == nullptr)
+        return false;
+    uint8_t* albedo = data->GetAlbedoTextureData();
+    uint8_t* emissive = data->GetEmissiveTextureData();
+    HLRTManager* manager = EnsureUpdateManager();
+    if (manager == nullptr)
+        return false;
+    SendSystemAlbedoData(manager, systemGuid, MakeSystemAlbedoData(albedo, emissive));
+    return true;
+}
+Texture2D* EnlightenRuntimeManager::GetSystemOutputTexture(const Hash128& radiositySystemHash, int index)
+{
+    if (index < 0 || index > 2)
+        return nullptr;
+    for (const GIKitObjectEntry& entry : m_CurrentSystems)
+    {
+        if (entry.dataHash != radiositySystemHash)
+            continue;
+        const auto system = m_Systems.find(entry.guid);
+        if (system == m_Systems.end() || system->second == nullptr || system->second->GetAtlasRecord() == nullptr)
+            return nullptr;
+        return PPtr<Texture2D>(system->second->GetAtlasRecord()->textures[index]).DereferenceChecked();
+    }
+    return nullptr;
+}
+
+void EnlightenRuntimeManager::UploadDirtyAtlasTextures()
+{
+    for (auto& atlas : m_AtlasTextures)
+    {
+        GIAtlasTextures* record = atlas.second;
+        if (record == nullptr)
+            continue;
+        for (int i = 0; i < 3; ++i)
+        {
+            if (!record->dirty[i])
+                continue;
+            record->dirty[i] = false;
+            if (Texture2D* texture = PPtr<Texture2D>(record->textures[i]).DereferenceChecked())
+                texture->UpdateImageDataAndUpload(false, false);
+        }
+    }
+}
+
+bool EnlightenRuntimeManager::DestroyAtlasTextures(GIAtlasTextures& record)
+{
+    if (record.referenceCount.load(std::memory_order_acquire) > 0)
+    {
+        LogOutput("Attempting to release atlas texture that is in use. Cannot release texture.", 0, "", __LINE__,
+                  LogModeError, 0, 0);
+        return false;
+    }
+    for (int32_t& id : record.textures)
+    {
+        if (Texture2D* texture = PPtr<Texture2D>(id).DereferenceChecked())
+            DestroySingleObject(texture);
+        id = 0;
+    }
+    return true;
+}
+
+void EnlightenRuntimeManager::ReleaseIdleAtlasTextures()
+{
+    for (auto it = m_AtlasTextures.begin(); it != m_AtlasTextures.end();)
+    {
+        GIAtlasTextures* record = it->second;
+        if (record == nullptr || (record->referenceCount.load(std::memory_order_acquire) == 0 &&
+                                  DestroyAtlasTextures(*record)))
+        {
+            delete record;
+            it = m_AtlasTextures.erase(it);
+        }
+        else
+            ++it;
+    }
+}
+
+void EnlightenRuntimeManager::ReleaseAllAtlasTextures()
+{
+    // A record that a system still points into is kept with its textures:
+    // freeing it would leave the system decrementing freed memory.
+    for (auto it = m_AtlasTextures.begin(); it != m_AtlasTextures.end();)
+    {
+        GIAtlasTextures* record = it->second;
+        if (record == nullptr || DestroyAtlasTextures(*record))
+        {
+            delete record;
+            it = m_AtlasTextures.erase(it);
+        }
+        else
+            ++it;
+    }
+}
 void EnlightenRuntimeManager::PublishDynamicLightmaps()
 {
     LightmapSettings* settings = GetLightmapSettingsPtr();

@@ -10,9 +10,12 @@
 #include "render/lighting/gi/QuarnGPUTexture.h"
 #include <map>
 #include <string>
+#include <vector>
 
 class AtlasedSystem;
 class HLRTManager;
+class LightProbes;
+class Texture2D;
 struct GIAtlasTextures;
 struct GISettings;
 
@@ -56,6 +59,13 @@ public:
     int GetUpdateFlags() const override;
     // The scene's GI data, then the environment is sent again next frame.
     void OnSceneLoaded(const std::string& scenePath) override;
+    // Loads the folder's GI data when the scene's systems or probe sets
+    // differ from what is loaded (and real-time lightmaps are on), then
+    // re-renders albedo, sends the environment again and publishes the
+    // dynamic lightmaps.
+    void LoadSceneGIData(const std::string& folder, LightProbes* probes);
+    void LoadSceneSystemData(const std::string& folder, const std::vector<Hash128>& hashes);
+    bool RenderAllSystemAlbedo();
     // Sends removed and added lights to the kit.
     void ApplyLightChanges(GILightSetDiff& difference) override;
     // Captures and sends the environment (removes it for the zero hash).
@@ -98,24 +108,49 @@ public:
     const float* GetEnvironmentBuffer() const { return m_EnvironmentBuffer; }
     int GetEnvironmentBufferSize() const { return m_EnvironmentBufferSize; }
     GIDataStore& GetDataStore() { return m_DataStore; }
+    // The atlas records by atlas hash; systems' outputs point into their textures.
+    std::map<Hash128, GIAtlasTextures*, GIKeyCompare>& GetAtlasTextures() { return m_AtlasTextures; }
+    // Texture 0-2 of the atlas record of the current system with this data
+    // (radiosity-system) hash; null when any step finds nothing.
+    Texture2D* GetSystemOutputTexture(const Hash128& radiositySystemHash, int index);
+    // Uploads the atlas textures marked dirty, clearing their marks.
+    void UploadDirtyAtlasTextures();
+    // Destroys the records no system output refers to any more, with their textures.
+    void ReleaseIdleAtlasTextures();
+    // Frees every record no system refers to; a record still referenced is
+    // reported and kept (a later ReleaseIdleAtlasTextures frees it).
+    void ReleaseAllAtlasTextures();
+    // Destroys the record's textures unless a system output still points
+    // into them; false (reported) in that case.
+    static bool DestroyAtlasTextures(GIAtlasTextures& record);
 
     // The record after construction and after Clear.
     static Enlighten::UpdateManagerWorkerProperties GetDefaultWorkerProperties();
 
-private:
-    // The steps that keep the kit's systems, probe sets and cube maps, the
-    // albedo input and the output atlases in step with the loaded GI data.
-    // The data store holds no systems, probe sets or cube maps until scene
-    // GI data is loaded, so each finds its sets equal and does nothing.
+    const dynamic_array<GIProbeOutput>& GetProbeOutput() const { return m_ProbeOutput; }
+
+    // The steps that keep the kit's systems, probe sets and cube maps in
+    // step with the data store's: each compares the wanted and current sets
+    // by digest and returns at once when they are equal; otherwise removed
+    // objects leave the kit and added ones are created and added. Answers
+    // the number of changes. Refusals are reported and tried again next time.
     int RepairSystemState();
-    int RepairProbeSetState();
+    // Stops without changes while a wanted probe set is not among the probes' sets.
+    int RepairProbeSetState(const LightProbes* probes);
     void UpdateCubeMaps();
+    // Renders the system's albedo and emission and queues their upload.
     bool RenderSystemAlbedo(const Hash128& systemGuid);
+    // Albedo (and emission, or zeros) of the system's renderers, rendered at
+    // twice the kit's albedo size and filtered down into the system's buffers.
+    bool RenderSystemAlbedoAndEmission(const Hash128& systemGuid, bool renderEmission, bool includeBakedEmission);
     bool UploadSystemAlbedo(const Hash128& systemGuid);
-    void UploadDirtyAtlasTextures();
-    void ReleaseIdleAtlasTextures();
-    void ReleaseAllAtlasTextures();
+
+private:
     void PublishDynamicLightmaps();
+    void RemoveSystemFromKit(const Hash128& guid);
+    bool AddProbeSet(const LightProbes& probes, const Hash128& dataHash, const Enlighten::RadProbeSetCore& core);
+    void ResizeProbeOutput(int count);
+    void RemoveAllProbeSets();
     void ReleaseUpdateManager();
     void FreeEnvironmentBuffer();
 

@@ -4,7 +4,16 @@
 #include "platform/enlighten/EnlightenDataFiles.h"
 #include "render/lighting/gi/GIDataStore.h"
 #include "render/lighting/gi/QuarnGeoStream.h"
+#include "render/lighting/LightmapSettings.h"
+#include "render/lighting/gi/EnlightenRuntimeManager.h"
+#include "render/lighting/gi/GIFiles.h"
+#include "scene/ClassRegistry.h"
+#include "scene/ManagerContext.h"
+#include "scene/ObjectRegistry.h"
 #include "tests/support/FuzzProcess.h"
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -20,6 +29,8 @@ int GIDataFuzzOne(const uint8_t* data, size_t size)
 {
     if (size < 1 || GetFileSystem() == nullptr)
         return 0;
+    if (data[0] >= 0xF8)
+        return GIDataFuzzScene(data + 1, size - 1);
     static Geo::AnsiAllocator allocator;
     if (Geo::GetMemoryAllocator() == nullptr)
         Geo::SetMemoryAllocator(&allocator);
@@ -48,5 +59,123 @@ int GIDataFuzzOne(const uint8_t* data, size_t size)
     case 5: Geo::Free(ReadRadiosityNormalTexture(stream, fileSize)); break;
     default: GIChartMap::Destroy(ReadGIChartMap(stream, fileSize)); break;
     }
+    return 0;
+}
+
+namespace
+{
+const char* const kFuzzSceneFolder = "mem:/fuzz/GI/Scene";
+
+// Reads fuzz bytes in order; zeros once they run out.
+struct FuzzReader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    int32_t Short() { return int32_t(int16_t(uint16_t(Byte()) | uint16_t(Byte()) << 8)); }
+    std::vector<uint8_t> Rest(size_t count)
+    {
+        const size_t n = std::min(count, size - std::min(size, at));
+        std::vector<uint8_t> out(data + at, data + at + n);
+        at += n;
+        return out;
+    }
+};
+
+void WriteFuzzFile(const Hash128& key, const char* extension, const void* bytes, size_t size)
+{
+    const std::string name = GetGIFileName(key, extension);
+    GetFileSystem()->CreateDirectoryRecursive((std::string(kFuzzSceneFolder) + "/" + name.substr(0, 2)).c_str());
+    FileAccessor file;
+    if (!file.Open((std::string(kFuzzSceneFolder) + "/" + name).c_str(), kFileWrite, 0))
+        return;
+    uint64_t written = 0;
+    if (size > 0)
+        file.Write(size, bytes, &written);
+    file.Close();
+}
+
+template<class Writer>
+void WriteFuzzStream(const Hash128& key, const char* extension, Writer writer)
+{
+    const std::string name = GetGIFileName(key, extension);
+    GetFileSystem()->CreateDirectoryRecursive((std::string(kFuzzSceneFolder) + "/" + name.substr(0, 2)).c_str());
+    FileAccessor file;
+    if (!file.Open((std::string(kFuzzSceneFolder) + "/" + name).c_str(), kFileWrite, 0))
+        return;
+    {
+        QuarnGeoStream stream(&file);
+        writer(stream);
+    }
+    file.Close();
+}
+} // namespace
+
+int GIDataFuzzScene(const uint8_t* data, size_t size)
+{
+    if (GetFileSystem() == nullptr)
+        return 0;
+    static Geo::AnsiAllocator allocator;
+    if (Geo::GetMemoryAllocator() == nullptr)
+        Geo::SetMemoryAllocator(&allocator);
+    GetFileSystem()->MountMemoryFileSystem();
+    LightmapSettings* settings =
+        static_cast<LightmapSettings*>(ProduceObject(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (settings == nullptr)
+        return 0;
+    settings->ResetToDefaults();
+    SetManagerInTable(kLightmapSettingsSlot, settings);
+
+    FuzzReader in{data, size};
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const int systems = 1 + in.Byte() % 3;
+    for (int atlas = 0; atlas < 2; ++atlas)
+    {
+        EnlightenSystemAtlasInformation record;
+        // Sizes below 2048 (negative ones too): a valid atlas of the largest
+        // size would only spend the fuzzer's memory on its textures.
+        record.atlasSize = in.Short() % 2048;
+        record.atlasHash = Hash128(0xA0, uint64_t(atlas));
+        record.firstSystemId = int(int8_t(in.Byte()));
+        mapping.m_SystemAtlases.push_back(record);
+    }
+    for (int i = 0; i < systems; ++i)
+    {
+        EnlightenSystemInformation system;
+        system.atlasIndex = int(int8_t(in.Byte()));
+        system.atlasOffsetX = in.Short();
+        system.atlasOffsetY = in.Short();
+        system.inputSystemHash = Hash128(0x10 + uint64_t(i), 1);
+        system.radiositySystemHash = Hash128(0x20 + uint64_t(i), 1);
+        mapping.m_Systems.push_back(system);
+
+        Enlighten::RadSystemCore core;
+        std::memset(static_cast<void*>(&core), 0, sizeof core);
+        std::memcpy(core.m_Header, system.inputSystemHash.hashData.bytes, 16);
+        const int32_t fields[6] = {int32_t(in.Byte()), int32_t(Enlighten::kCoreSignature), in.Short(), in.Short(),
+                                   in.Short(), in.Short()};
+        std::memcpy(core.m_Header + 16, fields, sizeof fields);
+        const std::vector<uint8_t> texels = in.Rest(in.Byte());
+        core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(texels.size()), const_cast<uint8_t*>(texels.data())};
+        WriteFuzzStream(system.radiositySystemHash, "rsc.neo", [&](Geo::IGeoStream& s) {
+            Enlighten::WriteDataFile(s, Enlighten::kDataKindRadSystemCore, core.m_Header, core.kHeaderSize, core.m_Blocks,
+                                     core.kBlockCount);
+        });
+        const std::vector<uint8_t> normals = in.Rest(size_t(in.Byte()) * 4);
+        WriteFuzzFile(system.radiositySystemHash, "rnt", normals.data(), normals.size());
+        const std::vector<uint8_t> chart = in.Rest(size_t(in.Byte()) * 4);
+        WriteFuzzFile(system.radiositySystemHash, "ecm", chart.data(), chart.size());
+    }
+    {
+        EnlightenRuntimeManager manager(2);
+        SetEnlightenRuntimeManager(&manager);
+        manager.LoadSceneGIData(kFuzzSceneFolder, nullptr);
+        manager.Update();
+        manager.Clear();
+        SetEnlightenRuntimeManager(nullptr);
+    }
+    SetManagerInTable(kLightmapSettingsSlot, nullptr);
+    DestroySingleObject(settings);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "GIDataFuzzEntry.h"
 #include "files/FileSystem.h"
 #include "platform/enlighten/EnlightenDataFiles.h"
+#include "tests/scene/SceneTestSupport.h"
 #include "tests/support/FuzzSeeds.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -69,6 +70,41 @@ TEST(GIDataFuzzRegression, FixedInputsRunClean)
     WriteFuzzSeeds("gi_data", inputs);
     for (const std::string& input : inputs)
         GIDataFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    Geo::SetMemoryAllocator(nullptr);
+    DestroyFileSystem();
+}
+
+class GIDataFuzzSceneRegression : public scenetest::SceneTest
+{
+};
+
+// The scene mode over fixed inputs: a well-formed scene (a system inside its
+// atlas) and copies whose offsets, sizes and indices run out of range.
+TEST_F(GIDataFuzzSceneRegression, FixedScenesRunClean)
+{
+    CreateFileSystem();
+    auto shortBytes = [](int value) { return std::string{char(value & 0xFF), char((value >> 8) & 0xFF)}; };
+    std::string good;
+    good += char(0);                                      // one system
+    good += shortBytes(16) + char(0);                     // atlas 0: 16, first system 0
+    good += shortBytes(8) + char(1);                      // atlas 1
+    good += char(0) + shortBytes(4) + shortBytes(8);      // system in atlas 0 at (4, 8)
+    good += char(8) + shortBytes(2) + shortBytes(2) + shortBytes(2) + shortBytes(2);
+    good += char(96);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float texel[6] = {0, 0, 0, 0, 1, 0};
+        good += std::string(reinterpret_cast<const char*>(texel), sizeof texel);
+    }
+    good += char(6) + Ints({2, 2, 1, 2, 3, 4});
+    good += char(18) + Ints({4, 4}) + std::string(64, char(1));
+    std::vector<std::string> inputs;
+    AppendWithDamagedCopies(inputs, good, 0, 1, 40, char(0xFF), std::string(1, char(0xF8)));
+    inputs.push_back(std::string(1, char(0xF8)) + std::string(good).replace(1, 2, shortBytes(-30000)));
+    inputs.push_back(std::string(1, char(0xF8)) + std::string(good).replace(8, 2, shortBytes(-3)));
+    for (const std::string& input : inputs)
+        GIDataFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    WriteFuzzSeeds("gi_data_scene", inputs);
     Geo::SetMemoryAllocator(nullptr);
     DestroyFileSystem();
 }

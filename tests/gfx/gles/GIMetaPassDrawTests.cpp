@@ -1,0 +1,240 @@
+// The GI albedo render on the device: a quad whose material's shader has a
+// "META" pass of a known colour is drawn into the albedo target; the texels
+// it covers hold that colour, the others stay empty, and the post-processed
+// albedo arrives at half the size.
+#include "LitSceneSupport.h"
+#include "TextureDrawTest.h"
+#include "files/FileAccessor.h"
+#include "files/FileSystem.h"
+#include "platform/enlighten/EnlightenDataFiles.h"
+#include "platform/enlighten/GeoCore.h"
+#include "render/camera/RenderBufferManager.h"
+#include "render/lighting/LightmapSettings.h"
+#include "render/lighting/gi/EnlightenRuntimeManager.h"
+#include "render/lighting/gi/GIFiles.h"
+#include "render/lighting/gi/QuarnGeoStream.h"
+#include "scene/ManagerContext.h"
+#include "render/camera/RenderTexture.h"
+#include "render/lighting/gi/GIAlbedo.h"
+#include "render/mesh/Mesh.h"
+#include "render/mesh/MeshFilter.h"
+#include "render/mesh/MeshRenderer.h"
+#include "render/mesh/Renderer.h"
+#include "render/shaders/Material.h"
+#include "render/shaders/Shader.h"
+#include "render/textures/Image.h"
+#include "render/textures/TextureFormat.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectUtility.h"
+#include "tests/render/camera/CameraTestSupport.h"
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace gimetapasstest
+{
+using Quarn::Material;
+
+const char* const kMetaShader =
+    "Shader \"Test/Meta\" { SubShader {\n"
+    " Pass { Tags { \"LightMode\"=\"Meta\" }\n"
+    "  Program \"vp\" { SubProgram \"gles3 \" {\n"
+    "\"!!GLES3\n#version 300 es\n#ifdef VERTEX\nuniform highp mat4 glstate_matrix_mvp;\nin highp vec4 _glesVertex;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n#endif\n#ifdef FRAGMENT\nprecision mediump float;\n"
+    "out lowp vec4 _glesFragData;\nvoid main() { _glesFragData = vec4(0.8, 0.4, 0.2, 1.0); }\n#endif\n\"\n"
+    "  } }\n"
+    "  Program \"fp\" { SubProgram \"gles3 \" { \"!!GLES3\" } }\n"
+    " } } }\n";
+
+class GIMetaPassDrawTest : public EngineObjectsOnGLESTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            RenderTexture::SetActive(nullptr);
+            for (Quarn::GameObject* gameObject : m_GameObjects)
+                DestroyObjectWithChecks(gameObject, true);
+            m_GameObjects.clear();
+            if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+                buffers->Cleanup();
+            DestroyRenderBufferManager();
+        }
+        EngineObjectsOnGLESTest::TearDown();
+    }
+    std::vector<Quarn::GameObject*> m_GameObjects;
+};
+
+TEST_F(GIMetaPassDrawTest, TheCoveredTexelsHoldTheMetaPassColour)
+{
+    if (IsSkipped())
+        return;
+    StartCameraClasses();
+    CreateDevice(kGfxLevelES3);
+    if (GetRenderBufferManagerPtr() == nullptr)
+        CreateRenderBufferManager();
+    Shader* shader = Produce<Shader>();
+    shader->SetScriptText(kMetaShader);
+    ASSERT_TRUE(shader->IsSupported());
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.push_back(material);
+    ASSERT_EQ(FindMetaPass(material), 0);
+    Mesh* quad = Produce<Mesh>();
+    FillLitSceneQuad(*quad);
+    Quarn::GameObject& gameObject =
+        CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+    MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialID(0, material->GetInstanceID());
+    UpdateAllRenderers();
+    ASSERT_NE(renderer.GetCachedMesh(), nullptr);
+
+    // The quad spans (-0.4, 0.4) in x and y: in the unit square of the
+    // albedo target it covers the lower left 0.4 x 0.4.
+    const std::vector<GIRendererRecord> records = {
+        GIRendererRecord{renderer.GetInstanceID(), Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)}};
+    const int size = 16;
+    Image image(size, size, kTexFormatARGB32);
+    ASSERT_TRUE(RenderGIMetaPass(0, size, size, records, kGIRenderAlbedo, image));
+    const uint8_t* covered = image.GetRowPtr(2) + 2 * 4;
+    EXPECT_NEAR(covered[0], 204, 2);
+    EXPECT_NEAR(covered[1], 102, 2);
+    EXPECT_NEAR(covered[2], 51, 2);
+    EXPECT_EQ(covered[3], 255);
+    const uint8_t* empty = image.GetRowPtr(12) + 12 * 4;
+    EXPECT_EQ(empty[3], 0);
+
+    // Albedo at 16 x 16, delivered at 8 x 8; a renderer that is not listed
+    // draws nothing.
+    std::vector<uint8_t> albedo(8 * 8 * 4, 0xEE);
+    ASSERT_TRUE(RenderGIAlbedo(size, size, records, albedo.data(), 1, 1, kGIRenderAlbedo, true, nullptr));
+    EXPECT_NEAR(albedo[(1 * 8 + 1) * 4], 204, 2);
+    EXPECT_EQ(albedo[(1 * 8 + 1) * 4 + 3], 255);
+    EXPECT_EQ(albedo[(7 * 8 + 7) * 4 + 3], 0);
+    ASSERT_TRUE(RenderGIAlbedo(size, size, {}, albedo.data(), 1, 1, kGIRenderAlbedo, true, nullptr));
+    EXPECT_EQ(albedo[(1 * 8 + 1) * 4 + 3], 0);
+    // Emission draws only materials the filter passes: this one has no
+    // emissive flags.
+    ASSERT_TRUE(RenderGIEmission(size, size, records, albedo.data(), 1, 1, kGIRenderRealtimeEmission, true, nullptr));
+    EXPECT_EQ(albedo[(1 * 8 + 1) * 4 + 3], 0);
+}
+
+// A system of the scene whose albedo texture is 64 x 32, with the quad as its
+// renderer: the scene load renders it at 128 x 64 and delivers 64 x 32 texels
+// into the system's albedo buffer, and queues the upload; without emission
+// the emission buffer is all zero.
+TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
+{
+    if (IsSkipped())
+        return;
+    StartCameraClasses();
+    CreateDevice(kGfxLevelES3);
+    if (GetRenderBufferManagerPtr() == nullptr)
+        CreateRenderBufferManager();
+    if (GetFileSystem() == nullptr)
+        CreateFileSystem();
+    GetFileSystem()->MountMemoryFileSystem();
+    Geo::AnsiAllocator allocator;
+    Geo::SetMemoryAllocator(&allocator);
+    Shader* shader = Produce<Shader>();
+    shader->SetScriptText(kMetaShader);
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.push_back(material);
+    Mesh* quad = Produce<Mesh>();
+    FillLitSceneQuad(*quad);
+    Quarn::GameObject& gameObject =
+        CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+    MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+    renderer.SetMaterialCount(1);
+    renderer.SetMaterialID(0, material->GetInstanceID());
+    UpdateAllRenderers();
+
+    const std::string folder = "mem:/GI/Albedo";
+    const Hash128 guid(0x51, 1), data(0x3f, 1);
+    auto write = [&](const char* extension, auto writer) {
+        const std::string name = GetGIFileName(data, extension);
+        GetFileSystem()->CreateDirectoryRecursive((folder + "/" + name.substr(0, 2)).c_str());
+        FileAccessor file;
+        ASSERT_TRUE(file.Open((folder + "/" + name).c_str(), kFileWrite, 0));
+        {
+            QuarnGeoStream stream(&file);
+            writer(stream);
+        }
+        file.Close();
+    };
+    Enlighten::RadSystemCore core;
+    std::memset(static_cast<void*>(&core), 0, sizeof core);
+    std::memcpy(core.m_Header, guid.hashData.bytes, 16);
+    const int32_t fields[6] = {8, int32_t(Enlighten::kCoreSignature), 2, 2, 64, 32};
+    std::memcpy(core.m_Header + 16, fields, sizeof fields);
+    std::vector<float> texels;
+    for (int i = 0; i < 4; ++i)
+        texels.insert(texels.end(), {0, 0, 0, 0, 1, 0});
+    core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(texels.size() * 4), texels.data()};
+    write("rsc.neo", [&](Geo::IGeoStream& s) {
+        Enlighten::WriteDataFile(s, Enlighten::kDataKindRadSystemCore, core.m_Header, core.kHeaderSize, core.m_Blocks,
+                                 core.kBlockCount);
+    });
+    const int32_t normals[6] = {2, 2, 0, 0, 0, 0};
+    write("rnt", [&](Geo::IGeoStream& s) { s.Write(normals, 4, 6); });
+    const int32_t chart[2] = {0, 0};
+    write("ecm", [&](Geo::IGeoStream& s) { s.Write(chart, 4, 2); });
+
+    LightmapSettings* settings = Produce<LightmapSettings>();
+    settings->ResetToDefaults();
+    SetManagerInTable(kLightmapSettingsSlot, settings);
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    EnlightenRendererInformation record;
+    record.renderer = PPtr<Object>(renderer.GetInstanceID());
+    record.systemId = 0;
+    mapping.m_Renderers.push_back(record);
+    EnlightenSystemInformation system;
+    system.rendererSize = 1;
+    system.atlasIndex = 0;
+    system.inputSystemHash = guid;
+    system.radiositySystemHash = data;
+    mapping.m_Systems.push_back(system);
+    EnlightenSystemAtlasInformation atlas;
+    atlas.atlasSize = 8;
+    atlas.atlasHash = Hash128(0xA7, 0);
+    mapping.m_SystemAtlases.push_back(atlas);
+    mapping.BuildRendererLookup();
+    {
+        EnlightenRuntimeManager runtime(2);
+        SetEnlightenRuntimeManager(&runtime);
+        runtime.LoadSceneGIData(folder, nullptr);
+        RadiosityData* loaded = runtime.GetDataStore().FindSystemData(data);
+        ASSERT_NE(loaded, nullptr);
+        const uint8_t* albedo = loaded->GetAlbedoTextureData();
+        ASSERT_NE(albedo, nullptr);
+        // The quad covers the lower left 0.4 of the unit square: texels up to
+        // about 25 x 12 of 64 x 32.
+        const uint8_t* covered = albedo + (5 * 64 + 5) * 4;
+        EXPECT_NEAR(covered[0], 204, 2);
+        EXPECT_NEAR(covered[1], 102, 2);
+        EXPECT_EQ(covered[3], 255);
+        EXPECT_EQ(albedo[(30 * 64 + 60) * 4 + 3], 0);
+        EXPECT_FALSE(runtime.GetPendingAlbedoUploads().empty());
+        // The same scene again: nothing is reloaded, the albedo is rendered
+        // and queued again.
+        runtime.Update();
+        EXPECT_TRUE(runtime.GetPendingAlbedoUploads().empty());
+        runtime.LoadSceneGIData(folder, nullptr);
+        EXPECT_EQ(runtime.GetDataStore().FindSystemData(data), loaded);
+        EXPECT_EQ(runtime.GetPendingAlbedoUploads().size(), 1u);
+        ASSERT_TRUE(runtime.RenderSystemAlbedoAndEmission(guid, false, false));
+        const uint8_t* emission = loaded->GetEmissiveTextureData();
+        EXPECT_EQ(std::count(emission, emission + 64 * 32 * 4, uint8_t(0)), 64 * 32 * 4);
+        runtime.Clear();
+        SetEnlightenRuntimeManager(nullptr);
+    }
+    SetManagerInTable(kLightmapSettingsSlot, nullptr);
+    Geo::SetMemoryAllocator(nullptr);
+}
+} // namespace gimetapasstest
