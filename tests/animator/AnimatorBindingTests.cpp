@@ -8,12 +8,20 @@
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshRenderer.h"
 #include "render/mesh/SharedMeshData.h"
+#include "render/mesh/SkinMeshInfo.h"
 #include "render/mesh/SkinnedMeshRenderer.h"
 #include "tests/support/LogCapture.h"
 #include <new>
 
 using namespace animatortest;
 using gaitwork::float4;
+
+// The mesh's skin arrays, filled directly by the tests.
+struct MeshTestAccess
+{
+    static SharedMeshData& Shared(Mesh& mesh) { return *mesh.m_SharedData; }
+    static dynamic_array<uint32_t>& BoneNameHashes(Mesh& mesh) { return mesh.m_BoneNameHashes; }
+};
 
 namespace
 {
@@ -501,4 +509,78 @@ TEST_F(AnimatedPoseTest, WithoutAReadyPoseTheDefaultPoseIsPlacedAtTheAvatarTrans
     EXPECT_FLOAT_EQ(pose->m_X.Get()[3].t.x, 3.5f);
     EXPECT_FLOAT_EQ(pose->m_X.Get()[3].t.y, -1.0f);
     Animator::ReleaseSkeletonPose(temporary);
+}
+
+// A skinned renderer made in code on a flattened Animator binds its bones
+// through the module's animation interface; after frames of the update pass
+// its vertices follow the evaluated skeleton, and the pose job leaves the
+// mesh data's reference count where it was.
+TEST_F(AnimatedPoseTest, ASkinnedMeshOfAFlattenedAnimatorFollowsTheEvaluatedSkeleton)
+{
+    GaitworkAnimation module;
+    IAnimation* previous = GetIAnimation();
+    JobFunc* previousJob = GetAnimatedPoseJobFunction();
+    SetIAnimation(&module);
+    SetAnimatedPoseJobFunction(&Animator::ComputeAnimatedPose);
+    Animator& animator = Make(false);
+    Quarn::GameObject& skier = animator.GetGameObject();
+
+    Mesh* mesh = Produce<Mesh>();
+    const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0.5f, 0)};
+    mesh->SetVertices(positions, 3);
+    mesh->UnshareMeshData();
+    SharedMeshData& shared = MeshTestAccess::Shared(*mesh);
+    for (int v = 0; v < 3; ++v)
+        shared.m_Skin.push_back(BoneInfluence{{1, 0, 0, 0}, {v % 2, 0, 0, 0}});
+    Matrix4x4f bind;
+    shared.m_BindPose.push_back(bind.SetTRS(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)));
+    shared.m_BindPose.push_back(bind.SetTRS(Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)));
+    const uint32_t boneHashes[] = {PathHash("Hips"), PathHash("Hips/Leg")};
+    MeshTestAccess::BoneNameHashes(*mesh).assign(boneHashes, boneHashes + 2);
+    mesh->ClearSkinCache();
+    void* storage = AllocateWithLabel(sizeof(SkinnedMeshRenderer), 16, kMemBaseObject, 0, "", __LINE__);
+    SkinnedMeshRenderer* renderer = new (storage) SkinnedMeshRenderer(kMemBaseObject, kCreateObjectDefault);
+    renderer->AssignNewInstanceID();
+    Track(renderer);
+    skier.AttachComponent(*renderer);
+    renderer->SetMesh(PPtr<Mesh>(mesh));
+    ASSERT_TRUE(renderer->BindSkeleton());
+    EXPECT_EQ(std::vector<uint16_t>(renderer->GetSkeletonBoneIndices().begin(), renderer->GetSkeletonBoneIndices().end()),
+              (std::vector<uint16_t>{1, 3}));
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Frame(0.1);
+        const gaitwork::SkeletonPose* pose = animator.GetSkeletonPose();
+        ASSERT_NE(pose, nullptr);
+        const gaitwork::xform* x = pose->m_X.Get();
+        const int32_t references = mesh->GetSharedMeshData().GetRefCount();
+        SkinMeshInfo* info = renderer->PrepareSkin(SkinnedMeshRenderer::kPrepareSkinForCloth, nullptr);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->boneCount, 2u);
+        DeformSkinnedMesh(*info);
+        const float* out = reinterpret_cast<const float*>(renderer->GetCPUSkinnedVertices().data());
+        const int stride = info->outStride / 4;
+        Matrix4x4f inverseRoot;
+        ASSERT_TRUE(TRS(x[0], true).Invert(inverseRoot));
+        for (int v = 0; v < 3; ++v)
+        {
+            const int node = v % 2 == 0 ? 1 : 3;
+            Matrix4x4f m = inverseRoot;
+            m *= TRS(x[node]);
+            m *= shared.m_BindPose[v % 2];
+            const Vector3f expected = m.MultiplyPoint3(positions[v]);
+            EXPECT_NEAR(out[v * stride + 0], expected.x, 1e-4f) << v;
+            EXPECT_NEAR(out[v * stride + 1], expected.y, 1e-4f) << v;
+            EXPECT_NEAR(out[v * stride + 2], expected.z, 1e-4f) << v;
+        }
+        if (frame == 2)
+            EXPECT_GT(out[0], 0.0f) << "the hips moved the first vertex";
+        FreeSkinMeshInfo(info);
+        EXPECT_EQ(mesh->GetSharedMeshData().GetRefCount(), references);
+    }
+    renderer->UnbindSkeleton();
+    SetIAnimation(previous);
+    SetAnimatedPoseJobFunction(previousJob);
 }
