@@ -1027,6 +1027,24 @@ void Animator::ApplyRootMotion()
     Transform* transform = owner != nullptr ? owner->GetTransformPtr() : nullptr;
     if (transform == nullptr)
         return;
+    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecording && m_Speed < 0.0f))
+    {
+        // Playing back: the transform comes from the restored state, not
+        // from this frame's motion.
+        const AvatarMemory* memory = m_BindingSet.avatarMemory;
+        if (m_ApplyRootMotion)
+        {
+            const float4 position = memory != nullptr ? memory->m_AvatarX.t : float4(0, 0, 0, 0);
+            const float4 rotation = memory != nullptr ? quatNormalize(memory->m_AvatarX.q) : kQuatIdentity;
+            transform->SetPositionAndRotation(ToVector3(position), ToQuaternion(rotation));
+        }
+        GenericBindingSet* bindings = m_BindingSet.controllerBindings;
+        const ValueArray* values = m_BindingSet.output != nullptr ? m_BindingSet.output->m_DynamicValuesOutput : nullptr;
+        if (bindings != nullptr && values != nullptr && m_AvatarRoot != nullptr &&
+            AnimationBindings::HasRootTransformCurves(*bindings, m_ApplyRootMotion))
+            AnimationBindings::WriteRootTransformValues(*bindings, *values, *m_AvatarRoot, m_ApplyRootMotion);
+        return;
+    }
     m_EvaluationPhase |= kPhaseRootMotion;
     bool handled = false;
     if ((owner->GetSupportedMessages() & kScriptReceivesAnimatorMove) != 0)
@@ -1210,6 +1228,8 @@ void Animator::MakeStateSingleBlock()
     AnimatorBindingSet& set = m_BindingSet;
     if (set.avatarMemory == nullptr || set.memorySize != 0)
         return;
+    if (!set.bindingFence.IsEmpty())
+        SyncFence(set.bindingFence);
     size_t size = 0;
     AvatarMemory* block = CopyAvatarMemoryBlob(*set.avatarMemory, m_Allocator, size);
     if (block == nullptr)
@@ -1230,12 +1250,12 @@ void Animator::SeekPlayback(float t)
         m_PlaybackRemainder = m_PlaybackTime = 0.0f;
         return;
     }
-    MakeStateSingleBlock();
-    m_PlaybackTime = t;
     AnimatorBindingSet& set = m_BindingSet;
-    // Jobs may still read the state block that is overwritten.
+    // Jobs may still read the state that is replaced or overwritten.
     if (!set.bindingFence.IsEmpty())
         SyncFence(set.bindingFence);
+    MakeStateSingleBlock();
+    m_PlaybackTime = t;
     bool copied = false;
     if (set.memorySize != 0)
     {

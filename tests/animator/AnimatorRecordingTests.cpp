@@ -233,3 +233,23 @@ TEST_F(RecordingTest, WithoutPreparedStorageEachRecordingAttemptLogsAndRecordsNo
     EXPECT_EQ(animator.GetPlaybackRemainder(), 0.0f);
     EXPECT_EQ(animator.GetBindingSet().memorySize, 0u);
 }
+
+TEST_F(RecordingTest, InPlaybackTheTransformComesFromTheRestoredState)
+{
+    RigAsset asset(Moving());
+    Animator& animator = Make(MakeController(asset));
+    animator.m_ApplyRootMotion = true;
+    Transform& skier = TransformOf(animator.GetGameObject());
+    Frame(0.1);
+    animator.GetRecorder().SetCapacity(2);
+    animator.GetBindingSet().avatarMemory->m_AvatarX.t = float4(4, 0, 0, 0);
+    animator.GetRecorder().RecordFrame(*animator.GetBindingSet().avatarMemory, 0.0f);
+    // Moved away (which the state follows), then the recorded state restored.
+    skier.SetPosition(Vector3f(1, 0, 0));
+    ASSERT_FLOAT_EQ(animator.GetBindingSet().avatarMemory->m_AvatarX.t.x, 1.0f);
+    animator.SetRecorderMode(Animator::kRecorderPlayback);
+    animator.SeekPlayback(0.0f);
+    Frame(0.1);
+    EXPECT_FLOAT_EQ(skier.GetPosition().x, 4.0f);
+    EXPECT_FLOAT_EQ(animator.GetBindingSet().avatarMemory->m_AvatarX.t.x, 4.0f);
+}
