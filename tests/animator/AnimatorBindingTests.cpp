@@ -517,6 +517,12 @@ TEST_F(AnimatedPoseTest, WithoutAReadyPoseTheDefaultPoseIsPlacedAtTheAvatarTrans
 // mesh data's reference count where it was.
 TEST_F(AnimatedPoseTest, ASkinnedMeshOfAFlattenedAnimatorFollowsTheEvaluatedSkeleton)
 {
+    // The evaluation and the pose job run on workers.
+    struct Workers
+    {
+        Workers() { CreateJobScheduler(2); }
+        ~Workers() { DestroyJobScheduler(); }
+    } workers;
     GaitworkAnimation module;
     IAnimation* previous = GetIAnimation();
     JobFunc* previousJob = GetAnimatedPoseJobFunction();
