@@ -1,4 +1,5 @@
 #include "animation/AnimationModule.h"
+#include "animator/Animator.h"
 #include "animator/GaitworkAnimation.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/ModuleInterfaces.h"
@@ -17,8 +18,7 @@ void EmptyStep() {}
 
 void Initialize()
 {
-    // The animated-pose job comes with the animators' pose computation; no
-    // skinned renderer binds a skeleton before it, so the entry stays empty.
+    SetAnimatedPoseJobFunction(&Animator::ComputeAnimatedPose);
     if (GetIAnimation() == nullptr)
         SetIAnimation(QuarnNew<GaitworkAnimation>(kMemAnimation));
 }

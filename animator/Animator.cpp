@@ -7,6 +7,7 @@
 #include "animator/gaitwork/HumanNames.h"
 #include "animator/gaitwork/MuscleCurveNames.h"
 #include "animator/gaitwork/NameHash.h"
+#include "animator/gaitwork/StateBlob.h"
 #include "animator/gaitwork/StateMachine.h"
 #include "render/mesh/Renderer.h"
 #include "scene/ClassIDs.h"
@@ -707,8 +708,12 @@ bool Animator::Prepare()
 void Animator::SetDeltaTime(float delta)
 {
     AvatarInput* input = m_BindingSet.input;
-    input->m_DeltaTime = m_Speed * delta;
-    if (m_RecorderMode == 1)
+    const bool rewinding = m_RecorderMode == kRecorderRecording && m_Speed < 0.0f;
+    if (rewinding)
+        SeekPlayback(m_Recorder.CurrentFrameTime() + m_Speed * delta);
+    else
+        input->m_DeltaTime = m_Speed * delta;
+    if (m_RecorderMode == kRecorderPlayback || rewinding)
     {
         input->m_DeltaTime = m_PlaybackRemainder;
         m_PlaybackRemainder = 0.0f;
@@ -1022,6 +1027,24 @@ void Animator::ApplyRootMotion()
     Transform* transform = owner != nullptr ? owner->GetTransformPtr() : nullptr;
     if (transform == nullptr)
         return;
+    if (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecording && m_Speed < 0.0f))
+    {
+        // Playing back: the transform comes from the restored state, not
+        // from this frame's motion.
+        const AvatarMemory* memory = m_BindingSet.avatarMemory;
+        if (m_ApplyRootMotion)
+        {
+            const float4 position = memory != nullptr ? memory->m_AvatarX.t : float4(0, 0, 0, 0);
+            const float4 rotation = memory != nullptr ? quatNormalize(memory->m_AvatarX.q) : kQuatIdentity;
+            transform->SetPositionAndRotation(ToVector3(position), ToQuaternion(rotation));
+        }
+        GenericBindingSet* bindings = m_BindingSet.controllerBindings;
+        const ValueArray* values = m_BindingSet.output != nullptr ? m_BindingSet.output->m_DynamicValuesOutput : nullptr;
+        if (bindings != nullptr && values != nullptr && m_AvatarRoot != nullptr &&
+            AnimationBindings::HasRootTransformCurves(*bindings, m_ApplyRootMotion))
+            AnimationBindings::WriteRootTransformValues(*bindings, *values, *m_AvatarRoot, m_ApplyRootMotion);
+        return;
+    }
     m_EvaluationPhase |= kPhaseRootMotion;
     bool handled = false;
     if ((owner->GetSupportedMessages() & kScriptReceivesAnimatorMove) != 0)
@@ -1159,4 +1182,101 @@ const SkeletonPose* Animator::GetSkeletonPose() const
     if (set.avatarMemory == nullptr || !set.avatarMemory->m_SkeletonPoseOutputReady || set.output == nullptr)
         return nullptr;
     return set.output->m_SkeletonPoseOutput;
+}
+
+const SkeletonPose* Animator::GetSkeletonPose(SkeletonPose*& temporary)
+{
+    temporary = nullptr;
+    const AnimatorBindingSet& set = m_BindingSet;
+    if (set.output == nullptr || set.output->m_SkeletonPoseOutput == nullptr || set.avatarMemory == nullptr)
+        return nullptr;
+    if (set.avatarMemory->m_SkeletonPoseOutputReady)
+        return set.output->m_SkeletonPoseOutput;
+    const AvatarConstant* avatar = set.avatarConstant;
+    const Skeleton* skeleton = avatar != nullptr ? avatar->m_AvatarSkeleton.Get() : nullptr;
+    if (skeleton == nullptr)
+        return nullptr;
+    gaitwork::memory::GaitworkAllocator temp(kMemTempAlloc);
+    temporary = CreateSkeletonPose(skeleton, temp);
+    if (const SkeletonPose* defaults = avatar->m_AvatarSkeletonPose.Get())
+        SkeletonPoseCopy(defaults, temporary);
+    if (temporary->m_Count > 0)
+        temporary->m_X.Get()[0] = set.avatarMemory->m_AvatarX;
+    SkeletonPoseComputeGlobal(skeleton, temporary, temporary);
+    return temporary;
+}
+
+void Animator::ReleaseSkeletonPose(SkeletonPose* temporary)
+{
+    if (temporary == nullptr)
+        return;
+    gaitwork::memory::GaitworkAllocator temp(kMemTempAlloc);
+    DestroySkeletonPose(temporary, temp);
+}
+
+// ---------------------------------------------------------------------------
+// Recording and playback
+
+void Animator::RecordFrame(float delta)
+{
+    if (m_RecorderMode == kRecorderRecording && m_Speed >= 0.0f && m_BindingSet.avatarMemory != nullptr)
+        m_Recorder.RecordFrame(*m_BindingSet.avatarMemory, m_Speed * delta);
+}
+
+void Animator::MakeStateSingleBlock()
+{
+    AnimatorBindingSet& set = m_BindingSet;
+    if (set.avatarMemory == nullptr || set.memorySize != 0)
+        return;
+    if (!set.bindingFence.IsEmpty())
+        SyncFence(set.bindingFence);
+    size_t size = 0;
+    AvatarMemory* block = CopyAvatarMemoryBlob(*set.avatarMemory, m_Allocator, size);
+    if (block == nullptr)
+        return;
+    if (!set.avatarMemory->m_ControllerMemory.IsNull())
+        DestroyControllerMemory(set.avatarMemory->m_ControllerMemory.Get(), m_Allocator);
+    FreeBlock(set.avatarMemory, m_Allocator);
+    set.avatarMemory = block;
+    set.memorySize = uint32_t(size);
+}
+
+void Animator::SeekPlayback(float t)
+{
+    float frameTime = 0.0f;
+    const AvatarMemory* frame = m_Recorder.FindFrame(t, frameTime);
+    if (frame == nullptr || m_BindingSet.avatarMemory == nullptr)
+    {
+        m_PlaybackRemainder = m_PlaybackTime = 0.0f;
+        return;
+    }
+    AnimatorBindingSet& set = m_BindingSet;
+    // Jobs may still read the state that is replaced or overwritten.
+    if (!set.bindingFence.IsEmpty())
+        SyncFence(set.bindingFence);
+    MakeStateSingleBlock();
+    m_PlaybackTime = t;
+    bool copied = false;
+    if (set.memorySize != 0)
+    {
+        gaitwork::memory::InPlaceAllocator inPlace(set.avatarMemory, set.memorySize);
+        size_t needed = 0;
+        AvatarMemory* copy = CopyAvatarMemoryBlob(*frame, inPlace, needed);
+        copied = copy != nullptr;
+        if (copy == nullptr)
+        {
+            AvatarMemory* block = CopyAvatarMemoryBlob(*frame, m_Allocator, needed);
+            if (block != nullptr)
+            {
+                FreeBlock(set.avatarMemory, m_Allocator);
+                set.avatarMemory = block;
+                set.memorySize = uint32_t(needed);
+                copied = true;
+            }
+        }
+    }
+    if (copied)
+        m_PlaybackRemainder = t - frameTime;
+    else
+        m_PlaybackRemainder = m_PlaybackTime = 0.0f;
 }

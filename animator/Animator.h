@@ -1,5 +1,6 @@
 #pragma once
 #include "animation/GenericAnimationBinding.h"
+#include "animator/AvatarPlayback.h"
 #include "animator/StateMachineBehaviourDispatch.h"
 #include "animator/gaitwork/Allocator.h"
 #include "animator/gaitwork/Avatar.h"
@@ -176,6 +177,29 @@ public:
     void WriteBack();
     // The avatar output's skeleton pose once the write-back made it ready.
     const gaitwork::SkeletonPose* GetSkeletonPose() const;
+    // The ready pose (temporary null); without a ready one but with a pose
+    // output, a temporary pose of the skeleton's default pose placed at the
+    // avatar transform (also handed out as temporary); null without output.
+    const gaitwork::SkeletonPose* GetSkeletonPose(gaitwork::SkeletonPose*& temporary);
+    static void ReleaseSkeletonPose(gaitwork::SkeletonPose* temporary);
+    // The animated-pose job: fills an AnimatedPoseJobRecord's matrices, drops
+    // its skin-data reference and frees it.
+    static void ComputeAnimatedPose(void* record);
+
+    // --- recording and playback ---
+    enum { kRecorderNone = 0, kRecorderPlayback = 1, kRecorderRecording = 2 };
+    // Records the state with speed x delta while recording forwards.
+    void RecordFrame(float delta);
+    // Restores the recorded state of time t; the rest up to t becomes the
+    // delta of the next evaluation.
+    void SeekPlayback(float t);
+    // Turns a state of separate blocks into one block.
+    void MakeStateSingleBlock();
+    AvatarPlayback& GetRecorder() { return m_Recorder; }
+    int GetRecorderMode() const { return m_RecorderMode; }
+    void SetRecorderMode(int mode) { m_RecorderMode = mode; }
+    float GetPlaybackTime() const { return m_PlaybackTime; }
+    float GetPlaybackRemainder() const { return m_PlaybackRemainder; }
     bool SendStateMachineBehaviourMessages(int32_t mask);
     bool GetLayerStateInfo(int layer, int which, QuarnEngine::AnimatorStateInfo& info) const;
     bool GetLayerStateInfoMatching(int layer, uint32_t stateID, QuarnEngine::AnimatorStateInfo& info) const;
@@ -253,6 +277,7 @@ private:
     UserListNode m_AvatarUserNode;
     UserListNode m_ControllerUserNode;
     int m_RecorderMode = 0;
+    AvatarPlayback m_Recorder;
     float m_PlaybackTime = 0.0f;
     float m_PlaybackRemainder = 0.0f;
     dynamic_array<AnimationClip*> m_Clips{kMemAnimation};

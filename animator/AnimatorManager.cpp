@@ -413,14 +413,18 @@ void AnimatorManager::UpdatePass(Animator* const* animators, int count, bool con
                     if (Transform* transform = owner->GetTransformPtr())
                         AnimationBindings::FlushTransformChanges(*transform);
                 }
-                else if (const gaitwork::SkeletonPose* pose = animator->GetSkeletonPose())
+                else
                 {
-                    if (bound.avatarConstant != nullptr && bound.avatarBindings != nullptr &&
+                    gaitwork::SkeletonPose* temporary = nullptr;
+                    const gaitwork::SkeletonPose* pose = animator->GetSkeletonPose(temporary);
+                    if (pose != nullptr && bound.avatarConstant != nullptr && bound.avatarBindings != nullptr &&
                         bound.controllerBindings != nullptr)
                         AnimationBindings::WriteExposedTransforms(*bound.avatarBindings, *bound.controllerBindings,
                                                                   *pose);
+                    Animator::ReleaseSkeletonPose(temporary);
                 }
             }
+            animator->RecordFrame(effectiveDelta(*animator));
             if (delta != 0.0f && animator->GetBindingSet().avatarMemory != nullptr)
                 animator->GetBindingSet().avatarMemory->m_FirstEval = false;
         }

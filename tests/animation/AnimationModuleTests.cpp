@@ -5,6 +5,7 @@
 #include "AnimationTestSupport.h"
 #include "animation/AnimationModule.h"
 #include "animation/AnimationStateNetworkProvider.h"
+#include "animator/Animator.h"
 #include "animator/GaitworkAnimation.h"
 #include "core/utility/ModuleInterfaces.h"
 #include "core/utility/PlayerLoopCallbacks.h"
@@ -63,12 +64,7 @@ TEST_F(AnimationModuleTest, TheModuleFillsTheFirstFreeEntriesAndOwnsTheInterface
     AnimationModule::Initialize();
     IAnimation* animation = GetIAnimation();
     ASSERT_NE(dynamic_cast<GaitworkAnimation*>(animation), nullptr);
-    uint32_t hash = 5;
-    uint16_t index = 0;
-    // No animator keeps a skeleton yet: the answers do not depend on it.
-    Animator& anyAnimator = *reinterpret_cast<Animator*>(&hash);
-    EXPECT_FALSE(animation->ResolveBoneIndices(anyAnimator, &hash, 1, &index));
-    EXPECT_TRUE(animation->GetBindingFence(anyAnimator).IsEmpty());
+    EXPECT_EQ(GetAnimatedPoseJobFunction(), &Animator::ComputeAnimatedPose);
     AnimationModule::Cleanup();
     EXPECT_EQ(GetIAnimation(), nullptr);
     EXPECT_EQ(GetAnimatedPoseJobFunction(), nullptr);

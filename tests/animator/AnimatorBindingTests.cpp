@@ -7,11 +7,21 @@
 #include "core/utility/ModuleInterfaces.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshRenderer.h"
+#include "render/mesh/SharedMeshData.h"
+#include "render/mesh/SkinMeshInfo.h"
 #include "render/mesh/SkinnedMeshRenderer.h"
+#include "tests/support/LogCapture.h"
 #include <new>
 
 using namespace animatortest;
 using gaitwork::float4;
+
+// The mesh's skin arrays, filled directly by the tests.
+struct MeshTestAccess
+{
+    static SharedMeshData& Shared(Mesh& mesh) { return *mesh.m_SharedData; }
+    static dynamic_array<uint32_t>& BoneNameHashes(Mesh& mesh) { return mesh.m_BoneNameHashes; }
+};
 
 namespace
 {
@@ -354,4 +364,229 @@ TEST_F(AnimatorBindingTest, AFlattenedHierarchyMovesItsExposedTransformsFromTheS
     EXPECT_FLOAT_EQ(at.y, 1.0f);
     skeleton.avatar->m_SkeletonNameIDCount = 0;
     skeleton.avatar->m_SkeletonNameIDArray = static_cast<uint32_t*>(nullptr);
+}
+
+namespace
+{
+// A flattened Animator on the path skeleton whose clip moves "Hips"; the
+// skeleton's default pose places Spine and Leg off their parent.
+class AnimatedPoseTest : public AnimatorBindingTest
+{
+protected:
+    void SetUp() override
+    {
+        AnimatorBindingTest::SetUp();
+        gaitwork::xform* x = m_Skeleton.pose->m_X.Get();
+        x[2].t = float4(0, 1, 0, 0);
+        x[3].t = float4(0.5f, -1, 0.25f, 0);
+        x[3].q = gaitwork::quatNormalize(float4(0, 0.3f, 0, 1));
+        m_Avatar = &MakeAvatar(m_Skeleton.avatar);
+        m_Avatar->SetName("Rig");
+        RigDesc desc;
+        desc.transforms = {{"Hips", 1, float4(0, 1, 0, 0), float4(2, 0, 0, 0)}};
+        desc.clipLength = 100.0f;
+        m_Asset = std::make_unique<RigAsset>(desc);
+    }
+    Animator& Make(bool keepHierarchy)
+    {
+        Quarn::GameObject& skier = MakeObject("Skier");
+        MakeObject("Hips", &TransformOf(skier));
+        Animator& animator = AddAnimator(skier);
+        animator.m_HasTransformHierarchy = keepHierarchy;
+        animator.m_Avatar = PPtr<Avatar>(m_Avatar);
+        animator.m_Controller = PPtr<RuntimeAnimatorController>(&MakeController(*m_Asset));
+        animator.AfterLoad(0);
+        return animator;
+    }
+    static Matrix4x4f TRS(const gaitwork::xform& x, bool unitScale = false)
+    {
+        Matrix4x4f m;
+        const float4 q = gaitwork::quatNormalize(x.q);
+        m.SetTRS(Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(q.x, q.y, q.z, q.w),
+                 unitScale ? Vector3f(1, 1, 1) : Vector3f(x.s.x, x.s.y, x.s.z));
+        return m;
+    }
+    static AnimatedPoseJobRecord* Record(Animator& animator, const uint16_t* bones, int count, int root,
+                                         SharedMeshData* skin, Matrix4x4f* out)
+    {
+        auto* record = static_cast<AnimatedPoseJobRecord*>(QUARN_MALLOC(kMemTempJobAlloc, sizeof(AnimatedPoseJobRecord)));
+        *record = AnimatedPoseJobRecord{&animator, bones, root, count, skin, out};
+        return record;
+    }
+    PathSkeleton m_Skeleton;
+    Avatar* m_Avatar = nullptr;
+    std::unique_ptr<RigAsset> m_Asset;
+};
+} // namespace
+
+TEST_F(AnimatedPoseTest, BonesResolveAgainstTheAvatarSkeletonOnlyWithoutTheHierarchy)
+{
+    GaitworkAnimation animation;
+    const uint32_t bones[] = {PathHash("Hips/Leg"), PathHash("Hips")};
+    uint16_t out[2] = {99, 99};
+    {
+        LogCapture log;
+        Animator& kept = Make(true);
+        EXPECT_FALSE(animation.ResolveBoneIndices(kept, bones, 2, out));
+        EXPECT_TRUE(log.reports.empty());
+    }
+    Animator& flat = Make(false);
+    EXPECT_TRUE(animation.ResolveBoneIndices(flat, bones, 2, out));
+    EXPECT_EQ(out[0], 3);
+    EXPECT_EQ(out[1], 1);
+    EXPECT_EQ(&animation.GetBindingFence(flat), &flat.GetBindingSet().bindingFence);
+
+    LogCapture log;
+    const uint32_t wrong[] = {PathHash("Hips"), PathHash("Hips/Arm")};
+    EXPECT_FALSE(animation.ResolveBoneIndices(flat, wrong, 2, out));
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].message,
+              "The input bones do not match the skeleton of the Avatar(Rig).\nPlease check if the Avatar is generated in "
+              "optimized mode, or if the Avatar is valid for the attached SkinnedMeshRenderer.");
+    EXPECT_NE(log.reports[0].mode & LogModeError, 0);
+}
+
+TEST_F(AnimatedPoseTest, ThePoseJobGivesInverseRootTimesNodeTimesBindPoseAndFreesItsRecord)
+{
+    Animator& animator = Make(false);
+    Frame(0.1);
+    Frame(0.1);
+    const gaitwork::SkeletonPose* pose = animator.GetSkeletonPose();
+    ASSERT_NE(pose, nullptr);
+    const gaitwork::xform* x = pose->m_X.Get();
+    ASSERT_GT(x[1].t.x, 0.0f) << "the clip moved the hips";
+
+    SharedMeshData* skin = QuarnNew<SharedMeshData>(kMemVertexData);
+    skin->m_BindPose.resize_uninitialized(2);
+    skin->m_BindPose[0] = TRS(gaitwork::xform{float4(0, -1, 0, 0), float4(0, 0, 0, 1), float4(1, 1, 1, 1)});
+    skin->m_BindPose[1] = TRS(gaitwork::xform{float4(0.2f, 0, 0, 0), gaitwork::quatNormalize(float4(0.1f, 0, 0, 1)),
+                                              float4(2, 2, 2, 1)});
+    const uint16_t bones[] = {3, 2};
+    Matrix4x4f out[2];
+    for (int root : {0, 1})
+    {
+        SCOPED_TRACE(root);
+        skin->AddRef();
+        Animator::ComputeAnimatedPose(Record(animator, bones, 2, root, skin, out));
+        EXPECT_EQ(skin->GetRefCount(), 1);
+        Matrix4x4f inverseRoot;
+        ASSERT_TRUE(TRS(x[root], true).Invert(inverseRoot));
+        for (int i = 0; i < 2; ++i)
+        {
+            Matrix4x4f expected = inverseRoot;
+            expected *= TRS(x[bones[i]]);
+            expected *= skin->m_BindPose[i];
+            for (int e = 0; e < 16; ++e)
+                EXPECT_NEAR(out[i].m_Data[e], expected.m_Data[e], 1e-4f) << i << " " << e;
+        }
+    }
+
+    // Without a pose: the error, and the bind poses (the root stays the identity).
+    Quarn::GameObject& loose = MakeObject("Loose");
+    Animator& unbound = AddAnimator(loose);
+    LogCapture log;
+    skin->AddRef();
+    Animator::ComputeAnimatedPose(Record(unbound, bones, 2, 0, skin, out));
+    ASSERT_EQ(log.reports.size(), 1u);
+    EXPECT_EQ(log.reports[0].message, "no animated pose. thread failure.");
+    for (int i = 0; i < 2; ++i)
+        for (int e = 0; e < 16; ++e)
+            EXPECT_FLOAT_EQ(out[i].m_Data[e], skin->m_BindPose[i].m_Data[e]);
+    EXPECT_EQ(skin->GetRefCount(), 1);
+    skin->Release();
+}
+
+TEST_F(AnimatedPoseTest, WithoutAReadyPoseTheDefaultPoseIsPlacedAtTheAvatarTransform)
+{
+    Animator& animator = Make(false);
+    animator.GetBindingSet().avatarMemory->m_AvatarX.t = float4(3, 0, 0, 0);
+    ASSERT_EQ(animator.GetSkeletonPose(), nullptr);
+    gaitwork::SkeletonPose* temporary = nullptr;
+    const gaitwork::SkeletonPose* pose = animator.GetSkeletonPose(temporary);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose, temporary);
+    // Leg = avatar x hips (default) x leg.
+    EXPECT_FLOAT_EQ(pose->m_X.Get()[3].t.x, 3.5f);
+    EXPECT_FLOAT_EQ(pose->m_X.Get()[3].t.y, -1.0f);
+    Animator::ReleaseSkeletonPose(temporary);
+}
+
+// A skinned renderer made in code on a flattened Animator binds its bones
+// through the module's animation interface; after frames of the update pass
+// its vertices follow the evaluated skeleton, and the pose job leaves the
+// mesh data's reference count where it was.
+TEST_F(AnimatedPoseTest, ASkinnedMeshOfAFlattenedAnimatorFollowsTheEvaluatedSkeleton)
+{
+    // The evaluation and the pose job run on workers.
+    struct Workers
+    {
+        Workers() { CreateJobScheduler(2); }
+        ~Workers() { DestroyJobScheduler(); }
+    } workers;
+    GaitworkAnimation module;
+    IAnimation* previous = GetIAnimation();
+    JobFunc* previousJob = GetAnimatedPoseJobFunction();
+    SetIAnimation(&module);
+    SetAnimatedPoseJobFunction(&Animator::ComputeAnimatedPose);
+    Animator& animator = Make(false);
+    Quarn::GameObject& skier = animator.GetGameObject();
+
+    Mesh* mesh = Produce<Mesh>();
+    const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0.5f, 0)};
+    mesh->SetVertices(positions, 3);
+    mesh->UnshareMeshData();
+    SharedMeshData& shared = MeshTestAccess::Shared(*mesh);
+    for (int v = 0; v < 3; ++v)
+        shared.m_Skin.push_back(BoneInfluence{{1, 0, 0, 0}, {v % 2, 0, 0, 0}});
+    Matrix4x4f bind;
+    shared.m_BindPose.push_back(bind.SetTRS(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)));
+    shared.m_BindPose.push_back(bind.SetTRS(Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)));
+    const uint32_t boneHashes[] = {PathHash("Hips"), PathHash("Hips/Leg")};
+    MeshTestAccess::BoneNameHashes(*mesh).assign(boneHashes, boneHashes + 2);
+    mesh->ClearSkinCache();
+    void* storage = AllocateWithLabel(sizeof(SkinnedMeshRenderer), 16, kMemBaseObject, 0, "", __LINE__);
+    SkinnedMeshRenderer* renderer = new (storage) SkinnedMeshRenderer(kMemBaseObject, kCreateObjectDefault);
+    renderer->AssignNewInstanceID();
+    Track(renderer);
+    skier.AttachComponent(*renderer);
+    renderer->SetMesh(PPtr<Mesh>(mesh));
+    ASSERT_TRUE(renderer->BindSkeleton());
+    EXPECT_EQ(std::vector<uint16_t>(renderer->GetSkeletonBoneIndices().begin(), renderer->GetSkeletonBoneIndices().end()),
+              (std::vector<uint16_t>{1, 3}));
+
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Frame(0.1);
+        const gaitwork::SkeletonPose* pose = animator.GetSkeletonPose();
+        ASSERT_NE(pose, nullptr);
+        const gaitwork::xform* x = pose->m_X.Get();
+        const int32_t references = mesh->GetSharedMeshData().GetRefCount();
+        SkinMeshInfo* info = renderer->PrepareSkin(SkinnedMeshRenderer::kPrepareSkinForCloth, nullptr);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->boneCount, 2u);
+        DeformSkinnedMesh(*info);
+        const float* out = reinterpret_cast<const float*>(renderer->GetCPUSkinnedVertices().data());
+        const int stride = info->outStride / 4;
+        Matrix4x4f inverseRoot;
+        ASSERT_TRUE(TRS(x[0], true).Invert(inverseRoot));
+        for (int v = 0; v < 3; ++v)
+        {
+            const int node = v % 2 == 0 ? 1 : 3;
+            Matrix4x4f m = inverseRoot;
+            m *= TRS(x[node]);
+            m *= shared.m_BindPose[v % 2];
+            const Vector3f expected = m.MultiplyPoint3(positions[v]);
+            EXPECT_NEAR(out[v * stride + 0], expected.x, 1e-4f) << v;
+            EXPECT_NEAR(out[v * stride + 1], expected.y, 1e-4f) << v;
+            EXPECT_NEAR(out[v * stride + 2], expected.z, 1e-4f) << v;
+        }
+        if (frame == 2)
+            EXPECT_GT(out[0], 0.0f) << "the hips moved the first vertex";
+        FreeSkinMeshInfo(info);
+        EXPECT_EQ(mesh->GetSharedMeshData().GetRefCount(), references);
+    }
+    renderer->UnbindSkeleton();
+    SetIAnimation(previous);
+    SetAnimatedPoseJobFunction(previousJob);
 }

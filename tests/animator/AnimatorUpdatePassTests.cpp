@@ -1,6 +1,7 @@
 // The animator manager's update pass: deltas, culling, the immediate update
 // of an Animator that becomes visible, the job array and the worker threads.
 #include "AnimatorTestSupport.h"
+#include "animation/AnimationBindingCache.h"
 #include "core/threads/JobScheduler.h"
 #include "core/threads/ThreadID.h"
 #include "core/utility/PlayerLoopCallbacks.h"
