@@ -86,17 +86,6 @@ int FindCandidate(const std::vector<TransformCandidate>& candidates, uint32_t ha
     return -1;
 }
 
-template<class T>
-T* AllocArray(memory::Allocator& alloc, size_t count, size_t alignment = alignof(T))
-{
-    if (count == 0)
-        return nullptr;
-    T* items = static_cast<T*>(alloc.Allocate(sizeof(T) * count, alignment));
-    for (size_t i = 0; i < count; ++i)
-        new (&items[i]) T();
-    return items;
-}
-
 void EmptyRecord(BoundCurve& record) { record = BoundCurve(); }
 
 bool IsCustomKind(int kind)
@@ -265,7 +254,7 @@ void CreateValueMask(ControllerBindings& mask, const ControllerConstant* control
     const Skeleton* skeleton = AvatarSkeleton(avatar);
     if (skeleton != nullptr && skeleton->m_Count > 0)
     {
-        int32_t* slots = AllocArray<int32_t>(alloc, size_t(skeleton->m_Count) * 3);
+        int32_t* slots = memory::NewZeroedArray<int32_t>(alloc, size_t(skeleton->m_Count) * 3);
         for (uint32_t i = 0; i < skeleton->m_Count * 3; ++i)
             slots[i] = -1;
         mask.m_NodeSlots = slots;
@@ -273,7 +262,7 @@ void CreateValueMask(ControllerBindings& mask, const ControllerConstant* control
     const uint32_t layers = controller != nullptr ? controller->m_LayerCount : 0;
     if (layers > 0)
     {
-        uint8_t* flags = AllocArray<uint8_t>(alloc, layers);
+        uint8_t* flags = memory::NewZeroedArray<uint8_t>(alloc, layers);
         const int32_t rootNode = avatar != nullptr ? avatar->m_RootMotionBoneIndex : -1;
         const uint32_t rootID = rootNode == -1 || skeleton == nullptr || uint32_t(rootNode) >= skeleton->m_Count
                                     ? 0u
@@ -396,9 +385,9 @@ GenericBindingSet* NewGenericSet(const AnimationSetBindings& bindings, memory::A
 {
     GenericBindingSet* set = new (alloc.Allocate(sizeof(GenericBindingSet), alignof(GenericBindingSet))) GenericBindingSet();
     set->floatCount = bindings.floatBindingCount;
-    set->floatRecords = AllocArray<BoundCurve>(alloc, bindings.floatBindingCount);
+    set->floatRecords = memory::NewZeroedArray<BoundCurve>(alloc, bindings.floatBindingCount);
     set->objectReferenceCount = bindings.objectReferenceBindingCount;
-    set->objectReferenceRecords = AllocArray<BoundCurve>(alloc, bindings.objectReferenceBindingCount);
+    set->objectReferenceRecords = memory::NewZeroedArray<BoundCurve>(alloc, bindings.objectReferenceBindingCount);
     return set;
 }
 
@@ -463,7 +452,7 @@ AvatarBindingSet* CreateSkeletonBindings(Transform& root, const AvatarConstant* 
     if (skeleton == nullptr || skeleton->m_Count == 0)
         return set;
     set->nodeCount = skeleton->m_Count;
-    set->nodeTransforms = AllocArray<Transform*>(alloc, skeleton->m_Count);
+    set->nodeTransforms = memory::NewZeroedArray<Transform*>(alloc, skeleton->m_Count);
     std::vector<uint8_t> marked(skeleton->m_Count, 0);
     if (avatar->m_HumanSkeletonIndexCount > 0)
     {
@@ -510,7 +499,7 @@ AvatarBindingSet* CreateTransformBindings(Transform& root, const AvatarConstant*
             kept.push_back(exposed);
     }
     set->exposedCount = kept.size();
-    set->exposedTransforms = AllocArray<ExposedTransform>(alloc, kept.size());
+    set->exposedTransforms = memory::NewZeroedArray<ExposedTransform>(alloc, kept.size());
     for (size_t i = 0; i < kept.size(); ++i)
         set->exposedTransforms[i] = kept[i];
     RegisterBoundTransforms(*set);
@@ -545,7 +534,7 @@ GenericBindingSet* CreateGenericBindings(const AnimationSetBindings& bindings, T
     GenericBindingSet* set = NewGenericSet(bindings, alloc);
     set->constantsSkipped = allowConstantSkipping && n == bindings.firstConstantTransformCurve;
     set->transformCount = n;
-    set->transformRecords = AllocArray<BoundCurve>(alloc, n);
+    set->transformRecords = memory::NewZeroedArray<BoundCurve>(alloc, n);
     int32_t running[3] = {-1, -1, -1};
     for (uint32_t i = 0; i < n; ++i)
     {
@@ -631,7 +620,7 @@ GenericBindingSet* BindGenericCurves(const AnimationSetBindings& bindings, Trans
         }
     }
     set->exposedScaleFlagCount = avatarSet.exposedCount;
-    set->exposedScaleFlags = AllocArray<uint8_t>(alloc, size_t(avatarSet.exposedCount));
+    set->exposedScaleFlags = memory::NewZeroedArray<uint8_t>(alloc, size_t(avatarSet.exposedCount));
     for (uint64_t i = 0; i < avatarSet.exposedCount; ++i)
     {
         const int32_t node = avatarSet.exposedTransforms[i].nameNodeIndex;

@@ -65,17 +65,6 @@ Quaternionf ToQuaternion(const float4& q) { return Quaternionf{q.x, q.y, q.z, q.
 
 bool SignBit(float f) { return std::signbit(f); }
 
-template<class T>
-T* NewZeroed(memory::Allocator& alloc, size_t count, size_t alignment)
-{
-    if (count == 0)
-        return nullptr;
-    T* items = static_cast<T*>(alloc.Allocate(sizeof(T) * count, alignment));
-    for (size_t i = 0; i < count; ++i)
-        new (&items[i]) T();
-    return items;
-}
-
 // Forbids immediate destruction for a scope and restores the previous value.
 class ImmediateDestroyGuard
 {
@@ -468,7 +457,7 @@ void Animator::BindGeneric(const ControllerConstant* controller, const Animation
     if (rootMotion)
         set.output->m_MotionOutput = new (m_Allocator.Allocate(sizeof(RootMotionRecord), 16)) RootMotionRecord();
     set.output->m_DynamicValuesOutput = bound != nullptr ? CreateValueArray(bound, m_Allocator) : nullptr;
-    set.input->m_GotoStateInfos = NewZeroed<GotoStateRequest>(m_Allocator, controller->m_LayerCount, 4);
+    set.input->m_GotoStateInfos = memory::NewZeroedArray<GotoStateRequest>(m_Allocator, controller->m_LayerCount, 4);
     const ValueArray* defaults = set.controllerBindings->valueMask.m_DefaultValues;
     if (defaults != nullptr)
     {

@@ -2,6 +2,7 @@
 #include "core/memory/MemoryLabels.h"
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace gaitwork
 {
@@ -24,6 +25,22 @@ public:
 protected:
     ~Allocator() = default;
 };
+
+// Value-initialised items of T from the allocator, aligned to at least T's
+// own alignment; null for no items or when the allocation fails.
+template<class T>
+T* NewZeroedArray(Allocator& alloc, size_t count, size_t alignment = alignof(T))
+{
+    if (count == 0)
+        return nullptr;
+    void* memory = alloc.Allocate(sizeof(T) * count, alignment > alignof(T) ? alignment : alignof(T));
+    if (memory == nullptr)
+        return nullptr;
+    T* items = static_cast<T*>(memory);
+    for (size_t i = 0; i < count; ++i)
+        new (&items[i]) T();
+    return items;
+}
 
 // Forwards to the engine's labelled allocation.
 class GaitworkAllocator final : public Allocator

@@ -11,17 +11,6 @@ namespace gaitwork
 {
 namespace
 {
-template<class T>
-T* NewZeroed(uint32_t count, size_t alignment, memory::Allocator& alloc)
-{
-    if (count == 0)
-        return nullptr;
-    T* p = static_cast<T*>(alloc.Allocate(sizeof(T) * count, std::max(alignment, alignof(T))));
-    for (uint32_t i = 0; i < count; ++i)
-        new (p + i) T();
-    return p;
-}
-
 void FreeIfSet(void* p, memory::Allocator& alloc)
 {
     if (p != nullptr)
@@ -30,12 +19,12 @@ void FreeIfSet(void* p, memory::Allocator& alloc)
 
 RootMotionRecord* NewRootMotionRecord(memory::Allocator& alloc)
 {
-    return NewZeroed<RootMotionRecord>(1, 16, alloc);
+    return memory::NewZeroedArray<RootMotionRecord>(alloc, 1, 16);
 }
 
 HumanPose* NewHumanPose(memory::Allocator& alloc)
 {
-    return NewZeroed<HumanPose>(1, 16, alloc);
+    return memory::NewZeroedArray<HumanPose>(alloc, 1, 16);
 }
 
 void FillBlendingState(BlendingState& state, const ValueArrayConstant* boundValues, bool rootMotion, bool human,
@@ -143,13 +132,13 @@ ControllerMemory* CreateControllerMemory(const ControllerConstant* constant, con
                                          const AnimationSet*, const ValueArrayConstant* boundValues,
                                          bool hasRootMotion, memory::Allocator& alloc)
 {
-    ControllerMemory* memory = NewZeroed<ControllerMemory>(1, 16, alloc);
+    ControllerMemory* memory = memory::NewZeroedArray<ControllerMemory>(alloc, 1, 16);
     memory->m_StateMachineCount = constant->m_StateMachineCount;
     memory->m_LayerCount = constant->m_LayerCount;
-    memory->m_StateMachineMemory = NewZeroed<OffsetPtr<StateMachineMemory>>(constant->m_StateMachineCount, 8, alloc);
-    BlendingState* interrupted = NewZeroed<BlendingState>(constant->m_LayerCount, 8, alloc);
-    BlendingState* blending = NewZeroed<BlendingState>(constant->m_LayerCount, 8, alloc);
-    float* weights = NewZeroed<float>(constant->m_LayerCount, 4, alloc);
+    memory->m_StateMachineMemory = memory::NewZeroedArray<OffsetPtr<StateMachineMemory>>(alloc, constant->m_StateMachineCount, 8);
+    BlendingState* interrupted = memory::NewZeroedArray<BlendingState>(alloc, constant->m_LayerCount, 8);
+    BlendingState* blending = memory::NewZeroedArray<BlendingState>(alloc, constant->m_LayerCount, 8);
+    float* weights = memory::NewZeroedArray<float>(alloc, constant->m_LayerCount, 4);
     memory->m_InteruptedTransitionsBlendingStateArray = interrupted;
     memory->m_BlendingStateArray = blending;
     memory->m_LayerWeights = weights;
@@ -192,13 +181,13 @@ void DestroyControllerMemory(ControllerMemory* memory, memory::Allocator& alloc)
 
 LeafResultSet* CreateLeafResultSet(uint32_t capacity, bool hasHuman, bool hasRootMotion, memory::Allocator& alloc)
 {
-    LeafResultSet* set = NewZeroed<LeafResultSet>(1, 8, alloc);
-    set->m_Values = NewZeroed<ValueArray*>(capacity, 8, alloc);
-    set->m_Weights = NewZeroed<float>(capacity, 4, alloc);
+    LeafResultSet* set = memory::NewZeroedArray<LeafResultSet>(alloc, 1, 8);
+    set->m_Values = memory::NewZeroedArray<ValueArray*>(alloc, capacity, 8);
+    set->m_Weights = memory::NewZeroedArray<float>(alloc, capacity, 4);
     if (hasRootMotion)
-        set->m_RootMotions = NewZeroed<RootMotionRecord*>(capacity, 8, alloc);
+        set->m_RootMotions = memory::NewZeroedArray<RootMotionRecord*>(alloc, capacity, 8);
     if (hasHuman)
-        set->m_HumanPoses = NewZeroed<HumanPose*>(capacity, 8, alloc);
+        set->m_HumanPoses = memory::NewZeroedArray<HumanPose*>(alloc, capacity, 8);
     set->m_Count = capacity;
     return set;
 }
@@ -225,26 +214,26 @@ void DestroyLeafResultSet(LeafResultSet* set, memory::Allocator& alloc)
 
 FiredClipRecord* NewFiredClipRecords(memory::Allocator& alloc, uint32_t count, size_t alignment)
 {
-    return NewZeroed<FiredClipRecord>(count, alignment, alloc);
+    return memory::NewZeroedArray<FiredClipRecord>(alloc, count, alignment);
 }
 
 ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant* constant, const AvatarConstant* avatar,
                                                const AnimationSet* set, const ValueArrayConstant* boundValues,
                                                bool hasRootMotion, memory::Allocator& alloc)
 {
-    ControllerWorkspace* workspace = NewZeroed<ControllerWorkspace>(1, 16, alloc);
+    ControllerWorkspace* workspace = memory::NewZeroedArray<ControllerWorkspace>(alloc, 1, 16);
     const uint32_t machines = constant->m_StateMachineCount;
     const uint32_t clipCount = set != nullptr ? set->m_ClipCount : 0;
     const bool human = avatar != nullptr && avatar->isHuman();
     workspace->m_StateMachineCount = machines;
     if (machines != 0)
     {
-        workspace->m_StateMachineWorkspace = NewZeroed<StateMachineWorkspace*>(machines, 8, alloc);
-        workspace->m_StateMachineOutput = NewZeroed<StateMachineOutput*>(machines, 8, alloc);
+        workspace->m_StateMachineWorkspace = memory::NewZeroedArray<StateMachineWorkspace*>(alloc, machines, 8);
+        workspace->m_StateMachineOutput = memory::NewZeroedArray<StateMachineOutput*>(alloc, machines, 8);
         uint32_t largest = 0;
         for (uint32_t i = 0; i < machines; ++i)
             largest = std::max(largest, MachineAt(*constant, i)->m_MotionSetCount);
-        workspace->m_MotionSetWeights = NewZeroed<float>(largest, 4, alloc);
+        workspace->m_MotionSetWeights = memory::NewZeroedArray<float>(alloc, largest, 4);
     }
     for (uint32_t i = 0; i < machines; ++i)
     {
@@ -275,7 +264,7 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant* constan
     workspace->m_LayerMask = CreateValueArrayMask(boundValues, alloc);
     workspace->m_StillDefaultMask = CreateValueArrayMask(boundValues, alloc);
 
-    workspace->m_TriggerResetFlags = NewZeroed<uint8_t>(TriggerResetFlagCount(constant), 1, alloc);
+    workspace->m_TriggerResetFlags = memory::NewZeroedArray<uint8_t>(alloc, TriggerResetFlagCount(constant), 1);
     return workspace;
 }
 

@@ -12,17 +12,6 @@ namespace gaitwork
 {
 namespace
 {
-template<class T>
-T* NewZeroed(uint32_t count, size_t alignment, memory::Allocator& alloc)
-{
-    if (count == 0)
-        return nullptr;
-    T* p = static_cast<T*>(alloc.Allocate(sizeof(T) * count, alignment));
-    for (uint32_t i = 0; i < count; ++i)
-        new (p + i) T();
-    return p;
-}
-
 void FreeIfSet(void* p, memory::Allocator& alloc)
 {
     if (p != nullptr)
@@ -31,16 +20,16 @@ void FreeIfSet(void* p, memory::Allocator& alloc)
 
 LeafList* CreateLeafLists(uint32_t motionSets, uint32_t capacity, memory::Allocator& alloc)
 {
-    LeafList* lists = NewZeroed<LeafList>(motionSets, 8, alloc);
+    LeafList* lists = memory::NewZeroedArray<LeafList>(alloc, motionSets, 8);
     for (uint32_t i = 0; i < motionSets && capacity != 0; ++i)
     {
         LeafList& list = lists[i];
         list.m_Capacity = capacity;
-        list.m_ClipIndexArray = NewZeroed<uint32_t>(capacity, 4, alloc);
-        list.m_WeightArray = NewZeroed<float>(capacity, 4, alloc);
-        list.m_SpeedArray = NewZeroed<float>(capacity, 4, alloc);
-        list.m_MirrorArray = NewZeroed<uint8_t>(capacity, 1, alloc);
-        list.m_CycleOffsetArray = NewZeroed<float>(capacity, 4, alloc);
+        list.m_ClipIndexArray = memory::NewZeroedArray<uint32_t>(alloc, capacity, 4);
+        list.m_WeightArray = memory::NewZeroedArray<float>(alloc, capacity, 4);
+        list.m_SpeedArray = memory::NewZeroedArray<float>(alloc, capacity, 4);
+        list.m_MirrorArray = memory::NewZeroedArray<uint8_t>(alloc, capacity, 1);
+        list.m_CycleOffsetArray = memory::NewZeroedArray<float>(alloc, capacity, 4);
     }
     return lists;
 }
@@ -142,7 +131,7 @@ StateMachineMemory* CreateStateMachineMemory(const StateMachineConstant& constan
     memory->m_MotionSetCount = constant.m_MotionSetCount;
     // Zero-filled, so that an evaluation stopped before the machine ran
     // reads no weight.
-    memory->m_MotionSetAutoWeightArray.Set(NewZeroed<float>(constant.m_MotionSetCount, 4, alloc));
+    memory->m_MotionSetAutoWeightArray.Set(memory::NewZeroedArray<float>(alloc, constant.m_MotionSetCount, 4));
     return memory;
 }
 
@@ -181,9 +170,9 @@ BlendTreeBlockSet* CreateBlendTreeBlockSet(uint32_t motionSetCount, uint32_t nod
     BlendTreeBlockSet* set =
         new (alloc.Allocate(sizeof(BlendTreeBlockSet), alignof(BlendTreeBlockSet))) BlendTreeBlockSet();
     set->m_Count = motionSetCount;
-    set->m_Inputs = NewZeroed<BlendTreeInput*>(motionSetCount, 8, alloc);
-    set->m_Outputs = NewZeroed<BlendTreeOutput*>(motionSetCount, 8, alloc);
-    set->m_Workspaces = NewZeroed<BlendTreeWorkspace*>(motionSetCount, 8, alloc);
+    set->m_Inputs = memory::NewZeroedArray<BlendTreeInput*>(alloc, motionSetCount, 8);
+    set->m_Outputs = memory::NewZeroedArray<BlendTreeOutput*>(alloc, motionSetCount, 8);
+    set->m_Workspaces = memory::NewZeroedArray<BlendTreeWorkspace*>(alloc, motionSetCount, 8);
     for (uint32_t i = 0; i < motionSetCount; ++i)
     {
         set->m_Inputs[i] = CreateBlendTreeInput(alloc);

@@ -84,6 +84,9 @@ TEST(RunLoop, PacedVirtualTimeWaitsForTheWallClock)
 {
     ios::Clock clock(true);
     ios::RunLoop loop(clock);
+    // Taken before pacing starts: the pace counts from that call, so the
+    // sixth tick is at least 6/60 s after this however late the loop runs.
+    const auto start = std::chrono::steady_clock::now();
     loop.SetWallClockPacing(true);
     std::vector<double> times;
     ios::DisplayLink link(loop, [&] {
@@ -92,7 +95,6 @@ TEST(RunLoop, PacedVirtualTimeWaitsForTheWallClock)
             loop.Stop();
     });
     link.Start();
-    const auto start = std::chrono::steady_clock::now();
     loop.Run();
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(times.size(), 6u);
