@@ -33,6 +33,7 @@
 #include "files/BuiltinResources.h"
 #include <cmath>
 #include "files/ResourceManager.h"
+#include "files/FileAccessor.h"
 #include "files/FileSystem.h"
 #include "files/PreloadData.h"
 #include "platform/ios/LaunchArguments.h"
@@ -44,7 +45,12 @@
 #include "render/camera/Camera.h"
 #include "render/camera/GraphicsSettings.h"
 #include "render/camera/RenderTexture.h"
+#include "platform/enlighten/EnlightenData.h"
+#include "platform/enlighten/EnlightenDataFiles.h"
+#include "render/lighting/EnlightenSceneMapping.h"
 #include "render/lighting/LightmapSettings.h"
+#include "render/lighting/gi/GIFiles.h"
+#include "render/lighting/gi/QuarnGeoStream.h"
 #include "render/lighting/RenderSettings.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
@@ -278,6 +284,14 @@ const ColorRGBAf kRenderCheckClearColor(0.2f, 0.3f, 0.4f, 1.0f);
 const ColorRGBAf kRenderCheckAmbientSky(0.4f, 0.4f, 0.4f, 1.0f);
 const uint8_t kRenderCheckLightmap[4] = {128, 255, 64, 255};
 const uint8_t kRenderCheckLightmappedAlbedo[4] = {255, 128, 255, 255};
+// The render check's one real-time GI system: its input (kit GUID) and data
+// hashes, its atlas's hash, and its output of 16 x 16 texels filling the
+// 16 x 16 atlas, every texel on the GI quad facing the camera (-z).
+const Hash128 kRenderCheckGISystem(0x5157a11ull, 0x1ull);
+const Hash128 kRenderCheckGIData(0x5157a11ull, 0x2ull);
+const Hash128 kRenderCheckGIAtlas(0x5157a11ull, 0x3ull);
+const int kRenderCheckGIOutputSize = 16;
+const Vector3f kRenderCheckGIQuadPosition(1.5f, 4.0f, 0.0f);
 // The sky's face colours, +Z, -Z, +X, -X, +Y, -Y.
 const uint8_t kRenderCheckSkyFaces[6][4] = {
     {0, 255, 255, 255}, {128, 0, 0, 255}, {0, 128, 0, 255}, {0, 0, 128, 255}, {128, 128, 0, 255}, {128, 0, 128, 255},
@@ -460,7 +474,97 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSetti
     AddDrawnObject(files, "Lightmapped Quad", Vector3f(-1.5f, 4.0f, 0.0f), "Quad.fbx", lightmapped, lightmappedID)
         ->SetLightmapIndex(0, 0);
 
+    // The GI quad: white diffuse, lit by the dynamic lightmap of the one
+    // system of the one atlas (dynamic lightmap 0); its GI folder is written
+    // by WriteRenderCheckGI.
+    int64_t giID = 0;
+    Quarn::Material* gi = AddMaterial(files, "GI Quad", FindLoaded(files.shaders, "Legacy Shaders/Diffuse"), giID);
+    gi->SetTexture(mainTex, AddBlockTexture(files, "GI Quad", kTexFormatRGBA32, std::vector<uint8_t>(4, 255)));
+    MeshRenderer* giQuad = AddDrawnObject(files, "GI Quad", kRenderCheckGIQuadPosition, "Quad.fbx", gi, giID);
+    giQuad->SetLightmapIndex(0, 1);
+    EnlightenSceneMapping& mapping = lightmaps.GetEnlightenSceneMapping();
+    EnlightenRendererInformation rendererInfo;
+    rendererInfo.renderer = PPtr<Object>(giQuad->GetInstanceID());
+    rendererInfo.systemId = 0;
+    rendererInfo.instanceHash = Hash128(0x5157a11ull, 0x4ull);
+    mapping.m_Renderers.push_back(rendererInfo);
+    EnlightenSystemInformation system;
+    system.rendererIndex = 0;
+    system.rendererSize = 1;
+    system.atlasIndex = 0;
+    system.inputSystemHash = kRenderCheckGISystem;
+    system.radiositySystemHash = kRenderCheckGIData;
+    mapping.m_Systems.push_back(system);
+    EnlightenSystemAtlasInformation atlas;
+    atlas.atlasSize = kRenderCheckGIOutputSize;
+    atlas.atlasHash = kRenderCheckGIAtlas;
+    atlas.firstSystemId = 0;
+    mapping.m_SystemAtlases.push_back(atlas);
+    mapping.BuildRendererLookup();
+
     AddRenderCheckParticles(files);
+}
+
+// One file of the render check's GI system in the scene's GI folder (the
+// folder GetSceneGIFolder gives for "mainData", under the Data folder).
+template<class Writer>
+bool WriteRenderCheckGIFile(const std::string& folder, const std::string& extension, Writer writer)
+{
+    const std::string giFolder = AppendPathName(folder, GetSceneGIFolder("mainData"));
+    const std::string name = GetGIFileName(kRenderCheckGIData, extension);
+    const std::string path = AppendPathName(giFolder, name);
+    if (!CreateDirectoryRecursive(DeleteLastPathNameComponent(path)))
+        return false;
+    FileAccessor file;
+    if (!file.Open(path.c_str(), kFileWrite, 0))
+        return false;
+    bool ok = false;
+    {
+        QuarnGeoStream stream(&file);
+        ok = writer(stream) && stream.IsOk();
+    }
+    file.Close();
+    if (!ok)
+        std::fprintf(stderr, "make-data: could not write %s\n", path.c_str());
+    return ok;
+}
+
+// The render check's GI data, made for our kit: the input workspace, the
+// system core (environment resolution 8; every output texel at the GI quad's
+// centre facing -z), the normal texture (every texel the packed -z normal)
+// and the chart map (one chart over the whole albedo, twice the output size).
+bool WriteRenderCheckGI(const std::string& folder)
+{
+    const int size = kRenderCheckGIOutputSize;
+    Enlighten::InputWorkspace workspace;
+    std::memset(static_cast<void*>(&workspace), 0, sizeof workspace);
+    std::memcpy(workspace.m_Header, kRenderCheckGISystem.hashData.bytes, 16);
+    Enlighten::RadSystemCore core;
+    std::memset(static_cast<void*>(&core), 0, sizeof core);
+    std::memcpy(core.m_Header, kRenderCheckGISystem.hashData.bytes, 16);
+    const int32_t fields[6] = {8, int32_t(Enlighten::kCoreSignature), size, size, size, size};
+    std::memcpy(core.m_Header + 16, fields, sizeof fields);
+    std::vector<float> texels;
+    for (int i = 0; i < size * size; ++i)
+        texels.insert(texels.end(), {kRenderCheckGIQuadPosition.x, kRenderCheckGIQuadPosition.y,
+                                     kRenderCheckGIQuadPosition.z, 0.0f, 0.0f, -1.0f});
+    core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(texels.size() * sizeof(float)), texels.data()};
+    std::vector<int32_t> normals = {size, size};
+    normals.resize(normals.size() + size_t(size * size), int32_t(0xFF008080u));
+    std::vector<int32_t> chart = {size * 2, size * 2};
+    chart.resize(chart.size() + size_t(size * size * 4), 1);
+    auto ints = [](const std::vector<int32_t>& values) {
+        return [&values](Geo::IGeoStream& s) { return s.Write(values.data(), 4, values.size()) == values.size(); };
+    };
+    return WriteRenderCheckGIFile(folder, "iws.neo",
+                                  [&](Geo::IGeoStream& s) { return Enlighten::WriteInputWorkspace(s, workspace); }) &&
+           WriteRenderCheckGIFile(folder, "rsc.neo",
+                                  [&](Geo::IGeoStream& s) {
+                                      return Enlighten::WriteDataFile(s, Enlighten::kDataKindRadSystemCore,
+                                                                      core.m_Header, core.kHeaderSize, core.m_Blocks,
+                                                                      core.kBlockCount);
+                                  }) &&
+           WriteRenderCheckGIFile(folder, "rnt", ints(normals)) && WriteRenderCheckGIFile(folder, "ecm", ints(chart));
 }
 
 // The sticks of four controllers as the input package reads them: axes
@@ -716,6 +820,8 @@ bool WriteData(const std::string& folder, MonoManager* scripting)
     }
 
     AddMainData(files, mapper, scripting);
+    if (s_Scenes == SceneChoice::kRenderCheck && !WriteRenderCheckGI(folder))
+        return false;
     if (s_Scenes != SceneChoice::kGame)
         return files.main.Write(AppendPathName(folder, "mainData")) &&
                files.shared.Write(AppendPathName(folder, "sharedassets0.assets")) &&

@@ -20,6 +20,7 @@
 #include "render/shaders/lumaform/PropertySheet.h"
 #include "render/shaders/lumaform/RuntimeShader.h"
 #include "render/shaders/lumaform/SubShader.h"
+#include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/GfxDeviceCallbacks.h"
 #include "gfx/gles/TexturesGLES.h"
 #include "render/camera/RenderTexture.h"
@@ -348,6 +349,51 @@ TEST_F(DefaultShaderDrawTest, DiffuseLightsByNDotLPlusAmbient)
                                 int(std::lround(color[2] * light * 255)), 2))
                 << Describe(pixel);
         }
+        EXPECT_EQ(ShaderTrouble(), "");
+    }
+}
+
+// With DYNAMICLIGHTMAP_ON the diffuse shader takes its light from the dynamic
+// lightmap alone: albedo x rgb x a x quarn_DynamicLightmap_HDR.x of the RGBM
+// texel at the coordinates placed by quarn_DynamicLightmapST (here the second
+// texel of a 2 x 1 lightmap), whatever the main light and ambient are.
+TEST_F(DefaultShaderDrawTest, DiffuseWithADynamicLightmapShowsTheDecodedRGBMTexel)
+{
+    const float color[3] = {0.5f, 1.0f, 0.75f};
+    const uint8_t rgbm[4] = {200, 100, 50, 51};
+    for (int level : kLevels)
+    {
+        SCOPED_TRACE(level);
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+        values.SetVectorParam(kShaderVecLightModelAmbient, Vector4f(1, 0, 0, 1));
+        values.SetVectorParam(kShaderVecLightModelAmbient + 1, Vector4f(0, 0, -1, 0));
+        values.SetVectorParam(kShaderVecLightModelAmbient + 2, Vector4f(1, 1, 1, 1));
+        int st = -1, hdr = -1, slot = -1;
+        ASSERT_TRUE(FindBuiltinVectorParam("quarn_DynamicLightmapST", &st));
+        ASSERT_TRUE(FindBuiltinVectorParam("quarn_DynamicLightmap_HDR", &hdr));
+        ASSERT_TRUE(FindBuiltinTexture("quarn_DynamicLightmap", &slot));
+        values.SetVectorParam(st, Vector4f(0.0f, 0.0f, 0.75f, 0.5f));
+        values.SetVectorParam(hdr, Vector4f(5.0f, 1.0f, 0.0f, 0.0f));
+        const TextureID lightmap = MakeRawTexture(2, 1, {0, 0, 0, 0, rgbm[0], rgbm[1], rgbm[2], rgbm[3]});
+        m_Device->GetBuiltinTexEnv(slot).AssignTexture(lightmap, Lumaform::kTexDim2D, nullptr, nullptr);
+        const TextureID white = MakeRawTexture(1, 1, {255, 255, 255, 255});
+        Material* material = MakeMaterial(LoadShader(ReadShaderFile("Diffuse.shader")));
+        material->SetColor(Property("_Color"), Quarn::QuarnSavedColor{color[0], color[1], color[2], 1.0f});
+        BindRawTexture(*material, white, 1, 1);
+        GetGlobalShaderProperties().keywords.Enable(kKeywordDynamicLightmapOn);
+        ClearTarget();
+        Draw(*material, *MakeFullQuad());
+        GetGlobalShaderProperties().keywords.Disable(kKeywordDynamicLightmapOn);
+        const std::vector<uint8_t> pixels = ReadTarget();
+        const float scale = float(rgbm[3]) / 255.0f * 5.0f;
+        int expected[3];
+        for (int c = 0; c < 3; ++c)
+            expected[c] = int(std::lround(std::fmin(1.0f, color[c] * float(rgbm[c]) / 255.0f * scale) * 255.0f));
+        const uint8_t* pixel = &pixels[size_t(4 * 8 + 4) * 4];
+        EXPECT_TRUE(NearRGB(pixel, expected[0], expected[1], expected[2], 2)) << Describe(pixel);
         EXPECT_EQ(ShaderTrouble(), "");
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/plugins/cloudservice/AnalyticsServiceStandIn.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/VirtualDisplay.h"
+#include "core/math/ColorSpace.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
@@ -109,7 +110,8 @@ std::vector<uint8_t> ReadPNG(const fs::path& path, int& width, int& height)
 // The render check scene that make-data writes on request, seen by its main
 // camera (perspective, 60 degrees, at (0, 1, -10) looking along +z): the
 // clear colour in the corners and each unlit object's colour at its centre,
-// the two particle effects' tints among them.
+// the two particle effects' tints among them, and the GI quad lit by the
+// real-time GI's solution once it has arrived.
 TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
 {
     const fs::path check = m_Root / "check" / "Data";
@@ -118,7 +120,7 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
         RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " --render-check " + ShellQuote(check));
     ASSERT_EQ(made.status, 0) << made.output;
     const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(check) +
-                                      " --data-home " + ShellQuote(m_Root / "home") + " --frames 3 --capture " +
+                                      " --data-home " + ShellQuote(m_Root / "home") + " --frames 60 --capture " +
                                       ShellQuote(m_Root / "frame.png"));
     ASSERT_EQ(run.status, 0) << run.output;
     int width = 0, height = 0;
@@ -150,6 +152,19 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
     const int ambient = int(0.4f * 0.5f * 255.0f + 0.5f);
     auto lit = [](int albedo, int lightmap) { return int(float(albedo) * float(lightmap) / 255.0f + 0.5f); };
     const RGB lightmapped = {lit(255, 128), lit(128, 255), lit(255, 64)};
+    // The white GI quad shows the kit's solution for its texels: the flat
+    // ambient sky (0.4, intensity 1) sent as a linear environment, whose
+    // cosine convolution is the radiance itself for a constant environment,
+    // plus the direct term of the scene's lights (the render check has none),
+    // times the indirect output scale 1; encoded as RGBM of range 5 and
+    // decoded by the shader as rgb x a x 5.
+    const RGB realtime = [] {
+        const float irradiance = GammaToLinearSpace(0.4f) * 1.0f + 0.0f;
+        const float m = std::ceil(irradiance / 5.0f * 255.0f) / 255.0f;
+        const float rgb = std::round(irradiance / (5.0f * m) * 255.0f) / 255.0f;
+        const int value = int(std::lround(rgb * std::round(m * 255.0f) / 255.0f * 5.0f * 255.0f));
+        return RGB{value, value, value};
+    }();
     struct Object
     {
         const char* name;
@@ -163,6 +178,7 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
         {"untextured unlit quad", 1.5f, 2.0f, {255, 255, 255}},
         {"diffuse cube", -1.5f, 2.0f, {ambient, ambient, ambient}},
         {"lightmapped quad", -1.5f, 4.0f, lightmapped},
+        {"GI quad", 1.5f, 4.0f, realtime},
         {"particle system", -2.0f, 5.0f, {255, 0, 255}},
         {"legacy particles", 2.0f, 5.0f, {0, 255, 255}},
     };

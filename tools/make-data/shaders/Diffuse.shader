@@ -6,7 +6,10 @@
 // ramp for point lights, the cookie for the others). A lightmapped object
 // (LIGHTMAP_ON) shows the texture times the colour times its decoded baked
 // lightmap, read at the texture coordinates placed by quarn_LightmapST (the
-// built-in meshes carry one set of coordinates). The main light's term is
+// built-in meshes carry one set of coordinates). An object of the real-time
+// GI (DYNAMICLIGHTMAP_ON) takes its light from the dynamic lightmap alone:
+// the RGBM texel decoded as rgb times a times quarn_DynamicLightmap_HDR.x,
+// read at the coordinates placed by quarn_DynamicLightmapST. The main light's term is
 // shadowed by the screen-space shadow texture (SHADOWS_SCREEN) or by the
 // shadow map itself (SHADOWS_DEPTH, compared natively with SHADOWS_NATIVE);
 // the shadow-caster pass writes depth, pushed back by the light's bias; for
@@ -157,6 +160,74 @@ void main() {
   lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
   mediump vec3 baked = texture(quarn_Lightmap, xlv_TEXCOORD1).rgb * quarn_Lightmap_HDR.x;
   _glesFragData = vec4(albedo.rgb * baked, albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_DynamicLightmapST;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main() {
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * quarn_DynamicLightmapST.xy + quarn_DynamicLightmapST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform sampler2D quarn_DynamicLightmap;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_DynamicLightmap_HDR;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  mediump vec4 rgbm = texture2D(quarn_DynamicLightmap, xlv_TEXCOORD1);
+  mediump vec3 realtime = rgbm.rgb * (rgbm.a * quarn_DynamicLightmap_HDR.x);
+  gl_FragColor = vec4(albedo.rgb * realtime, albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_DynamicLightmapST;
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_TEXCOORD1;
+void main() {
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * quarn_DynamicLightmapST.xy + quarn_DynamicLightmapST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform sampler2D quarn_DynamicLightmap;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_DynamicLightmap_HDR;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_TEXCOORD1;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  mediump vec4 rgbm = texture(quarn_DynamicLightmap, xlv_TEXCOORD1);
+  mediump vec3 realtime = rgbm.rgb * (rgbm.a * quarn_DynamicLightmap_HDR.x);
+  _glesFragData = vec4(albedo.rgb * realtime, albedo.a);
 }
 #endif
 "
@@ -444,6 +515,8 @@ void main() {
    SubProgram "gles3 " { "!!GLES3" }
    SubProgram "gles " { Keywords { "LIGHTMAP_ON" } "!!GLES" }
    SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" } "!!GLES3" }
+   SubProgram "gles " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "DYNAMICLIGHTMAP_ON" } "!!GLES3" }
    SubProgram "gles " { Keywords { "SHADOWS_SCREEN" } "!!GLES" }
    SubProgram "gles3 " { Keywords { "SHADOWS_SCREEN" } "!!GLES3" }
    SubProgram "gles " { Keywords { "SHADOWS_DEPTH" } "!!GLES" }
