@@ -9,6 +9,7 @@
 #include "HudReport.h"
 #include "FrontCrest.h"
 #include "ToneWav.h"
+#include "ParticleSetup.h"
 #include "PopupReport.h"
 #include "game/frontend/menus/SupportButtons.h"
 #include "game/frontend/menus/Popups.h"

@@ -17,6 +17,7 @@
 #include "ContentFile.h"
 #include "DefaultSkin.h"
 #include "GameContent.h"
+#include "ParticleSetup.h"
 #include "scene/TagManager.h"
 #include "scene/TimeManager.h"
 #include "scripting/ScriptingRuntime.h"
@@ -357,15 +358,9 @@ void AddRenderCheckParticles(DataFiles& files)
 {
     GameObject* systemObject = AddGameObject(files.main, "Particle System", Vector3f(-2.0f, 5.0f, 0.0f));
     ParticleSystem* system = static_cast<ParticleSystem*>(Make(ClassID::ParticleSystem));
-    system->GetInitialModule().startSpeed.scalar = 0.0f;
-    system->GetInitialModule().startSize.scalar = 1.0f;
-    system->GetInitialModule().startLifetime.scalar = 100.0f;
-    system->GetShapeModule().enabled = false;
-    EmissionModule& emission = system->GetEmissionModule();
-    emission.rate.scalar = 0.0f;
-    emission.m_BurstCount = 1;
-    emission.burstTime[0] = 0.0f;
-    emission.burstParticleCount[0] = 1;
+    ParticleSetup resting;
+    resting.burst = 1;
+    SetUpParticles(*system, resting);
     systemObject->AttachComponent(*system);
     files.main.Add(system);
     ParticleSystemRenderer* systemRenderer = static_cast<ParticleSystemRenderer*>(Make(ClassID::ParticleSystemRenderer));
