@@ -207,6 +207,8 @@ TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
     mapping.BuildRendererLookup();
     {
         EnlightenRuntimeManager runtime(2);
+        // The module's own manager, when there is one, is put back after.
+        EnlightenRuntimeManager* previous = GetEnlightenRuntimeManager();
         SetEnlightenRuntimeManager(&runtime);
         runtime.LoadSceneGIData(folder, nullptr);
         RadiosityData* loaded = runtime.GetDataStore().FindSystemData(data);
@@ -232,7 +234,7 @@ TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
         const uint8_t* emission = loaded->GetEmissiveTextureData();
         EXPECT_EQ(std::count(emission, emission + 64 * 32 * 4, uint8_t(0)), 64 * 32 * 4);
         runtime.Clear();
-        SetEnlightenRuntimeManager(nullptr);
+        SetEnlightenRuntimeManager(previous);
     }
     SetManagerInTable(kLightmapSettingsSlot, nullptr);
     Geo::SetMemoryAllocator(nullptr);

@@ -169,11 +169,13 @@ int GIDataFuzzScene(const uint8_t* data, size_t size)
     }
     {
         EnlightenRuntimeManager manager(2);
+        // The module's own manager, when there is one, is put back after.
+        EnlightenRuntimeManager* previous = GetEnlightenRuntimeManager();
         SetEnlightenRuntimeManager(&manager);
         manager.LoadSceneGIData(kFuzzSceneFolder, nullptr);
         manager.Update();
         manager.Clear();
-        SetEnlightenRuntimeManager(nullptr);
+        SetEnlightenRuntimeManager(previous);
     }
     SetManagerInTable(kLightmapSettingsSlot, nullptr);
     DestroySingleObject(settings);
