@@ -211,8 +211,9 @@ TEST_F(GameCenterSocialTest, ReportsAndLoadsBecomeThePluginsCallsAndHighScoresRe
     // A high score while signed in goes through the queue to the store.
     HighScoreEntry* entry = AppManager::AddHighScore(S(board), S("Ann"), 1, 890.5f);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(gk::service::StoredScore(board, "G:ann"), -1) << "nothing answers within the call";
-    EXPECT_FALSE(entry->Submitted);
+    // The service's worker may store the score at any time; its answer only
+    // reaches the game on the main thread, at the next frame.
+    EXPECT_FALSE(entry->Submitted) << "nothing answers within the call";
     Frame();
     EXPECT_EQ(gk::service::StoredScore(board, "G:ann"), 890);
     EXPECT_TRUE(entry->Submitted);
