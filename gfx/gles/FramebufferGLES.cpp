@@ -64,6 +64,8 @@ bool RenderTargetSetupLess::operator()(const RenderTargetSetupGLES& a, const Ren
 RenderSurfaceGLES& FramebufferGLES::BackBufferColor() { return gBackBufferColor; }
 RenderSurfaceGLES& FramebufferGLES::BackBufferDepth() { return gBackBufferDepth; }
 
+bool FramebufferGLES::HasBackBufferSurfaces() { return gBackBufferColor.width > 0 && gBackBufferColor.height > 0; }
+
 void FramebufferGLES::ResetBackBufferSurfaces()
 {
     gBackBufferColor = MakeBackBufferSurface(true);

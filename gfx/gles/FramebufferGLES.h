@@ -46,6 +46,10 @@ public:
     // Gives both their initial values again (their GL objects went with the
     // device's contexts).
     static void ResetBackBufferSurfaces();
+    // True once the shell has given the back buffer its surfaces (they have a
+    // size). Before that the back buffer stands for a default framebuffer
+    // that may not exist: a surfaceless or window-less context has none.
+    static bool HasBackBufferSurfaces();
 
     // Makes the back-buffer setup the framebuffer of the given name (the one
     // bound when the context was set up) and the current and bound setup.

@@ -1720,7 +1720,12 @@ void GfxDeviceGLES::EndFrame()
 {
     m_FinishedBeforeUpload = false;
     FramebufferGLES& framebuffer = GetFramebuffer();
-    if (GetGraphicsCaps().gles.hasInvalidateFramebuffer)
+    // A frame ended before the shell gave the back buffer its surfaces (an
+    // offscreen render while the first level loads) leaves the back buffer
+    // alone: binding it would address the default framebuffer, which a
+    // surfaceless context does not have, and the contents-not-needed clear
+    // of the bind would fail on it as an incomplete framebuffer.
+    if (GetGraphicsCaps().gles.hasInvalidateFramebuffer && FramebufferGLES::HasBackBufferSurfaces())
     {
         framebuffer.SetBackBufferTarget();
         framebuffer.Apply(*this);

@@ -190,6 +190,24 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
     }
 }
 
+// The GI albedo and emission of the render check scene are rendered while the
+// first level loads, before the main view has given the device its back
+// buffer: ending those offscreen frames must not touch the missing default
+// framebuffer of the surfaceless context.
+TEST_F(PlayerProgram, TheRenderCheckRunsWithoutOpenGLESErrors)
+{
+    const fs::path check = m_Root / "check" / "Data";
+    fs::create_directories(check);
+    const ProgramRun made =
+        RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " --render-check " + ShellQuote(check));
+    ASSERT_EQ(made.status, 0) << made.output;
+    const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(check) +
+                                      " --data-home " + ShellQuote(m_Root / "home") + " --frames 60");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("-> first level loaded: 0 \"RenderCheck\" of 1"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << run.output;
+}
+
 // The real-time GI of a scene that has it on (the render check scene): the
 // first frame makes the kit's update manager, whose update thread starts the
 // worker threads once, by the thread-count rule (a quarter of the processors,
