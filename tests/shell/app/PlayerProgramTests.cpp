@@ -58,6 +58,21 @@ protected:
                    ShellQuote(m_Root / "home") + " " + extra);
     }
 
+    // Writes the render check scene into a Data folder of its own and plays
+    // it with the player options; a failed make-data run is a fatal failure.
+    ProgramRun PlayRenderCheck(const std::string& extra)
+    {
+        const fs::path check = m_Root / "check" / "Data";
+        fs::create_directories(check);
+        const ProgramRun made =
+            RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " --render-check " + ShellQuote(check));
+        EXPECT_EQ(made.status, 0) << made.output;
+        if (made.status != 0)
+            return made;
+        return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(check) + " --data-home " +
+                          ShellQuote(m_Root / "home") + " " + extra);
+    }
+
     // Each line appears, in this order.
     static void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
     {
@@ -114,14 +129,7 @@ std::vector<uint8_t> ReadPNG(const fs::path& path, int& width, int& height)
 // real-time GI's solution once it has arrived.
 TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
 {
-    const fs::path check = m_Root / "check" / "Data";
-    fs::create_directories(check);
-    const ProgramRun made =
-        RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " --render-check " + ShellQuote(check));
-    ASSERT_EQ(made.status, 0) << made.output;
-    const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(check) +
-                                      " --data-home " + ShellQuote(m_Root / "home") + " --frames 60 --capture " +
-                                      ShellQuote(m_Root / "frame.png"));
+    const ProgramRun run = PlayRenderCheck("--frames 60 --capture " + ShellQuote(m_Root / "frame.png"));
     ASSERT_EQ(run.status, 0) << run.output;
     int width = 0, height = 0;
     const std::vector<uint8_t> pixels = ReadPNG(m_Root / "frame.png", width, height);
@@ -196,13 +204,7 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
 // framebuffer of the surfaceless context.
 TEST_F(PlayerProgram, TheRenderCheckRunsWithoutOpenGLESErrors)
 {
-    const fs::path check = m_Root / "check" / "Data";
-    fs::create_directories(check);
-    const ProgramRun made =
-        RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " --render-check " + ShellQuote(check));
-    ASSERT_EQ(made.status, 0) << made.output;
-    const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(check) +
-                                      " --data-home " + ShellQuote(m_Root / "home") + " --frames 60");
+    const ProgramRun run = PlayRenderCheck("--frames 60");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("-> first level loaded: 0 \"RenderCheck\" of 1"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << run.output;
@@ -212,16 +214,10 @@ TEST_F(PlayerProgram, TheRenderCheckRunsWithoutOpenGLESErrors)
 // first frame makes the kit's update manager, whose update thread starts the
 // worker threads once, by the thread-count rule (a quarter of the processors,
 // at least 1); the clean-up stops them and the player exits normally. The
-// game's own scenes have real-time GI off and start no workers.
+// game's own scenes keep real-time GI on too, with nothing to solve.
 TEST_F(PlayerProgram, RealtimeGIStartsTheWorkerThreadsOnceInTheRenderCheckAndInTheGame)
 {
-    const fs::path check = m_Root / "gi" / "Data";
-    fs::create_directories(check);
-    const ProgramRun made =
-        RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " --render-check " + ShellQuote(check));
-    ASSERT_EQ(made.status, 0) << made.output;
-    const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(check) +
-                                      " --data-home " + ShellQuote(m_Root / "home") + " --frames 20");
+    const ProgramRun run = PlayRenderCheck("--frames 20");
     ASSERT_EQ(run.status, 0) << run.output;
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     const int threads = std::max(1, int(float(processors) * 0.25f));
