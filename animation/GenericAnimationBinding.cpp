@@ -16,7 +16,7 @@
 using namespace gaitwork;
 
 // Helpers live in the module's namespace rather than an anonymous one: the
-// unity build joins this file with others.
+// batched build joins this file with others in one compile unit.
 namespace AnimationBindings
 {
 // Skinned mesh renderers carry this class ID in stored data.

@@ -48,6 +48,26 @@ struct StoredXform
     }
 };
 
+// Between the constants' vectors and transforms and their stored forms.
+inline StoredFloat4 Out(const gaitwork::float4& v) { return StoredFloat4{v.x, v.y, v.z, v.w}; }
+inline gaitwork::float4 In(const StoredFloat4& v) { return gaitwork::float4(v.x, v.y, v.z, v.w); }
+inline StoredXform Out(const gaitwork::xform& x)
+{
+    StoredXform s;
+    s.t = Out(x.t);
+    s.q = Out(x.q);
+    s.s = Out(x.s);
+    return s;
+}
+inline gaitwork::xform In(const StoredXform& s)
+{
+    gaitwork::xform x;
+    x.t = In(s.t);
+    x.q = In(s.q);
+    x.s = In(s.s);
+    return x;
+}
+
 struct StoredHumanGoal
 {
     StoredXform m_X;

@@ -11,24 +11,8 @@ using namespace gaitwork;
 
 namespace
 {
-StoredFloat4 Out(const float4& v) { return StoredFloat4{v.x, v.y, v.z, v.w}; }
-float4 In(const StoredFloat4& v) { return float4(v.x, v.y, v.z, v.w); }
-StoredXform Out(const xform& x)
-{
-    StoredXform s;
-    s.t = Out(x.t);
-    s.q = Out(x.q);
-    s.s = Out(x.s);
-    return s;
-}
-xform In(const StoredXform& s)
-{
-    xform x;
-    x.t = In(s.t);
-    x.q = In(s.q);
-    x.s = In(s.s);
-    return x;
-}
+using muscleclipstore::In;
+using muscleclipstore::Out;
 
 template<class Container, class T>
 void Mirror(const T* data, uint32_t count, Container& stored)

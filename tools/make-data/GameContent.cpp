@@ -198,12 +198,14 @@ T* Script(QE::GameObject* object)
     return static_cast<T*>(static_cast<MonoBehaviour*>(component)->GetInstance());
 }
 
-// An engine component of the class on the object, as its scripting wrapper.
+// An engine component of the class on the object, as its scripting wrapper,
+// added under the engine's component rules: what it requires comes first,
+// and a duplicate or conflicting component fails the build.
 template<class W>
 W* Component(QE::GameObject* object, int classID)
 {
     std::string error;
-    Quarn::Component* component = AddComponentWithScriptClass(EngineOf(object), classID, nullptr, error);
+    Quarn::Component* component = AddComponentResolvingRequirements(EngineOf(object), classID, nullptr, error);
     if (component == nullptr)
     {
         Fail("cannot add a component to " + std::string(EngineOf(object).GetName()) + ": " + error);

@@ -116,7 +116,7 @@ protected:
         system->setDSPBufferSize(256, 4);
         system->setSpeakerMode(FMOD::SPEAKERMODE_5POINT1);
     }
-    static float Unity(FMOD::Channel*, float) { return 1.0f; }
+    static float FullGain(FMOD::Channel*, float) { return 1.0f; }
     // The six channels of the last of a few pumped frames.
     std::vector<float> LastFrame()
     {
@@ -133,7 +133,7 @@ TEST_F(SurroundKitTest, SourcesArePlacedAroundTheListener)
     int channels = 0;
     system->getSoftwareFormat(nullptr, nullptr, &channels, nullptr, nullptr, nullptr);
     ASSERT_EQ(channels, 6);
-    ASSERT_EQ(system->set3DRolloffCallback(&Unity), FMOD::OK);
+    ASSERT_EQ(system->set3DRolloffCallback(&FullGain), FMOD::OK);
     const FMOD::VECTOR forward{0, 0, 1}, up{0, 1, 0}, origin{0, 0, 0};
     ASSERT_EQ(system->set3DListenerAttributes(0, &origin, &origin, &forward, &up), FMOD::OK);
     FMOD::Sound* sound = Raw(std::vector<float>(4800, 1.0f), 1, 48000, FMOD::_3D);
