@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <cstring>
 #include <tuple>
@@ -320,9 +321,16 @@ TEST_F(PlayerProgram, RunsOnTheAnalyticsStandInsEndpointsSendTheirSessionThere)
                            << "\nservices.analytics.config_endpoint = " << service.FilesEndpoint() << "\n";
     const std::string options = "--profile " + ShellQuote(profile) + " --virtual-time --seed 1 --frames 900 --input-script " +
                                 ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT);
+    // The batches the stand-in accepted, each once: a block whose answer the
+    // quit cut short is sent again by the next run, whole and unchanged.
     auto sent = [&] {
         std::ifstream in(batches);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::set<std::string> seen;
+        std::string all;
+        for (std::string line; std::getline(in, line);)
+            if (seen.insert(line).second)
+                all += line + "\n";
+        return all;
     };
     auto count = [](const std::string& text, const std::string& part) {
         size_t n = 0;
