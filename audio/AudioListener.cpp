@@ -82,6 +82,16 @@ void AudioListener::LeaveUpdateManagers()
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveListener(*this);
     m_ListenerNode.RemoveFromList();
+    if (const Quarn::GameObject* gameObject = GetGameObjectPtr())
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Quarn::Component& component = gameObject->GetComponentAtIndex(i);
+            if (!component.IsDerivedFromClassID(ClassID::MonoBehaviour))
+                continue;
+            AudioCustomFilter* filter = static_cast<MonoBehaviour&>(component).GetAudioCustomFilter();
+            if (filter != nullptr && filter->m_OwnerListener == this)
+                filter->m_OwnerListener = nullptr;
+        }
 }
 
 void AudioListener::ResolveVelocityUpdateMode()

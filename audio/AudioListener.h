@@ -22,6 +22,8 @@ public:
     void FixedUpdate() override;
     // Joins the manager's list at the current position / leaves it.
     void JoinUpdateManagers() override;
+    // Leaving also gives up the script filters it claimed, so that a source
+    // of the object can take them once the listener is off or gone.
     void LeaveUpdateManagers() override;
 
     // Moves the script filter units of the object into "FX_IgnoreVol",

@@ -166,6 +166,15 @@ Quarn::GameObject& EngineOf(QE::GameObject* object)
     return *static_cast<Quarn::GameObject*>(object->m_CachedPtr);
 }
 
+// The object stored inactive: switching an object off while it is built does
+// not change how the file stores it.
+QE::GameObject* StoredOff(QE::GameObject* object)
+{
+    object->SetActive(false);
+    MarkInactive(EngineOf(object));
+    return object;
+}
+
 // A new game object, inactive while it is built, stored active unless asked
 // otherwise; a child of the parent when there is one.
 QE::GameObject* NewObject(const char* name, QE::GameObject* parent = nullptr, Vector3f at = Vector3f(0, 0, 0),

@@ -427,6 +427,29 @@ TEST_F(AudioFilterTest, ListenerTakesFiltersUnlessTheSourceWasFirst)
     EXPECT_EQ(FilterOf(takenDSP)->m_OwnerListener, nullptr);
 }
 
+// A destroyed listener gives its filters up: a source of the object takes
+// them afterwards without the warning of a filter claimed by a listener.
+TEST_F(AudioFilterTest, ADestroyedListenerLeavesItsFiltersToTheSource)
+{
+    Quarn::GameObject& ears = NewGameObject("ears");
+    AudioListener* listener = AddComponent<AudioListener>(ears, "AudioListener");
+    ASSERT_NE(listener, nullptr);
+    MonoBehaviour* halver = AddScript(ears, mrt::GetClass<Halver>());
+    FMOD::DSP* dsp = halver->GetAudioCustomFilterDSP();
+    ASSERT_NE(dsp, nullptr);
+    ASSERT_EQ(FilterOf(dsp)->m_OwnerListener, listener);
+    DestroyObjectWithChecks(listener, false);
+    EXPECT_EQ(FilterOf(dsp)->m_OwnerListener, nullptr);
+
+    AudioSource* source = AddComponent<AudioSource>(ears, "AudioSource");
+    source->SetClip(PPtr<AudioClip>(MakeClip(1.0f)));
+    scenetest::ClearLog();
+    source->Play(0.0);
+    EXPECT_TRUE(scenetest::TakeLog().empty());
+    EXPECT_EQ(HeadOf(source->GetWetGroup()), dsp);
+    EXPECT_EQ(FilterOf(dsp)->m_OwnerSource, source);
+}
+
 // Objects destroyed one by one, the game object first (as a file's objects
 // unload): the playing source's release touches only the filters it holds,
 // never the freed object's component list, and hands them back, so the
