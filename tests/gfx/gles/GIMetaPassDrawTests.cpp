@@ -1,7 +1,8 @@
 // The GI albedo render on the device: a quad whose material's shader has a
 // "META" pass of a known colour is drawn into the albedo target; the texels
 // it covers hold that colour, the others stay empty, and the post-processed
-// albedo arrives at half the size.
+// albedo arrives at half the size. The default diffuse shader's own meta
+// pass, and the default material for materials without one.
 #include "LitSceneSupport.h"
 #include "ShaderFileSupport.h"
 #include "TextureDrawTest.h"
