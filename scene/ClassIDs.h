@@ -63,6 +63,7 @@
     X(26, ParticleRenderer, Renderer, 0, 0, 0, 0) \
     X(87, MeshParticleEmitter, ParticleEmitter, 0, 1, 0, 1) \
     X(104, RenderSettings, LevelGameManager, 0, 1, 1, 1) \
+    X(108, Light, Behaviour, 0, 0, 0, 0) \
     X(115, MonoScript, TextAsset, 0, 0, 0, 0) \
     X(124, FlareLayer, Behaviour, 0, 0, 0, 0) \
     X(127, HaloManager, LevelGameManager, 0, 0, 0, 0) \
@@ -106,4 +107,4 @@ enum { kLargestRegisteredClassIDBound = 303 };
 #define QUARN_COUNT_CLASS(id, name, base, abstract, init, postInit, cleanup) +1
 enum { kRegisteredEngineClassCount = 0 QUARN_REGISTERED_CLASSES(QUARN_COUNT_CLASS) };
 #undef QUARN_COUNT_CLASS
-static_assert(kRegisteredEngineClassCount == 75, "the engine registers 75 classes");
+static_assert(kRegisteredEngineClassCount == 76, "the engine registers 76 classes");

@@ -14,16 +14,6 @@
 #include "serialize/ObjectTransfers.h"
 #include <cstdint>
 
-// Lights have a persistent class ID but stay out of the player's class
-// registry: no scene of the game holds one, and they are made in code.
-namespace ClassID
-{
-enum : int
-{
-    Light = 108,
-};
-}
-
 class GfxDevice;
 class Texture;
 struct FlareAsset;

@@ -39,6 +39,7 @@
 #include "render/camera/QualitySettings.h"
 #include "render/camera/RenderTexture.h"
 #include "render/lighting/HaloManager.h"
+#include "render/lighting/Light.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/RenderSettings.h"
 #include "render/mesh/LineRenderer.h"

@@ -59,10 +59,10 @@ TEST_F(ClassRegistryTest, LooksClassesUpByNameAndID)
     EXPECT_EQ(LookupClassInfo(0)->factory, nullptr);
 }
 
-TEST_F(ClassRegistryTest, HoldsObjectAndTheSeventyFiveClassesWithTheirBases)
+TEST_F(ClassRegistryTest, HoldsObjectAndTheSeventySixClassesWithTheirBases)
 {
     const std::vector<int> ids = RegisteredClassIDs();
-    EXPECT_EQ(ids.size(), 76u);
+    EXPECT_EQ(ids.size(), 77u);
     EXPECT_EQ(ids.back(), 302);
 
     std::set<int> abstractClasses;
@@ -149,7 +149,7 @@ TEST_F(ClassRegistryTest, ListsDerivedClassesInClassIDOrder)
 
     std::vector<int> everything;
     ListDerivedClasses(0, everything, false);
-    EXPECT_EQ(everything.size(), 76u);
+    EXPECT_EQ(everything.size(), 77u);
 }
 
 TEST_F(ClassRegistryTest, ProduceObjectRegistersByMode)

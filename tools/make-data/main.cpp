@@ -49,6 +49,7 @@
 #include "platform/enlighten/EnlightenData.h"
 #include "platform/enlighten/EnlightenDataFiles.h"
 #include "render/lighting/EnlightenSceneMapping.h"
+#include "render/lighting/Light.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/gi/GIFiles.h"
 #include "render/lighting/gi/QuarnGeoStream.h"
@@ -293,6 +294,16 @@ const Hash128 kRenderCheckGIData(0x5157a11ull, 0x2ull);
 const Hash128 kRenderCheckGIAtlas(0x5157a11ull, 0x3ull);
 const int kRenderCheckGIOutputSize = 16;
 const Vector3f kRenderCheckGIQuadPosition(1.5f, 4.0f, 0.0f);
+// The render check's sun: a directional light turned down by 30 degrees about
+// x (forward (0, -0.5, 0.866), so it falls on the faces towards the camera),
+// warm white at intensity 0.8. It lights every layer but the GI layer, which
+// holds the GI quad and a plain diffuse quad beside it: the kit receives the
+// sun as a real-time GI light and puts its direct term into the GI quad's
+// solution, which the quad then shows alone.
+const ColorRGBAf kRenderCheckSunColor(1.0f, 0.8f, 0.6f, 1.0f);
+const float kRenderCheckSunIntensity = 0.8f;
+const float kRenderCheckSunPitchDegrees = 30.0f;
+const int kRenderCheckGILayer = 11;
 // The sky's face colours, +Z, -Z, +X, -X, +Y, -Y.
 const uint8_t kRenderCheckSkyFaces[6][4] = {
     {0, 255, 255, 255}, {128, 0, 0, 255}, {0, 128, 0, 255}, {0, 0, 128, 255}, {128, 128, 0, 255}, {128, 0, 128, 255},
@@ -469,6 +480,19 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSetti
     AddDrawnObject(files, "Lightmapped Quad", Vector3f(-1.5f, 4.0f, 0.0f), "Quad.fbx", lightmapped, lightmappedID)
         ->SetLightmapIndex(0, 0);
 
+    // The sun, on every layer but the GI layer.
+    const float halfPitch = kRenderCheckSunPitchDegrees * 0.5f * 3.14159265f / 180.0f;
+    GameObject* sunObject = AddGameObject(files.main, "Sun", Vector3f(0.0f, 10.0f, -10.0f));
+    sunObject->QueryComponent<Transform>()->SetLocalRotation(
+        Quaternionf(std::sin(halfPitch), 0.0f, 0.0f, std::cos(halfPitch)));
+    Light* sun = static_cast<Light*>(Make(Light::kClassID));
+    sun->SetType(kLightDirectional);
+    sun->SetColor(kRenderCheckSunColor);
+    sun->SetIntensity(kRenderCheckSunIntensity);
+    sun->m_CullingMask = ~(1u << kRenderCheckGILayer);
+    sunObject->AttachComponent(*sun);
+    files.main.Add(sun);
+
     // The GI quad: white diffuse, lit by the dynamic lightmap of the one
     // system of the one atlas (dynamic lightmap 0); its GI folder is written
     // by WriteRenderCheckGI.
@@ -477,6 +501,15 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSetti
     gi->SetTexture(mainTex, AddBlockTexture(files, "GI Quad", kTexFormatRGBA32, std::vector<uint8_t>(4, 255)));
     MeshRenderer* giQuad = AddDrawnObject(files, "GI Quad", kRenderCheckGIQuadPosition, "Quad.fbx", gi, giID);
     giQuad->SetLightmapIndex(0, 1);
+    giQuad->GetGameObject().SetLayer(kRenderCheckGILayer);
+    // A white diffuse quad on the GI layer without GI: the sun leaves it out,
+    // so it shows the ambient light alone.
+    int64_t shadedID = 0;
+    Quarn::Material* shaded =
+        AddMaterial(files, "GI Layer Quad", FindLoaded(files.shaders, "Legacy Shaders/Diffuse"), shadedID);
+    AddDrawnObject(files, "GI Layer Quad", Vector3f(0.0f, 2.0f, 0.0f), "Quad.fbx", shaded, shadedID)
+        ->GetGameObject()
+        .SetLayer(kRenderCheckGILayer);
     EnlightenSceneMapping& mapping = lightmaps.GetEnlightenSceneMapping();
     EnlightenRendererInformation rendererInfo;
     rendererInfo.renderer = PPtr<Object>(giQuad->GetInstanceID());

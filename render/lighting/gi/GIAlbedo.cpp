@@ -77,8 +77,12 @@ void SetGIMetaPassProperties(int mode)
 
 void DrawGIMetaPass(int flags, const std::vector<GIRendererRecord>& records, int mode)
 {
-    static Quarn::Material* s_DefaultMaterial = Quarn::Material::CreateWithStandardShader();
-    const int defaultPass = FindMetaPass(s_DefaultMaterial);
+    // The default material draws the entries whose own material has no Meta
+    // pass. The material class makes it once and forgets it when the class
+    // is cleaned up, so it is asked for here rather than kept: a pointer kept
+    // across that clean-up would name a destroyed object.
+    Quarn::Material* defaultMaterial = Quarn::Material::CreateWithStandardShader();
+    const int defaultPass = FindMetaPass(defaultMaterial);
     SetGIMetaPassProperties(mode);
     GfxDevice& device = GetGfxDevice();
     GlobalShaderProperties& globals = GetGlobalShaderProperties();
@@ -105,7 +109,7 @@ void DrawGIMetaPass(int flags, const std::vector<GIRendererRecord>& records, int
             int pass = FindMetaPass(material);
             if (pass < 0)
             {
-                material = s_DefaultMaterial;
+                material = defaultMaterial;
                 pass = defaultPass;
             }
             if (material == nullptr || pass < 0)

@@ -1,8 +1,10 @@
 // The GI albedo render on the device: a quad whose material's shader has a
 // "META" pass of a known colour is drawn into the albedo target; the texels
 // it covers hold that colour, the others stay empty, and the post-processed
-// albedo arrives at half the size.
+// albedo arrives at half the size. The default diffuse shader's own meta
+// pass, and the default material for materials without one.
 #include "LitSceneSupport.h"
+#include "ShaderFileSupport.h"
 #include "TextureDrawTest.h"
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
@@ -20,14 +22,20 @@
 #include "render/mesh/MeshFilter.h"
 #include "render/mesh/MeshRenderer.h"
 #include "render/mesh/Renderer.h"
+#include "core/log/LogOutput.h"
 #include "render/shaders/Material.h"
+#include "render/shaders/ScriptMapper.h"
 #include "render/shaders/Shader.h"
 #include "render/textures/Image.h"
+#include "render/textures/Texture2D.h"
 #include "render/textures/TextureFormat.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "tests/render/camera/CameraTestSupport.h"
 #include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -121,6 +129,166 @@ TEST_F(GIMetaPassDrawTest, TheCoveredTexelsHoldTheMetaPassColour)
     // emissive flags.
     ASSERT_TRUE(RenderGIEmission(size, size, records, albedo.data(), 1, 1, kGIRenderRealtimeEmission, true, nullptr));
     EXPECT_EQ(albedo[(1 * 8 + 1) * 4 + 3], 0);
+}
+
+// The default diffuse shader's meta pass: the quad is placed by its texture
+// coordinates (0.1 to 0.9) and quarn_DynamicLightmapST (half size, offset
+// 0.25), not by its positions, and its covered texels of the albedo buffer
+// hold the texture times the colour, raised to 1 / the albedo boost and kept
+// at or below 0.97.
+TEST_F(GIMetaPassDrawTest, ADiffuseMaterialsMetaPassGivesItsTextureTimesColourAtItsLightmapPlace)
+{
+    if (IsSkipped())
+        return;
+    StartCameraClasses();
+    CreateDevice(kGfxLevelES3);
+    if (GetRenderBufferManagerPtr() == nullptr)
+        CreateRenderBufferManager();
+    LightmapSettings* settings = Produce<LightmapSettings>();
+    settings->ResetToDefaults();
+    SetManagerInTable(kLightmapSettingsSlot, settings);
+    Shader* shader = Produce<Shader>();
+    shader->SetScriptText(ReadShaderFile("Diffuse.shader"));
+    ASSERT_TRUE(shader->IsSupported());
+    Mesh* quad = Produce<Mesh>();
+    FillLitSceneQuad(*quad);
+    Quarn::GameObject& gameObject =
+        CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+    MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+    const std::vector<GIRendererRecord> records = {
+        GIRendererRecord{renderer.GetInstanceID(), Vector4f(0.5f, 0.5f, 0.25f, 0.25f), Vector4f(1, 1, 0, 0)}};
+
+    struct Case
+    {
+        float color[3];
+        uint8_t texel;
+        float boost;
+    } cases[] = {
+        {{0.8f, 0.6f, 0.4f}, 255, 1.0f},   // the colour itself
+        {{1.0f, 0.5f, 0.25f}, 128, 1.0f},  // colour times texture
+        {{1.0f, 1.0f, 0.25f}, 64, 2.0f},   // the square root for a boost of 2
+        {{1.0f, 1.0f, 1.0f}, 255, 1.0f},   // white is kept at 0.97
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.color[0] + c.color[1] * 10 + c.boost * 100 + c.texel);
+        settings->m_GISettings.m_AlbedoBoost = c.boost;
+        Texture2D* texture = Produce<Texture2D>();
+        ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0));
+        std::memset(texture->GetTexData()->GetData(), c.texel, 2 * 2 * 4);
+        texture->UploadTexture(true);
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.push_back(material);
+        material->SetColor(Property("_Color"), Quarn::QuarnSavedColor{c.color[0], c.color[1], c.color[2], 1.0f});
+        material->SetTexture(Property("_MainTex"), texture);
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialID(0, material->GetInstanceID());
+        UpdateAllRenderers();
+        ASSERT_GE(FindMetaPass(material), 0);
+
+        // Rendered at 16 x 16, the quad covers texels 5 to 10 each way;
+        // delivered at 8 x 8, texels 3 and 4 are inside it, 0 is outside.
+        std::vector<uint8_t> albedo(8 * 8 * 4, 0xEE);
+        ASSERT_TRUE(RenderGIAlbedo(16, 16, records, albedo.data(), 1, 1, kGIRenderAlbedo, true, nullptr));
+        for (int texel : {3 * 8 + 3, 4 * 8 + 4, 3 * 8 + 4})
+        {
+            const uint8_t* covered = &albedo[size_t(texel) * 4];
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const float value = std::min(0.97f, std::pow(c.color[channel] * float(c.texel) / 255.0f, 1.0f / c.boost));
+                EXPECT_NEAR(covered[channel], value * 255.0f, 2.0f) << "texel " << texel << " channel " << channel;
+            }
+            EXPECT_EQ(covered[3], 255);
+        }
+        EXPECT_EQ(albedo[3], 0);
+        EXPECT_EQ(albedo[(7 * 8 + 7) * 4 + 3], 0);
+    }
+    SetManagerInTable(kLightmapSettingsSlot, nullptr);
+}
+
+std::string s_ConsoleText;
+int KeepConsoleText(int, const char* format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    s_ConsoleText += text;
+    return 0;
+}
+
+// A material without a meta pass, and a material slot that names nothing,
+// are drawn with the default material: the "Standard" shader's material,
+// whose meta pass gives its colour. When the default material's shader has
+// no meta pass either (here: it is gone), the console says so and nothing is
+// drawn.
+TEST_F(GIMetaPassDrawTest, MaterialsWithoutAMetaPassDrawWithTheDefaultMaterial)
+{
+    if (IsSkipped())
+        return;
+    StartCameraClasses();
+    CreateDevice(kGfxLevelES3);
+    if (GetRenderBufferManagerPtr() == nullptr)
+        CreateRenderBufferManager();
+    ScriptMapper* mapper = Produce<ScriptMapper>();
+    SetManagerInTable(kScriptMapperSlot, mapper);
+    std::string standardText = kMetaShader;
+    standardText.replace(standardText.find("Test/Meta"), 9, "Standard");
+    Shader* standard = Produce<Shader>();
+    standard->SetScriptText(standardText);
+    ASSERT_TRUE(standard->IsSupported());
+    mapper->GetShaders().Add(PPtr<Shader>(standard), "Standard");
+    Shader* unlit = Produce<Shader>();
+    unlit->SetScriptText(ReadShaderFile("Unlit-Texture.shader"));
+    ASSERT_TRUE(unlit->IsSupported());
+    Material* plain = Material::CreateMaterial(unlit, 0);
+    m_Objects.push_back(plain);
+    ASSERT_EQ(FindMetaPass(plain), -1);
+    Mesh* quad = Produce<Mesh>();
+    FillLitSceneQuad(*quad);
+    Quarn::GameObject& gameObject =
+        CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    m_GameObjects.push_back(&gameObject);
+    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+    MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+    UpdateAllRenderers();
+    const std::vector<GIRendererRecord> records = {
+        GIRendererRecord{renderer.GetInstanceID(), Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)}};
+    const int size = 16;
+    Image image(size, size, kTexFormatARGB32);
+    SetConsoleOutputHook(KeepConsoleText);
+    for (int slot : {0, 1})
+    {
+        SCOPED_TRACE(slot == 0 ? "a material without a meta pass" : "a slot that names no material");
+        s_ConsoleText.clear();
+        renderer.SetMaterialCount(1);
+        renderer.SetMaterialID(0, slot == 0 ? plain->GetInstanceID() : 0);
+        ASSERT_TRUE(RenderGIMetaPass(0, size, size, records, kGIRenderAlbedo, image));
+        const uint8_t* covered = image.GetRowPtr(2) + 2 * 4;
+        EXPECT_NEAR(covered[0], 204, 2);
+        EXPECT_NEAR(covered[1], 102, 2);
+        EXPECT_NEAR(covered[2], 51, 2);
+        EXPECT_EQ(covered[3], 255);
+        EXPECT_EQ(image.GetRowPtr(12)[12 * 4 + 3], 0);
+        EXPECT_EQ(s_ConsoleText, "");
+    }
+    Material* made = Material::GetStandardMaterial();
+    ASSERT_NE(made, nullptr);
+    m_Objects.push_back(made);
+    EXPECT_EQ(made->GetShader(), standard);
+
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), standard));
+    DestroySingleObject(standard);
+    s_ConsoleText.clear();
+    renderer.SetMaterialID(0, plain->GetInstanceID());
+    ASSERT_TRUE(RenderGIMetaPass(0, size, size, records, kGIRenderAlbedo, image));
+    EXPECT_EQ(image.GetRowPtr(2)[2 * 4 + 3], 0);
+    EXPECT_NE(s_ConsoleText.find("GI: material does not have Meta pass, and could not find default material. Object "
+                                 "will not be affecting GI.\n"),
+              std::string::npos)
+        << s_ConsoleText;
+    SetConsoleOutputHook(nullptr);
+    SetManagerInTable(kScriptMapperSlot, nullptr);
 }
 
 // A system of the scene whose albedo texture is 64 x 32, with the quad as its

@@ -126,8 +126,9 @@ std::vector<uint8_t> ReadPNG(const fs::path& path, int& width, int& height)
 // The render check scene that make-data writes on request, seen by its main
 // camera (perspective, 60 degrees, at (0, 1, -10) looking along +z): the
 // clear colour in the corners and each unlit object's colour at its centre,
-// the two particle effects' tints among them, and the GI quad lit by the
-// real-time GI's solution once it has arrived.
+// the two particle effects' tints among them, the diffuse objects lit by the
+// ambient light and the sun as its culling mask says, and the GI quad lit by
+// the real-time GI's solution, with the sun in it, once it has arrived.
 TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
 {
     const ProgramRun run = PlayRenderCheck("--frames 60 --capture " + ShellQuote(m_Root / "frame.png"));
@@ -154,25 +155,61 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
         EXPECT_TRUE(near(at(corner[0], corner[1]), clear)) << "corner " << text(at(corner[0], corner[1]));
     const float halfHeight = 10.0f * std::tan(30.0f * 3.14159265f / 180.0f);
     const float halfWidth = halfHeight * float(width) / float(height);
-    // The scene's flat ambient sky (0.4) reaches the diffuse cube as the
-    // fixed-function ambient, sky x 0.5; the lightmapped quad shows its
-    // albedo (255, 128, 255) times its one-colour lightmap (128, 255, 64),
-    // an unencoded texture decoding to itself.
-    const int ambient = int(0.4f * 0.5f * 255.0f + 0.5f);
-    auto lit = [](int albedo, int lightmap) { return int(float(albedo) * float(lightmap) / 255.0f + 0.5f); };
-    const RGB lightmapped = {lit(255, 128), lit(128, 255), lit(255, 64)};
-    // The white GI quad shows the kit's solution for its texels: the flat
-    // ambient sky (0.4, intensity 1) sent as a linear environment, whose
-    // cosine convolution is the radiance itself for a constant environment,
-    // plus the direct term of the scene's lights (the render check has none),
-    // times the indirect output scale 1; encoded as RGBM of range 5 and
-    // decoded by the shader as rgb x a x 5.
-    const RGB realtime = [] {
-        const float irradiance = GammaToLinearSpace(0.4f) * 1.0f + 0.0f;
-        const float m = std::ceil(irradiance / 5.0f * 255.0f) / 255.0f;
-        const float rgb = std::round(irradiance / (5.0f * m) * 255.0f) / 255.0f;
-        const int value = int(std::lround(rgb * std::round(m * 255.0f) / 255.0f * 5.0f * 255.0f));
-        return RGB{value, value, value};
+    // The scene's sun: a directional light of colour (1, 0.8, 0.6) and
+    // intensity 0.8, turned down by 30 degrees about x, so that its forward
+    // axis is (0, -sin 30, cos 30); every object faces the camera (normal
+    // (0, 0, -1)) and so takes the cosine cos 30 of the light. It lights
+    // every layer but the GI layer.
+    const float sunColor[3] = {1.0f, 0.8f, 0.6f};
+    const float sunIntensity = 0.8f;
+    const float pitch = 30.0f * 3.14159265f / 180.0f;
+    const float sunForward[3] = {0.0f, -std::sin(pitch), std::cos(pitch)};
+    const float normal[3] = {0.0f, 0.0f, -1.0f};
+    const float cosine =
+        std::max(0.0f, -(normal[0] * sunForward[0] + normal[1] * sunForward[1] + normal[2] * sunForward[2]));
+    // The scene's flat ambient sky (0.4) reaches diffuse objects as the
+    // fixed-function ambient, sky x 0.5; the diffuse cube adds the sun,
+    // colour x intensity x N.L per vertex, while the white diffuse quad on
+    // the GI layer shows the ambient alone, as the sun leaves its layer out.
+    // The lightmapped quad shows its albedo (255, 128, 255) times its
+    // one-colour lightmap (128, 255, 64), an unencoded texture decoding to
+    // itself, plus the sun's additive pass: albedo x sun x N.L.
+    const float ambientLight = 0.4f * 0.5f;
+    const int ambient = int(ambientLight * 255.0f + 0.5f);
+    RGB sunlit;
+    for (int c = 0; c < 3; ++c)
+        sunlit[c] = std::min(255, int((ambientLight + sunColor[c] * sunIntensity * cosine) * 255.0f + 0.5f));
+    auto lit = [&](int albedo, int lightmap, int c) {
+        const float base = float(albedo) * float(lightmap) / 255.0f;
+        const float sun = float(albedo) * sunColor[c] * sunIntensity * cosine;
+        return std::min(255, int(base + 0.5f) + int(sun + 0.5f));
+    };
+    const RGB lightmapped = {lit(255, 128, 0), lit(128, 255, 1), lit(255, 64, 2)};
+    // The white GI quad (albedo 1) shows the kit's solution for its texels:
+    // the flat ambient sky (0.4, intensity 1) sent as a linear environment,
+    // whose cosine convolution is the radiance itself for a constant
+    // environment, plus the sun's direct term at the quad's normal (the kit
+    // receives the light's colour x intensity x bounce intensity 1 in linear
+    // space, times N.L), times the indirect output scale 1; encoded as RGBM of
+    // range 5 (one multiplier for the three channels, from the largest) and
+    // decoded by the shader as rgb x a x 5 x albedo. Were the GI layer in the
+    // sun's culling mask, the quad would not change (its variant takes the
+    // dynamic lightmap alone); the quad beside it shows that it is not.
+    const RGB realtime = [&] {
+        float irradiance[3];
+        for (int c = 0; c < 3; ++c)
+            irradiance[c] = (GammaToLinearSpace(0.4f) * 1.0f +
+                             GammaToLinearSpace(sunColor[c] * sunIntensity * 1.0f) * cosine) * 1.0f;
+        const float largest = std::max(irradiance[0], std::max(irradiance[1], irradiance[2]));
+        const float m = std::ceil(std::min(1.0f, largest / 5.0f) * 255.0f) / 255.0f;
+        const float albedo = 1.0f;
+        RGB value;
+        for (int c = 0; c < 3; ++c)
+        {
+            const float rgb = std::round(std::min(1.0f, irradiance[c] / (5.0f * m)) * 255.0f) / 255.0f;
+            value[c] = int(std::lround(rgb * std::round(m * 255.0f) / 255.0f * 5.0f * albedo * 255.0f));
+        }
+        return value;
     }();
     struct Object
     {
@@ -185,7 +222,8 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
         {"ETC2 quad", 1.5f, -1.5f, {18, 18, 233}},
         {"render texture quad (the sky's +Z face)", 0.0f, 4.0f, {0, 255, 255}},
         {"untextured unlit quad", 1.5f, 2.0f, {255, 255, 255}},
-        {"diffuse cube", -1.5f, 2.0f, {ambient, ambient, ambient}},
+        {"diffuse cube lit by the sun", -1.5f, 2.0f, sunlit},
+        {"diffuse quad on the GI layer, out of the sun's culling mask", 0.0f, 2.0f, {ambient, ambient, ambient}},
         {"lightmapped quad", -1.5f, 4.0f, lightmapped},
         {"GI quad", 1.5f, 4.0f, realtime},
         {"particle system", -2.0f, 5.0f, {255, 0, 255}},
@@ -202,13 +240,15 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
 // The GI albedo and emission of the render check scene are rendered while the
 // first level loads, before the main view has given the device its back
 // buffer: ending those offscreen frames must not touch the missing default
-// framebuffer of the surfaceless context.
+// framebuffer of the surfaceless context. The GI quad's diffuse material
+// draws into them through its shader's own meta pass.
 TEST_F(PlayerProgram, TheRenderCheckRunsWithoutOpenGLESErrors)
 {
     const ProgramRun run = PlayRenderCheck("--frames 60");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("-> first level loaded: 0 \"RenderCheck\" of 1"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("GI: material does not have Meta pass"), std::string::npos) << run.output;
 }
 
 // The real-time GI of a scene that has it on (the render check scene): the

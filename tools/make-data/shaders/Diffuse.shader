@@ -14,7 +14,14 @@
 // shadow map itself (SHADOWS_DEPTH, compared natively with SHADOWS_NATIVE);
 // the shadow-caster pass writes depth, pushed back by the light's bias; for
 // a point light's cube (SHADOWS_CUBE) it writes the distance from the light
-// plus the bias, over the range (_LightPositionRange.w).
+// plus the bias, over the range (_LightPositionRange.w). The meta pass
+// draws the object into the real-time GI's albedo target: each vertex at its
+// texture coordinates placed by quarn_DynamicLightmapST (or quarn_LightmapST,
+// as quarn_MetaVertexControl picks), the texture times the colour as albedo
+// (raised to quarn_OneOverOutputBoost, so that an albedo boost above 1
+// brightens it, and kept at or below quarn_MaxOutputValue so that no surface
+// gives back more light than it receives); the object has no emission, so
+// the emission render gets black.
 Shader "Legacy Shaders/Diffuse" {
 Properties {
  _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -1101,6 +1108,99 @@ void main() {
    SubProgram "gles3 " { "!!GLES3" }
    SubProgram "gles " { Keywords { "SHADOWS_CUBE" } "!!GLES" }
    SubProgram "gles3 " { Keywords { "SHADOWS_CUBE" } "!!GLES3" }
+  }
+ }
+ Pass {
+  Name "META"
+  Tags { "LightMode"="Meta" }
+  Cull Off
+  Program "vp" {
+   SubProgram "gles " {
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_LightmapST;
+uniform highp vec4 quarn_DynamicLightmapST;
+uniform highp vec4 quarn_MetaVertexControl;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+void main() {
+  highp vec2 uv = _glesMultiTexCoord0.xy;
+  highp vec2 position = _glesVertex.xy;
+  if (quarn_MetaVertexControl.x > 0.0)
+    position = uv * quarn_LightmapST.xy + quarn_LightmapST.zw;
+  if (quarn_MetaVertexControl.y > 0.0)
+    position = uv * quarn_DynamicLightmapST.xy + quarn_DynamicLightmapST.zw;
+  xlv_TEXCOORD0 = uv * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * vec4(position, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_MetaFragmentControl;
+uniform mediump float quarn_OneOverOutputBoost;
+uniform mediump float quarn_MaxOutputValue;
+varying highp vec2 xlv_TEXCOORD0;
+void main() {
+  mediump vec3 albedo = (texture2D(_MainTex, xlv_TEXCOORD0) * _Color).rgb;
+  mediump vec4 result = vec4(0.0, 0.0, 0.0, 1.0);
+  if (quarn_MetaFragmentControl.x > 0.0)
+    result.rgb = clamp(pow(max(albedo, vec3(0.0)), vec3(quarn_OneOverOutputBoost)), 0.0, quarn_MaxOutputValue);
+  gl_FragColor = result;
+}
+#endif
+"
+   }
+   SubProgram "gles3 " {
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_LightmapST;
+uniform highp vec4 quarn_DynamicLightmapST;
+uniform highp vec4 quarn_MetaVertexControl;
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+void main() {
+  highp vec2 uv = _glesMultiTexCoord0.xy;
+  highp vec2 position = _glesVertex.xy;
+  if (quarn_MetaVertexControl.x > 0.0)
+    position = uv * quarn_LightmapST.xy + quarn_LightmapST.zw;
+  if (quarn_MetaVertexControl.y > 0.0)
+    position = uv * quarn_DynamicLightmapST.xy + quarn_DynamicLightmapST.zw;
+  xlv_TEXCOORD0 = uv * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = glstate_matrix_mvp * vec4(position, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_MetaFragmentControl;
+uniform mediump float quarn_OneOverOutputBoost;
+uniform mediump float quarn_MaxOutputValue;
+in highp vec2 xlv_TEXCOORD0;
+void main() {
+  mediump vec3 albedo = (texture(_MainTex, xlv_TEXCOORD0) * _Color).rgb;
+  mediump vec4 result = vec4(0.0, 0.0, 0.0, 1.0);
+  if (quarn_MetaFragmentControl.x > 0.0)
+    result.rgb = clamp(pow(max(albedo, vec3(0.0)), vec3(quarn_OneOverOutputBoost)), 0.0, quarn_MaxOutputValue);
+  _glesFragData = result;
+}
+#endif
+"
+   }
+  }
+  Program "fp" {
+   SubProgram "gles " { "!!GLES" }
+   SubProgram "gles3 " { "!!GLES3" }
   }
  }
 }
