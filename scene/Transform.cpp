@@ -68,22 +68,26 @@ inline Vector3f StoreLanes(__m128 v)
 // starts the 10 floats; p and the result hold x, y, z in lanes 1 to 3.
 inline __m128 WorldStep(const Quaternionf& rotation, const Vector3f& position, __m128 p)
 {
-    const __m128 q = _mm_loadu_ps(&rotation.x);         // x y z w
-    const __m128 q2 = _mm_add_ps(q, q);                  // x2 y2 z2 w2 (doubling is exact)
-    const __m128 squares = _mm_mul_ps(q, q2);            // xx yy zz ww
-    // Lanes 1-3: 1 - (yy + zz), 1 - (xx + zz), 1 - (xx + yy).
-    const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(QUARN_SHUFFLE(squares, squares, 0, 1, 0, 0),
-                                                                       QUARN_SHUFFLE(squares, squares, 0, 2, 2, 1)));
-    // Lanes 1-3: xy xz yz, and wz wy wx.
-    const __m128 products = _mm_mul_ps(QUARN_SHUFFLE(q, q, 0, 0, 0, 1), QUARN_SHUFFLE(q2, q2, 0, 1, 2, 2));
-    const __m128 wProducts = _mm_mul_ps(QUARN_SHUFFLE(q, q, 3, 3, 3, 3), QUARN_SHUFFLE(q2, q2, 0, 2, 1, 0));
-    const __m128 sums = _mm_add_ps(products, wProducts);        // xy+wz xz+wy yz+wx
-    const __m128 differences = _mm_sub_ps(products, wProducts); // xy-wz xz-wy yz-wx
+    const __m128 q = _mm_loadu_ps(&rotation.x); // x y z w
+    const __m128 q2 = _mm_add_ps(q, q);          // x2 y2 z2 w2 (doubling is exact)
+    const __m128 squares = _mm_mul_ps(q, q2);    // xx yy zz ww
+    // The diagonal 1 - (yy + zz), 1 - (yy + zz), 1 - (xx + yy), 1 - (xx + zz).
+    const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(QUARN_SHUFFLE(squares, squares, 1, 1, 0, 0),
+                                                                       QUARN_SHUFFLE(squares, squares, 2, 2, 1, 2)));
+    // xy xz xy yz, and the w products that go with them: wz wy wz wx.
+    const __m128 products = _mm_mul_ps(QUARN_SHUFFLE(q, q, 0, 0, 0, 1), QUARN_SHUFFLE(q2, q2, 1, 2, 1, 2));
+    const __m128 wProducts = _mm_mul_ps(QUARN_SHUFFLE(q, q, 3, 3, 3, 3), QUARN_SHUFFLE(q2, q2, 2, 1, 2, 0));
+    // Sums and differences in the mix the columns need (a - b is a + (-b) exactly):
+    // xy+wz xz-wy xy-wz yz+wx, and xy+wz xz+wy xy+wz yz-wx.
+    const __m128 signs1 = _mm_castsi128_ps(_mm_setr_epi32(0, int(0x80000000u), int(0x80000000u), 0));
+    const __m128 signs2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, int(0x80000000u)));
+    const __m128 mixed1 = _mm_add_ps(products, _mm_xor_ps(wProducts, signs1));
+    const __m128 mixed2 = _mm_add_ps(products, _mm_xor_ps(wProducts, signs2));
     // The matrix columns in lanes 1-3: (1-(yy+zz), xy+wz, xz-wy), (xy-wz, 1-(xx+zz), yz+wx),
     // (xz+wy, yz-wx, 1-(xx+yy)).
-    const __m128 column0 = QUARN_SHUFFLE(diagonal, QUARN_SHUFFLE(sums, differences, 1, 1, 2, 2), 0, 1, 1, 2);
-    const __m128 column1 = QUARN_SHUFFLE(differences, QUARN_SHUFFLE(diagonal, sums, 2, 2, 3, 3), 1, 1, 1, 2);
-    const __m128 column2 = QUARN_SHUFFLE(sums, QUARN_SHUFFLE(differences, diagonal, 3, 3, 3, 3), 2, 2, 1, 2);
+    const __m128 column0 = QUARN_SHUFFLE(diagonal, mixed1, 0, 1, 0, 1);
+    const __m128 column1 = _mm_unpackhi_ps(diagonal, mixed1);
+    const __m128 column2 = QUARN_SHUFFLE(mixed2, QUARN_SHUFFLE(mixed2, diagonal, 3, 3, 2, 2), 1, 1, 1, 2);
     const __m128 v = _mm_mul_ps(LoadScaleLanes(position), p);
     const __m128 rotated =
         _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, QUARN_SHUFFLE(v, v, 1, 1, 1, 1)), _mm_mul_ps(column1, QUARN_SHUFFLE(v, v, 2, 2, 2, 2))),
