@@ -40,44 +40,59 @@ Vector3f RotateVector(const Quaternionf& q, const Vector3f& v)
 }
 
 #if defined(__SSE2__)
-// One step of the world-position walk, position + R(q)·(scale ∘ p), on 4-wide
-// registers. Every lane does the operations RotateVector does for its
-// component, in the same order and without fused operations, so the result is
-// the scalar walk's bit for bit; it only computes independent products side
-// by side (lane 3 is unused).
-inline __m128 Load3(const Vector3f& v) { return _mm_setr_ps(v.x, v.y, v.z, 0.0f); }
+// The world-position walk on 4-wide registers. A transform's rotation,
+// position and scale are 10 consecutive floats (x y z w, px py pz, sx sy sz),
+// so one unaligned load from w gives (w, px, py, pz) and one from pz gives
+// (pz, sx, sy, sz): the walk keeps x, y, z in lanes 1 to 3 and leaves lane 0
+// unused, which saves the per-component loads and the shuffles that packed
+// them. Every lane does the operations of the scalar step for its component,
+// p = position + ((m0·v.x + m1·v.y) + m2·v.z) with v = scale ∘ p, in the same
+// order and without fused operations, so the result is the scalar walk's bit
+// for bit.
+#define QUARN_SHUFFLE(a, b, i0, i1, i2, i3) _mm_shuffle_ps((a), (b), _MM_SHUFFLE(i3, i2, i1, i0))
 
-inline Vector3f Store3(__m128 v)
+// (w, px, py, pz) and (pz, sx, sy, sz) of one transform's local values.
+inline __m128 LoadPositionLanes(const Quaternionf& rotation) { return _mm_loadu_ps(&rotation.w); }
+inline __m128 LoadScaleLanes(const Vector3f& position) { return _mm_loadu_ps(&position.z); }
+
+inline __m128 VectorLanes(const Vector3f& v) { return _mm_setr_ps(0.0f, v.x, v.y, v.z); }
+
+inline Vector3f StoreLanes(__m128 v)
 {
     float out[4];
     _mm_storeu_ps(out, v);
-    return Vector3f(out[0], out[1], out[2]);
+    return Vector3f(out[1], out[2], out[3]);
 }
 
-#define QUARN_SHUFFLE(a, b, i0, i1, i2, i3) _mm_shuffle_ps((a), (b), _MM_SHUFFLE(i3, i2, i1, i0))
-
-inline __m128 WorldStep(const Quaternionf& rotation, const Vector3f& position, const Vector3f& scale, __m128 p)
+// One step, position + R(q)·(scale ∘ p), for the transform whose rotation
+// starts the 10 floats; p and the result hold x, y, z in lanes 1 to 3.
+inline __m128 WorldStep(const Quaternionf& rotation, const Vector3f& position, __m128 p)
 {
-    const __m128 q = _mm_loadu_ps(&rotation.x);              // x y z w
-    const __m128 q2 = _mm_mul_ps(q, _mm_set1_ps(2.0f));       // x2 y2 z2 w2
-    const __m128 squares = _mm_mul_ps(q, q2);                 // xx yy zz
-    // 1 - (yy + zz), 1 - (xx + zz), 1 - (xx + yy)
-    const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(QUARN_SHUFFLE(squares, squares, 1, 0, 0, 3),
-                                                                       QUARN_SHUFFLE(squares, squares, 2, 2, 1, 3)));
-    // xy xz yz, and wz wy wx
-    const __m128 products = _mm_mul_ps(QUARN_SHUFFLE(q, q, 0, 0, 1, 3), QUARN_SHUFFLE(q2, q2, 1, 2, 2, 3));
-    const __m128 wProducts = _mm_mul_ps(QUARN_SHUFFLE(q, q, 3, 3, 3, 3), QUARN_SHUFFLE(q2, q2, 2, 1, 0, 3));
-    const __m128 sums = _mm_add_ps(products, wProducts);        // xy+wz xz+wy yz+wx
-    const __m128 differences = _mm_sub_ps(products, wProducts); // xy-wz xz-wy yz-wx
-    // The matrix columns: (1-(yy+zz), xy+wz, xz-wy), (xy-wz, 1-(xx+zz), yz+wx), (xz+wy, yz-wx, 1-(xx+yy)).
-    const __m128 column0 = QUARN_SHUFFLE(_mm_unpacklo_ps(diagonal, sums), differences, 0, 1, 1, 1);
-    const __m128 column1 = QUARN_SHUFFLE(_mm_unpacklo_ps(differences, diagonal), sums, 0, 3, 2, 2);
-    const __m128 column2 = QUARN_SHUFFLE(QUARN_SHUFFLE(sums, differences, 1, 1, 2, 2), diagonal, 0, 2, 2, 2);
-    const __m128 v = _mm_mul_ps(Load3(scale), p);
+    const __m128 q = _mm_loadu_ps(&rotation.x); // x y z w
+    const __m128 q2 = _mm_add_ps(q, q);          // x2 y2 z2 w2 (doubling is exact)
+    const __m128 squares = _mm_mul_ps(q, q2);    // xx yy zz ww
+    // The diagonal 1 - (yy + zz), 1 - (yy + zz), 1 - (xx + yy), 1 - (xx + zz).
+    const __m128 diagonal = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_add_ps(QUARN_SHUFFLE(squares, squares, 1, 1, 0, 0),
+                                                                       QUARN_SHUFFLE(squares, squares, 2, 2, 1, 2)));
+    // xy xz xy yz, and the w products that go with them: wz wy wz wx.
+    const __m128 products = _mm_mul_ps(QUARN_SHUFFLE(q, q, 0, 0, 0, 1), QUARN_SHUFFLE(q2, q2, 1, 2, 1, 2));
+    const __m128 wProducts = _mm_mul_ps(QUARN_SHUFFLE(q, q, 3, 3, 3, 3), QUARN_SHUFFLE(q2, q2, 2, 1, 2, 0));
+    // Sums and differences in the mix the columns need (a - b is a + (-b) exactly):
+    // xy+wz xz-wy xy-wz yz+wx, and xy+wz xz+wy xy+wz yz-wx.
+    const __m128 signs1 = _mm_castsi128_ps(_mm_setr_epi32(0, int(0x80000000u), int(0x80000000u), 0));
+    const __m128 signs2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, int(0x80000000u)));
+    const __m128 mixed1 = _mm_add_ps(products, _mm_xor_ps(wProducts, signs1));
+    const __m128 mixed2 = _mm_add_ps(products, _mm_xor_ps(wProducts, signs2));
+    // The matrix columns in lanes 1-3: (1-(yy+zz), xy+wz, xz-wy), (xy-wz, 1-(xx+zz), yz+wx),
+    // (xz+wy, yz-wx, 1-(xx+yy)).
+    const __m128 column0 = QUARN_SHUFFLE(diagonal, mixed1, 0, 1, 0, 1);
+    const __m128 column1 = _mm_unpackhi_ps(diagonal, mixed1);
+    const __m128 column2 = QUARN_SHUFFLE(mixed2, QUARN_SHUFFLE(mixed2, diagonal, 3, 3, 2, 2), 1, 1, 1, 2);
+    const __m128 v = _mm_mul_ps(LoadScaleLanes(position), p);
     const __m128 rotated =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, QUARN_SHUFFLE(v, v, 0, 0, 0, 0)), _mm_mul_ps(column1, QUARN_SHUFFLE(v, v, 1, 1, 1, 1))),
-                   _mm_mul_ps(column2, QUARN_SHUFFLE(v, v, 2, 2, 2, 2)));
-    return _mm_add_ps(Load3(position), rotated);
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, QUARN_SHUFFLE(v, v, 1, 1, 1, 1)), _mm_mul_ps(column1, QUARN_SHUFFLE(v, v, 2, 2, 2, 2))),
+                   _mm_mul_ps(column2, QUARN_SHUFFLE(v, v, 3, 3, 3, 3)));
+    return _mm_add_ps(LoadPositionLanes(rotation), rotated);
 }
 #undef QUARN_SHUFFLE
 #endif
@@ -144,9 +159,9 @@ void ReportWithID(const char* message, int instanceID)
 
 Transform::Transform(MemLabelIdentifier label, ObjectCreationMode mode)
     : Quarn::Component(label, mode), m_LocalRotation(0.0f, 0.0f, 0.0f, 1.0f), m_LocalPosition(0.0f, 0.0f, 0.0f),
-      m_LocalScale(1.0f, 1.0f, 1.0f), m_CachedTransformType(0), m_CachedTransformMatrixValid(false),
+      m_LocalScale(1.0f, 1.0f, 1.0f), m_Father(nullptr), m_CachedTransformType(0), m_CachedTransformMatrixValid(false),
       m_HasChanged(kPositionRotationAndScaleChanged), m_InternalTransformType(0), m_HasTransformChangedInterest(false),
-      m_Children(label), m_Father(nullptr)
+      m_Children(label)
 {
     m_CachedTransformMatrix.SetIdentity();
 }
@@ -488,10 +503,10 @@ Vector3f Transform::GetPosition() const
 #if defined(__SSE2__)
     if (m_Father == nullptr)
         return m_LocalPosition;
-    __m128 p = Load3(m_LocalPosition);
+    __m128 p = LoadPositionLanes(m_LocalRotation);
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
-        p = WorldStep(a->m_LocalRotation, a->m_LocalPosition, a->m_LocalScale, p);
-    return Store3(p);
+        p = WorldStep(a->m_LocalRotation, a->m_LocalPosition, p);
+    return StoreLanes(p);
 #else
     Vector3f p = m_LocalPosition;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
@@ -512,13 +527,13 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
 {
     Quaternionf r = m_LocalRotation;
 #if defined(__SSE2__)
-    __m128 p = Load3(m_LocalPosition);
+    __m128 p = LoadPositionLanes(m_LocalRotation);
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
     {
-        p = WorldStep(a->m_LocalRotation, a->m_LocalPosition, a->m_LocalScale, p);
+        p = WorldStep(a->m_LocalRotation, a->m_LocalPosition, p);
         r = a->m_LocalRotation * r;
     }
-    position = m_Father != nullptr ? Store3(p) : m_LocalPosition;
+    position = m_Father != nullptr ? StoreLanes(p) : m_LocalPosition;
 #else
     Vector3f p = m_LocalPosition;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
@@ -555,10 +570,10 @@ Vector3f Transform::GetWorldScaleLossy() const
 Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
 #if defined(__SSE2__)
-    __m128 v = Load3(point);
+    __m128 v = VectorLanes(point);
     for (const Transform* t = this; t != nullptr; t = t->m_Father)
-        v = WorldStep(t->m_LocalRotation, t->m_LocalPosition, t->m_LocalScale, v);
-    return Store3(v);
+        v = WorldStep(t->m_LocalRotation, t->m_LocalPosition, v);
+    return StoreLanes(v);
 #else
     Vector3f v = point;
     for (const Transform* t = this; t != nullptr; t = t->m_Father)

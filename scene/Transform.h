@@ -187,9 +187,12 @@ private:
     int GetLocalMatrix(Matrix4x4f& out) const;
     int FixTransformType(int type) const;
 
+    // The world-value walks read the 10 floats of the local values and the
+    // father of every ancestor, so the father follows them directly.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
+    Transform* m_Father;
     mutable Matrix4x4f m_CachedTransformMatrix;
     mutable uint8_t m_CachedTransformType;
     mutable bool m_CachedTransformMatrixValid;
@@ -197,7 +200,6 @@ private:
     uint8_t m_InternalTransformType;
     bool m_HasTransformChangedInterest;
     TransformComList m_Children;
-    Transform* m_Father;
 };
 
 template<class TransferFunction>
