@@ -61,10 +61,12 @@ bool s_ClassNameIndexFull = false;
 
 size_t ClassNameHash(const char* name)
 {
-    uint32_t h = 2166136261u;
+    // Shift-and-add steps (h x 33 + c): names are short, and each step costs
+    // two cycles instead of a multiplication's four.
+    uint32_t h = 5381;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c)
-        h = (h ^ *c) * 16777619u;
-    return h & (kClassNameSlots - 1);
+        h = ((h << 5) + h) + *c;
+    return (h ^ (h >> 10)) & (kClassNameSlots - 1);
 }
 
 ClassNameSlot* FindClassNameSlot(const char* name)

@@ -187,7 +187,8 @@ Component* AddComponentResolvingRequirements(GameObject& gameObject, int classID
 Component* AddComponentByName(GameObject& gameObject, const char* name, std::string* error)
 {
     static const char kPrefix[] = "QuarnEngine.";
-    if (std::strncmp(name, kPrefix, sizeof(kPrefix) - 1) == 0)
+    // The first letter settles most names without the library call.
+    if (name[0] == kPrefix[0] && std::strncmp(name, kPrefix, sizeof(kPrefix) - 1) == 0)
         name += sizeof(kPrefix) - 1;
     const int classID = ClassIDOfName(name);
     if (classID != -1 && IsDerivedFromClassID(classID, ClassID::Component))
