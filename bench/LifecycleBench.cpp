@@ -10,6 +10,7 @@
 // transforms: a root and 1,250 chains of 8) and destroys it until the deleting
 // thread is done, next to plain heap records of the same sizes linked the same
 // way; vs_plain is the plain records' time over the engine's (above 1: faster).
+// CreateParent times the building alone against the plain records' building.
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/ThreadID.h"
@@ -106,11 +107,16 @@ struct PlainTransform
     std::vector<PlainTransform*> children;
 };
 
-double BuildAndFreePlainRecords()
+struct PlainRecords
 {
-    const auto t0 = std::chrono::steady_clock::now();
     std::vector<void*> gameObjects;
     std::vector<PlainTransform*> transforms;
+};
+
+void BuildPlainRecords(PlainRecords& records)
+{
+    std::vector<void*>& gameObjects = records.gameObjects;
+    std::vector<PlainTransform*>& transforms = records.transforms;
     gameObjects.reserve(kBenchSceneGameObjects);
     transforms.reserve(kBenchSceneGameObjects);
     auto make = [&](PlainTransform* parent) {
@@ -131,12 +137,26 @@ double BuildAndFreePlainRecords()
         for (int depth = 0; depth < kBenchChainLength; ++depth)
             parent = make(parent);
     }
-    for (size_t i = 0; i < transforms.size(); ++i)
+}
+
+void FreePlainRecords(PlainRecords& records)
+{
+    for (size_t i = 0; i < records.transforms.size(); ++i)
     {
-        transforms[i]->~PlainTransform();
-        free(transforms[i]);
-        free(gameObjects[i]);
+        records.transforms[i]->~PlainTransform();
+        free(records.transforms[i]);
+        free(records.gameObjects[i]);
     }
+    records.transforms.clear();
+    records.gameObjects.clear();
+}
+
+double BuildAndFreePlainRecords()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    PlainRecords records;
+    BuildPlainRecords(records);
+    FreePlainRecords(records);
     return Seconds(std::chrono::steady_clock::now() - t0);
 }
 
@@ -167,6 +187,38 @@ void BM_CreateParentDestroy10001(benchmark::State& state)
     state.counters["vs_plain"] = benchmark::Counter(engine > 0 ? plainSeconds / engine : 0);
 }
 BENCHMARK(BM_CreateParentDestroy10001)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Creation and parenting alone: the same hierarchy built through the
+// user-facing calls, timed without its destruction, next to the plain records'
+// construction and linking alone (their freeing untimed); vs_plain is the plain
+// records' time over the engine's (above 1: faster).
+void BM_CreateParent10001(benchmark::State& state)
+{
+    StartEngine();
+    double createSeconds = 0, plainSeconds = 0;
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<Quarn::GameObject*> made = BuildBenchScene();
+        const auto t1 = std::chrono::steady_clock::now();
+        createSeconds += Seconds(t1 - t0);
+        state.PauseTiming();
+        DestroyObjectWithChecks(made[0], false);
+        WaitForBatchDeleteIdle();
+        PlainRecords records;
+        const auto p0 = std::chrono::steady_clock::now();
+        BuildPlainRecords(records);
+        plainSeconds += Seconds(std::chrono::steady_clock::now() - p0);
+        FreePlainRecords(records);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * int64_t(kBenchSceneGameObjects));
+    state.counters["create_ms"] = benchmark::Counter(n > 0 ? createSeconds * 1e3 / n : 0);
+    state.counters["plain_ms"] = benchmark::Counter(n > 0 ? plainSeconds * 1e3 / n : 0);
+    state.counters["vs_plain"] = benchmark::Counter(createSeconds > 0 ? plainSeconds / createSeconds : 0);
+}
+BENCHMARK(BM_CreateParent10001)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

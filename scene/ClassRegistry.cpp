@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 namespace
@@ -37,7 +38,69 @@ const int kClassCount = kLargestRegisteredClassIDBound;
 const int kMatrixBits = kClassCount * kClassCount;
 
 ClassRecordMap* s_Records = nullptr;
+// The records of the IDs below the class-ID bound by ID, next to the map that
+// owns them: the look-up on every object creation and component check reads
+// one entry instead of walking the ordered map. Null where the map has no
+// record, and all null outside the containers' lifetime.
+const ClassRecord* s_RecordsByID[kClassCount] = {};
 ClassNameMap* s_Names = nullptr;
+// The names of the class-name map by hash, next to the map: open addressing
+// with linear probing in a table kept at most half full, so that ClassIDOfName
+// hashes the name and compares it with one or two others instead of one per
+// level of the ordered map. Should more names come than it takes, the map
+// answers alone.
+struct ClassNameSlot
+{
+    const char* name;
+    int classID;
+};
+const size_t kClassNameSlots = 1024;
+ClassNameSlot s_ClassNameIndex[kClassNameSlots] = {};
+size_t s_ClassNameIndexCount = 0;
+bool s_ClassNameIndexFull = false;
+
+size_t ClassNameHash(const char* name)
+{
+    // Shift-and-add steps (h x 33 + c): names are short, and each step costs
+    // two cycles instead of a multiplication's four.
+    uint32_t h = 5381;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c)
+        h = ((h << 5) + h) + *c;
+    return (h ^ (h >> 10)) & (kClassNameSlots - 1);
+}
+
+ClassNameSlot* FindClassNameSlot(const char* name)
+{
+    for (size_t i = ClassNameHash(name);; i = (i + 1) & (kClassNameSlots - 1))
+        if (s_ClassNameIndex[i].name == nullptr || std::strcmp(s_ClassNameIndex[i].name, name) == 0)
+            return &s_ClassNameIndex[i];
+}
+
+void IndexClassName(const char* name, int classID)
+{
+    if (s_ClassNameIndexFull)
+        return;
+    ClassNameSlot* slot = FindClassNameSlot(name);
+    if (slot->name == nullptr)
+    {
+        if (2 * (s_ClassNameIndexCount + 1) > kClassNameSlots)
+        {
+            s_ClassNameIndexFull = true;
+            return;
+        }
+        slot->name = name;
+        ++s_ClassNameIndexCount;
+    }
+    slot->classID = classID;
+}
+
+void ClearClassNameIndex()
+{
+    std::fill(std::begin(s_ClassNameIndex), std::end(s_ClassNameIndex), ClassNameSlot{nullptr, 0});
+    s_ClassNameIndexCount = 0;
+    s_ClassNameIndexFull = false;
+}
+
 BitArray* s_RegisteredClasses = nullptr;
 BitArray* s_DerivationMatrix = nullptr;
 // Created on the first callback registration; freed by RunClassCleanups.
@@ -89,6 +152,7 @@ void DestroyClassRegistryContainers()
     gClassDerivationMatrix = nullptr;
     QuarnDelete(s_Names, kMemBaseObject);
     s_Names = nullptr;
+    ClearClassNameIndex();
     if (s_Records != nullptr)
     {
         for (ClassRecordMap::iterator it = s_Records->begin(); it != s_Records->end(); ++it)
@@ -96,6 +160,7 @@ void DestroyClassRegistryContainers()
     }
     QuarnDelete(s_Records, kMemBaseObject);
     s_Records = nullptr;
+    std::fill(std::begin(s_RecordsByID), std::end(s_RecordsByID), nullptr);
     QuarnDelete(s_RegisteredClasses, kMemBaseObject);
     s_RegisteredClasses = nullptr;
     QuarnDelete(s_DerivationMatrix, kMemBaseObject);
@@ -139,6 +204,9 @@ void RegisterEngineClass(int classID, int baseClassID, const char* name, int siz
     record->isAbstract = isAbstract;
     (*s_Records)[classID] = record;
     (*s_Names)[record->className] = classID;
+    IndexClassName(record->className, classID);
+    if (unsigned(classID) < unsigned(kClassCount))
+        s_RecordsByID[classID] = record;
 }
 
 void BuildClassRegistry()
@@ -197,6 +265,8 @@ void RunClassCleanups()
 
 const ClassRecord* LookupClassInfo(int classID)
 {
+    if (unsigned(classID) < unsigned(kClassCount))
+        return s_RecordsByID[classID];
     if (s_Records == nullptr)
         return nullptr;
     ClassRecordMap::const_iterator it = s_Records->find(classID);
@@ -213,6 +283,11 @@ int ClassIDOfName(const char* name)
 {
     if (s_Names == nullptr || name == nullptr)
         return -1;
+    if (!s_ClassNameIndexFull)
+    {
+        const ClassNameSlot* slot = FindClassNameSlot(name);
+        return slot->name != nullptr ? slot->classID : -1;
+    }
     ClassNameMap::const_iterator it = s_Names->find(name);
     return it != s_Names->end() ? it->second : -1;
 }

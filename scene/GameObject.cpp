@@ -399,7 +399,10 @@ void GameObject::ActivateRecursively(DeactivateOperation operation)
     // bucket, script behaviours last in execution order.
     AfterLoadQueue queue(kMemTempAlloc);
     ActivateRecursivelyInternal(operation, queue);
-    queue.RunAfterLoad(8, false);
+    // Most walks queue nothing (a parent change that leaves every active state
+    // as it was, an object without components yet).
+    if (queue.Size() != 0)
+        queue.RunAfterLoad(8, false);
 }
 
 void GameObject::ActivateRecursivelyInternal(DeactivateOperation operation, AfterLoadQueue& queue)

@@ -48,6 +48,38 @@ std::string FormatText(const char* format, const char* argument)
     return buffer;
 }
 
+// Tells whether a component that ProduceObject just made (and so registered
+// under a new run-time ID) is still there after a step that may run code which
+// destroys it. While the instance-ID map's change count stays where it was
+// when the component was registered, the map still holds the component under
+// its ID and no look-up is needed; after any change the ID is looked up.
+class ProducedObjectWatch
+{
+public:
+    explicit ProducedObjectWatch(const Object& object)
+        : m_InstanceID(object.GetInstanceID()), m_ChangeCount(GetInstanceIDMapChangeCount()),
+          m_Registered(GetInstanceIDToObjectMap() != nullptr && m_InstanceID != 0 &&
+                       m_InstanceID != kInstanceIDMapEmptyKey && m_InstanceID != kInstanceIDMapDeletedKey)
+    {
+    }
+
+    bool IsAlive() const
+    {
+        if (m_Registered && GetInstanceIDMapChangeCount() == m_ChangeCount)
+            return true;
+        return FindObjectInInstanceIDMap(m_InstanceID) != nullptr;
+    }
+
+private:
+    int m_InstanceID;
+    uint32_t m_ChangeCount;
+    bool m_Registered;
+};
+
+// Entries a component plan holds without a block of its own: adding one class
+// plans it and its required classes, rarely more than a few.
+const size_t kInlinePlanEntries = 8;
+
 GameObject& ProduceGameObject(const char* name, bool setHideFlags, int hideFlags)
 {
     Object* object = ProduceObject(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault);
@@ -85,13 +117,13 @@ Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr s
         return nullptr;
     }
     Component* component = static_cast<Component*>(object);
-    const int instanceID = component->GetInstanceID();
+    const ProducedObjectWatch watch(*component);
     component->ResetToDefaults();
     // The other components hear of a script component once its script is
     // bound, so that they see what the script does (an audio filter).
     const bool isScript = component->IsDerivedFromClassID(ClassID::MonoBehaviour);
     gameObject.AttachComponent(*component, !isScript);
-    if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+    if (!watch.IsAlive())
         return nullptr;
     if (isScript)
     {
@@ -100,10 +132,10 @@ Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr s
             behaviour->SetScript(script->GetInstanceID(), nullptr);
         else
             behaviour->SetClassAndInstance(scriptClass, nullptr);
-        if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+        if (!watch.IsAlive())
             return nullptr;
         gameObject.AnnounceAddedComponent(*component);
-        if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+        if (!watch.IsAlive())
             return nullptr;
     }
     component->ResetToDefaults();
@@ -111,7 +143,7 @@ Component* AddComponent(GameObject& gameObject, int classID, ScriptingClassPtr s
     if (classID == ClassID::Transform || classID == ClassID::RectTransform)
     {
         gameObject.MergeTransforms(classID == ClassID::Transform, true);
-        if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+        if (!watch.IsAlive())
             return nullptr;
     }
     component->AfterLoad(4);
@@ -131,8 +163,14 @@ Component* AddComponentWithScriptClass(GameObject& gameObject, int classID, Scri
 Component* AddComponentResolvingRequirements(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
                                              std::string& error)
 {
-    ComponentPlan toAdd(kMemTempAlloc);
-    ComponentPlan planned(kMemTempAlloc);
+    // Both plans start in buffers of their own here and take a block only
+    // when they outgrow them.
+    ComponentPlanEntry toAddBuffer[kInlinePlanEntries];
+    ComponentPlanEntry plannedBuffer[kInlinePlanEntries];
+    ComponentPlan toAdd(toAddBuffer, kInlinePlanEntries, kMemTempAlloc);
+    ComponentPlan planned(plannedBuffer, kInlinePlanEntries, kMemTempAlloc);
+    toAdd.clear();
+    planned.clear();
     if (!CanAddComponent(gameObject, classID, scriptClass, toAdd, planned, error))
         return nullptr;
     Component* added = nullptr;
@@ -149,7 +187,8 @@ Component* AddComponentResolvingRequirements(GameObject& gameObject, int classID
 Component* AddComponentByName(GameObject& gameObject, const char* name, std::string* error)
 {
     static const char kPrefix[] = "QuarnEngine.";
-    if (std::strncmp(name, kPrefix, sizeof(kPrefix) - 1) == 0)
+    // The first letter settles most names without the library call.
+    if (name[0] == kPrefix[0] && std::strncmp(name, kPrefix, sizeof(kPrefix) - 1) == 0)
         name += sizeof(kPrefix) - 1;
     const int classID = ClassIDOfName(name);
     if (classID != -1 && IsDerivedFromClassID(classID, ClassID::Component))

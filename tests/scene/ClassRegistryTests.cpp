@@ -101,6 +101,34 @@ TEST_F(ClassRegistryTest, RegisteringAClassRegistersItsMissingBasesFirst)
     EXPECT_EQ(ClassIDOfName("Other"), -1);
 }
 
+TEST_F(ClassRegistryTest, LooksUpClassesOutsideTheIDBoundAndNamesByTheirTextUntilCleanUp)
+{
+    const int far = kLargestRegisteredClassIDBound + 40;
+    RegisterEngineClass(far, 0, "FarClass", 8, nullptr, true);
+    RegisterEngineClass(-7, 0, "NegativeClass", 8, nullptr, true);
+    ASSERT_NE(LookupClassInfo(far), nullptr);
+    EXPECT_STREQ(ClassNameOfID(far), "FarClass");
+    EXPECT_EQ(ClassNameOfID(-7), std::string("NegativeClass"));
+    EXPECT_EQ(ClassIDOfName("FarClass"), far);
+    EXPECT_EQ(ClassIDOfName("NegativeClass"), -7);
+    // Names are compared by their text, not by where it lies.
+    const std::string copy = "Transform";
+    EXPECT_EQ(ClassIDOfName(copy.c_str()), 4);
+    EXPECT_EQ(ClassIDOfName("Transfor"), -1);
+    EXPECT_EQ(ClassIDOfName("TransformX"), -1);
+    EXPECT_EQ(ClassIDOfName(""), -1);
+
+    RunClassCleanups();
+    CleanupObjectRegistry();
+    EXPECT_EQ(LookupClassInfo(4), nullptr);
+    EXPECT_EQ(ClassIDOfName("Transform"), -1);
+    InitializeObjectRegistry();
+    EXPECT_EQ(LookupClassInfo(4), nullptr);
+    EXPECT_EQ(LookupClassInfo(far), nullptr);
+    EXPECT_EQ(ClassIDOfName("Transform"), -1);
+    EXPECT_EQ(ClassIDOfName("FarClass"), -1);
+}
+
 TEST_F(ClassRegistryTest, DerivationTestFollowsTheBaseChain)
 {
     struct Case

@@ -51,6 +51,26 @@ struct DestroysTwice : QE::MonoBehaviour
         DestroyObjectWithChecks(static_cast<::Object*>(m_CachedPtr), false);
     }
 };
+// Destroys its own component from Awake, while the component is being added.
+struct AwakeDestroysItself : QE::MonoBehaviour
+{
+    void Awake()
+    {
+        Record("Awake");
+        DestroyObjectWithChecks(static_cast<::Object*>(m_CachedPtr), false);
+    }
+};
+// Destroys another game object from Awake: objects leave the instance-ID map
+// while the component is being added, the component itself stays.
+struct AwakeDestroysAnother : QE::MonoBehaviour
+{
+    static inline ::Object* s_Victim = nullptr;
+    void Awake()
+    {
+        Record("Awake");
+        DestroyObjectWithChecks(s_Victim, false);
+    }
+};
 struct AwakeThrows : QE::MonoBehaviour
 {
     void Awake()
@@ -144,6 +164,14 @@ MRT_CLASS(NamedToo, Named, "Game.dll", "LifecycleTests", "NamedToo") { c.Method<
 MRT_CLASS(DestroysTwice, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "DestroysTwice")
 {
     c.Method<&DestroysTwice::OnDestroy>("OnDestroy");
+}
+MRT_CLASS(AwakeDestroysItself, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "AwakeDestroysItself")
+{
+    c.Method<&AwakeDestroysItself::Awake>("Awake");
+}
+MRT_CLASS(AwakeDestroysAnother, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "AwakeDestroysAnother")
+{
+    c.Method<&AwakeDestroysAnother::Awake>("Awake");
 }
 MRT_CLASS(AwakeThrows, QE::MonoBehaviour, "Game.dll", "LifecycleTests", "AwakeThrows")
 {
@@ -383,6 +411,27 @@ TEST_F(LifecycleTest, ACloneGetsAnInstanceOfItsOwn)
     DestroyNow(original);
     EXPECT_EQ(TakeEvents(), (Events{"OnDisable", "OnDestroy", "OnDisable", "OnDestroy"}));
 }
+TEST_F(LifecycleTest, AddingAScriptAnswersNullOnlyWhenTheScriptIsDestroyedWhileBeingAdded)
+{
+    Quarn::GameObject& gameObject = NewGameObject("Adder");
+    EXPECT_EQ(AddScript(gameObject, mrt::GetClass<lifecycle::AwakeDestroysItself>()), nullptr);
+    EXPECT_EQ(TakeEvents(), (Events{"Awake"}));
+    EXPECT_EQ(gameObject.GetComponentCount(), 1);
+
+    Quarn::GameObject& victim = NewGameObject("Victim");
+    const int victimID = victim.GetInstanceID();
+    lifecycle::AwakeDestroysAnother::s_Victim = &victim;
+    MonoBehaviour* survivor = AddScript(gameObject, mrt::GetClass<lifecycle::AwakeDestroysAnother>());
+    lifecycle::AwakeDestroysAnother::s_Victim = nullptr;
+    EXPECT_EQ(TakeEvents(), (Events{"Awake"}));
+    EXPECT_EQ(FindObjectInInstanceIDMap(victimID), nullptr);
+    ASSERT_NE(survivor, nullptr);
+    EXPECT_EQ(FindObjectInInstanceIDMap(survivor->GetInstanceID()), survivor);
+    EXPECT_EQ(gameObject.GetComponentCount(), 2);
+    DestroyNow(gameObject);
+    TakeEvents();
+}
+
 TEST_F(LifecycleTest, ScriptsAreAddedByClassNameAndRefuseASecondDestruction)
 {
     MonoScript* script = MonoScript::CreateForClass(mrt::GetClass<lifecycle::DestroysTwice>());
