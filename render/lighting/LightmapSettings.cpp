@@ -87,9 +87,9 @@ const DynamicLightmapEntry& LightmapSettings::GetDynamicLightmapEntry(uint32_t i
 
 LightProbes* LightmapSettings::GetLightProbes() const
 {
-    // Light probes have no stored form in this player: the reference never
-    // resolves to probes.
-    return nullptr;
+    // The probes are made in code; the reference resolves to them while
+    // they live, and to nothing for any other object it may name.
+    return LightProbes::AsLightProbes(m_LightProbes.Dereference());
 }
 
 bool LightmapSettings::HasLightProbes() const

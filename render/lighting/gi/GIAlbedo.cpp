@@ -77,8 +77,10 @@ void SetGIMetaPassProperties(int mode)
 
 void DrawGIMetaPass(int flags, const std::vector<GIRendererRecord>& records, int mode)
 {
-    static Quarn::Material* s_DefaultMaterial = Quarn::Material::CreateWithStandardShader();
-    const int defaultPass = FindMetaPass(s_DefaultMaterial);
+    // Asked for at each draw: the material system makes it once and forgets
+    // it at its clean-up, so a pointer kept here would outlive it.
+    Quarn::Material* defaultMaterial = Quarn::Material::CreateWithStandardShader();
+    const int defaultPass = FindMetaPass(defaultMaterial);
     SetGIMetaPassProperties(mode);
     GfxDevice& device = GetGfxDevice();
     GlobalShaderProperties& globals = GetGlobalShaderProperties();
@@ -105,7 +107,7 @@ void DrawGIMetaPass(int flags, const std::vector<GIRendererRecord>& records, int
             int pass = FindMetaPass(material);
             if (pass < 0)
             {
-                material = s_DefaultMaterial;
+                material = defaultMaterial;
                 pass = defaultPass;
             }
             if (material == nullptr || pass < 0)
