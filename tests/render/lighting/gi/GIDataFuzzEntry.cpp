@@ -24,7 +24,9 @@ const char* const kFuzzFile = "mem:/gi_fuzz_input";
 
 void GIDataFuzzInitialize()
 {
-    InitializeFuzzProcess();
+    // The scene mode makes the lightmap settings and the light probes as
+    // objects and puts the settings in the manager table.
+    InitializeFuzzSceneProcess();
 }
 
 int GIDataFuzzOne(const uint8_t* data, size_t size)

@@ -19,5 +19,6 @@ int GIDataFuzzOne(const uint8_t* data, size_t size);
 // manager's OnSceneLoaded and one update is run. Needs the class registry
 // (the lightmap settings are made as an object).
 int GIDataFuzzScene(const uint8_t* data, size_t size);
-// Process set-up for the fuzzer: memory, file system, logging silenced.
+// Process set-up for the fuzzer: memory, file system, logging silenced, the
+// class registry and the manager table.
 void GIDataFuzzInitialize();
