@@ -60,7 +60,7 @@ fuzzers=(
   "csv_fuzzer game_services_tests CsvFuzzRegression.*"
   "procedural_fuzzer render_tests ProceduralFuzzRegression.*"
   "canvas_fuzzer gui_canvas_tests CanvasFuzzRegression.*"
-  "gi_data_fuzzer render_lighting_gi_tests GIDataFuzzRegression.*"
+  "gi_data_fuzzer render_lighting_gi_tests GIDataFuzzRegression.*:GIDataFuzzSceneRegression.*"
 )
 
 usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; }

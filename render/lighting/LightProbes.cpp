@@ -1,5 +1,7 @@
 #include "render/lighting/LightProbes.h"
 #include "core/math/ColorSpace.h"
+#include "core/memory/MemoryMacros.h"
+#include "render/lighting/LightmapSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -83,7 +85,43 @@ bool ProbeSetKeyLess(const Hash128& a, const Hash128& b)
     return a.hashData.u64[1] < b.hashData.u64[1];
 }
 
-LightProbes* GetLightProbes() { return nullptr; }
+LightProbes* GetLightProbes()
+{
+    const LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
+}
+
+LightProbes::LightProbes(MemLabelIdentifier label, ObjectCreationMode mode) : Object(label, mode) {}
+
+LightProbes::LightProbes(LightProbes&& other) noexcept
+    : Object(other.GetMemoryLabel(), kCreateObjectDefault)
+    , m_Tetrahedra(std::move(other.m_Tetrahedra))
+    , m_HullRays(std::move(other.m_HullRays))
+    , m_Positions(std::move(other.m_Positions))
+    , m_ProbeSets(std::move(other.m_ProbeSets))
+    , m_BakedCoefficients(std::move(other.m_BakedCoefficients))
+    , m_ProbeSetMap(std::move(other.m_ProbeSetMap))
+    , m_RealtimeCoefficients(other.m_RealtimeCoefficients)
+    , m_RealtimeCount(other.m_RealtimeCount)
+{
+    other.m_RealtimeCoefficients = nullptr;
+    other.m_RealtimeCount = 0;
+}
+
+LightProbes::~LightProbes() {}
+
+LightProbes* LightProbes::Create()
+{
+    LightProbes* probes = QuarnNew<LightProbes>(kMemBaseObject, kMemBaseObject, kCreateObjectDefault);
+    probes->AssignNewInstanceID();
+    return probes;
+}
+
+LightProbes* LightProbes::AsLightProbes(Object* object)
+{
+    // No class ID to compare: the type itself tells.
+    return dynamic_cast<LightProbes*>(object);
+}
 
 bool LightProbes::IsCellUsable(const ProbeTetrahedron& cell) const
 {

@@ -2,6 +2,7 @@
 #include "core/math/SphericalHarmonicsL2.h"
 #include "core/math/Vector3.h"
 #include "core/utility/Hash128.h"
+#include "scene/Object.h"
 #include <cstdint>
 #include <vector>
 
@@ -27,11 +28,30 @@ struct ProbeSetIndex
 
 // Light probes: probe positions with baked SH, connected into a tetrahedral
 // mesh; the SH at a position blends the four probes of its cell, found by a
-// walk from a remembered cell. Runtime data only (no stored form): the cell
-// and probe indices come from data and are checked as the walk reads them.
-class LightProbes
+// walk from a remembered cell. The cell and probe indices come from data and
+// are checked as the walk reads them.
+//
+// Probes are made in code and have no class ID and no stored form of their
+// own: they take part in the instance-ID map so that the lightmap settings'
+// reference (PPtr<LightProbes>) can name them, and such a reference is told
+// apart from one to another object by type when it is dereferenced (see
+// AsLightProbes).
+class LightProbes : public Object
 {
 public:
+    typedef Object Super;
+    static const char* GetClassStringStatic() { return "LightProbes"; }
+
+    explicit LightProbes(MemLabelIdentifier label = kMemBaseObject, ObjectCreationMode mode = kCreateObjectDefault);
+    // A new probe object of the same data, not registered (instance ID 0).
+    LightProbes(LightProbes&& other) noexcept;
+    ~LightProbes() override;
+    // Probes made in code, with a run-time instance ID (destroyed like any
+    // object, DestroySingleObject).
+    static LightProbes* Create();
+    // The object as light probes; null for null and for any other object.
+    static LightProbes* AsLightProbes(Object* object);
+
     int GetProbeCount() const { return int(m_Positions.size()); }
 
     // The SH at a position (cleared first). Without cells or probes, or when
@@ -48,6 +68,7 @@ public:
     // Held by reference, 12 floats per probe; accepted only with the probe
     // count, none always (which clears them).
     void SetRealtimeCoefficients(const float* coefficients, int count);
+    const float* GetRealtimeCoefficients() const { return m_RealtimeCoefficients; }
     void RebuildProbeSetMap();
     // The first probe of the probe set, -1 for a hash not in the map.
     int FindProbeSetOffset(const Hash128& hash) const;
@@ -81,5 +102,5 @@ void ProbeTriangleWeights(const Vector3f& p, const Vector3f& q0, const Vector3f&
 // Probe-set keys compare as two unsigned 64-bit words, the first first.
 bool ProbeSetKeyLess(const Hash128& a, const Hash128& b);
 
-// The scene's light probes, or null: none is made by this player.
+// The light probes of the active scene's lightmap settings, or null.
 LightProbes* GetLightProbes();

@@ -87,9 +87,11 @@ const DynamicLightmapEntry& LightmapSettings::GetDynamicLightmapEntry(uint32_t i
 
 LightProbes* LightmapSettings::GetLightProbes() const
 {
-    // Light probes have no stored form in this player: the reference never
-    // resolves to probes.
-    return nullptr;
+    // The probes are made in code and never stored, so only the instance-ID
+    // map can hold them: the reference resolves to them while they live, to
+    // nothing for any other object it may name, and never has a file load
+    // the object it names (the render loops ask for each object they draw).
+    return LightProbes::AsLightProbes(FindObjectInInstanceIDMap(m_LightProbes.GetInstanceID()));
 }
 
 bool LightmapSettings::HasLightProbes() const

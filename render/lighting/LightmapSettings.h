@@ -97,7 +97,7 @@ public:
 
     const EnlightenSceneMapping& GetEnlightenSceneMapping() const { return m_EnlightenSceneMapping; }
     EnlightenSceneMapping& GetEnlightenSceneMapping() { return m_EnlightenSceneMapping; }
-    // The scene's probes; none in this player (they have no stored form).
+    // The scene's probes: m_LightProbes when it names light probes, else null.
     LightProbes* GetLightProbes() const;
     bool HasLightProbes() const;
     bool HasLightProbeTetrahedra() const;

@@ -91,6 +91,7 @@ EnlightenRuntimeManager::EnlightenRuntimeManager(int processorCount)
     , m_UpdateManager(nullptr)
     , m_WorkerProperties(GetDefaultWorkerProperties())
     , m_ProbeOutput(kMemGI)
+    , m_ProbeOutputHolder(0)
     , m_CurrentSystems(kMemGI)
     , m_CurrentProbeSets(kMemGI)
     , m_CurrentCubeMaps(kMemGI)
@@ -113,6 +114,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
     if (LightmapSettings* settings = GetLightmapSettingsPtr())
         if (settings->HasLightProbes())
             settings->GetLightProbes()->SetRealtimeCoefficients(nullptr, 0);
+    TakeBackProbeOutput();
     ReleaseAllAtlasTextures();
 }
 
@@ -391,8 +393,7 @@ void EnlightenRuntimeManager::LoadSceneGIData(const std::string& folder, LightPr
                       wantedProbeSets.ContentEquals(m_DataStore.CommittedProbeSets())))
     {
         if (probes != nullptr)
-            probes->SetRealtimeCoefficients(m_ProbeOutput.empty() ? nullptr : m_ProbeOutput.data()->coefficients,
-                                            int(m_ProbeOutput.size()));
+            HandProbeOutput(*probes);
     }
     else
     {
@@ -408,8 +409,7 @@ void EnlightenRuntimeManager::LoadSceneGIData(const std::string& folder, LightPr
             ResizeProbeOutput(probes->GetProbeCount());
             m_DataStore.CommitLoadedProbeSets();
             RepairProbeSetState(probes);
-            probes->SetRealtimeCoefficients(m_ProbeOutput.empty() ? nullptr : m_ProbeOutput.data()->coefficients,
-                                            int(m_ProbeOutput.size()));
+            HandProbeOutput(*probes);
         }
     }
     // The environment is captured and sent again on the next frame.
@@ -596,10 +596,11 @@ bool EnlightenRuntimeManager::AddProbeSet(const LightProbes& probes, const Hash1
     // The kit writes count records from the offset on: they must lie inside
     // the probe output.
     Enlighten::BaseProbeSet* probeSet = nullptr;
+    // A set of no probes at the end of the output gets no address.
     if (offset >= 0 && count >= 0 && offset + count <= int64_t(m_ProbeOutput.size()))
-        probeSet = m_UpdateManager->AllocateProbeSet(&core, nullptr, nullptr, 4,
-                                                     m_ProbeOutput.empty() ? nullptr
-                                                                           : m_ProbeOutput[size_t(offset)].coefficients);
+        probeSet = m_UpdateManager->AllocateProbeSet(
+            &core, nullptr, nullptr, 4,
+            offset < int64_t(m_ProbeOutput.size()) ? m_ProbeOutput[size_t(offset)].coefficients : nullptr);
     if (probeSet == nullptr)
     {
         ReportGIError("Error adding probe set: Failed to allocate probe set.");
@@ -760,9 +761,30 @@ void EnlightenRuntimeManager::ResizeProbeOutput(int count)
 {
     if (m_UpdateManager != nullptr)
         RemoveAllProbeSets();
+    TakeBackProbeOutput();
     m_ProbeOutput.clear();
     if (count > 0)
         m_ProbeOutput.resize_initialized(size_t(count), GIProbeOutput{});
+}
+
+void EnlightenRuntimeManager::HandProbeOutput(LightProbes& probes)
+{
+    if (probes.GetInstanceID() != m_ProbeOutputHolder)
+        TakeBackProbeOutput();
+    probes.SetRealtimeCoefficients(m_ProbeOutput.empty() ? nullptr : m_ProbeOutput.data()->coefficients,
+                                   int(m_ProbeOutput.size()));
+    m_ProbeOutputHolder = probes.GetInstanceID();
+}
+
+void EnlightenRuntimeManager::TakeBackProbeOutput()
+{
+    const int holder = m_ProbeOutputHolder;
+    m_ProbeOutputHolder = 0;
+    if (holder == 0 || m_ProbeOutput.empty())
+        return;
+    LightProbes* probes = LightProbes::AsLightProbes(FindObjectInInstanceIDMap(holder));
+    if (probes != nullptr && probes->GetRealtimeCoefficients() == m_ProbeOutput.data()->coefficients)
+        probes->SetRealtimeCoefficients(nullptr, 0);
 }
 
 void EnlightenRuntimeManager::RemoveAllProbeSets()

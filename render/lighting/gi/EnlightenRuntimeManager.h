@@ -150,6 +150,13 @@ private:
     void RemoveSystemFromKit(const Hash128& guid);
     bool AddProbeSet(const LightProbes& probes, const Hash128& dataHash, const Enlighten::RadProbeSetCore& core);
     void ResizeProbeOutput(int count);
+    // Hands the probe output to the light probes (accepted when the counts
+    // match), taking it back first from other probes that hold it.
+    void HandProbeOutput(LightProbes& probes);
+    // The light probes that were handed the probe output drop it (found by
+    // instance ID, so probes destroyed since are skipped): before the output
+    // moves or is freed.
+    void TakeBackProbeOutput();
     void RemoveAllProbeSets();
     void ReleaseUpdateManager();
     void FreeEnvironmentBuffer();
@@ -165,6 +172,8 @@ private:
     std::map<Hash128, AtlasedSystem*, GIKeyCompare> m_Systems;
     std::map<Hash128, GIAtlasTextures*, GIKeyCompare> m_AtlasTextures;
     dynamic_array<GIProbeOutput> m_ProbeOutput;
+    // The instance ID of the light probes last handed the probe output, 0 for none.
+    int m_ProbeOutputHolder;
     SortedHashSet<GIKitObjectEntry> m_CurrentSystems;
     SortedHashSet<GIKitObjectEntry> m_CurrentProbeSets;
     SortedHashSet<GIKitCubeMapEntry> m_CurrentCubeMaps;

@@ -21,6 +21,7 @@
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
 #include "render/mesh/MeshRenderer.h"
+#include "render/mesh/LineRenderer.h"
 #include "render/mesh/Renderer.h"
 #include "core/log/LogOutput.h"
 #include "render/shaders/Material.h"
@@ -405,6 +406,179 @@ TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
         SetEnlightenRuntimeManager(previous);
     }
     SetManagerInTable(kLightmapSettingsSlot, nullptr);
+    Geo::SetMemoryAllocator(nullptr);
+}
+// The emission of a loaded system follows its materials' lightmap flags and
+// the baked-lightmaps switch (baked emissive materials count only while baked
+// lightmaps are off; flag 4 never counts), and a renderer without materials
+// or one that is not a mesh renderer draws nothing into albedo or emission.
+TEST_F(GIMetaPassDrawTest, TheSystemsEmissionFollowsTheLightmapFlagsAndTheBakedSwitch)
+{
+    if (IsSkipped())
+        return;
+    StartCameraClasses();
+    CreateDevice(kGfxLevelES3);
+    if (GetRenderBufferManagerPtr() == nullptr)
+        CreateRenderBufferManager();
+    if (GetFileSystem() == nullptr)
+        CreateFileSystem();
+    GetFileSystem()->MountMemoryFileSystem();
+    Geo::AnsiAllocator allocator;
+    Geo::SetMemoryAllocator(&allocator);
+    Shader* shader = Produce<Shader>();
+    shader->SetScriptText(kMetaShader);
+    Material* material = Material::CreateMaterial(shader, 0);
+    m_Objects.push_back(material);
+    Mesh* quad = Produce<Mesh>();
+    FillLitSceneQuad(*quad);
+    auto quadRenderer = [&](const char* name, Material* with) -> MeshRenderer& {
+        Quarn::GameObject& gameObject =
+            CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_GameObjects.push_back(&gameObject);
+        gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
+        MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+        // A new renderer has one empty slot; without a material it has none.
+        renderer.SetMaterialCount(with != nullptr ? 1 : 0);
+        if (with != nullptr)
+            renderer.SetMaterialID(0, with->GetInstanceID());
+        return renderer;
+    };
+    MeshRenderer& lit = quadRenderer("Quad", material);
+    MeshRenderer& bare = quadRenderer("Bare", nullptr);
+    // A slot whose material does not resolve draws with the "Standard"
+    // material, here a Meta pass of another colour.
+    MeshRenderer& unresolved = quadRenderer("Unresolved", nullptr);
+    unresolved.SetMaterialCount(1);
+    unresolved.SetMaterialID(0, quad->GetInstanceID());
+    ScriptMapper* mapper = Produce<ScriptMapper>();
+    SetManagerInTable(kScriptMapperSlot, mapper);
+    std::string standardText = kMetaShader;
+    standardText.replace(standardText.find("Test/Meta"), 9, "Standard");
+    standardText.replace(standardText.find("0.8, 0.4, 0.2"), 13, "0.2, 0.8, 0.2");
+    Shader* standard = Produce<Shader>();
+    standard->SetScriptText(standardText);
+    mapper->GetShaders().Add(PPtr<Shader>(standard), "Standard");
+    mapper->GetShaders().RebuildNameIndex();
+    Quarn::GameObject& lineObject = CreateGameObjectWithComponents("Line", "Transform", "LineRenderer", nullptr);
+    m_GameObjects.push_back(&lineObject);
+    LineRenderer& line = *lineObject.QueryComponent<LineRenderer>();
+    line.SetMaterialCount(1);
+    line.SetMaterialID(0, material->GetInstanceID());
+    UpdateAllRenderers();
+
+    // The scene "mem:/Emission.scene" keeps its GI data in "mem:/GI/Emission".
+    const std::string folder = "mem:/GI/Emission";
+    const Hash128 guid(0x52, 1), data(0x3e, 1);
+    auto write = [&](const char* extension, auto writer) {
+        const std::string name = GetGIFileName(data, extension);
+        GetFileSystem()->CreateDirectoryRecursive((folder + "/" + name.substr(0, 2)).c_str());
+        FileAccessor file;
+        ASSERT_TRUE(file.Open((folder + "/" + name).c_str(), kFileWrite, 0));
+        {
+            QuarnGeoStream stream(&file);
+            writer(stream);
+        }
+        file.Close();
+    };
+    Enlighten::RadSystemCore core;
+    std::memset(static_cast<void*>(&core), 0, sizeof core);
+    std::memcpy(core.m_Header, guid.hashData.bytes, 16);
+    const int32_t fields[6] = {8, int32_t(Enlighten::kCoreSignature), 2, 2, 64, 32};
+    std::memcpy(core.m_Header + 16, fields, sizeof fields);
+    std::vector<float> texels;
+    for (int i = 0; i < 4; ++i)
+        texels.insert(texels.end(), {0, 0, 0, 0, 1, 0});
+    core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(texels.size() * 4), texels.data()};
+    write("rsc.neo", [&](Geo::IGeoStream& s) {
+        Enlighten::WriteDataFile(s, Enlighten::kDataKindRadSystemCore, core.m_Header, core.kHeaderSize, core.m_Blocks,
+                                 core.kBlockCount);
+    });
+    const int32_t normals[6] = {2, 2, 0, 0, 0, 0};
+    write("rnt", [&](Geo::IGeoStream& s) { s.Write(normals, 4, 6); });
+    const int32_t chart[2] = {0, 0};
+    write("ecm", [&](Geo::IGeoStream& s) { s.Write(chart, 4, 2); });
+
+    LightmapSettings* settings = Produce<LightmapSettings>();
+    settings->ResetToDefaults();
+    SetManagerInTable(kLightmapSettingsSlot, settings);
+    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    EnlightenRendererInformation record;
+    record.renderer = PPtr<Object>(lit.GetInstanceID());
+    record.systemId = 0;
+    mapping.m_Renderers.push_back(record);
+    EnlightenSystemInformation system;
+    system.rendererSize = 1;
+    system.atlasIndex = 0;
+    system.inputSystemHash = guid;
+    system.radiositySystemHash = data;
+    mapping.m_Systems.push_back(system);
+    EnlightenSystemAtlasInformation atlas;
+    atlas.atlasSize = 8;
+    atlas.atlasHash = Hash128(0xA7, 1);
+    mapping.m_SystemAtlases.push_back(atlas);
+    mapping.BuildRendererLookup();
+    {
+        EnlightenRuntimeManager runtime(2);
+        EnlightenRuntimeManager* previous = GetEnlightenRuntimeManager();
+        SetEnlightenRuntimeManager(&runtime);
+        runtime.OnSceneLoaded("mem:/Emission.scene");
+        RadiosityData* loaded = runtime.GetDataStore().FindSystemData(data);
+        ASSERT_NE(loaded, nullptr);
+        const uint8_t* albedo = loaded->GetAlbedoTextureData();
+        const uint8_t* emission = loaded->GetEmissiveTextureData();
+        ASSERT_TRUE(albedo != nullptr && emission != nullptr);
+        const size_t covered = (5 * 64 + 5) * 4;
+        const size_t bytes = 64 * 32 * 4;
+
+        struct Case
+        {
+            uint32_t lightmapFlags;
+            bool bakedLightmaps;
+            bool emits;
+        };
+        const Case cases[] = {
+            {1, true, true},   {1, false, true},   {2, true, false}, {2, false, true}, {3, true, true},
+            {5, false, false}, {6, false, false}, {4, false, false}, {0, false, false},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "flags " << c.lightmapFlags << ", baked " << c.bakedLightmaps);
+            material->SetLightmapFlags(c.lightmapFlags);
+            GetGISettings()->m_EnableBakedLightmaps = c.bakedLightmaps;
+            ASSERT_TRUE(runtime.RenderSystemAlbedo(guid));
+            EXPECT_EQ(albedo[covered + 3], 255);
+            EXPECT_EQ(emission[covered + 3], c.emits ? 255 : 0);
+            if (c.emits)
+                EXPECT_NEAR(emission[covered], 204, 2);
+            else
+                EXPECT_EQ(std::count(emission, emission + bytes, uint8_t(0)), std::ptrdiff_t(bytes));
+        }
+
+        // The mesh renderer without materials and the line renderer with the
+        // emissive material leave both buffers empty, while an unresolved
+        // material slot draws the "Standard" material's albedo.
+        material->SetLightmapFlags(1);
+        GetGISettings()->m_EnableBakedLightmaps = false;
+        mapping.m_Renderers[0].renderer = PPtr<Object>(unresolved.GetInstanceID());
+        mapping.BuildRendererLookup();
+        ASSERT_TRUE(runtime.RenderSystemAlbedo(guid));
+        EXPECT_NEAR(albedo[covered], 51, 2);
+        EXPECT_NEAR(albedo[covered + 1], 204, 2);
+        EXPECT_EQ(albedo[covered + 3], 255);
+        for (const Renderer* renderer : {static_cast<const Renderer*>(&bare), static_cast<const Renderer*>(&line)})
+        {
+            SCOPED_TRACE(renderer->GetName());
+            mapping.m_Renderers[0].renderer = PPtr<Object>(renderer->GetInstanceID());
+            mapping.BuildRendererLookup();
+            ASSERT_TRUE(runtime.RenderSystemAlbedo(guid));
+            EXPECT_EQ(std::count(albedo, albedo + bytes, uint8_t(0)), std::ptrdiff_t(bytes));
+            EXPECT_EQ(std::count(emission, emission + bytes, uint8_t(0)), std::ptrdiff_t(bytes));
+        }
+        runtime.Clear();
+        SetEnlightenRuntimeManager(previous);
+    }
+    SetManagerInTable(kLightmapSettingsSlot, nullptr);
+    SetManagerInTable(kScriptMapperSlot, nullptr);
     Geo::SetMemoryAllocator(nullptr);
 }
 } // namespace gimetapasstest

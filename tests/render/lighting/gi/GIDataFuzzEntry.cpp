@@ -4,6 +4,7 @@
 #include "platform/enlighten/EnlightenDataFiles.h"
 #include "render/lighting/gi/GIDataStore.h"
 #include "render/lighting/gi/QuarnGeoStream.h"
+#include "render/lighting/LightProbes.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/gi/EnlightenRuntimeManager.h"
 #include "render/lighting/gi/GIFiles.h"
@@ -11,6 +12,7 @@
 #include "scene/ManagerContext.h"
 #include "scene/ObjectRegistry.h"
 #include "tests/support/FuzzProcess.h"
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@ const char* const kFuzzFile = "mem:/gi_fuzz_input";
 
 void GIDataFuzzInitialize()
 {
-    InitializeFuzzProcess();
+    // The scene mode makes the lightmap settings and the light probes as
+    // objects and puts the settings in the manager table.
+    InitializeFuzzSceneProcess();
 }
 
 int GIDataFuzzOne(const uint8_t* data, size_t size)
@@ -64,6 +68,8 @@ int GIDataFuzzOne(const uint8_t* data, size_t size)
 
 namespace
 {
+// The scene path whose GI folder (GetSceneGIFolder) is kFuzzSceneFolder.
+const char* const kFuzzScenePath = "mem:/fuzz/Scene.scene";
 const char* const kFuzzSceneFolder = "mem:/fuzz/GI/Scene";
 
 // Reads fuzz bytes in order; zeros once they run out.
@@ -167,17 +173,50 @@ int GIDataFuzzScene(const uint8_t* data, size_t size)
         const std::vector<uint8_t> chart = in.Rest(size_t(in.Byte()) * 4);
         WriteFuzzFile(system.radiositySystemHash, "ecm", chart.data(), chart.size());
     }
+    // Light probes when the next byte asks for them: a probe count and up to
+    // three probe sets (offsets, sizes and the cores' probe counts as they
+    // come); a set's core is written unless its byte's bit 7 says otherwise.
+    LightProbes* probes = nullptr;
+    if (const uint8_t wanted = in.Byte())
+    {
+        probes = LightProbes::Create();
+        probes->m_Positions.resize(size_t(std::max(0, in.Short())));
+        const int sets = 1 + wanted % 3;
+        for (int i = 0; i < sets; ++i)
+        {
+            ProbeSetIndex set;
+            set.hash = Hash128(0x30 + uint64_t(i), 1);
+            set.offset = in.Short();
+            set.size = in.Short();
+            probes->m_ProbeSets.push_back(set);
+            const uint8_t mode = in.Byte();
+            Enlighten::RadProbeSetCore core;
+            std::memset(static_cast<void*>(&core), 0, sizeof core);
+            const Hash128 guid(0x40 + uint64_t(i), 1);
+            std::memcpy(core.m_Header, guid.hashData.bytes, 16);
+            const int32_t fields[3] = {int32_t(mode & 0x7F), int32_t(Enlighten::kCoreSignature), in.Short()};
+            std::memcpy(core.m_Header + 16, fields, sizeof fields);
+            const std::vector<uint8_t> positions = in.Rest(in.Byte());
+            core.m_Blocks[0] =
+                Enlighten::DataBlock{0, 0, int32_t(positions.size()), const_cast<uint8_t*>(positions.data())};
+            if ((mode & 0x80) == 0)
+                WriteFuzzStream(set.hash, "rpc.neo", [&](Geo::IGeoStream& s) { Enlighten::WriteRadProbeSetCore(s, core); });
+        }
+        settings->m_LightProbes = PPtr<Object>(probes->GetInstanceID());
+    }
     {
         EnlightenRuntimeManager manager(2);
         // The module's own manager, when there is one, is put back after.
         EnlightenRuntimeManager* previous = GetEnlightenRuntimeManager();
         SetEnlightenRuntimeManager(&manager);
-        manager.LoadSceneGIData(kFuzzSceneFolder, nullptr);
+        manager.OnSceneLoaded(kFuzzScenePath);
         manager.Update();
         manager.Clear();
         SetEnlightenRuntimeManager(previous);
     }
     SetManagerInTable(kLightmapSettingsSlot, nullptr);
     DestroySingleObject(settings);
+    if (probes != nullptr)
+        DestroySingleObject(probes);
     return 0;
 }

@@ -12,9 +12,13 @@ int GIDataFuzzOne(const uint8_t* data, size_t size);
 // The scene mode: the bytes give a scene mapping of up to three systems in
 // up to two atlases (offsets, sizes and atlas indices as they come, atlas
 // sizes below 2048 in magnitude), the header fields and samples of their
-// cores, and their normal textures and chart maps as fuzzed bytes. The GI folder is written to memory, loaded through the
-// runtime manager's scene load and one update is run. Needs the class
-// registry (the lightmap settings are made as an object).
+// cores, and their normal textures and chart maps as fuzzed bytes; then,
+// when the next byte is not 0, light probes listing up to three probe sets
+// (probe count, offsets, sizes and the probe-set cores as they come). The GI
+// folder is written to memory, the scene is loaded through the runtime
+// manager's OnSceneLoaded and one update is run. Needs the class registry
+// (the lightmap settings are made as an object).
 int GIDataFuzzScene(const uint8_t* data, size_t size);
-// Process set-up for the fuzzer: memory, file system, logging silenced.
+// Process set-up for the fuzzer: memory, file system, logging silenced, the
+// class registry and the manager table.
 void GIDataFuzzInitialize();

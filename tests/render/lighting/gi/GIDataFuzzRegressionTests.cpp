@@ -79,7 +79,8 @@ class GIDataFuzzSceneRegression : public scenetest::SceneTest
 };
 
 // The scene mode over fixed inputs: a well-formed scene (a system inside its
-// atlas) and copies whose offsets, sizes and indices run out of range.
+// atlas) and copies whose offsets, sizes and indices run out of range; the
+// same with light probes listing probe sets.
 TEST_F(GIDataFuzzSceneRegression, FixedScenesRunClean)
 {
     CreateFileSystem();
@@ -102,6 +103,33 @@ TEST_F(GIDataFuzzSceneRegression, FixedScenesRunClean)
     AppendWithDamagedCopies(inputs, good, 0, 1, 40, char(0xFF), std::string(1, char(0xF8)));
     inputs.push_back(std::string(1, char(0xF8)) + std::string(good).replace(1, 2, shortBytes(-30000)));
     inputs.push_back(std::string(1, char(0xF8)) + std::string(good).replace(8, 2, shortBytes(-3)));
+    // The same scene with light probes of four probes listing one probe set
+    // of two probes at offset 1, and copies whose probe count, offset, core
+    // and probe-set count run out of range or go missing.
+    const std::string probes = char(3) + shortBytes(4) + shortBytes(1) + shortBytes(2) + char(8) + shortBytes(2) +
+                               char(24) + std::string(24, char(0));
+    AppendWithDamagedCopies(inputs, good + probes, 0, 1, 40, char(0xFF), std::string(1, char(0xF8)));
+    struct Change
+    {
+        size_t at;
+        std::string bytes;
+    };
+    const Change changes[] = {
+        {1, shortBytes(-5)},   // a negative probe count
+        {1, shortBytes(0)},    // no probes
+        {3, shortBytes(3)},    // the set runs past the output
+        {3, shortBytes(-1)},   // a negative offset
+        {7, std::string(1, char(0x88))},  // the set's core is missing
+        {7, std::string(1, char(16))},    // a core of another environment resolution
+        {8, shortBytes(9)},    // more probes than the core has positions
+        {8, shortBytes(0)},    // a core without probes
+        {0, std::string(1, char(2))},     // three sets, the other two without data
+    };
+    for (const Change& change : changes)
+        inputs.push_back(std::string(1, char(0xF8)) + good + std::string(probes).replace(change.at, change.bytes.size(), change.bytes));
+    // A core without probes for a set at the end of the output.
+    inputs.push_back(std::string(1, char(0xF8)) + good +
+                     std::string(probes).replace(3, 2, shortBytes(4)).replace(8, 2, shortBytes(0)));
     for (const std::string& input : inputs)
         GIDataFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     WriteFuzzSeeds("gi_data_scene", inputs);

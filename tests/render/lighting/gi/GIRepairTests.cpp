@@ -143,6 +143,26 @@ protected:
         chart.resize(chart.size() + size_t(files.outputWidth * files.outputHeight * 4), 1);
         WriteInts(data, "ecm", chart);
     }
+    // A probe set of data hash `hash` whose kit GUID is `guid`, of `count` probes at the origin.
+    void WriteProbeSet(const Hash128& hash, const Hash128& guid, int32_t count)
+    {
+        Enlighten::RadProbeSetCore core;
+        std::memset(static_cast<void*>(&core), 0, sizeof core);
+        FillHeader(core.m_Header, guid, 8);
+        std::memcpy(core.m_Header + 24, &count, 4);
+        std::vector<float> positions(size_t(count) * 3, 0.0f);
+        core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(positions.size() * 4), positions.data()};
+        WriteFile(hash, "rpc.neo", [&](Geo::IGeoStream& s) { Enlighten::WriteRadProbeSetCore(s, core); });
+    }
+    // Light probes made in code, named by the lightmap settings' reference.
+    LightProbes* SceneLightProbes(int probeCount, std::vector<ProbeSetIndex> sets)
+    {
+        LightProbes* probes = LightProbes::Create();
+        probes->m_Positions.resize(size_t(probeCount));
+        probes->m_ProbeSets = std::move(sets);
+        m_Lightmap->m_LightProbes = PPtr<Object>(probes->GetInstanceID());
+        return probes;
+    }
     // One system of the scene mapping in atlas `atlas` (made when new).
     void MapSystem(const Hash128& guid, const Hash128& data, int atlas, int x = 0, int y = 0, int atlasSize = 16)
     {
@@ -411,6 +431,88 @@ TEST_F(GIRepairTest, ProbeSetsNeedLightProbesThatListThemAndRoomInTheOutput)
     m_Runtime->GetDataStore().CommitLoadedProbeSets();
     EXPECT_EQ(m_Runtime->RepairProbeSetState(&probes), 0);
     EXPECT_EQ(GetProbeSets(Worker()).size(), 1u);
+}
+
+// The scene's light probes come from the lightmap settings' reference: a
+// scene load loads and adds the probe sets they list, and the kit's solution
+// reaches the probes through the probe output.
+TEST_F(GIRepairTest, ASceneLoadBringsTheLightProbesProbeSetsIntoTheKit)
+{
+    WriteSystem(kData, kGuid);
+    MapSystem(kGuid, kData, 0);
+    const Hash128 listed(0x61, 1), listedGuid(0x71, 1);
+    WriteProbeSet(listed, listedGuid, 2);
+    LightProbes* probes = SceneLightProbes(3, {ProbeSetIndex{listed, 1, 2}});
+    ASSERT_EQ(GetLightProbes(), probes);
+    GISceneManager::NotifySceneLoaded(kRepairScene);
+    EXPECT_TRUE(m_Runtime->GetDataStore().CommittedProbeSets().Contains(listed));
+    m_Runtime->GetUpdateManager()->FlushCommands();
+    ASSERT_EQ(GetProbeSets(Worker()).size(), 1u);
+    EXPECT_EQ(ToHash128(GetProbeSets(Worker())[0].m_Guid), listedGuid);
+    ASSERT_EQ(m_Runtime->GetProbeOutput().size(), 3u);
+    EXPECT_EQ(probes->GetRealtimeCoefficients(), m_Runtime->GetProbeOutput().data()->coefficients);
+
+    // The flat ambient arrives in records 1 and 2 (the set's offset and
+    // count) within a bounded number of frames; record 0 stays zero.
+    const dynamic_array<GIProbeOutput>& output = m_Runtime->GetProbeOutput();
+    for (int frame = 0; frame < 400 && output[2].coefficients[0] == 0.0f; ++frame)
+    {
+        Frame();
+        if (output[2].coefficients[0] == 0.0f)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(output[1].coefficients[0], 0.0f);
+    EXPECT_GT(output[2].coefficients[0], 0.0f);
+    EXPECT_EQ(std::count(std::begin(output[0].coefficients), std::end(output[0].coefficients), 0.0f), 12);
+    SphericalHarmonicsL2 sh;
+    ASSERT_TRUE(m_Lightmap->GetProbeSH(1, sh));
+    EXPECT_GT(sh.Get(0, 0), 0.0f) << "the probes add the real-time output";
+
+    // A wanted probe set the probes do not list stops each frame's
+    // probe-set repair without changes, until the probes list it.
+    const Hash128 unlisted(0x63, 1), unlistedGuid(0x73, 1);
+    WriteProbeSet(unlisted, unlistedGuid, 1);
+    ASSERT_TRUE(m_Runtime->GetDataStore().LoadProbeSetData(kRepairFolder, unlisted));
+    m_Runtime->GetDataStore().CommitLoadedProbeSets();
+    ClearCommandLog(Worker());
+    Frame();
+    Frame();
+    std::vector<std::string> log = GetCommandLog(Worker());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "AddProbeSetCommand"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "RemoveProbeSetCommand"), 0);
+    ASSERT_EQ(GetProbeSets(Worker()).size(), 1u);
+    probes->m_ProbeSets.push_back(ProbeSetIndex{unlisted, 0, 1});
+    probes->RebuildProbeSetMap();
+    Frame();
+    EXPECT_EQ(GetProbeSets(Worker()).size(), 2u);
+
+    // A reference to another object names no light probes.
+    m_Lightmap->m_LightProbes = PPtr<Object>(m_Render->GetInstanceID());
+    EXPECT_EQ(GetLightProbes(), nullptr);
+    EXPECT_FALSE(m_Lightmap->HasLightProbes());
+
+    // Without light probes the reload loads no probe set, the kit keeps
+    // none and the probe output keeps its size.
+    m_Lightmap->m_LightProbes = PPtr<Object>();
+    GISceneManager::NotifySceneLoaded(kRepairScene);
+    Frame();
+    EXPECT_TRUE(m_Runtime->GetDataStore().CommittedProbeSets().empty());
+    EXPECT_TRUE(GetProbeSets(Worker()).empty());
+    EXPECT_EQ(m_Runtime->GetProbeOutput().size(), 3u);
+    EXPECT_EQ(KitSystems(), std::vector<Hash128>{kGuid});
+
+    // Other probes of another count get a new output; the first probes give
+    // back the old one before it is freed.
+    LightProbes* larger = SceneLightProbes(5, {ProbeSetIndex{listed, 3, 2}});
+    GISceneManager::NotifySceneLoaded(kRepairScene);
+    ASSERT_EQ(m_Runtime->GetProbeOutput().size(), 5u);
+    EXPECT_EQ(larger->GetRealtimeCoefficients(), m_Runtime->GetProbeOutput().data()->coefficients);
+    EXPECT_EQ(probes->GetRealtimeCoefficients(), nullptr);
+    m_Runtime->GetUpdateManager()->FlushCommands();
+    EXPECT_EQ(GetProbeSets(Worker()).size(), 1u);
+    m_Lightmap->m_LightProbes = PPtr<Object>();
+    DestroySingleObject(probes);
+    DestroySingleObject(larger);
 }
 
 TEST_F(GIRepairTest, ACubeMapOfARepeatedGuidReplacesTheOldOne)
