@@ -314,7 +314,7 @@ void SerializedFileReader::operator delete(void* pointer)
     QUARN_FREE(kMemSerialization, pointer);
 }
 
-SerializedFileReader::SerializedFileReader() : m_ObjectLabel(kMemBaseObject), m_WholeFile(kMemFile) {}
+SerializedFileReader::SerializedFileReader() : m_WholeFile(kMemFile), m_ObjectLabel(kMemBaseObject) {}
 
 SerializedFileReader::~SerializedFileReader()
 {
