@@ -8,7 +8,9 @@
 // Counters: objects_per_s (game objects and transforms loaded per second), and
 // vs_build: the load's speed against building the same hierarchy in code
 // (CreateGameObjectWithTransform and SetParent) in the same process, measured
-// right after each load (above 1: loading is faster than building).
+// right after each load (above 1: loading is faster than building); vs_read:
+// the load's speed against a raw read of the same file into a new buffer,
+// also right after each load (the load's time is read_ms / vs_read).
 #include "bench/BenchEngine.h"
 #include "bench/BenchScene.h"
 #include "files/FileSystem.h"
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -101,18 +104,45 @@ double BuildSceneInCode()
     return seconds;
 }
 
-void ReportLoad(benchmark::State& state, double loadSeconds, double buildSeconds)
+// Reads the scene file whole with plain system calls into a buffer made for
+// the read, as a baseline of what the bytes alone cost.
+double ReadSceneRaw()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const int fd = open(s_ScenePath.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    const off_t size = lseek(fd, 0, SEEK_END);
+    char* buffer = size > 0 ? new char[size_t(size)] : nullptr;
+    size_t done = 0;
+    while (buffer != nullptr && done < size_t(size))
+    {
+        const ssize_t got = pread(fd, buffer + done, size_t(size) - done, off_t(done));
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    close(fd);
+    const double seconds = Seconds(std::chrono::steady_clock::now() - t0);
+    benchmark::DoNotOptimize(buffer);
+    delete[] buffer;
+    return seconds;
+}
+
+void ReportLoad(benchmark::State& state, double loadSeconds, double buildSeconds, double readSeconds)
 {
     const double loads = double(state.iterations());
     state.counters["objects_per_s"] = benchmark::Counter(loadSeconds > 0 ? loads * kObjectCount / loadSeconds : 0);
     state.counters["load_ms"] = benchmark::Counter(loads > 0 ? loadSeconds * 1e3 / loads : 0);
     state.counters["build_ms"] = benchmark::Counter(loads > 0 ? buildSeconds * 1e3 / loads : 0);
     state.counters["vs_build"] = benchmark::Counter(loadSeconds > 0 ? buildSeconds / loadSeconds : 0);
+    state.counters["read_ms"] = benchmark::Counter(loads > 0 ? readSeconds * 1e3 / loads : 0);
+    state.counters["vs_read"] = benchmark::Counter(loadSeconds > 0 ? readSeconds / loadSeconds : 0);
 }
 
 void LoadBenchmark(benchmark::State& state)
 {
-    double loadSeconds = 0, buildSeconds = 0;
+    double loadSeconds = 0, buildSeconds = 0, readSeconds = 0;
     for (auto _ : state)
     {
         CreatePersistentManager();
@@ -121,6 +151,7 @@ void LoadBenchmark(benchmark::State& state)
         const bool complete = DestroyLoadedScene();
         CleanupPersistentManager();
         buildSeconds += BuildSceneInCode();
+        readSeconds += ReadSceneRaw();
         state.ResumeTiming();
         if (!complete)
         {
@@ -128,7 +159,7 @@ void LoadBenchmark(benchmark::State& state)
             return;
         }
     }
-    ReportLoad(state, loadSeconds, buildSeconds);
+    ReportLoad(state, loadSeconds, buildSeconds, readSeconds);
 }
 
 void BM_FirstLoadInFreshProcess(benchmark::State& state) { LoadBenchmark(state); }

@@ -41,6 +41,25 @@ void MemoryCacheReader::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** 
     *end = *begin + std::min<size_t>(kBlockSize, m_Size - block * kBlockSize);
 }
 
+void SingleBlockCacheReader::DirectRead(void* destination, size_t position, size_t size)
+{
+    const size_t available = position < m_Size ? std::min(size, m_Size - position) : 0;
+    if (available < size)
+        ReportError(LogModeCriticalError, __LINE__, "m_FileSize - position < size");
+    if (available != 0)
+        std::memcpy(destination, m_Data + position, available);
+    if (available < size)
+        std::memset(static_cast<uint8_t*>(destination) + available, 0, size - available);
+}
+
+void SingleBlockCacheReader::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end)
+{
+    uint8_t* data = const_cast<uint8_t*>(m_Data);
+    // Block 0 is the whole data; any later block lies past the end.
+    *begin = data + (block == 0 ? 0 : m_Size);
+    *end = data + m_Size;
+}
+
 void MemoryCacherReadBlocks::DirectRead(void* destination, size_t position, size_t size)
 {
     if (size == 0)

@@ -63,6 +63,29 @@ private:
     int m_LockCount = 0;
 };
 
+// Reads bytes held in memory as one single block (the block size is the data
+// size), so a read cursor never crosses a block boundary. Does not own them.
+class SingleBlockCacheReader : public CacheReaderBase
+{
+public:
+    SingleBlockCacheReader(const uint8_t* data, size_t size, const char* pathName)
+        : m_Data(data), m_Size(size), m_PathName(pathName) {}
+
+    // Bytes outside the data are reported and read as zeros.
+    void DirectRead(void* destination, size_t position, size_t size) override;
+    void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
+    void UnlockCacheBlock(size_t) override {}
+    size_t GetCacheSize() const override { return m_Size != 0 ? m_Size : 1; }
+    const char* GetPathName() const override { return m_PathName; }
+    size_t GetFileLength() const override { return m_Size; }
+    const uint8_t* GetAddressOfMemory() override { return m_Data; }
+
+private:
+    const uint8_t* m_Data;
+    size_t m_Size;
+    const char* m_PathName;
+};
+
 // Reads an array of equal-sized memory blocks.
 class MemoryCacherReadBlocks : public CacheReaderBase
 {

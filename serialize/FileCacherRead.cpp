@@ -99,3 +99,18 @@ void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
     AsyncReadRequest(&m_DirectCommand);
     AsyncReadWaitDone(&m_DirectCommand);
 }
+
+bool FileCacherRead::TryDirectRead(void* destination, size_t position, size_t size)
+{
+    if (position > m_FileLength || m_FileLength - position < size)
+        return false;
+    if (size == 0)
+        return true;
+    m_DirectCommand.path = m_Path;
+    m_DirectCommand.buffer = destination;
+    m_DirectCommand.offset = position;
+    m_DirectCommand.size = size;
+    AsyncReadRequest(&m_DirectCommand);
+    AsyncReadWaitDone(&m_DirectCommand);
+    return m_DirectCommand.status.load() == AsyncReadCommand::kStatusDone;
+}

@@ -16,6 +16,9 @@ public:
     FileCacherRead& operator=(const FileCacherRead&) = delete;
 
     void DirectRead(void* destination, size_t position, size_t size) override;
+    // One read of size bytes at the position, bypassing the blocks; answers
+    // whether they were all read (nothing is reported when not).
+    bool TryDirectRead(void* destination, size_t position, size_t size);
     void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
     void UnlockCacheBlock(size_t block) override;
     size_t GetCacheSize() const override { return m_CacheBlockSize; }

@@ -203,6 +203,9 @@ PersistentManager::PersistentManager()
     : m_LoadingMap(QuarnNew<InstanceIDMap<LoadingEntry>>(kMemSerialization)), m_LoadingMapRemovals(0), m_ActiveFileIndex(-1),
       m_WritingFileIndex(-1)
 {
+    // Filled up to three quarters before it grows: a scene's loading map
+    // then takes half the buckets (and fresh pages) it would at one half.
+    m_LoadingMap->max_load_factor(0.75f);
     RegisterBuiltinTypeConverters();
 }
 
@@ -773,8 +776,11 @@ Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& rea
     InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
     if (found != m_LoadingMap->end())
     {
-        if (startLoading)
+        if (startLoading && !found->second.loadStarted)
+        {
             found->second.loadStarted = 1;
+            --m_UnstartedLoadingEntries;
+        }
         return found->second.object;
     }
     // An object of the batch handed over ahead of it has left the loading
@@ -792,6 +798,8 @@ Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& rea
     entry.instanceID = instanceID;
     entry.object = object;
     entry.loadStarted = startLoading ? 1 : 0;
+    if (!startLoading)
+        ++m_UnstartedLoadingEntries;
     return object;
 }
 
@@ -846,9 +854,12 @@ void PersistentManager::LoadRemainingPreallocatedObjects()
     for (;;)
     {
         pending.clear();
-        pending.reserve(100);
         {
             Mutex::AutoLock integrationLock(m_IntegrationMutex);
+            // Every entry started: nothing to look for in the whole map.
+            if (m_UnstartedLoadingEntries == 0)
+                return;
+            pending.reserve(100);
             for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
                 if (!it->second.loadStarted)
                     pending.push_back(it->first);
@@ -864,8 +875,11 @@ void PersistentManager::LoadRemainingPreallocatedObjects()
             {
                 Mutex::AutoLock integrationLock(m_IntegrationMutex);
                 InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
-                if (found != m_LoadingMap->end())
+                if (found != m_LoadingMap->end() && !found->second.loadStarted)
+                {
                     found->second.loadStarted = 1;
+                    --m_UnstartedLoadingEntries;
+                }
             }
         }
     }
@@ -979,6 +993,10 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
     file.removals = m_LoadingMapRemovals.load(std::memory_order_acquire);
     FileBeingReadScope fileScope(tabled ? &file : nullptr);
 
+    // Reading at least half of the file's objects reads nearly all of its
+    // bytes: they come in one request instead of block by block.
+    const bool held = size_t(count) * 2 >= reader->GetObjects().size() && reader->HoldWholeFile();
+
     const int previous = m_ActiveFileIndex;
     m_ActiveFileIndex = index;
     const int kAhead = 4;
@@ -1004,6 +1022,8 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
     }
     m_ActiveFileIndex = previous;
     LoadRemainingPreallocatedObjects();
+    if (held)
+        reader->ReleaseWholeFile();
     if (ranged)
         m_Remapper.ClosePreallocatedRange();
     return 0;
@@ -1069,6 +1089,9 @@ Object* PersistentManager::GetObjectBeingLoaded(int instanceID)
 void PersistentManager::CollectObjectsBeingLoaded(std::vector<int>& instanceIDs)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    // An emptied map still walks all its buckets: nothing to walk for.
+    if (m_LoadingMap->empty())
+        return;
     for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
         instanceIDs.push_back(it->first);
 }
@@ -1092,6 +1115,8 @@ Object* PersistentManager::IntegrateOneLoadedObject(int instanceID)
     }
     Object* object = found->second.object;
     m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+    if (!found->second.loadStarted)
+        --m_UnstartedLoadingEntries;
     m_LoadingMap->erase(found);
     // Handed over ahead of its batch, the object misses the batch's link
     // repair: it gets its own, so that a component its game object does not
@@ -1113,6 +1138,7 @@ void PersistentManager::MoveLoadedObjectsToQueue(AfterLoadQueue& queue)
     if (!m_LoadingMap->empty())
         m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     m_LoadingMap->clear();
+    m_UnstartedLoadingEntries = 0;
 }
 
 void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int count, AfterLoadQueue& queue)
@@ -1129,20 +1155,26 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
         const int end = std::min(count, start + kChunk);
         for (int i = end; i < std::min(count, end + kChunk); ++i)
             m_LoadingMap->PrefetchBucket(instanceIDs[i]);
+        // The entries found are kept for the second pass: an erasure leaves
+        // every other entry where it is (and marks its own bucket's key as
+        // erased, which a repeated ID of the chunk sees).
+        InstanceIDMap<LoadingEntry>::iterator chunk[kChunk];
         for (int i = start; i < end; ++i)
         {
-            InstanceIDMap<LoadingEntry>::const_iterator found = m_LoadingMap->find(instanceIDs[i]);
-            if (found != m_LoadingMap->end())
-                PrefetchMemory(found->second.object);
+            chunk[i - start] = m_LoadingMap->find(instanceIDs[i]);
+            if (chunk[i - start] != m_LoadingMap->end())
+                PrefetchMemory(chunk[i - start]->second.object);
         }
         for (int i = start; i < end; ++i)
         {
-            InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceIDs[i]);
-            if (found == m_LoadingMap->end())
+            InstanceIDMap<LoadingEntry>::iterator found = chunk[i - start];
+            if (found == m_LoadingMap->end() || found->first != instanceIDs[i])
                 continue;
             if (found->second.object != nullptr)
                 queue.Add(*found->second.object);
             m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+            if (!found->second.loadStarted)
+                --m_UnstartedLoadingEntries;
             m_LoadingMap->erase(found);
         }
     }

@@ -261,6 +261,9 @@ private:
     // under the integration mutex. While it stays the same, an object the
     // loading thread produced is still the loading map's object for its ID.
     std::atomic<uint32_t> m_LoadingMapRemovals;
+    // Loading-map entries whose read has not started (objects produced
+    // ahead of their turn); guarded by the integration mutex.
+    size_t m_UnstartedLoadingEntries = 0;
     int m_ActiveFileIndex;
     int m_WritingFileIndex;
 };

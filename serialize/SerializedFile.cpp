@@ -314,11 +314,13 @@ void SerializedFileReader::operator delete(void* pointer)
     QUARN_FREE(kMemSerialization, pointer);
 }
 
-SerializedFileReader::SerializedFileReader() : m_ObjectLabel(kMemBaseObject) {}
+SerializedFileReader::SerializedFileReader() : m_WholeFile(kMemFile), m_ObjectLabel(kMemBaseObject) {}
 
 SerializedFileReader::~SerializedFileReader()
 {
-    m_Source.reset();
+    ReleaseWholeFile();
+    m_Source = nullptr;
+    m_FileSource.reset();
     m_Types.clear();
     m_Objects.clear();
     m_ScriptReferences.clear();
@@ -343,12 +345,40 @@ int SerializedFileReader::InitializeRead(const char* path, const ResourceImageGr
     m_BaseOffset = baseOffset;
     m_Flags = flags | kTransferReadFromFile;
     m_ResourceImages = group;
-    m_Source.reset(new FileCacherRead(m_Path.c_str(), cacheBlockSize));
+    ReleaseWholeFile();
+    m_FileSource.reset(new FileCacherRead(m_Path.c_str(), cacheBlockSize));
+    m_Source = m_FileSource.get();
     // The stream never reaches past what the source holds.
     const uint64_t available = m_Source->GetFileLength();
     const uint64_t requested = length < 0 ? available : std::min<uint64_t>(uint64_t(length), available);
     m_StreamLength = uint32_t(std::min<uint64_t>(requested, std::numeric_limits<uint32_t>::max()));
     return ReadSerializedFileHeader(m_StreamLength);
+}
+
+bool SerializedFileReader::HoldWholeFile()
+{
+    if (m_WholeFileSource != nullptr)
+        return true;
+    if (m_FileSource == nullptr || m_BaseOffset != 0 || m_StreamLength == 0 || m_StreamLength > kMaxWholeFileBytes)
+        return false;
+    if (!m_WholeFile.resize_uninitialized(m_StreamLength) ||
+        !m_FileSource->TryDirectRead(m_WholeFile.data(), 0, m_StreamLength))
+    {
+        m_WholeFile.clear_dealloc();
+        return false;
+    }
+    m_WholeFileSource.reset(new SingleBlockCacheReader(m_WholeFile.data(), m_WholeFile.size(), m_FileSource->GetPathName()));
+    m_Source = m_WholeFileSource.get();
+    return true;
+}
+
+void SerializedFileReader::ReleaseWholeFile()
+{
+    if (m_WholeFileSource == nullptr)
+        return;
+    m_Source = m_FileSource.get();
+    m_WholeFileSource.reset();
+    m_WholeFile.clear_dealloc();
 }
 
 int SerializedFileReader::ReadSerializedFileHeader(int64_t length)

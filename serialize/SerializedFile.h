@@ -9,7 +9,9 @@
 #include <vector>
 
 class CacheReaderBase;
+class FileCacherRead;
 class Object;
+class SingleBlockCacheReader;
 class ResourceImage;
 
 // The format versions a serialized file can have: 2 to 15 are read (1 is
@@ -143,7 +145,18 @@ public:
     size_t GetExternalRefCount() const;
     const FileIdentifier& GetExternalRef(size_t index) const;
     const SerializedObjectEntry* FindEntry(int64_t pathID) const;
-    CacheReaderBase* GetCacheReader() const { return m_Source.get(); }
+    CacheReaderBase* GetCacheReader() const { return m_Source; }
+
+    // Reads the file's bytes in one request and serves every read from them
+    // until ReleaseWholeFile: for reading many of the file's objects in a
+    // row, which otherwise asks the read thread for one block after another.
+    // Answers whether the bytes are held; a file inside another one (a base
+    // offset), one above kMaxWholeFileBytes or one that does not read whole
+    // stays on block reads. No object may be mid-read when either is called.
+    enum : uint32_t { kMaxWholeFileBytes = 64u << 20 };
+    bool HoldWholeFile();
+    void ReleaseWholeFile();
+    bool IsHoldingWholeFile() const { return m_WholeFileSource != nullptr; }
     const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImages; }
 
     // Set for files opened from a stream; such files are never closed as unused.
@@ -173,7 +186,12 @@ private:
     std::string m_Path;
     uint32_t m_BaseOffset = 0;
     uint32_t m_StreamLength = 0;
-    std::unique_ptr<CacheReaderBase> m_Source;
+    // The block source of the file, and the source reads go to: the block
+    // source, or the held bytes while the file is held whole.
+    std::unique_ptr<FileCacherRead> m_FileSource;
+    CacheReaderBase* m_Source = nullptr;
+    dynamic_array<uint8_t> m_WholeFile;
+    std::unique_ptr<SingleBlockCacheReader> m_WholeFileSource;
     uint8_t m_Endianess = 0;
     uint32_t m_Flags = 0;
     uint8_t m_HasTypeTrees = 0;

@@ -175,6 +175,10 @@ void LightmapSettings::OnSceneObjectsLoaded(const void*, void* afterLoadQueue, i
     for (int bucket = 0; bucket < AfterLoadQueue::kBucketCount && loaded == nullptr; ++bucket)
         for (const AfterLoadQueue::Entry& entry : queue.GetBucket(bucket))
         {
+            // The entry's class tells which entries can be lightmap settings:
+            // only those are looked up (a scene's other objects need no look-up).
+            if (!::IsDerivedFromClassID(entry.classID, ClassID::LightmapSettings))
+                continue;
             Object* object = FindObjectInInstanceIDMap(entry.instanceID);
             if (object != nullptr && object->IsDerivedFromClassID(ClassID::LightmapSettings))
             {

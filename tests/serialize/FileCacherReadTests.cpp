@@ -81,6 +81,40 @@ TEST_F(FileCacherReadTest, DirectReadsAndTheirRangeReport)
     EXPECT_EQ(g_Logged[0], "m_FileSize - position < size");
 }
 
+// The checked direct read answers whether every byte came, reporting nothing;
+// the single-block source over the bytes serves them as one block.
+TEST_F(FileCacherReadTest, CheckedWholeReadAndTheSingleBlockSource)
+{
+    FileCacherRead reader(Path("data.bin").c_str(), kBlock);
+    std::vector<uint8_t> whole(kLength);
+    ASSERT_TRUE(reader.TryDirectRead(whole.data(), 0, kLength));
+    EXPECT_TRUE(MatchesPattern(whole.data(), whole.data() + kLength, 0));
+    std::vector<uint8_t> more(kLength + 1);
+    EXPECT_FALSE(reader.TryDirectRead(more.data(), 0, kLength + 1));
+    EXPECT_FALSE(reader.TryDirectRead(more.data(), kLength + 1, 0));
+    EXPECT_TRUE(reader.TryDirectRead(more.data(), kLength, 0));
+    EXPECT_TRUE(g_Logged.empty());
+    FileCacherRead absent(Path("absent.bin").c_str(), kBlock);
+    EXPECT_FALSE(absent.TryDirectRead(more.data(), 0, 1));
+
+    SingleBlockCacheReader source(whole.data(), whole.size(), "data.bin");
+    EXPECT_EQ(source.GetCacheSize(), kLength);
+    EXPECT_EQ(source.GetFileLength(), kLength);
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    source.LockCacheBlock(0, &begin, &end);
+    EXPECT_EQ(begin, whole.data());
+    EXPECT_EQ(end, whole.data() + kLength);
+    source.LockCacheBlock(1, &begin, &end);
+    EXPECT_EQ(begin, end);
+    std::vector<uint8_t> buffer(100, 0xAA);
+    source.DirectRead(buffer.data(), kLength - 50, 100);
+    EXPECT_TRUE(MatchesPattern(buffer.data(), buffer.data() + 50, kLength - 50));
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 50, buffer.end()), std::vector<uint8_t>(50, 0));
+    ASSERT_EQ(g_Logged.size(), 1u);
+    EXPECT_EQ(g_Logged[0], "m_FileSize - position < size");
+}
+
 TEST_F(FileCacherReadTest, MissingFileHasNoBlocks)
 {
     FileCacherRead reader(Path("absent.bin").c_str(), kBlock);

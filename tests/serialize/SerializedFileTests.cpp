@@ -379,6 +379,88 @@ TEST_F(SerializedFileTest, BaseOffsetsScriptIndicesAndScriptFiles)
     }
 }
 
+// A file held whole reads every object as its block reads do, also objects
+// that cross the blocks and one whose stored data is longer than its layout
+// (reported the same); the held bytes serve reads after the file on disk is
+// zeroed. A file inside a stream, or one cut short after opening, is not held.
+TEST_F(SerializedFileTest, AFileHeldWholeReadsLikeItsBlocks)
+{
+    const int kCount = 300;
+    SerializedFileWriter writer(PlainV15());
+    for (int i = 0; i < kCount; ++i)
+    {
+        FieldKinds* object = MakeFieldKinds();
+        object->m_Int = i;
+        object->m_Text = std::string(size_t(i % 97), char('a' + i % 26));
+        object->m_ClassID = i == kCount - 1 ? int(Transform::kClassID) : int(kFieldKindsClassID);
+        object->m_WriteExtra = i == kCount - 1;
+        writer.AddObject(*object, i + 1);
+    }
+    Bytes bytes(kMemTempAlloc);
+    ASSERT_TRUE(writer.WriteToMemory(bytes));
+    ASSERT_GT(bytes.size(), size_t(3 * kSerializedFileCacheBlockSize));
+    const std::string mismatch = "Mismatched serialization in the builtin class 'Transform'. (Read ";
+
+    ReaderPtr reader = Open(bytes);
+    ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+    auto readAll = [&](std::vector<FieldKinds*>& out) {
+        for (int i = 0; i < kCount; ++i)
+        {
+            FieldKinds* object = MakeFieldKinds();
+            object->m_ClassID = i == kCount - 1 ? int(Transform::kClassID) : int(kFieldKindsClassID);
+            object->m_Int = -1;
+            const TypeTree* stored = nullptr;
+            bool differs = false;
+            ReadSerializedObject(*reader, i + 1, 0, false, stored, differs, *object);
+            out.push_back(object);
+        }
+    };
+    auto messages = [] {
+        std::vector<std::string> out;
+        for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+            out.push_back(entry.message);
+        return out;
+    };
+    std::vector<FieldKinds*> byBlocks;
+    readAll(byBlocks);
+    const std::vector<std::string> blockLog = messages();
+    ASSERT_EQ(blockLog.size(), 1u);
+    EXPECT_EQ(blockLog[0].rfind(mismatch, 0), 0u);
+    for (int i = 0; i < kCount; ++i)
+        EXPECT_EQ(byBlocks[size_t(i)]->m_Int, i);
+
+    ASSERT_TRUE(reader->HoldWholeFile());
+    EXPECT_TRUE(reader->IsHoldingWholeFile());
+    EXPECT_TRUE(reader->HoldWholeFile());
+    const std::vector<uint8_t> zeros(bytes.size(), 0);
+    WriteBufferToFile(zeros.data(), zeros.size(), m_LastPath);
+    std::vector<FieldKinds*> held;
+    readAll(held);
+    EXPECT_EQ(messages(), blockLog);
+    for (int i = 0; i < kCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(held[size_t(i)]->m_Int, i);
+        EXPECT_TRUE(held[size_t(i)]->SameFields(*byBlocks[size_t(i)]));
+    }
+    reader->ReleaseWholeFile();
+    EXPECT_FALSE(reader->IsHoldingWholeFile());
+
+    // The file inside a stream, and a file gone before it is held.
+    Bytes stream(kMemTempAlloc);
+    stream.resize_initialized(64, 0xEE);
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+    ReaderPtr inStream = Open(stream, 0, 64);
+    ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+    EXPECT_FALSE(inStream->HoldWholeFile());
+    ReaderPtr cut = Open(bytes);
+    ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+    std::filesystem::resize_file(m_LastPath, bytes.size() / 2);
+    EXPECT_FALSE(cut->HoldWholeFile());
+    EXPECT_FALSE(cut->IsHoldingWholeFile());
+    scenetest::TakeLog();
+}
+
 // Reading objects: the streamed read and its size check, the safe read for
 // script types and differing layouts, built-in resource hide flags and the
 // class IDs renamed on opening.
