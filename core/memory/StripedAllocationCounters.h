@@ -95,8 +95,14 @@ public:
     }
 
 private:
-    struct alignas(128) Stripe
+    // A stripe is two cache lines, the counters in the second. Processors
+    // fetch lines in aligned pairs; either way a pair holds the counters of
+    // at most one stripe, next to an unused line, so that no thread's reads
+    // (of the allocator's fields in front of the stripes, or of its own
+    // stripe) pull in a line that another thread keeps writing.
+    struct alignas(64) Stripe
     {
+        char unused[64];
         std::atomic<int64_t> bytes{0};
         std::atomic<int64_t> count{0};
         std::atomic<int64_t> highWater{0};
