@@ -569,7 +569,7 @@ __attribute__((noinline)) void DeallocateUncached(void* ptr, MemLabelIdentifier 
 inline void* AllocateCached(size_t size, size_t alignment, TaggedHeap* heap)
 {
     if (TaggedHeap::IsSmallRequest(size, alignment))
-        if (char* raw = t_SmallBlockCache.Take(TaggedHeap::RawSizeOf(size)))
+        if (char* raw = t_SmallBlockCache.Take(TaggedHeap::SizeClassOf(size)))
             return heap->StartCachedBlock(raw, size, t_SmallBlockCache.stripeOffset);
     return nullptr;
 }
@@ -578,13 +578,14 @@ inline void* AllocateCached(size_t size, size_t alignment, TaggedHeap* heap)
 // cache has room; false (nothing done) otherwise.
 inline bool DeallocateCached(void* ptr, TaggedHeap* heap)
 {
-    if (!heap->OwnsInPage(ptr))
+    // A block tagged as small has a size class the cache keeps.
+    if (!heap->OwnsSmallInPage(ptr))
         return false;
     const size_t size = TaggedHeap::SizeOf(ptr);
-    const size_t rawSize = TaggedHeap::RawSizeOf(size);
-    if (rawSize > TaggedBlocks::kSmallSize || !t_SmallBlockCache.HasRoom(rawSize))
+    const size_t sizeClass = TaggedHeap::SizeClassOf(size);
+    if (!t_SmallBlockCache.HasRoom(sizeClass))
         return false;
-    heap->FreeToCache(ptr, size, rawSize, t_SmallBlockCache.stripeOffset);
+    heap->FreeToCache(ptr, size, sizeClass, t_SmallBlockCache.stripeOffset);
     return true;
 }
 

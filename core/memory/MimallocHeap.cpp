@@ -85,12 +85,12 @@ bool SmallBlockCache::Open()
         state = kClosed;
         return false;
     }
-    stripeOffset = offset;
+    stripeOffset = uint32_t(offset);
     // Touching the thread-local registers its destructor. The stripe was
     // claimed (and its own release registered) first: thread-locals are
     // destroyed in reverse order, so the cache is released before the stripe.
     t_SmallBlockCacheRelease.registered = true;
-    room = kMaxBytes;
+    room = kMaxUnits;
     state = kOpen;
     return true;
 }

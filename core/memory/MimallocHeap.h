@@ -48,6 +48,14 @@ const size_t kPageSize = 4096;
 
 // The raw block size for a request: header and request, in steps of 16.
 inline size_t RawSize(size_t size) { return (size + kHeaderSize + 15) & ~size_t(15); }
+// The raw block size in steps of 16: the size class of the block.
+inline size_t SizeClass(size_t size) { return (size + kHeaderSize + 15) >> 4; }
+
+// Tags of blocks of a small raw size (at most kSmallSize) are made with the
+// owner's cookie with this bit flipped, so that a match with the small cookie
+// alone also says that the block is small. Cookies are odd either way.
+const uintptr_t kSmallTagBit = 2;
+inline uintptr_t CookieFor(uintptr_t cookie, size_t rawSize) { return rawSize <= kSmallSize ? cookie ^ kSmallTagBit : cookie; }
 
 // Writes the header of a raw block (tag and size word) and answers the user pointer.
 inline char* WriteHeader(char* raw, size_t size, uintptr_t cookie)
@@ -91,7 +99,7 @@ inline void* Allocate(const MimallocApi& api, size_t size, size_t alignment, uin
         outOfRegion = true;
         return nullptr;
     }
-    return WriteHeader(static_cast<char*>(raw), size, cookie);
+    return WriteHeader(static_cast<char*>(raw), size, CookieFor(cookie, rawSize));
 }
 
 // A cookie per owner: its address mixed with a per-process value, odd so
@@ -100,7 +108,8 @@ uintptr_t MakeCookie(const void* owner);
 }
 
 // Each thread keeps the small mimalloc blocks it freed last, up to kMaxBytes,
-// in LIFO lists by raw size (in steps of 16), and takes them again for small
+// in LIFO lists by size class (raw size in steps of 16, see
+// TaggedBlocks::SizeClass), and takes them again for small
 // requests of the same raw size before it asks mimalloc. The blocks belong to
 // no allocator while they sit here: every tagged heap may reuse them. A
 // thread's blocks go back to mimalloc when the thread ends; from then on its
@@ -113,22 +122,23 @@ uintptr_t MakeCookie(const void* owner);
 // count there without checking.
 struct SmallBlockCache
 {
-    enum { kClasses = TaggedBlocks::kSmallSize / 16 + 1, kMaxBytes = 262144 };
+    enum { kClasses = TaggedBlocks::kSmallSize / 16 + 1, kMaxBytes = 262144, kMaxUnits = kMaxBytes / 16 };
     enum State : uint8_t { kUnopened, kOpen, kClosed };
     static_assert(kMaxBytes >= TaggedBlocks::kSmallSize, "an open cache has room for any small block");
 
-    // A raw block, or null. Its first word is the next block of its list.
-    char* Take(size_t rawSize)
+    // A raw block of a size class, or null. Its first word is the next block
+    // of its list.
+    char* Take(size_t sizeClass)
     {
-        const size_t index = rawSize >> 4;
-        char* raw = head[index];
+        char* raw = head[sizeClass];
         if (raw != nullptr)
         {
             char* next;
             memcpy(&next, raw, sizeof(next));
-            head[index] = next;
-            // From the index, so that the size need not be kept alongside it.
-            room += uint32_t(index << 4);
+            head[sizeClass] = next;
+            // The room is counted in steps of 16 bytes: a size class is its
+            // raw size in those steps.
+            room += uint32_t(sizeClass);
             // The next block of the list is the next one taken: its first
             // word is read then, and its header written.
             __builtin_prefetch(next, 1);
@@ -136,29 +146,29 @@ struct SmallBlockCache
         return raw;
     }
 
-    // Whether a block of this raw size may be kept: never while the cache is
-    // not open (its room is then 0).
-    bool HasRoom(size_t rawSize) const { return rawSize <= room; }
-    // Keeps a raw block of a small raw size; the cache must have room.
-    void Put(char* raw, size_t rawSize)
+    // Whether a block of this size class may be kept: never while the cache
+    // is not open (its room is then 0).
+    bool HasRoom(size_t sizeClass) const { return sizeClass <= room; }
+    // Keeps a raw block of a small size class; the cache must have room.
+    void Put(char* raw, size_t sizeClass)
     {
-        char* next = head[rawSize >> 4];
+        char* next = head[sizeClass];
         memcpy(raw, &next, sizeof(next));
-        head[rawSize >> 4] = raw;
-        room -= uint32_t(rawSize);
+        head[sizeClass] = raw;
+        room -= uint32_t(sizeClass);
     }
-    // Keeps a raw block of a small raw size; false when the cache is full (or
-    // cannot open) and the block must go back to mimalloc.
-    bool Keep(char* raw, size_t rawSize)
+    // Keeps a raw block of a small size class; false when the cache is full
+    // (or cannot open) and the block must go back to mimalloc.
+    bool Keep(char* raw, size_t sizeClass)
     {
         // The first block of a thread opens the cache (kMaxBytes holds any small block).
-        if (__builtin_expect(!HasRoom(rawSize), 0) && (state != kUnopened || !Open()))
+        if (__builtin_expect(!HasRoom(sizeClass), 0) && (state != kUnopened || !Open()))
             return false;
-        Put(raw, rawSize);
+        Put(raw, sizeClass);
         return true;
     }
     // The bytes kept now.
-    size_t Bytes() const { return state == kOpen ? kMaxBytes - room : 0; }
+    size_t Bytes() const { return state == kOpen ? (size_t(kMaxUnits) - room) * 16 : 0; }
 
     // Opens the cache on the first Keep of a thread, claiming the thread's
     // counter stripe and registering the release at thread end; false for a
@@ -168,8 +178,8 @@ struct SmallBlockCache
     void Release();
 
     char* head[kClasses];
-    uint32_t room;    // bytes that may still be kept; 0 unless open
-    int stripeOffset; // the thread's own stripe offset while open
+    uint32_t room;    // bytes that may still be kept, in steps of 16; 0 unless open
+    uint32_t stripeOffset; // the thread's own stripe offset while open
     State state;
 };
 // The engine links into executables only: local-exec addressing lets the
@@ -192,6 +202,7 @@ public:
         , m_MallocSmall(api ? api->mallocSmall : nullptr)
         , m_Free(api ? api->free : nullptr)
         , m_Cookie(TaggedBlocks::MakeCookie(owner))
+        , m_SmallCookie(m_Cookie ^ TaggedBlocks::kSmallTagBit)
         , m_Peak(peak)
     {
     }
@@ -221,11 +232,11 @@ public:
     // of its region check): the caller then takes the general path.
     void* AllocateSmall(size_t size)
     {
-        const size_t rawSize = RawSizeOf(size);
-        char* raw = t_SmallBlockCache.Take(rawSize);
+        const size_t sizeClass = SizeClassOf(size);
+        char* raw = t_SmallBlockCache.Take(sizeClass);
         if (raw == nullptr)
         {
-            raw = static_cast<char*>(m_MallocSmall(rawSize));
+            raw = static_cast<char*>(m_MallocSmall(sizeClass * 16));
             const uintptr_t address = reinterpret_cast<uintptr_t>(raw);
             if (__builtin_expect((address & 15) != 0 || address - 1 >= TaggedBlocks::kRegionLimit - 1, 0))
             {
@@ -234,7 +245,7 @@ public:
                 return nullptr;
             }
         }
-        char* user = WriteHeader(raw, size);
+        char* user = WriteSmallHeader(raw, size);
         m_Counters.Add(size, m_Peak);
         return user;
     }
@@ -254,41 +265,44 @@ public:
             return false;
         uint64_t tag;
         memcpy(&tag, reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize), sizeof(tag));
-        return tag == uint64_t(address ^ m_Cookie);
+        // Made with the cookie or with the small cookie (one bit apart).
+        return ((tag ^ uint64_t(address ^ m_Cookie)) | TaggedBlocks::kSmallTagBit) == TaggedBlocks::kSmallTagBit;
     }
 
-    // Owns for a pointer whose header lies in the pointer's own page, without
-    // calls; false for any other pointer (Owns answers for those). A pointer
-    // that is not 16-aligned cannot match: tags are made of aligned addresses.
-    bool OwnsInPage(const void* ptr) const
+    // Owns for a block of a small size class whose header lies in the
+    // pointer's own page, without calls; false for any other pointer (Owns
+    // answers for those). A pointer that is not 16-aligned cannot match: tags
+    // are made of aligned addresses.
+    bool OwnsSmallInPage(const void* ptr) const
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
         if ((address & (TaggedBlocks::kPageSize - 1) & ~uintptr_t(15)) == 0)
             return false;
         uint64_t tag;
         memcpy(&tag, reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize), sizeof(tag));
-        return tag == uint64_t(address ^ m_Cookie);
+        return tag == uint64_t(address ^ m_SmallCookie);
     }
 
-    // The raw size of a small request or of an owned block's size.
+    // The raw size (and the size class) of a request or of an owned block's size.
     static size_t RawSizeOf(size_t size) { return TaggedBlocks::RawSize(size); }
+    static size_t SizeClassOf(size_t size) { return TaggedBlocks::SizeClass(size); }
     static size_t SizeOf(const void* ptr) { return AllocationHeader::GetRequestedSize(ptr); }
 
     // The fast halves of AllocateSmall and Release, for a thread whose cache
     // is open; offset is the cache's stripeOffset. StartCachedBlock makes
     // a block taken from the thread's cache live; FreeToCache keeps an owned
-    // small block of raw size rawSize in the cache, which must have room.
-    void* StartCachedBlock(char* raw, size_t size, int offset)
+    // small block of size class sizeClass in the cache, which must have room.
+    void* StartCachedBlock(char* raw, size_t size, size_t offset)
     {
-        char* user = WriteHeader(raw, size);
+        char* user = WriteSmallHeader(raw, size);
         if (__builtin_expect(m_Counters.AddOwned(offset, size), 0))
             return RaisePeakReturning(user, offset);
         return user;
     }
-    void FreeToCache(void* ptr, size_t size, size_t rawSize, int offset)
+    void FreeToCache(void* ptr, size_t size, size_t sizeClass, size_t offset)
     {
         m_Counters.RemoveOwned(offset, size);
-        t_SmallBlockCache.Put(static_cast<char*>(ptr) - TaggedBlocks::kHeaderSize, rawSize);
+        t_SmallBlockCache.Put(static_cast<char*>(ptr) - TaggedBlocks::kHeaderSize, sizeClass);
     }
 
     // Frees ptr when it is a live block of this heap; false (nothing done) otherwise.
@@ -309,8 +323,7 @@ public:
         char* raw = static_cast<char*>(ptr) - TaggedBlocks::kHeaderSize;
         const size_t size = SizeOf(ptr);
         m_Counters.Remove(size);
-        const size_t rawSize = RawSizeOf(size);
-        if (rawSize <= TaggedBlocks::kSmallSize && t_SmallBlockCache.Keep(raw, rawSize))
+        if (RawSizeOf(size) <= TaggedBlocks::kSmallSize && t_SmallBlockCache.Keep(raw, SizeClassOf(size)))
             return;
         const uint64_t cleared = 0;
         memcpy(raw, &cleared, sizeof(cleared));
@@ -318,8 +331,8 @@ public:
     }
 
 private:
-    char* WriteHeader(char* raw, size_t size) const { return TaggedBlocks::WriteHeader(raw, size, m_Cookie); }
-    __attribute__((noinline, returns_nonnull)) void* RaisePeakReturning(char* user, int offset)
+    char* WriteSmallHeader(char* raw, size_t size) const { return TaggedBlocks::WriteHeader(raw, size, m_SmallCookie); }
+    __attribute__((noinline, returns_nonnull)) void* RaisePeakReturning(char* user, size_t offset)
     {
         m_Counters.RaisePeakOwned(offset, m_Peak);
         return user;
@@ -329,6 +342,7 @@ private:
     void* (*m_MallocSmall)(size_t);
     void (*m_Free)(void*);
     uintptr_t m_Cookie;
+    uintptr_t m_SmallCookie; // for blocks of a small size class
     std::atomic<size_t>& m_Peak;
     StripedAllocationCounters m_Counters;
 };

@@ -20,15 +20,15 @@ class StripedAllocationCounters
 {
 public:
     enum { kOwnedStripes = 31, kSharedStripe = kOwnedStripes, kStripes = kOwnedStripes + 1 };
-    enum { kStripeBytes = 64, kOwnedBytes = kOwnedStripes * kStripeBytes, kSharedOffset = kSharedStripe * kStripeBytes };
+    enum { kStripeBytes = 128, kOwnedBytes = kOwnedStripes * kStripeBytes, kSharedOffset = kSharedStripe * kStripeBytes };
 
     void Add(size_t size, std::atomic<size_t>& peak)
     {
         const int offset = t_StripedCounterOffset;
         if (__builtin_expect(IsOwnedOffset(offset), 1))
         {
-            if (__builtin_expect(AddOwned(offset, size), 0))
-                RaisePeakOwned(offset, peak);
+            if (__builtin_expect(AddOwned(size_t(offset), size), 0))
+                RaisePeakOwned(size_t(offset), peak);
         }
         else
             AddShared(size, peak);
@@ -38,7 +38,7 @@ public:
     {
         const int offset = t_StripedCounterOffset;
         if (__builtin_expect(IsOwnedOffset(offset), 1))
-            RemoveOwned(offset, size);
+            RemoveOwned(size_t(offset), size);
         else
             RemoveShared(size);
     }
@@ -54,7 +54,7 @@ public:
             ClaimThreadSlot();
         return t_StripedCounterOffset;
     }
-    bool AddOwned(int offset, size_t size)
+    bool AddOwned(size_t offset, size_t size)
     {
         Stripe& s = StripeAt(offset);
         const int64_t now = s.bytes.load(std::memory_order_relaxed) + int64_t(size);
@@ -62,13 +62,13 @@ public:
         s.count.store(s.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return now > s.highWater.load(std::memory_order_relaxed);
     }
-    void RemoveOwned(int offset, size_t size)
+    void RemoveOwned(size_t offset, size_t size)
     {
         Stripe& s = StripeAt(offset);
         s.bytes.store(s.bytes.load(std::memory_order_relaxed) - int64_t(size), std::memory_order_relaxed);
         s.count.store(s.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
-    void RaisePeakOwned(int offset, std::atomic<size_t>& peak)
+    void RaisePeakOwned(size_t offset, std::atomic<size_t>& peak)
     {
         Stripe& s = StripeAt(offset);
         RaisePeak(s, s.bytes.load(std::memory_order_relaxed), peak);
@@ -95,14 +95,20 @@ public:
     }
 
 private:
+    // A stripe is two cache lines, the counters in the second. Processors
+    // fetch lines in aligned pairs; either way a pair holds the counters of
+    // at most one stripe, next to an unused line, so that no thread's reads
+    // (of the allocator's fields in front of the stripes, or of its own
+    // stripe) pull in a line that another thread keeps writing.
     struct alignas(64) Stripe
     {
+        char unused[64];
         std::atomic<int64_t> bytes{0};
         std::atomic<int64_t> count{0};
         std::atomic<int64_t> highWater{0};
     };
 
-    Stripe& StripeAt(int offset) { return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset); }
+    Stripe& StripeAt(size_t offset) { return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset); }
 
     void RaisePeak(Stripe& s, int64_t now, std::atomic<size_t>& peak);
     // A thread that has no slot yet claims one first; one without (all taken,
@@ -114,5 +120,5 @@ private:
     static int SlotsEverClaimed();
 
     Stripe m_Stripes[kStripes];
-    static_assert(sizeof(Stripe) == kStripeBytes, "one cache line a stripe");
+    static_assert(sizeof(Stripe) == kStripeBytes, "one stripe a pair of cache lines");
 };
