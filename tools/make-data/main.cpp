@@ -292,6 +292,7 @@ const uint8_t kRenderCheckLightmappedAlbedo[4] = {255, 128, 255, 255};
 const Hash128 kRenderCheckGISystem(0x5157a11ull, 0x1ull);
 const Hash128 kRenderCheckGIData(0x5157a11ull, 0x2ull);
 const Hash128 kRenderCheckGIAtlas(0x5157a11ull, 0x3ull);
+const Hash128 kRenderCheckGIInstance(0x5157a11ull, 0x4ull);
 const int kRenderCheckGIOutputSize = 16;
 const Vector3f kRenderCheckGIQuadPosition(1.5f, 4.0f, 0.0f);
 // The render check's sun: a directional light turned down by 30 degrees about
@@ -514,7 +515,7 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSetti
     EnlightenRendererInformation rendererInfo;
     rendererInfo.renderer = PPtr<Object>(giQuad->GetInstanceID());
     rendererInfo.systemId = 0;
-    rendererInfo.instanceHash = Hash128(0x5157a11ull, 0x4ull);
+    rendererInfo.instanceHash = kRenderCheckGIInstance;
     mapping.m_Renderers.push_back(rendererInfo);
     EnlightenSystemInformation system;
     system.rendererIndex = 0;
@@ -584,6 +585,22 @@ bool WriteRenderCheckGI(const std::string& folder)
     auto ints = [](const std::vector<int32_t>& values) {
         return [&values](Geo::IGeoStream& s) { return s.Write(values.data(), 4, values.size()) == values.size(); };
     };
+    // The visibility data, which our kit keeps without reading: a sized blob.
+    const std::vector<int32_t> visibility = {16, 0, 0, 0, 0};
+    // The albedo workspace: the GI quad's instance, and every output texel
+    // of the system belonging to it (index 0).
+    Enlighten::TextureAlbedoWorkspaceMaterialData albedo;
+    std::memset(static_cast<void*>(&albedo), 0, sizeof albedo);
+    std::memcpy(albedo.m_Header, kRenderCheckGISystem.hashData.bytes, 16);
+    std::vector<uint8_t> instances(4 + 16);
+    const int32_t instanceCount = 1;
+    std::memcpy(instances.data(), &instanceCount, 4);
+    std::memcpy(instances.data() + 4, kRenderCheckGIInstance.hashData.bytes, 16);
+    std::vector<uint8_t> texelInstances(8 + size_t(size * size) * 2, 0);
+    const int32_t mapSize[2] = {size, size};
+    std::memcpy(texelInstances.data(), mapSize, 8);
+    albedo.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(instances.size()), instances.data()};
+    albedo.m_Blocks[1] = Enlighten::DataBlock{0, 0, int32_t(texelInstances.size()), texelInstances.data()};
     return WriteRenderCheckGIFile(folder, "iws.neo",
                                   [&](Geo::IGeoStream& s) { return Enlighten::WriteInputWorkspace(s, workspace); }) &&
            WriteRenderCheckGIFile(folder, "rsc.neo",
@@ -592,7 +609,10 @@ bool WriteRenderCheckGI(const std::string& folder)
                                                                       core.m_Header, core.kHeaderSize, core.m_Blocks,
                                                                       core.kBlockCount);
                                   }) &&
-           WriteRenderCheckGIFile(folder, "rnt", ints(normals)) && WriteRenderCheckGIFile(folder, "ecm", ints(chart));
+           WriteRenderCheckGIFile(folder, "rnt", ints(normals)) && WriteRenderCheckGIFile(folder, "ecm", ints(chart)) &&
+           WriteRenderCheckGIFile(folder, "vis", ints(visibility)) &&
+           WriteRenderCheckGIFile(folder, "taw",
+                                  [&](Geo::IGeoStream& s) { return Enlighten::WriteTextureAlbedoWorkspace(s, albedo); });
 }
 
 // The sticks of four controllers as the input package reads them: axes

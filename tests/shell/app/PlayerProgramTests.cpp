@@ -241,7 +241,8 @@ TEST_F(PlayerProgram, TheCapturedFrameShowsWhatTheCamerasDraw)
 // first level loads, before the main view has given the device its back
 // buffer: ending those offscreen frames must not touch the missing default
 // framebuffer of the surfaceless context. The GI quad's diffuse material
-// draws into them through its shader's own meta pass.
+// draws into them through its shader's own meta pass. The scene's GI folder
+// holds every file of its system, so nothing is reported missing.
 TEST_F(PlayerProgram, TheRenderCheckRunsWithoutOpenGLESErrors)
 {
     const ProgramRun run = PlayRenderCheck("--frames 60");
@@ -249,6 +250,8 @@ TEST_F(PlayerProgram, TheRenderCheckRunsWithoutOpenGLESErrors)
     EXPECT_NE(run.output.find("-> first level loaded: 0 \"RenderCheck\" of 1"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("OpenGLES error"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("GI: material does not have Meta pass"), std::string::npos) << run.output;
+    for (const char* missing : {"Failed opening GI file", "Failed loading system data"})
+        EXPECT_EQ(run.output.find(missing), std::string::npos) << missing << "\n" << run.output;
 }
 
 // The real-time GI of a scene that has it on (the render check scene): the
