@@ -232,14 +232,26 @@ T* Configured(QE::GameObject* object, const std::function<void(T*)>& configure)
     return script;
 }
 
-template<class T>
-mrt::ArrayOf<T*>* Array(std::initializer_list<T*> items)
+template<class T, class Items>
+mrt::ArrayOf<T*>* ArrayOfItems(const Items& items)
 {
     auto* array = mrt::ArrayNewOf<T*>(mrt::GetClass<T>(), int64_t(items.size()));
     int64_t i = 0;
     for (T* item : items)
         array->Items()[i++] = item;
     return array;
+}
+
+template<class T>
+mrt::ArrayOf<T*>* Array(std::initializer_list<T*> items)
+{
+    return ArrayOfItems<T>(items);
+}
+
+template<class T>
+mrt::ArrayOf<T*>* Array(const std::vector<T*>& items)
+{
+    return ArrayOfItems<T>(items);
 }
 
 mrt::ArrayOf<QE::GameObject*>* Objects(std::initializer_list<QE::GameObject*> items)

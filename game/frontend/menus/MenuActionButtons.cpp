@@ -42,8 +42,9 @@ void PageDotButton::SetCurrent(bool current)
 void PausedTouchButton::OnTouchDown(QE::Vector3)
 {
     Click();
-    if (Checked(GameController::get_Instance())->get_IsPaused())
-        MenuButton::CallOnTouchDown(Checked(linkedButton), QE::Vector3(0.0f, 0.0f, 0.0f));
+    // A button with no linked one only clicks, paused or not.
+    if (Checked(GameController::get_Instance())->get_IsPaused() && QE::Object::op_Implicit(linkedButton))
+        MenuButton::CallOnTouchDown(linkedButton, QE::Vector3(0.0f, 0.0f, 0.0f));
 }
 
 void ExitRunButton::OnTouchDown(QE::Vector3)

@@ -757,7 +757,8 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
                        "Run statistics improved:", "  skier distance: ", "Report: state Leaving", "Report: state Boot",
                        "Report: statistics\n  distance ", "  best distance ", "Report: popup GiftPopup started",
                        "Report: state Title", "Report: popup GiftPopup appeared", "Report: popup GiftPopup ended",
-                       "Report: drawer Open", "-> input script done at 154.500 s",
+                       "Report: help viewer opened (automatic, kind 2) page 1 of 1", "Report: help viewer closed",
+                       "Report: drawer Closed", "-> input script done at 156.000 s",
                        "-> applicationWillTerminate()"});
         for (const char* fault : {"script on this Behaviour is missing", "couldn't be found", "Could not produce class",
                                   "Exception", "has not been added to the build settings", "is damaged",
@@ -990,9 +991,11 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
     std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
 
     // The copy that loads instead is the one before the last save: it has
-    // not seen the news popup, which now covers the first title. The second
-    // run collects it (its dialog, low in the middle) and then plays.
-    const fs::path script = m_Root / "collect-then-play.txt";
+    // not seen the characters' help page (the last save marked it seen), which
+    // now opens over the first title, as two characters are unlocked. The
+    // second run closes it (its close button, low in the middle) and then
+    // plays.
+    const fs::path script = m_Root / "close-then-play.txt";
     {
         std::ifstream in(QUARN_DEFAULT_INPUT_SCRIPT);
         std::ofstream out(script);
@@ -1000,7 +1003,7 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
         {
             out << line << "\n";
             if (line == "9.1 end 0")
-                out << "9.6 begin 0 187.5 500\n9.7 end 0\n11.0 begin 0 187.5 333.5\n11.1 end 0\n";
+                out << "9.6 begin 0 187.5 520\n9.7 end 0\n11.0 begin 0 187.5 333.5\n11.1 end 0\n";
         }
     }
     const ProgramRun second =
@@ -1018,8 +1021,8 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
         std::ifstream in(file + ".damaged", std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged) << "the damaged bytes stay";
     }
-    ExpectInOrder(second.output, {"Report: popup GiftPopup started", "Report: state Title", "Report: popup GiftPopup ended",
-                                  "Report: state Playing", "Report: state RunOver", "Report: state Title",
+    ExpectInOrder(second.output, {"Report: state Title", "Report: help viewer opened (automatic, kind 2)",
+                                  "Report: help viewer closed", "Report: state Playing", "Report: state RunOver", "Report: state Title",
                                   "-> applicationWillTerminate()"});
     const std::string best = Line(second.output, "  best distance ");
     ASSERT_FALSE(best.empty()) << second.output;
@@ -1119,7 +1122,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
         std::vector<std::string> texts;  // texts that must be shown, with text pixels in them
     };
     const std::vector<Moment> moments = {
-        {"title", 9250, "Report: state Title", false, {"Title Caption", "Play Caption"}},
+        {"title", 9330, "Report: help viewer closed", false, {"Title Caption", "Play Caption"}},
         {"playing", 780, "Report: state Playing", true, {"Score Text"}},
         {"in the air", 900, "Report: state Playing", true, {"Score Text"}},
         {"mounted", 1200, "Report: form timed (PlayerSkierMounted)", true, {"Score Text"}},

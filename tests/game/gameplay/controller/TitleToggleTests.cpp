@@ -239,13 +239,16 @@ TEST_F(TitleMenuTest, PausedTouchAndExitRunButtons)
     m_Controller->SetPaused(true);
     paused->OnTouchDown(V(0.0f, 0.0f));
     EXPECT_TRUE(linked->pressed) << "paused: the touch goes on";
+    paused->linkedButton = nullptr;
+    paused->OnTouchDown(V(0.0f, 0.0f));
+    EXPECT_EQ(ClickProbe::clicks, 3) << "paused without a linked button: it only clicks";
 
     exit->Invoke(mrt::StringNew("Click"), 0.5f);
     exit->OnTouchDown(V(0.0f, 0.0f));
-    EXPECT_EQ(ClickProbe::clicks, 3) << "the click comes first";
+    EXPECT_EQ(ClickProbe::clicks, 4) << "the click comes first";
     EXPECT_TRUE(m_Controller->IsRestartPending()) << "kind 2 restarts the run";
     RunFor(1.0);
-    EXPECT_EQ(ClickProbe::clicks, 3) << "its own pending calls were cancelled";
+    EXPECT_EQ(ClickProbe::clicks, 4) << "its own pending calls were cancelled";
 }
 
 TEST_F(TitleMenuTest, TheLeaderboardButtonAnswersOncePerWaitAndShakesOnFailure)
