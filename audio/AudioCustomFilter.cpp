@@ -1,4 +1,5 @@
 #include "audio/AudioCustomFilter.h"
+#include "audio/AudioListener.h"
 #include "audio/AudioManager.h"
 #include "audio/AudioSource.h"
 #include "scripting/MonoBehaviour.h"
@@ -27,6 +28,18 @@ AudioCustomFilter::~AudioCustomFilter()
 {
     Cleanup();
     SetOwnerSource(nullptr);
+    SetOwnerListener(nullptr);
+}
+
+void AudioCustomFilter::SetOwnerListener(AudioListener* listener)
+{
+    if (m_OwnerListener == listener)
+        return;
+    if (m_OwnerListener != nullptr)
+        m_OwnerListener->ForgetFilter(*this);
+    m_OwnerListener = listener;
+    if (listener != nullptr)
+        listener->HoldFilter(*this);
 }
 
 void AudioCustomFilter::SetOwnerSource(AudioSource* source)
@@ -70,8 +83,9 @@ void AudioCustomFilter::Cleanup()
         return;
     if (m_OwnerSource != nullptr)
         m_OwnerSource->Stop(true);
-    // The unit goes: no source holds it any more.
+    // The unit goes: no source or listener holds it any more.
     SetOwnerSource(nullptr);
+    SetOwnerListener(nullptr);
     CheckKitResult(m_DSP->release(), kFilterFile, __LINE__, "m_DSP->release()");
     m_DSP = nullptr;
 }

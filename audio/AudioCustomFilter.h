@@ -42,12 +42,14 @@ public:
     // Hands the unit to a source (or to none): the source keeps the list of
     // the filters it holds, so that neither side ever names a freed other.
     void SetOwnerSource(AudioSource* source);
+    // The same for the listener that claims the unit.
+    void SetOwnerListener(AudioListener* listener);
 
     ScriptingDomainPtr m_Domain = nullptr;
     FMOD::DSP* m_DSP = nullptr;
     MonoBehaviour* m_Behaviour = nullptr;
     bool m_SavedBypassState = false;
-    // Read freely; written through SetOwnerSource only.
+    // Read freely; written through SetOwnerSource and SetOwnerListener only.
     AudioSource* m_OwnerSource = nullptr;
     AudioListener* m_OwnerListener = nullptr;
 

@@ -9,6 +9,7 @@
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
+#include <algorithm>
 
 namespace
 {
@@ -67,7 +68,7 @@ void AudioListener::ApplyFilters()
                       0, "", 0, LogModeWarning, GetInstanceID(), 0);
             continue;
         }
-        filter->m_OwnerListener = this;
+        filter->SetOwnerListener(this);
         FMOD::ChannelGroup* group = manager->GetChannelGroup_FX_IgnoreVolume();
         if (group == nullptr)
             continue;
@@ -82,16 +83,20 @@ void AudioListener::LeaveUpdateManagers()
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveListener(*this);
     m_ListenerNode.RemoveFromList();
-    if (const Quarn::GameObject* gameObject = GetGameObjectPtr())
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-        {
-            Quarn::Component& component = gameObject->GetComponentAtIndex(i);
-            if (!component.IsDerivedFromClassID(ClassID::MonoBehaviour))
-                continue;
-            AudioCustomFilter* filter = static_cast<MonoBehaviour&>(component).GetAudioCustomFilter();
-            if (filter != nullptr && filter->m_OwnerListener == this)
-                filter->m_OwnerListener = nullptr;
-        }
+    // SetOwnerListener takes each filter off the list.
+    while (!m_HeldFilters.empty())
+        m_HeldFilters.back()->SetOwnerListener(nullptr);
+}
+
+void AudioListener::HoldFilter(AudioCustomFilter& filter)
+{
+    if (std::find(m_HeldFilters.begin(), m_HeldFilters.end(), &filter) == m_HeldFilters.end())
+        m_HeldFilters.push_back(&filter);
+}
+
+void AudioListener::ForgetFilter(AudioCustomFilter& filter)
+{
+    m_HeldFilters.erase(std::remove(m_HeldFilters.begin(), m_HeldFilters.end(), &filter), m_HeldFilters.end());
 }
 
 void AudioListener::ResolveVelocityUpdateMode()
