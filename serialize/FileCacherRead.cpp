@@ -88,10 +88,8 @@ void FileCacherRead::UnlockCacheBlock(size_t block)
         }
 }
 
-void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
+void FileCacherRead::ReadThroughDirectCommand(void* destination, size_t position, size_t size)
 {
-    if (position > m_FileLength || m_FileLength - position < size)
-        ReportError(LogModeCriticalError, __LINE__, "m_FileSize - position < size");
     m_DirectCommand.path = m_Path;
     m_DirectCommand.buffer = destination;
     m_DirectCommand.offset = position;
@@ -100,17 +98,19 @@ void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
     AsyncReadWaitDone(&m_DirectCommand);
 }
 
+void FileCacherRead::DirectRead(void* destination, size_t position, size_t size)
+{
+    if (position > m_FileLength || m_FileLength - position < size)
+        ReportError(LogModeCriticalError, __LINE__, "m_FileSize - position < size");
+    ReadThroughDirectCommand(destination, position, size);
+}
+
 bool FileCacherRead::TryDirectRead(void* destination, size_t position, size_t size)
 {
     if (position > m_FileLength || m_FileLength - position < size)
         return false;
     if (size == 0)
         return true;
-    m_DirectCommand.path = m_Path;
-    m_DirectCommand.buffer = destination;
-    m_DirectCommand.offset = position;
-    m_DirectCommand.size = size;
-    AsyncReadRequest(&m_DirectCommand);
-    AsyncReadWaitDone(&m_DirectCommand);
+    ReadThroughDirectCommand(destination, position, size);
     return m_DirectCommand.status.load() == AsyncReadCommand::kStatusDone;
 }

@@ -39,6 +39,8 @@ private:
     static bool IsPending(const Slot& slot) { return slot.command.status.load() == 1; }
     // Queues the read of a block into a slot; a block at or past the end reads nothing.
     void IssueRead(Slot& slot, size_t block);
+    // Reads through the direct command and waits for it.
+    void ReadThroughDirectCommand(void* destination, size_t position, size_t size);
 
     std::string m_Path;
     size_t m_CacheBlockSize;

@@ -73,6 +73,63 @@ protected:
         }
         EngineObjectsOnGLESTest::TearDown();
     }
+    // A system of 2 x 2 output texels and a 64 x 32 albedo (its core, normal
+    // texture and chart map) written into the GI folder, and mapped to the
+    // renderer in new lightmap settings, alone in an atlas of 8; the settings'
+    // scene mapping.
+    EnlightenSceneMapping& WriteAndMapSystem(const std::string& folder, const Hash128& guid, const Hash128& data, int renderer,
+                           const Hash128& atlasHash)
+    {
+        auto write = [&](const char* extension, auto writer) {
+            const std::string name = GetGIFileName(data, extension);
+            GetFileSystem()->CreateDirectoryRecursive((folder + "/" + name.substr(0, 2)).c_str());
+            FileAccessor file;
+            ASSERT_TRUE(file.Open((folder + "/" + name).c_str(), kFileWrite, 0));
+            {
+                QuarnGeoStream stream(&file);
+                writer(stream);
+            }
+            file.Close();
+        };
+        Enlighten::RadSystemCore core;
+        std::memset(static_cast<void*>(&core), 0, sizeof core);
+        std::memcpy(core.m_Header, guid.hashData.bytes, 16);
+        const int32_t fields[6] = {8, int32_t(Enlighten::kCoreSignature), 2, 2, 64, 32};
+        std::memcpy(core.m_Header + 16, fields, sizeof fields);
+        std::vector<float> texels;
+        for (int i = 0; i < 4; ++i)
+            texels.insert(texels.end(), {0, 0, 0, 0, 1, 0});
+        core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(texels.size() * 4), texels.data()};
+        write("rsc.neo", [&](Geo::IGeoStream& s) {
+            Enlighten::WriteDataFile(s, Enlighten::kDataKindRadSystemCore, core.m_Header, core.kHeaderSize,
+                                     core.m_Blocks, core.kBlockCount);
+        });
+        const int32_t normals[6] = {2, 2, 0, 0, 0, 0};
+        write("rnt", [&](Geo::IGeoStream& s) { s.Write(normals, 4, 6); });
+        const int32_t chart[2] = {0, 0};
+        write("ecm", [&](Geo::IGeoStream& s) { s.Write(chart, 4, 2); });
+
+        LightmapSettings* settings = Produce<LightmapSettings>();
+        settings->ResetToDefaults();
+        SetManagerInTable(kLightmapSettingsSlot, settings);
+        EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+        EnlightenRendererInformation record;
+        record.renderer = PPtr<Object>(renderer);
+        record.systemId = 0;
+        mapping.m_Renderers.push_back(record);
+        EnlightenSystemInformation system;
+        system.rendererSize = 1;
+        system.atlasIndex = 0;
+        system.inputSystemHash = guid;
+        system.radiositySystemHash = data;
+        mapping.m_Systems.push_back(system);
+        EnlightenSystemAtlasInformation atlas;
+        atlas.atlasSize = 8;
+        atlas.atlasHash = atlasHash;
+        mapping.m_SystemAtlases.push_back(atlas);
+        mapping.BuildRendererLookup();
+        return mapping;
+    }
     std::vector<Quarn::GameObject*> m_GameObjects;
 };
 
@@ -326,54 +383,7 @@ TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
 
     const std::string folder = "mem:/GI/Albedo";
     const Hash128 guid(0x51, 1), data(0x3f, 1);
-    auto write = [&](const char* extension, auto writer) {
-        const std::string name = GetGIFileName(data, extension);
-        GetFileSystem()->CreateDirectoryRecursive((folder + "/" + name.substr(0, 2)).c_str());
-        FileAccessor file;
-        ASSERT_TRUE(file.Open((folder + "/" + name).c_str(), kFileWrite, 0));
-        {
-            QuarnGeoStream stream(&file);
-            writer(stream);
-        }
-        file.Close();
-    };
-    Enlighten::RadSystemCore core;
-    std::memset(static_cast<void*>(&core), 0, sizeof core);
-    std::memcpy(core.m_Header, guid.hashData.bytes, 16);
-    const int32_t fields[6] = {8, int32_t(Enlighten::kCoreSignature), 2, 2, 64, 32};
-    std::memcpy(core.m_Header + 16, fields, sizeof fields);
-    std::vector<float> texels;
-    for (int i = 0; i < 4; ++i)
-        texels.insert(texels.end(), {0, 0, 0, 0, 1, 0});
-    core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(texels.size() * 4), texels.data()};
-    write("rsc.neo", [&](Geo::IGeoStream& s) {
-        Enlighten::WriteDataFile(s, Enlighten::kDataKindRadSystemCore, core.m_Header, core.kHeaderSize, core.m_Blocks,
-                                 core.kBlockCount);
-    });
-    const int32_t normals[6] = {2, 2, 0, 0, 0, 0};
-    write("rnt", [&](Geo::IGeoStream& s) { s.Write(normals, 4, 6); });
-    const int32_t chart[2] = {0, 0};
-    write("ecm", [&](Geo::IGeoStream& s) { s.Write(chart, 4, 2); });
-
-    LightmapSettings* settings = Produce<LightmapSettings>();
-    settings->ResetToDefaults();
-    SetManagerInTable(kLightmapSettingsSlot, settings);
-    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
-    EnlightenRendererInformation record;
-    record.renderer = PPtr<Object>(renderer.GetInstanceID());
-    record.systemId = 0;
-    mapping.m_Renderers.push_back(record);
-    EnlightenSystemInformation system;
-    system.rendererSize = 1;
-    system.atlasIndex = 0;
-    system.inputSystemHash = guid;
-    system.radiositySystemHash = data;
-    mapping.m_Systems.push_back(system);
-    EnlightenSystemAtlasInformation atlas;
-    atlas.atlasSize = 8;
-    atlas.atlasHash = Hash128(0xA7, 0);
-    mapping.m_SystemAtlases.push_back(atlas);
-    mapping.BuildRendererLookup();
+    WriteAndMapSystem(folder, guid, data, renderer.GetInstanceID(), Hash128(0xA7, 0));
     {
         EnlightenRuntimeManager runtime(2);
         // The module's own manager, when there is one, is put back after.
@@ -469,54 +479,7 @@ TEST_F(GIMetaPassDrawTest, TheSystemsEmissionFollowsTheLightmapFlagsAndTheBakedS
     // The scene "mem:/Emission.scene" keeps its GI data in "mem:/GI/Emission".
     const std::string folder = "mem:/GI/Emission";
     const Hash128 guid(0x52, 1), data(0x3e, 1);
-    auto write = [&](const char* extension, auto writer) {
-        const std::string name = GetGIFileName(data, extension);
-        GetFileSystem()->CreateDirectoryRecursive((folder + "/" + name.substr(0, 2)).c_str());
-        FileAccessor file;
-        ASSERT_TRUE(file.Open((folder + "/" + name).c_str(), kFileWrite, 0));
-        {
-            QuarnGeoStream stream(&file);
-            writer(stream);
-        }
-        file.Close();
-    };
-    Enlighten::RadSystemCore core;
-    std::memset(static_cast<void*>(&core), 0, sizeof core);
-    std::memcpy(core.m_Header, guid.hashData.bytes, 16);
-    const int32_t fields[6] = {8, int32_t(Enlighten::kCoreSignature), 2, 2, 64, 32};
-    std::memcpy(core.m_Header + 16, fields, sizeof fields);
-    std::vector<float> texels;
-    for (int i = 0; i < 4; ++i)
-        texels.insert(texels.end(), {0, 0, 0, 0, 1, 0});
-    core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(texels.size() * 4), texels.data()};
-    write("rsc.neo", [&](Geo::IGeoStream& s) {
-        Enlighten::WriteDataFile(s, Enlighten::kDataKindRadSystemCore, core.m_Header, core.kHeaderSize, core.m_Blocks,
-                                 core.kBlockCount);
-    });
-    const int32_t normals[6] = {2, 2, 0, 0, 0, 0};
-    write("rnt", [&](Geo::IGeoStream& s) { s.Write(normals, 4, 6); });
-    const int32_t chart[2] = {0, 0};
-    write("ecm", [&](Geo::IGeoStream& s) { s.Write(chart, 4, 2); });
-
-    LightmapSettings* settings = Produce<LightmapSettings>();
-    settings->ResetToDefaults();
-    SetManagerInTable(kLightmapSettingsSlot, settings);
-    EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
-    EnlightenRendererInformation record;
-    record.renderer = PPtr<Object>(lit.GetInstanceID());
-    record.systemId = 0;
-    mapping.m_Renderers.push_back(record);
-    EnlightenSystemInformation system;
-    system.rendererSize = 1;
-    system.atlasIndex = 0;
-    system.inputSystemHash = guid;
-    system.radiositySystemHash = data;
-    mapping.m_Systems.push_back(system);
-    EnlightenSystemAtlasInformation atlas;
-    atlas.atlasSize = 8;
-    atlas.atlasHash = Hash128(0xA7, 1);
-    mapping.m_SystemAtlases.push_back(atlas);
-    mapping.BuildRendererLookup();
+    EnlightenSceneMapping& mapping = WriteAndMapSystem(folder, guid, data, lit.GetInstanceID(), Hash128(0xA7, 1));
     {
         EnlightenRuntimeManager runtime(2);
         EnlightenRuntimeManager* previous = GetEnlightenRuntimeManager();

@@ -401,21 +401,12 @@ TEST_F(GIRepairTest, ProbeSetsNeedLightProbesThatListThemAndRoomInTheOutput)
     EXPECT_TRUE(m_Runtime->GetDataStore().CommittedProbeSets().empty()) << "no light probes: no probe sets";
     EXPECT_TRUE(m_Runtime->GetProbeOutput().empty());
 
-    auto writeProbeSet = [&](const Hash128& hash, const Hash128& guid, int32_t count) {
-        Enlighten::RadProbeSetCore core;
-        std::memset(static_cast<void*>(&core), 0, sizeof core);
-        FillHeader(core.m_Header, guid, 8);
-        std::memcpy(core.m_Header + 24, &count, 4);
-        std::vector<float> positions(size_t(count) * 3, 0.0f);
-        core.m_Blocks[0] = Enlighten::DataBlock{0, 0, int32_t(positions.size() * 4), positions.data()};
-        WriteFile(hash, "rpc.neo", [&](Geo::IGeoStream& s) { Enlighten::WriteRadProbeSetCore(s, core); });
-    };
     LightProbes probes;
     probes.m_Positions.resize(3);
     ProbeSetIndex fits{Hash128(0x61, 1), 0, 2}, overflows{Hash128(0x62, 1), 2, 2};
     probes.m_ProbeSets = {fits, overflows};
-    writeProbeSet(fits.hash, Hash128(0x71, 1), 2);
-    writeProbeSet(overflows.hash, Hash128(0x72, 1), 2);
+    WriteProbeSet(fits.hash, Hash128(0x71, 1), 2);
+    WriteProbeSet(overflows.hash, Hash128(0x72, 1), 2);
     scenetest::ClearLog();
     m_Runtime->LoadSceneGIData(kRepairFolder, &probes);
     EXPECT_EQ(m_Runtime->GetProbeOutput().size(), 3u);
@@ -426,7 +417,7 @@ TEST_F(GIRepairTest, ProbeSetsNeedLightProbesThatListThemAndRoomInTheOutput)
 
     // A wanted probe set the light probes do not list stops the repair.
     const Hash128 unlisted(0x63, 1);
-    writeProbeSet(unlisted, Hash128(0x73, 1), 1);
+    WriteProbeSet(unlisted, Hash128(0x73, 1), 1);
     ASSERT_TRUE(m_Runtime->GetDataStore().LoadProbeSetData(kRepairFolder, unlisted));
     m_Runtime->GetDataStore().CommitLoadedProbeSets();
     EXPECT_EQ(m_Runtime->RepairProbeSetState(&probes), 0);
