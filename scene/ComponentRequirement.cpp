@@ -375,7 +375,7 @@ bool CanAddComponent(Quarn::GameObject& gameObject, int classID, ScriptingClassP
         return false;
     }
 
-    planned.emplace_back(classID, scriptClass);
+    planned.emplace_back(ComponentPlanEntry{classID, scriptClass});
 
     // Copied: planning a required class may build the tables' other entries.
     const dynamic_array<int> required(GetRequiredComponents(classID), kMemTempAlloc);
@@ -391,6 +391,6 @@ bool CanAddComponent(Quarn::GameObject& gameObject, int classID, ScriptingClassP
     if (classID == ClassID::MonoBehaviour && !CanAddScript(gameObject, scriptClass, toAdd, planned, error))
         return false;
 
-    toAdd.emplace_back(classID, scriptClass);
+    toAdd.emplace_back(ComponentPlanEntry{classID, scriptClass});
     return true;
 }
