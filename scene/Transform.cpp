@@ -64,9 +64,9 @@ inline Vector3f StoreLanes(__m128 v)
     return Vector3f(out[1], out[2], out[3]);
 }
 
-// One step, position + R(q)·(scale ∘ p), for the transform whose rotation
-// starts the 10 floats; p and the result hold x, y, z in lanes 1 to 3.
-inline __m128 WorldStep(const Quaternionf& rotation, const Vector3f& position, __m128 p)
+// The columns of R(q) as the walk's rotation step builds them, in lanes 1 to 3:
+// (1-(yy+zz), xy+wz, xz-wy), (xy-wz, 1-(xx+zz), yz+wx), (xz+wy, yz-wx, 1-(xx+yy)).
+inline void RotationColumns(const Quaternionf& rotation, __m128& column0, __m128& column1, __m128& column2)
 {
     const __m128 q = _mm_loadu_ps(&rotation.x); // x y z w
     const __m128 q2 = _mm_add_ps(q, q);          // x2 y2 z2 w2 (doubling is exact)
@@ -83,16 +83,120 @@ inline __m128 WorldStep(const Quaternionf& rotation, const Vector3f& position, _
     const __m128 signs2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, int(0x80000000u)));
     const __m128 mixed1 = _mm_add_ps(products, _mm_xor_ps(wProducts, signs1));
     const __m128 mixed2 = _mm_add_ps(products, _mm_xor_ps(wProducts, signs2));
-    // The matrix columns in lanes 1-3: (1-(yy+zz), xy+wz, xz-wy), (xy-wz, 1-(xx+zz), yz+wx),
-    // (xz+wy, yz-wx, 1-(xx+yy)).
-    const __m128 column0 = QUARN_SHUFFLE(diagonal, mixed1, 0, 1, 0, 1);
-    const __m128 column1 = _mm_unpackhi_ps(diagonal, mixed1);
-    const __m128 column2 = QUARN_SHUFFLE(mixed2, QUARN_SHUFFLE(mixed2, diagonal, 3, 3, 2, 2), 1, 1, 1, 2);
+    column0 = QUARN_SHUFFLE(diagonal, mixed1, 0, 1, 0, 1);
+    column1 = _mm_unpackhi_ps(diagonal, mixed1);
+    column2 = QUARN_SHUFFLE(mixed2, QUARN_SHUFFLE(mixed2, diagonal, 3, 3, 2, 2), 1, 1, 1, 2);
+}
+
+// c0·v.x + c1·v.y + c2·v.z in the scalar order, v in lanes 1 to 3.
+inline __m128 CombineColumns(__m128 c0, __m128 c1, __m128 c2, __m128 v)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, QUARN_SHUFFLE(v, v, 1, 1, 1, 1)), _mm_mul_ps(c1, QUARN_SHUFFLE(v, v, 2, 2, 2, 2))),
+                      _mm_mul_ps(c2, QUARN_SHUFFLE(v, v, 3, 3, 3, 3)));
+}
+
+// One step, position + R(q)·(scale ∘ p), for the transform whose rotation
+// starts the 10 floats; p and the result hold x, y, z in lanes 1 to 3.
+inline __m128 WorldStep(const Quaternionf& rotation, const Vector3f& position, __m128 p)
+{
+    __m128 column0, column1, column2;
+    RotationColumns(rotation, column0, column1, column2);
     const __m128 v = _mm_mul_ps(LoadScaleLanes(position), p);
-    const __m128 rotated =
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(column0, QUARN_SHUFFLE(v, v, 1, 1, 1, 1)), _mm_mul_ps(column1, QUARN_SHUFFLE(v, v, 2, 2, 2, 2))),
-                   _mm_mul_ps(column2, QUARN_SHUFFLE(v, v, 3, 3, 3, 3)));
-    return _mm_add_ps(LoadPositionLanes(rotation), rotated);
+    return _mm_add_ps(LoadPositionLanes(rotation), CombineColumns(column0, column1, column2, v));
+}
+
+// One step of the inverse walk: R(q)ᵀ·(p - position), then each component
+// times 1/scale (0 for a scale within 1e-5 of zero) unless the transform has
+// no scale. The rows of R(q) are the columns of the conjugate's matrix with
+// the very same sums (xy - (-wz) is xy + wz exactly), so this is
+// RotateVector(Conjugate(q), ·) bit for bit.
+inline __m128 InverseStep(const Transform& t, __m128 p)
+{
+    __m128 row0 = _mm_setzero_ps(), row1, row2, row3;
+    RotationColumns(t.GetLocalRotation(), row1, row2, row3);
+    _MM_TRANSPOSE4_PS(row0, row1, row2, row3);
+    const __m128 d = _mm_sub_ps(p, LoadPositionLanes(t.GetLocalRotation()));
+    __m128 v = CombineColumns(row1, row2, row3, d);
+    if (t.GetScaleType() != Transform::kNoScaleTransform)
+    {
+        const __m128 s = LoadScaleLanes(t.GetLocalPosition());
+        const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), s);
+        const __m128 inverse = _mm_and_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1e-5f)), _mm_div_ps(_mm_set1_ps(1.0f), s));
+        v = _mm_mul_ps(v, inverse);
+    }
+    return v;
+}
+
+// The inverse walk from the root down to t, a bounded run of ancestors at a
+// time.
+__m128 InverseWalk(const Transform* t, __m128 p)
+{
+    const int kRun = 64;
+    const Transform* run[kRun];
+    int count = 0;
+    for (; t != nullptr && count < kRun; t = t->GetParent())
+        run[count++] = t;
+    if (t != nullptr)
+        p = InverseWalk(t, p);
+    for (int i = count - 1; i >= 0; --i)
+        p = InverseStep(*run[i], p);
+    return p;
+}
+
+// The columns of QuaternionToMatrix(q)·S(s) in lanes 1 to 3, each element as
+// that function computes it: 1 - 2·(a·a + b·b) on the diagonal, 2·(a·b ± c·d)
+// elsewhere.
+inline void RotationAndScaleColumns(const Quaternionf& rotation, const Vector3f& position, __m128 (&c)[3])
+{
+    const __m128 q = _mm_loadu_ps(&rotation.x); // x y z w
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 negate0 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, int(0x80000000u)));
+    const __m128 negate1 = _mm_castsi128_ps(_mm_setr_epi32(0, int(0x80000000u), 0, 0));
+    const __m128 negate2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, int(0x80000000u), 0));
+    // Lanes 1-3: column 0 is yy+zz, xy+wz, xz-wy; column 1 xy-wz, xx+zz, yz+wx;
+    // column 2 xz+wy, yz-wx, xx+yy (the subtracted product has a negated factor).
+    const __m128 sum0 = _mm_add_ps(_mm_mul_ps(QUARN_SHUFFLE(q, q, 0, 1, 0, 0), QUARN_SHUFFLE(q, q, 0, 1, 1, 2)),
+                                   _mm_mul_ps(_mm_xor_ps(QUARN_SHUFFLE(q, q, 0, 2, 3, 3), negate0), QUARN_SHUFFLE(q, q, 0, 2, 2, 1)));
+    const __m128 sum1 = _mm_add_ps(_mm_mul_ps(QUARN_SHUFFLE(q, q, 0, 0, 0, 1), QUARN_SHUFFLE(q, q, 0, 1, 0, 2)),
+                                   _mm_mul_ps(_mm_xor_ps(QUARN_SHUFFLE(q, q, 0, 3, 2, 3), negate1), QUARN_SHUFFLE(q, q, 0, 2, 2, 0)));
+    const __m128 sum2 = _mm_add_ps(_mm_mul_ps(QUARN_SHUFFLE(q, q, 0, 0, 1, 0), QUARN_SHUFFLE(q, q, 0, 2, 2, 0)),
+                                   _mm_mul_ps(_mm_xor_ps(QUARN_SHUFFLE(q, q, 0, 3, 3, 1), negate2), QUARN_SHUFFLE(q, q, 0, 1, 0, 1)));
+    const __m128 twice0 = _mm_mul_ps(two, sum0);
+    const __m128 twice1 = _mm_mul_ps(two, sum1);
+    const __m128 twice2 = _mm_mul_ps(two, sum2);
+    // The diagonal lane of each column takes 1 - 2·(...).
+    const __m128 diagonal0 = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, 0));
+    const __m128 diagonal1 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, 0));
+    const __m128 diagonal2 = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+    const __m128 m0 = _mm_or_ps(_mm_and_ps(diagonal0, _mm_sub_ps(one, twice0)), _mm_andnot_ps(diagonal0, twice0));
+    const __m128 m1 = _mm_or_ps(_mm_and_ps(diagonal1, _mm_sub_ps(one, twice1)), _mm_andnot_ps(diagonal1, twice1));
+    const __m128 m2 = _mm_or_ps(_mm_and_ps(diagonal2, _mm_sub_ps(one, twice2)), _mm_andnot_ps(diagonal2, twice2));
+    const __m128 s = LoadScaleLanes(position);
+    c[0] = _mm_mul_ps(m0, QUARN_SHUFFLE(s, s, 1, 1, 1, 1));
+    c[1] = _mm_mul_ps(m1, QUARN_SHUFFLE(s, s, 2, 2, 2, 2));
+    c[2] = _mm_mul_ps(m2, QUARN_SHUFFLE(s, s, 3, 3, 3, 3));
+}
+
+// The Hamilton product a * b with a's four floats at rotation, in the
+// operator's order: ((a.w·b.x + a.x·b.w) + a.y·b.z) - a.z·b.y and so on, the
+// w lane's subtractions as additions of negated products.
+inline __m128 RotationProduct(const Quaternionf& rotation, __m128 b)
+{
+    const __m128 a = _mm_loadu_ps(&rotation.x);
+    const __m128 negateW = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, int(0x80000000u)));
+    const __m128 t1 = _mm_mul_ps(QUARN_SHUFFLE(a, a, 3, 3, 3, 3), b);
+    const __m128 t2 = _mm_mul_ps(_mm_xor_ps(QUARN_SHUFFLE(a, a, 0, 1, 2, 0), negateW), QUARN_SHUFFLE(b, b, 3, 3, 3, 0));
+    const __m128 t3 = _mm_mul_ps(_mm_xor_ps(QUARN_SHUFFLE(a, a, 1, 2, 0, 1), negateW), QUARN_SHUFFLE(b, b, 2, 0, 1, 1));
+    const __m128 t4 = _mm_mul_ps(QUARN_SHUFFLE(a, a, 2, 0, 1, 2), QUARN_SHUFFLE(b, b, 1, 2, 0, 2));
+    return _mm_sub_ps(_mm_add_ps(_mm_add_ps(t1, t2), t3), t4);
+}
+
+inline Quaternionf StoreRotation(__m128 r)
+{
+    Quaternionf out;
+    _mm_storeu_ps(&out.x, r);
+    return out;
 }
 #undef QUARN_SHUFFLE
 #endif
@@ -116,6 +220,7 @@ Matrix3x3f Multiply3x3(const Matrix3x3f& a, const Matrix3x3f& b)
     return out;
 }
 
+#if !defined(__SSE2__)
 // R(q)·S(s) as 3x3.
 Matrix3x3f RotationAndScale(const Quaternionf& q, const Vector3f& s)
 {
@@ -129,6 +234,7 @@ Matrix3x3f RotationAndScale(const Quaternionf& q, const Vector3f& s)
     }
     return m;
 }
+#endif
 
 float InverseOrZero(float s)
 {
@@ -517,24 +623,33 @@ Vector3f Transform::GetPosition() const
 
 Quaternionf Transform::GetRotation() const
 {
+#if defined(__SSE2__)
+    __m128 r = _mm_loadu_ps(&m_LocalRotation.x);
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+        r = RotationProduct(a->m_LocalRotation, r);
+    return StoreRotation(r);
+#else
     Quaternionf r = m_LocalRotation;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
         r = a->m_LocalRotation * r;
     return r;
+#endif
 }
 
 void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
 {
-    Quaternionf r = m_LocalRotation;
 #if defined(__SSE2__)
     __m128 p = LoadPositionLanes(m_LocalRotation);
+    __m128 r = _mm_loadu_ps(&m_LocalRotation.x);
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
     {
         p = WorldStep(a->m_LocalRotation, a->m_LocalPosition, p);
-        r = a->m_LocalRotation * r;
+        r = RotationProduct(a->m_LocalRotation, r);
     }
     position = m_Father != nullptr ? StoreLanes(p) : m_LocalPosition;
+    rotation = StoreRotation(r);
 #else
+    Quaternionf r = m_LocalRotation;
     Vector3f p = m_LocalPosition;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
     {
@@ -542,16 +657,40 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
         r = a->m_LocalRotation * r;
     }
     position = p;
-#endif
     rotation = r;
+#endif
 }
 
 Matrix3x3f Transform::GetWorldRotationAndScale() const
 {
+#if defined(__SSE2__)
+    // The columns of the product so far, in lanes 1 to 3; each parent's
+    // R·S times them column by column, in Multiply3x3's order.
+    __m128 m[3];
+    RotationAndScaleColumns(m_LocalRotation, m_LocalPosition, m);
+    for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
+    {
+        __m128 parent[3];
+        RotationAndScaleColumns(a->m_LocalRotation, a->m_LocalPosition, parent);
+        for (__m128& column : m)
+            column = CombineColumns(parent[0], parent[1], parent[2], column);
+    }
+    Matrix3x3f out;
+    for (int column = 0; column < 3; ++column)
+    {
+        float lanes[4];
+        _mm_storeu_ps(lanes, m[column]);
+        out.Get(0, column) = lanes[1];
+        out.Get(1, column) = lanes[2];
+        out.Get(2, column) = lanes[3];
+    }
+    return out;
+#else
     Matrix3x3f m = RotationAndScale(m_LocalRotation, m_LocalScale);
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
         m = Multiply3x3(RotationAndScale(a->m_LocalRotation, a->m_LocalScale), m);
     return m;
+#endif
 }
 
 Matrix3x3f Transform::GetWorldScale() const
@@ -584,12 +723,16 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
 {
+#if defined(__SSE2__)
+    return StoreLanes(InverseWalk(this, VectorLanes(point)));
+#else
     Vector3f v = m_Father != nullptr ? m_Father->InverseTransformPoint(point) : point;
     v = RotateVector(Conjugate(m_LocalRotation), v - m_LocalPosition);
     if (m_InternalTransformType != kNoScaleTransform)
         v = Vector3f(v.x * InverseOrZero(m_LocalScale.x), v.y * InverseOrZero(m_LocalScale.y),
                      v.z * InverseOrZero(m_LocalScale.z));
     return v;
+#endif
 }
 
 Vector3f Transform::TransformDirection(const Vector3f& direction) const

@@ -679,3 +679,138 @@ TEST_F(TransformTest, WorldPositionsAreTheParentWalkBitForBit)
         }
     }
 }
+
+namespace
+{
+// The scalar forms of the other parent walks, as the references.
+Vector3f ReferenceRotate(const Quaternionf& q, const Vector3f& v)
+{
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    return Vector3f((1.0f - (yy + zz)) * v.x + (xy - wz) * v.y + (xz + wy) * v.z,
+                    (xy + wz) * v.x + (1.0f - (xx + zz)) * v.y + (yz - wx) * v.z,
+                    (xz - wy) * v.x + (yz + wx) * v.y + (1.0f - (xx + yy)) * v.z);
+}
+
+float ReferenceInverseOrZero(float s) { return std::fabs(s) > 1e-5f ? 1.0f / s : 0.0f; }
+
+Vector3f ReferenceInverseTransformPoint(const Transform& t, const Vector3f& point)
+{
+    Vector3f v = t.GetParent() != nullptr ? ReferenceInverseTransformPoint(*t.GetParent(), point) : point;
+    v = ReferenceRotate(Conjugate(t.GetLocalRotation()), v - t.GetLocalPosition());
+    if (t.GetScaleType() != Transform::kNoScaleTransform)
+    {
+        const Vector3f& s = t.GetLocalScale();
+        v = Vector3f(v.x * ReferenceInverseOrZero(s.x), v.y * ReferenceInverseOrZero(s.y), v.z * ReferenceInverseOrZero(s.z));
+    }
+    return v;
+}
+
+Matrix3x3f ReferenceRotationAndScale(const Transform& t)
+{
+    Matrix3x3f m;
+    QuaternionToMatrix(t.GetLocalRotation(), m);
+    for (int row = 0; row < 3; ++row)
+    {
+        m.Get(row, 0) *= t.GetLocalScale().x;
+        m.Get(row, 1) *= t.GetLocalScale().y;
+        m.Get(row, 2) *= t.GetLocalScale().z;
+    }
+    return m;
+}
+
+Matrix3x3f ReferenceWorldRotationAndScale(const Transform& t)
+{
+    Matrix3x3f m = ReferenceRotationAndScale(t);
+    for (const Transform* a = t.GetParent(); a != nullptr; a = a->GetParent())
+    {
+        const Matrix3x3f p = ReferenceRotationAndScale(*a);
+        Matrix3x3f product;
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 3; ++row)
+                product.Get(row, column) = p.Get(row, 0) * m.Get(0, column) + p.Get(row, 1) * m.Get(1, column) +
+                                           p.Get(row, 2) * m.Get(2, column);
+        m = product;
+    }
+    return m;
+}
+
+Quaternionf ReferenceRotation(const Transform& t)
+{
+    Quaternionf r = t.GetLocalRotation();
+    for (const Transform* a = t.GetParent(); a != nullptr; a = a->GetParent())
+        r = a->GetLocalRotation() * r;
+    return r;
+}
+
+bool SameBits(const Quaternionf& a, const Quaternionf& b)
+{
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+
+bool SameBits(const Matrix3x3f& a, const Matrix3x3f& b)
+{
+    for (int i = 0; i < 9; ++i)
+        if (!SameBits(a[i], b[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+// A random hierarchy of 400 objects, mostly long runs (deeper than 64 levels
+// in places) with branches, and the same stressing values: the world rotation,
+// the world rotation and scale and the inverse point transform are their
+// scalar walks bit for bit.
+TEST_F(TransformTest, WorldRotationScaleAndInversePointAreTheParentWalksBitForBit)
+{
+    const float specials[] = {0.0f, -0.0f, 1e-40f, -3e-39f, 1e30f, -7e25f, 0.1f, -1.0f / 3.0f, 1.0f, 1e-5f};
+    uint32_t seed = 88172645u;
+    auto next = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    auto value = [&]() {
+        const uint32_t r = next();
+        if (r % 5 == 0)
+            return specials[(r >> 8) % 10];
+        return (float(int32_t(r >> 8) % 20001) - 10000.0f) * 0.00031f;
+    };
+    std::vector<GameObject*> nodes;
+    int deepest = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        GameObject* parent = nullptr;
+        if (!nodes.empty())
+            parent = next() % 10 != 0 ? nodes.back() : nodes[next() % nodes.size()];
+        GameObject* go = MakeGameObject("node", parent);
+        const uint32_t kind = next() % 4;
+        const Vector3f scale = kind == 0 ? Vector3f(1, 1, 1)
+                               : kind == 1 ? Vector3f(value(), value(), value())
+                                           : Vector3f(1.0f + value() * 0.01f, 1.0f + value() * 0.01f, 1.0f - value() * 0.01f);
+        T(go)->SetLocalPositionRotationScale(Vector3f(value(), value(), value()), Quaternionf(value(), value(), value(), value()),
+                                             scale);
+        // Some rotations stay unnormalised, as the raw setter allows.
+        if (next() % 4 == 0)
+            T(go)->SetLocalRotationRaw(Quaternionf(value(), value(), value(), value()));
+        nodes.push_back(go);
+        deepest = std::max(deepest, T(go)->GetParentChainLength());
+    }
+    ASSERT_GT(deepest, 70);
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const Transform& t = *T(nodes[i]);
+        EXPECT_TRUE(SameBits(ReferenceRotation(t), t.GetRotation()));
+        Vector3f position;
+        Quaternionf rotation;
+        t.GetPositionAndRotation(position, rotation);
+        EXPECT_TRUE(SameBits(ReferenceRotation(t), rotation));
+        EXPECT_TRUE(SameBits(ReferenceWorldRotationAndScale(t), t.GetWorldRotationAndScale()));
+        const Vector3f point(value(), value(), value());
+        EXPECT_TRUE(SameBits(ReferenceInverseTransformPoint(t, point), t.InverseTransformPoint(point)));
+    }
+}

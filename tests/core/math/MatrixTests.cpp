@@ -1,6 +1,8 @@
 #include "MathTestHelpers.h"
 #include "core/math/Matrix3x3.h"
 #include "core/math/Matrix4x4.h"
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -119,6 +121,68 @@ TEST(Matrix3x3, FailedInversionLeavesZeros)
     ASSERT_TRUE(m.InvertTranspose());
     EXPECT_FLOAT_EQ(m.Get(1, 0), -2.0f);
     EXPECT_FLOAT_EQ(m.Get(0, 1), 0.0f);
+}
+
+// The 3x3 inverse is the 4x4 inverse of the widened matrix bit for bit, over
+// rotation-and-scale matrices, random ones and ones with zeros, subnormals,
+// huge values (whose products overflow), infinities and NaNs.
+TEST(Matrix3x3, InverseIsTheWidenedInverseBitForBit)
+{
+    const float specials[] = {0.0f, -0.0f, 1e-40f, -3e-39f, 1e30f, -7e25f, 1e-30f, 1.0f, -1.0f,
+                              std::numeric_limits<float>::infinity(), kNaN, 1e-5f};
+    uint32_t seed = 521288629u;
+    auto next = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    auto sameBits = [](float a, float b) {
+        if (std::isnan(a) && std::isnan(b))
+            return true;
+        uint32_t x, y;
+        std::memcpy(&x, &a, sizeof(x));
+        std::memcpy(&y, &b, sizeof(y));
+        return x == y;
+    };
+    for (int trial = 0; trial < 20000; ++trial)
+    {
+        Matrix3x3f m;
+        const uint32_t kind = next() % 4;
+        if (kind == 0)
+        {
+            // A rotation times a scale, as the transform walks make them.
+            Quaternionf q(float(int(next() % 2001) - 1000), float(int(next() % 2001) - 1000),
+                          float(int(next() % 2001) - 1000), float(int(next() % 2001) - 1000));
+            q = q / std::sqrt(Dot(q, q) + 1e-20f);
+            QuaternionToMatrix(q, m);
+            for (int c = 0; c < 3; ++c)
+            {
+                const float s = next() % 5 == 0 ? specials[next() % 12] : float(int(next() % 2001) - 1000) * 0.003f;
+                for (int r = 0; r < 3; ++r)
+                    m.Get(r, c) *= s;
+            }
+        }
+        else
+        {
+            for (float& e : m.m_Data)
+            {
+                const uint32_t r = next();
+                e = kind == 1 || r % 4 != 0 ? float(int(r >> 8) % 20001 - 10000) * 0.00137f : specials[(r >> 8) % 12];
+                if (kind == 3 && r % 3 == 0)
+                    e = 0.0f;
+            }
+        }
+        Matrix4x4f wide;
+        wide.FromMatrix3x3(m);
+        const bool expectedOk = wide.Invert(wide);
+        Matrix3x3f got = m;
+        const bool ok = got.Invert();
+        ASSERT_EQ(expectedOk, ok) << trial;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_TRUE(sameBits(wide.Get(r, c), got.Get(r, c))) << trial << " " << r << " " << c;
+    }
 }
 
 TEST(Matrix4x4, DeterminantIsDoubleLeibniz)
