@@ -110,30 +110,18 @@ class AnimatorScriptTest : public bt::BehaviourTest
 protected:
     // The behaviour harness's set-up with the asset classes and the stand-in
     // receiver of the built-in move registered before the tables are built.
-    void SetUp() override
+    void RegisterMoreClasses() override
     {
-        scenetest::ManagerTest::SetUp();
         RegisterAnimatorAssetClasses();
         BuildClassRegistry();
-        CreateMessageDispatchTable();
-        RunClassInitializers();
+    }
+    void RegisterMessageCallbacks() override
+    {
         RegisterMessageCallback(ClassID::Animator, kAnimatorMoveBuiltin, &BuiltinMoveHandler, kMessageDataAnimatorMove);
-        BuildMessageDispatchTables();
-        RunClassPostInitializers();
-        MonoManager* manager = Produce<MonoManager>();
-        Forget(manager);
-        SetManagerInTable(kScriptingManagerSlot, manager);
-        stt::StartScripting();
-        LoadOurAssemblies(*manager);
-        m_Time = &InstallTimeManager();
-        Forget(m_Time);
-        m_Time->SetFixedDeltaTime(0.02f);
-        m_Calls = Produce<DelayedCallManager>();
-        Forget(m_Calls);
-        SetManagerInTable(kDelayedCallManagerSlot, m_Calls);
-        RunFrame();
-        scenetest::ClearLog();
-        TakeEvents();
+    }
+    void SetUp() override
+    {
+        bt::BehaviourTest::SetUp();
         g_HandleBuiltinMove = false;
         g_BuiltinMoves = 0;
     }
@@ -165,6 +153,34 @@ protected:
         animator.m_Controller = PPtr<RuntimeAnimatorController>(&controller);
         animator.AfterLoad(0);
         return animator;
+    }
+    // A clip (named when a name is given) with an "OnStep" event at the time
+    // with the int parameter, and a StateWatcher prototype on state 100 of
+    // layer 0; the controller evaluates on the main thread. Answers the
+    // prototype.
+    MonoBehaviour* AddStepEventAndWatcher(RuntimeAnimatorController& controller, const char* clipName, float time,
+                                          int parameter)
+    {
+        AnimationClip* clip = Produce<AnimationClip>();
+        Forget(clip);
+        if (clipName != nullptr)
+            clip->SetName(clipName);
+        AnimationEvent event;
+        event.time = time;
+        event.functionName = "OnStep";
+        event.intParameter = parameter;
+        clip->m_Events.push_back(event);
+        clip->AfterLoad(0);
+        controller.EditClips().push_back(PPtr<AnimationClip>(clip));
+        QE::ScriptableObject* managed = QE::ScriptableObject::CreateInstance<StateWatcher>();
+        MonoBehaviour* prototype = static_cast<MonoBehaviour*>(static_cast<::Object*>(managed->m_CachedPtr));
+        Forget(prototype);
+        controller.EditBehaviours().push_back(PPtr<MonoBehaviour>(prototype));
+        controller.EditRangeMap().m_Ranges.push_back(BehaviourRange{100, 0, 0, 1});
+        controller.EditRangeMap().m_Indices.push_back(0);
+        controller.SetEvaluateOnWorker(false);
+        controller.NotifyUsers();
+        return prototype;
     }
     void Frame(double seconds = 0.1)
     {
@@ -244,24 +260,7 @@ TEST_F(AnimatorScriptTest, ClipEventsAndStateBehavioursReachScriptsOnTheMainThre
 {
     RigAsset asset(RootCurve());
     RuntimeAnimatorController& controller = Controller(asset);
-    AnimationClip* clip = Produce<AnimationClip>();
-    Forget(clip);
-    clip->SetName("Run");
-    AnimationEvent event;
-    event.time = 0.15f;
-    event.functionName = "OnStep";
-    event.intParameter = 4;
-    clip->m_Events.push_back(event);
-    clip->AfterLoad(0);
-    controller.EditClips().push_back(PPtr<AnimationClip>(clip));
-    QE::ScriptableObject* managed = QE::ScriptableObject::CreateInstance<StateWatcher>();
-    MonoBehaviour* prototype = static_cast<MonoBehaviour*>(static_cast<::Object*>(managed->m_CachedPtr));
-    Forget(prototype);
-    controller.EditBehaviours().push_back(PPtr<MonoBehaviour>(prototype));
-    controller.EditRangeMap().m_Ranges.push_back(BehaviourRange{100, 0, 0, 1});
-    controller.EditRangeMap().m_Indices.push_back(0);
-    controller.SetEvaluateOnWorker(false);
-    controller.NotifyUsers();
+    MonoBehaviour* prototype = AddStepEventAndWatcher(controller, "Run", 0.15f, 4);
 
     Quarn::GameObject& object = Object("Skier");
     AddScript(object, mrt::GetClass<Stepper>());
@@ -441,23 +440,7 @@ TEST_F(AnimatorScriptTest, PlayerLoopFramesAnimateGenericAndHumanoidAnimators)
     desc.clipLength = 100.0f;
     RigAsset asset(desc);
     RuntimeAnimatorController& controller = Controller(asset);
-    AnimationClip* clip = Produce<AnimationClip>();
-    Forget(clip);
-    AnimationEvent event;
-    event.time = 0.05f;
-    event.functionName = "OnStep";
-    event.intParameter = 9;
-    clip->m_Events.push_back(event);
-    clip->AfterLoad(0);
-    controller.EditClips().push_back(PPtr<AnimationClip>(clip));
-    QE::ScriptableObject* managed = QE::ScriptableObject::CreateInstance<StateWatcher>();
-    MonoBehaviour* prototype = static_cast<MonoBehaviour*>(static_cast<::Object*>(managed->m_CachedPtr));
-    Forget(prototype);
-    controller.EditBehaviours().push_back(PPtr<MonoBehaviour>(prototype));
-    controller.EditRangeMap().m_Ranges.push_back(BehaviourRange{100, 0, 0, 1});
-    controller.EditRangeMap().m_Indices.push_back(0);
-    controller.SetEvaluateOnWorker(false);
-    controller.NotifyUsers();
+    AddStepEventAndWatcher(controller, nullptr, 0.05f, 9);
 
     Quarn::GameObject& skier = Object("Skier");
     Quarn::GameObject& pole = Object("Pole", skier.GetTransformPtr());

@@ -628,26 +628,42 @@ bool SameBits(float a, float b)
 }
 
 bool SameBits(const Vector3f& a, const Vector3f& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+
+// Values that stress rounding, from a xorshift sequence: one in specialOneIn
+// is a special (signed zeros, subnormals, huge values...), the rest are
+// multiples of step in [-10000, 10000] steps.
+struct StressingValues
+{
+    float specials[10];
+    uint32_t seed;
+    uint32_t specialOneIn;
+    float step;
+
+    uint32_t Next()
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    }
+    float Value()
+    {
+        const uint32_t r = Next();
+        if (r % specialOneIn == 0)
+            return specials[(r >> 8) % 10];
+        return (float(int32_t(r >> 8) % 20001) - 10000.0f) * step;
+    }
+};
 }
 
 // Chains of 12 with values that stress rounding: wide magnitudes, signed
 // zeros, subnormals, negative and non-uniform scales, unnormalised rotations.
 TEST_F(TransformTest, WorldPositionsAreTheParentWalkBitForBit)
 {
-    const float specials[] = {0.0f, -0.0f, 1e-40f, -3e-39f, 1e30f, -7e25f, 0.1f, -1.0f / 3.0f, 1.0f, 123456.789f};
-    uint32_t seed = 2463534242u;
-    auto next = [&seed]() {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
-    auto value = [&]() {
-        const uint32_t r = next();
-        if (r % 4 == 0)
-            return specials[(r >> 8) % 10];
-        return (float(int32_t(r >> 8) % 20001) - 10000.0f) * 0.00137f;
-    };
+    StressingValues values{{0.0f, -0.0f, 1e-40f, -3e-39f, 1e30f, -7e25f, 0.1f, -1.0f / 3.0f, 1.0f, 123456.789f},
+                           2463534242u, 4, 0.00137f};
+    auto next = [&values]() { return values.Next(); };
+    auto value = [&values]() { return values.Value(); };
     for (int chainIndex = 0; chainIndex < 20; ++chainIndex)
     {
         SCOPED_TRACE(chainIndex);
@@ -765,20 +781,10 @@ bool SameBits(const Matrix3x3f& a, const Matrix3x3f& b)
 // scalar walks bit for bit.
 TEST_F(TransformTest, WorldRotationScaleAndInversePointAreTheParentWalksBitForBit)
 {
-    const float specials[] = {0.0f, -0.0f, 1e-40f, -3e-39f, 1e30f, -7e25f, 0.1f, -1.0f / 3.0f, 1.0f, 1e-5f};
-    uint32_t seed = 88172645u;
-    auto next = [&seed]() {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        return seed;
-    };
-    auto value = [&]() {
-        const uint32_t r = next();
-        if (r % 5 == 0)
-            return specials[(r >> 8) % 10];
-        return (float(int32_t(r >> 8) % 20001) - 10000.0f) * 0.00031f;
-    };
+    StressingValues values{{0.0f, -0.0f, 1e-40f, -3e-39f, 1e30f, -7e25f, 0.1f, -1.0f / 3.0f, 1.0f, 1e-5f},
+                           88172645u, 5, 0.00031f};
+    auto next = [&values]() { return values.Next(); };
+    auto value = [&values]() { return values.Value(); };
     std::vector<GameObject*> nodes;
     int deepest = 0;
     for (int i = 0; i < 400; ++i)

@@ -5,6 +5,7 @@
 // pass, and the default material for materials without one.
 #include "LitSceneSupport.h"
 #include "ShaderFileSupport.h"
+#include "tests/render/lighting/gi/GIFileTestSupport.h"
 #include "TextureDrawTest.h"
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
@@ -73,6 +74,31 @@ protected:
         }
         EngineObjectsOnGLESTest::TearDown();
     }
+    void StartDevice()
+    {
+        StartCameraClasses();
+        CreateDevice(kGfxLevelES3);
+        if (GetRenderBufferManagerPtr() == nullptr)
+            CreateRenderBufferManager();
+    }
+    // A material of the test shader, whose meta pass gives (0.8, 0.4, 0.2).
+    Material* MakeMetaMaterial()
+    {
+        Shader* shader = Produce<Shader>();
+        shader->SetScriptText(kMetaShader);
+        Material* material = Material::CreateMaterial(shader, 0);
+        m_Objects.push_back(material);
+        return material;
+    }
+    // A game object drawing the quad, with the renderer's default slots.
+    MeshRenderer& AddQuadRenderer(const char* name, Mesh& quad)
+    {
+        Quarn::GameObject& gameObject =
+            CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        m_GameObjects.push_back(&gameObject);
+        gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad.GetInstanceID()));
+        return *gameObject.QueryComponent<MeshRenderer>();
+    }
     // A system of 2 x 2 output texels and a 64 x 32 albedo (its core, normal
     // texture and chart map) written into the GI folder, and mapped to the
     // renderer in new lightmap settings, alone in an atlas of 8; the settings'
@@ -81,15 +107,7 @@ protected:
                            const Hash128& atlasHash)
     {
         auto write = [&](const char* extension, auto writer) {
-            const std::string name = GetGIFileName(data, extension);
-            GetFileSystem()->CreateDirectoryRecursive((folder + "/" + name.substr(0, 2)).c_str());
-            FileAccessor file;
-            ASSERT_TRUE(file.Open((folder + "/" + name).c_str(), kFileWrite, 0));
-            {
-                QuarnGeoStream stream(&file);
-                writer(stream);
-            }
-            file.Close();
+            ASSERT_TRUE(gitest::WriteGIFile(folder, data, extension, writer));
         };
         Enlighten::RadSystemCore core;
         std::memset(static_cast<void*>(&core), 0, sizeof core);
@@ -137,23 +155,13 @@ TEST_F(GIMetaPassDrawTest, TheCoveredTexelsHoldTheMetaPassColour)
 {
     if (IsSkipped())
         return;
-    StartCameraClasses();
-    CreateDevice(kGfxLevelES3);
-    if (GetRenderBufferManagerPtr() == nullptr)
-        CreateRenderBufferManager();
-    Shader* shader = Produce<Shader>();
-    shader->SetScriptText(kMetaShader);
-    ASSERT_TRUE(shader->IsSupported());
-    Material* material = Material::CreateMaterial(shader, 0);
-    m_Objects.push_back(material);
+    StartDevice();
+    Material* material = MakeMetaMaterial();
+    ASSERT_TRUE(material->GetShader()->IsSupported());
     ASSERT_EQ(FindMetaPass(material), 0);
     Mesh* quad = Produce<Mesh>();
     FillLitSceneQuad(*quad);
-    Quarn::GameObject& gameObject =
-        CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    m_GameObjects.push_back(&gameObject);
-    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
-    MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+    MeshRenderer& renderer = AddQuadRenderer("Quad", *quad);
     renderer.SetMaterialCount(1);
     renderer.SetMaterialID(0, material->GetInstanceID());
     UpdateAllRenderers();
@@ -198,10 +206,7 @@ TEST_F(GIMetaPassDrawTest, ADiffuseMaterialsMetaPassGivesItsTextureTimesColourAt
 {
     if (IsSkipped())
         return;
-    StartCameraClasses();
-    CreateDevice(kGfxLevelES3);
-    if (GetRenderBufferManagerPtr() == nullptr)
-        CreateRenderBufferManager();
+    StartDevice();
     LightmapSettings* settings = Produce<LightmapSettings>();
     settings->ResetToDefaults();
     SetManagerInTable(kLightmapSettingsSlot, settings);
@@ -210,11 +215,7 @@ TEST_F(GIMetaPassDrawTest, ADiffuseMaterialsMetaPassGivesItsTextureTimesColourAt
     ASSERT_TRUE(shader->IsSupported());
     Mesh* quad = Produce<Mesh>();
     FillLitSceneQuad(*quad);
-    Quarn::GameObject& gameObject =
-        CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    m_GameObjects.push_back(&gameObject);
-    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
-    MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+    MeshRenderer& renderer = AddQuadRenderer("Quad", *quad);
     const std::vector<GIRendererRecord> records = {
         GIRendererRecord{renderer.GetInstanceID(), Vector4f(0.5f, 0.5f, 0.25f, 0.25f), Vector4f(1, 1, 0, 0)}};
 
@@ -284,10 +285,7 @@ TEST_F(GIMetaPassDrawTest, MaterialsWithoutAMetaPassDrawWithTheDefaultMaterial)
 {
     if (IsSkipped())
         return;
-    StartCameraClasses();
-    CreateDevice(kGfxLevelES3);
-    if (GetRenderBufferManagerPtr() == nullptr)
-        CreateRenderBufferManager();
+    StartDevice();
     ScriptMapper* mapper = Produce<ScriptMapper>();
     SetManagerInTable(kScriptMapperSlot, mapper);
     std::string standardText = kMetaShader;
@@ -304,11 +302,7 @@ TEST_F(GIMetaPassDrawTest, MaterialsWithoutAMetaPassDrawWithTheDefaultMaterial)
     ASSERT_EQ(FindMetaPass(plain), -1);
     Mesh* quad = Produce<Mesh>();
     FillLitSceneQuad(*quad);
-    Quarn::GameObject& gameObject =
-        CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    m_GameObjects.push_back(&gameObject);
-    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
-    MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+    MeshRenderer& renderer = AddQuadRenderer("Quad", *quad);
     UpdateAllRenderers();
     const std::vector<GIRendererRecord> records = {
         GIRendererRecord{renderer.GetInstanceID(), Vector4f(1, 1, 0, 0), Vector4f(1, 1, 0, 0)}};
@@ -357,26 +351,16 @@ TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
 {
     if (IsSkipped())
         return;
-    StartCameraClasses();
-    CreateDevice(kGfxLevelES3);
-    if (GetRenderBufferManagerPtr() == nullptr)
-        CreateRenderBufferManager();
+    StartDevice();
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
     GetFileSystem()->MountMemoryFileSystem();
     Geo::AnsiAllocator allocator;
     Geo::SetMemoryAllocator(&allocator);
-    Shader* shader = Produce<Shader>();
-    shader->SetScriptText(kMetaShader);
-    Material* material = Material::CreateMaterial(shader, 0);
-    m_Objects.push_back(material);
+    Material* material = MakeMetaMaterial();
     Mesh* quad = Produce<Mesh>();
     FillLitSceneQuad(*quad);
-    Quarn::GameObject& gameObject =
-        CreateGameObjectWithComponents("Quad", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    m_GameObjects.push_back(&gameObject);
-    gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
-    MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+    MeshRenderer& renderer = AddQuadRenderer("Quad", *quad);
     renderer.SetMaterialCount(1);
     renderer.SetMaterialID(0, material->GetInstanceID());
     UpdateAllRenderers();
@@ -426,27 +410,17 @@ TEST_F(GIMetaPassDrawTest, TheSystemsEmissionFollowsTheLightmapFlagsAndTheBakedS
 {
     if (IsSkipped())
         return;
-    StartCameraClasses();
-    CreateDevice(kGfxLevelES3);
-    if (GetRenderBufferManagerPtr() == nullptr)
-        CreateRenderBufferManager();
+    StartDevice();
     if (GetFileSystem() == nullptr)
         CreateFileSystem();
     GetFileSystem()->MountMemoryFileSystem();
     Geo::AnsiAllocator allocator;
     Geo::SetMemoryAllocator(&allocator);
-    Shader* shader = Produce<Shader>();
-    shader->SetScriptText(kMetaShader);
-    Material* material = Material::CreateMaterial(shader, 0);
-    m_Objects.push_back(material);
+    Material* material = MakeMetaMaterial();
     Mesh* quad = Produce<Mesh>();
     FillLitSceneQuad(*quad);
     auto quadRenderer = [&](const char* name, Material* with) -> MeshRenderer& {
-        Quarn::GameObject& gameObject =
-            CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
-        m_GameObjects.push_back(&gameObject);
-        gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(quad->GetInstanceID()));
-        MeshRenderer& renderer = *gameObject.QueryComponent<MeshRenderer>();
+        MeshRenderer& renderer = AddQuadRenderer(name, *quad);
         // A new renderer has one empty slot; without a material it has none.
         renderer.SetMaterialCount(with != nullptr ? 1 : 0);
         if (with != nullptr)

@@ -27,8 +27,10 @@ std::vector<std::string> TakeEvents()
 void BehaviourTest::SetUp()
 {
     ManagerTest::SetUp();
+    RegisterMoreClasses();
     CreateMessageDispatchTable();
     RunClassInitializers();
+    RegisterMessageCallbacks();
     BuildMessageDispatchTables();
     RunClassPostInitializers();
 

@@ -29,6 +29,11 @@ class BehaviourTest : public scenetest::ManagerTest
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Hooks of the set-up: classes registered before the message tables are
+    // made (the class registry is built again after), and message callbacks
+    // registered before the tables are built.
+    virtual void RegisterMoreClasses() {}
+    virtual void RegisterMessageCallbacks() {}
 
     // One frame of the player loop: frame time, delayed calls (start of
     // frame), the fixed steps with their delayed calls, Update, delayed calls,

@@ -1,4 +1,5 @@
 #include "GIDataFuzzEntry.h"
+#include "GIFileTestSupport.h"
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
 #include "platform/enlighten/EnlightenDataFiles.h"
@@ -105,16 +106,7 @@ void WriteFuzzFile(const Hash128& key, const char* extension, const void* bytes,
 template<class Writer>
 void WriteFuzzStream(const Hash128& key, const char* extension, Writer writer)
 {
-    const std::string name = GetGIFileName(key, extension);
-    GetFileSystem()->CreateDirectoryRecursive((std::string(kFuzzSceneFolder) + "/" + name.substr(0, 2)).c_str());
-    FileAccessor file;
-    if (!file.Open((std::string(kFuzzSceneFolder) + "/" + name).c_str(), kFileWrite, 0))
-        return;
-    {
-        QuarnGeoStream stream(&file);
-        writer(stream);
-    }
-    file.Close();
+    gitest::WriteGIFile(kFuzzSceneFolder, key, extension, writer);
 }
 } // namespace
 

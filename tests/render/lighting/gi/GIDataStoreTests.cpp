@@ -1,4 +1,5 @@
 #include "core/log/LogOutput.h"
+#include "GIFileTestSupport.h"
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
 #include "files/MemoryFileSystem.h"
@@ -42,16 +43,7 @@ protected:
     template<class Writer>
     void WriteFile(const Hash128& key, const std::string& extension, Writer writer)
     {
-        const std::string name = GetGIFileName(key, extension);
-        GetFileSystem()->CreateDirectoryRecursive((kFolder + "/" + name.substr(0, 2)).c_str());
-        FileAccessor file;
-        ASSERT_TRUE(file.Open((kFolder + "/" + name).c_str(), kFileWrite, 0));
-        {
-            QuarnGeoStream stream(&file);
-            writer(stream);
-            ASSERT_TRUE(stream.IsOk());
-        }
-        file.Close();
+        ASSERT_TRUE(gitest::WriteGIFile(kFolder, key, extension, writer));
     }
     void WriteInts(const Hash128& key, const std::string& extension, std::vector<int32_t> values)
     {

@@ -2,6 +2,7 @@
 // system is loaded on scene load, the repairs bring the kit in step with it,
 // and the kit's output reaches the atlas textures and the dynamic lightmaps.
 #include "core/log/LogOutput.h"
+#include "GIFileTestSupport.h"
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
 #include "platform/enlighten/EnlightenDataFiles.h"
@@ -86,16 +87,7 @@ protected:
     template<class Writer>
     void WriteFile(const Hash128& key, const std::string& extension, Writer writer)
     {
-        const std::string name = GetGIFileName(key, extension);
-        GetFileSystem()->CreateDirectoryRecursive((kRepairFolder + "/" + name.substr(0, 2)).c_str());
-        FileAccessor file;
-        ASSERT_TRUE(file.Open((kRepairFolder + "/" + name).c_str(), kFileWrite, 0));
-        {
-            QuarnGeoStream stream(&file);
-            writer(stream);
-            ASSERT_TRUE(stream.IsOk());
-        }
-        file.Close();
+        ASSERT_TRUE(gitest::WriteGIFile(kRepairFolder, key, extension, writer));
     }
     void WriteInts(const Hash128& key, const std::string& extension, std::vector<int32_t> values)
     {
