@@ -172,6 +172,9 @@ TEST_F(GlobalManagerLoadingTest, BuiltinResourcesLoadFromTheDefaultResourceFileB
     EXPECT_EQ(GetBuiltinResourceTable().GetResource(ClassID::Shader, "Internal-ErrorShader.shader"), nullptr);
     EXPECT_EQ(CountLog("The resource Internal-ErrorShader.shader could not be loaded from the resource file!"), 1);
     GetBuiltinResourceTable().UnloadAllResources();
+    // An emptied table keeps reporting every name; the tests after this one
+    // start from the table as the process creates it.
+    GetBuiltinResourceTable() = BuiltinResourceTable();
 }
 
 // The global manager fuzz entry over fixed inputs: the settings managers'
