@@ -95,8 +95,20 @@ bool SmallBlockCache::Open()
     return true;
 }
 
+void SmallBlockCache::SetRoute(uint32_t label, TaggedHeap* heap)
+{
+    route[label] = heap != nullptr ? &heap->Counters().StripeAt(stripeOffset) : nullptr;
+}
+
+void SmallBlockCache::ClearRoutes()
+{
+    for (StripedAllocationCounters::Stripe*& r : route)
+        r = nullptr;
+}
+
 void SmallBlockCache::Release()
 {
+    ClearRoutes();
     state = kClosed;
     room = 0;
     const MimallocApi* api = GetMimallocApi();

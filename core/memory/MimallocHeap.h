@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "core/memory/AllocationHeader.h"
+#include "core/memory/MemoryLabels.h"
 #include "core/memory/StripedAllocationCounters.h"
 #include <atomic>
 #include <cstring>
@@ -118,8 +119,19 @@ uintptr_t MakeCookie(const void* owner);
 // The cache opens on the thread's first Keep, and only for a thread that holds
 // a counter stripe of its own (see StripedAllocationCounters); it is released
 // before the thread gives that stripe back. So while the cache holds a block
-// or has room, stripeOffset is the thread's own stripe, and the inline paths
-// count there without checking.
+// or has room, stripeOffset is the thread's own stripe.
+//
+// While the cache is open, route holds for each fixed label that has a tagged
+// heap the thread's own stripe in that heap's counters, set on the label's
+// first uncached request (see SetRoute): the entry points find there the
+// heap's small cookie and count there, with no other look-up. Only the thread
+// itself reads and writes its routes. They are cleared when the cache is
+// released; a heap that the memory manager withdraws at shutdown withdraws its
+// counters, which turns every allocation through a route to it to the general
+// path (see StripedAllocationCounters::Withdraw), while frees through it still
+// free the heap's own blocks.
+class TaggedHeap;
+
 struct SmallBlockCache
 {
     enum { kClasses = TaggedBlocks::kSmallSize / 16 + 1, kMaxBytes = 262144, kMaxUnits = kMaxBytes / 16 };
@@ -177,10 +189,19 @@ struct SmallBlockCache
     // Gives every kept block back to mimalloc and closes the cache.
     void Release();
 
+    // The thread's stripe for a fixed label, or null (no route yet, no tagged
+    // heap, or the cache is not open).
+    StripedAllocationCounters::Stripe* Route(uint32_t label) const { return route[label]; }
+    // Sets the route of a fixed label to the thread's stripe of heap (null
+    // clears it); only for an open cache.
+    void SetRoute(uint32_t label, TaggedHeap* heap);
+    void ClearRoutes();
+
     char* head[kClasses];
     uint32_t room;    // bytes that may still be kept, in steps of 16; 0 unless open
     uint32_t stripeOffset; // the thread's own stripe offset while open
     State state;
+    StripedAllocationCounters::Stripe* route[kMemLabelCount];
 };
 // The engine links into executables only: local-exec addressing lets the
 // inline paths reach the cache at a fixed offset, with no base register.
@@ -205,6 +226,7 @@ public:
         , m_SmallCookie(m_Cookie ^ TaggedBlocks::kSmallTagBit)
         , m_Peak(peak)
     {
+        m_Counters.SetOwnerKey(m_SmallCookie);
     }
 
     bool IsTagged() const { return m_Api != nullptr; }
@@ -269,39 +291,30 @@ public:
         return ((tag ^ uint64_t(address ^ m_Cookie)) | TaggedBlocks::kSmallTagBit) == TaggedBlocks::kSmallTagBit;
     }
 
-    // Owns for a block of a small size class whose header lies in the
-    // pointer's own page, without calls; false for any other pointer (Owns
-    // answers for those). A pointer that is not 16-aligned cannot match: tags
-    // are made of aligned addresses.
-    bool OwnsSmallInPage(const void* ptr) const
-    {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-        if ((address & (TaggedBlocks::kPageSize - 1) & ~uintptr_t(15)) == 0)
-            return false;
-        uint64_t tag;
-        memcpy(&tag, reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize), sizeof(tag));
-        return tag == uint64_t(address ^ m_SmallCookie);
-    }
-
     // The raw size (and the size class) of a request or of an owned block's size.
     static size_t RawSizeOf(size_t size) { return TaggedBlocks::RawSize(size); }
     static size_t SizeClassOf(size_t size) { return TaggedBlocks::SizeClass(size); }
     static size_t SizeOf(const void* ptr) { return AllocationHeader::GetRequestedSize(ptr); }
 
     // The fast halves of AllocateSmall and Release, for a thread whose cache
-    // is open; offset is the cache's stripeOffset. StartCachedBlock makes
-    // a block taken from the thread's cache live; FreeToCache keeps an owned
-    // small block of size class sizeClass in the cache, which must have room.
-    void* StartCachedBlock(char* raw, size_t size, size_t offset)
+    // is open, through the thread's stripe of the heap (its route: the
+    // stripe's owner key is the heap's small cookie).
+    // StartCachedBlock makes a block taken from the thread's cache live, once
+    // StripedAllocationCounters::StaysBelowHigh has answered now for its size.
+    // OwnsSmallInPage is Owns for a block of a small size class whose header
+    // lies in the pointer's own page, without calls, and false for any other
+    // pointer (Owns answers for those). FreeToCache keeps an owned small block
+    // of size class sizeClass in the cache, which must have room.
+    using Stripe = StripedAllocationCounters::Stripe;
+    static void* StartCachedBlock(Stripe& stripe, char* raw, size_t size, int64_t now)
     {
-        char* user = WriteSmallHeader(raw, size);
-        if (__builtin_expect(m_Counters.AddOwned(offset, size), 0))
-            return RaisePeakReturning(user, offset);
-        return user;
+        StripedAllocationCounters::CountOwnedAllocation(stripe, now);
+        return TaggedBlocks::WriteHeader(raw, size, stripe.ownerKey);
     }
-    void FreeToCache(void* ptr, size_t size, size_t sizeClass, size_t offset)
+    static bool OwnsSmallInPage(const Stripe& stripe, const void* ptr) { return HasSmallTag(ptr, stripe.ownerKey); }
+    static void FreeToCache(Stripe& stripe, void* ptr, size_t size, size_t sizeClass)
     {
-        m_Counters.RemoveOwned(offset, size);
+        StripedAllocationCounters::RemoveFrom(stripe, size);
         t_SmallBlockCache.Put(static_cast<char*>(ptr) - TaggedBlocks::kHeaderSize, sizeClass);
     }
 
@@ -332,10 +345,17 @@ public:
 
 private:
     char* WriteSmallHeader(char* raw, size_t size) const { return TaggedBlocks::WriteHeader(raw, size, m_SmallCookie); }
-    __attribute__((noinline, returns_nonnull)) void* RaisePeakReturning(char* user, size_t offset)
+    // Whether ptr, away from the start of its page, has the tag of a small
+    // block made with smallCookie. A pointer that is not 16-aligned cannot
+    // match: tags are made of aligned addresses.
+    static bool HasSmallTag(const void* ptr, uintptr_t smallCookie)
     {
-        m_Counters.RaisePeakOwned(offset, m_Peak);
-        return user;
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        if ((address & (TaggedBlocks::kPageSize - 1) & ~uintptr_t(15)) == 0)
+            return false;
+        uint64_t tag;
+        memcpy(&tag, reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize), sizeof(tag));
+        return tag == uint64_t(address ^ smallCookie);
     }
 
     const MimallocApi* m_Api;

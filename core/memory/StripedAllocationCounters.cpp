@@ -4,6 +4,10 @@ constinit thread_local int t_StripedCounterOffset = -1;
 
 namespace
 {
+// The high of a withdrawn stripe: below any count, so every allocation
+// reaches RaisePeak.
+const int64_t kWithdrawnHigh = INT64_MIN;
+
 // Which threads hold which slot. A thread that gives its slot back (when it
 // ends) uses the shared stripe from then on, so that frees made by later
 // thread-exit code never touch a slot another thread may have claimed.
@@ -62,12 +66,23 @@ int StripedAllocationCounters::SlotsEverClaimed()
 
 void StripedAllocationCounters::RaisePeak(Stripe& s, int64_t now, std::atomic<size_t>& peak)
 {
-    s.highWater.store(now, std::memory_order_relaxed);
+    // A raise that meets Withdraw leaves the stripe withdrawn: either this
+    // store comes first and Withdraw's overwrites it, or the flag is seen.
+    s.highWater.store(now, std::memory_order_seq_cst);
+    if (m_Withdrawn.load(std::memory_order_seq_cst))
+        s.highWater.store(kWithdrawnHigh, std::memory_order_seq_cst);
     const size_t total = GetBytes();
     size_t old = peak.load(std::memory_order_relaxed);
     while (total > old && !peak.compare_exchange_weak(old, total, std::memory_order_relaxed))
     {
     }
+}
+
+void StripedAllocationCounters::Withdraw()
+{
+    m_Withdrawn.store(true, std::memory_order_seq_cst);
+    for (Stripe& s : m_Stripes)
+        s.highWater.store(kWithdrawnHigh, std::memory_order_seq_cst);
 }
 
 void StripedAllocationCounters::AddShared(size_t size, std::atomic<size_t>& peak)

@@ -54,25 +54,61 @@ public:
             ClaimThreadSlot();
         return t_StripedCounterOffset;
     }
-    bool AddOwned(size_t offset, size_t size)
-    {
-        Stripe& s = StripeAt(offset);
-        const int64_t now = s.bytes.load(std::memory_order_relaxed) + int64_t(size);
-        s.bytes.store(now, std::memory_order_relaxed);
-        s.count.store(s.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        return now > s.highWater.load(std::memory_order_relaxed);
-    }
-    void RemoveOwned(size_t offset, size_t size)
-    {
-        Stripe& s = StripeAt(offset);
-        s.bytes.store(s.bytes.load(std::memory_order_relaxed) - int64_t(size), std::memory_order_relaxed);
-        s.count.store(s.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    }
+    bool AddOwned(size_t offset, size_t size) { return AddTo(StripeAt(offset), size); }
+    void RemoveOwned(size_t offset, size_t size) { RemoveFrom(StripeAt(offset), size); }
     void RaisePeakOwned(size_t offset, std::atomic<size_t>& peak)
     {
         Stripe& s = StripeAt(offset);
         RaisePeak(s, s.bytes.load(std::memory_order_relaxed), peak);
     }
+
+    // A stripe is two cache lines, the counters in the second. Processors
+    // fetch lines in aligned pairs; either way a pair holds the counters of
+    // at most one stripe, next to an unused line, so that no thread's reads
+    // (of the allocator's fields in front of the stripes, or of its own
+    // stripe) pull in a line that another thread keeps writing. Every stripe
+    // also holds the same key of its owner (see SetOwnerKey), so that a
+    // thread that has found its stripe reads the key from the line it counts in.
+    struct alignas(64) Stripe
+    {
+        char unused[64];
+        std::atomic<int64_t> bytes{0};
+        std::atomic<int64_t> count{0};
+        std::atomic<int64_t> highWater{0};
+        uintptr_t ownerKey = 0;
+    };
+
+    Stripe& StripeAt(size_t offset) { return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset); }
+    // Stores the owner's key in every stripe, before any thread counts.
+    void SetOwnerKey(uintptr_t key)
+    {
+        for (Stripe& s : m_Stripes)
+            s.ownerKey = key;
+    }
+
+    // Whether an allocation of size keeps the calling thread's own stripe s
+    // at or below its high: then CountOwnedAllocation may count it without
+    // touching the peak. Otherwise the allocation is counted with Add, which
+    // raises the peak. Withdrawn counters never pass.
+    static bool StaysBelowHigh(const Stripe& s, size_t size, int64_t& now)
+    {
+        now = s.bytes.load(std::memory_order_relaxed) + int64_t(size);
+        return now <= s.highWater.load(std::memory_order_relaxed);
+    }
+    static void CountOwnedAllocation(Stripe& s, int64_t now)
+    {
+        s.bytes.store(now, std::memory_order_relaxed);
+        s.count.store(s.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    static void RemoveFrom(Stripe& s, size_t size)
+    {
+        s.bytes.store(s.bytes.load(std::memory_order_relaxed) - int64_t(size), std::memory_order_relaxed);
+        s.count.store(s.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    }
+    // From now on no stripe passes StaysBelowHigh: threads that still hold a
+    // stripe of these counters (see SmallBlockCache::route) take the general
+    // path for every allocation. Counting and the peak go on as before.
+    void Withdraw();
 
     // Sums over the slots ever claimed (threads take the lowest free slot, so
     // these are few) and the shared stripe.
@@ -95,21 +131,13 @@ public:
     }
 
 private:
-    // A stripe is two cache lines, the counters in the second. Processors
-    // fetch lines in aligned pairs; either way a pair holds the counters of
-    // at most one stripe, next to an unused line, so that no thread's reads
-    // (of the allocator's fields in front of the stripes, or of its own
-    // stripe) pull in a line that another thread keeps writing.
-    struct alignas(64) Stripe
+    static bool AddTo(Stripe& s, size_t size)
     {
-        char unused[64];
-        std::atomic<int64_t> bytes{0};
-        std::atomic<int64_t> count{0};
-        std::atomic<int64_t> highWater{0};
-    };
-
-    Stripe& StripeAt(size_t offset) { return *reinterpret_cast<Stripe*>(reinterpret_cast<char*>(m_Stripes) + offset); }
-
+        const int64_t now = s.bytes.load(std::memory_order_relaxed) + int64_t(size);
+        s.bytes.store(now, std::memory_order_relaxed);
+        s.count.store(s.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return now > s.highWater.load(std::memory_order_relaxed);
+    }
     void RaisePeak(Stripe& s, int64_t now, std::atomic<size_t>& peak);
     // A thread that has no slot yet claims one first; one without (all taken,
     // or given back) counts on the shared stripe with atomic adds.
@@ -120,5 +148,6 @@ private:
     static int SlotsEverClaimed();
 
     Stripe m_Stripes[kStripes];
+    std::atomic<bool> m_Withdrawn{false};
     static_assert(sizeof(Stripe) == kStripeBytes, "one stripe a pair of cache lines");
 };
