@@ -167,7 +167,7 @@ bool MemoryManager::TryDeallocateSmall(void* ptr, MemLabelIdentifier label)
 void MemoryManager::RouteThread(MemLabelIdentifier label)
 {
     SmallBlockCache& cache = t_SmallBlockCache;
-    if (cache.state == SmallBlockCache::kOpen && cache.Route(uint32_t(label)) == nullptr)
+    if (cache.state == SmallBlockCache::kOpen && !cache.HasRoute(uint32_t(label)))
         cache.SetRoute(uint32_t(label), s_TaggedHeaps[label].load(std::memory_order_acquire));
 }
 
@@ -587,22 +587,24 @@ __attribute__((noinline)) void DeallocateUncached(void* ptr, MemLabelIdentifier 
         GetMemoryManager().Deallocate(ptr, label);
 }
 
-// The thread's stripe in the tagged heap of a label, or null: see
-// SmallBlockCache::route. Labels outside the fixed ones have no tagged heap.
-inline TaggedHeap::Stripe* RouteOf(MemLabelIdentifier label)
-{
-    return uint32_t(label) < uint32_t(kMemLabelCount) ? t_SmallBlockCache.Route(uint32_t(label)) : nullptr;
-}
+// The fast paths go through the thread's stripe of a fixed label (see
+// SmallBlockCache::route); s_NoStripe, where there is none, never passes
+// their tests.
+inline bool IsFixedLabel(MemLabelIdentifier label) { return uint32_t(label) < uint32_t(kMemLabelCount); }
 
 // A small block (at most 16-byte alignment) from the thread's cache made live
 // in the heap of stripe, or null: also when counting it would raise the
-// heap's peak (the general path then counts it).
+// heap's peak (the general path then counts it). Sizes of no small class
+// (0, above the small sizes, or so large that the class wraps round) find
+// their list empty.
 inline void* AllocateCached(size_t size, TaggedHeap::Stripe& stripe)
 {
+    const size_t sizeClass = TaggedHeap::SizeClassOf(size);
     int64_t now;
-    if (TaggedHeap::IsSmallRequest(size, 16) && StripedAllocationCounters::StaysBelowHigh(stripe, size, now))
-        if (char* raw = t_SmallBlockCache.Take(TaggedHeap::SizeClassOf(size)))
-            return TaggedHeap::StartCachedBlock(stripe, raw, size, now);
+    if (sizeClass < SmallBlockCache::kClasses &&
+        StripedAllocationCounters::StaysBelowHigh(stripe, size, now))
+        if (char* user = t_SmallBlockCache.Take(sizeClass))
+            return TaggedHeap::StartCachedBlock(stripe, user, size, now);
     return nullptr;
 }
 
@@ -613,11 +615,11 @@ inline bool DeallocateCached(void* ptr, TaggedHeap::Stripe& stripe)
     // A block tagged as small has a size class the cache keeps.
     if (!TaggedHeap::OwnsSmallInPage(stripe, ptr))
         return false;
-    const size_t size = TaggedHeap::SizeOf(ptr);
-    const size_t sizeClass = TaggedHeap::SizeClassOf(size);
+    const uint64_t sizeWord = TaggedHeap::SizeWordOf(ptr);
+    const size_t sizeClass = TaggedBlocks::SizeClassOfSizeWord(sizeWord);
     if (!t_SmallBlockCache.HasRoom(sizeClass))
         return false;
-    TaggedHeap::FreeToCache(stripe, ptr, size, sizeClass);
+    TaggedHeap::FreeToCache(stripe, ptr, int64_t(sizeWord), sizeClass);
     return true;
 }
 
@@ -625,8 +627,8 @@ inline void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier la
 {
     if (alignment <= 16)
     {
-        if (TaggedHeap::Stripe* stripe = RouteOf(label))
-            if (void* ptr = AllocateCached(size, *stripe))
+        if (IsFixedLabel(label))
+            if (void* ptr = AllocateCached(size, *t_SmallBlockCache.Route(uint32_t(label))))
                 return ptr;
         // Every alignment up to 16 is served as 16: passing that keeps the
         // register of the alignment free for the path above.
@@ -637,9 +639,8 @@ inline void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier la
 
 inline void DeallocateRouted(void* ptr, MemLabelIdentifier label) noexcept
 {
-    if (TaggedHeap::Stripe* stripe = RouteOf(label))
-        if (DeallocateCached(ptr, *stripe))
-            return;
+    if (IsFixedLabel(label) && DeallocateCached(ptr, *t_SmallBlockCache.Route(uint32_t(label))))
+        return;
     DeallocateUncached(ptr, label);
 }
 }
@@ -693,9 +694,8 @@ void* OperatorNew(size_t size, size_t alignment, const char* file)
     if (size == 0)
         size = 4;
     if (alignment <= 16)
-        if (TaggedHeap::Stripe* stripe = RouteOf(kNewDeleteLabel))
-            if (void* ptr = AllocateCached(size, *stripe))
-                return ptr;
+        if (void* ptr = AllocateCached(size, *t_SmallBlockCache.Route(uint32_t(kNewDeleteLabel))))
+            return ptr;
     return OperatorNewUncached(size, alignment, file);
 }
 

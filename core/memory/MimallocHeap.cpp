@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 #include <mimalloc.h>
 
-constinit thread_local SmallBlockCache t_SmallBlockCache = {};
+constinit thread_local SmallBlockCache t_SmallBlockCache = SmallBlockCache::Unopened();
 
 namespace
 {
@@ -97,13 +97,13 @@ bool SmallBlockCache::Open()
 
 void SmallBlockCache::SetRoute(uint32_t label, TaggedHeap* heap)
 {
-    route[label] = heap != nullptr ? &heap->Counters().StripeAt(stripeOffset) : nullptr;
+    route[label] = heap != nullptr ? &heap->Counters().StripeAt(stripeOffset) : &StripedAllocationCounters::s_NoStripe;
 }
 
 void SmallBlockCache::ClearRoutes()
 {
     for (StripedAllocationCounters::Stripe*& r : route)
-        r = nullptr;
+        r = &StripedAllocationCounters::s_NoStripe;
 }
 
 void SmallBlockCache::Release()
@@ -113,9 +113,9 @@ void SmallBlockCache::Release()
     room = 0;
     const MimallocApi* api = GetMimallocApi();
     for (char*& list : head)
-        while (char* raw = list)
+        while (char* user = list)
         {
-            memcpy(&list, raw, sizeof(char*));
-            api->free(raw);
+            memcpy(&list, user - TaggedBlocks::kHeaderSize, sizeof(char*));
+            api->free(user - TaggedBlocks::kHeaderSize);
         }
 }

@@ -51,23 +51,33 @@ const size_t kPageSize = 4096;
 inline size_t RawSize(size_t size) { return (size + kHeaderSize + 15) & ~size_t(15); }
 // The raw block size in steps of 16: the size class of the block.
 inline size_t SizeClass(size_t size) { return (size + kHeaderSize + 15) >> 4; }
+// The same from a block's size word (its size shifted left by one).
+inline size_t SizeClassOfSizeWord(uint64_t sizeWord) { return size_t((sizeWord + 2 * (kHeaderSize + 15)) >> 5); }
 
-// Tags of blocks of a small raw size (at most kSmallSize) are made with the
-// owner's cookie with this bit flipped, so that a match with the small cookie
-// alone also says that the block is small. Cookies are odd either way.
+// The small size classes: blocks of 1 to kSmallSize - kHeaderSize bytes
+// (raw sizes 32 to kSmallSize). A block of 0 bytes (raw size 16, class 1) is
+// not small.
+const size_t kFirstSmallClass = 2;
+const size_t kLastSmallClass = kSmallSize / 16;
+inline bool IsSmallClass(size_t sizeClass) { return sizeClass - kFirstSmallClass <= kLastSmallClass - kFirstSmallClass; }
+
+// Tags of blocks of a small size class are made with the owner's cookie with
+// this bit flipped, so that a match with the small cookie alone also says
+// that the block is small. Cookies are odd either way.
 const uintptr_t kSmallTagBit = 2;
-inline uintptr_t CookieFor(uintptr_t cookie, size_t rawSize) { return rawSize <= kSmallSize ? cookie ^ kSmallTagBit : cookie; }
+inline uintptr_t CookieFor(uintptr_t cookie, size_t rawSize) { return IsSmallClass(rawSize >> 4) ? cookie ^ kSmallTagBit : cookie; }
 
-// Writes the header of a raw block (tag and size word) and answers the user pointer.
-inline char* WriteHeader(char* raw, size_t size, uintptr_t cookie)
+// Writes the header (tag and size word) in front of a block's user pointer.
+inline char* WriteHeaderAt(char* user, size_t size, uintptr_t cookie)
 {
-    char* user = raw + kHeaderSize;
     const uint64_t tag = uint64_t(reinterpret_cast<uintptr_t>(user) ^ cookie);
     const uint64_t sizeWord = uint64_t(size) << 1;
-    memcpy(raw, &tag, sizeof(tag));
-    memcpy(raw + 8, &sizeWord, sizeof(sizeWord));
+    memcpy(user - kHeaderSize, &tag, sizeof(tag));
+    memcpy(user - 8, &sizeWord, sizeof(sizeWord));
     return user;
 }
+// Writes the header of a raw block and answers the user pointer.
+inline char* WriteHeader(char* raw, size_t size, uintptr_t cookie) { return WriteHeaderAt(raw + kHeaderSize, size, cookie); }
 
 // The user pointer, or null when mimalloc has no memory. outOfRegion is set
 // (and nothing is kept) when mimalloc gave a block its check cannot see.
@@ -138,45 +148,48 @@ struct SmallBlockCache
     enum State : uint8_t { kUnopened, kOpen, kClosed };
     static_assert(kMaxBytes >= TaggedBlocks::kSmallSize, "an open cache has room for any small block");
 
-    // A raw block of a size class, or null. Its first word is the next block
-    // of its list.
+    // A kept block of a size class below kClasses, by its user pointer, or
+    // null (always for a class that is not small: those lists stay empty).
+    // The word in front of its header (its tag while live) holds the user
+    // pointer of the next block of its list.
     char* Take(size_t sizeClass)
     {
-        char* raw = head[sizeClass];
-        if (raw != nullptr)
+        char* user = head[sizeClass];
+        if (user != nullptr)
         {
             char* next;
-            memcpy(&next, raw, sizeof(next));
+            memcpy(&next, user - TaggedBlocks::kHeaderSize, sizeof(next));
             head[sizeClass] = next;
             // The room is counted in steps of 16 bytes: a size class is its
             // raw size in those steps.
             room += uint32_t(sizeClass);
-            // The next block of the list is the next one taken: its first
-            // word is read then, and its header written.
-            __builtin_prefetch(next, 1);
+            // The next block of the list is the next one taken: its link is
+            // read then, and its header written.
+            __builtin_prefetch(next - TaggedBlocks::kHeaderSize, 1);
         }
-        return raw;
+        return user;
     }
 
     // Whether a block of this size class may be kept: never while the cache
     // is not open (its room is then 0).
     bool HasRoom(size_t sizeClass) const { return sizeClass <= room; }
-    // Keeps a raw block of a small size class; the cache must have room.
-    void Put(char* raw, size_t sizeClass)
+    // Keeps a block of a small size class by its user pointer (see
+    // TaggedBlocks::IsSmallClass); the cache must have room.
+    void Put(char* user, size_t sizeClass)
     {
         char* next = head[sizeClass];
-        memcpy(raw, &next, sizeof(next));
-        head[sizeClass] = raw;
+        memcpy(user - TaggedBlocks::kHeaderSize, &next, sizeof(next));
+        head[sizeClass] = user;
         room -= uint32_t(sizeClass);
     }
-    // Keeps a raw block of a small size class; false when the cache is full
+    // Keeps a block of a small size class; false when the cache is full
     // (or cannot open) and the block must go back to mimalloc.
-    bool Keep(char* raw, size_t sizeClass)
+    bool Keep(char* user, size_t sizeClass)
     {
         // The first block of a thread opens the cache (kMaxBytes holds any small block).
         if (__builtin_expect(!HasRoom(sizeClass), 0) && (state != kUnopened || !Open()))
             return false;
-        Put(raw, sizeClass);
+        Put(user, sizeClass);
         return true;
     }
     // The bytes kept now.
@@ -189,13 +202,22 @@ struct SmallBlockCache
     // Gives every kept block back to mimalloc and closes the cache.
     void Release();
 
-    // The thread's stripe for a fixed label, or null (no route yet, no tagged
-    // heap, or the cache is not open).
+    // The thread's stripe for a fixed label, or StripedAllocationCounters::
+    // s_NoStripe (no route yet, no tagged heap, or the cache is not open).
     StripedAllocationCounters::Stripe* Route(uint32_t label) const { return route[label]; }
-    // Sets the route of a fixed label to the thread's stripe of heap (null
-    // clears it); only for an open cache.
+    bool HasRoute(uint32_t label) const { return route[label] != &StripedAllocationCounters::s_NoStripe; }
+    // Sets the route of a fixed label to the thread's stripe of heap (none
+    // for null); only for an open cache.
     void SetRoute(uint32_t label, TaggedHeap* heap);
     void ClearRoutes();
+    // A cache that has not been opened: no blocks, no room, no routes.
+    static constexpr SmallBlockCache Unopened()
+    {
+        SmallBlockCache cache{};
+        for (StripedAllocationCounters::Stripe*& r : cache.route)
+            r = &StripedAllocationCounters::s_NoStripe;
+        return cache;
+    }
 
     char* head[kClasses];
     uint32_t room;    // bytes that may still be kept, in steps of 16; 0 unless open
@@ -226,7 +248,7 @@ public:
         , m_SmallCookie(m_Cookie ^ TaggedBlocks::kSmallTagBit)
         , m_Peak(peak)
     {
-        m_Counters.SetOwnerKey(m_SmallCookie);
+        m_Counters.SetOwnerWords(m_SmallCookie, kInPageMask);
     }
 
     bool IsTagged() const { return m_Api != nullptr; }
@@ -255,10 +277,10 @@ public:
     void* AllocateSmall(size_t size)
     {
         const size_t sizeClass = SizeClassOf(size);
-        char* raw = t_SmallBlockCache.Take(sizeClass);
-        if (raw == nullptr)
+        char* user = t_SmallBlockCache.Take(sizeClass);
+        if (user == nullptr)
         {
-            raw = static_cast<char*>(m_MallocSmall(sizeClass * 16));
+            char* raw = static_cast<char*>(m_MallocSmall(sizeClass * 16));
             const uintptr_t address = reinterpret_cast<uintptr_t>(raw);
             if (__builtin_expect((address & 15) != 0 || address - 1 >= TaggedBlocks::kRegionLimit - 1, 0))
             {
@@ -266,8 +288,9 @@ public:
                     m_Free(raw);
                 return nullptr;
             }
+            user = raw + TaggedBlocks::kHeaderSize;
         }
-        char* user = WriteSmallHeader(raw, size);
+        TaggedBlocks::WriteHeaderAt(user, size, m_SmallCookie);
         m_Counters.Add(size, m_Peak);
         return user;
     }
@@ -306,17 +329,28 @@ public:
     // pointer (Owns answers for those). FreeToCache keeps an owned small block
     // of size class sizeClass in the cache, which must have room.
     using Stripe = StripedAllocationCounters::Stripe;
-    static void* StartCachedBlock(Stripe& stripe, char* raw, size_t size, int64_t now)
+    static void* StartCachedBlock(Stripe& stripe, char* user, size_t size, int64_t now)
     {
         StripedAllocationCounters::CountOwnedAllocation(stripe, now);
-        return TaggedBlocks::WriteHeader(raw, size, stripe.ownerKey);
+        return TaggedBlocks::WriteHeaderAt(user, size, stripe.ownerKey);
     }
-    static bool OwnsSmallInPage(const Stripe& stripe, const void* ptr) { return HasSmallTag(ptr, stripe.ownerKey); }
-    static void FreeToCache(Stripe& stripe, void* ptr, size_t size, size_t sizeClass)
+    // The owner mask of a heap's stripes: the bits of a pointer of which one
+    // must be set for its header to lie in its own page (s_NoStripe's mask
+    // of 0 never passes).
+    static const uintptr_t kInPageMask = (TaggedBlocks::kPageSize - 1) & ~uintptr_t(15);
+    static bool OwnsSmallInPage(const Stripe& stripe, const void* ptr)
     {
-        StripedAllocationCounters::RemoveFrom(stripe, size);
-        t_SmallBlockCache.Put(static_cast<char*>(ptr) - TaggedBlocks::kHeaderSize, sizeClass);
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        if ((address & stripe.ownerMask) == 0)
+            return false;
+        return HasSmallTag(ptr, stripe.ownerKey);
     }
+    static void FreeToCache(Stripe& stripe, void* ptr, int64_t sizeWord, size_t sizeClass)
+    {
+        StripedAllocationCounters::CountOwnedFree(stripe, sizeWord);
+        t_SmallBlockCache.Put(static_cast<char*>(ptr), sizeClass);
+    }
+    static uint64_t SizeWordOf(const void* ptr) { return AllocationHeader::ReadHeader(ptr); }
 
     // Frees ptr when it is a live block of this heap; false (nothing done) otherwise.
     bool TryFree(void* ptr)
@@ -336,7 +370,7 @@ public:
         char* raw = static_cast<char*>(ptr) - TaggedBlocks::kHeaderSize;
         const size_t size = SizeOf(ptr);
         m_Counters.Remove(size);
-        if (RawSizeOf(size) <= TaggedBlocks::kSmallSize && t_SmallBlockCache.Keep(raw, SizeClassOf(size)))
+        if (TaggedBlocks::IsSmallClass(SizeClassOf(size)) && t_SmallBlockCache.Keep(static_cast<char*>(ptr), SizeClassOf(size)))
             return;
         const uint64_t cleared = 0;
         memcpy(raw, &cleared, sizeof(cleared));
@@ -344,15 +378,12 @@ public:
     }
 
 private:
-    char* WriteSmallHeader(char* raw, size_t size) const { return TaggedBlocks::WriteHeader(raw, size, m_SmallCookie); }
-    // Whether ptr, away from the start of its page, has the tag of a small
-    // block made with smallCookie. A pointer that is not 16-aligned cannot
-    // match: tags are made of aligned addresses.
+    // Whether ptr has the tag of a small block made with smallCookie; its
+    // header must lie in mapped memory. A pointer that is not 16-aligned
+    // cannot match: tags are made of aligned addresses.
     static bool HasSmallTag(const void* ptr, uintptr_t smallCookie)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-        if ((address & (TaggedBlocks::kPageSize - 1) & ~uintptr_t(15)) == 0)
-            return false;
         uint64_t tag;
         memcpy(&tag, reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize), sizeof(tag));
         return tag == uint64_t(address ^ smallCookie);

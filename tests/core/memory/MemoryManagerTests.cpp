@@ -555,6 +555,38 @@ TEST(MemoryManager, ShutdownReturnsToTheFallbackAndStillFreesLiveBlocks)
     EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
+// Requests of no small size class (0 bytes, served as 1; sizes so large
+// that their class wraps round) never take a block from the thread's cache,
+// also after a 0-byte block made by the allocator itself was freed there.
+TEST(MemoryManager, RequestsOfNoSmallClassNeverComeFromTheThreadCache)
+{
+    std::thread([] {
+        BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemDefault);
+        for (int round = 0; round < 3; ++round)
+        {
+            void* blocks[] = {AllocateWithLabel(1, 16, kMemDefault, 0, "", __LINE__),
+                              AllocateWithLabel(1008, 16, kMemDefault, 0, "", __LINE__),
+                              allocator->Allocate(0, 16)};
+            for (void* p : blocks)
+            {
+                ASSERT_NE(nullptr, p);
+                FreeWithLabel(p, kMemDefault);
+            }
+        }
+        for (size_t list = 0; list < 2; ++list)
+            EXPECT_EQ(nullptr, t_SmallBlockCache.head[list]) << list;
+        void* empty = AllocateWithLabel(0, 16, kMemDefault, 0, "", __LINE__);
+        ASSERT_NE(nullptr, empty);
+        EXPECT_EQ(1u, allocator->GetPtrSize(empty));
+        FreeWithLabel(empty, kMemDefault);
+        for (size_t size : {size_t(-1), size_t(-16), size_t(-31), size_t(-32), size_t(1) << 62})
+        {
+            SCOPED_TRACE(size);
+            EXPECT_EQ(nullptr, AllocateWithLabel(size, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
+        }
+    }).join();
+}
+
 // A thread that has been allocating and freeing small blocks through the
 // labels when the main thread shuts the manager down: from then on its
 // requests are served by the fallback, and its earlier blocks are still freed
