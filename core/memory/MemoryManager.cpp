@@ -594,15 +594,13 @@ inline bool IsFixedLabel(MemLabelIdentifier label) { return uint32_t(label) < ui
 
 // A small block (at most 16-byte alignment) from the thread's cache made live
 // in the heap of stripe, or null: also when counting it would raise the
-// heap's peak (the general path then counts it). Sizes of no small class
-// (0, above the small sizes, or so large that the class wraps round) find
-// their list empty.
+// heap's peak (the general path then counts it). A size of 0 (no small
+// class) finds its list empty.
 inline void* AllocateCached(size_t size, TaggedHeap::Stripe& stripe)
 {
     const size_t sizeClass = TaggedHeap::SizeClassOf(size);
     int64_t now;
-    if (sizeClass < SmallBlockCache::kClasses &&
-        StripedAllocationCounters::StaysBelowHigh(stripe, size, now))
+    if (size <= TaggedHeap::kSmallRequest && StripedAllocationCounters::StaysBelowHigh(stripe, size, now))
         if (char* user = t_SmallBlockCache.Take(sizeClass))
             return TaggedHeap::StartCachedBlock(stripe, user, size, now);
     return nullptr;
@@ -617,7 +615,7 @@ inline bool DeallocateCached(void* ptr, TaggedHeap::Stripe& stripe)
         return false;
     const uint64_t sizeWord = TaggedHeap::SizeWordOf(ptr);
     const size_t sizeClass = TaggedBlocks::SizeClassOfSizeWord(sizeWord);
-    if (!t_SmallBlockCache.HasRoom(sizeClass))
+    if (!t_SmallBlockCache.TakeRoom(sizeClass))
         return false;
     TaggedHeap::FreeToCache(stripe, ptr, int64_t(sizeWord), sizeClass);
     return true;

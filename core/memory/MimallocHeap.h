@@ -177,10 +177,24 @@ struct SmallBlockCache
     // TaggedBlocks::IsSmallClass); the cache must have room.
     void Put(char* user, size_t sizeClass)
     {
+        room -= uint32_t(sizeClass);
+        PutInRoom(user, sizeClass);
+    }
+    // The same in two steps: TakeRoom answers whether the cache has room for
+    // a block of the class, and if so takes it; PutInRoom then keeps the block.
+    bool TakeRoom(size_t sizeClass)
+    {
+        const uint32_t left = room;
+        if (sizeClass > left)
+            return false;
+        room = left - uint32_t(sizeClass);
+        return true;
+    }
+    void PutInRoom(char* user, size_t sizeClass)
+    {
         char* next = head[sizeClass];
         memcpy(user - TaggedBlocks::kHeaderSize, &next, sizeof(next));
         head[sizeClass] = user;
-        room -= uint32_t(sizeClass);
     }
     // Keeps a block of a small size class; false when the cache is full
     // (or cannot open) and the block must go back to mimalloc.
@@ -327,7 +341,8 @@ public:
     // OwnsSmallInPage is Owns for a block of a small size class whose header
     // lies in the pointer's own page, without calls, and false for any other
     // pointer (Owns answers for those). FreeToCache keeps an owned small block
-    // of size class sizeClass in the cache, which must have room.
+    // of size class sizeClass in the cache, whose room SmallBlockCache::TakeRoom
+    // has taken.
     using Stripe = StripedAllocationCounters::Stripe;
     static void* StartCachedBlock(Stripe& stripe, char* user, size_t size, int64_t now)
     {
@@ -348,7 +363,7 @@ public:
     static void FreeToCache(Stripe& stripe, void* ptr, int64_t sizeWord, size_t sizeClass)
     {
         StripedAllocationCounters::CountOwnedFree(stripe, sizeWord);
-        t_SmallBlockCache.Put(static_cast<char*>(ptr), sizeClass);
+        t_SmallBlockCache.PutInRoom(static_cast<char*>(ptr), sizeClass);
     }
     static uint64_t SizeWordOf(const void* ptr) { return AllocationHeader::ReadHeader(ptr); }
 
