@@ -147,13 +147,28 @@ void* MemoryManager::TryAllocateSmall(size_t size, size_t alignment, MemLabelIde
     if (!TaggedHeap::IsSmallRequest(size, alignment))
         return nullptr;
     TaggedHeap* heap = GetTaggedHeap(label);
-    return heap != nullptr ? heap->AllocateSmall(size) : nullptr;
+    if (heap == nullptr)
+        return nullptr;
+    void* ptr = heap->AllocateSmall(size);
+    RouteThread(label);
+    return ptr;
 }
 
 bool MemoryManager::TryDeallocateSmall(void* ptr, MemLabelIdentifier label)
 {
     TaggedHeap* heap = GetTaggedHeap(label);
-    return heap != nullptr && heap->TryFree(ptr);
+    if (heap == nullptr)
+        return false;
+    const bool freed = heap->TryFree(ptr);
+    RouteThread(label);
+    return freed;
+}
+
+void MemoryManager::RouteThread(MemLabelIdentifier label)
+{
+    SmallBlockCache& cache = t_SmallBlockCache;
+    if (cache.state == SmallBlockCache::kOpen && !cache.HasRoute(uint32_t(label)))
+        cache.SetRoute(uint32_t(label), s_TaggedHeaps[label].load(std::memory_order_acquire));
 }
 
 bool MemoryManager::IsTemporaryLabel(MemLabelIdentifier label) const
@@ -453,20 +468,27 @@ void MemoryManager::ThreadCleanup()
 
 void MemoryManager::Shutdown()
 {
+    // The tagged heaps are withdrawn: threads that still route small blocks
+    // to them allocate through the manager (the fallback) from now on, and
+    // their allocators are kept (below) so that those routes stay valid.
     for (std::atomic<TaggedHeap*>& heap : s_TaggedHeaps)
         heap.store(nullptr, std::memory_order_relaxed);
+    for (int i = 0; i < m_NumAllocators; ++i)
+        if (TaggedHeap* heap = m_Allocators[i]->GetTaggedHeap())
+            heap->Counters().Withdraw();
+    t_SmallBlockCache.ClearRoutes();
     TempAllocator* tempAllocator = m_TempAllocator;
     m_TempAllocator = nullptr;
     tempAllocator->~TempAllocator();
     m_IsInitialized.store(false, std::memory_order_release);
 
     // An allocator whose blocks are still in use is kept (not destroyed), so that
-    // freeing those blocks later still reaches it.
+    // freeing those blocks later still reaches it; so is one with a tagged heap.
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
         BaseAllocator* allocator = m_Allocators[i];
         m_Allocators[i] = nullptr;
-        if (allocator->HasLiveAllocations())
+        if (allocator->HasLiveAllocations() || allocator->GetTaggedHeap() != nullptr)
             m_RetiredAllocators[m_NumRetiredAllocators++] = allocator;
         else
             allocator->~BaseAllocator();
@@ -565,43 +587,58 @@ __attribute__((noinline)) void DeallocateUncached(void* ptr, MemLabelIdentifier 
         GetMemoryManager().Deallocate(ptr, label);
 }
 
-// A small block from the thread's cache made live on heap, or null.
-inline void* AllocateCached(size_t size, size_t alignment, TaggedHeap* heap)
+// The fast paths go through the thread's stripe of a fixed label (see
+// SmallBlockCache::route); s_NoStripe, where there is none, never passes
+// their tests.
+inline bool IsFixedLabel(MemLabelIdentifier label) { return uint32_t(label) < uint32_t(kMemLabelCount); }
+
+// A small block (at most 16-byte alignment) from the thread's cache made live
+// in the heap of stripe, or null: also when counting it would raise the
+// heap's peak (the general path then counts it). A size of 0 (no small
+// class) finds its list empty.
+inline void* AllocateCached(size_t size, TaggedHeap::Stripe& stripe)
 {
-    if (TaggedHeap::IsSmallRequest(size, alignment))
-        if (char* raw = t_SmallBlockCache.Take(TaggedHeap::SizeClassOf(size)))
-            return heap->StartCachedBlock(raw, size, t_SmallBlockCache.stripeOffset);
+    const size_t sizeClass = TaggedHeap::SizeClassOf(size);
+    int64_t now;
+    if (size <= TaggedHeap::kSmallRequest && StripedAllocationCounters::StaysBelowHigh(stripe, size, now))
+        if (char* user = t_SmallBlockCache.Take(sizeClass))
+            return TaggedHeap::StartCachedBlock(stripe, user, size, now);
     return nullptr;
 }
 
-// Keeps ptr in the thread's cache when it is a small block of heap and the
-// cache has room; false (nothing done) otherwise.
-inline bool DeallocateCached(void* ptr, TaggedHeap* heap)
+// Keeps ptr in the thread's cache when it is a small block of the heap of
+// stripe and the cache has room; false (nothing done) otherwise.
+inline bool DeallocateCached(void* ptr, TaggedHeap::Stripe& stripe)
 {
     // A block tagged as small has a size class the cache keeps.
-    if (!heap->OwnsSmallInPage(ptr))
+    if (!TaggedHeap::OwnsSmallInPage(stripe, ptr))
         return false;
-    const size_t size = TaggedHeap::SizeOf(ptr);
-    const size_t sizeClass = TaggedHeap::SizeClassOf(size);
-    if (!t_SmallBlockCache.HasRoom(sizeClass))
+    const uint64_t sizeWord = TaggedHeap::SizeWordOf(ptr);
+    const size_t sizeClass = TaggedBlocks::SizeClassOfSizeWord(sizeWord);
+    if (!t_SmallBlockCache.TakeRoom(sizeClass))
         return false;
-    heap->FreeToCache(ptr, size, sizeClass, t_SmallBlockCache.stripeOffset);
+    TaggedHeap::FreeToCache(stripe, ptr, int64_t(sizeWord), sizeClass);
     return true;
 }
 
 inline void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
 {
-    if (TaggedHeap* heap = MemoryManager::GetTaggedHeap(label))
-        if (void* ptr = AllocateCached(size, alignment, heap))
-            return ptr;
+    if (alignment <= 16)
+    {
+        if (IsFixedLabel(label))
+            if (void* ptr = AllocateCached(size, *t_SmallBlockCache.Route(uint32_t(label))))
+                return ptr;
+        // Every alignment up to 16 is served as 16: passing that keeps the
+        // register of the alignment free for the path above.
+        return AllocateUncached(size, 16, label, options, file, line);
+    }
     return AllocateUncached(size, alignment, label, options, file, line);
 }
 
 inline void DeallocateRouted(void* ptr, MemLabelIdentifier label) noexcept
 {
-    if (TaggedHeap* heap = MemoryManager::GetTaggedHeap(label))
-        if (DeallocateCached(ptr, heap))
-            return;
+    if (IsFixedLabel(label) && DeallocateCached(ptr, *t_SmallBlockCache.Route(uint32_t(label))))
+        return;
     DeallocateUncached(ptr, label);
 }
 }
@@ -654,8 +691,8 @@ void* OperatorNew(size_t size, size_t alignment, const char* file)
 {
     if (size == 0)
         size = 4;
-    if (TaggedHeap* heap = MemoryManager::GetTaggedHeap(kNewDeleteLabel))
-        if (void* ptr = AllocateCached(size, alignment, heap))
+    if (alignment <= 16)
+        if (void* ptr = AllocateCached(size, *t_SmallBlockCache.Route(uint32_t(kNewDeleteLabel))))
             return ptr;
     return OperatorNewUncached(size, alignment, file);
 }

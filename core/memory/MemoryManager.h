@@ -101,6 +101,9 @@ private:
     void RegisterAllocator(BaseAllocator* allocator);
     void Shutdown();
     void ReportInvalidLabel(MemLabelIdentifier label);
+    // Gives the calling thread its route to the tagged heap of a fixed label
+    // that has one, once its small-block cache is open (see SmallBlockCache).
+    static void RouteThread(MemLabelIdentifier label);
 
     int32_t m_NumAllocators;
     BaseAllocator* m_Allocators[kMaxAllocators];

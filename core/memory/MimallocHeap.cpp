@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 #include <mimalloc.h>
 
-constinit thread_local SmallBlockCache t_SmallBlockCache = {};
+constinit thread_local SmallBlockCache t_SmallBlockCache = SmallBlockCache::Unopened();
 
 namespace
 {
@@ -95,15 +95,27 @@ bool SmallBlockCache::Open()
     return true;
 }
 
+void SmallBlockCache::SetRoute(uint32_t label, TaggedHeap* heap)
+{
+    route[label] = heap != nullptr ? &heap->Counters().StripeAt(stripeOffset) : &StripedAllocationCounters::s_NoStripe;
+}
+
+void SmallBlockCache::ClearRoutes()
+{
+    for (StripedAllocationCounters::Stripe*& r : route)
+        r = &StripedAllocationCounters::s_NoStripe;
+}
+
 void SmallBlockCache::Release()
 {
+    ClearRoutes();
     state = kClosed;
     room = 0;
     const MimallocApi* api = GetMimallocApi();
     for (char*& list : head)
-        while (char* raw = list)
+        while (char* user = list)
         {
-            memcpy(&list, raw, sizeof(char*));
-            api->free(raw);
+            memcpy(&list, user - TaggedBlocks::kHeaderSize, sizeof(char*));
+            api->free(user - TaggedBlocks::kHeaderSize);
         }
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "core/memory/AllocationHeader.h"
+#include "core/memory/MemoryLabels.h"
 #include "core/memory/StripedAllocationCounters.h"
 #include <atomic>
 #include <cstring>
@@ -50,23 +51,33 @@ const size_t kPageSize = 4096;
 inline size_t RawSize(size_t size) { return (size + kHeaderSize + 15) & ~size_t(15); }
 // The raw block size in steps of 16: the size class of the block.
 inline size_t SizeClass(size_t size) { return (size + kHeaderSize + 15) >> 4; }
+// The same from a block's size word (its size shifted left by one).
+inline size_t SizeClassOfSizeWord(uint64_t sizeWord) { return size_t((sizeWord + 2 * (kHeaderSize + 15)) >> 5); }
 
-// Tags of blocks of a small raw size (at most kSmallSize) are made with the
-// owner's cookie with this bit flipped, so that a match with the small cookie
-// alone also says that the block is small. Cookies are odd either way.
+// The small size classes: blocks of 1 to kSmallSize - kHeaderSize bytes
+// (raw sizes 32 to kSmallSize). A block of 0 bytes (raw size 16, class 1) is
+// not small.
+const size_t kFirstSmallClass = 2;
+const size_t kLastSmallClass = kSmallSize / 16;
+inline bool IsSmallClass(size_t sizeClass) { return sizeClass - kFirstSmallClass <= kLastSmallClass - kFirstSmallClass; }
+
+// Tags of blocks of a small size class are made with the owner's cookie with
+// this bit flipped, so that a match with the small cookie alone also says
+// that the block is small. Cookies are odd either way.
 const uintptr_t kSmallTagBit = 2;
-inline uintptr_t CookieFor(uintptr_t cookie, size_t rawSize) { return rawSize <= kSmallSize ? cookie ^ kSmallTagBit : cookie; }
+inline uintptr_t CookieFor(uintptr_t cookie, size_t rawSize) { return IsSmallClass(rawSize >> 4) ? cookie ^ kSmallTagBit : cookie; }
 
-// Writes the header of a raw block (tag and size word) and answers the user pointer.
-inline char* WriteHeader(char* raw, size_t size, uintptr_t cookie)
+// Writes the header (tag and size word) in front of a block's user pointer.
+inline char* WriteHeaderAt(char* user, size_t size, uintptr_t cookie)
 {
-    char* user = raw + kHeaderSize;
     const uint64_t tag = uint64_t(reinterpret_cast<uintptr_t>(user) ^ cookie);
     const uint64_t sizeWord = uint64_t(size) << 1;
-    memcpy(raw, &tag, sizeof(tag));
-    memcpy(raw + 8, &sizeWord, sizeof(sizeWord));
+    memcpy(user - kHeaderSize, &tag, sizeof(tag));
+    memcpy(user - 8, &sizeWord, sizeof(sizeWord));
     return user;
 }
+// Writes the header of a raw block and answers the user pointer.
+inline char* WriteHeader(char* raw, size_t size, uintptr_t cookie) { return WriteHeaderAt(raw + kHeaderSize, size, cookie); }
 
 // The user pointer, or null when mimalloc has no memory. outOfRegion is set
 // (and nothing is kept) when mimalloc gave a block its check cannot see.
@@ -118,53 +129,81 @@ uintptr_t MakeCookie(const void* owner);
 // The cache opens on the thread's first Keep, and only for a thread that holds
 // a counter stripe of its own (see StripedAllocationCounters); it is released
 // before the thread gives that stripe back. So while the cache holds a block
-// or has room, stripeOffset is the thread's own stripe, and the inline paths
-// count there without checking.
+// or has room, stripeOffset is the thread's own stripe.
+//
+// While the cache is open, route holds for each fixed label that has a tagged
+// heap the thread's own stripe in that heap's counters, set on the label's
+// first uncached request (see SetRoute): the entry points find there the
+// heap's small cookie and count there, with no other look-up. Only the thread
+// itself reads and writes its routes. They are cleared when the cache is
+// released; a heap that the memory manager withdraws at shutdown withdraws its
+// counters, which turns every allocation through a route to it to the general
+// path (see StripedAllocationCounters::Withdraw), while frees through it still
+// free the heap's own blocks.
+class TaggedHeap;
+
 struct SmallBlockCache
 {
     enum { kClasses = TaggedBlocks::kSmallSize / 16 + 1, kMaxBytes = 262144, kMaxUnits = kMaxBytes / 16 };
     enum State : uint8_t { kUnopened, kOpen, kClosed };
     static_assert(kMaxBytes >= TaggedBlocks::kSmallSize, "an open cache has room for any small block");
 
-    // A raw block of a size class, or null. Its first word is the next block
-    // of its list.
+    // A kept block of a size class below kClasses, by its user pointer, or
+    // null (always for a class that is not small: those lists stay empty).
+    // The word in front of its header (its tag while live) holds the user
+    // pointer of the next block of its list.
     char* Take(size_t sizeClass)
     {
-        char* raw = head[sizeClass];
-        if (raw != nullptr)
+        char* user = head[sizeClass];
+        if (user != nullptr)
         {
             char* next;
-            memcpy(&next, raw, sizeof(next));
+            memcpy(&next, user - TaggedBlocks::kHeaderSize, sizeof(next));
             head[sizeClass] = next;
             // The room is counted in steps of 16 bytes: a size class is its
             // raw size in those steps.
             room += uint32_t(sizeClass);
-            // The next block of the list is the next one taken: its first
-            // word is read then, and its header written.
-            __builtin_prefetch(next, 1);
+            // The next block of the list is the next one taken: its link is
+            // read then, and its header written.
+            __builtin_prefetch(next - TaggedBlocks::kHeaderSize, 1);
         }
-        return raw;
+        return user;
     }
 
     // Whether a block of this size class may be kept: never while the cache
     // is not open (its room is then 0).
     bool HasRoom(size_t sizeClass) const { return sizeClass <= room; }
-    // Keeps a raw block of a small size class; the cache must have room.
-    void Put(char* raw, size_t sizeClass)
+    // Keeps a block of a small size class by its user pointer (see
+    // TaggedBlocks::IsSmallClass); the cache must have room.
+    void Put(char* user, size_t sizeClass)
+    {
+        room -= uint32_t(sizeClass);
+        PutInRoom(user, sizeClass);
+    }
+    // The same in two steps: TakeRoom answers whether the cache has room for
+    // a block of the class, and if so takes it; PutInRoom then keeps the block.
+    bool TakeRoom(size_t sizeClass)
+    {
+        const uint32_t left = room;
+        if (sizeClass > left)
+            return false;
+        room = left - uint32_t(sizeClass);
+        return true;
+    }
+    void PutInRoom(char* user, size_t sizeClass)
     {
         char* next = head[sizeClass];
-        memcpy(raw, &next, sizeof(next));
-        head[sizeClass] = raw;
-        room -= uint32_t(sizeClass);
+        memcpy(user - TaggedBlocks::kHeaderSize, &next, sizeof(next));
+        head[sizeClass] = user;
     }
-    // Keeps a raw block of a small size class; false when the cache is full
+    // Keeps a block of a small size class; false when the cache is full
     // (or cannot open) and the block must go back to mimalloc.
-    bool Keep(char* raw, size_t sizeClass)
+    bool Keep(char* user, size_t sizeClass)
     {
         // The first block of a thread opens the cache (kMaxBytes holds any small block).
         if (__builtin_expect(!HasRoom(sizeClass), 0) && (state != kUnopened || !Open()))
             return false;
-        Put(raw, sizeClass);
+        Put(user, sizeClass);
         return true;
     }
     // The bytes kept now.
@@ -177,10 +216,28 @@ struct SmallBlockCache
     // Gives every kept block back to mimalloc and closes the cache.
     void Release();
 
+    // The thread's stripe for a fixed label, or StripedAllocationCounters::
+    // s_NoStripe (no route yet, no tagged heap, or the cache is not open).
+    StripedAllocationCounters::Stripe* Route(uint32_t label) const { return route[label]; }
+    bool HasRoute(uint32_t label) const { return route[label] != &StripedAllocationCounters::s_NoStripe; }
+    // Sets the route of a fixed label to the thread's stripe of heap (none
+    // for null); only for an open cache.
+    void SetRoute(uint32_t label, TaggedHeap* heap);
+    void ClearRoutes();
+    // A cache that has not been opened: no blocks, no room, no routes.
+    static constexpr SmallBlockCache Unopened()
+    {
+        SmallBlockCache cache{};
+        for (StripedAllocationCounters::Stripe*& r : cache.route)
+            r = &StripedAllocationCounters::s_NoStripe;
+        return cache;
+    }
+
     char* head[kClasses];
     uint32_t room;    // bytes that may still be kept, in steps of 16; 0 unless open
     uint32_t stripeOffset; // the thread's own stripe offset while open
     State state;
+    StripedAllocationCounters::Stripe* route[kMemLabelCount];
 };
 // The engine links into executables only: local-exec addressing lets the
 // inline paths reach the cache at a fixed offset, with no base register.
@@ -205,6 +262,7 @@ public:
         , m_SmallCookie(m_Cookie ^ TaggedBlocks::kSmallTagBit)
         , m_Peak(peak)
     {
+        m_Counters.SetOwnerWords(m_SmallCookie, kInPageMask);
     }
 
     bool IsTagged() const { return m_Api != nullptr; }
@@ -233,10 +291,10 @@ public:
     void* AllocateSmall(size_t size)
     {
         const size_t sizeClass = SizeClassOf(size);
-        char* raw = t_SmallBlockCache.Take(sizeClass);
-        if (raw == nullptr)
+        char* user = t_SmallBlockCache.Take(sizeClass);
+        if (user == nullptr)
         {
-            raw = static_cast<char*>(m_MallocSmall(sizeClass * 16));
+            char* raw = static_cast<char*>(m_MallocSmall(sizeClass * 16));
             const uintptr_t address = reinterpret_cast<uintptr_t>(raw);
             if (__builtin_expect((address & 15) != 0 || address - 1 >= TaggedBlocks::kRegionLimit - 1, 0))
             {
@@ -244,8 +302,9 @@ public:
                     m_Free(raw);
                 return nullptr;
             }
+            user = raw + TaggedBlocks::kHeaderSize;
         }
-        char* user = WriteSmallHeader(raw, size);
+        TaggedBlocks::WriteHeaderAt(user, size, m_SmallCookie);
         m_Counters.Add(size, m_Peak);
         return user;
     }
@@ -269,41 +328,44 @@ public:
         return ((tag ^ uint64_t(address ^ m_Cookie)) | TaggedBlocks::kSmallTagBit) == TaggedBlocks::kSmallTagBit;
     }
 
-    // Owns for a block of a small size class whose header lies in the
-    // pointer's own page, without calls; false for any other pointer (Owns
-    // answers for those). A pointer that is not 16-aligned cannot match: tags
-    // are made of aligned addresses.
-    bool OwnsSmallInPage(const void* ptr) const
-    {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
-        if ((address & (TaggedBlocks::kPageSize - 1) & ~uintptr_t(15)) == 0)
-            return false;
-        uint64_t tag;
-        memcpy(&tag, reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize), sizeof(tag));
-        return tag == uint64_t(address ^ m_SmallCookie);
-    }
-
     // The raw size (and the size class) of a request or of an owned block's size.
     static size_t RawSizeOf(size_t size) { return TaggedBlocks::RawSize(size); }
     static size_t SizeClassOf(size_t size) { return TaggedBlocks::SizeClass(size); }
     static size_t SizeOf(const void* ptr) { return AllocationHeader::GetRequestedSize(ptr); }
 
     // The fast halves of AllocateSmall and Release, for a thread whose cache
-    // is open; offset is the cache's stripeOffset. StartCachedBlock makes
-    // a block taken from the thread's cache live; FreeToCache keeps an owned
-    // small block of size class sizeClass in the cache, which must have room.
-    void* StartCachedBlock(char* raw, size_t size, size_t offset)
+    // is open, through the thread's stripe of the heap (its route: the
+    // stripe's owner key is the heap's small cookie).
+    // StartCachedBlock makes a block taken from the thread's cache live, once
+    // StripedAllocationCounters::StaysBelowHigh has answered now for its size.
+    // OwnsSmallInPage is Owns for a block of a small size class whose header
+    // lies in the pointer's own page, without calls, and false for any other
+    // pointer (Owns answers for those). FreeToCache keeps an owned small block
+    // of size class sizeClass in the cache, whose room SmallBlockCache::TakeRoom
+    // has taken.
+    using Stripe = StripedAllocationCounters::Stripe;
+    static void* StartCachedBlock(Stripe& stripe, char* user, size_t size, int64_t now)
     {
-        char* user = WriteSmallHeader(raw, size);
-        if (__builtin_expect(m_Counters.AddOwned(offset, size), 0))
-            return RaisePeakReturning(user, offset);
-        return user;
+        StripedAllocationCounters::CountOwnedAllocation(stripe, now);
+        return TaggedBlocks::WriteHeaderAt(user, size, stripe.ownerKey);
     }
-    void FreeToCache(void* ptr, size_t size, size_t sizeClass, size_t offset)
+    // The owner mask of a heap's stripes: the bits of a pointer of which one
+    // must be set for its header to lie in its own page (s_NoStripe's mask
+    // of 0 never passes).
+    static const uintptr_t kInPageMask = (TaggedBlocks::kPageSize - 1) & ~uintptr_t(15);
+    static bool OwnsSmallInPage(const Stripe& stripe, const void* ptr)
     {
-        m_Counters.RemoveOwned(offset, size);
-        t_SmallBlockCache.Put(static_cast<char*>(ptr) - TaggedBlocks::kHeaderSize, sizeClass);
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        if ((address & stripe.ownerMask) == 0)
+            return false;
+        return HasSmallTag(ptr, stripe.ownerKey);
     }
+    static void FreeToCache(Stripe& stripe, void* ptr, int64_t sizeWord, size_t sizeClass)
+    {
+        StripedAllocationCounters::CountOwnedFree(stripe, sizeWord);
+        t_SmallBlockCache.PutInRoom(static_cast<char*>(ptr), sizeClass);
+    }
+    static uint64_t SizeWordOf(const void* ptr) { return AllocationHeader::ReadHeader(ptr); }
 
     // Frees ptr when it is a live block of this heap; false (nothing done) otherwise.
     bool TryFree(void* ptr)
@@ -323,7 +385,7 @@ public:
         char* raw = static_cast<char*>(ptr) - TaggedBlocks::kHeaderSize;
         const size_t size = SizeOf(ptr);
         m_Counters.Remove(size);
-        if (RawSizeOf(size) <= TaggedBlocks::kSmallSize && t_SmallBlockCache.Keep(raw, SizeClassOf(size)))
+        if (TaggedBlocks::IsSmallClass(SizeClassOf(size)) && t_SmallBlockCache.Keep(static_cast<char*>(ptr), SizeClassOf(size)))
             return;
         const uint64_t cleared = 0;
         memcpy(raw, &cleared, sizeof(cleared));
@@ -331,11 +393,15 @@ public:
     }
 
 private:
-    char* WriteSmallHeader(char* raw, size_t size) const { return TaggedBlocks::WriteHeader(raw, size, m_SmallCookie); }
-    __attribute__((noinline, returns_nonnull)) void* RaisePeakReturning(char* user, size_t offset)
+    // Whether ptr has the tag of a small block made with smallCookie; its
+    // header must lie in mapped memory. A pointer that is not 16-aligned
+    // cannot match: tags are made of aligned addresses.
+    static bool HasSmallTag(const void* ptr, uintptr_t smallCookie)
     {
-        m_Counters.RaisePeakOwned(offset, m_Peak);
-        return user;
+        const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
+        uint64_t tag;
+        memcpy(&tag, reinterpret_cast<const void*>(address - TaggedBlocks::kHeaderSize), sizeof(tag));
+        return tag == uint64_t(address ^ smallCookie);
     }
 
     const MimallocApi* m_Api;

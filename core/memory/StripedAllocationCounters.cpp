@@ -4,6 +4,10 @@ constinit thread_local int t_StripedCounterOffset = -1;
 
 namespace
 {
+// The limit of a withdrawn stripe: below any live word, so every allocation
+// reaches RaisePeak.
+const int64_t kWithdrawnLimit = INT64_MIN;
+
 // Which threads hold which slot. A thread that gives its slot back (when it
 // ends) uses the shared stripe from then on, so that frees made by later
 // thread-exit code never touch a slot another thread may have claimed.
@@ -55,6 +59,17 @@ int StripedAllocationCounters::ClaimThreadSlot()
     return slot;
 }
 
+constinit StripedAllocationCounters::Stripe StripedAllocationCounters::s_NoStripe = {{}, {kCountBias}, {kWithdrawnLimit}, 0, 0};
+
+uint64_t StripedAllocationCounters::Sum() const
+{
+    const int used = SlotsEverClaimed();
+    uint64_t sum = uint64_t(m_Stripes[kSharedStripe].live.load(std::memory_order_relaxed)) - uint64_t(kCountBias);
+    for (int i = 0; i < used; ++i)
+        sum += uint64_t(m_Stripes[i].live.load(std::memory_order_relaxed)) - uint64_t(kCountBias);
+    return sum;
+}
+
 int StripedAllocationCounters::SlotsEverClaimed()
 {
     return s_SlotsEverClaimed.load(std::memory_order_acquire);
@@ -62,12 +77,24 @@ int StripedAllocationCounters::SlotsEverClaimed()
 
 void StripedAllocationCounters::RaisePeak(Stripe& s, int64_t now, std::atomic<size_t>& peak)
 {
-    s.highWater.store(now, std::memory_order_relaxed);
+    // The new high is the stripe's bytes now, with any count part. A raise
+    // that meets Withdraw leaves the stripe withdrawn: either this store
+    // comes first and Withdraw's overwrites it, or the flag is seen.
+    s.limit.store(now | kCountMask, std::memory_order_seq_cst);
+    if (m_Withdrawn.load(std::memory_order_seq_cst))
+        s.limit.store(kWithdrawnLimit, std::memory_order_seq_cst);
     const size_t total = GetBytes();
     size_t old = peak.load(std::memory_order_relaxed);
     while (total > old && !peak.compare_exchange_weak(old, total, std::memory_order_relaxed))
     {
     }
+}
+
+void StripedAllocationCounters::Withdraw()
+{
+    m_Withdrawn.store(true, std::memory_order_seq_cst);
+    for (Stripe& s : m_Stripes)
+        s.limit.store(kWithdrawnLimit, std::memory_order_seq_cst);
 }
 
 void StripedAllocationCounters::AddShared(size_t size, std::atomic<size_t>& peak)
@@ -78,9 +105,8 @@ void StripedAllocationCounters::AddShared(size_t size, std::atomic<size_t>& peak
         return;
     }
     Stripe& s = m_Stripes[kSharedStripe];
-    const int64_t now = s.bytes.fetch_add(int64_t(size), std::memory_order_relaxed) + int64_t(size);
-    s.count.fetch_add(1, std::memory_order_relaxed);
-    if (now > s.highWater.load(std::memory_order_relaxed))
+    const int64_t now = int64_t(uint64_t(s.live.fetch_add(LiveOf(size), std::memory_order_relaxed)) + uint64_t(LiveOf(size)));
+    if (now > s.limit.load(std::memory_order_relaxed))
         RaisePeak(s, now, peak);
 }
 
@@ -91,7 +117,5 @@ void StripedAllocationCounters::RemoveShared(size_t size)
         Remove(size);
         return;
     }
-    Stripe& s = m_Stripes[kSharedStripe];
-    s.bytes.fetch_sub(int64_t(size), std::memory_order_relaxed);
-    s.count.fetch_sub(1, std::memory_order_relaxed);
+    m_Stripes[kSharedStripe].live.fetch_sub(LiveOf(size), std::memory_order_relaxed);
 }

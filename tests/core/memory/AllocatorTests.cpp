@@ -181,6 +181,67 @@ TEST_P(QuarnDefaultAllocatorTest, CountersAddUpAcrossThreads)
     EXPECT_FALSE(heap.HasLiveAllocations());
 }
 
+// The totals and the peak, counted in one word per stripe, stay exact for
+// sizes up to the largest an allocator may hold and for stripes that hold
+// more frees than allocations (blocks other threads allocated).
+TEST(StripedAllocationCounters, TotalsAndPeakStayExactForHugeSizesAndNegativeStripes)
+{
+    StripedAllocationCounters counters;
+    std::atomic<size_t> peak{0};
+    const size_t GiB = size_t(1) << 30;
+    struct Step { int thread; bool add; size_t size; size_t bytes; int count; size_t peak; };
+    const Step steps[] = {
+        {0, true, 1, 1, 1, 1},
+        {0, true, 1000, 1001, 2, 1001},
+        {0, true, 40 * GiB, 40 * GiB + 1001, 3, 40 * GiB + 1001},
+        {1, true, 80 * GiB, 120 * GiB + 1001, 4, 120 * GiB + 1001},
+        {0, false, 80 * GiB, 40 * GiB + 1001, 3, 120 * GiB + 1001},
+        {2, false, 40 * GiB, 1001, 2, 120 * GiB + 1001},
+        {2, false, 1000, 1, 1, 120 * GiB + 1001},
+        {1, true, 7, 8, 2, 120 * GiB + 1001},
+        {1, false, 7, 1, 1, 120 * GiB + 1001},
+        {0, false, 1, 0, 0, 120 * GiB + 1001},
+    };
+    // Each step on a thread of its own kind: the main thread, or a thread
+    // that ends after the step (its stripe keeps what it counted).
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.bytes);
+        auto apply = [&] {
+            if (step.add)
+                counters.Add(step.size, peak);
+            else
+                counters.Remove(step.size);
+        };
+        if (step.thread == 0)
+            apply();
+        else
+            std::thread(apply).join();
+        EXPECT_EQ(step.bytes, counters.GetBytes());
+        EXPECT_EQ(step.count, counters.GetCount());
+        EXPECT_EQ(step.peak, peak.load());
+    }
+    // Many blocks freed by a thread that allocated none.
+    std::vector<size_t> sizes;
+    for (size_t i = 0; i < 5000; ++i)
+        sizes.push_back(1 + i % 1009);
+    size_t total = 0;
+    for (size_t size : sizes)
+    {
+        counters.Add(size, peak);
+        total += size;
+    }
+    EXPECT_EQ(total, counters.GetBytes());
+    EXPECT_EQ(5000, counters.GetCount());
+    std::thread([&] {
+        for (size_t size : sizes)
+            counters.Remove(size);
+    }).join();
+    EXPECT_EQ(0u, counters.GetBytes());
+    EXPECT_EQ(0, counters.GetCount());
+    EXPECT_EQ(120 * GiB + 1001, peak.load());
+}
+
 // Two heaps over the same mimalloc: neither takes the other's blocks, nor
 // blocks of the system heap, nor freed, huge or over-aligned ones wrongly.
 TEST_P(QuarnDefaultAllocatorTest, OwnershipStaysExactBetweenHeapsAndAfterFree)

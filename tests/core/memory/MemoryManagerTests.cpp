@@ -440,6 +440,75 @@ TEST(MemoryManager, ConcurrentLabelledAllocationsOnEngineThreads)
     EXPECT_FALSE(job->HasLiveAllocations());
 }
 
+// The labelled calls count small blocks on the calling thread's own counters
+// (also when the thread's block cache serves them, and when another thread
+// frees them): the allocator's used bytes and count stay exact at every step,
+// and its peak keeps the highest use after the blocks are gone.
+TEST(MemoryManager, LabelledBlocksKeepTheirAllocatorsCountsExactOnEveryThread)
+{
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemBaseObject);
+    const size_t usedBefore = allocator->GetAllocatedMemorySize();
+    const int countBefore = allocator->GetNumberOfAllocations();
+    // Sizes on both sides of the small-block limits, and 0 (served as 1).
+    const size_t sizes[] = {0, 1, 15, 16, 17, 100, 1007, 1008, 1009, 4096, 70000};
+    auto served = [](size_t size) { return size == 0 ? size_t(1) : size; };
+    std::vector<void*> kept;
+    size_t keptBytes = 0;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        size_t used = usedBefore;
+        int count = countBefore;
+        // Several rounds: the later ones take blocks the earlier ones freed.
+        for (int round = 0; round < 4; ++round)
+            for (size_t size : sizes)
+            {
+                SCOPED_TRACE(size);
+                void* p = AllocateWithLabel(size, 16, kMemBaseObject, 0, "", __LINE__);
+                ASSERT_NE(nullptr, p);
+                EXPECT_EQ(allocator, GetMemoryManager().FindAllocator(p));
+                EXPECT_EQ(served(size), allocator->GetPtrSize(p));
+                used += served(size);
+                ++count;
+                EXPECT_EQ(used, allocator->GetAllocatedMemorySize());
+                EXPECT_EQ(count, allocator->GetNumberOfAllocations());
+                if (round % 2 == 0)
+                {
+                    FreeWithLabel(p, kMemBaseObject);
+                    used -= served(size);
+                    --count;
+                    EXPECT_EQ(used, allocator->GetAllocatedMemorySize());
+                    EXPECT_EQ(count, allocator->GetNumberOfAllocations());
+                }
+                else
+                    blocks.push_back(p);
+            }
+        // Eight megabytes of small blocks at once: above any earlier use of
+        // this allocator in this program, so it is the new peak.
+        const size_t many = 8192;
+        for (size_t i = 0; i < many; ++i)
+            blocks.push_back(AllocateWithLabel(1000, 16, kMemBaseObject, 0, "", __LINE__));
+        used += many * 1000;
+        EXPECT_EQ(used, allocator->GetAllocatedMemorySize());
+        EXPECT_EQ(used, allocator->GetPeakAllocatedMemorySize());
+        // The main thread frees the last few.
+        for (size_t i = 0; i < 10; ++i)
+        {
+            kept.push_back(blocks.back());
+            keptBytes += allocator->GetPtrSize(blocks.back());
+            blocks.pop_back();
+        }
+        for (void* p : blocks)
+            FreeWithLabel(p, kMemBaseObject);
+    }).join();
+    EXPECT_EQ(usedBefore + keptBytes, allocator->GetAllocatedMemorySize());
+    EXPECT_EQ(countBefore + 10, allocator->GetNumberOfAllocations());
+    EXPECT_GE(allocator->GetPeakAllocatedMemorySize(), usedBefore + 8192 * 1000);
+    for (void* p : kept)
+        FreeWithLabel(p, kMemBaseObject);
+    EXPECT_EQ(usedBefore, allocator->GetAllocatedMemorySize());
+    EXPECT_EQ(countBefore, allocator->GetNumberOfAllocations());
+}
+
 TEST(MemoryManager, ShutdownReturnsToTheFallbackAndStillFreesLiveBlocks)
 {
     // Shutdown is for good, so it runs in a child process.
@@ -478,6 +547,91 @@ TEST(MemoryManager, ShutdownReturnsToTheFallbackAndStillFreesLiveBlocks)
         manager.ThreadInitialize(0);
         if (code == 0 && manager.IsInitialized())
             code = 6;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+}
+
+// Requests of no small size class (0 bytes, served as 1; sizes so large
+// that their class wraps round) never take a block from the thread's cache,
+// also after a 0-byte block made by the allocator itself was freed there.
+TEST(MemoryManager, RequestsOfNoSmallClassNeverComeFromTheThreadCache)
+{
+    std::thread([] {
+        BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemDefault);
+        for (int round = 0; round < 3; ++round)
+        {
+            void* blocks[] = {AllocateWithLabel(1, 16, kMemDefault, 0, "", __LINE__),
+                              AllocateWithLabel(1008, 16, kMemDefault, 0, "", __LINE__),
+                              allocator->Allocate(0, 16)};
+            for (void* p : blocks)
+            {
+                ASSERT_NE(nullptr, p);
+                FreeWithLabel(p, kMemDefault);
+            }
+        }
+        for (size_t list = 0; list < 2; ++list)
+            EXPECT_EQ(nullptr, t_SmallBlockCache.head[list]) << list;
+        void* empty = AllocateWithLabel(0, 16, kMemDefault, 0, "", __LINE__);
+        ASSERT_NE(nullptr, empty);
+        EXPECT_EQ(1u, allocator->GetPtrSize(empty));
+        FreeWithLabel(empty, kMemDefault);
+        for (size_t size : {size_t(-1), size_t(-16), size_t(-31), size_t(-32), size_t(1) << 62})
+        {
+            SCOPED_TRACE(size);
+            EXPECT_EQ(nullptr, AllocateWithLabel(size, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
+        }
+    }).join();
+}
+
+// A thread that has been allocating and freeing small blocks through the
+// labels when the main thread shuts the manager down: from then on its
+// requests are served by the fallback, and its earlier blocks are still freed
+// by their own allocator.
+TEST(MemoryManager, ThreadsRunningAtShutdownAllocateFromTheFallbackAfterIt)
+{
+    const pid_t pid = fork();
+    ASSERT_NE(-1, pid);
+    if (pid == 0)
+    {
+        MemoryManager& manager = GetMemoryManager();
+        std::atomic<int> step{0};
+        int code = 0;
+        std::thread worker([&] {
+            void* earlier = nullptr;
+            for (int i = 0; i < 100; ++i)
+            {
+                void* p = AllocateWithLabel(48, 16, kMemDefault, 0, "", __LINE__);
+                FreeWithLabel(earlier, kMemDefault);
+                earlier = p;
+            }
+            BaseAllocator* owner = manager.FindAllocator(earlier);
+            step.store(1);
+            while (step.load() != 2)
+                std::this_thread::yield();
+            for (size_t size : {size_t(1), size_t(48), size_t(1008), size_t(5000)})
+            {
+                void* after = AllocateWithLabel(size, 16, kMemDefault, 0, "", __LINE__);
+                if (code == 0 && manager.FindAllocator(after) != manager.GetFallbackAllocator())
+                    code = 2;
+                FreeWithLabel(after, kMemDefault);
+            }
+            if (code == 0 && manager.FindAllocator(earlier) != owner)
+                code = 3;
+            FreeWithLabel(earlier, kMemDefault);
+            if (code == 0 && (owner->GetNumberOfAllocations() != 0 || manager.FindAllocator(earlier) != nullptr))
+                code = 4;
+        });
+        while (step.load() != 1)
+            std::this_thread::yield();
+        manager.ThreadCleanup();
+        if (manager.IsInitialized())
+            code = 1;
+        step.store(2);
+        worker.join();
         _exit(code);
     }
     int status = 0;
