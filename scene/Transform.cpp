@@ -267,8 +267,9 @@ Transform::Transform(MemLabelIdentifier label, ObjectCreationMode mode)
     : Quarn::Component(label, mode), m_LocalRotation(0.0f, 0.0f, 0.0f, 1.0f), m_LocalPosition(0.0f, 0.0f, 0.0f),
       m_LocalScale(1.0f, 1.0f, 1.0f), m_Father(nullptr), m_CachedTransformType(0), m_CachedTransformMatrixValid(false),
       m_HasChanged(kPositionRotationAndScaleChanged), m_InternalTransformType(0), m_HasTransformChangedInterest(false),
-      m_Children(label)
+      m_Children(m_InlineChildren, kInlineChildren, label)
 {
+    m_Children.clear();
     m_CachedTransformMatrix.SetIdentity();
 }
 
