@@ -3,6 +3,7 @@
 #include "core/memory/MemoryMacros.h"
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -58,14 +59,17 @@ enum
 // meets the entries in the same order as there.
 //
 // Each bucket is the key beside the value; a new table is filled with empty
-// keys in one pass and the live entries move into it in table order without
-// any look-up, since every key is known to be new there. The table is taken
+// keys in one block fill and the live entries move into it in table order
+// without any look-up, since every key is known to be new there. The table is taken
 // under the standard-container label.
 //
 // Keys -1 and -2 are never stored; the callers keep them out.
 template<class Value>
 class InstanceIDTable
 {
+    static_assert(std::is_trivially_copyable_v<Value>, "the table moves its values as bytes");
+    static_assert(kInstanceIDMapEmptyKey == -1, "an empty bucket is all one bits");
+
 public:
     typedef int key_type;
     typedef Value data_type;
@@ -251,11 +255,13 @@ private:
 
     iterator At(size_t bucket) { return iterator(m_Table + bucket, m_Table + m_BucketCount, false); }
 
+    // A table of empty buckets. Every byte is set to 0xFF, which makes each
+    // key -1 in one pass at the speed of a block fill; the value of an empty
+    // bucket is never read (each insertion writes the whole bucket).
     value_type* NewTable(size_t count)
     {
         value_type* table = m_Allocator.allocate(count);
-        for (value_type* entry = table; entry != table + count; ++entry)
-            new (entry) value_type(kInstanceIDMapEmptyKey, Value());
+        std::memset(static_cast<void*>(table), 0xFF, count * sizeof(value_type));
         return table;
     }
 
