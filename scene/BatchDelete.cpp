@@ -96,19 +96,9 @@ void CommitBatchDelete(BatchDelete& batch)
         s_Observer(count, batch.capacity);
     {
         ObjectCreationLock lock;
-        // Each prelude erases its ID from the instance-ID map: the buckets of
-        // the objects a few places on start coming meanwhile. (A prelude that
-        // makes the map grow leaves the view stale, which only wastes fetches.)
-        const int kAhead = 8;
-        const InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
-        const InstanceIDToObjectMap::Buckets buckets = map != nullptr ? map->GetBuckets() : InstanceIDToObjectMap::Buckets();
         for (int i = 0; i < count; ++i)
-        {
-            if (i + kAhead < count && batch.objects[i + kAhead] != nullptr)
-                InstanceIDToObjectMap::PrefetchBucket(buckets, batch.objects[i + kAhead]->GetInstanceID());
             if (batch.objects[i] != nullptr)
                 batch.objects[i]->ReleaseInstanceBeforeDelete();
-        }
     }
     // The objects are out of the instance-ID map now. Publishing may wait for
     // room in the ring, so it happens without the object lock.
