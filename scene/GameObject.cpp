@@ -393,19 +393,49 @@ void GameObject::SetActiveRecursively(bool active)
     ActivateRecursively(kNormalDeactivate);
 }
 
+// Components get AfterLoad(8) in the order the loaders use: by class bucket,
+// script behaviours last in execution order. Most walks queue nothing (a
+// parent change that leaves every active state as it was, an object without
+// components yet), so the queue is made when the first component comes.
+class ActivationQueue
+{
+public:
+    ActivationQueue() = default;
+    ActivationQueue(const ActivationQueue&) = delete;
+    ActivationQueue& operator=(const ActivationQueue&) = delete;
+    ~ActivationQueue()
+    {
+        if (m_Queue != nullptr)
+            m_Queue->~AfterLoadQueue();
+    }
+
+    void Add(Component& component)
+    {
+        if (m_Queue == nullptr)
+            m_Queue = new (m_Storage) AfterLoadQueue(kMemTempAlloc);
+        m_Queue->Add(component);
+    }
+
+    void RunAfterLoad()
+    {
+        if (m_Queue != nullptr && m_Queue->Size() != 0)
+            m_Queue->RunAfterLoad(8, false);
+    }
+
+private:
+    // Left unwritten until the queue is made in it.
+    alignas(AfterLoadQueue) unsigned char m_Storage[sizeof(AfterLoadQueue)];
+    AfterLoadQueue* m_Queue = nullptr;
+};
+
 void GameObject::ActivateRecursively(DeactivateOperation operation)
 {
-    // Components get AfterLoad(8) in the order the loaders use: by class
-    // bucket, script behaviours last in execution order.
-    AfterLoadQueue queue(kMemTempAlloc);
+    ActivationQueue queue;
     ActivateRecursivelyInternal(operation, queue);
-    // Most walks queue nothing (a parent change that leaves every active state
-    // as it was, an object without components yet).
-    if (queue.Size() != 0)
-        queue.RunAfterLoad(8, false);
+    queue.RunAfterLoad();
 }
 
-void GameObject::ActivateRecursivelyInternal(DeactivateOperation operation, AfterLoadQueue& queue)
+void GameObject::ActivateRecursivelyInternal(DeactivateOperation operation, ActivationQueue& queue)
 {
     if (m_IsActivating)
     {

@@ -24,6 +24,8 @@ class AfterLoadQueue;
 namespace Quarn
 {
 class GameObject;
+// The components an activation walk hands AfterLoad(8) afterwards.
+class ActivationQueue;
 
 // Intrusive link of a game object into an active-object list. A list head is
 // a node whose owner is null; lists are circular.
@@ -174,7 +176,7 @@ private:
     // component; an entry that resolves to no component, or to one listed
     // already, is dropped with an error.
     void SetComponentsFromRead(const std::vector<std::pair<int, PPtr<Component>>>& stored, uint32_t transferFlags);
-    void ActivateRecursivelyInternal(DeactivateOperation operation, AfterLoadQueue& queue);
+    void ActivateRecursivelyInternal(DeactivateOperation operation, ActivationQueue& queue);
     bool ComputeActiveInHierarchy() const;
 
     Container m_Component;

@@ -303,7 +303,19 @@ GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int h
 
 GameObject& CreateGameObjectWithTransform(const char* name)
 {
-    return CreateGameObjectWithComponents(name != nullptr ? name : "New Game Object", "Transform", nullptr);
+    if (name == nullptr)
+        name = "New Game Object";
+    // A registered transform class is the class of that name: it is added by
+    // its ID without looking the name up. Otherwise the name takes its way
+    // (and its error).
+    if (!IsClassIDRegistered(ClassID::Transform))
+        return CreateGameObjectWithComponents(name, "Transform", nullptr);
+    GameObject& gameObject = ProduceGameObject(name, false, 0);
+    gameObject.Activate();
+    std::string error;
+    if (AddComponentResolvingRequirements(gameObject, ClassID::Transform, nullptr, error) == nullptr)
+        LogErrorForObject(error, 0);
+    return gameObject;
 }
 
 // --- destroying objects ---

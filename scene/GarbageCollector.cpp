@@ -45,7 +45,7 @@ struct CollectorState
     dynamic_array<Entry> entries{kMemTempAlloc};
     dynamic_array<int> roots{kMemTempAlloc};
     dynamic_array<int> pending{kMemTempAlloc};
-    InstanceIDMap<int>* mapping = nullptr;
+    InstanceIDTable<int>* mapping = nullptr;
     ScriptingLivenessState liveness = nullptr;
 };
 
@@ -204,7 +204,7 @@ void GarbageCollectorMarkReference(int instanceID)
     if (s_State == nullptr || s_State->mapping == nullptr || instanceID == 0 || instanceID == kInstanceIDMapEmptyKey ||
         instanceID == kInstanceIDMapDeletedKey)
         return;
-    InstanceIDMap<int>::const_iterator it = s_State->mapping->find(instanceID);
+    InstanceIDTable<int>::const_iterator it = s_State->mapping->find(instanceID);
     if (it == s_State->mapping->end())
         return;
     MarkEntry(*s_State, it->second);
@@ -259,7 +259,7 @@ void UnloadUnusedAssets(bool includeManagedReferences)
     state.entries.resize_uninitialized(n);
     const double foundLive = GetTimeSinceStartup();
 
-    InstanceIDMap<int> mapping(n * 2);
+    InstanceIDTable<int> mapping(n * 2);
     for (size_t i = 0; i < n; ++i)
         if (!state.entries[i].IsMarked())
             mapping[state.entries[i].object->GetInstanceID()] = int(i);

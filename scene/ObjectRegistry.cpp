@@ -1,7 +1,6 @@
 #include "scene/ObjectRegistry.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
-#include "core/threads/Mutex.h"
 #include "core/threads/ThreadID.h"
 #include "core/utility/InitializeAndCleanup.h"
 #include "scene/ClassRegistry.h"
@@ -18,7 +17,61 @@ const int kRunTimeInstanceIDStart = -10;
 // ReserveLowInstanceIDs moves the counter down to this.
 const int kReservedLowInstanceIDs = -10000;
 
-Mutex s_ObjectLock;
+// The object lock: recursive, taken by the main thread for every object it
+// makes and by the loading and deleting threads around their batches. The
+// holder's thread and its depth come first, so a nested lock is an increment;
+// the lock itself is one atomic word (0 free, 1 held, 2 held with a thread
+// waiting) that a waiting thread sleeps on.
+class ObjectLock
+{
+public:
+    void Lock()
+    {
+        const void* self = ThreadToken();
+        // Only this thread ever stores its own token here, and it clears it
+        // before letting go: seeing it means holding the lock already.
+        if (m_Owner.load(std::memory_order_relaxed) == self)
+        {
+            ++m_Depth;
+            return;
+        }
+        int expected = 0;
+        if (!m_State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            LockContended();
+        m_Owner.store(self, std::memory_order_relaxed);
+        m_Depth = 1;
+    }
+
+    void Unlock()
+    {
+        if (--m_Depth != 0)
+            return;
+        m_Owner.store(nullptr, std::memory_order_relaxed);
+        if (m_State.exchange(0, std::memory_order_release) == 2)
+            m_State.notify_one();
+    }
+
+private:
+    static const void* ThreadToken()
+    {
+        static thread_local char token;
+        return &token;
+    }
+
+    void LockContended()
+    {
+        // Marked as waited for before sleeping, so the holder's unlock wakes
+        // a sleeper; a woken thread marks it again for those still asleep.
+        while (m_State.exchange(2, std::memory_order_acquire) != 0)
+            m_State.wait(2, std::memory_order_relaxed);
+    }
+
+    std::atomic<int> m_State{0};
+    std::atomic<const void*> m_Owner{nullptr};
+    int m_Depth = 0; // read and written by the holder only
+};
+
+ObjectLock s_ObjectLock;
 
 // The run-time ID counter: the last ID handed out. A 32-bit word of the
 // registry, alive from its start-up hook to its clean-up.

@@ -1,50 +1,12 @@
 #pragma once
 #include "core/memory/LabelledAllocator.h"
+#include "scene/InstanceIDTable.h"
 #include <cstdint>
 #include <functional>
 #include <sparsehash/dense_hash_map>
 #include <utility>
 
 class Object;
-
-// Starts fetching the cache line at the address, so that a loop over many
-// scattered objects overlaps their cache misses. Changes nothing; any address
-// may be passed (a prefetch never faults).
-inline void PrefetchMemory(const void* address)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    // The optimiser drops __builtin_prefetch from loops it splits or
-    // vectorises; the instruction itself stays.
-    asm volatile("prefetcht0 (%0)" : : "r"(address));
-#else
-    __builtin_prefetch(address);
-#endif
-}
-
-// Robert Jenkins' 32-bit integer hash of an instance ID.
-struct InstanceIDHash
-{
-    size_t operator()(int instanceID) const
-    {
-        uint32_t a = uint32_t(instanceID);
-        a = (a + 0x7ed55d16) + (a << 12);
-        a = (a ^ 0xc761c23c) ^ (a >> 19);
-        a = (a + 0x165667b1) + (a << 5);
-        a = (a + 0xd3a2646c) ^ (a << 9);
-        a = (a + 0xfd7046c5) + (a << 3);
-        a = (a ^ 0xb55a4f09) ^ (a >> 16);
-        return a;
-    }
-};
-
-// Keys of every map keyed by instance ID: -1 marks empty buckets and -2
-// erased ones, so neither ever names an object.
-enum
-{
-    kInstanceIDMapEmptyKey = -1,
-    kInstanceIDMapDeletedKey = -2,
-    kInstanceIDMapInitialBuckets = 131072,
-};
 
 // An open-addressing map keyed by instance ID (power-of-two buckets, quadratic
 // probing, lazy erasure); its table carries the standard-container label.
@@ -93,7 +55,9 @@ public:
     void PrefetchBucket(int key) const { PrefetchBucket(GetBuckets(), key); }
 };
 
-typedef InstanceIDMap<Object*> InstanceIDToObjectMap;
+// The global map from instance ID to object (and the unused-asset collector's
+// map from ID to index) places its entries exactly as InstanceIDMap would.
+typedef InstanceIDTable<Object*> InstanceIDToObjectMap;
 
 // The global map from instance ID to object; null outside the registry's
 // lifetime (its start-up and clean-up hooks).

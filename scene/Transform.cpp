@@ -267,8 +267,9 @@ Transform::Transform(MemLabelIdentifier label, ObjectCreationMode mode)
     : Quarn::Component(label, mode), m_LocalRotation(0.0f, 0.0f, 0.0f, 1.0f), m_LocalPosition(0.0f, 0.0f, 0.0f),
       m_LocalScale(1.0f, 1.0f, 1.0f), m_Father(nullptr), m_CachedTransformType(0), m_CachedTransformMatrixValid(false),
       m_HasChanged(kPositionRotationAndScaleChanged), m_InternalTransformType(0), m_HasTransformChangedInterest(false),
-      m_Children(label)
+      m_Children(m_InlineChildren, kInlineChildren, label)
 {
+    m_Children.clear();
     m_CachedTransformMatrix.SetIdentity();
 }
 
@@ -452,8 +453,13 @@ bool Transform::SetParent(Transform* newParent)
         newParent->m_Children.push_back(this);
     m_Father = newParent;
 
-    SetPositionAndRotationWithoutNotification(position, rotation);
+    // The world values back as local ones. The local rotation comes first:
+    // the rotation-and-scale walk reads it. The local position, which no walk
+    // of the new values reads, is worked out after the 3x3 inverse, so that
+    // its walk runs while the inverse's divisions are in flight.
+    m_LocalRotation = NormalizeSafe(newParent != nullptr ? Conjugate(newParent->GetRotation()) * rotation : rotation);
     SetWorldRotationAndScale(rotationAndScale);
+    m_LocalPosition = newParent != nullptr ? newParent->InverseTransformPoint(position) : position;
     if (rect != nullptr)
         rect->RestoreAfterReparent();
 
@@ -798,8 +804,13 @@ void Transform::SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale
     // the local scale becomes 0.
     Matrix3x3f inverse = GetWorldRotationAndScale();
     inverse.Invert();
-    const Matrix3x3f local = Multiply3x3(inverse, worldRotationAndScale);
-    m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
+    // Only the diagonal of inverse · m is kept: each element as Multiply3x3
+    // computes it.
+    const Matrix3x3f& m = worldRotationAndScale;
+    float diagonal[3];
+    for (int i = 0; i < 3; ++i)
+        diagonal[i] = inverse.Get(i, 0) * m.Get(0, i) + inverse.Get(i, 1) * m.Get(1, i) + inverse.Get(i, 2) * m.Get(2, i);
+    m_LocalScale = Vector3f(diagonal[0], diagonal[1], diagonal[2]);
     UpdateScaleType();
 }
 

@@ -199,6 +199,10 @@ private:
     uint8_t m_HasChanged;
     uint8_t m_InternalTransformType;
     bool m_HasTransformChangedInterest;
+    // The first child lives in the transform itself: most transforms have at
+    // most one, and the list takes a block of its own only for a second.
+    enum { kInlineChildren = 1 };
+    Transform* m_InlineChildren[kInlineChildren];
     TransformComList m_Children;
 };
 
