@@ -153,6 +153,10 @@ void LoadSceneOperation::PerformOnLoadingThread()
         }
     }
 
+    // A scene load reads nearly every object of its file: the bytes are
+    // asked for whole as the file opens.
+    if (!m_ScenePath.empty())
+        manager.StartReadingWholeFile(m_ScenePath.c_str());
     const std::string error = manager.ReportLoadError(m_ScenePath.c_str());
     if (!error.empty())
         ReportError(LogModeError, 83, "%s", error.c_str());
@@ -167,17 +171,39 @@ void LoadSceneOperation::PerformOnLoadingThread()
         manager.GetObjectsInFile(m_ScenePath.c_str(), localIDs, &classIDs);
         loadList.reserve(localIDs.size());
         scenePositions.reserve(localIDs.size());
-        for (size_t i = 0; i < localIDs.size(); ++i)
-        {
-            const int classID = classIDs[i];
+        // What a class's objects are to the load: skipped, loaded, or loaded
+        // as objects of the scene. A scene's objects come in a few classes
+        // in turn: the last two classes' answers are kept.
+        enum Role { kSkipped, kLoaded, kSceneObject };
+        const auto roleOf = [this](int classID) {
             if (IsDerivedFromClassID(classID, ClassID::GlobalGameManager))
-                continue;
+                return kSkipped;
             if (m_LoadMode == kLoadAdditive && IsDerivedFromClassID(classID, ClassID::LevelGameManager) &&
                 classID != 157 && classID != 196)
-                continue;
+                return kSkipped;
             if (!IsDerivedFromClassID(classID, ClassID::Material) && classID != 213 &&
                 !IsDerivedFromClassID(classID, ClassID::AnimationClip) && !IsDerivedFromClassID(classID, ClassID::Texture) &&
                 !IsDerivedFromClassID(classID, ClassID::Mesh))
+                return kSceneObject;
+            return kLoaded;
+        };
+        std::pair<int, Role> recent[2] = {{classIDs.empty() ? 0 : classIDs[0], kSkipped}, {0, kSkipped}};
+        if (!classIDs.empty())
+            recent[0].second = roleOf(classIDs[0]);
+        recent[1] = recent[0];
+        for (size_t i = 0; i < localIDs.size(); ++i)
+        {
+            const int classID = classIDs[i];
+            if (classID != recent[0].first)
+            {
+                std::swap(recent[0], recent[1]);
+                if (classID != recent[0].first)
+                    recent[0] = {classID, roleOf(classID)};
+            }
+            const Role role = recent[0].second;
+            if (role == kSkipped)
+                continue;
+            if (role == kSceneObject)
                 scenePositions.push_back(loadList.size());
             loadList.push_back(localIDs[i]);
         }

@@ -175,11 +175,60 @@ struct FileBeingRead
             objects[index] = object;
     }
 
+    // Whether the instance ID has neither a loading-map entry nor a
+    // registered object: none of the range's IDs was registered when the
+    // read began (unregistered), the table holds no object for it, and no
+    // entry has left the loading map since (every entry this read made for
+    // the range is then in the table, and nothing of the range went into
+    // the instance-ID map).
+    bool IsUnproduced(int instanceID, uint32_t currentRemovals) const
+    {
+        const uint32_t offset = uint32_t(instanceID) - base;
+        const size_t index = size_t(offset >> 1);
+        return unregistered && currentRemovals == removals && (offset & 1) == 0 && index < objects.size() &&
+               objects[index] == nullptr;
+    }
+
     uint32_t base;
     int fileIndex;
     uint32_t removals = 0;
+    bool unregistered = false;
     dynamic_array<Object*> objects;
 };
+
+// Starts fetching the buckets a look-up of the key probes first: the map
+// probes its own bucket, then 1 and 3 buckets further, which lie on the
+// same cache line or the next ones, and a map filled up to three quarters
+// often needs them.
+template<class Buckets>
+void PrefetchFirstProbes(const Buckets& buckets, int key)
+{
+    if (buckets.count == 0)
+        return;
+    const size_t mask = buckets.count - 1;
+    const size_t first = InstanceIDHash()(key) & mask;
+    PrefetchMemory(buckets.table + first);
+    PrefetchMemory(buckets.table + ((first + 1) & mask));
+    PrefetchMemory(buckets.table + ((first + 3) & mask));
+}
+
+// Whether no registered object has an instance ID in [first, last]. The
+// walk reads every bucket in a row, which costs about what looking up a
+// sixteenth as many IDs one by one does: a map of more buckets is not
+// walked, and the answer is then false.
+bool NoObjectRegisteredInRange(int first, int last, size_t rangeCount)
+{
+    ObjectCreationLock objectLock;
+    InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
+    if (map == nullptr || map->empty())
+        return true;
+    if (map->bucket_count() > rangeCount * 16 + 4096)
+        return false;
+    for (InstanceIDToObjectMap::iterator it = map->begin(); it != map->end(); ++it)
+        if (it->first >= first && it->first <= last)
+            return false;
+    return true;
+}
 constinit thread_local FileBeingRead* t_FileBeingRead = nullptr;
 
 // Marks the calling thread as reading a file whole for the scope.
@@ -386,6 +435,8 @@ PersistentManager::FileEntry& PersistentManager::GetSerializedFileEntry(int file
             group.images[slot] = new ResourceImage(imagePath.c_str(), slot == ResourceImageGroup::kResS);
     }
     SerializedFileReader* reader = new SerializedFileReader();
+    if (m_WholeReadAtOpen == fileIndex)
+        reader->StartHoldingWholeFileWhenOpened();
     const int result = reader->InitializeRead(resolved.c_str(), group, kSerializedFileCacheBlockSize, flags, 0, -1);
     entry = &m_Files[size_t(fileIndex)];
     entry->loadResult = result;
@@ -397,6 +448,19 @@ PersistentManager::FileEntry& PersistentManager::GetSerializedFileEntry(int file
     entry->reader = reader;
     BuildFileIDMaps(fileIndex);
     return m_Files[size_t(fileIndex)];
+}
+
+void PersistentManager::StartReadingWholeFile(const char* path)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, true);
+    if (index == -1)
+        return;
+    m_WholeReadAtOpen = index;
+    SerializedFileReader* reader = GetSerializedFileEntry(index).reader;
+    m_WholeReadAtOpen = -1;
+    if (reader != nullptr)
+        reader->StartHoldingWholeFile();
 }
 
 SerializedFileReader* PersistentManager::GetSerializedFileAtPath(const char* path)
@@ -794,13 +858,28 @@ Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& rea
     Object* object = ProduceObjectFromFile(reader, fileIndex, localID, instanceID);
     if (object == nullptr)
         return nullptr;
+    EnterLoadingEntry(instanceID, object, startLoading);
+    return object;
+}
+
+Object* PersistentManager::ProduceUnproducedObject(SerializedFileReader& reader, int fileIndex, int64_t localID,
+                                                   int instanceID, bool startLoading)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    Object* object = ProduceObjectFromFile(reader, fileIndex, localID, instanceID);
+    if (object != nullptr)
+        EnterLoadingEntry(instanceID, object, startLoading);
+    return object;
+}
+
+void PersistentManager::EnterLoadingEntry(int instanceID, Object* object, bool startLoading)
+{
     LoadingEntry& entry = (*m_LoadingMap)[instanceID];
     entry.instanceID = instanceID;
     entry.object = object;
     entry.loadStarted = startLoading ? 1 : 0;
     if (!startLoading)
         ++m_UnstartedLoadingEntries;
-    return object;
 }
 
 void PersistentManager::ReadObjectInto(SerializedFileReader& reader, int fileIndex, int64_t localID, Object& object,
@@ -955,6 +1034,14 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
         count = std::min<int>(count, int(std::min(localIDs.size(), instanceIDs.size())));
     }
 
+    // Reading at least half of the file's objects reads nearly all of its
+    // bytes: they come in one request instead of block by block. The read
+    // runs on the file-read thread while the IDs and the loading map are
+    // prepared here.
+    const bool wanted = size_t(count) * 2 >= reader->GetObjects().size() && reader->StartHoldingWholeFile();
+    if (!wanted)
+        reader->ReleaseWholeFile();
+
     int64_t largest = 0, smallest = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -991,34 +1078,62 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
     FileBeingRead file(ranged ? m_Remapper.GetPreallocatedBase() : 0, index);
     const bool tabled = ranged && largest < int64_t(count) * 4 + 1024 && file.objects.resize_initialized(size_t(largest) + 1, nullptr);
     file.removals = m_LoadingMapRemovals.load(std::memory_order_acquire);
+    file.unregistered = tabled && NoObjectRegisteredInRange(m_Remapper.GetPreallocatedBase(),
+                                                            int(uint32_t(m_Remapper.GetPreallocatedBase()) + 2u * uint32_t(largest)),
+                                                            size_t(largest) + 1);
     FileBeingReadScope fileScope(tabled ? &file : nullptr);
 
-    // Reading at least half of the file's objects reads nearly all of its
-    // bytes: they come in one request instead of block by block.
-    const bool held = size_t(count) * 2 >= reader->GetObjects().size() && reader->HoldWholeFile();
+    // A failed whole read leaves the file on block reads.
+    const bool held = wanted && reader->FinishHoldingWholeFile();
 
     const int previous = m_ActiveFileIndex;
     m_ActiveFileIndex = index;
+    // An object read is marked loaded under the same hold of the integration
+    // mutex that produces the next one: one lock per object instead of two.
+    struct ReadObject
+    {
+        int instanceID = 0;
+        Object* object = nullptr;
+        const TypeTree* tree = nullptr;
+        bool differs = false;
+    };
+    ReadObject read;
+    const auto markRead = [&]() {
+        if (read.object == nullptr)
+            return;
+        MarkObjectLoadedOnWorker(read.instanceID, read.tree, read.differs);
+        if (progress.callback != nullptr)
+            progress.callback(read.object, progress.userData);
+        read = ReadObject();
+    };
     const int kAhead = 4;
     for (int i = 0; i < count; ++i)
     {
         if (i + kAhead < count)
-            InstanceIDMap<LoadingEntry>::PrefetchBucket(buckets, instanceIDs[size_t(i + kAhead)]);
+            PrefetchFirstProbes(buckets, instanceIDs[size_t(i + kAhead)]);
         progress.ItemProcessed();
         const int instanceID = instanceIDs[size_t(i)];
         if (instanceID == 0)
             continue;
-        Object* object = CreateObjectForThreadedLoad(*reader, index, localIDs[size_t(i)], instanceID, true);
+        Object* object = nullptr;
+        {
+            Mutex::AutoLock integrationLock(m_IntegrationMutex);
+            markRead();
+            object = tabled && file.IsUnproduced(instanceID, m_LoadingMapRemovals.load(std::memory_order_acquire))
+                         ? ProduceUnproducedObject(*reader, index, localIDs[size_t(i)], instanceID, true)
+                         : CreateObjectForThreadedLoad(*reader, index, localIDs[size_t(i)], instanceID, true);
+        }
         if (object == nullptr)
             continue;
         if (tabled)
             file.Record(instanceID, object);
-        const TypeTree* tree = nullptr;
-        bool differs = false;
-        ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, tree, differs, *object);
-        MarkObjectLoadedOnWorker(instanceID, tree, differs);
-        if (progress.callback != nullptr)
-            progress.callback(object, progress.userData);
+        read.instanceID = instanceID;
+        read.object = object;
+        ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, read.tree, read.differs, *object);
+    }
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        markRead();
     }
     m_ActiveFileIndex = previous;
     LoadRemainingPreallocatedObjects();
@@ -1043,7 +1158,9 @@ Object* PersistentManager::GetObjectOnWorker(int instanceID)
         const int64_t localID = file->LocalID(instanceID);
         if (localID >= 0)
             if (SerializedFileReader* reader = GetStreamContainingObject(file->fileIndex, localID))
-                if (Object* object = CreateObjectForThreadedLoad(*reader, file->fileIndex, localID, instanceID, false))
+                if (Object* object = file->IsUnproduced(instanceID, m_LoadingMapRemovals.load(std::memory_order_acquire))
+                                         ? ProduceUnproducedObject(*reader, file->fileIndex, localID, instanceID, false)
+                                         : CreateObjectForThreadedLoad(*reader, file->fileIndex, localID, instanceID, false))
                 {
                     file->Record(instanceID, object);
                     return object;
@@ -1145,16 +1262,22 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     queue.Reserve(size_t(std::max(count, 0)));
+    // Entries are about to leave the map: the removal count changes once,
+    // before any of them goes (under the mutex, which every step that
+    // relies on the count holds or checks again).
+    if (count > 0 && !m_LoadingMap->empty())
+        m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     // In chunks: the buckets of the next chunk and the objects of this one
     // are fetched ahead, so that the misses on both overlap.
     const int kChunk = 16;
+    const InstanceIDMap<LoadingEntry>::Buckets buckets = m_LoadingMap->GetBuckets();
     for (int i = 0; i < std::min(count, kChunk); ++i)
-        m_LoadingMap->PrefetchBucket(instanceIDs[i]);
+        PrefetchFirstProbes(buckets, instanceIDs[i]);
     for (int start = 0; start < count; start += kChunk)
     {
         const int end = std::min(count, start + kChunk);
         for (int i = end; i < std::min(count, end + kChunk); ++i)
-            m_LoadingMap->PrefetchBucket(instanceIDs[i]);
+            PrefetchFirstProbes(buckets, instanceIDs[i]);
         // The entries found are kept for the second pass: an erasure leaves
         // every other entry where it is (and marks its own bucket's key as
         // erased, which a repeated ID of the chunk sees).
@@ -1172,7 +1295,6 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
                 continue;
             if (found->second.object != nullptr)
                 queue.Add(*found->second.object);
-            m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
             if (!found->second.loadStarted)
                 --m_UnstartedLoadingEntries;
             m_LoadingMap->erase(found);

@@ -134,6 +134,11 @@ public:
     void SetPathRemap(const char* from, const char* to);
     // The resolved path a file is opened from.
     std::string RemapPathName(const std::string& path);
+    // Opens the file (when it is not open) and starts reading its bytes whole
+    // in the background, for a load that will read nearly all its objects;
+    // LoadWholeFileOnWorker takes them, or lets them go when it reads too
+    // few of the file's objects.
+    void StartReadingWholeFile(const char* path);
     // The message for a file that exists but failed to open, else empty.
     std::string ReportLoadError(const char* path);
 
@@ -238,6 +243,12 @@ private:
     // entering it) when new; null when it cannot be produced.
     Object* CreateObjectForThreadedLoad(SerializedFileReader& reader, int fileIndex, int64_t localID,
                                               int instanceID, bool startLoading);
+    // The same for an ID known to have neither a loading-map entry nor a
+    // registered object, which skips looking for both.
+    Object* ProduceUnproducedObject(SerializedFileReader& reader, int fileIndex, int64_t localID, int instanceID,
+                                    bool startLoading);
+    // Enters a produced object in the loading map; with the integration mutex held.
+    void EnterLoadingEntry(int instanceID, Object* object, bool startLoading);
     void ReadObjectInto(SerializedFileReader& reader, int fileIndex, int64_t localID, Object& object,
                         bool persistent, const TypeTree*& tree, bool& differs);
     void MarkObjectLoadedOnWorker(int instanceID, const TypeTree* tree, bool differs);
@@ -266,6 +277,8 @@ private:
     size_t m_UnstartedLoadingEntries = 0;
     int m_ActiveFileIndex;
     int m_WritingFileIndex;
+    // The file index whose open starts reading the whole file, -1 when none.
+    int m_WholeReadAtOpen = -1;
 };
 
 // The only concrete manager: files are known by path name; two paths that
