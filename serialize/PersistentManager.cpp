@@ -1267,6 +1267,8 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
     // relies on the count holds or checks again).
     if (count > 0 && !m_LoadingMap->empty())
         m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+    if (MoveDenseIDsToQueue(instanceIDs, count, queue))
+        return;
     // In chunks: the buckets of the next chunk and the objects of this one
     // are fetched ahead, so that the misses on both overlap.
     const int kChunk = 16;
@@ -1300,6 +1302,56 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
             m_LoadingMap->erase(found);
         }
     }
+}
+
+bool PersistentManager::MoveDenseIDsToQueue(const int* instanceIDs, int count, AfterLoadQueue& queue)
+{
+    // A scene's IDs are base + 2 x local ID over a dense range: each ID's
+    // first place in the list is found by its offset from the smallest ID,
+    // and the map is walked once, bucket after bucket, instead of looked up
+    // at random once per ID. A map much larger than the list, or IDs that
+    // are not such a range, go through the look-ups.
+    if (count <= 0 || m_LoadingMap->bucket_count() > size_t(count) * 4 + 1024)
+        return false;
+    int smallest = INT_MAX;
+    int largest = INT_MIN;
+    for (int i = 0; i < count; ++i)
+    {
+        smallest = std::min(smallest, instanceIDs[i]);
+        largest = std::max(largest, instanceIDs[i]);
+    }
+    const uint64_t span = (uint64_t(int64_t(largest) - int64_t(smallest)) >> 1) + 1;
+    if (span > uint64_t(count) * 4 + 1024)
+        return false;
+    dynamic_array<int> places(kMemTempAlloc);
+    if (!places.resize_initialized(size_t(span), -1))
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t offset = uint32_t(instanceIDs[i]) - uint32_t(smallest);
+        if ((offset & 1) != 0)
+            return false;
+        int& place = places[size_t(offset >> 1)];
+        if (place == -1)
+            place = i;
+    }
+    dynamic_array<Object*> moved(kMemTempAlloc);
+    if (!moved.resize_initialized(size_t(count), nullptr))
+        return false;
+    for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
+    {
+        const uint32_t offset = uint32_t(it->first) - uint32_t(smallest);
+        if ((offset & 1) != 0 || size_t(offset >> 1) >= places.size() || places[size_t(offset >> 1)] == -1)
+            continue;
+        moved[size_t(places[size_t(offset >> 1)])] = it->second.object;
+        if (!it->second.loadStarted)
+            --m_UnstartedLoadingEntries;
+        m_LoadingMap->erase(it);
+    }
+    for (Object* object : moved)
+        if (object != nullptr)
+            queue.Add(*object);
+    return true;
 }
 
 void PersistentManager::IntegrateLoadedObjects()

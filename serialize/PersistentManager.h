@@ -256,6 +256,9 @@ private:
     // GetObjectOnWorker under the manager's locks; beingLoaded tells that the
     // answer is (or was made as) a loading-map object.
     Object* GetObjectOnWorkerLocked(int instanceID, bool& beingLoaded);
+    // MoveLoadedObjectsToQueueByID for IDs that form a dense range, with the
+    // integration mutex held; false (having moved nothing) for other IDs.
+    bool MoveDenseIDsToQueue(const int* instanceIDs, int count, AfterLoadQueue& queue);
     void PrepareObjectsForWorker(int* instanceIDs, int count);
 
     Mutex m_Mutex;
