@@ -1348,9 +1348,16 @@ bool PersistentManager::MoveDenseIDsToQueue(const int* instanceIDs, int count, A
             --m_UnstartedLoadingEntries;
         m_LoadingMap->erase(it);
     }
-    for (Object* object : moved)
-        if (object != nullptr)
-            queue.Add(*object);
+    // Queuing reads each object (its class), and little else: they are
+    // fetched far enough ahead for a miss to memory to be over in time.
+    const size_t kAhead = 32;
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        if (i + kAhead < moved.size() && moved[i + kAhead] != nullptr)
+            PrefetchMemory(moved[i + kAhead]);
+        if (moved[i] != nullptr)
+            queue.Add(*moved[i]);
+    }
     return true;
 }
 
