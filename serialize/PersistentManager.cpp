@@ -273,8 +273,8 @@ PersistentManager::~PersistentManager()
         // Objects produced for loading and never integrated are not in the
         // instance-ID map: they are deleted here, not leaked.
         for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
-            if (it->second.object != nullptr)
-                DeleteObjectInternal(it->second.object);
+            if (it->second.GetObject() != nullptr)
+                DeleteObjectInternal(it->second.GetObject());
         QuarnDelete(m_LoadingMap, kMemSerialization);
         m_LoadingMap = nullptr;
     }
@@ -816,7 +816,7 @@ Object* PersistentManager::ProduceObjectFromFile(SerializedFileReader& reader, i
             Mutex::AutoLock integrationLock(m_IntegrationMutex);
             InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(scriptID);
             if (found != m_LoadingMap->end())
-                candidate = found->second.object;
+                candidate = found->second.GetObject();
         }
         if (candidate == nullptr || !candidate->IsDerivedFromClassID(ClassID::MonoScript))
         {
@@ -845,7 +845,7 @@ Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& rea
             found->second.loadStarted = 1;
             --m_UnstartedLoadingEntries;
         }
-        return found->second.object;
+        return found->second.GetObject();
     }
     // An object of the batch handed over ahead of it has left the loading
     // map; a second entry of the file for the same ID (a damaged object
@@ -875,8 +875,7 @@ Object* PersistentManager::ProduceUnproducedObject(SerializedFileReader& reader,
 void PersistentManager::EnterLoadingEntry(int instanceID, Object* object, bool startLoading)
 {
     LoadingEntry& entry = (*m_LoadingMap)[instanceID];
-    entry.instanceID = instanceID;
-    entry.object = object;
+    entry.SetObject(object);
     entry.loadStarted = startLoading ? 1 : 0;
     if (!startLoading)
         ++m_UnstartedLoadingEntries;
@@ -891,15 +890,13 @@ void PersistentManager::ReadObjectInto(SerializedFileReader& reader, int fileInd
     m_ActiveFileIndex = previous;
 }
 
-void PersistentManager::MarkObjectLoadedOnWorker(int instanceID, const TypeTree* tree, bool differs)
+void PersistentManager::MarkObjectLoadedOnWorker(int instanceID)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
     if (found == m_LoadingMap->end())
         return;
-    found->second.object->AfterLoadOnWorker();
-    found->second.storedTree = tree;
-    found->second.treeDiffers = differs ? 1 : 0;
+    found->second.GetObject()->AfterLoadOnWorker();
     found->second.completed = 1;
 }
 
@@ -910,7 +907,7 @@ Object* PersistentManager::LoadObjectInternal(int instanceID)
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
         if (found != m_LoadingMap->end() && found->second.loadStarted)
-            return found->second.object;
+            return found->second.GetObject();
     }
     SerializedObjectIdentifier identifier;
     SerializedFileReader* reader = FindReaderHolding(instanceID, identifier);
@@ -923,7 +920,7 @@ Object* PersistentManager::LoadObjectInternal(int instanceID)
     const TypeTree* tree = nullptr;
     bool differs = false;
     ReadObjectInto(*reader, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true, tree, differs);
-    MarkObjectLoadedOnWorker(instanceID, tree, differs);
+    MarkObjectLoadedOnWorker(instanceID);
     return object;
 }
 
@@ -1004,7 +1001,7 @@ void PersistentManager::LoadObjectsOnWorker(const int* instanceIDs, int count, L
         const TypeTree* tree = nullptr;
         bool differs = false;
         ReadObjectInto(*reader, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true, tree, differs);
-        MarkObjectLoadedOnWorker(instanceID, tree, differs);
+        MarkObjectLoadedOnWorker(instanceID);
         if (progress.callback != nullptr)
             progress.callback(object, progress.userData);
     }
@@ -1094,14 +1091,12 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
     {
         int instanceID = 0;
         Object* object = nullptr;
-        const TypeTree* tree = nullptr;
-        bool differs = false;
     };
     ReadObject read;
     const auto markRead = [&]() {
         if (read.object == nullptr)
             return;
-        MarkObjectLoadedOnWorker(read.instanceID, read.tree, read.differs);
+        MarkObjectLoadedOnWorker(read.instanceID);
         if (progress.callback != nullptr)
             progress.callback(read.object, progress.userData);
         read = ReadObject();
@@ -1129,7 +1124,9 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
             file.Record(instanceID, object);
         read.instanceID = instanceID;
         read.object = object;
-        ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, read.tree, read.differs, *object);
+        const TypeTree* tree = nullptr;
+        bool differs = false;
+        ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, tree, differs, *object);
     }
     {
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
@@ -1187,7 +1184,7 @@ Object* PersistentManager::GetObjectOnWorkerLocked(int instanceID, bool& beingLo
     beingLoaded = true;
     InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
     if (found != m_LoadingMap->end())
-        return found->second.object;
+        return found->second.GetObject();
     SerializedObjectIdentifier identifier;
     SerializedFileReader* reader = FindReaderHolding(instanceID, identifier);
     if (reader == nullptr)
@@ -1200,7 +1197,7 @@ Object* PersistentManager::GetObjectBeingLoaded(int instanceID)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
-    return found != m_LoadingMap->end() ? found->second.object : nullptr;
+    return found != m_LoadingMap->end() ? found->second.GetObject() : nullptr;
 }
 
 void PersistentManager::CollectObjectsBeingLoaded(std::vector<int>& instanceIDs)
@@ -1230,7 +1227,7 @@ Object* PersistentManager::IntegrateOneLoadedObject(int instanceID)
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    Object* object = found->second.object;
+    Object* object = found->second.GetObject();
     m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     if (!found->second.loadStarted)
         --m_UnstartedLoadingEntries;
@@ -1250,8 +1247,8 @@ void PersistentManager::MoveLoadedObjectsToQueue(AfterLoadQueue& queue)
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     queue.Reserve(m_LoadingMap->size());
     for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
-        if (it->second.object != nullptr)
-            queue.Add(*it->second.object);
+        if (it->second.GetObject() != nullptr)
+            queue.Add(*it->second.GetObject());
     if (!m_LoadingMap->empty())
         m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     m_LoadingMap->clear();
@@ -1288,15 +1285,15 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
         {
             chunk[i - start] = m_LoadingMap->find(instanceIDs[i]);
             if (chunk[i - start] != m_LoadingMap->end())
-                PrefetchMemory(chunk[i - start]->second.object);
+                PrefetchMemory(chunk[i - start]->second.GetObject());
         }
         for (int i = start; i < end; ++i)
         {
             InstanceIDMap<LoadingEntry>::iterator found = chunk[i - start];
             if (found == m_LoadingMap->end() || found->first != instanceIDs[i])
                 continue;
-            if (found->second.object != nullptr)
-                queue.Add(*found->second.object);
+            if (found->second.GetObject() != nullptr)
+                queue.Add(*found->second.GetObject());
             if (!found->second.loadStarted)
                 --m_UnstartedLoadingEntries;
             m_LoadingMap->erase(found);
@@ -1343,7 +1340,7 @@ bool PersistentManager::MoveDenseIDsToQueue(const int* instanceIDs, int count, A
         const uint32_t offset = uint32_t(it->first) - uint32_t(smallest);
         if ((offset & 1) != 0 || size_t(offset >> 1) >= places.size() || places[size_t(offset >> 1)] == -1)
             continue;
-        moved[size_t(places[size_t(offset >> 1)])] = it->second.object;
+        moved[size_t(places[size_t(offset >> 1)])] = it->second.GetObject();
         if (!it->second.loadStarted)
             --m_UnstartedLoadingEntries;
         m_LoadingMap->erase(it);

@@ -4,6 +4,7 @@
 #include "scene/ObjectRegistry.h"
 #include "serialize/SerializedFile.h"
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -215,17 +216,27 @@ private:
         int loadResult = 0;
     };
     typedef std::vector<std::pair<int, int>> FileIDMap; // sorted by key
-    // The flags sit next to the ID so that an entry with its key fills 32
-    // bytes: the loading map of a large file touches fewer pages.
+    // What the loading map keeps of an object being loaded: the object, and
+    // whether its read has started and is complete. Ten bytes on a 4-byte
+    // alignment, so that an entry with its key fills 16 bytes: the loading
+    // map of a large file touches half the pages and its look-ups find four
+    // entries in a cache line. The address is kept as its bytes.
     struct LoadingEntry
     {
-        int instanceID = 0;
-        uint8_t treeDiffers = 0;
+        Object* GetObject() const
+        {
+            Object* object = nullptr;
+            std::memcpy(&object, objectBytes, sizeof(object));
+            return object;
+        }
+        void SetObject(Object* object) { std::memcpy(objectBytes, &object, sizeof(object)); }
+
+        unsigned char objectBytes[sizeof(Object*)] = {};
         uint8_t completed = 0;
         uint8_t loadStarted = 0;
-        const TypeTree* storedTree = nullptr;
-        Object* object = nullptr;
     };
+    static_assert(alignof(LoadingEntry) == 1 && sizeof(LoadingEntry) == sizeof(Object*) + 2,
+                  "a loading entry packs next to its key");
 
     FileEntry& GetSerializedFileEntry(int fileIndex);
     void CloseEntry(int fileIndex, bool freeDestroyed);
@@ -251,7 +262,7 @@ private:
     void EnterLoadingEntry(int instanceID, Object* object, bool startLoading);
     void ReadObjectInto(SerializedFileReader& reader, int fileIndex, int64_t localID, Object& object,
                         bool persistent, const TypeTree*& tree, bool& differs);
-    void MarkObjectLoadedOnWorker(int instanceID, const TypeTree* tree, bool differs);
+    void MarkObjectLoadedOnWorker(int instanceID);
     void LoadRemainingPreallocatedObjects();
     // GetObjectOnWorker under the manager's locks; beingLoaded tells that the
     // answer is (or was made as) a loading-map object.
