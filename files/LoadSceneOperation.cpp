@@ -153,34 +153,63 @@ void LoadSceneOperation::PerformOnLoadingThread()
         }
     }
 
+    // A scene load reads nearly every object of its file: the bytes are
+    // asked for whole as the file opens.
+    if (!m_ScenePath.empty())
+        manager.StartReadingWholeFile(m_ScenePath.c_str());
     const std::string error = manager.ReportLoadError(m_ScenePath.c_str());
     if (!error.empty())
         ReportError(LogModeError, 83, "%s", error.c_str());
 
+    // The local IDs to load, in file order, and the places in that list of
+    // the loaded objects that are not objects of the scene (assets), which
+    // are few: a list of the scene's places would be as long as the file.
     std::vector<int64_t> loadList;
-    std::vector<size_t> scenePositions;
+    std::vector<size_t> assetPositions;
     if (!m_ScenePath.empty())
     {
         manager.Lock();
-        std::vector<int64_t> localIDs;
         std::vector<int> classIDs;
-        manager.GetObjectsInFile(m_ScenePath.c_str(), localIDs, &classIDs);
-        loadList.reserve(localIDs.size());
-        scenePositions.reserve(localIDs.size());
-        for (size_t i = 0; i < localIDs.size(); ++i)
-        {
-            const int classID = classIDs[i];
+        manager.GetObjectsInFile(m_ScenePath.c_str(), loadList, &classIDs);
+        // What a class's objects are to the load: skipped, loaded, or loaded
+        // as objects of the scene. A scene's objects come in a few classes
+        // in turn: the last two classes' answers are kept.
+        enum Role { kSkipped, kLoaded, kSceneObject };
+        const auto roleOf = [this](int classID) {
             if (IsDerivedFromClassID(classID, ClassID::GlobalGameManager))
-                continue;
+                return kSkipped;
             if (m_LoadMode == kLoadAdditive && IsDerivedFromClassID(classID, ClassID::LevelGameManager) &&
                 classID != 157 && classID != 196)
-                continue;
+                return kSkipped;
             if (!IsDerivedFromClassID(classID, ClassID::Material) && classID != 213 &&
                 !IsDerivedFromClassID(classID, ClassID::AnimationClip) && !IsDerivedFromClassID(classID, ClassID::Texture) &&
                 !IsDerivedFromClassID(classID, ClassID::Mesh))
-                scenePositions.push_back(loadList.size());
-            loadList.push_back(localIDs[i]);
+                return kSceneObject;
+            return kLoaded;
+        };
+        std::pair<int, Role> recent[2] = {{classIDs.empty() ? 0 : classIDs[0], kSkipped}, {0, kSkipped}};
+        if (!classIDs.empty())
+            recent[0].second = roleOf(classIDs[0]);
+        recent[1] = recent[0];
+        // The list keeps what is loaded, in place.
+        size_t kept = 0;
+        for (size_t i = 0; i < loadList.size(); ++i)
+        {
+            const int classID = classIDs[i];
+            if (classID != recent[0].first)
+            {
+                std::swap(recent[0], recent[1]);
+                if (classID != recent[0].first)
+                    recent[0] = {classID, roleOf(classID)};
+            }
+            const Role role = recent[0].second;
+            if (role == kSkipped)
+                continue;
+            if (role == kLoaded)
+                assetPositions.push_back(kept);
+            loadList[kept++] = loadList[i];
         }
+        loadList.resize(kept);
         manager.Unlock();
     }
 
@@ -197,11 +226,19 @@ void LoadSceneOperation::PerformOnLoadingThread()
     {
         std::vector<int> sceneInstanceIDs(loadList.size(), 0);
         manager.LoadWholeFileOnWorker(m_ScenePath.c_str(), loadList, sceneInstanceIDs, int(loadList.size()), true, progress);
-        std::vector<int> sceneObjects;
-        sceneObjects.reserve(scenePositions.size());
-        for (size_t position : scenePositions)
-            sceneObjects.push_back(sceneInstanceIDs[position]);
-        manager.MoveLoadedObjectsToQueueByID(sceneObjects.data(), int(sceneObjects.size()), m_AfterLoadQueue);
+        // The scene's objects: the list without the assets' places.
+        size_t kept = 0;
+        size_t nextAsset = 0;
+        for (size_t i = 0; i < sceneInstanceIDs.size(); ++i)
+        {
+            if (nextAsset < assetPositions.size() && assetPositions[nextAsset] == i)
+            {
+                ++nextAsset;
+                continue;
+            }
+            sceneInstanceIDs[kept++] = sceneInstanceIDs[i];
+        }
+        manager.MoveLoadedObjectsToQueueByID(sceneInstanceIDs.data(), int(kept), m_AfterLoadQueue);
     }
     CollectBeingLoaded(m_Queue);
     if (!m_ScenePath.empty() && !manager.HasMemoryFile(m_ScenePath.c_str()))

@@ -47,7 +47,21 @@ void AfterLoadQueue::Reserve(size_t count)
 void AfterLoadQueue::Add(Object& object)
 {
     const int classID = object.GetClassID();
-    m_Buckets[BucketOfClass(classID)].push_back(Entry{&object, object.GetInstanceID(), classID});
+    // A scene queues a few classes in turn (a game object, its transform,
+    // ...): the buckets of the last two classes are kept.
+    int bucket = 0;
+    if (classID == m_RecentClasses[0].classID)
+        bucket = m_RecentClasses[0].bucket;
+    else
+    {
+        if (classID == m_RecentClasses[1].classID)
+            bucket = m_RecentClasses[1].bucket;
+        else
+            bucket = BucketOfClass(classID);
+        m_RecentClasses[1] = m_RecentClasses[0];
+        m_RecentClasses[0] = RecentClass{classID, bucket};
+    }
+    m_Buckets[bucket].push_back(Entry{&object, object.GetInstanceID(), classID});
     m_Inserted = false;
 }
 

@@ -51,6 +51,13 @@ private:
     Object* Dereference(const Entry& entry) const;
 
     dynamic_array<Entry> m_Buckets[kBucketCount];
+    struct RecentClass
+    {
+        int classID;
+        int bucket;
+    };
+    // Class ID -1 names no class.
+    RecentClass m_RecentClasses[2] = {{-1, 0}, {-1, 0}};
     // The instance-ID map's change count after InsertInstanceIDs put every
     // entry's object in the map; unset otherwise (or when entries came later).
     uint32_t m_InsertedAtChange = 0;

@@ -15,6 +15,7 @@ FileCacherRead::FileCacherRead(const char* path, size_t cacheBlockSize)
 
 FileCacherRead::~FileCacherRead()
 {
+    FinishBackgroundRead();
     for (Slot& slot : m_Slots)
     {
         if (IsPending(slot))
@@ -113,4 +114,29 @@ bool FileCacherRead::TryDirectRead(void* destination, size_t position, size_t si
         return true;
     ReadThroughDirectCommand(destination, position, size);
     return m_DirectCommand.status.load() == AsyncReadCommand::kStatusDone;
+}
+
+bool FileCacherRead::StartBackgroundRead(void* destination, size_t position, size_t size)
+{
+    if (m_BackgroundStarted || position > m_FileLength || m_FileLength - position < size)
+        return false;
+    m_BackgroundStarted = true;
+    m_BackgroundCommand.path = m_Path;
+    m_BackgroundCommand.buffer = destination;
+    m_BackgroundCommand.offset = position;
+    m_BackgroundCommand.size = size;
+    if (size == 0)
+        m_BackgroundCommand.status.store(AsyncReadCommand::kStatusDone);
+    else
+        AsyncReadRequest(&m_BackgroundCommand);
+    return true;
+}
+
+bool FileCacherRead::FinishBackgroundRead()
+{
+    if (!m_BackgroundStarted)
+        return false;
+    AsyncReadWaitDone(&m_BackgroundCommand);
+    m_BackgroundStarted = false;
+    return m_BackgroundCommand.status.load() == AsyncReadCommand::kStatusDone;
 }

@@ -19,6 +19,15 @@ public:
     // One read of size bytes at the position, bypassing the blocks; answers
     // whether they were all read (nothing is reported when not).
     bool TryDirectRead(void* destination, size_t position, size_t size);
+    // The same read without waiting: the read thread fills the destination
+    // while the caller does other work, and FinishBackgroundRead waits for it
+    // and answers whether every byte came. The destination stays untouched
+    // by the caller and alive until then (the destructor waits too). Answers
+    // false, starting nothing, when the range is not in the file or a read is
+    // already running.
+    bool StartBackgroundRead(void* destination, size_t position, size_t size);
+    bool FinishBackgroundRead();
+    bool IsBackgroundReadStarted() const { return m_BackgroundStarted; }
     void LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end) override;
     void UnlockCacheBlock(size_t block) override;
     size_t GetCacheSize() const override { return m_CacheBlockSize; }
@@ -47,4 +56,6 @@ private:
     size_t m_FileLength;
     Slot m_Slots[kSlotCount];
     AsyncReadCommand m_DirectCommand;
+    AsyncReadCommand m_BackgroundCommand;
+    bool m_BackgroundStarted = false;
 };

@@ -175,11 +175,60 @@ struct FileBeingRead
             objects[index] = object;
     }
 
+    // Whether the instance ID has neither a loading-map entry nor a
+    // registered object: none of the range's IDs was registered when the
+    // read began (unregistered), the table holds no object for it, and no
+    // entry has left the loading map since (every entry this read made for
+    // the range is then in the table, and nothing of the range went into
+    // the instance-ID map).
+    bool IsUnproduced(int instanceID, uint32_t currentRemovals) const
+    {
+        const uint32_t offset = uint32_t(instanceID) - base;
+        const size_t index = size_t(offset >> 1);
+        return unregistered && currentRemovals == removals && (offset & 1) == 0 && index < objects.size() &&
+               objects[index] == nullptr;
+    }
+
     uint32_t base;
     int fileIndex;
     uint32_t removals = 0;
+    bool unregistered = false;
     dynamic_array<Object*> objects;
 };
+
+// Starts fetching the buckets a look-up of the key probes first: the map
+// probes its own bucket, then 1 and 3 buckets further, which lie on the
+// same cache line or the next ones, and a map filled up to three quarters
+// often needs them.
+template<class Buckets>
+void PrefetchFirstProbes(const Buckets& buckets, int key)
+{
+    if (buckets.count == 0)
+        return;
+    const size_t mask = buckets.count - 1;
+    const size_t first = InstanceIDHash()(key) & mask;
+    PrefetchMemory(buckets.table + first);
+    PrefetchMemory(buckets.table + ((first + 1) & mask));
+    PrefetchMemory(buckets.table + ((first + 3) & mask));
+}
+
+// Whether no registered object has an instance ID in [first, last]. The
+// walk reads every bucket in a row, which costs about what looking up a
+// sixteenth as many IDs one by one does: a map of more buckets is not
+// walked, and the answer is then false.
+bool NoObjectRegisteredInRange(int first, int last, size_t rangeCount)
+{
+    ObjectCreationLock objectLock;
+    InstanceIDToObjectMap* map = GetInstanceIDToObjectMap();
+    if (map == nullptr || map->empty())
+        return true;
+    if (map->bucket_count() > rangeCount * 16 + 4096)
+        return false;
+    for (InstanceIDToObjectMap::iterator it = map->begin(); it != map->end(); ++it)
+        if (it->first >= first && it->first <= last)
+            return false;
+    return true;
+}
 constinit thread_local FileBeingRead* t_FileBeingRead = nullptr;
 
 // Marks the calling thread as reading a file whole for the scope.
@@ -224,8 +273,8 @@ PersistentManager::~PersistentManager()
         // Objects produced for loading and never integrated are not in the
         // instance-ID map: they are deleted here, not leaked.
         for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
-            if (it->second.object != nullptr)
-                DeleteObjectInternal(it->second.object);
+            if (it->second.GetObject() != nullptr)
+                DeleteObjectInternal(it->second.GetObject());
         QuarnDelete(m_LoadingMap, kMemSerialization);
         m_LoadingMap = nullptr;
     }
@@ -386,6 +435,8 @@ PersistentManager::FileEntry& PersistentManager::GetSerializedFileEntry(int file
             group.images[slot] = new ResourceImage(imagePath.c_str(), slot == ResourceImageGroup::kResS);
     }
     SerializedFileReader* reader = new SerializedFileReader();
+    if (m_WholeReadAtOpen == fileIndex)
+        reader->StartHoldingWholeFileWhenOpened();
     const int result = reader->InitializeRead(resolved.c_str(), group, kSerializedFileCacheBlockSize, flags, 0, -1);
     entry = &m_Files[size_t(fileIndex)];
     entry->loadResult = result;
@@ -397,6 +448,19 @@ PersistentManager::FileEntry& PersistentManager::GetSerializedFileEntry(int file
     entry->reader = reader;
     BuildFileIDMaps(fileIndex);
     return m_Files[size_t(fileIndex)];
+}
+
+void PersistentManager::StartReadingWholeFile(const char* path)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const int index = InsertPathName(path, true);
+    if (index == -1)
+        return;
+    m_WholeReadAtOpen = index;
+    SerializedFileReader* reader = GetSerializedFileEntry(index).reader;
+    m_WholeReadAtOpen = -1;
+    if (reader != nullptr)
+        reader->StartHoldingWholeFile();
 }
 
 SerializedFileReader* PersistentManager::GetSerializedFileAtPath(const char* path)
@@ -752,7 +816,7 @@ Object* PersistentManager::ProduceObjectFromFile(SerializedFileReader& reader, i
             Mutex::AutoLock integrationLock(m_IntegrationMutex);
             InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(scriptID);
             if (found != m_LoadingMap->end())
-                candidate = found->second.object;
+                candidate = found->second.GetObject();
         }
         if (candidate == nullptr || !candidate->IsDerivedFromClassID(ClassID::MonoScript))
         {
@@ -781,7 +845,7 @@ Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& rea
             found->second.loadStarted = 1;
             --m_UnstartedLoadingEntries;
         }
-        return found->second.object;
+        return found->second.GetObject();
     }
     // An object of the batch handed over ahead of it has left the loading
     // map; a second entry of the file for the same ID (a damaged object
@@ -794,13 +858,27 @@ Object* PersistentManager::CreateObjectForThreadedLoad(SerializedFileReader& rea
     Object* object = ProduceObjectFromFile(reader, fileIndex, localID, instanceID);
     if (object == nullptr)
         return nullptr;
+    EnterLoadingEntry(instanceID, object, startLoading);
+    return object;
+}
+
+Object* PersistentManager::ProduceUnproducedObject(SerializedFileReader& reader, int fileIndex, int64_t localID,
+                                                   int instanceID, bool startLoading)
+{
+    Mutex::AutoLock integrationLock(m_IntegrationMutex);
+    Object* object = ProduceObjectFromFile(reader, fileIndex, localID, instanceID);
+    if (object != nullptr)
+        EnterLoadingEntry(instanceID, object, startLoading);
+    return object;
+}
+
+void PersistentManager::EnterLoadingEntry(int instanceID, Object* object, bool startLoading)
+{
     LoadingEntry& entry = (*m_LoadingMap)[instanceID];
-    entry.instanceID = instanceID;
-    entry.object = object;
+    entry.SetObject(object);
     entry.loadStarted = startLoading ? 1 : 0;
     if (!startLoading)
         ++m_UnstartedLoadingEntries;
-    return object;
 }
 
 void PersistentManager::ReadObjectInto(SerializedFileReader& reader, int fileIndex, int64_t localID, Object& object,
@@ -812,15 +890,13 @@ void PersistentManager::ReadObjectInto(SerializedFileReader& reader, int fileInd
     m_ActiveFileIndex = previous;
 }
 
-void PersistentManager::MarkObjectLoadedOnWorker(int instanceID, const TypeTree* tree, bool differs)
+void PersistentManager::MarkObjectLoadedOnWorker(int instanceID)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
     if (found == m_LoadingMap->end())
         return;
-    found->second.object->AfterLoadOnWorker();
-    found->second.storedTree = tree;
-    found->second.treeDiffers = differs ? 1 : 0;
+    found->second.GetObject()->AfterLoadOnWorker();
     found->second.completed = 1;
 }
 
@@ -831,7 +907,7 @@ Object* PersistentManager::LoadObjectInternal(int instanceID)
         Mutex::AutoLock integrationLock(m_IntegrationMutex);
         InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
         if (found != m_LoadingMap->end() && found->second.loadStarted)
-            return found->second.object;
+            return found->second.GetObject();
     }
     SerializedObjectIdentifier identifier;
     SerializedFileReader* reader = FindReaderHolding(instanceID, identifier);
@@ -844,7 +920,7 @@ Object* PersistentManager::LoadObjectInternal(int instanceID)
     const TypeTree* tree = nullptr;
     bool differs = false;
     ReadObjectInto(*reader, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true, tree, differs);
-    MarkObjectLoadedOnWorker(instanceID, tree, differs);
+    MarkObjectLoadedOnWorker(instanceID);
     return object;
 }
 
@@ -925,7 +1001,7 @@ void PersistentManager::LoadObjectsOnWorker(const int* instanceIDs, int count, L
         const TypeTree* tree = nullptr;
         bool differs = false;
         ReadObjectInto(*reader, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true, tree, differs);
-        MarkObjectLoadedOnWorker(instanceID, tree, differs);
+        MarkObjectLoadedOnWorker(instanceID);
         if (progress.callback != nullptr)
             progress.callback(object, progress.userData);
     }
@@ -954,6 +1030,14 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
     {
         count = std::min<int>(count, int(std::min(localIDs.size(), instanceIDs.size())));
     }
+
+    // Reading at least half of the file's objects reads nearly all of its
+    // bytes: they come in one request instead of block by block. The read
+    // runs on the file-read thread while the IDs and the loading map are
+    // prepared here.
+    const bool wanted = size_t(count) * 2 >= reader->GetObjects().size() && reader->StartHoldingWholeFile();
+    if (!wanted)
+        reader->ReleaseWholeFile();
 
     int64_t largest = 0, smallest = 0;
     for (int i = 0; i < count; ++i)
@@ -991,34 +1075,62 @@ int PersistentManager::LoadWholeFileOnWorker(const char* path, std::vector<int64
     FileBeingRead file(ranged ? m_Remapper.GetPreallocatedBase() : 0, index);
     const bool tabled = ranged && largest < int64_t(count) * 4 + 1024 && file.objects.resize_initialized(size_t(largest) + 1, nullptr);
     file.removals = m_LoadingMapRemovals.load(std::memory_order_acquire);
+    file.unregistered = tabled && NoObjectRegisteredInRange(m_Remapper.GetPreallocatedBase(),
+                                                            int(uint32_t(m_Remapper.GetPreallocatedBase()) + 2u * uint32_t(largest)),
+                                                            size_t(largest) + 1);
     FileBeingReadScope fileScope(tabled ? &file : nullptr);
 
-    // Reading at least half of the file's objects reads nearly all of its
-    // bytes: they come in one request instead of block by block.
-    const bool held = size_t(count) * 2 >= reader->GetObjects().size() && reader->HoldWholeFile();
+    // A failed whole read leaves the file on block reads.
+    const bool held = wanted && reader->FinishHoldingWholeFile();
 
     const int previous = m_ActiveFileIndex;
     m_ActiveFileIndex = index;
+    // An object read is marked loaded under the same hold of the integration
+    // mutex that produces the next one: one lock per object instead of two.
+    struct ReadObject
+    {
+        int instanceID = 0;
+        Object* object = nullptr;
+    };
+    ReadObject read;
+    const auto markRead = [&]() {
+        if (read.object == nullptr)
+            return;
+        MarkObjectLoadedOnWorker(read.instanceID);
+        if (progress.callback != nullptr)
+            progress.callback(read.object, progress.userData);
+        read = ReadObject();
+    };
     const int kAhead = 4;
     for (int i = 0; i < count; ++i)
     {
         if (i + kAhead < count)
-            InstanceIDMap<LoadingEntry>::PrefetchBucket(buckets, instanceIDs[size_t(i + kAhead)]);
+            PrefetchFirstProbes(buckets, instanceIDs[size_t(i + kAhead)]);
         progress.ItemProcessed();
         const int instanceID = instanceIDs[size_t(i)];
         if (instanceID == 0)
             continue;
-        Object* object = CreateObjectForThreadedLoad(*reader, index, localIDs[size_t(i)], instanceID, true);
+        Object* object = nullptr;
+        {
+            Mutex::AutoLock integrationLock(m_IntegrationMutex);
+            markRead();
+            object = tabled && file.IsUnproduced(instanceID, m_LoadingMapRemovals.load(std::memory_order_acquire))
+                         ? ProduceUnproducedObject(*reader, index, localIDs[size_t(i)], instanceID, true)
+                         : CreateObjectForThreadedLoad(*reader, index, localIDs[size_t(i)], instanceID, true);
+        }
         if (object == nullptr)
             continue;
         if (tabled)
             file.Record(instanceID, object);
+        read.instanceID = instanceID;
+        read.object = object;
         const TypeTree* tree = nullptr;
         bool differs = false;
         ReadSerializedObject(*reader, localIDs[size_t(i)], 1, !ranged, tree, differs, *object);
-        MarkObjectLoadedOnWorker(instanceID, tree, differs);
-        if (progress.callback != nullptr)
-            progress.callback(object, progress.userData);
+    }
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        markRead();
     }
     m_ActiveFileIndex = previous;
     LoadRemainingPreallocatedObjects();
@@ -1043,7 +1155,9 @@ Object* PersistentManager::GetObjectOnWorker(int instanceID)
         const int64_t localID = file->LocalID(instanceID);
         if (localID >= 0)
             if (SerializedFileReader* reader = GetStreamContainingObject(file->fileIndex, localID))
-                if (Object* object = CreateObjectForThreadedLoad(*reader, file->fileIndex, localID, instanceID, false))
+                if (Object* object = file->IsUnproduced(instanceID, m_LoadingMapRemovals.load(std::memory_order_acquire))
+                                         ? ProduceUnproducedObject(*reader, file->fileIndex, localID, instanceID, false)
+                                         : CreateObjectForThreadedLoad(*reader, file->fileIndex, localID, instanceID, false))
                 {
                     file->Record(instanceID, object);
                     return object;
@@ -1070,7 +1184,7 @@ Object* PersistentManager::GetObjectOnWorkerLocked(int instanceID, bool& beingLo
     beingLoaded = true;
     InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
     if (found != m_LoadingMap->end())
-        return found->second.object;
+        return found->second.GetObject();
     SerializedObjectIdentifier identifier;
     SerializedFileReader* reader = FindReaderHolding(instanceID, identifier);
     if (reader == nullptr)
@@ -1083,7 +1197,7 @@ Object* PersistentManager::GetObjectBeingLoaded(int instanceID)
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     InstanceIDMap<LoadingEntry>::iterator found = m_LoadingMap->find(instanceID);
-    return found != m_LoadingMap->end() ? found->second.object : nullptr;
+    return found != m_LoadingMap->end() ? found->second.GetObject() : nullptr;
 }
 
 void PersistentManager::CollectObjectsBeingLoaded(std::vector<int>& instanceIDs)
@@ -1113,7 +1227,7 @@ Object* PersistentManager::IntegrateOneLoadedObject(int instanceID)
         m_IntegrationMutex.Unlock();
         return nullptr;
     }
-    Object* object = found->second.object;
+    Object* object = found->second.GetObject();
     m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     if (!found->second.loadStarted)
         --m_UnstartedLoadingEntries;
@@ -1133,8 +1247,8 @@ void PersistentManager::MoveLoadedObjectsToQueue(AfterLoadQueue& queue)
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     queue.Reserve(m_LoadingMap->size());
     for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
-        if (it->second.object != nullptr)
-            queue.Add(*it->second.object);
+        if (it->second.GetObject() != nullptr)
+            queue.Add(*it->second.GetObject());
     if (!m_LoadingMap->empty())
         m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
     m_LoadingMap->clear();
@@ -1145,16 +1259,24 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
 {
     Mutex::AutoLock integrationLock(m_IntegrationMutex);
     queue.Reserve(size_t(std::max(count, 0)));
+    // Entries are about to leave the map: the removal count changes once,
+    // before any of them goes (under the mutex, which every step that
+    // relies on the count holds or checks again).
+    if (count > 0 && !m_LoadingMap->empty())
+        m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+    if (MoveDenseIDsToQueue(instanceIDs, count, queue))
+        return;
     // In chunks: the buckets of the next chunk and the objects of this one
     // are fetched ahead, so that the misses on both overlap.
     const int kChunk = 16;
+    const InstanceIDMap<LoadingEntry>::Buckets buckets = m_LoadingMap->GetBuckets();
     for (int i = 0; i < std::min(count, kChunk); ++i)
-        m_LoadingMap->PrefetchBucket(instanceIDs[i]);
+        PrefetchFirstProbes(buckets, instanceIDs[i]);
     for (int start = 0; start < count; start += kChunk)
     {
         const int end = std::min(count, start + kChunk);
         for (int i = end; i < std::min(count, end + kChunk); ++i)
-            m_LoadingMap->PrefetchBucket(instanceIDs[i]);
+            PrefetchFirstProbes(buckets, instanceIDs[i]);
         // The entries found are kept for the second pass: an erasure leaves
         // every other entry where it is (and marks its own bucket's key as
         // erased, which a repeated ID of the chunk sees).
@@ -1163,21 +1285,77 @@ void PersistentManager::MoveLoadedObjectsToQueueByID(const int* instanceIDs, int
         {
             chunk[i - start] = m_LoadingMap->find(instanceIDs[i]);
             if (chunk[i - start] != m_LoadingMap->end())
-                PrefetchMemory(chunk[i - start]->second.object);
+                PrefetchMemory(chunk[i - start]->second.GetObject());
         }
         for (int i = start; i < end; ++i)
         {
             InstanceIDMap<LoadingEntry>::iterator found = chunk[i - start];
             if (found == m_LoadingMap->end() || found->first != instanceIDs[i])
                 continue;
-            if (found->second.object != nullptr)
-                queue.Add(*found->second.object);
-            m_LoadingMapRemovals.fetch_add(1, std::memory_order_acq_rel);
+            if (found->second.GetObject() != nullptr)
+                queue.Add(*found->second.GetObject());
             if (!found->second.loadStarted)
                 --m_UnstartedLoadingEntries;
             m_LoadingMap->erase(found);
         }
     }
+}
+
+bool PersistentManager::MoveDenseIDsToQueue(const int* instanceIDs, int count, AfterLoadQueue& queue)
+{
+    // A scene's IDs are base + 2 x local ID over a dense range: each ID's
+    // first place in the list is found by its offset from the smallest ID,
+    // and the map is walked once, bucket after bucket, instead of looked up
+    // at random once per ID. A map much larger than the list, or IDs that
+    // are not such a range, go through the look-ups.
+    if (count <= 0 || m_LoadingMap->bucket_count() > size_t(count) * 4 + 1024)
+        return false;
+    int smallest = INT_MAX;
+    int largest = INT_MIN;
+    for (int i = 0; i < count; ++i)
+    {
+        smallest = std::min(smallest, instanceIDs[i]);
+        largest = std::max(largest, instanceIDs[i]);
+    }
+    const uint64_t span = (uint64_t(int64_t(largest) - int64_t(smallest)) >> 1) + 1;
+    if (span > uint64_t(count) * 4 + 1024)
+        return false;
+    dynamic_array<int> places(kMemTempAlloc);
+    if (!places.resize_initialized(size_t(span), -1))
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t offset = uint32_t(instanceIDs[i]) - uint32_t(smallest);
+        if ((offset & 1) != 0)
+            return false;
+        int& place = places[size_t(offset >> 1)];
+        if (place == -1)
+            place = i;
+    }
+    dynamic_array<Object*> moved(kMemTempAlloc);
+    if (!moved.resize_initialized(size_t(count), nullptr))
+        return false;
+    for (InstanceIDMap<LoadingEntry>::iterator it = m_LoadingMap->begin(); it != m_LoadingMap->end(); ++it)
+    {
+        const uint32_t offset = uint32_t(it->first) - uint32_t(smallest);
+        if ((offset & 1) != 0 || size_t(offset >> 1) >= places.size() || places[size_t(offset >> 1)] == -1)
+            continue;
+        moved[size_t(places[size_t(offset >> 1)])] = it->second.GetObject();
+        if (!it->second.loadStarted)
+            --m_UnstartedLoadingEntries;
+        m_LoadingMap->erase(it);
+    }
+    // Queuing reads each object (its class), and little else: they are
+    // fetched far enough ahead for a miss to memory to be over in time.
+    const size_t kAhead = 32;
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        if (i + kAhead < moved.size() && moved[i + kAhead] != nullptr)
+            PrefetchMemory(moved[i + kAhead]);
+        if (moved[i] != nullptr)
+            queue.Add(*moved[i]);
+    }
+    return true;
 }
 
 void PersistentManager::IntegrateLoadedObjects()

@@ -4,6 +4,7 @@
 #include "scene/ObjectRegistry.h"
 #include "serialize/SerializedFile.h"
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -134,6 +135,11 @@ public:
     void SetPathRemap(const char* from, const char* to);
     // The resolved path a file is opened from.
     std::string RemapPathName(const std::string& path);
+    // Opens the file (when it is not open) and starts reading its bytes whole
+    // in the background, for a load that will read nearly all its objects;
+    // LoadWholeFileOnWorker takes them, or lets them go when it reads too
+    // few of the file's objects.
+    void StartReadingWholeFile(const char* path);
     // The message for a file that exists but failed to open, else empty.
     std::string ReportLoadError(const char* path);
 
@@ -210,17 +216,27 @@ private:
         int loadResult = 0;
     };
     typedef std::vector<std::pair<int, int>> FileIDMap; // sorted by key
-    // The flags sit next to the ID so that an entry with its key fills 32
-    // bytes: the loading map of a large file touches fewer pages.
+    // What the loading map keeps of an object being loaded: the object, and
+    // whether its read has started and is complete. Ten bytes on a 4-byte
+    // alignment, so that an entry with its key fills 16 bytes: the loading
+    // map of a large file touches half the pages and its look-ups find four
+    // entries in a cache line. The address is kept as its bytes.
     struct LoadingEntry
     {
-        int instanceID = 0;
-        uint8_t treeDiffers = 0;
+        Object* GetObject() const
+        {
+            Object* object = nullptr;
+            std::memcpy(&object, objectBytes, sizeof(object));
+            return object;
+        }
+        void SetObject(Object* object) { std::memcpy(objectBytes, &object, sizeof(object)); }
+
+        unsigned char objectBytes[sizeof(Object*)] = {};
         uint8_t completed = 0;
         uint8_t loadStarted = 0;
-        const TypeTree* storedTree = nullptr;
-        Object* object = nullptr;
     };
+    static_assert(alignof(LoadingEntry) == 1 && sizeof(LoadingEntry) == sizeof(Object*) + 2,
+                  "a loading entry packs next to its key");
 
     FileEntry& GetSerializedFileEntry(int fileIndex);
     void CloseEntry(int fileIndex, bool freeDestroyed);
@@ -238,13 +254,22 @@ private:
     // entering it) when new; null when it cannot be produced.
     Object* CreateObjectForThreadedLoad(SerializedFileReader& reader, int fileIndex, int64_t localID,
                                               int instanceID, bool startLoading);
+    // The same for an ID known to have neither a loading-map entry nor a
+    // registered object, which skips looking for both.
+    Object* ProduceUnproducedObject(SerializedFileReader& reader, int fileIndex, int64_t localID, int instanceID,
+                                    bool startLoading);
+    // Enters a produced object in the loading map; with the integration mutex held.
+    void EnterLoadingEntry(int instanceID, Object* object, bool startLoading);
     void ReadObjectInto(SerializedFileReader& reader, int fileIndex, int64_t localID, Object& object,
                         bool persistent, const TypeTree*& tree, bool& differs);
-    void MarkObjectLoadedOnWorker(int instanceID, const TypeTree* tree, bool differs);
+    void MarkObjectLoadedOnWorker(int instanceID);
     void LoadRemainingPreallocatedObjects();
     // GetObjectOnWorker under the manager's locks; beingLoaded tells that the
     // answer is (or was made as) a loading-map object.
     Object* GetObjectOnWorkerLocked(int instanceID, bool& beingLoaded);
+    // MoveLoadedObjectsToQueueByID for IDs that form a dense range, with the
+    // integration mutex held; false (having moved nothing) for other IDs.
+    bool MoveDenseIDsToQueue(const int* instanceIDs, int count, AfterLoadQueue& queue);
     void PrepareObjectsForWorker(int* instanceIDs, int count);
 
     Mutex m_Mutex;
@@ -266,6 +291,8 @@ private:
     size_t m_UnstartedLoadingEntries = 0;
     int m_ActiveFileIndex;
     int m_WritingFileIndex;
+    // The file index whose open starts reading the whole file, -1 when none.
+    int m_WholeReadAtOpen = -1;
 };
 
 // The only concrete manager: files are known by path name; two paths that

@@ -357,12 +357,31 @@ int SerializedFileReader::InitializeRead(const char* path, const ResourceImageGr
 
 bool SerializedFileReader::HoldWholeFile()
 {
-    if (m_WholeFileSource != nullptr)
+    return StartHoldingWholeFile() && FinishHoldingWholeFile();
+}
+
+bool SerializedFileReader::StartHoldingWholeFile()
+{
+    if (m_WholeFileSource != nullptr || (m_FileSource != nullptr && m_FileSource->IsBackgroundReadStarted()))
         return true;
     if (m_FileSource == nullptr || m_BaseOffset != 0 || m_StreamLength == 0 || m_StreamLength > kMaxWholeFileBytes)
         return false;
     if (!m_WholeFile.resize_uninitialized(m_StreamLength) ||
-        !m_FileSource->TryDirectRead(m_WholeFile.data(), 0, m_StreamLength))
+        !m_FileSource->StartBackgroundRead(m_WholeFile.data(), 0, m_StreamLength))
+    {
+        m_WholeFile.clear_dealloc();
+        return false;
+    }
+    return true;
+}
+
+bool SerializedFileReader::FinishHoldingWholeFile()
+{
+    if (m_WholeFileSource != nullptr)
+        return true;
+    if (m_FileSource == nullptr || !m_FileSource->IsBackgroundReadStarted())
+        return false;
+    if (!m_FileSource->FinishBackgroundRead())
     {
         m_WholeFile.clear_dealloc();
         return false;
@@ -374,6 +393,12 @@ bool SerializedFileReader::HoldWholeFile()
 
 void SerializedFileReader::ReleaseWholeFile()
 {
+    // A read still running writes into the buffer: it ends before the buffer goes.
+    if (m_FileSource != nullptr && m_FileSource->IsBackgroundReadStarted())
+    {
+        m_FileSource->FinishBackgroundRead();
+        m_WholeFile.clear_dealloc();
+    }
     if (m_WholeFileSource == nullptr)
         return;
     m_Source = m_FileSource.get();
@@ -433,6 +458,8 @@ int SerializedFileReader::ReadSerializedFileHeader(int64_t length)
     metadata.resize_uninitialized(metadataLength);
     if (metadataLength != 0)
         m_Source->DirectRead(metadata.data(), size_t(metadataStart), metadataLength);
+    if (m_HoldWholeFileWhenOpened)
+        StartHoldingWholeFile();
     const bool read = m_Endianess == 0
                           ? ReadSerializedMetadataNative(*this, m_Version, dataOffset, metadata.data(), metadataLength, objectBound)
                           : ReadSerializedMetadataSwapped(*this, m_Version, dataOffset, metadata.data(), metadataLength, objectBound);

@@ -108,6 +108,10 @@ public:
     // ...Error; the caller releases the reader when it is not success.
     int InitializeRead(const char* path, const ResourceImageGroup& group, size_t cacheBlockSize, uint32_t flags,
                        uint32_t baseOffset, int64_t length);
+    // Asked before InitializeRead: the open starts holding the whole file
+    // (StartHoldingWholeFile) as soon as the metadata has been read, so that
+    // the bytes arrive while the metadata is parsed.
+    void StartHoldingWholeFileWhenOpened() { m_HoldWholeFileWhenOpened = true; }
 
     // Reference counting: created with 1; Release destroys at 0.
     void Retain() { m_RefCount.fetch_add(1); }
@@ -156,6 +160,12 @@ public:
     enum : uint32_t { kMaxWholeFileBytes = 64u << 20 };
     bool HoldWholeFile();
     void ReleaseWholeFile();
+    // HoldWholeFile in two halves: the first asks for the bytes and returns
+    // at once (false when the file stays on block reads), the second waits
+    // for them; reads in between still go to the blocks. ReleaseWholeFile
+    // (and closing the file) waits for a read that was started.
+    bool StartHoldingWholeFile();
+    bool FinishHoldingWholeFile();
     bool IsHoldingWholeFile() const { return m_WholeFileSource != nullptr; }
     const ResourceImageGroup& GetResourceImageGroup() const { return m_ResourceImages; }
 
@@ -191,6 +201,7 @@ private:
     std::unique_ptr<FileCacherRead> m_FileSource;
     CacheReaderBase* m_Source = nullptr;
     dynamic_array<uint8_t> m_WholeFile;
+    bool m_HoldWholeFileWhenOpened = false;
     std::unique_ptr<SingleBlockCacheReader> m_WholeFileSource;
     uint8_t m_Endianess = 0;
     uint32_t m_Flags = 0;

@@ -3,6 +3,7 @@
 #include "files/AsyncReadManager.h"
 #include "tests/files/FileSystemFixture.h"
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace
@@ -113,6 +114,45 @@ TEST_F(FileCacherReadTest, CheckedWholeReadAndTheSingleBlockSource)
     EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 50, buffer.end()), std::vector<uint8_t>(50, 0));
     ASSERT_EQ(g_Logged.size(), 1u);
     EXPECT_EQ(g_Logged[0], "m_FileSize - position < size");
+}
+
+// A background read fills its buffer while block and direct reads go on; it
+// refuses a range outside the file and a second start while one runs; the
+// reader waits for a started read when it goes; a file cut short after
+// opening fails the read.
+TEST_F(FileCacherReadTest, BackgroundReadBesideBlockAndDirectReads)
+{
+    std::vector<uint8_t> whole(kLength, 0);
+    {
+        FileCacherRead reader(Path("data.bin").c_str(), kBlock);
+        EXPECT_FALSE(reader.FinishBackgroundRead());
+        EXPECT_FALSE(reader.StartBackgroundRead(whole.data(), 1, kLength));
+        ASSERT_TRUE(reader.StartBackgroundRead(whole.data(), 0, kLength));
+        EXPECT_TRUE(reader.IsBackgroundReadStarted());
+        EXPECT_FALSE(reader.StartBackgroundRead(whole.data(), 0, 10));
+        uint8_t* begin = nullptr;
+        uint8_t* end = nullptr;
+        reader.LockCacheBlock(1, &begin, &end);
+        EXPECT_TRUE(MatchesPattern(begin, end, kBlock));
+        reader.UnlockCacheBlock(1);
+        std::vector<uint8_t> part(100);
+        reader.DirectRead(part.data(), 500, part.size());
+        EXPECT_TRUE(MatchesPattern(part.data(), part.data() + part.size(), 500));
+        EXPECT_TRUE(reader.FinishBackgroundRead());
+        EXPECT_FALSE(reader.IsBackgroundReadStarted());
+        EXPECT_TRUE(MatchesPattern(whole.data(), whole.data() + kLength, 0));
+
+        std::fill(whole.begin(), whole.end(), 0);
+        ASSERT_TRUE(reader.StartBackgroundRead(whole.data(), 0, kLength));
+    }
+    EXPECT_TRUE(MatchesPattern(whole.data(), whole.data() + kLength, 0));
+
+    WriteText(Path("cut.bin"), std::string(kLength, 'x'));
+    FileCacherRead cut(Path("cut.bin").c_str(), kBlock);
+    std::filesystem::resize_file(Path("cut.bin"), kLength / 2);
+    ASSERT_TRUE(cut.StartBackgroundRead(whole.data(), 0, kLength));
+    EXPECT_FALSE(cut.FinishBackgroundRead());
+    EXPECT_TRUE(g_Logged.empty());
 }
 
 TEST_F(FileCacherReadTest, MissingFileHasNoBlocks)

@@ -409,6 +409,66 @@ TEST_F(PersistentManagerTest, ChainLinksResolveBothWaysInPreallocatedAndMappedLo
     }
 }
 
+// Handing loaded objects over by ID queues the first place of every listed
+// ID that is being loaded, in list order, and leaves the unlisted ones in the
+// loading map: the same for a list over the file's range (walked once), one
+// with an ID outside the range's steps and one reaching far past it (looked
+// up one by one).
+TEST_F(PersistentManagerTest, HandOverByIDQueuesListedObjectsInListOrder)
+{
+    const int kCount = 40;
+    SerializedFileWriter writer;
+    for (int i = 0; i < kCount; ++i)
+        writer.AddObject(*MakeAsset("asset", i), i + 1);
+    const std::string path = Write(writer, "many.assets");
+    enum Extra { kNone, kOddID, kFarID };
+    for (Extra extra : {kNone, kOddID, kFarID})
+    {
+        SCOPED_TRACE(int(extra));
+        std::vector<int64_t> localIDs;
+        std::vector<int> instanceIDs;
+        LoadProgress progress;
+        ASSERT_EQ(PM().LoadWholeFileOnWorker(path.c_str(), localIDs, instanceIDs, -1, true, progress), 0);
+        ASSERT_EQ(instanceIDs.size(), size_t(kCount));
+        const int step = instanceIDs[1] - instanceIDs[0];
+        // Backwards over every third object, one repeated, one past the end.
+        std::vector<int> listed;
+        for (int i = kCount - 1; i >= 0; i -= 3)
+            listed.push_back(instanceIDs[size_t(i)]);
+        listed.push_back(instanceIDs[size_t(kCount - 1)]);
+        listed.push_back(instanceIDs[size_t(kCount - 1)] + step);
+        if (extra == kOddID)
+            listed.push_back(instanceIDs[0] + 1);
+        if (extra == kFarID)
+            listed.push_back(instanceIDs[0] + 1000000);
+
+        AfterLoadQueue queue(kMemTempAlloc);
+        PM().MoveLoadedObjectsToQueueByID(listed.data(), int(listed.size()), queue);
+        std::vector<int> queued;
+        for (int bucket = 0; bucket < AfterLoadQueue::kBucketCount; ++bucket)
+            for (const AfterLoadQueue::Entry& entry : queue.GetBucket(bucket))
+                queued.push_back(entry.instanceID);
+        std::vector<int> expected;
+        for (int i = kCount - 1; i >= 0; i -= 3)
+            expected.push_back(instanceIDs[size_t(i)]);
+        EXPECT_EQ(queued, expected);
+        std::vector<int> remaining;
+        PM().CollectObjectsBeingLoaded(remaining);
+        std::sort(remaining.begin(), remaining.end());
+        std::vector<int> unlisted;
+        for (int id : instanceIDs)
+            if (std::find(expected.begin(), expected.end(), id) == expected.end())
+                unlisted.push_back(id);
+        EXPECT_EQ(remaining, unlisted);
+
+        queue.InsertInstanceIDs();
+        PM().IntegrateLoadedObjects();
+        for (int id : instanceIDs)
+            DestroySingleObject(FindObjectInInstanceIDMap(id));
+        PM().UnloadFile(path.c_str());
+    }
+}
+
 TEST_F(PersistentManagerTest, PreallocatedRangeThatWouldWrapFallsBackToMappedIDs)
 {
     SerializedFileWriter writer;

@@ -461,6 +461,62 @@ TEST_F(SerializedFileTest, AFileHeldWholeReadsLikeItsBlocks)
     scenetest::TakeLog();
 }
 
+// Holding a file whole in two halves: objects read between the start and the
+// finish come from the blocks, the same; a started hold let go before it
+// finished leaves the file on its blocks; a file that cannot be held does
+// not start.
+TEST_F(SerializedFileTest, AWholeFileHoldInTwoHalves)
+{
+    const int kCount = 200;
+    SerializedFileWriter writer(PlainV15());
+    for (int i = 0; i < kCount; ++i)
+    {
+        FieldKinds* object = MakeFieldKinds();
+        object->m_Int = i;
+        object->m_Text = std::string(size_t(i % 89), char('a' + i % 26));
+        writer.AddObject(*object, i + 1);
+    }
+    Bytes bytes(kMemTempAlloc);
+    ASSERT_TRUE(writer.WriteToMemory(bytes));
+    ASSERT_GT(bytes.size(), size_t(2 * kSerializedFileCacheBlockSize));
+    const auto readInt = [this](SerializedFileReader& reader, int64_t pathID) {
+        FieldKinds* object = MakeFieldKinds();
+        object->m_Int = -1;
+        const TypeTree* stored = nullptr;
+        bool differs = false;
+        ReadSerializedObject(reader, pathID, 0, false, stored, differs, *object);
+        return object->m_Int;
+    };
+
+    ReaderPtr reader = Open(bytes);
+    ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+    ASSERT_TRUE(reader->StartHoldingWholeFile());
+    EXPECT_TRUE(reader->StartHoldingWholeFile());
+    EXPECT_FALSE(reader->IsHoldingWholeFile());
+    for (int64_t pathID : {int64_t(kCount), int64_t(1), int64_t(kCount / 2)})
+        EXPECT_EQ(readInt(*reader, pathID), int(pathID - 1));
+    ASSERT_TRUE(reader->FinishHoldingWholeFile());
+    EXPECT_TRUE(reader->IsHoldingWholeFile());
+    EXPECT_TRUE(reader->FinishHoldingWholeFile());
+    EXPECT_EQ(readInt(*reader, 7), 6);
+    reader->ReleaseWholeFile();
+
+    ASSERT_TRUE(reader->StartHoldingWholeFile());
+    reader->ReleaseWholeFile();
+    EXPECT_FALSE(reader->FinishHoldingWholeFile());
+    EXPECT_FALSE(reader->IsHoldingWholeFile());
+    EXPECT_EQ(readInt(*reader, kCount), kCount - 1);
+
+    Bytes stream(kMemTempAlloc);
+    stream.resize_initialized(64, 0xEE);
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+    ReaderPtr inStream = Open(stream, 0, 64);
+    ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+    EXPECT_FALSE(inStream->StartHoldingWholeFile());
+    EXPECT_FALSE(inStream->FinishHoldingWholeFile());
+    EXPECT_TRUE(scenetest::TakeLog().empty());
+}
+
 // Reading objects: the streamed read and its size check, the safe read for
 // script types and differing layouts, built-in resource hide flags and the
 // class IDs renamed on opening.
