@@ -72,6 +72,28 @@ protected:
         EXPECT_TRUE(writer.WriteToMemory(bytes));
         return bytes;
     }
+    // A file of count objects at path IDs 1 to count, object i holding i and a
+    // text of i % textPeriod letters; with lastLonger, the last one is stored
+    // under the transform's class with more data than that class's layout.
+    Bytes WriteNumberedObjects(int count, int textPeriod, bool lastLonger)
+    {
+        SerializedFileWriter writer(PlainV15());
+        for (int i = 0; i < count; ++i)
+        {
+            FieldKinds* object = MakeFieldKinds();
+            object->m_Int = i;
+            object->m_Text = std::string(size_t(i % textPeriod), char('a' + i % 26));
+            if (lastLonger)
+            {
+                object->m_ClassID = i == count - 1 ? int(Transform::kClassID) : int(kFieldKindsClassID);
+                object->m_WriteExtra = i == count - 1;
+            }
+            writer.AddObject(*object, i + 1);
+        }
+        Bytes bytes(kMemTempAlloc);
+        EXPECT_TRUE(writer.WriteToMemory(bytes));
+        return bytes;
+    }
     static SerializedFileWriterOptions PlainV15()
     {
         SerializedFileWriterOptions options;
@@ -386,18 +408,7 @@ TEST_F(SerializedFileTest, BaseOffsetsScriptIndicesAndScriptFiles)
 TEST_F(SerializedFileTest, AFileHeldWholeReadsLikeItsBlocks)
 {
     const int kCount = 300;
-    SerializedFileWriter writer(PlainV15());
-    for (int i = 0; i < kCount; ++i)
-    {
-        FieldKinds* object = MakeFieldKinds();
-        object->m_Int = i;
-        object->m_Text = std::string(size_t(i % 97), char('a' + i % 26));
-        object->m_ClassID = i == kCount - 1 ? int(Transform::kClassID) : int(kFieldKindsClassID);
-        object->m_WriteExtra = i == kCount - 1;
-        writer.AddObject(*object, i + 1);
-    }
-    Bytes bytes(kMemTempAlloc);
-    ASSERT_TRUE(writer.WriteToMemory(bytes));
+    Bytes bytes = WriteNumberedObjects(kCount, 97, true);
     ASSERT_GT(bytes.size(), size_t(3 * kSerializedFileCacheBlockSize));
     const std::string mismatch = "Mismatched serialization in the builtin class 'Transform'. (Read ";
 
@@ -468,16 +479,7 @@ TEST_F(SerializedFileTest, AFileHeldWholeReadsLikeItsBlocks)
 TEST_F(SerializedFileTest, AWholeFileHoldInTwoHalves)
 {
     const int kCount = 200;
-    SerializedFileWriter writer(PlainV15());
-    for (int i = 0; i < kCount; ++i)
-    {
-        FieldKinds* object = MakeFieldKinds();
-        object->m_Int = i;
-        object->m_Text = std::string(size_t(i % 89), char('a' + i % 26));
-        writer.AddObject(*object, i + 1);
-    }
-    Bytes bytes(kMemTempAlloc);
-    ASSERT_TRUE(writer.WriteToMemory(bytes));
+    Bytes bytes = WriteNumberedObjects(kCount, 89, false);
     ASSERT_GT(bytes.size(), size_t(2 * kSerializedFileCacheBlockSize));
     const auto readInt = [this](SerializedFileReader& reader, int64_t pathID) {
         FieldKinds* object = MakeFieldKinds();
