@@ -1107,10 +1107,10 @@ Layout ReadLayout(const std::string& output)
 
 // The seeded run seen as a player sees it, at fixed moments: the title after
 // the run, three moments while playing (13 s, 15 s in the air after a jump,
-// 20 s mounted on the creature), the run over and the summary. Each moment is
-// the frame the player draws as it closes there. The content's layout report
-// gives every visible text's screen rectangle; the pictures are checked by
-// their pixels.
+// 20 s mounted on the creature), the run over, the goal review and the
+// summary. Each moment is the frame the player draws as it closes there. The
+// content's layout report gives every visible text's screen rectangle; the
+// pictures are checked by their pixels.
 TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
 {
     struct Moment
@@ -1127,6 +1127,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
         {"in the air", 900, "Report: state Playing", true, {"Score Text"}},
         {"mounted", 1200, "Report: form timed (PlayerSkierMounted)", true, {"Score Text"}},
         {"run over", 1950, "Report: state RunOver", false, {"Run Over Caption", "Score Text"}},
+        {"goal review", 3000, "Report: state GoalReview", false, {"Run Over Caption", "Goal Row Text"}},
         {"summary", 8200, "Report: state Summary", false,
          {"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"}},
         {"shop", 8460, "Report: shop category 2 (Characters) shows \"Glider\"", false,
@@ -1135,7 +1136,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
     };
     typedef std::array<int, 3> RGB;
     const RGB sky = {120, 180, 235}, snow = {240, 245, 255}, jacket = {220, 40, 40}, white = {255, 255, 255},
-              playButton = {60, 170, 80};
+              playButton = {60, 170, 80}, panelBackdrop = {40, 60, 100};
     for (const Moment& moment : moments)
     {
         SCOPED_TRACE(moment.name);
@@ -1208,6 +1209,24 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
             for (const auto& [colour, count] : counts)
                 inked += near(colour, behind, 60) ? 0 : count;
             EXPECT_GT(inked, 20) << name << " has no text pixels";
+        }
+        // On the goal review the goal rows lie on the panel's backdrop: in
+        // every row's rectangle the commonest colour is the backdrop's, so no
+        // picture of the rank screen (badge, reward, pips) covers a row.
+        for (const ShownText& row : layout.texts)
+        {
+            if (std::string(moment.name) != "goal review" || row.name != "Goal Row Text")
+                continue;
+            std::map<RGB, int> counts;
+            for (int y = int(row.y); y < int(row.y + row.height) && y < height; ++y)
+                for (int x = int(row.x); x < int(row.x + row.width) && x < width; ++x)
+                    ++counts[at(x, y)];
+            const auto commonest = std::max_element(counts.begin(), counts.end(),
+                                                    [](const auto& a, const auto& b) { return a.second < b.second; });
+            ASSERT_NE(commonest, counts.end()) << row.text;
+            const RGB c = commonest->first;
+            EXPECT_TRUE(near(c, panelBackdrop, 3))
+                << "\"" << row.text << "\" lies on " << c[0] << "," << c[1] << "," << c[2] << ", not on the backdrop";
         }
         // The play button's label is drawn on the button.
         if (const ShownText* play = layout.Find("Play Caption"))
