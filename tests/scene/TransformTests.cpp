@@ -1,4 +1,5 @@
 #include "SceneGraphTestSupport.h"
+#include "tests/core/math/MathTestHelpers.h"
 #include "core/math/Rotation.h"
 #include "scene/LoadedLinks.h"
 #include <cfloat>
@@ -617,16 +618,7 @@ Vector3f ReferenceStep(const Transform& t, const Vector3f& v)
                     position.z + ((xz - wy) * p.x + (yz + wx) * p.y + (1.0f - (xx + yy)) * p.z));
 }
 
-bool SameBits(float a, float b)
-{
-    if (std::isnan(a) && std::isnan(b))
-        return true;
-    uint32_t x, y;
-    std::memcpy(&x, &a, sizeof(x));
-    std::memcpy(&y, &b, sizeof(y));
-    return x == y;
-}
-
+using ::SameBits;
 bool SameBits(const Vector3f& a, const Vector3f& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 
 // Values that stress rounding, from a xorshift sequence: one in specialOneIn

@@ -24,6 +24,9 @@ inline uint32_t FloatBits(float f)
     return u;
 }
 
+// The same float bit for bit; any two NaNs count as the same.
+inline bool SameBits(float a, float b) { return (std::isnan(a) && std::isnan(b)) || FloatBits(a) == FloatBits(b); }
+
 inline void ExpectMatrixNear(const Matrix4x4f& a, const Matrix4x4f& b, float tolerance)
 {
     for (int i = 0; i < 16; ++i)

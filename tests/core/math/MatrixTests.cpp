@@ -137,14 +137,6 @@ TEST(Matrix3x3, InverseIsTheWidenedInverseBitForBit)
         seed ^= seed << 5;
         return seed;
     };
-    auto sameBits = [](float a, float b) {
-        if (std::isnan(a) && std::isnan(b))
-            return true;
-        uint32_t x, y;
-        std::memcpy(&x, &a, sizeof(x));
-        std::memcpy(&y, &b, sizeof(y));
-        return x == y;
-    };
     for (int trial = 0; trial < 20000; ++trial)
     {
         Matrix3x3f m;
@@ -181,7 +173,7 @@ TEST(Matrix3x3, InverseIsTheWidenedInverseBitForBit)
         ASSERT_EQ(expectedOk, ok) << trial;
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
-                ASSERT_TRUE(sameBits(wide.Get(r, c), got.Get(r, c))) << trial << " " << r << " " << c;
+                ASSERT_TRUE(SameBits(wide.Get(r, c), got.Get(r, c))) << trial << " " << r << " " << c;
     }
 }
 

@@ -57,6 +57,20 @@ const char* const kMetaShader =
     "  Program \"fp\" { SubProgram \"gles3 \" { \"!!GLES3\" } }\n"
     " } } }\n";
 
+// A runtime manager that is the module's current one while it lives; the
+// module's own manager, when there is one, is put back after.
+struct CurrentRuntimeManager
+{
+    EnlightenRuntimeManager runtime{2};
+    EnlightenRuntimeManager* previous = GetEnlightenRuntimeManager();
+    CurrentRuntimeManager() { SetEnlightenRuntimeManager(&runtime); }
+    ~CurrentRuntimeManager()
+    {
+        runtime.Clear();
+        SetEnlightenRuntimeManager(previous);
+    }
+};
+
 class GIMetaPassDrawTest : public EngineObjectsOnGLESTest
 {
 protected:
@@ -72,6 +86,8 @@ protected:
                 buffers->Cleanup();
             DestroyRenderBufferManager();
         }
+        if (m_GeoAllocatorSet)
+            Geo::SetMemoryAllocator(nullptr);
         EngineObjectsOnGLESTest::TearDown();
     }
     void StartDevice()
@@ -80,6 +96,17 @@ protected:
         CreateDevice(kGfxLevelES3);
         if (GetRenderBufferManagerPtr() == nullptr)
             CreateRenderBufferManager();
+    }
+    // The device, the memory file system the GI folders are written to and
+    // the GI kit's allocator, which the tear-down takes back.
+    void StartDeviceOnMemoryFiles()
+    {
+        StartDevice();
+        if (GetFileSystem() == nullptr)
+            CreateFileSystem();
+        GetFileSystem()->MountMemoryFileSystem();
+        Geo::SetMemoryAllocator(&m_GeoAllocator);
+        m_GeoAllocatorSet = true;
     }
     // A material of the test shader, whose meta pass gives (0.8, 0.4, 0.2).
     Material* MakeMetaMaterial()
@@ -149,6 +176,8 @@ protected:
         return mapping;
     }
     std::vector<Quarn::GameObject*> m_GameObjects;
+    Geo::AnsiAllocator m_GeoAllocator;
+    bool m_GeoAllocatorSet = false;
 };
 
 TEST_F(GIMetaPassDrawTest, TheCoveredTexelsHoldTheMetaPassColour)
@@ -351,12 +380,7 @@ TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
 {
     if (IsSkipped())
         return;
-    StartDevice();
-    if (GetFileSystem() == nullptr)
-        CreateFileSystem();
-    GetFileSystem()->MountMemoryFileSystem();
-    Geo::AnsiAllocator allocator;
-    Geo::SetMemoryAllocator(&allocator);
+    StartDeviceOnMemoryFiles();
     Material* material = MakeMetaMaterial();
     Mesh* quad = Produce<Mesh>();
     FillLitSceneQuad(*quad);
@@ -369,10 +393,8 @@ TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
     const Hash128 guid(0x51, 1), data(0x3f, 1);
     WriteAndMapSystem(folder, guid, data, renderer.GetInstanceID(), Hash128(0xA7, 0));
     {
-        EnlightenRuntimeManager runtime(2);
-        // The module's own manager, when there is one, is put back after.
-        EnlightenRuntimeManager* previous = GetEnlightenRuntimeManager();
-        SetEnlightenRuntimeManager(&runtime);
+        CurrentRuntimeManager current;
+        EnlightenRuntimeManager& runtime = current.runtime;
         runtime.LoadSceneGIData(folder, nullptr);
         RadiosityData* loaded = runtime.GetDataStore().FindSystemData(data);
         ASSERT_NE(loaded, nullptr);
@@ -396,11 +418,8 @@ TEST_F(GIMetaPassDrawTest, ASceneLoadRendersTheSystemsAlbedoAtTwiceItsSize)
         ASSERT_TRUE(runtime.RenderSystemAlbedoAndEmission(guid, false, false));
         const uint8_t* emission = loaded->GetEmissiveTextureData();
         EXPECT_EQ(std::count(emission, emission + 64 * 32 * 4, uint8_t(0)), 64 * 32 * 4);
-        runtime.Clear();
-        SetEnlightenRuntimeManager(previous);
     }
     SetManagerInTable(kLightmapSettingsSlot, nullptr);
-    Geo::SetMemoryAllocator(nullptr);
 }
 // The emission of a loaded system follows its materials' lightmap flags and
 // the baked-lightmaps switch (baked emissive materials count only while baked
@@ -410,12 +429,7 @@ TEST_F(GIMetaPassDrawTest, TheSystemsEmissionFollowsTheLightmapFlagsAndTheBakedS
 {
     if (IsSkipped())
         return;
-    StartDevice();
-    if (GetFileSystem() == nullptr)
-        CreateFileSystem();
-    GetFileSystem()->MountMemoryFileSystem();
-    Geo::AnsiAllocator allocator;
-    Geo::SetMemoryAllocator(&allocator);
+    StartDeviceOnMemoryFiles();
     Material* material = MakeMetaMaterial();
     Mesh* quad = Produce<Mesh>();
     FillLitSceneQuad(*quad);
@@ -455,9 +469,8 @@ TEST_F(GIMetaPassDrawTest, TheSystemsEmissionFollowsTheLightmapFlagsAndTheBakedS
     const Hash128 guid(0x52, 1), data(0x3e, 1);
     EnlightenSceneMapping& mapping = WriteAndMapSystem(folder, guid, data, lit.GetInstanceID(), Hash128(0xA7, 1));
     {
-        EnlightenRuntimeManager runtime(2);
-        EnlightenRuntimeManager* previous = GetEnlightenRuntimeManager();
-        SetEnlightenRuntimeManager(&runtime);
+        CurrentRuntimeManager current;
+        EnlightenRuntimeManager& runtime = current.runtime;
         runtime.OnSceneLoaded("mem:/Emission.scene");
         RadiosityData* loaded = runtime.GetDataStore().FindSystemData(data);
         ASSERT_NE(loaded, nullptr);
@@ -511,11 +524,8 @@ TEST_F(GIMetaPassDrawTest, TheSystemsEmissionFollowsTheLightmapFlagsAndTheBakedS
             EXPECT_EQ(std::count(albedo, albedo + bytes, uint8_t(0)), std::ptrdiff_t(bytes));
             EXPECT_EQ(std::count(emission, emission + bytes, uint8_t(0)), std::ptrdiff_t(bytes));
         }
-        runtime.Clear();
-        SetEnlightenRuntimeManager(previous);
     }
     SetManagerInTable(kLightmapSettingsSlot, nullptr);
     SetManagerInTable(kScriptMapperSlot, nullptr);
-    Geo::SetMemoryAllocator(nullptr);
 }
 } // namespace gimetapasstest
