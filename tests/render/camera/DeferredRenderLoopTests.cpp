@@ -868,16 +868,28 @@ TEST_F(DeferredLoopTest, AProbeLitRendererDrawsWithTheProbeSHOnEveryPath)
     settings->GetAmbientProbe(ambient);
     ASSERT_NE(PackedSH(ambient), PackedSH(expected.sh));
 
-    // Passes for the forward base, vertex-lit and deferred drawing.
+    // Passes for the forward base, vertex-lit and deferred drawing; and a
+    // vertex-lit pass alone, which the forward path draws as its fallback.
     Material* material = MakeMaterial(MakeShader(
         "Shader \"T/AllPaths\" { SubShader { " + PassWith("Tags { \"LightMode\"=\"ForwardBase\" }") +
         PassWith("Tags { \"LightMode\"=\"Vertex\" }") + PassWith("Tags { \"LightMode\"=\"Deferred\" }") + " } }"));
-    for (int path : {Camera::kRenderPathForward, Camera::kRenderPathVertexLit, Camera::kRenderPathDeferred})
+    Material* vertexOnly = MakeMaterial(
+        MakeShader("Shader \"T/VertexOnly\" { SubShader { " + PassWith("Tags { \"LightMode\"=\"Vertex\" }") + " } }"));
+    const struct
     {
-        SCOPED_TRACE(path);
+        int path;
+        Material* material;
+    } cases[] = {{Camera::kRenderPathForward, material},
+                 {Camera::kRenderPathForward, vertexOnly},
+                 {Camera::kRenderPathVertexLit, material},
+                 {Camera::kRenderPathDeferred, material}};
+    for (const auto& c : cases)
+    {
+        const int path = c.path;
+        SCOPED_TRACE(std::to_string(path) + " " + c.material->GetShader()->GetName());
         Camera& camera = MakeDeferredCamera(path);
         SHRecordingRenderer renderer(draws, "lit");
-        renderer.materials.push_back(PPtr<Material>(material->GetInstanceID()));
+        renderer.materials.push_back(PPtr<Material>(c.material->GetInstanceID()));
         renderer.SetLightProbeUsage(1);
         CullResults results;
         AddNode(results, renderer, Vector3f(0, 0, -3));
