@@ -39,6 +39,14 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             *error = reason;
         return false;
     };
+    // The option's value as a frame count of at least minimum; false when it is not one.
+    auto frameCount = [](const std::string& text, long long minimum, long* out) {
+        long long frames = 0;
+        if (!ParseWholeNumber(text, 10, minimum, 1000000000, &frames))
+            return false;
+        *out = long(frames);
+        return true;
+    };
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -92,10 +100,8 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         else if (option == "--frames")
         {
             const std::string text = argv[++i];
-            long long frames = 0;
-            if (!ParseWholeNumber(text, 10, 0, 1000000000, &frames))
+            if (!frameCount(text, 0, &result.frameCount))
                 return fail("--frames wants a frame count of 0 or more: " + text);
-            result.frameCount = long(frames);
         }
         else if (option == "--capture")
             result.capturePath = argv[++i];
@@ -119,10 +125,8 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         else if (option == "--memory-report")
         {
             const std::string text = argv[++i];
-            long long frames = 0;
-            if (!ParseWholeNumber(text, 10, 1, 1000000000, &frames))
+            if (!frameCount(text, 1, &result.memoryReportFrames))
                 return fail("--memory-report wants a frame count of 1 or more: " + text);
-            result.memoryReportFrames = long(frames);
         }
         else if (option == "--frame-times")
         {
