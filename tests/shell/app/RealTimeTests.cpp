@@ -117,7 +117,8 @@ std::vector<double> VaryingFrameTimes(double total)
 class RealTime : public ::testing::Test
 {
 protected:
-    // Both runs are played once for the suite, side by side.
+    // Both runs are played once, side by side (ctest runs each test in a
+    // process of its own, so the runs serve one test).
     static void SetUpTestSuite()
     {
         char pattern[] = "/tmp/quarn-real-time-test-XXXXXX";
@@ -194,7 +195,7 @@ Course* RealTime::s_Varying = nullptr;
 // 30 m of its 278 m). A step that integrated with the frame's time, or
 // physics that a long frame changed, parts the courses from the first hitch
 // or the first jump on.
-TEST_F(RealTime, TheSeededRunTakesTheSameCourseAtAnyFrameRate)
+TEST_F(RealTime, TheSeededRunTakesTheSameCourseAtAnyFrameRateAndItsMemoryStaysFlat)
 {
     const Course& fixed = *s_Fixed;
     const Course& varying = *s_Varying;
@@ -216,14 +217,11 @@ TEST_F(RealTime, TheSeededRunTakesTheSameCourseAtAnyFrameRate)
     const double oneHop = 0.1;
     EXPECT_NEAR(varying.distance, fixed.distance, oneHop * fixed.distance);
     EXPECT_NEAR(varying.score, fixed.score, oneHop * fixed.score);
-}
 
-// However fast a virtual-time run makes its frames, what the device keeps
-// for them does not pile up: the peak resident memory over 9,000 frames is
-// close to the peak after the first 1,000 (boot, title and the start of the
-// run), at 60 frames a second and at frame times that vary.
-TEST_F(RealTime, PeakMemoryOfAVirtualTimeRunStaysNearItsValueAfterTheFirstThousandFrames)
-{
+    // However fast a virtual-time run makes its frames, what the device keeps
+    // for them does not pile up: the peak resident memory over 9,000 frames is
+    // close to the peak after the first 1,000 (boot, title and the start of the
+    // run), at 60 frames a second and at frame times that vary.
     for (const Course* course : {s_Fixed, s_Varying})
     {
         ASSERT_EQ(course->peakMemory.count(1000), 1u) << course->run.output;
