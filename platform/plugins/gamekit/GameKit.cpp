@@ -610,27 +610,27 @@ void Score::ReportScoreWithCompletionHandler(ErrorHandler handler)
                 error = NotSignedIn();
             else
                 Update(S(), [&](json& store) {
-                json* b = FindByID(store["leaderboards"], board);
-                if (b == nullptr)
-                {
-                    error = MakeError("No such leaderboard");
-                    return false;
-                }
-                json& scores = (*b)["scores"];
-                json* mine = nullptr;
-                for (json& sc : scores)
-                    if (sc.value("player", std::string()) == LocalID())
-                        mine = &sc;
-                if (mine == nullptr)
-                {
-                    scores.push_back({{"player", LocalID()}, {"value", v}, {"date", double(std::time(nullptr))}});
-                }
-                else if (v > (*mine).value("value", int64_t(0)))
-                {
-                    (*mine)["value"] = v;
-                    (*mine)["date"] = double(std::time(nullptr));
-                }
-                return true;
+                    json* b = FindByID(store["leaderboards"], board);
+                    if (b == nullptr)
+                    {
+                        error = MakeError("No such leaderboard");
+                        return false;
+                    }
+                    json& scores = (*b)["scores"];
+                    json* mine = nullptr;
+                    for (json& sc : scores)
+                        if (sc.value("player", std::string()) == LocalID())
+                            mine = &sc;
+                    if (mine == nullptr)
+                    {
+                        scores.push_back({{"player", LocalID()}, {"value", v}, {"date", double(std::time(nullptr))}});
+                    }
+                    else if (v > (*mine).value("value", int64_t(0)))
+                    {
+                        (*mine)["value"] = v;
+                        (*mine)["date"] = double(std::time(nullptr));
+                    }
+                    return true;
                 });
         }
         handler(error);

@@ -154,8 +154,12 @@ TEST_F(GameServicePluginTest, TwoProcessesReportingToOneStoreLoseNoScore)
     for (int b = 0; b < kBoards; ++b)
         gk::service::AddLeaderboard("board" + std::to_string(b), "Board");
     gk::service::Close();
-    // Each child signs in as its own player and reports a score on every
-    // board while the other does the same on the same store.
+    // Each child opens the store and signs in as its own player; once both
+    // have, each reports a score on every board while the other does the
+    // same on the same store.
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
     std::vector<pid_t> children;
     for (int p = 0; p < 2; ++p)
     {
@@ -166,6 +170,9 @@ TEST_F(GameServicePluginTest, TwoProcessesReportingToOneStoreLoseNoScore)
             Plugin plugin;
             Device(plugin, "G:p" + std::to_string(p), "P");
             plugin.AuthenticateLocalPlayer(true);
+            char byte = 'r';
+            if (!gk::service::WaitIdle(20) || write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
+                _exit(2);
             for (int b = 0; b < kBoards; ++b)
                 plugin.ReportScore(100 * (p + 1) + b, 0, "board" + std::to_string(b));
             const bool idle = gk::service::WaitIdle(20);
@@ -177,6 +184,20 @@ TEST_F(GameServicePluginTest, TwoProcessesReportingToOneStoreLoseNoScore)
         }
         children.push_back(child);
     }
+    // Both ready (or gone: the write ends close with the children).
+    close(ready[1]);
+    close(go[0]);
+    char bytes[2];
+    size_t got = 0;
+    for (ssize_t n = 1; got < 2 && n > 0; got += n > 0 ? size_t(n) : 0)
+        n = read(ready[0], bytes + got, 2 - got);
+    EXPECT_EQ(got, 2u);
+    if (got == 2)
+    {
+        EXPECT_EQ(write(go[1], "gg", 2), 2);
+    }
+    close(ready[0]);
+    close(go[1]);
     for (pid_t child : children)
     {
         int status = 0;
