@@ -105,8 +105,9 @@ public:
     // Opens the socket on 127.0.0.1-or-any at port (0: any) and starts the
     // network thread. False when already active or the socket fails.
     bool Startup(unsigned int maximumPeers, int threadSleepMs, unsigned short port, const char* bindAddress = nullptr);
-    // With blockMs > 0 every connection is told first; then the thread and
-    // the socket end, connections and queued packets are dropped.
+    // With blockMs > 0 what is queued or unacknowledged gets up to blockMs
+    // to be delivered and every connection is told; then the thread and the
+    // socket end, connections and queued packets are dropped.
     void Shutdown(unsigned int blockMs, unsigned char orderingChannel = 0, PacketPriority priority = LOW_PRIORITY);
     bool IsActive() const;
 
