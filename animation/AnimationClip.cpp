@@ -4,6 +4,7 @@
 #include "animator/gaitwork/MuscleCurveNames.h"
 #include "animator/gaitwork/NameHash.h"
 #include "core/utility/StringUtility.h"
+#include "scene/Object.h"
 #include "serialize/PPtrRemapVisitor.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/StreamReadVisitor.h"
@@ -305,10 +306,16 @@ void AnimationClip::FireAnimationEvents(Quarn::Component& receiver, const void* 
     if (p == c)
         return;
     // The count is taken once; the list's current size bounds every read, as
-    // a handler may remove events.
+    // a handler may remove events. A handler may also unload the clip: once
+    // its instance ID no longer names it, the pass ends without reading it.
     const int n = int(m_Events.size());
-    auto fire = [&](int i) { FireAnimationEvent(m_Events[size_t(i)], receiver, nullptr, stateInfo, clipInfo); };
-    auto exists = [&](int i) { return i >= 0 && i < int(m_Events.size()); };
+    const int self = GetInstanceID();
+    bool unloaded = false;
+    auto fire = [&](int i) {
+        FireAnimationEvent(m_Events[size_t(i)], receiver, nullptr, stateInfo, clipInfo);
+        unloaded = self != 0 && FindObjectInInstanceIDMap(self) != this;
+    };
+    auto exists = [&](int i) { return !unloaded && i >= 0 && i < int(m_Events.size()); };
 
     if (!reverse && p < c)
     {

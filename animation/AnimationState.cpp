@@ -324,8 +324,10 @@ bool AnimationState::UpdateTime(Animation& component, double now)
 
 bool AnimationState::FireEvents(bool forward, Animation& component, float end)
 {
+    // A clip that a handler unloaded has no events left to fire: the wrap
+    // stops here and the cursor stays where it was.
     if (m_Clip == nullptr)
-        return true;
+        return false;
     const AnimationVector<AnimationEvent>& events = m_Clip->m_Events;
     if (GetCursorState() == kCursorReseek)
     {
@@ -359,10 +361,10 @@ bool AnimationState::FireEvents(bool forward, Animation& component, float end)
             return true;
         if (g_EventDispatch != nullptr)
             g_EventDispatch(event, component, this);
-        if (GetCursorState() == kCursorReseek)
+        if (GetCursorState() == kCursorReseek || m_Clip == nullptr)
             return false;
         m_EventCursor += forward ? 1 : -1;
-        if (m_EventCursor < 0 || m_Clip == nullptr)
+        if (m_EventCursor < 0)
             return true;
     }
     return true;

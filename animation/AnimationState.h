@@ -143,7 +143,8 @@ public:
 
 private:
     // Fires the clip's events from the cursor up to (or down to) end; true
-    // when the run completed, false when an event handler moved the state.
+    // when the run completed, false when an event handler moved the state or
+    // unloaded the clip (the cursor then stays on the event that was fired).
     bool FireEvents(bool forward, Animation& component, float end);
     void SetCursorState(uint32_t state) { m_StateFlags = uint16_t((m_StateFlags & ~kCursorMask) | state); }
     uint32_t GetCursorState() const { return m_StateFlags & kCursorMask; }

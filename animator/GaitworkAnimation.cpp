@@ -48,7 +48,7 @@ void GaitworkAnimation::RegisterBinding(int classID, int bindingType, IAnimation
         cache->AddBinding(classID, bindingType, binding);
 }
 
-const JobFence& GaitworkAnimation::GetBindingFence(Animator& animator)
+JobFence& GaitworkAnimation::GetBindingFence(Animator& animator)
 {
     return animator.GetBindingSet().bindingFence;
 }

@@ -10,5 +10,5 @@ class GaitworkAnimation : public IAnimation
 public:
     bool ResolveBoneIndices(Animator& animator, const uint32_t* boneHashes, int count, uint16_t* outIndices) override;
     void RegisterBinding(int classID, int bindingType, IAnimationBinding* binding) override;
-    const JobFence& GetBindingFence(Animator& animator) override;
+    JobFence& GetBindingFence(Animator& animator) override;
 };

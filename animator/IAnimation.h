@@ -21,8 +21,11 @@ public:
     // Makes the binding answer for the animated properties of that kind on
     // objects of the class.
     virtual void RegisterBinding(int classID, int bindingType, IAnimationBinding* binding) = 0;
-    // The fence of the animator's evaluation jobs; skin-matrix jobs run after it.
-    virtual const JobFence& GetBindingFence(Animator& animator) = 0;
+    // The fence of the work pending on the animator's bound data: skin-matrix
+    // jobs run after it, and a renderer that schedules one stores the job's
+    // fence here, so that the animator waits for it before its next pass
+    // rewrites the pose (or its bindings are released).
+    virtual JobFence& GetBindingFence(Animator& animator) = 0;
     virtual ~IAnimation() = default;
 };
 

@@ -240,7 +240,7 @@ void CollisionModule::Respond(const ParticleSystemState& state, const ParticleSy
         if (particles.lifetime[i] < 0.0f || SqrMagnitude(after) < minKillSpeedSquared)
         {
             results[i] = results[live - 1];
-            KillParticleWithDeathTriggers(state, const_cast<ParticleSystemRunState&>(runState), particles, i, live);
+            particles.KillParticle(state, const_cast<ParticleSystemRunState&>(runState), i, live);
             continue;
         }
         ++i;

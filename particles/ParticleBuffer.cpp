@@ -1,4 +1,8 @@
 #include "particles/ParticleBuffer.h"
+#include "particles/EmissionModule.h"
+#include "particles/ParticleSystem.h"
+#include "particles/ParticleSystemState.h"
+#include "particles/SubEmitters.h"
 #include <algorithm>
 #include <utility>
 
@@ -34,6 +38,24 @@ void ParticleBuffer::array_resize(size_t count)
         Resize(rotationAxis, count);
     for (int i = 0; i < emitAccumulatorCount; ++i)
         Resize(emitAccumulator[i], count);
+}
+
+void ParticleBuffer::KillParticle(const ParticleSystemState& state, ParticleSystemRunState& runState, size_t index, size_t& count)
+{
+    // Death events use a window of 1e-4 s at the start of a cycle of 1.
+    if (runState.subEmitters != nullptr)
+    {
+        const std::vector<SubEmitterSnapshot>& snapshots = runState.subEmitters->snapshots[kSubEmitterDeath];
+        for (size_t k = 0; k < snapshots.size(); ++k)
+        {
+            EmissionTiming timing;
+            ParticleSystem::TriggerSubEmitter(timing, snapshots[k], state, runState, *this, kSubEmitterDeath, int(k), index, 0.0f,
+                                              1e-4f, 1.0f);
+        }
+    }
+    --count;
+    if (index != count)
+        element_assign(index, count);
 }
 
 void ParticleBuffer::element_assign(size_t to, size_t from)

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ParticleSystemState;
+struct ParticleSystemRunState;
+
 // A particle's collision with a collider, in world space: the hit point, its
 // normal, the particle's total velocity before the collision and the
 // instance IDs of the collider and of its body (its rigidbody, else itself).
@@ -92,14 +95,12 @@ public:
     void AddRotationAxes();     // new entries (0, 1, 0)
     void AddAngularVelocity();  // new entries 0
     void AddEmitAccumulators(int count); // zero-filled, at most two
-    // Moves the last particle over index and shortens the count by one (the
-    // caller resizes the buffer afterwards).
-    void KillParticle(size_t index, size_t& count)
-    {
-        --count;
-        if (index != count)
-            element_assign(index, count);
-    }
+    // Kills particle index: every death sub-emitter of the update (the run
+    // state's snapshots) fires at it first, then the last particle moves over
+    // index and the count shrinks by one (the caller resizes the buffer
+    // afterwards). Every particle death goes through here, so none dies
+    // without its death triggers.
+    void KillParticle(const ParticleSystemState& state, ParticleSystemRunState& runState, size_t index, size_t& count);
 
     // The share of its life particle i has lived: 0 at birth, 1 at death.
     // A start lifetime of 0 or less (set from a script) counts as a life

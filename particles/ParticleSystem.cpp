@@ -1006,21 +1006,6 @@ void TriggerCollisionSubEmitters(const ParticleSystemState& state, ParticleSyste
     }
 }
 
-void KillParticleWithDeathTriggers(const ParticleSystemState& state, ParticleSystemRunState& runState, ParticleBuffer& particles, size_t i,
-                                   size_t& count)
-{
-    if (runState.subEmitters != nullptr)
-    {
-        const std::vector<SubEmitterSnapshot>& snapshots = runState.subEmitters->snapshots[kSubEmitterDeath];
-        for (size_t k = 0; k < snapshots.size(); ++k)
-        {
-            EmissionTiming timing;
-            ParticleSystem::TriggerSubEmitter(timing, snapshots[k], state, runState, particles, kSubEmitterDeath, int(k), i, 0.0f, 1e-4f, 1.0f);
-        }
-    }
-    particles.KillParticle(i, count);
-}
-
 // --- the update ---
 
 void ParticleSystem::Update(bool fixedStep, bool procedural, int64_t rayBudget, float dt)
@@ -1209,7 +1194,7 @@ void ParticleSystem::SimulateParticles(ParticleBuffer& buffer, size_t from, floa
     {
         buffer.lifetime[i] -= dt;
         if (buffer.lifetime[i] < 0.0f)
-            KillParticleWithDeathTriggers(*m_State, *m_RunState, buffer, i, count);
+            buffer.KillParticle(*m_State, *m_RunState, i, count);
         else
             ++i;
     }
@@ -1368,7 +1353,7 @@ void ParticleSystem::StartParticles(EmissionTiming& timing, const Matrix4x4f& ma
         buffer.lifetime[i] -= m;
         if (buffer.lifetime[i] < 0.0f)
         {
-            buffer.KillParticle(i, count);
+            buffer.KillParticle(state, *m_RunState, i, count);
             continue;
         }
         buffer.position[i] += (buffer.velocity[i] + buffer.animatedVelocity[i]) * (o * step);

@@ -64,7 +64,3 @@ struct SubEmitterRunState
 // The collision sub-emitters of the update, for particle i after its
 // collision (time 0, a step of 1e-4 s, window end 1).
 void TriggerCollisionSubEmitters(const ParticleSystemState& state, ParticleSystemRunState& runState, ParticleBuffer& particles, size_t i);
-// Runs the death sub-emitters of particle i, then removes it (the last live
-// particle moves into its place and count shrinks by one).
-void KillParticleWithDeathTriggers(const ParticleSystemState& state, ParticleSystemRunState& runState, ParticleBuffer& particles, size_t i,
-                                   size_t& count);

@@ -16,6 +16,13 @@ void Component::CheckConsistency()
     m_GameObject->AttachComponent(*this);
 }
 
+void Component::ReleaseBeforeDelete()
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->ForgetDeletedComponent(*this);
+    Super::ReleaseBeforeDelete();
+}
+
 const char* Component::GetName() const
 {
     return m_GameObject != nullptr ? m_GameObject->GetName() : GetClassName();
@@ -41,7 +48,13 @@ int Component::GetGameObjectInstanceID() const
 void Component::SetGameObjectFromInstanceID(int instanceID, uint32_t transferFlags)
 {
     Object* object = ResolvePointerReferenceForRead(instanceID, transferFlags);
-    m_GameObject = object != nullptr && object->IsDerivedFromClassID(ClassID::GameObject) ? static_cast<GameObject*>(object) : nullptr;
+    GameObject* named = object != nullptr && object->IsDerivedFromClassID(ClassID::GameObject) ? static_cast<GameObject*>(object) : nullptr;
+    // A component that its game object lists keeps it when another object's
+    // stored form is read into it: naming a game object that does not list
+    // it would leave each of the two pointing at the other after it is gone.
+    if (m_GameObject != nullptr && named != m_GameObject && m_GameObject->GetComponentIndex(this) != -1)
+        return;
+    m_GameObject = named;
 }
 } // namespace Quarn
 

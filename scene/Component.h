@@ -29,6 +29,9 @@ public:
     ~Component() override {}
 
     void AfterLoad(int loadMode) override { (void)loadMode; }
+    // Deleted while its game object still lists it (a low-level delete of
+    // the component alone), it leaves the game object's list.
+    void ReleaseBeforeDelete() override;
     // Attaches the component to its owner when the owner does not list it.
     void CheckConsistency() override;
     // The owner's name, or the class name without owner.

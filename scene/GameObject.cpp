@@ -71,6 +71,15 @@ GameObject::~GameObject()
     m_ActiveGONode.RemoveFromList();
 }
 
+void GameObject::ReleaseBeforeDelete()
+{
+    for (const ComponentPair& pair : m_Component)
+        if (pair.component != nullptr && pair.component->GetGameObjectPtr() == this)
+            pair.component->SetGameObjectInternal(nullptr);
+    m_Component.clear();
+    Super::ReleaseBeforeDelete();
+}
+
 void GameObject::InitializeClass()
 {
     if (s_ActiveLists == nullptr)
@@ -193,6 +202,17 @@ void GameObject::RemoveComponentAtIndex(int index)
         DeliverMessage(kDidRemoveComponent, data);
     }
     UpdateHandledMessageMask();
+}
+
+void GameObject::ForgetDeletedComponent(Component& component)
+{
+    const int index = GetComponentIndex(&component);
+    if (index == -1)
+        return;
+    m_Component.erase(m_Component.begin() + index);
+    component.SetGameObjectInternal(nullptr);
+    if (!IsBeingDestroyed())
+        UpdateHandledMessageMask();
 }
 
 int GameObject::GetComponentIndex(const Component* component) const

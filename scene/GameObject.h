@@ -63,6 +63,9 @@ public:
     GameObject(MemLabelIdentifier label, ObjectCreationMode mode);
     // Components are not destroyed here: destruction destroys them first.
     ~GameObject() override;
+    // Deleted ahead of its components (a low-level delete of the game object
+    // alone), it leaves every component it still lists without an owner.
+    void ReleaseBeforeDelete() override;
 
     // Class hooks run by the class registry: the active-object lists; the
     // clean-up frees them and the message dispatch tables.
@@ -96,6 +99,10 @@ public:
     // Removes the entry (the component is not destroyed), clears its owner,
     // OnDidRemoveComponent, then the mask update.
     void RemoveComponentAtIndex(int index);
+    // A component that is being deleted leaves the list and its owner
+    // without messages (the mask is updated unless this game object is being
+    // destroyed too); nothing when the list does not hold it.
+    void ForgetDeletedComponent(Component& component);
     int GetComponentIndex(const Component* component) const;
     Component* QueryComponentExactClass(int classID) const;
     Component* QueryComponentByClass(int classID) const;

@@ -562,9 +562,12 @@ void CollectForDeletion(GameObject& gameObject, DeletionBatcher& batcher)
             }
         }
     }
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Component* component = &gameObject.GetComponentAtIndex(i))
-            batcher.Add(*component);
+    // A full batch is deleted while the list is walked, and a deleted
+    // component leaves the list: walk a copy.
+    const GameObject::Container components(gameObject.GetComponentContainer(), kMemTempAlloc);
+    for (const GameObject::ComponentPair& pair : components)
+        if (pair.component != nullptr)
+            batcher.Add(*pair.component);
     batcher.Add(gameObject);
 }
 } // namespace

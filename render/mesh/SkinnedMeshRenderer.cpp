@@ -239,11 +239,16 @@ bool SkinnedMeshRenderer::ScheduleSkeletonMatrices(SkinMeshInfo& info, Mesh& mes
     record->boneCount = int32_t(info.boneCount);
     record->skinData = mesh.AcquireSharedMeshData();
     record->outMatrices = info.boneMatrices;
-    const JobFence& evaluation = animation->GetBindingFence(*m_SkeletonAnimator);
+    // The job runs after the work pending on the animator's data and then is
+    // part of it: the animator's next pass, which rewrites the pose it reads,
+    // waits for it first. A second renderer of the same animator chains its
+    // job after this one.
+    JobFence& binding = animation->GetBindingFence(*m_SkeletonAnimator);
     if (batch != nullptr)
-        batch->ScheduleJob(m_SkeletonFence, job, record, evaluation);
+        batch->ScheduleJob(m_SkeletonFence, job, record, binding);
     else
-        ScheduleJob(m_SkeletonFence, job, record, evaluation);
+        ScheduleJob(m_SkeletonFence, job, record, binding);
+    binding = m_SkeletonFence;
     info.fence = m_SkeletonFence;
     return true;
 }

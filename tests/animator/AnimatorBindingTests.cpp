@@ -4,6 +4,7 @@
 #include "animation/AnimationBindingCache.h"
 #include "animator/GaitworkAnimation.h"
 #include "core/memory/MemoryMacros.h"
+#include "core/threads/JobScheduler.h"
 #include "core/utility/ModuleInterfaces.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshRenderer.h"
@@ -12,6 +13,7 @@
 #include "render/mesh/SkinnedMeshRenderer.h"
 #include "tests/support/LogCapture.h"
 #include <new>
+#include <vector>
 
 using namespace animatortest;
 using gaitwork::float4;
@@ -511,63 +513,73 @@ TEST_F(AnimatedPoseTest, WithoutAReadyPoseTheDefaultPoseIsPlacedAtTheAvatarTrans
     Animator::ReleaseSkeletonPose(temporary);
 }
 
-// A skinned renderer made in code on a flattened Animator binds its bones
-// through the module's animation interface; after frames of the update pass
-// its vertices follow the evaluated skeleton, and the pose job leaves the
-// mesh data's reference count where it was.
-TEST_F(AnimatedPoseTest, ASkinnedMeshOfAFlattenedAnimatorFollowsTheEvaluatedSkeleton)
+namespace
 {
-    // The evaluation and the pose job run on workers.
-    struct Workers
+// A skinned renderer made in code on a flattened Animator, with the module's
+// animation interface and pose job installed: vertex v lies on bone v % 2
+// ("Hips" or "Hips/Leg"), each bone with a bind pose that moves it back to
+// the origin.
+class SkinnedPoseTest : public AnimatedPoseTest
+{
+protected:
+    void SetUp() override
     {
-        Workers() { CreateJobScheduler(2); }
-        ~Workers() { DestroyJobScheduler(); }
-    } workers;
-    GaitworkAnimation module;
-    IAnimation* previous = GetIAnimation();
-    JobFunc* previousJob = GetAnimatedPoseJobFunction();
-    SetIAnimation(&module);
-    SetAnimatedPoseJobFunction(&Animator::ComputeAnimatedPose);
-    Animator& animator = Make(false);
-    Quarn::GameObject& skier = animator.GetGameObject();
-
-    Mesh* mesh = Produce<Mesh>();
-    const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0.5f, 0)};
-    mesh->SetVertices(positions, 3);
-    mesh->UnshareMeshData();
-    SharedMeshData& shared = MeshTestAccess::Shared(*mesh);
-    for (int v = 0; v < 3; ++v)
-        shared.m_Skin.push_back(BoneInfluence{{1, 0, 0, 0}, {v % 2, 0, 0, 0}});
-    Matrix4x4f bind;
-    shared.m_BindPose.push_back(bind.SetTRS(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)));
-    shared.m_BindPose.push_back(bind.SetTRS(Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)));
-    const uint32_t boneHashes[] = {PathHash("Hips"), PathHash("Hips/Leg")};
-    MeshTestAccess::BoneNameHashes(*mesh).assign(boneHashes, boneHashes + 2);
-    mesh->ClearSkinCache();
-    void* storage = AllocateWithLabel(sizeof(SkinnedMeshRenderer), 16, kMemBaseObject, 0, "", __LINE__);
-    SkinnedMeshRenderer* renderer = new (storage) SkinnedMeshRenderer(kMemBaseObject, kCreateObjectDefault);
-    renderer->AssignNewInstanceID();
-    Track(renderer);
-    skier.AttachComponent(*renderer);
-    renderer->SetMesh(PPtr<Mesh>(mesh));
-    ASSERT_TRUE(renderer->BindSkeleton());
-    EXPECT_EQ(std::vector<uint16_t>(renderer->GetSkeletonBoneIndices().begin(), renderer->GetSkeletonBoneIndices().end()),
-              (std::vector<uint16_t>{1, 3}));
-
-    for (int frame = 0; frame < 3; ++frame)
+        AnimatedPoseTest::SetUp();
+        m_PreviousAnimation = GetIAnimation();
+        m_PreviousJob = GetAnimatedPoseJobFunction();
+        SetIAnimation(&m_Module);
+        SetAnimatedPoseJobFunction(&Animator::ComputeAnimatedPose);
+    }
+    void TearDown() override
     {
-        SCOPED_TRACE(frame);
-        Frame(0.1);
+        if (m_Renderer != nullptr)
+            m_Renderer->UnbindSkeleton();
+        SetIAnimation(m_PreviousAnimation);
+        SetAnimatedPoseJobFunction(m_PreviousJob);
+        AnimatedPoseTest::TearDown();
+    }
+    // The renderer on the animator's game object, bound to its skeleton.
+    void MakeSkinnedMesh(Animator& animator)
+    {
+        m_Mesh = Produce<Mesh>();
+        m_Mesh->SetVertices(kPositions, 3);
+        m_Mesh->UnshareMeshData();
+        SharedMeshData& shared = MeshTestAccess::Shared(*m_Mesh);
+        for (int v = 0; v < 3; ++v)
+            shared.m_Skin.push_back(BoneInfluence{{1, 0, 0, 0}, {v % 2, 0, 0, 0}});
+        Matrix4x4f bind;
+        shared.m_BindPose.push_back(bind.SetTRS(Vector3f(0, -1, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)));
+        shared.m_BindPose.push_back(bind.SetTRS(Vector3f(-1, 0, 0), Quaternionf(0, 0, 0, 1), Vector3f(1, 1, 1)));
+        const uint32_t boneHashes[] = {PathHash("Hips"), PathHash("Hips/Leg")};
+        MeshTestAccess::BoneNameHashes(*m_Mesh).assign(boneHashes, boneHashes + 2);
+        m_Mesh->ClearSkinCache();
+        void* storage = AllocateWithLabel(sizeof(SkinnedMeshRenderer), 16, kMemBaseObject, 0, "", __LINE__);
+        m_Renderer = new (storage) SkinnedMeshRenderer(kMemBaseObject, kCreateObjectDefault);
+        m_Renderer->AssignNewInstanceID();
+        Track(m_Renderer);
+        animator.GetGameObject().AttachComponent(*m_Renderer);
+        m_Renderer->SetMesh(PPtr<Mesh>(m_Mesh));
+        ASSERT_TRUE(m_Renderer->BindSkeleton());
+        EXPECT_EQ(std::vector<uint16_t>(m_Renderer->GetSkeletonBoneIndices().begin(),
+                                        m_Renderer->GetSkeletonBoneIndices().end()),
+                  (std::vector<uint16_t>{1, 3}));
+    }
+    // The skeleton pose's node transforms as they are now.
+    static std::vector<gaitwork::xform> PoseOf(Animator& animator)
+    {
         const gaitwork::SkeletonPose* pose = animator.GetSkeletonPose();
-        ASSERT_NE(pose, nullptr);
-        const gaitwork::xform* x = pose->m_X.Get();
-        const int32_t references = mesh->GetSharedMeshData().GetRefCount();
-        SkinMeshInfo* info = renderer->PrepareSkin(SkinnedMeshRenderer::kPrepareSkinForCloth, nullptr);
-        ASSERT_NE(info, nullptr);
-        ASSERT_EQ(info->boneCount, 2u);
-        DeformSkinnedMesh(*info);
-        const float* out = reinterpret_cast<const float*>(renderer->GetCPUSkinnedVertices().data());
-        const int stride = info->outStride / 4;
+        EXPECT_NE(pose, nullptr);
+        if (pose == nullptr)
+            return {};
+        return std::vector<gaitwork::xform>(pose->m_X.Get(), pose->m_X.Get() + 4);
+    }
+    // The renderer's skinned vertices equal the mesh skinned by that pose.
+    void ExpectSkinnedBy(const std::vector<gaitwork::xform>& x, const SkinMeshInfo& info)
+    {
+        ASSERT_EQ(x.size(), 4u);
+        const SharedMeshData& shared = MeshTestAccess::Shared(*m_Mesh);
+        const float* out = reinterpret_cast<const float*>(m_Renderer->GetCPUSkinnedVertices().data());
+        const int stride = info.outStride / 4;
         Matrix4x4f inverseRoot;
         ASSERT_TRUE(TRS(x[0], true).Invert(inverseRoot));
         for (int v = 0; v < 3; ++v)
@@ -576,17 +588,85 @@ TEST_F(AnimatedPoseTest, ASkinnedMeshOfAFlattenedAnimatorFollowsTheEvaluatedSkel
             Matrix4x4f m = inverseRoot;
             m *= TRS(x[node]);
             m *= shared.m_BindPose[v % 2];
-            const Vector3f expected = m.MultiplyPoint3(positions[v]);
+            const Vector3f expected = m.MultiplyPoint3(kPositions[v]);
             EXPECT_NEAR(out[v * stride + 0], expected.x, 1e-4f) << v;
             EXPECT_NEAR(out[v * stride + 1], expected.y, 1e-4f) << v;
             EXPECT_NEAR(out[v * stride + 2], expected.z, 1e-4f) << v;
         }
-        if (frame == 2)
-            EXPECT_GT(out[0], 0.0f) << "the hips moved the first vertex";
-        FreeSkinMeshInfo(info);
-        EXPECT_EQ(mesh->GetSharedMeshData().GetRefCount(), references);
     }
-    renderer->UnbindSkeleton();
-    SetIAnimation(previous);
-    SetAnimatedPoseJobFunction(previousJob);
+
+    static inline const Vector3f kPositions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0.5f, 0)};
+    GaitworkAnimation m_Module;
+    IAnimation* m_PreviousAnimation = nullptr;
+    JobFunc* m_PreviousJob = nullptr;
+    Mesh* m_Mesh = nullptr;
+    SkinnedMeshRenderer* m_Renderer = nullptr;
+};
+
+// The evaluation and the pose jobs run on workers.
+struct Workers
+{
+    explicit Workers(int count) { CreateJobScheduler(count); }
+    ~Workers() { DestroyJobScheduler(); }
+};
+} // namespace
+
+// The renderer binds its bones through the module's animation interface;
+// after frames of the update pass its vertices follow the evaluated
+// skeleton, and the pose job leaves the mesh data's reference count where it
+// was.
+TEST_F(SkinnedPoseTest, ASkinnedMeshOfAFlattenedAnimatorFollowsTheEvaluatedSkeleton)
+{
+    Workers workers(2);
+    Animator& animator = Make(false);
+    MakeSkinnedMesh(animator);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        Frame(0.1);
+        const std::vector<gaitwork::xform> x = PoseOf(animator);
+        const int32_t references = m_Mesh->GetSharedMeshData().GetRefCount();
+        SkinMeshInfo* info = m_Renderer->PrepareSkin(SkinnedMeshRenderer::kPrepareSkinForCloth, nullptr);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->boneCount, 2u);
+        DeformSkinnedMesh(*info);
+        ExpectSkinnedBy(x, *info);
+        if (frame == 2)
+            EXPECT_GT(reinterpret_cast<const float*>(m_Renderer->GetCPUSkinnedVertices().data())[0], 0.0f)
+                << "the hips moved the first vertex";
+        FreeSkinMeshInfo(info);
+        EXPECT_EQ(m_Mesh->GetSharedMeshData().GetRefCount(), references);
+    }
+}
+
+// A pose job still pending when the next frame's update pass starts is part
+// of the Animator's binding fence: the pass waits for it before it rewrites
+// the pose, so the job reads the pose of the frame that scheduled it. With
+// no workers the job runs only when waited for, which shows the order; with
+// workers the thread checker sees the job and the pass never overlap.
+TEST_F(SkinnedPoseTest, APendingPoseJobIsWaitedForBeforeTheNextPassRewritesThePose)
+{
+    for (int workerCount : {0, 2})
+    {
+        SCOPED_TRACE(workerCount);
+        Workers workers(workerCount);
+        Animator& animator = Make(false);
+        MakeSkinnedMesh(animator);
+        Frame(0.1);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            const std::vector<gaitwork::xform> x = PoseOf(animator);
+            SkinMeshInfo* info = m_Renderer->PrepareSkin(SkinnedMeshRenderer::kPrepareSkinForCloth, nullptr);
+            ASSERT_NE(info, nullptr);
+            EXPECT_FALSE(animator.GetBindingSet().bindingFence.IsEmpty()) << "the pose job is pending work of the set";
+            Frame(0.1);
+            ASSERT_GT(PoseOf(animator)[1].t.x, x[1].t.x) << "the next pass moved the hips on";
+            DeformSkinnedMesh(*info);
+            ExpectSkinnedBy(x, *info);
+            FreeSkinMeshInfo(info);
+        }
+        m_Renderer->UnbindSkeleton();
+        m_Renderer = nullptr;
+    }
 }

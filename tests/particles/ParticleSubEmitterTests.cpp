@@ -136,6 +136,48 @@ TEST_F(SubEmitterFrameTest, DeathSubEmittersEmitInTheSameFrame)
     EXPECT_EQ(parent.GetSubModule().subEmitterDeath1.GetInstanceID(), child.GetInstanceID());
 }
 
+// Parents that die at birth, inside their own emission step, fire their
+// death sub-emitters like every other death: N parents give N death bursts,
+// in a main-thread update and on a job.
+TEST_F(SubEmitterFrameTest, ParentsThatDieAtBirthGiveOneDeathBurstEach)
+{
+    CreateJobScheduler(2);
+    const int parents = 300;
+    for (bool onJob : {false, true})
+    {
+        SCOPED_TRACE(onJob ? "job" : "main thread");
+        ParticleSystem& child = Child(1);
+        child.GetInitialModule().maxNumParticles = 2 * parents;
+        ParticleSystem& parent = MakeSystem([&](ParticleSystem& s) {
+            s.GetEmissionModule().rate.scalar = 0.0f;
+            s.GetEmissionModule().m_BurstCount = 1;
+            s.GetEmissionModule().burstParticleCount[0] = uint16_t(parents);
+            s.GetInitialModule().maxNumParticles = parents;
+            s.GetSubModule().enabled = true;
+            s.GetSubModule().subEmitterDeath = PPtr<ParticleSystem>(&child);
+        });
+        // A start lifetime below 0 ends every particle in the step that emits it.
+        parent.SetStartLifetime(-1.0f);
+        // A main-thread update emits into the child's staging buffer at once;
+        // a job's events are performed into its particles after the jobs.
+        int bursts = 0;
+        if (onJob)
+        {
+            AdvanceFrame(*m_Time, 0.2);
+            ParticleSystem::BeginUpdateAll();
+            ParticleSystem::EndUpdateAll();
+            bursts = child.GetParticleCount();
+        }
+        else
+        {
+            Frame(parent, 0.2f);
+            bursts = int(child.GetStagingParticles().array_size());
+        }
+        EXPECT_EQ(parent.GetParticleCount(), 0);
+        EXPECT_EQ(bursts, parents);
+    }
+}
+
 // A sub-emitter that plays on awake stops emitting by itself as soon as a
 // parent takes its snapshot.
 TEST_F(SubEmitterFrameTest, SnapshotsStopTheSubEmittersOwnEmission)

@@ -182,11 +182,12 @@ TEST_F(ParticleUpdateTest, DeathEmptiesTheBufferAndTheBounds)
         buffer.randomSeed[i] = uint32_t(i);
     }
     size_t count = 3;
-    buffer.KillParticle(0, count);
+    ParticleSystemRunState& runState = system.GetRunState();
+    buffer.KillParticle(system.GetState(), runState, 0, count);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(buffer.randomSeed[0], 2u);
-    buffer.KillParticle(1, count);
-    buffer.KillParticle(0, count);
+    buffer.KillParticle(system.GetState(), runState, 1, count);
+    buffer.KillParticle(system.GetState(), runState, 0, count);
     buffer.array_resize(count);
     EXPECT_EQ(buffer.array_size(), 0u);
 }

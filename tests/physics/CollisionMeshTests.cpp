@@ -528,6 +528,10 @@ TEST_F(CollisionMeshTest, AStoredMeshWithBakedBytesGetsItsCollisionMeshes)
         {
             EXPECT_EQ(AsTriangleMesh(mesh->GetCollisionData().GetTriangleMesh())->getNbTriangles(), 8u);
         }
+        // The mesh releases its kit meshes through the physics module: it
+        // goes while the module is installed (the fixture's tear-down
+        // uninstalls it before the tracked objects go).
+        Destroy(mesh);
     }
     scenetest::ClearLog();
 }

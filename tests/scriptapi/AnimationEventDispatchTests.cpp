@@ -17,9 +17,11 @@
 #include "scene/Transform.h"
 #include "shell/player/PlayerLoop.h"
 #include "scriptapi/animation/AnimationBindings.h"
+#include "scriptapi/app/Resources.h"
 #include "scriptapi/frame/BindingFrame.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scripting/MonoBehaviour.h"
+#include "scripting/ScriptingObjectWrapper.h"
 #include "tests/support/LogCapture.h"
 #include <string>
 #include <vector>
@@ -41,6 +43,8 @@ std::vector<QE::AnimationEvent*> g_ManagedEvents;
 AnimationClip* g_ClearedClip = nullptr;
 // The renderer a handler tries to destroy and switches off.
 Renderer* g_Wrecked = nullptr;
+// The clip a handler unloads (once).
+AnimationClip* g_UnloadedClip = nullptr;
 
 struct Listener : QE::MonoBehaviour
 {
@@ -75,6 +79,14 @@ struct Listener : QE::MonoBehaviour
         g_Wrecked->SetEnabledFlag(false);
     }
     void Guarded() { Call(IsImmediateDestroyForbidden() ? "forbidden" : "allowed"); }
+    void Unload()
+    {
+        Call("unload");
+        AnimationClip* clip = g_UnloadedClip;
+        g_UnloadedClip = nullptr;
+        if (clip != nullptr)
+            QE::Resources::UnloadAsset(reinterpret_cast<QE::Object*>(GetOrCreateScriptingObject(clip)));
+    }
 
     static mrt::Coroutine WalkBody(Listener* self)
     {
@@ -99,6 +111,7 @@ MRT_CLASS(Listener, QE::MonoBehaviour, "Game.dll", "EventDispatch", "Listener")
     c.Method<&Listener::Guarded>("Guarded");
     c.Method<&Listener::Clear>("Clear");
     c.Method<&Listener::Wreck>("Wreck");
+    c.Method<&Listener::Unload>("Unload");
     c.Method<&Listener::Walk>("Walk");
 }
 
@@ -394,6 +407,123 @@ TEST_F(ClipEventPassTest, AHandlerThatRemovesEventsEndsThePassSafely)
             EXPECT_TRUE(m_Clip->m_Events.empty());
         }
     eventdispatch::g_ClearedClip = nullptr;
+}
+// A handler that unloads the playing clip (Resources.UnloadAsset) ends the
+// event walk there: nothing after it fires, in the state's time update of
+// every wrap mode (the second leg of a loop or ping-pong wrap included) and
+// in the clip's own pass in every direction.
+class ClipUnloadTest : public AnimationEventDispatchTest
+{
+protected:
+    void TearDown() override
+    {
+        eventdispatch::g_UnloadedClip = nullptr;
+        AnimationEventDispatchTest::TearDown();
+    }
+    // A loaded clip over (0, 1) whose events sit at the times; the one at
+    // unloadAt unloads the clip, the others name themselves by their index.
+    AnimationClip* ClipThatUnloadsAt(std::initializer_list<float> times, float unloadAt)
+    {
+        AnimationClip* clip = Produce<AnimationClip>();
+        Forget(clip);
+        clip->SetName("jump");
+        clip->m_Legacy = true;
+        int index = 0;
+        for (float time : times)
+        {
+            AnimationEvent event = Event(time == unloadAt ? "Unload" : "OnInt");
+            event.time = time;
+            event.intParameter = index++;
+            clip->m_Events.push_back(event);
+        }
+        clip->AfterLoad(0);
+        eventdispatch::g_UnloadedClip = clip;
+        return clip;
+    }
+    // The calls of the first listener only.
+    static std::vector<std::string> FirstListenerCalls()
+    {
+        std::vector<std::string> calls;
+        for (const std::string& call : g_EventCalls)
+            if (call.rfind("1:", 0) == 0)
+                calls.push_back(call.substr(2));
+        return calls;
+    }
+};
+
+TEST_F(ClipUnloadTest, AStateStopsFiringWhenAHandlerUnloadsItsClip)
+{
+    struct Case
+    {
+        const char* what;
+        int wrapMode;
+        float speed;
+        float time;
+        float unloadAt;
+    };
+    // Events at 0, 0.5 and 1 (indices 0, 1, 2); the update steps 0.2 s. The
+    // wraps unload in their first leg, before the second leg would read the
+    // clip's events.
+    const Case cases[] = {
+        {"default", kWrapModeDefault, 1.0f, 0.4f, 0.5f},
+        {"once", kWrapModeOnce, 1.0f, 0.4f, 0.5f},
+        {"clamp forever", kWrapModeClampForever, 1.0f, 0.4f, 0.5f},
+        {"loop forward, at the stop", kWrapModeLoop, 1.0f, 0.9f, 1.0f},
+        {"loop backward, at the start", kWrapModeLoop, -1.0f, 0.1f, 0.0f},
+        {"ping-pong bounce at the stop", kWrapModePingPong, 1.0f, 0.9f, 1.0f},
+        {"ping-pong bounce at the start", kWrapModePingPong, 1.0f, 1.9f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnimationClip* clip = ClipThatUnloadsAt({0.0f, 0.5f, 1.0f}, c.unloadAt);
+        const int clipID = clip->GetInstanceID();
+        AnimationState state;
+        state.Init("jump", clip, c.wrapMode, false, 0.0);
+        state.SetEnabled(true);
+        state.SetWeightImmediate(false, 1.0f);
+        state.SetSpeed(c.speed);
+        state.SetTime(c.time);
+        g_EventCalls.clear();
+        state.UpdateTime(*m_Animation, 0.2);
+        EXPECT_EQ(FindObjectInInstanceIDMap(clipID), nullptr);
+        EXPECT_EQ(state.GetClip(), nullptr);
+        EXPECT_EQ(FirstListenerCalls(), (std::vector<std::string>{"unload"}));
+        // The cursor stays on the event that unloaded the clip.
+        EXPECT_EQ(state.GetEventCursor(), int(c.unloadAt * 2.0f));
+        // Later updates play on without a clip and fire nothing.
+        g_EventCalls.clear();
+        state.UpdateTime(*m_Animation, 0.4);
+        EXPECT_TRUE(g_EventCalls.empty());
+    }
+}
+
+TEST_F(ClipUnloadTest, TheClipsPassEndsWhenAHandlerUnloadsTheClip)
+{
+    struct Case
+    {
+        bool reverse;
+        float previous, current;
+        std::vector<std::string> fired;
+    };
+    // Events at 0.05, 0.5 (unloads) and 0.95: every pass meets an event
+    // after the unloading one.
+    const Case cases[] = {
+        {false, 0.0f, 1.0f, {"int 0", "unload"}},
+        {false, 0.4f, 0.1f, {"unload"}}, // wrapped: after 0.4, then before 0.1
+        {true, 1.0f, 0.0f, {"int 2", "unload"}},
+        {true, 0.6f, 0.9f, {"unload"}}, // wrapped: before 0.6, then after 0.9
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.previous) + " -> " + std::to_string(c.current));
+        AnimationClip* clip = ClipThatUnloadsAt({0.05f, 0.5f, 0.95f}, 0.5f);
+        const int clipID = clip->GetInstanceID();
+        g_EventCalls.clear();
+        clip->FireAnimationEvents(*m_Animation, nullptr, nullptr, false, c.reverse, c.previous, c.current);
+        EXPECT_EQ(FindObjectInInstanceIDMap(clipID), nullptr);
+        EXPECT_EQ(FirstListenerCalls(), c.fired);
+    }
 }
 // End to end: the script side plays "walk" through the internal call, and
 // frames of the player loop move the bound transform along the clip and

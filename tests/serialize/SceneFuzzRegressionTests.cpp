@@ -324,3 +324,27 @@ TEST_F(SceneFuzzRegression, AGameObjectLeftWithoutItsTransformIsMessagedAndDestr
     for (int id : ids)
         EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
 }
+
+// The scene fuzzer's heap-use-after-free find as it was found: the damage of
+// the test above, and the root transform's rotation and position overwritten
+// with the file's version string and the bytes after it. Messaging and
+// destroying every loaded object in the fuzz entry's order reads nothing that
+// is gone.
+TEST_F(SceneFuzzRegression, TheSceneFuzzersUseAfterFreeFindRunsClean)
+{
+    std::vector<uint8_t> file = SceneFuzzWriteScene(false, false);
+    const size_t root = Find(file, kBehaviourTableEntry);
+    ASSERT_NE(root, std::string::npos);
+    file[root + 19] = 0x1d;
+    // The root transform: its game object (file 0, path 1), then its
+    // rotation (0, 0, 0, 1); the copy starts at the rotation's last byte of x.
+    const std::vector<uint8_t> rootTransform =
+        Concat({Little(0, 4), Little(1, 8), Little(0, 4), Little(0, 4), Little(0, 4), Little(0x3f800000, 4)});
+    const size_t transform = Find(file, rootTransform);
+    const std::vector<uint8_t> versionText = {'5', '.', '1', '.', '3', 'p', '2', 0};
+    const size_t version = Find(file, versionText);
+    ASSERT_TRUE(transform != std::string::npos && version != std::string::npos);
+    std::memcpy(&file[transform + 15], &file[version], 18);
+    ClearLog();
+    SceneFuzzLoad(file.data(), file.size());
+}

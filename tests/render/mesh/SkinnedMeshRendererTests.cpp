@@ -83,7 +83,7 @@ public:
         return true;
     }
     void RegisterBinding(int, int, IAnimationBinding*) override {}
-    const JobFence& GetBindingFence(Animator&) override { return fence; }
+    JobFence& GetBindingFence(Animator&) override { return fence; }
 
     std::map<uint32_t, uint16_t> skeleton;
     std::vector<std::vector<uint32_t>> requests;

@@ -7,6 +7,8 @@
 #include "render/camera/RenderManager.h"
 #include "render/camera/RenderTexture.h"
 #include "scene/GameObjectUtility.h"
+#include "scene/ObjectRegistry.h"
+#include "scene/Transform.h"
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/engine/EngineClasses.h"
 #include "scripting/MonoBehaviour.h"
@@ -195,6 +197,38 @@ TEST_F(RenderObjectTest, EffectAttributesChooseStageAndLDR)
     effect->SetEnabled(false);
     EXPECT_FALSE(filters.HasImageFilters());
     DestroyNow(gameObject);
+}
+
+// A low-level delete leaves no link to the deleted object: a component
+// deleted alone leaves its game object's list (an effect also leaves the
+// camera), and a game object deleted alone leaves its components without an
+// owner, so that a behaviour released after it, whose effect looks for the
+// game object's camera on the way out, reads nothing that was freed.
+TEST_F(RenderObjectTest, ALowLevelDeleteLeavesNoLinkToTheDeletedObject)
+{
+    Quarn::GameObject& gameObject = NewGameObject("cam");
+    Transform* transform = gameObject.GetTransformPtr();
+    Camera* camera = static_cast<Camera*>(AddComponentByName(gameObject, "Camera", nullptr));
+    ASSERT_NE(camera, nullptr);
+    MonoBehaviour* first = AddScript(gameObject, mrt::GetClass<renderimage::Effect>());
+    MonoBehaviour* second = AddScript(gameObject, mrt::GetClass<renderimage::Effect>());
+    const ImageFilters& filters = camera->GetRenderLoop().GetImageFilters();
+    ASSERT_EQ(filters.GetAfterEverythingFilters().size(), 2u);
+    const int count = gameObject.GetComponentCount();
+
+    DestroySingleObject(first);
+    EXPECT_EQ(gameObject.GetComponentCount(), count - 1);
+    EXPECT_EQ(gameObject.GetComponentIndex(first), -1);
+    ASSERT_EQ(filters.GetAfterEverythingFilters().size(), 1u);
+    EXPECT_EQ(filters.GetAfterEverythingFilters()[0].target, second);
+
+    DestroySingleObject(&gameObject);
+    for (Quarn::Component* component : {static_cast<Quarn::Component*>(transform), static_cast<Quarn::Component*>(camera),
+                                        static_cast<Quarn::Component*>(second)})
+        EXPECT_EQ(component->GetGameObjectPtr(), nullptr) << component->GetClassName();
+    DestroySingleObject(second);
+    DestroySingleObject(camera);
+    DestroySingleObject(transform);
 }
 
 // Without a camera on the game object the effect has nowhere to join.
