@@ -41,3 +41,10 @@ function(quarn_bench name)
   add_executable(${name} ${CMAKE_SOURCE_DIR}/bench/${name}.cpp)
   target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark)
 endfunction()
+
+# Sound files are read back in tests with libsndfile, as other tools read them.
+function(quarn_test_reads_sound_files target)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(QUARN_TEST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+  target_link_libraries(${target} PRIVATE PkgConfig::QUARN_TEST_SNDFILE)
+endfunction()

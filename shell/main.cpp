@@ -26,9 +26,11 @@
 #include "core/math/Random.h"
 #include "scene/TimeManager.h"
 #include "files/PreloadManager.h"
+#include <cerrno>
 #include <cstdarg>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <unistd.h>
 
@@ -128,6 +130,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
         return 2;
     }
+    // A WAV output that cannot be written is refused before anything starts:
+    // a run that asked for the file and wrote none would be a failure.
+    if (launch.audioOutput == ios::PlayerLaunchArguments::AudioOutput::Wav)
+    {
+        FILE* wav = std::fopen(launch.audioWavPath.c_str(), "wb");
+        if (wav == nullptr)
+        {
+            std::fprintf(stderr, "quarn-player: cannot write the WAV output %s: %s\n", launch.audioWavPath.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        std::fclose(wav);
+    }
     if (launch.hasSeed)
         GetGlobalRandom()->Seed(launch.seed);
     ios::HostOptions options;
@@ -161,6 +176,7 @@ int main(int argc, char** argv)
                          : audio == AudioOutput::Device ? FMOD::OUTPUTTYPE_DEVICE
                                                         : FMOD::OUTPUTTYPE_NOSOUND,
                          launch.audioWavPath.c_str());
+    FMOD::Host_SetLog([](void*, const char* line) { PrintConsole("%s\n", line); }, nullptr);
     ProbeOSVersion();
     std::vector<const char*> engineArguments;
     for (const std::string& argument : launch.engineArguments)

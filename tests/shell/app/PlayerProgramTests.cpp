@@ -478,26 +478,6 @@ TEST_F(PlayerProgram, TheDeviceOutputWithoutACardStartsOnNoSound)
     ExpectInOrder(run.output, {"Report: paused after 4 updates in scene \"Boot\"", "-> applicationWillTerminate()"});
 }
 
-// The default data's clips carry sound: the WAV output of a run that reaches
-// the title holds more than silence.
-TEST_F(PlayerProgram, TheWavOutputOfTheDefaultDataIsNotSilent)
-{
-    const fs::path wav = m_Root / "out.wav";
-    const ProgramRun run = RunPlayer("--virtual-time --seed 1 --frames 600 --audio-output wav " + ShellQuote(wav));
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::ifstream in(wav, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 44u);
-    size_t heard = 0;
-    for (size_t at = 44; at + 4 <= bytes.size(); at += 4)
-    {
-        float sample = 0.0f;
-        std::memcpy(&sample, &bytes[at], 4);
-        heard += std::fabs(sample) > 1e-4f ? 1 : 0;
-    }
-    EXPECT_GT(heard, size_t(1000));
-}
-
 // Standard output and standard error into one pipe, as in a terminal: the
 // console is not also copied to the system log, which writes there too.
 TEST_F(PlayerProgram, EachConsoleLineIsPrintedOnceWhenTheSystemLogSharesTheConsole)

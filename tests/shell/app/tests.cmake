@@ -1,6 +1,7 @@
 quarn_test(shell/app "$<LINK_LIBRARY:WHOLE_ARCHIVE,quarn_game>" quarn_engine quarn_ios)
 if(TARGET shell_app_tests)
   add_dependencies(shell_app_tests quarn-player make-data)
+  quarn_test_reads_sound_files(shell_app_tests)
   target_include_directories(shell_app_tests PRIVATE ${CMAKE_SOURCE_DIR})
   # The captured frames are read back with libpng.
   find_package(PNG REQUIRED)
