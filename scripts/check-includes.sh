@@ -8,12 +8,13 @@
 #   FILE ...     the C++ sources and headers to check
 #   --base REV   the sources and headers changed since REV (the default:
 #                HEAD~1, the last commit or the last merge's whole branch)
-#   --all        every source and header of the engine, the game and the tools
+#   --all        every source and header of the engine, the game, the tools,
+#                the tests and the benchmarks
 #   --jobs N     compile N files at a time (default: the processors, at most 4)
 #
 # A header is checked through a unit that includes it and nothing else. The
 # compile flags are each source's own, from an unbatched configuration in
-# build-includes/ (configured once, never built). Exits non-zero when a file
+# build-includes/ (configured once; only its generated files are built). Exits non-zero when a file
 # does not compile on its own, and prints the compiler's first errors for it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,9 +40,8 @@ while [ $# -gt 0 ]; do
 done
 if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then echo "check-includes: --jobs needs a whole number" >&2; exit 2; fi
 
-# The folders whose files are checked: the tests' own fixtures are left to
-# the test programs' builds.
-checked='^(animation|animator|audio|core|files|game|gfx|gui|net|particles|physics|platform|render|scene|scriptapi|scripting|serialize|shell|text|tools)/.*\.(cpp|h)$'
+# The folders whose files are checked.
+checked='^(animation|animator|audio|bench|core|files|game|gfx|gui|net|particles|physics|platform|render|scene|scriptapi|scripting|serialize|shell|tests|text|tools)/.*\.(cpp|h)$'
 if [ ${#files[@]} -eq 0 ]; then
   if [ "$all" -eq 1 ]; then
     mapfile -t files < <(git ls-files | grep -E "$checked" || true)
@@ -59,10 +59,19 @@ if [ ${#files[@]} -eq 0 ]; then
 fi
 
 out=build-includes
+mkdir -p "$out"
 if [ ! -f "$out/compile_commands.json" ] || [ CMakeLists.txt -nt "$out/compile_commands.json" ]; then
   cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_BATCH_SOURCES=OFF \
-    -DQUARN_PRECOMPILED_HEADERS=OFF -DQUARN_BUILD_BENCH=OFF -DQUARN_SPLIT_DEBUG_INFO=OFF >"$out.log" 2>&1 ||
-    { cat "$out.log" >&2; exit 1; }
+    -DQUARN_PRECOMPILED_HEADERS=OFF -DQUARN_BUILD_BENCH=OFF -DQUARN_SPLIT_DEBUG_INFO=OFF >"$out/check-includes.log" 2>&1 ||
+    { cat "$out/check-includes.log" >&2; exit 1; }
+fi
+
+# The generated sources and headers (parsers, message formats) that some
+# files include.
+mapfile -t generated < <(ninja -C "$out" -t targets all 2>/dev/null | awk -F': ' '$2 == "CUSTOM_COMMAND" {print $1}' |
+  grep -E '\.(h|hpp|c|cc|cpp)$' | grep -v '^/' || true)
+if [ ${#generated[@]} -gt 0 ]; then
+  ninja -C "$out" "${generated[@]}" >"$out/check-includes.log" 2>&1 || { cat "$out/check-includes.log" >&2; exit 1; }
 fi
 
 # One line per file: the command that compiles it on its own (syntax only).
