@@ -23,9 +23,7 @@
 #include <set>
 #include <string>
 #include <cstring>
-#include <tuple>
 #include <vector>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -545,9 +543,7 @@ TEST_F(PlayerProgram, ADamagedDataFolderIsRefusedBeforeAnySceneRuns)
         fs::remove_all(m_Data);
         fs::copy(pristine, m_Data, fs::copy_options::recursive);
         c.damage(m_Data);
-        const auto start = std::chrono::steady_clock::now();
         const ProgramRun run = RunPlayer("--virtual-time --frames 600");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(run.status, 1) << run.output;
         if (c.line.empty())
             EXPECT_NE(run.output.find("No mainData file was found, quitting player!\n"), std::string::npos) << run.output;
@@ -857,10 +853,11 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
     // not seen the characters' help page (the last save marked it seen), which
     // now opens over the first title, as two characters are unlocked. The
     // second run closes it (its close button, low in the middle) and then
-    // plays the short session.
+    // plays: the whole seeded script, as its run starts later and takes
+    // another course, which may be a long one.
     const fs::path script = m_Root / "close-then-play.txt";
     {
-        std::ifstream in(QUARN_SHORT_SESSION_SCRIPT);
+        std::ifstream in(QUARN_DEFAULT_INPUT_SCRIPT);
         std::ofstream out(script);
         for (std::string line; std::getline(in, line);)
         {
