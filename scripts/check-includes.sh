@@ -58,7 +58,10 @@ if [ ${#files[@]} -eq 0 ]; then
   exit 0
 fi
 
-out=build-includes
+# The configuration folder; CHECK_INCLUDES_BUILD names another (with CC and
+# CXX set at its first configuration for another compiler, e.g. clang, which
+# also configures the fuzzers).
+out="${CHECK_INCLUDES_BUILD:-build-includes}"
 mkdir -p "$out"
 if [ ! -f "$out/compile_commands.json" ] || [ CMakeLists.txt -nt "$out/compile_commands.json" ]; then
   cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_BATCH_SOURCES=OFF \
@@ -102,6 +105,11 @@ def flags_for(path):
 os.makedirs(units, exist_ok=True)
 for path in sys.argv[4:]:
     if not os.path.isfile(path):
+        continue
+    # A source that this configuration does not build (the fuzzers, clang's
+    # only) is left to the build that does.
+    if not path.endswith(".h") and path not in entries:
+        print(f"{path}\techo 'check-includes: {path} is not built here; not checked'")
         continue
     found = flags_for(path)
     if found is None:
