@@ -104,6 +104,9 @@ double HostClockNow()
 }
 
 const int kRegisteredModulesMarker = 0;
+// The longest wait, on virtual time, for the loading thread to settle after a
+// frame (wall seconds).
+const double kLoadSettleSeconds = 600.0;
 // The device's copies of its cloud documents, under the data home.
 const char* const kCloudContainerFolder = "CloudDocuments";
 } // namespace
@@ -304,9 +307,13 @@ int main(int argc, char** argv)
             prepareNextFrame();
         }
         // On virtual time a background load takes no frames of its own, so
-        // a seeded, scripted run reaches every state at the same frame.
-        if (launch.virtualTime)
-            GetPreloadManager().WaitForLoadingThreadToSettle(30.0);
+        // a seeded, scripted run reaches every state at the same frame,
+        // however long the load takes on the wall clock (a sanitizer build on
+        // a busy machine takes minutes). The bound only ends a wait for a
+        // loading thread that hangs, and says so.
+        if (launch.virtualTime && !GetPreloadManager().WaitForLoadingThreadToSettle(kLoadSettleSeconds))
+            PrintConsole("The loading thread did not settle within %.0f s of frame %ld; the run goes on without it\n",
+                         kLoadSettleSeconds, framesRun);
         if (!closing && framesDone())
         {
             closing = true;
