@@ -15,7 +15,8 @@ TEST(PlayerLaunchArguments, OptionsAreReadAndTheRestGoesToTheEngine)
 {
     ios::PlayerLaunchArguments launch;
     ASSERT_TRUE(Parse({"--data", "/opt/game/Data/", "--window", "--screen", "320x480", "--frames", "12", "--capture",
-                       "/tmp/last.png", "-batchmode", "--data-home", "/tmp/home", "--profile", "/tmp/metal.profile"},
+                       "/tmp/last.png", "-batchmode", "--data-home", "/tmp/home", "--profile", "/tmp/metal.profile",
+                       "--capture-at", "900:/tmp/air.png", "--capture-at", "30:/tmp/a:b.png"},
                       &launch));
     EXPECT_EQ(launch.bundleFolder, "/opt/game");
     EXPECT_TRUE(launch.window);
@@ -23,6 +24,11 @@ TEST(PlayerLaunchArguments, OptionsAreReadAndTheRestGoesToTheEngine)
     EXPECT_EQ(launch.screenHeight, 480.0);
     EXPECT_EQ(launch.frameCount, 12);
     EXPECT_EQ(launch.capturePath, "/tmp/last.png");
+    ASSERT_EQ(launch.frameCaptures.size(), 2u);
+    EXPECT_EQ(launch.frameCaptures[0].frame, 900);
+    EXPECT_EQ(launch.frameCaptures[0].path, "/tmp/air.png");
+    EXPECT_EQ(launch.frameCaptures[1].frame, 30);
+    EXPECT_EQ(launch.frameCaptures[1].path, "/tmp/a:b.png");
     EXPECT_EQ(launch.dataHome, "/tmp/home");
     EXPECT_EQ(launch.profilePath, "/tmp/metal.profile");
     EXPECT_EQ(launch.engineArguments, (std::vector<std::string>{"quarn-player", "-batchmode"}));
@@ -51,7 +57,8 @@ TEST(PlayerLaunchArguments, BadOptionsAreRefusedWithAReason)
         {"--data"}, {"--data", "/opt/game/Resources"}, {"--screen", "320"}, {"--screen", "0x480"},
         {"--screen", "axb"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--capture"}, {"--profile"}, {"--fullscreen"},
         {"--seed"}, {"--seed", "-1"}, {"--seed", "4294967296"}, {"--seed", "0x10"}, {"--seed", " 7"},
-        {"--input-script"}, {"--input-script", ""}, {"--virtual-time=1"},
+        {"--input-script"}, {"--input-script", ""}, {"--virtual-time=1"}, {"--capture-at"}, {"--capture-at", "900"},
+        {"--capture-at", "0:/tmp/a.png"}, {"--capture-at", "12:"}, {"--capture-at", "x:/tmp/a.png"},
     };
     for (const std::vector<const char*>& args : bad)
     {
