@@ -330,10 +330,6 @@ std::vector<float> SynthesiseSound(SoundKind kind, uint32_t rate, uint32_t frame
         c.Tone(0.0, length, 95.0, 1.0, Canvas::kSine, 0.07, 45.0);
         c.NoiseBurst(0.0, std::min(length, 0.1), Biquad::kLowPass, 300, 150, 0.7, 0.4, 0.002, 0.03, 21 + variant);
         break;
-    case SoundKind::HardLand:
-        c.Tone(0.0, length, 85.0, 1.0, Canvas::kSine, 0.1, 38.0);
-        c.NoiseBurst(0.0, std::min(length, 0.2), Biquad::kLowPass, 500, 200, 0.7, 0.5, 0.002, 0.06, 31 + variant);
-        break;
     case SoundKind::Crash:
         // The crunch of snow and gear carries the sound; a thud under it and
         // a rattle of pieces after it.

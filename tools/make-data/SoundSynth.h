@@ -18,7 +18,6 @@ enum class SoundKind
     CoinCount,    // a run of quick ticks, as coins counted into a purse
     Jump,         // an airy whoosh sweeping upwards
     Land,         // a soft low thump
-    HardLand,     // a heavier thump with snow crunch
     Crash,        // a thud, a crunch of snow and gear, and a rattle
     Slide,        // the skis on snow: a breathing swish (a loop)
     Air,          // wind past the ears while flying (a loop)

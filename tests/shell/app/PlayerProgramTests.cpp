@@ -1,6 +1,7 @@
 // The player program end to end: default data written by make-data into a
 // fresh folder, the player run headless for a few frames.
 #include "PlayerRun.h"
+#include "SeededRunSound.h"
 #include "StoredSave.h"
 #include "platform/ios/DeviceProfile.h"
 #include "platform/plugins/cloudservice/AnalyticsServiceStandIn.h"
@@ -568,10 +569,12 @@ TEST_F(PlayerProgram, ACopyOfTheDefaultDataPlaysTheSameAsTheOriginal)
 // without a report.
 TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
 {
-    // The three runs play at once, each on a data home of its own.
+    // The three runs play at once, each on a data home of its own; the first
+    // writes its mix to a WAV file.
+    const fs::path wav = m_Root / "first.wav";
     const std::vector<ProgramRun> runs =
         RunPlayersAtOnce({"first", "again", "other"},
-                         {playertest::SeededRunOptions(1) + " --frames 12000",
+                         {playertest::SeededRunOptions(1) + " --frames 12000 " + playertest::WavOutputOption(wav),
                           playertest::SeededRunOptions(1) + " --frames 12000",
                           playertest::SeededRunOptions(2) + " --frames 12000"});
     const ProgramRun& first = runs[0];
@@ -602,6 +605,8 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
             EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
     }
     EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
+    // What the first run's WAV file holds (SeededRunSound.h).
+    playertest::CheckSeededRunSound(wav, first.output);
     // The summary lists the statistics the run improved (at most three);
     // back at the title the news popup, made at boot, grows in after its
     // 3 s; no prompt and no save notice shows (one run, one device).
