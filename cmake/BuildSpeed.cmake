@@ -15,6 +15,9 @@
 #   links do not copy the engine's debug information into every test program.
 #   Debuggers and symbolisers read the .dwo files from the build folder.
 # - The LLVM linker where it is installed.
+# - Without debug information (QUARN_DEBUG_INFO=OFF), as ./test.sh builds on CI,
+#   where no debugger reads it: it takes a third of the compile time and most of
+#   the link time. The sanitizer builds keep theirs, which their reports use.
 
 # CMake's own names of its batched-unit properties, kept in one place.
 string(CONCAT _QUARN_BATCH_WORD "UNI" "TY")
@@ -35,6 +38,16 @@ set(QUARN_TEST_OPTIMIZATION "-Og" CACHE STRING "Optimisation of the test program
 option(QUARN_PRECOMPILED_HEADERS "Precompile the headers most engine and test sources include" ON)
 option(QUARN_SPLIT_DEBUG_INFO "Keep debug information in .dwo files beside the objects" ON)
 option(QUARN_USE_LLD "Link with the LLVM linker (lld) when it is installed" ON)
+option(QUARN_DEBUG_INFO "Compile optimised builds with debug information" ON)
+
+if(NOT QUARN_DEBUG_INFO AND NOT QUARN_SANITIZE)
+  foreach(_lang C CXX)
+    string(REGEX REPLACE "(^| )-g[0-9]*( |$)" " " _flags "${CMAKE_${_lang}_FLAGS_RELWITHDEBINFO}")
+    string(STRIP "${_flags}" _flags)
+    set(CMAKE_${_lang}_FLAGS_RELWITHDEBINFO "${_flags}")
+  endforeach()
+  set(QUARN_SPLIT_DEBUG_INFO OFF)
+endif()
 
 if(QUARN_USE_LLD)
   include(CheckLinkerFlag)

@@ -32,12 +32,42 @@ function(quarn_test folder)
   if(QUARN_SANITIZE)
     math(EXPR _timeout "${_timeout} * 3")
   endif()
-  gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${_timeout})
+  # <target>_SCHEDULE, when set, tells ctest how heavy the program's tests
+  # are: entries "FILTER PROCESSORS COST", a GoogleTest filter of tests (":"
+  # between names) with the processors each of them keeps busy and its cost
+  # (ctest starts the costliest first); "*" for all the others.
+  if(NOT DEFINED ${_target}_SCHEDULE)
+    gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT ${_timeout})
+    return()
+  endif()
+  set(_named "")
+  foreach(_entry IN LISTS ${_target}_SCHEDULE)
+    separate_arguments(_fields UNIX_COMMAND "${_entry}")
+    list(GET _fields 0 _filter)
+    list(GET _fields 1 _processors)
+    list(GET _fields 2 _cost)
+    if(_filter STREQUAL "*")
+      set(_filter "-${_named}")
+    elseif(_named)
+      string(APPEND _named ":${_filter}")
+    else()
+      set(_named "${_filter}")
+    endif()
+    gtest_discover_tests(${_target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${_filter}"
+                         PROPERTIES TIMEOUT ${_timeout} PROCESSORS ${_processors} COST ${_cost})
+  endforeach()
 endfunction()
 
 # A Google Benchmark program from bench/<name>.cpp.
 function(quarn_bench name)
   add_executable(${name} ${CMAKE_SOURCE_DIR}/bench/${name}.cpp)
   target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark)
+endfunction()
+
+# Sound files are read back in tests with libsndfile, as other tools read them.
+function(quarn_test_reads_sound_files target)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(QUARN_TEST_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+  target_link_libraries(${target} PRIVATE PkgConfig::QUARN_TEST_SNDFILE)
 endfunction()

@@ -1,5 +1,6 @@
 #include "files/PreloadManager.h"
 #include "core/memory/MemoryManager.h"
+#include "core/threads/Thread.h"
 #include "render/textures/SubstanceSystem.h"
 #include "render/textures/Texture2D.h"
 #include "scripting/ScriptingRuntime.h"
@@ -238,9 +239,10 @@ bool PreloadManager::IsLoadingThreadSettled()
 
 bool PreloadManager::WaitForLoadingThreadToSettle(double maxSeconds)
 {
-    for (double waited = 0.0; !IsLoadingThreadSettled(); waited += 0.001)
+    const double start = GetTimeSinceStartup();
+    while (!IsLoadingThreadSettled())
     {
-        if (waited >= maxSeconds)
+        if (GetTimeSinceStartup() - start >= maxSeconds)
             return false;
         Thread::Sleep(0.001);
     }

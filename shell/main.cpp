@@ -22,13 +22,16 @@
 #include "shell/player/PlayerCleanup.h"
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerStartup.h"
+#include "tools/make-data/TextLayoutReport.h"
 #include "platform/runtime/Mrt.h"
 #include "core/math/Random.h"
 #include "scene/TimeManager.h"
 #include "files/PreloadManager.h"
+#include <cerrno>
 #include <cstdarg>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -69,18 +72,20 @@ void CloseApplication(ios::Application& application)
     application.Terminate();
 }
 
-// True when the frame was written.
-bool CaptureLastFrame(const std::string& path)
+// Writes the frame that the main display kept (an opaque PNG, as the screen
+// showed it); what names the frame in the console line. True when written.
+bool WriteKeptFrame(const std::string& path, const std::string& what, bool kept)
 {
     ios::GLDrawable* layer = GetMainDisplayLayer();
     std::string reason = "no frame was presented";
-    if (layer != nullptr && !layer->LastFrame().empty() &&
-        ios::WritePNGFile(path, layer->LastFrame().data(), layer->LastFrameWidth(), layer->LastFrameHeight(), &reason))
+    if (kept && layer != nullptr && !layer->LastFrame().empty() &&
+        ios::WriteOpaquePNGFile(path, layer->LastFrame().data(), layer->LastFrameWidth(), layer->LastFrameHeight(),
+                                &reason))
     {
-        PrintConsole("Captured the last presented frame to %s\n", path.c_str());
+        PrintConsole("Captured %s to %s\n", what.c_str(), path.c_str());
         return true;
     }
-    PrintConsole("Could not capture the last presented frame to %s: %s\n", path.c_str(), reason.c_str());
+    PrintConsole("Could not capture %s to %s: %s\n", what.c_str(), path.c_str(), reason.c_str());
     return false;
 }
 
@@ -110,6 +115,9 @@ long PeakResidentKilobytes()
 }
 
 const int kRegisteredModulesMarker = 0;
+// The longest wait, on virtual time, for the loading thread to settle after a
+// frame (wall seconds).
+const double kLoadSettleSeconds = 600.0;
 // The device's copies of its cloud documents, under the data home.
 const char* const kCloudContainerFolder = "CloudDocuments";
 } // namespace
@@ -142,6 +150,19 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
         return 2;
+    }
+    // A WAV output that cannot be written is refused before anything starts:
+    // a run that asked for the file and wrote none would be a failure.
+    if (launch.audioOutput == ios::PlayerLaunchArguments::AudioOutput::Wav)
+    {
+        FILE* wav = std::fopen(launch.audioWavPath.c_str(), "wb");
+        if (wav == nullptr)
+        {
+            std::fprintf(stderr, "quarn-player: cannot write the WAV output %s: %s\n", launch.audioWavPath.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        std::fclose(wav);
     }
     if (launch.hasSeed)
         GetGlobalRandom()->Seed(launch.seed);
@@ -178,6 +199,7 @@ int main(int argc, char** argv)
                          : audio == AudioOutput::Device ? FMOD::OUTPUTTYPE_DEVICE
                                                         : FMOD::OUTPUTTYPE_NOSOUND,
                          launch.audioWavPath.c_str());
+    FMOD::Host_SetLog([](void*, const char* line) { PrintConsole("%s\n", line); }, nullptr);
     ProbeOSVersion();
     std::vector<const char*> engineArguments;
     for (const std::string& argument : launch.engineArguments)
@@ -216,26 +238,62 @@ int main(int argc, char** argv)
     bool closing = false;
     // A capture that was asked for and failed ends the process with status 1.
     bool captureFailed = false;
-    auto framesDone = [&] {
+    auto closingFrames = [] {
         const int behavior = GetAppInBackgroundBehavior();
-        const long closingFrames = behavior == 0 || behavior == 1 ? 1 : 0;
-        return launch.frameCount >= 0 && framesRun + closingFrames >= launch.frameCount;
+        return behavior == 0 || behavior == 1 ? 1L : 0L;
+    };
+    auto framesDone = [&] { return launch.frameCount >= 0 && framesRun + closingFrames() >= launch.frameCount; };
+    // Captures: a frame is read back only when one is wanted of it, the
+    // frames of --capture-at and, for --capture, the frames near the close
+    // (the last one presented before the close begins is written). The
+    // content reports the texts of each such frame when asked to by the
+    // environment.
+    const double scriptEnd = script.empty() ? -1.0 : script.back().time;
+    long keptFrame = 0;          // the frame whose picture the display holds
+    uint64_t presentsBefore = 0; // the display's presents before the kept frame
+    bool keepingNext = false;
+    auto prepareNextFrame = [&] {
+        const long next = framesRun + 1;
+        bool keep = false;
+        for (const ios::PlayerLaunchArguments::FrameCapture& capture : launch.frameCaptures)
+            keep = keep || capture.frame == next;
+        if (!launch.capturePath.empty())
+        {
+            const bool nearFrameLimit = launch.frameCount >= 0 && next + closingFrames() >= launch.frameCount;
+            const bool nearScriptEnd = scriptEnd >= 0.0 && scriptEnd - HostClockNow() <= 1.0;
+            keep = keep || nearFrameLimit || nearScriptEnd;
+        }
+        ios::GLDrawable* layer = GetMainDisplayLayer();
+        keepingNext = keep && layer != nullptr;
+        if (layer != nullptr)
+        {
+            layer->SetKeepsPresentedFrames(keepingNext);
+            presentsBefore = layer->PresentedFrameCount();
+        }
+        Content::SetReportsTextLayout(keepingNext);
+    };
+    auto frameRan = [&] {
+        ios::GLDrawable* layer = GetMainDisplayLayer();
+        const bool kept = keepingNext && layer != nullptr && layer->PresentedFrameCount() > presentsBefore;
+        if (kept)
+            keptFrame = framesRun;
+        for (const ios::PlayerLaunchArguments::FrameCapture& capture : launch.frameCaptures)
+            if (capture.frame == framesRun && !WriteKeptFrame(capture.path, "frame " + std::to_string(framesRun), kept))
+                captureFailed = true;
     };
     auto closeAfterFrames = [&] {
         closing = true;
+        Content::SetReportsTextLayout(false);
+        if (!launch.capturePath.empty() &&
+            !WriteKeptFrame(launch.capturePath, "the last presented frame", framesRun > 0 && keptFrame == framesRun))
+            captureFailed = true;
         // 0 frames: terminated before the first; otherwise (a frame limit or
         // the input script's end) the user closes the application.
         if (launch.frameCount != 0)
         {
-            // Only the last frame is read back for the capture.
-            if (ios::GLDrawable* layer = GetMainDisplayLayer(); layer != nullptr && !launch.capturePath.empty())
-                layer->SetKeepsPresentedFrames(true);
             application.ResignActive();
-        }
-        if (!launch.capturePath.empty())
-            captureFailed = !CaptureLastFrame(launch.capturePath);
-        if (launch.frameCount != 0)
             application.EnterBackground();
+        }
         application.Terminate();
         loop.Stop();
     };
@@ -278,10 +336,19 @@ int main(int argc, char** argv)
         ++framesRun;
         if (launch.memoryReportFrames > 0 && framesRun % launch.memoryReportFrames == 0)
             PrintConsole("-> peak resident memory after %ld frames: %ld kB\n", framesRun, PeakResidentKilobytes());
+        if (!closing)
+        {
+            frameRan();
+            prepareNextFrame();
+        }
         // On virtual time a background load takes no frames of its own, so
-        // a seeded, scripted run reaches every state at the same frame.
-        if (launch.virtualTime)
-            GetPreloadManager().WaitForLoadingThreadToSettle(30.0);
+        // a seeded, scripted run reaches every state at the same frame,
+        // however long the load takes on the wall clock (a sanitizer build on
+        // a busy machine takes minutes). The bound only ends a wait for a
+        // loading thread that hangs, and says so.
+        if (launch.virtualTime && !GetPreloadManager().WaitForLoadingThreadToSettle(kLoadSettleSeconds))
+            PrintConsole("The loading thread did not settle within %.0f s of frame %ld; the run goes on without it\n",
+                         kLoadSettleSeconds, framesRun);
         if (!closing && framesDone())
         {
             closing = true;
@@ -328,6 +395,7 @@ int main(int argc, char** argv)
         loop.PerformAfterDelay(1.0 / 60.0, watch);
     };
     loop.PerformAfterDelay(0.0, watch);
+    prepareNextFrame();
     loop.Run();
     SetFrameBodyDoneCallback(nullptr);
     TimeManager::SetRealtimeClock(nullptr);

@@ -565,4 +565,7 @@ RESULT Debug_SetLevel(unsigned int level);
 // frame's unscaled time). Without a clock they follow the monotonic clock.
 RESULT Host_SetOutput(OUTPUTTYPE output, const char* wavPath);
 RESULT Host_SetClock(double (*clock)(void* userdata), void* userdata);
+// Where the kit's own lines go (which sound device plays, why none opened):
+// null sends them to standard error.
+RESULT Host_SetLog(void (*log)(void* userdata, const char* line), void* userdata);
 } // namespace FMOD

@@ -2,6 +2,8 @@
 #include <alsa/asoundlib.h>
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
 
 namespace FMOD
 {
@@ -21,11 +23,25 @@ void InstallQuietHandler()
     (void)installed;
 }
 
-bool Probe(const std::string& name, AlsaDevice* device)
+bool Probe(const std::string& name, const std::vector<AlsaDevice>& known, AlsaDevice* device, std::string* why)
 {
+    device->name = name;
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+    const int opened = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (opened == -EBUSY)
+    {
+        // Held by another program (or another of our systems): still there.
+        for (const AlsaDevice& before : known)
+            if (before.name == name)
+                device->channels = before.channels;
+        return true;
+    }
+    if (opened < 0)
+    {
+        if (why != nullptr)
+            *why += (why->empty() ? "" : "; ") + name + ": " + snd_strerror(opened);
         return false;
+    }
     snd_pcm_hw_params_t* params = nullptr;
     unsigned most = 2;
     if (snd_pcm_hw_params_malloc(&params) == 0)
@@ -35,26 +51,37 @@ bool Probe(const std::string& name, AlsaDevice* device)
         snd_pcm_hw_params_free(params);
     }
     snd_pcm_close(pcm);
-    device->name = name;
     device->channels = int(std::clamp(most, 1u, 8u));
     return true;
 }
 } // namespace
 
-std::vector<AlsaDevice> ListAlsaDevices(const std::vector<std::string>* candidates)
+std::vector<AlsaDevice> ListAlsaDevices(const std::vector<std::string>* candidates, const std::string& inUse,
+                                        const std::vector<AlsaDevice>& known, std::string* why)
 {
     InstallQuietHandler();
     std::vector<std::string> names;
     if (candidates != nullptr)
         names = *candidates;
     else
+    {
+        names.push_back("default");
         for (int card = -1; snd_card_next(&card) == 0 && card >= 0;)
             names.push_back("plughw:" + std::to_string(card) + ",0");
+    }
     std::vector<AlsaDevice> devices;
     for (const std::string& name : names)
     {
         AlsaDevice device;
-        if (Probe(name, &device))
+        bool kept = false;
+        if (!inUse.empty() && name == inUse)
+            for (const AlsaDevice& before : known)
+                if (before.name == name && !kept)
+                {
+                    devices.push_back(before);
+                    kept = true;
+                }
+        if (!kept && Probe(name, known, &device, why))
             devices.push_back(device);
     }
     return devices;
@@ -62,13 +89,18 @@ std::vector<AlsaDevice> ListAlsaDevices(const std::vector<std::string>* candidat
 
 AlsaOutput::~AlsaOutput() { Close(); }
 
-bool AlsaOutput::Open(const char* name, int channelCount, int rate, unsigned periodFrames, int periods)
+bool AlsaOutput::Open(const char* name, int channelCount, int rate, unsigned periodFrames, int periods,
+                      std::string* why)
 {
     InstallQuietHandler();
     Close();
     snd_pcm_t* handle = nullptr;
-    if (snd_pcm_open(&handle, name, SND_PCM_STREAM_PLAYBACK, 0) < 0)
+    if (const int opened = snd_pcm_open(&handle, name, SND_PCM_STREAM_PLAYBACK, 0); opened < 0)
+    {
+        if (why != nullptr)
+            *why = snd_strerror(opened);
         return false;
+    }
     snd_pcm_hw_params_t* params = nullptr;
     bool good = snd_pcm_hw_params_malloc(&params) == 0;
     if (good)
@@ -89,6 +121,9 @@ bool AlsaOutput::Open(const char* name, int channelCount, int rate, unsigned per
     if (!good || snd_pcm_prepare(handle) < 0)
     {
         snd_pcm_close(handle);
+        if (why != nullptr)
+            *why = "it takes none of the mixer's formats (" + std::to_string(channelCount) + " channels of floats at " +
+                   std::to_string(rate) + " Hz)";
         return false;
     }
     pcm = handle;

@@ -287,10 +287,13 @@ struct Voice
 };
 
 // ---------------------------------------------------------------- outputs
+// The WAV file output: 16-bit PCM at the mixer's rate and channel count.
 struct WavWriter
 {
     FILE* file = nullptr;
     uint64_t frames = 0;
+    uint64_t framesInHeader = 0;  // the frames the header's sizes say
+    Vec<uint8_t, MEMORY_DSP_BUFFER> pcm;  // a block's samples as stored
     int channels = 2, rate = 48000;
     bool Open(const char* path, int channels, int rate);
     void Write(const float* samples, uint32_t frames);
@@ -341,6 +344,9 @@ struct SystemObject : public System
     bool useCandidates = false;
     std::vector<std::string> candidates;  // test devices in place of the cards
     AlsaOutput alsa;
+    std::string playingOn;  // the device open, by name
+    std::string lastSaid;   // the last line said about the device
+    bool lossReported = false;
     std::thread writerThread;
     std::atomic<bool> writerQuit{false};
     std::atomic<bool> deviceLost{false};
@@ -414,6 +420,12 @@ struct SystemObject : public System
     void WriterMain();
     const std::vector<AlsaDevice>& Devices();
     void CheckDevices();
+    // Opens the sound card on the device of that index, else on the others
+    // in list order, and starts the writer; says which device plays, or why
+    // none opened, when that changed.
+    bool OpenDevice(size_t first);
+    void StopWriter();
+    void SayOnce(const std::string& line);
     // Sounds (FmodSound.cpp).
     RESULT OpenSound(SoundObject* sound);
     RESULT OpenAs(SoundObject* sound, SOUND_TYPE type);
@@ -436,6 +448,8 @@ inline ConnectionObject* Of(DSPConnection* c) { return static_cast<ConnectionObj
 double HostTime();
 OUTPUTTYPE HostOutput();
 const char* HostWavPath();
+// A line of the kit's own for the host's log (standard error without one).
+void HostSay(const char* line);
 
 // PCM of a format into floats.
 int BytesPerSample(SOUND_FORMAT format);

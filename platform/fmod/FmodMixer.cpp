@@ -975,22 +975,34 @@ void Put32(FILE* file, uint32_t v)
     const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
     std::fwrite(bytes, 1, 4, file);
 }
+// The 44-byte header of 16-bit PCM, the form every reader takes; its sizes
+// say `frames` frames. The file position is left after the header.
 void WriteHeader(FILE* file, int channels, int rate, uint64_t frames)
 {
-    const uint64_t bytes = std::min<uint64_t>(frames * uint64_t(channels) * 4u, 0xFFFFFFFFu - 36u);
+    const uint64_t bytes = std::min<uint64_t>(frames * uint64_t(channels) * 2u, 0xFFFFFFFFu - 36u);
     std::fseek(file, 0, SEEK_SET);
     std::fwrite("RIFF", 1, 4, file);
     Put32(file, uint32_t(36 + bytes));
     std::fwrite("WAVEfmt ", 1, 8, file);
     Put32(file, 16);
-    Put16(file, 3);  // IEEE float samples
+    Put16(file, 1);  // integer PCM
     Put16(file, uint16_t(channels));
     Put32(file, uint32_t(rate));
-    Put32(file, uint32_t(rate * channels * 4));
-    Put16(file, uint16_t(channels * 4));
-    Put16(file, 32);
+    Put32(file, uint32_t(rate * channels * 2));
+    Put16(file, uint16_t(channels * 2));
+    Put16(file, 16);
     std::fwrite("data", 1, 4, file);
     Put32(file, uint32_t(bytes));
+}
+
+int16_t ToPcm16(float sample)
+{
+    const float scaled = sample * 32767.0f;
+    if (!(scaled > -32768.0f))  // also NaN
+        return scaled < 0.0f ? int16_t(-32768) : int16_t(0);
+    if (scaled >= 32767.0f)
+        return int16_t(32767);
+    return int16_t(std::lrint(scaled));
 }
 } // namespace
 
@@ -1005,7 +1017,9 @@ bool WavWriter::Open(const char* path, int outChannels, int outRate)
     channels = outChannels;
     rate = outRate;
     frames = 0;
+    framesInHeader = 0;
     WriteHeader(file, channels, rate, 0);
+    std::fflush(file);
     return true;
 }
 
@@ -1013,9 +1027,26 @@ void WavWriter::Write(const float* samples, uint32_t count)
 {
     if (file == nullptr)
         return;
-    // Little-endian float32, as this machine stores them.
-    std::fwrite(samples, sizeof(float), size_t(count) * size_t(channels), file);
+    const size_t n = size_t(count) * size_t(channels);
+    if (pcm.size() < n * 2)
+        pcm.resize(n * 2);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const uint16_t v = uint16_t(ToPcm16(samples[i]));
+        pcm[i * 2] = uint8_t(v);
+        pcm[i * 2 + 1] = uint8_t(v >> 8);
+    }
+    std::fwrite(pcm.data(), 1, n * 2, file);
     frames += count;
+    // Once a second of sound the header's sizes catch up and the file goes
+    // to disk, so a run that ends without closing leaves a readable file.
+    if (frames - framesInHeader >= uint64_t(rate))
+    {
+        WriteHeader(file, channels, rate, frames);
+        std::fseek(file, 0, SEEK_END);
+        std::fflush(file);
+        framesInHeader = frames;
+    }
 }
 
 void WavWriter::Close()
@@ -1025,6 +1056,7 @@ void WavWriter::Close()
     WriteHeader(file, channels, rate, frames);
     std::fclose(file);
     file = nullptr;
+    pcm = decltype(pcm)();
 }
 } // namespace kit
 } // namespace FMOD

@@ -1,6 +1,7 @@
 #include "platform/fmod/FmodInternal.h"
 #include "platform/fmod/FmodTesting.h"
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -102,7 +103,24 @@ OUTPUTTYPE g_HostOutput = OUTPUTTYPE_DEVICE;
 std::string g_HostWavPath;
 double (*g_HostClock)(void*) = nullptr;
 void* g_HostClockData = nullptr;
+void (*g_HostLog)(void*, const char*) = nullptr;
+void* g_HostLogData = nullptr;
 } // namespace
+
+void HostSay(const char* line)
+{
+    void (*log)(void*, const char*) = nullptr;
+    void* data = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(g_HostLock);
+        log = g_HostLog;
+        data = g_HostLogData;
+    }
+    if (log != nullptr)
+        log(data, line);
+    else
+        std::fprintf(stderr, "%s\n", line);
+}
 
 double HostTime()
 {
@@ -493,14 +511,26 @@ const std::vector<AlsaDevice>& SystemObject::Devices()
 {
     if (!devicesKnown)
     {
-        devices = ListAlsaDevices(useCandidates ? &candidates : nullptr);
+        std::string why;
+        devices = ListAlsaDevices(useCandidates ? &candidates : nullptr, {}, {}, &why);
         devicesKnown = true;
+        if (devices.empty() && output == OUTPUTTYPE_DEVICE)
+            SayOnce("Audio output: no sound device answered (" + (why.empty() ? std::string("no cards") : why) + ")");
     }
     return devices;
 }
 
+void SystemObject::SayOnce(const std::string& line)
+{
+    if (line == lastSaid)
+        return;
+    lastSaid = line;
+    HostSay(line.c_str());
+}
+
 // About once a second: a changed list of devices raises the device-list
-// callback at this update.
+// callback at this update. The device in use is not opened again (it would
+// answer busy); a device lost while playing counts as a change, once.
 void SystemObject::CheckDevices()
 {
     if (!watchDevices && !useCandidates)
@@ -510,7 +540,9 @@ void SystemObject::CheckDevices()
         return;
     nextDeviceCheck = now + 1.0;
     const bool known = devicesKnown;
-    std::vector<AlsaDevice> found = ListAlsaDevices(useCandidates ? &candidates : nullptr);
+    const bool lost = deviceLost.load();
+    const std::string inUse = alsa.IsOpen() && !lost ? playingOn : std::string();
+    std::vector<AlsaDevice> found = ListAlsaDevices(useCandidates ? &candidates : nullptr, inUse, devices);
     bool same = known && found.size() == devices.size();
     for (size_t i = 0; same && i < found.size(); ++i)
         same = found[i].name == devices[i].name && found[i].channels == devices[i].channels;
@@ -518,6 +550,47 @@ void SystemObject::CheckDevices()
     devicesKnown = true;
     if (known && !same)
         deviceListChanged = true;
+    if (lost && !lossReported)
+    {
+        lossReported = true;
+        deviceListChanged = true;
+    }
+}
+
+void SystemObject::StopWriter()
+{
+    writerQuit = true;
+    if (writerThread.joinable())
+        writerThread.join();
+    writerQuit = false;
+    alsa.Close();
+    playingOn.clear();
+    deviceLost = false;
+    lossReported = false;
+}
+
+bool SystemObject::OpenDevice(size_t first)
+{
+    const std::vector<AlsaDevice>& list = Devices();
+    std::string why;
+    for (size_t k = 0; k < list.size(); ++k)
+    {
+        const size_t index = (first + k) % list.size();
+        std::string answer;
+        if (alsa.Open(list[index].name.c_str(), outputChannels.load(), sampleRate.load(), bufferLength.load(),
+                      bufferCount.load(), &answer))
+        {
+            playingOn = list[index].name;
+            driver = int(index);
+            SayOnce("Audio output: playing on the sound device \"" + playingOn + "\" (" +
+                    std::to_string(outputChannels.load()) + " channels at " + std::to_string(sampleRate.load()) +
+                    " Hz)");
+            return true;
+        }
+        why += (why.empty() ? "" : "; ") + list[index].name + ": " + answer;
+    }
+    SayOnce("Audio output: no sound device opened (" + (why.empty() ? std::string("none found") : why) + ")");
+    return false;
 }
 
 // Feeds the card: one block of the mixer at a time, paced by the card (and
@@ -556,6 +629,7 @@ void SystemObject::ShutDown()
     if (writerThread.joinable())
         writerThread.join();
     alsa.Close();
+    playingOn.clear();
     // The threads end before the records they read go.
     {
         std::lock_guard<std::mutex> guard(mixerLock);
@@ -607,6 +681,7 @@ void SystemObject::ShutDown()
     workQuit = false;
     writerQuit = false;
     deviceLost = false;
+    lossReported = false;
     clock = 0;
 }
 } // namespace kit
@@ -675,6 +750,14 @@ RESULT Host_SetOutput(OUTPUTTYPE output, const char* wavPath)
     std::lock_guard<std::mutex> guard(g_HostLock);
     g_HostOutput = output == OUTPUTTYPE_AUTODETECT ? OUTPUTTYPE_DEVICE : output;
     g_HostWavPath = wavPath != nullptr ? wavPath : "";
+    return OK;
+}
+
+RESULT Host_SetLog(void (*log)(void*, const char*), void* userdata)
+{
+    std::lock_guard<std::mutex> guard(g_HostLock);
+    g_HostLog = log;
+    g_HostLogData = userdata;
     return OK;
 }
 
@@ -769,6 +852,16 @@ RESULT System::setDriver(int driver)
     if (driver < -1 || driver >= std::max(DriverCount(self), 1))
         return ERR_INVALID_PARAM;
     self->driver = driver < 0 ? 0 : driver;
+    // A running sound card follows: its output moves onto the chosen device
+    // (or, when that does not open, the first other one that does).
+    if (self->initialised && self->output == OUTPUTTYPE_DEVICE && size_t(self->driver) < self->Devices().size() &&
+        (self->deviceLost.load() || !self->alsa.IsOpen() || self->Devices()[size_t(self->driver)].name != self->playingOn))
+    {
+        self->StopWriter();
+        if (!self->OpenDevice(size_t(self->driver)))
+            return ERR_OUTPUT_INIT;
+        self->writerThread = std::thread([self] { self->WriterMain(); });
+    }
     return OK;
 }
 
@@ -990,16 +1083,13 @@ RESULT System::init(int maxchannels, INITFLAGS flags, void*)
     self->outputChannels = channels;
     self->maxVoices = maxchannels;
     if (self->output == OUTPUTTYPE_WAVWRITER && !self->wav.Open(self->wavPath, channels, self->sampleRate))
-        return ERR_OUTPUT_INIT;
-    if (self->output == OUTPUTTYPE_DEVICE)
     {
-        const std::vector<AlsaDevice>& devices = self->Devices();
-        const size_t driver = size_t(std::max(self->driver, 0));
-        if (driver >= devices.size() ||
-            !self->alsa.Open(devices[driver].name.c_str(), channels, self->sampleRate, self->bufferLength,
-                             self->bufferCount))
-            return ERR_OUTPUT_INIT;
+        self->SayOnce(std::string("Audio output: cannot write the WAV file ") + self->wavPath + ": " +
+                      std::strerror(errno));
+        return ERR_OUTPUT_INIT;
     }
+    if (self->output == OUTPUTTYPE_DEVICE && !self->OpenDevice(size_t(std::max(self->driver, 0))))
+        return ERR_OUTPUT_INIT;
     try
     {
         self->voices.resize(size_t(maxchannels));

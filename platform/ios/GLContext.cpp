@@ -379,7 +379,8 @@ void GLDrawable::Presented(int storageWidth, int storageHeight, std::vector<uint
         const std::string path = m_CapturePath;
         m_CapturePath.clear();
         m_CaptureError.clear();
-        m_CaptureOK = WritePNGFile(path, frame->data(), storageWidth, storageHeight, &m_CaptureError);
+        m_CaptureOK = m_Opaque ? WriteOpaquePNGFile(path, frame->data(), storageWidth, storageHeight, &m_CaptureError)
+                               : WritePNGFile(path, frame->data(), storageWidth, storageHeight, &m_CaptureError);
     }
     if (m_PresentHandler != nullptr && !frame->empty())
         m_PresentHandler(frame->data(), storageWidth, storageHeight);

@@ -108,8 +108,8 @@ public:
     int LastFrameWidth() const { return m_LastFrameWidth; }
     int LastFrameHeight() const { return m_LastFrameHeight; }
 
-    // The next presented frame is written to the file as a PNG image. The
-    // outcome of the last such capture: true when written, else the reason.
+    // The next presented frame is written to the file as a PNG image, opaque
+    // as the screen shows it when the layer is opaque. The outcome of the last such capture: true when written, else the reason.
     void CaptureNextFrameToPNG(const std::string& path) { m_CapturePath = path; }
 
     // While set, every presented frame is read back and handed over (RGBA8,
@@ -143,6 +143,8 @@ private:
 // Writes an RGBA8 image (rows from top to bottom) as a PNG file. False with a
 // reason when the file cannot be written.
 bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, std::string* reason);
+// The same image as a screen shows it: opaque (an RGB file, the alpha left out).
+bool WriteOpaquePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, std::string* reason);
 // Reads an 8-bit RGB or RGBA PNG file into RGBA8 rows from top to bottom.
 bool ReadPNGFile(const std::string& path, std::vector<uint8_t>* rgba, int* width, int* height, std::string* reason);
 }

@@ -57,9 +57,9 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             break;
         }
         const bool takesValue = option == "--data" || option == "--data-home" || option == "--screen" ||
-                                option == "--frames" || option == "--capture" || option == "--profile" ||
-                                option == "--seed" || option == "--input-script" || option == "--audio-output" ||
-                                option == "--frame-times" || option == "--memory-report";
+                                option == "--frames" || option == "--capture" || option == "--capture-at" ||
+                                option == "--profile" || option == "--seed" || option == "--input-script" ||
+                                option == "--audio-output" || option == "--frame-times" || option == "--memory-report";
         if (takesValue && i + 1 >= argc)
             return fail(option + " needs a value");
         if (option == "--data")
@@ -105,6 +105,16 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         }
         else if (option == "--capture")
             result.capturePath = argv[++i];
+        else if (option == "--capture-at")
+        {
+            const std::string text = argv[++i];
+            const size_t colon = text.find(':');
+            long long frame = 0;
+            if (colon == std::string::npos || colon + 1 == text.size() ||
+                !ParseWholeNumber(text.substr(0, colon), 10, 1, 1000000000, &frame))
+                return fail("--capture-at wants <frame>:<file.png>, the frame 1 or more: " + text);
+            result.frameCaptures.push_back({long(frame), text.substr(colon + 1)});
+        }
         else if (option == "--seed")
         {
             const std::string text = argv[++i];
@@ -170,7 +180,9 @@ const char* PlayerLaunchArgumentsUsage()
            "  --profile <file>      the device profile to run as (default: the built-in one)\n"
            "  --screen <W>x<H>      main screen size in points\n"
            "  --frames <N>          close the application once N frames have run (0: none)\n"
-           "  --capture <file.png>  write the last presented frame as a PNG image\n"
+           "  --capture <file.png>  write the last frame presented before the close as a PNG image\n"
+           "  --capture-at <N>:<file.png>\n"
+           "                        write the Nth frame as a PNG image and run on (repeatable)\n"
            "  --seed <N>            seed the engine's random numbers with N (0 to 4294967295)\n"
            "  --input-script <file> feed the timed touches of the file; its last entry closes\n"
            "  --virtual-time        one frame is exactly 1/60 s of host time, whatever it takes\n"

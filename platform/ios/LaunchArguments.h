@@ -12,7 +12,10 @@ namespace ios
 //   --window | --headless
 //   --screen <W>x<H>     main screen size in points (portrait)
 //   --frames <N>         the user closes the application once N frames have run
-//   --capture <file.png> the last presented frame is written there
+//   --capture <file.png> the last frame presented before the close is written there
+//   --capture-at <N>:<file.png>
+//                        the frame presented as the Nth frame is written there
+//                        (repeatable; the application runs on)
 //   --seed <N>           the engine's global random state is seeded with N
 //   --input-script <file> timed touches are fed in; the last entry closes
 //   --virtual-time       the host's clock moves by exactly one refresh per
@@ -36,6 +39,12 @@ struct PlayerLaunchArguments
     double screenHeight = 0.0;
     long frameCount = -1;  // -1: run until terminated
     std::string capturePath;
+    struct FrameCapture
+    {
+        long frame = 0;  // 1 for the first frame
+        std::string path;
+    };
+    std::vector<FrameCapture> frameCaptures;  // in the order given
     bool hasSeed = false;
     uint32_t seed = 0;
     std::string inputScriptPath;

@@ -30,9 +30,9 @@ const png_uint_32 kMaximumSide = 16384;
 // Deflate never packs more than this many bytes into one: a file shorter
 // than its pixel bytes divided by this cannot hold the whole image.
 const uint64_t kMaximumDeflateRatio = 1032;
-}  // namespace
 
-bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, std::string* reason)
+// Writes the RGBA8 rows; opaque leaves their alpha out (an RGB file).
+bool WritePNG(const std::string& path, const uint8_t* rgba, int width, int height, bool opaque, std::string* reason)
 {
     if (width <= 0 || height <= 0 || rgba == nullptr)
     {
@@ -69,9 +69,13 @@ bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int h
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    // The rows keep their fourth byte; an RGB file skips it.
+    if (opaque)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < height; ++y)
         png_write_row(png, const_cast<png_bytep>(rgba + size_t(y) * size_t(width) * 4u));
     png_write_end(png, nullptr);
@@ -80,6 +84,18 @@ bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int h
     if (!closed && reason != nullptr)
         *reason = "cannot write " + path;
     return closed;
+}
+
+}  // namespace
+
+bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, std::string* reason)
+{
+    return WritePNG(path, rgba, width, height, false, reason);
+}
+
+bool WriteOpaquePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, std::string* reason)
+{
+    return WritePNG(path, rgba, width, height, true, reason);
 }
 
 bool ReadPNGFile(const std::string& path, std::vector<uint8_t>* rgba, int* width, int* height, std::string* reason)

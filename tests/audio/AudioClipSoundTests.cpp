@@ -3,10 +3,9 @@
 // and a clip heard in the WAV output at its scheduled frame.
 #include "SoundLayerSupport.h"
 #include "files/FileSystem.h"
+#include "tests/support/SoundFile.h"
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 using namespace audiotest;
 
@@ -151,26 +150,21 @@ TEST_F(AudioClipWavTest, AClipIsHeardFromItsScheduledFrame)
         Frame(0.1);
     m_Audio->CloseFMOD();
 
-    // The output file: float samples after a 44-byte header.
-    std::ifstream in(m_Wav, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 44u);
-    const int channels = bytes[22] | (bytes[23] << 8);
-    ASSERT_EQ(bytes[34] | (bytes[35] << 8), 32);
+    // The output file, read back as 16-bit PCM.
+    const SoundFile file = ReadSoundFile(m_Wav);
+    ASSERT_TRUE(file.opened) << file.error;
+    ASSERT_EQ(file.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const int channels = file.channels;
     ASSERT_GT(channels, 0);
-    const size_t frames = (bytes.size() - 44) / size_t(4 * channels);
+    const size_t frames = size_t(file.frames);
     size_t first = frames;
     for (size_t f = 0; f < frames && first == frames; ++f)
         for (int c = 0; c < channels; ++c)
-        {
-            float sample = 0.0f;
-            std::memcpy(&sample, &bytes[44 + (f * size_t(channels) + size_t(c)) * 4], 4);
-            if (std::fabs(sample) > 1e-4f)
+            if (std::fabs(file.samples[f * size_t(channels) + size_t(c)]) > 1e-4f)
             {
                 first = f;
                 break;
             }
-        }
     ASSERT_LT(first, frames) << "the clip was heard";
     const size_t scheduled = size_t(start) + size_t(rate / 2);
     EXPECT_GE(first, scheduled);

@@ -7,15 +7,15 @@
 #include "audio/mixer/AudioMixer.h"
 #include "audio/mixer/AudioMixerRuntime.h"
 #include "platform/fmod/FmodTesting.h"
+#include "tests/support/SoundFile.h"
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace audiotest;
@@ -786,21 +786,10 @@ protected:
     std::vector<float> ReadFile(int* channels)
     {
         m_Audio->CloseFMOD();
-        std::ifstream in(m_Path, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_GE(bytes.size(), 44u);
-        if (bytes.size() < 44)
-            return {};
-        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
-        uint16_t count = 0;
-        uint32_t dataBytes = 0;
-        std::memcpy(&count, bytes.data() + 22, 2);
-        std::memcpy(&dataBytes, bytes.data() + 40, 4);
-        EXPECT_EQ(bytes.size(), 44u + dataBytes);
-        *channels = count;
-        std::vector<float> samples(std::min<size_t>(dataBytes, bytes.size() - 44) / sizeof(float));
-        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * sizeof(float));
-        return samples;
+        SoundFile file = ReadSoundFile(m_Path);
+        EXPECT_TRUE(file.opened) << file.error;
+        *channels = file.channels;
+        return std::move(file.samples);
     }
     static double Energy(const std::vector<float>& samples, int channels, Span span)
     {

@@ -1,1 +1,2 @@
 quarn_test(audio quarn_engine)
+quarn_test_reads_sound_files(audio_tests)

@@ -148,7 +148,6 @@ void RunReport::OnStateChanged(int32_t state)
 
 void RunReport::OnApplicationPause(bool paused)
 {
-    pausedForClose = paused;
     if (!paused)
         return;
     PrintConsole("Report: paused after %d updates in scene \"%s\"\n", int(updates),
@@ -157,9 +156,8 @@ void RunReport::OnApplicationPause(bool paused)
 
 void RunReport::OnRenderObject()
 {
-    // The texts of the frame drawn as the application pauses to close (the
-    // frame a capture shows), when asked for.
-    if (followController && pausedForClose)
+    // The texts of the frames the player captures, when asked for.
+    if (followController && ReportsTextLayout())
         ReportTextLayout();
 }
 
@@ -336,7 +334,6 @@ MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
     c.Field("viewerPage", &RunReport::viewerPage, kRunTime);
     c.Field("drawerState", &RunReport::drawerState, kRunTime);
     c.Field("drawerActive", &RunReport::drawerActive, kRunTime);
-    c.Field("pausedForClose", &RunReport::pausedForClose, kRunTime);
     c.Field("reviewState", &RunReport::reviewState, kRunTime);
     c.Field("reviewRank", &RunReport::reviewRank, kRunTime);
     c.Field("reviewCoins", &RunReport::reviewCoins, kRunTime);

@@ -25,8 +25,6 @@ struct RunReport : QuarnEngine::MonoBehaviour
     int32_t viewerPage;
     int32_t drawerState;
     bool drawerActive;
-    // Set while the application is paused.
-    bool pausedForClose;
     // The screens after a run, as last reported.
     int32_t reviewState;
     int32_t reviewRank;

@@ -8,6 +8,7 @@
 #include "FormReport.h"
 #include "HudReport.h"
 #include "FrontCrest.h"
+#include "SoundSynth.h"
 #include "ToneWav.h"
 #include "ParticleSetup.h"
 #include "PopupReport.h"
@@ -71,6 +72,7 @@
 #include "game/gameplay/effects/EffectController.h"
 #include "scriptapi/particles/ParticleBindings.h"
 #include "game/services/SoundComponents.h"
+#include "game/gameplay/effects/VisualBehaviours.h"
 #include "render/mesh/Mesh.h"
 #include "render/mesh/MeshFilter.h"
 #include "render/mesh/MeshRenderer.h"
@@ -131,12 +133,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace QE = QuarnEngine;
 using namespace Game;
+using Content::SoundKind;
+using Content::SynthesiseSound;
 
 namespace
 {
@@ -300,7 +306,9 @@ struct Build
         return object;
     }
 
-    QE::AudioClip* Clip(const char* name, float seconds)
+    // A clip of the sound data: the builder synthesises the sound of that
+    // kind for it.
+    QE::AudioClip* Clip(const char* name, float seconds, SoundKind kind, uint32_t variant = 0)
     {
         AudioClip* clip = static_cast<AudioClip*>(ProduceObject(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
         clip->ResetToDefaults();
@@ -309,8 +317,9 @@ struct Build
         clip->m_Channels = 1;
         clip->m_BitsPerSample = 16;
         clip->SetName(name);
-        // Its sound: a quiet tone of its length and rate.
-        const std::vector<uint8_t> wav = MakeToneWav(uint32_t(clip->m_Frequency), ToneFrames(seconds, clip->m_Frequency));
+        const uint32_t rate = uint32_t(clip->m_Frequency);
+        const std::vector<uint8_t> wav =
+            MonoPcmWav(rate, SynthesiseSound(kind, rate, ToneFrames(seconds, clip->m_Frequency), variant));
         clip->m_Resource.m_Source = kSoundResourcePath;
         clip->m_Resource.m_Offset = files.soundResource.size();
         clip->m_Resource.m_Size = wav.size();
@@ -318,10 +327,39 @@ struct Build
         assets.push_back(clip);
         return Wrap<QE::AudioClip>(clip);
     }
-    SoundAsset* Sound(const char* name, float seconds)
+    // A sound asset that several objects share, made at its first use.
+    SoundAsset* SharedSound(const char* name, float seconds, SoundKind kind, uint32_t variant = 0)
+    {
+        SoundAsset*& asset = sharedSounds[name];
+        if (asset == nullptr)
+            asset = Sound(name, seconds, kind, variant);
+        return asset;
+    }
+    std::map<std::string, SoundAsset*> sharedSounds;
+    // A prefab that several objects share, made by `make` at its first use.
+    QE::GameObject* SharedPrefab(const char* name, const std::function<QE::GameObject*(const char*)>& make)
+    {
+        QE::GameObject*& prefab = sharedPrefabs[name];
+        if (prefab == nullptr)
+            prefab = make(name);
+        return prefab;
+    }
+    std::map<std::string, QE::GameObject*> sharedPrefabs;
+    // The one click of the interface's buttons.
+    SoundAsset* ClickSound() { return SharedSound("button click", 0.12f, SoundKind::Click); }
+    // Settings of 3-D sources (the defaults: linear roll-off from 20 to 100).
+    AudioSourceSettings* SourceSettings(const char* name)
+    {
+        auto* settings = QE::ScriptableObject::CreateInstance<AudioSourceSettings>();
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(settings->m_CachedPtr);
+        behaviour->SetName(name);
+        scripted.push_back(behaviour);
+        return settings;
+    }
+    SoundAsset* Sound(const char* name, float seconds, SoundKind kind, uint32_t variant = 0)
     {
         auto* asset = QE::ScriptableObject::CreateInstance<SoundAsset>();
-        asset->Clip = Clip(name, seconds);
+        asset->Clip = Clip(name, seconds, kind, variant);
         MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(asset->m_CachedPtr);
         behaviour->SetName(name);
         scripted.push_back(behaviour);
@@ -550,21 +588,24 @@ void BuildBootScene(Build& build)
     Script<Content::RunReport>(build.Boot("Report"));
 }
 
-// The skier: the player's prefab, a skiing form with its body, its skier
-// controller, its sounds and a flipbook quad whose animations carry the
-// skier's state names.
-template<class T = PlayerSkier>
-T* BuildSkierPrefab(Build& build, const char* name)
+// A form's body: the skier's, or a ball's when it rolls.
+void FormBody(QE::GameObject* root, float radius)
 {
-    QE::GameObject* root = build.Prefab(name, kPlayerLayer);
-    Configured<MotionBody>(root, [](MotionBody* body) {
-        body->radius = 0.5f;
+    Configured<MotionBody>(root, [&](MotionBody* body) {
+        body->radius = radius;
         body->gravity = -10.0f;
         body->maxSpeed = 300.0f;
         body->groundGraceTime = 0.1f;
         body->maxContactsPerStep = 2;
     });
-    // Never slower than a steady glide; faster downhill, up to a cruise.
+}
+
+// The skier's controller and sounds on a form of the skier family.
+void SkierParts(Build& build, QE::GameObject* root, const char* name)
+{
+    // Never slower than a steady glide; faster downhill, up to a cruise. The
+    // swish of the skis (the wind once airborne) plays on a source of its
+    // own.
     Configured<Skier>(root, [](Skier* s) {
         s->minSlideSpeed = 15.0f;
         s->slopeAcceleration = 8.0f;
@@ -572,14 +613,46 @@ T* BuildSkierPrefab(Build& build, const char* name)
     });
     Component<QE::AudioSource>(root, ClassID::AudioSource);
     Configured<SoundEmitter>(root, [&](SoundEmitter* sounds) {
-        sounds->Settings = QE::ScriptableObject::CreateInstance<AudioSourceSettings>();
-        MonoBehaviour* settings = static_cast<MonoBehaviour*>(sounds->Settings->m_CachedPtr);
-        settings->SetName((std::string(name) + " Sounds").c_str());
-        build.scripted.push_back(settings);
+        sounds->Settings = build.SourceSettings((std::string(name) + " Sounds").c_str());
     });
-    T* skier = Configured<T>(root, [](T* p) {
+    Configured<SlideSound>(root, [&](SlideSound* slide) {
+        slide->Settings = build.SourceSettings((std::string(name) + " Slide").c_str());
+        slide->GroundSound = build.SharedSound("ski swish", 2.0f, SoundKind::Slide);
+        slide->AirSound = build.SharedSound("wind", 2.0f, SoundKind::Air);
+        slide->Body = root->GetComponent<MotionBody>();
+    });
+}
+
+// An effect that plays one sound where it is spawned and is gone once the
+// sound has rung; its report logs the sound.
+QE::GameObject* SoundEffectPrefab(Build& build, const char* name, SoundAsset* sound, float seconds)
+{
+    QE::GameObject* effect = build.Prefab(name, kWorldLayer);
+    Configured<SoundPlayer>(effect, [&](SoundPlayer* p) {
+        p->Settings = build.SourceSettings((std::string(name) + " Sounds").c_str());
+        p->Sound = sound;
+    });
+    Configured<TimedDespawn>(effect, [&](TimedDespawn* t) { t->delay = seconds; });
+    Script<Content::SoundReport>(effect);
+    return effect;
+}
+
+// The skier: the player's prefab, a skiing form with its body, its skier
+// controller, its sounds and a flipbook quad whose animations carry the
+// skier's state names.
+template<class T = PlayerSkier>
+T* BuildSkierPrefab(Build& build, const char* name)
+{
+    QE::GameObject* root = build.Prefab(name, kPlayerLayer);
+    FormBody(root, 0.5f);
+    SkierParts(build, root, name);
+    // A crash leaves its sound where it happened.
+    T* skier = Configured<T>(root, [&](T* p) {
         p->trailLength = 10;
         p->trailSpacing = 0.5f;
+        p->crashEffect = build.SharedPrefab("Crash Effect", [&](const char* effect) {
+            return SoundEffectPrefab(build, effect, build.Sound("crash", 0.8f, SoundKind::Crash), 1.0f);
+        });
     });
 
     // The sprite: a quad the flipbook builds, drawn with a 32 x 32 picture
@@ -602,6 +675,11 @@ T* BuildSkierPrefab(Build& build, const char* name)
     });
     if (renderer != nullptr)
         renderer->set_material(build.TexturedMaterial(name, texture));
+    // The jump starts with a whoosh, the ride after a flight with the thump
+    // of the landing: the animations play them on the sprite's own source,
+    // heard as the player's own (2-D).
+    Component<QE::AudioSource>(sprite, ClassID::AudioSource)->set_spatialBlend(0.0f);
+    Script<Content::SoundReport>(sprite);
     FlipbookAnimator* animator = Script<FlipbookAnimator>(sprite);
     if (animator != nullptr)
     {
@@ -613,6 +691,10 @@ T* BuildSkierPrefab(Build& build, const char* name)
             auto* animation = static_cast<FlipbookAnimation*>(mrt::ObjectNew(mrt::GetClass<FlipbookAnimation>()));
             animation->Constructor();
             animation->Name = Text(names[i]);
+            if (std::strcmp(names[i], GameLiterals::kAnimJump) == 0)
+                animation->Sound = build.SharedSound("ski jump", 0.3f, SoundKind::Jump);
+            else if (std::strcmp(names[i], GameLiterals::kAnimRide) == 0)
+                animation->Sound = build.SharedSound("ski landing", 0.3f, SoundKind::Land);
             animator->Animations->Items()[i] = animation;
         }
     }
@@ -875,7 +957,12 @@ void BuildMainScene(Build& build)
 
     // Coins along the way, a trail ahead of the player.
     QE::GameObject* coinObject = build.Prefab("Coin", kWorldLayer);
-    Coin* coin = Configured<Coin>(coinObject, [](Coin* c) { c->Name = Text(GameLiterals::kCoinName); });
+    // Its pickup: a chime where it was taken.
+    QE::GameObject* pickup = SoundEffectPrefab(build, "Coin Pickup", build.Sound("coin", 0.4f, SoundKind::Coin), 0.5f);
+    Coin* coin = Configured<Coin>(coinObject, [&](Coin* c) {
+        c->Name = Text(GameLiterals::kCoinName);
+        c->PickupEffect = pickup;
+    });
     build.QuadChild(coinObject, "Coin Face", Vector3f(0, 0, 0), Vector2f(0.8f, 0.8f),
                     build.TexturedMaterial("coin", build.Texture("coin", 16, 16, [](int x, int y) {
                         const int dx = 2 * x - 15, dy = 2 * y - 15;
@@ -908,12 +995,14 @@ void BuildMainScene(Build& build)
         });
     });
 
-    // Audio: the game's audio singleton with its music player prefab.
+    // Audio: the game's audio singleton with its music player prefab. Music
+    // and the one-shots of the interface are heard the same wherever the
+    // camera is: their sources are 2-D (an engine source is 3-D unless told).
     QE::GameObject* musicPlayer = build.Prefab("Music Player");
-    Component<QE::AudioSource>(musicPlayer, ClassID::AudioSource);
+    Component<QE::AudioSource>(musicPlayer, ClassID::AudioSource)->set_spatialBlend(0.0f);
     MusicPlayer* musicPrefab = Script<MusicPlayer>(musicPlayer);
     QE::GameObject* audio = build.Scene("Audio");
-    Component<QE::AudioSource>(audio, ClassID::AudioSource);
+    Component<QE::AudioSource>(audio, ClassID::AudioSource)->set_spatialBlend(0.0f);
     Configured<GameAudioManager>(audio, [&](GameAudioManager* m) { m->MusicPlayerPrefab = musicPrefab; });
 
     // The world and its character.
@@ -1271,10 +1360,10 @@ void BuildMainScene(Build& build)
         // The shop opened from the summary takes the whole screen.
         c->summaryHidden = Array<MenuPanel>({summary, runOver});
         c->leavingHidden = Array<MenuPanel>({summary, runOver});
-        c->titleMusic = build.Sound("title music", 8.0f);
-        c->runMusic = build.Sound("run music", 8.0f);
-        c->runStartSound = build.Sound("run start", 0.5f);
-        c->runOverJingles = Array<SoundAsset>({build.Sound("run over", 2.0f)});
+        c->titleMusic = build.Sound("title music", 8.0f, SoundKind::TitleMusic);
+        c->runMusic = build.Sound("run music", 8.0f, SoundKind::RunMusic);
+        c->runStartSound = build.Sound("run start", 0.5f, SoundKind::RunStart);
+        c->runOverJingles = Array<SoundAsset>({build.Sound("run over", 2.0f, SoundKind::RunOver)});
     });
     Configured<Content::RunReport>(controllerObject, [](Content::RunReport* r) { r->followController = true; });
     Script<Content::HudReport>(controllerObject);

@@ -93,6 +93,8 @@ bool FadedOut(const Quarn::Material* material)
 
 // The lines of the frame being reported.
 std::string s_Layout;
+// Whether the frames drawn now are reported.
+bool s_Reported = false;
 
 void Print(const char* object, const std::string& text, const ScreenBox& box, float magnified, const char* camera)
 {
@@ -185,6 +187,16 @@ void ReportGUIText(GUIText& text, const std::vector<Camera*>& cameras, const Rec
     Print(object->GetName(), text.GetText(), box, magnified, camera->GetGameObjectPtr()->GetName());
 }
 } // namespace
+
+void SetReportsTextLayout(bool on)
+{
+    s_Reported = on;
+}
+
+bool ReportsTextLayout()
+{
+    return s_Reported;
+}
 
 void ReportTextLayout()
 {

@@ -9,4 +9,9 @@ namespace Content
 // screen pixels and how many screen pixels one pixel of its rasterised
 // glyphs covers.
 void ReportTextLayout();
+
+// While on, the frames drawn are the ones whose texts are reported: the
+// player turns it on for the frames it captures.
+void SetReportsTextLayout(bool on);
+bool ReportsTextLayout();
 } // namespace Content

@@ -1,16 +1,18 @@
 #pragma once
-// A generated sound for clips that have no recorded one: a quiet 440 Hz tone
-// as a mono 16-bit PCM WAV file of the given rate and length in frames. The
-// data builder writes one for each of the game's clips; tests give their
-// clips data the same way.
+// Clip data as WAV files: mono 16-bit PCM of given samples (the data
+// builder's synthesised sounds), and a quiet 440 Hz tone of the given rate
+// and length in frames, which tests give their clips.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-inline std::vector<uint8_t> MakeToneWav(uint32_t frequency, uint32_t frames, float amplitude = 0.05f)
+// A mono 16-bit PCM WAV file of the samples (full scale 1) at that rate.
+template <class Sample>
+std::vector<uint8_t> MonoPcmWav(uint32_t frequency, const std::vector<Sample>& samples)
 {
-    const uint32_t dataBytes = frames * 2u;
+    const uint32_t dataBytes = uint32_t(samples.size()) * 2u;
     std::vector<uint8_t> wav(44 + size_t(dataBytes));
     auto put32 = [&](size_t at, uint32_t value) {
         for (int i = 0; i < 4; ++i)
@@ -33,13 +35,21 @@ inline std::vector<uint8_t> MakeToneWav(uint32_t frequency, uint32_t frames, flo
     put16(34, 16);
     std::memcpy(&wav[36], "data", 4);
     put32(40, dataBytes);
-    const double step = frequency > 0 ? 2.0 * 3.14159265358979323846 * 440.0 / double(frequency) : 0.0;
-    for (uint32_t i = 0; i < frames; ++i)
+    for (size_t i = 0; i < samples.size(); ++i)
     {
-        const int16_t sample = int16_t(std::lround(std::sin(step * double(i)) * double(amplitude) * 32767.0));
-        put16(44 + size_t(i) * 2u, uint16_t(sample));
+        const double clamped = std::min(1.0, std::max(-1.0, double(samples[i])));
+        put16(44 + i * 2u, uint16_t(int16_t(std::lround(clamped * 32767.0))));
     }
     return wav;
+}
+
+inline std::vector<uint8_t> MakeToneWav(uint32_t frequency, uint32_t frames, float amplitude = 0.05f)
+{
+    std::vector<double> samples(frames);
+    const double step = frequency > 0 ? 2.0 * 3.14159265358979323846 * 440.0 / double(frequency) : 0.0;
+    for (uint32_t i = 0; i < frames; ++i)
+        samples[i] = std::sin(step * double(i)) * double(amplitude);
+    return MonoPcmWav(frequency, samples);
 }
 
 // The frames of a clip of that length at that rate: (uint32)(length x rate)

@@ -3,6 +3,7 @@
 // callback bound to a method of a component by name, switching an object
 // that may be missing, and a prefab copy made a child of a transform.
 #include "game/ManagedChecks.h"
+#include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/engine/EngineClasses.h"
 
 namespace Game

@@ -226,7 +226,7 @@ TEST(MpegOutput, EveryOpeningModeWritesTheSameFile)
         }
         FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr);
         FMOD::Host_SetClock(nullptr, nullptr);
-        ASSERT_GT(files[0].size(), 44u + 20000u * 8u);
+        ASSERT_GT(files[0].size(), 44u + 20000u * 4u);  // stereo 16-bit frames
         EXPECT_EQ(files[1], files[0]);
         EXPECT_EQ(files[2], files[0]);
     }

@@ -1,10 +1,15 @@
 #include "KitTestSupport.h"
+#include "tests/support/SoundFile.h"
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -68,7 +73,8 @@ uint32_t Word(const std::vector<uint8_t>& bytes, size_t at)
 }
 
 // The WAV writer mixes the frames of the handed time at each update into a
-// RIFF file of float samples; the same run writes the same bytes.
+// RIFF file of 16-bit PCM at the mixer's rate and channel count, which
+// libsndfile reads; the same run writes the same bytes.
 TEST(KitOutput, WavWriterWritesTheHandedTime)
 {
     const std::string path = ::testing::TempDir() + "kit-out.wav";
@@ -109,15 +115,91 @@ TEST(KitOutput, WavWriterWritesTheHandedTime)
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(Word(wav, 24), 44100u);
-    const uint32_t frames = Word(wav, 40) / 8;
-    EXPECT_EQ(frames, uint32_t(1.5 * 44100));
-    EXPECT_EQ(wav.size(), 44u + size_t(frames) * 8);
+    EXPECT_EQ(wav[20] | wav[21] << 8, 1) << "integer PCM, the format every reader takes";
+    EXPECT_EQ(wav.size(), 44u + size_t(Word(wav, 40)));
     EXPECT_EQ(files[0], files[1]);
+    const SoundFile read = ReadSoundFile(path);
+    ASSERT_TRUE(read.opened) << read.error;
+    EXPECT_EQ(read.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_EQ(read.rate, 44100);
+    EXPECT_EQ(read.channels, 2);
+    EXPECT_EQ(read.frames, int64_t(1.5 * 44100));
     // Half-rate samples at the output's rate: frame 2 is the sound's frame 1.
-    float second = 0.0f;
-    std::memcpy(&second, wav.data() + 44 + 2 * 8, 4);
-    EXPECT_FLOAT_EQ(second, 0.01f);
+    EXPECT_NEAR(read.samples[2 * 2], 0.01f, 1.0f / 32768);
+    std::remove(path.c_str());
+}
+
+// Mixed samples beyond full scale are stored at full scale, not wrapped.
+TEST_F(KitTest, WavWriterStoresLoudSamplesAtFullScale)
+{
+    const std::string path = ::testing::TempDir() + "kit-loud.wav";
+    system->release();
+    ASSERT_EQ(FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, path.c_str()), FMOD::OK);
+    ASSERT_EQ(FMOD::System_Create(&system), FMOD::OK);
+    ASSERT_EQ(system->init(8, 0, nullptr), FMOD::OK);
+    std::vector<float> loud(960, 1.5f);
+    std::fill(loud.begin() + 480, loud.end(), -1.5f);
+    Play(Raw(loud, 1, 48000));
+    ASSERT_EQ(FMOD::Testing::Pump(system, 960, nullptr), FMOD::OK);
+    system->release();
+    system = nullptr;
+    const SoundFile read = ReadSoundFile(path);
+    ASSERT_TRUE(read.opened) << read.error;
+    ASSERT_EQ(read.samples.size(), 960u * 2u);
+    EXPECT_FLOAT_EQ(read.samples[100], 32767.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(read.samples[1500], -1.0f);
+    std::remove(path.c_str());
+}
+
+// A run that ends without closing the kit (killed) leaves a file whose
+// header counts every whole second mixed: a reader gets those seconds back.
+TEST(KitOutput, AWavCutShortReadsBackEverySecondWritten)
+{
+    const std::string path = ::testing::TempDir() + "kit-cut.wav";
+    std::remove(path.c_str());
+    const int rate = 48000;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // The kit's threads start in the child; it ends without closing.
+        VirtualTime() = 0.0;
+        FMOD::Host_SetClock(&kittest::ReadVirtualTime, nullptr);
+        FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, path.c_str());
+        FMOD::System* system = nullptr;
+        if (FMOD::System_Create(&system) != FMOD::OK || system->init(8, 0, nullptr) != FMOD::OK)
+            _exit(3);
+        std::vector<float> ramp(size_t(rate) * 3);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = float(i % 1000) / 2000.0f;
+        FMOD::CREATESOUNDEXINFO info = kittest::RawFloat(ramp.size() * sizeof(float), 1, rate);
+        FMOD::Sound* sound = nullptr;
+        FMOD::Channel* channel = nullptr;
+        if (system->createSound(reinterpret_cast<const char*>(ramp.data()),
+                                FMOD::OPENMEMORY | FMOD::OPENRAW | FMOD::CREATESAMPLE | FMOD::_2D, &info,
+                                &sound) != FMOD::OK ||
+            system->playSound(FMOD::CHANNEL_FREE, sound, false, &channel) != FMOD::OK)
+            _exit(4);
+        for (int frame = 1; frame <= 150; ++frame)  // 2.5 s
+        {
+            VirtualTime() = frame / 60.0;
+            system->update();
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const SoundFile read = ReadSoundFile(path);
+    ASSERT_TRUE(read.opened) << read.error;
+    EXPECT_EQ(read.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    EXPECT_GE(read.frames, int64_t(2 * rate));
+    EXPECT_LE(read.frames, int64_t(5 * rate / 2));
+    ASSERT_EQ(read.samples.size(), size_t(read.frames) * 2u);
+    int64_t wrong = 0;
+    for (int64_t i = 0; i < read.frames; ++i)
+        wrong += std::fabs(read.samples[size_t(i) * 2] - float(i % 1000) / 2000.0f) > 2.0f / 32768 ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
     std::remove(path.c_str());
 }
 
@@ -148,12 +230,12 @@ TEST(KitOutput, WavWriterWritesTheSpeakerModesChannels)
     system->release();
     FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr);
     FMOD::Host_SetClock(nullptr, nullptr);
-    const std::vector<uint8_t> wav = ReadAll(path);
-    ASSERT_EQ(wav.size(), 44u + 100u * 6u * 4u);
-    EXPECT_EQ(wav[22], 6) << "channels";
-    float frame[6];
-    std::memcpy(frame, wav.data() + 44 + 50 * 24, sizeof(frame));
-    EXPECT_EQ(std::vector<float>(frame, frame + 6), (std::vector<float>{0.25f, 0.25f, 0, 0, 0, 0}));
+    const SoundFile read = ReadSoundFile(path);
+    ASSERT_TRUE(read.opened) << read.error;
+    ASSERT_EQ(read.channels, 6);
+    ASSERT_EQ(read.samples.size(), 100u * 6u);
+    EXPECT_EQ(std::vector<float>(read.samples.begin() + 50 * 6, read.samples.begin() + 51 * 6),
+              (std::vector<float>{0.25f, 0.25f, 0, 0, 0, 0}));
     std::remove(path.c_str());
 }
 

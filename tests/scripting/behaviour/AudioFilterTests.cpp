@@ -23,11 +23,12 @@
 #include "scripting/MonoScript.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
+#include "tests/support/SoundFile.h"
 #include "tests/support/TempFolder.h"
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <utility>
 
 namespace QE = QuarnEngine;
 
@@ -611,18 +612,14 @@ protected:
         m_Loud->SetIgnoreListenerVolume(true);
     }
     uint64_t Clock() { return FMOD::Testing::GetDSPClock(m_Audio->GetFMODSystem()); }
-    // The WAV file's samples (interleaved floats after the 44-byte header),
-    // once the kit has closed it.
+    // The WAV file's samples (interleaved, full scale 1), once the kit has
+    // closed it.
     std::vector<float> ReadWav(int& channels)
     {
         m_Audio->CloseFMOD();
-        std::ifstream in(m_Wav, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        channels = bytes.size() > 44 ? (uint8_t(bytes[22]) | (uint8_t(bytes[23]) << 8)) : 0;
-        std::vector<float> samples(bytes.size() > 44 ? (bytes.size() - 44) / 4 : 0);
-        if (!samples.empty())
-            std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 4);
-        return samples;
+        SoundFile file = ReadSoundFile(m_Wav);
+        channels = file.channels;
+        return std::move(file.samples);
     }
     // The mean absolute sample of frames [begin, end).
     static double Level(const std::vector<float>& samples, int channels, uint64_t begin, uint64_t end)

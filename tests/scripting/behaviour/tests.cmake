@@ -1,1 +1,2 @@
 quarn_test(scripting/behaviour quarn_engine)
+quarn_test_reads_sound_files(scripting_behaviour_tests)

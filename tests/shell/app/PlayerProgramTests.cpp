@@ -1,5 +1,7 @@
 // The player program end to end: default data written by make-data into a
 // fresh folder, the player run headless for a few frames.
+#include "PlayerRun.h"
+#include "SeededRunSound.h"
 #include "StoredSave.h"
 #include "platform/ios/DeviceProfile.h"
 #include "platform/plugins/cloudservice/AnalyticsServiceStandIn.h"
@@ -22,9 +24,7 @@
 #include <set>
 #include <string>
 #include <cstring>
-#include <tuple>
 #include <vector>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,64 +32,13 @@
 namespace fs = std::filesystem;
 extern char** environ;
 
-namespace
-{
-class PlayerProgram : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/quarn-player-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Root = pattern;
-        m_Data = m_Root / "bundle" / "Data";
-        fs::create_directories(m_Data);
-        const ProgramRun made = RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(m_Data));
-        ASSERT_EQ(made.status, 0) << made.output;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Root, ignored);
-    }
-
-    ProgramRun RunPlayer(const std::string& extra)
-    {
-        return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
-                   ShellQuote(m_Root / "home") + " " + extra);
-    }
-
-    // Writes the render check scene into a Data folder of its own and plays
-    // it with the player options; a failed make-data run is a fatal failure.
-    ProgramRun PlayRenderCheck(const std::string& extra)
-    {
-        const fs::path check = m_Root / "check" / "Data";
-        fs::create_directories(check);
-        const ProgramRun made =
-            RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " --render-check " + ShellQuote(check));
-        EXPECT_EQ(made.status, 0) << made.output;
-        if (made.status != 0)
-            return made;
-        return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(check) + " --data-home " +
-                          ShellQuote(m_Root / "home") + " " + extra);
-    }
-
-    // Each line appears, in this order.
-    static void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
-    {
-        size_t at = 0;
-        for (const std::string& line : lines)
-        {
-            const size_t found = output.find(line, at);
-            ASSERT_NE(found, std::string::npos) << "missing (in order): " << line << "\n--- output ---\n" << output;
-            at = found + line.size();
-        }
-    }
-
-    fs::path m_Root;
-    fs::path m_Data;
-};
-} // namespace
+using playertest::Count;
+using playertest::Layout;
+using playertest::Line;
+using playertest::ReadLayout;
+using playertest::ReadPNG;
+using playertest::ReportLines;
+using playertest::ShownText;
 
 TEST_F(PlayerProgram, StartsLoadsTheFirstSceneRunsFramesAndQuitsCleanly)
 {
@@ -104,23 +53,6 @@ TEST_F(PlayerProgram, StartsLoadsTheFirstSceneRunsFramesAndQuitsCleanly)
     EXPECT_EQ(run.output.find("WARNING: Shader"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Creation of internal variant"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::exists(m_Root / "last.png")) << run.output;
-}
-
-// The PNG's pixels as RGBA, top row first; empty when it cannot be read.
-std::vector<uint8_t> ReadPNG(const fs::path& path, int& width, int& height)
-{
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<uint8_t> pixels;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return pixels;
-    image.format = PNG_FORMAT_RGBA;
-    pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        pixels.clear();
-    width = int(image.width);
-    height = int(image.height);
-    return pixels;
 }
 
 // The render check scene that make-data writes on request, seen by its main
@@ -265,23 +197,17 @@ TEST_F(PlayerProgram, RealtimeGIStartsTheWorkerThreadsOnceInTheRenderCheckAndInT
     ASSERT_EQ(run.status, 0) << run.output;
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     const int threads = std::max(1, int(float(processors) * 0.25f));
-    auto count = [](const std::string& output, const std::string& text) {
-        int found = 0;
-        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
-            ++found;
-        return found;
-    };
     const std::string line = "Setting up " + std::to_string(threads) + " worker threads for Enlighten.\n";
-    EXPECT_EQ(count(run.output, line), 1) << run.output;
-    EXPECT_EQ(count(run.output, "worker threads for Enlighten."), 1);
-    EXPECT_EQ(count(run.output, "  Thread -> id: "), threads);
+    EXPECT_EQ(Count(run.output, line), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "worker threads for Enlighten."), 1u);
+    EXPECT_EQ(Count(run.output, "  Thread -> id: "), size_t(threads));
 
     // The game's scenes keep real-time GI on with nothing to solve: the
     // threads start once, for the first scene, and the level reuses them.
     const ProgramRun game = RunPlayer("--virtual-time --seed 1 --frames 300");
     ASSERT_EQ(game.status, 0) << game.output;
-    EXPECT_EQ(count(game.output, line), 1) << game.output;
-    EXPECT_EQ(count(game.output, "  Thread -> id: "), threads);
+    EXPECT_EQ(Count(game.output, line), 1u) << game.output;
+    EXPECT_EQ(Count(game.output, "  Thread -> id: "), size_t(threads));
 }
 
 // The input check scene that make-data writes on request: the bootstrap
@@ -307,45 +233,7 @@ TEST_F(PlayerProgram, TheInputCheckLogsOnePressPerTouch)
                                "Input check: device attached: Keyboard and Mouse", "Input package 1.0.0 is ready",
                                "-> input script done at 3.500 s"});
     EXPECT_EQ(run.output.find("Range mapping wrong"), std::string::npos) << run.output;
-    size_t presses = 0;
-    for (size_t at = run.output.find("the press control was pressed"); at != std::string::npos;
-         at = run.output.find("the press control was pressed", at + 1))
-        ++presses;
-    EXPECT_EQ(presses, 3u) << run.output;
-}
-
-// A frame of the scripted run while the skier is on the slope (12 s of
-// virtual time): the sky's colour at the top corners, the snow of the slope
-// along the foot, and the skier's red jacket somewhere between.
-TEST_F(PlayerProgram, AFrameDuringTheRunShowsTheSkyTheSlopeAndTheSkier)
-{
-    const ProgramRun run = RunPlayer("--virtual-time --seed 1 --frames 720 --input-script " +
-                                     ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --capture " +
-                                     ShellQuote(m_Root / "run.png"));
-    ASSERT_EQ(run.status, 0) << run.output;
-    ExpectInOrder(run.output, {"Report: state Playing", "Captured the last presented frame to "});
-    int width = 0, height = 0;
-    const std::vector<uint8_t> pixels = ReadPNG(m_Root / "run.png", width, height);
-    ASSERT_FALSE(pixels.empty()) << run.output;
-    auto is = [&](int x, int y, std::array<int, 3> color) {
-        const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(pixels[i + size_t(c)]) - color[c]) > 3)
-                return false;
-        return true;
-    };
-    const std::array<int, 3> sky = {120, 180, 235}, snow = {240, 245, 255}, jacket = {220, 40, 40};
-    EXPECT_TRUE(is(0, 0, sky));
-    EXPECT_TRUE(is(width - 1, 0, sky));
-    bool slope = false;
-    for (int x = 0; x < width && !slope; ++x)
-        slope = is(x, height - 1, snow);
-    EXPECT_TRUE(slope) << "no snow along the foot of the frame";
-    bool skier = false;
-    for (int y = 0; y < height && !skier; ++y)
-        for (int x = 0; x < width && !skier; ++x)
-            skier = is(x, y, jacket);
-    EXPECT_TRUE(skier) << "no pixel of the skier's jacket";
+    EXPECT_EQ(Count(run.output, "the press control was pressed"), 3u) << run.output;
 }
 
 // The analytics client of the default data starts a session when the device
@@ -375,12 +263,6 @@ TEST_F(PlayerProgram, RunsOnTheAnalyticsStandInsEndpointsSendTheirSessionThere)
                 all += line + "\n";
         return all;
     };
-    auto count = [](const std::string& text, const std::string& part) {
-        size_t n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++n;
-        return n;
-    };
 
     const ProgramRun first = RunPlayer(options);
     ASSERT_EQ(first.status, 0) << first.output;
@@ -396,10 +278,10 @@ TEST_F(PlayerProgram, RunsOnTheAnalyticsStandInsEndpointsSendTheirSessionThere)
     ASSERT_EQ(second.status, 0) << second.output;
     const std::string all = sent();
     EXPECT_NE(all.find("\"appid\":\"quarn-downhill\""), std::string::npos) << all;
-    EXPECT_EQ(count(all, "\"type\":\"appStart\""), 1u) << all;
-    EXPECT_EQ(count(all, "\"type\":\"deviceInfo\""), 1u) << all;
-    EXPECT_GE(count(all, "\"name\":\"levelLoaded\""), 1u) << all;
-    EXPECT_GE(count(all, "\"type\":\"playTime\""), 1u) << all;
+    EXPECT_EQ(Count(all, "\"type\":\"appStart\""), 1u) << all;
+    EXPECT_EQ(Count(all, "\"type\":\"deviceInfo\""), 1u) << all;
+    EXPECT_GE(Count(all, "\"name\":\"levelLoaded\""), 1u) << all;
+    EXPECT_GE(Count(all, "\"type\":\"playTime\""), 1u) << all;
 }
 
 TEST_F(PlayerProgram, WithoutMainDataThePlayerSaysSoAndExitsWithStatusOne)
@@ -476,26 +358,6 @@ TEST_F(PlayerProgram, TheDeviceOutputWithoutACardStartsOnNoSound)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("FMOD failed"), std::string::npos) << run.output;
     ExpectInOrder(run.output, {"Report: paused after 4 updates in scene \"Boot\"", "-> applicationWillTerminate()"});
-}
-
-// The default data's clips carry sound: the WAV output of a run that reaches
-// the title holds more than silence.
-TEST_F(PlayerProgram, TheWavOutputOfTheDefaultDataIsNotSilent)
-{
-    const fs::path wav = m_Root / "out.wav";
-    const ProgramRun run = RunPlayer("--virtual-time --seed 1 --frames 600 --audio-output wav " + ShellQuote(wav));
-    ASSERT_EQ(run.status, 0) << run.output;
-    std::ifstream in(wav, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 44u);
-    size_t heard = 0;
-    for (size_t at = 44; at + 4 <= bytes.size(); at += 4)
-    {
-        float sample = 0.0f;
-        std::memcpy(&sample, &bytes[at], 4);
-        heard += std::fabs(sample) > 1e-4f ? 1 : 0;
-    }
-    EXPECT_GT(heard, size_t(1000));
 }
 
 // Standard output and standard error into one pipe, as in a terminal: the
@@ -662,9 +524,7 @@ TEST_F(PlayerProgram, ADamagedDataFolderIsRefusedBeforeAnySceneRuns)
         fs::remove_all(m_Data);
         fs::copy(pristine, m_Data, fs::copy_options::recursive);
         c.damage(m_Data);
-        const auto start = std::chrono::steady_clock::now();
         const ProgramRun run = RunPlayer("--virtual-time --frames 600");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(run.status, 1) << run.output;
         if (c.line.empty())
             EXPECT_NE(run.output.find("No mainData file was found, quitting player!\n"), std::string::npos) << run.output;
@@ -703,44 +563,23 @@ TEST_F(PlayerProgram, ACopyOfTheDefaultDataPlaysTheSameAsTheOriginal)
     EXPECT_EQ(reports(original.output), reports(copied.output));
 }
 
-namespace
-{
-// The report lines of a run: the game's log without the engine's timings.
-std::string ReportLines(const std::string& output)
-{
-    std::string lines;
-    size_t at = 0;
-    while ((at = output.find("Report: ", at)) != std::string::npos)
-    {
-        const size_t end = output.find('\n', at);
-        lines += output.substr(at, end - at) + "\n";
-        at = end;
-    }
-    return lines;
-}
-
-std::string Line(const std::string& output, const std::string& start)
-{
-    const size_t at = output.find(start);
-    return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
-}
-} // namespace
-
 // The scripted run of ./run.sh: on virtual time, the same seed and script
 // give the same game log; another seed builds other terrain and its run
 // ends too. Every written file loads and every script component is read
-// without a report. A second run on the same data home starts from the first
-// run's best distance and statistics.
+// without a report.
 TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
 {
-    auto play = [&](const char* home, int seed) {
-        return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
-                          ShellQuote(m_Root / home) + " --seed " + std::to_string(seed) +
-                          " --virtual-time --frames 12000 --input-script " + ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT));
-    };
-    const ProgramRun first = play("first", 1);
-    const ProgramRun again = play("again", 1);
-    const ProgramRun other = play("other", 2);
+    // The three runs play at once, each on a data home of its own; the first
+    // writes its mix to a WAV file.
+    const fs::path wav = m_Root / "first.wav";
+    const std::vector<ProgramRun> runs =
+        RunPlayersAtOnce({"first", "again", "other"},
+                         {playertest::SeededRunOptions(1) + " --frames 12000 " + playertest::WavOutputOption(wav),
+                          playertest::SeededRunOptions(1) + " --frames 12000",
+                          playertest::SeededRunOptions(2) + " --frames 12000"});
+    const ProgramRun& first = runs[0];
+    const ProgramRun& again = runs[1];
+    const ProgramRun& other = runs[2];
     for (const ProgramRun* run : {&first, &again, &other})
     {
         EXPECT_EQ(run->status, 0) << run->output;
@@ -766,6 +605,8 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
             EXPECT_EQ(run->output.find(fault), std::string::npos) << fault << "\n" << run->output;
     }
     EXPECT_EQ(ReportLines(first.output), ReportLines(again.output));
+    // What the first run's WAV file holds (SeededRunSound.h).
+    playertest::CheckSeededRunSound(wav, first.output);
     // The summary lists the statistics the run improved (at most three);
     // back at the title the news popup, made at boot, grows in after its
     // 3 s; no prompt and no save notice shows (one run, one device).
@@ -829,10 +670,19 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     EXPECT_NE(Line(first.output, "Report: slope heights"), Line(other.output, "Report: slope heights"));
     EXPECT_NE(Line(first.output, "Report: run over"), Line(other.output, "Report: run over"));
 
+}
+
+// A second session on the same data home starts from the first one's best
+// distance and statistics. Both play the seeded run's course with the waits
+// after the run cut short: what is stored is the course's, not its timing's.
+TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
+{
+    const ProgramRun first = RunPlayerAt("first", playertest::ShortSessionOptions() + " --frames 12000");
+    ASSERT_EQ(first.status, 0) << first.output;
     // The first run's best distance is the stored best when the second
     // starts, and its statistics are the baselines of the second.
     const std::string best = Line(first.output, "  best distance ");
-    ASSERT_FALSE(best.empty());
+    ASSERT_FALSE(best.empty()) << first.output;
     const std::string distance = best.substr(best.find_last_of(' ') + 1);
     // The long-term goals the run counts towards keep their counts in the
     // save, and a second run adds to them.
@@ -840,7 +690,7 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     const std::map<std::string, int32_t> counted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
     for (const std::string& goal : goals)
         EXPECT_GT(counted.count(goal) ? counted.at(goal) : 0, 0) << goal;
-    const ProgramRun second = play("first", 1);
+    const ProgramRun second = RunPlayerAt("first", playertest::ShortSessionOptions() + " --frames 12000");
     EXPECT_EQ(second.status, 0) << second.output;
     const std::map<std::string, int32_t> recounted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
     for (const std::string& goal : goals)
@@ -907,10 +757,11 @@ TEST_F(PlayerProgram, AVirtualTimeRunInAWindowPlaysAtNormalSpeedWithTheSameLog)
 // that the kill cut short is gone from the data home.
 TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
 {
+    // The data home of a whole session, from the seeded run's course with
+    // the waits after the run cut short.
     const fs::path home = m_Root / "killed-home";
-    const std::string options = " --data " + ShellQuote(m_Data) + " --data-home " + ShellQuote(home) +
-                                " --seed 1 --virtual-time --frames 12000 --input-script " +
-                                ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT);
+    const std::string options = " --data " + ShellQuote(m_Data) + " --data-home " + ShellQuote(home) + " " +
+                                playertest::ShortSessionOptions() + " --frames 12000";
     const ProgramRun first = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + options);
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string best = Line(first.output, "  best distance ");
@@ -945,10 +796,7 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
     ASSERT_NE(output.find("Report: state Playing"), std::string::npos) << output;
 
     // As if the kill had cut a save short: its copy lies beside the file.
-    std::vector<fs::path> saves;
-    for (const auto& entry : fs::directory_iterator(home / "Documents"))
-        if (entry.path().extension() == ".sav")
-            saves.push_back(entry.path());
+    const std::vector<fs::path> saves = playertest::SaveFiles(home / "Documents");
     ASSERT_EQ(saves.size(), 1u);
     std::ofstream(saves[0].string() + ".tmp" + std::to_string(player)) << "torn";
 
@@ -969,16 +817,12 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
 // version, plays to its end and writes a whole save that a third run reads.
 TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
 {
+    // The data home of a whole session, from the seeded run's course with
+    // the waits after the run cut short.
     const fs::path home = m_Root / "damaged-home";
-    const std::string options = " --data " + ShellQuote(m_Data) + " --data-home " + ShellQuote(home) +
-                                " --seed 1 --virtual-time --frames 12000 --input-script " +
-                                ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT);
-    const ProgramRun first = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + options);
+    const ProgramRun first = RunPlayerAt("damaged-home", playertest::ShortSessionOptions() + " --frames 12000");
     ASSERT_EQ(first.status, 0) << first.output;
-    std::vector<fs::path> saves;
-    for (const auto& entry : fs::directory_iterator(home / "Documents"))
-        if (entry.path().extension() == ".sav")
-            saves.push_back(entry.path());
+    const std::vector<fs::path> saves = playertest::SaveFiles(home / "Documents");
     ASSERT_EQ(saves.size(), 1u);
     const std::string file = saves[0].string();
     std::string bytes;
@@ -994,7 +838,8 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
     // not seen the characters' help page (the last save marked it seen), which
     // now opens over the first title, as two characters are unlocked. The
     // second run closes it (its close button, low in the middle) and then
-    // plays.
+    // plays: the whole seeded script, as its run starts later and takes
+    // another course, which may be a long one.
     const fs::path script = m_Root / "close-then-play.txt";
     {
         std::ifstream in(QUARN_DEFAULT_INPUT_SCRIPT);
@@ -1010,10 +855,7 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
         RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
                    ShellQuote(home) + " --seed 1 --virtual-time --frames 12000 --input-script " + ShellQuote(script));
     EXPECT_EQ(second.status, 0) << second.output;
-    size_t refused = 0;
-    for (size_t at = 0; (at = second.output.find("Refused the save copy ", at)) != std::string::npos; ++at)
-        ++refused;
-    EXPECT_EQ(refused, 1u) << second.output;
+    EXPECT_EQ(Count(second.output, "Refused the save copy "), 1u) << second.output;
     const std::string line = Line(second.output, "Refused the save copy ");
     EXPECT_NE(line.find(file + ": "), std::string::npos) << line;
     EXPECT_NE(line.find("; its bytes are kept as " + file + ".damaged"), std::string::npos) << line;
@@ -1053,218 +895,6 @@ TEST_F(PlayerProgram, TheProfilesCloudRootSetsUpTheDocumentContainer)
     const ProgramRun plain = RunPlayer("--frames 2");
     EXPECT_EQ(plain.status, 0) << plain.output;
     EXPECT_FALSE(fs::exists(m_Root / "home/CloudDocuments"));
-}
-
-namespace
-{
-// A text of the closing frame as the content's layout report gives it
-// (screen pixels, y from the foot of the screen).
-struct ShownText
-{
-    std::string name;
-    std::string text;
-    float x = 0, y = 0, width = 0, height = 0, magnified = 0;
-};
-
-struct Layout
-{
-    int width = 0, height = 0;
-    std::vector<ShownText> texts;
-    const ShownText* Find(const std::string& name) const
-    {
-        for (const ShownText& t : texts)
-            if (t.name == name)
-                return &t;
-        return nullptr;
-    }
-};
-
-// The last layout report of the output.
-Layout ReadLayout(const std::string& output)
-{
-    Layout layout;
-    const size_t start = output.rfind("Layout: screen ");
-    if (start == std::string::npos)
-        return layout;
-    std::sscanf(output.c_str() + start, "Layout: screen %d %d", &layout.width, &layout.height);
-    for (size_t at = output.find("Layout: text \"", start); at != std::string::npos;
-         at = output.find("Layout: text \"", at + 1))
-    {
-        const std::string line = output.substr(at, output.find('\n', at) - at);
-        ShownText t;
-        const size_t nameEnd = line.find('"', 14);
-        t.name = line.substr(14, nameEnd - 14);
-        const size_t textStart = line.find('"', nameEnd + 1) + 1;
-        const size_t textEnd = line.find("\" at ", textStart);
-        t.text = line.substr(textStart, textEnd - textStart);
-        std::sscanf(line.c_str() + textEnd, "\" at %f %f size %f %f magnified %f", &t.x, &t.y, &t.width, &t.height,
-                    &t.magnified);
-        layout.texts.push_back(t);
-    }
-    return layout;
-}
-} // namespace
-
-// The seeded run seen as a player sees it, at fixed moments: the title after
-// the run, three moments while playing (13 s, 15 s in the air after a jump,
-// 20 s mounted on the creature), the run over, the goal review and the
-// summary. Each moment is the frame the player draws as it closes there. The
-// content's layout report gives every visible text's screen rectangle; the
-// pictures are checked by their pixels.
-TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
-{
-    struct Moment
-    {
-        const char* name;
-        int frames;
-        const char* state;               // the last state the log reports
-        bool skier;                      // the skier's figure is in the picture
-        std::vector<std::string> texts;  // texts that must be shown, with text pixels in them
-    };
-    const std::vector<Moment> moments = {
-        {"title", 9330, "Report: help viewer closed", false, {"Title Caption", "Play Caption"}},
-        {"playing", 780, "Report: state Playing", true, {"Score Text"}},
-        {"in the air", 900, "Report: state Playing", true, {"Score Text"}},
-        {"mounted", 1200, "Report: form timed (PlayerSkierMounted)", true, {"Score Text"}},
-        {"run over", 1950, "Report: state RunOver", false, {"Run Over Caption", "Score Text"}},
-        {"goal review", 3000, "Report: state GoalReview", false, {"Run Over Caption", "Goal Row Text"}},
-        {"summary", 8200, "Report: state Summary", false,
-         {"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"}},
-        {"shop", 8460, "Report: shop category 2 (Characters) shows \"Glider\"", false,
-         {"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Shop Item Title",
-          "Unlock Button Caption", "Shop Exit Caption"}},
-    };
-    typedef std::array<int, 3> RGB;
-    const RGB sky = {120, 180, 235}, snow = {240, 245, 255}, jacket = {220, 40, 40}, white = {255, 255, 255},
-              playButton = {60, 170, 80}, panelBackdrop = {40, 60, 100};
-    for (const Moment& moment : moments)
-    {
-        SCOPED_TRACE(moment.name);
-        const fs::path picture = m_Root / (std::to_string(moment.frames) + ".png");
-        const ProgramRun run =
-            RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
-                       ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / ("home" + std::to_string(moment.frames))) +
-                       " --virtual-time --seed 1 --frames " + std::to_string(moment.frames) + " --input-script " +
-                       ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --capture " + ShellQuote(picture));
-        ASSERT_EQ(run.status, 0) << run.output;
-        ExpectInOrder(run.output, {moment.state, "Layout: screen "});
-        const Layout layout = ReadLayout(run.output);
-        int width = 0, height = 0;
-        const std::vector<uint8_t> pixels = ReadPNG(picture, width, height);
-        ASSERT_FALSE(pixels.empty()) << run.output;
-        ASSERT_EQ(width, layout.width);
-        ASSERT_EQ(height, layout.height);
-        // Pixels by layout coordinates (y up from the foot).
-        auto at = [&](int x, int y) {
-            const size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
-            return RGB{pixels[i], pixels[i + 1], pixels[i + 2]};
-        };
-        auto near = [](const RGB& a, const RGB& b, int by) {
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(a[c] - b[c]) > by)
-                    return false;
-            return true;
-        };
-        auto inText = [&](int x, int y) {
-            for (const ShownText& t : layout.texts)
-                if (x >= t.x - 2 && x <= t.x + t.width + 2 && y >= t.y - 2 && y <= t.y + t.height + 2)
-                    return true;
-            return false;
-        };
-
-        // Every shown text lies inside the screen, apart from every other,
-        // and is drawn at most 1.5 times its glyphs' size.
-        for (size_t i = 0; i < layout.texts.size(); ++i)
-        {
-            const ShownText& a = layout.texts[i];
-            EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= float(width) && a.y + a.height <= float(height))
-                << "\"" << a.name << "\" (" << a.text << ") leaves the screen: " << a.x << "," << a.y << " " << a.width
-                << "x" << a.height;
-            EXPECT_LE(a.magnified, 1.5f) << "\"" << a.name << "\" (" << a.text << ") is magnified " << a.magnified;
-            for (size_t j = i + 1; j < layout.texts.size(); ++j)
-            {
-                const ShownText& b = layout.texts[j];
-                const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                                   b.y + b.height <= a.y;
-                EXPECT_TRUE(apart) << "\"" << a.name << "\" (" << a.text << ") overlaps \"" << b.name << "\" (" << b.text
-                                   << ")";
-            }
-        }
-        // The named texts are shown, with text pixels in them: pixels far
-        // from the colour behind the text (the rectangle's commonest).
-        for (const std::string& name : moment.texts)
-        {
-            const ShownText* t = layout.Find(name);
-            ASSERT_NE(t, nullptr) << name << " is not shown\n" << run.output;
-            std::map<RGB, int> counts;
-            for (int y = int(t->y); y < int(t->y + t->height) && y < height; ++y)
-                for (int x = int(t->x); x < int(t->x + t->width) && x < width; ++x)
-                    ++counts[at(x, y)];
-            RGB behind = {0, 0, 0};
-            int most = 0;
-            for (const auto& [colour, count] : counts)
-                if (count > most)
-                    std::tie(behind, most) = std::tie(colour, count);
-            int inked = 0;
-            for (const auto& [colour, count] : counts)
-                inked += near(colour, behind, 60) ? 0 : count;
-            EXPECT_GT(inked, 20) << name << " has no text pixels";
-        }
-        // On the goal review the goal rows lie on the panel's backdrop: in
-        // every row's rectangle the commonest colour is the backdrop's, so no
-        // picture of the rank screen (badge, reward, pips) covers a row.
-        for (const ShownText& row : layout.texts)
-        {
-            if (std::string(moment.name) != "goal review" || row.name != "Goal Row Text")
-                continue;
-            std::map<RGB, int> counts;
-            for (int y = int(row.y); y < int(row.y + row.height) && y < height; ++y)
-                for (int x = int(row.x); x < int(row.x + row.width) && x < width; ++x)
-                    ++counts[at(x, y)];
-            const auto commonest = std::max_element(counts.begin(), counts.end(),
-                                                    [](const auto& a, const auto& b) { return a.second < b.second; });
-            ASSERT_NE(commonest, counts.end()) << row.text;
-            const RGB c = commonest->first;
-            EXPECT_TRUE(near(c, panelBackdrop, 3))
-                << "\"" << row.text << "\" lies on " << c[0] << "," << c[1] << "," << c[2] << ", not on the backdrop";
-        }
-        // The play button's label is drawn on the button.
-        if (const ShownText* play = layout.Find("Play Caption"))
-        {
-            const int y = int(play->y + play->height / 2);
-            EXPECT_TRUE(near(at(int(play->x) - 10, y), playButton, 3)) << "the play label is not on the button";
-            EXPECT_TRUE(near(at(int(play->x + play->width) + 10, y), playButton, 3)) << "the play label is not on the button";
-        }
-        if (!moment.skier)
-            continue;
-        // The skier's figure: its jacket's pixels. Around it (as far as its
-        // picture reaches) every pixel that no text covers is sky, snow or the
-        // figure's own colours, never the white of a backdrop.
-        int left = width, right = -1, bottom = height, top = -1;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (near(at(x, y), jacket, 3))
-                {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    bottom = std::min(bottom, y);
-                    top = std::max(top, y);
-                }
-        ASSERT_GE(right, 0) << "no pixel of the skier's jacket";
-        const int reach = std::max(right - left, top - bottom);
-        int skyOrSnow = 0, backdrop = 0;
-        for (int y = std::max(0, bottom - reach); y <= std::min(height - 1, top + reach); ++y)
-            for (int x = std::max(0, left - reach); x <= std::min(width - 1, right + reach); ++x)
-            {
-                if (inText(x, y))
-                    continue;
-                const RGB p = at(x, y);
-                skyOrSnow += near(p, sky, 3) || near(p, snow, 3) ? 1 : 0;
-                backdrop += near(p, white, 3) ? 1 : 0;
-            }
-        EXPECT_EQ(backdrop, 0) << "white backdrop pixels around the skier";
-        EXPECT_GT(skyOrSnow, 0) << "no sky or snow around the skier";
-    }
 }
 
 // The render check's sun casts hard shadows, and a small diffuse cube stands

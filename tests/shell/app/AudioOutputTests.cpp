@@ -1,0 +1,244 @@
+// What the player's audio outputs write: the seeded run's WAV file read back
+// as any tool reads it (checked in the scripted-run test, whose first run
+// writes it), a WAV path that cannot be written, and the sound card reached
+// through an ALSA configuration of the test's own.
+#include "PlayerRun.h"
+#include "SeededRunSound.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/SoundFile.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// The bands a sound's spectrum is measured in.
+const double kBandEdges[] = {20, 150, 500, 1200, 3000, 8000, 20000};
+const char* const kBandNames[] = {"below 150 Hz", "150-500 Hz", "500-1200 Hz", "1.2-3 kHz", "3-8 kHz", "above 8 kHz"};
+const int kBands = 6;
+
+// The power in each band of the frames [first, first + count) of the mix
+// (both channels summed), through a Hann window.
+std::vector<double> BandPower(const SoundFile& file, int64_t first, int64_t count)
+{
+    size_t n = 1;
+    while (n < size_t(count))
+        n <<= 1;
+    std::vector<std::complex<double>> a(n);
+    for (int64_t i = 0; i < count; ++i)
+    {
+        const int64_t frame = std::clamp<int64_t>(first + i, 0, file.frames - 1);
+        double v = 0.0;
+        for (int c = 0; c < file.channels; ++c)
+            v += file.samples[size_t(frame) * size_t(file.channels) + size_t(c)];
+        a[size_t(i)] = v * (0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(count - 1)));
+    }
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (size_t length = 2; length <= n; length <<= 1)
+    {
+        const std::complex<double> step = std::polar(1.0, -2.0 * M_PI / double(length));
+        for (size_t i = 0; i < n; i += length)
+        {
+            std::complex<double> w = 1.0;
+            for (size_t j = 0; j < length / 2; ++j, w *= step)
+            {
+                const std::complex<double> u = a[i + j], v = a[i + j + length / 2] * w;
+                a[i + j] = u + v;
+                a[i + j + length / 2] = u - v;
+            }
+        }
+    }
+    std::vector<double> bands(kBands, 0.0);
+    for (size_t k = 1; k < n / 2; ++k)
+    {
+        const double frequency = double(k) * double(file.rate) / double(n);
+        for (int b = 0; b < kBands; ++b)
+            if (frequency >= kBandEdges[b] && frequency < kBandEdges[b + 1])
+                bands[size_t(b)] += std::norm(a[k]);
+    }
+    return bands;
+}
+
+int Loudest(const std::vector<double>& bands)
+{
+    return int(std::max_element(bands.begin(), bands.end()) - bands.begin());
+}
+
+// The level of the frames [first, first + count) in dBFS: peak and RMS.
+std::pair<double, double> Level(const SoundFile& file, int64_t first, int64_t count)
+{
+    double peak = 0.0, sum = 0.0;
+    const size_t begin = size_t(std::max<int64_t>(first, 0)) * size_t(file.channels);
+    const size_t end = std::min(file.samples.size(), size_t(first + count) * size_t(file.channels));
+    for (size_t i = begin; i < end; ++i)
+    {
+        peak = std::max(peak, double(std::fabs(file.samples[i])));
+        sum += double(file.samples[i]) * double(file.samples[i]);
+    }
+    const double rms = end > begin ? std::sqrt(sum / double(end - begin)) : 0.0;
+    return {20.0 * std::log10(std::max(peak, 1e-9)), 20.0 * std::log10(std::max(rms, 1e-9))};
+}
+
+} // namespace
+
+std::string playertest::WavOutputOption(const fs::path& wav) { return "--audio-output wav " + ShellQuote(wav); }
+
+// At the moments the run's log gives for a coin, a jump, a landing and the
+// crash, the sound that starts over the music has a band of its own.
+void playertest::CheckSeededRunSound(const fs::path& wav, const std::string& output)
+{
+    const SoundFile file = ReadSoundFile(wav.string());
+    ASSERT_TRUE(file.opened) << file.error;
+    EXPECT_EQ(file.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ASSERT_EQ(file.channels, 2);
+    ASSERT_EQ(file.samples.size(), size_t(file.frames) * 2u);
+    // The kit plays from start-up to the close after the script's end: the
+    // run's whole virtual time.
+    const size_t done = output.find("-> input script done at ");
+    ASSERT_NE(done, std::string::npos) << output;
+    const double seconds = std::stod(output.substr(done + std::strlen("-> input script done at ")));
+    EXPECT_EQ(file.frames, int64_t(std::llround(seconds * file.rate)));
+    const size_t clipped = size_t(std::count_if(file.samples.begin(), file.samples.end(),
+                                                [](float s) { return std::fabs(s) >= 32767.0f / 32768.0f; }));
+    EXPECT_EQ(clipped, 0u);
+
+    // The moments of the sounds: "Report: sound "<clip>" at T s".
+    const std::map<std::string, std::string> kinds = {{"\"coin\"", "coin"},
+                                                      {"\"ski jump\"", "jump"},
+                                                      {"\"ride jump", "jump"},
+                                                      {"\"ski landing\"", "landing"},
+                                                      {"\"crash\"", "crash"}};
+    std::map<std::string, std::vector<double>> moments;
+    std::vector<double> every;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::string prefix = "Report: sound ";
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const double at = std::stod(line.substr(line.rfind(" at ") + 4));
+        every.push_back(at);
+        for (const auto& [clip, kind] : kinds)
+            if (line.compare(prefix.size(), clip.size(), clip) == 0)
+                moments[kind].push_back(at);
+    }
+    // Each sound is measured where no other starts near it (none in the
+    // 0.2 s before it, none in its window): over 80 ms from just after it
+    // starts (the mix of a frame plays from the next update on), less the
+    // 80 ms before it (the music and the skis' swish).
+    const int64_t window = file.rate * 8 / 100;
+    std::map<std::string, int> bands;
+    std::map<std::string, double> loudness;  // RMS, dBFS
+    for (const std::string kind : {"coin", "jump", "landing", "crash"})
+    {
+        ASSERT_FALSE(moments[kind].empty()) << "no " << kind << " in the run\n" << output;
+        bool measured = false;
+        for (double at : moments[kind])
+        {
+            const bool alone = std::none_of(every.begin(), every.end(), [&](double other) {
+                return other != at && other > at - 0.2 && other < at + 0.095;
+            });
+            if (!alone)
+                continue;
+            const int64_t frame = int64_t(at * file.rate);
+            const std::vector<double> under = BandPower(file, frame - window - file.rate / 200, window);
+            std::vector<double> over = BandPower(file, frame + file.rate * 15 / 1000, window);
+            for (int b = 0; b < kBands; ++b)
+                over[size_t(b)] = std::max(0.0, over[size_t(b)] - under[size_t(b)]);
+            bands[kind] = Loudest(over);
+            const std::pair<double, double> level = Level(file, frame, window);
+            loudness[kind] = level.second;
+            std::printf("%s at %.2f s: loudest in %s, peak %.1f dBFS, RMS %.1f dBFS\n", kind.c_str(), at,
+                        kBandNames[bands[kind]], level.first, level.second);
+            measured = true;
+            break;
+        }
+        EXPECT_TRUE(measured) << "every " << kind << " has another sound near it";
+    }
+    // The music alone: the title, before anything is touched.
+    const std::vector<double> music = BandPower(file, int64_t(4.0 * file.rate), int64_t(4.0 * file.rate));
+    const std::pair<double, double> musicLevel = Level(file, int64_t(4.0 * file.rate), int64_t(4.0 * file.rate));
+    std::printf("title music: loudest in %s, peak %.1f dBFS, RMS %.1f dBFS\n", kBandNames[Loudest(music)],
+                musicLevel.first, musicLevel.second);
+    EXPECT_STREQ(kBandNames[Loudest(music)], "150-500 Hz") << "the pad and the bass";
+    // The music sits under the effects.
+    for (const auto& [kind, rms] : loudness)
+        EXPECT_GT(rms, musicLevel.second + 6.0) << kind;
+    const std::map<std::string, std::string> expected = {
+        {"coin", "1.2-3 kHz"}, {"jump", "3-8 kHz"}, {"landing", "below 150 Hz"}, {"crash", "500-1200 Hz"}};
+    for (const auto& [kind, band] : expected)
+    {
+        if (bands.count(kind) != 0)
+        {
+            EXPECT_STREQ(kBandNames[bands[kind]], band.c_str()) << kind;
+        }
+    }
+}
+
+// A WAV output that cannot be written ends the player at start, with a line
+// that names the path and says why.
+TEST_F(PlayerProgram, AnUnwritableWavPathIsRefusedAtStart)
+{
+    const std::string path = (m_Root / "no such folder" / "run.wav").string();
+    const ProgramRun run = RunPlayer("--frames 5 --audio-output wav " + ShellQuote(path));
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("cannot write the WAV output " + path + ": No such file or directory"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("-> applicationDidFinishLaunching"), std::string::npos) << run.output;
+}
+
+// The sound card through ALSA with no card: the test's own configuration
+// makes ALSA's `default` device a file; the player plays on it, says so, and
+// the mix (floats, interleaved stereo) arrives there.
+TEST_F(PlayerProgram, TheDeviceOutputPlaysTheMixThroughAlsasDefaultDevice)
+{
+    const fs::path raw = m_Root / "card.raw";
+    const fs::path config = m_Root / "asound.conf";
+    {
+        std::ofstream out(config);
+        out << "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"" << raw.string()
+            << "\"\n  format \"raw\"\n}\n";
+    }
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    const ProgramRun run = RunPlayer("--virtual-time --frames 600 --audio-output device");
+    unsetenv("ALSA_CONFIG_PATH");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string said = "Audio output: playing on the sound device \"default\" (2 channels at 48000 Hz)";
+    const size_t first = run.output.find(said);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(said, first + 1), std::string::npos) << "said once\n" << run.output;
+    EXPECT_EQ(run.output.find("FMOD failed"), std::string::npos) << run.output;
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 48000u * 8u) << "at least a second of the mix";
+    size_t heard = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4)
+    {
+        float sample = 0.0f;
+        std::memcpy(&sample, &bytes[at], 4);
+        heard += std::fabs(sample) > 1e-3f ? 1 : 0;
+    }
+    EXPECT_GT(heard, 48000u) << "the title music";
+}

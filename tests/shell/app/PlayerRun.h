@@ -1,0 +1,82 @@
+#pragma once
+// What the player-program tests share: the fixture that writes the default
+// data into a fresh folder and runs the player on it, the seeded scripted run
+// of ./run.sh, and readers of what a run leaves (its report lines, the text
+// layout report, captured PNG frames).
+#include "tests/support/RunProgram.h"
+#include <gtest/gtest.h>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace playertest
+{
+namespace fs = std::filesystem;
+
+// The report lines of a run: the game's log without the engine's timings.
+std::string ReportLines(const std::string& output);
+// The first line of the output that starts with the text (from the text on);
+// empty when there is none.
+std::string Line(const std::string& output, const std::string& start);
+// How many times the text appears.
+size_t Count(const std::string& output, const std::string& text);
+
+// The PNG's pixels as RGBA, top row first; empty when it cannot be read.
+std::vector<uint8_t> ReadPNG(const fs::path& path, int& width, int& height);
+
+// A text of a frame as the content's layout report gives it (screen pixels,
+// y from the foot of the screen).
+struct ShownText
+{
+    std::string name;
+    std::string text;
+    float x = 0, y = 0, width = 0, height = 0, magnified = 0;
+};
+
+struct Layout
+{
+    int width = 0, height = 0;
+    std::vector<ShownText> texts;
+    const ShownText* Find(const std::string& name) const;
+};
+
+// The last layout report of the output that starts before `before`.
+Layout ReadLayout(const std::string& output, size_t before = std::string::npos);
+
+// The seeded scripted run of ./run.sh: seed 1 (or the one given), virtual
+// time, the default input script, to the script's end.
+std::string SeededRunOptions(int seed = 1);
+// A whole session of seed 1 in about half the frames: the seeded run's
+// script with the waits after the run cut short (short-session-input.txt).
+// For the tests that need a data home as a whole session leaves it.
+std::string ShortSessionOptions();
+// The save files (".sav") of a documents folder.
+std::vector<fs::path> SaveFiles(const fs::path& documents);
+} // namespace playertest
+
+class PlayerProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The player on the default data, with its data home under the test's folder.
+    ProgramRun RunPlayer(const std::string& extra);
+    ProgramRun RunPlayerAt(const std::string& home, const std::string& extra);
+    // Several runs of the player at once, each on its own data home (run i on
+    // homes[i] with options[i]); the results in the same order.
+    std::vector<ProgramRun> RunPlayersAtOnce(const std::vector<std::string>& homes,
+                                             const std::vector<std::string>& options);
+
+    // Writes the render check scene into a Data folder of its own and plays
+    // it with the player options; a failed make-data run is a fatal failure.
+    ProgramRun PlayRenderCheck(const std::string& extra);
+
+    // Each line appears, in this order.
+    static void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
+
+    std::filesystem::path m_Root;
+    std::filesystem::path m_Data;
+};

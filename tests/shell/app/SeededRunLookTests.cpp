@@ -1,0 +1,314 @@
+// The seeded run seen as a player sees it: one player run plays the seeded
+// script and captures the frames of the moments below, with the content's
+// report of the texts on screen at each of them.
+#include "PlayerRun.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+typedef std::array<int, 3> RGB;
+const RGB kSky = {120, 180, 235}, kSnow = {240, 245, 255}, kJacket = {220, 40, 40}, kWhite = {255, 255, 255},
+          kPlayButton = {60, 170, 80}, kPanelBackdrop = {40, 60, 100};
+
+bool Near(const RGB& a, const RGB& b, int by)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(a[c] - b[c]) > by)
+            return false;
+    return true;
+}
+
+// One captured moment of the run.
+struct Shot
+{
+    std::string log;  // what the run printed up to this frame's capture
+    playertest::Layout layout;
+    std::vector<uint8_t> pixels;  // RGBA, top row first
+    int width = 0, height = 0;
+
+    // A pixel by layout coordinates (y up from the foot).
+    RGB At(int x, int y) const
+    {
+        const size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+        return RGB{pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    bool InText(int x, int y, int margin) const
+    {
+        for (const playertest::ShownText& t : layout.texts)
+            if (x >= t.x - margin && x <= t.x + t.width + margin && y >= t.y - margin && y <= t.y + t.height + margin)
+                return true;
+        return false;
+    }
+    // How many pixels of each colour the text's rectangle holds.
+    std::map<RGB, int> ColoursIn(const playertest::ShownText& t) const
+    {
+        std::map<RGB, int> counts;
+        for (int y = std::max(0, int(t.y)); y < int(t.y + t.height) && y < height; ++y)
+            for (int x = std::max(0, int(t.x)); x < int(t.x + t.width) && x < width; ++x)
+                ++counts[At(x, y)];
+        return counts;
+    }
+};
+
+typedef std::function<void(const Shot&)> Check;
+
+// Every check in turn.
+Check All(std::vector<Check> checks)
+{
+    return [checks](const Shot& shot) {
+        for (const Check& check : checks)
+            check(shot);
+    };
+}
+
+// The log has reported the line by this moment.
+Check Reached(std::string line)
+{
+    return [line](const Shot& shot) { EXPECT_NE(shot.log.find(line), std::string::npos) << "not reached: " << line; };
+}
+
+// The named texts are shown, with text pixels in them: pixels far from the
+// colour behind the text (the rectangle's commonest).
+Check Shows(std::vector<std::string> names)
+{
+    return [names](const Shot& shot) {
+        for (const std::string& name : names)
+        {
+            const playertest::ShownText* t = shot.layout.Find(name);
+            ASSERT_NE(t, nullptr) << name << " is not shown";
+            const std::map<RGB, int> counts = shot.ColoursIn(*t);
+            RGB behind = {0, 0, 0};
+            int most = 0;
+            for (const auto& [colour, count] : counts)
+                if (count > most)
+                    std::tie(behind, most) = std::tie(colour, count);
+            int inked = 0;
+            for (const auto& [colour, count] : counts)
+                inked += Near(colour, behind, 60) ? 0 : count;
+            EXPECT_GT(inked, 20) << name << " has no text pixels";
+        }
+    };
+}
+
+// The skier's figure: its jacket's pixels. Around it (as far as its picture
+// reaches) every pixel that no text covers is sky, snow or the figure's own
+// colours, never the white of a backdrop.
+void SkierAmongSkyAndSnow(const Shot& shot)
+{
+    int left = shot.width, right = -1, bottom = shot.height, top = -1;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (Near(shot.At(x, y), kJacket, 3))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                bottom = std::min(bottom, y);
+                top = std::max(top, y);
+            }
+    ASSERT_GE(right, 0) << "no pixel of the skier's jacket";
+    const int reach = std::max(right - left, top - bottom);
+    int skyOrSnow = 0, backdrop = 0;
+    for (int y = std::max(0, bottom - reach); y <= std::min(shot.height - 1, top + reach); ++y)
+        for (int x = std::max(0, left - reach); x <= std::min(shot.width - 1, right + reach); ++x)
+        {
+            if (shot.InText(x, y, 2))
+                continue;
+            const RGB p = shot.At(x, y);
+            skyOrSnow += Near(p, kSky, 3) || Near(p, kSnow, 3) ? 1 : 0;
+            backdrop += Near(p, kWhite, 3) ? 1 : 0;
+        }
+    EXPECT_EQ(backdrop, 0) << "white backdrop pixels around the skier";
+    EXPECT_GT(skyOrSnow, 0) << "no sky or snow around the skier";
+}
+
+// A frame of play is the game as played, not the pause screen that closing
+// the application shows (the goals over the slope): the game has not been
+// paused since it last played, no goal row is shown, and no white text lies
+// outside the texts the layout reports.
+void NotPaused(const Shot& shot)
+{
+    const size_t playing = shot.log.rfind("Report: state Playing");
+    ASSERT_NE(playing, std::string::npos);
+    EXPECT_EQ(shot.log.find("Report: state Paused", playing), std::string::npos) << "paused before the capture";
+    EXPECT_EQ(shot.layout.Find("Goal Row Text"), nullptr) << "the pause screen's goal rows are shown";
+    int stray = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            stray += Near(shot.At(x, y), kWhite, 3) && !shot.InText(x, y, 4) ? 1 : 0;
+    EXPECT_EQ(stray, 0) << "white text pixels outside the shown texts";
+}
+
+// On the goal review the goal rows lie on the panel's backdrop: in every
+// row's rectangle the commonest colour is the backdrop's, so no picture of
+// the rank screen (badge, reward, pips) covers a row.
+void GoalRowsOnTheBackdrop(const Shot& shot)
+{
+    for (const playertest::ShownText& row : shot.layout.texts)
+    {
+        if (row.name != "Goal Row Text")
+            continue;
+        const std::map<RGB, int> counts = shot.ColoursIn(row);
+        const auto commonest = std::max_element(counts.begin(), counts.end(),
+                                                [](const auto& a, const auto& b) { return a.second < b.second; });
+        ASSERT_NE(commonest, counts.end()) << row.text;
+        const RGB c = commonest->first;
+        EXPECT_TRUE(Near(c, kPanelBackdrop, 3))
+            << "\"" << row.text << "\" lies on " << c[0] << "," << c[1] << "," << c[2] << ", not on the backdrop";
+    }
+}
+
+// What every moment shows: a whole, opaque picture of the screen; every
+// text inside the screen, apart from every other and drawn at most 1.5 times
+// its glyphs' size; the play button's label on the button.
+void EveryMoment(const Shot& shot)
+{
+    ASSERT_EQ(shot.width, shot.layout.width);
+    ASSERT_EQ(shot.height, shot.layout.height);
+    size_t seeThrough = 0;
+    for (size_t i = 3; i < shot.pixels.size(); i += 4)
+        seeThrough += shot.pixels[i] != 255 ? 1 : 0;
+    EXPECT_EQ(seeThrough, 0u) << "pixels of the captured PNG that are not opaque";
+    const std::vector<playertest::ShownText>& texts = shot.layout.texts;
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        const playertest::ShownText& a = texts[i];
+        EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= float(shot.width) && a.y + a.height <= float(shot.height))
+            << "\"" << a.name << "\" (" << a.text << ") leaves the screen: " << a.x << "," << a.y << " " << a.width
+            << "x" << a.height;
+        EXPECT_LE(a.magnified, 1.5f) << "\"" << a.name << "\" (" << a.text << ") is magnified " << a.magnified;
+        for (size_t j = i + 1; j < texts.size(); ++j)
+        {
+            const playertest::ShownText& b = texts[j];
+            const bool apart =
+                a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+            EXPECT_TRUE(apart) << "\"" << a.name << "\" (" << a.text << ") overlaps \"" << b.name << "\" (" << b.text
+                               << ")";
+        }
+    }
+    if (const playertest::ShownText* play = shot.layout.Find("Play Caption"))
+    {
+        const int y = int(play->y + play->height / 2);
+        EXPECT_TRUE(Near(shot.At(int(play->x) - 10, y), kPlayButton, 3)) << "the play label is not on the button";
+        EXPECT_TRUE(Near(shot.At(int(play->x + play->width) + 10, y), kPlayButton, 3))
+            << "the play label is not on the button";
+    }
+}
+
+// A moment of the run: the frame it is captured at (60 frames a second of
+// virtual time), its name, and what it shows besides what every moment shows.
+struct Moment
+{
+    int frame;
+    const char* name;
+    Check check;
+};
+
+// A frame of play: the skier on the slope with the score shown.
+Check Playing(const char* reached)
+{
+    return All({Reached(reached), Shows({"Score Text"}), SkierAmongSkyAndSnow, NotPaused});
+}
+
+// The moments, one line each: the title after the run; three while playing
+// (13 s, 15 s in the air after a jump, 20 s mounted on the creature); the run
+// over, the goal review, the summary and the shop (its second character
+// chosen, the frame before the script's tap on the unlock button at 141 s).
+// A new moment is one more line: its frame, its name and its check.
+const std::vector<Moment>& Moments()
+{
+    static const std::vector<Moment> moments = {
+        {780, "playing", Playing("Report: state Playing")},
+        {900, "in the air", Playing("Report: state Playing")},
+        {1200, "mounted", Playing("Report: form timed (PlayerSkierMounted)")},
+        {1950, "run over", All({Reached("Report: state RunOver"), Shows({"Run Over Caption", "Score Text"})})},
+        {3000, "goal review",
+         All({Reached("Report: state GoalReview"), Shows({"Run Over Caption", "Goal Row Text"}), GoalRowsOnTheBackdrop})},
+        {8200, "summary",
+         All({Reached("Report: state Summary"),
+              Shows({"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"})})},
+        {8458, "shop",
+         All({Reached("Report: shop category 2 (Characters) shows \"Glider\""),
+              Shows({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Shop Item Title",
+                     "Unlock Button Caption", "Shop Exit Caption"})})},
+        {9330, "title", All({Reached("Report: help viewer closed"), Shows({"Title Caption", "Play Caption"})})},
+    };
+    return moments;
+}
+} // namespace
+
+// The seeded run seen as a player sees it, at each moment of the table: the
+// content's layout report gives every visible text's screen rectangle in the
+// frame captured there, and the pictures are checked by their pixels.
+TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
+{
+    int last = 0;
+    std::string captures;
+    for (const Moment& moment : Moments())
+    {
+        last = std::max(last, moment.frame);
+        captures += " --capture-at " + ShellQuote(std::to_string(moment.frame) + ":" +
+                                                  (m_Root / (std::to_string(moment.frame) + ".png")).string());
+    }
+    // The frame limit closes the run once the last moment has been drawn.
+    const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
+                                      ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / "home") + " " +
+                                      playertest::SeededRunOptions() + " --frames " + std::to_string(last + 1) + captures);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const Moment& moment : Moments())
+    {
+        SCOPED_TRACE(std::string(moment.name) + " (frame " + std::to_string(moment.frame) + ")");
+        const fs::path picture = m_Root / (std::to_string(moment.frame) + ".png");
+        const size_t captured = run.output.find("Captured frame " + std::to_string(moment.frame) + " to ");
+        ASSERT_NE(captured, std::string::npos) << run.output;
+        Shot shot;
+        shot.log = run.output.substr(0, captured);
+        shot.layout = playertest::ReadLayout(run.output, captured);
+        shot.pixels = playertest::ReadPNG(picture, shot.width, shot.height);
+        ASSERT_FALSE(shot.pixels.empty()) << run.output;
+        EveryMoment(shot);
+        moment.check(shot);
+    }
+}
+
+// --capture writes the last frame presented before the close begins, as the
+// player saw it: a frame of the scripted run while the skier is on the slope
+// (12 s of virtual time), not the pause screen that the close shows. The sky's
+// colour at the top corners, the snow of the slope along the foot, and the
+// skier's red jacket somewhere between; the PNG is opaque.
+TEST_F(PlayerProgram, AFrameDuringTheRunShowsTheSkyTheSlopeAndTheSkier)
+{
+    const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
+                                      ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / "home") + " " +
+                                      playertest::SeededRunOptions() + " --frames 720 --capture " +
+                                      ShellQuote(m_Root / "run.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Report: state Playing", "Captured the last presented frame to ",
+                               "-> applicationWillResignActive()", "Report: state Paused"});
+    const size_t captured = run.output.find("Captured the last presented frame to ");
+    Shot shot;
+    shot.log = run.output.substr(0, captured);
+    shot.layout = playertest::ReadLayout(run.output, captured);
+    shot.pixels = playertest::ReadPNG(m_Root / "run.png", shot.width, shot.height);
+    ASSERT_FALSE(shot.pixels.empty()) << run.output;
+    EveryMoment(shot);
+    NotPaused(shot);
+    EXPECT_TRUE(Near(shot.At(0, shot.height - 1), kSky, 3));
+    EXPECT_TRUE(Near(shot.At(shot.width - 1, shot.height - 1), kSky, 3));
+    bool slope = false;
+    for (int x = 0; x < shot.width && !slope; ++x)
+        slope = Near(shot.At(x, 0), kSnow, 3);
+    EXPECT_TRUE(slope) << "no snow along the foot of the frame";
+    SkierAmongSkyAndSnow(shot);
+}
