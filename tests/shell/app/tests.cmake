@@ -12,5 +12,6 @@ if(TARGET shell_app_tests)
 endif()
 if(TARGET shell_app_tests)
   target_compile_definitions(shell_app_tests PRIVATE
-    QUARN_DEFAULT_INPUT_SCRIPT="${CMAKE_SOURCE_DIR}/tools/make-data/default-input.txt")
+    QUARN_DEFAULT_INPUT_SCRIPT="${CMAKE_SOURCE_DIR}/tools/make-data/default-input.txt"
+    QUARN_DAMAGE_OUTCOME_SCRIPT="${CMAKE_SOURCE_DIR}/scripts/damage-outcome.sh")
 endif()
