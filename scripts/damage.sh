@@ -14,7 +14,9 @@
 # in it ("level0", "Managed/global-metadata.dat"), and the save store's files,
 # the user defaults file and the caches of a data home ("home/Documents/...",
 # "home/Library/Preferences/...", "home/Library/Caches/..."); with no file
-# named, every one of them.
+# named, every one of them. A name may be a pattern ('home/Documents/*.sav'):
+# the save files are named after the device, which every campaign's first run
+# makes anew.
 # First the undamaged data is played once, with a fresh data home: that run
 # must reach "Report: state Playing", and its data home is the one the data
 # home files are damaged in. Then, for each file and each seed 1..N, a copy of
@@ -33,7 +35,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; }
 
 runs=20
 jobs=1
@@ -107,10 +109,14 @@ if [ ${#selected[@]} -eq 0 ]; then
   files=("${all[@]}")
 else
   for s in "${selected[@]}"; do
-    if ! printf '%s\n' "${all[@]}" | grep -qxF "$s"; then
+    matched=0
+    for f in "${all[@]}"; do
+      # shellcheck disable=SC2053  # a pattern on purpose
+      if [[ "$f" == $s ]]; then files+=("$f"); matched=1; fi
+    done
+    if [ "$matched" -eq 0 ]; then
       echo "damage.sh: no file named $s (see --list)" >&2; exit 2
     fi
-    files+=("$s")
   done
 fi
 
