@@ -137,6 +137,9 @@ TEST_F(ObjectPoolTest, ADespawnedInstanceReturnsAtTheNextUpdateSoASpawnInTheSame
 // it again, never having got to switch itself off).
 TEST_F(ObjectPoolTest, ANullReferenceReadInTheGameCodeIsReportedAndTheNextFrameRuns)
 {
+#if defined(__clang__)
+    GTEST_SKIP() << "only GCC's build of the game registers its code for implicit null checks";
+#endif
     ASSERT_TRUE(mrt::NullGuardActive()) << "the game's code is registered for implicit null checks";
     ASSERT_NE(ObjectPool::Spawn(m_Crate, Vector3(0, 0, 0), Quaternion::get_identity()), nullptr);
     ListAdd<PrefabPool>(m_Pool->pools, nullptr);
