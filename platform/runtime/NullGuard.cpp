@@ -185,9 +185,9 @@ bool InstallNullGuard()
     std::lock_guard<std::mutex> guard(g_InstallLock);
     if (HandlerIsOnTop())
         return true;
-    // On top of whatever is installed now (a crash reporter or a sanitizer
-    // installed after the last call is passed over until this is called
-    // again).
+    // In front of whatever is installed now: the handler this one passes
+    // other faults to. A handler installed later (a crash reporter) takes
+    // every fault first, and passes none on, until this is called again.
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_sigaction = &HandleFault;
