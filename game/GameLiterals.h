@@ -174,6 +174,8 @@ namespace GameLiterals
 // the clip's name).
 inline constexpr const char* kSoundOffKey = "sound_off";
 inline constexpr const char* kMusicOffKey = "music_off";
+// A scene whose music-player template did not load plays without music.
+inline constexpr const char* kAudioNoMusicPlayer = "Game audio: the music player template is missing; the music stays off";
 inline constexpr const char* kAudioBareClip = "Game audio: playing a clip without a sound asset: ";
 inline constexpr const char* kAudioRandomBareClip = "Game audio: playing a random clip without a sound asset";
 } // namespace GameLiterals

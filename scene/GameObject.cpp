@@ -896,32 +896,6 @@ namespace Quarn
 {
 namespace
 {
-// Whether the parent chain starting at transform loops back to it.
-bool ParentChainLoopsBack(const Transform& transform)
-{
-    // Floyd's walk finds any loop in the chain; the transform then lies on
-    // it when walking the loop once meets it.
-    const Transform* slow = &transform;
-    const Transform* fast = &transform;
-    while (fast != nullptr && fast->GetParent() != nullptr)
-    {
-        slow = slow->GetParent();
-        fast = fast->GetParent()->GetParent();
-        if (slow == fast)
-        {
-            const Transform* walker = slow;
-            do
-            {
-                if (walker == &transform)
-                    return true;
-                walker = walker->GetParent();
-            } while (walker != slow);
-            return false;
-        }
-    }
-    return false;
-}
-
 // Lists this long are checked for repeated children through a set of the
 // children seen; shorter ones by scanning the entries before each child.
 const size_t kChildListScanLimit = 32;
@@ -999,20 +973,72 @@ void RepairTransformLinks(Transform& transform)
     Transform* parent = transform.GetParent();
     if (parent == nullptr)
         return;
-    Transform::TransformComList& siblings = parent->GetChildrenInternal();
-    if (ParentChainLoopsBack(transform))
-    {
-        Transform::TransformComList::iterator listed = std::find(siblings.begin(), siblings.end(), &transform);
-        if (listed != siblings.end())
-            siblings.erase(listed);
-        transform.SetParentInternal(nullptr);
+    if (BreakParentCycle(transform))
         return;
-    }
+    Transform::TransformComList& siblings = parent->GetChildrenInternal();
     if (!ListsTransform(siblings, &transform))
         siblings.push_back(&transform);
 }
 } // namespace
 } // namespace Quarn
+
+namespace
+{
+std::string QuotedTransformName(const Transform& transform)
+{
+    const Quarn::GameObject* gameObject = transform.GetGameObjectPtr();
+    const char* name = gameObject != nullptr ? gameObject->GetName() : nullptr;
+    return "'" + std::string(name != nullptr ? name : "") + "'";
+}
+} // namespace
+
+bool BreakParentCycle(Transform& transform)
+{
+    using namespace Quarn;
+    // Floyd's walk finds any loop in the chain; this transform lies on it
+    // when walking the loop once meets it.
+    const Transform* slow = &transform;
+    const Transform* fast = &transform;
+    bool loops = false;
+    while (fast != nullptr && fast->GetParent() != nullptr)
+    {
+        slow = slow->GetParent();
+        fast = fast->GetParent()->GetParent();
+        if (slow == fast)
+        {
+            const Transform* walker = slow;
+            do
+            {
+                loops = loops || walker == &transform;
+                walker = walker->GetParent();
+            } while (walker != slow);
+            break;
+        }
+    }
+    if (!loops)
+        return false;
+    std::string message;
+    Transform* parent = transform.GetParent();
+    if (parent == &transform)
+        message = "Transform " + QuotedTransformName(transform) + " is its own parent; it is made a root";
+    else
+    {
+        message = "Transform " + QuotedTransformName(transform) + " is in a cycle of parents (";
+        for (const Transform* walk = &transform;; walk = walk->GetParent())
+        {
+            message += QuotedTransformName(*walk) + " -> ";
+            if (walk->GetParent() == &transform)
+                break;
+        }
+        message += QuotedTransformName(transform) + "); it leaves its parent " + QuotedTransformName(*parent) +
+                   " and is made a root";
+    }
+    ReportForObject(message.c_str(), transform.GetInstanceID());
+    parent->RemoveChild(&transform);
+    transform.SetParentInternal(nullptr);
+    transform.InvalidateMatrixCaches();
+    return true;
+}
 
 void RepairLinksOfLoadedObject(Object& object)
 {

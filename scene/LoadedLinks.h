@@ -1,5 +1,6 @@
 #pragma once
 class Object;
+class Transform;
 
 // Makes the links of objects just read from a file consistent before any of
 // them is integrated, so that no walk over a component list or a hierarchy
@@ -13,3 +14,10 @@ class Object;
 //   twice, leaves a parent chain that loops back to it, and is listed by its
 //   parent.
 void RepairLinksOfLoadedObject(Object& object);
+
+// Damaged data can make a transform its own parent, or put it in a cycle of
+// parents, where every walk up the hierarchy would loop forever. When the
+// transform's parent chain leads back to it, it leaves its parent's children
+// and becomes a root, with an error naming the transforms of the cycle; false
+// when there was no cycle.
+bool BreakParentCycle(Transform& transform);

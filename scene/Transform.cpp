@@ -2,6 +2,7 @@
 #include "core/log/LogOutput.h"
 #include "core/math/Rotation.h"
 #include "scene/ClassRegistry.h"
+#include "scene/LoadedLinks.h"
 #include "scene/MessageHandler.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/RectTransform.h"
@@ -314,10 +315,11 @@ void Transform::SetLinksFromRead(const std::vector<PPtr<Transform>>& children, P
         if (object != this)
             m_Children.push_back(static_cast<Transform*>(object));
     }
+    // A transform read as its own parent keeps that link until the load's
+    // repair breaks it and says so.
     Object* object = ResolvePointerReferenceForRead(father.GetInstanceID(), transferFlags);
-    m_Father = object != nullptr && object != this && object->IsDerivedFromClassID(ClassID::Transform)
-                   ? static_cast<Transform*>(object)
-                   : nullptr;
+    m_Father = object != nullptr && object->IsDerivedFromClassID(ClassID::Transform) ? static_cast<Transform*>(object)
+                                                                                     : nullptr;
 }
 
 void Transform::AfterLoad(int loadMode)
@@ -364,6 +366,7 @@ void Transform::CheckConsistency()
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     UpdateScaleType();
 
+    BreakParentCycle(*this);
     if (m_Father != nullptr && m_Father->FindChild(this) == m_Father->m_Children.end())
         m_Father->m_Children.push_back(this);
 

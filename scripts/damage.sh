@@ -10,10 +10,13 @@
 #   --timeout SECONDS  a run still going after this long has hung (default 120)
 #   --list             print the files that can be damaged and exit
 #
-# The files are those of the default Data folder (build/Data), named as in it
-# ("level0", "Managed/global-metadata.dat"), and the save store's files and
-# the user defaults file of a data home ("home/Documents/...",
-# "home/Library/Preferences/..."); with no file named, every one of them.
+# The files are every file of the default Data folder (build/Data), named as
+# in it ("level0", "Managed/global-metadata.dat"), and the save store's files,
+# the user defaults file and the caches of a data home ("home/Documents/...",
+# "home/Library/Preferences/...", "home/Library/Caches/..."); with no file
+# named, every one of them. A name may be a pattern ('home/Documents/*.sav'):
+# the save files are named after the device, which every campaign's first run
+# makes anew.
 # First the undamaged data is played once, with a fresh data home: that run
 # must reach "Report: state Playing", and its data home is the one the data
 # home files are damaged in. Then, for each file and each seed 1..N, a copy of
@@ -23,11 +26,16 @@
 # ends by a signal or does not end in time keeps its damaged file and its log
 # in build-damage/<file>/seed-<N>/ and makes the script exit non-zero. A run
 # that ends with any status of its own (0, or 1 when the player refused the
-# data) passes; the damage of a seed is the same on every machine.
+# data) passes; the damage of a seed is the same on every machine. A run that
+# ends with status 0 but never reaches the title ("Report: state Title") or
+# logs more than 5 unhandled script exceptions is counted as "stuck", a
+# passing outcome of its own: it keeps its log in the same place, and the
+# closing note lists it under its file (scripts/damage-outcome.sh tells the
+# outcomes apart).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; }
 
 runs=20
 jobs=1
@@ -52,9 +60,7 @@ done
 [ "$jobs" -ge 1 ] || jobs=1
 [ "$limit" -ge 1 ] || limit=1
 
-data_files=("mainData" "level0" "sharedassets0.assets" "sharedassets1.assets" "sharedassets1.resource" "quarn default resources"
-            "Managed/global-metadata.dat")
-home_dirs=("Documents" "Library/Preferences")
+home_dirs=("Documents" "Library/Preferences" "Library/Caches")
 
 if [ "$list" -eq 0 ]; then
   scripts/setup.sh
@@ -83,9 +89,9 @@ if [ "$list" -eq 0 ]; then
 fi
 
 # Every file that can be damaged: those of the Data folder, then those of the
-# data home's save store and user defaults.
+# data home's save store, user defaults and caches.
 all=()
-for f in "${data_files[@]}"; do [ -f "$data/$f" ] && all+=("$f"); done
+while IFS= read -r f; do all+=("${f#"$data/"}"); done < <(find "$data" -type f | LC_ALL=C sort)
 for d in "${home_dirs[@]}"; do
   if [ -d "$base/home/$d" ]; then
     while IFS= read -r f; do all+=("home/${f#"$base/home/"}"); done < <(find "$base/home/$d" -type f | sort)
@@ -103,10 +109,14 @@ if [ ${#selected[@]} -eq 0 ]; then
   files=("${all[@]}")
 else
   for s in "${selected[@]}"; do
-    if ! printf '%s\n' "${all[@]}" | grep -qxF "$s"; then
+    matched=0
+    for f in "${all[@]}"; do
+      # shellcheck disable=SC2053  # a pattern on purpose
+      if [[ "$f" == $s ]]; then files+=("$f"); matched=1; fi
+    done
+    if [ "$matched" -eq 0 ]; then
       echo "damage.sh: no file named $s (see --list)" >&2; exit 2
     fi
-    files+=("$s")
   done
 fi
 
@@ -153,8 +163,8 @@ damage() {
 
 slug() { printf '%s' "$1" | tr '/ ' '__'; }
 
-# One run: prints "<file>|<seed>|<outcome>|<detail>"; outcome is ok, refused,
-# signal or hang.
+# One run: prints "<file>|<seed>|<outcome>|<detail>"; outcome is ok, stuck,
+# refused, signal or hang.
 run_one() {
   local file="$1" seed="$2"
   local work
@@ -172,18 +182,11 @@ run_one() {
   local status=0
   (timeout -k 5 "$limit" "$player" --data "$work/Data" --data-home "$work/home" --virtual-time --seed 1 \
     --input-script "$script" --frames "$frames" >"$work/player.log" 2>&1) || status=$?
-  local outcome detail
-  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-    outcome=hang; detail="did not end in $limit s"
-  elif [ "$status" -gt 128 ]; then
-    outcome=signal; detail="ended by signal $(kill -l $((status - 128)) 2>/dev/null || echo $((status - 128)))"
-  elif [ "$status" -eq 0 ]; then
-    outcome=ok; detail="status 0"
-  else
-    outcome=refused
-    detail="status $status: $( (grep -m1 -E "is damaged|could not|failed" "$work/player.log" || tail -n 1 "$work/player.log") | tr -d '|')"
-  fi
-  if [ "$outcome" = signal ] || [ "$outcome" = hang ]; then
+  local outcome detail verdict
+  verdict=$(scripts/damage-outcome.sh "$status" "$work/player.log" "$limit")
+  outcome="${verdict%%|*}"
+  detail="${verdict#*|}"
+  if [ "$outcome" = signal ] || [ "$outcome" = hang ] || [ "$outcome" = stuck ]; then
     local keep
     keep="$out/$(slug "$file")/seed-$seed"
     rm -rf "$keep"
@@ -218,11 +221,11 @@ wait || true
 failed=0
 for file in "${files[@]}"; do
   count() { awk -F'|' -v f="$file" -v o="$1" '$1 == f && $3 == o' "$results" | wc -l; }
-  echo "$file: $runs runs, $(count ok) played, $(count refused) refused, $(count signal) crashed, $(count hang) hung"
+  echo "$file: $runs runs, $(count ok) played, $(count stuck) stuck, $(count refused) refused, $(count signal) crashed, $(count hang) hung"
   while IFS='|' read -r f seed outcome detail; do
-    if [ "$f" = "$file" ] && { [ "$outcome" = signal ] || [ "$outcome" = hang ]; }; then
-      echo "  seed $seed: $detail, kept in $out/$(slug "$file")/seed-$seed"
-      failed=1
+    if [ "$f" = "$file" ] && { [ "$outcome" = signal ] || [ "$outcome" = hang ] || [ "$outcome" = stuck ]; }; then
+      echo "  seed $seed: $outcome: $detail, kept in $out/$(slug "$file")/seed-$seed"
+      [ "$outcome" = stuck ] || failed=1
     fi
   done <"$results"
   rmdir "$out/$(slug "$file")" 2>/dev/null || true

@@ -401,7 +401,13 @@ void PersistentManager::BuildFileIDMaps(int fileIndex)
     const size_t count = reader->GetExternalRefCount();
     for (size_t n = 1; n <= count; ++n)
     {
-        const int global = InsertFileIdentifier(reader->GetExternalRef(n - 1), true);
+        const FileIdentifier& external = reader->GetExternalRef(n - 1);
+        // Every reference into a file that is not there reads as null, far
+        // from here: say once, as the file opens, which file is missing.
+        if (!external.pathName.empty() && !FileExists(RemapPathName(external.pathName)))
+            ReportError(LogModeError, 0, "The file '%s' refers to the missing file '%s': its references into it are null",
+                        GetPathName(fileIndex).c_str(), external.pathName.c_str());
+        const int global = InsertFileIdentifier(external, true);
         // Inserting may have grown the tables.
         SetFileIDMapValue(m_LocalToGlobal[size_t(fileIndex)], int(n), global);
         SetFileIDMapValue(m_GlobalToLocal[size_t(fileIndex)], global, int(n));

@@ -70,8 +70,20 @@ const mrt::MethodInfo* DeleteCloudMethod() { STORE_METHOD(SyncingFileStore, "Del
 // Files: the class library's file operations in the form the stores use.
 // Each reports a failure through its message instead of throwing.
 
+// The largest stored file read: saves are a few kilobytes, so anything near
+// this is damage, which is refused rather than read whole into memory.
+constexpr uintmax_t kMaxStoredFileSize = 16u << 20;
+
 bool ReadAll(const std::string& path, Bytes** out, std::string* error)
 {
+    // A sparse file of gigabytes would fill the memory.
+    std::error_code failure;
+    const uintmax_t size = fs::file_size(path, failure);
+    if (!failure && size > kMaxStoredFileSize)
+    {
+        *error = "The file " + path + " is too large to be a stored file (" + std::to_string(size) + " bytes)";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {

@@ -256,10 +256,17 @@ void GameAudioManager::Awake()
 {
     Statics().Instance = this;
     EffectsSource = GetComponent<QE::AudioSource>();
-    Jingle = QE::Object::Instantiate(MusicPlayerPrefab);
-    Current = QE::Object::Instantiate(MusicPlayerPrefab);
-    Next = QE::Object::Instantiate(MusicPlayerPrefab);
-    Spare = QE::Object::Instantiate(MusicPlayerPrefab);
+    if (QE::Object::op_Implicit(MusicPlayerPrefab))
+    {
+        Jingle = QE::Object::Instantiate(MusicPlayerPrefab);
+        Current = QE::Object::Instantiate(MusicPlayerPrefab);
+        Next = QE::Object::Instantiate(MusicPlayerPrefab);
+        Spare = QE::Object::Instantiate(MusicPlayerPrefab);
+    }
+    else
+    {
+        LogError(GameLiterals::kAudioNoMusicPlayer);
+    }
     // Every sound stays silent until Start has read the stored switches.
     SoundOn = false;
     MusicOn = false;
@@ -272,8 +279,9 @@ void GameAudioManager::Start()
     if (QE::Camera* camera = QE::Camera::get_main(); QE::Object::op_Implicit(camera))
     {
         QE::Transform* listener = camera->get_transform();
-        for (MusicPlayer* player : {Jingle, Current, Next, Spare})
-            player->get_transform()->set_parent(listener);
+        if (HasMusicPlayers())
+            for (MusicPlayer* player : {Jingle, Current, Next, Spare})
+                player->get_transform()->set_parent(listener);
         get_transform()->set_parent(listener);
     }
     SoundOn = QE::PlayerPrefs::GetInt(ManagedText(GameLiterals::kSoundOffKey)) == 0;
@@ -347,6 +355,8 @@ void GameAudioManager::PlayMusic(SoundAsset* asset, bool inPhase)
 {
     if (asset == nullptr)
         mrt::RaiseNullReference();
+    if (!HasMusicPlayers())
+        return;
     if (!MusicOn)
     {
         PendingClip = asset->Clip;
@@ -364,6 +374,8 @@ void GameAudioManager::PlayMusic(SoundAsset* asset, bool inPhase)
 
 void GameAudioManager::StopMusic()
 {
+    if (!HasMusicPlayers())
+        return;
     Next->FadeOut(MusicFadeOutTime);
     Current->FadeOut(MusicFadeOutTime);
     PendingClip = nullptr;
@@ -375,11 +387,15 @@ void GameAudioManager::PlayJingle(SoundAsset* asset, bool loop)
         return;
     if (asset == nullptr)
         mrt::RaiseNullReference();
+    if (!HasMusicPlayers())
+        return;
     Jingle->Prime(asset->Clip, loop, JingleVolume);
 }
 
 void GameAudioManager::StopJingle(SoundAsset* asset)
 {
+    if (!HasMusicPlayers())
+        return;
     QE::AudioClip* clip = SoundAsset::ClipOf(asset);
     if (QE::Object::op_Implicit(clip) && !QE::Object::CompareObjects(Jingle->get_Clip(), clip))
         return;
@@ -388,7 +404,7 @@ void GameAudioManager::StopJingle(SoundAsset* asset)
 
 void GameAudioManager::SetMusicVolumeScale(float scale)
 {
-    if (!MusicOn)
+    if (!MusicOn || !HasMusicPlayers())
         return;
     MusicVolumeScale = scale;
     for (MusicPlayer* player : {Current, Next, Spare})
@@ -397,6 +413,8 @@ void GameAudioManager::SetMusicVolumeScale(float scale)
 
 void GameAudioManager::FadeMusicVolume(float volume)
 {
+    if (!HasMusicPlayers())
+        return;
     if (Next != nullptr)
     {
         Next->FadeToVolume(MusicFadeOutTime, MusicVolumeScale * volume);
@@ -485,6 +503,8 @@ void GameAudioManager::RotatePlayers()
 
 void GameAudioManager::Update()
 {
+    if (!HasMusicPlayers())
+        return;
     if (Jingle->IsPrimed())
     {
         for (MusicPlayer* player : {Current, Next, Spare})

@@ -128,6 +128,9 @@ struct GameAudioManager : QuarnEngine::MonoBehaviour
     void FadeMusicVolume(float volume);
     MusicPlayer* get_CurrentMusic() { return Current; }
 
+    // The four music players exist: not when the scene's music-player
+    // template did not load, when every music call does nothing.
+    bool HasMusicPlayers() const { return Jingle != nullptr && Current != nullptr && Next != nullptr && Spare != nullptr; }
     void UpdateMusic();
     void RotatePlayers();
     // The in-phase start position of the primed next track, or false while

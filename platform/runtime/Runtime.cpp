@@ -1,6 +1,7 @@
 // Start-up of the runtime: collector, registry, metadata file, domain.
 #include "platform/runtime/MrtInternal.h"
 #include "platform/runtime/MrtMetadata.h"
+#include "platform/runtime/MrtNullGuard.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -269,6 +270,7 @@ bool Init(const char* rootDomainName)
     d->notAttached->message = message;
     s.domain = d;
     detail::AttachMainThread(d);
+    InstallNullGuard();
     s.initialized = true;
     s.error.clear();
     return true;

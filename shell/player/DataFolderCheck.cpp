@@ -2,7 +2,9 @@
 #include "core/utility/PathNameUtility.h"
 #include "platform/runtime/MrtMetadata.h"
 #include "serialize/SerializedFile.h"
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace
@@ -10,6 +12,36 @@ namespace
 std::string Damaged(const std::string& dataFolder, const std::string& file, const std::string& reason)
 {
     return "The Data folder " + dataFolder + " is damaged: " + file + ": " + reason;
+}
+
+// Why the path is not a regular file the player can read, or an empty text
+// when it is one (its status then in info): missing, or what stands in its
+// place.
+std::string NotAFileReason(const std::string& path, struct stat& info)
+{
+    if (stat(path.c_str(), &info) != 0)
+    {
+        const int error = errno;
+        struct stat link;
+        if (error == ELOOP)
+            return "a loop of symbolic links";
+        if (error == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return "a symbolic link to a file that does not exist";
+        if (error == ENOENT || error == ENOTDIR)
+            return "missing";
+        return std::string("cannot be reached: ") + std::strerror(error);
+    }
+    if (S_ISREG(info.st_mode))
+        return std::string();
+    if (S_ISDIR(info.st_mode))
+        return "a directory, not a file";
+    if (S_ISFIFO(info.st_mode))
+        return "a FIFO, not a file";
+    if (S_ISSOCK(info.st_mode))
+        return "a socket, not a file";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return "a device, not a file";
+    return "not a regular file";
 }
 
 uint32_t BigEndian32(const unsigned char* bytes)
@@ -49,8 +81,8 @@ std::string CheckDataFolderMetadata(const std::string& dataFolder)
     const std::string file = "Managed/global-metadata.dat";
     const std::string path = AppendPathName(dataFolder, file);
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return Damaged(dataFolder, file, "missing");
+    if (const std::string reason = NotAFileReason(path, info); !reason.empty())
+        return Damaged(dataFolder, file, reason);
     std::string error;
     if (!mrt::CheckMetadata(path, error))
     {
@@ -67,8 +99,8 @@ std::string CheckDataFolderSerializedFile(const std::string& dataFolder, const s
 {
     const std::string path = AppendPathName(dataFolder, file);
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return Damaged(dataFolder, file, "missing");
+    if (const std::string reason = NotAFileReason(path, info); !reason.empty())
+        return Damaged(dataFolder, file, reason);
     const std::string reason = HeaderReason(path, uint64_t(info.st_size));
     if (!reason.empty())
         return Damaged(dataFolder, file, reason);

@@ -2,6 +2,7 @@
 #include "tests/core/math/MathTestHelpers.h"
 #include "core/math/Rotation.h"
 #include "scene/LoadedLinks.h"
+#include <algorithm>
 #include <cfloat>
 #include <limits>
 
@@ -418,6 +419,54 @@ TEST_F(TransformTest, LoadedLinkRepairOfShortAndLongChildLists)
         EXPECT_EQ(std::vector<Transform*>(list.begin(), list.end()), expected);
         EXPECT_EQ(T(elsewhere)->GetChildrenCount(), 1);
     }
+}
+
+// Damaged data can make a transform its own parent, or put transforms in a
+// cycle of parents, where every walk up would loop forever. Both the load's
+// repair and CheckConsistency break the cycle at the transform they check,
+// with one line naming the transforms; afterwards every walk up ends and the
+// others need no repair.
+TEST_F(TransformTest, ParentCyclesAreBrokenWithALineNamingTheTransforms)
+{
+    const std::vector<std::pair<int, std::string>> cycles = {
+        {1, "Transform 'a' is its own parent; it is made a root"},
+        {2, "Transform 'a' is in a cycle of parents ('a' -> 'b' -> 'a'); it leaves its parent 'b' and is made a root"},
+        {3, "Transform 'a' is in a cycle of parents ('a' -> 'b' -> 'c' -> 'a'); it leaves its parent 'b' and is made "
+            "a root"},
+    };
+    for (bool atLoad : {true, false})
+        for (const auto& [length, line] : cycles)
+        {
+            SCOPED_TRACE(std::to_string(length) + (atLoad ? " at load" : " by CheckConsistency"));
+            std::vector<Transform*> ring;
+            for (int i = 0; i < length; ++i)
+                ring.push_back(T(MakeGameObject(std::string(1, char('a' + i)).c_str())));
+            for (int i = 0; i < length; ++i)
+            {
+                Transform* parent = ring[(i + 1) % length];
+                ring[i]->SetParentInternal(parent);
+                parent->GetChildrenInternal().push_back(ring[i]);
+            }
+            ClearLog();
+            for (Transform* transform : ring)
+            {
+                if (atLoad)
+                    RepairLinksOfLoadedObject(*transform);
+                else
+                    transform->CheckConsistency();
+            }
+            const std::vector<LogEntry> log = TakeLog();
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].message, line);
+            EXPECT_EQ(log[0].instanceID, ring[0]->GetInstanceID());
+            EXPECT_EQ(ring[0]->GetParent(), nullptr);
+            for (int i = 0; i < length; ++i)
+            {
+                EXPECT_EQ(ring[i]->GetParentChainLength(), i == 0 ? 0 : length - i) << i;
+                const Transform::TransformComList& children = ring[i]->GetChildrenInternal();
+                EXPECT_EQ(std::count(children.begin(), children.end(), ring[0]), 0) << i;
+            }
+        }
 }
 
 TEST_F(TransformTest, CheckConsistencyRepairsValuesAndChildLinks)

@@ -171,6 +171,24 @@ TEST_F(FileStoreTest, LocalStoreWritesBothCopiesAndFallsBack)
     EXPECT_EQ(Get(m_Local + "/e.sav"), "local");
 }
 
+// A local copy far too large to be a save (here a sparse file of 2 GB) is
+// refused with a line saying why, without being read into memory, and the
+// backup copy is read.
+TEST_F(FileStoreTest, ALocalCopyTooLargeToBeASaveIsRefusedAndTheBackupRead)
+{
+    LocalFileStore* store = NewLocalStore(m_Local, m_Backup);
+    int64_t time = 0;
+    bool wroteCloud = false;
+    EXPECT_TRUE(Write(store, "a.sav", "saved", false, &time, &wroteCloud));
+    const std::string local = m_Local + "/a.sav";
+    fs::resize_file(local, uintmax_t(2) << 30);
+    scenetest::ClearLog();
+    EXPECT_EQ(Read(store, "a.sav", true), "saved");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{std::string(GameLiterals::kLocalReadFailed) + local +
+                                                     GameLiterals::kSeparator + "The file " + local +
+                                                     " is too large to be a stored file (2147483648 bytes)"}));
+}
+
 TEST_F(FileStoreTest, WithoutABackupFolderThePreviousVersionIsTheBackup)
 {
     LocalFileStore* store = NewLocalStore(m_Local);

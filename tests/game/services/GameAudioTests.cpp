@@ -1,7 +1,10 @@
 // Game audio: the stored switches, music starts, cross-fades and in-phase
 // starts over the four players, jingles, and the logarithmic fade.
 #include "AudioTestSupport.h"
+#include "game/GameLiterals.h"
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace servicetest
 {
@@ -283,6 +286,35 @@ TEST_F(GameAudioTest, JinglesMuteTheMusicAndAreNeverHeardWithMusicOff)
     // The music stays muted after the jingle.
     Run(1.5);
     EXPECT_EQ(current->State, MusicPlayerState::Muted);
+}
+
+// A scene whose music-player template did not load (damaged data) leaves
+// the manager without music players: it says so once at Awake, every music
+// call does nothing, and the frames and the one-shots go on.
+TEST_F(GameAudioTest, WithoutItsMusicPlayerTemplateTheManagerPlaysNoMusicAndSaysSo)
+{
+    QE::GameObject* object = NewObject("Audio", false);
+    object->AddComponent<QE::AudioSource>();
+    auto* manager = object->AddComponent<GameAudioManager>();
+    scenetest::ClearLog();
+    object->SetActive(true);
+    std::vector<std::string> messages;
+    for (const scenetest::LogEntry& entry : scenetest::TakeLog())
+        messages.push_back(entry.message);
+    EXPECT_EQ(messages, std::vector<std::string>{GameLiterals::kAudioNoMusicPlayer});
+    EXPECT_FALSE(manager->HasMusicPlayers());
+    Frame();
+    SoundAsset* track = NewSound(NewClip(44100, "track"));
+    manager->PlayMusic(track, true);
+    manager->PlayJingle(track, false);
+    manager->StopJingle(track);
+    manager->SetMusicVolumeScale(0.5f);
+    manager->FadeMusicVolume(0.2f);
+    manager->StopMusic();
+    Run(0.2);
+    manager->PlaySound(track);
+    EXPECT_TRUE(scenetest::TakeLog().empty());
+    EXPECT_EQ(manager->get_CurrentMusic(), nullptr);
 }
 
 TEST_F(GameAudioTest, OneShotsFollowTheSoundSwitch)

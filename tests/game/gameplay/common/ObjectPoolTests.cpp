@@ -5,6 +5,7 @@
 #include "game/ManagedList.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "particles/EllipsoidParticleEmitter.h"
+#include "platform/runtime/MrtNullGuard.h"
 #include "particles/ParticleAnimator.h"
 #include "physics/Rigidbody.h"
 #include "scene/GameObject.h"
@@ -127,6 +128,37 @@ TEST_F(ObjectPoolTest, ADespawnedInstanceReturnsAtTheNextUpdateSoASpawnInTheSame
     ObjectPool::Despawn(third);
     ObjectPool::Despawn(third);
     EXPECT_EQ(ListCount(pool->pending), 1);
+}
+
+// A null reference read in the game's code (here a pool entry that damaged
+// data could leave empty, read without a check) raises NullReferenceException
+// at the read, not a crash: it is reported with the script's stack, which
+// names the behaviour's method, and the next frame runs (the update reports
+// it again, never having got to switch itself off).
+TEST_F(ObjectPoolTest, ANullReferenceReadInTheGameCodeIsReportedAndTheNextFrameRuns)
+{
+#if defined(__clang__)
+    GTEST_SKIP() << "only GCC's build of the game registers its code for implicit null checks";
+#endif
+    ASSERT_TRUE(mrt::NullGuardActive()) << "the game's code is registered for implicit null checks";
+    ASSERT_NE(ObjectPool::Spawn(m_Crate, Vector3(0, 0, 0), Quaternion::get_identity()), nullptr);
+    ListAdd<PrefabPool>(m_Pool->pools, nullptr);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        scenetest::ClearLog();
+        Frame();
+        const std::vector<std::string> messages = Messages();
+        ASSERT_FALSE(messages.empty());
+        for (const std::string& message : messages)
+            EXPECT_EQ(message, "Unhandled Exception: System.NullReferenceException: Object reference not set to an "
+                               "instance of an object.\n  at ObjectPool.Update()");
+        EXPECT_TRUE(PoolEnabled()) << "the update stopped at the null entry";
+    }
+    ListRemoveAt(m_Pool->pools, ListCount(m_Pool->pools) - 1);
+    Frame();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(PoolEnabled()) << "with the entry gone the update runs to its end";
 }
 
 TEST_F(ObjectPoolTest, PreloadingToACountAlreadyHeldCreatesNothing)
