@@ -579,19 +579,8 @@ TEST_F(PlayerProgram, ACopyOfTheDefaultDataPlaysTheSameAsTheOriginal)
                                          " --data-home " + ShellQuote(m_Root / "home2") + " --virtual-time --seed 5 --frames 400");
     EXPECT_EQ(original.status, 0) << original.output;
     EXPECT_EQ(copied.status, 0) << copied.output;
-    auto reports = [](const std::string& output) {
-        std::string lines;
-        size_t at = 0;
-        while ((at = output.find("Report: ", at)) != std::string::npos)
-        {
-            const size_t end = output.find('\n', at);
-            lines += output.substr(at, end - at) + "\n";
-            at = end;
-        }
-        return lines;
-    };
-    EXPECT_FALSE(reports(original.output).empty());
-    EXPECT_EQ(reports(original.output), reports(copied.output));
+    EXPECT_FALSE(ReportLines(original.output).empty());
+    EXPECT_EQ(ReportLines(original.output), ReportLines(copied.output));
 }
 
 // The scripted run of ./run.sh: on virtual time, the same seed and script
