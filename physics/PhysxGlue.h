@@ -33,12 +33,20 @@ public:
     physx::PxU32 getWorkerCount() const override;
 };
 
-// The continuation of a scene step: run sets the done flag (release), which
-// the owner polls (acquire) while lending the main thread to pending jobs.
+// The continuation of a scene step: its release sets the done flag (release
+// order), which the owner polls (acquire) while lending the main thread to
+// pending jobs. The flag is set last, once the kit's release has dropped the
+// continuation: the owner prepares the task again (or destroys it) as soon as
+// it sees the flag, so no thread may touch the task after setting it.
 class CompletionTask : public physx::PxLightCpuTask
 {
 public:
-    void run() override { m_Done.store(true, std::memory_order_release); }
+    void run() override {}
+    void release() override
+    {
+        physx::PxLightCpuTask::release();
+        m_Done.store(true, std::memory_order_release);
+    }
     const char* getName() const override { return "Completion Task"; }
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
 

@@ -287,6 +287,14 @@ int main(int argc, char** argv)
         if (!launch.capturePath.empty() &&
             !WriteKeptFrame(launch.capturePath, "the last presented frame", framesRun > 0 && keptFrame == framesRun))
             captureFailed = true;
+        // A frame asked for that the run did not reach is a capture that failed.
+        for (const ios::PlayerLaunchArguments::FrameCapture& capture : launch.frameCaptures)
+            if (capture.frame > framesRun)
+            {
+                PrintConsole("Could not capture frame %ld to %s: the run closed after %ld frames\n", capture.frame,
+                             capture.path.c_str(), framesRun);
+                captureFailed = true;
+            }
         // 0 frames: terminated before the first; otherwise (a frame limit or
         // the input script's end) the user closes the application.
         if (launch.frameCount != 0)

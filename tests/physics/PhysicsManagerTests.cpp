@@ -519,13 +519,23 @@ TEST_F(PhysicsManagerTest, StepRunsOnJobWorkersOrOnTheMainThreadWithoutThem)
             DestroyJobScheduler();
     }
 
-    // A whole scene step the same way.
+    // A whole scene step the same way, on the main thread and then on
+    // workers, step after step with the same completion task: a worker is
+    // done with the task once it reports done, so the next step may prepare
+    // it at once (the thread sanitizer reports it when it is not).
     PxRigidDynamic* ball = GetDynamicsSDK()->createRigidDynamic(PxTransform(PxVec3(0, 10, 0)));
     ball->createShape(PxSphereGeometry(0.5f), *GetKitDefaultMaterial());
     GetDynamicsScene()->addActor(*ball);
     SimulateAndWait(*GetDynamicsScene(), GetSceneStepCompletionTask(), 0.1f);
     EXPECT_LT(ball->getGlobalPose().p.y, 10.0f);
     EXPECT_TRUE(GetSceneStepCompletionTask().IsDone());
+    CreateJobScheduler(2);
+    const float before = ball->getGlobalPose().p.y;
+    for (int step = 0; step < 100; ++step)
+        SimulateAndWait(*GetDynamicsScene(), GetSceneStepCompletionTask(), 1.0f / 600);
+    EXPECT_LT(ball->getGlobalPose().p.y, before);
+    EXPECT_TRUE(GetSceneStepCompletionTask().IsDone());
+    DestroyJobScheduler();
 }
 
 // Slot order of the virtual table (Itanium ABI: a pointer to a virtual member

@@ -403,6 +403,18 @@ TEST_F(PlayerProgram, AFailedCaptureEndsWithStatusOne)
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("Could not capture the last presented frame to "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << run.output;
+
+    // A frame of --capture-at that cannot be written, or that the run does
+    // not reach, is a failed capture too; the frames that can be are written.
+    const ProgramRun frames = RunPlayer("--frames 4 --capture-at " + ShellQuote("2:" + (m_Root / "two.png").string()) +
+                                        " --capture-at " + ShellQuote("3:" + (m_Root / "no such folder" / "x.png").string()) +
+                                        " --capture-at " + ShellQuote("9:" + (m_Root / "nine.png").string()));
+    EXPECT_EQ(frames.status, 1) << frames.output;
+    ExpectInOrder(frames.output, {"Captured frame 2 to ", "Could not capture frame 3 to ",
+                                  "Could not capture frame 9 to " + (m_Root / "nine.png").string() +
+                                      ": the run closed after 3 frames"});
+    EXPECT_TRUE(fs::exists(m_Root / "two.png"));
+    EXPECT_FALSE(fs::exists(m_Root / "nine.png"));
 }
 
 // A device profile with the Metal framework and device selects Metal (the
@@ -548,19 +560,8 @@ TEST_F(PlayerProgram, ACopyOfTheDefaultDataPlaysTheSameAsTheOriginal)
                                          " --data-home " + ShellQuote(m_Root / "home2") + " --virtual-time --seed 5 --frames 400");
     EXPECT_EQ(original.status, 0) << original.output;
     EXPECT_EQ(copied.status, 0) << copied.output;
-    auto reports = [](const std::string& output) {
-        std::string lines;
-        size_t at = 0;
-        while ((at = output.find("Report: ", at)) != std::string::npos)
-        {
-            const size_t end = output.find('\n', at);
-            lines += output.substr(at, end - at) + "\n";
-            at = end;
-        }
-        return lines;
-    };
-    EXPECT_FALSE(reports(original.output).empty());
-    EXPECT_EQ(reports(original.output), reports(copied.output));
+    EXPECT_FALSE(ReportLines(original.output).empty());
+    EXPECT_EQ(ReportLines(original.output), ReportLines(copied.output));
 }
 
 // The scripted run of ./run.sh: on virtual time, the same seed and script
