@@ -1,6 +1,7 @@
 #pragma once
 // The game's fixed texts: the image its classes live in, log messages, ids
 // and keys. Every game class and the content builder read them from here.
+#include <cstdint>
 
 namespace GameLiterals
 {

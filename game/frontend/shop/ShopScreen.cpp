@@ -28,6 +28,7 @@
 #include "scriptapi/app/Debug.h"
 #include "scriptapi/device/Screen.h"
 #include "scriptapi/text/TextMeshBindings.h"
+#include <algorithm>
 #include <cmath>
 
 namespace Game
