@@ -61,6 +61,7 @@ fuzzers=(
   "csv_fuzzer game_services_tests CsvFuzzRegression.*"
   "procedural_fuzzer render_tests ProceduralFuzzRegression.*"
   "canvas_fuzzer gui_canvas_tests CanvasFuzzRegression.*"
+  "device_files_fuzzer shell_platform_tests DeviceFilesFuzzRegression.*"
   "gi_data_fuzzer render_lighting_gi_tests GIDataFuzzRegression.*:GIDataFuzzSceneRegression.*"
 )
 
