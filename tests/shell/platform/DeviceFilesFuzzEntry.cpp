@@ -2,14 +2,20 @@
 #include "core/device/ApplicationQueries.h"
 #include "platform/ios/PropertyList.h"
 #include "platform/ios/Value.h"
+#include "platform/ios/Host.h"
+#include "shell/platform/CrashReporting.h"
 #include "shell/platform/NotificationServices.h"
 #include "shell/player/DataFolderCheck.h"
 #include "tests/support/FuzzProcess.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestHost.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -55,6 +61,41 @@ void CheckFile(const std::string& file, const std::string& bytes)
     Require(failure.empty() || (failure.rfind("The Data folder " + DataFolder() + " is damaged: " + file + ": ", 0) == 0 &&
                                 failure.find('\n') == std::string::npos));
 }
+std::vector<std::string> ReportsIn(const std::string& folder)
+{
+    std::vector<std::string> reports;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        reports.push_back(entry.path());
+    return reports;
+}
+
+// The report is saved whole when it is within the bound, else refused; either
+// way no pending report is left for the next start.
+void SaveCrashReport(const std::string& bytes)
+{
+    static TempFolder s_Home;
+    static ios::Host* s_Host = ios::Host::Start(VirtualTimeHostOptions(s_Home), nullptr);
+    Require(s_Host != nullptr);
+    ios::CrashReporter& reporter = ios::CrashReporter::Shared();
+    const std::string live = reporter.LiveReportPath();
+    std::filesystem::create_directories(std::filesystem::path(live).parent_path());
+    std::ofstream(live, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string folder = GetCrashReportsFolder();
+    for (const std::string& old : ReportsIn(folder))
+        std::filesystem::remove(old);
+    SavePendingCrashReport();
+    Require(!reporter.HasPendingCrashReport());
+    const std::vector<std::string> saved = ReportsIn(folder);
+    if (bytes.empty() || bytes.size() > ios::CrashReporter::kMaxReportBytes)
+        Require(saved.empty());
+    else
+    {
+        Require(saved.size() == 1);
+        std::ifstream in(saved[0], std::ios::binary);
+        Require(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) == bytes);
+    }
+}
 } // namespace
 
 int DeviceFilesFuzzOne(const uint8_t* data, size_t size)
@@ -63,6 +104,11 @@ int DeviceFilesFuzzOne(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    if ((data[0] & 4) != 0)
+    {
+        SaveCrashReport(bytes);
+        return 0;
+    }
     switch (data[0] & 3)
     {
     case 0: ReadProfile(bytes); break;

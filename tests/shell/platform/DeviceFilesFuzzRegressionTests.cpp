@@ -43,7 +43,13 @@ TEST(DeviceFilesFuzzRegression, WrittenAndDamagedInputsRunClean)
     std::ifstream in(metadataPath, std::ios::binary);
     const std::string metadata((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     AppendWithDamagedCopies(inputs, metadata, 0, 5, 8, '\x01', std::string(1, '\3'));
+    // A crash report's first bytes, as the handler writes them.
+    AppendWithDamagedCopies(inputs, std::string("\x22\x06\x08\x0b\x10\x01\x18\x00\x28\x90\x4e\x32\x02\x81\x01", 15),
+                            0, 1, 0, '\x01', std::string(1, '\4'));
     WriteFuzzSeeds("device", inputs);
+    // Not a seed (it would raise the fuzzer's input length to a megabyte): a
+    // pending report past the bound is refused and removed.
+    inputs.push_back(std::string(1, '\4') + std::string(1024 * 1024 + 1, 'x'));
     for (const std::string& input : inputs)
         EXPECT_EQ(DeviceFilesFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size()), 0);
 }
