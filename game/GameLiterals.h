@@ -89,11 +89,6 @@ namespace GameLiterals
 // keys the store keeps for the game, and the log texts of saving and loading.
 inline constexpr const char* kSaveExtension = ".sav";
 inline constexpr const char* kSaveFilePattern = "*.sav";
-// A copy is written beside its file under the file's name, this infix and the
-// writing process's id ("a.sav.tmp1234"), synced, then renamed into place; so
-// the form never matches the store pattern. A store removes such files of
-// processes that are gone when it wakes (a write that was killed).
-inline constexpr const char* kTemporaryFileInfix = ".tmp";
 // A store without a backup folder keeps the previous whole copy of each file
 // beside it under the file's name and this suffix ("a.sav.previous"): the
 // current file is renamed to it just before the new copy is renamed into

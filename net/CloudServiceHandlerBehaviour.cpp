@@ -6,6 +6,7 @@
 #include "files/FileEntry.h"
 #include "files/FileSystem.h"
 #include "net/CloudWebServicesManager.h"
+#include "platform/ios/FileManager.h"
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingRuntime.h"
 #include <cstdio>
@@ -47,13 +48,6 @@ void CloudServiceHandlerBehaviour::SetFolders(const std::string& rootFolderName,
     m_ServiceType = serviceType;
 }
 
-bool CloudServiceHandlerBehaviour::IsPlainName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
 void CloudServiceHandlerBehaviour::BuildFolders()
 {
     const std::string base = GetPersistentDataPath();
@@ -70,7 +64,7 @@ bool CloudServiceHandlerBehaviour::Initialize(const std::string& projectId)
     if (m_Initialized != 0)
         return false;
     // The project id names a folder: it must stay one level below "Quarn".
-    if (!IsPlainName(projectId))
+    if (!ios::IsPlainFileName(projectId))
         return false;
     // Without a documents folder the folders would be built at the root of
     // the file system.
@@ -129,7 +123,7 @@ bool CloudServiceHandlerBehaviour::SaveFileFromServer(const std::string& fileNam
                                                       ScriptingObjectPtr callbackObject,
                                                       const std::string& callbackMethod)
 {
-    if (m_Initialized == 0 || !IsPlainName(fileName))
+    if (m_Initialized == 0 || !ios::IsPlainFileName(fileName))
         return false;
     CWS::FileDownloadJob* job = QuarnNew<CWS::FileDownloadJob>(kMemCloudService);
     job->m_Listener = this;
@@ -208,25 +202,28 @@ bool CloudServiceHandlerBehaviour::UpdateHandler()
 
 bool CloudServiceHandlerBehaviour::WriteServiceFile(const std::string& fileName, const void* bytes, size_t length)
 {
-    if (m_Initialized == 0 || !IsPlainName(fileName))
+    if (m_Initialized == 0 || !ios::IsPlainFileName(fileName))
         return false;
     const std::string path = AppendPathName(m_ServiceFolderPath, fileName);
     FileEntry entry(path);
-    const bool usable = entry.Exists() ? !entry.IsDirectory() : entry.CreateAsFile();
-    if (!usable)
+    if (entry.Exists() && entry.IsDirectory())
         return false;
-    entry.SetFileFlags(kServiceFileFlags, kServiceFileFlags);
-    File file;
-    if (!file.Open(path.c_str(), kFileWrite, 0))
-        return false;
-    const bool written = length == 0 || file.Write(bytes, length);
-    const bool closed = file.Close();
-    return written && closed;
+    // The new copy is written whole beside the file, kept out of backups and
+    // renamed over it: the previous copy stays readable until then, and a
+    // kill at any moment leaves the one or the other (never an empty file,
+    // which would reset the analytics user).
+    ios::AtomicWriteOptions options;
+    options.beforeRename = [](const std::string& temporary, std::string*)
+    {
+        FileEntry(temporary).SetFileFlags(kServiceFileFlags, kServiceFileFlags);
+        return true;
+    };
+    return ios::WriteFileAtomically(path, bytes, length, options, nullptr);
 }
 
 bool CloudServiceHandlerBehaviour::ReadServiceFile(const std::string& fileName, std::string* text)
 {
-    if (m_Initialized == 0 || !IsPlainName(fileName))
+    if (m_Initialized == 0 || !ios::IsPlainFileName(fileName))
         return false;
     const std::string path = AppendPathName(m_ServiceFolderPath, fileName);
     File file;

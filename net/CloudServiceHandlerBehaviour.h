@@ -64,9 +64,6 @@ public:
     // Header pairs (name, value, name, value...): an odd last element is
     // ignored, a later name replaces an earlier value.
     static HeaderMap HeadersFromPairs(const std::vector<std::string>& pairs);
-    // A name within the service folder: not empty, no '/', '\', NUL and not
-    // "." or "..".
-    static bool IsPlainName(const std::string& name);
 
     bool IsInitialized() const { return m_Initialized != 0; }
     int GetServiceType() const { return m_ServiceType; }

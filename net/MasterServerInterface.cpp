@@ -82,6 +82,16 @@ DatabaseCell StringCell(const char* name, const std::string& value)
 
 const char* const kCellNames[MasterServerInterface::kRowCellCount] = {
     "NAT", "Game name", "Connected players", "Player limit", "Password protected", "IP address", "Port", "Comment"};
+
+// A number from the wire as an int: false for NaN, an infinity or a value
+// outside the int range, whose conversion would be undefined.
+bool WholeNumber(double value, int* out)
+{
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return false;
+    *out = static_cast<int>(value);
+    return true;
+}
 } // namespace
 
 MasterServerInterface::MasterServerInterface(MemLabelIdentifier label, ObjectCreationMode mode)
@@ -462,22 +472,27 @@ bool MasterServerInterface::DecodeHostList(BitStream& stream, const std::string&
         const DatabaseCell* ip = cell(9);
         const DatabaseCell* port = cell(10);
         const DatabaseCell* guid = cell(12);
-        const bool valid = name != nullptr && !name->text.empty() && ip != nullptr && !ip->binary.empty() &&
-                           port != nullptr && static_cast<int>(port->number) != 0 && guid != nullptr &&
-                           !guid->text.empty();
+        // The numeric cells (an absent one reads 0); a number no int holds
+        // makes the row malformed.
+        int numbers[11] = {};
+        bool whole = true;
+        for (size_t index : {4, 6, 7, 8, 10})
+            if (const DatabaseCell* numeric = cell(index))
+                whole = whole && WholeNumber(numeric->number, &numbers[index]);
+        const bool valid = whole && name != nullptr && !name->text.empty() && ip != nullptr && !ip->binary.empty() &&
+                           port != nullptr && numbers[10] != 0 && guid != nullptr && !guid->text.empty();
         if (!valid)
         {
             MasterError("Received malformed data in the host list from the master server\n");
             continue;
         }
         HostData host;
-        const auto number = [&](size_t index) { return cell(index) != nullptr ? static_cast<int>(cell(index)->number) : 0; };
-        host.useNat = number(4);
+        host.useNat = numbers[4];
         host.gameType = gameType;
         host.gameName = name->text;
-        host.connectedPlayers = number(6);
-        host.playerLimit = number(7);
-        host.passwordProtected = number(8) != 0;
+        host.connectedPlayers = numbers[6];
+        host.playerLimit = numbers[7];
+        host.passwordProtected = numbers[8] != 0;
         if (ip->binary.size() % 16 != 0)
             MasterError("Malformed data inside IP information packet. Size was %f", static_cast<double>(ip->binary.size()));
         else
@@ -489,7 +504,7 @@ bool MasterServerInterface::DecodeHostList(BitStream& stream, const std::string&
                     break;
                 host.IP.push_back(text);
             }
-        host.port = static_cast<int>(port->number);
+        host.port = numbers[10];
         host.comment = cell(11) != nullptr ? cell(11)->text : std::string();
         host.guid = guid->text;
         hosts.push_back(host);

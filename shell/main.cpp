@@ -30,7 +30,9 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -100,6 +102,13 @@ double HostClockNow()
     return host != nullptr ? host->GetClock().Now() : 0.0;
 }
 
+// The process's peak resident memory so far, in kilobytes (0: unknown).
+long PeakResidentKilobytes()
+{
+    struct rusage usage = {};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? long(usage.ru_maxrss) : 0;
+}
+
 const int kRegisteredModulesMarker = 0;
 // The device's copies of its cloud documents, under the data home.
 const char* const kCloudContainerFolder = "CloudDocuments";
@@ -128,6 +137,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
         return 2;
     }
+    std::vector<double> frameTimes;
+    if (!launch.frameTimesPath.empty() && !ios::ReadFrameTimes(launch.frameTimesPath, &frameTimes, &error))
+    {
+        std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
+        return 2;
+    }
     if (launch.hasSeed)
         GetGlobalRandom()->Seed(launch.seed);
     ios::HostOptions options;
@@ -152,6 +167,8 @@ int main(int argc, char** argv)
 
     if (launch.virtualTime)
         TimeManager::SetRealtimeClock(&HostClockNow);
+    // --frame-times: the frames take the given times of the virtual clock.
+    SetDisplayLinkFrameTimes(frameTimes);
     // The audio kit's output, before the audio manager starts the kit.
     typedef ios::PlayerLaunchArguments::AudioOutput AudioOutput;
     const AudioOutput audio = launch.audioOutput != AudioOutput::Default
@@ -259,6 +276,8 @@ int main(int argc, char** argv)
     }
     SetFrameBodyDoneCallback([&] {
         ++framesRun;
+        if (launch.memoryReportFrames > 0 && framesRun % launch.memoryReportFrames == 0)
+            PrintConsole("-> peak resident memory after %ld frames: %ld kB\n", framesRun, PeakResidentKilobytes());
         // On virtual time a background load takes no frames of its own, so
         // a seeded, scripted run reaches every state at the same frame.
         if (launch.virtualTime)

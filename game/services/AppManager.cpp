@@ -5,6 +5,7 @@
 #include "game/services/ItemManager.h"
 #include "game/services/MissionManager.h"
 #include "game/services/SocialService.h"
+#include "platform/ios/FileManager.h"
 #include "platform/runtime/MrtAction.h"
 #include <climits>
 #include <cmath>
@@ -321,7 +322,7 @@ void AppManager::MergeFile(StoredFileInfo* file)
     SaveData* main = s.MainStore;
     const std::string name = StoreName(ToUtf8(file->Path));
     const int64_t t = file->LastWriteTime;
-    if (!IsSafeFileName(name))
+    if (!ios::IsPlainFileName(name))
     {
         QuarnEngine::Debug::LogError(S(std::string(L::kUnsafeFileName) + name));
         return;

@@ -7,6 +7,7 @@
 #include "game/services/FileStore.h"
 #include "game/services/GameLog.h"
 #include "game/services/GameResourceManager.h"
+#include "platform/ios/FileManager.h"
 #include "platform/runtime/MrtAction.h"
 #include "platform/runtime/MrtCoroutine.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -40,7 +41,7 @@ std::string FileNameOf(AssetVariant* variant) { return variant->FileName != null
 
 // Only a plain file name may be joined to a folder: the authored name must
 // not steer the cache file or the shipped file elsewhere.
-bool HasSafeFileName(AssetVariant* variant) { return IsSafeFileName(FileNameOf(variant)); }
+bool HasSafeFileName(AssetVariant* variant) { return ios::IsPlainFileName(FileNameOf(variant)); }
 
 std::string InFolder(mrt::String* folder, AssetVariant* variant)
 {

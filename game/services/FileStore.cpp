@@ -3,6 +3,7 @@
 #include "game/ManagedList.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/SaveStream.h"
+#include "platform/ios/FileManager.h"
 #include "platform/plugins/CloudStorage.h"
 #include "platform/runtime/MrtAction.h"
 #include "scriptapi/app/Application.h"
@@ -90,96 +91,18 @@ bool ReadAll(const std::string& path, Bytes** out, std::string* error)
     return true;
 }
 
-ReplaceFault g_ReplaceFault = nullptr;
-
-std::string Errno(const std::string& what, const std::string& path)
-{
-    return what + path + ": " + std::strerror(errno);
-}
-
-// Makes the renames in the folder of the path durable with its entries.
-void SyncFolderOf(const fs::path& target)
-{
-    const int folder = ::open(target.has_parent_path() ? target.parent_path().c_str() : ".",
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0)
-    {
-        ::fsync(folder);
-        ::close(folder);
-    }
-}
-
-// Writes to a temporary name beside the file, syncs the bytes to the disk
-// and renames the file into place, so a crash leaves the old copy or the new
-// one, never a torn file: the rename cannot publish bytes still in flight.
-// With a previous path, the current file is renamed there just before the new
-// copy goes into place: at every moment one whole copy exists under one of
-// the two names, and afterwards the last two versions do.
+// Writes through the device layer's atomic write: a crash leaves the old
+// copy or the new one, never a torn file. With a previous path, the current
+// file is renamed there just before the new copy goes into place: at every
+// moment one whole copy exists under one of the two names, and afterwards the
+// last two versions do.
 bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error, const std::string* previous = nullptr)
 {
-    const fs::path target(path);
-    const std::string temporary =
-        (target.parent_path() / TemporaryFileName(target.filename().string())).string();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-    {
-        *error = Errno("Could not create the file ", temporary);
-        return false;
-    }
-    const uint8_t* data = bytes != nullptr ? bytes->Items() : nullptr;
-    size_t left = bytes != nullptr ? size_t(bytes->Length()) : 0;
-    bool ok = true;
-    while (ok && left > 0)
-    {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-        {
-            *error = Errno("Could not write the file ", temporary);
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= size_t(written);
-    }
-    if (ok && ::fsync(fd) != 0)
-    {
-        *error = Errno("Could not sync the file ", temporary);
-        ok = false;
-    }
-    if (::close(fd) != 0 && ok)
-    {
-        *error = Errno("Could not close the file ", temporary);
-        ok = false;
-    }
-    if (ok && g_ReplaceFault != nullptr && g_ReplaceFault(temporary, error))
-        ok = false;
-    std::error_code ec;
-    if (ok && previous != nullptr && fs::is_regular_file(path, ec))
-    {
-        // Should this rename fail, the replacing rename below still keeps
-        // one whole copy; only the older version is not kept.
-        fs::rename(path, *previous, ec);
-        ec.clear();
-    }
-    if (ok)
-    {
-        fs::rename(temporary, path, ec);
-        if (ec)
-        {
-            *error = ec.message();
-            ok = false;
-        }
-    }
-    if (!ok)
-    {
-        fs::remove(temporary, ec);
-        return false;
-    }
-    // The rename itself is made durable with the folder's entry.
-    SyncFolderOf(target);
-    return true;
+    ios::AtomicWriteOptions options;
+    if (previous != nullptr)
+        options.previousPath = *previous;
+    return ios::WriteFileAtomically(path, bytes != nullptr ? bytes->Items() : nullptr,
+                                    bytes != nullptr ? size_t(bytes->Length()) : 0, options, error);
 }
 
 bool Exists(const std::string& path, std::string* error)
@@ -231,29 +154,9 @@ void SendWriteFailedEvent(const std::string& message)
 }
 } // namespace
 
-void SetReplaceFaultForTests(ReplaceFault fault) { g_ReplaceFault = fault; }
-
 bool WriteFileReplacing(const std::string& path, Bytes* bytes, std::string* error)
 {
     return WriteReplacing(path, bytes, error);
-}
-
-std::string TemporaryFileName(const std::string& name)
-{
-    return name + L::kTemporaryFileInfix + std::to_string(long(::getpid()));
-}
-
-bool IsTemporaryFileName(const std::string& name, long* processId)
-{
-    const std::string infix = L::kTemporaryFileInfix;
-    const size_t at = name.rfind(infix);
-    if (at == std::string::npos || at == 0)
-        return false;
-    const std::string digits = name.substr(at + infix.size());
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    *processId = std::stol(digits);
-    return *processId > 0;
 }
 
 int RemoveStrayTemporaryFiles(const std::string& folder)
@@ -265,7 +168,7 @@ int RemoveStrayTemporaryFiles(const std::string& folder)
     {
         long writer = 0;
         std::error_code entryError;
-        if (!IsTemporaryFileName(it->path().filename().string(), &writer) || !it->is_regular_file(entryError))
+        if (!ios::IsTemporaryFileName(it->path().filename().string(), &writer) || !it->is_regular_file(entryError))
             continue;
         // A running writer other than this process may be about to rename
         // its copy: leave it.
@@ -278,16 +181,6 @@ int RemoveStrayTemporaryFiles(const std::string& folder)
         }
     }
     return removed;
-}
-
-bool IsSafeFileName(const std::string& name)
-{
-    if (name.empty() || name == "." || name.find("..") != std::string::npos)
-        return false;
-    for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
-            return false;
-    return true;
 }
 
 bool MatchesPattern(const std::string& name, const std::string& pattern)
@@ -556,7 +449,7 @@ bool LocalFileStore::SetAside(mrt::String* name, mrt::String** path, mrt::String
         *error = S(ec.message());
         return false;
     }
-    SyncFolderOf(fs::path(aside));
+    ios::SyncFolderOf(aside);
     lastReadPath = nullptr;
     *asidePath = S(aside);
     return true;
@@ -759,7 +652,7 @@ StoredFileList* CloudFolderFileStore::ListFiles(mrt::String* pattern)
             for (int32_t i = ListCount(list) - 1; i >= 0; --i)
             {
                 const std::string name = fs::path(ToUtf8(ListAt(list, i)->Path)).filename().string();
-                if (!IsSafeFileName(name))
+                if (!ios::IsPlainFileName(name))
                 {
                     LogError({L::kUnsafeFileName, name});
                     ListRemoveAt(list, i);
@@ -914,7 +807,7 @@ void CloudDocumentFileStore::OnDocumentsUpdated(const Document* documents, size_
     for (size_t i = 0; i < count; ++i)
     {
         const std::string& name = documents[i].name;
-        if (!IsSafeFileName(name))
+        if (!ios::IsPlainFileName(name))
         {
             LogError({L::kUnsafeFileName, name});
             continue;

@@ -156,9 +156,6 @@ struct CloudDocumentFileStore : CloudFolderFileStore
     void OnDocumentStoreUnavailable();
 };
 
-// A file name that is safe to join to a folder: not empty, no separator, no
-// "..", no control character.
-bool IsSafeFileName(const std::string& name);
 // Whether the file name matches a pattern of '*' and '?' wildcards.
 bool MatchesPattern(const std::string& name, const std::string& pattern);
 // Last write time of a file as date-time ticks (UTC); false when missing.
@@ -169,17 +166,8 @@ bool FileWriteTime(const std::string& path, int64_t* ticks);
 // write never leaves a torn file under the path. False with the reason.
 bool WriteFileReplacing(const std::string& path, mrt::ArrayOf<uint8_t>* bytes, std::string* error);
 
-// The temporary name a copy of the file is written under by this process,
-// and whether a file name has that form (then the writer's process id).
-std::string TemporaryFileName(const std::string& name);
-bool IsTemporaryFileName(const std::string& name, long* processId);
 // Removes the temporary files of the folder whose writer is no longer
 // running (or is this process, which writes no copy while a store wakes);
 // each removal is logged. Answers the number removed.
 int RemoveStrayTemporaryFiles(const std::string& folder);
-
-// Test seam: called between the synced write of a copy and its rename; a
-// true answer fails the write there with the given message.
-using ReplaceFault = bool (*)(const std::string& temporary, std::string* error);
-void SetReplaceFaultForTests(ReplaceFault fault);
 } // namespace Game

@@ -833,6 +833,7 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
     mrt::String* file = Join({ToUtf8(name), GameLiterals::kSaveExtension});
     // Each pass sets one copy aside, so the copies run out; the bound only
     // guards against a store that keeps answering the same copy.
+    bool setAside = false;
     for (int pass = 0; pass < 16; ++pass)
     {
         int64_t time = 0;
@@ -842,7 +843,18 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
             return nullptr;
         std::string reason;
         if (SaveData* loaded = ParseOrExplain(name, bytes, time, flag, &reason))
+        {
+            // With a damaged copy set aside, the store holds the whole copy
+            // only as an older version (or elsewhere): it is written whole
+            // at once, so the next start finds a current file. A failed
+            // write keeps it changed, so the next save tries again.
+            if (setAside)
+            {
+                loaded->Changes = 1;
+                loaded->Save(true);
+            }
             return loaded;
+        }
         mrt::String* path = nullptr;
         mrt::String* aside = nullptr;
         mrt::String* error = nullptr;
@@ -856,6 +868,7 @@ SaveData* SaveData::LoadOwn(mrt::String* name)
         }
         LogError({GameLiterals::kSaveCopyRefused, ToUtf8(path), GameLiterals::kSeparator, reason,
                   GameLiterals::kSaveCopyKeptAs, ToUtf8(aside)});
+        setAside = true;
     }
     return nullptr;
 }

@@ -94,7 +94,12 @@ void DataDispatcher::ApplyPendingConfiguration()
     if (!m_HasPendingConfig)
         return;
     m_HasPendingConfig = false;
+    // A request of no events would finish every block unsent, deleting its
+    // events: such a count is refused and the previous one kept.
+    const uint32_t perRequest = m_Config.m_EventsPerRequest;
     m_Config = m_PendingConfig;
+    if (m_Config.m_EventsPerRequest < 1)
+        m_Config.m_EventsPerRequest = perRequest;
     m_Request.m_URL = m_Config.m_URL;
     m_Request.m_RetryDelays = &m_Config.m_RetryDelays;
     m_Request.m_RequestHeaders = m_PendingHeaders;

@@ -985,6 +985,7 @@ void NetworkManager::HandleRelayedMessage(Packet& packet)
     case kStateUpdate:
     case kStateInitial:
     {
+        NetworkLog(nullptr, "State update from client %s, through proxy", client.ToString().c_str());
         BitStream inner(packet.data + 7, packet.length - 7);
         ReceiveState(inner, client);
         break;

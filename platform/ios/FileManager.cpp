@@ -1,5 +1,6 @@
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Host.h"
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -109,43 +110,151 @@ bool ReadFile(const std::string& path, std::string* contents, std::string* error
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string* error)
+bool IsPlainFileName(const std::string& name)
 {
-    std::string temp = path + ".tmp." + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-    {
-        if (error) *error = temp + ": " + SystemErrorText(errno);
+    if (name.empty() || name == "." || name.find("..") != std::string::npos)
         return false;
-    }
-    size_t done = 0;
-    while (done < contents.size())
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+namespace
+{
+const char kTemporaryInfix[] = ".tmp";
+std::atomic<AtomicWriteFault> g_AtomicWriteFault{nullptr};
+
+std::string ErrorAt(const char* what, const std::string& path, int error)
+{
+    return std::string(what) + path + ": " + SystemErrorText(error);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const void* data, size_t size, const std::string& temporary, std::string* error)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0)
     {
-        ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0 && errno == EINTR)
+        const ssize_t written = write(fd, at, size);
+        if (written < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (written <= 0)
         {
-            if (error) *error = temp + ": " + SystemErrorText(errno);
-            close(fd);
-            unlink(temp.c_str());
+            if (error) *error = ErrorAt("Could not write the file ", temporary, errno);
             return false;
         }
-        done += size_t(n);
-    }
-    if (fsync(fd) != 0 || close(fd) != 0)
-    {
-        if (error) *error = temp + ": " + SystemErrorText(errno);
-        unlink(temp.c_str());
-        return false;
-    }
-    if (rename(temp.c_str(), path.c_str()) != 0)
-    {
-        if (error) *error = path + ": " + SystemErrorText(errno);
-        unlink(temp.c_str());
-        return false;
+        at += written;
+        size -= size_t(written);
     }
     return true;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+} // namespace
+
+std::string TemporaryFileName(const std::string& name)
+{
+    return name + kTemporaryInfix + std::to_string(long(getpid()));
+}
+
+bool IsTemporaryFileName(const std::string& name, long* processId)
+{
+    const size_t at = name.rfind(kTemporaryInfix);
+    if (at == std::string::npos || at == 0)
+        return false;
+    const std::string digits = name.substr(at + sizeof(kTemporaryInfix) - 1);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *processId = std::stol(digits);
+    return *processId > 0;
+}
+
+void SetAtomicWriteFaultForTests(AtomicWriteFault fault) { g_AtomicWriteFault = fault; }
+
+bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writer, const AtomicWriteOptions& options,
+                         std::string* error)
+{
+    std::string ignored;
+    std::string& reason = error != nullptr ? *error : ignored;
+    const std::string folder = FolderOf(path);
+    const std::string temporary = !options.temporaryPath.empty()
+                                      ? options.temporaryPath
+                                      : folder + "/" + TemporaryFileName(path.substr(path.find_last_of('/') + 1));
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        reason = ErrorAt("Could not create the file ", temporary, errno);
+        return false;
+    }
+    bool ok = !writer || writer(fd, temporary, &reason);
+    if (ok && fsync(fd) != 0)
+    {
+        reason = ErrorAt("Could not sync the file ", temporary, errno);
+        ok = false;
+    }
+    if (close(fd) != 0 && ok)
+    {
+        reason = ErrorAt("Could not close the file ", temporary, errno);
+        ok = false;
+    }
+    if (ok && options.beforeRename && !options.beforeRename(temporary, &reason))
+        ok = false;
+    if (ok)
+        if (AtomicWriteFault fault = g_AtomicWriteFault.load(); fault != nullptr && fault(temporary, &reason))
+            ok = false;
+    // Should this rename fail, the replacing rename below still keeps one
+    // whole copy; only the older version is not kept.
+    if (ok && !options.previousPath.empty() && IsRegularFile(path))
+        rename(path.c_str(), options.previousPath.c_str());
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        reason = ErrorAt("Could not replace the file ", path, errno);
+        ok = false;
+    }
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself is made durable with the folder's entry.
+    SyncFolderOf(path);
+    return true;
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        fsync(folder);
+        close(folder);
+    }
+}
+
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, const AtomicWriteOptions& options,
+                         std::string* error)
+{
+    return WriteFileAtomically(
+        path, [&](int fd, const std::string& temporary, std::string* reason)
+        { return WriteAll(fd, data, size, temporary, reason); },
+        options, error);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string* error)
+{
+    return WriteFileAtomically(path, contents.data(), contents.size(), AtomicWriteOptions(), error);
 }
 
 bool RemoveFile(const std::string& path, std::string* error)

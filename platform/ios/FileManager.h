@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,49 @@ bool IsDirectory(const std::string& path);
 // Creates the folder, with its missing parents when intermediate is set.
 bool CreateDirectory(const std::string& path, bool intermediate, std::string* error);
 bool ReadFile(const std::string& path, std::string* contents, std::string* error);
-// Writes a temporary file beside the target, syncs it and renames it over the
-// target: readers see the old or the new contents, never a mix.
+
+// A file name that is safe to join to a folder: not empty, not ".", no
+// "..", no separator ('/' or '\\'), no control character. Every store of
+// named files checks its names with it.
+bool IsPlainFileName(const std::string& name);
+
+// The temporary name this process writes a new copy of a file under, beside
+// it: the name followed by ".tmp" and the process id.
+std::string TemporaryFileName(const std::string& name);
+// Whether a file name has that form; then the writer's process id.
+bool IsTemporaryFileName(const std::string& name, long* processId);
+
+// How a file is replaced (every field may stay empty).
+struct AtomicWriteOptions
+{
+    // Where the new copy is written first; empty: TemporaryFileName beside
+    // the target.
+    std::string temporaryPath;
+    // Where the file in place moves just before the new copy replaces it, so
+    // that afterwards the last two versions exist and at every moment one
+    // whole copy lies under one of the two names.
+    std::string previousPath;
+    // Runs on the synced copy before it goes into place (to set its times or
+    // flags); false fails the write with the error it gives.
+    std::function<bool(const std::string& temporary, std::string* error)> beforeRename;
+};
+// Writes the contents the writer puts into the open descriptor to the
+// temporary path, syncs them, renames the copy over the target and syncs the
+// folder: readers and a process killed at any point see the old file or the
+// new one, never a torn one. On failure the target is untouched, the
+// temporary copy removed, and error tells why.
+using FileContentsWriter = std::function<bool(int fd, const std::string& temporary, std::string* error)>;
+bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writer, const AtomicWriteOptions& options,
+                         std::string* error);
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, const AtomicWriteOptions& options,
+                         std::string* error);
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string* error);
+// Makes the entries of the folder holding path (a rename into it) durable.
+void SyncFolderOf(const std::string& path);
+// Test seam: called on every synced copy before its rename; a true answer
+// fails the write there with the error it sets.
+using AtomicWriteFault = bool (*)(const std::string& temporary, std::string* error);
+void SetAtomicWriteFaultForTests(AtomicWriteFault fault);
 bool RemoveFile(const std::string& path, std::string* error);
 
 // Extended file attributes. Names are the platform's ("com.apple.MobileBackup");

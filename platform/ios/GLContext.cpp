@@ -227,7 +227,11 @@ GLContext* GLContext::Create(int api, GLContext* shareWith, std::string* reason)
 GLContext::~GLContext()
 {
     if (tCurrentContext == this)
+    {
+        if (m_FrameInFlight != nullptr)
+            glDeleteSync(static_cast<GLsync>(m_FrameInFlight));
         SetCurrent(nullptr);
+    }
     eglDestroyContext(gDisplayState.display, m_EGLContext);
 
     std::lock_guard<std::mutex> lock(gAttachmentMutex);
@@ -312,7 +316,28 @@ bool GLContext::PresentRenderbuffer()
     if (read)
         ReadRenderbuffer(GLuint(bound), width, height, &frame);
     drawable->Presented(width, height, read ? &frame : nullptr);
+    LimitFramesInFlight();
     return true;
+}
+
+void GLContext::LimitFramesInFlight()
+{
+    // Sync objects come with OpenGL ES 3; an OpenGL ES 2 context waits for
+    // its own frame instead.
+    if (m_API < 3)
+    {
+        glFinish();
+        return;
+    }
+    if (m_FrameInFlight != nullptr)
+    {
+        GLsync previous = static_cast<GLsync>(m_FrameInFlight);
+        m_FrameInFlight = nullptr;
+        glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(previous);
+    }
+    m_FrameInFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
 }
 
 // ---------------------------------------------------------------------------

@@ -56,6 +56,10 @@ public:
     // Presents the renderbuffer bound to GL_RENDERBUFFER: its drawable counts
     // the frame and captures it when asked to. False when the bound
     // renderbuffer has no drawable's storage or this context is not current.
+    // The frame's commands go to the driver, and a present waits until the
+    // frame presented before it is drawn, as a display's buffers make it:
+    // however fast frames are made, one frame is in flight at most, so the
+    // driver never queues the commands and data of many.
     bool PresentRenderbuffer();
 
     GLContext(const GLContext&) = delete;
@@ -64,9 +68,13 @@ public:
 private:
     GLContext(void* eglContext, int api, GLShareGroup* shareGroup);
 
+    // Waits for the frame presented before this one, then marks this one.
+    void LimitFramesInFlight();
+
     void* m_EGLContext;
     int m_API;
     GLShareGroup* m_ShareGroup;
+    void* m_FrameInFlight = nullptr;  // the sync object of the last presented frame
 };
 
 // The storage behind what a view shows: stands where a view's GL layer stands.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace ios
 {
@@ -36,20 +37,14 @@ bool ParseNumber(const std::string& text, double* out)
     *out = value;
     return true;
 }
-} // namespace
 
-bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* out, std::string* error)
+// The words of each line that has any, with its number (from 1); a '#'
+// starts a comment to the end of its line.
+std::vector<std::pair<int, std::vector<std::string>>> LinesOfWords(const std::string& text)
 {
-    std::vector<InputScriptEntry> entries;
-    bool down[kInputScriptFingers] = {};
-    double last = 0.0;
+    std::vector<std::pair<int, std::vector<std::string>>> lines;
     int lineNumber = 0;
     size_t begin = 0;
-    auto fail = [&](const std::string& reason) {
-        if (error != nullptr)
-            *error = "line " + std::to_string(lineNumber) + ": " + reason;
-        return false;
-    };
     while (begin < text.size())
     {
         size_t end = text.find('\n', begin);
@@ -60,9 +55,53 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
         ++lineNumber;
         if (const size_t hash = line.find('#'); hash != std::string::npos)
             line.erase(hash);
-        const std::vector<std::string> words = Words(line);
-        if (words.empty())
-            continue;
+        std::vector<std::string> words = Words(line);
+        if (!words.empty())
+            lines.emplace_back(lineNumber, std::move(words));
+    }
+    return lines;
+}
+
+// Reads the file and parses it; the errors name the file (what names its role).
+template<class T>
+bool ReadAndParse(const std::string& path, const char* what,
+                  bool (*parse)(const std::string&, std::vector<T>*, std::string*), std::vector<T>* out,
+                  std::string* error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        if (error != nullptr)
+            *error = std::string("cannot read the ") + what + " " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string reason;
+    if (!parse(text.str(), out, &reason))
+    {
+        if (error != nullptr)
+            *error = std::string("the ") + what + " " + path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* out, std::string* error)
+{
+    std::vector<InputScriptEntry> entries;
+    bool down[kInputScriptFingers] = {};
+    double last = 0.0;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& reason) {
+        if (error != nullptr)
+            *error = "line " + std::to_string(lineNumber) + ": " + reason;
+        return false;
+    };
+    for (const auto& [number, words] : LinesOfWords(text))
+    {
+        lineNumber = number;
         InputScriptEntry entry;
         entry.line = lineNumber;
         if (!ParseNumber(words[0], &entry.time) || entry.time < 0.0)
@@ -123,22 +162,37 @@ bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* ou
 
 bool ReadInputScript(const std::string& path, std::vector<InputScriptEntry>* out, std::string* error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    return ReadAndParse(path, "input script", &ParseInputScript, out, error);
+}
+
+bool ParseFrameTimes(const std::string& text, std::vector<double>* out, std::string* error)
+{
+    std::vector<double> times;
+    for (const auto& [number, words] : LinesOfWords(text))
+        for (const std::string& word : words)
+        {
+            double seconds = 0.0;
+            if (!ParseNumber(word, &seconds) || !(seconds > 0.0) || seconds > kLongestFrameTime)
+            {
+                if (error != nullptr)
+                    *error = "line " + std::to_string(number) +
+                             ": a frame time is a number of seconds above 0 and at most 10: " + word;
+                return false;
+            }
+            times.push_back(seconds);
+        }
+    if (times.empty())
     {
         if (error != nullptr)
-            *error = "cannot read the input script " + path;
+            *error = "no frame time in it";
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::string reason;
-    if (!ParseInputScript(text.str(), out, &reason))
-    {
-        if (error != nullptr)
-            *error = "the input script " + path + ": " + reason;
-        return false;
-    }
+    *out = std::move(times);
     return true;
+}
+
+bool ReadFrameTimes(const std::string& path, std::vector<double>* out, std::string* error)
+{
+    return ReadAndParse(path, "frame times", &ParseFrameTimes, out, error);
 }
 }

@@ -46,4 +46,14 @@ inline constexpr int kInputScriptFingers = 10;
 bool ParseInputScript(const std::string& text, std::vector<InputScriptEntry>* out, std::string* error);
 // Reads and parses the file; an unreadable file fails with the reason.
 bool ReadInputScript(const std::string& path, std::vector<InputScriptEntry>* out, std::string* error);
+
+// A list of frame times for a virtual-time run: seconds, separated by blanks
+// or line ends; '#' starts a comment to the end of its line. Every time is
+// more than 0 and at most kLongestFrameTime.
+inline constexpr double kLongestFrameTime = 10.0;
+// False with "line N: reason" for a word that is not such a time, or when
+// the text holds no time at all.
+bool ParseFrameTimes(const std::string& text, std::vector<double>* out, std::string* error);
+// Reads and parses the file; an unreadable file fails with the reason.
+bool ReadFrameTimes(const std::string& path, std::vector<double>* out, std::string* error);
 }

@@ -39,6 +39,14 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             *error = reason;
         return false;
     };
+    // The option's value as a frame count of at least minimum; false when it is not one.
+    auto frameCount = [](const std::string& text, long long minimum, long* out) {
+        long long frames = 0;
+        if (!ParseWholeNumber(text, 10, minimum, 1000000000, &frames))
+            return false;
+        *out = long(frames);
+        return true;
+    };
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -50,7 +58,8 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         }
         const bool takesValue = option == "--data" || option == "--data-home" || option == "--screen" ||
                                 option == "--frames" || option == "--capture" || option == "--profile" ||
-                                option == "--seed" || option == "--input-script" || option == "--audio-output";
+                                option == "--seed" || option == "--input-script" || option == "--audio-output" ||
+                                option == "--frame-times" || option == "--memory-report";
         if (takesValue && i + 1 >= argc)
             return fail(option + " needs a value");
         if (option == "--data")
@@ -91,10 +100,8 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         else if (option == "--frames")
         {
             const std::string text = argv[++i];
-            long long frames = 0;
-            if (!ParseWholeNumber(text, 10, 0, 1000000000, &frames))
+            if (!frameCount(text, 0, &result.frameCount))
                 return fail("--frames wants a frame count of 0 or more: " + text);
-            result.frameCount = long(frames);
         }
         else if (option == "--capture")
             result.capturePath = argv[++i];
@@ -115,6 +122,18 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         }
         else if (option == "--virtual-time")
             result.virtualTime = true;
+        else if (option == "--memory-report")
+        {
+            const std::string text = argv[++i];
+            if (!frameCount(text, 1, &result.memoryReportFrames))
+                return fail("--memory-report wants a frame count of 1 or more: " + text);
+        }
+        else if (option == "--frame-times")
+        {
+            result.frameTimesPath = argv[++i];
+            if (result.frameTimesPath.empty())
+                return fail("--frame-times needs a file");
+        }
         else if (option == "--audio-output")
         {
             const std::string kind = argv[++i];
@@ -137,6 +156,8 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         else
             result.engineArguments.push_back(option);
     }
+    if (!result.help && !result.frameTimesPath.empty() && !result.virtualTime)
+        return fail("--frame-times needs --virtual-time");
     *out = std::move(result);
     return true;
 }
@@ -153,6 +174,10 @@ const char* PlayerLaunchArgumentsUsage()
            "  --seed <N>            seed the engine's random numbers with N (0 to 4294967295)\n"
            "  --input-script <file> feed the timed touches of the file; its last entry closes\n"
            "  --virtual-time        one frame is exactly 1/60 s of host time, whatever it takes\n"
+           "  --frame-times <file>  with --virtual-time: the frames last the times of the file\n"
+           "                        (seconds above 0, at most 10, apart by blanks or lines; '#'\n"
+           "                        starts a comment) in turn, starting over after the last\n"
+           "  --memory-report <N>   every N frames, log the peak resident memory so far\n"
            "  --audio-output none|device|wav <file>\n"
            "                        where sound goes (default: none headless, the device in a window)\n"
            "  --help, -h            print this usage\n"

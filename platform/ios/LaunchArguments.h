@@ -17,6 +17,10 @@ namespace ios
 //   --input-script <file> timed touches are fed in; the last entry closes
 //   --virtual-time       the host's clock moves by exactly one refresh per
 //                        frame (headless frames run as fast as they compute)
+//   --frame-times <file> with --virtual-time: the frames last the times of
+//                        the file in turn, starting over after the last
+//   --memory-report <N>  every N frames the log tells the process's peak
+//                        resident memory so far
 //   --audio-output none|device|wav <file>
 //                        where sound goes (default: none headless, the device
 //                        in a window); wav writes what the mixer made
@@ -36,6 +40,8 @@ struct PlayerLaunchArguments
     uint32_t seed = 0;
     std::string inputScriptPath;
     bool virtualTime = false;
+    std::string frameTimesPath;
+    long memoryReportFrames = 0;  // 0: no memory report
     enum class AudioOutput
     {
         Default,  // none headless, the device in a window
@@ -50,7 +56,8 @@ struct PlayerLaunchArguments
 };
 
 // False with a reason for an unknown option form, a missing value, a data
-// folder that is not named "Data", a bad size, frame count, seed or audio output.
+// folder that is not named "Data", a bad size, frame count, seed or audio
+// output, or frame times without virtual time.
 bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchArguments* out, std::string* error);
 // One line per option, for the program's usage text.
 const char* PlayerLaunchArgumentsUsage();

@@ -231,8 +231,24 @@ void DisplayLink::SetFrameInterval(int interval)
     m_Interval = interval < 1 ? 1 : interval;
 }
 
+void DisplayLink::SetFrameTimes(std::vector<double> times)
+{
+    m_FrameTimes = std::move(times);
+    m_NextFrameTime = 0;
+}
+
 void DisplayLink::Schedule()
 {
+    if (!m_FrameTimes.empty())
+    {
+        const double time = m_FrameTimes[m_NextFrameTime];
+        m_NextFrameTime = (m_NextFrameTime + 1) % m_FrameTimes.size();
+        // Refreshes count from this tick should the list be taken away.
+        m_Base = m_Loop.GetClock().Now() + time;
+        m_Refresh = 0;
+        m_Timer = m_Loop.PerformAt(m_Base, [this] { Fire(); });
+        return;
+    }
     // Tick times come from a refresh count, so they do not drift.
     m_Refresh += m_Interval;
     double next = m_Base + double(m_Refresh) / kRefreshRate;

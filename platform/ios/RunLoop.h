@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <pthread.h>
+#include <vector>
 
 namespace ios
 {
@@ -113,6 +114,12 @@ public:
 
     void SetFrameInterval(int interval);   // values below 1 become 1
     int GetFrameInterval() const { return m_Interval; }
+    // Ticks at given times instead of at the refreshes: each tick comes the
+    // next time of the list (seconds) after the one before, the list starting
+    // over after its last; the frame interval is then not used. An empty list
+    // goes back to the refreshes. For a virtual clock, so that a run's frames
+    // take the times a real device's might.
+    void SetFrameTimes(std::vector<double> times);
     void SetPaused(bool paused) { m_Paused = paused; }
     bool IsPaused() const { return m_Paused; }
     // Clock time of the last tick.
@@ -130,6 +137,8 @@ private:
     bool m_Paused = false;
     double m_Base = 0.0;        // time of refresh 0
     int64_t m_Refresh = 0;      // refreshes since m_Base of the next tick
+    std::vector<double> m_FrameTimes;
+    size_t m_NextFrameTime = 0;  // index in m_FrameTimes of the next tick's time
     double m_Timestamp = 0.0;
     uint64_t m_Ticks = 0;
 };

@@ -1,4 +1,5 @@
 #include "platform/plugins/CloudStorage.h"
+#include "platform/ios/FileManager.h"
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -71,16 +72,6 @@ std::string ErrnoText(const char* what, const std::string& path)
     return std::string(what) + path + ": " + std::strerror(errno);
 }
 } // namespace
-
-bool IsPlainDocumentName(const std::string& name)
-{
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    for (unsigned char c : name)
-        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
-            return false;
-    return true;
-}
 
 CloudStorage& CloudStorage::Get()
 {
@@ -188,7 +179,7 @@ bool CloudStorage::IsDownloaded(const std::string& name)
 
 bool CloudStorage::AddFile(const std::string& name)
 {
-    if (!m_Available || !IsPlainDocumentName(name))
+    if (!m_Available || !ios::IsPlainFileName(name))
         return false;
     std::error_code ec;
     fs::rename(fs::path(m_LocalFolder) / name, fs::path(m_DocumentFolder) / name, ec);
@@ -260,7 +251,7 @@ std::vector<std::string> CloudStorage::ListNames(const std::string& folder, cons
         std::error_code entryError;
         if (IsPartName(name, &writer) || !it->is_regular_file(entryError))
             continue;
-        if (!IsPlainDocumentName(name))
+        if (!ios::IsPlainFileName(name))
         {
             LogOnce(std::string("name:") + side + name, std::string("A document name in the ") + side +
                                                              " was refused: " + Printable(name));
@@ -290,69 +281,49 @@ bool CloudStorage::CopyDocument(const std::string& from, const std::string& to, 
         *error = ErrnoText("cannot open ", from);
         return false;
     }
-    const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (out < 0)
+    // The copy is written whole under its part name, takes the document's
+    // time and only then replaces the target.
+    ios::AtomicWriteOptions options;
+    options.temporaryPath = part;
+    options.beforeRename = [time](const std::string& temporary, std::string* reason)
     {
-        *error = ErrnoText("cannot create ", part);
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char buffer[65536];
-    for (;;)
-    {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-        {
-            *error = ErrnoText("cannot read ", from);
-            ok = false;
-            break;
-        }
-        if (got == 0)
-            break;
-        for (ssize_t done = 0; ok && done < got;)
-        {
-            const ssize_t put = ::write(out, buffer + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-            {
-                *error = ErrnoText("cannot write ", part);
-                ok = false;
-            }
-            else
-                done += put;
-        }
-        if (!ok)
-            break;
-    }
-    ::close(in);
-    if (ok && ::fsync(out) != 0)
-    {
-        *error = ErrnoText("cannot sync ", part);
-        ok = false;
-    }
-    if (::close(out) != 0 && ok)
-    {
-        *error = ErrnoText("cannot close ", part);
-        ok = false;
-    }
-    std::error_code ec;
-    if (ok)
-    {
-        fs::last_write_time(part, time, ec);
-        if (!ec)
-            fs::rename(part, to, ec);
+        std::error_code ec;
+        fs::last_write_time(temporary, time, ec);
         if (ec)
+            *reason = ec.message();
+        return !ec;
+    };
+    auto copy = [&](int out, const std::string&, std::string* reason)
+    {
+        char buffer[65536];
+        for (;;)
         {
-            *error = ec.message();
-            ok = false;
+            const ssize_t got = ::read(in, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+            {
+                *reason = ErrnoText("cannot read ", from);
+                return false;
+            }
+            if (got == 0)
+                return true;
+            for (ssize_t done = 0; done < got;)
+            {
+                const ssize_t put = ::write(out, buffer + done, size_t(got - done));
+                if (put < 0 && errno == EINTR)
+                    continue;
+                if (put <= 0)
+                {
+                    *reason = ErrnoText("cannot write ", part);
+                    return false;
+                }
+                done += put;
+            }
         }
-    }
-    if (!ok)
-        fs::remove(part, ec);
+    };
+    const bool ok = ios::WriteFileAtomically(to, copy, options, error);
+    ::close(in);
     return ok;
 }
 

@@ -158,8 +158,4 @@ private:
     int m_NextId = 1;
     LogSink m_Log;
 };
-
-// A name that is safe to use as a document file name: not empty, not "." or
-// "..", no separator and no control character.
-bool IsPlainDocumentName(const std::string& name);
 } // namespace plugins

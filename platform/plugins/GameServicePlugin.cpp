@@ -19,10 +19,6 @@ GameServicePlugin*& Current()
     static GameServicePlugin* s_Current = nullptr;
     return s_Current;
 }
-
-// How long a pump waits for the local service to answer what was asked
-// before it; the store is on local disk, so this bounds only a stuck disk.
-constexpr double kServiceWait = 5.0;
 } // namespace
 
 // Filled on the service's worker thread, read on the main thread.
@@ -197,14 +193,12 @@ void GameServicePlugin::ShowLeaderboard(int32_t timeScope, const std::string& le
 
 void GameServicePlugin::Pump()
 {
-    bool waiting = false;
-    for (Pending& pending : m_Pending)
-        waiting = waiting || !pending.outcome->Ready();
-    if (waiting)
-        gk::service::WaitIdle(kServiceWait);
-
-    // Answers due now leave in call order; held-back ones count down.
+    // Answers due now leave in call order; held-back ones count down. The
+    // main thread never waits for the service's worker: an answer it has not
+    // filled yet leaves at a later pump, and the answers after it wait with
+    // it, so they keep the order of the calls.
     std::vector<Pending> due;
+    bool behindUnanswered = false;
     for (auto it = m_Pending.begin(); it != m_Pending.end();)
     {
         if (it->pumpsLeft > 0)
@@ -212,13 +206,16 @@ void GameServicePlugin::Pump()
             --it->pumpsLeft;
             ++it;
         }
-        else if (it->outcome->Ready())
+        else if (!behindUnanswered && it->outcome->Ready())
         {
             due.push_back(std::move(*it));
             it = m_Pending.erase(it);
         }
         else
+        {
+            behindUnanswered = true;
             ++it;
+        }
     }
     for (const Pending& pending : due)
         Deliver(pending);

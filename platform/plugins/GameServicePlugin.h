@@ -95,8 +95,9 @@ public:
                         const std::string& leaderboardId);
     void ShowLeaderboard(int32_t timeScope, const std::string& leaderboardId);
 
-    // Delivers the answers that are due to the listeners, in the order of
-    // the calls. Main thread.
+    // Delivers the answers that are due and that the service has filled to
+    // the listeners, in the order of the calls; never waits for the
+    // service. Main thread.
     void Pump();
 
     // Listeners; the returned id unsubscribes.

@@ -129,7 +129,28 @@ struct Outgoing
     std::vector<unsigned char> datagram;
     Time lastSend = 0;
     unsigned int sends = 0;
+    bool splitPart = false;
 };
+
+// A reliable datagram waiting for room in the send window.
+struct Queued
+{
+    uint32_t number = 0;
+    std::vector<unsigned char> datagram;
+    bool splitPart = false;
+    bool firstPart = false;
+};
+
+// The largest message whose parts fit a reassembly budget of this many
+// bytes (a message of one datagram always fits).
+size_t LargestMessageFor(size_t reassemblyBytes)
+{
+    const size_t parts = reassemblyBytes / RakPeerInterface::kMaximumPayload;
+    return parts < 2 ? RakPeerInterface::kMaximumPayload : parts * RakPeerInterface::kMaximumPayload;
+}
+
+// What a peer whose handshake names no limit accepts: the default budget's.
+size_t DefaultLargestMessage() { return LargestMessageFor(ConnectionParameters().maximumReassemblyBytes); }
 
 struct Split
 {
@@ -153,6 +174,9 @@ struct Connection
     Time lastSend = 0;
     uint32_t nextNumber = 0;
     std::map<uint32_t, Outgoing> unacked;
+    std::deque<Queued> sendQueue;
+    unsigned int splitPartsInFlight = 0;
+    size_t peerLargestMessage = 0;
     uint32_t receiveBase = 0;
     std::set<uint32_t> seenAbove;
     uint32_t orderSend[RakPeerInterface::kChannelCount] = {};
@@ -233,6 +257,7 @@ struct RakPeerInterface::Impl
     std::function<bool(const unsigned char*, size_t, const SystemAddress&)> intercept;
     std::function<bool(const unsigned char*, size_t)> dropHook;
     std::string rpcError;
+    std::string sendError;
 
     Connection* Find(const SystemAddress& address) const
     {
@@ -287,6 +312,10 @@ struct RakPeerInterface::Impl
         SendDatagram(datagram.bytes, connection.address);
     }
 
+    size_t LargestMessage() const { return LargestMessageFor(parameters.maximumReassemblyBytes); }
+
+    // Handshakes end with the largest message this peer reassembles, so
+    // that the other side refuses a larger one at send.
     void SendReply(unsigned char result, const SystemAddress& to, uint32_t nonce, uint32_t token)
     {
         Writer reply;
@@ -295,7 +324,15 @@ struct RakPeerInterface::Impl
         reply.U64(owner->m_Guid.g);
         reply.U32(nonce);
         reply.U32(token);
+        reply.U32(static_cast<uint32_t>(LargestMessage()));
         SendDatagram(reply.bytes, to);
+    }
+
+    static size_t ReadLargestMessage(Reader& in)
+    {
+        if (in.Left() < 4)
+            return DefaultLargestMessage();
+        return std::max<size_t>(in.U32(), kMaximumPayload);
     }
 
     void SendClose(Connection& connection)
@@ -318,7 +355,8 @@ struct RakPeerInterface::Impl
             QueueId(notification, address, guid);
     }
 
-    Connection* Add(const SystemAddress& address, RakNetGUID guid, uint32_t token, uint32_t nonce)
+    Connection* Add(const SystemAddress& address, RakNetGUID guid, uint32_t token, uint32_t nonce,
+                    size_t peerLargestMessage)
     {
         for (auto& slot : slots)
             if (!slot)
@@ -329,6 +367,7 @@ struct RakPeerInterface::Impl
                 slot->guid = guid;
                 slot->token = token;
                 slot->nonce = nonce;
+                slot->peerLargestMessage = peerLargestMessage;
                 slot->lastReceive = slot->lastSend = GetTime();
                 return slot.get();
             }
@@ -380,17 +419,59 @@ struct RakPeerInterface::Impl
             datagram.U8(kData);
             datagram.U32(connection.token);
             datagram.Bytes(frame.bytes.data(), frame.bytes.size());
-            const Time now = GetTime();
-            connection.lastSend = now;
             if (reliable)
             {
-                Outgoing& outgoing = connection.unacked[number];
-                outgoing.datagram = datagram.bytes;
-                outgoing.lastSend = now;
-                outgoing.sends = 1;
+                Queued queued;
+                queued.number = number;
+                queued.datagram = std::move(datagram.bytes);
+                queued.splitPart = split;
+                queued.firstPart = split && index == 0;
+                connection.sendQueue.push_back(std::move(queued));
+                continue;
             }
+            connection.lastSend = GetTime();
             SendDatagram(datagram.bytes, connection.address);
         }
+        Pump(connection);
+    }
+
+    // Sends queued reliable datagrams while the window has room: at most
+    // kSendWindow numbers past the oldest unacknowledged one, so a burst
+    // goes out as acknowledgements come back and never runs past the
+    // receiver's window. The parts of a split message wait until every part
+    // of the one before is acknowledged, so the receiver reassembles one
+    // message at a time and its budget never refuses a part.
+    void Pump(Connection& connection)
+    {
+        const Time now = GetTime();
+        while (!connection.sendQueue.empty())
+        {
+            Queued& next = connection.sendQueue.front();
+            if (!connection.unacked.empty() && next.number - connection.unacked.begin()->first >= kSendWindow)
+                break;
+            if (next.firstPart && connection.splitPartsInFlight > 0)
+                break;
+            Outgoing& outgoing = connection.unacked[next.number];
+            outgoing.datagram = std::move(next.datagram);
+            outgoing.lastSend = now;
+            outgoing.sends = 1;
+            outgoing.splitPart = next.splitPart;
+            if (next.splitPart)
+                ++connection.splitPartsInFlight;
+            connection.sendQueue.pop_front();
+            connection.lastSend = now;
+            SendDatagram(outgoing.datagram, connection.address);
+        }
+    }
+
+    void Acknowledged(Connection& connection, uint32_t number)
+    {
+        auto found = connection.unacked.find(number);
+        if (found == connection.unacked.end())
+            return;
+        if (found->second.splitPart)
+            --connection.splitPartsInFlight;
+        connection.unacked.erase(found);
     }
 
     void Deliver(Connection& connection, unsigned char reliability, unsigned char channel, uint32_t order,
@@ -427,21 +508,57 @@ struct RakPeerInterface::Impl
         Queue(payload.data(), payload.size(), from, connection.guid);
     }
 
-    // False for a reliable number seen before (or far outside the window).
-    bool FirstTime(Connection& connection, uint32_t number)
+    enum class Arrival
+    {
+        First,
+        Again,   // taken before: acknowledged again, its first acknowledgement may be lost
+        Outside, // too far ahead: neither taken nor acknowledged, so it comes again
+    };
+
+    Arrival Classify(const Connection& connection, uint32_t number) const
     {
         if (static_cast<int32_t>(number - connection.receiveBase) < 0)
-            return false;
+            return Arrival::Again;
         if (number - connection.receiveBase >= kReceiveWindow)
-            return false;
-        if (!connection.seenAbove.insert(number).second)
-            return false;
+            return Arrival::Outside;
+        return connection.seenAbove.count(number) != 0 ? Arrival::Again : Arrival::First;
+    }
+
+    void MarkTaken(Connection& connection, uint32_t number)
+    {
+        connection.seenAbove.insert(number);
         while (!connection.seenAbove.empty() && *connection.seenAbove.begin() == connection.receiveBase)
         {
             connection.seenAbove.erase(connection.seenAbove.begin());
             ++connection.receiveBase;
         }
-        return true;
+    }
+
+    // Whether a new message frame can be taken whole: an ordered one within
+    // the hold window, a part that belongs to a split message in progress or
+    // starts one the reassembly budget has room for. What cannot be taken is
+    // not acknowledged, so a reliable sender sends it again or, failing for
+    // good, loses the connection; it is never acknowledged and dropped.
+    bool CanTake(const Connection& connection, bool reliable, unsigned char reliability, unsigned char channel,
+                 uint32_t order, bool split, uint16_t splitId, uint32_t index, uint32_t count) const
+    {
+        if (reliability == RELIABLE_ORDERED && order - connection.orderExpected[channel] >= kReceiveWindow)
+            return false;
+        if (!split)
+            return true;
+        // Parts of a split message are always sent reliably.
+        if (!reliable || count < 2 || index >= count)
+            return false;
+        auto found = connection.splits.find(splitId);
+        if (found != connection.splits.end())
+        {
+            const Split& message = found->second;
+            return message.count == count && message.reliability == reliability && message.channel == channel &&
+                   message.order == order && !message.have[index];
+        }
+        const size_t budget = parameters.maximumReassemblyBytes;
+        return count <= budget / kMaximumPayload &&
+               connection.splitBytes + static_cast<size_t>(count) * kMaximumPayload <= budget;
     }
 
     // Answers false when the connection is gone afterwards.
@@ -456,7 +573,8 @@ struct RakPeerInterface::Impl
                 if (!in.Need(static_cast<size_t>(count) * 4))
                     return true;
                 for (uint16_t i = 0; i < count; ++i)
-                    connection.unacked.erase(in.U32());
+                    Acknowledged(connection, in.U32());
+                Pump(connection);
             }
             else if (kind == kFrameKeepAlive)
             {
@@ -491,25 +609,28 @@ struct RakPeerInterface::Impl
                     return true;
                 if (reliable)
                 {
-                    connection.pendingAcks.push_back(number);
-                    if (!FirstTime(connection, number))
+                    const Arrival arrival = Classify(connection, number);
+                    if (arrival == Arrival::Again)
+                        connection.pendingAcks.push_back(number);
+                    if (arrival != Arrival::First)
                         continue;
+                }
+                if (!CanTake(connection, reliable, reliability, channel, order, split == 1, splitId, index, count))
+                    continue;
+                if (reliable)
+                {
+                    connection.pendingAcks.push_back(number);
+                    MarkTaken(connection, number);
                 }
                 if (split == 0)
                 {
                     Deliver(connection, reliability, channel, order, std::vector<unsigned char>(payload, payload + length));
                     continue;
                 }
-                // Parts of a split message are always sent reliably.
-                if (!reliable || count < 2 || index >= count)
-                    continue;
                 auto found = connection.splits.find(splitId);
                 if (found == connection.splits.end())
                 {
                     const size_t announced = static_cast<size_t>(count) * kMaximumPayload;
-                    if (count > parameters.maximumReassemblyBytes / kMaximumPayload + 1 ||
-                        connection.splitBytes + announced > parameters.maximumReassemblyBytes)
-                        continue;
                     Split fresh;
                     fresh.count = count;
                     fresh.reliability = reliability;
@@ -522,9 +643,6 @@ struct RakPeerInterface::Impl
                     found = connection.splits.emplace(splitId, std::move(fresh)).first;
                 }
                 Split& message = found->second;
-                if (message.count != count || message.reliability != reliability || message.channel != channel ||
-                    message.order != order || message.have[index])
-                    continue;
                 message.parts[index].assign(payload, payload + length);
                 message.have[index] = true;
                 if (++message.received < message.count)
@@ -540,6 +658,15 @@ struct RakPeerInterface::Impl
                 return true;
         }
         return true;
+    }
+
+    // Acknowledgements wait until a batch of datagrams is read, then go
+    // together.
+    void FlushAllAcks()
+    {
+        for (auto& slot : slots)
+            if (slot && !slot->pendingAcks.empty())
+                FlushAcks(*slot);
     }
 
     void FlushAcks(Connection& connection)
@@ -565,6 +692,7 @@ struct RakPeerInterface::Impl
         const uint32_t nonce = in.U32();
         const unsigned char passwordLength = in.U8();
         const unsigned char* password = in.Bytes(passwordLength);
+        const size_t peerLargest = ReadLargestMessage(in);
         if (!in.ok || socket < 0)
             return;
         if (Connection* existing = Find(from))
@@ -583,7 +711,7 @@ struct RakPeerInterface::Impl
         uint32_t token = 0;
         while (token == 0)
             token = static_cast<uint32_t>(RandomWord());
-        Connection* connection = Add(from, guid, token, nonce);
+        Connection* connection = Add(from, guid, token, nonce, peerLargest);
         if (connection == nullptr)
         {
             SendReply(ID_NO_FREE_INCOMING_CONNECTIONS, from, nonce, 0);
@@ -599,6 +727,7 @@ struct RakPeerInterface::Impl
         const RakNetGUID guid(in.U64());
         const uint32_t nonce = in.U32();
         const uint32_t token = in.U32();
+        const size_t peerLargest = ReadLargestMessage(in);
         if (!in.ok)
             return;
         auto attempt = std::find_if(attempts.begin(), attempts.end(), [&](const Attempt& a)
@@ -609,7 +738,7 @@ struct RakPeerInterface::Impl
         {
             if (token == 0 || Find(from) != nullptr)
                 return;
-            Connection* connection = Add(from, guid, token, nonce);
+            Connection* connection = Add(from, guid, token, nonce, peerLargest);
             attempts.erase(attempt);
             if (connection == nullptr)
             {
@@ -666,8 +795,7 @@ struct RakPeerInterface::Impl
             if (!in.ok || connection == nullptr || connection->token != token)
                 return;
             connection->lastReceive = GetTime();
-            if (ReadFrames(*connection, in))
-                FlushAcks(*connection);
+            ReadFrames(*connection, in);
             return;
         }
         default: break;
@@ -703,6 +831,7 @@ struct RakPeerInterface::Impl
             request.U32(it->nonce);
             request.U8(static_cast<unsigned char>(it->password.size()));
             request.Bytes(it->password.data(), it->password.size());
+            request.U32(static_cast<uint32_t>(LargestMessage()));
             SendDatagram(request.bytes, it->address);
             ++it;
         }
@@ -764,6 +893,7 @@ struct RakPeerInterface::Impl
                 SystemAddress sender(from.sin_addr.s_addr, ntohs(from.sin_port));
                 Process(buffer, static_cast<size_t>(received), sender);
             }
+            FlushAllAcks();
             Service();
         }
     }
@@ -802,6 +932,11 @@ bool RakPeerInterface::Startup(unsigned int maximumPeers, int threadSleepMs, uns
     local.sin_addr.s_addr = address;
     local.sin_port = htons(port);
     socklen_t length = sizeof(local);
+    // Room for a whole send window in flight each way; the system may give
+    // less.
+    const int bufferBytes = 4 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof(bufferBytes));
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof(bufferBytes));
     if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
     {
@@ -823,6 +958,23 @@ bool RakPeerInterface::Startup(unsigned int maximumPeers, int threadSleepMs, uns
 void RakPeerInterface::Shutdown(unsigned int blockMs, unsigned char, PacketPriority)
 {
     Impl& impl = *m_Impl;
+    // With time to block, what is queued or unacknowledged gets that long to
+    // be delivered before the connections close.
+    const Time blockEnd = GetTime() + blockMs;
+    while (blockMs > 0 && GetTime() < blockEnd)
+    {
+        {
+            std::lock_guard<std::recursive_mutex> lock(impl.mutex);
+            if (!impl.running.load())
+                return;
+            bool pending = false;
+            for (const auto& slot : impl.slots)
+                pending = pending || (slot && (!slot->sendQueue.empty() || !slot->unacked.empty()));
+            if (!pending)
+                break;
+        }
+        RakSleep(1);
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(impl.mutex);
         if (!impl.running.load())
@@ -1005,22 +1157,49 @@ bool RakPeerInterface::Send(const char* data, int length, PacketPriority, Packet
         return false;
     const unsigned char ch = static_cast<unsigned char>(channel) % kChannelCount;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
+    const size_t size = static_cast<size_t>(length);
+    // A message larger than a receiver reassembles is refused here, before
+    // any of it goes out, so no receiver takes part of it.
+    auto fits = [&](const Connection& connection)
+    {
+        if (size <= connection.peerLargestMessage)
+            return true;
+        impl.sendError = "Message of " + std::to_string(size) + " bytes to " + connection.address.ToString() +
+                         " refused: that system accepts messages of at most " +
+                         std::to_string(connection.peerLargestMessage) + " bytes";
+        return false;
+    };
     if (!broadcast)
     {
         Connection* connection = impl.Find(target);
-        if (connection == nullptr)
+        if (connection == nullptr || !fits(*connection))
             return false;
-        impl.SendMessage(*connection, reliability, ch, bytes, static_cast<size_t>(length));
+        impl.SendMessage(*connection, reliability, ch, bytes, size);
         return true;
     }
+    for (const auto& slot : impl.slots)
+        if (slot && slot->address != target && !fits(*slot))
+            return false;
     bool any = false;
     for (auto& slot : impl.slots)
         if (slot && slot->address != target)
         {
-            impl.SendMessage(*slot, reliability, ch, bytes, static_cast<size_t>(length));
+            impl.SendMessage(*slot, reliability, ch, bytes, size);
             any = true;
         }
     return any || impl.Count() > 0;
+}
+
+std::string RakPeerInterface::GetLastSendError() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
+    return m_Impl->sendError;
+}
+
+size_t RakPeerInterface::GetMaximumMessageLength() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
+    return m_Impl->LargestMessage();
 }
 
 Packet* RakPeerInterface::Receive(bool runCalls)
@@ -1209,6 +1388,7 @@ void RakPeerInterface::ProcessDatagram(const unsigned char* data, size_t length,
 {
     std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
     m_Impl->Process(data, length, from);
+    m_Impl->FlushAllAcks();
 }
 
 bool RakPeerInterface::GetConnectionToken(const SystemAddress& address, uint32_t& token) const

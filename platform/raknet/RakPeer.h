@@ -10,7 +10,11 @@
 // carries that token, and one without a live connection's token is dropped.
 // Messages travel as frames: reliable ordered, reliable or unreliable
 // sequenced on one of 32 channels, split into parts of at most 1,200 bytes
-// and reassembled (within a bounded number of bytes per connection).
+// and reassembled (within a bounded number of bytes per connection; each
+// side names in its handshake the largest message it reassembles, and a
+// larger one is refused at send). Reliable datagrams go out through a send
+// window, so a burst is paced by the acknowledgements, and a frame the
+// receiver cannot take is never acknowledged.
 // Datagrams of other kinds go to the attached plug-ins and the raw
 // intercept, else they are dropped.
 #include "platform/raknet/BitStream.h"
@@ -89,6 +93,9 @@ public:
     static const unsigned int kMaximumPayload = 1200;
     static const unsigned int kChannelCount = 32;
     static const unsigned int kMaximumRpcString = 4096;
+    // Reliable datagrams in flight per connection, counted from the oldest
+    // unacknowledged one.
+    static const unsigned int kSendWindow = 512;
 
     RakPeerInterface();
     ~RakPeerInterface();
@@ -98,8 +105,9 @@ public:
     // Opens the socket on 127.0.0.1-or-any at port (0: any) and starts the
     // network thread. False when already active or the socket fails.
     bool Startup(unsigned int maximumPeers, int threadSleepMs, unsigned short port, const char* bindAddress = nullptr);
-    // With blockMs > 0 every connection is told first; then the thread and
-    // the socket end, connections and queued packets are dropped.
+    // With blockMs > 0 what is queued or unacknowledged gets up to blockMs
+    // to be delivered and every connection is told; then the thread and the
+    // socket end, connections and queued packets are dropped.
     void Shutdown(unsigned int blockMs, unsigned char orderingChannel = 0, PacketPriority priority = LOW_PRIORITY);
     bool IsActive() const;
 
@@ -132,12 +140,18 @@ public:
     void AttachPlugin(PluginInterface2* plugin);
     void DetachPlugin(PluginInterface2* plugin);
 
-    // Sends a message; false when inactive, empty or to no connected system.
-    // Broadcast sends to every connection except target.
+    // Sends a message; false when inactive, empty, to no connected system or
+    // longer than a target accepts (then GetLastSendError tells why and
+    // nothing is sent). Broadcast sends to every connection except target.
     bool Send(const BitStream* stream, PacketPriority priority, PacketReliability reliability, char channel,
               const SystemAddress& target, bool broadcast);
     bool Send(const char* data, int length, PacketPriority priority, PacketReliability reliability, char channel,
               const SystemAddress& target, bool broadcast);
+
+    std::string GetLastSendError() const;
+    // The largest message this peer reassembles, named in its handshakes
+    // (the whole split parts that its reassembly budget holds).
+    size_t GetMaximumMessageLength() const;
 
     // The next packet, after the plug-ins; null when none. With runCalls,
     // remote procedure call packets are run here and not handed out.

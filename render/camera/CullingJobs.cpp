@@ -395,16 +395,6 @@ bool NeedsForwardLightsInDeferred(const BaseRenderer& renderer, int renderPath)
     return false;
 }
 
-// Whether the renderer takes its ambient from the scene's light probes.
-bool IsLitByLightProbes(const BaseRenderer& renderer)
-{
-    const LightmapSettings* lightmaps =
-        static_cast<const LightmapSettings*>(GetManagerPtrFromTable(kLightmapSettingsSlot));
-    const bool present = lightmaps != nullptr && lightmaps->GetLightProbes() != nullptr;
-    const bool usable = lightmaps != nullptr && lightmaps->HasLightProbes();
-    return RendererUsesLightProbes(renderer, usable, present);
-}
-
 struct ObjectLightJobData
 {
     CullResults* results;
@@ -548,7 +538,7 @@ void ScheduleObjectLightLists(CullResults& results, int renderPath)
         const bool getsList = !deferred || NeedsForwardLightsInDeferred(renderer, renderPath);
         const bool noLightmaps = renderer.GetLightmapIndexRaw(0) >= 0xFFFE && renderer.GetLightmapIndexRaw(1) >= 0xFFFE;
         const bool lightmapped = renderer.GetLightmapIndexRaw(0) < 0xFFFE ||
-                                 (renderPath != 0 && noLightmaps && IsLitByLightProbes(renderer));
+                                 (renderPath != 0 && noLightmaps && RendererUsesLightProbes(renderer));
         data->nodeFlags[size_t(n)] = uint8_t((getsList ? 1 : 0) | (lightmapped ? 2 : 0));
     }
     results.objectLightOffsets.resize_initialized(size_t(nodeCount) + 1, 0);

@@ -197,7 +197,6 @@ const DeviceStencilState* GetDeferredDisabledStencilState();
 // The object's own subshader when chosen, else the shader's best for the
 // render-path category; -1 for none.
 int GetDeferredSubShader(const RenderObject& object, int category);
-bool ObjectUsesLightProbes(const BaseRenderer& renderer);
 // Small helpers both paths and the light drawing share: a property name, a
 // built-in vector set when the name is one, a target's surfaces (the back
 // buffer's for none), and whether a subshader has a pass of a light mode.

@@ -145,7 +145,7 @@ void RenderGBuffer(ShadingFrame& frame)
                 AddRenderObject(leftovers) = object;
                 continue;
             }
-            const bool usesProbes = ObjectUsesLightProbes(*renderer);
+            const bool usesProbes = RendererUsesLightProbes(*renderer);
             bool changed = false;
             const DrawStateKey key = MakeDrawStateKey(object);
             if (!havePrevious || key != previousKey)

@@ -439,7 +439,11 @@ void DrawEntries(ForwardRun& run, RenderLoop& loop, RenderObjectList& objects, b
                 batch.Flush();
 
             SetupObjectLightmapST(batch, lightmapCache, *renderer, object.rendererOrderKey != 0);
-            SetupObjectSH(batch, shCache, mode == kPassForwardBase ? lightSet.sh : shCache.zero);
+            // The base pass and vertex-lit passes draw with the set's SH (zero for
+            // vertex-lit objects not lit by light probes); others without any.
+            const bool takesSH = mode == kPassForwardBase || mode == kPassVertex || mode == kPassVertexLM ||
+                                 mode == kPassVertexLMRGBM;
+            SetupObjectSH(batch, shCache, takesSH ? lightSet.sh : shCache.zero);
             if (probes != nullptr)
             {
                 ObjectReflectionProbes record;

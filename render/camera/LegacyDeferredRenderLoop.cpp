@@ -143,16 +143,6 @@ const DeviceStencilState* GetDeferredDisabledStencilState()
 
 int GetDeferredSubShader(const RenderObject& object, int category) { return LegacyDeferredSubShader(object, category); }
 
-// Whether the renderer takes its ambient from the scene's light probes.
-bool ObjectUsesLightProbes(const BaseRenderer& renderer)
-{
-    const LightmapSettings* lightmaps =
-        static_cast<const LightmapSettings*>(GetManagerPtrFromTable(kLightmapSettingsSlot));
-    const bool present = lightmaps != nullptr && lightmaps->GetLightProbes() != nullptr;
-    const bool usable = lightmaps != nullptr && lightmaps->HasLightProbes();
-    return RendererUsesLightProbes(renderer, usable, present);
-}
-
 FastPropertyName DeferredPropertyName(const char* name)
 {
     FastPropertyName property;
@@ -390,7 +380,7 @@ RenderTexture* RenderPrePassBase(LegacyDeferredFrame& frame)
             }
             const Lumaform::SubShader& sub = object.shader->GetParsedForm()->GetSubShader(subShader);
             const int reference = GetDeferredStencilValue(
-                object.lightmapIndices & 0xFFFF, ObjectUsesLightProbes(*renderer), beyond,
+                object.lightmapIndices & 0xFFFF, RendererUsesLightProbes(*renderer), beyond,
                 frame.bits.GetLayerStencilValue(renderer->GetLayer()));
             for (int p = 0; p < sub.GetValidPassCount(); ++p)
             {

@@ -14,6 +14,7 @@
 #include "render/lighting/ActiveLights.h"
 #include "render/lighting/LightmapSettings.h"
 #include "render/lighting/ObjectLighting.h"
+#include "render/lighting/ReflectionProbes.h"
 #include "render/lighting/RenderSettings.h"
 #include "render/mesh/BaseRenderer.h"
 #include "render/shaders/Material.h"
@@ -277,10 +278,12 @@ void DrawEntries(VertexLitRun& run, RenderLoop& loop, RenderObjectList& objects,
         device.ClearActiveSurfaceFlags();
     if (const RenderSettings* settings = static_cast<const RenderSettings*>(GetManagerPtrFromTable(kRenderSettingsSlot)))
         settings->SetupAmbient();
+    const bool lightProbesPresent = lightmaps != nullptr && lightmaps->GetLightProbes() != nullptr;
     ExecuteCommandBuffersForEvent(camera.GetCommandBuffers(), opaque ? 10 : 16, state);
 
     {
         BatchRenderer batch(&state);
+        ObjectSHCache shCache(batch);
         ObjectLightmapSTCache lightmapCache(batch);
         QueueCallbackWalk callbacks(loop, results);
         int lastQueue = loop.GetQueueRangeFirst();
@@ -326,6 +329,11 @@ void DrawEntries(VertexLitRun& run, RenderLoop& loop, RenderObjectList& objects,
             device.SetWorldMatrix(identity);
             SetupObjectLightmapST(batch, lightmapCache, *renderer, object.rendererOrderKey != 0);
             SetLightmapTextureTransform(device, *renderer, object.rendererOrderKey != 0);
+            // Objects lit by the light probes draw with their SH, as on the
+            // other paths; the others with none.
+            float objectSH[27];
+            GetObjectSH(*object.node, shCache.zero, lightProbesPresent, objectSH);
+            SetupObjectSH(batch, shCache, objectSH);
             if (needsSetup)
             {
                 SetupRendererLightmaps(lightmaps, uint16_t(object.lightmapIndices & 0xFFFF),

@@ -9,6 +9,7 @@
 #include "render/camera/CullResults.h"
 #include "render/lighting/ActiveLights.h"
 #include "render/lighting/Light.h"
+#include "render/lighting/ReflectionProbes.h"
 #include "render/mesh/BaseRenderer.h"
 #include "render/shaders/ShaderKeywords.h"
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
@@ -81,8 +82,10 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
 {
     const bool vertexLit = (context.flags & ObjectLightSetContext::kVertexLit) != 0;
     const bool lightmapped = (context.flags & ObjectLightSetContext::kLightmapped) != 0;
-    // No light probes exist yet: no object is probe-lit.
-    const bool probeLit = false;
+    // A renderer lit by the light probes takes their SH in place of the
+    // ambient, on every path; lightmapped renderers never are.
+    float probeSH[27];
+    const bool probeLit = GetRendererProbeSH(node, probeSH);
 
     // Off-screen lights only serve vertex-lit drawing; entries naming no
     // active light are left out. Only such a filtered list is copied.
@@ -137,6 +140,8 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
         const int n = std::min(std::min(usable, 8), int(GetGraphicsCaps().maxLights));
         for (int i = 0; i < n; ++i)
             vertex[vertexCount++] = lightAt(i);
+        if (probeLit)
+            std::copy(probeSH, probeSH + 27, header.sh);
     }
     else
     {
@@ -217,6 +222,9 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
             if (fade >= 0.0f)
                 header.lastVertexLightFade = fade;
         }
+        if (probeLit)
+            for (int k = 0; k < 27; ++k)
+                header.sh[k] += probeSH[k];
     }
     header.pixelLightCount = pixelCount;
     header.vertexLightCount = vertexCount;

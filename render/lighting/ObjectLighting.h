@@ -52,8 +52,10 @@ struct ObjectLightSetContext
 // (pairs of active-light index and importance): the main directional light,
 // the pixel lights up to the budget (important lights beyond it), up to four
 // vertex lights, and the rest folded into the SH term; the last pixel light
-// and the last vertex light cross-fade towards the next light. No light
-// probes exist yet, so no object is probe-lit.
+// and the last vertex light cross-fade towards the next light. A renderer lit
+// by the light probes (GetRendererProbeSH) takes their SH in place of the
+// ambient, also in vertex-lit mode, where the SH is otherwise zero, and the
+// main light skips lights whose lighting is baked into the probes.
 void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPair* lights, int count,
                          const ActiveLights& activeLights, const RenderNode& node,
                          const ObjectLightSetContext& context);

@@ -783,35 +783,47 @@ bool RendererUsesLightProbes(const BaseRenderer& renderer, bool lightProbesUsabl
     return (usage == 1 && lightProbesUsable) || (usage == 2 && lightProbesPresent);
 }
 
-void GetObjectSH(const RenderNode& node, const float ambientSH[27], bool lightProbesPresent, float out[27])
+bool RendererUsesLightProbes(const BaseRenderer& renderer)
+{
+    // The renderer's own settings first: they need no look-up of the probes.
+    if (!RendererUsesLightProbes(renderer, true, true))
+        return false;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const LightProbes* probes = lightmaps != nullptr ? lightmaps->GetLightProbes() : nullptr;
+    return RendererUsesLightProbes(renderer, probes != nullptr && probes->GetProbeCount() > 0, probes != nullptr);
+}
+
+bool GetRendererProbeSH(const RenderNode& node, float out[27])
 {
     BaseRenderer* renderer = node.renderer;
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
-    if (renderer != nullptr && lightProbesPresent && lightmaps != nullptr && lightmaps->GetLightProbes() != nullptr)
+    if (renderer == nullptr || lightmaps == nullptr || !RendererUsesLightProbes(*renderer))
+        return false;
+    const LightProbes* probes = lightmaps->GetLightProbes();
+    SphericalHarmonicsL2 sh;
+    if (renderer->GetLightProbeUsage() == 2)
     {
-        const int usage = renderer->GetLightProbeUsage();
-        SphericalHarmonicsL2 sh;
-        if (usage == 2)
-        {
-            const int cell = renderer->GetLightProbeCellIndex();
-            if (cell >= 0 && cell < lightmaps->GetLightProbes()->GetProbeCount() && lightmaps->GetProbeSH(cell, sh))
-            {
-                std::memcpy(out, sh.sh, sizeof(sh.sh));
-                return;
-            }
-        }
-        else if (usage == 1)
-        {
-            Vector3f position = node.worldAABB.m_Center;
-            if (const Transform* anchor = renderer->GetProbeAnchor().DereferenceChecked())
-                position = anchor->GetPosition();
-            int hint = renderer->GetLightProbeCellIndex();
-            lightmaps->GetInterpolatedProbeSH(position, hint, sh);
-            renderer->SetLightProbeCellIndex(hint);
-            std::memcpy(out, sh.sh, sizeof(sh.sh));
-            return;
-        }
+        const int cell = renderer->GetLightProbeCellIndex();
+        if (cell < 0 || cell >= probes->GetProbeCount() || !lightmaps->GetProbeSH(cell, sh))
+            return false;
     }
+    else
+    {
+        Vector3f position = node.worldAABB.m_Center;
+        if (const Transform* anchor = renderer->GetProbeAnchor().DereferenceChecked())
+            position = anchor->GetPosition();
+        int hint = renderer->GetLightProbeCellIndex();
+        lightmaps->GetInterpolatedProbeSH(position, hint, sh);
+        renderer->SetLightProbeCellIndex(hint);
+    }
+    std::memcpy(out, sh.sh, sizeof(sh.sh));
+    return true;
+}
+
+void GetObjectSH(const RenderNode& node, const float ambientSH[27], bool lightProbesPresent, float out[27])
+{
+    if (lightProbesPresent && GetRendererProbeSH(node, out))
+        return;
     std::memcpy(out, ambientSH, 27 * sizeof(float));
 }
 

@@ -231,9 +231,17 @@ private:
 // Whether the renderer takes its SH from the light probes: no lightmaps and
 // usage 1 with usable probes or usage 2 with probe data present.
 bool RendererUsesLightProbes(const BaseRenderer& renderer, bool lightProbesUsable, bool lightProbesPresent);
-// The renderer's 27 SH coefficients: from the probe cell it stores (usage
-// 2), interpolated at its anchor or bounds centre (usage 1, updating the
-// cached cell), else the ambient SH.
+// The same with the light probes of the current lightmap settings.
+bool RendererUsesLightProbes(const BaseRenderer& renderer);
+// The light-probe SH of the node's renderer when it takes its SH from the
+// light probes: the probe it stores (usage 2) or the blend at its anchor or
+// bounds centre (usage 1, updating the cached cell). False, with out left as
+// it was, for a renderer that does not, or whose stored probe does not exist.
+// Every render path asks this one question, so that an object is drawn with
+// the same SH on each of them.
+bool GetRendererProbeSH(const RenderNode& node, float out[27]);
+// The renderer's 27 SH coefficients: its light-probe SH, else the ambient SH.
+// Without light probes present the ambient SH is taken at once.
 void GetObjectSH(const RenderNode& node, const float ambientSH[27], bool lightProbesPresent, float out[27]);
 
 // Blur and copy a cube's mip chain (see the definition); false when not

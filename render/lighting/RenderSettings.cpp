@@ -11,6 +11,7 @@
 #include "render/shaders/lumaform/PropertySheet.h"
 #include "render/textures/Cubemap.h"
 #include "render/textures/Texture2D.h"
+#include "scene/ClassRegistry.h"
 #include "scene/ManagerContext.h"
 #include "serialize/SafeReadVisitor.h"
 #include <algorithm>
@@ -274,10 +275,9 @@ Texture2D* RenderSettings::GetSpotCookie() const { return m_SpotCookie.Dereferen
 
 Light* RenderSettings::GetSun() const
 {
-    // Lights are outside the class registry: told by their own class ID.
-    Object* sun = PPtr<Object>(m_Sun.GetInstanceID()).Dereference();
-    if (sun != nullptr && sun->GetClassID() == ClassID::Light)
-        return static_cast<Light*>(sun);
+    // The stored reference is taken only when it names a light.
+    if (Light* sun = m_Sun.DereferenceChecked())
+        return sun;
     return FindSunLight(false);
 }
 
@@ -299,15 +299,14 @@ void RenderSettings::ApplyHaloTexture()
 
 void RenderSettings::UpdateAllLights()
 {
-    // Lights are not in the class registry, so they are told by their own
-    // class ID rather than by the registry's derivation table.
-    dynamic_array<Light*> lights(kMemTempAlloc);
-    ForEachObjectInInstanceIDMap([&](Object* object) {
-        if (object->GetClassID() == ClassID::Light)
-            lights.push_back(static_cast<Light*>(object));
-    });
-    for (Light* light : lights)
+    // Every light object, disabled ones too (their halos and flares go), so
+    // the class registry's query rather than the light manager's list, which
+    // holds only the enabled lights.
+    dynamic_array<Object*> lights(kMemTempAlloc);
+    CollectObjectsOfClass(Light::kClassID, &lights, false);
+    for (Object* object : lights)
     {
+        Light* light = static_cast<Light*>(object);
         light->UpdateLightTexture();
         light->SetupHalo();
         light->SetupFlare();

@@ -1,4 +1,5 @@
 #include "scriptapi/analytics/AnalyticsConfig.h"
+#include "core/log/LogOutput.h"
 #include "net/ServiceSettings.h"
 #include "scripting/ScriptingRuntime.h"
 #include "scriptapi/EngineImage.h"
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace QuarnEngine
 {
@@ -214,7 +216,17 @@ bool AnalyticsConfig::ApplyObject(mrt::Object* root, const std::string& platform
         if (mrt::Object* dispatch = JsonMember(session, "dispatch"))
         {
             eventsPerBlock = JsonInt32(JsonMember(dispatch, "events_per_block"), eventsPerBlock);
-            eventsPerRequest = JsonInt32(JsonMember(dispatch, "events_per_request"), eventsPerRequest);
+            // A request carries at least one event: with none, every
+            // archived block would finish unsent and its events be lost.
+            const int32_t perRequest = JsonInt32(JsonMember(dispatch, "events_per_request"), eventsPerRequest);
+            if (perRequest >= 1)
+                eventsPerRequest = perRequest;
+            else
+            {
+                const std::string text = "Analytics configuration: events_per_request of " + std::to_string(perRequest) +
+                                         " refused, keeping " + std::to_string(eventsPerRequest);
+                LogOutput(text.c_str(), 0, "", 0, LogModeWarning, 0, 0);
+            }
             closeTimeoutSeconds = JsonInt32(JsonMember(dispatch, "close_timeout"), closeTimeoutSeconds);
         }
     }

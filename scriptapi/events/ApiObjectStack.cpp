@@ -37,6 +37,24 @@ void AnalyticsEventHandler::InvokeNative(NativeCallback callback, mrt::String* e
     callback(text.c_str(), value);
 }
 
+std::string ApiTypeRuleText(ApiTypeRule rule)
+{
+    switch (rule)
+    {
+    case ApiTypeRule::TypeNamedByFirstArgument:
+        return "TypeNamedByFirstArgument";
+    case ApiTypeRule::TypeNamedBySecondArgument:
+        return "TypeNamedBySecondArgument";
+    case ApiTypeRule::ArrayOfTypeNamedByFirstArgument:
+        return "ArrayOfTypeNamedByFirstArgument";
+    case ApiTypeRule::TypeOfFirstArgument:
+        return "TypeOfFirstArgument";
+    }
+    return std::to_string(static_cast<int32_t>(rule));
+}
+
+void ApiTypeRuleAttribute::Constructor(ApiTypeRule rule) { m_Rule = mrt::StringNew(ApiTypeRuleText(rule).c_str()); }
+
 ScriptApiException* ScriptApiException::New(mrt::String* text)
 {
     ScriptApiException* created = NewOrRaise<ScriptApiException>();
@@ -81,13 +99,35 @@ MRT_CLASS(ApiAliasAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEn
     c.Method<&ApiAliasAttribute::Constructor>(".ctor", kManagedSpecial);
 }
 MRT_CLASS(ApiMarkerAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "ApiMarkerAttribute") {}
+MRT_ENUM(ApiTypeRule, kQuarnEngineImage, "QuarnEngine", "ApiTypeRule") {}
+MRT_CLASS(ApiTypeRuleAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "ApiTypeRuleAttribute")
+{
+    c.Field("m_Rule", &ApiTypeRuleAttribute::m_Rule, kFieldPrivate);
+    c.Method<&ApiTypeRuleAttribute::Constructor>(".ctor", kManagedSpecial);
+}
+MRT_CLASS(ApiUndocumentedAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine",
+          "ApiUndocumentedAttribute")
+{
+    c.Method<&ApiUndocumentedAttribute::Constructor>(".ctor", kManagedSpecial);
+}
+MRT_CLASS(ApiNativeUseAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "ApiNativeUseAttribute")
+{
+    c.Method<&ApiNativeUseAttribute::Constructor>(".ctor", kManagedSpecial);
+}
 MRT_CLASS(ApiIntegerValue, mrt::Object, kQuarnEngineImage, "QuarnEngine", "ApiIntegerValue")
 {
     c.Field("m_Value", &ApiIntegerValue::m_Value, kFieldPrivate);
     c.Method<&ApiIntegerValue::Constructor>(".ctor", kManagedSpecial);
     c.Method<&ApiIntegerValue::get_value>("get_value", kManagedSpecial);
 }
-MRT_CLASS(EmptyBehaviour, MonoBehaviour, kQuarnEngineImage, "QuarnEngine", "EmptyBehaviour") {}
+MRT_CLASS(EmptyBehaviour, MonoBehaviour, kQuarnEngineImage, "QuarnEngine", "EmptyBehaviour")
+{
+    const uint16_t overridable = mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
+    c.Method<&EmptyBehaviour::Awake>("Awake", overridable);
+    c.Method<&EmptyBehaviour::OnEnable>("OnEnable", overridable);
+    c.Method<&EmptyBehaviour::OnDisable>("OnDisable", overridable);
+    c.Method<&EmptyBehaviour::OnDestroy>("OnDestroy", overridable);
+}
 MRT_CLASS(ScriptApiException, mrt::Exception, kQuarnEngineImage, "QuarnEngine", "ScriptApiException")
 {
     c.Method<&ScriptApiException::Constructor>(".ctor", kManagedSpecial);

@@ -7,6 +7,7 @@
 #include "scriptapi/engine/EngineClasses.h"
 #include "scriptapi/math/Rect.h"
 #include <cstdint>
+#include <string>
 
 namespace QuarnEngine
 {
@@ -42,6 +43,37 @@ struct ApiAliasAttribute : mrt::corlib::Attribute
 };
 struct ApiMarkerAttribute : mrt::corlib::Attribute {};
 
+// How an API member's result type follows from its arguments, for the
+// member's rule annotation.
+enum class ApiTypeRule : int32_t
+{
+    TypeNamedByFirstArgument = 0,
+    TypeNamedBySecondArgument = 1,
+    ArrayOfTypeNamedByFirstArgument = 2,
+    TypeOfFirstArgument = 3,
+};
+// The rule's name; the decimal value for a value without one, as the text
+// of an enumeration value is.
+std::string ApiTypeRuleText(ApiTypeRule rule);
+
+// The rule annotation: the text of the rule given to its constructor.
+struct ApiTypeRuleAttribute : mrt::corlib::Attribute
+{
+    mrt::String* m_Rule;
+    void Constructor(ApiTypeRule rule);
+};
+
+// Two further markers of API members: no fields, a constructor that only
+// runs the attribute's own.
+struct ApiUndocumentedAttribute : mrt::corlib::Attribute
+{
+    void Constructor() {}
+};
+struct ApiNativeUseAttribute : mrt::corlib::Attribute
+{
+    void Constructor() {}
+};
+
 // One 32-bit integer, set by the constructor.
 struct ApiIntegerValue : mrt::Object
 {
@@ -50,8 +82,15 @@ struct ApiIntegerValue : mrt::Object
     int32_t get_value() { return m_Value; }
 };
 
-// A behaviour without members of its own.
-struct EmptyBehaviour : MonoBehaviour {};
+// A behaviour without fields of its own; its four life-cycle methods do
+// nothing, for derived scripts to override.
+struct EmptyBehaviour : MonoBehaviour
+{
+    void Awake() {}
+    void OnEnable() {}
+    void OnDisable() {}
+    void OnDestroy() {}
+};
 
 // The exception class of the API's managed code.
 struct ScriptApiException : mrt::Exception

@@ -18,6 +18,7 @@ std::unique_ptr<ios::DisplayLink> g_DisplayLink;
 ios::RunLoop* g_Loop = nullptr;
 bool g_ApplicationInactive = false;
 std::function<void()> g_FrameBodyDone;
+std::vector<double> g_FrameTimes;
 }  // namespace
 
 void SetApplicationInactive(bool inactive)
@@ -41,8 +42,16 @@ void CreateDisplayLink(ios::RunLoop& loop)
     g_Loop = &loop;
     g_DisplayLink.reset(new ios::DisplayLink(loop, RepaintDisplayLink));
     g_DisplayLink->SetFrameInterval(GetDisplayLinkFrameInterval(GetDisplayLinkFrameRate()));
+    g_DisplayLink->SetFrameTimes(g_FrameTimes);
     SetFramerateChangeCallback(NotifyFramerateChange);
     g_DisplayLink->Start();
+}
+
+void SetDisplayLinkFrameTimes(std::vector<double> times)
+{
+    g_FrameTimes = std::move(times);
+    if (g_DisplayLink != nullptr)
+        g_DisplayLink->SetFrameTimes(g_FrameTimes);
 }
 
 void DestroyDisplayLink()

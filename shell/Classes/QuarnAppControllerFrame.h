@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 namespace ios { class DisplayLink; class RunLoop; }
 
@@ -10,6 +11,9 @@ namespace ios { class DisplayLink; class RunLoop; }
 // Creates the display link at the interval of GetDisplayLinkFrameRate and
 // starts it; later target-rate changes update its interval.
 void CreateDisplayLink(ios::RunLoop& loop);
+// Frame times (seconds) the display link ticks at instead of the refreshes,
+// for a link made later and the current one (empty: the refreshes).
+void SetDisplayLinkFrameTimes(std::vector<double> times);
 void DestroyDisplayLink();
 ios::DisplayLink* GetDisplayLink();
 

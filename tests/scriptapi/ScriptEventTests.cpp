@@ -289,3 +289,63 @@ TEST_F(ScriptEventTest, SmallClassesKeepWhatTheirConstructorsGet)
     EXPECT_TRUE(mrt::ClassIsSubclassOf(mrt::GetClass<QE::EmptyBehaviour>(), mrt::GetClass<QE::MonoBehaviour>()));
 }
 } // namespace
+
+namespace
+{
+// The rule annotation keeps the text of its rule (a value without a name as
+// its number); the two further markers construct through the runtime; the
+// empty behaviour's four life-cycle methods are there for scripts to
+// override and do nothing.
+TEST_F(ScriptEventTest, TheRuleAttributeMarkersAndEmptyBehaviourMethods)
+{
+    const mrt::Image* image = mrt::GetClass<QE::ApiObjectStack>()->image;
+    struct RuleCase
+    {
+        QE::ApiTypeRule rule;
+        const char* text;
+    } rules[] = {
+        {QE::ApiTypeRule::TypeNamedByFirstArgument, "TypeNamedByFirstArgument"},
+        {QE::ApiTypeRule::TypeNamedBySecondArgument, "TypeNamedBySecondArgument"},
+        {QE::ApiTypeRule::ArrayOfTypeNamedByFirstArgument, "ArrayOfTypeNamedByFirstArgument"},
+        {QE::ApiTypeRule::TypeOfFirstArgument, "TypeOfFirstArgument"},
+        {static_cast<QE::ApiTypeRule>(7), "7"},
+    };
+    mrt::Class* ruleClass = mrt::ClassFromName(image, "QuarnEngine", "ApiTypeRuleAttribute");
+    ASSERT_EQ(ruleClass, mrt::GetClass<QE::ApiTypeRuleAttribute>());
+    EXPECT_TRUE(mrt::ClassIsEnum(mrt::ClassFromName(image, "QuarnEngine", "ApiTypeRule")));
+    const mrt::MethodInfo* ruleConstructor = mrt::ClassFindMethod(ruleClass, ".ctor", 1, 0);
+    ASSERT_NE(ruleConstructor, nullptr);
+    for (const RuleCase& c : rules)
+    {
+        auto* attribute = static_cast<QE::ApiTypeRuleAttribute*>(mrt::ObjectNew(ruleClass));
+        int32_t value = static_cast<int32_t>(c.rule);
+        void* args[] = {&value};
+        mrt::Exception* thrown = nullptr;
+        mrt::Invoke(ruleConstructor, attribute, args, &thrown);
+        EXPECT_EQ(thrown, nullptr) << c.text;
+        EXPECT_EQ(Text(attribute->m_Rule), c.text);
+    }
+
+    for (const char* name : {"ApiUndocumentedAttribute", "ApiNativeUseAttribute"})
+    {
+        mrt::Class* marker = mrt::ClassFromName(image, "QuarnEngine", name);
+        ASSERT_NE(marker, nullptr) << name;
+        EXPECT_TRUE(mrt::ClassIsSubclassOf(marker, mrt::GetClass<mrt::corlib::Attribute>())) << name;
+        const mrt::MethodInfo* constructor = mrt::ClassFindMethod(marker, ".ctor", 0, 0);
+        ASSERT_NE(constructor, nullptr) << name;
+        mrt::Exception* thrown = nullptr;
+        mrt::Invoke(constructor, mrt::ObjectNew(marker), nullptr, &thrown);
+        EXPECT_EQ(thrown, nullptr) << name;
+    }
+
+    mrt::Object* behaviour = mrt::ObjectNew(mrt::GetClass<QE::EmptyBehaviour>());
+    for (const char* name : {"Awake", "OnEnable", "OnDisable", "OnDestroy"})
+    {
+        const mrt::MethodInfo* method = mrt::ClassFindMethod(mrt::GetClass<QE::EmptyBehaviour>(), name, 0, 0);
+        ASSERT_NE(method, nullptr) << name;
+        mrt::Exception* thrown = nullptr;
+        EXPECT_EQ(mrt::Invoke(method, behaviour, nullptr, &thrown), nullptr) << name;
+        EXPECT_EQ(thrown, nullptr) << name;
+    }
+}
+} // namespace

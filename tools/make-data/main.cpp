@@ -305,6 +305,12 @@ const ColorRGBAf kRenderCheckSunColor(1.0f, 0.8f, 0.6f, 1.0f);
 const float kRenderCheckSunIntensity = 0.8f;
 const float kRenderCheckSunPitchDegrees = 30.0f;
 const int kRenderCheckGILayer = 11;
+// The sun casts hard shadows. A cube of size 0.5 at (-0.25, 0.905, -2) lies
+// on the sun's rays to the left half of a lightmapped quad at (0, -0.25, 0),
+// while the camera's rays to that quad pass below the cube.
+const Vector3f kRenderCheckShadowedQuadPosition(0.0f, -0.25f, 0.0f);
+const Vector3f kRenderCheckShadowCasterPosition(-0.25f, 0.905f, -2.0f);
+const float kRenderCheckShadowCasterSize = 0.5f;
 // The sky's face colours, +Z, -Z, +X, -X, +Y, -Y.
 const uint8_t kRenderCheckSkyFaces[6][4] = {
     {0, 255, 255, 255}, {128, 0, 0, 255}, {0, 128, 0, 255}, {0, 0, 128, 255}, {128, 128, 0, 255}, {128, 0, 128, 255},
@@ -480,6 +486,21 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSetti
                                                                           kRenderCheckLightmappedAlbedo + 4)));
     AddDrawnObject(files, "Lightmapped Quad", Vector3f(-1.5f, 4.0f, 0.0f), "Quad.fbx", lightmapped, lightmappedID)
         ->SetLightmapIndex(0, 0);
+    // A second quad with the same lightmap below the middle row, and a small
+    // diffuse cube between it and the sun whose shadow falls on the quad's
+    // left half (x -0.5 to 0) and nowhere else; the camera sees the cube above
+    // the quad, clear of every other object.
+    AddDrawnObject(files, "Shadowed Lightmapped Quad", kRenderCheckShadowedQuadPosition, "Quad.fbx", lightmapped,
+                   lightmappedID)
+        ->SetLightmapIndex(0, 0);
+    int64_t casterID = 0;
+    Quarn::Material* caster =
+        AddMaterial(files, "Shadow Caster Cube", FindLoaded(files.shaders, "Legacy Shaders/Diffuse"), casterID);
+    AddDrawnObject(files, "Shadow Caster Cube", kRenderCheckShadowCasterPosition, "Cube.fbx", caster, casterID)
+        ->GetGameObject()
+        .QueryComponent<Transform>()
+        ->SetLocalScale(Vector3f(kRenderCheckShadowCasterSize, kRenderCheckShadowCasterSize,
+                                 kRenderCheckShadowCasterSize));
 
     // The sun, on every layer but the GI layer.
     const float halfPitch = kRenderCheckSunPitchDegrees * 0.5f * 3.14159265f / 180.0f;
@@ -491,6 +512,7 @@ void AddRenderCheckObjects(DataFiles& files, GameObject* mainCamera, RenderSetti
     sun->SetColor(kRenderCheckSunColor);
     sun->SetIntensity(kRenderCheckSunIntensity);
     sun->m_CullingMask = ~(1u << kRenderCheckGILayer);
+    sun->m_ShadowType = 1;
     sunObject->AttachComponent(*sun);
     files.main.Add(sun);
 

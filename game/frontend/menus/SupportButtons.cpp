@@ -136,14 +136,53 @@ void SupportMailButton::OnEnable()
     MenuButton::OnEnable();
 }
 
+namespace
+{
+// The byte length of the UTF-8 character at the start of text and its
+// length in the managed string's characters (UTF-16 units: two for a
+// character beyond the basic plane). A byte that starts no whole sequence
+// decodes to one replacement character.
+size_t NextCharacter(const unsigned char* text, size_t left, size_t* units)
+{
+    const unsigned char lead = text[0];
+    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    bool whole = length != 0 && length <= left;
+    for (size_t i = 1; whole && i < length; ++i)
+        whole = (text[i] & 0xC0) == 0x80;
+    *units = whole && length == 4 ? 2 : 1;
+    return whole ? length : 1;
+}
+
+size_t CharacterCount(const std::string& text)
+{
+    size_t count = 0, units = 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t at = 0; at < text.size(); count += units)
+        at += NextCharacter(bytes + at, text.size() - at, &units);
+    return count;
+}
+} // namespace
+
 void SupportMailButton::CutBody(std::string& body)
 {
-    if (body.size() > size_t(maxBodyLength))
+    // Counted and cut in characters, between whole characters: a
+    // character beyond the basic plane is kept or dropped whole.
+    if (CharacterCount(body) <= size_t(maxBodyLength))
+        return;
+    const std::string marker = L::kSupportTruncated;
+    const size_t keep = size_t(maxBodyLength) - CharacterCount(marker);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(body.data());
+    size_t at = 0, count = 0, units = 0;
+    while (at < body.size())
     {
-        const std::string marker = L::kSupportTruncated;
-        body.resize(size_t(maxBodyLength) - marker.size());
-        body += marker;
+        const size_t length = NextCharacter(bytes + at, body.size() - at, &units);
+        if (count + units > keep)
+            break;
+        count += units;
+        at += length;
     }
+    body.resize(at);
+    body += marker;
 }
 
 void SupportMailButton::Compose(std::string& subject, std::string& body)
@@ -223,7 +262,7 @@ void SupportMailButton::OnTouchDown(QE::Vector3)
     std::string subject, body;
     Compose(subject, body);
     const std::string url = L::kSupportMailPrefix + EscapeUriData(subject) + L::kSupportMailSeparator + EscapeUriData(body);
-    Punch(get_transform(), 0.25f);
+    Punch(get_transform(), 1.25f);
     QE::Application::OpenURL(ManagedText(url));
     Click();
 }

@@ -1,4 +1,5 @@
 #include "platform/plugins/gamekit/GameKit.h"
+#include "platform/ios/FileManager.h"
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <atomic>
@@ -11,7 +12,10 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace gk
@@ -62,32 +66,19 @@ std::string Folder(const std::string& file)
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
 
-// Caller holds the lock. The whole store goes to a temporary file, which is
-// flushed to disk and then renamed over the old one: a reader (or a process
-// killed half-way) sees the old file or the new one, never a mix.
+void LogMessage(const std::string& message);
+
+// Caller holds the lock. The whole store is written through the device
+// layer's atomic write (a per-process temporary name, synced, renamed into
+// place): a reader, another process or one killed half-way sees the old file
+// or the new one, never a mix.
 void Save(Service& s)
 {
     if (s.file.empty())
         return;
-    const std::string temporary = s.file + ".tmp";
-    const std::string text = s.store.dump(2);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    size_t written = 0;
-    while (written < text.size())
-    {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
-    const bool whole = written == text.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (whole)
-        std::rename(temporary.c_str(), s.file.c_str());
-    else
-        std::remove(temporary.c_str());
+    std::string error;
+    if (!ios::WriteFileAtomically(s.file, s.store.dump(2), &error))
+        LogMessage("Game service: the store could not be written: " + error);
 }
 
 // Stores nest four levels deep; anything deeper is not a store.
@@ -322,6 +313,64 @@ json* FindByID(json& list, const std::string& id)
 }
 
 ErrorRef NotSignedIn() { return MakeError("The local player is not authenticated"); }
+
+// Reads the store file; false when it is missing or damaged.
+bool ReadStore(const std::string& file, json* store)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    json loaded = NestingDepth(text) <= kMaxStoreDepth ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
+    if (loaded.is_discarded() || !ValidStore(loaded))
+        return false;
+    *store = EmptyStore();
+    for (auto it = loaded.begin(); it != loaded.end(); ++it)
+        (*store)[it.key()] = it.value();
+    return true;
+}
+
+// Holds the store's lock file exclusively while it lives: processes that
+// share a store make their changes one after another.
+class StoreFileLock
+{
+public:
+    explicit StoreFileLock(const std::string& file)
+        : m_Fd(file.empty() ? -1 : ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        while (m_Fd >= 0 && ::flock(m_Fd, LOCK_EX) != 0 && errno == EINTR)
+        {
+        }
+    }
+    ~StoreFileLock()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+    }
+    StoreFileLock(const StoreFileLock&) = delete;
+    StoreFileLock& operator=(const StoreFileLock&) = delete;
+
+private:
+    int m_Fd;
+};
+
+// Caller holds the lock. Another process may have written the store since
+// this one read it: under the file's lock the change is made to the store as
+// it now is on disk (keeping this process's local player) and the result is
+// written whole, so no process loses another's scores. The change answers
+// whether it changed anything.
+void Update(Service& s, const std::function<bool(json&)>& change)
+{
+    StoreFileLock fileLock(s.file);
+    json current;
+    if (!s.file.empty() && ReadStore(s.file, &current))
+    {
+        current["localPlayer"] = s.store["localPlayer"];
+        s.store = std::move(current);
+    }
+    if (change(s.store))
+        Save(s);
+}
 } // namespace
 
 bool ReadPNGHeader(const std::vector<uint8_t>& bytes, uint32_t* width, uint32_t* height)
@@ -505,13 +554,13 @@ void Achievement::ReportAchievementWithCompletionHandler(ErrorHandler handler)
             if (!S().authenticated)
                 error = NotSignedIn();
             else
-            {
-                json& entry = S().store["progress"][LocalID()][id];
-                const double before = entry.is_object() ? entry.value("percent", 0.0) : 0.0;
-                entry["percent"] = std::max(percent, before);
-                entry["date"] = static_cast<double>(std::time(nullptr));
-                Save(S());
-            }
+                Update(S(), [&](json& store) {
+                    json& entry = store["progress"][LocalID()][id];
+                    const double before = entry.is_object() ? entry.value("percent", 0.0) : 0.0;
+                    entry["percent"] = std::max(percent, before);
+                    entry["date"] = static_cast<double>(std::time(nullptr));
+                    return true;
+                });
         }
         handler(error);
     });
@@ -555,10 +604,10 @@ void ResetAchievements(ErrorHandler handler)
             if (!S().authenticated)
                 error = NotSignedIn();
             else
-            {
-                S().store["progress"].erase(LocalID());
-                Save(S());
-            }
+                Update(S(), [](json& store) {
+                    store["progress"].erase(LocalID());
+                    return true;
+                });
         }
         handler(error);
     });
@@ -574,29 +623,32 @@ void Score::ReportScoreWithCompletionHandler(ErrorHandler handler)
         if (!error)
         {
             std::lock_guard<std::mutex> guard(S().lock);
-            json* b = FindByID(S().store["leaderboards"], board);
             if (!S().authenticated)
                 error = NotSignedIn();
-            else if (b == nullptr)
-                error = MakeError("No such leaderboard");
             else
-            {
-                json& scores = (*b)["scores"];
-                json* mine = nullptr;
-                for (json& sc : scores)
-                    if (sc.value("player", std::string()) == LocalID())
-                        mine = &sc;
-                if (mine == nullptr)
-                {
-                    scores.push_back({{"player", LocalID()}, {"value", v}, {"date", double(std::time(nullptr))}});
-                }
-                else if (v > (*mine).value("value", int64_t(0)))
-                {
-                    (*mine)["value"] = v;
-                    (*mine)["date"] = double(std::time(nullptr));
-                }
-                Save(S());
-            }
+                Update(S(), [&](json& store) {
+                    json* b = FindByID(store["leaderboards"], board);
+                    if (b == nullptr)
+                    {
+                        error = MakeError("No such leaderboard");
+                        return false;
+                    }
+                    json& scores = (*b)["scores"];
+                    json* mine = nullptr;
+                    for (json& sc : scores)
+                        if (sc.value("player", std::string()) == LocalID())
+                            mine = &sc;
+                    if (mine == nullptr)
+                    {
+                        scores.push_back({{"player", LocalID()}, {"value", v}, {"date", double(std::time(nullptr))}});
+                    }
+                    else if (v > (*mine).value("value", int64_t(0)))
+                    {
+                        (*mine)["value"] = v;
+                        (*mine)["date"] = double(std::time(nullptr));
+                    }
+                    return true;
+                });
         }
         handler(error);
     });
@@ -701,30 +753,19 @@ void Open(const std::string& storeFile)
     std::lock_guard<std::mutex> guard(s.lock);
     s.file = storeFile;
     s.store = EmptyStore();
-    std::ifstream in(storeFile, std::ios::binary);
-    if (in)
-    {
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        json loaded = NestingDepth(text) <= kMaxStoreDepth ? json::parse(text, nullptr, false) : json(json::value_t::discarded);
-        if (!loaded.is_discarded() && ValidStore(loaded))
-        {
-            for (auto it = loaded.begin(); it != loaded.end(); ++it)
-                s.store[it.key()] = it.value();
-        }
-        else
-        {
-            // A damaged store is kept aside for a look and replaced by an
-            // empty one; the message names only the files.
-            const std::string aside = storeFile + ".damaged";
-            std::rename(storeFile.c_str(), aside.c_str());
-            LogMessage("Game service: the store " + storeFile + " is damaged; kept as " + aside +
-                       ", starting from an empty store");
-            Save(s);
-        }
-    }
-    else
+    if (!std::ifstream(storeFile, std::ios::binary))
         Save(s);
+    else if (!ReadStore(storeFile, &s.store))
+    {
+        // A damaged store is kept aside for a look and replaced by an
+        // empty one; the message names only the files.
+        s.store = EmptyStore();
+        const std::string aside = storeFile + ".damaged";
+        std::rename(storeFile.c_str(), aside.c_str());
+        LogMessage("Game service: the store " + storeFile + " is damaged; kept as " + aside +
+                   ", starting from an empty store");
+        Save(s);
+    }
     s.authenticated = false;
     s.nextAnswers.clear();
     s.held.clear();
@@ -793,34 +834,40 @@ void SetLocalPlayer(const std::string& id, const std::string& alias, bool undera
 {
     std::lock_guard<std::mutex> guard(S().lock);
     S().store["localPlayer"] = {{"id", id}, {"alias", alias}, {"underage", underage}, {"photo", photoFile}};
-    Save(S());
+    Update(S(), [](json&) { return true; });
 }
 
 void AddPlayer(const std::string& id, const std::string& alias, bool isFriend, const std::string& photoFile)
 {
     std::lock_guard<std::mutex> guard(S().lock);
-    S().store["players"].push_back({{"id", id}, {"alias", alias}, {"friend", isFriend}, {"photo", photoFile}});
-    Save(S());
+    Update(S(), [&](json& store) {
+        store["players"].push_back({{"id", id}, {"alias", alias}, {"friend", isFriend}, {"photo", photoFile}});
+        return true;
+    });
 }
 
 void AddLeaderboard(const std::string& id, const std::string& title)
 {
     std::lock_guard<std::mutex> guard(S().lock);
-    S().store["leaderboards"].push_back({{"id", id}, {"title", title}, {"scores", json::array()}});
-    Save(S());
+    Update(S(), [&](json& store) {
+        store["leaderboards"].push_back({{"id", id}, {"title", title}, {"scores", json::array()}});
+        return true;
+    });
 }
 
 void AddAchievement(const std::string& id, const std::string& title, int32_t points, const std::string& imageFile)
 {
     std::lock_guard<std::mutex> guard(S().lock);
-    S().store["achievements"].push_back({{"id", id},
+    Update(S(), [&](json& store) {
+        store["achievements"].push_back({{"id", id},
                                          {"title", title},
                                          {"achieved", title + " done"},
                                          {"unachieved", title + " to do"},
                                          {"hidden", false},
                                          {"points", points},
                                          {"image", imageFile}});
-    Save(S());
+        return true;
+    });
 }
 
 int64_t StoredScore(const std::string& board, const std::string& playerID)

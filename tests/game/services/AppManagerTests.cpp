@@ -269,8 +269,9 @@ std::string GetFile(const std::string& path)
 }
 
 // A damaged copy of this device's own store is set aside with one error line
-// and the next whole copy loads; with none, the store starts empty. Either
-// way the damaged bytes stay, and the first save writes a whole file.
+// and the next whole copy loads and is written whole at once; with none, the
+// store starts empty. Either way the damaged bytes stay, and the first save
+// writes a whole file.
 TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
 {
     enum Copy
@@ -338,6 +339,15 @@ TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
         EXPECT_EQ(main->Coins, c.coins);
         EXPECT_EQ(main->GetInt(S("key3")), c.coins == 0 ? 0 : c.coins + 3);
         EXPECT_EQ(main->Changes, 1) << "the device generation only: nothing was merged a second time";
+        if (c.coins != 0 && !damaged.empty())
+        {
+            // The copy that loaded after a damaged one was set aside is the
+            // store's whole current file from the start, before any save.
+            ASSERT_NE(GetFile(local), "<missing>");
+            SaveData* written = SaveData::Load(S(id), true);
+            ASSERT_NE(written, nullptr);
+            EXPECT_EQ(written->Coins, c.coins);
+        }
         std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
         ASSERT_EQ(log.size(), damaged.size()) << "one line per refused copy, and nothing else";
         for (size_t k = 0; k < damaged.size(); ++k)
@@ -350,7 +360,10 @@ TEST_F(AppManagerTest, ADamagedOwnCopyIsSetAsideAndTheNextWholeCopyLoads)
             EXPECT_NE(line.find(otherStore ? GameLiterals::kSaveHeaderMismatch : GameLiterals::kSaveDamaged),
                       std::string::npos)
                 << line;
-            EXPECT_FALSE(fs::exists(path)) << path;
+            if (path != local || c.coins == 0)
+            {
+                EXPECT_FALSE(fs::exists(path)) << path << ": set aside, and no whole copy written in its place";
+            }
             EXPECT_EQ(GetFile(path + ".damaged"), damaged[k].second) << path;
         }
         StoredFileList* listed = FileStore::CallListFiles(store, S(GameLiterals::kSaveFilePattern));

@@ -3,6 +3,7 @@
 // cloud document store's events, and the analytics loggers.
 #include "ServicesTestSupport.h"
 #include "game/services/AppManager.h"
+#include "platform/ios/FileManager.h"
 #include "platform/plugins/CloudStorage.h"
 #include "scriptapi/analytics/AnalyticsClient.h"
 #include <chrono>
@@ -430,11 +431,11 @@ TEST_F(FileStoreTest, AFaultBeforeTheRenameKeepsTheOldCopy)
     int64_t time = 0;
     bool wroteCloud = false;
     ASSERT_TRUE(Write(store, "a.sav", "old", true, &time, &wroteCloud));
-    SetReplaceFaultForTests(&FailBeforeRename);
+    ios::SetAtomicWriteFaultForTests(&FailBeforeRename);
     scenetest::ClearLog();
     time = DateTicks(2100, 1, 1);
     EXPECT_FALSE(Write(store, "a.sav", "new", true, &time, &wroteCloud));
-    SetReplaceFaultForTests(nullptr);
+    ios::SetAtomicWriteFaultForTests(nullptr);
     EXPECT_FALSE(wroteCloud);
     const std::vector<std::string> messages = Messages();
     EXPECT_TRUE(HasMessageStartingWith(messages, GameLiterals::kLocalWriteFailed));
@@ -450,16 +451,16 @@ TEST_F(FileStoreTest, AFaultBeforeTheRenameKeepsTheOldCopy)
 
 TEST_F(FileStoreTest, WakingRemovesTheCopiesOfKilledWrites)
 {
-    EXPECT_FALSE(MatchesPattern(TemporaryFileName("a.sav"), GameLiterals::kSaveFilePattern));
+    EXPECT_FALSE(MatchesPattern(ios::TemporaryFileName("a.sav"), GameLiterals::kSaveFilePattern));
     long writer = 0;
-    ASSERT_TRUE(IsTemporaryFileName(TemporaryFileName("a.sav"), &writer));
+    ASSERT_TRUE(ios::IsTemporaryFileName(ios::TemporaryFileName("a.sav"), &writer));
     EXPECT_EQ(writer, long(getpid()));
     const std::string ended = std::to_string(EndedProcessId());
     const std::string running = std::to_string(long(getppid()));
     auto plant = [&](const std::string& folder) {
         Put(folder + "/a.sav", "whole");
         Put(folder + "/a.sav.tmp" + ended, "torn");
-        Put(folder + "/b.sav" + TemporaryFileName(""), "torn");
+        Put(folder + "/b.sav" + ios::TemporaryFileName(""), "torn");
         Put(folder + "/c.sav.tmp" + running, "being written");
         Put(folder + "/notes.tmp", "not a copy");
         Put(folder + "/d.sav.tmpx1", "not a copy");

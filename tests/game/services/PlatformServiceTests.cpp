@@ -114,8 +114,13 @@ protected:
             mrt::ClassFindMethod(mrt::GetClass<SignInResults>(), "Signed", 1, 0))));
         return service;
     }
-    // A frame: the service's Update pumps the plugin.
-    void Frame() { Run(0.1, 0.1); }
+    // A frame once the service's worker has done what was asked: the
+    // service's Update pumps the plugin, which never waits for the worker.
+    void Frame()
+    {
+        ASSERT_TRUE(gk::service::WaitIdle());
+        Run(0.1, 0.1);
+    }
     static int32_t Failures() { return QE::PlayerPrefs::GetInt(S(L::kAuthFailureCountKey), 0); }
     std::string StoredPlayer() { return U(m_Store->GetString(S(L::kLastPlayerIdKey))); }
     // The identifier in the save file on disk.

@@ -191,6 +191,20 @@ TEST_F(DataDispatcherTest, TheArchiveScanDeletesUnreadableFoldersAndSendsTheRest
     EXPECT_EQ(ArchivedFolders(), std::vector<std::string>{"stray-file"});
 }
 
+TEST_F(DataDispatcherTest, AConfigurationOfNoEventsPerRequestKeepsThePreviousCountAndLosesNoEvent)
+{
+    std::filesystem::create_directories(m_Archive + "/1.00000000");
+    WriteFile(m_Archive + "/1.00000000/e", "{\"k\":1}\n{\"k\":2}\n");
+    WriteFile(m_Archive + "/1.00000000/s", "{}");
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Response(); }, 16, 60);
+    NewPipeline();
+    ASSERT_TRUE(m_Pipeline->dispatcher.Start(Config(server, 0), CWS::HeaderMap()));
+    ASSERT_TRUE(PumpUntilIdleAnd([&] { return server.RequestCount() == 2 && ArchivedFolders().empty(); }));
+    const std::vector<std::string> expected = {"{\"header\":{},\"events\":[{\"k\":1}]}",
+                                               "{\"header\":{},\"events\":[{\"k\":2}]}"};
+    EXPECT_EQ(Bodies(server), expected) << "one event a request, the count before the refused one";
+}
+
 TEST_F(DataDispatcherTest, ALaterRunSendsWhatAnEarlierOneLeftAndTheSameBatchKeepsItsId)
 {
     // First run: the dispatcher never starts, so the block stays archived.

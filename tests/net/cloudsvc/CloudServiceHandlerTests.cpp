@@ -16,8 +16,10 @@
 #include "scriptapi/analytics/AnalyticsSession.h"
 #include "scriptapi/RegisterInternalCalls.h"
 #include "net/ServiceSettings.h"
+#include "platform/ios/FileManager.h"
 #include "platform/plugins/cloudservice/AnalyticsServiceStandIn.h"
 #include "tests/scripting/behaviour/BehaviourTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MainQueue.h"
 #include "tests/support/ScopedFileSystem.h"
@@ -25,6 +27,8 @@
 #include "tests/support/TestHost.h"
 #include <gtest/gtest.h>
 #include <atomic>
+#include <iterator>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <filesystem>
@@ -250,6 +254,40 @@ TEST_F(CloudServiceHandlerTest, ServiceFilesRoundTripAndOnlyPlainNamesReachTheSe
         EXPECT_FALSE(handler->SaveFileFromServer(bad, "http://127.0.0.1:1/", {}, nullptr, "")) << bad;
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(handler->GetServiceFolderPath()).parent_path() / "outside"));
+}
+
+std::string g_ServiceFile;
+std::string g_ServiceFileDuringWrite;
+// Stands for a kill after the new copy is written and before it is in place.
+bool KilledBeforeTheRename(const std::string&, std::string* error)
+{
+    std::ifstream in(g_ServiceFile, std::ios::binary);
+    g_ServiceFileDuringWrite.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    *error = "killed";
+    return true;
+}
+
+TEST_F(CloudServiceHandlerTest, AServiceFileIsReplacedWholeAndAnInterruptedWriteKeepsThePreviousCopy)
+{
+    CloudServiceHandlerBehaviour* handler = Initialised();
+    ASSERT_TRUE(handler->SaveFile("values", "{\"userid\":\"first\"}"));
+    g_ServiceFile = handler->GetServiceFolderPath() + "/values";
+    ios::SetAtomicWriteFaultForTests(&KilledBeforeTheRename);
+    const bool saved = handler->SaveFile("values", "{\"userid\":\"second\"}");
+    ios::SetAtomicWriteFaultForTests(nullptr);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(g_ServiceFileDuringWrite, "{\"userid\":\"first\"}") << "the previous copy stays readable while writing";
+    std::string text;
+    ASSERT_TRUE(handler->RestoreFile("values", &text));
+    EXPECT_EQ(text, "{\"userid\":\"first\"}");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(handler->GetServiceFolderPath()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ArchivedEvents", "values"})) << "no partial copy stays";
+    EXPECT_TRUE(handler->SaveFile("values", "{\"userid\":\"second\"}"));
+    ASSERT_TRUE(handler->RestoreFile("values", &text));
+    EXPECT_EQ(text, "{\"userid\":\"second\"}");
 }
 
 TEST_F(CloudServiceHandlerTest, ADownloadIsSavedUnlessItsEntityTagMatchesOrItsStatusIsNotASuccess)
@@ -1015,6 +1053,29 @@ TEST_F(CloudServiceHandlerTest, TheRemoteConfigurationTextReplacesOnlyTheValuesI
         EXPECT_EQ(config->enabled, c.enabled) << c.text;
         EXPECT_EQ(config->sessionTimeoutMilliseconds, c.timeout) << c.text;
         EXPECT_EQ(config->eventsPerBlock, c.perBlock) << c.text;
+    }
+}
+TEST_F(CloudServiceHandlerTest, ARemoteEventsPerRequestBelowOneIsRefusedAndLogged)
+{
+    struct Case
+    {
+        const char* value;
+        int32_t kept;
+        bool logged;
+    };
+    const Case cases[] = {{"0", 30, true}, {"-5", 30, true}, {"0.5", 30, true}, {"1", 1, false}, {"12", 12, false}};
+    for (const Case& c : cases)
+    {
+        QA::AnalyticsConfig* config = QA::AnalyticsConfig::New();
+        LogCapture log;
+        const std::string text =
+            std::string("{\"config\":{\"session\":{\"dispatch\":{\"events_per_request\":") + c.value + "}}}}";
+        EXPECT_TRUE(config->ApplyJson(text, "IPhonePlayer")) << c.value;
+        EXPECT_EQ(config->eventsPerRequest, c.kept) << c.value;
+        bool logged = false;
+        for (const LogCapture::Report& report : log.reports)
+            logged = logged || report.message.find("events_per_request") != std::string::npos;
+        EXPECT_EQ(logged, c.logged) << c.value;
     }
 }
 } // namespace

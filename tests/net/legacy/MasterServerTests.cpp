@@ -6,6 +6,9 @@
 #include "scene/ManagerContext.h"
 #include "tests/support/net/TestMasterServer.h"
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -140,6 +143,54 @@ TEST_F(MasterServerTest, HostsWithoutAddressesResendAndShortNamesNeverRefresh)
     m_Now += 30.0;
     Pump([] { return false; }, 150);
     EXPECT_EQ(m_Master.Updates().size(), 4u);
+}
+
+TEST(MasterServerHostList, ARowWhoseNumbersNoIntHoldsIsRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        size_t cell; // 4 NAT, 6 players, 7 limit, 8 password, 10 port
+        double value;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"a port of NaN", 10, nan, false},
+        {"a port past the int range", 10, 4294967296.0 + 25000, false},
+        {"a port below it", 10, -1e300, false},
+        {"an infinite player count", 6, inf, false},
+        {"a player limit of NaN", 7, nan, false},
+        {"a password flag past the range", 8, 3e9, false},
+        {"a NAT flag below the range", 4, -2147483649.0, false},
+        {"the largest player limit", 7, 2147483647.0, true},
+        {"the smallest player count", 6, -2147483648.0, true},
+        {"a port that rounds to zero", 10, 0.5, false},
+    };
+    RakNet::DatabaseTable table = TestMasterServer::HostTable();
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        RakNet::DatabaseTable::Row row =
+            TestMasterServer::HostRow(uint32_t(i + 1), cases[i].name, std::vector<unsigned char>(16, 0), 25000, "g");
+        row.cells[cases[i].cell].number = cases[i].value;
+        table.rows.push_back(row);
+    }
+    RakNet::BitStream encoded;
+    RakNet::EncodeDatabaseTable(table, encoded);
+    std::vector<HostData> hosts;
+    ASSERT_TRUE(MasterServerInterface::DecodeHostList(encoded, "ski", hosts));
+    std::vector<std::string> kept, expected;
+    for (const HostData& host : hosts)
+        kept.push_back(host.gameName);
+    for (const Case& c : cases)
+        if (c.kept)
+            expected.push_back(c.name);
+    EXPECT_EQ(kept, expected);
+    ASSERT_EQ(hosts.size(), 2u);
+    EXPECT_EQ(hosts[0].playerLimit, 2147483647);
+    EXPECT_EQ(hosts[1].connectedPlayers, -2147483647 - 1);
+    EXPECT_EQ(hosts[1].port, 25000);
 }
 
 TEST_F(MasterServerTest, QueriesDecodeHostListsAndIdlePeersShutDown)

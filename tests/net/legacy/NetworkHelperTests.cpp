@@ -166,6 +166,17 @@ TEST_F(NetworkHelperTest, ClientThroughTheProxyIsARelayedPlayer)
         EXPECT_EQ(report.message.find("game-secret"), std::string::npos) << report.message;
     }
 
+    // A state update the proxy relays from the client is logged at level 2
+    // with the client's address.
+    BitStream relayed;
+    relayed.Write<uint8_t>(135);
+    relayed.WriteAddress(client->GetPeer()->GetInternalID());
+    relayed.Write<uint8_t>(127);
+    server->GetPeer()->InjectPacket(relayed.GetData(), relayed.GetNumberOfBytesUsed(), proxy.Address());
+    const std::string stateLine =
+        "State update from client " + client->GetPeer()->GetInternalID().ToString() + ", through proxy";
+    EXPECT_TRUE(PumpUntil([&] { return Logged(log, stateLine); })) << stateLine;
+
     // The client leaves: the proxy tells the server.
     client->Disconnect(100);
     EXPECT_TRUE(PumpUntilEvent("OnPlayerDisconnected listener 1"));

@@ -4,7 +4,9 @@
 #include "NetworkTestSupport.h"
 #include "platform/raknet/LightweightDatabaseClient.h"
 #include "tests/support/FuzzSeeds.h"
+#include "tests/support/net/TestMasterServer.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -79,6 +81,19 @@ TEST_F(NetworkManagerTest, PacketFuzzRegressionFixedInputsRunClean)
         const std::string prefix(1, static_cast<char>(8 | 16));
         AppendWithDamagedCopies(inputs, hostList, 1, 2, 0, 0x5A, prefix);
         AppendWithDamagedCopies(inputs, std::string(1, '\x4E') + hostList, 1, 2, 0, 0x5A, prefix);
+        // A host list whose numbers no int holds: a port of NaN, a player
+        // count past the range, beside a whole row.
+        RakNet::DatabaseTable hostTable = TestMasterServer::HostTable();
+        hostTable.rows.push_back(TestMasterServer::HostRow(1, "Whole", std::vector<unsigned char>(16, '1'), 25000, "g1"));
+        hostTable.rows.push_back(TestMasterServer::HostRow(2, "NaN port", std::vector<unsigned char>(16, '1'),
+                                                           std::numeric_limits<double>::quiet_NaN(), "g2"));
+        hostTable.rows.push_back(TestMasterServer::HostRow(3, "Wide", std::vector<unsigned char>(16, '1'), 25001, "g3"));
+        hostTable.rows.back().cells[6].number = 1e12;
+        RakNet::BitStream hostEncoded;
+        RakNet::EncodeDatabaseTable(hostTable, hostEncoded);
+        const std::string numbers(reinterpret_cast<const char*>(hostEncoded.GetData()), hostEncoded.GetNumberOfBytesUsed());
+        inputs.push_back(prefix + numbers);
+        inputs.push_back(prefix + std::string(1, '\x4E') + numbers);
         for (const std::string& reply : {Bytes({200, 0, 0, 0, 9}), Bytes({202, 0, 0, 0, 3, 'a', 'b', 'c'}),
                                          Bytes({202, 0x7F, 0xFF, 0xFF, 0xFF, 'a'}), Bytes({79}), Bytes({80}),
                                          Bytes({15}), Bytes({16}), Bytes({19}), Bytes({22}), Bytes({17})})

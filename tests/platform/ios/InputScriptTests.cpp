@@ -99,3 +99,46 @@ TEST(InputScript, ReadingAFileNamesTheFileInItsErrors)
     ASSERT_TRUE(ios::ReadInputScript(path, &entries, &error)) << error;
     EXPECT_EQ(entries.size(), 2u);
 }
+
+TEST(FrameTimes, TimesAreReadAcrossLinesWithCommentsSkipped)
+{
+    std::vector<double> times;
+    std::string error;
+    ASSERT_TRUE(ios::ParseFrameTimes("# frame times\n0.016 0.033\n\n0.3  # a hitch\n1e-3\n10", &times, &error)) << error;
+    EXPECT_EQ(times, (std::vector<double>{0.016, 0.033, 0.3, 0.001, 10.0}));
+}
+
+TEST(FrameTimes, BadTimesAndEmptyListsAreRefused)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"0.016\n0\n", "line 2: a frame time is a number of seconds above 0 and at most 10: 0"},
+        {"-0.016", "line 1: a frame time is a number of seconds above 0 and at most 10: -0.016"},
+        {"0.016 10.5", "line 1: a frame time is a number of seconds above 0 and at most 10: 10.5"},
+        {"0.016 fast", "line 1: a frame time is a number of seconds above 0 and at most 10: fast"},
+        {"0x10", "line 1: a frame time is a number of seconds above 0 and at most 10: 0x10"},
+        {"# only a comment\n\n", "no frame time in it"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<double> times = {1.0};
+        std::string error;
+        EXPECT_FALSE(ios::ParseFrameTimes(c.text, &times, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(times.size(), 1u) << "a refused list leaves the output alone";
+    }
+
+    TempFolder folder;
+    std::string error;
+    std::vector<double> times;
+    EXPECT_FALSE(ios::ReadFrameTimes(folder / "missing.txt", &times, &error));
+    EXPECT_EQ(error, "cannot read the frame times " + (folder / "missing.txt"));
+    const std::string path = folder / "times.txt";
+    std::ofstream(path) << "0.02\nnone\n";
+    EXPECT_FALSE(ios::ReadFrameTimes(path, &times, &error));
+    EXPECT_EQ(error, "the frame times " + path + ": line 2: a frame time is a number of seconds above 0 and at most 10: none");
+}

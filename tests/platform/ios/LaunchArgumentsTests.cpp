@@ -52,6 +52,8 @@ TEST(PlayerLaunchArguments, BadOptionsAreRefusedWithAReason)
         {"--screen", "axb"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--capture"}, {"--profile"}, {"--fullscreen"},
         {"--seed"}, {"--seed", "-1"}, {"--seed", "4294967296"}, {"--seed", "0x10"}, {"--seed", " 7"},
         {"--input-script"}, {"--input-script", ""}, {"--virtual-time=1"},
+        {"--frame-times", "/tmp/times.txt"}, {"--virtual-time", "--frame-times"}, {"--virtual-time", "--frame-times", ""},
+        {"--memory-report"}, {"--memory-report", "0"}, {"--memory-report", "-5"}, {"--memory-report", "1k"},
     };
     for (const std::vector<const char*>& args : bad)
     {
@@ -86,6 +88,24 @@ TEST(PlayerLaunchArguments, SeedInputScriptAndVirtualTime)
     EXPECT_FALSE(defaults.hasSeed);
     EXPECT_TRUE(defaults.inputScriptPath.empty());
     EXPECT_FALSE(defaults.virtualTime);
+}
+
+// Frame times are for virtual time only (a real clock's frames take what they
+// take); the memory report comes every given number of frames.
+TEST(PlayerLaunchArguments, FrameTimesAndMemoryReport)
+{
+    ios::PlayerLaunchArguments launch;
+    ASSERT_TRUE(Parse({"--frame-times", "/tmp/times.txt", "--virtual-time", "--memory-report", "1000"}, &launch));
+    EXPECT_EQ(launch.frameTimesPath, "/tmp/times.txt");
+    EXPECT_EQ(launch.memoryReportFrames, 1000);
+    std::string error;
+    EXPECT_FALSE(Parse({"--frame-times", "/tmp/times.txt"}, &launch, &error));
+    EXPECT_EQ(error, "--frame-times needs --virtual-time");
+
+    ios::PlayerLaunchArguments defaults;
+    ASSERT_TRUE(Parse({}, &defaults));
+    EXPECT_TRUE(defaults.frameTimesPath.empty());
+    EXPECT_EQ(defaults.memoryReportFrames, 0);
 }
 
 TEST(PlayerLaunchArguments, HelpAsksOnlyForTheUsage)

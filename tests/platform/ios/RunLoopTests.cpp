@@ -78,6 +78,31 @@ TEST(DisplayLink, TicksEveryFrameIntervalAndSkipsWhilePaused)
     EXPECT_FALSE(link.IsRunning());
 }
 
+// Given frame times, ticks come at them in turn from the start, and the
+// list starts over after its last; the frame interval is not used. An empty
+// list goes back to the refreshes.
+TEST(DisplayLink, TicksAtGivenFrameTimesInTurn)
+{
+    ios::Clock clock(true);
+    ios::RunLoop loop(clock);
+    std::vector<double> times;
+    ios::DisplayLink link(loop, [&] { times.push_back(clock.Now()); });
+    link.SetFrameInterval(2);
+    link.SetFrameTimes({0.25, 0.5});
+    link.Start();
+    loop.RunFor(1.6);
+    EXPECT_EQ(times, (std::vector<double>{0.25, 0.75, 1.0, 1.5}));
+
+    link.SetFrameTimes({});
+    times.clear();
+    loop.RunFor(1.0);
+    ASSERT_FALSE(times.empty());
+    // The tick already scheduled at 1.75 s comes, then every second refresh.
+    EXPECT_DOUBLE_EQ(times[0], 1.75);
+    ASSERT_GE(times.size(), 2u);
+    EXPECT_NEAR(times[1] - times[0], 2.0 / 60.0, 1e-9);
+}
+
 // Paced virtual time: a frame waits for its moment on the wall clock, while
 // virtual time still reads the exact tick times.
 TEST(RunLoop, PacedVirtualTimeWaitsForTheWallClock)

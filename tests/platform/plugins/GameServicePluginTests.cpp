@@ -6,6 +6,8 @@
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +57,13 @@ protected:
         listener.scoresRetrieveFailed = [this](const std::string& e) { m_Events.push_back("retrieve failed: " + e); };
         plugin.Subscribe(listener);
     }
+    // A pump once the service's worker has done what was asked: the pump
+    // itself never waits for it.
+    static void Served(Plugin& plugin)
+    {
+        ASSERT_TRUE(gk::service::WaitIdle());
+        plugin.Pump();
+    }
     std::vector<std::string> Take()
     {
         std::vector<std::string> events;
@@ -79,7 +88,7 @@ TEST_F(GameServicePluginTest, AnswersArriveAtTheNextPumpInCallOrder)
     gk::service::WaitIdle();
     EXPECT_TRUE(Take().empty()) << "nothing answers within the call or before a pump";
     EXPECT_EQ(plugin.PlayerAlias(), "");
-    plugin.Pump();
+    Served(plugin);
     EXPECT_EQ(Take(), (std::vector<std::string>{"authenticated"}));
     EXPECT_TRUE(plugin.IsPlayerAuthenticated());
     EXPECT_EQ(plugin.PlayerAlias(), "Ann");
@@ -93,7 +102,7 @@ TEST_F(GameServicePluginTest, AnswersArriveAtTheNextPumpInCallOrder)
     plugin.RetrieveScores(false, 2, 1, 5, "board");
     plugin.ShowLeaderboard(2, "board");
     EXPECT_TRUE(Take().empty());
-    plugin.Pump();
+    Served(plugin);
     EXPECT_EQ(Take(), (std::vector<std::string>{"reported board", "reported board",
                                                 "report failed: No such leaderboard", "scores 1:G:ann=500"}));
     EXPECT_EQ(gk::service::StoredScore("board", "G:ann"), 500);
@@ -105,20 +114,118 @@ TEST_F(GameServicePluginTest, AnswersArriveAtTheNextPumpInCallOrder)
                                         "showLeaderboard 2 board"}));
 }
 
+TEST_F(GameServicePluginTest, APumpNeverWaitsForTheServicesWorker)
+{
+    Plugin plugin;
+    Device(plugin, "G:ann", "Ann");
+    gk::service::AddLeaderboard("board", "Best runs");
+    plugin.AuthenticateLocalPlayer(true);
+    Served(plugin);
+    ASSERT_EQ(Take(), (std::vector<std::string>{"authenticated"}));
+
+    // The worker is kept busy until the test lets it go (or 3 s pass, so a
+    // pump that waits for it shows as an answer at the first pump).
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool letGo = false;
+    gk::LoadAchievements([&](std::vector<gk::AchievementRef>, gk::ErrorRef) {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait_for(lock, std::chrono::seconds(3), [&] { return letGo; });
+    });
+    plugin.ReportScore(300, 0, "board");
+    plugin.SetNextAnswer(Plugin::Answer::kFail, "Network down");
+    plugin.ReportScore(5, 0, "board");
+    plugin.Pump();
+    plugin.Pump();
+    EXPECT_TRUE(Take().empty()) << "the answers wait for the worker, the failure behind the report with them";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        letGo = true;
+    }
+    wake.notify_all();
+    Served(plugin);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"reported board", "report failed: Network down"}));
+}
+
+TEST_F(GameServicePluginTest, TwoProcessesReportingToOneStoreLoseNoScore)
+{
+    const int kBoards = 10;
+    gk::service::Open(m_Store);
+    for (int b = 0; b < kBoards; ++b)
+        gk::service::AddLeaderboard("board" + std::to_string(b), "Board");
+    gk::service::Close();
+    // Each child opens the store and signs in as its own player; once both
+    // have, each reports a score on every board while the other does the
+    // same on the same store.
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            Plugin plugin;
+            Device(plugin, "G:p" + std::to_string(p), "P");
+            plugin.AuthenticateLocalPlayer(true);
+            char byte = 'r';
+            if (!gk::service::WaitIdle(20) || write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1)
+                _exit(2);
+            for (int b = 0; b < kBoards; ++b)
+                plugin.ReportScore(100 * (p + 1) + b, 0, "board" + std::to_string(b));
+            const bool idle = gk::service::WaitIdle(20);
+            plugin.Pump();
+            size_t reported = 0;
+            for (const std::string& event : Take())
+                reported += event.rfind("reported ", 0) == 0 ? 1 : 0;
+            _exit(idle && reported == kBoards ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    // Both ready (or gone: the write ends close with the children).
+    close(ready[1]);
+    close(go[0]);
+    char bytes[2];
+    size_t got = 0;
+    for (ssize_t n = 1; got < 2 && n > 0; got += n > 0 ? size_t(n) : 0)
+        n = read(ready[0], bytes + got, 2 - got);
+    EXPECT_EQ(got, 2u);
+    if (got == 2)
+    {
+        EXPECT_EQ(write(go[1], "gg", 2), 2);
+    }
+    close(ready[0]);
+    close(go[1]);
+    for (pid_t child : children)
+    {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    gk::service::Open(m_Store);
+    EXPECT_TRUE(m_Log.empty()) << m_Log.front();
+    for (int p = 0; p < 2; ++p)
+        for (int b = 0; b < kBoards; ++b)
+            EXPECT_EQ(gk::service::StoredScore("board" + std::to_string(b), "G:p" + std::to_string(p)), 100 * (p + 1) + b)
+                << "player " << p << ", board " << b;
+}
+
 TEST_F(GameServicePluginTest, SignInSettingsAndTheTestControl)
 {
     // Failure and silence, as the settings say.
     Plugin plugin;
     Device(plugin, "G:ann", "Ann", Plugin::SignIn::kFail);
     plugin.AuthenticateLocalPlayer(true);
-    plugin.Pump();
+    Served(plugin);
     EXPECT_EQ(Take(), (std::vector<std::string>{"auth failed: The player cancelled the sign-in"}));
     EXPECT_FALSE(plugin.IsPlayerAuthenticated());
 
     Device(plugin, "G:ann", "Ann", Plugin::SignIn::kNoAnswer);
     plugin.AuthenticateLocalPlayer(true);
     for (int i = 0; i < 5; ++i)
-        plugin.Pump();
+        Served(plugin);
     EXPECT_TRUE(Take().empty()) << "off the device nothing answers";
     EXPECT_EQ(plugin.PendingAnswers(), 0u);
 
@@ -127,21 +234,21 @@ TEST_F(GameServicePluginTest, SignInSettingsAndTheTestControl)
     Device(plugin, "G:ann", "Ann");
     gk::service::AddLeaderboard("board", "Best runs");
     plugin.ReportScore(1, 0, "board");
-    plugin.Pump();
+    Served(plugin);
     EXPECT_EQ(Take(), (std::vector<std::string>{"report failed: The local player is not authenticated"}));
     plugin.SetNextAnswer(Plugin::Answer::kHoldBack, "", 2);
     plugin.AuthenticateLocalPlayer(true);
-    plugin.Pump();
-    plugin.Pump();
+    Served(plugin);
+    Served(plugin);
     EXPECT_TRUE(Take().empty());
-    plugin.Pump();
+    Served(plugin);
     EXPECT_EQ(Take(), (std::vector<std::string>{"authenticated"}));
     plugin.SetNextAnswer(Plugin::Answer::kFail, "Network down");
     plugin.SetNextAnswer(Plugin::Answer::kNever);
     plugin.ReportScore(2, 0, "board");
     plugin.ReportScore(3, 0, "board");
     plugin.RetrieveScores(true, 2, 1, 5, "board");
-    plugin.Pump();
+    Served(plugin);
     EXPECT_EQ(Take(), (std::vector<std::string>{"report failed: Network down", "scores"}));
     EXPECT_EQ(gk::service::StoredScore("board", "G:ann"), -1) << "neither the failed nor the dropped report reached the store";
 }
@@ -154,19 +261,19 @@ TEST_F(GameServicePluginTest, TwoDevicesShareTheStoreAndScoresOutliveARestart)
         gk::service::AddLeaderboard("board", "Best runs");
         gk::service::AddPlayer("G:bob", "Bob", true, "");
         first.AuthenticateLocalPlayer(true);
-        first.Pump();
+        Served(first);
         first.ReportScore(500, 0, "board");
-        first.Pump();
+        Served(first);
         EXPECT_EQ(Take(), (std::vector<std::string>{"authenticated", "reported board"}));
     }
     Plugin second;
     Device(second, "G:bob", "Bob");
     second.AuthenticateLocalPlayer(false);
-    second.Pump();
+    Served(second);
     second.ReportScore(700, 0, "board");
     second.RetrieveScores(false, 2, 1, 5, "board");
     second.RetrieveScores(false, 2, 2, 1, "board");
-    second.Pump();
+    Served(second);
     EXPECT_EQ(Take(), (std::vector<std::string>{"authenticated", "reported board", "scores 1:G:bob=700 2:G:ann=500",
                                                 "scores 2:G:ann=500"}));
 
@@ -180,7 +287,7 @@ TEST_F(GameServicePluginTest, TwoDevicesShareTheStoreAndScoresOutliveARestart)
     again.ReportScore(100, 0, "board");
     again.RetrieveScores(true, 2, 1, 5, "board");
     again.RetrieveScores(false, 2, 1, 5, "board");
-    again.Pump();
+    Served(again);
     EXPECT_EQ(Take(), (std::vector<std::string>{"authenticated", "reported board", "scores 1:G:bob=700 2:G:cat=100",
                                                 "scores 1:G:bob=700 2:G:ann=500 3:G:cat=100"}));
 }
@@ -237,7 +344,7 @@ TEST_F(GameServicePluginTest, ADamagedStoreIsSetAsideAndReplacedByAnEmptyOne)
         gk::service::AddLeaderboard("board", "Best runs");
         plugin.AuthenticateLocalPlayer(true);
         plugin.ReportScore(10, 0, "board");
-        plugin.Pump();
+        Served(plugin);
         EXPECT_EQ(Take(), (std::vector<std::string>{"authenticated", "reported board"}));
         for (const std::string& line : m_Log)
             EXPECT_EQ(line.find("G:ann"), std::string::npos) << "no alias or identifier in the log: " << line;

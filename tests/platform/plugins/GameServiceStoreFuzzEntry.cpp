@@ -34,6 +34,6 @@ int GameServiceStoreFuzzOne(const uint8_t* data, size_t size)
     gk::service::Close();
     std::remove(s_File.c_str());
     std::remove((s_File + ".damaged").c_str());
-    std::remove((s_File + ".tmp").c_str());
+    std::remove((s_File + ".lock").c_str());
     return 0;
 }

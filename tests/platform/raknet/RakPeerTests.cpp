@@ -238,30 +238,6 @@ TEST(RakPeerTest, LargeMessageArrivesWhole)
     EXPECT_TRUE(got.bytes == big);
 }
 
-TEST(RakPeerTest, SplitMessageAnnouncedTooLargeIsDropped)
-{
-    PeerPtr server = StartPeer();
-    PeerPtr client = StartPeer();
-    ConnectionParameters small = ShortLimits();
-    small.maximumReassemblyBytes = 8 * 1200;
-    server->SetConnectionParameters(small);
-    ASSERT_TRUE(Connect(*client, *server));
-    std::string big(20 * 1200, 'x');
-    big[0] = static_cast<char>(ID_USER_PACKET_ENUM);
-    std::string fits(4 * 1200, 'y');
-    fits[0] = static_cast<char>(ID_USER_PACKET_ENUM + 1);
-    ASSERT_TRUE(client->Send(big.data(), static_cast<int>(big.size()), HIGH_PRIORITY, RELIABLE, 0,
-                             server->GetInternalID(), false));
-    ASSERT_TRUE(client->Send(fits.data(), static_cast<int>(fits.size()), HIGH_PRIORITY, RELIABLE, 0,
-                             server->GetInternalID(), false));
-    std::vector<Received> seen;
-    Received got;
-    ASSERT_TRUE(WaitFor(*server, [](const Received& r) { return r.Id() == ID_USER_PACKET_ENUM + 1; }, &got, &seen));
-    EXPECT_EQ(got.bytes, fits);
-    for (const Received& r : seen)
-        EXPECT_NE(r.Id(), ID_USER_PACKET_ENUM);
-}
-
 std::vector<std::string> g_Calls;
 void RecordCall(RPCParameters* parameters)
 {

@@ -9,7 +9,13 @@
 #include "render/camera/RenderBufferManager.h"
 #include "render/lighting/ActiveLights.h"
 #include "render/lighting/Light.h"
+#include "render/lighting/LightProbes.h"
+#include "render/lighting/LightmapSettings.h"
+#include "render/lighting/RenderSettings.h"
 #include "render/lighting/ObjectLighting.h"
+#include "core/math/ColorSpace.h"
+#include "core/math/SphericalHarmonicsL2.h"
+#include "gfx/device/BuiltinShaderParams.h"
 #include "render/lighting/ShadowCulling.h"
 #include "render/textures/Texture2D.h"
 #include "render/mesh/Mesh.h"
@@ -790,4 +796,110 @@ TEST_F(DeferredLoopTest, ForwardLeftoversAndTransparentsJoinTheDepthNormalsTextu
         camera.GetRenderLoop().ReleaseBuiltinTargets();
     }
     SetManagerInTable(kScriptMapperSlot, nullptr);
+}
+
+namespace
+{
+// Keeps the object SH on the device (the seven packed vectors) at each draw.
+class SHRecordingRenderer : public LogRenderer
+{
+public:
+    using LogRenderer::LogRenderer;
+    void Render(int subsetIndex, const ChannelAssigns& channels) override
+    {
+        LogRenderer::Render(subsetIndex, channels);
+        static const char* const names[7] = {"quarn_SHAr", "quarn_SHAg", "quarn_SHAb", "quarn_SHBr",
+                                             "quarn_SHBg", "quarn_SHBb", "quarn_SHC"};
+        std::vector<Vector4f> sh;
+        for (const char* name : names)
+            sh.push_back(GetGfxDevice().GetBuiltinParamValues().GetVectorParam(LookupBuiltinVector(name)));
+        drawnWith.push_back(sh);
+    }
+    std::vector<std::vector<Vector4f>> drawnWith;
+};
+
+// The seven vectors the shaders get for 27 coefficients.
+std::vector<Vector4f> PackedSH(const float* sh)
+{
+    auto L = [sh](int channel, int k) { return sh[channel * 9 + k]; };
+    std::vector<Vector4f> packed;
+    for (int c = 0; c < 3; ++c)
+        packed.push_back(Vector4f(L(c, 3), L(c, 1), L(c, 2), L(c, 0) - L(c, 6)));
+    for (int c = 0; c < 3; ++c)
+        packed.push_back(Vector4f(L(c, 4), L(c, 5), 3.0f * L(c, 6), L(c, 7)));
+    packed.push_back(Vector4f(L(0, 8), L(1, 8), L(2, 8), 1.0f));
+    return packed;
+}
+} // namespace
+
+TEST_F(DeferredLoopTest, AProbeLitRendererDrawsWithTheProbeSHOnEveryPath)
+{
+    // One probe cell around the object: four probes with coefficients of
+    // their own, the object's bounds centre at weight 1/4 from each.
+    LightmapSettings* lightmaps = Produce<LightmapSettings>();
+    SetManagerInTable(kLightmapSettingsSlot, lightmaps);
+    LightProbes* probes = LightProbes::Create();
+    Track(probes);
+    lightmaps->m_LightProbes = PPtr<Object>(probes->GetInstanceID());
+    const Vector3f corner(-1, -1, -4);
+    probes->m_Positions = {corner + Vector3f(4, 0, 0), corner + Vector3f(0, 4, 0), corner + Vector3f(0, 0, 4), corner};
+    ProbeTetrahedron cell = {};
+    const int indices[4] = {0, 1, 2, 3};
+    std::copy(indices, indices + 4, cell.indices);
+    const float matrix[9] = {0.25f, 0, 0, 0, 0.25f, 0, 0, 0, 0.25f};
+    std::copy(matrix, matrix + 9, cell.matrix);
+    probes->m_Tetrahedra = {cell};
+    probes->m_BakedCoefficients.resize(4);
+    SphericalHarmonicsL2 expected;
+    expected.SetZero();
+    for (int p = 0; p < 4; ++p)
+        for (int k = 0; k < 27; ++k)
+        {
+            probes->m_BakedCoefficients[size_t(p)].sh[k] = 0.01f * float((p + 1) * (k + 1));
+            expected.sh[k] += 0.25f * probes->m_BakedCoefficients[size_t(p)].sh[k];
+        }
+    if (GetActiveColorSpace() != 1)
+        expected.LinearToGammaSpace();
+    // An ambient of its own, which the probes replace.
+    RenderSettings* settings = Produce<RenderSettings>();
+    settings->ResetToDefaults();
+    SetManagerInTable(kRenderSettingsSlot, settings);
+    float ambient[27];
+    settings->GetAmbientProbe(ambient);
+    ASSERT_NE(PackedSH(ambient), PackedSH(expected.sh));
+
+    // Passes for the forward base, vertex-lit and deferred drawing; and a
+    // vertex-lit pass alone, which the forward path draws as its fallback.
+    Material* material = MakeMaterial(MakeShader(
+        "Shader \"T/AllPaths\" { SubShader { " + PassWith("Tags { \"LightMode\"=\"ForwardBase\" }") +
+        PassWith("Tags { \"LightMode\"=\"Vertex\" }") + PassWith("Tags { \"LightMode\"=\"Deferred\" }") + " } }"));
+    Material* vertexOnly = MakeMaterial(
+        MakeShader("Shader \"T/VertexOnly\" { SubShader { " + PassWith("Tags { \"LightMode\"=\"Vertex\" }") + " } }"));
+    const struct
+    {
+        int path;
+        Material* material;
+    } cases[] = {{Camera::kRenderPathForward, material},
+                 {Camera::kRenderPathForward, vertexOnly},
+                 {Camera::kRenderPathVertexLit, material},
+                 {Camera::kRenderPathDeferred, material}};
+    for (const auto& c : cases)
+    {
+        const int path = c.path;
+        SCOPED_TRACE(std::to_string(path) + " " + c.material->GetShader()->GetName());
+        Camera& camera = MakeDeferredCamera(path);
+        SHRecordingRenderer renderer(draws, "lit");
+        renderer.materials.push_back(PPtr<Material>(c.material->GetInstanceID()));
+        renderer.SetLightProbeUsage(1);
+        CullResults results;
+        AddNode(results, renderer, Vector3f(0, 0, -3));
+        Render(camera, results, path);
+        ASSERT_FALSE(renderer.drawnWith.empty());
+        for (const std::vector<Vector4f>& sh : renderer.drawnWith)
+            EXPECT_EQ(sh, PackedSH(expected.sh));
+        EXPECT_EQ(renderer.GetLightProbeCellIndex(), 0);
+        camera.GetRenderLoop().ReleaseBuiltinTargets();
+    }
+    SetManagerInTable(kRenderSettingsSlot, nullptr);
+    SetManagerInTable(kLightmapSettingsSlot, nullptr);
 }

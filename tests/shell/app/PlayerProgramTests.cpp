@@ -1266,3 +1266,52 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
         EXPECT_GT(skyOrSnow, 0) << "no sky or snow around the skier";
     }
 }
+
+// The render check's sun casts hard shadows, and a small diffuse cube stands
+// between it and the left half of a second lightmapped quad at (0, -0.25):
+// there the quad loses its baked light and keeps only the sun's additive
+// pass (albedo x sun x N.L), while its right half shows the baked light too,
+// as the first lightmapped quad does. The cube itself is lit like the
+// diffuse cube.
+TEST_F(PlayerProgram, ALightmappedQuadIsDarkerWhereTheCubesShadowFalls)
+{
+    const ProgramRun run = PlayRenderCheck("--frames 10 --capture " + ShellQuote(m_Root / "shadow.png"));
+    ASSERT_EQ(run.status, 0) << run.output;
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = ReadPNG(m_Root / "shadow.png", width, height);
+    ASSERT_FALSE(pixels.empty()) << run.output;
+    typedef std::array<int, 3> RGB;
+    const float halfHeight = 10.0f * std::tan(30.0f * 3.14159265f / 180.0f);
+    const float halfWidth = halfHeight * float(width) / float(height);
+    // The camera at (0, 1, -10) sees the plane z = 0 over +-halfWidth and
+    // 1 +- halfHeight.
+    auto at = [&](float x, float y) {
+        const int px = int((x / halfWidth + 1.0f) / 2.0f * float(width));
+        const int py = int((1.0f - (y - 1.0f) / halfHeight) / 2.0f * float(height));
+        const size_t i = (size_t(py) * size_t(width) + size_t(px)) * 4;
+        return RGB{pixels[i], pixels[i + 1], pixels[i + 2]};
+    };
+    const float sun[3] = {1.0f * 0.8f, 0.8f * 0.8f, 0.6f * 0.8f};
+    const float cosine = std::cos(30.0f * 3.14159265f / 180.0f);
+    const int albedo[3] = {255, 128, 255};
+    const int lightmap[3] = {128, 255, 64};
+    RGB shadowed, lit;
+    for (int c = 0; c < 3; ++c)
+    {
+        const int sunlit = int(float(albedo[c]) * sun[c] * cosine + 0.5f);
+        shadowed[c] = sunlit;
+        lit[c] = std::min(255, int(float(albedo[c]) * float(lightmap[c]) / 255.0f + 0.5f) + sunlit);
+    }
+    const RGB inShadow = at(-0.25f, -0.25f);
+    const RGB beside = at(0.25f, -0.25f);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_NEAR(inShadow[c], shadowed[c], 2) << "in the shadow, channel " << c;
+        EXPECT_NEAR(beside[c], lit[c], 2) << "beside the shadow, channel " << c;
+        EXPECT_LT(inShadow[c], beside[c]) << "channel " << c;
+    }
+    // The cube, seen above the quad: ambient (0.4 x 0.5) plus the sun.
+    const RGB cube = at(-0.25f, 0.9f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(cube[c], std::min(255, int((0.2f + sun[c] * cosine) * 255.0f + 0.5f)), 2) << "cube, channel " << c;
+}

@@ -6,7 +6,10 @@
 // ramp for point lights, the cookie for the others). A lightmapped object
 // (LIGHTMAP_ON) shows the texture times the colour times its decoded baked
 // lightmap, read at the texture coordinates placed by quarn_LightmapST (the
-// built-in meshes carry one set of coordinates). An object of the real-time
+// built-in meshes carry one set of coordinates); where the main light's
+// real-time shadow falls on it (LIGHTMAP_ON with SHADOWS_SCREEN or
+// SHADOWS_DEPTH, natively compared with SHADOWS_NATIVE), the baked light is
+// scaled by the shadow's attenuation, 1 outside it. An object of the real-time
 // GI (DYNAMICLIGHTMAP_ON) takes its light from the dynamic lightmap alone:
 // the RGBM texel decoded as rgb times a times quarn_DynamicLightmap_HDR.x,
 // read at the coordinates placed by quarn_DynamicLightmapST. The main light's term is
@@ -516,6 +519,251 @@ void main() {
 #endif
 "
    }
+   SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_LightmapST;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * quarn_LightmapST.xy + quarn_LightmapST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform sampler2D quarn_Lightmap;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_Lightmap_HDR;
+uniform highp sampler2D _ShadowMapTexture;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  mediump vec3 baked = texture2D(quarn_Lightmap, xlv_TEXCOORD1).rgb * quarn_Lightmap_HDR.x;
+  lowp float shadow = texture2D(_ShadowMapTexture, xlv_SHADOW.xy / xlv_SHADOW.w * 0.5 + 0.5).r;
+  gl_FragColor = vec4(albedo.rgb * baked * shadow, albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_LightmapST;
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_TEXCOORD1;
+out highp vec4 xlv_SHADOW;
+void main() {
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * quarn_LightmapST.xy + quarn_LightmapST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = gl_Position;
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform sampler2D quarn_Lightmap;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_Lightmap_HDR;
+uniform highp sampler2D _ShadowMapTexture;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_TEXCOORD1;
+in highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  mediump vec3 baked = texture(quarn_Lightmap, xlv_TEXCOORD1).rgb * quarn_Lightmap_HDR.x;
+  lowp float shadow = texture(_ShadowMapTexture, xlv_SHADOW.xy / xlv_SHADOW.w * 0.5 + 0.5).r;
+  _glesFragData = vec4(albedo.rgb * baked * shadow, albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" }
+"!!GLES
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_LightmapST;
+uniform highp mat4 _World2Shadow;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * quarn_LightmapST.xy + quarn_LightmapST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = _World2Shadow * (_Object2World * _glesVertex);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform sampler2D quarn_Lightmap;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_Lightmap_HDR;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  mediump vec3 baked = texture2D(quarn_Lightmap, xlv_TEXCOORD1).rgb * quarn_Lightmap_HDR.x;
+  highp vec3 coord = xlv_SHADOW.xyz / xlv_SHADOW.w;
+  lowp float shadow = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : _LightShadowData.x;
+  gl_FragColor = vec4(albedo.rgb * baked * shadow, albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_LightmapST;
+uniform highp mat4 _World2Shadow;
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_TEXCOORD1;
+out highp vec4 xlv_SHADOW;
+void main() {
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * quarn_LightmapST.xy + quarn_LightmapST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = _World2Shadow * (_Object2World * _glesVertex);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform sampler2D quarn_Lightmap;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_Lightmap_HDR;
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_TEXCOORD1;
+in highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  mediump vec3 baked = texture(quarn_Lightmap, xlv_TEXCOORD1).rgb * quarn_Lightmap_HDR.x;
+  highp vec3 coord = xlv_SHADOW.xyz / xlv_SHADOW.w;
+  lowp float shadow = coord.z <= texture(_ShadowMapTexture, coord.xy).r ? 1.0 : _LightShadowData.x;
+  _glesFragData = vec4(albedo.rgb * baked * shadow, albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+"!!GLES
+#extension GL_EXT_shadow_samplers : enable
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_LightmapST;
+uniform highp mat4 _World2Shadow;
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * quarn_LightmapST.xy + quarn_LightmapST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = _World2Shadow * (_Object2World * _glesVertex);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+uniform sampler2D _MainTex;
+uniform sampler2D quarn_Lightmap;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_Lightmap_HDR;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec2 xlv_TEXCOORD0;
+varying highp vec2 xlv_TEXCOORD1;
+varying highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture2D(_MainTex, xlv_TEXCOORD0) * _Color;
+  mediump vec3 baked = texture2D(quarn_Lightmap, xlv_TEXCOORD1).rgb * quarn_Lightmap_HDR.x;
+  highp vec3 coord = xlv_SHADOW.xyz / xlv_SHADOW.w;
+  lowp float shadow = mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, coord));
+  gl_FragColor = vec4(albedo.rgb * baked * shadow, albedo.a);
+}
+#endif
+"
+   }
+   SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" }
+"!!GLES3
+#version 300 es
+#ifdef VERTEX
+uniform highp mat4 glstate_matrix_mvp;
+uniform highp mat4 _Object2World;
+uniform highp vec4 _MainTex_ST;
+uniform highp vec4 quarn_LightmapST;
+uniform highp mat4 _World2Shadow;
+in highp vec4 _glesVertex;
+in highp vec4 _glesMultiTexCoord0;
+out highp vec2 xlv_TEXCOORD0;
+out highp vec2 xlv_TEXCOORD1;
+out highp vec4 xlv_SHADOW;
+void main() {
+  xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+  xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * quarn_LightmapST.xy + quarn_LightmapST.zw;
+  gl_Position = glstate_matrix_mvp * _glesVertex;
+  xlv_SHADOW = _World2Shadow * (_Object2World * _glesVertex);
+}
+#endif
+#ifdef FRAGMENT
+precision mediump float;
+out lowp vec4 _glesFragData;
+uniform sampler2D _MainTex;
+uniform sampler2D quarn_Lightmap;
+uniform lowp vec4 _Color;
+uniform mediump vec4 quarn_Lightmap_HDR;
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+in highp vec2 xlv_TEXCOORD0;
+in highp vec2 xlv_TEXCOORD1;
+in highp vec4 xlv_SHADOW;
+void main() {
+  lowp vec4 albedo = texture(_MainTex, xlv_TEXCOORD0) * _Color;
+  mediump vec3 baked = texture(quarn_Lightmap, xlv_TEXCOORD1).rgb * quarn_Lightmap_HDR.x;
+  highp vec3 coord = xlv_SHADOW.xyz / xlv_SHADOW.w;
+  lowp float shadow = mix(_LightShadowData.x, 1.0, texture(_ShadowMapTexture, coord));
+  _glesFragData = vec4(albedo.rgb * baked * shadow, albedo.a);
+}
+#endif
+"
+   }
   }
   Program "fp" {
    SubProgram "gles " { "!!GLES" }
@@ -530,6 +778,12 @@ void main() {
    SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" } "!!GLES3" }
    SubProgram "gles " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES" }
    SubProgram "gles3 " { Keywords { "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3" }
+   SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_SCREEN" } "!!GLES3" }
+   SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" } "!!GLES3" }
+   SubProgram "gles " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES" }
+   SubProgram "gles3 " { Keywords { "LIGHTMAP_ON" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLES3" }
   }
  }
  Pass {

@@ -3,6 +3,10 @@
 // button (no code: no request; replies, retries, claims and their results).
 #include "MenuTestSupport.h"
 #include "game/GameLiterals.h"
+#include "game/frontend/EaseFunctions.h"
+#include "game/frontend/Tween.h"
+#include "game/frontend/TweenManager.h"
+#include "game/frontend/TweenProperty.h"
 #include "game/frontend/menus/SupportButtons.h"
 #include "game/services/AppManager.h"
 #include "game/services/FileStore.h"
@@ -119,15 +123,48 @@ TEST(SupportEscaping, SubjectAndBodyArePercentEncodedByTheirUtf8Bytes)
         EXPECT_EQ(EscapeUriData(c.text), c.escaped) << c.text;
 }
 
-TEST(SupportEscaping, ALongBodyIsCutToTheLimitWithItsMarker)
+TEST(SupportEscaping, ALongBodyIsCutToTheLimitInCharactersWithItsMarker)
 {
-    std::string body(12000, 'x');
-    SupportMailButton::CutBody(body);
-    EXPECT_EQ(body.size(), size_t(SupportMailButton::maxBodyLength));
-    EXPECT_EQ(body.substr(body.size() - std::strlen(L::kSupportTruncated)), L::kSupportTruncated);
-    std::string shortBody(9800, 'y');
-    SupportMailButton::CutBody(shortBody);
-    EXPECT_EQ(shortBody, std::string(9800, 'y'));
+    // Characters as the managed string counts them (UTF-16 units); the
+    // marker is ASCII.
+    const size_t limit = size_t(SupportMailButton::maxBodyLength);
+    const size_t marker = std::strlen(L::kSupportTruncated);
+    const struct
+    {
+        const char* name;
+        std::string unit; // one character of the text
+        size_t width;     // its UTF-16 units
+        size_t count;     // characters before the cut
+        size_t after;     // UTF-16 units after it
+    } cases[] = {
+        {"ASCII over the limit", "x", 1, 12000, limit},
+        {"ASCII at the limit", "y", 1, limit, limit},
+        {"two-byte characters at the limit", "\xc3\xa9", 1, limit, limit},
+        {"two-byte characters over it", "\xc3\xa9", 1, 12000, limit},
+        {"three-byte characters over it", "\xe2\x82\xac", 1, 12000, limit},
+        // Two units each: a cut that would split one drops it whole.
+        {"characters beyond the basic plane over it", "\xf0\x9f\x98\x80", 2, 6000,
+         (limit - marker) % 2 == 0 ? limit : limit - 1},
+    };
+    for (const auto& c : cases)
+    {
+        std::string body;
+        for (size_t i = 0; i < c.count; ++i)
+            body += c.unit;
+        const std::string before = body;
+        SupportMailButton::CutBody(body);
+        if (c.count * c.width <= limit)
+        {
+            EXPECT_EQ(body, before) << c.name << ": within the limit the body stays whole";
+            continue;
+        }
+        ASSERT_GE(body.size(), marker);
+        EXPECT_EQ(body.substr(body.size() - marker), L::kSupportTruncated) << c.name;
+        const std::string kept = body.substr(0, body.size() - marker);
+        EXPECT_EQ(kept.size() % c.unit.size(), 0u) << c.name << ": never inside a character";
+        EXPECT_EQ(kept.size() / c.unit.size() * c.width + marker, c.after) << c.name;
+        EXPECT_EQ(before.compare(0, kept.size(), kept), 0) << c.name;
+    }
 }
 
 TEST_F(SupportButtonTest, TheDiagnosticMailMakesTheCodeOnceAndTheOtherMailNone)
@@ -144,6 +181,16 @@ TEST_F(SupportButtonTest, TheDiagnosticMailMakesTheCodeOnceAndTheOtherMailNone)
     const std::string prefix = L::kSupportMailPrefix;
     ASSERT_EQ(LastUrl().rfind(prefix, 0), 0u) << LastUrl();
     EXPECT_EQ(LastUrl().substr(LastUrl().size() - std::strlen(L::kSupportMailSeparator)), L::kSupportMailSeparator);
+
+    // The button punches by a relative 1.25 over half a second.
+    SingleTweenList* tweens = TweenManager::TweensWithTarget(mail->get_transform(), false);
+    ASSERT_TRUE(tweens != nullptr && tweens->size == 1);
+    Tween* punch = tweens->items->Items()[0];
+    EXPECT_EQ(punch->easeType, EaseType::Punch);
+    ASSERT_EQ(punch->properties->size, 1);
+    auto* scale = static_cast<Vector3TweenProperty*>(punch->properties->items->Items()[0]);
+    EXPECT_EQ(scale->configuredEndValue.x, 1.25f);
+    EXPECT_EQ(scale->configuredEndValue.z, 1.25f);
 
     mail->includeDiagnostics = true;
     mail->OnTouchDown(QE::Vector3(0, 0, 0));

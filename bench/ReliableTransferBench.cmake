@@ -1,0 +1,1 @@
+set(QUARN_BENCH_LIBS quarn_raknet)

@@ -1,0 +1,272 @@
+// Reliable delivery at the kit's limits over loopback: messages up to the
+// largest a receiver reassembles arrive whole and in order, larger ones are
+// refused at send without stalling their channel, back-to-back split
+// messages and long bursts are paced by the send window and arrive once
+// each, and a frame the receiver cannot take is never acknowledged.
+#include "PeerSupport.h"
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace RakNet;
+using namespace raknettest;
+
+// A user message: its identifier, a big-endian index, then bytes that
+// depend on both, so a part out of place shows.
+std::string Message(uint32_t index, size_t size)
+{
+    std::string bytes(size, '\0');
+    bytes[0] = static_cast<char>(ID_USER_PACKET_ENUM);
+    for (size_t i = 1; i < size; ++i)
+        bytes[i] = static_cast<char>(i < 5 ? index >> (8 * (4 - i)) : i * 31 + index + i / 1200);
+    return bytes;
+}
+
+uint32_t IndexOf(const std::string& bytes)
+{
+    uint32_t index = 0;
+    for (size_t i = 1; i < 5 && i < bytes.size(); ++i)
+        index = (index << 8) | static_cast<unsigned char>(bytes[i]);
+    return index;
+}
+
+// Takes user messages until count have arrived or timeoutMs pass; fails
+// the test on a lost connection.
+std::vector<std::string> TakeUserMessages(RakPeerInterface& peer, size_t count, unsigned int timeoutMs)
+{
+    std::vector<std::string> got;
+    WaitFor(peer,
+            [&](const Received& r)
+            {
+                EXPECT_NE(r.Id(), ID_CONNECTION_LOST);
+                if (r.Id() == ID_CONNECTION_LOST)
+                    return true;
+                if (r.Id() == ID_USER_PACKET_ENUM)
+                    got.push_back(r.bytes);
+                return got.size() >= count;
+            },
+            nullptr, nullptr, timeoutMs);
+    return got;
+}
+
+PeerPtr StartServer(size_t reassemblyBytes)
+{
+    PeerPtr peer(RakPeer::GetInstance());
+    ConnectionParameters parameters = ShortLimits();
+    parameters.maximumReassemblyBytes = reassemblyBytes;
+    peer->SetConnectionParameters(parameters);
+    if (!peer->Startup(4, 5, 0, "127.0.0.1"))
+        return nullptr;
+    return peer;
+}
+
+TEST(ReliableDeliveryTest, MessagesUpToTheReceiversLimitArriveWholeAndLargerAreRefusedAtSend)
+{
+    struct Case
+    {
+        const char* name;
+        size_t reassemblyBytes;
+        size_t largest; // what the receiver reassembles
+    };
+    const size_t defaultBudget = ConnectionParameters().maximumReassemblyBytes;
+    const std::vector<Case> cases = {
+        {"default budget", defaultBudget, 3495u * 1200u},
+        {"small budget", 8 * 1200, 8 * 1200},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PeerPtr server = StartServer(c.reassemblyBytes);
+        PeerPtr client = StartPeer();
+        ASSERT_TRUE(server && client);
+        EXPECT_EQ(server->GetMaximumMessageLength(), c.largest);
+        ASSERT_TRUE(Connect(*client, *server));
+        const SystemAddress to = server->GetInternalID();
+        // Every message on one ordered channel: the refused ones in between
+        // must not hold back those after them.
+        const std::vector<size_t> sizes = {c.largest, c.largest + 1, 5u << 20, 1000, c.largest - 1, c.largest + 1200, 5};
+        std::vector<std::string> accepted;
+        for (uint32_t i = 0; i < sizes.size(); ++i)
+        {
+            const std::string message = Message(i, sizes[i]);
+            const bool fits = sizes[i] <= c.largest;
+            EXPECT_EQ(client->Send(message.data(), static_cast<int>(message.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
+                                   to, false),
+                      fits)
+                << sizes[i];
+            if (fits)
+                accepted.push_back(message);
+            else
+                EXPECT_NE(client->GetLastSendError().find("refused"), std::string::npos) << client->GetLastSendError();
+        }
+        const std::vector<std::string> got = TakeUserMessages(*server, accepted.size(), 20000);
+        ASSERT_EQ(got.size(), accepted.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i] == accepted[i]) << "message " << i << " of " << got[i].size() << " bytes";
+        EXPECT_TRUE(client->IsConnected(to));
+    }
+}
+
+TEST(ReliableDeliveryTest, SplitMessagesBackToBackArriveWholeAndInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int dropEvery; // 0: no datagram lost
+    };
+    const std::vector<Case> cases = {{"clean loopback", 0}, {"one datagram in 25 lost", 25}};
+    const std::vector<size_t> sizes = {3000000, 2200000, 3u << 20, 3495u * 1200u, 2500000};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PeerPtr server = StartPeer();
+        PeerPtr client = StartPeer();
+        ASSERT_TRUE(server && client);
+        ASSERT_TRUE(Connect(*client, *server));
+        std::mutex mutex;
+        int counter = 0;
+        if (c.dropEvery > 0)
+            client->SetOutgoingDropHook([&, every = c.dropEvery](const unsigned char*, size_t)
+                                        {
+                                            std::lock_guard<std::mutex> lock(mutex);
+                                            return ++counter % every == 0;
+                                        });
+        std::vector<std::string> sent;
+        for (uint32_t i = 0; i < sizes.size(); ++i)
+        {
+            sent.push_back(Message(i, sizes[i]));
+            ASSERT_TRUE(client->Send(sent.back().data(), static_cast<int>(sent.back().size()), HIGH_PRIORITY,
+                                     RELIABLE_ORDERED, 3, server->GetInternalID(), false));
+        }
+        const std::vector<std::string> got = TakeUserMessages(*server, sent.size(), 30000);
+        ASSERT_EQ(got.size(), sent.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i] == sent[i]) << "message " << i;
+        client->SetOutgoingDropHook(nullptr);
+    }
+}
+
+TEST(ReliableDeliveryTest, LongBurstIsPacedAndEveryMessageArrivesOnce)
+{
+    struct Case
+    {
+        PacketReliability reliability;
+        uint32_t count;
+    };
+    const std::vector<Case> cases = {{RELIABLE_ORDERED, 100000}, {RELIABLE, 70000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reliability);
+        PeerPtr server = StartPeer();
+        PeerPtr client = StartPeer();
+        ASSERT_TRUE(server && client);
+        ASSERT_TRUE(Connect(*client, *server));
+        for (uint32_t i = 0; i < c.count; ++i)
+        {
+            const std::string message = Message(i, 24);
+            ASSERT_TRUE(client->Send(message.data(), static_cast<int>(message.size()), HIGH_PRIORITY, c.reliability, 0,
+                                     server->GetInternalID(), false));
+        }
+        const std::vector<std::string> got = TakeUserMessages(*server, c.count, 60000);
+        ASSERT_EQ(got.size(), c.count);
+        std::set<uint32_t> seen;
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            const uint32_t index = IndexOf(got[i]);
+            EXPECT_TRUE(got[i] == Message(index, 24));
+            EXPECT_TRUE(seen.insert(index).second) << "twice: " << index;
+            if (c.reliability == RELIABLE_ORDERED && index != i)
+            {
+                ADD_FAILURE() << "message " << index << " arrived " << i << "th";
+                break;
+            }
+        }
+        EXPECT_TRUE(client->IsConnected(server->GetInternalID()));
+    }
+}
+
+// Bytes of the transport's data datagrams, written by hand.
+void Put32(std::vector<unsigned char>& bytes, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+TEST(ReliableDeliveryTest, FrameTheReceiverCannotTakeIsNotAcknowledged)
+{
+    PeerPtr server = StartServer(8 * 1200);
+    ASSERT_TRUE(server);
+    std::mutex mutex;
+    std::set<uint32_t> acked;
+    server->SetOutgoingDropHook([&](const unsigned char* data, size_t length)
+                                {
+                                    if (length >= 8 && data[0] == 0xA2 && data[5] == 2)
+                                    {
+                                        std::lock_guard<std::mutex> lock(mutex);
+                                        const size_t count = (data[6] << 8) | data[7];
+                                        for (size_t i = 0; i < count && 8 + i * 4 + 4 <= length; ++i)
+                                        {
+                                            const unsigned char* n = data + 8 + i * 4;
+                                            acked.insert((uint32_t(n[0]) << 24) | (n[1] << 16) | (n[2] << 8) | n[3]);
+                                        }
+                                    }
+                                    return true;
+                                });
+    SystemAddress from;
+    from.SetBinaryAddress("127.0.0.1");
+    from.port = 9;
+    const std::vector<unsigned char> request = {0xA0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 1, 0};
+    server->ProcessDatagram(request.data(), request.size(), from);
+    uint32_t token = 0;
+    ASSERT_TRUE(server->GetConnectionToken(from, token));
+
+    // One reliable part of a split message: number, split id, index, count.
+    auto part = [&](uint32_t number, uint16_t splitId, uint32_t index, uint32_t count)
+    {
+        std::vector<unsigned char> bytes = {0xA2};
+        Put32(bytes, token);
+        bytes.insert(bytes.end(), {1, RELIABLE, 0});
+        Put32(bytes, number);
+        bytes.push_back(1);
+        bytes.push_back(static_cast<unsigned char>(splitId >> 8));
+        bytes.push_back(static_cast<unsigned char>(splitId));
+        Put32(bytes, index);
+        Put32(bytes, count);
+        bytes.insert(bytes.end(), {0, 2, 0x80, 0x81});
+        return bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> datagram;
+        uint32_t number;
+        bool acknowledged;
+    };
+    const std::vector<Case> cases = {
+        {"a split beyond the reassembly budget", part(0, 1, 0, 9), 0, false},
+        {"a split the budget holds", part(1, 2, 0, 8), 1, true},
+        {"a second split while the first fills the budget", part(2, 3, 0, 2), 2, false},
+        {"a part that disagrees with its split's count", part(3, 2, 1, 7), 3, false},
+        {"the same part again under a new number", part(4, 2, 0, 8), 4, false},
+        {"a number far past the receive window", part(70000, 2, 1, 8), 70000, false},
+        {"the next part of the split", part(5, 2, 1, 8), 5, true},
+        {"an already acknowledged number again", part(1, 2, 0, 8), 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            acked.clear();
+        }
+        server->ProcessDatagram(c.datagram.data(), c.datagram.size(), from);
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(acked.count(c.number) == 1, c.acknowledged) << c.name;
+    }
+}
+} // namespace
