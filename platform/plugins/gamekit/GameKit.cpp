@@ -265,7 +265,7 @@ void Submit(std::function<void(ErrorRef)> answer)
 ImageRef ReadImage(const std::string& name)
 {
     // The name comes from the store: only a file of the store's own folder.
-    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    if (!ios::IsPlainFileName(name))
         return nullptr;
     std::string path;
     {
