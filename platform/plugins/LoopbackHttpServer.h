@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -216,7 +217,7 @@ private:
         {
             if (!TimeLeft() || data.size() > kMaxHeadBytes)
                 return false;
-            const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
+            const ssize_t got = Receive(connection, buffer, sizeof(buffer));
             if (got <= 0)
                 return false;
             data.append(buffer, size_t(got));
@@ -231,7 +232,7 @@ private:
                 return false;
             const size_t piece = m_ReadPiece;
             const size_t want = std::min(piece != 0 ? piece : sizeof(buffer), sizeof(buffer));
-            const ssize_t got = ::recv(connection, buffer, std::min(want, length - rest.size()), 0);
+            const ssize_t got = Receive(connection, buffer, std::min(want, length - rest.size()));
             if (got <= 0)
                 return false;
             rest.append(buffer, size_t(got));
@@ -242,12 +243,25 @@ private:
         return true;
     }
 
+    // A receive that a signal interrupted (the process's timers, a profiler)
+    // is tried again rather than taken for a closed connection.
+    static ssize_t Receive(int connection, char* buffer, size_t size)
+    {
+        ssize_t got;
+        do
+            got = ::recv(connection, buffer, size, 0);
+        while (got < 0 && errno == EINTR);
+        return got;
+    }
+
     static bool SendAll(int connection, const std::string& bytes)
     {
         size_t sent = 0;
         while (sent < bytes.size())
         {
             const ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 return false;
             sent += size_t(n);

@@ -5,6 +5,7 @@
 #include "platform/plugins/gamekit/GameKit.h"
 #include "platform/plugins/matchmaking/MatchService.h"
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,8 @@ std::string Exchange(int port, const uint8_t* data, size_t size)
         while (sent < size)
         {
             const ssize_t n = ::send(connection, data + sent, size - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 break;
             sent += size_t(n);
@@ -68,8 +71,10 @@ std::string Exchange(int port, const uint8_t* data, size_t size)
         ::shutdown(connection, SHUT_WR);
         char buffer[4096];
         ssize_t got;
-        while ((got = ::recv(connection, buffer, sizeof(buffer), 0)) > 0)
-            answer.append(buffer, size_t(got));
+        // The fuzzer's own timers interrupt receives now and then.
+        while ((got = ::recv(connection, buffer, sizeof(buffer), 0)) > 0 || (got < 0 && errno == EINTR))
+            if (got > 0)
+                answer.append(buffer, size_t(got));
     }
     ::close(connection);
     return answer;
