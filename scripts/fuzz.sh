@@ -50,6 +50,7 @@ fuzzers=(
   "audio_container_fuzzer platform_fmod_tests AudioContainerFuzzRegression.*"
   "audio_decode_fuzzer platform_fmod_tests AudioDecodeFuzzRegression.*"
   "game_service_store_fuzzer platform_plugins_tests GameServiceStoreFuzzRegression.*"
+  "service_inputs_fuzzer platform_plugins_tests ServiceInputsFuzzRegression.*"
   "mesh_fuzzer render_mesh_tests MeshFuzzRegression.*"
   "collision_mesh_fuzzer physics_tests CollisionMeshFuzzRegression.*"
   "image_file_fuzzer render_tests ImageFileFuzzRegression.*"
@@ -60,6 +61,7 @@ fuzzers=(
   "csv_fuzzer game_services_tests CsvFuzzRegression.*"
   "procedural_fuzzer render_tests ProceduralFuzzRegression.*"
   "canvas_fuzzer gui_canvas_tests CanvasFuzzRegression.*"
+  "device_files_fuzzer shell_platform_tests DeviceFilesFuzzRegression.*"
   "gi_data_fuzzer render_lighting_gi_tests GIDataFuzzRegression.*:GIDataFuzzSceneRegression.*"
 )
 
@@ -134,7 +136,10 @@ run_one() {
   # began with, which the engine's allocation map (its nodes grow with the
   # addresses in use and stay) makes most inputs do under the sanitizer's
   # quarantine, and its full heap scans would then take most of the time.
-  local args=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts" -detect_leaks=0)
+  # An input that takes longer than 30 s is reported as a hang (libFuzzer's own
+  # limit, 1,200 s, is longer than a whole run).
+  local args=(-max_total_time="$seconds" -timeout=30 -print_final_stats=1 -artifact_prefix="$artifacts"
+              -detect_leaks=0)
   [ "$runs" -gt 0 ] && args+=(-runs="$runs")
   local log="$out/logs/$name.log"
   mkdir -p "$out/logs"

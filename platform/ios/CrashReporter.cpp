@@ -373,7 +373,15 @@ bool CrashReporter::LoadPendingCrashReport(std::string* data, std::string* error
         if (error) *error = "no pending crash report";
         return false;
     }
-    return ReadFile(LiveReportPath(), data, error);
+    const std::string path = LiveReportPath();
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) > kMaxReportBytes)
+    {
+        if (error)
+            *error = "the pending crash report is " + std::to_string(st.st_size) + " bytes, more than a report can be";
+        return false;
+    }
+    return ReadFile(path, data, error);
 }
 
 bool CrashReporter::PurgePendingCrashReport(std::string* error)

@@ -37,6 +37,9 @@ public:
     static constexpr const char* kLiveReportFileName = "live_report.plcrash";
     static constexpr const char* kReportFileExtension = "plcrash";
     static constexpr uint32_t kReportFormatVersion = 1;
+    // More than any report the handler writes (its start-up part, the signal,
+    // the time and a bounded call chain): a larger pending report is refused.
+    static constexpr uint64_t kMaxReportBytes = 1024 * 1024;
 
     static CrashReporter& Shared();
 
@@ -51,6 +54,7 @@ public:
     bool IsEnabled() const;
 
     bool HasPendingCrashReport() const;
+    // The pending report's bytes; refused when it is over kMaxReportBytes.
     bool LoadPendingCrashReport(std::string* data, std::string* error) const;
     bool PurgePendingCrashReport(std::string* error);
 };

@@ -8,6 +8,8 @@
 // time limit has passed, and every socket operation has a time-out.
 #include <arpa/inet.h>
 #include <atomic>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -69,6 +71,58 @@ public:
     };
 
     using Handler = std::function<Response(const Request&)>;
+
+    // A request's head (request line and header fields) and body are bounded:
+    // a peer cannot make the server hold more than this.
+    static constexpr size_t kMaxHeadBytes = 64 * 1024;
+    static constexpr size_t kMaxBodyBytes = 64 * 1024 * 1024;
+
+    // Reads the request line and header fields of a head (without its closing
+    // empty line). False for a head that is not a request: no method or target,
+    // or a "Content-Length" that is not a decimal number of at most
+    // kMaxBodyBytes (then *bodyLength is left alone).
+    static bool ParseRequestHead(const std::string& head, Request* request, size_t* bodyLength)
+    {
+        const size_t lineEnd = head.find("\r\n");
+        const std::string requestLine = head.substr(0, lineEnd);
+        const size_t space1 = requestLine.find(' ');
+        if (space1 == 0 || space1 == std::string::npos)
+            return false;
+        const size_t space2 = requestLine.find(' ', space1 + 1);
+        request->method = requestLine.substr(0, space1);
+        request->target = requestLine.substr(space1 + 1, space2 == std::string::npos ? std::string::npos
+                                                                                      : space2 - space1 - 1);
+        if (request->target.empty())
+            return false;
+        size_t at = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+        while (at < head.size())
+        {
+            size_t next = head.find("\r\n", at);
+            if (next == std::string::npos)
+                next = head.size();
+            const std::string line = head.substr(at, next - at);
+            const size_t colon = line.find(':');
+            if (colon != std::string::npos)
+            {
+                size_t valueAt = line.find_first_not_of(' ', colon + 1);
+                request->headers.emplace_back(line.substr(0, colon),
+                                              valueAt == std::string::npos ? std::string() : line.substr(valueAt));
+            }
+            at = next + 2;
+        }
+        size_t length = 0;
+        if (request->HasHeader("Content-Length"))
+        {
+            const std::string text = request->Header("Content-Length");
+            if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+                return false;
+            length = size_t(std::stoul(text));
+            if (length > kMaxBodyBytes)
+                return false;
+        }
+        *bodyLength = length;
+        return true;
+    }
 
     explicit LoopbackHttpServer(Handler handler, int maxRequests = 16, double timeLimitSeconds = 20.0)
         : m_Handler(std::move(handler)), m_MaxRequests(maxRequests),
@@ -161,46 +215,24 @@ private:
         char buffer[4096];
         while ((end = data.find("\r\n\r\n")) == std::string::npos)
         {
-            if (!TimeLeft())
+            if (!TimeLeft() || data.size() > kMaxHeadBytes)
                 return false;
-            const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
+            const ssize_t got = Receive(connection, buffer, sizeof(buffer));
             if (got <= 0)
                 return false;
             data.append(buffer, size_t(got));
         }
-        const std::string head = data.substr(0, end);
+        size_t length = 0;
+        if (end > kMaxHeadBytes || !ParseRequestHead(data.substr(0, end), &request, &length))
+            return false;
         std::string rest = data.substr(end + 4);
-        size_t lineEnd = head.find("\r\n");
-        const std::string requestLine = head.substr(0, lineEnd);
-        const size_t space1 = requestLine.find(' ');
-        const size_t space2 = requestLine.find(' ', space1 + 1);
-        request.method = requestLine.substr(0, space1);
-        request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
-        size_t at = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
-        while (at < head.size())
-        {
-            size_t next = head.find("\r\n", at);
-            if (next == std::string::npos)
-                next = head.size();
-            const std::string line = head.substr(at, next - at);
-            const size_t colon = line.find(':');
-            if (colon != std::string::npos)
-            {
-                size_t valueAt = line.find_first_not_of(' ', colon + 1);
-                request.headers.emplace_back(line.substr(0, colon),
-                                             valueAt == std::string::npos ? std::string() : line.substr(valueAt));
-            }
-            at = next + 2;
-        }
-        const std::string lengthText = request.Header("Content-Length");
-        const size_t length = lengthText.empty() ? 0 : size_t(std::stoull(lengthText));
         while (rest.size() < length)
         {
             if (!TimeLeft())
                 return false;
             const size_t piece = m_ReadPiece;
             const size_t want = std::min(piece != 0 ? piece : sizeof(buffer), sizeof(buffer));
-            const ssize_t got = ::recv(connection, buffer, std::min(want, length - rest.size()), 0);
+            const ssize_t got = Receive(connection, buffer, std::min(want, length - rest.size()));
             if (got <= 0)
                 return false;
             rest.append(buffer, size_t(got));
@@ -211,12 +243,25 @@ private:
         return true;
     }
 
+    // A receive that a signal interrupted (the process's timers, a profiler)
+    // is tried again rather than taken for a closed connection.
+    static ssize_t Receive(int connection, char* buffer, size_t size)
+    {
+        ssize_t got;
+        do
+            got = ::recv(connection, buffer, size, 0);
+        while (got < 0 && errno == EINTR);
+        return got;
+    }
+
     static bool SendAll(int connection, const std::string& bytes)
     {
         size_t sent = 0;
         while (sent < bytes.size())
         {
             const ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n <= 0)
                 return false;
             sent += size_t(n);

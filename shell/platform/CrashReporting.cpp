@@ -211,6 +211,16 @@ void SetupCrashReporting()
     else
         ios::SystemLog("CrashReporter: could not enable crash reporter: %s", error.c_str());
 
+    SavePendingCrashReport();
+
+    g_PreviousExceptionHandler = ios::GetUncaughtExceptionHandler();
+    ios::SetUncaughtExceptionHandler(OnUncaughtException);
+}
+
+void SavePendingCrashReport()
+{
+    ios::CrashReporter& reporter = ios::CrashReporter::Shared();
+    std::string error;
     if (reporter.HasPendingCrashReport())
     {
         std::string folder = GetCrashReportsFolder();
@@ -218,7 +228,12 @@ void SetupCrashReporting()
         if (!ios::CreateDirectory(folder, true, &error))
             PrintConsole("CrashReporter: could not create crash report directory: %s\n", error.c_str());
         else if (!reporter.LoadPendingCrashReport(&data, &error))
+        {
+            // A report that cannot be read now is not met again at every start.
             PrintConsole("CrashReporter: failed to load crash report data: %s\n", error.c_str());
+            if (!reporter.PurgePendingCrashReport(&error))
+                PrintConsole("CrashReporter: couldn't remove pending report: %s\n", error.c_str());
+        }
         else
         {
             char name[64];
@@ -234,9 +249,6 @@ void SetupCrashReporting()
                 PrintConsole("CrashReporter: couldn't save crash report.");
         }
     }
-
-    g_PreviousExceptionHandler = ios::GetUncaughtExceptionHandler();
-    ios::SetUncaughtExceptionHandler(OnUncaughtException);
 }
 
 void OnUncaughtException(const ios::Exception& exception)

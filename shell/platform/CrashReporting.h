@@ -10,6 +10,10 @@ extern const char* const kCrashReportEngineVersion;
 // a report left by an earlier crash into the crash reports folder and
 // installs the uncaught-exception handler.
 void SetupCrashReporting();
+// Moves a report left by an earlier crash (the pending report) into the crash
+// reports folder; a pending report that cannot be read is removed, so that
+// the next start does not meet it again.
+void SavePendingCrashReport();
 // Records the application's identity and registers OnCrashCallback.
 void InstallCrashCallback();
 // Runs inside the crash handler: appends the identity record (field 1000)

@@ -264,7 +264,8 @@ void Submit(std::function<void(ErrorRef)> answer)
 
 ImageRef ReadImage(const std::string& name)
 {
-    if (name.empty())
+    // The name comes from the store: only a file of the store's own folder.
+    if (!ios::IsPlainFileName(name))
         return nullptr;
     std::string path;
     {
@@ -275,16 +276,12 @@ ImageRef ReadImage(const std::string& name)
     if (!in)
         return nullptr;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() < 24 || !std::equal(kSignature, kSignature + 8, bytes.begin()))
+    uint32_t width = 0, height = 0;
+    if (!ReadPNGHeader(bytes, &width, &height))
         return nullptr;
-    auto be32 = [&](size_t at) {
-        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
-               uint32_t(bytes[at + 3]);
-    };
     auto image = std::make_shared<Image>();
-    image->width = be32(16);
-    image->height = be32(20);
+    image->width = width;
+    image->height = height;
     image->png = std::move(bytes);
     return image;
 }
@@ -375,6 +372,26 @@ void Update(Service& s, const std::function<bool(json&)>& change)
         Save(s);
 }
 } // namespace
+
+bool ReadPNGHeader(const std::vector<uint8_t>& bytes, uint32_t* width, uint32_t* height)
+{
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static const uint8_t kHeaderStart[8] = {0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    // Signature, chunk length and type, 13 bytes of header, its CRC.
+    if (bytes.size() < 33 || !std::equal(kSignature, kSignature + 8, bytes.begin()) ||
+        !std::equal(kHeaderStart, kHeaderStart + 8, bytes.begin() + 8))
+        return false;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
+               uint32_t(bytes[at + 3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu)
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
 
 // Bundle --------------------------------------------------------------------
 

@@ -32,6 +32,11 @@ struct Image
 };
 using ImageRef = std::shared_ptr<const Image>;
 
+// The size of a PNG file from its signature and header chunk; false unless
+// the bytes start with the signature and a whole header chunk (length 13,
+// type "IHDR") whose width and height are from 1 to 2^31 - 1.
+bool ReadPNGHeader(const std::vector<uint8_t>& bytes, uint32_t* width, uint32_t* height);
+
 using ErrorHandler = std::function<void(ErrorRef)>;
 using ImageHandler = std::function<void(ImageRef, ErrorRef)>;
 

@@ -1,1 +1,1 @@
-quarn_test(platform/plugins quarn_plugins)
+quarn_test(platform/plugins quarn_plugins quarn_match_service quarn_cloud_service)
