@@ -296,7 +296,7 @@ public:
     {
         registrations.push_back({classID, bindingType, binding});
     }
-    const JobFence& GetBindingFence(Animator&) override { return fence; }
+    JobFence& GetBindingFence(Animator&) override { return fence; }
 
     std::vector<Registration> registrations;
     JobFence fence;
