@@ -1,0 +1,138 @@
+// Connections: the request and reply of the handshake with their tokens and
+// the largest message each side reassembles, adding a connection to a free
+// slot, and closing or dropping one.
+#include "platform/raknet/RakPeerInternal.h"
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace RakNet
+{
+// Handshakes end with the largest message this peer reassembles, so
+// that the other side refuses a larger one at send.
+void RakPeerInterface::Impl::SendReply(unsigned char result, const SystemAddress& to, uint32_t nonce, uint32_t token)
+{
+    Writer reply;
+    reply.U8(kConnectReply);
+    reply.U8(result);
+    reply.U64(owner->m_Guid.g);
+    reply.U32(nonce);
+    reply.U32(token);
+    reply.U32(static_cast<uint32_t>(LargestMessage()));
+    SendDatagram(reply.bytes, to);
+}
+
+size_t RakPeerInterface::Impl::ReadLargestMessage(Reader& in)
+{
+    if (in.Left() < 4)
+        return DefaultLargestMessage();
+    return std::max<size_t>(in.U32(), kMaximumPayload);
+}
+
+void RakPeerInterface::Impl::HandleRequest(Reader& in, const SystemAddress& from)
+{
+    const RakNetGUID guid(in.U64());
+    const uint32_t nonce = in.U32();
+    const unsigned char passwordLength = in.U8();
+    const unsigned char* password = in.Bytes(passwordLength);
+    const size_t peerLargest = ReadLargestMessage(in);
+    if (!in.ok || socket < 0)
+        return;
+    if (Connection* existing = Find(from))
+    {
+        if (existing->guid == guid && existing->nonce == nonce)
+            SendReply(ID_CONNECTION_REQUEST_ACCEPTED, from, nonce, existing->token);
+        else
+            SendReply(ID_ALREADY_CONNECTED, from, nonce, 0);
+        return;
+    }
+    if (std::string(reinterpret_cast<const char*>(password), passwordLength) != incomingPassword)
+    {
+        SendReply(ID_INVALID_PASSWORD, from, nonce, 0);
+        return;
+    }
+    uint32_t token = 0;
+    while (token == 0)
+        token = static_cast<uint32_t>(RandomWord());
+    Connection* connection = Add(from, guid, token, nonce, peerLargest);
+    if (connection == nullptr)
+    {
+        SendReply(ID_NO_FREE_INCOMING_CONNECTIONS, from, nonce, 0);
+        return;
+    }
+    SendReply(ID_CONNECTION_REQUEST_ACCEPTED, from, nonce, token);
+    QueueId(ID_NEW_INCOMING_CONNECTION, AddressOf(*connection), guid);
+}
+
+void RakPeerInterface::Impl::HandleReply(Reader& in, const SystemAddress& from)
+{
+    const unsigned char result = in.U8();
+    const RakNetGUID guid(in.U64());
+    const uint32_t nonce = in.U32();
+    const uint32_t token = in.U32();
+    const size_t peerLargest = ReadLargestMessage(in);
+    if (!in.ok)
+        return;
+    auto attempt = std::find_if(attempts.begin(), attempts.end(), [&](const Attempt& a)
+                                { return a.address == from && a.nonce == nonce; });
+    if (attempt == attempts.end())
+        return;
+    if (result == ID_CONNECTION_REQUEST_ACCEPTED)
+    {
+        if (token == 0 || Find(from) != nullptr)
+            return;
+        Connection* connection = Add(from, guid, token, nonce, peerLargest);
+        attempts.erase(attempt);
+        if (connection == nullptr)
+        {
+            QueueId(ID_NO_FREE_INCOMING_CONNECTIONS, from, guid);
+            return;
+        }
+        QueueId(ID_CONNECTION_REQUEST_ACCEPTED, AddressOf(*connection), guid);
+        return;
+    }
+    if (result != ID_ALREADY_CONNECTED && result != ID_NO_FREE_INCOMING_CONNECTIONS && result != ID_INVALID_PASSWORD)
+        return;
+    attempts.erase(attempt);
+    QueueId(result, from, guid);
+}
+
+Connection* RakPeerInterface::Impl::Add(const SystemAddress& address, RakNetGUID guid, uint32_t token, uint32_t nonce,
+                                        size_t peerLargestMessage)
+{
+    for (auto& slot : slots)
+        if (!slot)
+        {
+            slot = std::make_unique<Connection>();
+            slot->address = address;
+            slot->address.systemIndex = 0xFFFF;
+            slot->guid = guid;
+            slot->token = token;
+            slot->nonce = nonce;
+            slot->peerLargestMessage = peerLargestMessage;
+            slot->lastReceive = slot->lastSend = GetTime();
+            return slot.get();
+        }
+    return nullptr;
+}
+
+void RakPeerInterface::Impl::SendClose(Connection& connection)
+{
+    Writer frame;
+    frame.U8(kFrameClose);
+    // Sent a few times: it is not acknowledged.
+    for (int i = 0; i < 3; ++i)
+        SendFrames(connection, frame);
+}
+
+void RakPeerInterface::Impl::Drop(Connection& connection, unsigned char notification)
+{
+    const SystemAddress address = AddressOf(connection);
+    const RakNetGUID guid = connection.guid;
+    for (auto& slot : slots)
+        if (slot.get() == &connection)
+            slot.reset();
+    if (notification != 0)
+        QueueId(notification, address, guid);
+}
+} // namespace RakNet
