@@ -18,18 +18,21 @@
 #include "shell/Classes/Sensors.h"
 #include "shell/platform/CrashReporting.h"
 #include "shell/platform/EngineServices.h"
+#include "shell/player/FrameStats.h"
 #include "shell/player/LevelLoading.h"
 #include "shell/player/PlayerCleanup.h"
 #include "shell/player/PlayerLoop.h"
 #include "shell/player/PlayerStartup.h"
 #include "platform/runtime/Mrt.h"
 #include "core/math/Random.h"
+#include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include "files/PreloadManager.h"
 #include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace
@@ -257,7 +260,18 @@ int main(int argc, char** argv)
             }
         });
     }
+    // --frame-stats: room for every frame of the run, taken now.
+    std::unique_ptr<FrameStatsRecorder> frameStats;
+    if (!launch.frameStatsPath.empty())
+        frameStats = std::make_unique<FrameStatsRecorder>(launch.frameCount >= 0 ? size_t(launch.frameCount) : size_t(1) << 16);
     SetFrameBodyDoneCallback([&] {
+        if (frameStats)
+        {
+            // The time of the frame as scripts see it (realtimeSinceStartup),
+            // so that a benchmark can match frames with the run's report.
+            Object* time = GetManagerPtrFromTable(kTimeManagerSlot);
+            frameStats->RecordFrame(time != nullptr ? static_cast<TimeManager*>(time)->GetRealtimeSinceStartup() : -1.0);
+        }
         ++framesRun;
         // On virtual time a background load takes no frames of its own, so
         // a seeded, scripted run reaches every state at the same frame.
@@ -312,7 +326,13 @@ int main(int argc, char** argv)
     loop.Run();
     SetFrameBodyDoneCallback(nullptr);
     TimeManager::SetRealtimeClock(nullptr);
+    bool frameStatsFailed = false;
+    if (frameStats && !frameStats->Write(launch.frameStatsPath, &error))
+    {
+        std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
+        frameStatsFailed = true;
+    }
     std::fflush(stdout);
     ios::Host::Shutdown();
-    return captureFailed ? 1 : 0;
+    return captureFailed || frameStatsFailed ? 1 : 0;
 }

@@ -50,7 +50,8 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         }
         const bool takesValue = option == "--data" || option == "--data-home" || option == "--screen" ||
                                 option == "--frames" || option == "--capture" || option == "--profile" ||
-                                option == "--seed" || option == "--input-script" || option == "--audio-output";
+                                option == "--seed" || option == "--input-script" || option == "--audio-output" ||
+                                option == "--frame-stats";
         if (takesValue && i + 1 >= argc)
             return fail(option + " needs a value");
         if (option == "--data")
@@ -98,6 +99,12 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         }
         else if (option == "--capture")
             result.capturePath = argv[++i];
+        else if (option == "--frame-stats")
+        {
+            result.frameStatsPath = argv[++i];
+            if (result.frameStatsPath.empty())
+                return fail("--frame-stats needs a file");
+        }
         else if (option == "--seed")
         {
             const std::string text = argv[++i];
@@ -150,6 +157,7 @@ const char* PlayerLaunchArgumentsUsage()
            "  --screen <W>x<H>      main screen size in points\n"
            "  --frames <N>          close the application once N frames have run (0: none)\n"
            "  --capture <file.png>  write the last presented frame as a PNG image\n"
+           "  --frame-stats <file>  write each frame's CPU times and allocations there\n"
            "  --seed <N>            seed the engine's random numbers with N (0 to 4294967295)\n"
            "  --input-script <file> feed the timed touches of the file; its last entry closes\n"
            "  --virtual-time        one frame is exactly 1/60 s of host time, whatever it takes\n"

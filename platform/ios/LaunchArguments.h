@@ -13,6 +13,7 @@ namespace ios
 //   --screen <W>x<H>     main screen size in points (portrait)
 //   --frames <N>         the user closes the application once N frames have run
 //   --capture <file.png> the last presented frame is written there
+//   --frame-stats <file> each frame's CPU times and allocations are written there
 //   --seed <N>           the engine's global random state is seeded with N
 //   --input-script <file> timed touches are fed in; the last entry closes
 //   --virtual-time       the host's clock moves by exactly one refresh per
@@ -32,6 +33,7 @@ struct PlayerLaunchArguments
     double screenHeight = 0.0;
     long frameCount = -1;  // -1: run until terminated
     std::string capturePath;
+    std::string frameStatsPath;
     bool hasSeed = false;
     uint32_t seed = 0;
     std::string inputScriptPath;

@@ -15,7 +15,8 @@ TEST(PlayerLaunchArguments, OptionsAreReadAndTheRestGoesToTheEngine)
 {
     ios::PlayerLaunchArguments launch;
     ASSERT_TRUE(Parse({"--data", "/opt/game/Data/", "--window", "--screen", "320x480", "--frames", "12", "--capture",
-                       "/tmp/last.png", "-batchmode", "--data-home", "/tmp/home", "--profile", "/tmp/metal.profile"},
+                       "/tmp/last.png", "-batchmode", "--data-home", "/tmp/home", "--profile", "/tmp/metal.profile",
+                       "--frame-stats", "/tmp/frames.txt"},
                       &launch));
     EXPECT_EQ(launch.bundleFolder, "/opt/game");
     EXPECT_TRUE(launch.window);
@@ -23,6 +24,7 @@ TEST(PlayerLaunchArguments, OptionsAreReadAndTheRestGoesToTheEngine)
     EXPECT_EQ(launch.screenHeight, 480.0);
     EXPECT_EQ(launch.frameCount, 12);
     EXPECT_EQ(launch.capturePath, "/tmp/last.png");
+    EXPECT_EQ(launch.frameStatsPath, "/tmp/frames.txt");
     EXPECT_EQ(launch.dataHome, "/tmp/home");
     EXPECT_EQ(launch.profilePath, "/tmp/metal.profile");
     EXPECT_EQ(launch.engineArguments, (std::vector<std::string>{"quarn-player", "-batchmode"}));
@@ -51,7 +53,7 @@ TEST(PlayerLaunchArguments, BadOptionsAreRefusedWithAReason)
         {"--data"}, {"--data", "/opt/game/Resources"}, {"--screen", "320"}, {"--screen", "0x480"},
         {"--screen", "axb"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--capture"}, {"--profile"}, {"--fullscreen"},
         {"--seed"}, {"--seed", "-1"}, {"--seed", "4294967296"}, {"--seed", "0x10"}, {"--seed", " 7"},
-        {"--input-script"}, {"--input-script", ""}, {"--virtual-time=1"},
+        {"--input-script"}, {"--input-script", ""}, {"--virtual-time=1"}, {"--frame-stats"}, {"--frame-stats", ""},
     };
     for (const std::vector<const char*>& args : bad)
     {
