@@ -289,13 +289,17 @@ int main(int argc, char** argv)
     // the window is closed. It acts from inside the loop, since the loop only
     // returns once no frame is due any more.
     bool reportedFirstLevel = false;
-    std::function<void()> watch = [&] {
+    // The watcher re-arms itself through a task that holds only a
+    // reference, small enough to need no heap storage of its own.
+    std::function<void()> watch;
+    auto rearm = [&watch] { watch(); };
+    watch = [&] {
         if (closing)
             return;
         if (!controller.IsEngineStarted())
         {
             if (!controller.IsTerminated())
-                loop.PerformAfterDelay(1.0 / 60.0, watch);
+                loop.PerformAfterDelay(1.0 / 60.0, rearm);
             return;
         }
         if (!reportedFirstLevel)
@@ -320,7 +324,7 @@ int main(int argc, char** argv)
                 return;
             }
         }
-        loop.PerformAfterDelay(1.0 / 60.0, watch);
+        loop.PerformAfterDelay(1.0 / 60.0, rearm);
     };
     loop.PerformAfterDelay(0.0, watch);
     loop.Run();
