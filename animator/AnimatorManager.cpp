@@ -238,8 +238,7 @@ void AnimatorManager::UpdatePhysicsController()
     const TimeManager* time = Time();
     if (m_PhysicsList.empty() || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
         return;
-    dynamic_array<Animator*> list(m_PhysicsList);
-    UpdatePass(list.data(), int(list.size()), true, false, time->GetFixedDeltaTime(), 0.0f);
+    RunPass(m_PhysicsList, true, false, time->GetFixedDeltaTime(), 0.0f);
 }
 
 void AnimatorManager::UpdatePhysicsOutput()
@@ -247,8 +246,7 @@ void AnimatorManager::UpdatePhysicsOutput()
     const TimeManager* time = Time();
     if (m_PhysicsList.empty() || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
         return;
-    dynamic_array<Animator*> list(m_PhysicsList);
-    UpdatePass(list.data(), int(list.size()), false, true, time->GetFixedDeltaTime(), 0.0f);
+    RunPass(m_PhysicsList, false, true, time->GetFixedDeltaTime(), 0.0f);
 }
 
 void AnimatorManager::UpdateFrameController()
@@ -256,8 +254,7 @@ void AnimatorManager::UpdateFrameController()
     if (m_FrameList.empty() || !CanUpdate())
         return;
     const TimeManager* time = Time();
-    dynamic_array<Animator*> list(m_FrameList);
-    UpdatePass(list.data(), int(list.size()), true, false, time->GetDeltaTime(), float(time->GetUnscaledDeltaTime()));
+    RunPass(m_FrameList, true, false, time->GetDeltaTime(), float(time->GetUnscaledDeltaTime()));
 }
 
 void AnimatorManager::UpdateFrameOutput()
@@ -265,8 +262,24 @@ void AnimatorManager::UpdateFrameOutput()
     if (m_FrameList.empty() || !CanUpdate())
         return;
     const TimeManager* time = Time();
-    dynamic_array<Animator*> list(m_FrameList);
-    UpdatePass(list.data(), int(list.size()), false, true, time->GetDeltaTime(), float(time->GetUnscaledDeltaTime()));
+    RunPass(m_FrameList, false, true, time->GetDeltaTime(), float(time->GetUnscaledDeltaTime()));
+}
+
+void AnimatorManager::RunPass(const dynamic_array<Animator*>& list, bool controllerStep, bool outputStep, float delta,
+                              float unscaledDelta)
+{
+    // A pass that starts while another one walks the kept copy (from inside
+    // its callbacks) copies into an array of its own.
+    if (m_PassListInUse)
+    {
+        dynamic_array<Animator*> copy(list);
+        UpdatePass(copy.data(), int(copy.size()), controllerStep, outputStep, delta, unscaledDelta);
+        return;
+    }
+    m_PassListInUse = true;
+    m_PassList.assign(list.begin(), list.end());
+    UpdatePass(m_PassList.data(), int(m_PassList.size()), controllerStep, outputStep, delta, unscaledDelta);
+    m_PassListInUse = false;
 }
 
 void AnimatorManager::UpdatePass(Animator* const* animators, int count, bool controllerStep, bool outputStep,

@@ -47,7 +47,15 @@ public:
 
 private:
     static void RemoveFrom(dynamic_array<Animator*>& list, Animator& animator, bool physics);
+    // One update pass over a copy of the list, since callbacks during the
+    // pass may add or remove animators.
+    void RunPass(const dynamic_array<Animator*>& list, bool controllerStep, bool outputStep, float delta,
+                 float unscaledDelta);
 
     dynamic_array<Animator*> m_FrameList{kMemAnimation};
     dynamic_array<Animator*> m_PhysicsList{kMemAnimation};
+    // The copy a pass walks, kept from pass to pass so that its room is
+    // taken once.
+    dynamic_array<Animator*> m_PassList{kMemAnimation};
+    bool m_PassListInUse = false;
 };

@@ -18,6 +18,7 @@
 #include "shell/Classes/Sensors.h"
 #include "shell/platform/CrashReporting.h"
 #include "shell/platform/EngineServices.h"
+#include "shell/player/FrameStats.h"
 #include "shell/player/LevelLoading.h"
 #include "shell/player/PlayerCleanup.h"
 #include "shell/player/PlayerLoop.h"
@@ -25,6 +26,7 @@
 #include "tools/make-data/TextLayoutReport.h"
 #include "platform/runtime/Mrt.h"
 #include "core/math/Random.h"
+#include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include "files/PreloadManager.h"
 #include <cerrno>
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -340,7 +343,18 @@ int main(int argc, char** argv)
             }
         });
     }
+    // --frame-stats: room for every frame of the run, taken now.
+    std::unique_ptr<FrameStatsRecorder> frameStats;
+    if (!launch.frameStatsPath.empty())
+        frameStats = std::make_unique<FrameStatsRecorder>(launch.frameCount >= 0 ? size_t(launch.frameCount) : size_t(1) << 16);
     SetFrameBodyDoneCallback([&] {
+        if (frameStats)
+        {
+            // The time of the frame as scripts see it (realtimeSinceStartup),
+            // so that a benchmark can match frames with the run's report.
+            Object* time = GetManagerPtrFromTable(kTimeManagerSlot);
+            frameStats->RecordFrame(time != nullptr ? static_cast<TimeManager*>(time)->GetRealtimeSinceStartup() : -1.0);
+        }
         ++framesRun;
         if (launch.memoryReportFrames > 0 && framesRun % launch.memoryReportFrames == 0)
             PrintConsole("-> peak resident memory after %ld frames: %ld kB\n", framesRun, PeakResidentKilobytes());
@@ -369,13 +383,17 @@ int main(int argc, char** argv)
     // the window is closed. It acts from inside the loop, since the loop only
     // returns once no frame is due any more.
     bool reportedFirstLevel = false;
-    std::function<void()> watch = [&] {
+    // The watcher re-arms itself through a task that holds only a
+    // reference, small enough to need no heap storage of its own.
+    std::function<void()> watch;
+    auto rearm = [&watch] { watch(); };
+    watch = [&] {
         if (closing)
             return;
         if (!controller.IsEngineStarted())
         {
             if (!controller.IsTerminated())
-                loop.PerformAfterDelay(1.0 / 60.0, watch);
+                loop.PerformAfterDelay(1.0 / 60.0, rearm);
             return;
         }
         if (!reportedFirstLevel)
@@ -400,14 +418,20 @@ int main(int argc, char** argv)
                 return;
             }
         }
-        loop.PerformAfterDelay(1.0 / 60.0, watch);
+        loop.PerformAfterDelay(1.0 / 60.0, rearm);
     };
     loop.PerformAfterDelay(0.0, watch);
     prepareNextFrame();
     loop.Run();
     SetFrameBodyDoneCallback(nullptr);
     TimeManager::SetRealtimeClock(nullptr);
+    bool frameStatsFailed = false;
+    if (frameStats && !frameStats->Write(launch.frameStatsPath, &error))
+    {
+        std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
+        frameStatsFailed = true;
+    }
     std::fflush(stdout);
     ios::Host::Shutdown();
-    return captureFailed ? 1 : 0;
+    return captureFailed || frameStatsFailed ? 1 : 0;
 }

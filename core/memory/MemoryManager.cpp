@@ -7,6 +7,7 @@
 #include "core/memory/MimallocHeap.h"
 #include "core/memory/QuarnDefaultAllocator.h"
 #include "core/memory/StackAllocator.h"
+#include "core/memory/StripedAllocationCounters.h"
 #include "core/memory/TLSAllocator.h"
 #include "core/memory/ThreadsafeLinearAllocator.h"
 #include "core/threads/ThreadID.h"
@@ -623,6 +624,8 @@ inline bool DeallocateCached(void* ptr, TaggedHeap::Stripe& stripe)
 
 inline void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
 {
+    if (label != kMemTempAlloc)
+        AllocationsMade::Count();
     if (alignment <= 16)
     {
         if (IsFixedLabel(label))
@@ -656,6 +659,8 @@ void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label,
 void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelIdentifier label, int options,
                           const char* file, int line)
 {
+    if (size != 0 && label != kMemTempAlloc)
+        AllocationsMade::Count();
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
@@ -689,6 +694,7 @@ __attribute__((noinline)) void* OperatorNewUncached(size_t size, size_t alignmen
 
 void* OperatorNew(size_t size, size_t alignment, const char* file)
 {
+    AllocationsMade::Count();
     if (size == 0)
         size = 4;
     if (alignment <= 16)

@@ -119,3 +119,13 @@ void StripedAllocationCounters::RemoveShared(size_t size)
     }
     m_Stripes[kSharedStripe].live.fetch_sub(LiveOf(size), std::memory_order_relaxed);
 }
+
+constinit AllocationsMade::Slot AllocationsMade::s_Slots[StripedAllocationCounters::kStripes] = {};
+
+uint64_t AllocationsMade::Total()
+{
+    uint64_t total = 0;
+    for (const Slot& slot : s_Slots)
+        total += slot.count.load(std::memory_order_relaxed);
+    return total;
+}

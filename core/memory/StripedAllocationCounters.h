@@ -176,3 +176,34 @@ private:
     std::atomic<bool> m_Withdrawn{false};
     static_assert(sizeof(Stripe) == kStripeBytes, "one stripe a pair of cache lines");
 };
+
+// How many allocations the process has made so far, in every label but the
+// threads' temporary stacks: the memory manager's entry points count each
+// one. Each thread counts in its own slot of the striped counters (plain
+// stores on a line no other thread writes); threads without a slot count in
+// the shared one with atomic adds. A slot keeps its count when its thread
+// ends, so the total never goes down: the difference of two totals is what
+// was allocated in between (a benchmark's frames, say).
+class AllocationsMade
+{
+public:
+    static void Count()
+    {
+        const int offset = t_StripedCounterOffset;
+        if (__builtin_expect(StripedAllocationCounters::IsOwnedOffset(offset), 1))
+        {
+            std::atomic<uint64_t>& count = s_Slots[unsigned(offset) / unsigned(StripedAllocationCounters::kStripeBytes)].count;
+            count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        }
+        else
+            s_Slots[StripedAllocationCounters::kSharedStripe].count.fetch_add(1, std::memory_order_relaxed);
+    }
+    static uint64_t Total();
+
+private:
+    struct alignas(64) Slot
+    {
+        std::atomic<uint64_t> count{0};
+    };
+    static Slot s_Slots[StripedAllocationCounters::kStripes];
+};

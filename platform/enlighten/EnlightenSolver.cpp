@@ -506,6 +506,10 @@ void WorkerState::Solve()
                     cubeMaps.emplace_back(e.second, e.second->m_State);
                 }
         }
+        // Nothing to solve (no objects, or none changed): the phases would
+        // only wake every worker thread to find no task.
+        if (systems.empty() && probeSets.empty() && cubeMaps.empty())
+            return;
         for (auto& e : m_Lights)
             lights.push_back(&e.second);
     }

@@ -216,14 +216,27 @@ private:
     std::function<void(WorkerState&)> m_Body;
 };
 
-// A solve pass; the update thread runs it outside the lock (see Solve).
+// A solve pass; the update thread runs it outside the lock (see Solve). It
+// holds nothing, so every queued one is the same object (one update a frame
+// then allocates nothing): DeleteCommand leaves it alone.
 class UpdateCommand : public Command
 {
 public:
     void Execute(CpuWorker& worker) const override { worker.GetState().Solve(); }
-    Command* Clone() const override { return new UpdateCommand(*this); }
+    Command* Clone() const override;
     const char* GetName() const override { return "UpdateCommand"; }
 };
+
+UpdateCommand s_QueuedUpdateCommand;
+
+Command* UpdateCommand::Clone() const { return &s_QueuedUpdateCommand; }
+
+// Frees a command taken off the queue.
+void DeleteCommand(Command* command)
+{
+    if (command != &s_QueuedUpdateCommand)
+        delete command;
+}
 
 template<class T>
 void InsertSorted(GuidTable<T>& table, const Geo::GeoGuid& guid, T* object)
@@ -329,7 +342,7 @@ void WorkerState::UpdateThreadMain()
             m_Queue.pop_front();
         }
         RunCommand(*command);
-        delete command;
+        DeleteCommand(command);
     }
     if (m_Properties.m_ThreadGroup != nullptr)
         m_Properties.m_ThreadGroup->StopThreads();
@@ -366,7 +379,7 @@ void WorkerState::DestroyAll()
     for (BaseCubeMap* c : cubeMaps) c->Release();
     std::lock_guard<std::mutex> guard(m_QueueLock);
     for (Command* command : m_Queue)
-        delete command;
+        DeleteCommand(command);
     m_Queue.clear();
 }
 

@@ -189,7 +189,9 @@ void SystemObject::ChooseAudible()
         voice.audibility = level * ((1.0f - blend) + blend * voice.gain3D);
         live.push_back(int(i));
     }
-    std::stable_sort(live.begin(), live.end(), [&](int a, int b) {
+    // Start orders are unique, so the order is total: a plain sort gives the
+    // stable sort's result without the temporary buffer that one allocates.
+    std::sort(live.begin(), live.end(), [&](int a, int b) {
         const Voice& x = voices[size_t(a)];
         const Voice& y = voices[size_t(b)];
         if (x.priority != y.priority)

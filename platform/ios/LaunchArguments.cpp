@@ -59,7 +59,8 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         const bool takesValue = option == "--data" || option == "--data-home" || option == "--screen" ||
                                 option == "--frames" || option == "--capture" || option == "--capture-at" ||
                                 option == "--profile" || option == "--seed" || option == "--input-script" ||
-                                option == "--audio-output" || option == "--frame-times" || option == "--memory-report";
+                                option == "--audio-output" || option == "--frame-times" || option == "--memory-report" ||
+                                option == "--frame-stats";
         if (takesValue && i + 1 >= argc)
             return fail(option + " needs a value");
         if (option == "--data")
@@ -114,6 +115,12 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
                 !ParseWholeNumber(text.substr(0, colon), 10, 1, 1000000000, &frame))
                 return fail("--capture-at wants <frame>:<file.png>, the frame 1 or more: " + text);
             result.frameCaptures.push_back({long(frame), text.substr(colon + 1)});
+        }
+        else if (option == "--frame-stats")
+        {
+            result.frameStatsPath = argv[++i];
+            if (result.frameStatsPath.empty())
+                return fail("--frame-stats needs a file");
         }
         else if (option == "--seed")
         {
@@ -183,6 +190,7 @@ const char* PlayerLaunchArgumentsUsage()
            "  --capture <file.png>  write the last frame presented before the close as a PNG image\n"
            "  --capture-at <N>:<file.png>\n"
            "                        write the Nth frame as a PNG image and run on (repeatable)\n"
+           "  --frame-stats <file>  write each frame's CPU times and allocations there\n"
            "  --seed <N>            seed the engine's random numbers with N (0 to 4294967295)\n"
            "  --input-script <file> feed the timed touches of the file; its last entry closes\n"
            "  --virtual-time        one frame is exactly 1/60 s of host time, whatever it takes\n"

@@ -16,6 +16,7 @@ namespace ios
 //   --capture-at <N>:<file.png>
 //                        the frame presented as the Nth frame is written there
 //                        (repeatable; the application runs on)
+//   --frame-stats <file> each frame's CPU times and allocations are written there
 //   --seed <N>           the engine's global random state is seeded with N
 //   --input-script <file> timed touches are fed in; the last entry closes
 //   --virtual-time       the host's clock moves by exactly one refresh per
@@ -45,6 +46,7 @@ struct PlayerLaunchArguments
         std::string path;
     };
     std::vector<FrameCapture> frameCaptures;  // in the order given
+    std::string frameStatsPath;
     bool hasSeed = false;
     uint32_t seed = 0;
     std::string inputScriptPath;

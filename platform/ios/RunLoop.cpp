@@ -28,7 +28,24 @@ void Clock::AdvanceTo(double seconds)
         m_VirtualNow.store(seconds);
 }
 
-RunLoop::RunLoop(Clock& clock) : m_Clock(clock), m_MainThread(pthread_self()) {}
+RunLoop::RunLoop(Clock& clock) : m_Clock(clock), m_MainThread(pthread_self())
+{
+    m_SpareTimerNodes.reserve(kSpareTimerNodes);
+    m_SpareDueNodes.reserve(kSpareTimerNodes);
+}
+
+RunLoop::Task RunLoop::RetireTimer(std::map<std::pair<double, TimerID>, Task>::iterator timer)
+{
+    auto node = m_Timers.extract(timer);
+    Task task = std::move(node.mapped());
+    node.mapped() = nullptr;
+    auto due = m_TimerDue.extract(node.key().second);
+    if (m_SpareTimerNodes.size() < kSpareTimerNodes)
+        m_SpareTimerNodes.push_back(std::move(node));
+    if (!due.empty() && m_SpareDueNodes.size() < kSpareTimerNodes)
+        m_SpareDueNodes.push_back(std::move(due));
+    return task;
+}
 
 bool RunLoop::IsMainThread() const
 {
@@ -55,8 +72,26 @@ RunLoop::TimerID RunLoop::PerformAt(double due, Task task)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         id = m_NextTimer++;
-        m_Timers.emplace(std::make_pair(due, id), std::move(task));
-        m_TimerDue[id] = due;
+        if (!m_SpareTimerNodes.empty())
+        {
+            auto node = std::move(m_SpareTimerNodes.back());
+            m_SpareTimerNodes.pop_back();
+            node.key() = std::make_pair(due, id);
+            node.mapped() = std::move(task);
+            m_Timers.insert(std::move(node));
+        }
+        else
+            m_Timers.emplace(std::make_pair(due, id), std::move(task));
+        if (!m_SpareDueNodes.empty())
+        {
+            auto node = std::move(m_SpareDueNodes.back());
+            m_SpareDueNodes.pop_back();
+            node.key() = id;
+            node.mapped() = due;
+            m_TimerDue.insert(std::move(node));
+        }
+        else
+            m_TimerDue[id] = due;
     }
     m_Wake.notify_all();
     return id;
@@ -68,8 +103,11 @@ bool RunLoop::Cancel(TimerID id)
     auto it = m_TimerDue.find(id);
     if (it == m_TimerDue.end())
         return false;
-    m_Timers.erase(std::make_pair(it->second, id));
-    m_TimerDue.erase(it);
+    auto timer = m_Timers.find(std::make_pair(it->second, id));
+    if (timer != m_Timers.end())
+        RetireTimer(timer);
+    else
+        m_TimerDue.erase(it);
     return true;
 }
 
@@ -93,10 +131,7 @@ bool RunLoop::RunOneDue()
         }
         else if (!m_Timers.empty() && m_Timers.begin()->first.first <= m_Clock.Now())
         {
-            auto it = m_Timers.begin();
-            task = std::move(it->second);
-            m_TimerDue.erase(it->first.second);
-            m_Timers.erase(it);
+            task = RetireTimer(m_Timers.begin());
         }
         else
             return false;

@@ -88,6 +88,14 @@ private:
     // Ordered by (due time, sequence): equal times run in scheduling order.
     std::map<std::pair<double, TimerID>, Task> m_Timers;
     std::map<TimerID, double> m_TimerDue;
+    // Nodes of timers that ran or were cancelled, kept for the next ones
+    // (up to kSpareTimerNodes), so that timers that re-arm themselves every
+    // frame allocate nothing.
+    enum { kSpareTimerNodes = 16 };
+    std::vector<std::map<std::pair<double, TimerID>, Task>::node_type> m_SpareTimerNodes;
+    std::vector<std::map<TimerID, double>::node_type> m_SpareDueNodes;
+    // Takes a timer's two nodes out of the maps into the spares; answers its task.
+    Task RetireTimer(std::map<std::pair<double, TimerID>, Task>::iterator timer);
     TimerID m_NextTimer = 1;
     bool m_Stop = false;
     bool m_Paced = false;

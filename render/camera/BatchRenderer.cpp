@@ -40,6 +40,21 @@ bool IsBatchable(const BaseRenderer& renderer, const ChannelAssigns& channels)
 }
 } // namespace
 
+namespace
+{
+// The storage that the last batch renderer of the thread left behind: the
+// loops make one for every run over a list, several a frame, and a new one
+// takes over the room of the last instead of allocating its own. One that
+// is made while another lives (a loop inside a loop) has storage of its own.
+struct SpareBatchStorage
+{
+    MaterialPropertyBlock properties{kMemShader};
+    dynamic_array<BatchInstance> instances{kMemRenderer};
+    bool taken = false;
+};
+thread_local SpareBatchStorage t_SpareBatchStorage;
+} // namespace
+
 BatchRenderer::BatchRenderer(GlobalShaderProperties* shaderState)
     : m_Properties(kMemShader)
     , m_BuiltinParams(&GetGfxDevice().GetBuiltinParamValues())
@@ -49,7 +64,16 @@ BatchRenderer::BatchRenderer(GlobalShaderProperties* shaderState)
     , m_LastRendererKind(0)
     , m_ShaderState(shaderState)
     , m_AllowDynamicBatching(true)
+    , m_UsesSpareStorage(false)
 {
+    SpareBatchStorage& spare = t_SpareBatchStorage;
+    if (!spare.taken)
+    {
+        spare.taken = true;
+        m_UsesSpareStorage = true;
+        m_Properties.Swap(spare.properties);
+        m_Instances.swap(spare.instances);
+    }
     m_Instances.reserve(kInstanceReserve);
 }
 
@@ -62,6 +86,16 @@ BatchRenderer::~BatchRenderer()
         ReportError(LogModeError, __LINE__, "A batch renderer was destroyed with %d queued draws",
                     int(m_Instances.size()));
 #endif
+    if (m_UsesSpareStorage)
+    {
+        SpareBatchStorage& spare = t_SpareBatchStorage;
+        m_Properties.Clear();
+        m_Properties.SetHash(MaterialPropertyBlock::GetEmptyBlockHash());
+        m_Instances.resize_uninitialized(0);
+        m_Properties.Swap(spare.properties);
+        m_Instances.swap(spare.instances);
+        spare.taken = false;
+    }
 }
 
 void BatchRenderer::ApplyPendingProperties()

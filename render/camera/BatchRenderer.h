@@ -64,6 +64,9 @@ private:
     int m_LastRendererKind;
     GlobalShaderProperties* m_ShaderState;
     bool m_AllowDynamicBatching;
+    // The block's and the instance array's storage came from the thread's
+    // spare (see the constructor) and goes back there.
+    bool m_UsesSpareStorage;
 };
 
 // What a loop compares between consecutive draws to decide whether the pass

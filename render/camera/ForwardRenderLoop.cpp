@@ -153,19 +153,60 @@ bool UseForwardDistanceGrouping(int opaqueSortMode)
 
 namespace
 {
+// The arrays that the thread's last forward run left behind: a camera's
+// render makes several runs a frame, and a new one takes over the room of
+// the last instead of allocating its own. A run made while another lives (a
+// render inside a render) has arrays of its own.
+struct SpareForwardArrays
+{
+    dynamic_array<int32_t> lightSetOffsets{kMemDynamicArray};
+    dynamic_array<uint8_t, 8> lightSets{kMemDynamicArray};
+    dynamic_array<ForwardPassEntry> entries{kMemDynamicArray};
+    dynamic_array<uint8_t> receivesShadows{kMemDynamicArray};
+    bool taken = false;
+};
+thread_local SpareForwardArrays t_SpareForwardArrays;
+
 // The per-call state of one forward run.
 struct ForwardRun
 {
     explicit ForwardRun(size_t count)
         : lightSetOffsets(kMemDynamicArray), lightSets(kMemDynamicArray), entries(kMemDynamicArray)
     {
+        SpareForwardArrays& spare = t_SpareForwardArrays;
+        if (!spare.taken)
+        {
+            spare.taken = true;
+            usesSpare = true;
+            SwapArrays(spare);
+        }
         lightSetOffsets.reserve(count);
         lightSets.reserve(count * 160);
         entries.reserve(count);
     }
+    ~ForwardRun()
+    {
+        if (!usesSpare)
+            return;
+        lightSetOffsets.resize_uninitialized(0);
+        lightSets.resize_uninitialized(0);
+        entries.resize_uninitialized(0);
+        receivesShadows.resize_uninitialized(0);
+        SwapArrays(t_SpareForwardArrays);
+        t_SpareForwardArrays.taken = false;
+    }
+    ForwardRun(const ForwardRun&) = delete;
+    ForwardRun& operator=(const ForwardRun&) = delete;
     const ObjectLightSet& LightSet(int object) const
     {
         return *reinterpret_cast<const ObjectLightSet*>(lightSets.data() + lightSetOffsets[size_t(object)]);
+    }
+    void SwapArrays(SpareForwardArrays& spare)
+    {
+        lightSetOffsets.swap(spare.lightSetOffsets);
+        lightSets.swap(spare.lightSets);
+        entries.swap(spare.entries);
+        receivesShadows.swap(spare.receivesShadows);
     }
 
     dynamic_array<int32_t> lightSetOffsets;
@@ -175,6 +216,7 @@ struct ForwardRun
     // receives them.
     ForwardShadows shadows;
     dynamic_array<uint8_t> receivesShadows{kMemDynamicArray};
+    bool usesSpare = false;
 };
 
 // Shadows are possible for the opaque list of a camera with a shadow

@@ -3,6 +3,7 @@
 #include "core/math/ColorSpace.h"
 #include "scripting/MonoScriptCache.h"
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -41,6 +42,13 @@ void MaterialPropertyBlock::Clear()
 {
     m_Properties.clear();
     m_Values.clear();
+}
+
+void MaterialPropertyBlock::Swap(MaterialPropertyBlock& other)
+{
+    m_Properties.swap(other.m_Properties);
+    m_Values.swap(other.m_Values);
+    std::swap(m_Hash, other.m_Hash);
 }
 
 uint32_t* MaterialPropertyBlock::Append(FastPropertyName name, int rows, int columns, uint32_t arraySize)

@@ -31,6 +31,9 @@ public:
 
     void Clear();
     bool IsEmpty() const { return m_Properties.empty(); }
+    // Exchanges records, words and hash with another block (their storage
+    // moves along, nothing is copied).
+    void Swap(MaterialPropertyBlock& other);
 
     // Appends a record without looking for one of the same name.
     void AddProperty(FastPropertyName name, const float* data, int rows, int columns, uint32_t arraySize);

@@ -5,6 +5,7 @@
 #include "core/memory/MimallocHeap.h"
 #include "core/memory/QuarnDefaultAllocator.h"
 #include "core/memory/StackAllocator.h"
+#include "core/memory/StripedAllocationCounters.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstdlib>
@@ -208,6 +209,40 @@ TEST(MemoryManager, OperatorNewGoesThroughTheManager)
     void* nothrow = ::operator new(32, std::nothrow);
     EXPECT_EQ("IOS new_delete", AllocatorName(nothrow));
     ::operator delete(nothrow, std::nothrow);
+}
+
+// Every entry point counts what it hands out, on every thread; blocks of the
+// thread's temporary stack and frees do not count.
+TEST(MemoryManager, AllocationsMadeCountEveryEntryPointButTheTemporaryStack)
+{
+    const uint64_t start = AllocationsMade::Total();
+    void* labelled = AllocateWithLabel(40, 16, kMemRenderer, 0, "", __LINE__);
+    void* wide = AllocateWithLabel(40, 64, kMemDefault, 0, "", __LINE__);
+    void* grown = ReallocateWithLabel(labelled, 4000, 16, kMemRenderer, 0, "", __LINE__);
+    int* plain = new int(3);
+    void* large = ::operator new(1 << 20);
+    EXPECT_EQ(AllocationsMade::Total() - start, 5u);
+
+    const uint64_t beforeFrees = AllocationsMade::Total();
+    FreeWithLabel(grown, kMemRenderer);
+    FreeWithLabel(wide, kMemDefault);
+    delete plain;
+    ::operator delete(large);
+    void* temporary = AllocateWithLabel(64, 16, kMemTempAlloc, 0, "", __LINE__);
+    FreeWithLabel(temporary, kMemTempAlloc);
+    EXPECT_EQ(AllocationsMade::Total(), beforeFrees);
+
+    // Threads count in their own slots, which keep their counts when they end.
+    const uint64_t beforeThreads = AllocationsMade::Total();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 100; ++i)
+                delete new int(i);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_GE(AllocationsMade::Total() - beforeThreads, 400u);
 }
 
 TEST(MemoryManager, FailedAllocationWritesTheOutOfMemoryReport)

@@ -119,7 +119,7 @@ TEST_F(UpdateManagerTest, TheUpdateThreadRunsCommandsInOrderAndFlushWaits)
     EXPECT_EQ(GetCommandLog(*m_Manager->GetWorker()), expected);
     EXPECT_EQ(Enlighten::Testing::GetUpdateCount(*m_Manager->GetWorker()), 2u);
     EXPECT_EQ(m_Group->m_Starts.load(), 1);
-    EXPECT_EQ(m_Group->m_Phases.size(), 6u) << "three phases per solve";
+    EXPECT_EQ(m_Group->m_Phases.size(), 3u) << "three phases per solve; the first update had nothing to solve";
     EXPECT_EQ(m_Group->m_Phases[0], L"Enlighten Input Lighting");
     EXPECT_EQ(m_Group->m_Phases[1], L"Enlighten Solvers");
     EXPECT_EQ(m_Group->m_Phases[2], L"Enlighten Dynamic Object Interpolation");
@@ -228,8 +228,11 @@ TEST_F(UpdateManagerTest, OnlyChangedObjectsAreSolvedAgain)
     SolveAndDeliver();
     Enlighten::CpuWorker& worker = *m_Manager->GetWorker();
     EXPECT_EQ(Enlighten::Testing::GetSolvedObjectCount(worker), 2u);
+    const size_t phases = m_Group->m_Phases.size();
     SolveAndDeliver();
     EXPECT_EQ(Enlighten::Testing::GetSolvedObjectCount(worker), 2u) << "nothing changed";
+    EXPECT_EQ(m_Group->m_Phases.size(), phases) << "nothing to solve wakes no worker";
+    EXPECT_EQ(Enlighten::Testing::GetUpdateCount(worker), 4u) << "the updates themselves still count";
     worker.EnqueueCommand(Enlighten::SetParameterCommand<Enlighten::BaseSystem, Geo::GeoGuid>(
         Guid(13), &Enlighten::BaseSystem::SetEnvironmentGuid, kEnvironment));
     worker.SetWakeEvent(1);

@@ -16,7 +16,8 @@ TEST(PlayerLaunchArguments, OptionsAreReadAndTheRestGoesToTheEngine)
     ios::PlayerLaunchArguments launch;
     ASSERT_TRUE(Parse({"--data", "/opt/game/Data/", "--window", "--screen", "320x480", "--frames", "12", "--capture",
                        "/tmp/last.png", "-batchmode", "--data-home", "/tmp/home", "--profile", "/tmp/metal.profile",
-                       "--capture-at", "900:/tmp/air.png", "--capture-at", "30:/tmp/a:b.png"},
+                       "--capture-at", "900:/tmp/air.png", "--capture-at", "30:/tmp/a:b.png", "--frame-stats",
+                       "/tmp/frames.txt"},
                       &launch));
     EXPECT_EQ(launch.bundleFolder, "/opt/game");
     EXPECT_TRUE(launch.window);
@@ -29,6 +30,7 @@ TEST(PlayerLaunchArguments, OptionsAreReadAndTheRestGoesToTheEngine)
     EXPECT_EQ(launch.frameCaptures[0].path, "/tmp/air.png");
     EXPECT_EQ(launch.frameCaptures[1].frame, 30);
     EXPECT_EQ(launch.frameCaptures[1].path, "/tmp/a:b.png");
+    EXPECT_EQ(launch.frameStatsPath, "/tmp/frames.txt");
     EXPECT_EQ(launch.dataHome, "/tmp/home");
     EXPECT_EQ(launch.profilePath, "/tmp/metal.profile");
     EXPECT_EQ(launch.engineArguments, (std::vector<std::string>{"quarn-player", "-batchmode"}));
@@ -62,6 +64,7 @@ TEST(PlayerLaunchArguments, BadOptionsAreRefusedWithAReason)
         {"--memory-report"}, {"--memory-report", "0"}, {"--memory-report", "-5"}, {"--memory-report", "1k"},
         {"--capture-at"}, {"--capture-at", "900"}, {"--capture-at", "0:/tmp/a.png"}, {"--capture-at", "12:"},
         {"--capture-at", "x:/tmp/a.png"},
+        {"--frame-stats"}, {"--frame-stats", ""},
     };
     for (const std::vector<const char*>& args : bad)
     {

@@ -1,5 +1,6 @@
 #include "platform/ios/RunLoop.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <chrono>
 #include <thread>
@@ -34,6 +35,40 @@ TEST(RunLoop, EqualTimesRunInSchedulingOrderAndZeroDelayWaitsForTheNextTurn)
     EXPECT_TRUE(order.empty());
     EXPECT_EQ(loop.RunUntilIdle(), 2u);
     EXPECT_EQ(order, "12");
+}
+
+// Timers that ran or were cancelled leave their places to later ones: a
+// timer that re-arms itself every turn, with others scheduled, cancelled and
+// run around it, keeps due order, identifiers and cancelling right.
+TEST(RunLoop, TimersThatReArmThemselvesKeepOrderAndCancelling)
+{
+    ios::Clock clock(true);
+    ios::RunLoop loop(clock);
+    std::string order;
+    int ticks = 0;
+    std::function<void()> tick;
+    tick = [&] {
+        ++ticks;
+        order += "t";
+        if (ticks < 40)
+            loop.PerformAfterDelay(0.25, tick);
+        if (ticks % 8 == 0)
+        {
+            ios::RunLoop::TimerID gone = loop.PerformAfterDelay(0.1, [&] { order += "x"; });
+            loop.PerformAfterDelay(0.1, [&] { order += "k"; });
+            EXPECT_TRUE(loop.Cancel(gone));
+            EXPECT_FALSE(loop.Cancel(gone));
+        }
+    };
+    loop.PerformAfterDelay(0.25, tick);
+    loop.RunFor(20.0);
+    EXPECT_EQ(ticks, 40);
+    std::string expected;
+    for (int i = 1; i <= 40; ++i)
+        expected += i % 8 == 0 && i < 40 ? "tk" : "t";
+    expected += "k";
+    EXPECT_EQ(order, expected);
+    EXPECT_LT(loop.NextTimerTime(), 0.0) << "nothing left";
 }
 
 TEST(RunLoop, TasksPostedFromOtherThreadsRunOnTheMainThread)

@@ -54,6 +54,37 @@ TEST_F(BatchRendererTest, SamePassDrawsBatchAndAnotherPassFlushesThemFirst)
     EXPECT_EQ(draws.size(), 2u);
 }
 
+// Batch renderers of one thread take over the storage of the last one: a
+// later one starts with nothing pending, and one made while another lives
+// (a loop inside a loop) keeps to its own.
+TEST_F(BatchRendererTest, ALaterBatchRendererStartsEmptyAndANestedOneKeepsToItsOwn)
+{
+    LogRenderer a(draws, "a", true), b(draws, "b", true);
+    {
+        BatchRenderer first;
+        first.GetPendingProperties().AddPropertyFloat(FastPropertyName(1), 2.0f);
+        first.Add(&a, m_Node, 0, &m_Position);
+        first.Flush();
+    }
+    BatchRenderer outer;
+    EXPECT_TRUE(outer.GetPendingProperties().IsEmpty());
+    EXPECT_FALSE(outer.HasPendingInstances());
+    outer.Add(&a, m_Node, 0, &m_Position);
+    outer.GetPendingProperties().AddPropertyFloat(FastPropertyName(1), 3.0f);
+    {
+        BatchRenderer inner;
+        EXPECT_TRUE(inner.GetPendingProperties().IsEmpty());
+        EXPECT_FALSE(inner.HasPendingInstances());
+        inner.Add(&b, m_Node, 0, &m_Position);
+        inner.Flush();
+    }
+    EXPECT_EQ(outer.GetPendingInstanceCount(), 1);
+    ASSERT_NE(outer.GetPendingProperties().GetFloat(FastPropertyName(1)), nullptr);
+    EXPECT_EQ(*outer.GetPendingProperties().GetFloat(FastPropertyName(1)), 3.0f);
+    outer.Flush();
+    EXPECT_EQ(draws, (std::vector<std::string>{"draw a 0", "draw b 0", "draw a 0"}));
+}
+
 TEST_F(BatchRendererTest, ARendererKindOrARendererThatDoesNotBatchFlushesAndDrawsAtOnce)
 {
     LogRenderer a(draws, "a", true), b(draws, "b", true);
