@@ -2,7 +2,8 @@
 #include "core/math/AABB.h"
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
-#include "platform/physx/PxPhysicsAPI.h"
+#include "platform/physx/PxCloth.h"
+#include "platform/physx/PxScene.h"
 #include "scene/Component.h"
 #include "scene/PPtr.h"
 #include <cfloat>

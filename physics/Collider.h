@@ -1,7 +1,7 @@
 #pragma once
 #include "core/math/AABB.h"
 #include "core/memory/DynamicArray.h"
-#include "platform/physx/PxPhysicsAPI.h"
+#include "platform/physx/PxShape.h"
 #include "scene/Component.h"
 
 class Rigidbody;

@@ -1,5 +1,7 @@
 #pragma once
-#include "platform/physx/PxPhysicsAPI.h"
+#include "platform/physx/PxMath.h"
+#include "platform/physx/PxFiltering.h"
+#include "platform/physx/PxQueryReport.h"
 
 // Which shapes collide, which pairs report contacts or trigger events, and
 // which shapes the vehicle suspension rays may hit: the layer collision

@@ -2,7 +2,8 @@
 #include "core/math/Matrix4x4.h"
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
-#include "platform/physx/PxPhysicsAPI.h"
+#include "platform/physx/PxMath.h"
+#include "platform/physx/PxMeshes.h"
 #include <cstdint>
 
 class Mesh;

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
-#include "platform/physx/PxPhysicsAPI.h"
+#include "platform/physx/PxController.h"
 
 class Collider;
 

@@ -1,6 +1,10 @@
 #pragma once
 #include "physics/IRaycast.h"
-#include "platform/physx/PxPhysicsAPI.h"
+#include "platform/physx/PxMath.h"
+#include "platform/physx/PxFiltering.h"
+#include "platform/physx/PxShape.h"
+#include "platform/physx/PxActor.h"
+#include "platform/physx/PxQueryReport.h"
 
 // Query filter of every scene query: drops the ignored actor, triggers while
 // the physics manager's m_RaycastsHitTriggers is off, and shapes whose layer

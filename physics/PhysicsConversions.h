@@ -1,7 +1,7 @@
 #pragma once
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
-#include "platform/physx/PxPhysicsAPI.h"
+#include "platform/physx/PxMath.h"
 
 // Engine vectors and rotations to the physics kit's and back.
 inline physx::PxVec3 ToPx(const Vector3f& v) { return physx::PxVec3(v.x, v.y, v.z); }

@@ -7,6 +7,7 @@
 #include "physics/ControllerSupport.h"
 #include "physics/PhysXRaycast.h"
 #include "physics/PhysxGlue.h"
+#include "platform/physx/PxVehicle.h"
 #include "scene/ClassRegistry.h"
 #include "core/utility/PlayerLoopCallbacks.h"
 #include "scene/ManagerContext.h"

@@ -1,5 +1,8 @@
 #pragma once
-#include "platform/physx/PxPhysicsAPI.h"
+#include "platform/physx/PxMath.h"
+#include "platform/physx/PxFoundation.h"
+#include "platform/physx/PxTask.h"
+#include "platform/physx/PxScene.h"
 #include <atomic>
 
 // What the physics kit gets from the engine: memory under the physics label,

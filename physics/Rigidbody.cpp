@@ -4,6 +4,7 @@
 #include "physics/Collider.h"
 #include "physics/PhysicsConversions.h"
 #include "physics/PhysicsManager.h"
+#include "platform/physx/PxVehicle.h"
 #include "scene/GameObject.h"
 #include "scene/MessageHandler.h"
 #include "scene/TimeManager.h"

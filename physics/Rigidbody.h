@@ -3,7 +3,8 @@
 #include "core/math/Vector3.h"
 #include "core/memory/DynamicArray.h"
 #include "core/utility/LinkedList.h"
-#include "platform/physx/PxPhysicsAPI.h"
+#include "platform/physx/PxMath.h"
+#include "platform/physx/PxActor.h"
 #include "scene/Component.h"
 #include <cstdint>
 

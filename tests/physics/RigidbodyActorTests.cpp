@@ -1,6 +1,8 @@
 // The rigid body on its kit actor, and the collider base on kit shapes.
 #include "tests/physics/SimulationSupport.h"
+#include "physics/CollisionFiltering.h"
 #include "physics/PhysicsModule.h"
+#include "platform/physx/PxVehicle.h"
 #include <cmath>
 #include <tuple>
 
