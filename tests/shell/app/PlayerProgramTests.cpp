@@ -1064,6 +1064,7 @@ struct ShownText
     std::string name;
     std::string text;
     float x = 0, y = 0, width = 0, height = 0, magnified = 0;
+    std::array<int, 3> ink = {255, 255, 255};  // the glyphs' colour
 };
 
 struct Layout
@@ -1099,18 +1100,118 @@ Layout ReadLayout(const std::string& output)
         t.text = line.substr(textStart, textEnd - textStart);
         std::sscanf(line.c_str() + textEnd, "\" at %f %f size %f %f magnified %f", &t.x, &t.y, &t.width, &t.height,
                     &t.magnified);
+        if (const size_t ink = line.rfind(" ink "); ink != std::string::npos)
+            std::sscanf(line.c_str() + ink, " ink %d %d %d", &t.ink[0], &t.ink[1], &t.ink[2]);
         layout.texts.push_back(t);
     }
     return layout;
 }
+
+typedef std::array<int, 3> RGB;
+
+// A captured frame, read by layout coordinates (y up from the foot).
+struct Frame
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    RGB At(int x, int y) const
+    {
+        const size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+        return RGB{pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+};
+
+// The contrast ratio of two colours (1 to 21), from their relative
+// luminance.
+double Contrast(const RGB& a, const RGB& b)
+{
+    auto luminance = [](const RGB& c) {
+        double sum = 0;
+        const double weight[3] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i)
+        {
+            const double v = c[i] / 255.0;
+            sum += weight[i] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool Overlap(const ShownText& a, const ShownText& b)
+{
+    return !(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y);
+}
+
+// What lies behind a text: the commonest colour of a band a few pixels
+// around its rectangle, where no other text is.
+RGB Behind(const Layout& layout, const Frame& frame, const ShownText& t)
+{
+    std::map<RGB, int> counts;
+    const int x0 = int(t.x) - 6, x1 = int(t.x + t.width) + 6, y0 = int(t.y) - 6, y1 = int(t.y + t.height) + 6;
+    for (int y = std::max(0, y0); y <= std::min(frame.height - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(frame.width - 1, x1); ++x)
+        {
+            if (x > x0 + 3 && x < x1 - 3 && y > y0 + 3 && y < y1 - 3)
+                continue;
+            bool inText = false;
+            for (const ShownText& other : layout.texts)
+                inText = inText || (x >= other.x - 1 && x <= other.x + other.width + 1 && y >= other.y - 1 &&
+                                    y <= other.y + other.height + 1);
+            if (!inText)
+                ++counts[frame.At(x, y)];
+        }
+    RGB behind = {0, 0, 0};
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most)
+            std::tie(behind, most) = std::tie(colour, count);
+    return behind;
+}
+
+// A player can read each named text of the frame: every text of that name
+// is shown at least 12 pixels tall and magnified at most 1.5 times, lies
+// inside the screen, intersects no other visible text, and its glyphs'
+// colour has a contrast of at least 3:1 with what lies around it.
+void ExpectReadable(const Layout& layout, const Frame& frame, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+    {
+        int shown = 0;
+        for (const ShownText& t : layout.texts)
+        {
+            if (t.name != name)
+                continue;
+            ++shown;
+            const std::string what = "\"" + t.name + "\" (" + t.text + ")";
+            EXPECT_GE(t.height, 12.0f) << what << " is " << t.height << " pixels tall";
+            EXPECT_LE(t.magnified, 1.5f) << what << " is magnified " << t.magnified;
+            EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.x + t.width <= float(frame.width) && t.y + t.height <= float(frame.height))
+                << what << " leaves the screen: " << t.x << "," << t.y << " " << t.width << "x" << t.height;
+            for (const ShownText& other : layout.texts)
+                if (&other != &t && Overlap(t, other))
+                    ADD_FAILURE() << what << " overlaps \"" << other.name << "\" (" << other.text << ")";
+            const RGB behind = Behind(layout, frame, t);
+            EXPECT_GE(Contrast(t.ink, behind), 3.0)
+                << what << " in " << t.ink[0] << "," << t.ink[1] << "," << t.ink[2] << " over " << behind[0] << ","
+                << behind[1] << "," << behind[2];
+        }
+        EXPECT_GT(shown, 0) << "\"" << name << "\" is not shown";
+    }
+}
 } // namespace
 
 // The seeded run seen as a player sees it, at fixed moments: the title after
-// the run, three moments while playing (13 s, 15 s in the air after a jump,
-// 20 s mounted on the creature), the run over, the goal review and the
-// summary. Each moment is the frame the player draws as it closes there. The
-// content's layout report gives every visible text's screen rectangle; the
-// pictures are checked by their pixels.
+// the run, the help's two pages on a first launch, three moments while
+// playing (13 s, 15 s in the air after a jump, 20 s mounted on the
+// creature), the run over, the rank-up, the goal review, the name entry,
+// the summary with its high-score list, the shop, and the pause screen of a
+// run paused at 13 s. Each moment is the frame the player draws as it closes
+// there. The content's layout report gives every visible text's screen
+// rectangle and colour; the pictures are checked by their pixels. At the
+// screens after the run, the help and the pause every text the content
+// places there is checked by name for what a player needs to read it.
 TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
 {
     struct Moment
@@ -1120,23 +1221,41 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
         const char* state;               // the last state the log reports
         bool skier;                      // the skier's figure is in the picture
         std::vector<std::string> texts;  // texts that must be shown, with text pixels in them
+        std::vector<std::string> readable = {};  // texts checked for legibility (ExpectReadable)
+        std::string script = QUARN_DEFAULT_INPUT_SCRIPT;
     };
+    // A run paused 1 s after the skier is on the slope, by a tap on the
+    // pause button (top right).
+    const fs::path pauseScript = m_Root / "pause.txt";
+    std::ofstream(pauseScript) << "8.0 begin 0 307.5 520.3\n8.1 end 0\n9.0 begin 0 187.5 333.5\n9.1 end 0\n"
+                                  "13.0 begin 0 334 46.5\n13.1 end 0\n17.0 wait\n";
     const std::vector<Moment> moments = {
+        {"help page 1", 400, "Report: help viewer opened (automatic, kind 0) page 1 of 2", false, {"Popup Title"},
+         {"Popup Title"}},
+        {"help page 2", 500, "Report: help viewer page 2 of 2", false, {"Popup Title"}, {"Popup Title"}},
         {"title", 9330, "Report: help viewer closed", false, {"Title Caption", "Play Caption"}},
         {"playing", 780, "Report: state Playing", true, {"Score Text"}},
         {"in the air", 900, "Report: state Playing", true, {"Score Text"}},
         {"mounted", 1200, "Report: form timed (PlayerSkierMounted)", true, {"Score Text"}},
         {"run over", 1950, "Report: state RunOver", false, {"Run Over Caption", "Score Text"}},
-        {"goal review", 3000, "Report: state GoalReview", false, {"Run Over Caption", "Goal Row Text"}},
+        {"rank-up", 2600, "Report: rank screen state 4, rank 2", false, {"Rank Up Title", "Line Text"},
+         {"Rank Up Title", "Line Text", "Line Counter Text"}},
+        {"goal review", 3300, "Report: rank screen state 7", false, {"Run Over Caption", "Goal Row Text"},
+         {"Run Over Caption", "Rank Title", "Goal Row Text", "Review Prompt"}},
+        {"name entry", 5600, "Report: name entry \"\", score 890, keyboard open", false, {"Results Caption", "Name Prompt"},
+         {"Run Over Caption", "Results Caption", "Name Prompt", "Results Score", "Edit Name Caption", "Save Name Caption"}},
         {"summary", 8200, "Report: state Summary", false,
-         {"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"}},
+         {"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"},
+         {"Run Over Caption", "Item Name", "Row Name", "Row Score", "Record Value", "Record Name", "Shop Button Caption",
+          "Exit Caption"}},
         {"shop", 8460, "Report: shop category 2 (Characters) shows \"Glider\"", false,
          {"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Shop Item Title",
           "Unlock Button Caption", "Shop Exit Caption"}},
+        {"pause", 960, "Report: state Paused", false, {"Pause Caption", "Resume Caption"},
+         {"Pause Caption", "Resume Caption", "Goal Row Text"}, pauseScript.string()},
     };
-    typedef std::array<int, 3> RGB;
     const RGB sky = {120, 180, 235}, snow = {240, 245, 255}, jacket = {220, 40, 40}, white = {255, 255, 255},
-              playButton = {60, 170, 80}, panelBackdrop = {40, 60, 100};
+              playButton = {45, 140, 65}, rowOnBackdrop = {27, 40, 73};
     for (const Moment& moment : moments)
     {
         SCOPED_TRACE(moment.name);
@@ -1145,7 +1264,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
             RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
                        ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / ("home" + std::to_string(moment.frames))) +
                        " --virtual-time --seed 1 --frames " + std::to_string(moment.frames) + " --input-script " +
-                       ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --capture " + ShellQuote(picture));
+                       ShellQuote(moment.script) + " --capture " + ShellQuote(picture));
         ASSERT_EQ(run.status, 0) << run.output;
         ExpectInOrder(run.output, {moment.state, "Layout: screen "});
         const Layout layout = ReadLayout(run.output);
@@ -1190,6 +1309,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
                                    << ")";
             }
         }
+        ExpectReadable(layout, Frame{width, height, pixels}, moment.readable);
         // The named texts are shown, with text pixels in them: pixels far
         // from the colour behind the text (the rectangle's commonest).
         for (const std::string& name : moment.texts)
@@ -1210,9 +1330,10 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
                 inked += near(colour, behind, 60) ? 0 : count;
             EXPECT_GT(inked, 20) << name << " has no text pixels";
         }
-        // On the goal review the goal rows lie on the panel's backdrop: in
-        // every row's rectangle the commonest colour is the backdrop's, so no
-        // picture of the rank screen (badge, reward, pips) covers a row.
+        // On the goal review the goal rows lie on the panel's backdrop, seen
+        // through each row's dark strip: in every row's rectangle the
+        // commonest colour is that, so no picture of the rank screen (badge,
+        // reward, pips) covers a row.
         for (const ShownText& row : layout.texts)
         {
             if (std::string(moment.name) != "goal review" || row.name != "Goal Row Text")
@@ -1225,7 +1346,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
                                                     [](const auto& a, const auto& b) { return a.second < b.second; });
             ASSERT_NE(commonest, counts.end()) << row.text;
             const RGB c = commonest->first;
-            EXPECT_TRUE(near(c, panelBackdrop, 3))
+            EXPECT_TRUE(near(c, rowOnBackdrop, 4))
                 << "\"" << row.text << "\" lies on " << c[0] << "," << c[1] << "," << c[2] << ", not on the backdrop";
         }
         // The play button's label is drawn on the button.
@@ -1265,4 +1386,118 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
         EXPECT_EQ(backdrop, 0) << "white backdrop pixels around the skier";
         EXPECT_GT(skyOrSnow, 0) << "no sky or snow around the skier";
     }
+}
+
+// The screens of the title's drawer, each opened by a tap on its toggle at
+// the title of a second launch (the first read the help and started a run;
+// the second collects the gift that comes at its boot and opens the
+// drawer): while a screen is up it shows its own texts, the title's Play
+// panel is hidden, and a tap where Play was starts no run.
+namespace
+{
+// The data home of a first launch that read the help and started a run, so
+// that later launches come to the title with the drawer.
+fs::path FirstLaunchHome(const fs::path& root, const fs::path& data)
+{
+    const fs::path script = root / "first.txt";
+    std::ofstream(script) << "8.0 begin 0 307.5 520.3\n8.1 end 0\n9.0 begin 0 187.5 333.5\n9.1 end 0\n12.0 wait\n";
+    const fs::path home = root / "first-home";
+    const ProgramRun first = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(data) + " --data-home " +
+                                        ShellQuote(home) + " --virtual-time --seed 1 --input-script " + ShellQuote(script));
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("Report: state RunStarting"), std::string::npos) << first.output;
+    return home;
+}
+
+// The touches of a later launch up to its open drawer: the gift that comes
+// at its boot is collected (low in the middle), then the drawer's handle
+// (top left) is tapped at 12 s.
+const char* const kToOpenDrawer = "10.5 begin 0 187.5 500\n10.6 end 0\n12.0 begin 0 18 33\n12.1 end 0\n";
+} // namespace
+
+TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
+{
+    const fs::path base = FirstLaunchHome(m_Root, m_Data);
+    ASSERT_FALSE(HasFailure());
+
+    struct Screen
+    {
+        const char* toggle;
+        float x;                          // the toggle's place in the open drawer (points, at y 33)
+        std::vector<std::string> shows;   // texts of the screen, one of which is shown
+    };
+    const Screen screens[] = {
+        {"rank", 331, {"Rank Title"}},
+        {"high scores", 283, {"Item Name", "No Scores Text"}},
+        {"help", 235, {"Popup Title"}},
+        {"options", 91, {"Support Mail Label"}},
+        {"service", 43, {"Service Signed In Caption", "Service Signed Out Caption"}},
+    };
+    for (const Screen& screen : screens)
+    {
+        SCOPED_TRACE(screen.toggle);
+        const fs::path home = m_Root / (std::string("home-") + screen.toggle);
+        fs::copy(base, home, fs::copy_options::recursive);
+        const fs::path script = m_Root / (std::string("drawer-") + screen.toggle + ".txt");
+        std::ofstream(script) << kToOpenDrawer << "13.5 begin 0 " << screen.x
+                              << " 33\n13.6 end 0\n15.0 begin 0 187.5 333.5\n15.1 end 0\n17.0 wait\n";
+        const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
+                                          ShellQuote(m_Data) + " --data-home " + ShellQuote(home) +
+                                          " --virtual-time --seed 1 --frames 1000 --input-script " + ShellQuote(script));
+        ASSERT_EQ(run.status, 0) << run.output;
+        ExpectInOrder(run.output, {"Report: drawer Open", "Layout: screen "});
+        EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos)
+            << "a tap where Play was started a run\n" << run.output;
+        const Layout layout = ReadLayout(run.output);
+        EXPECT_EQ(layout.Find("Play Caption"), nullptr) << "the Play panel is shown over the screen";
+        EXPECT_EQ(layout.Find("Title Caption"), nullptr) << "the title is shown over the screen";
+        bool shown = false;
+        for (const std::string& name : screen.shows)
+            shown = shown || layout.Find(name) != nullptr;
+        EXPECT_TRUE(shown) << "the screen is not up\n" << run.output;
+    }
+}
+
+// The music and sound toggles' first picture after a launch shows the
+// stored switches: on (nothing stored) and off (switched off by taps in an
+// earlier launch). The off picture is struck through in red.
+TEST_F(PlayerProgram, TheMusicAndSoundTogglesFirstShowTheStoredSwitches)
+{
+    const fs::path base = FirstLaunchHome(m_Root, m_Data);
+    ASSERT_FALSE(HasFailure());
+    auto launch = [&](const fs::path& home, const std::string& touches, int frames, const fs::path& picture) {
+        const fs::path script = m_Root / "toggles.txt";
+        std::ofstream(script) << kToOpenDrawer << touches << "17.0 wait\n";
+        const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
+                                          " --data-home " + ShellQuote(home) + " --virtual-time --seed 1 --frames " +
+                                          std::to_string(frames) + " --input-script " + ShellQuote(script) +
+                                          (picture.empty() ? std::string() : " --capture " + ShellQuote(picture)));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Report: drawer Open"), std::string::npos) << run.output;
+    };
+    // Red strike pixels around a toggle's place in the open drawer (points).
+    auto struck = [&](const fs::path& picture, float x) {
+        int width = 0, height = 0;
+        const std::vector<uint8_t> pixels = ReadPNG(picture, width, height);
+        int red = 0;
+        for (int py = 66 - 30; py <= 66 + 30; ++py)
+            for (int px = int(x * 2) - 30; px <= int(x * 2) + 30; ++px)
+            {
+                const size_t i = (size_t(py) * size_t(width) + size_t(px)) * 4;
+                red += pixels[i] > 190 && pixels[i + 1] < 90 && pixels[i + 2] < 80 ? 1 : 0;
+            }
+        return red;
+    };
+    const float music = 187, sound = 139;
+    const fs::path on = m_Root / "home-on", off = m_Root / "home-off";
+    fs::copy(base, on, fs::copy_options::recursive);
+    fs::copy(base, off, fs::copy_options::recursive);
+    launch(on, "", 800, m_Root / "on.png");
+    // Switched off in one launch, seen in the next.
+    launch(off, "13.5 begin 0 187 33\n13.6 end 0\n14.5 begin 0 139 33\n14.6 end 0\n", 1000, fs::path());
+    launch(off, "", 800, m_Root / "off.png");
+    EXPECT_EQ(struck(m_Root / "on.png", music), 0) << "music on shows off";
+    EXPECT_EQ(struck(m_Root / "on.png", sound), 0) << "sound on shows off";
+    EXPECT_GT(struck(m_Root / "off.png", music), 20) << "music off shows on";
+    EXPECT_GT(struck(m_Root / "off.png", sound), 20) << "sound off shows on";
 }
