@@ -1338,7 +1338,8 @@ void BuildMainScene(Build& build)
     // Buttons register with the controller when they wake, so the objects
     // that hold them come after it (scene objects wake in file order).
     for (QE::GameObject* holder : {title->get_gameObject(), summary->get_gameObject(), dialogObject,
-                                   titleScreen->get_gameObject(), play->get_gameObject(), hudButtons})
+                                   titleScreen->get_gameObject(), play->get_gameObject(), pause->get_gameObject(),
+                                   hudButtons})
     {
         if (holder == nullptr)
             continue;
