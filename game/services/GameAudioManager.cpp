@@ -286,6 +286,17 @@ void GameAudioManager::Start()
     }
     SoundOn = QE::PlayerPrefs::GetInt(ManagedText(GameLiterals::kSoundOffKey)) == 0;
     MusicOn = QE::PlayerPrefs::GetInt(ManagedText(GameLiterals::kMusicOffKey)) == 0;
+    SwitchesLoaded = true;
+}
+
+bool GameAudioManager::get_SoundOn()
+{
+    return SwitchesLoaded ? SoundOn : QE::PlayerPrefs::GetInt(ManagedText(GameLiterals::kSoundOffKey)) == 0;
+}
+
+bool GameAudioManager::get_MusicOn()
+{
+    return SwitchesLoaded ? MusicOn : QE::PlayerPrefs::GetInt(ManagedText(GameLiterals::kMusicOffKey)) == 0;
 }
 
 void GameAudioManager::set_SoundOn(bool value)
@@ -580,6 +591,7 @@ MRT_CLASS(GameAudioManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, ""
     c.Field("EffectsSource", &GameAudioManager::EffectsSource, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("SoundOn", &GameAudioManager::SoundOn, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("MusicOn", &GameAudioManager::MusicOn, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
+    c.Field("SwitchesLoaded", &GameAudioManager::SwitchesLoaded, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("Jingle", &GameAudioManager::Jingle, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("Current", &GameAudioManager::Current, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("Next", &GameAudioManager::Next, mrt::kFieldPrivate | mrt::kFieldNotSerialized);

@@ -96,6 +96,8 @@ struct GameAudioManager : QuarnEngine::MonoBehaviour
     bool SyncPending;
     float MusicVolumeScale;
     QuarnEngine::AudioClip* PendingClip;
+    // Set once Start has loaded the stored switches.
+    bool SwitchesLoaded;
 
     static GameAudioManagerStatics& Statics();
     static GameAudioManager* get_Instance() { return Statics().Instance; }
@@ -110,9 +112,12 @@ struct GameAudioManager : QuarnEngine::MonoBehaviour
     void Start();
     void Update();
 
-    bool get_SoundOn() { return SoundOn; }
+    // The switches; until Start has loaded them they answer the stored
+    // ones (the manager itself stays silent until then), so a toggle laid
+    // out before Start shows what is stored.
+    bool get_SoundOn();
     void set_SoundOn(bool value);
-    bool get_MusicOn() { return MusicOn; }
+    bool get_MusicOn();
     void set_MusicOn(bool value);
 
     void PlayClip(QuarnEngine::AudioClip* clip);

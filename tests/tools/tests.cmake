@@ -3,6 +3,8 @@ if(TARGET tools_tests)
   set(_programs quarn-player serialized-dump make-data make-metadata quarn-window quarn-hostinfo)
   add_dependencies(tools_tests ${_programs})
   target_include_directories(tools_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  # The content's pictures are plain pixel work, tested on their own.
+  target_sources(tools_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/make-data/Pictures.cpp)
   target_compile_definitions(tools_tests PRIVATE
     QUARN_SOURCE_FOLDER="${CMAKE_SOURCE_DIR}"
     QUARN_PLAYER_PROGRAM="$<TARGET_FILE:quarn-player>"

@@ -11,6 +11,7 @@
 #include "SoundSynth.h"
 #include "ToneWav.h"
 #include "ParticleSetup.h"
+#include "Pictures.h"
 #include "PopupReport.h"
 #include "game/frontend/menus/SupportButtons.h"
 #include "game/frontend/menus/Popups.h"
@@ -535,6 +536,33 @@ struct Build
                 return true;
         return false;
     }
+    // A texture of a picture of the catalogue, of the pixel size it is
+    // shown at.
+    Texture2D* PictureTexture(const char* name, const char* kind, ColorRGBA32 ink, int width, int height, bool on = true)
+    {
+        Pictures::Request request;
+        request.kind = kind;
+        request.ink = Pictures::Ink(ink.r, ink.g, ink.b, ink.a);
+        request.on = on;
+        const Pictures::Picture picture = Pictures::Paint(request, width, height);
+        if (picture.pixels.empty())
+        {
+            Fail(std::string("no picture of the kind ") + kind + " for " + name);
+            return Texture(name, 4, 4, [&](int, int) { return ink; });
+        }
+        return Texture(name, picture.width, picture.height, [&](int x, int y) {
+            const Pictures::Pixel p = picture.At(x, y);
+            return ColorRGBA32(p.r, p.g, p.b, p.a);
+        });
+    }
+    // A blended interface material of such a picture, for a quad of the
+    // size in interface units.
+    QE::Material* PictureMaterial(const char* name, const char* kind, ColorRGBA32 ink, Vector2f shown, bool on = true)
+    {
+        return TexturedMaterial(name,
+                                PictureTexture(name, kind, ink, Pictures::PixelsFor(shown.x), Pictures::PixelsFor(shown.y), on),
+                                Alpha::kBlended);
+    }
     // A material of one colour: an unlit 4 x 4 texture of it.
     QE::Material* ColorMaterial(const char* name, ColorRGBA32 color)
     {
@@ -935,7 +963,15 @@ void BuildMainScene(Build& build)
     // the boost charge of a held trick.
     QE::GameObject* comboObject = build.Scene("Combo");
     ComboMeter* combo = Script<ComboMeter>(comboObject);
-    Configured<FlipReward>(comboObject, [&](FlipReward* f) { f->Combo = combo; });
+    Configured<FlipReward>(comboObject, [&](FlipReward* f) {
+        f->Combo = combo;
+        // One flip is named as one; more are counted ("2 Flips").
+        if (f->DefaultEntry != nullptr)
+        {
+            f->DefaultEntry->Texts = mrt::ArrayNewOf<mrt::String*>(mrt::GetClass<mrt::String>(), 1);
+            f->DefaultEntry->Texts->Items()[0] = Text("1 Flip");
+        }
+    });
     Configured<BoostCharge>(comboObject, [&](BoostCharge* b) { b->Combo = combo; });
     Script<ViewSpawner>(build.Scene("View Spawner"));
     Script<PropScheduler>(build.Scene("Props"));
@@ -1093,33 +1129,37 @@ void BuildMainScene(Build& build)
     MenuPanel* playHidden = build.ScenePanel("Play Hidden Panel");
     MenuPanel* runOver = build.ScenePanel("Run Over Panel");
     MenuPanel* summary = build.ScenePanel("Summary Panel");
+    MenuPanel* pause = build.ScenePanel("Pause Panel");
+    BuildPauseScreen(build, pause);
     // The panels after the run show on a backdrop of their own, behind
     // their buttons and texts.
     QE::Material* backdrop = build.ColorMaterial("panel backdrop", ColorRGBA32(40, 60, 100, 255));
     build.QuadChild(runOver->get_gameObject(), "Run Over Backdrop", Vector3f(0, 2.5f, 0.5f), Vector2f(5.0f, 1.5f), backdrop,
                     kInterfaceLayer);
     build.Caption(runOver->get_gameObject(), "Run Over Caption", "Run over", Vector3f(0, 2.5f, 0), 56.0f);
-    build.QuadChild(summary->get_gameObject(), "Summary Backdrop", Vector3f(0, 0, 0.5f), Vector2f(5.0f, 7.0f), backdrop,
+    // The summary's band lies under the run-over caption: the high scores,
+    // the records, the shop button and the exit at its foot.
+    build.QuadChild(summary->get_gameObject(), "Summary Backdrop", Vector3f(0, -1.45f, 0.5f), Vector2f(5.0f, 6.7f), backdrop,
                     kInterfaceLayer);
     // The summary names the figure it shows: the run's score, drawn above
     // the panel by the score banner.
     build.Caption(summary->get_gameObject(), "Summary Score Caption", "Score", Vector3f(0, 4.5f, 0), 40.0f);
     // The exit button at the foot of the summary panel.
-    QE::GameObject* exitObject = NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -2.5f, 0), kInterfaceLayer);
+    QE::GameObject* exitObject = NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -4.2f, 0), kInterfaceLayer);
     Script<ExitButton>(exitObject);
-    build.QuadChild(exitObject, "Exit Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.2f),
+    build.QuadChild(exitObject, "Exit Face", Vector3f(0, 0, 0), Vector2f(4.0f, 0.9f),
                     build.ColorMaterial("exit button", ColorRGBA32(200, 70, 60, 255)), kInterfaceLayer);
     build.Caption(exitObject, "Exit Caption", "Continue", Vector3f(0, 0, -0.1f), 48.0f);
     AddShopButton(build, summary->get_gameObject());
     MenuPanel* menu = build.ScenePanel("Menu Panel");
     MenuPanel* title = build.ScenePanel("Title Panel");
     // The play button in the middle of the title panel.
-    ShadowText* versionText = HudLabel(build, title->get_gameObject(), "Version", Vector3f(3.5f, -3.5f, 0), 0.15f);
+    ShadowText* versionText = HudLabel(build, title->get_gameObject(), "Version", Vector3f(3.5f, -3.5f, 0), 20.0f);
     Configured<VersionLabel>(versionText->get_gameObject(), [&](VersionLabel* v) { v->Label = versionText; });
     QE::GameObject* playObject = NewObject("Play Button", title->get_gameObject(), Vector3f(0, 0, 0), kInterfaceLayer);
     Script<PlayButton>(playObject);
     build.QuadChild(playObject, "Play Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.5f),
-                    build.ColorMaterial("play button", ColorRGBA32(60, 170, 80, 255)), kInterfaceLayer);
+                    build.ColorMaterial("play button", ColorRGBA32(45, 140, 65, 255)), kInterfaceLayer);
     build.Caption(playObject, "Play Caption", "Play", Vector3f(0, 0, -0.1f), 64.0f);
     // The game's title above the button.
     build.Caption(title->get_gameObject(), "Title Caption", "Downhill", Vector3f(0, 2.5f, 0), 72.0f);
@@ -1151,7 +1191,9 @@ void BuildMainScene(Build& build)
     QE::GameObject* hudButtons = BuildRunHud(build, play, interfaceCamera);
     QE::GameObject* dialogObject = build.Scene("Results Dialog", Vector3f(0, 0, 0), kInterfaceLayer);
     MenuPanel* dialogPanel = build.Panel(dialogObject);
-    build.QuadChild(dialogObject, "Dialog Backdrop", Vector3f(0, 0, 0.5f), Vector2f(5.0f, 3.0f), backdrop, kInterfaceLayer);
+    // Under the run-over caption, down to below the goal review's rows and
+    // its prompt.
+    build.QuadChild(dialogObject, "Dialog Backdrop", Vector3f(0, -0.33f, 0.5f), Vector2f(5.0f, 4.15f), backdrop, kInterfaceLayer);
     DialogPanel* dialog = Configured<DialogPanel>(dialogObject, [&](DialogPanel* d) { d->panel = dialogPanel; });
 
     // Overlay prefabs the controller makes at its wake.
@@ -1180,10 +1222,20 @@ void BuildMainScene(Build& build)
     MenuPanel* resultsPanel = build.Panel(resultsObject);
     resultsPanel->StartMode = MenuPanel::kStartShown;
     resultsPanel->DestroyOnHide = true;
+    // The name entry on a backdrop of its own: its caption, the name's field
+    // (the name is the panel's own text; a prompt shows in the field while
+    // it is empty), the score under it, and the edit and save buttons.
     QE::TextMesh* nameText = build.Label(resultsObject);
     Build::Fit(nameText, 40.0f);
+    build.QuadChild(resultsObject, "Results Backdrop", Vector3f(0, -1.05f, 0.4f), Vector2f(5.0f, 5.5f), backdrop,
+                    kInterfaceLayer);
+    build.QuadChild(resultsObject, "Name Field", Vector3f(0, 0, 0.2f), Vector2f(4.2f, 0.8f),
+                    build.ColorMaterial("name field", ColorRGBA32(20, 28, 55, 255)), kInterfaceLayer);
+    build.Caption(resultsObject, "Results Caption", "New high score!", Vector3f(0, 1.15f, 0), 44.0f);
     QE::GameObject* placeholder = NewObject("Placeholder", resultsObject, Vector3f(0, 0, 0), kInterfaceLayer);
-    QE::GameObject* resultsScore = NewObject("Results Score", resultsObject, Vector3f(0, 0, 0), kInterfaceLayer);
+    if (QE::TextMesh* prompt = build.Caption(placeholder, "Name Prompt", "Type your name", Vector3f(0, 0, -0.05f), 36.0f))
+        static_cast<TextMesh*>(prompt->m_CachedPtr)->m_Color = ColorRGBA32(150, 170, 215, 255);
+    QE::GameObject* resultsScore = NewObject("Results Score", resultsObject, Vector3f(0, -1.0f, 0), kInterfaceLayer);
     ShadowText* resultsScoreLabel = build.Shadowed(resultsScore);
     Build::Fit(resultsScoreLabel, 40.0f);
     NameEntryPanel* results = Configured<NameEntryPanel>(resultsObject, [&](NameEntryPanel* n) {
@@ -1257,11 +1309,11 @@ void BuildMainScene(Build& build)
         w->DecorationOffsetX = -200.0f;
     });
     world->Description = Text("Snow, rocks and crevasses");
-    world->TextureName = Text(AddPackPicture(build, "Mountain Picture", ColorRGBA32(60, 120, 200, 255)));
+    world->TextureName = Text(AddPackPicture(build, "Mountain Picture", "mountains", ColorRGBA32(60, 120, 200, 255)));
     CharacterItem* character = Configured<CharacterItem>(build.Prefab("Racer"), [&](CharacterItem* c) {
         c->Title = Text("Racer");
         c->Description = Text("Fast from the start");
-        c->TextureName = Text(AddPackPicture(build, "Racer Picture", ColorRGBA32(220, 40, 40, 255)));
+        c->TextureName = Text(AddPackPicture(build, "Racer Picture", "skier", ColorRGBA32(220, 40, 40, 255)));
         c->PlayerPrefab = skier;
         c->StartDelay = 2.8f;
     });
@@ -1270,7 +1322,7 @@ void BuildMainScene(Build& build)
     CharacterItem* glider = Configured<CharacterItem>(build.Prefab("Glider"), [&](CharacterItem* c) {
         c->Title = Text("Glider");
         c->Description = Text("Light on the snow");
-        c->TextureName = Text(AddPackPicture(build, "Glider Picture", ColorRGBA32(150, 70, 200, 255)));
+        c->TextureName = Text(AddPackPicture(build, "Glider Picture", "skier", ColorRGBA32(150, 70, 200, 255)));
         c->BasePrice = 200;
         c->PlayerPrefab = skier;
         c->StartDelay = 2.8f;
@@ -1282,7 +1334,7 @@ void BuildMainScene(Build& build)
     StockPackItem* boostPack = Configured<StockPackItem>(packObject, [&](StockPackItem* p) {
         p->Title = Text("5 Boosts");
         p->Description = Text("Five boosts for your runs");
-        p->TextureName = Text(AddPackPicture(build, "Boost Pack Picture", ColorRGBA32(240, 160, 40, 255)));
+        p->TextureName = Text(AddPackPicture(build, "Boost Pack Picture", "bolts", ColorRGBA32(240, 160, 40, 255)));
         p->BasePrice = 100;
         p->Stock = packStock;
         p->Amount = 5;
@@ -1299,7 +1351,7 @@ void BuildMainScene(Build& build)
     // The items the runs are played on: one, with the runs' table.
     ScoredItem* runs = Configured<ScoredItem>(build.Prefab("Downhill"), [&](ScoredItem* i) {
         i->Title = Text("Downhill");
-        i->TextureName = Text(AddPackPicture(build, "Downhill Picture", ColorRGBA32(40, 140, 90, 255)));
+        i->TextureName = Text(AddPackPicture(build, "Downhill Picture", "track", ColorRGBA32(40, 140, 90, 255)));
         i->HighScoreKey = Text(GameLiterals::kHighScoreTableKey);
     });
     // The shop's categories follow the first groups' order.
@@ -1344,15 +1396,18 @@ void BuildMainScene(Build& build)
         c->pulseButtonBOn = true;
         MenuPanelArray* none = Array<MenuPanel>({});
         c->bootPanels = Array<MenuPanel>({bootPanel});
-        c->sharedPanels = Array<MenuPanel>({shared});
+        // The title's panel (its name, the play button) gives way to every
+        // screen the drawer opens, and to the goal review.
+        c->sharedPanels = Array<MenuPanel>({shared, title});
         c->menuPanels = Array<MenuPanel>({menu});
         c->titlePanels = Array<MenuPanel>({title});
         c->titleFollowUpPanels = Array<MenuPanel>({title});
         c->runStartHidden = Array<MenuPanel>({shared, title});
         c->playPanels = Array<MenuPanel>({play});
         c->playPanelsAlt = none;
-        c->playHidden = Array<MenuPanel>({playHidden});
-        c->pausePanels = none;
+        // The pause screen shows while paused and goes when the run goes on.
+        c->playHidden = Array<MenuPanel>({playHidden, pause});
+        c->pausePanels = Array<MenuPanel>({pause});
         c->pauseHidden = none;
         c->runOverPanels = Array<MenuPanel>({runOver});
         c->runOverHidden = Array<MenuPanel>({play});
@@ -1372,7 +1427,8 @@ void BuildMainScene(Build& build)
     // Buttons register with the controller when they wake, so the objects
     // that hold them come after it (scene objects wake in file order).
     for (QE::GameObject* holder : {title->get_gameObject(), summary->get_gameObject(), dialogObject,
-                                   titleScreen->get_gameObject(), play->get_gameObject(), hudButtons})
+                                   titleScreen->get_gameObject(), play->get_gameObject(), pause->get_gameObject(),
+                                   hudButtons})
     {
         if (holder == nullptr)
             continue;

@@ -96,14 +96,30 @@ std::string s_Layout;
 // Whether the frames drawn now are reported.
 bool s_Reported = false;
 
-void Print(const char* object, const std::string& text, const ScreenBox& box, float magnified, const char* camera)
+// The colour the glyphs are drawn in: the text's own, tinted by its
+// material's.
+ColorRGBA32 InkOf(ColorRGBA32 own, const Quarn::Material* material)
+{
+    FastPropertyName color;
+    color.Init("_Color");
+    if (material == nullptr || !material->HasProperty(color))
+        return own;
+    const Quarn::QuarnSavedColor tint = material->GetColor(color);
+    auto times = [](uint8_t c, float by) { return uint8_t(std::clamp(float(c) * by, 0.0f, 255.0f) + 0.5f); };
+    return ColorRGBA32(times(own.r, tint.r), times(own.g, tint.g), times(own.b, tint.b), times(own.a, tint.a));
+}
+
+void Print(const char* object, const std::string& text, const ScreenBox& box, float magnified, const char* camera,
+           ColorRGBA32 ink)
 {
     std::string shown = text;
     std::replace(shown.begin(), shown.end(), '\n', ' ');
     std::replace(shown.begin(), shown.end(), '"', '\'');
     char line[512];
-    std::snprintf(line, sizeof(line), "Layout: text \"%s\" \"%s\" at %.1f %.1f size %.1f %.1f magnified %.2f camera \"%s\"\n",
-                  object, shown.c_str(), box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY, magnified, camera);
+    std::snprintf(line, sizeof(line),
+                  "Layout: text \"%s\" \"%s\" at %.1f %.1f size %.1f %.1f magnified %.2f camera \"%s\" ink %d %d %d\n", object,
+                  shown.c_str(), box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY, magnified, camera, int(ink.r),
+                  int(ink.g), int(ink.b));
     s_Layout += line;
 }
 
@@ -156,7 +172,9 @@ void ReportTextMesh(TextMesh& text, const std::vector<Camera*>& cameras, const R
     const Vector3f origin = camera->WorldToScreenPoint(toWorld.MultiplyPoint3(bounds.m_Center));
     const Vector3f up = camera->WorldToScreenPoint(toWorld.MultiplyPoint3(bounds.m_Center + Vector3f(0, fontPixel, 0)));
     const float magnified = std::hypot(up.x - origin.x, up.y - origin.y);
-    Print(object->GetName(), text.GetText(), box, magnified, camera->GetGameObjectPtr()->GetName());
+    const Quarn::Material* material = renderer->GetMaterialCount() > 0 ? renderer->GetMaterial(0).Dereference() : nullptr;
+    Print(object->GetName(), text.GetText(), box, magnified, camera->GetGameObjectPtr()->GetName(),
+          InkOf(text.GetColor(), material));
 }
 
 void ReportGUIText(GUIText& text, const std::vector<Camera*>& cameras, const Rectf& screen)
@@ -184,7 +202,7 @@ void ReportGUIText(GUIText& text, const std::vector<Camera*>& cameras, const Rec
         magnified = std::fabs(object->GetTransformPtr()->GetWorldScaleLossy().y *
                               (font != nullptr ? font->m_PixelScale : 1.0f) * 0.05f * screen.height);
     }
-    Print(object->GetName(), text.GetText(), box, magnified, camera->GetGameObjectPtr()->GetName());
+    Print(object->GetName(), text.GetText(), box, magnified, camera->GetGameObjectPtr()->GetName(), text.m_Color);
 }
 } // namespace
 

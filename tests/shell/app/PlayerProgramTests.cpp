@@ -946,3 +946,117 @@ TEST_F(PlayerProgram, ALightmappedQuadIsDarkerWhereTheCubesShadowFalls)
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(cube[c], std::min(255, int((0.2f + sun[c] * cosine) * 255.0f + 0.5f)), 2) << "cube, channel " << c;
 }
+
+// The screens of the title's drawer, each opened by a tap on its toggle at
+// the title of a second launch (the first read the help and started a run;
+// the second collects the gift that comes at its boot and opens the
+// drawer): while a screen is up it shows its own texts, the title's Play
+// panel is hidden, and a tap where Play was starts no run.
+namespace
+{
+// The data home of a first launch that read the help and started a run, so
+// that later launches come to the title with the drawer.
+fs::path FirstLaunchHome(const fs::path& root, const fs::path& data)
+{
+    const fs::path script = root / "first.txt";
+    std::ofstream(script) << "8.0 begin 0 307.5 520.3\n8.1 end 0\n9.0 begin 0 187.5 333.5\n9.1 end 0\n12.0 wait\n";
+    const fs::path home = root / "first-home";
+    const ProgramRun first = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(data) + " --data-home " +
+                                        ShellQuote(home) + " --virtual-time --seed 1 --input-script " + ShellQuote(script));
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("Report: state RunStarting"), std::string::npos) << first.output;
+    return home;
+}
+
+// The touches of a later launch up to its open drawer: the gift that comes
+// at its boot is collected (low in the middle), then the drawer's handle
+// (top left) is tapped at 12 s.
+const char* const kToOpenDrawer = "10.5 begin 0 187.5 500\n10.6 end 0\n12.0 begin 0 18 33\n12.1 end 0\n";
+} // namespace
+
+TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
+{
+    const fs::path base = FirstLaunchHome(m_Root, m_Data);
+    ASSERT_FALSE(HasFailure());
+
+    struct Screen
+    {
+        const char* toggle;
+        float x;                          // the toggle's place in the open drawer (points, at y 33)
+        std::vector<std::string> shows;   // texts of the screen, one of which is shown
+    };
+    const Screen screens[] = {
+        {"rank", 331, {"Rank Title"}},
+        {"high scores", 283, {"Item Name", "No Scores Text"}},
+        {"help", 235, {"Popup Title"}},
+        {"options", 91, {"Support Mail Label"}},
+        {"service", 43, {"Service Signed In Caption", "Service Signed Out Caption"}},
+    };
+    for (const Screen& screen : screens)
+    {
+        SCOPED_TRACE(screen.toggle);
+        const fs::path home = m_Root / (std::string("home-") + screen.toggle);
+        fs::copy(base, home, fs::copy_options::recursive);
+        const fs::path script = m_Root / (std::string("drawer-") + screen.toggle + ".txt");
+        std::ofstream(script) << kToOpenDrawer << "13.5 begin 0 " << screen.x
+                              << " 33\n13.6 end 0\n15.0 begin 0 187.5 333.5\n15.1 end 0\n17.0 wait\n";
+        const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
+                                          ShellQuote(m_Data) + " --data-home " + ShellQuote(home) +
+                                          " --virtual-time --seed 1 --frames 1000 --input-script " + ShellQuote(script));
+        ASSERT_EQ(run.status, 0) << run.output;
+        ExpectInOrder(run.output, {"Report: drawer Open", "Layout: screen "});
+        EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos)
+            << "a tap where Play was started a run\n" << run.output;
+        const Layout layout = ReadLayout(run.output);
+        EXPECT_EQ(layout.Find("Play Caption"), nullptr) << "the Play panel is shown over the screen";
+        EXPECT_EQ(layout.Find("Title Caption"), nullptr) << "the title is shown over the screen";
+        bool shown = false;
+        for (const std::string& name : screen.shows)
+            shown = shown || layout.Find(name) != nullptr;
+        EXPECT_TRUE(shown) << "the screen is not up\n" << run.output;
+    }
+}
+
+// The music and sound toggles' first picture after a launch shows the
+// stored switches: on (nothing stored) and off (switched off by taps in an
+// earlier launch). The off picture is struck through in red.
+TEST_F(PlayerProgram, TheMusicAndSoundTogglesFirstShowTheStoredSwitches)
+{
+    const fs::path base = FirstLaunchHome(m_Root, m_Data);
+    ASSERT_FALSE(HasFailure());
+    auto launch = [&](const fs::path& home, const std::string& touches, int frames, const fs::path& picture) {
+        const fs::path script = m_Root / "toggles.txt";
+        std::ofstream(script) << kToOpenDrawer << touches << "17.0 wait\n";
+        const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
+                                          " --data-home " + ShellQuote(home) + " --virtual-time --seed 1 --frames " +
+                                          std::to_string(frames) + " --input-script " + ShellQuote(script) +
+                                          (picture.empty() ? std::string() : " --capture " + ShellQuote(picture)));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Report: drawer Open"), std::string::npos) << run.output;
+    };
+    // Red strike pixels around a toggle's place in the open drawer (points).
+    auto struck = [&](const fs::path& picture, float x) {
+        int width = 0, height = 0;
+        const std::vector<uint8_t> pixels = ReadPNG(picture, width, height);
+        int red = 0;
+        for (int py = 66 - 30; py <= 66 + 30; ++py)
+            for (int px = int(x * 2) - 30; px <= int(x * 2) + 30; ++px)
+            {
+                const size_t i = (size_t(py) * size_t(width) + size_t(px)) * 4;
+                red += pixels[i] > 190 && pixels[i + 1] < 90 && pixels[i + 2] < 80 ? 1 : 0;
+            }
+        return red;
+    };
+    const float music = 187, sound = 139;
+    const fs::path on = m_Root / "home-on", off = m_Root / "home-off";
+    fs::copy(base, on, fs::copy_options::recursive);
+    fs::copy(base, off, fs::copy_options::recursive);
+    launch(on, "", 800, m_Root / "on.png");
+    // Switched off in one launch, seen in the next.
+    launch(off, "13.5 begin 0 187 33\n13.6 end 0\n14.5 begin 0 139 33\n14.6 end 0\n", 1000, fs::path());
+    launch(off, "", 800, m_Root / "off.png");
+    EXPECT_EQ(struck(m_Root / "on.png", music), 0) << "music on shows off";
+    EXPECT_EQ(struck(m_Root / "on.png", sound), 0) << "sound on shows off";
+    EXPECT_GT(struck(m_Root / "off.png", music), 20) << "music off shows on";
+    EXPECT_GT(struck(m_Root / "off.png", sound), 20) << "sound off shows on";
+}

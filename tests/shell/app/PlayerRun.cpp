@@ -79,6 +79,8 @@ Layout ReadLayout(const std::string& output, size_t before)
         t.text = line.substr(textStart, textEnd - textStart);
         std::sscanf(line.c_str() + textEnd, "\" at %f %f size %f %f magnified %f", &t.x, &t.y, &t.width, &t.height,
                     &t.magnified);
+        if (const size_t ink = line.rfind(" ink "); ink != std::string::npos)
+            std::sscanf(line.c_str() + ink, " ink %d %d %d", &t.ink[0], &t.ink[1], &t.ink[2]);
         layout.texts.push_back(t);
     }
     return layout;

@@ -33,6 +33,7 @@ struct ShownText
     std::string name;
     std::string text;
     float x = 0, y = 0, width = 0, height = 0, magnified = 0;
+    std::array<int, 3> ink = {255, 255, 255};  // the glyphs' colour
 };
 
 struct Layout

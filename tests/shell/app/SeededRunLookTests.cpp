@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,7 +22,7 @@ namespace
 {
 typedef std::array<int, 3> RGB;
 const RGB kSky = {120, 180, 235}, kSnow = {240, 245, 255}, kJacket = {220, 40, 40}, kWhite = {255, 255, 255},
-          kPlayButton = {60, 170, 80}, kPanelBackdrop = {40, 60, 100};
+          kPlayButton = {45, 140, 65}, kRowOnBackdrop = {27, 40, 73};
 
 bool Near(const RGB& a, const RGB& b, int by)
 {
@@ -150,9 +152,9 @@ void NotPaused(const Shot& shot)
     EXPECT_EQ(stray, 0) << "white text pixels outside the shown texts";
 }
 
-// On the goal review the goal rows lie on the panel's backdrop: in every
-// row's rectangle the commonest colour is the backdrop's, so no picture of
-// the rank screen (badge, reward, pips) covers a row.
+// On the goal review the goal rows lie on the panel's backdrop, seen through
+// each row's dark strip: in every row's rectangle the commonest colour is
+// that, so no picture of the rank screen (badge, reward, pips) covers a row.
 void GoalRowsOnTheBackdrop(const Shot& shot)
 {
     for (const playertest::ShownText& row : shot.layout.texts)
@@ -164,9 +166,88 @@ void GoalRowsOnTheBackdrop(const Shot& shot)
                                                 [](const auto& a, const auto& b) { return a.second < b.second; });
         ASSERT_NE(commonest, counts.end()) << row.text;
         const RGB c = commonest->first;
-        EXPECT_TRUE(Near(c, kPanelBackdrop, 3))
+        EXPECT_TRUE(Near(c, kRowOnBackdrop, 4))
             << "\"" << row.text << "\" lies on " << c[0] << "," << c[1] << "," << c[2] << ", not on the backdrop";
     }
+}
+
+// The contrast ratio of two colours (1 to 21), from their relative
+// luminance.
+double Contrast(const RGB& a, const RGB& b)
+{
+    auto luminance = [](const RGB& c) {
+        double sum = 0;
+        const double weight[3] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i)
+        {
+            const double v = c[i] / 255.0;
+            sum += weight[i] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool Overlap(const playertest::ShownText& a, const playertest::ShownText& b)
+{
+    return !(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y);
+}
+
+// What lies behind a text: the commonest colour of a band a few pixels
+// around its rectangle, where no other text is.
+RGB Behind(const Shot& shot, const playertest::ShownText& t)
+{
+    std::map<RGB, int> counts;
+    const int x0 = int(t.x) - 6, x1 = int(t.x + t.width) + 6, y0 = int(t.y) - 6, y1 = int(t.y + t.height) + 6;
+    for (int y = std::max(0, y0); y <= std::min(shot.height - 1, y1); ++y)
+        for (int x = std::max(0, x0); x <= std::min(shot.width - 1, x1); ++x)
+        {
+            if (x > x0 + 3 && x < x1 - 3 && y > y0 + 3 && y < y1 - 3)
+                continue;
+            if (!shot.InText(x, y, 1))
+                ++counts[shot.At(x, y)];
+        }
+    RGB behind = {0, 0, 0};
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most)
+            std::tie(behind, most) = std::tie(colour, count);
+    return behind;
+}
+
+// A player can read each named text of the frame: every text of that name
+// is shown at least 12 pixels tall and magnified at most 1.5 times, lies
+// inside the screen, intersects no other visible text, and its glyphs'
+// colour has a contrast of at least 3:1 with what lies around it.
+Check Readable(std::vector<std::string> names)
+{
+    return [names](const Shot& shot) {
+        for (const std::string& name : names)
+        {
+            int shown = 0;
+            for (const playertest::ShownText& t : shot.layout.texts)
+            {
+                if (t.name != name)
+                    continue;
+                ++shown;
+                const std::string what = "\"" + t.name + "\" (" + t.text + ")";
+                EXPECT_GE(t.height, 12.0f) << what << " is " << t.height << " pixels tall";
+                EXPECT_LE(t.magnified, 1.5f) << what << " is magnified " << t.magnified;
+                EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.x + t.width <= float(shot.width) &&
+                            t.y + t.height <= float(shot.height))
+                    << what << " leaves the screen: " << t.x << "," << t.y << " " << t.width << "x" << t.height;
+                for (const playertest::ShownText& other : shot.layout.texts)
+                    if (&other != &t && Overlap(t, other))
+                        ADD_FAILURE() << what << " overlaps \"" << other.name << "\" (" << other.text << ")";
+                const RGB behind = Behind(shot, t);
+                EXPECT_GE(Contrast(t.ink, behind), 3.0) << what << " in " << t.ink[0] << "," << t.ink[1] << ","
+                                                        << t.ink[2] << " over " << behind[0] << "," << behind[1]
+                                                        << "," << behind[2];
+            }
+            EXPECT_GT(shown, 0) << "\"" << name << "\" is not shown";
+        }
+    };
 }
 
 // What every moment shows: a whole, opaque picture of the screen; every
@@ -221,23 +302,41 @@ Check Playing(const char* reached)
     return All({Reached(reached), Shows({"Score Text"}), SkierAmongSkyAndSnow, NotPaused});
 }
 
-// The moments, one line each: the title after the run; three while playing
-// (13 s, 15 s in the air after a jump, 20 s mounted on the creature); the run
-// over, the goal review, the summary and the shop (its second character
-// chosen, the frame before the script's tap on the unlock button at 141 s).
-// A new moment is one more line: its frame, its name and its check.
+// The moments, one line each: the help's two pages on the first launch; the
+// title after the run; three while playing (13 s, 15 s in the air after a
+// jump, 20 s mounted on the creature); the run over, the rank-up, the goal
+// review, the name entry, the summary with its high-score list and the shop
+// (its second character chosen, the frame before the script's tap on the
+// unlock button at 141 s). On the screens around the run every text the
+// content places there is checked by name for what a player needs to read
+// it. A new moment is one more line: its frame, its name and its check.
 const std::vector<Moment>& Moments()
 {
     static const std::vector<Moment> moments = {
+        {400, "help page 1",
+         All({Reached("Report: help viewer opened (automatic, kind 0) page 1 of 2"), Shows({"Popup Title"}),
+              Readable({"Popup Title"})})},
+        {500, "help page 2",
+         All({Reached("Report: help viewer page 2 of 2"), Shows({"Popup Title"}), Readable({"Popup Title"})})},
         {780, "playing", Playing("Report: state Playing")},
         {900, "in the air", Playing("Report: state Playing")},
         {1200, "mounted", Playing("Report: form timed (PlayerSkierMounted)")},
         {1950, "run over", All({Reached("Report: state RunOver"), Shows({"Run Over Caption", "Score Text"})})},
-        {3000, "goal review",
-         All({Reached("Report: state GoalReview"), Shows({"Run Over Caption", "Goal Row Text"}), GoalRowsOnTheBackdrop})},
+        {2600, "rank-up",
+         All({Reached("Report: rank screen state 4, rank 2"), Shows({"Rank Up Title", "Line Text"}),
+              Readable({"Rank Up Title", "Line Text", "Line Counter Text"})})},
+        {3300, "goal review",
+         All({Reached("Report: rank screen state 7"), Shows({"Run Over Caption", "Goal Row Text"}), GoalRowsOnTheBackdrop,
+              Readable({"Run Over Caption", "Rank Title", "Goal Row Text", "Review Prompt"})})},
+        {5600, "name entry",
+         All({Reached("Report: name entry \"\", score 890, keyboard open"), Shows({"Results Caption", "Name Prompt"}),
+              Readable({"Run Over Caption", "Results Caption", "Name Prompt", "Results Score", "Edit Name Caption",
+                        "Save Name Caption"})})},
         {8200, "summary",
          All({Reached("Report: state Summary"),
-              Shows({"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"})})},
+              Shows({"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"}),
+              Readable({"Run Over Caption", "Item Name", "Row Name", "Row Score", "Record Value", "Record Name",
+                        "Shop Button Caption", "Exit Caption"})})},
         {8458, "shop",
          All({Reached("Report: shop category 2 (Characters) shows \"Glider\""),
               Shows({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Shop Item Title",
@@ -311,4 +410,30 @@ TEST_F(PlayerProgram, AFrameDuringTheRunShowsTheSkyTheSlopeAndTheSkier)
         slope = Near(shot.At(x, 0), kSnow, 3);
     EXPECT_TRUE(slope) << "no snow along the foot of the frame";
     SkierAmongSkyAndSnow(shot);
+}
+
+// Pausing shows the pause screen: a run paused 1 s after the skier is on the
+// slope, by a tap on the pause button (top right), shows its panel with the
+// goals and the resume button, each text readable.
+TEST_F(PlayerProgram, APausedRunShowsThePauseScreenReadably)
+{
+    const fs::path script = m_Root / "pause.txt";
+    std::ofstream(script) << "8.0 begin 0 307.5 520.3\n8.1 end 0\n9.0 begin 0 187.5 333.5\n9.1 end 0\n"
+                             "13.0 begin 0 334 46.5\n13.1 end 0\n17.0 wait\n";
+    const fs::path picture = m_Root / "pause.png";
+    const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
+                                      ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / "home") +
+                                      " --virtual-time --seed 1 --frames 961 --input-script " + ShellQuote(script) +
+                                      " --capture-at " + ShellQuote("960:" + picture.string()));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const size_t captured = run.output.find("Captured frame 960 to ");
+    ASSERT_NE(captured, std::string::npos) << run.output;
+    Shot shot;
+    shot.log = run.output.substr(0, captured);
+    shot.layout = playertest::ReadLayout(run.output, captured);
+    shot.pixels = playertest::ReadPNG(picture, shot.width, shot.height);
+    ASSERT_FALSE(shot.pixels.empty()) << run.output;
+    EveryMoment(shot);
+    All({Reached("Report: state Paused"), Shows({"Pause Caption", "Resume Caption"}),
+         Readable({"Pause Caption", "Resume Caption", "Goal Row Text"})})(shot);
 }
