@@ -14,6 +14,7 @@
 #include "scene/CloneObject.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
+#include "scene/Object.h"
 #include "scene/ManagerContext.h"
 #include "scene/MessageHandler.h"
 #include "scene/MessageIdentifier.h"
@@ -64,17 +65,6 @@ Vector3f ToVector3(const float4& v) { return Vector3f(v.x, v.y, v.z); }
 Quaternionf ToQuaternion(const float4& q) { return Quaternionf{q.x, q.y, q.z, q.w}; }
 
 bool SignBit(float f) { return std::signbit(f); }
-
-// Forbids immediate destruction for a scope and restores the previous value.
-class ImmediateDestroyGuard
-{
-public:
-    ImmediateDestroyGuard() : m_Previous(IsImmediateDestroyForbidden()) { SetImmediateDestroyForbidden(true); }
-    ~ImmediateDestroyGuard() { SetImmediateDestroyForbidden(m_Previous); }
-
-private:
-    bool m_Previous;
-};
 
 const BehaviourRangeMap& EmptyRangeMap()
 {
@@ -1042,7 +1032,7 @@ void Animator::ApplyRootMotion()
         handled = true;
     }
     {
-        ImmediateDestroyGuard guard;
+        ImmediateDestroyForbiddenScope forbid;
         if (SendStateMachineBehaviourMessages(kStateMove))
             handled = true;
     }
@@ -1100,7 +1090,7 @@ void Animator::OnAnimatorIK(int layer)
         owner->DeliverMessage(kAnimatorIK, data);
     }
     {
-        ImmediateDestroyGuard guard;
+        ImmediateDestroyForbiddenScope forbid;
         SendStateMachineBehaviourMessages(kStateIK);
     }
     m_EvaluationPhase &= ~kPhaseIK;

@@ -6,6 +6,7 @@
 #include "core/utility/PlayerLoopCallbacks.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
+#include "scene/Object.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
 #include <algorithm>
@@ -107,16 +108,6 @@ gaitwork::ControllerWorkspace* Workspace(Animator& animator)
     AnimatorBindingSet& set = animator.GetBindingSet();
     return set.avatarWorkspace != nullptr ? set.avatarWorkspace->m_ControllerWorkspace : nullptr;
 }
-
-class DestroyForbidden
-{
-public:
-    DestroyForbidden() : m_Previous(IsImmediateDestroyForbidden()) { SetImmediateDestroyForbidden(true); }
-    ~DestroyForbidden() { SetImmediateDestroyForbidden(m_Previous); }
-
-private:
-    bool m_Previous;
-};
 
 // Per animator: 1 when another listed animator sits in its parent chain or
 // below it (their write-backs would touch the same transforms).
@@ -307,7 +298,7 @@ void AnimatorManager::UpdatePass(Animator* const* animators, int count, bool con
                 animator->EvaluateStateMachines();
         jobs.Run(collected, &EvaluateControllerJob, Initialized);
         {
-            DestroyForbidden forbid;
+            ImmediateDestroyForbiddenScope forbid;
             for (Animator* animator : collected)
             {
                 if (animator->IsInitialized())
@@ -393,7 +384,7 @@ void AnimatorManager::UpdatePass(Animator* const* animators, int count, bool con
         }
         jobs.Run(listA, &WriteBackJob, Initialized, &serialA);
 
-        DestroyForbidden forbid;
+        ImmediateDestroyForbiddenScope forbid;
         for (Animator* animator : listA)
         {
             Quarn::GameObject* owner = animator->GetGameObjectPtr();

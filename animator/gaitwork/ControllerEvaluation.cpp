@@ -2,6 +2,7 @@
 // from the leaves of their states, the leaves' clip sampling, and the mix of
 // the layers into the avatar output with the character's motion.
 #include "animator/gaitwork/ControllerEvaluation.h"
+#include "animator/gaitwork/Angles.h"
 #include "animator/gaitwork/HumanIK.h"
 #include "animator/gaitwork/HumanTwist.h"
 #include "animator/gaitwork/VectorOps.h"
@@ -1023,15 +1024,14 @@ bool HasHumanPoses(const AvatarConstant* avatar, const AvatarOutput& output, con
 // halved and limited, turned into its tangent with the library's polynomial.
 float HalfTangent(float angle)
 {
-    const float pi = 3.14159265f;
-    float a = std::fmod(angle, 2.0f * pi);
-    if (a > pi)
-        a -= 2.0f * pi;
-    else if (a < -pi)
-        a += 2.0f * pi;
+    float a = std::fmod(angle, kTwoPi);
+    if (a > kPi)
+        a -= kTwoPi;
+    else if (a < -kPi)
+        a += kTwoPi;
     float half = a * 0.5f;
     half = std::min(std::max(half, -1.5707954f), 1.5707954f);
-    const float turns = half * 0.15915494f;
+    const float turns = half * kInverseTwoPi;
     return PolySin2Pi(turns) / PolyCos2Pi(turns);
 }
 } // namespace
