@@ -42,8 +42,6 @@ uint32_t FloatBits(float value)
     memcpy(&bits, &value, sizeof(bits));
     return bits;
 }
-
-int InstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
 } // namespace
 
 bool ForwardOpaqueLess::operator()(ForwardPassEntry a, ForwardPassEntry b) const
@@ -67,18 +65,13 @@ bool ForwardOpaqueLess::operator()(ForwardPassEntry a, ForwardPassEntry b) const
         return A.lightmapIndices < B.lightmapIndices;
     if (A.rendererOrderKey != B.rendererOrderKey)
         return A.rendererOrderKey > B.rendererOrderKey;
-    if (A.shader != B.shader)
-    {
-        const int idA = InstanceIDOf(A.shader), idB = InstanceIDOf(B.shader);
-        if (idA != idB)
-            return idA < idB;
-    }
-    if (A.material != B.material)
-    {
-        const int idA = InstanceIDOf(A.material), idB = InstanceIDOf(B.material);
-        if (idA != idB)
-            return idA < idB;
-    }
+    bool decided;
+    const bool shaderLess = ShaderInstanceLess(A, B, decided);
+    if (decided)
+        return shaderLess;
+    const bool materialLess = MaterialInstanceLess(A, B, decided);
+    if (decided)
+        return materialLess;
     const uint32_t passA = uint32_t(GetForwardEntryPass(a)), passB = uint32_t(GetForwardEntryPass(b));
     if (passA != passB)
         return passA < passB;
@@ -93,16 +86,10 @@ bool ForwardTransparentLess::operator()(ForwardPassEntry a, ForwardPassEntry b) 
 {
     const RenderObject& A = objects[GetForwardEntryObject(a)];
     const RenderObject& B = objects[GetForwardEntryObject(b)];
-    if (A.sortingKey != B.sortingKey)
-        return A.sortingKey < B.sortingKey;
-    if (A.queue != B.queue)
-        return A.queue < B.queue;
-    if (A.sortDistance != B.sortDistance)
-        return A.sortDistance < B.sortDistance;
-    if (A.distanceSortingOrder != B.distanceSortingOrder)
-        return A.distanceSortingOrder < B.distanceSortingOrder;
-    if (A.materialIndex != B.materialIndex)
-        return A.materialIndex < B.materialIndex;
+    bool decided;
+    const bool headLess = TransparentHeadLess(A, B, decided);
+    if (decided)
+        return headLess;
     const bool firstA = (a & kForwardEntryFirstPass) != 0, firstB = (b & kForwardEntryFirstPass) != 0;
     if (firstA != firstB)
         return firstA;
@@ -110,18 +97,12 @@ bool ForwardTransparentLess::operator()(ForwardPassEntry a, ForwardPassEntry b) 
         return A.lightmapIndices < B.lightmapIndices;
     if (A.rendererOrderKey != B.rendererOrderKey)
         return A.rendererOrderKey > B.rendererOrderKey;
-    if (A.shader != B.shader)
-    {
-        const int idA = InstanceIDOf(A.shader), idB = InstanceIDOf(B.shader);
-        if (idA != idB)
-            return idA < idB;
-    }
-    if (A.material != B.material)
-    {
-        const int idA = InstanceIDOf(A.material), idB = InstanceIDOf(B.material);
-        if (idA != idB)
-            return idA < idB;
-    }
+    const bool shaderLess = ShaderInstanceLess(A, B, decided);
+    if (decided)
+        return shaderLess;
+    const bool materialLess = MaterialInstanceLess(A, B, decided);
+    if (decided)
+        return materialLess;
     const uint32_t passA = uint32_t(GetForwardEntryPass(a)), passB = uint32_t(GetForwardEntryPass(b));
     if (passA != passB)
         return passA < passB;

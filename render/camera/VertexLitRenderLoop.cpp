@@ -36,21 +36,6 @@ uint32_t FloatBits(float value)
     memcpy(&bits, &value, sizeof(bits));
     return bits;
 }
-
-int InstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
-
-// Material instance IDs compared only when the materials differ.
-bool MaterialLess(const RenderObject& A, const RenderObject& B, bool& decided)
-{
-    decided = false;
-    if (A.material == B.material)
-        return false;
-    const int idA = InstanceIDOf(A.material), idB = InstanceIDOf(B.material);
-    if (idA == idB)
-        return false;
-    decided = true;
-    return idA < idB;
-}
 } // namespace
 
 bool VertexLitOpaqueLess::operator()(VertexLitPassEntry a, VertexLitPassEntry b) const
@@ -76,7 +61,7 @@ bool VertexLitOpaqueLess::operator()(VertexLitPassEntry a, VertexLitPassEntry b)
     if (A.rendererOrderKey != B.rendererOrderKey)
         return A.rendererOrderKey < B.rendererOrderKey;
     bool decided;
-    const bool materialLess = MaterialLess(A, B, decided);
+    const bool materialLess = MaterialInstanceLess(A, B, decided);
     if (decided)
         return materialLess;
     const uint32_t passA = uint32_t(GetVertexLitEntryPass(a)), passB = uint32_t(GetVertexLitEntryPass(b));
@@ -93,16 +78,10 @@ bool VertexLitTransparentLess::operator()(VertexLitPassEntry a, VertexLitPassEnt
 {
     const RenderObject& A = objects[GetVertexLitEntryObject(a)];
     const RenderObject& B = objects[GetVertexLitEntryObject(b)];
-    if (A.sortingKey != B.sortingKey)
-        return A.sortingKey < B.sortingKey;
-    if (A.queue != B.queue)
-        return A.queue < B.queue;
-    if (A.sortDistance != B.sortDistance)
-        return A.sortDistance < B.sortDistance;
-    if (A.distanceSortingOrder != B.distanceSortingOrder)
-        return A.distanceSortingOrder < B.distanceSortingOrder;
-    if (A.materialIndex != B.materialIndex)
-        return A.materialIndex < B.materialIndex;
+    bool decided;
+    const bool headLess = TransparentHeadLess(A, B, decided);
+    if (decided)
+        return headLess;
     const bool firstA = (a & kVertexLitEntryFirstPass) != 0, firstB = (b & kVertexLitEntryFirstPass) != 0;
     if (firstA != firstB)
         return firstA;
@@ -111,8 +90,7 @@ bool VertexLitTransparentLess::operator()(VertexLitPassEntry a, VertexLitPassEnt
         return lmA < lmB;
     if (A.rendererOrderKey != B.rendererOrderKey)
         return A.rendererOrderKey < B.rendererOrderKey;
-    bool decided;
-    const bool materialLess = MaterialLess(A, B, decided);
+    const bool materialLess = MaterialInstanceLess(A, B, decided);
     if (decided)
         return materialLess;
     const uint32_t passA = uint32_t(GetVertexLitEntryPass(a)), passB = uint32_t(GetVertexLitEntryPass(b));
