@@ -1017,7 +1017,7 @@ void ClearGoalWeights(HumanPose& pose)
 bool HasHumanPoses(const AvatarConstant* avatar, const AvatarOutput& output, const AvatarWorkspace& workspace)
 {
     return avatar != nullptr && avatar->isHuman() && output.m_HumanPoseOutput != nullptr &&
-           output.m_HumanPoseBaseOutput != nullptr && workspace.m_BodySkeletonPoseWs != nullptr;
+           output.m_HumanPoseBaseOutput != nullptr && workspace.m_BodySkeletonPoseA != nullptr;
 }
 
 // A rotation vector component wrapped into -pi..pi (keeping its sign),
@@ -1055,7 +1055,7 @@ void EvaluateRetarget(const AvatarConstant* avatar, const AvatarInput& input, Av
         second = &neutral;
     }
     HumanPoseToSkeletonPose(human, *output.m_HumanPoseBaseOutput, second, x, *output.m_HumanPoseOutput,
-                            avatarWorkspace.m_BodySkeletonPoseWs, avatarWorkspace.m_BodySkeletonPoseWsA);
+                            avatarWorkspace.m_BodySkeletonPoseA, avatarWorkspace.m_BodySkeletonPoseB);
     ClearGoalWeights(*output.m_HumanPoseOutput);
     if (avatarWorkspace.m_FeetCorrection)
     {
@@ -1133,9 +1133,9 @@ void EvaluateIK(const AvatarConstant* avatar, const AvatarInput*, AvatarOutput& 
                   full.m_LookAtWeight.w > 0.0f;
     for (const HumanGoal& goal : full.m_GoalArray)
         needed = needed || goal.m_WeightT > 0.0f || goal.m_WeightR > 0.0f || goal.m_HintWeightT > 0.0f;
-    SkeletonPose* a = avatarWorkspace.m_BodySkeletonPoseWs;
-    SkeletonPose* b = avatarWorkspace.m_BodySkeletonPoseWsA;
-    SkeletonPose* c = avatarWorkspace.m_BodySkeletonPoseWsB;
+    SkeletonPose* a = avatarWorkspace.m_BodySkeletonPoseA;
+    SkeletonPose* b = avatarWorkspace.m_BodySkeletonPoseB;
+    SkeletonPose* c = avatarWorkspace.m_BodySkeletonPoseC;
     const Skeleton* skeleton = human.m_Skeleton.Get();
     a->m_X.Get()[0] = full.m_RootX;
     if (needed)
@@ -1164,9 +1164,9 @@ void EvaluateSkeletonPose(const AvatarConstant* avatar, const AvatarInput*, Avat
     const Human& human = *avatar->m_Human;
     const Skeleton* body = human.m_Skeleton.Get();
     const Skeleton* skeleton = avatar->m_AvatarSkeleton.Get();
-    SkeletonPose* a = avatarWorkspace.m_BodySkeletonPoseWs;
-    SkeletonPose* b = avatarWorkspace.m_BodySkeletonPoseWsA;
-    SkeletonPose* c = avatarWorkspace.m_BodySkeletonPoseWsB;
+    SkeletonPose* a = avatarWorkspace.m_BodySkeletonPoseA;
+    SkeletonPose* b = avatarWorkspace.m_BodySkeletonPoseB;
+    SkeletonPose* c = avatarWorkspace.m_BodySkeletonPoseC;
     SkeletonPose* out = output.m_SkeletonPoseOutput;
     const int32_t* map = avatar->m_HumanSkeletonIndexArray.Get();
     const int32_t node = map[0];
