@@ -34,38 +34,19 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-} // namespace
-
 bool ForwardOpaqueLess::operator()(ForwardPassEntry a, ForwardPassEntry b) const
 {
     const RenderObject& A = objects[GetForwardEntryObject(a)];
     const RenderObject& B = objects[GetForwardEntryObject(b)];
-    if (A.sortingKey != B.sortingKey)
-        return A.sortingKey < B.sortingKey;
-    if (A.queue != B.queue)
-        return A.queue < B.queue;
-    const bool firstA = (a & kForwardEntryFirstPass) != 0, firstB = (b & kForwardEntryFirstPass) != 0;
-    if (firstA != firstB)
-        return firstA;
-    if (distanceGrouping)
-    {
-        const uint32_t groupA = FloatBits(A.sortDistance) >> 24, groupB = FloatBits(B.sortDistance) >> 24;
-        if (groupA != groupB)
-            return groupA < groupB;
-    }
+    bool decided;
+    const bool headLess = OpaqueHeadLess(A, B, (a & kForwardEntryFirstPass) != 0, (b & kForwardEntryFirstPass) != 0,
+                                         distanceGrouping, decided);
+    if (decided)
+        return headLess;
     if (A.lightmapIndices != B.lightmapIndices)
         return A.lightmapIndices < B.lightmapIndices;
     if (A.rendererOrderKey != B.rendererOrderKey)
         return A.rendererOrderKey > B.rendererOrderKey;
-    bool decided;
     const bool shaderLess = ShaderInstanceLess(A, B, decided);
     if (decided)
         return shaderLess;

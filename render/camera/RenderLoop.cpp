@@ -22,6 +22,13 @@
 
 namespace
 {
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
 int SortInstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
 
 bool InstanceLess(const Object* a, const Object* b, bool& decided)
@@ -36,6 +43,26 @@ bool InstanceLess(const Object* a, const Object* b, bool& decided)
     return idA < idB;
 }
 } // namespace
+
+bool OpaqueHeadLess(const RenderObject& A, const RenderObject& B, bool firstA, bool firstB, bool distanceGrouping,
+                    bool& decided)
+{
+    decided = true;
+    if (A.sortingKey != B.sortingKey)
+        return A.sortingKey < B.sortingKey;
+    if (A.queue != B.queue)
+        return A.queue < B.queue;
+    if (firstA != firstB)
+        return firstA;
+    if (distanceGrouping)
+    {
+        const uint32_t groupA = FloatBits(A.sortDistance) >> 24, groupB = FloatBits(B.sortDistance) >> 24;
+        if (groupA != groupB)
+            return groupA < groupB;
+    }
+    decided = false;
+    return false;
+}
 
 bool TransparentHeadLess(const RenderObject& A, const RenderObject& B, bool& decided)
 {

@@ -55,6 +55,11 @@ RenderObject& AddRenderObject(RenderObjectList& list);
 
 // Steps of the render loops' sort orders. Each answers A before B, and sets
 // decided when the step tells the two apart (a later step decides otherwise).
+// The head of the opaque orders: sorting key, queue, first passes first (the
+// entries' first-pass bits) and, with distance grouping, the top eight bits
+// of the sort distance.
+bool OpaqueHeadLess(const RenderObject& A, const RenderObject& B, bool firstA, bool firstB, bool distanceGrouping,
+                    bool& decided);
 // The head of the transparent orders: sorting key, queue, distance back to
 // front, distance sorting order, material index.
 bool TransparentHeadLess(const RenderObject& A, const RenderObject& B, bool& decided);

@@ -28,39 +28,20 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-} // namespace
-
 bool VertexLitOpaqueLess::operator()(VertexLitPassEntry a, VertexLitPassEntry b) const
 {
     const RenderObject& A = objects[GetVertexLitEntryObject(a)];
     const RenderObject& B = objects[GetVertexLitEntryObject(b)];
-    if (A.sortingKey != B.sortingKey)
-        return A.sortingKey < B.sortingKey;
-    if (A.queue != B.queue)
-        return A.queue < B.queue;
-    const bool firstA = (a & kVertexLitEntryFirstPass) != 0, firstB = (b & kVertexLitEntryFirstPass) != 0;
-    if (firstA != firstB)
-        return firstA;
-    if (distanceGrouping)
-    {
-        const uint32_t groupA = FloatBits(A.sortDistance) >> 24, groupB = FloatBits(B.sortDistance) >> 24;
-        if (groupA != groupB)
-            return groupA < groupB;
-    }
+    bool decided;
+    const bool headLess = OpaqueHeadLess(A, B, (a & kVertexLitEntryFirstPass) != 0, (b & kVertexLitEntryFirstPass) != 0,
+                                         distanceGrouping, decided);
+    if (decided)
+        return headLess;
     const uint16_t lmA = uint16_t(A.lightmapIndices & 0xFFFF), lmB = uint16_t(B.lightmapIndices & 0xFFFF);
     if (lmA != lmB)
         return lmA < lmB;
     if (A.rendererOrderKey != B.rendererOrderKey)
         return A.rendererOrderKey < B.rendererOrderKey;
-    bool decided;
     const bool materialLess = MaterialInstanceLess(A, B, decided);
     if (decided)
         return materialLess;
