@@ -392,17 +392,17 @@ void AnimatorManager::UpdatePass(Animator* const* animators, int count, bool con
                 continue;
             AnimatorBindingSet& set = animator->GetBindingSet();
             if (set.controllerBindings != nullptr && set.output != nullptr && set.output->m_DynamicValuesOutput != nullptr)
-                AnimationBindings::WriteFloatValues(*set.controllerBindings, *set.output->m_DynamicValuesOutput);
+                AnimatorBinder::WriteFloatValues(*set.controllerBindings, *set.output->m_DynamicValuesOutput);
             if (animator->IsInitialized())
             {
                 AnimatorBindingSet& bound = animator->GetBindingSet();
                 if (bound.controllerBindings != nullptr && bound.output->m_DynamicValuesOutput != nullptr)
-                    AnimationBindings::WriteObjectReferenceValues(*bound.controllerBindings,
+                    AnimatorBinder::WriteObjectReferenceValues(*bound.controllerBindings,
                                                                   *bound.output->m_DynamicValuesOutput);
                 if (animator->m_HasTransformHierarchy)
                 {
                     if (Transform* transform = owner->GetTransformPtr())
-                        AnimationBindings::FlushTransformChanges(*transform);
+                        AnimatorBinder::FlushTransformChanges(*transform);
                 }
                 else
                 {
@@ -410,7 +410,7 @@ void AnimatorManager::UpdatePass(Animator* const* animators, int count, bool con
                     const gaitwork::SkeletonPose* pose = animator->GetSkeletonPose(temporary);
                     if (pose != nullptr && bound.avatarConstant != nullptr && bound.avatarBindings != nullptr &&
                         bound.controllerBindings != nullptr)
-                        AnimationBindings::WriteExposedTransforms(*bound.avatarBindings, *bound.controllerBindings,
+                        AnimatorBinder::WriteExposedTransforms(*bound.avatarBindings, *bound.controllerBindings,
                                                                   *pose);
                     Animator::ReleaseSkeletonPose(temporary);
                 }
