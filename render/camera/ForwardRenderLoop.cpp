@@ -34,15 +34,14 @@
 #include <cmath>
 #include <cstring>
 
-bool ForwardOpaqueLess::operator()(ForwardPassEntry a, ForwardPassEntry b) const
+namespace
 {
-    const RenderObject& A = objects[GetForwardEntryObject(a)];
-    const RenderObject& B = objects[GetForwardEntryObject(b)];
-    bool decided;
-    const bool headLess = OpaqueHeadLess(A, B, (a & kForwardEntryFirstPass) != 0, (b & kForwardEntryFirstPass) != 0,
-                                         distanceGrouping, decided);
-    if (decided)
-        return headLess;
+// The middle of both forward orders: lightmaps, renderer order key (larger
+// first), shader, material, pass.
+bool ForwardMiddleLess(const RenderObject& A, const RenderObject& B, ForwardPassEntry a, ForwardPassEntry b,
+                       bool& decided)
+{
+    decided = true;
     if (A.lightmapIndices != B.lightmapIndices)
         return A.lightmapIndices < B.lightmapIndices;
     if (A.rendererOrderKey != B.rendererOrderKey)
@@ -54,8 +53,23 @@ bool ForwardOpaqueLess::operator()(ForwardPassEntry a, ForwardPassEntry b) const
     if (decided)
         return materialLess;
     const uint32_t passA = uint32_t(GetForwardEntryPass(a)), passB = uint32_t(GetForwardEntryPass(b));
-    if (passA != passB)
-        return passA < passB;
+    decided = passA != passB;
+    return passA < passB;
+}
+} // namespace
+
+bool ForwardOpaqueLess::operator()(ForwardPassEntry a, ForwardPassEntry b) const
+{
+    const RenderObject& A = objects[GetForwardEntryObject(a)];
+    const RenderObject& B = objects[GetForwardEntryObject(b)];
+    bool decided;
+    const bool headLess = OpaqueHeadLess(A, B, (a & kForwardEntryFirstPass) != 0, (b & kForwardEntryFirstPass) != 0,
+                                         distanceGrouping, decided);
+    if (decided)
+        return headLess;
+    const bool middleLess = ForwardMiddleLess(A, B, a, b, decided);
+    if (decided)
+        return middleLess;
     if (A.sortDistance != B.sortDistance)
         return A.sortDistance > B.sortDistance;
     if (A.distanceSortingOrder != B.distanceSortingOrder)
@@ -74,19 +88,9 @@ bool ForwardTransparentLess::operator()(ForwardPassEntry a, ForwardPassEntry b) 
     const bool firstA = (a & kForwardEntryFirstPass) != 0, firstB = (b & kForwardEntryFirstPass) != 0;
     if (firstA != firstB)
         return firstA;
-    if (A.lightmapIndices != B.lightmapIndices)
-        return A.lightmapIndices < B.lightmapIndices;
-    if (A.rendererOrderKey != B.rendererOrderKey)
-        return A.rendererOrderKey > B.rendererOrderKey;
-    const bool shaderLess = ShaderInstanceLess(A, B, decided);
+    const bool middleLess = ForwardMiddleLess(A, B, a, b, decided);
     if (decided)
-        return shaderLess;
-    const bool materialLess = MaterialInstanceLess(A, B, decided);
-    if (decided)
-        return materialLess;
-    const uint32_t passA = uint32_t(GetForwardEntryPass(a)), passB = uint32_t(GetForwardEntryPass(b));
-    if (passA != passB)
-        return passA < passB;
+        return middleLess;
     return GetForwardEntryObject(a) < GetForwardEntryObject(b);
 }
 
