@@ -10,6 +10,7 @@
 #include "render/camera/CullResults.h"
 #include "render/camera/ForwardShadows.h"
 #include "render/camera/QualitySettings.h"
+#include "render/camera/QueueCallbackWalk.h"
 #include "render/camera/RenderManager.h"
 #include "render/lighting/ActiveLights.h"
 #include "gfx/device/BuiltinShaderParams.h"
@@ -184,33 +185,6 @@ void AddObjectShadowReceivers(ForwardRun& run, RenderLoop& loop, const ObjectLig
             AddShadowReceiverBounds(bounds, *light, loop.GetWorldToCamera(), shadows, shadowDistance);
     }
 }
-
-// Invokes the render manager's render-queue callbacks with keys from the
-// walk's position up to and including `upTo`.
-struct QueueCallbackWalk
-{
-    QueueCallbackWalk(const RenderLoop& loop, const CullResults& results)
-        : manager(loop.GetSkipQueueCallbacks() ? nullptr : GetRenderManagerPtr()), cullResults(results)
-    {
-        if (manager != nullptr)
-            next = manager->GetRenderables().lower_bound(loop.GetQueueRangeFirst());
-    }
-    void RunUpTo(int upTo)
-    {
-        if (manager == nullptr)
-            return;
-        while (next != manager->GetRenderables().end() && next->first <= upTo)
-        {
-            Renderable* renderable = next->second;
-            ++next;
-            renderable->RenderRenderable(cullResults);
-        }
-    }
-
-    const RenderManager* manager;
-    const CullResults& cullResults;
-    RenderManager::Renderables::const_iterator next;
-};
 
 // Lights and pointers of two light sets, for the draw-state comparison.
 bool SameLights(const ObjectLightSet& a, const ObjectLightSet& b)

@@ -10,6 +10,7 @@
 #include "render/camera/CullResults.h"
 #include "render/camera/ForwardRenderLoop.h"
 #include "render/camera/QualitySettings.h"
+#include "render/camera/QueueCallbackWalk.h"
 #include "render/camera/RenderManager.h"
 #include "render/lighting/ActiveLights.h"
 #include "render/lighting/LightmapSettings.h"
@@ -193,33 +194,6 @@ void BuildEntries(VertexLitRun& run, RenderLoop& loop, RenderObjectList& objects
         }
     }
 }
-
-// Invokes the render manager's render-queue callbacks with keys from the
-// walk's position up to and including `upTo`.
-struct QueueCallbackWalk
-{
-    QueueCallbackWalk(const RenderLoop& loop, const CullResults& results)
-        : manager(loop.GetSkipQueueCallbacks() ? nullptr : GetRenderManagerPtr()), cullResults(results)
-    {
-        if (manager != nullptr)
-            next = manager->GetRenderables().lower_bound(loop.GetQueueRangeFirst());
-    }
-    void RunUpTo(int upTo)
-    {
-        if (manager == nullptr)
-            return;
-        while (next != manager->GetRenderables().end() && next->first <= upTo)
-        {
-            Renderable* renderable = next->second;
-            ++next;
-            renderable->RenderRenderable(cullResults);
-        }
-    }
-
-    const RenderManager* manager;
-    const CullResults& cullResults;
-    RenderManager::Renderables::const_iterator next;
-};
 
 void DrawEntries(VertexLitRun& run, RenderLoop& loop, RenderObjectList& objects, bool opaque, bool clear)
 {
