@@ -89,11 +89,12 @@ void CallEventMethod(MonoBehaviour& behaviour, ScriptingMethodPtr method, const 
         ReportUnsuitableSignature(behaviour, method);
         return;
     }
-    const bool wasForbidden = IsImmediateDestroyForbidden();
-    SetImmediateDestroyForbidden(true);
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr result = invocation.Invoke(&exception);
-    SetImmediateDestroyForbidden(wasForbidden);
+    ScriptingObjectPtr result = nullptr;
+    {
+        ImmediateDestroyForbiddenScope forbid;
+        result = invocation.Invoke(&exception);
+    }
     if (result != nullptr && exception == nullptr)
         TryCreateAndRunCoroutine(behaviour, method, result);
 }

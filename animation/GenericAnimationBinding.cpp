@@ -17,7 +17,7 @@ using namespace gaitwork;
 
 // Helpers live in the module's namespace rather than an anonymous one: the
 // batched build joins this file with others in one compile unit.
-namespace AnimationBindings
+namespace AnimatorBinder
 {
 // Skinned mesh renderers carry this class ID in stored data.
 constexpr int kSkinnedMeshRendererClassID = 137;
@@ -357,10 +357,10 @@ void InitializeBoundValues(GenericBindingSet& set, const AnimationSetBindings& b
     }
     for (uint64_t i = 0; i < set.floatCount && i < values->m_FloatCount; ++i)
         if (set.floatRecords[i].customType != kBoundCurveUnbound)
-            values->m_FloatValues.Get()[i] = AnimationBindings::ReadFloat(set.floatRecords[i]);
+            values->m_FloatValues.Get()[i] = AnimatorBinder::ReadFloat(set.floatRecords[i]);
     for (uint64_t i = 0; i < set.objectReferenceCount && i < values->m_IntCount; ++i)
         if (set.objectReferenceRecords[i].customType != kBoundCurveUnbound)
-            values->m_IntValues.Get()[i] = AnimationBindings::ReadObjectReference(set.objectReferenceRecords[i]);
+            values->m_IntValues.Get()[i] = AnimatorBinder::ReadObjectReference(set.objectReferenceRecords[i]);
     const ControllerConstant* controller = set.valueMask.m_Controller;
     const AnimationSet* animationSet = bindings.animationSet;
     if (controller != nullptr && animationSet != nullptr && animationSet->m_ParameterMap != nullptr &&
@@ -439,9 +439,9 @@ const float4* SlotValue(const ValueArray& values, int32_t kind, uint32_t slot)
         return nullptr;
     }
 }
-} // namespace AnimationBindings
+} // namespace AnimatorBinder
 
-namespace AnimationBindings
+namespace AnimatorBinder
 {
 AvatarBindingSet* CreateSkeletonBindings(Transform& root, const AvatarConstant* avatar, memory::Allocator& alloc)
 {
@@ -923,4 +923,4 @@ bool WriteObjectReference(const BoundCurve& record, int instanceID)
         record.customBinding->SetPPtrValue(record, instanceID);
     return false;
 }
-} // namespace AnimationBindings
+} // namespace AnimatorBinder

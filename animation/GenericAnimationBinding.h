@@ -92,7 +92,10 @@ struct GenericBindingSet
     int32_t rootScaleIndex = -1;
 };
 
-namespace AnimationBindings
+// The Animator's binding functions: building the bound records of an avatar
+// and a controller, and reading and writing their values (apart from the
+// legacy component's AnimationBinding records).
+namespace AnimatorBinder
 {
 // --- building ---
 AvatarBindingSet* CreateSkeletonBindings(Transform& root, const gaitwork::AvatarConstant* avatar,
@@ -129,4 +132,4 @@ float ReadFloat(const BoundCurve& record);
 bool WriteFloat(const BoundCurve& record, float value);
 int ReadObjectReference(const BoundCurve& record);
 bool WriteObjectReference(const BoundCurve& record, int instanceID);
-} // namespace AnimationBindings
+} // namespace AnimatorBinder

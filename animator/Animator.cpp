@@ -14,6 +14,7 @@
 #include "scene/CloneObject.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
+#include "scene/Object.h"
 #include "scene/ManagerContext.h"
 #include "scene/MessageHandler.h"
 #include "scene/MessageIdentifier.h"
@@ -64,17 +65,6 @@ Vector3f ToVector3(const float4& v) { return Vector3f(v.x, v.y, v.z); }
 Quaternionf ToQuaternion(const float4& q) { return Quaternionf{q.x, q.y, q.z, q.w}; }
 
 bool SignBit(float f) { return std::signbit(f); }
-
-// Forbids immediate destruction for a scope and restores the previous value.
-class ImmediateDestroyGuard
-{
-public:
-    ImmediateDestroyGuard() : m_Previous(IsImmediateDestroyForbidden()) { SetImmediateDestroyForbidden(true); }
-    ~ImmediateDestroyGuard() { SetImmediateDestroyForbidden(m_Previous); }
-
-private:
-    bool m_Previous;
-};
 
 const BehaviourRangeMap& EmptyRangeMap()
 {
@@ -419,8 +409,8 @@ void Animator::BindAvatar(const AvatarConstant* constant)
     m_AvatarRoot = FindAvatarRoot();
     if (m_AvatarRoot != nullptr)
         set.avatarBindings = m_HasTransformHierarchy
-                                 ? AnimationBindings::CreateSkeletonBindings(*m_AvatarRoot, set.avatarConstant, m_Allocator)
-                                 : AnimationBindings::CreateTransformBindings(*m_AvatarRoot, set.avatarConstant, m_Allocator);
+                                 ? AnimatorBinder::CreateSkeletonBindings(*m_AvatarRoot, set.avatarConstant, m_Allocator)
+                                 : AnimatorBinder::CreateTransformBindings(*m_AvatarRoot, set.avatarConstant, m_Allocator);
     if (Transform* transform = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetTransformPtr() : nullptr)
     {
         set.avatarMemory->m_AvatarX.t = ToFloat4(transform->GetPosition(), 0.0f);
@@ -439,10 +429,10 @@ void Animator::BindGeneric(const ControllerConstant* controller, const Animation
         return;
     const AvatarConstant* avatar = set.avatarConstant;
     if (m_HasTransformHierarchy)
-        set.controllerBindings = AnimationBindings::CreateGenericBindings(
+        set.controllerBindings = AnimatorBinder::CreateGenericBindings(
             *animationSet, *m_AvatarRoot, avatar, controller, m_AllowConstantClipSamplingOptimization, m_Allocator);
     else
-        set.controllerBindings = AnimationBindings::BindGenericCurves(*animationSet, *m_AvatarRoot, avatar, controller,
+        set.controllerBindings = AnimatorBinder::BindGenericCurves(*animationSet, *m_AvatarRoot, avatar, controller,
                                                                       *set.avatarBindings,
                                                                       m_AllowConstantClipSamplingOptimization, m_Allocator);
     const AnimationSet* clips = animationSet->animationSet;
@@ -482,8 +472,8 @@ void Animator::ReleaseBindingBlocks()
     if (!set.bindingFence.IsEmpty())
         SyncFence(set.bindingFence);
     DestroyClipMemorySet(set.clipMemories, m_Allocator);
-    AnimationBindings::DestroyGenericBindingSet(set.controllerBindings, m_Allocator);
-    AnimationBindings::DestroyAvatarBindingSet(set.avatarBindings, m_Allocator);
+    AnimatorBinder::DestroyGenericBindingSet(set.controllerBindings, m_Allocator);
+    AnimatorBinder::DestroyAvatarBindingSet(set.avatarBindings, m_Allocator);
     if (set.avatarWorkspace != nullptr)
         DestroyControllerWorkspace(set.avatarWorkspace->m_ControllerWorkspace, m_Allocator);
     DestroyAvatarOutput(set.output, m_Allocator);
@@ -1030,8 +1020,8 @@ void Animator::ApplyRootMotion()
         GenericBindingSet* bindings = m_BindingSet.controllerBindings;
         const ValueArray* values = m_BindingSet.output != nullptr ? m_BindingSet.output->m_DynamicValuesOutput : nullptr;
         if (bindings != nullptr && values != nullptr && m_AvatarRoot != nullptr &&
-            AnimationBindings::HasRootTransformCurves(*bindings, m_ApplyRootMotion))
-            AnimationBindings::WriteRootTransformValues(*bindings, *values, *m_AvatarRoot, m_ApplyRootMotion);
+            AnimatorBinder::HasRootTransformCurves(*bindings, m_ApplyRootMotion))
+            AnimatorBinder::WriteRootTransformValues(*bindings, *values, *m_AvatarRoot, m_ApplyRootMotion);
         return;
     }
     m_EvaluationPhase |= kPhaseRootMotion;
@@ -1042,7 +1032,7 @@ void Animator::ApplyRootMotion()
         handled = true;
     }
     {
-        ImmediateDestroyGuard guard;
+        ImmediateDestroyForbiddenScope forbid;
         if (SendStateMachineBehaviourMessages(kStateMove))
             handled = true;
     }
@@ -1053,8 +1043,8 @@ void Animator::ApplyRootMotion()
         GenericBindingSet* bindings = m_BindingSet.controllerBindings;
         const ValueArray* values = m_BindingSet.output != nullptr ? m_BindingSet.output->m_DynamicValuesOutput : nullptr;
         if (bindings != nullptr && values != nullptr && m_AvatarRoot != nullptr &&
-            AnimationBindings::HasRootTransformCurves(*bindings, m_ApplyRootMotion))
-            AnimationBindings::WriteRootTransformValues(*bindings, *values, *m_AvatarRoot, m_ApplyRootMotion);
+            AnimatorBinder::HasRootTransformCurves(*bindings, m_ApplyRootMotion))
+            AnimatorBinder::WriteRootTransformValues(*bindings, *values, *m_AvatarRoot, m_ApplyRootMotion);
     }
     if (AvatarMemory* memory = m_BindingSet.avatarMemory)
     {
@@ -1100,7 +1090,7 @@ void Animator::OnAnimatorIK(int layer)
         owner->DeliverMessage(kAnimatorIK, data);
     }
     {
-        ImmediateDestroyGuard guard;
+        ImmediateDestroyForbiddenScope forbid;
         SendStateMachineBehaviourMessages(kStateIK);
     }
     m_EvaluationPhase &= ~kPhaseIK;
@@ -1147,9 +1137,9 @@ void Animator::WriteBack()
     if (m_HasTransformHierarchy)
     {
         if (avatar->isHuman() && set.avatarBindings != nullptr && set.output->m_SkeletonPoseOutput != nullptr)
-            AnimationBindings::WriteSkeletonPose(*set.avatarBindings, *set.output->m_SkeletonPoseOutput);
+            AnimatorBinder::WriteSkeletonPose(*set.avatarBindings, *set.output->m_SkeletonPoseOutput);
         if (set.controllerBindings != nullptr && values != nullptr)
-            AnimationBindings::WriteTransformValues(*set.controllerBindings, *values, m_AvatarRoot);
+            AnimatorBinder::WriteTransformValues(*set.controllerBindings, *values, m_AvatarRoot);
         return;
     }
     const Skeleton* skeleton = avatar->m_AvatarSkeleton.Get();

@@ -6,6 +6,7 @@
 #include "core/utility/PlayerLoopCallbacks.h"
 #include "scene/GameObject.h"
 #include "scene/ManagerContext.h"
+#include "scene/Object.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
 #include <algorithm>
@@ -107,16 +108,6 @@ gaitwork::ControllerWorkspace* Workspace(Animator& animator)
     AnimatorBindingSet& set = animator.GetBindingSet();
     return set.avatarWorkspace != nullptr ? set.avatarWorkspace->m_ControllerWorkspace : nullptr;
 }
-
-class DestroyForbidden
-{
-public:
-    DestroyForbidden() : m_Previous(IsImmediateDestroyForbidden()) { SetImmediateDestroyForbidden(true); }
-    ~DestroyForbidden() { SetImmediateDestroyForbidden(m_Previous); }
-
-private:
-    bool m_Previous;
-};
 
 // Per animator: 1 when another listed animator sits in its parent chain or
 // below it (their write-backs would touch the same transforms).
@@ -320,7 +311,7 @@ void AnimatorManager::UpdatePass(Animator* const* animators, int count, bool con
                 animator->EvaluateStateMachines();
         jobs.Run(collected, &EvaluateControllerJob, Initialized);
         {
-            DestroyForbidden forbid;
+            ImmediateDestroyForbiddenScope forbid;
             for (Animator* animator : collected)
             {
                 if (animator->IsInitialized())
@@ -406,7 +397,7 @@ void AnimatorManager::UpdatePass(Animator* const* animators, int count, bool con
         }
         jobs.Run(listA, &WriteBackJob, Initialized, &serialA);
 
-        DestroyForbidden forbid;
+        ImmediateDestroyForbiddenScope forbid;
         for (Animator* animator : listA)
         {
             Quarn::GameObject* owner = animator->GetGameObjectPtr();
@@ -414,17 +405,17 @@ void AnimatorManager::UpdatePass(Animator* const* animators, int count, bool con
                 continue;
             AnimatorBindingSet& set = animator->GetBindingSet();
             if (set.controllerBindings != nullptr && set.output != nullptr && set.output->m_DynamicValuesOutput != nullptr)
-                AnimationBindings::WriteFloatValues(*set.controllerBindings, *set.output->m_DynamicValuesOutput);
+                AnimatorBinder::WriteFloatValues(*set.controllerBindings, *set.output->m_DynamicValuesOutput);
             if (animator->IsInitialized())
             {
                 AnimatorBindingSet& bound = animator->GetBindingSet();
                 if (bound.controllerBindings != nullptr && bound.output->m_DynamicValuesOutput != nullptr)
-                    AnimationBindings::WriteObjectReferenceValues(*bound.controllerBindings,
+                    AnimatorBinder::WriteObjectReferenceValues(*bound.controllerBindings,
                                                                   *bound.output->m_DynamicValuesOutput);
                 if (animator->m_HasTransformHierarchy)
                 {
                     if (Transform* transform = owner->GetTransformPtr())
-                        AnimationBindings::FlushTransformChanges(*transform);
+                        AnimatorBinder::FlushTransformChanges(*transform);
                 }
                 else
                 {
@@ -432,7 +423,7 @@ void AnimatorManager::UpdatePass(Animator* const* animators, int count, bool con
                     const gaitwork::SkeletonPose* pose = animator->GetSkeletonPose(temporary);
                     if (pose != nullptr && bound.avatarConstant != nullptr && bound.avatarBindings != nullptr &&
                         bound.controllerBindings != nullptr)
-                        AnimationBindings::WriteExposedTransforms(*bound.avatarBindings, *bound.controllerBindings,
+                        AnimatorBinder::WriteExposedTransforms(*bound.avatarBindings, *bound.controllerBindings,
                                                                   *pose);
                     Animator::ReleaseSkeletonPose(temporary);
                 }

@@ -27,40 +27,8 @@ public:
 class LocalFileSystemPosix : public LocalFileSystemHandler
 {
 public:
-    bool Open(FileEntry& entry, FilePermission mode, uint32_t flags) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten) override;
-    bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten) override;
-    bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, FileOrigin origin) override;
-    uint64_t Position(FileEntry& entry) override;
-    bool SetLength(FileEntry& entry, uint64_t length) override;
-    uint64_t Length(FileEntry& entry) override;
-
-    bool ClaimsPath(const char* path) override;
-    std::string ToAbsolutePath(const char* path) override;
-    bool IsAbsolutePath(const char* path) override;
-    void Attach(FileEntry& entry) override;
-    void Detach(FileEntry& entry) override;
-    const char* HandlerName() override;
-    bool ParentPath(const char* path, std::string& parent) override;
-    bool IsDirectory(const char* path) override;
-    bool IsSymLink(const char* path) override;
-    DateTime ModificationTime(const char* path) override;
-    bool IsLocked(const char* path) override;
-    bool SetFileFlags(const char* path, uint32_t mask, uint32_t value) override;
-    bool CreateAsFile(const char* path) override;
-    bool CreateAsDirectory(const char* path) override;
-    bool Delete(const char* path, bool recursive) override;
-    bool DeleteTree(const char* path) override;
-    bool ResolveSymLink(FileEntry& entry, FileEntry& out) override;
-    bool Copy(FileEntry& source, FileEntry& destination) override;
-    bool Move(FileEntry& source, FileEntry& destination) override;
-    bool Enumerate(const char* path, DirectoryEntryList& list, bool recursive, void* opaque, uint32_t filter) override;
-    bool Exists(const char* path) override;
-    // The same directory entry (lstat: a link and its target are two files).
-    bool IsSameFile(const char* a, const char* b) override;
+    // IsSameFile: the same directory entry (lstat: a link and its target are two files).
+    QUARN_DECLARE_FILE_SYSTEM_HANDLER_OVERRIDES
 
     std::string UserConfigFolder() override;
     std::string LastErrorText() override;

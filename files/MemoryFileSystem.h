@@ -33,44 +33,12 @@ public:
     explicit MemoryFileSystem(const char* root, MemLabelIdentifier label = kMemFile);
     ~MemoryFileSystem() override;
 
-    bool Open(FileEntry& entry, FilePermission mode, uint32_t flags) override;
-    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
-    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* data, uint64_t* bytesWritten) override;
-    bool Write(FileEntry& entry, uint64_t size, const void* data, uint64_t* bytesWritten) override;
-    bool Close(FileEntry& entry) override;
-    bool Seek(FileEntry& entry, int64_t offset, FileOrigin origin) override;
-    uint64_t Position(FileEntry& entry) override;
-    bool SetLength(FileEntry& entry, uint64_t length) override;
-    uint64_t Length(FileEntry& entry) override;
-
-    bool ClaimsPath(const char* path) override;
-    std::string ToAbsolutePath(const char* path) override;
-    bool IsAbsolutePath(const char* path) override;
-    void Attach(FileEntry& entry) override;
-    void Detach(FileEntry& entry) override;
-    const char* HandlerName() override;
-    bool ParentPath(const char* path, std::string& parent) override;
-    bool IsDirectory(const char* path) override;
-    bool IsSymLink(const char* path) override;
-    DateTime ModificationTime(const char* path) override;
-    bool IsLocked(const char* path) override;
-    bool SetFileFlags(const char* path, uint32_t mask, uint32_t value) override;
-    bool CreateAsFile(const char* path) override;
-    bool CreateAsDirectory(const char* path) override;
-    bool Delete(const char* path, bool recursive) override;
-    bool DeleteTree(const char* path) override;
-    bool ResolveSymLink(FileEntry& entry, FileEntry& out) override;
-    // Copies a file's bytes into new contents at the destination (replacing a
-    // file there; a directory or a file open for writing is not replaced).
-    bool Copy(FileEntry& source, FileEntry& destination) override;
-    // Renames a file or a directory with everything below it. An existing
-    // destination file is replaced unless it is open for writing; a
-    // directory is never replaced, nor moved below itself.
-    bool Move(FileEntry& source, FileEntry& destination) override;
-    bool Enumerate(const char* path, DirectoryEntryList& list, bool recursive, void* opaque, uint32_t filter) override;
-    bool Exists(const char* path) override;
-    bool IsSameFile(const char* a, const char* b) override;
+    // Copy puts a file's bytes into new contents at the destination (replacing
+    // a file there; a directory or a file open for writing is not replaced).
+    // Move renames a file or a directory with everything below it. An existing
+    // destination file is replaced unless it is open for writing; a directory
+    // is never replaced, nor moved below itself.
+    QUARN_DECLARE_FILE_SYSTEM_HANDLER_OVERRIDES
 
     // True when the map holds only the root node.
     bool IsEmpty();

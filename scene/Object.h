@@ -241,6 +241,19 @@ void FilterUnloadedInstanceIDs(int* instanceIDs, int count);
 void SetImmediateDestroyForbidden(bool forbidden);
 bool IsImmediateDestroyForbidden();
 
+// Forbids immediate destruction for a scope and restores the value it found.
+class ImmediateDestroyForbiddenScope
+{
+public:
+    ImmediateDestroyForbiddenScope() : m_Previous(IsImmediateDestroyForbidden()) { SetImmediateDestroyForbidden(true); }
+    ~ImmediateDestroyForbiddenScope() { SetImmediateDestroyForbidden(m_Previous); }
+    ImmediateDestroyForbiddenScope(const ImmediateDestroyForbiddenScope&) = delete;
+    ImmediateDestroyForbiddenScope& operator=(const ImmediateDestroyForbiddenScope&) = delete;
+
+private:
+    bool m_Previous;
+};
+
 // Hands every registered object to the function (used by the class
 // collections). The walk order is the map's.
 template<class Function>

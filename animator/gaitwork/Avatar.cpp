@@ -253,9 +253,9 @@ AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant* constant, memory::A
         if (constant->m_AvatarSkeleton.IsNull())
             return workspace;
         const Skeleton* humanSkeleton = constant->m_Human->m_Skeleton.Get();
-        workspace->m_BodySkeletonPoseWs = CreateSkeletonPose(humanSkeleton, alloc);
-        workspace->m_BodySkeletonPoseWsA = CreateSkeletonPose(humanSkeleton, alloc);
-        workspace->m_BodySkeletonPoseWsB = CreateSkeletonPose(humanSkeleton, alloc);
+        workspace->m_BodySkeletonPoseA = CreateSkeletonPose(humanSkeleton, alloc);
+        workspace->m_BodySkeletonPoseB = CreateSkeletonPose(humanSkeleton, alloc);
+        workspace->m_BodySkeletonPoseC = CreateSkeletonPose(humanSkeleton, alloc);
         workspace->m_HumanPoseWs = NewBlock<HumanPose>(alloc, 16);
         return workspace;
     }
@@ -271,9 +271,9 @@ void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::Allocator& alloc
 {
     if (workspace == nullptr)
         return;
-    DestroySkeletonPose(workspace->m_BodySkeletonPoseWsB, alloc);
-    DestroySkeletonPose(workspace->m_BodySkeletonPoseWsA, alloc);
-    DestroySkeletonPose(workspace->m_BodySkeletonPoseWs, alloc);
+    DestroySkeletonPose(workspace->m_BodySkeletonPoseC, alloc);
+    DestroySkeletonPose(workspace->m_BodySkeletonPoseB, alloc);
+    DestroySkeletonPose(workspace->m_BodySkeletonPoseA, alloc);
     DestroySkeletonPose(workspace->m_RootMotionSkeletonPoseWsB, alloc);
     DestroySkeletonPose(workspace->m_RootMotionSkeletonPoseWsA, alloc);
     FreeIfSet(workspace->m_HumanPoseWs, alloc);

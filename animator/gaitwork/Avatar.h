@@ -73,9 +73,10 @@ struct alignas(16) AvatarMemory
 
 struct alignas(16) AvatarWorkspace
 {
-    SkeletonPose* m_BodySkeletonPoseWs = nullptr;    // humanoid skeleton pose A
-    SkeletonPose* m_BodySkeletonPoseWsA = nullptr;   // B
-    SkeletonPose* m_BodySkeletonPoseWsB = nullptr;   // C
+    // The humanoid skeleton poses A, B and C.
+    SkeletonPose* m_BodySkeletonPoseA = nullptr;
+    SkeletonPose* m_BodySkeletonPoseB = nullptr;
+    SkeletonPose* m_BodySkeletonPoseC = nullptr;
     SkeletonPose* m_RootMotionSkeletonPoseWsA = nullptr;
     SkeletonPose* m_RootMotionSkeletonPoseWsB = nullptr;
     HumanPose* m_HumanPoseWs = nullptr;

@@ -1,4 +1,5 @@
 #include "animator/gaitwork/BlendTree.h"
+#include "animator/gaitwork/Angles.h"
 #include "animator/gaitwork/MuscleClip.h"
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@ namespace gaitwork
 {
 namespace
 {
-constexpr float kPi = 3.14159265358979323846f;
 
 template<class T>
 T* NewArray(uint32_t count, memory::Allocator& alloc)

@@ -2,6 +2,7 @@
 // from the leaves of their states, the leaves' clip sampling, and the mix of
 // the layers into the avatar output with the character's motion.
 #include "animator/gaitwork/ControllerEvaluation.h"
+#include "animator/gaitwork/Angles.h"
 #include "animator/gaitwork/HumanIK.h"
 #include "animator/gaitwork/HumanTwist.h"
 #include "animator/gaitwork/VectorOps.h"
@@ -1016,22 +1017,21 @@ void ClearGoalWeights(HumanPose& pose)
 bool HasHumanPoses(const AvatarConstant* avatar, const AvatarOutput& output, const AvatarWorkspace& workspace)
 {
     return avatar != nullptr && avatar->isHuman() && output.m_HumanPoseOutput != nullptr &&
-           output.m_HumanPoseBaseOutput != nullptr && workspace.m_BodySkeletonPoseWs != nullptr;
+           output.m_HumanPoseBaseOutput != nullptr && workspace.m_BodySkeletonPoseA != nullptr;
 }
 
 // A rotation vector component wrapped into -pi..pi (keeping its sign),
 // halved and limited, turned into its tangent with the library's polynomial.
 float HalfTangent(float angle)
 {
-    const float pi = 3.14159265f;
-    float a = std::fmod(angle, 2.0f * pi);
-    if (a > pi)
-        a -= 2.0f * pi;
-    else if (a < -pi)
-        a += 2.0f * pi;
+    float a = std::fmod(angle, kTwoPi);
+    if (a > kPi)
+        a -= kTwoPi;
+    else if (a < -kPi)
+        a += kTwoPi;
     float half = a * 0.5f;
     half = std::min(std::max(half, -1.5707954f), 1.5707954f);
-    const float turns = half * 0.15915494f;
+    const float turns = half * kInverseTwoPi;
     return PolySin2Pi(turns) / PolyCos2Pi(turns);
 }
 } // namespace
@@ -1055,7 +1055,7 @@ void EvaluateRetarget(const AvatarConstant* avatar, const AvatarInput& input, Av
         second = &neutral;
     }
     HumanPoseToSkeletonPose(human, *output.m_HumanPoseBaseOutput, second, x, *output.m_HumanPoseOutput,
-                            avatarWorkspace.m_BodySkeletonPoseWs, avatarWorkspace.m_BodySkeletonPoseWsA);
+                            avatarWorkspace.m_BodySkeletonPoseA, avatarWorkspace.m_BodySkeletonPoseB);
     ClearGoalWeights(*output.m_HumanPoseOutput);
     if (avatarWorkspace.m_FeetCorrection)
     {
@@ -1133,9 +1133,9 @@ void EvaluateIK(const AvatarConstant* avatar, const AvatarInput*, AvatarOutput& 
                   full.m_LookAtWeight.w > 0.0f;
     for (const HumanGoal& goal : full.m_GoalArray)
         needed = needed || goal.m_WeightT > 0.0f || goal.m_WeightR > 0.0f || goal.m_HintWeightT > 0.0f;
-    SkeletonPose* a = avatarWorkspace.m_BodySkeletonPoseWs;
-    SkeletonPose* b = avatarWorkspace.m_BodySkeletonPoseWsA;
-    SkeletonPose* c = avatarWorkspace.m_BodySkeletonPoseWsB;
+    SkeletonPose* a = avatarWorkspace.m_BodySkeletonPoseA;
+    SkeletonPose* b = avatarWorkspace.m_BodySkeletonPoseB;
+    SkeletonPose* c = avatarWorkspace.m_BodySkeletonPoseC;
     const Skeleton* skeleton = human.m_Skeleton.Get();
     a->m_X.Get()[0] = full.m_RootX;
     if (needed)
@@ -1164,9 +1164,9 @@ void EvaluateSkeletonPose(const AvatarConstant* avatar, const AvatarInput*, Avat
     const Human& human = *avatar->m_Human;
     const Skeleton* body = human.m_Skeleton.Get();
     const Skeleton* skeleton = avatar->m_AvatarSkeleton.Get();
-    SkeletonPose* a = avatarWorkspace.m_BodySkeletonPoseWs;
-    SkeletonPose* b = avatarWorkspace.m_BodySkeletonPoseWsA;
-    SkeletonPose* c = avatarWorkspace.m_BodySkeletonPoseWsB;
+    SkeletonPose* a = avatarWorkspace.m_BodySkeletonPoseA;
+    SkeletonPose* b = avatarWorkspace.m_BodySkeletonPoseB;
+    SkeletonPose* c = avatarWorkspace.m_BodySkeletonPoseC;
     SkeletonPose* out = output.m_SkeletonPoseOutput;
     const int32_t* map = avatar->m_HumanSkeletonIndexArray.Get();
     const int32_t node = map[0];

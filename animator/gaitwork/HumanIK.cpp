@@ -1,4 +1,5 @@
 #include "animator/gaitwork/HumanIK.h"
+#include "animator/gaitwork/Angles.h"
 #include "animator/gaitwork/HumanTwist.h"
 #include "animator/gaitwork/MuscleSpace.h"
 #include "animator/gaitwork/VectorOps.h"
@@ -10,7 +11,6 @@ namespace gaitwork
 {
 namespace
 {
-const float kIKHalfPi = 1.57079633f;
 // Goal rotations take the twist off the middle bone in one pass once it
 // reaches this many degrees.
 const float kGoalTwistStopDegrees = 0.05f;
@@ -45,7 +45,7 @@ float IKExp2(float y)
     return ((1.0f + 0.6822701f * f) + 0.31772992f * (f * f)) * power;
 }
 
-float IKAcos(float x) { return kIKHalfPi - ApproxAsin(x); }
+float IKAcos(float x) { return kHalfPi - ApproxAsin(x); }
 
 // v turned by q with v + 2w(q × v) + 2q × (q × v), which is a rotation only
 // for a unit q.
@@ -112,7 +112,7 @@ void HumanLookAt(const Human& human, const HumanPose& pose, SkeletonPose* local,
     const float4 toTarget = pose.m_LookAtPosition - origin;
     const float4 aim = -quatRotate(look.HeadFrame(), float4(0.0f, 1.0f, 0.0f, 0.0f)) * length3(toTarget);
     float4 q = quatFromTo(aim, toTarget);
-    const float k = ApproxCos((1.0f - w.x) * kIKHalfPi);
+    const float k = ApproxCos((1.0f - w.x) * kHalfPi);
     const float absW = std::fabs(q.w);
     if (absW < k)
     {

@@ -1,4 +1,5 @@
 #include "animator/gaitwork/MuscleSpace.h"
+#include "animator/gaitwork/Angles.h"
 #include "animator/gaitwork/RootMotion.h"
 #include <cmath>
 #include <cstring>
@@ -7,10 +8,6 @@ namespace gaitwork
 {
 namespace
 {
-const float kMusclePi = 3.14159265f;
-const float kMuscleHalfPi = 1.57079633f;
-const float kMuscleTwoPi = 6.28318531f;
-const float kInverseTwoPi = 0.159154937f;
 // Just below pi/2: the tangent of a clamped half angle stays finite.
 const float kMaxHalfAngle = 1.5707952f;
 // Where the Euler decomposition switches to its singular forms.
@@ -56,23 +53,15 @@ float MuscleToAngle(float m, float lo, float hi)
     return hi > 0.0f ? m * hi : (hi < 0.0f ? m : 0.0f);
 }
 
-// Into [-pi, pi) for a positive angle, mirrored for a negative one.
-float WrapAngle(float a)
-{
-    const float shifted = std::fabs(a) + kMusclePi;
-    const float wrapped = (shifted - kMuscleTwoPi * std::trunc(shifted / kMuscleTwoPi)) - kMusclePi;
-    return a < 0.0f ? -wrapped : wrapped;
-}
-
 // The angles (ex, ey, ez) with u = qZ(ez)·qY(ey)·qX(ex).
 float4 EulerAngles(const float4& u)
 {
     const float x = u.x, y = u.y, z = u.z, w = u.w;
     const float t = x * z - y * w;
     if (t >= kEulerSingular)
-        return float4(ApproxAtan2(x * w - y * z, -x * z - y * w), -kMuscleHalfPi, 0.0f, 0.0f);
+        return float4(ApproxAtan2(x * w - y * z, -x * z - y * w), -kHalfPi, 0.0f, 0.0f);
     if (t <= -kEulerSingular)
-        return float4(ApproxAtan2(x * y - z * w, y * y + w * w - 0.5f), kMuscleHalfPi, 0.0f, 0.0f);
+        return float4(ApproxAtan2(x * y - z * w, y * y + w * w - 0.5f), kHalfPi, 0.0f, 0.0f);
     return float4(ApproxAtan2(x * w + y * z, z * z + w * w - 0.5f), -ApproxAsin(2.0f * t),
                   ApproxAtan2(x * y + z * w, x * x + w * w - 0.5f), 0.0f);
 }
@@ -98,9 +87,9 @@ float ApproxAtan2(float p, float q)
     float r = lo / hi;
     r = r * (0.970562756f - 0.189514160f * (r * r));
     if (a > b)
-        r = kMuscleHalfPi - r;
+        r = kHalfPi - r;
     if (q < 0.0f)
-        r = kMusclePi - r;
+        r = kPi - r;
     return std::copysign(r, p);
 }
 

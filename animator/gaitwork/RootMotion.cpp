@@ -1,4 +1,5 @@
 #include "animator/gaitwork/RootMotion.h"
+#include "animator/gaitwork/Angles.h"
 #include <cmath>
 #include <initializer_list>
 
@@ -151,18 +152,13 @@ struct RootOffset
 RootOffset MakeRootOffset(const ClipMuscleConstant& constant, const xform& start)
 {
     RootOffset r;
-    const float pi = 3.14159265f;
-    const float twoPi = 6.2831853f;
-    const float a = constant.m_OrientationOffsetY * 0.017453292f;
-    const float magnitude = std::fabs(a) + pi;
-    const float wrapped = (a > 0.0f ? 1.0f : (a < 0.0f ? -1.0f : 0.0f)) *
-                          ((magnitude - std::trunc(magnitude / twoPi) * twoPi) - pi);
+    const float wrapped = WrapAngle(constant.m_OrientationOffsetY * 0.017453292f);
     float half = wrapped * 0.5f;
     if (half > 1.5707954f)
         half = 1.5707954f;
     if (half < -1.5707954f)
         half = -1.5707954f;
-    const float turns = half * 0.15915494f;
+    const float turns = half * kInverseTwoPi;
     r.o = quatNormalize(float4(0.0f, PolySin2Pi(turns) / PolyCos2Pi(turns), 0.0f, 1.0f));
     if (constant.m_KeepOriginalOrientation)
         r.o = quatNormalize(quatMul(r.o, quatConj(start.q)));
@@ -253,7 +249,7 @@ float4 RotationFromAngularVelocity(const RootMotionRecord& record)
     const float theta = Length3(r);
     if (!(theta > 0.0f))
         return kQuatIdentity;
-    const float h = (theta * 0.5f) * 0.15915494f;
+    const float h = (theta * 0.5f) * kInverseTwoPi;
     const float s = PolySin2Pi(h) / theta;
     return float4(s * r.x, s * r.y, s * r.z, PolyCos2Pi(h));
 }

@@ -110,3 +110,29 @@ struct BuiltinShaderParamValues
     Matrix4x4f& GetWritableMatrixParam(int index) { return matrices[index]; }
     void SetMatrixParam(int index, const Matrix4x4f& value) { matrices[index] = value; }
 };
+
+// One built-in vector value named in code. The name's index is looked up once,
+// when the handle is made, and kept: the name tables are fixed, so the index
+// never changes. A name outside the table makes a handle that writes nothing.
+// Callers keep handles in function statics so that no pass repeats the lookup.
+class BuiltinVectorHandle
+{
+public:
+    explicit BuiltinVectorHandle(const char* name)
+    {
+        if (!FindBuiltinVectorParam(name, &m_Index))
+            m_Index = -1;
+    }
+
+    int GetIndex() const { return m_Index; }
+    bool IsValid() const { return m_Index >= 0; }
+
+    void Set(BuiltinShaderParamValues& values, const Vector4f& value) const
+    {
+        if (m_Index >= 0)
+            values.SetVectorParam(m_Index, value);
+    }
+
+private:
+    int m_Index = -1;
+};

@@ -4,6 +4,7 @@
 #include "core/log/LogOutput.h"
 #include "core/math/ColorSpace.h"
 #include "files/PlayerSettings.h"
+#include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/device/RenderingCommandBuffer.h"
@@ -841,13 +842,6 @@ void Camera::TransformChanged() { m_DirtyWorldToCamera = m_DirtyWorldToClip = 1;
 
 namespace
 {
-void SetBuiltinVector(BuiltinShaderParamValues& values, const char* name, const Vector4f& value)
-{
-    int index = 0;
-    if (FindBuiltinVectorParam(name, &index))
-        values.SetVectorParam(index, value);
-}
-
 void SetBuiltinMatrix(BuiltinShaderParamValues& values, const char* name, const Matrix4x4f& value)
 {
     int index = 0;
@@ -964,7 +958,8 @@ void Camera::SetupMatrices(GlobalShaderProperties& shaderState, const CameraRend
     UpdateGlobalShaderTimeProperties(-1.0f);
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     const Vector3f& position = matrices.position;
-    SetBuiltinVector(values, "_WorldSpaceCameraPos", Vector4f(position.x, position.y, position.z, 0.0f));
+    static const BuiltinVectorHandle cameraPosition("_WorldSpaceCameraPos");
+    cameraPosition.Set(values, Vector4f(position.x, position.y, position.z, 0.0f));
     Matrix4x4f flip;
     flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
     Matrix4x4f worldToCamera;
@@ -985,21 +980,21 @@ void Camera::SetupMatrices(GlobalShaderProperties& shaderState, const CameraRend
 
     const float nearPlane = GetProjectionNear();
     const float farPlane = GetProjectionFar();
-    SetBuiltinVector(values, "_ProjectionParams",
-                     Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane,
-                              farPlane != 0.0f ? 1.0f / farPlane : 1.0f));
+    static const BuiltinVectorHandle projectionParams("_ProjectionParams");
+    static const BuiltinVectorHandle screenParams("_ScreenParams");
+    static const BuiltinVectorHandle zBufferParams("_ZBufferParams");
+    static const BuiltinVectorHandle orthoParams("quarn_OrthoParams");
+    projectionParams.Set(values, Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane,
+                                          farPlane != 0.0f ? 1.0f / farPlane : 1.0f));
     const Rectf screen = GetScreenViewportRect(true);
-    SetBuiltinVector(values, "_ScreenParams",
-                     Vector4f(screen.width, screen.height, 1.0f + 1.0f / screen.width, 1.0f + 1.0f / screen.height));
+    screenParams.Set(values, Vector4f(screen.width, screen.height, 1.0f + 1.0f / screen.width, 1.0f + 1.0f / screen.height));
     const float farOverNear = farPlane / (nearPlane != 0.0f ? nearPlane : 1.0f);
-    SetBuiltinVector(values, "_ZBufferParams",
-                     Vector4f(1.0f - farOverNear, farOverNear, (1.0f - farOverNear) / farPlane, farOverNear / farPlane));
+    zBufferParams.Set(values, Vector4f(1.0f - farOverNear, farOverNear, (1.0f - farOverNear) / farPlane, farOverNear / farPlane));
     const Matrix4x4f& projection = matrices.projection;
     float orthographic = 0.0f;
     if (projection.Get(3, 0) == 0.0f && projection.Get(3, 1) == 0.0f && projection.Get(3, 2) == 0.0f)
         orthographic = projection.Get(3, 3) == 1.0f ? 1.0f : 0.0f;
-    SetBuiltinVector(values, "quarn_OrthoParams",
-                     Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, orthographic));
+    orthoParams.Set(values, Vector4f(m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f, orthographic));
     SetBuiltinMatrix(values, "quarn_CameraProjection", projection);
     SetBuiltinMatrix(values, "quarn_CameraInvProjection", Inverse(projection));
 }

@@ -10,6 +10,7 @@
 #include "render/camera/CullResults.h"
 #include "render/camera/ForwardShadows.h"
 #include "render/camera/QualitySettings.h"
+#include "render/camera/QueueCallbackWalk.h"
 #include "render/camera/RenderManager.h"
 #include "render/lighting/ActiveLights.h"
 #include "gfx/device/BuiltinShaderParams.h"
@@ -36,52 +37,40 @@
 
 namespace
 {
-uint32_t FloatBits(float value)
+// The middle of both forward orders: lightmaps, renderer order key (larger
+// first), shader, material, pass.
+bool ForwardMiddleLess(const RenderObject& A, const RenderObject& B, ForwardPassEntry a, ForwardPassEntry b,
+                       bool& decided)
 {
-    uint32_t bits;
-    memcpy(&bits, &value, sizeof(bits));
-    return bits;
+    decided = true;
+    if (A.lightmapIndices != B.lightmapIndices)
+        return A.lightmapIndices < B.lightmapIndices;
+    if (A.rendererOrderKey != B.rendererOrderKey)
+        return A.rendererOrderKey > B.rendererOrderKey;
+    const bool shaderLess = ShaderInstanceLess(A, B, decided);
+    if (decided)
+        return shaderLess;
+    const bool materialLess = MaterialInstanceLess(A, B, decided);
+    if (decided)
+        return materialLess;
+    const uint32_t passA = uint32_t(GetForwardEntryPass(a)), passB = uint32_t(GetForwardEntryPass(b));
+    decided = passA != passB;
+    return passA < passB;
 }
-
-int InstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
 } // namespace
 
 bool ForwardOpaqueLess::operator()(ForwardPassEntry a, ForwardPassEntry b) const
 {
     const RenderObject& A = objects[GetForwardEntryObject(a)];
     const RenderObject& B = objects[GetForwardEntryObject(b)];
-    if (A.sortingKey != B.sortingKey)
-        return A.sortingKey < B.sortingKey;
-    if (A.queue != B.queue)
-        return A.queue < B.queue;
-    const bool firstA = (a & kForwardEntryFirstPass) != 0, firstB = (b & kForwardEntryFirstPass) != 0;
-    if (firstA != firstB)
-        return firstA;
-    if (distanceGrouping)
-    {
-        const uint32_t groupA = FloatBits(A.sortDistance) >> 24, groupB = FloatBits(B.sortDistance) >> 24;
-        if (groupA != groupB)
-            return groupA < groupB;
-    }
-    if (A.lightmapIndices != B.lightmapIndices)
-        return A.lightmapIndices < B.lightmapIndices;
-    if (A.rendererOrderKey != B.rendererOrderKey)
-        return A.rendererOrderKey > B.rendererOrderKey;
-    if (A.shader != B.shader)
-    {
-        const int idA = InstanceIDOf(A.shader), idB = InstanceIDOf(B.shader);
-        if (idA != idB)
-            return idA < idB;
-    }
-    if (A.material != B.material)
-    {
-        const int idA = InstanceIDOf(A.material), idB = InstanceIDOf(B.material);
-        if (idA != idB)
-            return idA < idB;
-    }
-    const uint32_t passA = uint32_t(GetForwardEntryPass(a)), passB = uint32_t(GetForwardEntryPass(b));
-    if (passA != passB)
-        return passA < passB;
+    bool decided;
+    const bool headLess = OpaqueHeadLess(A, B, (a & kForwardEntryFirstPass) != 0, (b & kForwardEntryFirstPass) != 0,
+                                         distanceGrouping, decided);
+    if (decided)
+        return headLess;
+    const bool middleLess = ForwardMiddleLess(A, B, a, b, decided);
+    if (decided)
+        return middleLess;
     if (A.sortDistance != B.sortDistance)
         return A.sortDistance > B.sortDistance;
     if (A.distanceSortingOrder != B.distanceSortingOrder)
@@ -93,38 +82,16 @@ bool ForwardTransparentLess::operator()(ForwardPassEntry a, ForwardPassEntry b) 
 {
     const RenderObject& A = objects[GetForwardEntryObject(a)];
     const RenderObject& B = objects[GetForwardEntryObject(b)];
-    if (A.sortingKey != B.sortingKey)
-        return A.sortingKey < B.sortingKey;
-    if (A.queue != B.queue)
-        return A.queue < B.queue;
-    if (A.sortDistance != B.sortDistance)
-        return A.sortDistance < B.sortDistance;
-    if (A.distanceSortingOrder != B.distanceSortingOrder)
-        return A.distanceSortingOrder < B.distanceSortingOrder;
-    if (A.materialIndex != B.materialIndex)
-        return A.materialIndex < B.materialIndex;
+    bool decided;
+    const bool headLess = TransparentHeadLess(A, B, decided);
+    if (decided)
+        return headLess;
     const bool firstA = (a & kForwardEntryFirstPass) != 0, firstB = (b & kForwardEntryFirstPass) != 0;
     if (firstA != firstB)
         return firstA;
-    if (A.lightmapIndices != B.lightmapIndices)
-        return A.lightmapIndices < B.lightmapIndices;
-    if (A.rendererOrderKey != B.rendererOrderKey)
-        return A.rendererOrderKey > B.rendererOrderKey;
-    if (A.shader != B.shader)
-    {
-        const int idA = InstanceIDOf(A.shader), idB = InstanceIDOf(B.shader);
-        if (idA != idB)
-            return idA < idB;
-    }
-    if (A.material != B.material)
-    {
-        const int idA = InstanceIDOf(A.material), idB = InstanceIDOf(B.material);
-        if (idA != idB)
-            return idA < idB;
-    }
-    const uint32_t passA = uint32_t(GetForwardEntryPass(a)), passB = uint32_t(GetForwardEntryPass(b));
-    if (passA != passB)
-        return passA < passB;
+    const bool middleLess = ForwardMiddleLess(A, B, a, b, decided);
+    if (decided)
+        return middleLess;
     return GetForwardEntryObject(a) < GetForwardEntryObject(b);
 }
 
@@ -260,33 +227,6 @@ void AddObjectShadowReceivers(ForwardRun& run, RenderLoop& loop, const ObjectLig
             AddShadowReceiverBounds(bounds, *light, loop.GetWorldToCamera(), shadows, shadowDistance);
     }
 }
-
-// Invokes the render manager's render-queue callbacks with keys from the
-// walk's position up to and including `upTo`.
-struct QueueCallbackWalk
-{
-    QueueCallbackWalk(const RenderLoop& loop, const CullResults& results)
-        : manager(loop.GetSkipQueueCallbacks() ? nullptr : GetRenderManagerPtr()), cullResults(results)
-    {
-        if (manager != nullptr)
-            next = manager->GetRenderables().lower_bound(loop.GetQueueRangeFirst());
-    }
-    void RunUpTo(int upTo)
-    {
-        if (manager == nullptr)
-            return;
-        while (next != manager->GetRenderables().end() && next->first <= upTo)
-        {
-            Renderable* renderable = next->second;
-            ++next;
-            renderable->RenderRenderable(cullResults);
-        }
-    }
-
-    const RenderManager* manager;
-    const CullResults& cullResults;
-    RenderManager::Renderables::const_iterator next;
-};
 
 // Lights and pointers of two light sets, for the draw-state comparison.
 bool SameLights(const ObjectLightSet& a, const ObjectLightSet& b)

@@ -17,7 +17,79 @@
 #include "render/shaders/Material.h"
 #include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/RuntimeShader.h"
+#include "scene/Object.h"
 #include <cstring>
+
+namespace
+{
+uint32_t FloatBits(float value)
+{
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+int SortInstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
+
+bool InstanceLess(const Object* a, const Object* b, bool& decided)
+{
+    decided = false;
+    if (a == b)
+        return false;
+    const int idA = SortInstanceIDOf(a), idB = SortInstanceIDOf(b);
+    if (idA == idB)
+        return false;
+    decided = true;
+    return idA < idB;
+}
+} // namespace
+
+bool OpaqueHeadLess(const RenderObject& A, const RenderObject& B, bool firstA, bool firstB, bool distanceGrouping,
+                    bool& decided)
+{
+    decided = true;
+    if (A.sortingKey != B.sortingKey)
+        return A.sortingKey < B.sortingKey;
+    if (A.queue != B.queue)
+        return A.queue < B.queue;
+    if (firstA != firstB)
+        return firstA;
+    if (distanceGrouping)
+    {
+        const uint32_t groupA = FloatBits(A.sortDistance) >> 24, groupB = FloatBits(B.sortDistance) >> 24;
+        if (groupA != groupB)
+            return groupA < groupB;
+    }
+    decided = false;
+    return false;
+}
+
+bool TransparentHeadLess(const RenderObject& A, const RenderObject& B, bool& decided)
+{
+    decided = true;
+    if (A.sortingKey != B.sortingKey)
+        return A.sortingKey < B.sortingKey;
+    if (A.queue != B.queue)
+        return A.queue < B.queue;
+    if (A.sortDistance != B.sortDistance)
+        return A.sortDistance < B.sortDistance;
+    if (A.distanceSortingOrder != B.distanceSortingOrder)
+        return A.distanceSortingOrder < B.distanceSortingOrder;
+    if (A.materialIndex != B.materialIndex)
+        return A.materialIndex < B.materialIndex;
+    decided = false;
+    return false;
+}
+
+bool ShaderInstanceLess(const RenderObject& A, const RenderObject& B, bool& decided)
+{
+    return InstanceLess(A.shader, B.shader, decided);
+}
+
+bool MaterialInstanceLess(const RenderObject& A, const RenderObject& B, bool& decided)
+{
+    return InstanceLess(A.material, B.material, decided);
+}
 
 RenderObject& AddRenderObject(RenderObjectList& list)
 {

@@ -53,6 +53,21 @@ typedef dynamic_array<RenderObject, 8> RenderObjectList;
 // Appends one default-initialised object (capacity doubles when full).
 RenderObject& AddRenderObject(RenderObjectList& list);
 
+// Steps of the render loops' sort orders. Each answers A before B, and sets
+// decided when the step tells the two apart (a later step decides otherwise).
+// The head of the opaque orders: sorting key, queue, first passes first (the
+// entries' first-pass bits) and, with distance grouping, the top eight bits
+// of the sort distance.
+bool OpaqueHeadLess(const RenderObject& A, const RenderObject& B, bool firstA, bool firstB, bool distanceGrouping,
+                    bool& decided);
+// The head of the transparent orders: sorting key, queue, distance back to
+// front, distance sorting order, material index.
+bool TransparentHeadLess(const RenderObject& A, const RenderObject& B, bool& decided);
+// Shader instance IDs, compared only when the shaders differ.
+bool ShaderInstanceLess(const RenderObject& A, const RenderObject& B, bool& decided);
+// Material instance IDs, compared only when the materials differ.
+bool MaterialInstanceLess(const RenderObject& A, const RenderObject& B, bool& decided);
+
 // The render loop of one camera, created with the camera and destroyed with
 // it: the per-render context of DoRenderLoop, the two render-object lists
 // (their storage kept from frame to frame), the camera's image effects and

@@ -10,6 +10,7 @@
 #include "render/camera/CullResults.h"
 #include "render/camera/ForwardRenderLoop.h"
 #include "render/camera/QualitySettings.h"
+#include "render/camera/QueueCallbackWalk.h"
 #include "render/camera/RenderManager.h"
 #include "render/lighting/ActiveLights.h"
 #include "render/lighting/LightmapSettings.h"
@@ -28,55 +29,21 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-int InstanceIDOf(const Object* object) { return object != nullptr ? object->GetInstanceID() : 0; }
-
-// Material instance IDs compared only when the materials differ.
-bool MaterialLess(const RenderObject& A, const RenderObject& B, bool& decided)
-{
-    decided = false;
-    if (A.material == B.material)
-        return false;
-    const int idA = InstanceIDOf(A.material), idB = InstanceIDOf(B.material);
-    if (idA == idB)
-        return false;
-    decided = true;
-    return idA < idB;
-}
-} // namespace
-
 bool VertexLitOpaqueLess::operator()(VertexLitPassEntry a, VertexLitPassEntry b) const
 {
     const RenderObject& A = objects[GetVertexLitEntryObject(a)];
     const RenderObject& B = objects[GetVertexLitEntryObject(b)];
-    if (A.sortingKey != B.sortingKey)
-        return A.sortingKey < B.sortingKey;
-    if (A.queue != B.queue)
-        return A.queue < B.queue;
-    const bool firstA = (a & kVertexLitEntryFirstPass) != 0, firstB = (b & kVertexLitEntryFirstPass) != 0;
-    if (firstA != firstB)
-        return firstA;
-    if (distanceGrouping)
-    {
-        const uint32_t groupA = FloatBits(A.sortDistance) >> 24, groupB = FloatBits(B.sortDistance) >> 24;
-        if (groupA != groupB)
-            return groupA < groupB;
-    }
+    bool decided;
+    const bool headLess = OpaqueHeadLess(A, B, (a & kVertexLitEntryFirstPass) != 0, (b & kVertexLitEntryFirstPass) != 0,
+                                         distanceGrouping, decided);
+    if (decided)
+        return headLess;
     const uint16_t lmA = uint16_t(A.lightmapIndices & 0xFFFF), lmB = uint16_t(B.lightmapIndices & 0xFFFF);
     if (lmA != lmB)
         return lmA < lmB;
     if (A.rendererOrderKey != B.rendererOrderKey)
         return A.rendererOrderKey < B.rendererOrderKey;
-    bool decided;
-    const bool materialLess = MaterialLess(A, B, decided);
+    const bool materialLess = MaterialInstanceLess(A, B, decided);
     if (decided)
         return materialLess;
     const uint32_t passA = uint32_t(GetVertexLitEntryPass(a)), passB = uint32_t(GetVertexLitEntryPass(b));
@@ -93,16 +60,10 @@ bool VertexLitTransparentLess::operator()(VertexLitPassEntry a, VertexLitPassEnt
 {
     const RenderObject& A = objects[GetVertexLitEntryObject(a)];
     const RenderObject& B = objects[GetVertexLitEntryObject(b)];
-    if (A.sortingKey != B.sortingKey)
-        return A.sortingKey < B.sortingKey;
-    if (A.queue != B.queue)
-        return A.queue < B.queue;
-    if (A.sortDistance != B.sortDistance)
-        return A.sortDistance < B.sortDistance;
-    if (A.distanceSortingOrder != B.distanceSortingOrder)
-        return A.distanceSortingOrder < B.distanceSortingOrder;
-    if (A.materialIndex != B.materialIndex)
-        return A.materialIndex < B.materialIndex;
+    bool decided;
+    const bool headLess = TransparentHeadLess(A, B, decided);
+    if (decided)
+        return headLess;
     const bool firstA = (a & kVertexLitEntryFirstPass) != 0, firstB = (b & kVertexLitEntryFirstPass) != 0;
     if (firstA != firstB)
         return firstA;
@@ -111,8 +72,7 @@ bool VertexLitTransparentLess::operator()(VertexLitPassEntry a, VertexLitPassEnt
         return lmA < lmB;
     if (A.rendererOrderKey != B.rendererOrderKey)
         return A.rendererOrderKey < B.rendererOrderKey;
-    bool decided;
-    const bool materialLess = MaterialLess(A, B, decided);
+    const bool materialLess = MaterialInstanceLess(A, B, decided);
     if (decided)
         return materialLess;
     const uint32_t passA = uint32_t(GetVertexLitEntryPass(a)), passB = uint32_t(GetVertexLitEntryPass(b));
@@ -234,33 +194,6 @@ void BuildEntries(VertexLitRun& run, RenderLoop& loop, RenderObjectList& objects
         }
     }
 }
-
-// Invokes the render manager's render-queue callbacks with keys from the
-// walk's position up to and including `upTo`.
-struct QueueCallbackWalk
-{
-    QueueCallbackWalk(const RenderLoop& loop, const CullResults& results)
-        : manager(loop.GetSkipQueueCallbacks() ? nullptr : GetRenderManagerPtr()), cullResults(results)
-    {
-        if (manager != nullptr)
-            next = manager->GetRenderables().lower_bound(loop.GetQueueRangeFirst());
-    }
-    void RunUpTo(int upTo)
-    {
-        if (manager == nullptr)
-            return;
-        while (next != manager->GetRenderables().end() && next->first <= upTo)
-        {
-            Renderable* renderable = next->second;
-            ++next;
-            renderable->RenderRenderable(cullResults);
-        }
-    }
-
-    const RenderManager* manager;
-    const CullResults& cullResults;
-    RenderManager::Renderables::const_iterator next;
-};
 
 void DrawEntries(VertexLitRun& run, RenderLoop& loop, RenderObjectList& objects, bool opaque, bool clear)
 {

@@ -29,13 +29,6 @@ namespace
 LightManager* g_LightManager = nullptr;
 
 const float kDegToRad = 0.017453292f;
-
-void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (FindBuiltinVectorParam(name, &index))
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
 } // namespace
 
 void CreateLightManager()
@@ -485,7 +478,9 @@ void SetupLightColorAndTexture(const Light& light, float fade, GlobalShaderPrope
 {
     GfxDevice& device = GetGfxDevice();
     const ColorRGBAf& color = light.m_RenderingColor;
-    SetBuiltinVector(device, "_LightColor0", Vector4f(color.r * fade, color.g * fade, color.b * fade, color.a * fade));
+    static const BuiltinVectorHandle lightColor("_LightColor0");
+    lightColor.Set(device.GetBuiltinParamValues(),
+                   Vector4f(color.r * fade, color.g * fade, color.b * fade, color.a * fade));
     if (light.m_LightTexture != nullptr)
     {
         static FastPropertyName lightTexture;
@@ -498,14 +493,15 @@ void SetupLightColorAndTexture(const Light& light, float fade, GlobalShaderPrope
 void SetupForwardAddLight(const Light& light, float fade, GlobalShaderProperties& state)
 {
     GfxDevice& device = GetGfxDevice();
+    static const BuiltinVectorHandle lightPosition("_WorldSpaceLightPos0");
     if (light.m_Type == kLightDirectional)
     {
         const Vector3f forward = light.GetForward();
-        SetBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f(-forward.x, -forward.y, -forward.z, 0.0f));
+        lightPosition.Set(device.GetBuiltinParamValues(), Vector4f(-forward.x, -forward.y, -forward.z, 0.0f));
     }
     else
-        SetBuiltinVector(device, "_WorldSpaceLightPos0",
-                         Vector4f(light.m_WorldPosition.x, light.m_WorldPosition.y, light.m_WorldPosition.z, 1.0f));
+        lightPosition.Set(device.GetBuiltinParamValues(),
+                          Vector4f(light.m_WorldPosition.x, light.m_WorldPosition.y, light.m_WorldPosition.z, 1.0f));
     int index = -1;
     if (FindBuiltinMatrixParam("_LightMatrix0", &index))
         CalculateLightMatrix(light, light.m_WorldToLight, device.GetBuiltinParamValues().GetWritableMatrixParam(index));

@@ -18,20 +18,10 @@
 #include <cmath>
 #include <cstring>
 
-int LookupBuiltinVector(const char* name)
-{
-    int index = -1;
-    return FindBuiltinVectorParam(name, &index) ? index : -1;
-}
+int LookupBuiltinVector(const char* name) { return BuiltinVectorHandle(name).GetIndex(); }
 
 namespace
 {
-void SetBuiltinVector(GfxDevice& device, int index, const Vector4f& value)
-{
-    if (index >= 0)
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
 bool LayerInMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0; }
 } // namespace
 
@@ -242,14 +232,17 @@ void BuildObjectLightSet(dynamic_array<uint8_t, 8>& buffer, const ObjectLightPai
 void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties& state)
 {
     GfxDevice& device = GetGfxDevice();
-    static const int posX = LookupBuiltinVector("quarn_4LightPosX0");
-    static const int posY = LookupBuiltinVector("quarn_4LightPosY0");
-    static const int posZ = LookupBuiltinVector("quarn_4LightPosZ0");
-    static const int atten = LookupBuiltinVector("quarn_4LightAtten0");
-    static const int colors[4] = {LookupBuiltinVector("quarn_LightColor0"), LookupBuiltinVector("quarn_LightColor1"),
-                                  LookupBuiltinVector("quarn_LightColor2"), LookupBuiltinVector("quarn_LightColor3")};
-    static const int lightColor0 = LookupBuiltinVector("_LightColor0");
-    static const int lightPos0 = LookupBuiltinVector("_WorldSpaceLightPos0");
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    static const BuiltinVectorHandle posX("quarn_4LightPosX0");
+    static const BuiltinVectorHandle posY("quarn_4LightPosY0");
+    static const BuiltinVectorHandle posZ("quarn_4LightPosZ0");
+    static const BuiltinVectorHandle atten("quarn_4LightAtten0");
+    static const BuiltinVectorHandle colors[4] = {BuiltinVectorHandle("quarn_LightColor0"),
+                                                  BuiltinVectorHandle("quarn_LightColor1"),
+                                                  BuiltinVectorHandle("quarn_LightColor2"),
+                                                  BuiltinVectorHandle("quarn_LightColor3")};
+    static const BuiltinVectorHandle lightColor0("_LightColor0");
+    static const BuiltinVectorHandle lightPos0("_WorldSpaceLightPos0");
 
     const int vertexCount = std::min(int(lights.vertexLightCount), 4);
     if (vertexCount > 0)
@@ -271,12 +264,12 @@ void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties
             const ColorRGBAf& c = light.m_RenderingColor;
             color[i] = Vector4f(c.r * fade, c.g * fade, c.b * fade, c.a * fade);
         }
-        SetBuiltinVector(device, posX, Vector4f(x[0], x[1], x[2], x[3]));
-        SetBuiltinVector(device, posY, Vector4f(y[0], y[1], y[2], y[3]));
-        SetBuiltinVector(device, posZ, Vector4f(z[0], z[1], z[2], z[3]));
-        SetBuiltinVector(device, atten, Vector4f(a[0], a[1], a[2], a[3]));
+        posX.Set(values, Vector4f(x[0], x[1], x[2], x[3]));
+        posY.Set(values, Vector4f(y[0], y[1], y[2], y[3]));
+        posZ.Set(values, Vector4f(z[0], z[1], z[2], z[3]));
+        atten.Set(values, Vector4f(a[0], a[1], a[2], a[3]));
         for (int i = 0; i < 4; ++i)
-            SetBuiltinVector(device, colors[i], color[i]);
+            colors[i].Set(values, color[i]);
         state.keywords.Enable(kKeywordVertexLightOn);
     }
     else
@@ -284,16 +277,16 @@ void SetupForwardBaseLights(const ObjectLightSet& lights, GlobalShaderProperties
 
     if (lights.mainLight == nullptr || lights.mainLight->light == nullptr)
     {
-        SetBuiltinVector(device, lightColor0, Vector4f(0, 0, 0, 0));
+        lightColor0.Set(values, Vector4f(0, 0, 0, 0));
         return;
     }
     // The main light is always drawn as a directional light.
     const Light& light = *lights.mainLight->light;
     const Vector3f forward = light.GetForward();
-    SetBuiltinVector(device, lightPos0, Vector4f(-forward.x, -forward.y, -forward.z, 0.0f));
+    lightPos0.Set(values, Vector4f(-forward.x, -forward.y, -forward.z, 0.0f));
     int matrix = -1;
     if (FindBuiltinMatrixParam("_LightMatrix0", &matrix))
-        CalculateLightMatrix(light, light.m_WorldToLight, device.GetBuiltinParamValues().GetWritableMatrixParam(matrix));
+        CalculateLightMatrix(light, light.m_WorldToLight, values.GetWritableMatrixParam(matrix));
     SetLightKeyword(light, state);
     SetupLightColorAndTexture(light, 1.0f, state);
 }
@@ -370,12 +363,12 @@ void SetupLightmapDecodeValues(const LightmapSettings* settings)
 {
     if (!IsGfxDevice())
         return;
-    GfxDevice& device = GetGfxDevice();
-    static const int lightmapHDR = LookupBuiltinVector("quarn_Lightmap_HDR");
-    static const int dynamicHDR = LookupBuiltinVector("quarn_DynamicLightmap_HDR");
-    SetBuiltinVector(device, lightmapHDR,
-                     settings != nullptr ? settings->GetLightmapDecodeValues() : GetTextureDecodeValues(0, false, 1.0f));
-    SetBuiltinVector(device, dynamicHDR, Vector4f(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.45454547f, 0.0f, 0.0f));
+    BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+    static const BuiltinVectorHandle lightmapHDR("quarn_Lightmap_HDR");
+    static const BuiltinVectorHandle dynamicHDR("quarn_DynamicLightmap_HDR");
+    lightmapHDR.Set(values,
+                    settings != nullptr ? settings->GetLightmapDecodeValues() : GetTextureDecodeValues(0, false, 1.0f));
+    dynamicHDR.Set(values, Vector4f(5.0f, GetActiveColorSpace() == 1 ? 1.0f : 0.45454547f, 0.0f, 0.0f));
 }
 
 void ApplyWorldMatrixAndType(GfxDevice& device, const Matrix4x4f& matrix, int transformType)

@@ -40,13 +40,6 @@ ColorRGBAf ScaledAmbient(const ColorRGBAf& color, float intensity)
     return ColorRGBAf(w.r * intensity, w.g * intensity, w.b * intensity, color.a * intensity);
 }
 
-void SetVector(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (FindBuiltinVectorParam(name, &index))
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
 Vector4f Splat(float v) { return Vector4f(v, v, v, v); }
 Vector4f ToVector(const ColorRGBAf& c) { return Vector4f(c.r, c.g, c.b, c.a); }
 
@@ -217,12 +210,17 @@ void RenderSettings::ApplyFog()
     }
     if (IsGfxDevice())
     {
-        GfxDevice& device = GetGfxDevice();
-        SetVector(device, "quarn_FogStart", Splat(start));
-        SetVector(device, "quarn_FogEnd", Splat(end));
-        SetVector(device, "quarn_FogDensity", Splat(density));
-        SetVector(device, "quarn_FogParams", params);
-        SetVector(device, "quarn_FogColor", ToVector(ToWorkingSpace(m_FogColor)));
+        BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+        static const BuiltinVectorHandle fogStart("quarn_FogStart");
+        static const BuiltinVectorHandle fogEnd("quarn_FogEnd");
+        static const BuiltinVectorHandle fogDensity("quarn_FogDensity");
+        static const BuiltinVectorHandle fogParams("quarn_FogParams");
+        static const BuiltinVectorHandle fogColor("quarn_FogColor");
+        fogStart.Set(values, Splat(start));
+        fogEnd.Set(values, Splat(end));
+        fogDensity.Set(values, Splat(density));
+        fogParams.Set(values, params);
+        fogColor.Set(values, ToVector(ToWorkingSpace(m_FogColor)));
     }
     ShaderKeywordSet& keywords = GetGlobalShaderProperties().keywords;
     keywords.Disable(kKeywordFogLinear);
@@ -245,9 +243,12 @@ void RenderSettings::SetupAmbient() const
     const ColorRGBAf ground = ScaledAmbient(m_AmbientGroundColor, m_AmbientIntensity);
     GfxDevice& device = GetGfxDevice();
     device.SetAmbient(ColorRGBAf(sky.r * 0.5f, sky.g * 0.5f, sky.b * 0.5f, sky.a * 0.5f));
-    SetVector(device, "quarn_AmbientSky", ToVector(sky));
-    SetVector(device, "quarn_AmbientEquator", ToVector(equator));
-    SetVector(device, "quarn_AmbientGround", ToVector(ground));
+    static const BuiltinVectorHandle ambientSky("quarn_AmbientSky");
+    static const BuiltinVectorHandle ambientEquator("quarn_AmbientEquator");
+    static const BuiltinVectorHandle ambientGround("quarn_AmbientGround");
+    ambientSky.Set(device.GetBuiltinParamValues(), ToVector(sky));
+    ambientEquator.Set(device.GetBuiltinParamValues(), ToVector(equator));
+    ambientGround.Set(device.GetBuiltinParamValues(), ToVector(ground));
 }
 
 ColorRGBAf RenderSettings::GetScaledAmbientColor() const

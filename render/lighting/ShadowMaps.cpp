@@ -75,17 +75,23 @@ struct Cascade
     Vector4f sphere = Vector4f(0, 0, 0, 0);
 };
 
-int BuiltinVectorIndex(const char* name)
+// The built-in vectors the shadow passes write.
+const BuiltinVectorHandle& LightPositionParam()
 {
-    int index = -1;
-    return FindBuiltinVectorParam(name, &index) ? index : -1;
+    static const BuiltinVectorHandle handle("_WorldSpaceLightPos0");
+    return handle;
 }
 
-void SetBuiltinVector(const char* name, const Vector4f& value)
+const BuiltinVectorHandle& LightPositionRangeParam()
 {
-    const int index = BuiltinVectorIndex(name);
-    if (index >= 0)
-        GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, value);
+    static const BuiltinVectorHandle handle("_LightPositionRange");
+    return handle;
+}
+
+const BuiltinVectorHandle& LightShadowBiasParam()
+{
+    static const BuiltinVectorHandle handle("quarn_LightShadowBias");
+    return handle;
 }
 
 FastPropertyName ShadowProjectionParamsName()
@@ -265,7 +271,7 @@ void RenderShadowCasters(int cascade, const ShadowCullData& data, CasterSet& set
 
     device.SetGlobalDepthBias(1.0f, 1.0f);
     SetupObjectLODFade(device, state, 0.0f);
-    const int biasIndex = BuiltinVectorIndex("quarn_LightShadowBias");
+    const BuiltinVectorHandle& biasParam = LightShadowBiasParam();
     BatchRenderer batch(&state);
     bool havePrevious = false;
     uint32_t previousHigh = 0;
@@ -293,12 +299,9 @@ void RenderShadowCasters(int cascade, const ShadowCullData& data, CasterSet& set
             device.SetForceCullMode(renderer->GetCastShadows() == 2 ? 0 : -1);
             const int type = renderer->GetRendererType();
             const bool noNormalBias = type >= kRendererLegacyParticle && type <= kRendererParticleSystem;
-            if (biasIndex >= 0)
-                device.GetBuiltinParamValues().SetVectorParam(
-                    biasIndex, noNormalBias ? Vector4f(bias.x, bias.y, 0.0f, bias.w) : bias);
+            biasParam.Set(device.GetBuiltinParamValues(), noNormalBias ? Vector4f(bias.x, bias.y, 0.0f, bias.w) : bias);
             channels = part.material->SetShadowCasterPassWithShader(part.shader, state, part.subShaderIndex);
-            if (biasIndex >= 0)
-                device.GetBuiltinParamValues().SetVectorParam(biasIndex, bias);
+            biasParam.Set(device.GetBuiltinParamValues(), bias);
         }
         if (channels != nullptr)
             batch.Add(renderer, caster.node, part.subMeshIndex, channels);
@@ -514,7 +517,7 @@ bool RenderDirectional(ShadowCullData& data, const Light& light, RenderTexture* 
 {
     GfxDevice& device = GetGfxDevice();
     const Vector3f forward = light.GetForward();
-    SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(forward.x, forward.y, forward.z, 0.0f));
+    LightPositionParam().Set(device.GetBuiltinParamValues(), Vector4f(forward.x, forward.y, forward.z, 0.0f));
     RenderTexture::SetActive(map);
     ClearShadowMap(device);
     ExecuteCommandBuffersForEvent(const_cast<Light&>(light).GetCommandBuffers(), 0, state);
@@ -547,7 +550,7 @@ bool RenderDirectional(ShadowCullData& data, const Light& light, RenderTexture* 
         const Matrix4x4f& p = device.GetDeviceProjectionMatrix();
         const Vector4f bias(-light.m_ShadowBias * p.Get(2, 2), 1.0f,
                             normalBias * std::max(cascade.texelX, cascade.texelY), 0.0f);
-        SetBuiltinVector("quarn_LightShadowBias", bias);
+        LightShadowBiasParam().Set(device.GetBuiltinParamValues(), bias);
         SetShadowProjectionParams(state, cascade.nearPlane, cascade.farPlane);
         const int column = i % columns, row = i / columns;
         Matrix4x4f tile;
@@ -576,11 +579,12 @@ void RenderPoint(const ShadowCullData& data, const Light& light, RenderTexture* 
 {
     GfxDevice& device = GetGfxDevice();
     const Vector3f& position = light.m_WorldPosition;
-    SetBuiltinVector("_LightPositionRange", Vector4f(position.x, position.y, position.z, 1.0f / light.m_Range));
-    SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(position.x, position.y, position.z, 1.0f));
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    LightPositionRangeParam().Set(values, Vector4f(position.x, position.y, position.z, 1.0f / light.m_Range));
+    LightPositionParam().Set(values, Vector4f(position.x, position.y, position.z, 1.0f));
     Matrix4x4f projection;
     CalculatePointLightFaceProjection(light.m_Range, projection);
-    SetBuiltinVector("quarn_LightShadowBias", Vector4f(light.m_ShadowBias, 0, 0, 0));
+    LightShadowBiasParam().Set(values, Vector4f(light.m_ShadowBias, 0, 0, 0));
     for (int face = 0; face < 6; ++face)
     {
         RenderTexture::SetActive(map, 0, face);
@@ -604,7 +608,7 @@ void RenderSpot(const ShadowCullData& data, const Light& light, RenderTexture* m
 {
     GfxDevice& device = GetGfxDevice();
     const Vector3f& position = light.m_WorldPosition;
-    SetBuiltinVector("_WorldSpaceLightPos0", Vector4f(position.x, position.y, position.z, 1.0f));
+    LightPositionParam().Set(device.GetBuiltinParamValues(), Vector4f(position.x, position.y, position.z, 1.0f));
     RenderTexture::SetActive(map);
     ClearShadowMap(device);
     ExecuteCommandBuffersForEvent(const_cast<Light&>(light).GetCommandBuffers(), 0, state);
@@ -613,7 +617,7 @@ void RenderSpot(const ShadowCullData& data, const Light& light, RenderTexture* m
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     const Vector4f bias(GetSpotLightShadowBias(light, device.UsesOpenGLClipSpace()), 0, 0, 0);
-    SetBuiltinVector("quarn_LightShadowBias", bias);
+    LightShadowBiasParam().Set(device.GetBuiltinParamValues(), bias);
     GetShadowBiasMatrix(biasMatrix);
     MultiplyMatrices4x4(&projection, &view, &viewProjection);
     MultiplyMatrices4x4(&biasMatrix, &viewProjection, &outMatrices[0]);

@@ -46,22 +46,10 @@ int ShiftedSize(int size, int shift)
     return shift >= 31 ? 0 : size >> shift;
 }
 
-int BuiltinVector(const char* name)
-{
-    int index = -1;
-    return FindBuiltinVectorParam(name, &index) ? index : -1;
-}
-
 int BuiltinMatrix(const char* name)
 {
     int index = -1;
     return FindBuiltinMatrixParam(name, &index) ? index : -1;
-}
-
-void SetVector(BuiltinShaderParamValues& values, int index, const Vector4f& value)
-{
-    if (index >= 0)
-        values.SetVectorParam(index, value);
 }
 
 float FirstColumnLength(const Matrix4x4f& m)
@@ -260,22 +248,27 @@ void SetWorldToShadowMatrices(const Matrix4x4f matrices[kMaxShadowCascades], con
             values.SetMatrixParam(index, matrices[i]);
     }
     const float* d = data.splitDistances;
-    SetVector(values, BuiltinVector("_LightSplitsNear"), Vector4f(d[0], d[1], d[2], d[3]));
-    SetVector(values, BuiltinVector("_LightSplitsFar"), Vector4f(d[1], d[2], d[3], d[4]));
-    static const char* const kSphereNames[] = {"quarn_ShadowSplitSpheres0", "quarn_ShadowSplitSpheres1",
-                                               "quarn_ShadowSplitSpheres2", "quarn_ShadowSplitSpheres3"};
+    static const BuiltinVectorHandle splitsNear("_LightSplitsNear");
+    static const BuiltinVectorHandle splitsFar("_LightSplitsFar");
+    splitsNear.Set(values, Vector4f(d[0], d[1], d[2], d[3]));
+    splitsFar.Set(values, Vector4f(d[1], d[2], d[3], d[4]));
+    static const BuiltinVectorHandle splitSpheres[4] = {
+        BuiltinVectorHandle("quarn_ShadowSplitSpheres0"), BuiltinVectorHandle("quarn_ShadowSplitSpheres1"),
+        BuiltinVectorHandle("quarn_ShadowSplitSpheres2"), BuiltinVectorHandle("quarn_ShadowSplitSpheres3")};
     float sqRadii[4];
     for (int i = 0; i < 4; ++i)
     {
-        SetVector(values, BuiltinVector(kSphereNames[i]), data.splitSpheres[i]);
+        splitSpheres[i].Set(values, data.splitSpheres[i]);
         sqRadii[i] = data.splitSpheres[i].w * data.splitSpheres[i].w;
     }
-    SetVector(values, BuiltinVector("quarn_ShadowSplitSqRadii"), Vector4f(sqRadii[0], sqRadii[1], sqRadii[2], sqRadii[3]));
+    static const BuiltinVectorHandle splitSqRadii("quarn_ShadowSplitSqRadii");
+    splitSqRadii.Set(values, Vector4f(sqRadii[0], sqRadii[1], sqRadii[2], sqRadii[3]));
     const float first = FirstColumnLength(matrices[0]) + 1e-6f;
     float scales[4] = {1.0f, 0, 0, 0};
     for (int k = 1; k < 4; ++k)
         scales[k] = first / (FirstColumnLength(matrices[k]) + 1e-6f);
-    SetVector(values, BuiltinVector("quarn_ShadowCascadeScales"), Vector4f(scales[0], scales[1], scales[2], scales[3]));
+    static const BuiltinVectorHandle cascadeScales("quarn_ShadowCascadeScales");
+    cascadeScales.Set(values, Vector4f(scales[0], scales[1], scales[2], scales[3]));
     if (data.cascadeCount < 2)
         state.keywords.Enable(kKeywordShadowsSingleCascade);
     else

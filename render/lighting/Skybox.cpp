@@ -173,13 +173,6 @@ void DrawVertices(GfxDevice& device, VertexBuffer* buffer, uint32_t stride, Vert
     device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration, channels);
 }
 
-void SetBuiltinVectorByName(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    int index = -1;
-    if (FindBuiltinVectorParam(name, &index))
-        device.GetBuiltinParamValues().SetVectorParam(index, value);
-}
-
 // The infinite-far form of a projection: m22 just above -1 so that depth
 // stays inside the range, the far plane at infinity.
 void MakeFarPlaneInfinite(Matrix4x4f& projection, float nearPlane)
@@ -294,8 +287,10 @@ void SetupSkyboxLight(GfxDevice& device)
         if (!IsRenderingReflectionProbe())
             color = sun->m_RenderingColor;
     }
-    SetBuiltinVectorByName(device, "_LightColor0", Vector4f(color.r, color.g, color.b, color.a));
-    SetBuiltinVectorByName(device, "_WorldSpaceLightPos0", Vector4f(direction.x, direction.y, direction.z, 0.0f));
+    static const BuiltinVectorHandle lightColor("_LightColor0");
+    static const BuiltinVectorHandle lightPosition("_WorldSpaceLightPos0");
+    lightColor.Set(device.GetBuiltinParamValues(), Vector4f(color.r, color.g, color.b, color.a));
+    lightPosition.Set(device.GetBuiltinParamValues(), Vector4f(direction.x, direction.y, direction.z, 0.0f));
     device.DisableLights(0);
     // No ambient for the sky: zero SH as the per-object values.
     BatchRenderer batch;

@@ -158,9 +158,9 @@ TEST_F(AnimatorBindingTest, FloatAndBoolRecordsReportChanges)
     BoundCurve floatRecord;
     floatRecord.customType = kBoundCurveFloat;
     floatRecord.targetPtr = &value;
-    EXPECT_TRUE(AnimationBindings::WriteFloat(floatRecord, 2.5f));
-    EXPECT_FALSE(AnimationBindings::WriteFloat(floatRecord, 2.5f));
-    EXPECT_EQ(AnimationBindings::ReadFloat(floatRecord), 2.5f);
+    EXPECT_TRUE(AnimatorBinder::WriteFloat(floatRecord, 2.5f));
+    EXPECT_FALSE(AnimatorBinder::WriteFloat(floatRecord, 2.5f));
+    EXPECT_EQ(AnimatorBinder::ReadFloat(floatRecord), 2.5f);
 
     uint8_t flag = 1;
     BoundCurve boolRecord;
@@ -175,13 +175,13 @@ TEST_F(AnimatorBindingTest, FloatAndBoolRecordsReportChanges)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(AnimationBindings::WriteFloat(boolRecord, c.value), c.changed);
+        EXPECT_EQ(AnimatorBinder::WriteFloat(boolRecord, c.value), c.changed);
         EXPECT_EQ(flag, c.stored);
-        EXPECT_EQ(AnimationBindings::ReadFloat(boolRecord), float(c.stored));
+        EXPECT_EQ(AnimatorBinder::ReadFloat(boolRecord), float(c.stored));
     }
     // Unbound records read 0 and never change.
-    EXPECT_FALSE(AnimationBindings::WriteFloat(BoundCurve(), 1.0f));
-    EXPECT_EQ(AnimationBindings::ReadObjectReference(BoundCurve()), 0);
+    EXPECT_FALSE(AnimatorBinder::WriteFloat(BoundCurve(), 1.0f));
+    EXPECT_EQ(AnimatorBinder::ReadObjectReference(BoundCurve()), 0);
 }
 
 TEST_F(AnimatorBindingTest, ConsecutiveRendererMaterialBindingsListTheirRendererOnce)

@@ -572,11 +572,11 @@ TEST_F(AnimatorScriptTest, ObjectReferenceWritesKeepTheFieldsClass)
     record.customType = kBoundCurveObjectReference;
     record.targetPtr = &field;
     record.attribute = uint32_t(ClassID::Transform);
-    EXPECT_TRUE(AnimationBindings::WriteObjectReference(record, object.GetTransformPtr()->GetInstanceID()));
+    EXPECT_TRUE(AnimatorBinder::WriteObjectReference(record, object.GetTransformPtr()->GetInstanceID()));
     EXPECT_EQ(field, GetOrCreateScriptingObject(object.GetTransformPtr()));
-    EXPECT_EQ(AnimationBindings::ReadObjectReference(record), object.GetTransformPtr()->GetInstanceID());
-    EXPECT_FALSE(AnimationBindings::WriteObjectReference(record, object.GetTransformPtr()->GetInstanceID()));
-    EXPECT_TRUE(AnimationBindings::WriteObjectReference(record, object.GetInstanceID())) << "a game object is no transform";
+    EXPECT_EQ(AnimatorBinder::ReadObjectReference(record), object.GetTransformPtr()->GetInstanceID());
+    EXPECT_FALSE(AnimatorBinder::WriteObjectReference(record, object.GetTransformPtr()->GetInstanceID()));
+    EXPECT_TRUE(AnimatorBinder::WriteObjectReference(record, object.GetInstanceID())) << "a game object is no transform";
     EXPECT_EQ(field, nullptr);
-    EXPECT_EQ(AnimationBindings::ReadObjectReference(record), 0);
+    EXPECT_EQ(AnimatorBinder::ReadObjectReference(record), 0);
 }

@@ -84,7 +84,7 @@ TEST(AvatarBlocks, WithoutAnAvatarTheConstantIsEmptyAndTheBlocksHoldNoPoses)
     EXPECT_EQ(memory->m_AvatarX.q.w, 1.0f);
     AvatarWorkspace* workspace = CreateAvatarWorkspace(constant, heap);
     AvatarOutput* output = CreateAvatarOutput(constant, false, heap);
-    EXPECT_EQ(workspace->m_BodySkeletonPoseWs, nullptr);
+    EXPECT_EQ(workspace->m_BodySkeletonPoseA, nullptr);
     EXPECT_EQ(workspace->m_RootMotionSkeletonPoseWsA, nullptr);
     EXPECT_EQ(workspace->m_HumanPoseWs, nullptr);
     EXPECT_EQ(output->m_SkeletonPoseOutput, nullptr);
@@ -131,9 +131,9 @@ TEST(AvatarBlocks, PosesFollowTheHumanTheSkeletonAndTheRootMotionBone)
         SCOPED_TRACE(c.what);
         AvatarWorkspace* workspace = CreateAvatarWorkspace(c.constant, heap);
         AvatarOutput* output = CreateAvatarOutput(c.constant, c.hierarchy, heap);
-        EXPECT_EQ(workspace->m_BodySkeletonPoseWs != nullptr, c.bodyPoses);
-        EXPECT_EQ(workspace->m_BodySkeletonPoseWsA != nullptr, c.bodyPoses);
-        EXPECT_EQ(workspace->m_BodySkeletonPoseWsB != nullptr, c.bodyPoses);
+        EXPECT_EQ(workspace->m_BodySkeletonPoseA != nullptr, c.bodyPoses);
+        EXPECT_EQ(workspace->m_BodySkeletonPoseB != nullptr, c.bodyPoses);
+        EXPECT_EQ(workspace->m_BodySkeletonPoseC != nullptr, c.bodyPoses);
         EXPECT_EQ(workspace->m_HumanPoseWs != nullptr, c.bodyPoses);
         EXPECT_EQ(workspace->m_RootMotionSkeletonPoseWsA != nullptr, c.rootMotionPoses);
         EXPECT_EQ(workspace->m_RootMotionSkeletonPoseWsB != nullptr, c.rootMotionPoses);

@@ -397,7 +397,7 @@ TEST_F(HumanoidControllerTest, LayersBlendIntoTheBodyAndFullPosesAndTheStagesPos
         const SkeletonPose& pose = *rig.output().m_SkeletonPoseOutput;
         ASSERT_EQ(pose.m_Count, avatar->m_AvatarSkeleton->m_Count);
         // The humanoid skeleton's local pose lands on the avatar's nodes.
-        const SkeletonPose& local = *rig.avatarWorkspace().m_BodySkeletonPoseWsA;
+        const SkeletonPose& local = *rig.avatarWorkspace().m_BodySkeletonPoseB;
         for (uint32_t n = 1; n < pose.m_Count; ++n)
             ExpectNear4(pose.m_X.Get()[n].q, local.m_X.Get()[n].q);
     }

@@ -337,7 +337,7 @@ TEST_F(EngineSocialTest, SignsInReportsAndLoadsThroughTheEnginesPlatform)
     EXPECT_TRUE(HasMessageStartingWith(Messages(), std::string(L::kScoresLoadFailed) + L::kEngineScoresLoadFailed));
 }
 
-class InterstitialTest : public ItemTest
+class InterstitialAdManagerTest : public ItemTest
 {
 protected:
     void SetUp() override
@@ -366,7 +366,7 @@ protected:
     }
 };
 
-TEST_F(InterstitialTest, TheStatesFollowRequestsAndTheSdksEvents)
+TEST_F(InterstitialAdManagerTest, TheStatesFollowRequestsAndTheSdksEvents)
 {
     InterstitialAdManager* ads = Manager(true);
     EXPECT_EQ(Sdk().Calls(), (std::vector<std::string>{"start id-123 1"}));
@@ -414,7 +414,7 @@ TEST_F(InterstitialTest, TheStatesFollowRequestsAndTheSdksEvents)
     EXPECT_EQ(ads->State, 2) << "idle to cached";
 }
 
-TEST_F(InterstitialTest, TheCheckAfterAFinishedInterstitialGetsFalse)
+TEST_F(InterstitialAdManagerTest, TheCheckAfterAFinishedInterstitialGetsFalse)
 {
     InterstitialAdManager* ads = Manager(true);
     auto* popups = New<PopupManager>("Popups");
@@ -428,7 +428,7 @@ TEST_F(InterstitialTest, TheCheckAfterAFinishedInterstitialGetsFalse)
     EXPECT_FALSE(ads->TryShowInterstitial());
 }
 
-TEST_F(InterstitialTest, WithoutCredentialsTheSdkNeverStartsAndEveryRequestIsFalse)
+TEST_F(InterstitialAdManagerTest, WithoutCredentialsTheSdkNeverStartsAndEveryRequestIsFalse)
 {
     InterstitialAdManager* ads = Manager(false);
     for (int i = 0; i < 4; ++i)

@@ -1,6 +1,7 @@
 #include "GfxTestHelpers.h"
 #include "gfx/device/BuiltinShaderParams.h"
 #include "gfx/device/VertexDeclarationCache.h"
+#include <cstring>
 
 TEST(BuiltinShaderParams, NameTablesByIndex)
 {
@@ -64,6 +65,32 @@ TEST(BuiltinShaderParams, LookupsFindNamesAndAliases)
         EXPECT_TRUE(FindBuiltinMatrixParam(GetBuiltinMatrixParamName(i), &index) && index == i) << i;
     for (int i = 0; i < kBuiltinTextureCount; ++i)
         EXPECT_TRUE(FindBuiltinTexture(GetBuiltinTextureName(i), &index) && index == i) << i;
+}
+
+// The lighting and camera code write built-in vectors through handles made
+// once: the index found when the handle is made still addresses the same value
+// after the lookup lists are freed and rebuilt, and an unknown name writes nothing.
+TEST(BuiltinShaderParams, VectorHandleKeepsItsIndexAndIgnoresUnknownNames)
+{
+    const BuiltinVectorHandle position("_WorldSpaceLightPos0");
+    const BuiltinVectorHandle alias("glstate_light2_position");
+    const BuiltinVectorHandle unknown("_worldSpaceLightPos0");
+    ASSERT_TRUE(position.IsValid());
+    EXPECT_EQ(alias.GetIndex(), 10);
+    EXPECT_FALSE(unknown.IsValid());
+    EXPECT_EQ(unknown.GetIndex(), -1);
+
+    CleanupBuiltinShaderParamMaps();
+    int found = -1;
+    ASSERT_TRUE(FindBuiltinVectorParam("_WorldSpaceLightPos0", &found));
+    EXPECT_EQ(position.GetIndex(), found);
+
+    BuiltinShaderParamValues values;
+    const BuiltinShaderParamValues before = values;
+    unknown.Set(values, Vector4f(9, 9, 9, 9));
+    EXPECT_EQ(0, memcmp(&values, &before, sizeof(values)));
+    position.Set(values, Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(values.GetVectorParam(found), Vector4f(1, 2, 3, 4));
 }
 
 TEST(BuiltinShaderParams, MatrixSlotsOnlyForPerObjectNames)

@@ -110,14 +110,14 @@ TEST_F(BannerTest, DestroyingTheBannerLetsGoOfEverything)
     EXPECT_TRUE(ios::AdBannerView::Live().empty());
 }
 
-class InterstitialTest : public PeripheryTest
+class QuarnInterstitialAdTest : public PeripheryTest
 {
 protected:
     ios::InterstitialAd& Ad(QuarnInterstitialAd& ad) { return *ad.view(); }
     char controller = 0;
 };
 
-TEST_F(InterstitialTest, PresentingAndReturningPausesAndResumesOnce)
+TEST_F(QuarnInterstitialAdTest, PresentingAndReturningPausesAndResumesOnce)
 {
     QuarnInterstitialAd ad(&controller, true);
     ASSERT_NE(ad.view(), nullptr);
@@ -151,7 +151,7 @@ TEST_F(InterstitialTest, PresentingAndReturningPausesAndResumesOnce)
     EXPECT_EQ(ios::InterstitialAd::Live().size(), 1u);
 }
 
-TEST_F(InterstitialTest, WithoutAutoReloadTheAdIsDropped)
+TEST_F(QuarnInterstitialAdTest, WithoutAutoReloadTheAdIsDropped)
 {
     QuarnInterstitialAd ad(&controller, false);
     ios::Inject::InterstitialUnloaded(Ad(ad));
@@ -161,7 +161,7 @@ TEST_F(InterstitialTest, WithoutAutoReloadTheAdIsDropped)
     EXPECT_EQ(GetInterstitialPresentationState(), kInterstitialIdle);
 }
 
-TEST_F(InterstitialTest, FailedLoadsRetryWithGrowingDelays)
+TEST_F(QuarnInterstitialAdTest, FailedLoadsRetryWithGrowingDelays)
 {
     QuarnInterstitialAd ad(&controller, true);
     ios::RunLoop& loop = ios::Host::Current()->MainRunLoop();
@@ -189,7 +189,7 @@ TEST_F(InterstitialTest, FailedLoadsRetryWithGrowingDelays)
     EXPECT_EQ(ad.pendingRetryDelay(), QuarnInterstitialAd::kFirstRetryDelay) << "a load starts the delays afresh";
 }
 
-TEST_F(InterstitialTest, DestroyedAdCancelsItsRetry)
+TEST_F(QuarnInterstitialAdTest, DestroyedAdCancelsItsRetry)
 {
     int created = 0;
     {
