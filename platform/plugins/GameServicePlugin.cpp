@@ -1,5 +1,6 @@
 #include "platform/plugins/GameServicePlugin.h"
 #include "platform/plugins/gamekit/GameKit.h"
+#include "platform/ios/Host.h"
 #include <memory>
 #include <mutex>
 
@@ -18,6 +19,21 @@ GameServicePlugin*& Current()
 {
     static GameServicePlugin* s_Current = nullptr;
     return s_Current;
+}
+
+// How long a pump on virtual time waits for the local service to answer what
+// was asked before it; the store is on local disk, so this bounds only a
+// stuck disk.
+constexpr double kVirtualTimeServiceWait = 5.0;
+
+// On virtual time a frame takes no wall time, so the worker's pace (how busy
+// the machine is) would decide on which frame an answer arrives, and a run
+// would not be the same each time: there a pump waits for the worker. On a
+// real clock the main thread never waits for it.
+bool WaitsForTheWorker()
+{
+    ios::Host* host = ios::Host::Current();
+    return host != nullptr && host->GetClock().IsVirtual();
 }
 } // namespace
 
@@ -197,6 +213,14 @@ void GameServicePlugin::Pump()
     // main thread never waits for the service's worker: an answer it has not
     // filled yet leaves at a later pump, and the answers after it wait with
     // it, so they keep the order of the calls.
+    if (WaitsForTheWorker())
+    {
+        bool waiting = false;
+        for (const Pending& pending : m_Pending)
+            waiting = waiting || (pending.pumpsLeft == 0 && !pending.outcome->Ready());
+        if (waiting)
+            gk::service::WaitIdle(kVirtualTimeServiceWait);
+    }
     std::vector<Pending> due;
     bool behindUnanswered = false;
     for (auto it = m_Pending.begin(); it != m_Pending.end();)

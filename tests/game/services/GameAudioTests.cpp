@@ -41,9 +41,11 @@ int32_t StoredInt(const char* key) { return QE::PlayerPrefs::GetInt(S(key), -1);
 TEST_F(GameAudioTest, SwitchesReadOnWithoutKeysAndAreStoredInverted)
 {
     GameAudioManager* manager = NewManager();
-    // Between Awake and Start everything is silent.
-    EXPECT_FALSE(manager->get_SoundOn());
-    EXPECT_FALSE(manager->get_MusicOn());
+    // Between Awake and Start the manager plays nothing, but what it says of
+    // its switches is already what is stored (here nothing: both on), so a
+    // toggle laid out before its Start shows them right.
+    EXPECT_TRUE(manager->get_SoundOn());
+    EXPECT_TRUE(manager->get_MusicOn());
     Frame();
     EXPECT_TRUE(manager->get_SoundOn());
     EXPECT_TRUE(manager->get_MusicOn());

@@ -3,7 +3,9 @@
 // devices and surviving restarts, kills while writing and damaged files.
 #include "platform/plugins/GameServicePlugin.h"
 #include "platform/plugins/gamekit/GameKit.h"
+#include "platform/ios/Host.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestHost.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <condition_variable>
@@ -145,6 +147,32 @@ TEST_F(GameServicePluginTest, APumpNeverWaitsForTheServicesWorker)
     wake.notify_all();
     Served(plugin);
     EXPECT_EQ(Take(), (std::vector<std::string>{"reported board", "report failed: Network down"}));
+}
+
+// On virtual time a frame takes no wall time, so a pump waits for the worker
+// there: the answers come at the first pump after the call, however slow the
+// worker is, and a run is the same each time.
+TEST_F(GameServicePluginTest, OnVirtualTimeAPumpWaitsForTheServicesWorker)
+{
+    TempFolder hostFolder;
+    std::string error;
+    ASSERT_NE(ios::Host::Start(VirtualTimeHostOptions(hostFolder), &error), nullptr) << error;
+    Plugin plugin;
+    Device(plugin, "G:ann", "Ann");
+    gk::service::AddLeaderboard("board", "Best runs");
+    plugin.AuthenticateLocalPlayer(true);
+    plugin.Pump();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"authenticated"}));
+    // The worker is slow: a load keeps it busy for a while first.
+    gk::LoadAchievements([](std::vector<gk::AchievementRef>, gk::ErrorRef) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+    plugin.ReportScore(300, 0, "board");
+    plugin.SetNextAnswer(Plugin::Answer::kFail, "Network down");
+    plugin.ReportScore(5, 0, "board");
+    plugin.Pump();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"reported board", "report failed: Network down"}));
+    ios::Host::Shutdown();
 }
 
 TEST_F(GameServicePluginTest, TwoProcessesReportingToOneStoreLoseNoScore)

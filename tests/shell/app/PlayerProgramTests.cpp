@@ -1002,7 +1002,8 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
                               << " 33\n13.6 end 0\n15.0 begin 0 187.5 333.5\n15.1 end 0\n17.0 wait\n";
         const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
                                           ShellQuote(m_Data) + " --data-home " + ShellQuote(home) +
-                                          " --virtual-time --seed 1 --frames 1000 --input-script " + ShellQuote(script));
+                                          " --virtual-time --seed 1 --frames 1000 --input-script " + ShellQuote(script) +
+                                          " --capture " + ShellQuote(m_Root / (std::string(screen.toggle) + ".png")));
         ASSERT_EQ(run.status, 0) << run.output;
         ExpectInOrder(run.output, {"Report: drawer Open", "Layout: screen "});
         EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos)
