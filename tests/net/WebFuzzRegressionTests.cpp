@@ -19,7 +19,7 @@ TEST(WebFuzzRegression, FixedInputsRunClean)
     inputs.push_back(std::string(1, '\1') + "file:///tmp/a%20b");
     AppendWithDamagedCopies(inputs, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nset-cookie: a=b\r\n\r\n", 0, 4,
                             0, 0x20, std::string(1, '\2'));
-    inputs.push_back(std::string(1, '\2') + std::string("K\0ey: \xff\xfe\nX:\n:\n", 18));
+    inputs.push_back(std::string(1, '\2') + std::string("K\0ey: \xff\xfe\nX:\n:\n", 14));
     WriteFuzzSeeds("web", inputs);
     for (const std::string& input : inputs)
         WebFuzzOne(reinterpret_cast<const uint8_t*>(input.data()), input.size());

@@ -319,5 +319,8 @@ TEST_F(GameObjectTest, TransferNamesItsFieldsInOrder)
     EXPECT_EQ(loaded->GetTag(), 3);
     ASSERT_EQ(loaded->GetComponentCount(), 1);
     EXPECT_EQ(&loaded->GetComponentAtIndex(0), go->GetTransformPtr());
+    // The copy lists the first object's transform, which stays the first's:
+    // the copy lets go of it before the objects go.
+    loaded->GetComponentContainerInternal().clear();
 }
 } // namespace

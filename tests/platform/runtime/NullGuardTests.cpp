@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 
 extern "C" char __executable_start[];
@@ -16,6 +17,18 @@ namespace
 __attribute__((noinline)) int ReadAt(uintptr_t address)
 {
     return *reinterpret_cast<volatile int*>(address);
+}
+
+// How a fault the guard does not take ends the process: by its signal, or,
+// in a sanitizer build, through the sanitizer's handler, which reports the
+// fault and exits.
+bool EndedByTheFault(int status)
+{
+#if defined(QUARN_SANITIZER_BUILD)
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status) != 0;
+#endif
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV;
 }
 
 class NullGuardTest : public rtt::RuntimeTest
@@ -52,7 +65,7 @@ TEST_F(NullGuardTest, FaultsItDoesNotTakeEndTheProcessByTheirSignal)
                     mrt::RegisterManagedCode(__executable_start, etext);
                 ReadAt(c.address);
             },
-            testing::KilledBySignal(SIGSEGV), "");
+            EndedByTheFault, "");
     }
 }
 
@@ -65,6 +78,6 @@ TEST_F(NullGuardTest, ANullReadOnAThreadThatIsNotAttachedEndsTheProcess)
             mrt::RegisterManagedCode(__executable_start, etext);
             std::thread([] { ReadAt(0x10); }).join();
         },
-        testing::KilledBySignal(SIGSEGV), "");
+        EndedByTheFault, "");
 }
 } // namespace
