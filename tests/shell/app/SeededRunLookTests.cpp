@@ -64,6 +64,17 @@ struct Shot
     }
 };
 
+// The moment a run captured at `captured` (where its log reports the
+// capture): the log up to there, the layout report and the picture.
+Shot ShotAt(const std::string& output, size_t captured, const fs::path& picture)
+{
+    Shot shot;
+    shot.log = output.substr(0, captured);
+    shot.layout = playertest::ReadLayout(output, captured);
+    shot.pixels = playertest::ReadPNG(picture, shot.width, shot.height);
+    return shot;
+}
+
 typedef std::function<void(const Shot&)> Check;
 
 // Every check in turn.
@@ -371,10 +382,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
         const fs::path picture = m_Root / (std::to_string(moment.frame) + ".png");
         const size_t captured = run.output.find("Captured frame " + std::to_string(moment.frame) + " to ");
         ASSERT_NE(captured, std::string::npos) << run.output;
-        Shot shot;
-        shot.log = run.output.substr(0, captured);
-        shot.layout = playertest::ReadLayout(run.output, captured);
-        shot.pixels = playertest::ReadPNG(picture, shot.width, shot.height);
+        const Shot shot = ShotAt(run.output, captured, picture);
         ASSERT_FALSE(shot.pixels.empty()) << run.output;
         EveryMoment(shot);
         moment.check(shot);
@@ -396,10 +404,7 @@ TEST_F(PlayerProgram, AFrameDuringTheRunShowsTheSkyTheSlopeAndTheSkier)
     ExpectInOrder(run.output, {"Report: state Playing", "Captured the last presented frame to ",
                                "-> applicationWillResignActive()", "Report: state Paused"});
     const size_t captured = run.output.find("Captured the last presented frame to ");
-    Shot shot;
-    shot.log = run.output.substr(0, captured);
-    shot.layout = playertest::ReadLayout(run.output, captured);
-    shot.pixels = playertest::ReadPNG(m_Root / "run.png", shot.width, shot.height);
+    const Shot shot = ShotAt(run.output, captured, m_Root / "run.png");
     ASSERT_FALSE(shot.pixels.empty()) << run.output;
     EveryMoment(shot);
     NotPaused(shot);
@@ -428,10 +433,7 @@ TEST_F(PlayerProgram, APausedRunShowsThePauseScreenReadably)
     ASSERT_EQ(run.status, 0) << run.output;
     const size_t captured = run.output.find("Captured frame 960 to ");
     ASSERT_NE(captured, std::string::npos) << run.output;
-    Shot shot;
-    shot.log = run.output.substr(0, captured);
-    shot.layout = playertest::ReadLayout(run.output, captured);
-    shot.pixels = playertest::ReadPNG(picture, shot.width, shot.height);
+    const Shot shot = ShotAt(run.output, captured, picture);
     ASSERT_FALSE(shot.pixels.empty()) << run.output;
     EveryMoment(shot);
     All({Reached("Report: state Paused"), Shows({"Pause Caption", "Resume Caption"}),
