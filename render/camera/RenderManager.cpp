@@ -18,6 +18,7 @@ RenderManager::RenderManager()
     , m_OffscreenCameras(CameraList::allocator_type(kMemRenderer))
     , m_CamerasToAdd(CameraList::allocator_type(kMemRenderer))
     , m_CamerasToRemove(CameraList::allocator_type(kMemRenderer))
+    , m_WalkedCameras(CameraList::allocator_type(kMemRenderer))
     , m_WindowRect(0.0f, 0.0f, 128.0f, 128.0f)
     , m_Renderables(Renderables::key_compare(), Renderables::allocator_type(kMemRenderer))
 {
@@ -145,19 +146,35 @@ void CullAndRenderCamera(Camera& camera)
 }
 } // namespace
 
+template <class Step>
+void RenderManager::WalkCameras(const CameraList& cameras, Step step)
+{
+    if (m_WalkingKeptList)
+    {
+        const CameraList copy(cameras);
+        for (const PPtr<Camera>& entry : copy)
+            step(entry);
+        return;
+    }
+    m_WalkingKeptList = true;
+    m_WalkedCameras.assign(cameras.begin(), cameras.end());
+    for (const PPtr<Camera>& entry : m_WalkedCameras)
+        step(entry);
+    m_WalkedCameras.clear();
+    m_WalkingKeptList = false;
+}
+
 void RenderManager::RenderOffscreenCameras()
 {
     m_InsideRenderLoop = true;
     const RenderViewport savedViewport = m_CurrentViewport;
-    const CameraList cameras(m_OffscreenCameras);
-    for (const PPtr<Camera>& entry : cameras)
-    {
+    WalkCameras(m_OffscreenCameras, [this](const PPtr<Camera>& entry) {
         Camera* camera = entry.Dereference();
         if (camera == nullptr)
-            continue;
+            return;
         m_CurrentCamera = entry;
         CullAndRenderCamera(*camera);
-    }
+    });
     // The probes render after the off-screen cameras, through their own
     // hidden camera.
     if (ReflectionProbes* probes = GetReflectionProbesPtr())
@@ -171,12 +188,10 @@ void RenderManager::RenderCameras(int flags)
 {
     (void)flags;
     m_InsideRenderLoop = true;
-    const CameraList cameras(m_OnscreenCameras);
-    for (const PPtr<Camera>& entry : cameras)
-    {
+    WalkCameras(m_OnscreenCameras, [this](const PPtr<Camera>& entry) {
         Camera* camera = entry.Dereference();
         if (camera != nullptr && camera->GetTargetDisplay() != 0)
-            continue;
+            return;
         RendererScene* scene = GetRendererScenePtr();
         if (scene != nullptr)
             scene->BeginCameraRender();
@@ -185,7 +200,7 @@ void RenderManager::RenderCameras(int flags)
             CullAndRenderCamera(*camera);
         if (scene != nullptr)
             scene->EndCameraRender();
-    }
+    });
     m_InsideRenderLoop = false;
     ApplyPendingCameraChanges();
 }

@@ -103,12 +103,21 @@ private:
     void RemoveCameraByID(int id);
     static void EraseAll(CameraList& list, int instanceID);
     static void InsertByDepth(CameraList& list, Camera* camera);
+    // Calls step with every entry of cameras as it was when the walk began:
+    // the entries go into a kept list that is refilled for each walk, so a
+    // frame's walks allocate nothing once it has grown; a walk begun while
+    // another goes over the kept list (a script rendering the cameras from a
+    // camera's callback) takes a copy of its own.
+    template <class Step>
+    void WalkCameras(const CameraList& cameras, Step step);
 
     PPtr<Camera> m_CurrentCamera;
     CameraList m_OnscreenCameras;
     CameraList m_OffscreenCameras;
     CameraList m_CamerasToAdd;
     CameraList m_CamerasToRemove;
+    CameraList m_WalkedCameras;
+    bool m_WalkingKeptList = false;
     bool m_InsideRenderLoop = false;
     Rectf m_WindowRect;
     RenderViewport m_CurrentViewport;

@@ -314,6 +314,49 @@ TEST_F(CameraCullingTest, CamerasRemovedDuringTheRenderLeaveTheLists)
     EXPECT_EQ(manager.GetOnscreenCameras()[0].GetInstanceID(), second.GetInstanceID());
 }
 
+// Each walk goes over the cameras listed when it begins, once each: a camera
+// unlisted since the last walk is not rendered again. A walk begun from a
+// camera's "OnPreRender" renders every listed camera and applies the changes
+// queued so far; the walk it was begun from still goes on over its own list
+// (the queued removal takes the camera out of the lists, not out of the walk
+// that had begun).
+TEST_F(CameraCullingTest, EachWalkGoesOverItsOwnListOnce)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera& first = MakeCamera("first");
+    first.SetDepth(-1.0f);
+    Camera& second = MakeCamera("second");
+    Texts culled;
+    g_OnPreCull = [&](Camera& c) { culled.push_back(c.GetGameObject().GetName()); };
+
+    manager.RenderCameras(0);
+    EXPECT_EQ(culled, (Texts{"first", "second"}));
+    culled.clear();
+    manager.RemoveCamera(&second);
+    manager.RenderCameras(0);
+    EXPECT_EQ(culled, Texts{"first"});
+
+    manager.AddCamera(&second);
+    culled.clear();
+    Taken();
+    bool nested = false;
+    g_OnPreRender = [&](Camera& c) {
+        if (&c != &first || nested)
+            return;
+        nested = true;
+        manager.RemoveCamera(&second);
+        manager.RenderCameras(0);
+    };
+    manager.RenderCameras(0);
+    g_OnPreRender = nullptr;
+    // The inner walk culls first again (its render is refused: first is
+    // rendering), then second.
+    EXPECT_EQ(culled, (Texts{"first", "first", "second", "second"}));
+    EXPECT_EQ(Log(), Texts{kReentrant});
+    ASSERT_EQ(manager.GetCameraCount(), 1);
+    EXPECT_EQ(manager.GetOnscreenCameras()[0].GetInstanceID(), first.GetInstanceID());
+}
+
 // Clear flags: 1 and 2 clear everything, 3 keeps colour, 4 clears nothing,
 // anything else everything; in linear colour space the background colour
 // is converted from sRGB (alpha stays).
