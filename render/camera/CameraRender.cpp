@@ -196,7 +196,7 @@ void Camera::CustomCull(const CullingRequest& request, CullResults& results)
     results.cullingOutput.useOcclusionCulling = false;
 
     // LOD selection of this camera.
-    results.lodMasks.clear();
+    results.lodMasks = LODMasks();
     parameters.lodData = nullptr;
     parameters.lodDataCount = 0;
     if (LODGroupManager* lod = GetLODGroupManager())
@@ -207,10 +207,10 @@ void Camera::CustomCull(const CullingRequest& request, CullResults& results)
         lodParameters.fieldOfView = parameters.fieldOfView;
         lodParameters.orthographicSize = parameters.orthographicSize;
         const TimeManager* time = GetTimeManagerPtr();
-        results.lodMasks.push_back(lod->CalculateLODMasks(lodParameters, this, time != nullptr ? time->GetDeltaTime() : 0.0f));
+        results.lodMasks = lod->CalculateLODMasks(lodParameters, this, time != nullptr ? time->GetDeltaTime() : 0.0f);
         lod->GarbageCollectCameraLODData();
-        parameters.lodData = results.lodMasks.data();
-        parameters.lodDataCount = int(results.lodMasks.size());
+        parameters.lodData = &results.lodMasks;
+        parameters.lodDataCount = 1;
     }
 
     // The replacement shader: the request's, else the camera's own.

@@ -161,8 +161,9 @@ public:
     dynamic_array<ObjectLightPair> objectLights;
     dynamic_array<int32_t> objectLightOffsets;
     CullingParameters parameters;
-    // Per LOD group manager: this camera's masks and fades.
-    dynamic_array<LODMasks> lodMasks;
+    // This camera's masks and fades from the LOD group manager (there is one
+    // manager; parameters.lodData points here once the cull has set it).
+    LODMasks lodMasks;
     ShadowCullData* shadowCullData = nullptr;
     JobFence shadowCasterFence;
     // One per active light whose shadow casters are culled: directional

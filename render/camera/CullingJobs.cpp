@@ -40,7 +40,6 @@ CullResults::CullResults()
     , lightCulling(CullLabel())
     , objectLights(CullLabel())
     , objectLightOffsets(CullLabel())
-    , lodMasks(CullLabel())
     , shadowCasterRecords(CullLabel())
 {
 }

@@ -185,8 +185,8 @@ TEST(CullingTests, BasicTestSkipsMaskedRemovedAndOtherLODs)
     results.parameters.cullingMask = ~(1u << 3);
     const uint8_t masks[2] = {0, 1};
     const float fades[2] = {0, 0};
-    results.lodMasks.push_back(LODMasks{masks, fades, 2});
-    results.parameters.lodData = results.lodMasks.data();
+    results.lodMasks = LODMasks{masks, fades, 2};
+    results.parameters.lodData = &results.lodMasks;
     results.parameters.lodDataCount = 1;
     std::vector<int> seen;
     struct Seen
@@ -205,7 +205,7 @@ TEST(CullingTests, BasicTestSkipsMaskedRemovedAndOtherLODs)
 
     // The group now shows LOD 1, which the renderer belongs to.
     const uint8_t masksNow[2] = {0, 2};
-    results.lodMasks[0].masks = masksNow;
+    results.lodMasks.masks = masksNow;
     seen.clear();
     CullList(results, list);
     EXPECT_EQ(seen, (std::vector<int>{0, 4}));
