@@ -108,9 +108,18 @@ public:
 private:
     typedef std::multimap<int, DataBufferGLES*, std::less<int>, LabelledAllocator<std::pair<const int, DataBufferGLES*>>> FreeList;
 
+    // A free-list entry is made from a kept node when there is one (buffers
+    // move between the lists every frame: kept nodes make that allocation
+    // free); an entry taken out keeps its node for the next, up to
+    // kMaxSpareNodes.
+    enum { kMaxSpareNodes = 256 };
+    void InsertFree(DataBufferGLES* buffer);
+    FreeList::iterator EraseFree(FreeList& list, FreeList::iterator entry);
+
     uint32_t m_FrameCounter;
     LabelledVector<DataBufferGLES*> m_Pending;
     FreeList m_Free[kDataBufferUsageCount];
+    LabelledVector<FreeList::node_type> m_SpareNodes;
 };
 
 // The manager, created on first use and kept for the process.

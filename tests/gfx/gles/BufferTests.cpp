@@ -70,6 +70,27 @@ TEST_F(BufferManagerTest, ReuseTakesTheSmallestFreeBufferBelowTwiceTheRequest)
         buffer->Release();
 }
 
+// An entry that left a free list is made again for the next buffer that
+// becomes free: it holds that buffer under its own size, in its own usage
+// class, after the entries of an equal size.
+TEST_F(BufferManagerTest, AFreeListEntryMadeAgainHoldsTheNewBuffer)
+{
+    Advance(10);
+    DataBufferGLES* small = DrawAndRelease(100);
+    Advance(4);
+    EXPECT_EQ(manager.AcquireBuffer(100, kDataBufferDynamicVertex), small);
+    DataBufferGLES* firstLarge = DrawAndRelease(1000, kDataBufferDynamicIndex);
+    DataBufferGLES* secondLarge = DrawAndRelease(1000, kDataBufferDynamicIndex);
+    Advance(4);
+    EXPECT_EQ(manager.GetFreeCount(kDataBufferDynamicVertex), 0u);
+    EXPECT_EQ(manager.GetFreeCount(kDataBufferDynamicIndex), 2u);
+    EXPECT_EQ(manager.AcquireBuffer(600, kDataBufferDynamicIndex), firstLarge);
+    EXPECT_EQ(manager.AcquireBuffer(600, kDataBufferDynamicIndex), secondLarge);
+    EXPECT_EQ(manager.GetFreeCount(), 0u);
+    for (DataBufferGLES* buffer : {small, firstLarge, secondLarge})
+        buffer->Release();
+}
+
 TEST_F(BufferManagerTest, FreeBuffersAgeOutFasterWhenLarge)
 {
     // Unused for fewer than 59 frames less the size weight (size / 6000,
