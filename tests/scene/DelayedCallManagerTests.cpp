@@ -145,6 +145,34 @@ TEST_F(DelayedCallManagerTest, ARepeatingCallRunsOncePerUpdateWhateverItsRate)
     EXPECT_EQ(m_Calls->GetCalls().size(), 2u);
 }
 
+// Records of calls that ran or were cancelled make room for later ones: a
+// later call carries only its own time, frame, repeat and user data, and
+// calls of an equal time keep the order they were scheduled in.
+TEST_F(DelayedCallManagerTest, ALaterCallKeepsNothingOfAnEarlierOne)
+{
+    Schedule("repeating", 2, 0.0f, 0.1f);
+    Schedule("once", 2, 0.0f);
+    m_Calls->Update(2);
+    EXPECT_EQ(TakeEvents(), (Events{"run repeating", "run once", "clean once"}));
+    m_Calls->CancelCalls(m_Object->GetInstanceID(), &RecordCall, nullptr, nullptr);
+    EXPECT_EQ(TakeEvents(), Events{"clean repeating"});
+
+    Schedule("first-equal", 2, 0.2f);
+    Schedule("next-frame", 10, 0.0f);
+    Schedule("second-equal", 2, 0.2f);
+    Schedule("third-equal", 2, 0.2f);
+    m_Calls->Update(2);
+    EXPECT_EQ(TakeEvents(), Events{});
+    AdvanceFrame(*m_Time, 0.25);
+    m_Calls->Update(2);
+    EXPECT_EQ(TakeEvents(), (Events{"run next-frame", "clean next-frame", "run first-equal", "clean first-equal",
+                                    "run second-equal", "clean second-equal", "run third-equal", "clean third-equal"}));
+    AdvanceFrame(*m_Time, 0.25);
+    m_Calls->Update(2);
+    EXPECT_EQ(TakeEvents(), Events{});
+    EXPECT_TRUE(m_Calls->GetCalls().empty());
+}
+
 TEST_F(DelayedCallManagerTest, ACallOfADestroyedObjectIsDroppedWithItsCleanupOnce)
 {
     Schedule("repeat", 2, 0.1f, 0.1f);
