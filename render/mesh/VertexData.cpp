@@ -278,6 +278,7 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t channelsToSet, uint32_t c
     std::copy(m_Streams, m_Streams + kMaxVertexStreams, oldStreams);
     const uint32_t oldMask = m_CurrentChannels;
     const uint32_t oldCount = m_VertexCount;
+    const uint32_t oldSize = m_DataSize;
     uint8_t* oldData = m_IsView ? nullptr : m_Data;
 
     if (!LayoutStreams(vertexCount, channelsToSet, channelsToRemove, streamMasks, formats) || vertexCount == 0)
@@ -287,7 +288,11 @@ bool VertexData::Resize(uint32_t vertexCount, uint32_t channelsToSet, uint32_t c
     }
     if (oldData != nullptr && SameLayout(oldChannels, oldStreams, m_Channels, m_Streams))
     {
-        // Same layout: only the vertex count of the one stream changes.
+        // Same layout: only the vertex count of the one stream changes, and
+        // a block of the size already held is kept as it is (meshes rewritten
+        // every frame keep their vertex count).
+        if (m_DataSize == oldSize)
+            return true;
         void* grown = ReallocateWithLabel(oldData, size_t(m_DataSize) + kBlockPadding, kBlockAlignment, kMemVertexData, 0, "", __LINE__);
         if (grown == nullptr)
         {

@@ -138,6 +138,11 @@ TEST_F(VertexDataTest, KeepsSurvivingVerticesOnBothPathsAndFreesAtZero)
         }
         ASSERT_TRUE(data.Resize(3, 0, 0, streams, kDefaultChannelFormats));
         ExpectPositionsAndColors(data, 3);
+        // The same count again keeps the block and what it holds.
+        const void* block = data.GetDataPtr();
+        ASSERT_TRUE(data.Resize(3, 0, 0, streams, kDefaultChannelFormats));
+        EXPECT_EQ(data.GetDataPtr(), block);
+        ExpectPositionsAndColors(data, 3);
         ASSERT_TRUE(data.Resize(0, 0, 0, streams, kDefaultChannelFormats));
         EXPECT_EQ(data.GetDataPtr(), nullptr);
         EXPECT_EQ(data.GetChannelMask(), kV | kC);
