@@ -82,7 +82,9 @@ private:
     int m_ClassCount = 0;
     int m_MessageCount = 0;
     MessageVector<MessageIdentifier> m_Messages;
-    std::map<std::string, int, std::less<std::string>, LabelledAllocator<std::pair<const std::string, int>>> m_NameToIndex;
+    // Looked up by a message's name as it is (std::less<> compares without
+    // making a string of it: objects look names up every time they wake).
+    std::map<std::string, int, std::less<>, LabelledAllocator<std::pair<const std::string, int>>> m_NameToIndex;
 };
 
 // Stores the handler and its parameter type at the message's index in the
