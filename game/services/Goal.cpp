@@ -9,6 +9,7 @@
 #include "game/services/ItemManager.h"
 #include "game/services/MissionManager.h"
 #include "game/services/RankManager.h"
+#include "platform/runtime/Mrt.h"
 #include "scriptapi/core/CoreClasses.h"
 #include <string>
 
@@ -95,7 +96,21 @@ void Goal::BaseComplete()
         Owner->ShowGoalDone(this);
 }
 
-mrt::String* Goal::GetSaveKey() { return ManagedText(ToUtf8(get_name()) + GameLiterals::kSeenKeySuffix); }
+mrt::String* Goal::GetSaveKey()
+{
+    // Goals that watch their progress ask for the key every frame: it is
+    // put together in a kept buffer, as the name's UTF-8 and the suffix.
+    static std::string key;
+    mrt::String* name = get_name();
+    key.clear();
+    if (name != nullptr && name->length > 0)
+    {
+        key.resize(size_t(name->length) * 3);
+        key.resize(mrt::Utf16ToUtf8(name->chars, size_t(name->length), key.data()));
+    }
+    key += GameLiterals::kSeenKeySuffix;
+    return ManagedText(key);
+}
 
 bool Goal::IsNew() { return !AppManager::HasKey(GetSaveKey()); }
 

@@ -39,6 +39,14 @@ TEST_F(GoalTest, StateMovesBetweenNewSeenAndClaimed)
     // An item's seen marker shares the suffix.
     Item* item = NewItem("Jump3");
     EXPECT_EQ(U(item->GetSeenKey()), U(goal->GetSaveKey()));
+
+    // Each goal's key is its own name's, whatever key was asked for before
+    // (a longer name, or one beyond ASCII).
+    auto* longer = New<CountingGoal>("DistanceGoal5000");
+    auto* accented = New<CountingGoal>("Sk\xC3\xAE");
+    EXPECT_EQ(U(longer->GetSaveKey()), std::string("DistanceGoal5000") + GameLiterals::kSeenKeySuffix);
+    EXPECT_EQ(U(accented->GetSaveKey()), std::string("Sk\xC3\xAE") + GameLiterals::kSeenKeySuffix);
+    EXPECT_EQ(U(goal->GetSaveKey()), std::string("Jump3") + GameLiterals::kSeenKeySuffix);
 }
 
 TEST_F(GoalTest, AvailabilityNeedsRankFlagsAndSelectedItems)

@@ -1,8 +1,13 @@
 // The score banner: the total floored to tens and flashed; scoring events
 // held, replaced by rule, flown off with their series total; the class-wide
-// suppression.
+// suppression; the whole-number text every score is shown in.
 #include "MenuTestSupport.h"
+#include "game/GameLiterals.h"
+#include "game/frontend/menus/NumberText.h"
 #include "game/frontend/menus/ScoreBanner.h"
+#include "platform/runtime/MrtFormat.h"
+#include <limits>
+#include <string>
 
 namespace menutest
 {
@@ -138,6 +143,19 @@ TEST_F(ScoreBannerTest, SuppressionDropsEventsAndClearsAnOpenHoldAtTheNextFrame)
     ScoreBanner::set_Suppressed(false);
     m_Banner->ShowEvent(2, Str("Spin"), 80.0f);
     EXPECT_EQ(Label(), "Spin");
+}
+
+// A whole number reads as the runtime's whole-number format writes it.
+TEST_F(MenuTest, WholeNumbersReadAsTheRuntimeFormatsThem)
+{
+    const std::string format = GameLiterals::kWholeNumberFormat;
+    for (int64_t value : {int64_t(0), int64_t(7), int64_t(-7), int64_t(10), int64_t(-1000), int64_t(1234567890123),
+                          std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()})
+    {
+        const std::u16string expected = mrt::FormatInt64(value, std::u16string(format.begin(), format.end()), 8);
+        EXPECT_EQ(Text(WholeNumberText(value)), Text(mrt::StringNewUtf16(expected.data(), int32_t(expected.size()))))
+            << value;
+    }
 }
 } // namespace
 } // namespace menutest
