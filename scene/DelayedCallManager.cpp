@@ -2,16 +2,14 @@
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include <algorithm>
-#include <utility>
 
 DelayedCallManager::DelayedCallManager(MemLabelIdentifier label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode),
       m_CallObjects(std::less<double>(), LabelledAllocator<std::pair<const double, Callback>>(label)),
-      m_SpareNodes(LabelledAllocator<Container::node_type>(label)),
+      m_KeptNodes(label, kMaxKeptNodes),
       m_TimeStamp(0)
 {
     m_NextIterator = m_CallObjects.end();
-    m_SpareNodes.reserve(kMaxSpareNodes);
 }
 
 DelayedCallManager::~DelayedCallManager()
@@ -58,29 +56,15 @@ DelayedCallManager::Callback& DelayedCallManager::ScheduleCall(DelayedCall* call
     callback.objectInstanceID = objectInstanceID;
     callback.mode = mode;
     callback.timeStamp = m_TimeStamp;
-    return Insert(callback)->second;
-}
-
-DelayedCallManager::Container::iterator DelayedCallManager::Insert(const Callback& callback)
-{
-    // Equal times keep their order of insertion (a multimap inserts after
-    // them, a node as a value).
-    if (m_SpareNodes.empty())
-        return m_CallObjects.insert(std::make_pair(callback.time, callback));
-    Container::node_type node = std::move(m_SpareNodes.back());
-    m_SpareNodes.pop_back();
-    node.key() = callback.time;
-    node.mapped() = callback;
-    return m_CallObjects.insert(std::move(node));
+    // Equal times keep their order of insertion (a multimap inserts after them).
+    return m_KeptNodes.Insert(m_CallObjects, callback.time, callback)->second;
 }
 
 void DelayedCallManager::Remove(Container::iterator it)
 {
     if (m_NextIterator == it)
         ++m_NextIterator;
-    Container::node_type node = m_CallObjects.extract(it);
-    if (m_SpareNodes.size() < kMaxSpareNodes)
-        m_SpareNodes.push_back(std::move(node));
+    m_KeptNodes.Erase(m_CallObjects, it);
 }
 
 void DelayedCallManager::Update(int mask)
@@ -111,7 +95,7 @@ void DelayedCallManager::Update(int mask)
                 // whatever its new time (a rate of 0 or less would otherwise
                 // keep it due forever).
                 next.timeStamp = stamp;
-                Insert(next);
+                m_KeptNodes.Insert(m_CallObjects, next.time, next);
                 Remove(it);
                 next.call(object, next.userData);
             }

@@ -1,9 +1,9 @@
 #pragma once
+#include "core/memory/KeptMapNodes.h"
 #include "core/memory/LabelledAllocator.h"
 #include "scene/GlobalGameManager.h"
 #include <functional>
 #include <map>
-#include <vector>
 
 // Runs callbacks for engine objects at a later time, at fixed points of the
 // frame. Each call belongs to an object by instance ID and is dropped (its
@@ -80,19 +80,15 @@ public:
     const Container& GetCalls() const { return m_CallObjects; }
 
 private:
-    // Erases the record, moving the Update cursor past it first; its node is
-    // kept for a later record (up to kMaxSpareNodes): calls that wait a frame
-    // are scheduled again every frame, and a kept node spares the allocation.
+    // Erases the record, moving the Update cursor past it first.
     void Remove(Container::iterator it);
-    // Inserts the record after the records of an equal time, in a kept node
-    // when there is one.
-    Container::iterator Insert(const Callback& callback);
 
-    enum { kMaxSpareNodes = 64 };
-    typedef std::vector<Container::node_type, LabelledAllocator<Container::node_type>> SpareNodes;
+    // Calls that wait a frame are scheduled again every frame: the nodes of
+    // records taken out (up to kMaxKeptNodes) hold the records put in later.
+    enum { kMaxKeptNodes = 64 };
 
     Container m_CallObjects;
-    SpareNodes m_SpareNodes;
+    KeptMapNodes<Container> m_KeptNodes;
     Container::iterator m_NextIterator;
     int m_TimeStamp;
 };

@@ -4,8 +4,6 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/gles/GLESApi.h"
 #include <algorithm>
-#include <iterator>
-#include <utility>
 
 namespace
 {
@@ -178,34 +176,13 @@ BufferManagerGLES::BufferManagerGLES()
              FreeList(std::less<int>(), LabelledAllocator<std::pair<const int, DataBufferGLES*>>(kMemGfxDevice)),
              FreeList(std::less<int>(), LabelledAllocator<std::pair<const int, DataBufferGLES*>>(kMemGfxDevice)),
              FreeList(std::less<int>(), LabelledAllocator<std::pair<const int, DataBufferGLES*>>(kMemGfxDevice))}
-    , m_SpareNodes(LabelledAllocator<FreeList::node_type>(kMemGfxDevice))
+    , m_KeptNodes(kMemGfxDevice, kMaxKeptNodes)
 {
-    m_SpareNodes.reserve(kMaxSpareNodes);
 }
 
 void BufferManagerGLES::InsertFree(DataBufferGLES* buffer)
 {
-    FreeList& list = m_Free[buffer->m_Usage];
-    if (m_SpareNodes.empty())
-    {
-        list.emplace(buffer->m_Size, buffer);
-        return;
-    }
-    FreeList::node_type node = std::move(m_SpareNodes.back());
-    m_SpareNodes.pop_back();
-    node.key() = buffer->m_Size;
-    node.mapped() = buffer;
-    // After the entries of an equal size, as emplace puts it.
-    list.insert(std::move(node));
-}
-
-BufferManagerGLES::FreeList::iterator BufferManagerGLES::EraseFree(FreeList& list, FreeList::iterator entry)
-{
-    const FreeList::iterator next = std::next(entry);
-    FreeList::node_type node = list.extract(entry);
-    if (m_SpareNodes.size() < kMaxSpareNodes)
-        m_SpareNodes.push_back(std::move(node));
-    return next;
+    m_KeptNodes.Insert(m_Free[buffer->m_Usage], buffer->m_Size, buffer);
 }
 
 DataBufferGLES* BufferManagerGLES::AcquireBuffer(int size, int usage)
@@ -217,7 +194,7 @@ DataBufferGLES* BufferManagerGLES::AcquireBuffer(int size, int usage)
         if (it != list.end() && int64_t(it->first) < 2 * int64_t(size))
         {
             DataBufferGLES* buffer = it->second;
-            EraseFree(list, it);
+            m_KeptNodes.Erase(list, it);
             return buffer;
         }
     }
@@ -276,7 +253,7 @@ void BufferManagerGLES::PruneFreeBuffers()
             const float sizeWeight = std::min(float(buffer->m_Size) * 0.000166666665f, 50.0f);
             if (idleFrames + sizeWeight >= 59.0f)
             {
-                it = EraseFree(list, it);
+                it = m_KeptNodes.Erase(list, it);
                 buffer->Destroy();
             }
             else

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/memory/KeptMapNodes.h"
 #include "gfx/device/LabelledAllocator.h"
 #include <cstddef>
 #include <cstdint>
@@ -108,18 +109,16 @@ public:
 private:
     typedef std::multimap<int, DataBufferGLES*, std::less<int>, LabelledAllocator<std::pair<const int, DataBufferGLES*>>> FreeList;
 
-    // A free-list entry is made from a kept node when there is one (buffers
-    // move between the lists every frame: kept nodes make that allocation
-    // free); an entry taken out keeps its node for the next, up to
-    // kMaxSpareNodes.
-    enum { kMaxSpareNodes = 256 };
+    // Buffers move between the pending and free lists every frame: the nodes
+    // of entries taken out of a free list (up to kMaxKeptNodes) hold the
+    // entries put in later.
+    enum { kMaxKeptNodes = 256 };
     void InsertFree(DataBufferGLES* buffer);
-    FreeList::iterator EraseFree(FreeList& list, FreeList::iterator entry);
 
     uint32_t m_FrameCounter;
     LabelledVector<DataBufferGLES*> m_Pending;
     FreeList m_Free[kDataBufferUsageCount];
-    LabelledVector<FreeList::node_type> m_SpareNodes;
+    KeptMapNodes<FreeList> m_KeptNodes;
 };
 
 // The manager, created on first use and kept for the process.
