@@ -593,8 +593,20 @@ int DropPendingWork()
     return dropped;
 }
 
+// The processors this process may run on: a process limited to some of the
+// machine's (taskset, a container's CPU set) gets workers for those alone, as
+// more workers than processors only take turns spinning. Falls back to the
+// processors online where the affinity cannot be read.
 int ProcessorCount()
 {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+    {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0)
+            return count;
+    }
     long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? static_cast<int>(count) : 1;
 }

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
-#include <unistd.h>
+#include <sched.h>
 #include <vector>
 
 namespace
@@ -415,11 +415,43 @@ TEST(JobScheduler, WorkersAreNamedQuarnWorker)
     SyncFence(fence);
     DestroyJobScheduler();
     EXPECT_EQ(0, GetJobWorkerCount());
+}
 
-    CreateJobScheduler();
-    long processors = sysconf(_SC_NPROCESSORS_ONLN);
-    EXPECT_EQ(std::min<long>(processors - 1, 128), GetJobWorkerCount());
-    DestroyJobScheduler();
+// The default worker count is one less than the processors the creating
+// thread may run on, not the machine's: on a thread limited to one, two or
+// all of the allowed processors (as under taskset or in a container's CPU
+// set), the scheduler starts that many workers less one.
+TEST(JobScheduler, TheDefaultWorkerCountFollowsTheProcessorsTheThreadMayRunOn)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            processors.push_back(cpu);
+    ASSERT_FALSE(processors.empty());
+    for (size_t limit : {size_t(1), size_t(2), processors.size()})
+    {
+        if (limit > processors.size())
+            continue;
+        SCOPED_TRACE(std::to_string(limit) + " of " + std::to_string(processors.size()) + " allowed processors");
+        int workers = -1;
+        // A thread of its own, so that the test's own thread keeps its mask.
+        std::thread limited([&] {
+            cpu_set_t mask;
+            CPU_ZERO(&mask);
+            for (size_t i = 0; i < limit; ++i)
+                CPU_SET(processors[i], &mask);
+            if (sched_setaffinity(0, sizeof(mask), &mask) != 0)
+                return;
+            CreateJobScheduler();
+            workers = GetJobWorkerCount();
+            DestroyJobScheduler();
+        });
+        limited.join();
+        EXPECT_EQ(std::min(int(limit) - 1, 128), workers);
+    }
 }
 
 TEST(JobScheduler, JobCountsAndRanges)
