@@ -222,7 +222,7 @@ TEST_F(PlayerProgram, TheDeviceOutputPlaysTheMixThroughAlsasDefaultDevice)
             << "\"\n  format \"raw\"\n}\n";
     }
     setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-    const ProgramRun run = RunPlayer("--virtual-time --frames 600 --audio-output device");
+    const ProgramRun run = RunPlayer(SmallScreen() + " --virtual-time --frames 600 --audio-output device");
     unsetenv("ALSA_CONFIG_PATH");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string said = "Audio output: playing on the sound device \"default\" (2 channels at 48000 Hz)";

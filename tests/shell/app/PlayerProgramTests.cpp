@@ -1,6 +1,7 @@
 // The player program end to end: default data written by make-data into a
 // fresh folder, the player run headless for a few frames.
 #include "PlayerRun.h"
+#include "SeededRunCourse.h"
 #include "SeededRunSound.h"
 #include "StoredSave.h"
 #include "platform/ios/DeviceProfile.h"
@@ -249,7 +250,8 @@ TEST_F(PlayerProgram, RunsOnTheAnalyticsStandInsEndpointsSendTheirSessionThere)
     const fs::path profile = m_Root / "profile.txt";
     std::ofstream(profile) << ios::DeviceProfile::DefaultText()
                            << "\nservices.analytics.events_endpoint = " << service.EventsEndpoint()
-                           << "\nservices.analytics.config_endpoint = " << service.FilesEndpoint() << "\n";
+                           << "\nservices.analytics.config_endpoint = " << service.FilesEndpoint() << "\n"
+                           << playertest::kSmallScreenProfile;
     const std::string options = "--profile " + ShellQuote(profile) + " --virtual-time --seed 1 --frames 900 --input-script " +
                                 ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT);
     // The batches the stand-in accepted, each once: a block whose answer the
@@ -567,20 +569,28 @@ TEST_F(PlayerProgram, ACopyOfTheDefaultDataPlaysTheSameAsTheOriginal)
 // The scripted run of ./run.sh: on virtual time, the same seed and script
 // give the same game log; another seed builds other terrain and its run
 // ends too. Every written file loads and every script component is read
-// without a report.
+// without a report. At frame times that vary, the same seed and script take
+// the same course (SeededRunCourse.h).
 TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
 {
-    // The three runs play at once, each on a data home of its own; the first
-    // writes its mix to a WAV file.
+    // The four runs play at once, each on a data home of its own: the first
+    // writes its mix to a WAV file, the second and the fourth report their
+    // memory, the fourth plays at frame times that vary. None reads a pixel.
     const fs::path wav = m_Root / "first.wav";
-    const std::vector<ProgramRun> runs =
-        RunPlayersAtOnce({"first", "again", "other"},
-                         {playertest::SeededRunOptions(1) + " --frames 12000 " + playertest::WavOutputOption(wav),
-                          playertest::SeededRunOptions(1) + " --frames 12000",
-                          playertest::SeededRunOptions(2) + " --frames 12000"});
+    const std::string seeded = SmallScreen() + " --frames 12000 ";
+    const std::vector<ProgramRun> runs = RunPlayersAtOnce(
+        {"first", "again", "other", "varying"},
+        {seeded + playertest::SeededRunOptions(1) + " " + playertest::WavOutputOption(wav),
+         seeded + playertest::SeededRunOptions(1) + " " + playertest::MemoryReportOption(),
+         seeded + playertest::SeededRunOptions(2),
+         seeded + playertest::SeededRunOptions(1) + " " + playertest::MemoryReportOption() + " " +
+             playertest::VaryingFrameTimesOption(m_Root)});
     const ProgramRun& first = runs[0];
     const ProgramRun& again = runs[1];
     const ProgramRun& other = runs[2];
+    const ProgramRun& varying = runs[3];
+    EXPECT_EQ(varying.status, 0) << varying.output;
+    playertest::CheckTheSameCourseAtAnyFrameRate(again.output, varying.output);
     for (const ProgramRun* run : {&first, &again, &other})
     {
         EXPECT_EQ(run->status, 0) << run->output;
@@ -670,7 +680,6 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     EXPECT_EQ(first.output.find("Report: best distance label"), std::string::npos) << "a fresh save has no best";
     EXPECT_NE(Line(first.output, "Report: slope heights"), Line(other.output, "Report: slope heights"));
     EXPECT_NE(Line(first.output, "Report: run over"), Line(other.output, "Report: run over"));
-
 }
 
 // A second session on the same data home starts from the first one's best
@@ -678,7 +687,8 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
 // after the run cut short: what is stored is the course's, not its timing's.
 TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
 {
-    const ProgramRun first = RunPlayerAt("first", playertest::ShortSessionOptions() + " --frames 12000");
+    const std::string session = SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000";
+    const ProgramRun first = RunPlayerAt("first", session);
     ASSERT_EQ(first.status, 0) << first.output;
     // The first run's best distance is the stored best when the second
     // starts, and its statistics are the baselines of the second.
@@ -691,7 +701,7 @@ TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
     const std::map<std::string, int32_t> counted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
     for (const std::string& goal : goals)
         EXPECT_GT(counted.count(goal) ? counted.at(goal) : 0, 0) << goal;
-    const ProgramRun second = RunPlayerAt("first", playertest::ShortSessionOptions() + " --frames 12000");
+    const ProgramRun second = RunPlayerAt("first", session);
     EXPECT_EQ(second.status, 0) << second.output;
     const std::map<std::string, int32_t> recounted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
     for (const std::string& goal : goals)
@@ -720,7 +730,7 @@ TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
 // title until the frame limit closes it.
 TEST_F(PlayerProgram, WithoutAnInputScriptTheGameStaysAtTheTitleUntilTheFrameLimit)
 {
-    const ProgramRun run = RunPlayer("--virtual-time --seed 1 --frames 3000");
+    const ProgramRun run = RunPlayer(SmallScreen() + " --virtual-time --seed 1 --frames 3000");
     EXPECT_EQ(run.status, 0) << run.output;
     ExpectInOrder(run.output, {"Report: state Title", "Report: paused after 2", "-> applicationWillTerminate()"});
     EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos) << run.output;
@@ -761,9 +771,9 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
     // The data home of a whole session, from the seeded run's course with
     // the waits after the run cut short.
     const fs::path home = m_Root / "killed-home";
-    const std::string options = " --data " + ShellQuote(m_Data) + " --data-home " + ShellQuote(home) + " " +
-                                playertest::ShortSessionOptions() + " --frames 12000";
-    const ProgramRun first = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + options);
+    const std::string session =
+        PlayerCommand(home, SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000");
+    const ProgramRun first = RunProgram(session);
     ASSERT_EQ(first.status, 0) << first.output;
     const std::string best = Line(first.output, "  best distance ");
     ASSERT_FALSE(best.empty()) << first.output;
@@ -777,7 +787,7 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string command = "exec " + std::string(QUARN_PLAYER_PROGRAM) + options;
+    const std::string command = "exec " + session;
     char shell[] = "/bin/sh", dashC[] = "-c";
     char* argv[] = {shell, dashC, const_cast<char*>(command.c_str()), nullptr};
     pid_t player = 0;
@@ -801,9 +811,7 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
     ASSERT_EQ(saves.size(), 1u);
     std::ofstream(saves[0].string() + ".tmp" + std::to_string(player)) << "torn";
 
-    const ProgramRun third =
-        RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
-                   ShellQuote(home) + " --seed 1 --virtual-time --frames 400");
+    const ProgramRun third = RunPlayerAt("killed-home", SmallScreen() + " --seed 1 --virtual-time --frames 400");
     EXPECT_EQ(third.status, 0) << third.output;
     ExpectInOrder(third.output, {"Report: state Title", "Report: stored best distance " + distance});
     std::vector<std::string> names;
@@ -821,7 +829,8 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
     // The data home of a whole session, from the seeded run's course with
     // the waits after the run cut short.
     const fs::path home = m_Root / "damaged-home";
-    const ProgramRun first = RunPlayerAt("damaged-home", playertest::ShortSessionOptions() + " --frames 12000");
+    const ProgramRun first =
+        RunPlayerAt("damaged-home", SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000");
     ASSERT_EQ(first.status, 0) << first.output;
     const std::vector<fs::path> saves = playertest::SaveFiles(home / "Documents");
     ASSERT_EQ(saves.size(), 1u);
@@ -852,9 +861,8 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
                 out << "9.6 begin 0 187.5 520\n9.7 end 0\n11.0 begin 0 187.5 333.5\n11.1 end 0\n";
         }
     }
-    const ProgramRun second =
-        RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
-                   ShellQuote(home) + " --seed 1 --virtual-time --frames 12000 --input-script " + ShellQuote(script));
+    const ProgramRun second = RunPlayerAt(
+        "damaged-home", SmallScreen() + " --seed 1 --virtual-time --frames 12000 --input-script " + ShellQuote(script));
     EXPECT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(Count(second.output, "Refused the save copy "), 1u) << second.output;
     const std::string line = Line(second.output, "Refused the save copy ");
@@ -871,9 +879,7 @@ TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
     ASSERT_FALSE(best.empty()) << second.output;
     const std::string distance = best.substr(best.find_last_of(' ') + 1);
 
-    const ProgramRun third =
-        RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
-                   ShellQuote(home) + " --seed 1 --virtual-time --frames 400");
+    const ProgramRun third = RunPlayerAt("damaged-home", SmallScreen() + " --seed 1 --virtual-time --frames 400");
     EXPECT_EQ(third.status, 0) << third.output;
     ExpectInOrder(third.output, {"Report: state Title", "Report: stored best distance " + distance});
     EXPECT_EQ(third.output.find("Refused the save copy "), std::string::npos) << third.output;
@@ -955,14 +961,16 @@ TEST_F(PlayerProgram, ALightmappedQuadIsDarkerWhereTheCubesShadowFalls)
 namespace
 {
 // The data home of a first launch that read the help and started a run, so
-// that later launches come to the title with the drawer.
-fs::path FirstLaunchHome(const fs::path& root, const fs::path& data)
+// that later launches come to the title with the drawer. It reads no pixel:
+// the options give the small screen.
+fs::path FirstLaunchHome(const fs::path& root, const fs::path& data, const std::string& options)
 {
     const fs::path script = root / "first.txt";
     std::ofstream(script) << "8.0 begin 0 307.5 520.3\n8.1 end 0\n9.0 begin 0 187.5 333.5\n9.1 end 0\n12.0 wait\n";
     const fs::path home = root / "first-home";
     const ProgramRun first = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(data) + " --data-home " +
-                                        ShellQuote(home) + " --virtual-time --seed 1 --input-script " + ShellQuote(script));
+                                        ShellQuote(home) + " " + options + " --virtual-time --seed 1 --input-script " +
+                                        ShellQuote(script));
     EXPECT_EQ(first.status, 0) << first.output;
     EXPECT_NE(first.output.find("Report: state RunStarting"), std::string::npos) << first.output;
     return home;
@@ -976,7 +984,7 @@ const char* const kToOpenDrawer = "10.5 begin 0 187.5 500\n10.6 end 0\n12.0 begi
 
 TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
 {
-    const fs::path base = FirstLaunchHome(m_Root, m_Data);
+    const fs::path home = FirstLaunchHome(m_Root, m_Data, SmallScreen());
     ASSERT_FALSE(HasFailure());
 
     struct Screen
@@ -985,30 +993,55 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         float x;                          // the toggle's place in the open drawer (points, at y 33)
         std::vector<std::string> shows;   // texts of the screen, one of which is shown
     };
+    // The help viewer comes last: it covers the drawer.
     const Screen screens[] = {
         {"rank", 331, {"Rank Title"}},
         {"high scores", 283, {"Item Name", "No Scores Text"}},
-        {"help", 235, {"Popup Title"}},
         {"options", 91, {"Support Mail Label"}},
         {"service", 43, {"Service Signed In Caption", "Service Signed Out Caption"}},
+        {"help", 235, {"Popup Title"}},
     };
-    for (const Screen& screen : screens)
+    // One launch opens the screens in turn from the title, 5 s apart: a tap
+    // on the screen's toggle 1.5 s after the title shows, a tap where Play
+    // was 1.5 s later, the frame 1.6 s after that captured with the layout
+    // report, and the toggle tapped again, which closes the screen.
+    const fs::path script = m_Root / "drawer.txt";
+    std::vector<int> frames;
+    std::string captures;
     {
+        std::ofstream out(script);
+        out << kToOpenDrawer;
+        double at = 13.5;
+        for (const Screen& screen : screens)
+        {
+            out << at << " begin 0 " << screen.x << " 33\n" << at + 0.1 << " end 0\n" << at + 1.5
+                << " begin 0 187.5 333.5\n" << at + 1.6 << " end 0\n" << at + 3.5 << " begin 0 " << screen.x
+                << " 33\n" << at + 3.6 << " end 0\n";
+            frames.push_back(int(std::lround((at + 3.1) * 60.0)));
+            const fs::path picture = m_Root / (std::string(screen.toggle) + ".png");
+            captures += " --capture-at " + ShellQuote(std::to_string(frames.back()) + ":" + picture.string());
+            at += 5.0;
+        }
+        out << at << " wait\n";
+    }
+    const std::string options = "--virtual-time --seed 1 --input-script " + ShellQuote(script) + captures;
+    const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + PlayerCommand(home, options));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos)
+        << "a tap where Play was started a run\n" << run.output;
+    size_t previous = run.output.find("Report: drawer Open");
+    ASSERT_NE(previous, std::string::npos) << run.output;
+    for (size_t i = 0; i < std::size(screens); ++i)
+    {
+        const Screen& screen = screens[i];
         SCOPED_TRACE(screen.toggle);
-        const fs::path home = m_Root / (std::string("home-") + screen.toggle);
-        fs::copy(base, home, fs::copy_options::recursive);
-        const fs::path script = m_Root / (std::string("drawer-") + screen.toggle + ".txt");
-        std::ofstream(script) << kToOpenDrawer << "13.5 begin 0 " << screen.x
-                              << " 33\n13.6 end 0\n15.0 begin 0 187.5 333.5\n15.1 end 0\n17.0 wait\n";
-        const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
-                                          ShellQuote(m_Data) + " --data-home " + ShellQuote(home) +
-                                          " --virtual-time --seed 1 --frames 1000 --input-script " + ShellQuote(script) +
-                                          " --capture " + ShellQuote(m_Root / (std::string(screen.toggle) + ".png")));
-        ASSERT_EQ(run.status, 0) << run.output;
-        ExpectInOrder(run.output, {"Report: drawer Open", "Layout: screen "});
-        EXPECT_EQ(run.output.find("Report: state RunStarting"), std::string::npos)
-            << "a tap where Play was started a run\n" << run.output;
-        const Layout layout = ReadLayout(run.output);
+        const size_t captured = run.output.find("Captured frame " + std::to_string(frames[i]) + " to ");
+        ASSERT_NE(captured, std::string::npos) << run.output;
+        const size_t reported = run.output.rfind("Layout: screen ", captured);
+        ASSERT_TRUE(reported != std::string::npos && reported > previous)
+            << "no layout report of the frame\n" << run.output;
+        previous = captured;
+        const Layout layout = ReadLayout(run.output, captured);
         EXPECT_EQ(layout.Find("Play Caption"), nullptr) << "the Play panel is shown over the screen";
         EXPECT_EQ(layout.Find("Title Caption"), nullptr) << "the title is shown over the screen";
         bool shown = false;
@@ -1023,15 +1056,16 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
 // earlier launch). The off picture is struck through in red.
 TEST_F(PlayerProgram, TheMusicAndSoundTogglesFirstShowTheStoredSwitches)
 {
-    const fs::path base = FirstLaunchHome(m_Root, m_Data);
+    const fs::path home = FirstLaunchHome(m_Root, m_Data, SmallScreen());
     ASSERT_FALSE(HasFailure());
-    auto launch = [&](const fs::path& home, const std::string& touches, int frames, const fs::path& picture) {
+    // A launch to its open drawer and the touches after it; the frame at
+    // 13.3 s, before those touches, is the picture.
+    auto launch = [&](const std::string& touches, int frames, const fs::path& picture) {
         const fs::path script = m_Root / "toggles.txt";
         std::ofstream(script) << kToOpenDrawer << touches << "17.0 wait\n";
-        const ProgramRun run = RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) +
-                                          " --data-home " + ShellQuote(home) + " --virtual-time --seed 1 --frames " +
-                                          std::to_string(frames) + " --input-script " + ShellQuote(script) +
-                                          (picture.empty() ? std::string() : " --capture " + ShellQuote(picture)));
+        const std::string options = "--virtual-time --seed 1 --frames " + std::to_string(frames) + " --input-script " +
+                                    ShellQuote(script) + " --capture-at " + ShellQuote("800:" + picture.string());
+        const ProgramRun run = RunProgram(PlayerCommand(home, options));
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("Report: drawer Open"), std::string::npos) << run.output;
     };
@@ -1049,13 +1083,10 @@ TEST_F(PlayerProgram, TheMusicAndSoundTogglesFirstShowTheStoredSwitches)
         return red;
     };
     const float music = 187, sound = 139;
-    const fs::path on = m_Root / "home-on", off = m_Root / "home-off";
-    fs::copy(base, on, fs::copy_options::recursive);
-    fs::copy(base, off, fs::copy_options::recursive);
-    launch(on, "", 800, m_Root / "on.png");
-    // Switched off in one launch, seen in the next.
-    launch(off, "13.5 begin 0 187 33\n13.6 end 0\n14.5 begin 0 139 33\n14.6 end 0\n", 1000, fs::path());
-    launch(off, "", 800, m_Root / "off.png");
+    // The first launch after nothing was stored shows both on, then switches
+    // them off; the next launch shows them off.
+    launch("13.5 begin 0 187 33\n13.6 end 0\n14.5 begin 0 139 33\n14.6 end 0\n", 1000, m_Root / "on.png");
+    launch("", 801, m_Root / "off.png");
     EXPECT_EQ(struck(m_Root / "on.png", music), 0) << "music on shows off";
     EXPECT_EQ(struck(m_Root / "on.png", sound), 0) << "sound on shows off";
     EXPECT_GT(struck(m_Root / "off.png", music), 20) << "music off shows on";

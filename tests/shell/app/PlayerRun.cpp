@@ -1,5 +1,6 @@
 #include "PlayerRun.h"
 #include <cstdio>
+#include <fstream>
 #include <future>
 #include <png.h>
 #include <stdlib.h>
@@ -96,6 +97,8 @@ std::string ShortSessionOptions()
     return "--seed 1 --virtual-time --input-script " + ShellQuote(QUARN_SHORT_SESSION_SCRIPT);
 }
 
+const char* const kSmallScreenProfile = "screen.size = 375 x 667\nscreen.scale = 0.5\nscreen.native_scale = 0.5\n";
+
 std::vector<fs::path> SaveFiles(const fs::path& documents)
 {
     std::vector<fs::path> saves;
@@ -112,6 +115,8 @@ void PlayerProgram::SetUp()
     // Each player's software renderer draws with two threads unless the
     // environment gives its own count: ctest runs several player tests at
     // once, and llvmpipe would otherwise start a thread per processor in each.
+    // (None, one or two threads cost a player the same processor time; two
+    // end its run soonest.)
     setenv("LP_NUM_THREADS", "2", 0);
     char pattern[] = "/tmp/quarn-player-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -120,6 +125,7 @@ void PlayerProgram::SetUp()
     std::filesystem::create_directories(m_Data);
     const ProgramRun made = RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(m_Data));
     ASSERT_EQ(made.status, 0) << made.output;
+    std::ofstream(m_Root / "bundle" / "small-screen.profile") << playertest::kSmallScreenProfile;
 }
 
 void PlayerProgram::TearDown()
@@ -135,8 +141,18 @@ ProgramRun PlayerProgram::RunPlayer(const std::string& extra)
 
 ProgramRun PlayerProgram::RunPlayerAt(const std::string& home, const std::string& extra)
 {
-    return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
-                      ShellQuote(m_Root / home) + " " + extra);
+    return RunProgram(PlayerCommand(m_Root / home, extra));
+}
+
+std::string PlayerProgram::PlayerCommand(const std::filesystem::path& home, const std::string& extra) const
+{
+    return std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " + ShellQuote(home) +
+           " " + extra;
+}
+
+std::string PlayerProgram::SmallScreen() const
+{
+    return "--profile " + ShellQuote(m_Root / "bundle" / "small-screen.profile");
 }
 
 std::vector<ProgramRun> PlayerProgram::RunPlayersAtOnce(const std::vector<std::string>& homes,

@@ -1,8 +1,9 @@
 #pragma once
 // What the player-program tests share: the fixture that writes the default
-// data into a fresh folder and runs the player on it, the seeded scripted run
-// of ./run.sh, and readers of what a run leaves (its report lines, the text
-// layout report, captured PNG frames).
+// data into a fresh folder, with a small-screen profile beside it, and runs
+// the player on it, the seeded scripted run of ./run.sh, and readers of what
+// a run leaves (its report lines, the text layout report, captured PNG
+// frames).
 #include "tests/support/RunProgram.h"
 #include <gtest/gtest.h>
 #include <array>
@@ -55,6 +56,14 @@ std::string SeededRunOptions(int seed = 1);
 std::string ShortSessionOptions();
 // The save files (".sav") of a documents folder.
 std::vector<fs::path> SaveFiles(const fs::path& documents);
+
+// The device profile's screen at a smaller scale: the same screen in points
+// (375 x 667) drawn at half the pixels each way. The game lays out, touches
+// and plays in points, so a run on it takes the device's course and writes
+// the device's saves and report lines, for a quarter of the software
+// renderer's work. For the runs that read no pixel and no text layout; the
+// fixture writes it beside the data (PlayerProgram::SmallScreen).
+extern const char* const kSmallScreenProfile;
 } // namespace playertest
 
 class PlayerProgram : public ::testing::Test
@@ -66,6 +75,10 @@ protected:
     // The player on the default data, with its data home under the test's folder.
     ProgramRun RunPlayer(const std::string& extra);
     ProgramRun RunPlayerAt(const std::string& home, const std::string& extra);
+    // The command that runs the player on the default data and the data home.
+    std::string PlayerCommand(const std::filesystem::path& home, const std::string& extra) const;
+    // The option that plays on the small-screen profile (kSmallScreenProfile).
+    std::string SmallScreen() const;
     // Several runs of the player at once, each on its own data home (run i on
     // homes[i] with options[i]); the results in the same order.
     std::vector<ProgramRun> RunPlayersAtOnce(const std::vector<std::string>& homes,

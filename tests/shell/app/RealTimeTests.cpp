@@ -1,20 +1,20 @@
 // The seeded, scripted run against the frame rate: played on virtual time at
 // exactly 60 frames a second and at frame times that vary as a real device's
 // do, the run takes the same course, and a virtual-time run's memory stays
-// flat however cheap its frames are.
+// flat however cheap its frames are. The scripted-run test plays both runs
+// beside its others (PlayerProgramTests.cpp) and checks them here.
+#include "SeededRunCourse.h"
 #include "tests/support/RunProgram.h"
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -23,7 +23,6 @@ namespace
 // What a run's log tells of it.
 struct Course
 {
-    ProgramRun run;
     std::vector<std::string> states;      // the game states in the order they came
     std::vector<double> stateTimes;       // the time of each, seconds since start
     std::vector<std::string> forms;       // the player's forms in the order it took them
@@ -43,10 +42,9 @@ struct Course
     double RunTime() const { return TimeOf("RunOver") - TimeOf("Playing"); }
 };
 
-Course ReadCourse(ProgramRun run)
+Course ReadCourse(const std::string& log)
 {
     Course course;
-    const std::string& log = run.output;
     size_t at = 0;
     while (at < log.size())
     {
@@ -76,7 +74,6 @@ Course ReadCourse(ProgramRun run)
         else if (std::sscanf(line.c_str(), "-> peak resident memory after %ld frames: %ld kB", &frames, &kilobytes) == 2)
             course.peakMemory[frames] = kilobytes;
     }
-    course.run = std::move(run);
     return course;
 }
 
@@ -113,70 +110,20 @@ std::vector<double> VaryingFrameTimes(double total)
     }
     return times;
 }
-
-class RealTime : public ::testing::Test
-{
-protected:
-    // Both runs are played once, side by side (ctest runs each test in a
-    // process of its own, so the runs serve one test).
-    static void SetUpTestSuite()
-    {
-        char pattern[] = "/tmp/quarn-real-time-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        s_Root = pattern;
-        const fs::path data = s_Root / "bundle" / "Data";
-        fs::create_directories(data);
-        const ProgramRun made = RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(data));
-        ASSERT_EQ(made.status, 0) << made.output;
-
-        const fs::path times = s_Root / "frame-times.txt";
-        {
-            std::ofstream file(times);
-            file << "# frames of 1/30 to 1/120 s and a few hitches of " << kHitch << " s\n";
-            file.precision(17);
-            for (double time : VaryingFrameTimes(170.0))
-                file << time << "\n";
-        }
-        auto play = [&](const char* home, const std::string& extra) {
-            return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(data) + " --data-home " +
-                              ShellQuote(s_Root / home) + " --seed 1 --virtual-time --frames 12000 --memory-report 1000" +
-                              " --input-script " + ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + extra);
-        };
-        ProgramRun fixedRun, varyingRun;
-        std::thread fixedPlayer([&] { fixedRun = play("fixed", ""); });
-        varyingRun = play("varying", " --frame-times " + ShellQuote(times));
-        fixedPlayer.join();
-        s_Fixed = new Course(ReadCourse(std::move(fixedRun)));
-        s_Varying = new Course(ReadCourse(std::move(varyingRun)));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_Fixed;
-        delete s_Varying;
-        s_Fixed = s_Varying = nullptr;
-        std::error_code ignored;
-        fs::remove_all(s_Root, ignored);
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(s_Fixed, nullptr);
-        ASSERT_NE(s_Varying, nullptr);
-        for (const Course* course : {s_Fixed, s_Varying})
-        {
-            ASSERT_EQ(course->run.status, 0) << course->run.output;
-            ASSERT_NE(course->run.output.find("-> input script done at 156.000 s"), std::string::npos)
-                << course->run.output;
-        }
-    }
-
-    static fs::path s_Root;
-    static Course* s_Fixed;
-    static Course* s_Varying;
-};
-fs::path RealTime::s_Root;
-Course* RealTime::s_Fixed = nullptr;
-Course* RealTime::s_Varying = nullptr;
 } // namespace
+
+std::string playertest::VaryingFrameTimesOption(const fs::path& folder)
+{
+    const fs::path times = folder / "frame-times.txt";
+    std::ofstream file(times);
+    file << "# frames of 1/30 to 1/120 s and a few hitches of " << kHitch << " s\n";
+    file.precision(17);
+    for (double time : VaryingFrameTimes(170.0))
+        file << time << "\n";
+    return "--frame-times " + ShellQuote(times);
+}
+
+std::string playertest::MemoryReportOption() { return "--memory-report 1000"; }
 
 // The game simulates in fixed steps of 0.02 s, as many in a frame as fit
 // into the frame's time; a frame's time is at most 1/3 s, so a 0.3 s hitch
@@ -195,24 +142,25 @@ Course* RealTime::s_Varying = nullptr;
 // 30 m of its 278 m). A step that integrated with the frame's time, or
 // physics that a long frame changed, parts the courses from the first hitch
 // or the first jump on.
-TEST_F(RealTime, TheSeededRunTakesTheSameCourseAtAnyFrameRateAndItsMemoryStaysFlat)
+void playertest::CheckTheSameCourseAtAnyFrameRate(const std::string& fixedOutput, const std::string& varyingOutput)
 {
-    const Course& fixed = *s_Fixed;
-    const Course& varying = *s_Varying;
-    EXPECT_EQ(varying.states, fixed.states) << varying.run.output;
+    ASSERT_NE(varyingOutput.find("-> input script done at 156.000 s"), std::string::npos) << varyingOutput;
+    const Course fixed = ReadCourse(fixedOutput);
+    const Course varying = ReadCourse(varyingOutput);
+    EXPECT_EQ(varying.states, fixed.states) << varyingOutput;
     ASSERT_EQ(varying.stateTimes.size(), fixed.stateTimes.size());
     const double latest = kHitch + 0.02;
     for (size_t i = 0; i < fixed.states.size(); ++i)
         EXPECT_NEAR(varying.stateTimes[i], fixed.stateTimes[i], latest) << fixed.states[i];
     // The skier takes the same forms (at the gates and the creature it
     // meets) at the same moments.
-    EXPECT_EQ(varying.forms, fixed.forms) << varying.run.output;
+    EXPECT_EQ(varying.forms, fixed.forms) << varyingOutput;
     ASSERT_EQ(varying.formTimes.size(), fixed.formTimes.size());
-    ASSERT_GE(fixed.forms.size(), 3u) << fixed.run.output;
+    ASSERT_GE(fixed.forms.size(), 3u) << fixedOutput;
     for (size_t i = 0; i < fixed.forms.size(); ++i)
         EXPECT_NEAR(varying.formTimes[i], fixed.formTimes[i], latest) << fixed.forms[i];
-    ASSERT_GT(fixed.distance, 0.0) << fixed.run.output;
-    ASSERT_GT(fixed.RunTime(), 0.0) << fixed.run.output;
+    ASSERT_GT(fixed.distance, 0.0) << fixedOutput;
+    ASSERT_GT(fixed.RunTime(), 0.0) << fixedOutput;
     EXPECT_NEAR(varying.RunTime(), fixed.RunTime(), latest);
     const double oneHop = 0.1;
     EXPECT_NEAR(varying.distance, fixed.distance, oneHop * fixed.distance);
@@ -222,10 +170,10 @@ TEST_F(RealTime, TheSeededRunTakesTheSameCourseAtAnyFrameRateAndItsMemoryStaysFl
     // for them does not pile up: the peak resident memory over 9,000 frames is
     // close to the peak after the first 1,000 (boot, title and the start of the
     // run), at 60 frames a second and at frame times that vary.
-    for (const Course* course : {s_Fixed, s_Varying})
+    for (const auto& [course, output] : {std::pair{&fixed, &fixedOutput}, std::pair{&varying, &varyingOutput}})
     {
-        ASSERT_EQ(course->peakMemory.count(1000), 1u) << course->run.output;
-        ASSERT_EQ(course->peakMemory.count(9000), 1u) << course->run.output;
+        ASSERT_EQ(course->peakMemory.count(1000), 1u) << *output;
+        ASSERT_EQ(course->peakMemory.count(9000), 1u) << *output;
         const long early = course->peakMemory.at(1000);
         const long late = course->peakMemory.at(9000);
         EXPECT_GT(early, 0);
