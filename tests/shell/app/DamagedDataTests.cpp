@@ -2,6 +2,7 @@
 // make-data wrote into a fresh folder, with one damage made by hand, and ends
 // in a clear line or a run that plays on; and how scripts/damage.sh tells the
 // outcomes of its runs apart.
+#include "PlayerRun.h"
 #include "tests/support/RunProgram.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -20,31 +21,18 @@ namespace damageddata
 {
 namespace fs = std::filesystem;
 
-class DamagedData : public ::testing::Test
+using playertest::Count;
+
+// The player fixture's default data, damaged by each test.
+class DamagedData : public PlayerProgram
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/quarn-damaged-data-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Root = pattern;
-        m_Data = m_Root / "bundle" / "Data";
-        fs::create_directories(m_Data);
-        const ProgramRun made = RunProgram(std::string(QUARN_MAKE_DATA_PROGRAM) + " " + ShellQuote(m_Data));
-        ASSERT_EQ(made.status, 0) << made.output;
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_Root, ignored);
-    }
-
-    // The scripted run of the default input, as scripts/damage.sh plays it.
+    // The scripted run of the default input, as scripts/damage.sh plays it;
+    // on the small screen, as nothing here reads a pixel.
     ProgramRun PlayScriptedRun(int frames)
     {
-        return RunProgram(std::string(QUARN_PLAYER_PROGRAM) + " --data " + ShellQuote(m_Data) + " --data-home " +
-                          ShellQuote(m_Root / "home") + " --virtual-time --seed 1 --input-script " +
-                          ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --frames " + std::to_string(frames));
+        return RunPlayer(SmallScreen() + " --virtual-time --seed 1 --input-script " +
+                         ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --frames " + std::to_string(frames));
     }
 
     static std::string ReadBytes(const fs::path& path)
@@ -74,17 +62,6 @@ protected:
         }
         return found;
     }
-
-    static size_t Count(const std::string& text, const std::string& what)
-    {
-        size_t count = 0;
-        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-            ++count;
-        return count;
-    }
-
-    fs::path m_Root;
-    fs::path m_Data;
 };
 
 // The damage that crashed the player in the game audio's music start: the
@@ -165,9 +142,8 @@ TEST_F(DamagedData, ALevelThatIsNoFileIsRefusedForWhatItIs)
         fs::remove_all(level, ignored);
         fs::remove(m_Data / "level0.other", ignored);
         c.make(level);
-        const ProgramRun run = RunProgram(std::string("timeout 60 ") + QUARN_PLAYER_PROGRAM + " --data " +
-                                          ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / "home") +
-                                          " --virtual-time --frames 600");
+        const ProgramRun run =
+            RunProgram("timeout 60 " + PlayerCommand(m_Root / "home", "--virtual-time --frames 600"));
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("The Data folder " + m_Data.string() + " is damaged: level0: " + c.reason),
                   std::string::npos)
