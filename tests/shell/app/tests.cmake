@@ -1,10 +1,15 @@
-# Each player run keeps about three processors busy (its main thread and two
-# software-renderer threads: the fixture sets LP_NUM_THREADS=2). The seeded
-# sessions are the longest tests of the suite: ctest starts them first. The
-# scripted-run test plays three players at once.
+# A player run on the device's screen keeps about three processors busy (its
+# main thread and two software-renderer threads: the fixture sets
+# LP_NUM_THREADS=2); one on the small-screen profile, about one and a half.
+# ctest starts the costliest first: the scripted-run test plays four
+# small-screen players at once, the look test one on the device's screen,
+# the session tests two or three small-screen runs one after another, the
+# drawer tests a short small-screen launch and then the device's screen.
 set(shell_app_tests_SCHEDULE
-    "PlayerProgram.TheSeededScriptedRunPlaysToItsEndTheSameEachTime 9 1000"
-    "PlayerProgram.TheSeededRunLooksRightAtEachMoment:PlayerProgram.ADamagedSaveIsSetAsideAndTheNextRunsPlayOn:PlayerProgram.ASecondSessionStartsFromTheFirstOnesBestAndStatistics:PlayerProgram.ARunAfterAKilledRunReadsTheLastWholeSave 3 500"
+    "PlayerProgram.TheSeededScriptedRunPlaysToItsEndTheSameEachTime 6 1000"
+    "PlayerProgram.TheSeededRunLooksRightAtEachMoment 3 800"
+    "PlayerProgram.ADamagedSaveIsSetAsideAndTheNextRunsPlayOn:PlayerProgram.ASecondSessionStartsFromTheFirstOnesBestAndStatistics:PlayerProgram.ARunAfterAKilledRunReadsTheLastWholeSave 2 500"
+    "PlayerProgram.EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt:PlayerProgram.TheMusicAndSoundTogglesFirstShowTheStoredSwitches 3 300"
     "* 3 10")
 quarn_test(shell/app "$<LINK_LIBRARY:WHOLE_ARCHIVE,quarn_game>" quarn_engine quarn_ios)
 if(TARGET shell_app_tests)
