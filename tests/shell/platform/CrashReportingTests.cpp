@@ -2,7 +2,7 @@
 #include "platform/ios/CrashReport.pb-c.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/SystemLog.h"
-#include "shell/platform/CrashReporting.h"
+#include "playerservices/CrashReporting.h"
 #include <csignal>
 #include <ctime>
 #include <stdexcept>

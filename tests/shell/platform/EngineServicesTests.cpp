@@ -1,4 +1,4 @@
-#include "shell/platform/EngineServices.h"
+#include "playerservices/EngineServices.h"
 #include <gtest/gtest.h>
 
 TEST(EngineServices, ToLowerASCIIChangesOnlyUpperCaseLetters)

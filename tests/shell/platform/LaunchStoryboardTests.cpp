@@ -1,5 +1,5 @@
 #include "ShellHost.h"
-#include "shell/input/TouchInput.h"
+#include "input/TouchInput.h"
 
 // The launch storyboard name is read once per process; this program asks
 // first without a host (nothing kept), then with one.

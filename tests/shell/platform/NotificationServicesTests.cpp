@@ -1,5 +1,5 @@
 #include "ShellHost.h"
-#include "shell/platform/NotificationServices.h"
+#include "playerservices/NotificationServices.h"
 
 using NotificationServicesTest = ShellHostTest;
 

@@ -4,9 +4,9 @@
 #include "scene/ManagerContext.h"
 #include "scene/MessageIdentifier.h"
 #include "scene/TimeManager.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/player/PlayerPause.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
+#include "playerservices/PlayerPause.h"
 
 namespace
 {

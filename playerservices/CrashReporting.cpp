@@ -1,4 +1,4 @@
-#include "shell/platform/CrashReporting.h"
+#include "playerservices/CrashReporting.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "platform/ios/Bundle.h"

@@ -1,21 +1,15 @@
-#include "shell/player/ModuleInterfaces.h"
-#include "core/memory/MemoryManager.h"
-#include "core/utility/InitializeAndCleanup.h"
+#include "shell/player/ModuleRegistration.h"
 #include "animation/AnimationModule.h"
 #include "audio/AudioModule.h"
+#include "core/utility/InitializeAndCleanup.h"
+#include "core/utility/PlayerLoopCallbacks.h"
 #include "particles/LegacyParticlesModule.h"
 #include "particles/ParticlesModule.h"
 #include "physics/PhysicsModule.h"
-#include "shell/player/PlayerLoop.h"
 #include "text/TextRenderingModule.h"
 
 namespace
 {
-LazyStaticObject<ModuleCallbackTable> s_ModuleCallbackTable(kMemManager, "Modules", "ModuleCallbackTable",
-                                                            kLazyCreateOnFirstUse);
-LazyStaticObject<ApplicationInfoRecord> s_ApplicationInfo(kMemManager, "Application", "ApplicationInfoRecord",
-                                                          kLazyCreateAtInitialize);
-
 // The UI canvas registers callbacks that have nothing to do.
 void UICanvasNothingToDo() {}
 void RegisterUICanvasModule()
@@ -43,36 +37,6 @@ void RegisterModule_TextRendering()
     RegisterModuleCallbacks(&TextRenderingModuleCallbacks::Empty, &TextRenderingStartup, &TextRenderingShutdown);
 }
 
-ModuleCallbackTable& GetModuleCallbackTable()
-{
-    ModuleCallbackTable* table = s_ModuleCallbackTable.Get();
-    if (table == nullptr)
-    {
-        table = s_ModuleCallbackTable.GetOrCreate();
-        *table = ModuleCallbackTable();
-    }
-    return *table;
-}
-
-bool AddModuleCallback(int group, ModuleCallback callback)
-{
-    ModuleCallback* slots = GetModuleCallbackTable().Group(group);
-    for (int i = 0; i < kModuleCallbackGroupSize; ++i)
-        if (slots[i] == nullptr)
-        {
-            slots[i] = callback;
-            return true;
-        }
-    return false;
-}
-
-void RegisterModuleCallbacks(ModuleCallback secondStartup, ModuleCallback startup, ModuleCallback cleanup)
-{
-    AddModuleCallback(kModuleSecondStartupGroup, secondStartup);
-    AddModuleCallback(kModuleStartupGroup, startup);
-    AddModuleCallback(kModuleCleanupGroup, cleanup);
-}
-
 void RegisterModules()
 {
     RegisterUICanvasModule();
@@ -97,17 +61,4 @@ void RunModuleStartupOnce(ModuleCallbackTable& table)
         if (slots[i] != nullptr)
             slots[i]();
     table.done = 1;
-}
-
-void RunModuleCallbackGroup(int group)
-{
-    ModuleCallback* slots = GetModuleCallbackTable().Group(group);
-    for (int i = 0; i < kModuleCallbackGroupSize; ++i)
-        if (slots[i] != nullptr)
-            slots[i]();
-}
-
-ApplicationInfoRecord& GetApplicationInfoRecord()
-{
-    return *s_ApplicationInfo.GetOrCreate();
 }

@@ -1,4 +1,4 @@
-#include "shell/input/PlatformEvents.h"
+#include "input/PlatformEvents.h"
 #include "scene/GameObject.h"
 #include "scene/MessageIdentifier.h"
 #include "scripting/CommonScriptingClasses.h"

@@ -1,5 +1,5 @@
-#include "shell/input/ScreenKeyboard.h"
-#include "shell/Classes/UI/Keyboard.h"
+#include "input/ScreenKeyboard.h"
+#include "input/Keyboard.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "shell/Classes/ShellViewHost.h"
+#include "input/ShellViewHost.h"
 #include "core/device/DeviceIdentity.h"
 #include "platform/ios/Device.h"
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "shell/input/LowerResBlitTexture.h"
+#include "input/LowerResBlitTexture.h"
 
 LowerResBlitTexture::~LowerResBlitTexture()
 {

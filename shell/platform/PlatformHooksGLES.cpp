@@ -1,4 +1,4 @@
-#include "shell/input/PlatformHooksGLES.h"
+#include "gfx/gles/PlatformHooksGLES.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles/BlitShaderGLES.h"
 #include "gfx/gles/GfxDeviceGLES.h"

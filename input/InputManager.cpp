@@ -1,4 +1,4 @@
-#include "shell/input/InputManager.h"
+#include "input/InputManager.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/Hashing.h"
 #include "scene/ManagerContext.h"

@@ -5,8 +5,9 @@
 
 // How optional modules join the engine at start-up: a table of callback
 // groups they register into. The record of interface pointers through which
-// the engine reaches their services is core/utility/ModuleInterfaces.h.
-// Main thread only.
+// the engine reaches their services is core/utility/ModuleInterfaces.h; the
+// player's registration of every module it is built with, and the run-once
+// block, are shell/player/ModuleRegistration.h. Main thread only.
 
 typedef void (*ModuleCallback)();
 
@@ -37,17 +38,6 @@ bool AddModuleCallback(int group, ModuleCallback callback);
 // One module's registration: its second start-up function, its start-up
 // function and its clean-up function, in that order, each into its group.
 void RegisterModuleCallbacks(ModuleCallback secondStartup, ModuleCallback startup, ModuleCallback cleanup);
-// The text rendering module's registration: its start-up, a second start-up
-// that does nothing and its shut-down.
-void RegisterModule_TextRendering();
-// The player-loop slot of the text-mesh cache's maintenance.
-enum { kTextMeshCachePlayerLoopSlot = 23 };
-// The registrations of every module built into this program.
-void RegisterModules();
-// Once per process (later calls return at once): registers the modules, runs
-// the start-up registry's pending initialisers and the after-static-init group,
-// then sets the done flag. Entered by both engine start-up and clean-up.
-void RunModuleStartupOnce(ModuleCallbackTable& table);
 // Runs a group's slots in slot order, skipping empty ones.
 void RunModuleCallbackGroup(int group);
 

@@ -4,13 +4,13 @@
 #include "files/PlayerSettings.h"
 #include "platform/ios/GameController.h"
 #include "platform/ios/Views.h"
-#include "shell/Classes/Sensors.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/input/TouchInput.h"
+#include "input/Sensors.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
 #include "core/device/DeviceIdentity.h"
 #include "text/SystemFonts.h"
-#include "shell/platform/EngineServices.h"
+#include "playerservices/EngineServices.h"
 #include "text/Font.h"
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "shell/platform/EngineServices.h"
+#include "playerservices/EngineServices.h"
 #include "core/device/ApplicationQueries.h"
 #include "core/math/ColorSpace.h"
 #include "core/utility/ConvertUTF.h"
@@ -7,8 +7,8 @@
 #include "render/camera/QualitySettings.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingRuntime.h"
-#include "shell/Classes/Sensors.h"
-#include "shell/input/TouchInput.h"
+#include "input/Sensors.h"
+#include "input/TouchInput.h"
 #include <algorithm>
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include "core/device/ApplicationQueries.h"
 #include "core/device/DeviceIdentity.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "render/camera/RenderManager.h"
 #include "scene/ObjectRegistry.h"
-#include "shell/input/LowerResBlitTexture.h"
+#include "input/LowerResBlitTexture.h"
 #include <cmath>
 
 namespace

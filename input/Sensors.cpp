@@ -1,9 +1,9 @@
-#include "shell/Classes/Sensors.h"
+#include "input/Sensors.h"
 #include "files/PlayerSettings.h"
 #include "platform/ios/GameController.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/input/TouchInput.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
 #include <algorithm>
 #include <atomic>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "tests/scene/ManagerTestSupport.h"
-#include "shell/input/InputManager.h"
+#include "input/InputManager.h"
 #include <cmath>
 
 namespace

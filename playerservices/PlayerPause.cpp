@@ -1,5 +1,5 @@
-#include "shell/player/PlayerPause.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "playerservices/PlayerPause.h"
+#include "playerservices/ModuleInterfaces.h"
 #include "core/utility/StringUtility.h"
 #include "files/BuildSettings.h"
 #include "files/PreloadManager.h"
@@ -8,8 +8,8 @@
 #include "scene/ManagerContext.h"
 #include "scene/MessageIdentifier.h"
 #include "scene/TimeManager.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "shell/Classes/UI/Keyboard.h"
+#include "input/Keyboard.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/Host.h"
-#include "shell/Classes/ShellViewHost.h"
-#include "shell/input/TouchInput.h"
+#include "input/ShellViewHost.h"
+#include "input/TouchInput.h"
 #include <cmath>
 
 namespace

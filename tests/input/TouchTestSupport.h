@@ -3,9 +3,9 @@
 // full-screen, so with no main screen a location maps with view size 1 x 1.
 #include "tests/scene/ManagerTestSupport.h"
 #include "platform/ios/Input.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/input/TouchInput.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
 #include <vector>
 
 class TouchFrameTest : public scenetest::ManagerTest

@@ -1,4 +1,4 @@
-#include "shell/input/TouchInput.h"
+#include "input/TouchInput.h"
 #include "core/device/DeviceIdentity.h"
 #include "core/log/LogOutput.h"
 #include "core/threads/Mutex.h"
@@ -7,11 +7,9 @@
 #include "platform/ios/Bundle.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/Views.h"
-#include "shell/Classes/QuarnAppControllerViewHandling.h"
-#include "shell/Classes/Sensors.h"
-#include "shell/Classes/UI/QuarnView.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
+#include "input/Sensors.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
 #include <algorithm>
 #include <string>
 
@@ -34,6 +32,7 @@ uint32_t g_FrameCounter = 0;
 
 std::vector<const void*> g_IgnoredViews;
 std::vector<const void*> g_MainViewViews;
+TouchMainViewSource g_MainViewSource = nullptr;
 
 Mutex g_AccelerationLock;
 float g_Acceleration[3] = {0.0f, 0.0f, 0.0f};
@@ -79,7 +78,7 @@ void ResetTables()
 const ios::View* ReferenceView(const ios::Touch& touch)
 {
     if (Contains(g_MainViewViews, touch.view))
-        return GetQuarnAppUI().quarnView;
+        return g_MainViewSource != nullptr ? g_MainViewSource() : nullptr;
     return touch.view;
 }
 
@@ -304,6 +303,11 @@ void ClearViewTouchMode(const void* view)
 {
     Remove(g_IgnoredViews, view);
     Remove(g_MainViewViews, view);
+}
+
+void SetTouchMainViewSource(TouchMainViewSource source)
+{
+    g_MainViewSource = source;
 }
 
 void SetAcceleration(float x, float y, float z, double)

@@ -52,6 +52,12 @@ int GetTouchesDownCount();
 // are ignored; other modes: the view is unregistered.
 void SetViewTouchMode(const void* view, int mode);
 void ClearViewTouchMode(const void* view);
+// The engine's main view, which the application controller answers (it
+// installs the source at static initialisation). Without a source, or while
+// the source answers null, touches of the main-view set are located in the
+// main screen's points.
+typedef const ios::View* (*TouchMainViewSource)();
+void SetTouchMainViewSource(TouchMainViewSource source);
 
 // The latest accelerometer sample, in units of gravity.
 void SetAcceleration(float x, float y, float z, double timestamp);

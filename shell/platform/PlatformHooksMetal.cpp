@@ -1,8 +1,8 @@
-#include "shell/input/PlatformHooksMetal.h"
+#include "gfx/metal/PlatformHooksMetal.h"
 #include "platform/ios/Device.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
-#include "shell/input/PlatformHooksGLES.h"
+#include "gfx/gles/PlatformHooksGLES.h"
 
 void GetMetalMainDisplaySize(int* width, int* height)
 {

@@ -1,4 +1,4 @@
-#include "shell/platform/NotificationServices.h"
+#include "playerservices/NotificationServices.h"
 #include "core/memory/MemoryManager.h"
 #include "platform/ios/Device.h"
 #include <vector>
