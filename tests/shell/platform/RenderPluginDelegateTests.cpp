@@ -1,4 +1,4 @@
-#include "ShellHost.h"
+#include "tests/support/ShellHost.h"
 #include "platform/ios/Injection.h"
 #include "input/Sensors.h"
 #include "shell/platform/RenderPluginDelegate.h"

@@ -1,4 +1,4 @@
-#include "ShellHost.h"
+#include "tests/support/ShellHost.h"
 #include "input/TouchInput.h"
 
 // The launch storyboard name is read once per process; this program asks

@@ -1,4 +1,4 @@
-#include "ShellHost.h"
+#include "tests/support/ShellHost.h"
 #include "playerservices/NotificationServices.h"
 
 using NotificationServicesTest = ShellHostTest;

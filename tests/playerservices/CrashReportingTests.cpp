@@ -1,4 +1,4 @@
-#include "ShellHost.h"
+#include "tests/support/ShellHost.h"
 #include "platform/ios/CrashReport.pb-c.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/SystemLog.h"
