@@ -3,7 +3,7 @@
 #include "animator/GaitworkAnimation.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/ModuleInterfaces.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "playerservices/ModuleInterfaces.h"
 
 void RegisterModule_Animation()
 {

@@ -22,7 +22,7 @@
 #include "scripting/MonoBehaviour.h"
 #include "scripting/ScriptingInvocation.h"
 #include "serialize/PersistentManager.h"
-#include "shell/player/PlayerPause.h"
+#include "playerservices/PlayerPause.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "audio/AudioManager.h"
 #include "core/memory/MemoryMacros.h"
 #include "platform/fmod/Fmod.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "playerservices/ModuleInterfaces.h"
 #include <cstring>
 
 void AudioModule::SetListenerPaused(bool paused)

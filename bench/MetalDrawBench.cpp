@@ -13,7 +13,7 @@
 #include "render/shaders/FastPropertyName.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
-#include "shell/input/PlatformHooksMetal.h"
+#include "gfx/metal/PlatformHooksMetal.h"
 #include "tests/support/TempFolder.h"
 #include <benchmark/benchmark.h>
 #include <cstring>

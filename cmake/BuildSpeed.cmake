@@ -102,7 +102,7 @@ set(QUARN_UNBATCHED_SOURCES
     animation/AnimationState.cpp                  # kInfinity (AnimationClip.cpp)
     core/memory/TLSF.cpp                          # AlignUp (StackAllocator.cpp)
     core/threads/StreamRingBuffer.cpp             # SpinPause (JobScheduler.cpp)
-    gfx/metal/GpuProgramMetal.cpp                 # GetMetalDevice (shell/input/PlatformHooksMetal.h)
+    gfx/metal/GpuProgramMetal.cpp                 # GetMetalDevice (gfx/metal/PlatformHooksMetal.h)
     gfx/threaded/GfxDeviceClientSlots.cpp         # RealBuffer, RealSurface (GfxDeviceClient.cpp)
     gfx/threaded/GfxDeviceWorker.cpp              # RealSurface (GfxDeviceClient.cpp)
     gui/IMGUIUtils.cpp                            # RectContains (GUIWindows.cpp)

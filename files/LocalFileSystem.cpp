@@ -5,7 +5,7 @@
 #include "core/utility/PathNameUtility.h"
 #include "files/FileAccessor.h"
 #include "files/FileSystem.h"
-#include "shell/input/TouchInput.h"
+#include "input/TouchInput.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

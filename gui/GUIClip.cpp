@@ -10,7 +10,7 @@
 #include "gfx/device/GfxDevice.h"
 #include "gui/GUIEventRecord.h"
 #include "render/camera/RenderTexture.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>

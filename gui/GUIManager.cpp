@@ -6,7 +6,7 @@
 #include "scene/Object.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingInvocation.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include <algorithm>
 #include <utility>
 

@@ -1,8 +1,8 @@
 #include "gui/InputEvents.h"
 #include "gui/GUIEventQueue.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/input/TouchInput.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
 #include <algorithm>
 
 namespace

@@ -9,8 +9,8 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "net/ServiceSettings.h"
 #include "net/WWW.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/platform/EngineServices.h"
+#include "input/ScreenManager.h"
+#include "playerservices/EngineServices.h"
 #include <cstdio>
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "particles/LegacyParticlesModule.h"
 #include "core/utility/GlobalCallbacks.h"
 #include "particles/ParticleEmitter.h"
-#include "shell/player/ModuleInterfaces.h"
-#include "shell/player/PlayerLoop.h"
+#include "playerservices/ModuleInterfaces.h"
+#include "core/utility/PlayerLoopCallbacks.h"
 
 namespace
 {

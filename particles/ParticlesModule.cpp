@@ -1,8 +1,8 @@
 #include "particles/ParticlesModule.h"
 #include "core/utility/GlobalCallbacks.h"
 #include "particles/ParticleSystem.h"
-#include "shell/player/ModuleInterfaces.h"
-#include "shell/player/PlayerLoop.h"
+#include "playerservices/ModuleInterfaces.h"
+#include "core/utility/PlayerLoopCallbacks.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "scene/GameObject.h"
 #include "scriptapi/physics/PhysicsBindings.h"
 #include "scene/Transform.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "playerservices/ModuleInterfaces.h"
 
 // No component of this build makes mesh colliders or height fields: those
 // slots act on nothing and answer null.

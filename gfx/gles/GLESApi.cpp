@@ -5,7 +5,7 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "gfx/gles/DeviceStateGLES.h"
 #include "gfx/gles/GLESCaps.h"
-#include "shell/input/PlatformHooksGLES.h"
+#include "gfx/gles/PlatformHooksGLES.h"
 #include <EGL/egl.h>
 #include <algorithm>
 #include <cstring>

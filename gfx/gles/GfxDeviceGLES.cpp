@@ -20,7 +20,7 @@
 #include "render/textures/Image.h"
 #include "render/shaders/lumaform/ParsedShader.h"
 #include "render/shaders/lumaform/ShaderProgram.h"
-#include "shell/input/PlatformHooksGLES.h"
+#include "gfx/gles/PlatformHooksGLES.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

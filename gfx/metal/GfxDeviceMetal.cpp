@@ -15,7 +15,7 @@
 #include "render/camera/DrawUtil.h"
 #include "render/camera/RenderManager.h"
 #include "render/shaders/Shader.h"
-#include "shell/input/PlatformHooksMetal.h"
+#include "gfx/metal/PlatformHooksMetal.h"
 #include <algorithm>
 
 namespace

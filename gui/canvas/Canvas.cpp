@@ -28,7 +28,7 @@
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingInvocation.h"
 #include "serialize/ObjectTransfers.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include <algorithm>
 #include <cmath>
 

@@ -27,7 +27,7 @@
 #include "scene/MessageIdentifier.h"
 #include "scene/Transform.h"
 #include "serialize/SafeReadVisitor.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "render/shaders/Shader.h"
 #include "render/shaders/lumaform/RuntimeShader.h"
 #include "render/shaders/lumaform/SubShader.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

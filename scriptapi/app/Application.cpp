@@ -19,9 +19,9 @@
 #include "scripting/ScriptingInvocation.h"
 #include "scripting/ScriptingRuntime.h"
 #include "scripting/ScriptingThreadAttach.h"
-#include "shell/input/InputManager.h"
-#include "shell/player/LevelLoading.h"
-#include "shell/player/PlayerLoop.h"
+#include "input/InputManager.h"
+#include "playerservices/LevelLoading.h"
+#include "playerservices/TargetFrameRate.h"
 #include <optional>
 #include <string>
 

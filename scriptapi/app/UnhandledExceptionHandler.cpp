@@ -4,7 +4,7 @@
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/app/Debug.h"
 #include "scripting/ScriptingExceptions.h"
-#include "shell/platform/CrashReporting.h"
+#include "playerservices/CrashReporting.h"
 #include <atomic>
 
 namespace

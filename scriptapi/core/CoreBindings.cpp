@@ -23,9 +23,9 @@
 #include "scripting/MonoScript.h"
 #include "scripting/MonoScriptCache.h"
 #include "scripting/ScriptingRuntime.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/TouchInput.h"
-#include "shell/player/LevelLoading.h"
+#include "input/InputManager.h"
+#include "input/TouchInput.h"
+#include "playerservices/LevelLoading.h"
 #include <algorithm>
 #include <cmath>
 #include <string>

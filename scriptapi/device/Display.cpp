@@ -1,10 +1,10 @@
-// Natives of the display queries over the shell's display manager, the
+// Natives of the display queries over the player's display services, the
 // managed Display class with its static display list, and their registration.
 #include "scriptapi/device/Display.h"
 #include "platform/runtime/MrtAsync.h"
 #include "platform/runtime/MrtRegistry.h"
+#include "playerservices/DisplayQueries.h"
 #include "scriptapi/EngineImage.h"
-#include "shell/Classes/Quarn/DisplayManager.h"
 
 namespace
 {
@@ -12,11 +12,8 @@ namespace
 // unknown handle, or before the display manager exists.
 const ios::Screen* KnownScreen(void* nativeDisplay)
 {
-    DisplayManager* manager = DisplayManager::Existing();
     const ios::Screen* screen = static_cast<const ios::Screen*>(nativeDisplay);
-    if (manager == nullptr || screen == nullptr || manager->display(screen) == nullptr)
-        return nullptr;
-    return screen;
+    return IsKnownDisplay(screen) ? screen : nullptr;
 }
 
 void SurfaceSize(void* nativeDisplay, int32_t* w, int32_t* h)

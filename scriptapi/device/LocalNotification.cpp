@@ -5,7 +5,7 @@
 #include "scriptapi/EngineImage.h"
 #include "scripting/ScriptingExceptions.h"
 #include "scripting/ScriptingRuntime.h"
-#include "shell/platform/NotificationServices.h"
+#include "playerservices/NotificationServices.h"
 #include <ctime>
 #include <string>
 

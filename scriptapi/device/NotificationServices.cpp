@@ -4,7 +4,7 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scripting/ScriptingExceptions.h"
-#include "shell/platform/NotificationServices.h"
+#include "playerservices/NotificationServices.h"
 
 namespace icall
 {

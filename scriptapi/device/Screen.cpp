@@ -3,7 +3,7 @@
 #include "scriptapi/device/Screen.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 
 namespace icall
 {

@@ -5,7 +5,7 @@
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/EngineImage.h"
 #include "scripting/ScriptingRuntime.h"
-#include "shell/platform/EngineServices.h"
+#include "playerservices/EngineServices.h"
 #include <string>
 
 namespace

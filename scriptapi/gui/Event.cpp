@@ -7,7 +7,7 @@
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/frame/NewOrRaise.h"
 #include "scriptapi/frame/OwnedNativeValue.h"
-#include "shell/input/InputManager.h"
+#include "input/InputManager.h"
 #include <bit>
 #include <cstdio>
 #include <string>

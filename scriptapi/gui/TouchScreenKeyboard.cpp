@@ -7,7 +7,7 @@
 #include "scriptapi/frame/NewOrRaise.h"
 #include "scriptapi/frame/OwnedNativeValue.h"
 #include "scripting/ScriptingRuntime.h"
-#include "shell/input/ScreenKeyboard.h"
+#include "input/ScreenKeyboard.h"
 #include <string>
 
 using QuarnEngine::TouchScreenKeyboard;

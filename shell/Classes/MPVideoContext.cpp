@@ -1,7 +1,7 @@
 #include "shell/Classes/MPVideoContext.h"
 #include "platform/ios/Host.h"
-#include "shell/Classes/ShellViewHost.h"
-#include "shell/player/PlayerPause.h"
+#include "input/ShellViewHost.h"
+#include "playerservices/PlayerPause.h"
 
 namespace
 {

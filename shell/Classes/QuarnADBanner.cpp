@@ -2,9 +2,9 @@
 #include "core/log/LogOutput.h"
 #include "platform/ios/Device.h"
 #include "platform/ios/Host.h"
-#include "shell/input/PlatformEvents.h"
-#include "shell/input/TouchInput.h"
-#include "shell/player/PlayerPause.h"
+#include "input/PlatformEvents.h"
+#include "input/TouchInput.h"
+#include "playerservices/PlayerPause.h"
 #include <algorithm>
 
 namespace

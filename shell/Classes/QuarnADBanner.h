@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/ios/Advertising.h"
 #include "platform/ios/RunLoop.h"
-#include "shell/Classes/ShellViewHost.h"
+#include "input/ShellViewHost.h"
 #include <memory>
 
 namespace ios

@@ -11,8 +11,9 @@
 #include "shell/Classes/UI/QuarnView.h"
 #include "shell/Classes/UI/QuarnViewController.h"
 #include "shell/Classes/UI/SplashScreen.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/player/PlayerPause.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
+#include "playerservices/PlayerPause.h"
 
 const char* const kQuarnViewWillAppear = "kQuarnViewWillAppear";
 const char* const kQuarnViewDidAppear = "kQuarnViewDidAppear";
@@ -35,6 +36,10 @@ QuarnAppUI& MakeUI()
         };
     return ui;
 }
+
+// Touches of the main-view set are located in the engine's view.
+const ios::View* MainTouchView() { return GetQuarnAppUI().quarnView; }
+const bool g_TouchMainViewSourceSet = (SetTouchMainViewSource(&MainTouchView), true);
 }  // namespace
 
 QuarnAppUI& GetQuarnAppUI() { return MakeUI(); }

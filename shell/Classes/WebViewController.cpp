@@ -1,6 +1,6 @@
 #include "shell/Classes/WebViewController.h"
-#include "shell/Classes/ShellViewHost.h"
-#include "shell/player/PlayerPause.h"
+#include "input/ShellViewHost.h"
+#include "playerservices/PlayerPause.h"
 
 WebViewController::WebViewController()
     : m_webView(std::make_unique<ios::WebView>(ios::Rect2D{0, 16, 320, 432})),

@@ -34,13 +34,14 @@
 #include "scene/ObjectRegistry.h"
 #include "scripting/ScriptingRuntime.h"
 #include "serialize/PersistentManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/input/TouchInput.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
+#include "playerservices/ModuleInterfaces.h"
+#include "shell/player/ModuleRegistration.h"
 #include "render/lighting/ReflectionProbes.h"
 #include "render/lighting/Shadows.h"
 #include "render/lighting/Skybox.h"
-#include "shell/player/PlayerPause.h"
+#include "playerservices/PlayerPause.h"
 #include "shell/player/PlayerStartup.h"
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "shell/player/PlayerLoop.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "playerservices/ModuleInterfaces.h"
+#include "playerservices/TargetFrameRate.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "core/threads/Thread.h"
@@ -24,9 +25,9 @@
 #include "scene/TimeManager.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingInvocation.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/PlatformEvents.h"
-#include "shell/input/ScreenManager.h"
+#include "input/InputManager.h"
+#include "input/PlatformEvents.h"
+#include "input/ScreenManager.h"
 #include "shell/player/SendMessageQueue.h"
 #include <cmath>
 #include <cstdlib>
@@ -36,8 +37,6 @@ namespace
 bool g_InPlayerLoop = false;
 bool g_FrameRendered = false;
 bool g_PresentedOnce = false;
-int g_TargetFrameRate = -1;
-FramerateChangeCallback g_FramerateChange = nullptr;
 
 // Without a device nothing is presented; frames are counted as presented
 // right after drawing, as the OpenGL ES and Metal devices do.
@@ -178,7 +177,7 @@ void UpdateFrameTime()
     const int vsyncCount = quality != nullptr ? quality->GetCurrentVSyncCount() : 0;
     ScreenManager* screen = GetScreenManagerPtr();
     const int refreshRate = screen != nullptr ? screen->QueryCurrentResolution().refreshRate : 0;
-    const float rate = ComputeFrameTimeRate(vsyncCount, refreshRate, g_TargetFrameRate);
+    const float rate = ComputeFrameTimeRate(vsyncCount, refreshRate, GetTargetFrameRate());
     TimeManager& time = GetTimeManager();
     time.SetVSyncFrameRate(vsyncCount >= 1 ? int(rate) : 0);
     time.Update();
@@ -481,28 +480,12 @@ void PostRenderUpdate()
     CallSlot(34);
 }
 
-int GetTargetFrameRate()
-{
-    return g_TargetFrameRate;
-}
-
-void SetTargetFrameRate(int rate)
-{
-    g_TargetFrameRate = rate;
-    if (g_FramerateChange != nullptr)
-        g_FramerateChange(rate);
-}
-
-void SetFramerateChangeCallback(FramerateChangeCallback callback)
-{
-    g_FramerateChange = callback;
-}
-
 int GetDisplayLinkFrameRate()
 {
-    if (g_TargetFrameRate <= 0)
+    const int target = GetTargetFrameRate();
+    if (target <= 0)
         return 30;
-    return g_TargetFrameRate > 60 ? 60 : g_TargetFrameRate;
+    return target > 60 ? 60 : target;
 }
 
 int GetDisplayLinkFrameInterval(int rate)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/utility/PlayerLoopCallbacks.h"
+#include "playerservices/TargetFrameRate.h"
 #include <cstdint>
 
 // One frame of the running game; optional modules join it through the
@@ -47,14 +48,6 @@ int GetDevicePresentMode();
 void PresentFrameIfNeeded(int presentMode);
 // Delayed calls with mask 32, then slot 34.
 void PostRenderUpdate();
-
-// The target frame rate (-1 at start, no range check); setting it tells the
-// application delegate, which recomputes the display-link interval.
-int GetTargetFrameRate();
-void SetTargetFrameRate(int rate);
-// Who hears of frame-rate changes (the application delegate's display link).
-typedef void (*FramerateChangeCallback)(int rate);
-void SetFramerateChangeCallback(FramerateChangeCallback callback);
 
 // The display-link rate at creation: the target rate, 30 when it is 0 or
 // less, at most 60.

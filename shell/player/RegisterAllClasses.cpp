@@ -73,7 +73,7 @@
 #include "scripting/MonoScript.h"
 #include "scripting/RuntimeInitializeOnLoadManager.h"
 #include "scripting/TextAsset.h"
-#include "shell/input/InputManager.h"
+#include "input/InputManager.h"
 #include "text/Font.h"
 #include "text/GUIText.h"
 #include "text/TextMesh.h"

@@ -2,15 +2,15 @@
 #include "core/log/LogOutput.h"
 #include "gfx/gles/BlitShaderGLES.h"
 #include "gfx/gles/FramebufferGLES.h"
-#include "shell/input/PlatformHooksGLES.h"
+#include "gfx/gles/PlatformHooksGLES.h"
 #include "gfx/gles/GfxDeviceGLES.h"
 #include "gfx/metal/GfxDeviceMetal.h"
 #include "core/memory/MemoryManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include <algorithm>
 #include "shell/Classes/Quarn/DisplayManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/input/LowerResBlitTexture.h"
+#include "input/ScreenManager.h"
+#include "input/LowerResBlitTexture.h"
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
 

@@ -11,7 +11,7 @@
 #include "core/utility/PlayerLoopCallbacks.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "playerservices/ModuleInterfaces.h"
 #include "tests/serialize/SerializeTestSupport.h"
 #include <cmath>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "audio/AudioModule.h"
 #include "audio/mixer/AudioMixer.h"
 #include "platform/fmod/FmodTesting.h"
-#include "shell/player/PlayerPause.h"
+#include "playerservices/PlayerPause.h"
 #include <cmath>
 #include <functional>
 #include <string>

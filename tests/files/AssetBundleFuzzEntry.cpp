@@ -8,7 +8,7 @@
 #include "files/FileSystem.h"
 #include "files/WebStreamDecompressor.h"
 #include "core/utility/PathNameUtility.h"
-#include "shell/player/LevelLoading.h"
+#include "playerservices/LevelLoading.h"
 #include "tests/support/FuzzProcess.h"
 #include <set>
 #include <string>

@@ -22,7 +22,7 @@
 #include "scene/Transform.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
-#include "shell/player/LevelLoading.h"
+#include "playerservices/LevelLoading.h"
 #include "tests/support/FuzzSeeds.h"
 #include "tests/support/TempFolder.h"
 #include <algorithm>

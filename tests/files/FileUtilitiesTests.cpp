@@ -4,7 +4,7 @@
 #include "files/FileUtilities.h"
 #include "files/LocalFileSystem.h"
 #include "platform/ios/FileManager.h"
-#include "tests/shell/platform/ShellHost.h"
+#include "tests/support/ShellHost.h"
 #include <filesystem>
 
 using FileUtilitiesTest = FileSystemTest;

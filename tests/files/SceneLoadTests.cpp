@@ -15,7 +15,7 @@
 #include "scene/Transform.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
-#include "shell/player/LevelLoading.h"
+#include "playerservices/LevelLoading.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include "tests/support/TempFolder.h"
 #include <algorithm>

@@ -9,9 +9,9 @@
 #include "platform/ios/Injection.h"
 #include "platform/ios/Device.h"
 #include "scene/ManagerContext.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/input/TouchInput.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
 #include <cstdint>
 
 namespace gametest

@@ -11,7 +11,7 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "net/HardwareStatistics.h"
 #include "net/ServiceSettings.h"
-#include "shell/platform/EngineServices.h"
+#include "playerservices/EngineServices.h"
 #include <map>
 
 namespace

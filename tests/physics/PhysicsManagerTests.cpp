@@ -17,7 +17,7 @@
 #include "serialize/ObjectImage.h"
 #include "serialize/SafeReadVisitor.h"
 #include "serialize/TypeTree.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "playerservices/ModuleInterfaces.h"
 #include <cstring>
 #include <string>
 #include <chrono>

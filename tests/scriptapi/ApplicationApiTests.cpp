@@ -29,8 +29,8 @@
 #include "render/textures/Texture2D.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
-#include "shell/input/InputManager.h"
-#include "shell/player/LevelLoading.h"
+#include "input/InputManager.h"
+#include "playerservices/LevelLoading.h"
 #include "shell/player/PlayerLoop.h"
 #include "tests/support/TempFolder.h"
 #include <filesystem>

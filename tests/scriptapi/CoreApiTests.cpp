@@ -7,10 +7,10 @@
 #include "scriptapi/EngineImage.h"
 #include "scriptapi/camera/CameraBindings.h"
 #include "scriptapi/core/CoreBindings.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/input/TouchInput.h"
-#include "shell/player/LevelLoading.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
+#include "playerservices/LevelLoading.h"
 #include <memory>
 #include <thread>
 #include <cmath>

@@ -12,10 +12,10 @@
 #include "scriptapi/device/DeviceBindings.h"
 #include "scriptapi/device/TextureFactory.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
-#include "shell/input/PlatformEvents.h"
-#include "shell/input/ScreenManager.h"
+#include "input/PlatformEvents.h"
+#include "input/ScreenManager.h"
 #include "scripting/ScriptingInvocation.h"
-#include "shell/platform/NotificationServices.h"
+#include "playerservices/NotificationServices.h"
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>

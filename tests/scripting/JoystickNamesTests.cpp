@@ -1,7 +1,7 @@
 #include "ScriptingTestSupport.h"
 #include "scripting/MonoManager.h"
 #include "scripting/ScriptingRuntime.h"
-#include "shell/platform/EngineServices.h"
+#include "playerservices/EngineServices.h"
 
 namespace
 {

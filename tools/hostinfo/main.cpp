@@ -6,7 +6,7 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/LaunchArguments.h"
 #include "platform/ios/SystemInfo.h"
-#include "shell/platform/CrashReporting.h"
+#include "playerservices/CrashReporting.h"
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -73,7 +73,7 @@
 #include "scene/MessageHandler.h"
 #include "game/GameLiterals.h"
 #include "game/services/input/InputBootstrap.h"
-#include "shell/input/InputManager.h"
+#include "input/InputManager.h"
 #include "scripting/MonoScript.h"
 #include "serialize/SerializedFileWriter.h"
 #include "shell/player/RegisterAllClasses.h"

@@ -12,7 +12,7 @@
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include "shell/player/RenderingGlue.h"
 #include <chrono>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "shell/Classes/Quarn/GlesHelper.h"
 #include "shell/Classes/Quarn/MetalHelper.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include <cmath>
 
 namespace
@@ -480,6 +480,12 @@ const bool g_DisplayCountSourceSet = (SetDisplayCountSource(&ExistingDisplayCoun
 bool IsDisplayAvailable(const ios::Screen* screen)
 {
     return DisplayManager::Instance()->displayAvailable(screen);
+}
+
+bool IsKnownDisplay(const ios::Screen* screen)
+{
+    const DisplayManager* manager = DisplayManager::Existing();
+    return manager != nullptr && screen != nullptr && manager->display(screen) != nullptr;
 }
 
 void PrepareDisplayForRendering(const ios::Screen* screen)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/metal/Metal.h"
+#include "playerservices/DisplayQueries.h"
 #include "shell/Classes/Quarn/RenderingSurfaceParams.h"
 #include <cstdint>
 #include <functional>
@@ -179,15 +180,7 @@ private:
 // The screen's native scale when it has one, else its scale.
 float ScreenScaleFactor(const ios::Screen* screen);
 
-// Entry points for the engine.
-int GetDisplayCount();
-bool IsDisplayAvailable(const ios::Screen* screen);
-// The system size of the screen's display (it is prepared first).
-void GetDisplaySystemSize(const ios::Screen* screen, int* width, int* height);
-// The engine's colour and depth surfaces of the screen's display; null out
-// pointers are skipped.
-void GetDisplayRenderingBuffers(const ios::Screen* screen, RenderSurfaceBase** color, RenderSurfaceBase** depth);
-void SetDisplayRenderingResolution(const ios::Screen* screen, int width, int height);
+// The entry points for the engine are playerservices/DisplayQueries.h.
 // Gives the screen's display a view and a surface when it has none yet.
 void PrepareDisplayForRendering(const ios::Screen* screen);
 // The main display surface's context (the same answer from both names).

@@ -7,9 +7,9 @@
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/Classes/UI/OrientationSupport.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/platform/EngineServices.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
+#include "playerservices/EngineServices.h"
 #include "shell/platform/RenderPluginDelegate.h"
 #include "shell/player/RenderingGlue.h"
 

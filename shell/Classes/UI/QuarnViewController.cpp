@@ -4,7 +4,7 @@
 #include "platform/ios/Host.h"
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/Classes/UI/OrientationSupport.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "tests/shell/platform/ShellHost.h"
+#include "tests/support/ShellHost.h"
 #include "core/device/ApplicationQueries.h"
 #include "platform/ios/Injection.h"
 #include "platform/ios/PropertyList.h"

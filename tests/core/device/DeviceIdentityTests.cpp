@@ -1,4 +1,4 @@
-#include "tests/shell/platform/ShellHost.h"
+#include "tests/support/ShellHost.h"
 #include "core/device/DeviceIdentity.h"
 #include "platform/ios/FileManager.h"
 #include "platform/ios/Injection.h"

@@ -1,4 +1,4 @@
-#include "tests/shell/platform/ShellHost.h"
+#include "tests/support/ShellHost.h"
 #include "core/utility/PlayerPrefs.h"
 #include "platform/ios/UserDefaults.h"
 

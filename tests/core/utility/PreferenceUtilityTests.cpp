@@ -1,6 +1,6 @@
 #include "core/utility/PlayerPrefs.h"
 #include "core/utility/PreferenceUtility.h"
-#include "tests/shell/platform/ShellHost.h"
+#include "tests/support/ShellHost.h"
 
 using PreferenceUtilityTest = ShellHostTest;
 

@@ -28,7 +28,7 @@
 #include "scripting/ScriptingObjectWrapper.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
-#include "shell/player/LevelLoading.h"
+#include "playerservices/LevelLoading.h"
 #include "shell/player/PlayerLoop.h"
 #include "tests/scripting/behaviour/BehaviourTestSupport.h"
 #include "tests/support/TempFolder.h"

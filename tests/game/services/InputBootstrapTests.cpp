@@ -9,7 +9,7 @@
 #include "platform/ios/GameController.h"
 #include "platform/ios/Injection.h"
 #include "scriptapi/core/CoreClasses.h"
-#include "shell/input/InputManager.h"
+#include "input/InputManager.h"
 #include "tests/game/gameplay/GameplayFrameSupport.h"
 #include <algorithm>
 #include <climits>

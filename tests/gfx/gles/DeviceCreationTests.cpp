@@ -2,7 +2,7 @@
 #include "gfx/gles/BinaryProgramCacheGLES.h"
 #include "gfx/gles/GLESCaps.h"
 #include "render/camera/RenderManager.h"
-#include "shell/input/PlatformHooksGLES.h"
+#include "gfx/gles/PlatformHooksGLES.h"
 #include <GLES3/gl32.h>
 #include <filesystem>
 

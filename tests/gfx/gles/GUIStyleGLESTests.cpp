@@ -18,7 +18,7 @@
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
 #include "scene/Transform.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include "tests/render/camera/CameraTestSupport.h"
 #include "tests/text/StaticTestFont.h"
 #include "text/Font.h"

@@ -2,7 +2,7 @@
 #include "gfx/gles/BlitShaderGLES.h"
 #include "gfx/gles/FixedFunctionProgramGLES.h"
 #include "gfx/gles/FramebufferGLES.h"
-#include "shell/input/PlatformHooksGLES.h"
+#include "gfx/gles/PlatformHooksGLES.h"
 #include <functional>
 
 namespace

@@ -7,7 +7,7 @@
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
 #include "shell/player/ShellGlue.h"
-#include "shell/input/PlatformHooksMetal.h"
+#include "gfx/metal/PlatformHooksMetal.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "scene/MessageHandler.h"
 #include "scene/RectTransform.h"
 #include "scene/Transform.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include "tests/scene/SceneTestSupport.h"
 #include <new>
 #include <vector>

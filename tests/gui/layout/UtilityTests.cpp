@@ -11,7 +11,7 @@
 #include "scriptapi/gui/GUILayout.h"
 #include "scriptapi/gui/GUILayoutUtility.h"
 #include "scriptapi/gui/GUIUtility.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 
 namespace layouttest
 {

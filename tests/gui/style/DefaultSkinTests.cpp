@@ -27,7 +27,7 @@
 #include "render/camera/RenderTexture.h"
 #include "shell/Classes/Quarn/DisplayManager.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include <array>
 #include <cstdlib>
 #include <set>

@@ -13,7 +13,7 @@
 #include "render/shaders/lumaform/LumaformBuild.h"
 #include "render/shaders/lumaform/PropertySheet.h"
 #include "render/textures/Texture2D.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include "tests/gfx/device/GfxTestHelpers.h"
 #include "tests/support/LogCapture.h"
 #include "text/Font.h"

@@ -22,14 +22,14 @@
 #include "gui/GUIStyle.h"
 #include "render/textures/Texture2D.h"
 #include "scene/ManagerContext.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
 #include "text/Font.h"
 #include "text/SystemFonts.h"
 #include "text/TextRenderingModule.h"
 #include <fstream>
 #include <iterator>
-#include "shell/Classes/UI/Keyboard.h"
+#include "input/Keyboard.h"
 #include <filesystem>
 #include <vector>
 

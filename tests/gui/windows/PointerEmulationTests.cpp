@@ -1,9 +1,9 @@
-#include "tests/shell/input/TouchTestSupport.h"
+#include "tests/input/TouchTestSupport.h"
 #include "gui/GUIEventQueue.h"
 #include "gui/InputEvents.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/input/TouchInput.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
 #include <algorithm>
 #include <memory>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "scene/GameObject.h"
 #include "scene/GameObjectUtility.h"
 #include "scriptapi/camera/CameraBindings.h"
-#include "shell/player/ModuleInterfaces.h"
+#include "playerservices/ModuleInterfaces.h"
 #include <string>
 
 namespace QE = QuarnEngine;

@@ -13,7 +13,7 @@
 #include "render/shaders/lumaform/GlobalShaderProperties.h"
 #include "render/textures/BuiltinTextures.h"
 #include "render/textures/Texture2D.h"
-#include "shell/input/ScreenManager.h"
+#include "input/ScreenManager.h"
 #include "scene/Transform.h"
 #include <cmath>
 

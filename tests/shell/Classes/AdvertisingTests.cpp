@@ -1,6 +1,6 @@
 #include "tests/shell/Classes/PeripheryTestSupport.h"
 #include "shell/Classes/QuarnADBanner.h"
-#include "shell/input/TouchInput.h"
+#include "input/TouchInput.h"
 
 namespace
 {

@@ -16,9 +16,9 @@
 #include "shell/Classes/QuarnAppControllerViewHandling.h"
 #include "shell/Classes/UI/QuarnView.h"
 #include "shell/Classes/UI/QuarnViewController.h"
-#include "shell/input/LowerResBlitTexture.h"
-#include "shell/input/ScreenManager.h"
-#include "shell/input/TouchInput.h"
+#include "input/LowerResBlitTexture.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
 #include "shell/platform/RenderPluginDelegate.h"
 #include "shell/player/RenderingGlue.h"
 #include <GLES3/gl3.h>

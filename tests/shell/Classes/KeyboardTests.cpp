@@ -1,6 +1,6 @@
 #include "tests/shell/Classes/PeripheryTestSupport.h"
-#include "shell/Classes/UI/Keyboard.h"
-#include "shell/input/ScreenKeyboard.h"
+#include "input/Keyboard.h"
+#include "input/ScreenKeyboard.h"
 
 namespace
 {

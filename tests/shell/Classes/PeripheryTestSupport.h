@@ -6,8 +6,8 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/SoftKeyboard.h"
 #include "scene/ManagerContext.h"
-#include "shell/Classes/ShellViewHost.h"
-#include "shell/player/PlayerPause.h"
+#include "input/ShellViewHost.h"
+#include "playerservices/PlayerPause.h"
 #include <filesystem>
 #include <ostream>
 

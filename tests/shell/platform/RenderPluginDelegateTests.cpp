@@ -1,6 +1,6 @@
-#include "ShellHost.h"
+#include "tests/support/ShellHost.h"
 #include "platform/ios/Injection.h"
-#include "shell/Classes/Sensors.h"
+#include "input/Sensors.h"
 #include "shell/platform/RenderPluginDelegate.h"
 #include <memory>
 

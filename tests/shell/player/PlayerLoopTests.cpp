@@ -1,12 +1,12 @@
 #include "tests/scene/ManagerTestSupport.h"
 #include "scene/DelayedCallManager.h"
-#include "shell/input/InputManager.h"
-#include "shell/input/ScreenManager.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
 #include "shell/player/PlayerLoop.h"
 #include "render/textures/SubstanceSystem.h"
 #include "core/threads/Thread.h"
 #include "shell/Classes/QuarnAppControllerRendering.h"
-#include "shell/input/PlatformHooksGLES.h"
+#include "gfx/gles/PlatformHooksGLES.h"
 #include <cstring>
 #include <string>
 #include <vector>

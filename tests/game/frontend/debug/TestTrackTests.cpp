@@ -22,7 +22,7 @@
 #include "scripting/ScriptingObjectWrapper.h"
 #include "serialize/PersistentManager.h"
 #include "serialize/SerializedFileWriter.h"
-#include "shell/player/LevelLoading.h"
+#include "playerservices/LevelLoading.h"
 #include "tests/game/gameplay/GameplayFrameSupport.h"
 
 namespace debugtest

@@ -12,8 +12,8 @@
 #include "platform/ios/UserDefaults.h"
 #include "scriptapi/device/PlayerPrefs.h"
 #include "scriptapi/gui/TouchScreenKeyboard.h"
-#include "shell/Classes/UI/Keyboard.h"
-#include "shell/input/ScreenKeyboard.h"
+#include "input/Keyboard.h"
+#include "input/ScreenKeyboard.h"
 #include "tests/text/StaticTestFont.h"
 #include "text/Font.h"
 

@@ -11,7 +11,7 @@
 #include "game/gameplay/world/SkierReactor.h"
 #include "game/gameplay/world/SwingBarrier.h"
 #include "scriptapi/engine/MeshBindings.h"
-#include "shell/input/TouchInput.h"
+#include "input/TouchInput.h"
 
 namespace worldtest
 {

@@ -1,0 +1,33 @@
+#pragma once
+// Touches without a host on a 640 x 960 portrait screen: views are
+// full-screen, so with no main screen a location maps with view size 1 x 1.
+#include "tests/scene/ManagerTestSupport.h"
+#include "platform/ios/Input.h"
+#include "input/InputManager.h"
+#include "input/ScreenManager.h"
+#include "input/TouchInput.h"
+#include <vector>
+
+class TouchFrameTest : public scenetest::ManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        InstallTimeManager();
+        m_Input = Produce<InputManager>();
+        SetManagerInTable(kInputManagerSlot, m_Input);
+        CreateScreenManager();
+        UpdateScreenSizeAndOrientation(640, 960, kPortrait);
+        InitTouches();
+    }
+    void TearDown() override
+    {
+        ShutdownTouches();
+        ReleaseScreenManager();
+        ManagerTest::TearDown();
+    }
+
+    InputManager* m_Input = nullptr;
+    std::vector<ios::TouchRef> m_All;
+};

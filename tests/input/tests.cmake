@@ -1,0 +1,1 @@
+quarn_test(input quarn_engine quarn_ios)

@@ -1,0 +1,1 @@
+quarn_test(playerservices quarn_engine quarn_ios)

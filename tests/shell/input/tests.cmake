@@ -1,1 +1,0 @@
-quarn_test(shell/input quarn_engine quarn_ios)
