@@ -38,13 +38,7 @@ bool HasHumanPoses(const AvatarConstant* avatar, const AvatarOutput& output, con
 
 // A rotation vector component wrapped into -pi..pi (keeping its sign),
 // halved and limited, turned into its tangent with the library's polynomial.
-float HalfTangent(float angle)
-{
-    float half = WrapAngleByRemainder(angle) * 0.5f;
-    half = std::min(std::max(half, -1.5707954f), 1.5707954f);
-    const float turns = half * kInverseTwoPi;
-    return PolySin2Pi(turns) / PolyCos2Pi(turns);
-}
+float HalfTangent(float angle) { return PolyHalfTangent(WrapAngleByRemainder(angle)); }
 } // namespace
 
 void EvaluateRetarget(const AvatarConstant* avatar, const AvatarInput& input, AvatarOutput& output,
@@ -213,12 +207,7 @@ void ValuesToSkeletonPose(const Skeleton* skeleton, const SkeletonPose* defaultP
         xform x;
         if (defaultPose != nullptr && n < defaultPose->m_Count)
             x = defaultPose->m_X.Get()[n];
-        if (slots[0] >= 0 && uint32_t(slots[0]) < values->m_PositionCount)
-            x.t = values->m_PositionValues.Get()[slots[0]];
-        if (slots[1] >= 0 && uint32_t(slots[1]) < values->m_QuaternionCount)
-            x.q = values->m_QuaternionValues.Get()[slots[1]];
-        if (slots[2] >= 0 && uint32_t(slots[2]) < values->m_ScaleCount)
-            x.s = values->m_ScaleValues.Get()[slots[2]];
+        ReadNodeSlots(values, slots, x);
         pose->m_X.Get()[n] = x;
     }
 }
@@ -232,13 +221,7 @@ void SkeletonPoseToValues(const Skeleton* skeleton, const SkeletonPose* pose, co
     for (uint32_t n = 0; n < count; ++n)
     {
         const int32_t* slots = nodeSlots + size_t(n) * 3;
-        const xform& x = pose->m_X.Get()[n];
-        if (slots[0] >= 0 && uint32_t(slots[0]) < values->m_PositionCount)
-            values->m_PositionValues.Get()[slots[0]] = x.t;
-        if (slots[1] >= 0 && uint32_t(slots[1]) < values->m_QuaternionCount)
-            values->m_QuaternionValues.Get()[slots[1]] = x.q;
-        if (slots[2] >= 0 && uint32_t(slots[2]) < values->m_ScaleCount)
-            values->m_ScaleValues.Get()[slots[2]] = x.s;
+        WriteNodeSlots(values, slots, pose->m_X.Get()[n]);
     }
 }
 } // namespace gaitwork

@@ -2,9 +2,10 @@
 // What the files of the controller evaluation share (LayerEvaluation.cpp,
 // LeafEvaluation.cpp, ControllerEvaluation.cpp, AvatarOutputStages.cpp) and
 // nothing else includes: the motion mode of the bindings, the layer lookup and
-// the foot speeds.
+// the foot speeds, and a node's parts in the generic values.
 #include "animator/gaitwork/ControllerEvaluation.h"
 #include "animator/gaitwork/Float4.h"
+#include "animator/gaitwork/ValueArray.h"
 #include "animator/gaitwork/VectorOps.h"
 #include <cmath>
 #include <cstdint>
@@ -54,5 +55,29 @@ inline float FootAngularSpeed(const xform& delta, const xform& goal, const xform
 {
     const float4 r = quatMul(quatConj(previous.q), quatMul(delta.q, goal.q));
     return length3(TangentRotationVector(r)) / deltaTime;
+}
+
+// A node's parts from the value slots of its triple (position, rotation,
+// scale): each part whose slot is set and inside the values.
+inline void ReadNodeSlots(const ValueArray* values, const int32_t* slots, xform& x)
+{
+    if (slots[0] >= 0 && uint32_t(slots[0]) < values->m_PositionCount)
+        x.t = values->m_PositionValues.Get()[slots[0]];
+    if (slots[1] >= 0 && uint32_t(slots[1]) < values->m_QuaternionCount)
+        x.q = values->m_QuaternionValues.Get()[slots[1]];
+    if (slots[2] >= 0 && uint32_t(slots[2]) < values->m_ScaleCount)
+        x.s = values->m_ScaleValues.Get()[slots[2]];
+}
+
+// A node's parts into the value slots of its triple, each whose slot is set
+// and inside the values.
+inline void WriteNodeSlots(ValueArray* values, const int32_t* slots, const xform& x)
+{
+    if (slots[0] >= 0 && uint32_t(slots[0]) < values->m_PositionCount)
+        values->m_PositionValues.Get()[slots[0]] = x.t;
+    if (slots[1] >= 0 && uint32_t(slots[1]) < values->m_QuaternionCount)
+        values->m_QuaternionValues.Get()[slots[1]] = x.q;
+    if (slots[2] >= 0 && uint32_t(slots[2]) < values->m_ScaleCount)
+        values->m_ScaleValues.Get()[slots[2]] = x.s;
 }
 } // namespace gaitwork

@@ -171,14 +171,7 @@ void LoadChainPose(const ControllerBindings& bindings, const ValueArray* values,
         if (defaults != nullptr && m >= 0 && uint32_t(m) < defaults->m_Count)
             x = defaults->m_X.Get()[m];
         if (const int32_t* slots = NodeSlots(bindings, m))
-        {
-            if (slots[0] >= 0 && uint32_t(slots[0]) < values->m_PositionCount)
-                x.t = values->m_PositionValues.Get()[slots[0]];
-            if (slots[1] >= 0 && uint32_t(slots[1]) < values->m_QuaternionCount)
-                x.q = values->m_QuaternionValues.Get()[slots[1]];
-            if (slots[2] >= 0 && uint32_t(slots[2]) < values->m_ScaleCount)
-                x.s = values->m_ScaleValues.Get()[slots[2]];
-        }
+            ReadNodeSlots(values, slots, x);
         pose->m_X.Get()[n] = x;
     }
 }
@@ -196,13 +189,7 @@ void StoreChainPose(const ControllerBindings& bindings, ValueArray* values, cons
         const int32_t* slots = NodeSlots(bindings, m);
         if (slots == nullptr)
             continue;
-        const xform& x = pose->m_X.Get()[n];
-        if (slots[0] >= 0 && uint32_t(slots[0]) < values->m_PositionCount)
-            values->m_PositionValues.Get()[slots[0]] = x.t;
-        if (slots[1] >= 0 && uint32_t(slots[1]) < values->m_QuaternionCount)
-            values->m_QuaternionValues.Get()[slots[1]] = x.q;
-        if (slots[2] >= 0 && uint32_t(slots[2]) < values->m_ScaleCount)
-            values->m_ScaleValues.Get()[slots[2]] = x.s;
+        WriteNodeSlots(values, slots, pose->m_X.Get()[n]);
     }
 }
 } // namespace
