@@ -206,14 +206,12 @@ bool IsValueKind(int kind)
 
 namespace
 {
-using namespace scriptfieldbackend;
-
-const ScriptBackendHandlers g_TypeTreeHandlers = MakeTypeTreeHandlers();
-const ScriptBackendHandlers g_SafeReadHandlers = MakeSafeReadHandlers();
-const ScriptBackendHandlers g_StreamReadHandlers = MakeReadHandlers<false>();
-const ScriptBackendHandlers g_SwappedReadHandlers = MakeReadHandlers<true>();
-const ScriptBackendHandlers g_StreamWriteHandlers = MakeWriteHandlers();
-const ScriptBackendHandlers g_RemapHandlers = MakeRemapHandlers();
+const ScriptBackendHandlers g_TypeTreeHandlers = scriptfieldbackend::MakeTypeTreeHandlers();
+const ScriptBackendHandlers g_SafeReadHandlers = scriptfieldbackend::MakeSafeReadHandlers();
+const ScriptBackendHandlers g_StreamReadHandlers = scriptfieldbackend::MakeReadHandlers<false>();
+const ScriptBackendHandlers g_SwappedReadHandlers = scriptfieldbackend::MakeReadHandlers<true>();
+const ScriptBackendHandlers g_StreamWriteHandlers = scriptfieldbackend::MakeWriteHandlers();
+const ScriptBackendHandlers g_RemapHandlers = scriptfieldbackend::MakeRemapHandlers();
 } // namespace
 
 const ScriptBackendHandlers* GetScriptBackendHandlers(uint8_t backend)
