@@ -47,7 +47,6 @@ void Animator::ReleaseSkeletonPose(SkeletonPose* temporary)
 }
 
 // ---------------------------------------------------------------------------
-// ---------------------------------------------------------------------------
 // Recording and playback
 
 void Animator::RecordFrame(float delta)

@@ -32,6 +32,9 @@ enum
 };
 } // namespace
 
+// ---------------------------------------------------------------------------
+// The controller step and the state information
+
 void Animator::EvaluateController()
 {
     AnimatorBindingSet& set = m_BindingSet;
@@ -149,6 +152,9 @@ bool Animator::GetLayerStateInfoMatching(int layer, uint32_t stateID, QuarnEngin
             return true;
     return false;
 }
+
+// ---------------------------------------------------------------------------
+// Behaviour callbacks
 
 bool Animator::SendStateMachineBehaviourMessages(int32_t mask)
 {
