@@ -10,7 +10,7 @@
 
 namespace gaitwork
 {
-// --- root motion records ---
+// --- root motion records (LayerEvaluation.cpp) ---
 // Zero speeds and weights, identity transforms from m_MotionX to m_TargetX;
 // m_DeltaTime 0; m_PrevMotionX stays.
 void ResetRootMotionRecord(RootMotionRecord& record);
@@ -22,12 +22,12 @@ void CopyRootMotionRecordParts(RootMotionRecord& dst, const RootMotionRecord& sr
 void WeightedBlendRootMotionRecords(RootMotionRecord& dst, const RootMotionRecord* const* records, const float* weights,
                                     uint32_t count, bool generic, bool humanoid, const HumanPoseMask& mask);
 
-// --- the state machine step ---
+// --- the state machine step (LayerEvaluation.cpp) ---
 void EvaluateStateMachines(const AvatarConstant* avatar, const AvatarInput& input, AvatarOutput* output,
                            AvatarMemory& avatarMemory, AvatarWorkspace& avatarWorkspace,
                            const ControllerConstant* controller, const ClipMuscleConstant* const* clips);
 
-// --- layers ---
+// --- layers (LayerEvaluation.cpp) ---
 uint32_t EvaluateLayer(const ControllerBindings& bindings, const AvatarInput& input, uint32_t layerIndex,
                        BlendingState& layerResult, AvatarMemory& avatarMemory, AvatarWorkspace& avatarWorkspace,
                        ValueArray* firstLeafOutput, ClipMemorySet& clipMemories, bool& singleLeafDirect);
@@ -44,7 +44,7 @@ void BlendLeafRootMotion(RootMotionRecord* const* leaves, const float* weights, 
 void BlendLeafHumanPoses(HumanPose* const* leaves, const float* weights, uint32_t count, HumanPose& result,
                          HumanPose* statePose);
 
-// --- leaves ---
+// --- leaves (LeafEvaluation.cpp) ---
 void EvaluateStateLeaves(const ControllerBindings& bindings, const AvatarInput& input, uint32_t layerIndex,
                          bool additive, bool nextState, uint32_t& leafCounter, ControllerMemory& controllerMemory,
                          AvatarWorkspace& avatarWorkspace, float stateWeight, ValueArray* firstLeafOutput,
@@ -58,7 +58,7 @@ void ExtractRootMotionBoneMotion(const ControllerBindings& bindings, RootMotionR
 void RebaseRootMotionBone(const ControllerBindings& bindings, const xform& motion, ValueArray* values, SkeletonPose* a,
                           SkeletonPose* b);
 
-// --- the controller ---
+// --- the controller (ControllerEvaluation.cpp) ---
 void EvaluateControllerLayers(const ControllerBindings& bindings, const AvatarInput& input, AvatarOutput& output,
                               AvatarMemory& avatarMemory, AvatarWorkspace& avatarWorkspace, ClipMemorySet& clipMemories);
 void MixLayerRootMotion(const RootMotionRecord& layer, uint32_t layerIndex, bool additive, RootMotionRecord& output,
@@ -68,7 +68,7 @@ void MixLayerHumanPose(const Human& human, const HumanPose& layer, const HumanPo
 void ApplyRootMotionToAvatar(const AvatarConstant* avatar, const AvatarInput* input, const AvatarOutput& output,
                              AvatarMemory& avatarMemory, const AvatarWorkspace* avatarWorkspace);
 
-// --- the output stages of a humanoid avatar ---
+// --- the output stages of a humanoid avatar (AvatarOutputStages.cpp) ---
 // The body and full poses into the world-space pose of the humanoid
 // skeleton (full pose) and its local and global skeleton poses (workspace
 // poses A and B); then the feet correction when a state asked for it.

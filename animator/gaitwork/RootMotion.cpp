@@ -153,13 +153,7 @@ RootOffset MakeRootOffset(const ClipMuscleConstant& constant, const xform& start
 {
     RootOffset r;
     const float wrapped = WrapAngle(constant.m_OrientationOffsetY * 0.017453292f);
-    float half = wrapped * 0.5f;
-    if (half > 1.5707954f)
-        half = 1.5707954f;
-    if (half < -1.5707954f)
-        half = -1.5707954f;
-    const float turns = half * kInverseTwoPi;
-    r.o = quatNormalize(float4(0.0f, PolySin2Pi(turns) / PolyCos2Pi(turns), 0.0f, 1.0f));
+    r.o = quatNormalize(float4(0.0f, PolyHalfTangent(wrapped), 0.0f, 1.0f));
     if (constant.m_KeepOriginalOrientation)
         r.o = quatNormalize(quatMul(r.o, quatConj(start.q)));
     r.p.y = constant.m_Level - (constant.m_KeepOriginalPositionY ? start.t.y : 0.0f);
@@ -237,6 +231,17 @@ float PolySin2Pi(float h)
 {
     const float shifted = h - 0.25f;
     return Poly(0.25f - std::fabs(shifted - Nearest(shifted)));
+}
+
+float PolyHalfTangent(float wrappedAngle)
+{
+    float half = wrappedAngle * 0.5f;
+    if (half > 1.5707954f)
+        half = 1.5707954f;
+    if (half < -1.5707954f)
+        half = -1.5707954f;
+    const float turns = half * kInverseTwoPi;
+    return PolySin2Pi(turns) / PolyCos2Pi(turns);
 }
 
 float PolyAsin(float s) { return 1.57046f - std::sqrt(1.0f - s) * (1.57046f - 0.202755f * s + 0.0472596f * (s * s)); }

@@ -47,6 +47,9 @@ struct ClipMotionInput
 float PolySin2Pi(float turns);
 float PolyCos2Pi(float turns);
 float PolyAsin(float s);
+// The tangent of half an angle wrapped into one turn, from those sines and
+// cosines, the half angle limited just below a quarter turn.
+float PolyHalfTangent(float wrappedAngle);
 
 float4 DisplacementFromVelocity(const RootMotionRecord& record);
 float4 RotationFromAngularVelocity(const RootMotionRecord& record);

@@ -127,7 +127,7 @@ TEST_F(SocialRecordTest, NewLocalUsersAndLeaderboardsHaveTheirDefaults)
 
 namespace socialtest
 {
-TEST_F(SocialRecordTest, EveryGameServiceInternalCallResolvesToItsNative)
+TEST_F(SocialRecordTest, EveryGameCenterInternalCallResolvesToItsNative)
 {
     int count = 0;
     QUARN_GAMECENTER_INTERNAL_CALLS(SAT_CHECK_ICALL)

@@ -368,206 +368,43 @@ void StoreLinkPopup::OpenStorePage()
 namespace
 {
 constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
+
+// The methods of a popup, in the order the runtime lists them: the four every
+// popup has, then the dialog's callback or the store page where it has them.
+template<class P>
+void RegisterPopupMethods(mrt::ClassBuilder<P>& c)
+{
+    c.template Method<&P::Constructor>(".ctor", kCtor);
+    c.template Method<&P::Start>("Start", mrt::kMethodPrivate);
+    c.template Method<&P::Run>("Run");
+    c.template Method<&P::OnContinue>("OnContinue");
+    if constexpr (requires { &P::OnDialogClosed; })
+        c.template Method<&P::OnDialogClosed>("OnDialogClosed");
+    if constexpr (requires { &P::OpenStorePage; })
+        c.template Method<&P::OpenStorePage>("OpenStorePage");
+}
 } // namespace
 
-MRT_CLASS(RevealPopup, Popup, GameLiterals::kImage, "", "RevealPopup")
-{
-    c.Field("Object1", &RevealPopup::Object1);
-    c.Field("Object2", &RevealPopup::Object2);
-    c.Field("Object3", &RevealPopup::Object3);
-    c.Field("Object4", &RevealPopup::Object4);
-    c.Field("Clip5", &RevealPopup::Clip5);
-    c.Field("Object6", &RevealPopup::Object6);
-    c.Field("Clip7", &RevealPopup::Clip7);
-    c.Field("List8", &RevealPopup::List8);
-    c.Field("Clip9", &RevealPopup::Clip9);
-    c.Field("Object10", &RevealPopup::Object10);
-    c.Field("Object11", &RevealPopup::Object11);
-    c.Field("Clip12", &RevealPopup::Clip12);
-    c.Field("Object13", &RevealPopup::Object13);
-    c.Field("Object14", &RevealPopup::Object14);
-    c.Field("Object15", &RevealPopup::Object15);
-    c.Field("Object16", &RevealPopup::Object16);
-    c.Field("Object17", &RevealPopup::Object17);
-    c.Field("Clip18", &RevealPopup::Clip18);
-    c.Field("Object19", &RevealPopup::Object19);
-    c.Field("Object20", &RevealPopup::Object20);
-    c.Field("Clip21", &RevealPopup::Clip21);
-    c.Field("Object22", &RevealPopup::Object22);
-    c.Field("Object23", &RevealPopup::Object23);
-    c.Field("Clip24", &RevealPopup::Clip24);
-    c.Field("Object25", &RevealPopup::Object25);
-    c.Field("Object26", &RevealPopup::Object26);
-    c.Field("Clip27", &RevealPopup::Clip27);
-    c.Field("Object28", &RevealPopup::Object28);
-    c.Field("ContinueButton", &RevealPopup::ContinueButton);
-    c.Field("Continue", &RevealPopup::Continue);
-    c.Method<&RevealPopup::Constructor>(".ctor", kCtor);
-    c.Method<&RevealPopup::Start>("Start", mrt::kMethodPrivate);
-    c.Method<&RevealPopup::Run>("Run");
-    c.Method<&RevealPopup::OnContinue>("OnContinue");
-}
+// A popup's registration with the runtime: its fields from its field list
+// (Popups.h), then its methods.
+#define QUARN_POPUP_REGISTER_FIELD(type, name) c.Field(#name, &Self::name);
+#define QUARN_POPUP_CLASS(T, fields)                                                                                   \
+    MRT_CLASS(T, Popup, GameLiterals::kImage, "", #T)                                                                  \
+    {                                                                                                                  \
+        using Self = T;                                                                                                \
+        fields(QUARN_POPUP_REGISTER_FIELD)                                                                             \
+        RegisterPopupMethods(c);                                                                                       \
+    }
 
-MRT_CLASS(ModelRevealPopup, Popup, GameLiterals::kImage, "", "ModelRevealPopup")
-{
-    c.Field("Object1", &ModelRevealPopup::Object1);
-    c.Field("Object2", &ModelRevealPopup::Object2);
-    c.Field("Object3", &ModelRevealPopup::Object3);
-    c.Field("Object4", &ModelRevealPopup::Object4);
-    c.Field("Clip5", &ModelRevealPopup::Clip5);
-    c.Field("Object6", &ModelRevealPopup::Object6);
-    c.Field("Object7", &ModelRevealPopup::Object7);
-    c.Field("Object8", &ModelRevealPopup::Object8);
-    c.Field("Object9", &ModelRevealPopup::Object9);
-    c.Field("Object10", &ModelRevealPopup::Object10);
-    c.Field("Object11", &ModelRevealPopup::Object11);
-    c.Field("Clip12", &ModelRevealPopup::Clip12);
-    c.Field("Object13", &ModelRevealPopup::Object13);
-    c.Field("Object14", &ModelRevealPopup::Object14);
-    c.Field("Object15", &ModelRevealPopup::Object15);
-    c.Field("Clip16", &ModelRevealPopup::Clip16);
-    c.Field("Object17", &ModelRevealPopup::Object17);
-    c.Field("Object18", &ModelRevealPopup::Object18);
-    c.Field("Clip19", &ModelRevealPopup::Clip19);
-    c.Field("Object20", &ModelRevealPopup::Object20);
-    c.Field("Object21", &ModelRevealPopup::Object21);
-    c.Field("Clip22", &ModelRevealPopup::Clip22);
-    c.Field("Clip23", &ModelRevealPopup::Clip23);
-    c.Field("List24", &ModelRevealPopup::List24);
-    c.Field("Anchor", &ModelRevealPopup::Anchor);
-    c.Field("ModelPrefab", &ModelRevealPopup::ModelPrefab);
-    c.Field("Clip27", &ModelRevealPopup::Clip27);
-    c.Field("Object28", &ModelRevealPopup::Object28);
-    c.Field("Object29", &ModelRevealPopup::Object29);
-    c.Field("Clip30", &ModelRevealPopup::Clip30);
-    c.Field("Object31", &ModelRevealPopup::Object31);
-    c.Field("Clip32", &ModelRevealPopup::Clip32);
-    c.Field("ContinueButton", &ModelRevealPopup::ContinueButton);
-    c.Field("Continue", &ModelRevealPopup::Continue);
-    c.Method<&ModelRevealPopup::Constructor>(".ctor", kCtor);
-    c.Method<&ModelRevealPopup::Start>("Start", mrt::kMethodPrivate);
-    c.Method<&ModelRevealPopup::Run>("Run");
-    c.Method<&ModelRevealPopup::OnContinue>("OnContinue");
-}
+QUARN_POPUP_CLASS(RevealPopup, QUARN_REVEAL_POPUP_FIELDS)
+QUARN_POPUP_CLASS(ModelRevealPopup, QUARN_MODEL_REVEAL_POPUP_FIELDS)
+QUARN_POPUP_CLASS(BadgePopup, QUARN_BADGE_POPUP_FIELDS)
+QUARN_POPUP_CLASS(DialogRewardPopup, QUARN_DIALOG_REWARD_POPUP_FIELDS)
+QUARN_POPUP_CLASS(GiftPopup, QUARN_GIFT_POPUP_FIELDS)
+QUARN_POPUP_CLASS(SpawnPreviewPopup, QUARN_SPAWN_PREVIEW_POPUP_FIELDS)
+QUARN_POPUP_CLASS(SlideBadgePopup, QUARN_SLIDE_BADGE_POPUP_FIELDS)
+QUARN_POPUP_CLASS(StoreLinkPopup, QUARN_STORE_LINK_POPUP_FIELDS)
 
-MRT_CLASS(BadgePopup, Popup, GameLiterals::kImage, "", "BadgePopup")
-{
-    c.Field("Clip1", &BadgePopup::Clip1);
-    c.Field("Clip2", &BadgePopup::Clip2);
-    c.Field("ContinueButton", &BadgePopup::ContinueButton);
-    c.Field("FlyPoint", &BadgePopup::FlyPoint);
-    c.Field("Continue", &BadgePopup::Continue);
-    c.Method<&BadgePopup::Constructor>(".ctor", kCtor);
-    c.Method<&BadgePopup::Start>("Start", mrt::kMethodPrivate);
-    c.Method<&BadgePopup::Run>("Run");
-    c.Method<&BadgePopup::OnContinue>("OnContinue");
-}
-
-MRT_CLASS(DialogRewardPopup, Popup, GameLiterals::kImage, "", "DialogRewardPopup")
-{
-    c.Field("Object1", &DialogRewardPopup::Object1);
-    c.Field("Object2", &DialogRewardPopup::Object2);
-    c.Field("Object3", &DialogRewardPopup::Object3);
-    c.Field("Object4", &DialogRewardPopup::Object4);
-    c.Field("Clip5", &DialogRewardPopup::Clip5);
-    c.Field("Object6", &DialogRewardPopup::Object6);
-    c.Field("Object7", &DialogRewardPopup::Object7);
-    c.Field("Object8", &DialogRewardPopup::Object8);
-    c.Field("Object9", &DialogRewardPopup::Object9);
-    c.Field("Object10", &DialogRewardPopup::Object10);
-    c.Field("Object11", &DialogRewardPopup::Object11);
-    c.Field("Clip12", &DialogRewardPopup::Clip12);
-    c.Field("Object13", &DialogRewardPopup::Object13);
-    c.Field("Object14", &DialogRewardPopup::Object14);
-    c.Field("List15", &DialogRewardPopup::List15);
-    c.Field("Object16", &DialogRewardPopup::Object16);
-    c.Field("Object17", &DialogRewardPopup::Object17);
-    c.Field("List18", &DialogRewardPopup::List18);
-    c.Field("Object19", &DialogRewardPopup::Object19);
-    c.Field("Clip20", &DialogRewardPopup::Clip20);
-    c.Field("Dialog", &DialogRewardPopup::Dialog);
-    c.Field("ContinueButton", &DialogRewardPopup::ContinueButton);
-    c.Field("Continue", &DialogRewardPopup::Continue);
-    c.Method<&DialogRewardPopup::Constructor>(".ctor", kCtor);
-    c.Method<&DialogRewardPopup::Start>("Start", mrt::kMethodPrivate);
-    c.Method<&DialogRewardPopup::Run>("Run");
-    c.Method<&DialogRewardPopup::OnContinue>("OnContinue");
-    c.Method<&DialogRewardPopup::OnDialogClosed>("OnDialogClosed");
-}
-
-MRT_CLASS(GiftPopup, Popup, GameLiterals::kImage, "", "GiftPopup")
-{
-    c.Field("Object1", &GiftPopup::Object1);
-    c.Field("Object2", &GiftPopup::Object2);
-    c.Field("Object3", &GiftPopup::Object3);
-    c.Field("Object4", &GiftPopup::Object4);
-    c.Field("Clip5", &GiftPopup::Clip5);
-    c.Field("Object6", &GiftPopup::Object6);
-    c.Field("Object7", &GiftPopup::Object7);
-    c.Field("Clip8", &GiftPopup::Clip8);
-    c.Field("Dialog", &GiftPopup::Dialog);
-    c.Field("ContinueButton", &GiftPopup::ContinueButton);
-    c.Field("CounterA", &GiftPopup::CounterA);
-    c.Field("AmountA", &GiftPopup::AmountA);
-    c.Field("CounterB", &GiftPopup::CounterB);
-    c.Field("AmountB", &GiftPopup::AmountB);
-    c.Field("Continue", &GiftPopup::Continue);
-    c.Method<&GiftPopup::Constructor>(".ctor", kCtor);
-    c.Method<&GiftPopup::Start>("Start", mrt::kMethodPrivate);
-    c.Method<&GiftPopup::Run>("Run");
-    c.Method<&GiftPopup::OnContinue>("OnContinue");
-    c.Method<&GiftPopup::OnDialogClosed>("OnDialogClosed");
-}
-
-MRT_CLASS(SpawnPreviewPopup, Popup, GameLiterals::kImage, "", "SpawnPreviewPopup")
-{
-    c.Field("Clip1", &SpawnPreviewPopup::Clip1);
-    c.Field("Clip2", &SpawnPreviewPopup::Clip2);
-    c.Field("ContinueButton", &SpawnPreviewPopup::ContinueButton);
-    c.Field("FlyPoint", &SpawnPreviewPopup::FlyPoint);
-    c.Field("Body", &SpawnPreviewPopup::Body);
-    c.Field("List6", &SpawnPreviewPopup::List6);
-    c.Field("Object7", &SpawnPreviewPopup::Object7);
-    c.Field("Clip8", &SpawnPreviewPopup::Clip8);
-    c.Field("Object9", &SpawnPreviewPopup::Object9);
-    c.Field("Continue", &SpawnPreviewPopup::Continue);
-    c.Method<&SpawnPreviewPopup::Constructor>(".ctor", kCtor);
-    c.Method<&SpawnPreviewPopup::Start>("Start", mrt::kMethodPrivate);
-    c.Method<&SpawnPreviewPopup::Run>("Run");
-    c.Method<&SpawnPreviewPopup::OnContinue>("OnContinue");
-}
-
-MRT_CLASS(SlideBadgePopup, Popup, GameLiterals::kImage, "", "SlideBadgePopup")
-{
-    c.Field("Clip1", &SlideBadgePopup::Clip1);
-    c.Field("Object2", &SlideBadgePopup::Object2);
-    c.Field("Object3", &SlideBadgePopup::Object3);
-    c.Field("Object4", &SlideBadgePopup::Object4);
-    c.Field("Clip5", &SlideBadgePopup::Clip5);
-    c.Field("ContinueButton", &SlideBadgePopup::ContinueButton);
-    c.Field("Clip7", &SlideBadgePopup::Clip7);
-    c.Field("FlyPoint", &SlideBadgePopup::FlyPoint);
-    c.Field("Continue", &SlideBadgePopup::Continue);
-    c.Method<&SlideBadgePopup::Constructor>(".ctor", kCtor);
-    c.Method<&SlideBadgePopup::Start>("Start", mrt::kMethodPrivate);
-    c.Method<&SlideBadgePopup::Run>("Run");
-    c.Method<&SlideBadgePopup::OnContinue>("OnContinue");
-}
-
-MRT_CLASS(StoreLinkPopup, Popup, GameLiterals::kImage, "", "StoreLinkPopup")
-{
-    c.Field("Clip1", &StoreLinkPopup::Clip1);
-    c.Field("StoreButton", &StoreLinkPopup::StoreButton);
-    c.Field("Url", &StoreLinkPopup::Url);
-    c.Field("ProductId", &StoreLinkPopup::ProductId);
-    c.Field("CloseButton", &StoreLinkPopup::CloseButton);
-    c.Field("Clip6", &StoreLinkPopup::Clip6);
-    c.Field("FlyPoint", &StoreLinkPopup::FlyPoint);
-    c.Field("Continue", &StoreLinkPopup::Continue);
-    c.Method<&StoreLinkPopup::Constructor>(".ctor", kCtor);
-    c.Method<&StoreLinkPopup::Start>("Start", mrt::kMethodPrivate);
-    c.Method<&StoreLinkPopup::Run>("Run");
-    c.Method<&StoreLinkPopup::OnContinue>("OnContinue");
-    c.Method<&StoreLinkPopup::OpenStorePage>("OpenStorePage");
-}
+#undef QUARN_POPUP_CLASS
+#undef QUARN_POPUP_REGISTER_FIELD
 } // namespace Game

@@ -16,42 +16,158 @@
 // follows them.
 #include "game/frontend/menus/Popup.h"
 
+// Each popup's fields are one list, X(type, name) in field order, from which
+// the popup declares them here and registers them with the runtime
+// (Popups.cpp), so that the two cannot drift apart.
+#define QUARN_POPUP_DECLARE_FIELD(type, name) type name;
+
+// The parts every staged popup opens with (its start restarts parts 6 and 1,
+// its title sequence uses parts 1 to 5), in field order.
+#define QUARN_STAGED_POPUP_OPENING(X)                                                                                  \
+    X(QuarnEngine::GameObject*, Object1)                                                                               \
+    X(QuarnEngine::GameObject*, Object2)                                                                               \
+    X(QuarnEngine::GameObject*, Object3)                                                                               \
+    X(QuarnEngine::GameObject*, Object4)                                                                               \
+    X(QuarnEngine::AudioClip*, Clip5)                                                                                  \
+    X(QuarnEngine::GameObject*, Object6)
+
+#define QUARN_REVEAL_POPUP_FIELDS(X)                                                                                   \
+    QUARN_STAGED_POPUP_OPENING(X)                                                                                      \
+    X(QuarnEngine::AudioClip*, Clip7)                                                                                  \
+    X(mrt::ArrayOf<QuarnEngine::GameObject*>*, List8)                                                                  \
+    X(QuarnEngine::AudioClip*, Clip9)                                                                                  \
+    X(QuarnEngine::GameObject*, Object10)                                                                              \
+    X(QuarnEngine::GameObject*, Object11)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip12)                                                                                 \
+    X(QuarnEngine::GameObject*, Object13)                                                                              \
+    X(QuarnEngine::GameObject*, Object14)                                                                              \
+    X(QuarnEngine::GameObject*, Object15)                                                                              \
+    X(QuarnEngine::GameObject*, Object16)                                                                              \
+    X(QuarnEngine::GameObject*, Object17)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip18)                                                                                 \
+    X(QuarnEngine::GameObject*, Object19)                                                                              \
+    X(QuarnEngine::GameObject*, Object20)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip21)                                                                                 \
+    X(QuarnEngine::GameObject*, Object22)                                                                              \
+    X(QuarnEngine::GameObject*, Object23)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip24)                                                                                 \
+    X(QuarnEngine::GameObject*, Object25)                                                                              \
+    X(QuarnEngine::GameObject*, Object26)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip27)                                                                                 \
+    X(QuarnEngine::GameObject*, Object28)                                                                              \
+    X(MenuButton*, ContinueButton)                                                                                     \
+    X(bool, Continue)
+
+#define QUARN_MODEL_REVEAL_POPUP_FIELDS(X)                                                                             \
+    QUARN_STAGED_POPUP_OPENING(X)                                                                                      \
+    X(QuarnEngine::GameObject*, Object7)                                                                               \
+    X(QuarnEngine::GameObject*, Object8)                                                                               \
+    X(QuarnEngine::GameObject*, Object9)                                                                               \
+    X(QuarnEngine::GameObject*, Object10)                                                                              \
+    X(QuarnEngine::GameObject*, Object11)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip12)                                                                                 \
+    X(QuarnEngine::GameObject*, Object13)                                                                              \
+    X(QuarnEngine::GameObject*, Object14)                                                                              \
+    X(QuarnEngine::GameObject*, Object15)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip16)                                                                                 \
+    X(QuarnEngine::GameObject*, Object17)                                                                              \
+    X(QuarnEngine::GameObject*, Object18)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip19)                                                                                 \
+    X(QuarnEngine::GameObject*, Object20)                                                                              \
+    X(QuarnEngine::GameObject*, Object21)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip22)                                                                                 \
+    X(QuarnEngine::AudioClip*, Clip23)                                                                                 \
+    X(mrt::ArrayOf<QuarnEngine::GameObject*>*, List24)                                                                 \
+    X(QuarnEngine::Transform*, Anchor)                                                                                 \
+    X(QuarnEngine::GameObject*, ModelPrefab)                                                                           \
+    X(QuarnEngine::AudioClip*, Clip27)                                                                                 \
+    X(QuarnEngine::GameObject*, Object28)                                                                              \
+    X(QuarnEngine::GameObject*, Object29)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip30)                                                                                 \
+    X(QuarnEngine::GameObject*, Object31)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip32)                                                                                 \
+    X(MenuButton*, ContinueButton)                                                                                     \
+    X(bool, Continue)
+
+#define QUARN_BADGE_POPUP_FIELDS(X)                                                                                    \
+    X(QuarnEngine::AudioClip*, Clip1)                                                                                  \
+    X(QuarnEngine::AudioClip*, Clip2)                                                                                  \
+    X(MenuButton*, ContinueButton)                                                                                     \
+    X(QuarnEngine::Vector3, FlyPoint)                                                                                  \
+    X(bool, Continue)
+
+#define QUARN_DIALOG_REWARD_POPUP_FIELDS(X)                                                                            \
+    QUARN_STAGED_POPUP_OPENING(X)                                                                                      \
+    X(QuarnEngine::GameObject*, Object7)                                                                               \
+    X(QuarnEngine::GameObject*, Object8)                                                                               \
+    X(QuarnEngine::GameObject*, Object9)                                                                               \
+    X(QuarnEngine::GameObject*, Object10)                                                                              \
+    X(QuarnEngine::GameObject*, Object11)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip12)                                                                                 \
+    X(QuarnEngine::GameObject*, Object13)                                                                              \
+    X(QuarnEngine::GameObject*, Object14)                                                                              \
+    X(mrt::ArrayOf<QuarnEngine::GameObject*>*, List15)                                                                 \
+    X(QuarnEngine::GameObject*, Object16)                                                                              \
+    X(QuarnEngine::GameObject*, Object17)                                                                              \
+    X(mrt::ArrayOf<QuarnEngine::GameObject*>*, List18)                                                                 \
+    X(QuarnEngine::GameObject*, Object19)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip20)                                                                                 \
+    X(DialogPanel*, Dialog)                                                                                            \
+    X(MenuButton*, ContinueButton)                                                                                     \
+    X(bool, Continue)
+
+#define QUARN_GIFT_POPUP_FIELDS(X)                                                                                     \
+    QUARN_STAGED_POPUP_OPENING(X)                                                                                      \
+    X(QuarnEngine::GameObject*, Object7)                                                                               \
+    X(QuarnEngine::AudioClip*, Clip8)                                                                                  \
+    X(DialogPanel*, Dialog)                                                                                            \
+    X(MenuButton*, ContinueButton)                                                                                     \
+    X(StockItem*, CounterA)                                                                                            \
+    X(int32_t, AmountA)                                                                                                \
+    X(StockItem*, CounterB)                                                                                            \
+    X(int32_t, AmountB)                                                                                                \
+    X(bool, Continue)
+
+#define QUARN_SPAWN_PREVIEW_POPUP_FIELDS(X)                                                                            \
+    X(QuarnEngine::AudioClip*, Clip1)                                                                                  \
+    X(QuarnEngine::AudioClip*, Clip2)                                                                                  \
+    X(MenuButton*, ContinueButton)                                                                                     \
+    X(QuarnEngine::Vector3, FlyPoint)                                                                                  \
+    X(QuarnEngine::GameObject*, Body)                                                                                  \
+    X(mrt::ArrayOf<QuarnEngine::GameObject*>*, List6)                                                                  \
+    X(QuarnEngine::GameObject*, Object7)                                                                               \
+    X(QuarnEngine::AudioClip*, Clip8)                                                                                  \
+    X(QuarnEngine::GameObject*, Object9)                                                                               \
+    X(bool, Continue)
+
+#define QUARN_SLIDE_BADGE_POPUP_FIELDS(X)                                                                              \
+    X(QuarnEngine::AudioClip*, Clip1)                                                                                  \
+    X(QuarnEngine::GameObject*, Object2)                                                                               \
+    X(QuarnEngine::GameObject*, Object3)                                                                               \
+    X(QuarnEngine::GameObject*, Object4)                                                                               \
+    X(QuarnEngine::AudioClip*, Clip5)                                                                                  \
+    X(MenuButton*, ContinueButton)                                                                                     \
+    X(QuarnEngine::AudioClip*, Clip7)                                                                                  \
+    X(QuarnEngine::Vector3, FlyPoint)                                                                                  \
+    X(bool, Continue)
+
+#define QUARN_STORE_LINK_POPUP_FIELDS(X)                                                                               \
+    X(QuarnEngine::AudioClip*, Clip1)                                                                                  \
+    X(MenuButton*, StoreButton)                                                                                        \
+    X(mrt::String*, Url)                                                                                               \
+    X(mrt::String*, ProductId)                                                                                         \
+    X(MenuButton*, CloseButton)                                                                                        \
+    X(QuarnEngine::AudioClip*, Clip6)                                                                                  \
+    X(QuarnEngine::Vector3, FlyPoint)                                                                                  \
+    X(bool, Continue)
+
 namespace Game
 {
 struct StockItem;
 
 struct RevealPopup : Popup
 {
-    QuarnEngine::GameObject* Object1;
-    QuarnEngine::GameObject* Object2;
-    QuarnEngine::GameObject* Object3;
-    QuarnEngine::GameObject* Object4;
-    QuarnEngine::AudioClip* Clip5;
-    QuarnEngine::GameObject* Object6;
-    QuarnEngine::AudioClip* Clip7;
-    mrt::ArrayOf<QuarnEngine::GameObject*>* List8;
-    QuarnEngine::AudioClip* Clip9;
-    QuarnEngine::GameObject* Object10;
-    QuarnEngine::GameObject* Object11;
-    QuarnEngine::AudioClip* Clip12;
-    QuarnEngine::GameObject* Object13;
-    QuarnEngine::GameObject* Object14;
-    QuarnEngine::GameObject* Object15;
-    QuarnEngine::GameObject* Object16;
-    QuarnEngine::GameObject* Object17;
-    QuarnEngine::AudioClip* Clip18;
-    QuarnEngine::GameObject* Object19;
-    QuarnEngine::GameObject* Object20;
-    QuarnEngine::AudioClip* Clip21;
-    QuarnEngine::GameObject* Object22;
-    QuarnEngine::GameObject* Object23;
-    QuarnEngine::AudioClip* Clip24;
-    QuarnEngine::GameObject* Object25;
-    QuarnEngine::GameObject* Object26;
-    QuarnEngine::AudioClip* Clip27;
-    QuarnEngine::GameObject* Object28;
-    MenuButton* ContinueButton;
-    bool Continue;
+    QUARN_REVEAL_POPUP_FIELDS(QUARN_POPUP_DECLARE_FIELD)
 
     void Constructor() { Popup::Constructor(); }
     void Start();
@@ -61,40 +177,7 @@ struct RevealPopup : Popup
 
 struct ModelRevealPopup : Popup
 {
-    QuarnEngine::GameObject* Object1;
-    QuarnEngine::GameObject* Object2;
-    QuarnEngine::GameObject* Object3;
-    QuarnEngine::GameObject* Object4;
-    QuarnEngine::AudioClip* Clip5;
-    QuarnEngine::GameObject* Object6;
-    QuarnEngine::GameObject* Object7;
-    QuarnEngine::GameObject* Object8;
-    QuarnEngine::GameObject* Object9;
-    QuarnEngine::GameObject* Object10;
-    QuarnEngine::GameObject* Object11;
-    QuarnEngine::AudioClip* Clip12;
-    QuarnEngine::GameObject* Object13;
-    QuarnEngine::GameObject* Object14;
-    QuarnEngine::GameObject* Object15;
-    QuarnEngine::AudioClip* Clip16;
-    QuarnEngine::GameObject* Object17;
-    QuarnEngine::GameObject* Object18;
-    QuarnEngine::AudioClip* Clip19;
-    QuarnEngine::GameObject* Object20;
-    QuarnEngine::GameObject* Object21;
-    QuarnEngine::AudioClip* Clip22;
-    QuarnEngine::AudioClip* Clip23;
-    mrt::ArrayOf<QuarnEngine::GameObject*>* List24;
-    QuarnEngine::Transform* Anchor;
-    QuarnEngine::GameObject* ModelPrefab;
-    QuarnEngine::AudioClip* Clip27;
-    QuarnEngine::GameObject* Object28;
-    QuarnEngine::GameObject* Object29;
-    QuarnEngine::AudioClip* Clip30;
-    QuarnEngine::GameObject* Object31;
-    QuarnEngine::AudioClip* Clip32;
-    MenuButton* ContinueButton;
-    bool Continue;
+    QUARN_MODEL_REVEAL_POPUP_FIELDS(QUARN_POPUP_DECLARE_FIELD)
 
     void Constructor() { Popup::Constructor(); }
     void Start();
@@ -104,11 +187,7 @@ struct ModelRevealPopup : Popup
 
 struct BadgePopup : Popup
 {
-    QuarnEngine::AudioClip* Clip1;
-    QuarnEngine::AudioClip* Clip2;
-    MenuButton* ContinueButton;
-    QuarnEngine::Vector3 FlyPoint;
-    bool Continue;
+    QUARN_BADGE_POPUP_FIELDS(QUARN_POPUP_DECLARE_FIELD)
 
     void Constructor();
     void Start();
@@ -118,29 +197,7 @@ struct BadgePopup : Popup
 
 struct DialogRewardPopup : Popup
 {
-    QuarnEngine::GameObject* Object1;
-    QuarnEngine::GameObject* Object2;
-    QuarnEngine::GameObject* Object3;
-    QuarnEngine::GameObject* Object4;
-    QuarnEngine::AudioClip* Clip5;
-    QuarnEngine::GameObject* Object6;
-    QuarnEngine::GameObject* Object7;
-    QuarnEngine::GameObject* Object8;
-    QuarnEngine::GameObject* Object9;
-    QuarnEngine::GameObject* Object10;
-    QuarnEngine::GameObject* Object11;
-    QuarnEngine::AudioClip* Clip12;
-    QuarnEngine::GameObject* Object13;
-    QuarnEngine::GameObject* Object14;
-    mrt::ArrayOf<QuarnEngine::GameObject*>* List15;
-    QuarnEngine::GameObject* Object16;
-    QuarnEngine::GameObject* Object17;
-    mrt::ArrayOf<QuarnEngine::GameObject*>* List18;
-    QuarnEngine::GameObject* Object19;
-    QuarnEngine::AudioClip* Clip20;
-    DialogPanel* Dialog;
-    MenuButton* ContinueButton;
-    bool Continue;
+    QUARN_DIALOG_REWARD_POPUP_FIELDS(QUARN_POPUP_DECLARE_FIELD)
 
     void Constructor() { Popup::Constructor(); }
     void Start();
@@ -152,21 +209,7 @@ struct DialogRewardPopup : Popup
 
 struct GiftPopup : Popup
 {
-    QuarnEngine::GameObject* Object1;
-    QuarnEngine::GameObject* Object2;
-    QuarnEngine::GameObject* Object3;
-    QuarnEngine::GameObject* Object4;
-    QuarnEngine::AudioClip* Clip5;
-    QuarnEngine::GameObject* Object6;
-    QuarnEngine::GameObject* Object7;
-    QuarnEngine::AudioClip* Clip8;
-    DialogPanel* Dialog;
-    MenuButton* ContinueButton;
-    StockItem* CounterA;
-    int32_t AmountA;
-    StockItem* CounterB;
-    int32_t AmountB;
-    bool Continue;
+    QUARN_GIFT_POPUP_FIELDS(QUARN_POPUP_DECLARE_FIELD)
 
     void Constructor();
     void Start();
@@ -177,16 +220,7 @@ struct GiftPopup : Popup
 
 struct SpawnPreviewPopup : Popup
 {
-    QuarnEngine::AudioClip* Clip1;
-    QuarnEngine::AudioClip* Clip2;
-    MenuButton* ContinueButton;
-    QuarnEngine::Vector3 FlyPoint;
-    QuarnEngine::GameObject* Body;
-    mrt::ArrayOf<QuarnEngine::GameObject*>* List6;
-    QuarnEngine::GameObject* Object7;
-    QuarnEngine::AudioClip* Clip8;
-    QuarnEngine::GameObject* Object9;
-    bool Continue;
+    QUARN_SPAWN_PREVIEW_POPUP_FIELDS(QUARN_POPUP_DECLARE_FIELD)
 
     void Constructor();
     void Start();
@@ -196,15 +230,7 @@ struct SpawnPreviewPopup : Popup
 
 struct SlideBadgePopup : Popup
 {
-    QuarnEngine::AudioClip* Clip1;
-    QuarnEngine::GameObject* Object2;
-    QuarnEngine::GameObject* Object3;
-    QuarnEngine::GameObject* Object4;
-    QuarnEngine::AudioClip* Clip5;
-    MenuButton* ContinueButton;
-    QuarnEngine::AudioClip* Clip7;
-    QuarnEngine::Vector3 FlyPoint;
-    bool Continue;
+    QUARN_SLIDE_BADGE_POPUP_FIELDS(QUARN_POPUP_DECLARE_FIELD)
 
     void Constructor();
     void Start();
@@ -214,14 +240,7 @@ struct SlideBadgePopup : Popup
 
 struct StoreLinkPopup : Popup
 {
-    QuarnEngine::AudioClip* Clip1;
-    MenuButton* StoreButton;
-    mrt::String* Url;
-    mrt::String* ProductId;
-    MenuButton* CloseButton;
-    QuarnEngine::AudioClip* Clip6;
-    QuarnEngine::Vector3 FlyPoint;
-    bool Continue;
+    QUARN_STORE_LINK_POPUP_FIELDS(QUARN_POPUP_DECLARE_FIELD)
 
     void Constructor();
     void Start();

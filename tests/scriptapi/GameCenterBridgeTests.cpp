@@ -64,7 +64,7 @@ struct Listener : mrt::Object
     }
 };
 
-MRT_CLASS(Listener, mrt::Object, "Tests.dll", "ScriptApiTests", "GameServiceListener")
+MRT_CLASS(Listener, mrt::Object, "Tests.dll", "ScriptApiTests", "GameCenterListener")
 {
     c.Method<&Listener::OnAuth>("OnAuth");
     c.Method<&Listener::OnFriends>("OnFriends");
@@ -97,7 +97,7 @@ const uint8_t kPhoto[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 
     return managed != nullptr ? reinterpret_cast<::Texture2D*>(ScriptingObjectGetCachedPtr(managed)) : nullptr;
 }
 
-class GameServiceTest : public sat::CoreApiTest
+class GameCenterBridgeTest : public sat::CoreApiTest
 {
 protected:
     void SetUp() override
@@ -177,7 +177,7 @@ protected:
     TempFolder m_Folder;
 };
 
-TEST_F(GameServiceTest, WithoutTheFrameworkTheServiceAnswersAtOnceAndEmpty)
+TEST_F(GameCenterBridgeTest, WithoutTheFrameworkTheServiceAnswersAtOnceAndEmpty)
 {
     Start("9.0", false);
     Platform()->Authenticate(Platform()->get_localUser(), Bind<BoolCallback>("OnAuth"));
@@ -205,7 +205,7 @@ TEST_F(GameServiceTest, WithoutTheFrameworkTheServiceAnswersAtOnceAndEmpty)
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"score 0", "scores"}));
 }
 
-TEST_F(GameServiceTest, SigningInAnswersThroughTheQueueAfterThePhoto)
+TEST_F(GameCenterBridgeTest, SigningInAnswersThroughTheQueueAfterThePhoto)
 {
     Start("9.0");
     SocialLocalUser* before = Platform()->get_localUser();
@@ -240,7 +240,7 @@ TEST_F(GameServiceTest, SigningInAnswersThroughTheQueueAfterThePhoto)
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"auth 1"}));
 }
 
-TEST_F(GameServiceTest, AFailedSignInQueuesZeroAndAnOldSystemGetsTheDefaultPhoto)
+TEST_F(GameCenterBridgeTest, AFailedSignInQueuesZeroAndAnOldSystemGetsTheDefaultPhoto)
 {
     Start("4.3");
     gk::service::SetNextAnswer(gk::service::Answer::kFail);
@@ -259,7 +259,7 @@ TEST_F(GameServiceTest, AFailedSignInQueuesZeroAndAnOldSystemGetsTheDefaultPhoto
     EXPECT_EQ(image->GetDataWidth(), 76);
 }
 
-TEST_F(GameServiceTest, QueuedAnswersReachScriptsOnePerFrameOldestFirst)
+TEST_F(GameCenterBridgeTest, QueuedAnswersReachScriptsOnePerFrameOldestFirst)
 {
     Start("9.0");
     GameCenterPlatformStatics* s = GetGameCenterPlatformStatics();
@@ -281,7 +281,7 @@ TEST_F(GameServiceTest, QueuedAnswersReachScriptsOnePerFrameOldestFirst)
     EXPECT_EQ(g_Calls.size(), expected.size()) << "an empty queue delivers nothing";
 }
 
-TEST_F(GameServiceTest, FriendsArriveWithPhotosAndTheTriggerComesAfterTheLastOne)
+TEST_F(GameCenterBridgeTest, FriendsArriveWithPhotosAndTheTriggerComesAfterTheLastOne)
 {
     Start("9.0");
     gk::service::AddPlayer("G:ann", "Ann", true, "ann.png");
@@ -313,7 +313,7 @@ TEST_F(GameServiceTest, FriendsArriveWithPhotosAndTheTriggerComesAfterTheLastOne
     EXPECT_TRUE(g_AllOnMain);
 }
 
-TEST_F(GameServiceTest, OnAnOldSystemFriendsCarryTheDefaultImageAndTriggerAtOnce)
+TEST_F(GameCenterBridgeTest, OnAnOldSystemFriendsCarryTheDefaultImageAndTriggerAtOnce)
 {
     Start("4.3");
     gk::service::AddPlayer("G:ann", "Ann", true, "ann.png");
@@ -329,7 +329,7 @@ TEST_F(GameServiceTest, OnAnOldSystemFriendsCarryTheDefaultImageAndTriggerAtOnce
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"friends 1"}));
 }
 
-TEST_F(GameServiceTest, NoFriendsClearsTheListAndTriggers)
+TEST_F(GameCenterBridgeTest, NoFriendsClearsTheListAndTriggers)
 {
     Start("9.0");
     SignIn();
@@ -343,7 +343,7 @@ TEST_F(GameServiceTest, NoFriendsClearsTheListAndTriggers)
     EXPECT_EQ(Platform()->get_localUser()->get_friends()->Length(), 0);
 }
 
-TEST_F(GameServiceTest, PlayersByIdentifierArriveAsUsers)
+TEST_F(GameCenterBridgeTest, PlayersByIdentifierArriveAsUsers)
 {
     Start("9.0");
     gk::service::AddPlayer("G:ann", "Ann", true, "ann.png");
@@ -361,7 +361,7 @@ TEST_F(GameServiceTest, PlayersByIdentifierArriveAsUsers)
     EXPECT_EQ(EngineTexture(users->Items()[1]->get_image())->GetDataWidth(), 4);
 }
 
-TEST_F(GameServiceTest, ProgressReportsAgainstTheCache)
+TEST_F(GameCenterBridgeTest, ProgressReportsAgainstTheCache)
 {
     Start("9.0");
     gk::service::AddAchievement("jump", "Jump", 10, "");
@@ -405,7 +405,7 @@ TEST_F(GameServiceTest, ProgressReportsAgainstTheCache)
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"progress 0"}));
 }
 
-TEST_F(GameServiceTest, AResetEmptiesTheCacheSoThatProgressIsReportedAgain)
+TEST_F(GameCenterBridgeTest, AResetEmptiesTheCacheSoThatProgressIsReportedAgain)
 {
     Start("9.0");
     gk::service::AddAchievement("jump", "Jump", 10, "");
@@ -426,7 +426,7 @@ TEST_F(GameServiceTest, AResetEmptiesTheCacheSoThatProgressIsReportedAgain)
     EXPECT_EQ(gk::service::StoredPercent("G:me", "jump"), 100.0);
 }
 
-TEST_F(GameServiceTest, AchievementsAndDescriptionsLoad)
+TEST_F(GameCenterBridgeTest, AchievementsAndDescriptionsLoad)
 {
     Start("9.0");
     WritePhoto("jump.png");
@@ -455,7 +455,7 @@ TEST_F(GameServiceTest, AchievementsAndDescriptionsLoad)
     EXPECT_EQ(cache->Items()[1]->get_image(), nullptr) << "an image that failed is not set";
 }
 
-TEST_F(GameServiceTest, ScoresReportAndLoad)
+TEST_F(GameCenterBridgeTest, ScoresReportAndLoad)
 {
     Start("9.0");
     gk::service::AddLeaderboard("board", "Best runs");
@@ -477,7 +477,7 @@ TEST_F(GameServiceTest, ScoresReportAndLoad)
     EXPECT_EQ(load.timeScope, 2);
 }
 
-TEST_F(GameServiceTest, LeaderboardObjectsLoadAndDispose)
+TEST_F(GameCenterBridgeTest, LeaderboardObjectsLoadAndDispose)
 {
     Start("9.0");
     gk::service::AddLeaderboard("board", "Best runs");
@@ -536,7 +536,7 @@ TEST_F(GameServiceTest, LeaderboardObjectsLoadAndDispose)
     EXPECT_FALSE(idle->Loading());
 }
 
-TEST_F(GameServiceTest, TheViewsArePresentedOnTheRootControllerAndDismissed)
+TEST_F(GameCenterBridgeTest, TheViewsArePresentedOnTheRootControllerAndDismissed)
 {
     Start("9.0");
     ios::Window window(nullptr);
@@ -569,7 +569,7 @@ TEST_F(GameServiceTest, TheViewsArePresentedOnTheRootControllerAndDismissed)
     EXPECT_EQ(root.PresentedViewController(), nullptr);
 }
 
-TEST_F(GameServiceTest, ScoresAndProgressOutliveARestartOfTheService)
+TEST_F(GameCenterBridgeTest, ScoresAndProgressOutliveARestartOfTheService)
 {
     Start("9.0");
     gk::service::AddLeaderboard("board", "Best runs");
@@ -585,7 +585,7 @@ TEST_F(GameServiceTest, ScoresAndProgressOutliveARestartOfTheService)
     EXPECT_EQ(gk::service::StoredPercent("G:me", "jump"), 30.0);
 }
 
-TEST_F(GameServiceTest, AnAnswerNeverGivenLeavesTheQueueEmpty)
+TEST_F(GameCenterBridgeTest, AnAnswerNeverGivenLeavesTheQueueEmpty)
 {
     Start("9.0");
     SignIn();
@@ -599,7 +599,7 @@ TEST_F(GameServiceTest, AnAnswerNeverGivenLeavesTheQueueEmpty)
 
 namespace gctest
 {
-TEST_F(GameServiceTest, AnEarlierLoadOfAReloadedBoardDeliversNothing)
+TEST_F(GameCenterBridgeTest, AnEarlierLoadOfAReloadedBoardDeliversNothing)
 {
     Start("9.0");
     gk::service::AddLeaderboard("board", "Best runs");
@@ -617,7 +617,7 @@ TEST_F(GameServiceTest, AnEarlierLoadOfAReloadedBoardDeliversNothing)
     EXPECT_EQ(GetGameCenterPlatformStatics()->gcLeaderboards->size, 1);
 }
 
-TEST_F(GameServiceTest, FriendRecordsOutsideTheListLogAndChangeNothing)
+TEST_F(GameCenterBridgeTest, FriendRecordsOutsideTheListLogAndChangeNothing)
 {
     GameCenterPlatform::ClearFriends(3);
     mrt::ArrayOf<SocialUserProfile*>* friends = GetGameCenterPlatformStatics()->friendsCache;

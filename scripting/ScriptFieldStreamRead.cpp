@@ -1,0 +1,169 @@
+// The streamed read back end of the script field commands, in native and in
+// the other byte order.
+#include "scripting/ScriptFieldBackendsInternal.h"
+#include "scripting/ScriptFieldArrays.h"
+#include "scripting/ScriptFieldSerialization.h"
+#include "scripting/ScriptingInvocation.h"
+#include "scripting/ScriptingObjectWrapper.h"
+#include "scripting/ScriptingRuntime.h"
+#include "serialize/StreamReadVisitor.h"
+
+namespace scriptfieldbackend
+{
+namespace
+{
+template<bool kSwap>
+StreamReadVisitorT<kSwap>& Reader(ScriptFieldTransferState& state)
+{
+    return *static_cast<StreamReadVisitorT<kSwap>*>(state.visitor);
+}
+
+template<bool kSwap>
+void ReadValueField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    uint8_t value[64] = {};
+    ReadKindValue(reader, data.scriptKind, value);
+    if (AlignsAfterSingle(data.scriptKind))
+        reader.Align();
+    if (state.base != nullptr)
+        std::memcpy(state.FieldAddress(data.offset), value, size_t(GetKindLayout(data.scriptKind).size));
+}
+
+template<bool kSwap>
+void ReadStringField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    TempString text = MakeTempString();
+    Reader<kSwap>(state).TransferData(text);
+    if (state.base != nullptr)
+        *static_cast<ScriptingStringPtr*>(state.FieldAddress(data.offset)) = TextToManagedString(text);
+}
+
+template<bool kSwap>
+void ReadReferenceField(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    int instanceID = 0;
+    ReadReference(reader, instanceID);
+    if (state.base != nullptr)
+        *static_cast<ScriptingObjectPtr*>(state.FieldAddress(data.offset)) =
+            ScriptFieldReferenceToObject(instanceID, int(reader.GetFlags()), data.valueClass);
+}
+
+template<bool kSwap>
+void ReadValueArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    ManagedArrayRef& ref = *state.arraySlot;
+    const int kind = data.scriptKind;
+    const size_t size = size_t(GetKindLayout(kind).size);
+    const uint32_t count = ReadElementCount(reader, size);
+    dynamic_array<uint8_t> scratch(kMemTempAlloc);
+    scratch.resize_uninitialized(size_t(count) * size);
+    if (!kSwap && kind != kScriptFieldMatrix4x4)
+    {
+        if (count != 0)
+            reader.GetCachedReader().ReadRaw(scratch.data(), scratch.size());
+    }
+    else
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            ReadKindValue(reader, kind, scratch.data() + size_t(i) * size);
+    }
+    if (AlignsAfterArray(kind))
+        reader.Align();
+    if (!SizeManagedArray(ref, data.valueClass, count))
+        return;
+    if (count != 0)
+        std::memcpy(ScriptingArrayElementAddress(ref.array, 0, int(size)), scratch.data(), scratch.size());
+}
+
+template<bool kSwap>
+void ReadStringArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    ManagedArrayRef& ref = *state.arraySlot;
+    const uint32_t count = ReadElementCount(reader, 4);
+    std::vector<TempString, LabelledAllocator<TempString>> texts{LabelledAllocator<TempString>(kMemTempAlloc)};
+    texts.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        texts.push_back(MakeTempString());
+        reader.TransferData(texts.back());
+    }
+    if (!SizeManagedArray(ref, data.valueClass, count))
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        ScriptingArraySetRef(ref.array, int(i), TextToManagedString(texts[i]));
+}
+
+template<bool kSwap>
+void ReadReferenceArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    ManagedArrayRef& ref = *state.arraySlot;
+    const uint32_t count = ReadElementCount(reader, 12);
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.resize_initialized(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        int id = 0;
+        ReadReference(reader, id);
+        ids[i] = id;
+    }
+    if (!SizeManagedArray(ref, data.valueClass, count))
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        ScriptingArraySetRef(ref.array, int(i), ScriptFieldReferenceToObject(ids[i], int(reader.GetFlags()), data.valueClass));
+}
+
+template<bool kSwap>
+void ReadNestedObjectArray(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    StreamReadVisitorT<kSwap>& reader = Reader<kSwap>(state);
+    ManagedArrayRef& ref = *state.arraySlot;
+    const ScriptFieldCursor sub = TakeScriptFieldSubCommands(state, data.subCommandCount);
+    const uint32_t count = ReadElementCount(reader, MinimumEncodedSize(sub.begin, sub.end));
+    if (!SizeManagedArray(ref, data.valueClass, count))
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        ScriptFieldTransferState element;
+        if (!LocateNestedElement(ref, int32_t(i), data.valueClass, state.visitor, element))
+            element.base = nullptr;
+        RunScriptFieldSubCommands(sub, state.visitor, element);
+    }
+}
+} // namespace
+
+void ReadCallback(const ScriptFieldCommandData& data, ScriptFieldTransferState& state)
+{
+    if (data.isAfter)
+        InvokeCallback(data, state);
+}
+
+template<bool kSwap>
+ScriptBackendHandlers MakeReadHandlers()
+{
+    ScriptBackendHandlers h = {};
+    for (int kind = 0; kind < kScriptFieldKindCount; ++kind)
+        if (IsValueKind(kind))
+        {
+            h.fieldHandlers[kind] = &ReadValueField<kSwap>;
+            h.elementConverters[kind] = &ReadValueArray<kSwap>;
+        }
+    h.fieldHandlers[kScriptFieldString] = &ReadStringField<kSwap>;
+    h.elementConverters[kScriptFieldString] = &ReadStringArray<kSwap>;
+    h.fieldHandlers[kScriptFieldObjectReference] = &ReadReferenceField<kSwap>;
+    h.elementConverters[kScriptFieldObjectReference] = &ReadReferenceArray<kSwap>;
+    h.arrayCommand = &ArrayFieldCommand<kArrayStoreAlways>;
+    h.nestedObjectCommand = &NestedObjectCommand;
+    h.nestedObjectArray = &ReadNestedObjectArray<kSwap>;
+    h.callbackCommand = &ReadCallback;
+    AddScriptWrapperHandlers(h, kSwap ? kScriptBackendSwappedRead : kScriptBackendStreamRead);
+    return h;
+}
+
+template ScriptBackendHandlers MakeReadHandlers<false>();
+template ScriptBackendHandlers MakeReadHandlers<true>();
+} // namespace scriptfieldbackend
