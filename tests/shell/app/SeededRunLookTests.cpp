@@ -170,6 +170,19 @@ Check OnTheSnow(RGB figure)
     };
 }
 
+// The named text covers no pixel of the figure in the colour.
+Check Clear(std::string name, RGB figure)
+{
+    return [name, figure](const Shot& shot) {
+        const playertest::ShownText* t = shot.layout.Find(name);
+        ASSERT_NE(t, nullptr) << name << " is not shown";
+        int covered = 0;
+        for (const auto& [colour, count] : shot.ColoursIn(*t))
+            covered += Near(colour, figure, 3) ? count : 0;
+        EXPECT_EQ(covered, 0) << name << " lies over the figure";
+    };
+}
+
 // The text of that name reads as given.
 Check Says(std::string name, std::string text)
 {
@@ -349,14 +362,14 @@ Check Playing(const char* reached)
 
 // The moments, one line each: the help's two pages on the first launch; the
 // title after the run; four while playing (12.5 s on the snow, 13 s, 15 s in
-// the air after a jump, 20 s mounted on the creature) and the belly-slider
-// on the snow; the run over, the rank-up, the goal review, the name entry
-// before and after the name is typed, the summary with its high-score list
-// and the shop
-// (its second character chosen, the frame before the script's tap on the
-// unlock button at 141 s). On the screens around the run every text the
-// content places there is checked by name for what a player needs to read
-// it. A new moment is one more line: its frame, its name and its check.
+// the air after a jump, 20 s mounted on the creature), a goal's notice over
+// the slope (clear of the rider) and the belly-slider on the snow; the run
+// over, the rank-up, the goal review, the name entry before and after the
+// name is typed, the summary with its high-score list and the shop (its
+// second character chosen, the frame before the script's tap on the unlock
+// button at 141 s). On the screens around the run every text the content
+// places there is checked by name for what a player needs to read it. A new
+// moment is one more line: its frame, its name and its check.
 const std::vector<Moment>& Moments()
 {
     static const std::vector<Moment> moments = {
@@ -368,6 +381,9 @@ const std::vector<Moment>& Moments()
         {750, "on the snow", All({Playing("Report: state Playing"), OnTheSnow(kSkis)})},
         {780, "playing", Playing("Report: state Playing")},
         {900, "in the air", Playing("Report: state Playing")},
+        {1066, "goal notice",
+         All({Playing("Report: form timed (PlayerSkierMounted)"), Clear("Notice Text", kJacket),
+              Readable({"Notice Text", "Score Text", "Score Label", "Score Bonus"})})},
         {1200, "mounted", Playing("Report: form timed (PlayerSkierMounted)")},
         {1604, "belly-sliding", All({Reached("Report: form bellyslide"), OnTheSnow(kJacket)})},
         {1950, "run over", All({Reached("Report: state RunOver"), Shows({"Run Over Caption", "Score Text"})})},
