@@ -1,6 +1,7 @@
 #include "platform/ios/Injection.h"
 #include "platform/ios/Views.h"
 #include "platform/ios/Host.h"
+#include "platform/ios/SoftKeyboard.h"
 
 namespace ios
 {
@@ -81,6 +82,9 @@ bool TouchCancelled(uint64_t touch)
 void Key(const std::string& key, bool pressed)
 {
     QUARN_WITH_HOST();
+    // A text input that holds the keyboard takes the keys first.
+    if (KeyboardHardwareKey(key, pressed))
+        return;
     host->Input().Key(key, pressed);
 }
 

@@ -107,6 +107,8 @@ Toolbar* SoftKeyboard::VisibleToolbar() const
 void SoftKeyboard::Reset()
 {
     m_FirstResponder = nullptr;
+    m_ShiftHeld = false;
+    m_TakenKeys.clear();
     m_Visible = false;
     ++m_ShowSerial;
     m_Height = 216.0;
@@ -146,6 +148,47 @@ void SoftKeyboard::Resign(TextInput* input)
     PostKeyboardNotification(kKeyboardWillHideNotification, gone);
 }
 
+bool SoftKeyboard::HardwareKey(const std::string& key, bool pressed)
+{
+    // The X11 back end names keys by their key symbols, the input scripts by
+    // the engine's names.
+    const bool shift = key == "left shift" || key == "right shift" || key == "Shift_L" || key == "Shift_R";
+    if (shift)
+        m_ShiftHeld = pressed;
+    const auto taken = std::find(m_TakenKeys.begin(), m_TakenKeys.end(), key);
+    if (!pressed)
+    {
+        if (taken == m_TakenKeys.end())
+            return false;
+        m_TakenKeys.erase(taken);
+        return true;
+    }
+    TextInput* input = m_FirstResponder;
+    if (input == nullptr)
+        return false;
+    if (taken == m_TakenKeys.end())
+        m_TakenKeys.push_back(key);
+    if (key == "return" || key == "Return" || key == "enter" || key == "KP_Enter")
+        return Inject::KeyboardPressReturn();
+    if (key == "backspace" || key == "BackSpace")
+    {
+        // The last character, with the continuation bytes of its UTF-8 form.
+        std::string& text = input->text;
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
+        if (!text.empty())
+            text.pop_back();
+    }
+    else if (key == "space")
+        input->InsertText(" ");
+    else if (key.size() == 1 && key[0] >= 0x20 && key[0] < 0x7F)
+    {
+        const char c = m_ShiftHeld && key[0] >= 'a' && key[0] <= 'z' ? char(key[0] - 'a' + 'A') : key[0];
+        input->InsertText(std::string(1, c));
+    }
+    return true;
+}
+
 namespace Inject
 {
 bool KeyboardTypeText(const std::string& text)
@@ -167,6 +210,11 @@ bool KeyboardPressReturn()
     else if (input->delegate != nullptr)
         input->delegate->TextFieldShouldReturn(*input);
     return true;
+}
+
+bool KeyboardHardwareKey(const std::string& key, bool pressed)
+{
+    return SoftKeyboard::Shared().HardwareKey(key, pressed);
 }
 
 bool KeyboardPressToolbarItem(int systemItem)

@@ -117,6 +117,8 @@ public:
     // the keyboard height, at the bottom of the screen.
     Rect2D Frame() const;
     void SetHeight(double height) { m_Height = height; }
+    // A key of a hardware keyboard (Inject::KeyboardHardwareKey).
+    bool HardwareKey(const std::string& key, bool pressed);
 
     // Toolbars the user can press: on screen and not hidden, or the input
     // accessory of the first responder.
@@ -134,6 +136,8 @@ private:
     bool m_Visible = false;
     uint64_t m_ShowSerial = 0;
     double m_Height = 216.0;
+    bool m_ShiftHeld = false;
+    std::vector<std::string> m_TakenKeys;  // pressed keys the first responder took
     std::vector<Toolbar*> m_Toolbars;
 };
 
@@ -146,6 +150,15 @@ bool KeyboardTypeText(const std::string& text);
 bool KeyboardPressReturn();
 // A button of the visible toolbar, by system item (Done 0, Cancel 1).
 bool KeyboardPressToolbarItem(int systemItem);
+// A key of a hardware keyboard, by its key name, while an input is first
+// responder: the input takes it, as the platform's text inputs take the keys
+// of an attached keyboard. A printable character (a one-character name,
+// upper case while a shift key is held) or "space" is typed, "return" or
+// "enter" presses return, "backspace" deletes the last character; every
+// other key is taken and does nothing. The release of a key whose press was
+// taken is taken too, even after the input let the keyboard go. False
+// otherwise: the key is the engine's.
+bool KeyboardHardwareKey(const std::string& key, bool pressed);
 // The system moves the keyboard (end frame in window coordinates).
 void KeyboardChangeFrame(const Rect2D& endFrame);
 // The system takes the keyboard down without a resign (e.g. a hardware

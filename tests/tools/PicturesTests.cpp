@@ -36,8 +36,9 @@ TEST(Pictures, EveryKindIsDrawnWithAClearEdgeAndSeveralColoursAtEachSizeShown)
 {
     const Pictures::Pixel ink = Pictures::Ink(200, 110, 220);
     // Sizes (in pixels) the content shows them at: the front warning and
-    // the shop's coin, the drawer's toggles, the emblem, the item pictures.
-    const std::pair<int, int> sizes[] = {{45, 45}, {83, 83}, {200, 200}, {213, 160}};
+    // the shop's coin, the drawer's toggles, the emblem, the item pictures,
+    // the drawer's handle and the shop's "New" tag.
+    const std::pair<int, int> sizes[] = {{45, 45}, {83, 83}, {200, 200}, {213, 160}, {80, 120}, {80, 47}};
     for (const std::string& kind : Pictures::Kinds())
         for (const auto& [width, height] : sizes)
             for (bool on : {true, false})

@@ -314,6 +314,11 @@ void RunReport::ReportTitleMenus()
         drawerState = state;
         drawerActive = active;
     }
+    // The news screen (overlay C).
+    const bool news = controller->IsOverlayPanelCShown();
+    if (news != newsShown)
+        PrintConsole("Report: news screen %s at %.2f s\n", news ? "shown" : "hidden", now);
+    newsShown = news;
 }
 
 MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
@@ -334,6 +339,7 @@ MRT_CLASS(RunReport, QE::MonoBehaviour, GameLiterals::kImage, "", "RunReport")
     c.Field("viewerPage", &RunReport::viewerPage, kRunTime);
     c.Field("drawerState", &RunReport::drawerState, kRunTime);
     c.Field("drawerActive", &RunReport::drawerActive, kRunTime);
+    c.Field("newsShown", &RunReport::newsShown, kRunTime);
     c.Field("reviewState", &RunReport::reviewState, kRunTime);
     c.Field("reviewRank", &RunReport::reviewRank, kRunTime);
     c.Field("reviewCoins", &RunReport::reviewCoins, kRunTime);

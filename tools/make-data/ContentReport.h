@@ -25,6 +25,7 @@ struct RunReport : QuarnEngine::MonoBehaviour
     int32_t viewerPage;
     int32_t drawerState;
     bool drawerActive;
+    bool newsShown;
     // The screens after a run, as last reported.
     int32_t reviewState;
     int32_t reviewRank;

@@ -685,8 +685,10 @@ T* BuildSkierPrefab(Build& build, const char* name)
 
     // The sprite: a quad the flipbook builds, drawn with a 32 x 32 picture
     // of the skier (a frame of the flipbook's default size): a red jacket,
-    // dark trousers and skis; the rest is see-through.
-    QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.6f, 0), kPlayerLayer);
+    // dark trousers and skis; the rest is see-through. The body's centre
+    // rides its radius above the snow, so the skis, along the picture's
+    // foot, lie that far below it.
+    QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.1f, 0), kPlayerLayer);
     EngineOf(sprite).GetTransformPtr()->SetLocalScale(Vector3f(1.2f, 1.2f, 1.0f));
     Component<QE::MeshFilter>(sprite, ClassID::MeshFilter);
     QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(sprite, ClassID::MeshRenderer);
@@ -729,6 +731,15 @@ T* BuildSkierPrefab(Build& build, const char* name)
     if (skier != nullptr)
         skier->animator = animator;
     return skier;
+}
+
+// A see-through dark plate with round ends behind a white text that lies
+// over the pale sky, so that it (and a yellow flash of it) reads there.
+QE::GameObject* TextPlate(Build& build, QE::GameObject* parent, const char* name, Vector2f size,
+                          Vector3f at = Vector3f(0, 0, 0.1f))
+{
+    return build.QuadChild(parent, name, at, size, build.PictureMaterial(name, "tag", ColorRGBA32(20, 30, 60, 170), size),
+                           kInterfaceLayer);
 }
 
 #include "AroundRunContent.inc"
@@ -950,6 +961,9 @@ void BuildMainScene(Build& build)
     QE::GameObject* goalsObject = build.Prefab("Goals Panel", kInterfaceLayer);
     GoalsPanel* goals = Script<GoalsPanel>(goalsObject);
     QE::GameObject* bannerObject = build.Prefab("Notice Banner", kInterfaceLayer);
+    // Until its first notice the banner waits above the screen (its hidden
+    // place), not in the middle of the title with an empty label.
+    EngineOf(bannerObject).GetTransformPtr()->SetLocalPosition(Vector3f(0, 10.0f, 0));
     NoticeBanner* banner = Script<NoticeBanner>(bannerObject);
     MissionManager* missions = Configured<MissionManager>(build.Scene("Missions"), [&](MissionManager* m) {
         m->PanelPrefab = goals;
@@ -1144,6 +1158,7 @@ void BuildMainScene(Build& build)
     // The summary names the figure it shows: the run's score, drawn above
     // the panel by the score banner.
     build.Caption(summary->get_gameObject(), "Summary Score Caption", "Score", Vector3f(0, 4.5f, 0), 40.0f);
+    TextPlate(build, summary->get_gameObject(), "Summary Score Plate", Vector2f(1.6f, 0.5f), Vector3f(0, 4.5f, 0.1f));
     // The exit button at the foot of the summary panel.
     QE::GameObject* exitObject = NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -4.2f, 0), kInterfaceLayer);
     Script<ExitButton>(exitObject);
@@ -1170,15 +1185,25 @@ void BuildMainScene(Build& build)
     AssetPackRegistry* packRegistry = BuildHelpPack(build);
     AddPauseToggle(build, play);
     // The score at the top of the screen, its label above it and the bonus
-    // below.
-    QE::GameObject* scoreObject = build.Scene("Score", Vector3f(0, 3.8f, 0), kInterfaceLayer);
+    // below. Its panel shows from the run's start to the summary's end and
+    // slides away above the screen, so the title never shows the last score.
+    MenuPanel* scorePanel = build.ScenePanel("Score Panel");
+    scorePanel->HiddenPoint = QE::Vector3(0.5f, 2.0f, 10.0f);
+    QE::GameObject* scoreObject = NewObject("Score", scorePanel->get_gameObject(), Vector3f(0, 3.8f, 0), kInterfaceLayer);
     // The gain pops in below the score and falls away as it fades.
     QE::TextMesh* scoreText = build.ChildLabel(scoreObject, "Score Text");
+    // On a plate wide enough for six digits.
+    TextPlate(build, scoreObject, "Score Plate", Vector2f(2.6f, 0.8f));
     QE::TextMesh* scoreLabel = build.ChildLabel(scoreObject, "Score Label", Vector3f(0, 0.75f, 0));
     QE::TextMesh* scoreBonus = build.ChildLabel(scoreObject, "Score Bonus", Vector3f(0, -0.6f, 0));
     Build::Fit(scoreText, 60.0f);
     Build::Fit(scoreLabel, 36.0f);
     Build::Fit(scoreBonus, 40.0f);
+    // The event's label and points, above and below the plate, are dark
+    // over the sky.
+    for (QE::TextMesh* dark : {scoreLabel, scoreBonus})
+        if (dark != nullptr)
+            static_cast<TextMesh*>(dark->m_CachedPtr)->m_Color = ColorRGBA32(25, 40, 90, 255);
     ScoreBanner* score = Configured<ScoreBanner>(scoreObject, [&](ScoreBanner* s) {
         s->scoreText = scoreText;
         s->labelText = scoreLabel;
@@ -1403,8 +1428,8 @@ void BuildMainScene(Build& build)
         c->titlePanels = Array<MenuPanel>({title});
         c->titleFollowUpPanels = Array<MenuPanel>({title});
         c->runStartHidden = Array<MenuPanel>({shared, title});
-        c->playPanels = Array<MenuPanel>({play});
-        c->playPanelsAlt = none;
+        c->playPanels = Array<MenuPanel>({play, scorePanel});
+        c->playPanelsAlt = Array<MenuPanel>({scorePanel});
         // The pause screen shows while paused and goes when the run goes on.
         c->playHidden = Array<MenuPanel>({playHidden, pause});
         c->pausePanels = Array<MenuPanel>({pause});
@@ -1414,7 +1439,7 @@ void BuildMainScene(Build& build)
         c->summaryPanels = Array<MenuPanel>({summary});
         // The shop opened from the summary takes the whole screen.
         c->summaryHidden = Array<MenuPanel>({summary, runOver});
-        c->leavingHidden = Array<MenuPanel>({summary, runOver});
+        c->leavingHidden = Array<MenuPanel>({summary, runOver, scorePanel});
         c->titleMusic = build.Sound("title music", 8.0f, SoundKind::TitleMusic);
         c->runMusic = build.Sound("run music", 8.0f, SoundKind::RunMusic);
         c->runStartSound = build.Sound("run start", 0.5f, SoundKind::RunStart);

@@ -510,6 +510,65 @@ void PaintDot(Canvas& c, const Request& r)
     c.Outlined(Disc(c.P(0.5f, 0.5f), c.L(0.4f)), r.ink, kRim, c.L(0.06f));
 }
 
+// A news page on a round face: a sheet with a headline and lines of text.
+void PaintNews(Canvas& c, const Request& r)
+{
+    Face(c, r.on ? r.ink : Dimmed(r.ink));
+    const Pixel sheet = r.on ? kWhite : Ink(190, 190, 195), print = r.on ? kDark : Ink(110, 110, 120);
+    c.Fill(Box(c.P(0.28f, 0.24f), c.P(0.72f, 0.76f), c.L(0.03f)), sheet);
+    c.Fill(Box(c.P(0.34f, 0.6f), c.P(0.66f, 0.69f)), print);
+    for (float v : {0.5f, 0.41f, 0.32f})
+        c.Fill(Line(c.P(0.35f, v), c.P(0.65f, v), c.L(0.018f)), print);
+}
+
+// The drawer's handle: a tab with rounded corners over the whole picture,
+// three bars on it (the sign of a menu that opens).
+void PaintHandle(Canvas& c, const Request& r)
+{
+    const float w = float(c.picture.width), h = float(c.picture.height), m = std::min(w, h);
+    const Shape tab = Box(Point{m * 0.06f, m * 0.06f}, Point{w - m * 0.06f, h - m * 0.06f}, m * 0.22f);
+    c.Outlined(tab, r.ink, kRim, m * 0.04f);
+    for (float v : {0.34f, 0.5f, 0.66f})
+        c.Fill(Line(Point{w * 0.3f, h * v}, Point{w * 0.7f, h * v}, m * 0.045f), kWhite);
+}
+
+void PaintHeart(Canvas& c, const Request& r)
+{
+    const Shape lobes = Union(Disc(c.P(0.32f, 0.62f), c.L(0.2f)), Disc(c.P(0.68f, 0.62f), c.L(0.2f)));
+    const Shape heart = Union(lobes, Polygon({c.P(0.14f, 0.56f), c.P(0.86f, 0.56f), c.P(0.5f, 0.1f)}));
+    c.Outlined(heart, r.ink, kRim, c.L(0.04f));
+    c.Fill(Disc(c.P(0.3f, 0.66f), c.L(0.06f)), Lighter(r.ink, 0.6f));
+}
+
+// A lightning bolt on a round face: the boost kept in stock.
+void PaintBoost(Canvas& c, const Request& r)
+{
+    Face(c, r.on ? r.ink : Dimmed(r.ink));
+    const Shape bolt = Polygon({c.P(0.56f, 0.84f), c.P(0.3f, 0.46f), c.P(0.48f, 0.46f), c.P(0.42f, 0.16f),
+                                c.P(0.72f, 0.56f), c.P(0.53f, 0.56f)});
+    c.Outlined(bolt, r.on ? Ink(255, 225, 70) : Ink(170, 170, 175), kRim, c.L(0.025f));
+}
+
+void PaintPadlock(Canvas& c, const Request& r)
+{
+    const Shape shackle = Minus(Ring(c.P(0.5f, 0.56f), c.L(0.2f), c.L(0.06f)), Box(c.P(0.0f, 0.0f), c.P(1.0f, 0.56f)));
+    const Shape legs = Union(Box(c.P(0.24f, 0.46f), c.P(0.36f, 0.56f)), Box(c.P(0.64f, 0.46f), c.P(0.76f, 0.56f)));
+    c.Fill(Union(shackle, legs), kRim, c.L(0.04f));
+    c.Fill(Union(shackle, legs), Ink(200, 205, 215));
+    const Shape body = Box(c.P(0.16f, 0.06f), c.P(0.84f, 0.5f), c.L(0.06f));
+    c.Outlined(body, r.ink, kRim, c.L(0.04f));
+    c.Fill(Union(Disc(c.P(0.5f, 0.32f), c.L(0.07f)), Box(c.P(0.47f, 0.14f), c.P(0.53f, 0.3f))), kDark);
+}
+
+// A tag with round ends over the whole picture, for a word laid on it (the
+// shop's "New").
+void PaintTag(Canvas& c, const Request& r)
+{
+    const float w = float(c.picture.width), h = float(c.picture.height), m = std::min(w, h);
+    const Shape tag = Box(Point{m * 0.06f, m * 0.06f}, Point{w - m * 0.06f, h - m * 0.06f}, m * 0.44f);
+    c.Outlined(tag, r.ink, Lighter(r.ink, 0.6f), m * 0.05f);
+}
+
 typedef void (*Painter)(Canvas&, const Request&);
 const std::map<std::string, Painter>& Catalogue()
 {
@@ -522,6 +581,8 @@ const std::map<std::string, Painter>& Catalogue()
         {"skier", PaintSkierCard},     {"skiers", PaintSkiers},       {"bolts", PaintBolts},
         {"track", PaintTrack},         {"arrow right", PaintArrowRight}, {"arrow left", PaintArrowLeft},
         {"cross", PaintCross},         {"dot", PaintDot},             {"check", PaintCheck},
+        {"handle", PaintHandle},       {"heart", PaintHeart},         {"boost", PaintBoost},
+        {"padlock", PaintPadlock},     {"tag", PaintTag},             {"news", PaintNews},
     };
     return painters;
 }

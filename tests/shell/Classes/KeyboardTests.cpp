@@ -1,6 +1,10 @@
 #include "tests/shell/Classes/PeripheryTestSupport.h"
 #include "input/Keyboard.h"
 #include "input/ScreenKeyboard.h"
+#include "platform/ios/Injection.h"
+#include "platform/ios/Input.h"
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -81,6 +85,38 @@ TEST_F(KeyboardTest, ReturnKeyFinishesSingleLineInput)
     ASSERT_TRUE(ios::Inject::KeyboardPressReturn());
     EXPECT_TRUE(KeyboardIsDone());
     EXPECT_EQ(KeyboardGetText(), "hello");
+}
+
+// The keys of an attached keyboard go to the field that holds the keyboard
+// and none of them reaches the engine; once the field is done they are the
+// engine's again.
+TEST_F(KeyboardTest, HardwareKeysTypeIntoTheFieldAndNotIntoTheEngine)
+{
+    struct Keys : ios::KeyResponder
+    {
+        std::vector<std::string> seen;
+        void KeyChanged(const ios::KeyEvent& event) override { seen.push_back(event.key); }
+    } engine;
+    ios::Host::Current()->Input().SetKeyResponder(&engine);
+    OpenAndShow(0, false, "Al");
+    const struct
+    {
+        const char* key;
+        bool pressed;
+    } presses[] = {{"left shift", true}, {"a", true},         {"a", false}, {"left shift", false}, {"d", true},
+                   {"space", true},      {"backspace", true}, {"b", true},  {"9", true},           {"f1", true},
+                   {"backspace", true},  {"backspace", true}, {"a", true}};
+    for (const auto& press : presses)
+        ios::Inject::Key(press.key, press.pressed);
+    EXPECT_EQ(KeyboardGetText(), "AlAda");
+    EXPECT_TRUE(engine.seen.empty());
+    ios::Inject::Key("return", true);
+    EXPECT_TRUE(KeyboardIsDone());
+    EXPECT_EQ(KeyboardGetText(), "AlAda");
+    ios::Inject::Key("return", false);
+    ios::Inject::Key("a", true);
+    EXPECT_EQ(engine.seen, std::vector<std::string>({"a"}));
+    ios::Host::Current()->Input().SetKeyResponder(nullptr);
 }
 
 TEST_F(KeyboardTest, NewRequestWhileActiveHidesTheOldOneFirst)

@@ -644,13 +644,13 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     // After the run: the goal the run completed flies into the rank's pip,
     // the rank rises to 2 with its counted bonus, the dialog closes the rank
     // screen at the script's tap; the name entry opens its keyboard by
-    // itself, and the summary shows the run's row (the default name, as
-    // nothing was typed) highlighted.
+    // itself, the name typed on the keys goes into it, and the summary shows
+    // the run's row under that name, highlighted.
     ExpectInOrder(first.output, {"Report: state GoalReview", "Report: rank screen state 1, rank 1",
                                  "Report: rank screen state 2, rank 1", "Report: rank screen state 4, rank 2",
                                  "(+250)", "Report: rank screen state 7, rank 2", "Report: state HighScore",
                                  "Report: rank screen state 0, rank 2", "Report: name entry \"\"", "keyboard open",
-                                 "Report: state Summary", "Report: high scores [Player ", " new] at "});
+                                 "Report: state Summary", "Report: high scores [Ada ", " new] at "});
     // From the summary the shop opens on its first category, its boost pack
     // new; the second character, priced below the coins of the run and the
     // rank-up bonus, is unlocked from the characters tab and the balance
@@ -955,9 +955,10 @@ TEST_F(PlayerProgram, ALightmappedQuadIsDarkerWhereTheCubesShadowFalls)
 
 // The screens of the title's drawer, each opened by a tap on its toggle at
 // the title of a second launch (the first read the help and started a run;
-// the second collects the gift that comes at its boot and opens the
-// drawer): while a screen is up it shows its own texts, the title's Play
-// panel is hidden, and a tap where Play was starts no run.
+// the second collects the gift that comes at its boot, and the drawer
+// opens): while a screen is up it shows its own texts (the news screen, its
+// pictures), the title's Play panel is hidden, and a tap where Play was
+// starts no run.
 namespace
 {
 // The data home of a first launch that read the help and started a run, so
@@ -977,9 +978,10 @@ fs::path FirstLaunchHome(const fs::path& root, const fs::path& data, const std::
 }
 
 // The touches of a later launch up to its open drawer: the gift that comes
-// at its boot is collected (low in the middle), then the drawer's handle
-// (top left) is tapped at 12 s.
-const char* const kToOpenDrawer = "10.5 begin 0 187.5 500\n10.6 end 0\n12.0 begin 0 18 33\n12.1 end 0\n";
+// at its boot is collected (low in the middle), after which the drawer
+// opens by itself; without a gift the drawer's handle (top left) is tapped
+// at 12 s, low on it, below the row of the open drawer.
+const char* const kToOpenDrawer = "10.5 begin 0 187.5 500\n10.6 end 0\n12.0 begin 0 18 58\n12.1 end 0\n";
 } // namespace
 
 TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
@@ -992,14 +994,16 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         const char* toggle;
         float x;                          // the toggle's place in the open drawer (points, at y 33)
         std::vector<std::string> shows;   // texts of the screen, one of which is shown
+        const char* reported;             // or, for a screen of pictures only, its report line
     };
     // The help viewer comes last: it covers the drawer.
     const Screen screens[] = {
-        {"rank", 331, {"Rank Title"}},
-        {"high scores", 283, {"Item Name", "No Scores Text"}},
-        {"options", 91, {"Support Mail Label"}},
-        {"service", 43, {"Service Signed In Caption", "Service Signed Out Caption"}},
-        {"help", 235, {"Popup Title"}},
+        {"rank", 323, {"Rank Title"}, nullptr},
+        {"high scores", 280, {"Item Name", "No Scores Text"}, nullptr},
+        {"options", 110, {"Support Mail Label"}, nullptr},
+        {"service", 67, {"Service Signed In Caption", "Service Signed Out Caption"}, nullptr},
+        {"news", 24, {}, "Report: news screen shown"},
+        {"help", 238, {"Popup Title"}, nullptr},
     };
     // One launch opens the screens in turn from the title, 5 s apart: a tap
     // on the screen's toggle 1.5 s after the title shows, a tap where Play
@@ -1040,11 +1044,12 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         const size_t reported = run.output.rfind("Layout: screen ", captured);
         ASSERT_TRUE(reported != std::string::npos && reported > previous)
             << "no layout report of the frame\n" << run.output;
+        const size_t since = previous;
         previous = captured;
         const Layout layout = ReadLayout(run.output, captured);
         EXPECT_EQ(layout.Find("Play Caption"), nullptr) << "the Play panel is shown over the screen";
         EXPECT_EQ(layout.Find("Title Caption"), nullptr) << "the title is shown over the screen";
-        bool shown = false;
+        bool shown = screen.reported != nullptr && run.output.find(screen.reported, since) < captured;
         for (const std::string& name : screen.shows)
             shown = shown || layout.Find(name) != nullptr;
         EXPECT_TRUE(shown) << "the screen is not up\n" << run.output;
@@ -1082,10 +1087,10 @@ TEST_F(PlayerProgram, TheMusicAndSoundTogglesFirstShowTheStoredSwitches)
             }
         return red;
     };
-    const float music = 187, sound = 139;
+    const float music = 195, sound = 153;
     // The first launch after nothing was stored shows both on, then switches
     // them off; the next launch shows them off.
-    launch("13.5 begin 0 187 33\n13.6 end 0\n14.5 begin 0 139 33\n14.6 end 0\n", 1000, m_Root / "on.png");
+    launch("13.5 begin 0 195 33\n13.6 end 0\n14.5 begin 0 153 33\n14.6 end 0\n", 1000, m_Root / "on.png");
     launch("", 801, m_Root / "off.png");
     EXPECT_EQ(struck(m_Root / "on.png", music), 0) << "music on shows off";
     EXPECT_EQ(struck(m_Root / "on.png", sound), 0) << "sound on shows off";

@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 namespace
 {
 typedef std::array<int, 3> RGB;
-const RGB kSky = {120, 180, 235}, kSnow = {240, 245, 255}, kJacket = {220, 40, 40}, kWhite = {255, 255, 255},
+const RGB kSky = {120, 180, 235}, kSnow = {240, 245, 255}, kJacket = {220, 40, 40}, kSkis = {30, 30, 40},
+          kWhite = {255, 255, 255},
           kPlayButton = {45, 140, 65}, kRowOnBackdrop = {27, 40, 73};
 
 bool Near(const RGB& a, const RGB& b, int by)
@@ -144,6 +145,52 @@ void SkierAmongSkyAndSnow(const Shot& shot)
         }
     EXPECT_EQ(backdrop, 0) << "white backdrop pixels around the skier";
     EXPECT_GT(skyOrSnow, 0) << "no sky or snow around the skier";
+}
+
+// The figure in the colour stands on the snow, not above it: under its
+// lowest pixel, in the columns it covers, the sky ends within a few pixels.
+Check OnTheSnow(RGB figure)
+{
+    return [figure](const Shot& shot) {
+        int closest = shot.height;
+        for (int x = 0; x < shot.width; ++x)
+        {
+            int foot = -1;
+            for (int y = 0; y < shot.height && foot < 0; ++y)
+                foot = Near(shot.At(x, y), figure, 3) ? y : -1;
+            if (foot < 0)
+                continue;
+            int gap = 0;
+            while (foot - gap - 1 >= 0 && Near(shot.At(x, foot - gap - 1), kSky, 3))
+                ++gap;
+            closest = std::min(closest, gap);
+        }
+        ASSERT_LT(closest, shot.height) << "no pixel of the figure";
+        EXPECT_LE(closest, 6) << "the figure stands " << closest << " pixels above the snow";
+    };
+}
+
+// The named text covers no pixel of the figure in the colour.
+Check Clear(std::string name, RGB figure)
+{
+    return [name, figure](const Shot& shot) {
+        const playertest::ShownText* t = shot.layout.Find(name);
+        ASSERT_NE(t, nullptr) << name << " is not shown";
+        int covered = 0;
+        for (const auto& [colour, count] : shot.ColoursIn(*t))
+            covered += Near(colour, figure, 3) ? count : 0;
+        EXPECT_EQ(covered, 0) << name << " lies over the figure";
+    };
+}
+
+// The text of that name reads as given.
+Check Says(std::string name, std::string text)
+{
+    return [name, text](const Shot& shot) {
+        const playertest::ShownText* t = shot.layout.Find(name);
+        ASSERT_NE(t, nullptr) << name << " is not shown";
+        EXPECT_EQ(t->text.substr(0, text.size()), text) << name;
+    };
 }
 
 // A frame of play is the game as played, not the pause screen that closing
@@ -310,17 +357,19 @@ struct Moment
 // A frame of play: the skier on the slope with the score shown.
 Check Playing(const char* reached)
 {
-    return All({Reached(reached), Shows({"Score Text"}), SkierAmongSkyAndSnow, NotPaused});
+    return All({Reached(reached), Shows({"Score Text"}), Readable({"Score Text"}), SkierAmongSkyAndSnow, NotPaused});
 }
 
 // The moments, one line each: the help's two pages on the first launch; the
-// title after the run; three while playing (13 s, 15 s in the air after a
-// jump, 20 s mounted on the creature); the run over, the rank-up, the goal
-// review, the name entry, the summary with its high-score list and the shop
-// (its second character chosen, the frame before the script's tap on the
-// unlock button at 141 s). On the screens around the run every text the
-// content places there is checked by name for what a player needs to read
-// it. A new moment is one more line: its frame, its name and its check.
+// title after the run; four while playing (12.5 s on the snow, 13 s, 15 s in
+// the air after a jump, 20 s mounted on the creature), a goal's notice over
+// the slope (clear of the rider) and the belly-slider on the snow; the run
+// over, the rank-up, the goal review, the name entry before and after the
+// name is typed, the summary with its high-score list and the shop (its
+// second character chosen, the frame before the script's tap on the unlock
+// button at 141 s). On the screens around the run every text the content
+// places there is checked by name for what a player needs to read it. A new
+// moment is one more line: its frame, its name and its check.
 const std::vector<Moment>& Moments()
 {
     static const std::vector<Moment> moments = {
@@ -329,9 +378,14 @@ const std::vector<Moment>& Moments()
               Readable({"Popup Title"})})},
         {500, "help page 2",
          All({Reached("Report: help viewer page 2 of 2"), Shows({"Popup Title"}), Readable({"Popup Title"})})},
+        {750, "on the snow", All({Playing("Report: state Playing"), OnTheSnow(kSkis)})},
         {780, "playing", Playing("Report: state Playing")},
         {900, "in the air", Playing("Report: state Playing")},
+        {1066, "goal notice",
+         All({Playing("Report: form timed (PlayerSkierMounted)"), Clear("Notice Text", kJacket),
+              Readable({"Notice Text", "Score Text", "Score Label", "Score Bonus"})})},
         {1200, "mounted", Playing("Report: form timed (PlayerSkierMounted)")},
+        {1604, "belly-sliding", All({Reached("Report: form bellyslide"), OnTheSnow(kJacket)})},
         {1950, "run over", All({Reached("Report: state RunOver"), Shows({"Run Over Caption", "Score Text"})})},
         {2600, "rank-up",
          All({Reached("Report: rank screen state 4, rank 2"), Shows({"Rank Up Title", "Line Text"}),
@@ -343,11 +397,13 @@ const std::vector<Moment>& Moments()
          All({Reached("Report: name entry \"\", score 890, keyboard open"), Shows({"Results Caption", "Name Prompt"}),
               Readable({"Run Over Caption", "Results Caption", "Name Prompt", "Results Score", "Edit Name Caption",
                         "Save Name Caption"})})},
+        {7920, "name typed",
+         All({Says("Results(Clone)", "Ada"), Readable({"Results(Clone)", "Results Score", "Results Caption"})})},
         {8200, "summary",
          All({Reached("Report: state Summary"),
               Shows({"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"}),
-              Readable({"Run Over Caption", "Item Name", "Row Name", "Row Score", "Record Value", "Record Name",
-                        "Shop Button Caption", "Exit Caption"})})},
+              Readable({"Summary Score Caption", "Score Text", "Run Over Caption", "Item Name", "Row Name", "Row Score",
+                        "Record Value", "Record Name", "Shop Button Caption", "Exit Caption"})})},
         {8458, "shop",
          All({Reached("Report: shop category 2 (Characters) shows \"Glider\""),
               Shows({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Shop Item Title",
