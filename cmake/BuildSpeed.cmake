@@ -18,6 +18,13 @@
 # - Without debug information (QUARN_DEBUG_INFO=OFF), as ./test.sh builds on CI,
 #   where no debugger reads it: it takes a third of the compile time and most of
 #   the link time. The sanitizer builds keep theirs, which their reports use.
+# - A lower optimisation of the engine, the game, the platform layers and the
+#   programs (QUARN_OPTIMIZATION=-O1), as ./test.sh builds on CI: a quarter less
+#   compile time for the same results (x86-64 floating point is the same at
+#   every level without -ffast-math; the seeded run's report and the tests that
+#   compare floats bit for bit were checked against the -O2 build).
+# - GCC's collector of its own memory runs less often (it takes a tenth of a
+#   test unit's compile), for the same objects and a little more memory.
 
 # CMake's own names of its batched-unit properties, kept in one place.
 string(CONCAT _QUARN_BATCH_WORD "UNI" "TY")
@@ -39,6 +46,7 @@ option(QUARN_PRECOMPILED_HEADERS "Precompile the headers most engine and test so
 option(QUARN_SPLIT_DEBUG_INFO "Keep debug information in .dwo files beside the objects" ON)
 option(QUARN_USE_LLD "Link with the LLVM linker (lld) when it is installed" ON)
 option(QUARN_DEBUG_INFO "Compile optimised builds with debug information" ON)
+set(QUARN_OPTIMIZATION "" CACHE STRING "Optimisation of optimised builds in place of the build type's, e.g. -O1 (empty: the build type's)")
 
 if(NOT QUARN_DEBUG_INFO AND NOT QUARN_SANITIZE)
   foreach(_lang C CXX)
@@ -47,6 +55,22 @@ if(NOT QUARN_DEBUG_INFO AND NOT QUARN_SANITIZE)
     set(CMAKE_${_lang}_FLAGS_RELWITHDEBINFO "${_flags}")
   endforeach()
   set(QUARN_SPLIT_DEBUG_INFO OFF)
+endif()
+
+if(QUARN_OPTIMIZATION AND NOT QUARN_SANITIZE)
+  if(NOT QUARN_OPTIMIZATION MATCHES "^-O[0-3gs]$")
+    message(FATAL_ERROR "QUARN_OPTIMIZATION is one optimisation flag such as -O1, not '${QUARN_OPTIMIZATION}'")
+  endif()
+  foreach(_config RELWITHDEBINFO RELEASE)
+    foreach(_lang C CXX)
+      string(REGEX REPLACE "(^| )-O[0-9gsz]*( |$)" "\\1${QUARN_OPTIMIZATION}\\2" _flags "${CMAKE_${_lang}_FLAGS_${_config}}")
+      set(CMAKE_${_lang}_FLAGS_${_config} "${_flags}")
+    endforeach()
+  endforeach()
+endif()
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
 endif()
 
 if(QUARN_USE_LLD)
