@@ -2,9 +2,9 @@
 # be switched off when configuring, e.g. -DQUARN_BATCH_SOURCES=OFF to compile
 # every source on its own. scripts/build-times.sh shows where a build's time goes.
 #
-# - Batched units: the engine's sources are compiled a few sources of one folder
-#   at a time, each test program's a few of its sources at a time, so that the
-#   headers they share are parsed once per batch. Sources of one batch share a
+# - Batched units: the engine's and the platform layers' sources are compiled a
+#   few sources of one folder at a time, each test program's a few of its
+#   sources at a time, so that the headers they share are parsed once per batch. Sources of one batch share a
 #   unit: their file-local names (anonymous namespaces, static functions) must
 #   differ. A source whose file-local names are those of another source in its
 #   folder is compiled on its own: it is listed in QUARN_UNBATCHED_SOURCES below.
@@ -131,6 +131,8 @@ set(QUARN_UNBATCHED_SOURCES
     gfx/threaded/GfxDeviceWorker.cpp              # RealSurface (GfxDeviceClient.cpp)
     gui/IMGUIUtils.cpp                            # RectContains (GUIWindows.cpp)
     particles/ParticleEmitter.cpp                 # kTwoPi (EllipsoidParticleEmitter.cpp)
+    platform/plugins/CloudStorage.cpp             # Current (AdvertisingSdk.cpp)
+    platform/plugins/GameServicePlugin.cpp        # Current (AdvertisingSdk.cpp)
     render/camera/RenderTexture.cpp               # IsPowerOfTwo (RenderBufferManager.cpp)
     render/mesh/SkinnedMeshRenderer.cpp           # kMinimumBlendWeight (SkinMeshInfo.cpp)
     render/mesh/TrailRenderer.cpp                 # TransformChangedHandler (Renderer.cpp)
@@ -228,6 +230,23 @@ function(quarn_speed_up_library target)
   if(QUARN_PRECOMPILED_HEADERS)
     target_precompile_headers(${target} PRIVATE ${QUARN_ENGINE_PRECOMPILED_HEADERS})
   endif()
+endfunction()
+
+# Batches every static library that the folder or a folder below it declares
+# (the platform layers: each has no precompiled header, so batches save most
+# of their compile time).
+function(quarn_batch_libraries_below dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "STATIC_LIBRARY")
+      quarn_batch_by_folder(${_target} ${QUARN_ENGINE_BATCH_SIZE})
+    endif()
+  endforeach()
+  get_property(_folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_folder IN LISTS _folders)
+    quarn_batch_libraries_below(${_folder})
+  endforeach()
 endfunction()
 
 # The test programs' optimisation, in optimised builds only (Debug builds, the
