@@ -2,9 +2,9 @@
 # be switched off when configuring, e.g. -DQUARN_BATCH_SOURCES=OFF to compile
 # every source on its own. scripts/build-times.sh shows where a build's time goes.
 #
-# - Batched units: the engine's sources are compiled a few sources of one folder
-#   at a time, each test program's a few of its sources at a time, so that the
-#   headers they share are parsed once per batch. Sources of one batch share a
+# - Batched units: the engine's and the platform layers' sources are compiled a
+#   few sources of one folder at a time, each test program's a few of its
+#   sources at a time, so that the headers they share are parsed once per batch. Sources of one batch share a
 #   unit: their file-local names (anonymous namespaces, static functions) must
 #   differ. A source whose file-local names are those of another source in its
 #   folder is compiled on its own: it is listed in QUARN_UNBATCHED_SOURCES below.
@@ -18,6 +18,13 @@
 # - Without debug information (QUARN_DEBUG_INFO=OFF), as ./test.sh builds on CI,
 #   where no debugger reads it: it takes a third of the compile time and most of
 #   the link time. The sanitizer builds keep theirs, which their reports use.
+# - A lower optimisation of the engine, the game, the platform layers and the
+#   programs (QUARN_OPTIMIZATION=-O1), as ./test.sh builds on CI: a quarter less
+#   compile time for the same results (x86-64 floating point is the same at
+#   every level without -ffast-math; the seeded run's report and the tests that
+#   compare floats bit for bit were checked against the -O2 build).
+# - GCC's collector of its own memory runs less often (it takes a tenth of a
+#   test unit's compile), for the same objects and a little more memory.
 
 # CMake's own names of its batched-unit properties, kept in one place.
 string(CONCAT _QUARN_BATCH_WORD "UNI" "TY")
@@ -39,6 +46,7 @@ option(QUARN_PRECOMPILED_HEADERS "Precompile the headers most engine and test so
 option(QUARN_SPLIT_DEBUG_INFO "Keep debug information in .dwo files beside the objects" ON)
 option(QUARN_USE_LLD "Link with the LLVM linker (lld) when it is installed" ON)
 option(QUARN_DEBUG_INFO "Compile optimised builds with debug information" ON)
+set(QUARN_OPTIMIZATION "" CACHE STRING "Optimisation of optimised builds in place of the build type's, e.g. -O1 (empty: the build type's)")
 
 if(NOT QUARN_DEBUG_INFO AND NOT QUARN_SANITIZE)
   foreach(_lang C CXX)
@@ -47,6 +55,22 @@ if(NOT QUARN_DEBUG_INFO AND NOT QUARN_SANITIZE)
     set(CMAKE_${_lang}_FLAGS_RELWITHDEBINFO "${_flags}")
   endforeach()
   set(QUARN_SPLIT_DEBUG_INFO OFF)
+endif()
+
+if(QUARN_OPTIMIZATION AND NOT QUARN_SANITIZE)
+  if(NOT QUARN_OPTIMIZATION MATCHES "^-O[0-3gs]$")
+    message(FATAL_ERROR "QUARN_OPTIMIZATION is one optimisation flag such as -O1, not '${QUARN_OPTIMIZATION}'")
+  endif()
+  foreach(_config RELWITHDEBINFO RELEASE)
+    foreach(_lang C CXX)
+      string(REGEX REPLACE "(^| )-O[0-9gsz]*( |$)" "\\1${QUARN_OPTIMIZATION}\\2" _flags "${CMAKE_${_lang}_FLAGS_${_config}}")
+      set(CMAKE_${_lang}_FLAGS_${_config} "${_flags}")
+    endforeach()
+  endforeach()
+endif()
+
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
 endif()
 
 if(QUARN_USE_LLD)
@@ -107,6 +131,8 @@ set(QUARN_UNBATCHED_SOURCES
     gfx/threaded/GfxDeviceWorker.cpp              # RealSurface (GfxDeviceClient.cpp)
     gui/IMGUIUtils.cpp                            # RectContains (GUIWindows.cpp)
     particles/ParticleEmitter.cpp                 # kTwoPi (EllipsoidParticleEmitter.cpp)
+    platform/plugins/CloudStorage.cpp             # Current (AdvertisingSdk.cpp)
+    platform/plugins/GameServicePlugin.cpp        # Current (AdvertisingSdk.cpp)
     render/camera/RenderTexture.cpp               # IsPowerOfTwo (RenderBufferManager.cpp)
     render/mesh/SkinnedMeshRenderer.cpp           # kMinimumBlendWeight (SkinMeshInfo.cpp)
     render/mesh/TrailRenderer.cpp                 # TransformChangedHandler (Renderer.cpp)
@@ -204,6 +230,23 @@ function(quarn_speed_up_library target)
   if(QUARN_PRECOMPILED_HEADERS)
     target_precompile_headers(${target} PRIVATE ${QUARN_ENGINE_PRECOMPILED_HEADERS})
   endif()
+endfunction()
+
+# Batches every static library that the folder or a folder below it declares
+# (the platform layers: each has no precompiled header, so batches save most
+# of their compile time).
+function(quarn_batch_libraries_below dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "STATIC_LIBRARY")
+      quarn_batch_by_folder(${_target} ${QUARN_ENGINE_BATCH_SIZE})
+    endif()
+  endforeach()
+  get_property(_folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_folder IN LISTS _folders)
+    quarn_batch_libraries_below(${_folder})
+  endforeach()
 endfunction()
 
 # The test programs' optimisation, in optimised builds only (Debug builds, the

@@ -65,7 +65,7 @@ out="${CHECK_INCLUDES_BUILD:-build-includes}"
 mkdir -p "$out"
 if [ ! -f "$out/compile_commands.json" ] || [ CMakeLists.txt -nt "$out/compile_commands.json" ]; then
   cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN_BATCH_SOURCES=OFF \
-    -DQUARN_PRECOMPILED_HEADERS=OFF -DQUARN_BUILD_BENCH=OFF -DQUARN_SPLIT_DEBUG_INFO=OFF >"$out/check-includes.log" 2>&1 ||
+    -DQUARN_PRECOMPILED_HEADERS=OFF -DQUARN_BUILD_BENCH=ON -DQUARN_SPLIT_DEBUG_INFO=OFF >"$out/check-includes.log" 2>&1 ||
     { cat "$out/check-includes.log" >&2; exit 1; }
 fi
 
