@@ -164,6 +164,17 @@ void GameObject::SetComponentsFromRead(const std::vector<std::pair<int, PPtr<Com
             ReportForObject(buffer, GetInstanceID());
             continue;
         }
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner != nullptr && owner != this && owner->GetComponentIndex(component) != -1)
+        {
+            // The first owner's claim stands: a second list holding the
+            // component would keep it after its deletion.
+            std::snprintf(buffer, sizeof(buffer),
+                          "Object %s (named '%s') lists the %s component of game object '%s', which owns it. Removing it!",
+                          GetClassName(), GetName(), component->GetClassName(), owner->GetName());
+            ReportForObject(buffer, GetInstanceID());
+            continue;
+        }
         // The list's class IDs decide casts (the transform lookup): they
         // come from the component, not from the stored entry.
         m_Component.push_back(ComponentPair{component->GetClassIDFromBits(), component});

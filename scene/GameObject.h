@@ -180,8 +180,10 @@ public:
 
 private:
     // The component list from its stored entries, each resolved to its
-    // component; an entry that resolves to no component, or to one listed
-    // already, is dropped with an error.
+    // component; an entry that resolves to no component, to one listed
+    // already, or to one that another game object owns and lists, is dropped
+    // with an error: a component has one owner, whose list alone it leaves
+    // when it is deleted.
     void SetComponentsFromRead(const std::vector<std::pair<int, PPtr<Component>>>& stored, uint32_t transferFlags);
     void ActivateRecursivelyInternal(DeactivateOperation operation, ActivationQueue& queue);
     bool ComputeActiveInHierarchy() const;
@@ -206,16 +208,15 @@ void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(4);
-    if (!(transfer.GetFlags() & 0x4000))
+    const bool withComponents = !(transfer.GetFlags() & 0x4000);
+    ReadScratch<ComponentPairForTransfer> scratch;
+    std::vector<ComponentPairForTransfer>& components = scratch.Get();
+    if (withComponents)
     {
-        ReadScratch<ComponentPairForTransfer> scratch;
-        std::vector<ComponentPairForTransfer>& components = scratch.Get();
         if (!transfer.IsReading())
             for (const ComponentPair& pair : m_Component)
                 components.push_back(ComponentPairForTransfer(pair.classID, PPtr<Component>(pair.component)));
         transfer.Transfer(components, "m_Component", 0x10041);
-        if (transfer.IsReading())
-            SetComponentsFromRead(components, transfer.GetFlags());
     }
     transfer.Transfer(m_Layer, "m_Layer", 0);
     // The string aligns inside its own transfer.
@@ -223,6 +224,10 @@ void GameObject::Transfer(TransferFunction& transfer)
     transfer.Transfer(name, "m_Name", 0);
     if (transfer.IsReading())
         SetName(name.c_str());
+    // The list is taken once the name is read, so that its errors name the
+    // object.
+    if (withComponents && transfer.IsReading())
+        SetComponentsFromRead(components, transfer.GetFlags());
     transfer.Transfer(m_Tag, "m_Tag", 0);
     bool isActive = m_IsActive != 0;
     transfer.Transfer(isActive, "m_IsActive", 0);

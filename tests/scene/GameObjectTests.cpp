@@ -317,10 +317,70 @@ TEST_F(GameObjectTest, TransferNamesItsFieldsInOrder)
     EXPECT_STREQ(loaded->GetName(), "saved");
     EXPECT_EQ(loaded->GetLayer(), 9u);
     EXPECT_EQ(loaded->GetTag(), 3);
-    ASSERT_EQ(loaded->GetComponentCount(), 1);
-    EXPECT_EQ(&loaded->GetComponentAtIndex(0), go->GetTransformPtr());
-    // The copy lists the first object's transform, which stays the first's:
-    // the copy lets go of it before the objects go.
-    loaded->GetComponentContainerInternal().clear();
+    // The copy does not take the first object's transform (see below).
+    EXPECT_EQ(loaded->GetComponentCount(), 0);
+}
+
+// A component has one owner. A stored component list read into a game
+// object keeps the components it owns; one that another game object owns and
+// lists is dropped with a line naming both, so that deleting the component
+// (which leaves its owner's list alone) leaves no list holding it, in either
+// order of deletion.
+TEST_F(GameObjectTest, AStoredListKeepsOnlyComponentsNoOtherGameObjectOwns)
+{
+    struct Case
+    {
+        const char* name;
+        bool intoTheOwner;
+        bool componentGoesFirst;
+    };
+    const Case cases[] = {
+        {"read back into its owner", true, true},
+        {"read into another, the component deleted first", false, true},
+        {"read into another, the other deleted first", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearLog();
+        GameObject* owner = MakeGameObject("owner");
+        Transform* transform = owner->GetTransformPtr();
+        FlaggedStore writer(false);
+        owner->Transfer(writer);
+        GameObject* reader = c.intoTheOwner ? owner : Produce<GameObject>();
+        FieldStoreTransfer stored = writer.ToReader();
+        FlaggedStore read(true);
+        read.m_Fields = stored.m_Fields;
+        if (!c.intoTheOwner)
+            read.m_Fields["m_Name"] = std::string("copy");
+        reader->Transfer(read);
+        ASSERT_EQ(owner->GetComponentCount(), 1);
+        EXPECT_EQ(&owner->GetComponentAtIndex(0), transform);
+        EXPECT_EQ(transform->GetGameObjectPtr(), owner);
+        if (c.intoTheOwner)
+        {
+            EXPECT_TRUE(TakeLog().empty());
+            continue;
+        }
+        EXPECT_EQ(reader->GetComponentCount(), 0);
+        EXPECT_EQ(CountLog("Object GameObject (named 'copy') lists the Transform component of game object 'owner', which "
+                           "owns it. Removing it!"),
+                  1);
+        // Under ASan a list left holding the deleted transform reads freed
+        // memory when its game object goes.
+        Forget(transform);
+        if (c.componentGoesFirst)
+        {
+            DestroySingleObject(transform);
+            Destroy(reader);
+            Destroy(owner);
+        }
+        else
+        {
+            Destroy(reader);
+            DestroySingleObject(transform);
+            Destroy(owner);
+        }
+    }
 }
 } // namespace

@@ -142,7 +142,7 @@ TEST_F(SceneFuzzRegression, ComponentsThatFailToLoadLeaveTheirGameObject)
         {"reference to another game object's component", Damaged(RootEntry(3), 8, Little(6, 8)),
          "Failed to load component (MonoBehaviour)! Removing it!", 1},
         {"reference listed twice", Damaged(RootEntry(3), 8, Little(2, 8)),
-         "Object GameObject (named '') has multiple entries of the same MonoBehaviour component. Removing it!", 1},
+         "Object GameObject (named 'Root') has multiple entries of the same MonoBehaviour component. Removing it!", 1},
         {"undamaged", SceneFuzzWriteScene(false, false), nullptr, 2},
     };
     for (const Case& c : cases)
