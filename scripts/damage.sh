@@ -2,12 +2,15 @@
 # Plays the game's scripted run on damaged copies of its files and reports the
 # runs that crashed or hung.
 #
-#   scripts/damage.sh [--runs N] [--jobs N] [--frames N] [--timeout SECONDS] [--list] [file ...]
+#   scripts/damage.sh [--runs N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--list] [file ...]
 #
 #   --runs N           seeded runs per file (default 20)
 #   --jobs N           runs at the same time (default 1)
 #   --frames N         frames each run plays (default 900)
 #   --timeout SECONDS  a run still going after this long has hung (default 120)
+#   --profile FILE     the device profile every run plays as (default: the
+#                      player's built-in one); a profile of the same points at
+#                      scale 1 draws a quarter of the pixels, same game
 #   --list             print the files that can be damaged and exit
 #
 # The files are every file of the default Data folder (build/Data), named as
@@ -35,13 +38,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '2,35p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,37p' "$0" | sed 's/^# \{0,1\}//'; }
 
 runs=20
 jobs=1
 frames=900
 limit=120
 list=0
+profile=()
 selected=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -52,6 +56,12 @@ while [ $# -gt 0 ]; do
         echo "damage.sh: $1 needs a whole number" >&2; exit 2
       fi
       case "$1" in --runs) runs="$2" ;; --jobs) jobs="$2" ;; --frames) frames="$2" ;; --timeout) limit="$2" ;; esac
+      shift 2 ;;
+    --profile)
+      if [ $# -lt 2 ] || [ ! -f "$2" ]; then
+        echo "damage.sh: --profile needs a profile file" >&2; exit 2
+      fi
+      profile=(--profile "$(realpath "$2")")
       shift 2 ;;
     -*) echo "damage.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     *) selected+=("$1"); shift ;;
@@ -81,7 +91,7 @@ if [ "$list" -eq 0 ]; then
   mkdir -p "$base"
   status=0
   timeout -k 5 "$limit" "$player" --data "$data" --data-home "$base/home" --virtual-time --seed 1 \
-    --input-script "$script" --frames "$frames" >"$base/player.log" 2>&1 || status=$?
+    --input-script "$script" --frames "$frames" "${profile[@]}" >"$base/player.log" 2>&1 || status=$?
   if [ "$status" -ne 0 ] || ! grep -q "Report: state Playing" "$base/player.log"; then
     echo "damage.sh: the undamaged data did not play (status $status, no \"Report: state Playing\"); see $base/player.log" >&2
     exit 1
@@ -181,7 +191,7 @@ run_one() {
   what=$(damage "$target" "$seed" "$file")
   local status=0
   (timeout -k 5 "$limit" "$player" --data "$work/Data" --data-home "$work/home" --virtual-time --seed 1 \
-    --input-script "$script" --frames "$frames" >"$work/player.log" 2>&1) || status=$?
+    --input-script "$script" --frames "$frames" "${profile[@]}" >"$work/player.log" 2>&1) || status=$?
   local outcome detail verdict
   verdict=$(scripts/damage-outcome.sh "$status" "$work/player.log" "$limit")
   outcome="${verdict%%|*}"
