@@ -2,9 +2,11 @@
 # Plays the game's scripted run on damaged copies of its files and reports the
 # runs that crashed or hung.
 #
-#   scripts/damage.sh [--runs N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--list] [file ...]
+#   scripts/damage.sh [--runs N] [--first-seed N] [--jobs N] [--frames N] [--timeout SECONDS] [--profile FILE] [--list] [file ...]
 #
 #   --runs N           seeded runs per file (default 20)
+#   --first-seed N     the first of the runs' seeds (default 1), so that a
+#                      campaign can go on where an earlier one stopped
 #   --jobs N           runs at the same time (default 1)
 #   --frames N         frames each run plays (default 900)
 #   --timeout SECONDS  a run still going after this long has hung (default 120)
@@ -22,7 +24,7 @@
 # makes anew.
 # First the undamaged data is played once, with a fresh data home: that run
 # must reach "Report: state Playing", and its data home is the one the data
-# home files are damaged in. Then, for each file and each seed 1..N, a copy of
+# home files are damaged in. Then, for each file and each of its N seeds, a copy of
 # the Data folder and of that data home is made in a temporary folder, the
 # file's copy gets 1 to 4 of its bytes changed (and, for every third seed, is
 # cut at a random offset), and the scripted run is played on it. A run that
@@ -38,9 +40,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '2,37p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; }
 
 runs=20
+first=1
 jobs=1
 frames=900
 limit=120
@@ -51,11 +54,11 @@ while [ $# -gt 0 ]; do
   case "$1" in
     -h|--help) usage; exit 0 ;;
     --list) list=1; shift ;;
-    --runs|--jobs|--frames|--timeout)
+    --runs|--first-seed|--jobs|--frames|--timeout)
       if [ $# -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
         echo "damage.sh: $1 needs a whole number" >&2; exit 2
       fi
-      case "$1" in --runs) runs="$2" ;; --jobs) jobs="$2" ;; --frames) frames="$2" ;; --timeout) limit="$2" ;; esac
+      case "$1" in --runs) runs="$2" ;; --first-seed) first="$2" ;; --jobs) jobs="$2" ;; --frames) frames="$2" ;; --timeout) limit="$2" ;; esac
       shift 2 ;;
     --profile)
       if [ $# -lt 2 ] || [ ! -f "$2" ]; then
@@ -68,6 +71,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$jobs" -ge 1 ] || jobs=1
+[ "$first" -ge 1 ] || { echo "damage.sh: --first-seed starts at 1" >&2; exit 2; }
 [ "$limit" -ge 1 ] || limit=1
 
 home_dirs=("Documents" "Library/Preferences" "Library/Caches")
@@ -216,7 +220,7 @@ results="$out/results.txt"
 : >"$out/errors.txt"
 running=0
 for file in "${files[@]}"; do
-  for ((seed = 1; seed <= runs; ++seed)); do
+  for ((seed = first; seed < first + runs; ++seed)); do
     # The shell's own report of a run ended by a signal goes to errors.txt.
     run_one "$file" "$seed" >>"$results" 2>>"$out/errors.txt" &
     running=$((running + 1))
