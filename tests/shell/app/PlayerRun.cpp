@@ -110,6 +110,22 @@ std::vector<fs::path> SaveFiles(const fs::path& documents)
 }
 } // namespace playertest
 
+namespace
+{
+// Whether the environment gave the software renderer's thread count before
+// the fixture set its own (a sanitizer preset asks for none).
+bool RendererThreadsGiven()
+{
+    static const bool given = std::getenv("LP_NUM_THREADS") != nullptr;
+    return given;
+}
+} // namespace
+
+std::string PlayerProgram::RendererThreads(int count)
+{
+    return RendererThreadsGiven() ? std::string() : "LP_NUM_THREADS=" + std::to_string(count) + " ";
+}
+
 void PlayerProgram::SetUp()
 {
     // Each player's software renderer draws with two threads unless the
@@ -117,6 +133,7 @@ void PlayerProgram::SetUp()
     // once, and llvmpipe would otherwise start a thread per processor in each.
     // (None, one or two threads cost a player the same processor time; two
     // end its run soonest.)
+    RendererThreadsGiven();
     setenv("LP_NUM_THREADS", "2", 0);
     char pattern[] = "/tmp/quarn-player-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -88,6 +88,12 @@ protected:
     // it with the player options; a failed make-data run is a fatal failure.
     ProgramRun PlayRenderCheck(const std::string& extra);
 
+    // A command prefix that gives one player's software renderer `count`
+    // threads, for a test whose one long run on the device's screen ctest
+    // schedules with that many processors; empty when the environment gives
+    // the count.
+    static std::string RendererThreads(int count);
+
     // Each line appears, in this order.
     static void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
 

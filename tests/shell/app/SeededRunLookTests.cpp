@@ -428,7 +428,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
                                                   (m_Root / (std::to_string(moment.frame) + ".png")).string());
     }
     // The frame limit closes the run once the last moment has been drawn.
-    const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
+    const ProgramRun run = RunProgram(RendererThreads(6) + "QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
                                       ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / "home") + " " +
                                       playertest::SeededRunOptions() + " --frames " + std::to_string(last + 1) + captures);
     ASSERT_EQ(run.status, 0) << run.output;
