@@ -1,31 +1,22 @@
 // The device client's batching, skinning, vertex-write job, compute, native
 // object, device-loss and plugin operations: each forwards to the real device
-// or is written into the command stream (GfxDeviceClient.cpp has the rest).
+// or is written into the command stream (the other GfxDeviceClient*.cpp have
+// the rest).
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
 #include "core/utility/HandleTable.h"
 #include "gfx/gles/ComputeGLES.h"
 #include "gfx/threaded/GfxDeviceClient.h"
+#include "gfx/threaded/GfxDeviceClientInternal.h"
 #include "gfx/threaded/GfxDeviceWorker.h"
 #include "render/mesh/SharedMeshData.h"
 #include <algorithm>
 
 namespace
 {
-template<class Buffer>
-Buffer* RealBuffer(Buffer* proxy)
-{
-    return proxy != nullptr ? static_cast<ThreadedBuffer<Buffer>*>(proxy)->real : nullptr;
-}
-
 GPUSkinPoseBuffer* RealPoses(GPUSkinPoseBuffer* proxy)
 {
     return proxy != nullptr ? static_cast<ThreadedGPUSkinPoseBuffer*>(proxy)->real : nullptr;
-}
-
-RenderSurfaceHandle RealSurface(RenderSurfaceHandle handle)
-{
-    return handle.object != nullptr ? static_cast<ThreadedRenderSurface*>(handle.object)->real : RenderSurfaceHandle();
 }
 
 ComputeProgramHandle RealProgram(ComputeProgramHandle handle)
@@ -47,8 +38,6 @@ bool ExceedsComputeTable(const char* operation, int count)
     return true;
 }
 }
-
-#define QUARN_FORWARD(call) (m_RealDevice != nullptr ? m_RealDevice->call : void())
 
 void GfxDeviceClient::WriteCommandValue(GfxCommand command, int32_t value)
 {
@@ -85,7 +74,7 @@ void GfxDeviceClient::ScheduleVertexWriteJobs(VertexWriteJobFunction function, c
     LabelledVector<VertexWriteJobRecord> real{LabelledAllocator<VertexWriteJobRecord>(kMemGfxThread)};
     real.assign(jobs, jobs + jobCount);
     for (VertexWriteJobRecord& job : real)
-        job.buffer = RealBuffer(job.buffer);
+        job.buffer = GfxDeviceClientInternal::RealBuffer(job.buffer);
     m_RealDevice->GfxDevice::ScheduleVertexWriteJobs(function, real.data(), jobCount);
 }
 
@@ -332,8 +321,8 @@ void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, VertexBuffer* 
     if (!m_Threaded)
     {
         VertexStreamSource real = source;
-        real.buffer = RealBuffer(source.buffer);
-        return QUARN_FORWARD(SkinOnGPU(real, RealBuffer(influences), RealPoses(poses), RealBuffer(destination), vertexCount,
+        real.buffer = GfxDeviceClientInternal::RealBuffer(source.buffer);
+        return QUARN_FORWARD(SkinOnGPU(real, GfxDeviceClientInternal::RealBuffer(influences), RealPoses(poses), GfxDeviceClientInternal::RealBuffer(destination), vertexCount,
                                        bonesPerVertex, channelMask, flush));
     }
     GfxCommandWriter writer = GetWriter();
@@ -349,7 +338,7 @@ void GfxDeviceClient::SkinOnGPU(const VertexStreamSource& source, VertexBuffer* 
 void GfxDeviceClient::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
 {
     if (!m_Serialize)
-        return QUARN_FORWARD(ResolveDepthIntoTexture(RealSurface(color), RealSurface(depth)));
+        return QUARN_FORWARD(ResolveDepthIntoTexture(GfxDeviceClientInternal::RealSurface(color), GfxDeviceClientInternal::RealSurface(depth)));
     GfxCommandWriter writer = GetWriter();
     writer.WriteCommand(kGfxCmd_ResolveDepthIntoTexture);
     writer.WriteRecord(GfxCmdResolveDepth{color.object, depth.object});
