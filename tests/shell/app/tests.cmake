@@ -2,14 +2,16 @@
 # main thread and two software-renderer threads: the fixture sets
 # LP_NUM_THREADS=2); one on the small-screen profile, about one and a half.
 # ctest starts the costliest first: the scripted-run test plays four
-# small-screen players at once, the look test one on the device's screen
-# with six renderer threads (its run is the longest),
-# the session tests two or three small-screen runs one after another, the
-# drawer tests a short small-screen launch and then the device's screen.
+# small-screen players at once; the look test one on the device's screen with
+# six renderer threads (its run is the longest); the session tests two or
+# three small-screen runs one after another (their player's main thread is
+# most of their work: counted as one processor, two of them share a 2-core
+# machine); the drawer tests a short small-screen launch and then the
+# device's screen.
 set(shell_app_tests_SCHEDULE
     "PlayerProgram.TheSeededScriptedRunPlaysToItsEndTheSameEachTime 6 1000"
     "PlayerProgram.TheSeededRunLooksRightAtEachMoment 7 800"
-    "PlayerProgram.ADamagedSaveIsSetAsideAndTheNextRunsPlayOn:PlayerProgram.ASecondSessionStartsFromTheFirstOnesBestAndStatistics:PlayerProgram.ARunAfterAKilledRunReadsTheLastWholeSave 2 500"
+    "PlayerProgram.ADamagedSaveIsSetAsideAndTheNextRunsPlayOn:PlayerProgram.ASecondSessionStartsFromTheFirstOnesBestAndStatistics:PlayerProgram.ARunAfterAKilledRunReadsTheLastWholeSave 1 500"
     "PlayerProgram.EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt:PlayerProgram.TheMusicAndSoundTogglesFirstShowTheStoredSwitches 3 300"
     "* 3 10")
 quarn_test(shell/app "$<LINK_LIBRARY:WHOLE_ARCHIVE,quarn_game>" quarn_engine quarn_ios)
