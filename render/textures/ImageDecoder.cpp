@@ -187,15 +187,18 @@ void PngDecoder::Decode(uint8_t* destination, int rowBytes, bool flipVertically,
 
 // --- JPEG ---
 
-namespace
-{
-const size_t kJpegBufferSize = 65536;
-
+// The decoder's error manager: libjpeg's, and where its error exit jumps
+// back to. It is a field of the decoder's state, which the header names, so
+// it has the same linkage.
 struct JpegErrorManager
 {
     jpeg_error_mgr manager;
     jmp_buf recovery;
 };
+
+namespace
+{
+const size_t kJpegBufferSize = 65536;
 
 struct JpegSourceManager
 {
