@@ -85,6 +85,10 @@ TEST_F(LumaformFuzzRegression, FixedInputsRunClean)
     // program slots: a syntax error and a parser stack overflow.
     seeds.push_back(std::string("\1") + "Shader \"X\" { Category { Fog { Color (1, [_A]"
                     " SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { \"a\" } } Lighting } } } }");
+    // A directive or comment that reads past its token to the end of the
+    // text: the scanner's refill finds no more input instead of a file.
+    for (const char* end : {"#LINE 12", "#LINE", "/* open", "#LINE 1\n#LINE 23"})
+        seeds.push_back(std::string("\1") + "Shader \"X\" { " + end);
     std::string deep = "\2Shader \"Deep\" { ";
     for (int i = 0; i < 5000; ++i)
         deep += "Category { ZWrite Off ";
