@@ -222,7 +222,9 @@ TEST_F(PlayerProgram, TheDeviceOutputPlaysTheMixThroughAlsasDefaultDevice)
             << "\"\n  format \"raw\"\n}\n";
     }
     setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-    const ProgramRun run = RunPlayer(SmallScreen() + " --virtual-time --frames 600 --audio-output device");
+    // The device plays in real time, so the run keeps the real clock: its
+    // 180 frames last at least 3 s however fast the machine draws them.
+    const ProgramRun run = RunPlayer(SmallScreen() + " --frames 180 --audio-output device");
     unsetenv("ALSA_CONFIG_PATH");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string said = "Audio output: playing on the sound device \"default\" (2 channels at 48000 Hz)";
