@@ -9,8 +9,11 @@
 // ---------------------------------------------------------------------------
 // Render targets and textures
 
-RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
-                                                              int dimension, int colorFormat, uint32_t createFlags)
+namespace
+{
+// The client's record of a surface, with what colour and depth surfaces share.
+ThreadedRenderSurface* NewSurfaceRecord(TextureID texture, int width, int height, int samples, int dimension,
+                                        uint32_t createFlags)
 {
     ThreadedRenderSurface* record = new ThreadedRenderSurface();
     record->textureID = texture;
@@ -19,6 +22,14 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture,
     record->samples = samples;
     record->createFlags = createFlags;
     record->dimension = dimension;
+    return record;
+}
+} // namespace
+
+RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                              int dimension, int colorFormat, uint32_t createFlags)
+{
+    ThreadedRenderSurface* record = NewSurfaceRecord(texture, width, height, samples, dimension, createFlags);
     record->colorSurface = true;
     if (m_Serialize)
     {
@@ -38,13 +49,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture,
 RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                               int dimension, int depthFormat, uint32_t createFlags)
 {
-    ThreadedRenderSurface* record = new ThreadedRenderSurface();
-    record->textureID = texture;
-    record->width = width;
-    record->height = height;
-    record->samples = samples;
-    record->createFlags = createFlags;
-    record->dimension = dimension;
+    ThreadedRenderSurface* record = NewSurfaceRecord(texture, width, height, samples, dimension, createFlags);
     record->depthFormat = depthFormat;
     record->colorSurface = false;
     if (m_Serialize)
