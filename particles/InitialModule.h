@@ -9,6 +9,12 @@ class ParticleBuffer;
 class ParticleSystem;
 class Matrix4x4f;
 
+// The most live particles one system holds, whatever its stored cap says: a
+// damaged or absurd maxNumParticles (up to 2^31 - 1) with a matching
+// emission would otherwise ask for gigabytes of particle buffers in one
+// step. A hundred thousand is far beyond what an effect of a phone game draws.
+constexpr int32_t kMaxLiveParticles = 100000;
+
 // Start values of new particles (lifetime, direction, size, rotation,
 // colour, seed), start speed, inherited emitter velocity, gravity and the
 // particle cap; the first module of every simulation step. Always active.

@@ -200,6 +200,9 @@ public:
     // The same matrix and its inverse.
     static bool GetMatrixPair(bool simulationInWorld, bool valuesInWorld, const Matrix4x4f& localToWorld, Matrix4x4f& matrix, Matrix4x4f& inverse);
 
+    // The most live particles this system holds: its initial module's cap,
+    // never below 0 nor above kMaxLiveParticles.
+    size_t LiveParticleCap() const;
     // Emission and simulation steps of the update (over any buffer of this system).
     void Emit(ParticleBuffer& buffer, int spread, int total, float time, float step, int extraSteps);
     void StartParticles(EmissionTiming& timing, const Matrix4x4f& matrix, ParticleBuffer& buffer, size_t first, int spread, const Vector3f& emitterVelocity, float step, float time, int extraSteps);

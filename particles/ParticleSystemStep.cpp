@@ -353,13 +353,17 @@ void ParticleSystem::PrepareRenderData(const ParticleBuffer& buffer, ParticleRen
     }
 }
 
+size_t ParticleSystem::LiveParticleCap() const
+{
+    return size_t(std::clamp<int32_t>(m_InitialModule.maxNumParticles, 0, kMaxLiveParticles));
+}
+
 void ParticleSystem::Emit(ParticleBuffer& buffer, int spread, int total, float time, float step, int extraSteps)
 {
     if (total <= 0)
         return;
     const size_t old = buffer.array_size();
-    const size_t cap = size_t(std::max(m_InitialModule.maxNumParticles, 0));
-    const size_t count = std::min(cap, old + size_t(total));
+    const size_t count = std::min(LiveParticleCap(), old + size_t(total));
     buffer.array_resize(count);
     const size_t first = std::min(count, old);
     const Matrix4x4f matrix = EmitterMatrix(*m_State, *m_RunState);
@@ -426,7 +430,7 @@ void ParticleSystem::QueueEmission(int spread, int total, float time, float step
     int64_t sum = 0;
     for (const PendingEmission& e : rs.pendingEmissions)
         sum += e.count;
-    const int64_t limit = std::min<int64_t>(m_InitialModule.maxNumParticles, int64_t(total) + sum);
+    const int64_t limit = std::min<int64_t>(int64_t(LiveParticleCap()), int64_t(total) + sum);
     // Nothing when the queue is at (or, after the cap was lowered, above) the cap.
     if (limit <= sum)
         return;

@@ -153,8 +153,7 @@ void ParticleSystem::EmitFromEvent(const SubEmitterEvent& event, bool intoStagin
         time = std::fmod(time, state.lengthInSec);
     ParticleBuffer& buffer = intoStaging ? m_StagingParticles : m_Particles;
     const size_t old = buffer.array_size();
-    const size_t cap = size_t(std::max(m_InitialModule.maxNumParticles, 0));
-    const size_t count = std::min(cap, old + size_t(event.total));
+    const size_t count = std::min(LiveParticleCap(), old + size_t(std::max(event.total, 0)));
     buffer.array_resize(count);
     const size_t first = std::min(count, old);
     EmissionTiming timing{event.interval, event.phase};

@@ -36,7 +36,9 @@ protected:
         }
         mesh->SetVertexArrays(vertices, none2, none2, none4, normals, colours);
         if (!indices.empty())
+        {
             EXPECT_TRUE(mesh->SetTriangles(indices.data(), uint32_t(indices.size()), 0, topology));
+        }
         return mesh;
     }
 

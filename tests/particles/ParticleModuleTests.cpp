@@ -210,6 +210,29 @@ TEST_F(ParticleModuleTest, LoweringTheCapCutsTheParticlesAtTheNextEmission)
     EXPECT_EQ(system.GetParticleCount(), 5);
 }
 
+// A damaged cap of 2^31 - 1 with a rate of a billion a second would ask for
+// gigabytes of particles in one step: the system holds at most
+// kMaxLiveParticles, by the update's path and by the procedural path.
+TEST_F(ParticleModuleTest, AnAbsurdCapHoldsAtMostTheLiveParticleCeiling)
+{
+    for (bool procedural : {false, true})
+    {
+        ParticleSystem& system = MakeSystem([](ParticleSystem& s) {
+            s.GetInitialModule().maxNumParticles = std::numeric_limits<int32_t>::max();
+            s.GetInitialModule().startLifetime.scalar = 10.0f;
+            s.GetEmissionModule().rate.scalar = 1e9f;
+        });
+        for (int i = 0; i < 2; ++i)
+        {
+            if (procedural)
+                system.Update(true, true, 0, 0.05f);
+            else
+                Frame(system, 0.05f);
+        }
+        EXPECT_EQ(system.GetParticleCount(), kMaxLiveParticles) << (procedural ? "procedural" : "update");
+    }
+}
+
 // --- emission module ---
 
 TEST_F(ParticleModuleTest, EmissionCountsOverTheCases)
