@@ -28,9 +28,11 @@
 #include "core/math/Random.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
+#include "scriptapi/analytics/AnalyticsSession.h"
 #include "files/PreloadManager.h"
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -108,6 +110,18 @@ double HostClockNow()
 {
     ios::Host* host = ios::Host::Current();
     return host != nullptr ? host->GetClock().Now() : 0.0;
+}
+
+// The analytics client's clock on a virtual-time host: the local wall clock
+// as it read when the run began, moved on by the host's clock, so that the
+// play time it reports counts the run's own seconds (a run of 900 frames
+// plays 15 s, however fast the machine draws them) while its times start
+// from the real date.
+int64_t g_AnalyticsClockStart = 0;
+double g_HostClockAtAnalyticsStart = 0.0;
+int64_t VirtualAnalyticsNow()
+{
+    return g_AnalyticsClockStart + int64_t((HostClockNow() - g_HostClockAtAnalyticsStart) * 1000.0);
 }
 
 // The process's peak resident memory so far, in kilobytes (0: unknown).
@@ -190,7 +204,12 @@ int main(int argc, char** argv)
                                                   host->DocumentsFolder());
 
     if (launch.virtualTime)
+    {
         TimeManager::SetRealtimeClock(&HostClockNow);
+        g_AnalyticsClockStart = QuarnEngine::Analytics::AnalyticsNow();
+        g_HostClockAtAnalyticsStart = HostClockNow();
+        QuarnEngine::Analytics::SetAnalyticsClock(&VirtualAnalyticsNow);
+    }
     // --frame-times: the frames take the given times of the virtual clock.
     SetDisplayLinkFrameTimes(frameTimes);
     // The audio kit's output, before the audio manager starts the kit.
@@ -425,6 +444,7 @@ int main(int argc, char** argv)
     loop.Run();
     SetFrameBodyDoneCallback(nullptr);
     TimeManager::SetRealtimeClock(nullptr);
+    QuarnEngine::Analytics::SetAnalyticsClock(nullptr);
     bool frameStatsFailed = false;
     if (frameStats && !frameStats->Write(launch.frameStatsPath, &error))
     {
