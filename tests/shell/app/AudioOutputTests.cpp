@@ -223,8 +223,16 @@ TEST_F(PlayerProgram, TheDeviceOutputPlaysTheMixThroughAlsasDefaultDevice)
     }
     setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
     // The device plays in real time, so the run keeps the real clock: its
-    // 180 frames last at least 3 s however fast the machine draws them.
-    const ProgramRun run = RunPlayer(SmallScreen() + " --frames 180 --audio-output device");
+    // 180 frames last at least 3 s however fast the machine draws them. The
+    // title, whose music the check hears, comes after the boot scene's 2.4 s
+    // and the first level's load; under the thread checker that load takes
+    // some 3 s of the clock more, so the run is longer there.
+#if defined(__SANITIZE_THREAD__)
+    const char* const frames = " --frames 420";
+#else
+    const char* const frames = " --frames 180";
+#endif
+    const ProgramRun run = RunPlayer(SmallScreen() + frames + " --audio-output device");
     unsetenv("ALSA_CONFIG_PATH");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string said = "Audio output: playing on the sound device \"default\" (2 channels at 48000 Hz)";
