@@ -728,7 +728,7 @@ void BuildMainScene(Build& build)
     TextPlate(build, summary->get_gameObject(), "Summary Score Plate", Vector2f(1.6f, 0.5f), Vector3f(0, 4.5f, 0.1f));
     // The exit button at the foot of the summary panel.
     QE::GameObject* exitObject = NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -4.2f, 0), kInterfaceLayer);
-    Script<ExitButton>(exitObject);
+    Configured<ExitButton>(exitObject, [&](ExitButton* b) { b->clickSound = build.ClickSound(); });
     build.QuadChild(exitObject, "Exit Face", Vector3f(0, 0, 0), Vector2f(4.0f, 0.9f),
                     build.ColorMaterial("exit button", ColorRGBA32(200, 70, 60, 255)), kInterfaceLayer);
     build.Caption(exitObject, "Exit Caption", "Continue", Vector3f(0, 0, -0.1f), 48.0f);
