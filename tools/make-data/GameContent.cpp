@@ -265,7 +265,10 @@ T* BuildSkierPrefab(Build& build, const char* name)
         renderer->set_material(build.TexturedMaterial(name, texture));
     // The jump starts with a whoosh, the ride after a flight with the thump
     // of the landing: the animations play them on the sprite's own source,
-    // heard as the player's own (2-D).
+    // heard as the player's own (2-D). An animation's sound loops when the
+    // animation does, so these two hold their last frame instead: the whoosh
+    // and the thump sound once each time, not for as long as the skier
+    // jumps or rides.
     Component<QE::AudioSource>(sprite, ClassID::AudioSource)->set_spatialBlend(0.0f);
     Script<Content::SoundReport>(sprite);
     FlipbookAnimator* animator = Script<FlipbookAnimator>(sprite);
@@ -280,9 +283,15 @@ T* BuildSkierPrefab(Build& build, const char* name)
             animation->Constructor();
             animation->Name = Text(names[i]);
             if (std::strcmp(names[i], GameLiterals::kAnimJump) == 0)
+            {
                 animation->Sound = build.SharedSound("ski jump", 0.3f, SoundKind::Jump);
+                animation->Loop = false;
+            }
             else if (std::strcmp(names[i], GameLiterals::kAnimRide) == 0)
+            {
                 animation->Sound = build.SharedSound("ski landing", 0.3f, SoundKind::Land);
+                animation->Loop = false;
+            }
             animator->Animations->Items()[i] = animation;
         }
     }
@@ -719,7 +728,7 @@ void BuildMainScene(Build& build)
     TextPlate(build, summary->get_gameObject(), "Summary Score Plate", Vector2f(1.6f, 0.5f), Vector3f(0, 4.5f, 0.1f));
     // The exit button at the foot of the summary panel.
     QE::GameObject* exitObject = NewObject("Exit Button", summary->get_gameObject(), Vector3f(0, -4.2f, 0), kInterfaceLayer);
-    Script<ExitButton>(exitObject);
+    Configured<ExitButton>(exitObject, [&](ExitButton* b) { b->clickSound = build.ClickSound(); });
     build.QuadChild(exitObject, "Exit Face", Vector3f(0, 0, 0), Vector2f(4.0f, 0.9f),
                     build.ColorMaterial("exit button", ColorRGBA32(200, 70, 60, 255)), kInterfaceLayer);
     build.Caption(exitObject, "Exit Caption", "Continue", Vector3f(0, 0, -0.1f), 48.0f);

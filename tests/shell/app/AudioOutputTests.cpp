@@ -101,6 +101,23 @@ std::pair<double, double> Level(const SoundFile& file, int64_t first, int64_t co
     return {20.0 * std::log10(std::max(peak, 1e-9)), 20.0 * std::log10(std::max(rms, 1e-9))};
 }
 
+// The moments (" at T s") of the log's lines that start with the prefix, in
+// the order they came.
+std::vector<double> Moments(const std::string& output, const std::string& prefix)
+{
+    std::vector<double> moments;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) == 0 && line.rfind(" at ") != std::string::npos)
+            moments.push_back(std::stod(line.substr(line.rfind(" at ") + 4)));
+    return moments;
+}
+
+double Rms(const SoundFile& file, double from, double to)
+{
+    return Level(file, int64_t(from * file.rate), int64_t((to - from) * file.rate)).second;
+}
+
 } // namespace
 
 std::string playertest::WavOutputOption(const fs::path& wav) { return "--audio-output wav " + ShellQuote(wav); }
@@ -195,6 +212,76 @@ void playertest::CheckSeededRunSound(const fs::path& wav, const std::string& out
             EXPECT_STREQ(kBandNames[bands[kind]], band.c_str()) << kind;
         }
     }
+
+    // A landing's thump sounds once, not for as long as the skier rides: at
+    // a landing with no sound in the second before it and none of another
+    // clip in the second after it, the low band stays far below the thump's
+    // once the thump has rung.
+    bool landingMeasured = false;
+    for (double at : moments["landing"])
+    {
+        const bool alone = std::none_of(every.begin(), every.end(), [&](double other) {
+            return other > at - 1.0 && other < at;
+        }) && std::none_of(every.begin(), every.end(), [&](double other) {
+            return other > at && other < at + 1.0 &&
+                   std::find(moments["landing"].begin(), moments["landing"].end(), other) == moments["landing"].end();
+        });
+        if (!alone)
+            continue;
+        const int64_t frame = int64_t(at * file.rate);
+        const double under = BandPower(file, frame - window - file.rate / 200, window)[0];
+        const double thump = BandPower(file, frame + file.rate * 15 / 1000, window)[0] - under;
+        double after = 0.0;
+        for (int64_t from = frame + file.rate / 5; from + window <= frame + file.rate; from += window / 2)
+            after = std::max(after, BandPower(file, from, window)[0] - under);
+        std::printf("landing at %.2f s: low band power %.1f dB over what was before it, at most %.1f dB in the "
+                    "second after\n",
+                    at, 10.0 * std::log10(std::max(thump, 1e-12)), 10.0 * std::log10(std::max(after, 1e-12)));
+        EXPECT_LT(after, thump / 10.0) << "the landing at " << at << " s thumps again";
+        landingMeasured = true;
+        break;
+    }
+    EXPECT_TRUE(landingMeasured) << "every landing has another sound in the second before it or after it";
+
+    // Where the log says a sound starts, it is heard: no quieter than the
+    // title music less 10 dB, and a click that comes on silence at least
+    // 10 dB above the 0.2 s before it. The game-over sting at the run's end
+    // (over the run's own sounds), the click of the shop's tab and of its
+    // exit (the shop is silent until its music comes).
+    const struct
+    {
+        const char* line;
+        const char* what;
+        double length;  // seconds measured from just before the moment
+        bool onSilence;
+    } heard[] = {{"Report: state RunOver at ", "the game-over sting", 1.5, false},
+                 {"Report: shop category 2 ", "the click of the shop's tab", 0.13, true},
+                 {"Report: state Leaving at ", "the click of the shop's exit", 0.13, true}};
+    for (const auto& sound : heard)
+    {
+        const std::vector<double> at = Moments(output, sound.line);
+        ASSERT_FALSE(at.empty()) << sound.line << "\n" << output;
+        const double before = Rms(file, at[0] - 0.25, at[0] - 0.05);
+        const double during = Rms(file, at[0] - 0.05, at[0] - 0.05 + sound.length);
+        std::printf("%s at %.2f s: RMS %.1f dBFS, %.1f dBFS before\n", sound.what, at[0], during, before);
+        EXPECT_GT(during, musicLevel.second - 10.0) << sound.what;
+        if (sound.onSilence)
+        {
+            EXPECT_GT(during, before + 10.0) << sound.what;
+        }
+    }
+
+    // The title after the run has its music again: from a second and a half
+    // after the title comes back (its fade-in done), in the music's band and
+    // within 3 dB of the title music before the run.
+    const std::vector<double> titles = Moments(output, "Report: state TitleIntro at ");
+    ASSERT_EQ(titles.size(), 2u) << output;
+    const int64_t titleAgain = int64_t((titles[1] + 1.5) * file.rate);
+    const std::vector<double> again = BandPower(file, titleAgain, int64_t(2.5 * file.rate));
+    const double againLevel = Level(file, titleAgain, int64_t(2.5 * file.rate)).second;
+    std::printf("title music after the run: loudest in %s, RMS %.1f dBFS\n", kBandNames[Loudest(again)], againLevel);
+    EXPECT_STREQ(kBandNames[Loudest(again)], "150-500 Hz");
+    EXPECT_NEAR(againLevel, musicLevel.second, 3.0);
 }
 
 // A WAV output that cannot be written ends the player at start, with a line
