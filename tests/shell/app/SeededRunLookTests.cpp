@@ -292,7 +292,9 @@ const std::vector<Moment>& Moments()
          All({Reached("Report: shop category 2 (Characters) shows \"Glider\""),
               Shows({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Shop Item Title",
                      "Unlock Button Caption", "Shop Exit Caption"})})},
-        {9330, "title", All({Reached("Report: help viewer closed"), Shows({"Title Caption", "Play Caption"})})},
+        {9330, "title",
+         All({Reached("Report: help viewer closed"), Shows({"Title Caption", "Play Caption"}),
+              Readable({"Title Caption", "Play Caption"})})},
     };
     return moments;
 }
