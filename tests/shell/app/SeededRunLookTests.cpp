@@ -28,7 +28,8 @@ using playertest::ShotAt;
 
 const RGB kSky = {120, 180, 235}, kSnow = {240, 245, 255}, kJacket = {220, 40, 40}, kSkis = {30, 30, 40},
           kWhite = {255, 255, 255},
-          kPlayButton = {45, 140, 65}, kRowOnBackdrop = {27, 40, 73};
+          kPlayButton = {45, 140, 65}, kRowOnBackdrop = {27, 40, 73}, kMultiplierActive = {250, 205, 40},
+          kMultiplierDropped = {120, 120, 130};
 
 typedef std::function<void(const Shot&)> Check;
 
@@ -183,6 +184,31 @@ void GoalRowsOnTheBackdrop(const Shot& shot)
     }
 }
 
+// The multiplier's level bar, at the right under the score, is shown in the
+// colour (thousands of the top right quarter's pixels have it) or not at all
+// (none has it).
+Check MultiplierBar(RGB colour, bool shown)
+{
+    return [colour, shown](const Shot& shot) {
+        int pixels = 0;
+        for (int y = shot.height * 3 / 4; y < shot.height; ++y)
+            for (int x = shot.width / 2; x < shot.width; ++x)
+                pixels += Near(shot.At(x, y), colour, 3) ? 1 : 0;
+        if (shown)
+            EXPECT_GT(pixels, 2000) << "the multiplier's bar is not shown in " << colour[0] << "," << colour[1] << ","
+                                    << colour[2];
+        else
+            EXPECT_EQ(pixels, 0) << "the multiplier's bar is shown in " << colour[0] << "," << colour[1] << ","
+                                 << colour[2];
+    };
+}
+
+// Once the multiplier has dropped its label is empty, so no longer shown.
+void MultiplierLabelGone(const Shot& shot)
+{
+    EXPECT_EQ(shot.layout.Find("Multiplier Label"), nullptr) << "the dropped multiplier's label is shown";
+}
+
 // A player can read each named text of the frame (playertest::ExpectReadable):
 // shown at least 12 pixels tall, magnified at most 1.5 times, inside the
 // screen, clear of every other text and at 3:1 contrast with what lies
@@ -247,11 +273,12 @@ Check Playing(const char* reached)
 // The moments, one line each: the help's two pages on the first launch; the
 // title after the run; four while playing (12.5 s on the snow, 13 s, 15 s in
 // the air after a jump, 20 s mounted on the creature), a goal's notice over
-// the slope (clear of the rider) and the belly-slider on the snow; the run
-// over, the rank-up, the goal review, the name entry before and after the
-// name is typed, the summary with its high-score list and the shop (its
-// second character chosen, the frame before the script's tap on the unlock
-// button at 141 s). On the screens around the run every text the content
+// the slope (clear of the rider), the multiplier's grey bar after the
+// dismount dropped it (its panel slides away 1.5 s later) and the
+// belly-slider on the snow; the run over, the rank-up, the goal review, the
+// name entry before and after the name is typed, the summary with its
+// high-score list and the shop (its second character chosen, the frame
+// before the script's tap on the unlock button at 141 s). On the screens around the run every text the content
 // places there is checked by name for what a player needs to read it. A new
 // moment is one more line: its frame, its name and its check.
 const std::vector<Moment>& Moments()
@@ -269,7 +296,12 @@ const std::vector<Moment>& Moments()
          All({Playing("Report: form timed (PlayerSkierMounted)"), Clear("Notice Text", kJacket),
               Readable({"Notice Text", "Score Text", "Score Label", "Score Bonus"})})},
         {1200, "mounted", Playing("Report: form timed (PlayerSkierMounted)")},
-        {1604, "belly-sliding", All({Reached("Report: form bellyslide"), OnTheSnow(kJacket)})},
+        {1540, "multiplier dropped",
+         All({Reached("Report: multiplier x3"), MultiplierLabelGone, MultiplierBar(kMultiplierDropped, true),
+              MultiplierBar(kMultiplierActive, false)})},
+        {1604, "belly-sliding",
+         All({Reached("Report: form bellyslide"), OnTheSnow(kJacket), MultiplierBar(kMultiplierDropped, false),
+              MultiplierBar(kMultiplierActive, false)})},
         {1950, "run over", All({Reached("Report: state RunOver"), Shows({"Run Over Caption", "Score Text"})})},
         {2600, "rank-up",
          All({Reached("Report: rank screen state 4, rank 2"), Shows({"Rank Up Title", "Line Text"}),
