@@ -277,8 +277,9 @@ Check Playing(const char* reached)
 // dismount dropped it (its panel slides away 1.5 s later) and the
 // belly-slider on the snow; the run over, the rank-up, the goal review, the
 // name entry before and after the name is typed, the summary with its
-// high-score list and the shop (its second character chosen, the frame
-// before the script's tap on the unlock button at 141 s). On the screens around the run every text the content
+// high-score list and the shop (its worlds with the boosts chosen beside the
+// world of another group, and its second character chosen, the frame before
+// the script's tap on the unlock button at 141 s). On the screens around the run every text the content
 // places there is checked by name for what a player needs to read it. A new
 // moment is one more line: its frame, its name and its check.
 const std::vector<Moment>& Moments()
@@ -320,6 +321,11 @@ const std::vector<Moment>& Moments()
               Shows({"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"}),
               Readable({"Summary Score Caption", "Score Text", "Run Over Caption", "Item Name", "Row Name", "Row Score",
                         "Record Value", "Record Name", "Shop Button Caption", "Exit Caption"})})},
+        {8320, "shop's worlds",
+         All({Reached("Report: shop category 1 (Worlds) shows \"5 Boosts\""),
+              Readable({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Group Name",
+                        "View Price", "Shop Item Title", "Shop Item Description", "Unlock Button Caption",
+                        "Stock Count", "Shop Exit Caption"})})},
         {8458, "shop",
          All({Reached("Report: shop category 2 (Characters) shows \"Glider\""),
               Shows({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Shop Item Title",
