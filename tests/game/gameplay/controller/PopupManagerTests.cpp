@@ -2,8 +2,10 @@
 // pages, dots and buttons, seen marks, news order and the cloud notice.
 #include "TitleMenuSupport.h"
 #include "game/frontend/menus/Popup.h"
+#include "game/frontend/menus/RatePrompt.h"
 #include "game/frontend/menus/TimedPrompts.h"
 #include "game/frontend/menus/TitleMenuLiterals.h"
+#include "game/services/AppVersion.h"
 
 namespace controllertest
 {
@@ -272,6 +274,107 @@ TEST_F(TitleMenuTest, ALongerRunTimePageListShowsDotsForThePoolOnly)
     EXPECT_EQ(popups->get_Page(), 4);
     EXPECT_TRUE(Seen(1)) << "the last page is still reached";
     EXPECT_FALSE(Active(m_Next));
+}
+} // namespace
+} // namespace controllertest
+
+namespace controllertest
+{
+namespace
+{
+// The rate prompt can be reached as the default data sets it up: its
+// prompt is due from the second rank, the data's second and highest, after
+// three runs of a session. The controller's start counts the one goal done,
+// which the first of two ranks needs, and raises the rank to the second;
+// each run is played to its summary and left; the title that follows the
+// third brings the prompt (three seconds after the boot's check), the ones
+// before do not. The prompt is made as the data makes it: its panel on its
+// own object, hidden at the start but keeping the object on (switched off,
+// it would end the prompt's sequence and leave the title waiting for it),
+// and gone once hidden. Its later answer gives the title back.
+TEST_F(TitleMenuTest, AtTheSecondRankTheRatePromptComesAtTheTitleThatFollowsASessionsThirdRun)
+{
+    RatePrompt::Statics() = RatePromptStatics{};
+    RatePrompt::StaticConstructor();
+    AppVersion::Statics().Cached = mrt::StringNew("1.0");
+    auto rank = [](int32_t need) {
+        auto* r = static_cast<Game::Rank*>(mrt::ObjectNew(mrt::GetClass<Game::Rank>()));
+        r->Constructor();
+        r->GoalsNeeded = need;
+        return r;
+    };
+    m_Ranks->Ranks = mrt::ArrayNewOf<Game::Rank*>(mrt::GetClass<Game::Rank>(), 2);
+    m_Ranks->Ranks->Items()[0] = rank(1);
+    m_Ranks->Ranks->Items()[1] = rank(3);
+    DoneGoal::done = true;
+    m_Missions->GoalPool = mrt::ArrayNewOf<Goal*>(mrt::GetClass<Goal>(), 1);
+    m_Missions->GoalPool->Items()[0] = Add<DoneGoal>("Goal", nullptr, false);
+
+    // The prefab under a switched-off holder (as an asset it is in no
+    // scene), with its answers and texts.
+    QE::GameObject* holder = Add<SpawnDescriptor>("Prefabs", nullptr, false)->get_gameObject();
+    QE::GameObject* object = Child(holder, "Rate Prompt");
+    MenuPanel* panel = object->AddComponent<MenuPanel>();
+    panel->StartMode = MenuPanel::kStartHidden;
+    panel->KeepActive = true;
+    panel->DestroyOnHide = true;
+    panel->ShownPoint = QE::Vector3(0.5f, 0.5f, 10.0f);
+    panel->HiddenPoint = QE::Vector3(0.5f, -1.0f, 10.0f);
+    panel->ShowDuration = 0.1f;
+    panel->HideDuration = 0.1f;
+    RatePrompt* prefab = object->AddComponent<RatePrompt>();
+    prefab->minRank = 2;
+    prefab->panel = panel;
+    prefab->firstButton = Child(object, "Rate")->AddComponent<MenuButton>();
+    prefab->secondButton = Child(object, "Never")->AddComponent<MenuButton>();
+    prefab->thirdButton = Child(object, "Later")->AddComponent<MenuButton>();
+    prefab->titleText = Child(object, "Title")->AddComponent<QE::TextMesh>();
+    prefab->bodyText = Child(object, "Body")->AddComponent<QE::TextMesh>();
+    auto* texts = static_cast<RatePromptTexts*>(mrt::ObjectNew(mrt::GetClass<RatePromptTexts>()));
+    texts->url = mrt::StringNew("https://rate.invalid/");
+    texts->title = mrt::StringNew("Rate");
+    texts->body = mrt::StringNew("Please");
+    prefab->iPhoneTexts = prefab->androidTexts = texts;
+
+    AddTitleMenus({Group(0, {"help"})}, [&](GameController*, PopupManager* p) { p->DuePromptPrefab = prefab; });
+    MarkSeen(0);
+    ReachTitle();
+    ASSERT_EQ(m_Ranks->get_Rank(), 2) << "the one goal done gives the second rank";
+    // The prompt made from the prefab, when there is one.
+    auto made = [&]() -> RatePrompt* {
+        auto* found = static_cast<mrt::ArrayOf<QE::Object*>*>(
+            QE::Object::FindObjectsOfType(mrt::ClassGetTypeObject(mrt::GetClass<RatePrompt>())));
+        for (int64_t i = 0; found != nullptr && i < int64_t(found->Length()); ++i)
+            if (found->Items()[i] != prefab)
+                return static_cast<RatePrompt*>(found->Items()[i]);
+        return nullptr;
+    };
+    for (int32_t run = 1; run <= 3; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        m_Controller->StartRun();
+        ASSERT_TRUE(RunUntil(State::kStatePlaying, 4.0));
+        m_Controller->OnPlayerFinished(Player::get_Current());
+        ASSERT_TRUE(RunUntil(State::kStateHighScore, 2.5));
+        RunFor(1.1);
+        m_Dialog->Close();
+        ASSERT_TRUE(RunUntil(State::kStateSummary, 1.0));
+        m_Controller->ExitRun(0);
+        ASSERT_TRUE(RunUntil(State::kStateBoot, 1.0));
+        EXPECT_EQ(m_Controller->get_RunCount(), run);
+        RunFor(3.5);
+        RatePrompt* prompt = made();
+        EXPECT_EQ(prompt != nullptr && prompt->panel->get_IsShown(), run == 3);
+        EXPECT_EQ(Popups()->get_IsShowing(), run == 3);
+    }
+    RatePrompt* prompt = made();
+    ASSERT_NE(prompt, nullptr);
+    prompt->thirdButton->Click();
+    RunFor(1.0);
+    EXPECT_EQ(made(), nullptr) << "the answered prompt is gone";
+    EXPECT_FALSE(Popups()->get_IsShowing());
+    EXPECT_TRUE(m_TitleObject->panel->get_IsShown()) << "the title is back";
+    AppVersion::Statics().Cached = nullptr;
 }
 } // namespace
 } // namespace controllertest
