@@ -743,8 +743,10 @@ void BuildMainScene(Build& build)
     build.QuadChild(playObject, "Play Face", Vector3f(0, 0, 0), Vector2f(4.0f, 1.5f),
                     build.ColorMaterial("play button", ColorRGBA32(45, 140, 65, 255)), kInterfaceLayer);
     build.Caption(playObject, "Play Caption", "Play", Vector3f(0, 0, -0.1f), 64.0f);
-    // The game's title above the button.
+    // The game's title above the button, on a plate that makes its white
+    // read over the pale sky.
     build.Caption(title->get_gameObject(), "Title Caption", "Downhill", Vector3f(0, 2.5f, 0), 72.0f);
+    TextPlate(build, title->get_gameObject(), "Title Plate", Vector2f(3.2f, 0.9f), Vector3f(0, 2.5f, 0.1f));
     MenuPanel* titleObjectPanel = build.ScenePanel("Title Object Panel");
     TitleObject* titleObject =
         Configured<TitleObject>(build.Scene("Title Object"), [&](TitleObject* t) { t->panel = titleObjectPanel; });

@@ -549,6 +549,15 @@ void PaintBoost(Canvas& c, const Request& r)
     c.Outlined(bolt, r.on ? Ink(255, 225, 70) : Ink(170, 170, 175), kRim, c.L(0.025f));
 }
 
+// An arrow down into a tray on a round face: content still to download.
+void PaintDownload(Canvas& c, const Request& r)
+{
+    Face(c, r.ink);
+    const Shape arrow = Union(Line(c.P(0.5f, 0.75f), c.P(0.5f, 0.46f), c.L(0.06f)),
+                              Polygon({c.P(0.3f, 0.5f), c.P(0.7f, 0.5f), c.P(0.5f, 0.3f)}));
+    c.Fill(Union(arrow, Line(c.P(0.31f, 0.22f), c.P(0.69f, 0.22f), c.L(0.035f))), kWhite);
+}
+
 void PaintPadlock(Canvas& c, const Request& r)
 {
     const Shape shackle = Minus(Ring(c.P(0.5f, 0.56f), c.L(0.2f), c.L(0.06f)), Box(c.P(0.0f, 0.0f), c.P(1.0f, 0.56f)));
@@ -583,6 +592,7 @@ const std::map<std::string, Painter>& Catalogue()
         {"cross", PaintCross},         {"dot", PaintDot},             {"check", PaintCheck},
         {"handle", PaintHandle},       {"heart", PaintHeart},         {"boost", PaintBoost},
         {"padlock", PaintPadlock},     {"tag", PaintTag},             {"news", PaintNews},
+        {"download", PaintDownload},
     };
     return painters;
 }

@@ -3,6 +3,7 @@
 #include "PlayerRun.h"
 #include "SeededRunCourse.h"
 #include "SeededRunSound.h"
+#include "Shot.h"
 #include "StoredSave.h"
 #include "platform/ios/DeviceProfile.h"
 #include "platform/plugins/cloudservice/AnalyticsServiceStandIn.h"
@@ -995,20 +996,25 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         float x;                          // the toggle's place in the open drawer (points, at y 33)
         std::vector<std::string> shows;   // texts of the screen, one of which is shown
         const char* reported;             // or, for a screen of pictures only, its report line
+        std::vector<std::string> reads;   // the texts a player reads on it (playertest::ExpectReadable)
     };
-    // The help viewer comes last: it covers the drawer.
+    // The help viewer comes last: it covers the drawer. The service is
+    // signed out: nothing signs in on the way.
     const Screen screens[] = {
-        {"rank", 323, {"Rank Title"}, nullptr},
-        {"high scores", 280, {"Item Name", "No Scores Text"}, nullptr},
-        {"options", 110, {"Support Mail Label"}, nullptr},
-        {"service", 67, {"Service Signed In Caption", "Service Signed Out Caption"}, nullptr},
-        {"news", 24, {}, "Report: news screen shown"},
-        {"help", 238, {"Popup Title"}, nullptr},
+        {"rank", 323, {"Rank Title"}, nullptr, {"Rank Title", "Goal Row Text", "Review Prompt"}},
+        {"high scores", 280, {"Item Name", "No Scores Text"}, nullptr, {"Item Name", "No Scores Text"}},
+        {"options", 110, {"Support Mail Label"}, nullptr, {"Support Mail Label"}},
+        {"service", 67, {"Service Signed In Caption", "Service Signed Out Caption"}, nullptr,
+         {"Service Signed Out Caption", "Service Sign In Caption", "Service Sign Out Caption",
+          "Service Name Button Caption", "Service Dialog Button Caption"}},
+        {"news", 24, {}, "Report: news screen shown", {}},
+        {"help", 238, {"Popup Title"}, nullptr, {"Popup Title"}},
     };
     // One launch opens the screens in turn from the title, 5 s apart: a tap
     // on the screen's toggle 1.5 s after the title shows, a tap where Play
     // was 1.5 s later, the frame 1.6 s after that captured with the layout
-    // report, and the toggle tapped again, which closes the screen.
+    // report (its texts read from the picture), and the toggle tapped again,
+    // which closes the screen.
     const fs::path script = m_Root / "drawer.txt";
     std::vector<int> frames;
     std::string captures;
@@ -1053,6 +1059,10 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         for (const std::string& name : screen.shows)
             shown = shown || layout.Find(name) != nullptr;
         EXPECT_TRUE(shown) << "the screen is not up\n" << run.output;
+        const playertest::Shot shot =
+            playertest::ShotAt(run.output, captured, m_Root / (std::string(screen.toggle) + ".png"));
+        ASSERT_FALSE(shot.pixels.empty()) << run.output;
+        playertest::ExpectReadable(shot, screen.reads);
     }
 }
 

@@ -2,6 +2,7 @@
 // script and captures the frames of the moments below, with the content's
 // report of the texts on screen at each of them.
 #include "PlayerRun.h"
+#include "Shot.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
@@ -20,61 +21,15 @@ namespace fs = std::filesystem;
 
 namespace
 {
-typedef std::array<int, 3> RGB;
+using playertest::Near;
+using playertest::RGB;
+using playertest::Shot;
+using playertest::ShotAt;
+
 const RGB kSky = {120, 180, 235}, kSnow = {240, 245, 255}, kJacket = {220, 40, 40}, kSkis = {30, 30, 40},
           kWhite = {255, 255, 255},
-          kPlayButton = {45, 140, 65}, kRowOnBackdrop = {27, 40, 73};
-
-bool Near(const RGB& a, const RGB& b, int by)
-{
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(a[c] - b[c]) > by)
-            return false;
-    return true;
-}
-
-// One captured moment of the run.
-struct Shot
-{
-    std::string log;  // what the run printed up to this frame's capture
-    playertest::Layout layout;
-    std::vector<uint8_t> pixels;  // RGBA, top row first
-    int width = 0, height = 0;
-
-    // A pixel by layout coordinates (y up from the foot).
-    RGB At(int x, int y) const
-    {
-        const size_t i = (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
-        return RGB{pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-    bool InText(int x, int y, int margin) const
-    {
-        for (const playertest::ShownText& t : layout.texts)
-            if (x >= t.x - margin && x <= t.x + t.width + margin && y >= t.y - margin && y <= t.y + t.height + margin)
-                return true;
-        return false;
-    }
-    // How many pixels of each colour the text's rectangle holds.
-    std::map<RGB, int> ColoursIn(const playertest::ShownText& t) const
-    {
-        std::map<RGB, int> counts;
-        for (int y = std::max(0, int(t.y)); y < int(t.y + t.height) && y < height; ++y)
-            for (int x = std::max(0, int(t.x)); x < int(t.x + t.width) && x < width; ++x)
-                ++counts[At(x, y)];
-        return counts;
-    }
-};
-
-// The moment a run captured at `captured` (where its log reports the
-// capture): the log up to there, the layout report and the picture.
-Shot ShotAt(const std::string& output, size_t captured, const fs::path& picture)
-{
-    Shot shot;
-    shot.log = output.substr(0, captured);
-    shot.layout = playertest::ReadLayout(output, captured);
-    shot.pixels = playertest::ReadPNG(picture, shot.width, shot.height);
-    return shot;
-}
+          kPlayButton = {45, 140, 65}, kRowOnBackdrop = {27, 40, 73}, kMultiplierActive = {250, 205, 40},
+          kMultiplierDropped = {120, 120, 130};
 
 typedef std::function<void(const Shot&)> Check;
 
@@ -229,83 +184,38 @@ void GoalRowsOnTheBackdrop(const Shot& shot)
     }
 }
 
-// The contrast ratio of two colours (1 to 21), from their relative
-// luminance.
-double Contrast(const RGB& a, const RGB& b)
+// The multiplier's level bar, at the right under the score, is shown in the
+// colour (thousands of the top right quarter's pixels have it) or not at all
+// (none has it).
+Check MultiplierBar(RGB colour, bool shown)
 {
-    auto luminance = [](const RGB& c) {
-        double sum = 0;
-        const double weight[3] = {0.2126, 0.7152, 0.0722};
-        for (int i = 0; i < 3; ++i)
-        {
-            const double v = c[i] / 255.0;
-            sum += weight[i] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-        }
-        return sum;
+    return [colour, shown](const Shot& shot) {
+        int pixels = 0;
+        for (int y = shot.height * 3 / 4; y < shot.height; ++y)
+            for (int x = shot.width / 2; x < shot.width; ++x)
+                pixels += Near(shot.At(x, y), colour, 3) ? 1 : 0;
+        if (shown)
+            EXPECT_GT(pixels, 2000) << "the multiplier's bar is not shown in " << colour[0] << "," << colour[1] << ","
+                                    << colour[2];
+        else
+            EXPECT_EQ(pixels, 0) << "the multiplier's bar is shown in " << colour[0] << "," << colour[1] << ","
+                                 << colour[2];
     };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-bool Overlap(const playertest::ShownText& a, const playertest::ShownText& b)
+// Once the multiplier has dropped its label is empty, so no longer shown.
+void MultiplierLabelGone(const Shot& shot)
 {
-    return !(a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y);
+    EXPECT_EQ(shot.layout.Find("Multiplier Label"), nullptr) << "the dropped multiplier's label is shown";
 }
 
-// What lies behind a text: the commonest colour of a band a few pixels
-// around its rectangle, where no other text is.
-RGB Behind(const Shot& shot, const playertest::ShownText& t)
-{
-    std::map<RGB, int> counts;
-    const int x0 = int(t.x) - 6, x1 = int(t.x + t.width) + 6, y0 = int(t.y) - 6, y1 = int(t.y + t.height) + 6;
-    for (int y = std::max(0, y0); y <= std::min(shot.height - 1, y1); ++y)
-        for (int x = std::max(0, x0); x <= std::min(shot.width - 1, x1); ++x)
-        {
-            if (x > x0 + 3 && x < x1 - 3 && y > y0 + 3 && y < y1 - 3)
-                continue;
-            if (!shot.InText(x, y, 1))
-                ++counts[shot.At(x, y)];
-        }
-    RGB behind = {0, 0, 0};
-    int most = 0;
-    for (const auto& [colour, count] : counts)
-        if (count > most)
-            std::tie(behind, most) = std::tie(colour, count);
-    return behind;
-}
-
-// A player can read each named text of the frame: every text of that name
-// is shown at least 12 pixels tall and magnified at most 1.5 times, lies
-// inside the screen, intersects no other visible text, and its glyphs'
-// colour has a contrast of at least 3:1 with what lies around it.
+// A player can read each named text of the frame (playertest::ExpectReadable):
+// shown at least 12 pixels tall, magnified at most 1.5 times, inside the
+// screen, clear of every other text and at 3:1 contrast with what lies
+// around it.
 Check Readable(std::vector<std::string> names)
 {
-    return [names](const Shot& shot) {
-        for (const std::string& name : names)
-        {
-            int shown = 0;
-            for (const playertest::ShownText& t : shot.layout.texts)
-            {
-                if (t.name != name)
-                    continue;
-                ++shown;
-                const std::string what = "\"" + t.name + "\" (" + t.text + ")";
-                EXPECT_GE(t.height, 12.0f) << what << " is " << t.height << " pixels tall";
-                EXPECT_LE(t.magnified, 1.5f) << what << " is magnified " << t.magnified;
-                EXPECT_TRUE(t.x >= 0 && t.y >= 0 && t.x + t.width <= float(shot.width) &&
-                            t.y + t.height <= float(shot.height))
-                    << what << " leaves the screen: " << t.x << "," << t.y << " " << t.width << "x" << t.height;
-                for (const playertest::ShownText& other : shot.layout.texts)
-                    if (&other != &t && Overlap(t, other))
-                        ADD_FAILURE() << what << " overlaps \"" << other.name << "\" (" << other.text << ")";
-                const RGB behind = Behind(shot, t);
-                EXPECT_GE(Contrast(t.ink, behind), 3.0) << what << " in " << t.ink[0] << "," << t.ink[1] << ","
-                                                        << t.ink[2] << " over " << behind[0] << "," << behind[1]
-                                                        << "," << behind[2];
-            }
-            EXPECT_GT(shown, 0) << "\"" << name << "\" is not shown";
-        }
-    };
+    return [names](const Shot& shot) { playertest::ExpectReadable(shot, names); };
 }
 
 // What every moment shows: a whole, opaque picture of the screen; every
@@ -363,11 +273,13 @@ Check Playing(const char* reached)
 // The moments, one line each: the help's two pages on the first launch; the
 // title after the run; four while playing (12.5 s on the snow, 13 s, 15 s in
 // the air after a jump, 20 s mounted on the creature), a goal's notice over
-// the slope (clear of the rider) and the belly-slider on the snow; the run
-// over, the rank-up, the goal review, the name entry before and after the
-// name is typed, the summary with its high-score list and the shop (its
-// second character chosen, the frame before the script's tap on the unlock
-// button at 141 s). On the screens around the run every text the content
+// the slope (clear of the rider), the multiplier's grey bar after the
+// dismount dropped it (its panel slides away 1.5 s later) and the
+// belly-slider on the snow; the run over, the rank-up, the goal review, the
+// name entry before and after the name is typed, the summary with its
+// high-score list and the shop (its worlds with the boosts chosen beside the
+// world of another group, and its second character chosen, the frame before
+// the script's tap on the unlock button at 141 s). On the screens around the run every text the content
 // places there is checked by name for what a player needs to read it. A new
 // moment is one more line: its frame, its name and its check.
 const std::vector<Moment>& Moments()
@@ -385,7 +297,12 @@ const std::vector<Moment>& Moments()
          All({Playing("Report: form timed (PlayerSkierMounted)"), Clear("Notice Text", kJacket),
               Readable({"Notice Text", "Score Text", "Score Label", "Score Bonus"})})},
         {1200, "mounted", Playing("Report: form timed (PlayerSkierMounted)")},
-        {1604, "belly-sliding", All({Reached("Report: form bellyslide"), OnTheSnow(kJacket)})},
+        {1540, "multiplier dropped",
+         All({Reached("Report: multiplier x3"), MultiplierLabelGone, MultiplierBar(kMultiplierDropped, true),
+              MultiplierBar(kMultiplierActive, false)})},
+        {1604, "belly-sliding",
+         All({Reached("Report: form bellyslide"), OnTheSnow(kJacket), MultiplierBar(kMultiplierDropped, false),
+              MultiplierBar(kMultiplierActive, false)})},
         {1950, "run over", All({Reached("Report: state RunOver"), Shows({"Run Over Caption", "Score Text"})})},
         {2600, "rank-up",
          All({Reached("Report: rank screen state 4, rank 2"), Shows({"Rank Up Title", "Line Text"}),
@@ -404,11 +321,21 @@ const std::vector<Moment>& Moments()
               Shows({"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"}),
               Readable({"Summary Score Caption", "Score Text", "Run Over Caption", "Item Name", "Row Name", "Row Score",
                         "Record Value", "Record Name", "Shop Button Caption", "Exit Caption"})})},
+        {8320, "shop's worlds",
+         All({Reached("Report: shop category 1 (Worlds) shows \"5 Boosts\""),
+              Readable({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Group Name",
+                        "View Price", "Shop Item Title", "Shop Item Description", "Unlock Button Caption",
+                        "Stock Count", "Shop Exit Caption"})})},
         {8458, "shop",
          All({Reached("Report: shop category 2 (Characters) shows \"Glider\""),
               Shows({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Shop Item Title",
-                     "Unlock Button Caption", "Shop Exit Caption"})})},
-        {9330, "title", All({Reached("Report: help viewer closed"), Shows({"Title Caption", "Play Caption"})})},
+                     "Unlock Button Caption", "Shop Exit Caption"}),
+              Readable({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Group Name",
+                        "View Price", "View New Caption", "Shop Item Title", "Shop Item Description",
+                        "Unlock Button Caption", "Shop Exit Caption"})})},
+        {9330, "title",
+         All({Reached("Report: help viewer closed"), Shows({"Title Caption", "Play Caption"}),
+              Readable({"Title Caption", "Play Caption"})})},
     };
     return moments;
 }

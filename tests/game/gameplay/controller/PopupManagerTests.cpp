@@ -2,8 +2,10 @@
 // pages, dots and buttons, seen marks, news order and the cloud notice.
 #include "TitleMenuSupport.h"
 #include "game/frontend/menus/Popup.h"
+#include "game/frontend/menus/RatePrompt.h"
 #include "game/frontend/menus/TimedPrompts.h"
 #include "game/frontend/menus/TitleMenuLiterals.h"
+#include "game/services/AppVersion.h"
 
 namespace controllertest
 {
@@ -272,6 +274,154 @@ TEST_F(TitleMenuTest, ALongerRunTimePageListShowsDotsForThePoolOnly)
     EXPECT_EQ(popups->get_Page(), 4);
     EXPECT_TRUE(Seen(1)) << "the last page is still reached";
     EXPECT_FALSE(Active(m_Next));
+}
+} // namespace
+} // namespace controllertest
+
+namespace controllertest
+{
+namespace
+{
+// A prompt's prefab as the default data makes it, under a switched-off
+// holder (as an asset it is in no scene): the prompt and its panel on one
+// object, the panel hidden at the start but keeping the object on
+// (switched off, it would end the prompt's sequence and leave the title
+// waiting for it).
+template<class P>
+P* PromptPrefab(QE::GameObject* holder, const char* name, MenuPanel*& panel)
+{
+    QE::GameObject* object = QE::GameObject::New(mrt::StringNew(name));
+    object->get_transform()->set_parent(holder->get_transform());
+    panel = object->AddComponent<MenuPanel>();
+    panel->StartMode = MenuPanel::kStartHidden;
+    panel->KeepActive = true;
+    panel->ShownPoint = QE::Vector3(0.5f, 0.5f, 10.0f);
+    panel->HiddenPoint = QE::Vector3(0.5f, -1.0f, 10.0f);
+    panel->ShowDuration = 0.1f;
+    panel->HideDuration = 0.1f;
+    return object->AddComponent<P>();
+}
+
+// The copy of the prefab that the popup controller made, when there is one.
+template<class P>
+P* Made(P* prefab)
+{
+    auto* found = static_cast<mrt::ArrayOf<QE::Object*>*>(
+        QE::Object::FindObjectsOfType(mrt::ClassGetTypeObject(mrt::GetClass<P>())));
+    for (int64_t i = 0; found != nullptr && i < int64_t(found->Length()); ++i)
+        if (found->Items()[i] != prefab)
+            return static_cast<P*>(found->Items()[i]);
+    return nullptr;
+}
+
+// The rate prompt can be reached as the default data sets it up: its
+// prompt is due from the second rank, the data's second and highest, after
+// three runs of a session. The controller's start counts the one goal done,
+// which the first of two ranks needs, and raises the rank to the second;
+// each run is played to its summary and left; the title that follows the
+// third brings the prompt (three seconds after the boot's check), the ones
+// before do not. The answered prompt goes with its panel, and its later
+// answer gives the title back.
+TEST_F(TitleMenuTest, AtTheSecondRankTheRatePromptComesAtTheTitleThatFollowsASessionsThirdRun)
+{
+    RatePrompt::Statics() = RatePromptStatics{};
+    RatePrompt::StaticConstructor();
+    AppVersion::Statics().Cached = mrt::StringNew("1.0");
+    auto rank = [](int32_t need) {
+        auto* r = static_cast<Game::Rank*>(mrt::ObjectNew(mrt::GetClass<Game::Rank>()));
+        r->Constructor();
+        r->GoalsNeeded = need;
+        return r;
+    };
+    m_Ranks->Ranks = mrt::ArrayNewOf<Game::Rank*>(mrt::GetClass<Game::Rank>(), 2);
+    m_Ranks->Ranks->Items()[0] = rank(1);
+    m_Ranks->Ranks->Items()[1] = rank(3);
+    DoneGoal::done = true;
+    m_Missions->GoalPool = mrt::ArrayNewOf<Goal*>(mrt::GetClass<Goal>(), 1);
+    m_Missions->GoalPool->Items()[0] = Add<DoneGoal>("Goal", nullptr, false);
+
+    QE::GameObject* holder = Add<SpawnDescriptor>("Prefabs", nullptr, false)->get_gameObject();
+    MenuPanel* panel = nullptr;
+    RatePrompt* prefab = PromptPrefab<RatePrompt>(holder, "Rate Prompt", panel);
+    panel->DestroyOnHide = true;
+    prefab->minRank = 2;
+    prefab->panel = panel;
+    QE::GameObject* object = prefab->get_gameObject();
+    prefab->firstButton = Child(object, "Rate")->AddComponent<MenuButton>();
+    prefab->secondButton = Child(object, "Never")->AddComponent<MenuButton>();
+    prefab->thirdButton = Child(object, "Later")->AddComponent<MenuButton>();
+    prefab->titleText = Child(object, "Title")->AddComponent<QE::TextMesh>();
+    prefab->bodyText = Child(object, "Body")->AddComponent<QE::TextMesh>();
+    auto* texts = static_cast<RatePromptTexts*>(mrt::ObjectNew(mrt::GetClass<RatePromptTexts>()));
+    texts->url = mrt::StringNew("https://rate.invalid/");
+    texts->title = mrt::StringNew("Rate");
+    texts->body = mrt::StringNew("Please");
+    prefab->iPhoneTexts = prefab->androidTexts = texts;
+
+    AddTitleMenus({Group(0, {"help"})}, [&](GameController*, PopupManager* p) { p->DuePromptPrefab = prefab; });
+    MarkSeen(0);
+    ReachTitle();
+    ASSERT_EQ(m_Ranks->get_Rank(), 2) << "the one goal done gives the second rank";
+    for (int32_t run = 1; run <= 3; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        m_Controller->StartRun();
+        ASSERT_TRUE(RunUntil(State::kStatePlaying, 4.0));
+        m_Controller->OnPlayerFinished(Player::get_Current());
+        ASSERT_TRUE(RunUntil(State::kStateHighScore, 2.5));
+        RunFor(1.1);
+        m_Dialog->Close();
+        ASSERT_TRUE(RunUntil(State::kStateSummary, 1.0));
+        m_Controller->ExitRun(0);
+        ASSERT_TRUE(RunUntil(State::kStateBoot, 1.0));
+        EXPECT_EQ(m_Controller->get_RunCount(), run);
+        RunFor(3.5);
+        RatePrompt* prompt = Made(prefab);
+        EXPECT_EQ(prompt != nullptr && prompt->panel->get_IsShown(), run == 3);
+        EXPECT_EQ(Popups()->get_IsShowing(), run == 3);
+    }
+    RatePrompt* prompt = Made(prefab);
+    ASSERT_NE(prompt, nullptr);
+    prompt->thirdButton->Click();
+    RunFor(1.0);
+    EXPECT_EQ(Made(prefab), nullptr) << "the answered prompt is gone";
+    EXPECT_FALSE(Popups()->get_IsShowing());
+    EXPECT_TRUE(m_TitleObject->panel->get_IsShown()) << "the title is back";
+    AppVersion::Statics().Cached = nullptr;
+}
+
+// The cloud notice made as the data makes it, for the first store of
+// another device, shows a second after the check at the title, its close
+// button three seconds later, and its tap gives the title back.
+TEST_F(TitleMenuTest, TheCloudNoticeMadeAsTheDataMakesItShowsAndItsCloseButtonGivesTheTitleBack)
+{
+    QE::GameObject* holder = Add<SpawnDescriptor>("Prefabs", nullptr, false)->get_gameObject();
+    MenuPanel* panel = nullptr;
+    NoticePrompt* prefab = PromptPrefab<NoticePrompt>(holder, "Cloud Notice", panel);
+    prefab->panel = panel;
+    prefab->closeButton = Child(prefab->get_gameObject(), "Close")->AddComponent<MenuButton>();
+    AddTitleMenus({Group(0, {"help"})}, [&](GameController*, PopupManager* p) { p->CloudNoticePrefab = prefab; });
+    MarkSeen(0);
+    ReachTitle();
+    RunFor(1.0);
+    Add<CloudFolderFileStore>("Cloud", [&](CloudFolderFileStore* s) {
+        s->set_LocalPath(mrt::StringNew(m_Folder.Path().c_str()));
+        s->set_CloudPath(mrt::StringNew(m_Folder.Path().c_str()));
+    });
+    AppManager::get_DeviceStores()->set_Item(mrt::StringNew("tablet"), SaveData::New(mrt::StringNew("tablet")));
+    Popups()->CheckPopups();
+    RunFor(1.25);
+    NoticePrompt* notice = Made(prefab);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->panel->get_IsShown());
+    EXPECT_FALSE(Active(notice->closeButton));
+    RunFor(3.0);
+    ASSERT_TRUE(Active(notice->closeButton));
+    notice->closeButton->Click();
+    RunFor(1.0);
+    EXPECT_FALSE(notice->panel->get_IsShown());
+    EXPECT_FALSE(Popups()->get_IsShowing());
+    EXPECT_TRUE(m_TitleObject->panel->get_IsShown()) << "the title is back";
 }
 } // namespace
 } // namespace controllertest
