@@ -63,7 +63,7 @@ TEST(Pictures, EveryKindIsDrawnWithAClearEdgeAndSeveralColoursAtEachSizeShown)
 
 TEST(Pictures, OnAndOffLookDifferentAndAnUnknownKindIsNoPicture)
 {
-    for (const std::string& kind : {"pause", "note", "speaker", "star", "trophy", "gear"})
+    for (const char* kind : {"pause", "note", "speaker", "star", "trophy", "gear"})
     {
         SCOPED_TRACE(kind);
         Pictures::Request on;

@@ -309,6 +309,14 @@ QE::GameObject* TextPlate(Build& build, QE::GameObject* parent, const char* name
                            kInterfaceLayer);
 }
 
+// The ink of a text that lies straight over the pale sky, with no plate.
+const ColorRGBA32 kDarkInk(25, 40, 90, 255);
+void DarkInk(QE::TextMesh* text)
+{
+    if (text != nullptr)
+        static_cast<TextMesh*>(text->m_CachedPtr)->m_Color = kDarkInk;
+}
+
 #include "AroundRunContent.inc"
 
 // The pursuer: the front that follows the player down the slope and ends
@@ -770,9 +778,8 @@ void BuildMainScene(Build& build)
     Build::Fit(scoreBonus, 40.0f);
     // The event's label and points, above and below the plate, are dark
     // over the sky.
-    for (QE::TextMesh* dark : {scoreLabel, scoreBonus})
-        if (dark != nullptr)
-            static_cast<TextMesh*>(dark->m_CachedPtr)->m_Color = ColorRGBA32(25, 40, 90, 255);
+    DarkInk(scoreLabel);
+    DarkInk(scoreBonus);
     ScoreBanner* score = Configured<ScoreBanner>(scoreObject, [&](ScoreBanner* s) {
         s->scoreText = scoreText;
         s->labelText = scoreLabel;
