@@ -312,9 +312,9 @@ TEST_F(PlayerProgram, TheDeviceOutputPlaysTheMixThroughAlsasDefaultDevice)
     // The device plays in real time, so the run keeps the real clock: its
     // 180 frames last at least 3 s however fast the machine draws them. The
     // title, whose music the check hears, comes after the boot scene's 2.4 s
-    // and the first level's load; under the thread checker that load takes
-    // some 3 s of the clock more, so the run is longer there.
-#if defined(__SANITIZE_THREAD__)
+    // and the first level's load; under the sanitizers the frames before it
+    // take seconds more of the clock, so the run is longer there.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     const char* const frames = " --frames 420";
 #else
     const char* const frames = " --frames 180";
