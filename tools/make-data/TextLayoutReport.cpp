@@ -6,8 +6,8 @@
 //   Layout: text "<object>" "<text>" at <x> <y> size <w> <h> magnified <m> camera "<camera>"
 // with x and y from the lower left corner of the screen. A text is visible
 // when its object is active, its renderer (or GUI element) enabled, its text
-// not empty, its material's colour not faded out, and some of it is on the
-// screen; only visible texts are logged (a text's shadow goes with it).
+// not empty, its material's colour and tint not faded out, and some of it is
+// on the screen; only visible texts are logged (a text's shadow goes with it).
 #include "TextLayoutReport.h"
 #include "core/log/LogOutput.h"
 #include "game/GameLiterals.h"
@@ -82,14 +82,30 @@ bool IsShadowOf(Quarn::GameObject& object, const std::string& text)
     return main != nullptr && main->GetText() == text;
 }
 
-bool FadedOut(const Quarn::Material* material)
+// What the material multiplies its text's colour by: its _Color times its
+// _TintColor, each where its shader has it.
+Quarn::QuarnSavedColor TintOf(const Quarn::Material* material)
 {
+    Quarn::QuarnSavedColor tint;
+    tint.r = tint.g = tint.b = tint.a = 1.0f;
     if (material == nullptr)
-        return false;
-    FastPropertyName color;
-    color.Init("_Color");
-    return material->HasProperty(color) && material->GetColor(color).a <= 0.01f;
+        return tint;
+    for (const char* name : {"_Color", "_TintColor"})
+    {
+        FastPropertyName property;
+        property.Init(name);
+        if (!material->HasProperty(property))
+            continue;
+        const Quarn::QuarnSavedColor c = material->GetColor(property);
+        tint.r *= c.r;
+        tint.g *= c.g;
+        tint.b *= c.b;
+        tint.a *= c.a;
+    }
+    return tint;
 }
+
+bool FadedOut(const Quarn::Material* material) { return TintOf(material).a <= 0.01f; }
 
 // The lines of the frame being reported.
 std::string s_Layout;
@@ -97,14 +113,10 @@ std::string s_Layout;
 bool s_Reported = false;
 
 // The colour the glyphs are drawn in: the text's own, tinted by its
-// material's.
+// material's colour and tint.
 ColorRGBA32 InkOf(ColorRGBA32 own, const Quarn::Material* material)
 {
-    FastPropertyName color;
-    color.Init("_Color");
-    if (material == nullptr || !material->HasProperty(color))
-        return own;
-    const Quarn::QuarnSavedColor tint = material->GetColor(color);
+    const Quarn::QuarnSavedColor tint = TintOf(material);
     auto times = [](uint8_t c, float by) { return uint8_t(std::clamp(float(c) * by, 0.0f, 255.0f) + 0.5f); };
     return ColorRGBA32(times(own.r, tint.r), times(own.g, tint.g), times(own.b, tint.b), times(own.a, tint.a));
 }

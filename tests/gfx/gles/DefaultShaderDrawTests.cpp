@@ -38,6 +38,7 @@ using Quarn::Material;
 
 const char* const kShaderFiles[] = {"Internal-ErrorShader.shader", "Internal-Clear.shader", "Font.shader",
                                     "Diffuse.shader", "Unlit-Texture.shader", "Unlit-VertexColor.shader",
+                                    "Unlit-Alpha.shader", "Unlit-AlphaTest.shader",
                                     "Internal-GUITexture.shader", "Internal-GUITextureClip.shader",
                                     "Internal-GUITextureClipText.shader", "Camera-DepthNormalTexture.shader",
                                     "Internal-Flare.shader", "Internal-Halo.shader"};
@@ -460,6 +461,49 @@ TEST_F(DefaultShaderDrawTest, FontShaderBlendsTheVertexColourByTheGlyphAlpha)
             EXPECT_TRUE(NearRGB(pixel, column.r, column.g, column.b, 2)) << column.x << ": " << Describe(pixel);
         }
         EXPECT_TRUE(NearRGB(&after[4 * 36], 255, 0, 255, 0)) << Describe(&after[4 * 36]);
+        EXPECT_EQ(ShaderTrouble(), "");
+    }
+}
+
+// The shaders of the interface's texts and pictures multiply what they draw
+// by the material's _TintColor: untouched (white) it leaves a white texel
+// white; set, it scales each channel, and where the shader blends, its alpha
+// fades the picture over what lies behind (here grey).
+TEST_F(DefaultShaderDrawTest, InterfaceShadersMultiplyWhatTheyDrawByTheTintColour)
+{
+    const struct
+    {
+        const char* file;
+        float alpha;      // of the tint
+        int r, g, b;      // the tinted pixel over the grey
+    } shaders[] = {{"Font.shader", 0.5f, 128, 96, 191},
+                   {"Unlit-Alpha.shader", 0.5f, 128, 96, 191},
+                   {"Unlit-Texture.shader", 1.0f, 128, 64, 255},
+                   {"Unlit-AlphaTest.shader", 1.0f, 128, 64, 255}};
+    for (int level : kLevels)
+    {
+        SCOPED_TRACE(level);
+        StartDevice(level);
+        if (HasFatalFailure())
+            return;
+        const TextureID white = MakeRawTexture(1, 1, {255, 255, 255, 255});
+        for (const auto& shader : shaders)
+        {
+            SCOPED_TRACE(shader.file);
+            Material* material = MakeMaterial(LoadShader(ReadShaderFile(shader.file)));
+            BindRawTexture(*material, white, 1, 1);
+            ASSERT_TRUE(material->HasProperty(Property("_TintColor")));
+            m_Device->Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 0.5f, 1), 1.0f, 0);
+            Draw(*material, *MakeFullQuad());
+            const std::vector<uint8_t> plain = ReadTarget();
+            EXPECT_TRUE(NearRGB(&plain[4 * 36], 255, 255, 255, 0)) << Describe(&plain[4 * 36]);
+
+            material->SetColor(Property("_TintColor"), Quarn::QuarnSavedColor{0.5f, 0.25f, 1.0f, shader.alpha});
+            m_Device->Clear(kGfxClearAll, ColorRGBAf(0.5f, 0.5f, 0.5f, 1), 1.0f, 0);
+            Draw(*material, *MakeFullQuad());
+            const std::vector<uint8_t> tinted = ReadTarget();
+            EXPECT_TRUE(NearRGB(&tinted[4 * 36], shader.r, shader.g, shader.b, 2)) << Describe(&tinted[4 * 36]);
+        }
         EXPECT_EQ(ShaderTrouble(), "");
     }
 }

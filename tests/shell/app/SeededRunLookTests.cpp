@@ -203,6 +203,21 @@ Check MultiplierBar(RGB colour, bool shown)
     };
 }
 
+// The text's glyphs are drawn in the ink the layout reports for it (its own
+// colour times its material's colour and tint): dozens of the pixels of its
+// rectangle have that colour.
+Check InkDrawn(std::string name)
+{
+    return [name](const Shot& shot) {
+        const playertest::ShownText* t = shot.layout.Find(name);
+        ASSERT_NE(t, nullptr) << name << " is not shown";
+        int inked = 0;
+        for (const auto& [colour, count] : shot.ColoursIn(*t))
+            inked += Near(colour, t->ink, 3) ? count : 0;
+        EXPECT_GT(inked, 30) << name << " is not drawn in " << t->ink[0] << "," << t->ink[1] << "," << t->ink[2];
+    };
+}
+
 // Once the multiplier has dropped its label is empty, so no longer shown.
 void MultiplierLabelGone(const Shot& shot)
 {
@@ -273,7 +288,8 @@ Check Playing(const char* reached)
 // The moments, one line each: the help's two pages on the first launch; the
 // title after the run; four while playing (12.5 s on the snow, 13 s, 15 s in
 // the air after a jump, 20 s mounted on the creature), a goal's notice over
-// the slope (clear of the rider), the multiplier's grey bar after the
+// the slope (clear of the rider), the multiplier's label at x3 in its tint
+// beside the points total, the multiplier's grey bar after the
 // dismount dropped it (its panel slides away 1.5 s later) and the
 // belly-slider on the snow; the run over, the rank-up, the goal review, the
 // name entry before and after the name is typed, the summary with its
@@ -297,6 +313,10 @@ const std::vector<Moment>& Moments()
          All({Playing("Report: form timed (PlayerSkierMounted)"), Clear("Notice Text", kJacket),
               Readable({"Notice Text", "Score Text", "Score Label", "Score Bonus"})})},
         {1200, "mounted", Playing("Report: form timed (PlayerSkierMounted)")},
+        {1460, "multiplier x3",
+         All({Reached("Report: multiplier x3"), Says("Multiplier Label", "x3"), Says("Points Total", "11"),
+              InkDrawn("Multiplier Label"),
+              Readable({"Multiplier Label", "Points Total", "Score Text", "Score Label", "Score Bonus"})})},
         {1540, "multiplier dropped",
          All({Reached("Report: multiplier x3"), MultiplierLabelGone, MultiplierBar(kMultiplierDropped, true),
               MultiplierBar(kMultiplierActive, false)})},

@@ -1,10 +1,12 @@
 // Text from a font's glyph texture: the vertex colour tinted by the
-// material's _Color, its alpha times the glyph texture's alpha, blended over
-// what is drawn, no depth write. Fading the material's colour fades its text.
+// material's _Color and _TintColor, its alpha times the glyph texture's
+// alpha, blended over what is drawn, no depth write. Fading either colour
+// fades its text; the interface's widgets tint and fade through _TintColor.
 Shader "Hidden/Internal-Font" {
 Properties {
  _MainTex ("Font Texture", 2D) = "white" {}
  _Color ("Text Color", Color) = (1,1,1,1)
+ _TintColor ("Tint Color", Color) = (1,1,1,1)
 }
 SubShader {
  Tags { "Queue"="Transparent" "IgnoreProjector"="True" "RenderType"="Transparent" }
@@ -18,13 +20,14 @@ SubShader {
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp vec4 _MainTex_ST;
 uniform lowp vec4 _Color;
+uniform lowp vec4 _TintColor;
 attribute highp vec4 _glesVertex;
 attribute lowp vec4 _glesColor;
 attribute highp vec4 _glesMultiTexCoord0;
 varying lowp vec4 xlv_COLOR;
 varying highp vec2 xlv_TEXCOORD0;
 void main() {
-  xlv_COLOR = _glesColor * _Color;
+  xlv_COLOR = _glesColor * _Color * _TintColor;
   xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
   gl_Position = glstate_matrix_mvp * _glesVertex;
 }
@@ -45,13 +48,14 @@ void main() { gl_FragColor = vec4(xlv_COLOR.rgb, xlv_COLOR.a * texture2D(_MainTe
 uniform highp mat4 glstate_matrix_mvp;
 uniform highp vec4 _MainTex_ST;
 uniform lowp vec4 _Color;
+uniform lowp vec4 _TintColor;
 in highp vec4 _glesVertex;
 in lowp vec4 _glesColor;
 in highp vec4 _glesMultiTexCoord0;
 out lowp vec4 xlv_COLOR;
 out highp vec2 xlv_TEXCOORD0;
 void main() {
-  xlv_COLOR = _glesColor * _Color;
+  xlv_COLOR = _glesColor * _Color * _TintColor;
   xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
   gl_Position = glstate_matrix_mvp * _glesVertex;
 }

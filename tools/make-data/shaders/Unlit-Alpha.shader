@@ -1,9 +1,11 @@
-// The texture alone, tiled and offset by _MainTex_ST, blended over what is
-// drawn by its alpha; no lighting, no depth write, drawn with the
-// transparent objects after the opaque ones.
+// The texture tiled and offset by _MainTex_ST and tinted by _TintColor,
+// blended over what is drawn by its alpha; no lighting, no depth write,
+// drawn with the transparent objects after the opaque ones. The interface's
+// widgets tint and fade their pictures through _TintColor.
 Shader "Unlit/Transparent" {
 Properties {
  _MainTex ("Base (RGB) Trans (A)", 2D) = "white" {}
+ _TintColor ("Tint Color", Color) = (1,1,1,1)
 }
 SubShader {
  Tags { "Queue"="Transparent" "IgnoreProjector"="True" "RenderType"="Transparent" }
@@ -27,8 +29,9 @@ void main() {
 #ifdef FRAGMENT
 precision mediump float;
 uniform sampler2D _MainTex;
+uniform lowp vec4 _TintColor;
 varying highp vec2 xlv_TEXCOORD0;
-void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0); }
+void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * _TintColor; }
 #endif
 "
    }
@@ -50,8 +53,9 @@ void main() {
 precision mediump float;
 out lowp vec4 _glesFragData;
 uniform sampler2D _MainTex;
+uniform lowp vec4 _TintColor;
 in highp vec2 xlv_TEXCOORD0;
-void main() { _glesFragData = texture(_MainTex, xlv_TEXCOORD0); }
+void main() { _glesFragData = texture(_MainTex, xlv_TEXCOORD0) * _TintColor; }
 #endif
 "
    }

@@ -1,9 +1,10 @@
-// The texture alone, tiled and offset by _MainTex_ST, where its alpha
-// reaches _Cutoff; other pixels are left out. No lighting; depth is written
-// for the pixels kept.
+// The texture tiled and offset by _MainTex_ST and tinted by _TintColor,
+// where the tinted alpha reaches _Cutoff; other pixels are left out. No
+// lighting; depth is written for the pixels kept.
 Shader "Unlit/Transparent Cutout" {
 Properties {
  _MainTex ("Base (RGB) Trans (A)", 2D) = "white" {}
+ _TintColor ("Tint Color", Color) = (1,1,1,1)
  _Cutoff ("Alpha cutoff", Range(0,1)) = 0.5
 }
 SubShader {
@@ -27,9 +28,10 @@ void main() {
 precision mediump float;
 uniform sampler2D _MainTex;
 uniform lowp float _Cutoff;
+uniform lowp vec4 _TintColor;
 varying highp vec2 xlv_TEXCOORD0;
 void main() {
-  lowp vec4 color = texture2D(_MainTex, xlv_TEXCOORD0);
+  lowp vec4 color = texture2D(_MainTex, xlv_TEXCOORD0) * _TintColor;
   if (color.a < _Cutoff) discard;
   gl_FragColor = color;
 }
@@ -55,9 +57,10 @@ precision mediump float;
 out lowp vec4 _glesFragData;
 uniform sampler2D _MainTex;
 uniform lowp float _Cutoff;
+uniform lowp vec4 _TintColor;
 in highp vec2 xlv_TEXCOORD0;
 void main() {
-  lowp vec4 color = texture(_MainTex, xlv_TEXCOORD0);
+  lowp vec4 color = texture(_MainTex, xlv_TEXCOORD0) * _TintColor;
   if (color.a < _Cutoff) discard;
   _glesFragData = color;
 }

@@ -1,8 +1,10 @@
-// The texture alone, tiled and offset by _MainTex_ST; no lighting. A second
-// pass writes depth only.
+// The texture tiled and offset by _MainTex_ST and tinted by _TintColor (the
+// interface's widgets tint through it); no lighting. A second pass writes
+// depth only.
 Shader "Unlit/Texture" {
 Properties {
  _MainTex ("Base (RGB)", 2D) = "white" {}
+ _TintColor ("Tint Color", Color) = (1,1,1,1)
 }
 SubShader {
  Tags { "RenderType"="Opaque" }
@@ -24,8 +26,9 @@ void main() {
 #ifdef FRAGMENT
 precision mediump float;
 uniform sampler2D _MainTex;
+uniform lowp vec4 _TintColor;
 varying highp vec2 xlv_TEXCOORD0;
-void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0); }
+void main() { gl_FragColor = texture2D(_MainTex, xlv_TEXCOORD0) * _TintColor; }
 #endif
 "
    }
@@ -47,8 +50,9 @@ void main() {
 precision mediump float;
 out lowp vec4 _glesFragData;
 uniform sampler2D _MainTex;
+uniform lowp vec4 _TintColor;
 in highp vec2 xlv_TEXCOORD0;
-void main() { _glesFragData = texture(_MainTex, xlv_TEXCOORD0); }
+void main() { _glesFragData = texture(_MainTex, xlv_TEXCOORD0) * _TintColor; }
 #endif
 "
    }
