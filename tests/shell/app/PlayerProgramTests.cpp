@@ -554,6 +554,7 @@ TEST_F(PlayerProgram, ADamagedDataFolderIsRefusedBeforeAnySceneRuns)
 // data check lets the default data's copy under another name through.
 TEST_F(PlayerProgram, ACopyOfTheDefaultDataPlaysTheSameAsTheOriginal)
 {
+    DrawNoPixels();
     const fs::path copy = m_Root / "copy" / "Data";
     fs::create_directories(copy.parent_path());
     fs::copy(m_Data, copy, fs::copy_options::recursive);
@@ -576,6 +577,7 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     // The four runs play at once, each on a data home of its own: the first
     // writes its mix to a WAV file, the second and the fourth report their
     // memory, the fourth plays at frame times that vary. None reads a pixel.
+    DrawNoPixels();
     const fs::path wav = m_Root / "first.wav";
     const std::string seeded = SmallScreen() + " --frames 12000 ";
     const std::vector<ProgramRun> runs = RunPlayersAtOnce(
@@ -687,6 +689,7 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
 // after the run cut short: what is stored is the course's, not its timing's.
 TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
 {
+    DrawNoPixels();
     const std::string session = SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000";
     const ProgramRun first = RunPlayerAt("first", session);
     ASSERT_EQ(first.status, 0) << first.output;
@@ -730,6 +733,7 @@ TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
 // title until the frame limit closes it.
 TEST_F(PlayerProgram, WithoutAnInputScriptTheGameStaysAtTheTitleUntilTheFrameLimit)
 {
+    DrawNoPixels();
     const ProgramRun run = RunPlayer(SmallScreen() + " --virtual-time --seed 1 --frames 3000");
     EXPECT_EQ(run.status, 0) << run.output;
     ExpectInOrder(run.output, {"Report: state Title", "Report: paused after 2", "-> applicationWillTerminate()"});
@@ -768,6 +772,7 @@ TEST_F(PlayerProgram, AVirtualTimeRunInAWindowPlaysAtNormalSpeedWithTheSameLog)
 // that the kill cut short is gone from the data home.
 TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
 {
+    DrawNoPixels();
     // The data home of a whole session, from the seeded run's course with
     // the waits after the run cut short.
     const fs::path home = m_Root / "killed-home";
@@ -826,6 +831,7 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
 // version, plays to its end and writes a whole save that a third run reads.
 TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
 {
+    DrawNoPixels();
     // The data home of a whole session, from the seeded run's course with
     // the waits after the run cut short.
     const fs::path home = m_Root / "damaged-home";

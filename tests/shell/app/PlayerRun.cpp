@@ -126,6 +126,11 @@ std::string PlayerProgram::RendererThreads(int count)
     return RendererThreadsGiven() ? std::string() : "LP_NUM_THREADS=" + std::to_string(count) + " ";
 }
 
+void PlayerProgram::DrawNoPixels()
+{
+    setenv("LP_NO_RAST", "1", 0);
+}
+
 void PlayerProgram::SetUp()
 {
     // Each player's software renderer draws with two threads unless the

@@ -94,6 +94,13 @@ protected:
     // the count.
     static std::string RendererThreads(int count);
 
+    // For a test whose player runs read no pixel: from here on their
+    // software renderer makes every draw but fills no pixel (Mesa's
+    // LP_NO_RAST), for a sixth of the processor time; the game's course, its
+    // report lines and saves are a drawn run's. Unless the environment gives
+    // its own choice.
+    static void DrawNoPixels();
+
     // Each line appears, in this order.
     static void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
 
