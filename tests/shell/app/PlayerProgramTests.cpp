@@ -419,6 +419,37 @@ TEST_F(PlayerProgram, AFailedCaptureEndsWithStatusOne)
     EXPECT_FALSE(fs::exists(m_Root / "nine.png"));
 }
 
+// A run that fills the pixels of its captured frames only plays as a run
+// that fills every frame and captures the same pictures: the help page over
+// the slope, and a frame of the boot before it.
+TEST_F(PlayerProgram, ARunThatFillsOnlyItsCapturedFramesCapturesTheSamePictures)
+{
+    auto play = [&](const std::string& name) {
+        const fs::path folder = m_Root / name;
+        fs::create_directories(folder);
+        return RunPlayerAt(name + "-home", playertest::SeededRunOptions() + " --frames 401 --capture-at " +
+                                               ShellQuote("200:" + (folder / "200.png").string()) + " --capture-at " +
+                                               ShellQuote("400:" + (folder / "400.png").string()));
+    };
+    const ProgramRun filled = play("filled");
+    FillCapturedFramesOnly();
+    const ProgramRun captured = play("captured");
+    ASSERT_EQ(filled.status, 0) << filled.output;
+    ASSERT_EQ(captured.status, 0) << captured.output;
+    EXPECT_EQ(ReportLines(filled.output), ReportLines(captured.output));
+    EXPECT_NE(captured.output.find("Report: help viewer opened"), std::string::npos) << captured.output;
+    for (const char* frame : {"200.png", "400.png"})
+    {
+        int width = 0, height = 0, capturedWidth = 0, capturedHeight = 0;
+        const std::vector<uint8_t> expected = ReadPNG(m_Root / "filled" / frame, width, height);
+        const std::vector<uint8_t> pixels = ReadPNG(m_Root / "captured" / frame, capturedWidth, capturedHeight);
+        ASSERT_FALSE(expected.empty()) << frame << "\n" << filled.output;
+        EXPECT_EQ(capturedWidth, width) << frame;
+        EXPECT_EQ(capturedHeight, height) << frame;
+        EXPECT_TRUE(pixels == expected) << frame << " differs";
+    }
+}
+
 // A device profile with the Metal framework and device selects Metal (the
 // default data lists it first); every frame's command buffer presents its
 // drawable and is committed and completed. The layer traces the buffers it
@@ -992,6 +1023,7 @@ const char* const kToOpenDrawer = "10.5 begin 0 187.5 500\n10.6 end 0\n12.0 begi
 
 TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
 {
+    FillCapturedFramesOnly();
     const fs::path home = FirstLaunchHome(m_Root, m_Data, SmallScreen());
     ASSERT_FALSE(HasFailure());
 
@@ -1067,6 +1099,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
 // earlier launch). The off picture is struck through in red.
 TEST_F(PlayerProgram, TheMusicAndSoundTogglesFirstShowTheStoredSwitches)
 {
+    FillCapturedFramesOnly();
     const fs::path home = FirstLaunchHome(m_Root, m_Data, SmallScreen());
     ASSERT_FALSE(HasFailure());
     // A launch to its open drawer and the touches after it; the frame at
