@@ -2,8 +2,8 @@
 # be switched off when configuring, e.g. -DQUARN_BATCH_SOURCES=OFF to compile
 # every source on its own. scripts/build-times.sh shows where a build's time goes.
 #
-# - Batched units: the engine's and the platform layers' sources are compiled a
-#   few sources of one folder at a time, each test program's a few of its
+# - Batched units: the engine's, the game's and the platform layers' sources
+#   are compiled a few sources of one folder at a time, each test program's a few of its
 #   sources at a time, so that the headers they share are parsed once per batch. Sources of one batch share a
 #   unit: their file-local names (anonymous namespaces, static functions) must
 #   differ. A source whose file-local names are those of another source in its
@@ -172,6 +172,77 @@ set(QUARN_UNBATCHED_SOURCES
     tests/scriptapi/RenderHookTests.cpp
     tests/scriptapi/TextFormTests.cpp
     tests/scriptapi/VectorTests.cpp
+    # Game sources that define a file-local name (a method-flag constant,
+    # a helper such as Text, Exists or Alive, or a class-local alias) that
+    # another game source of their folder defines too.
+    game/frontend/Tween.cpp
+    game/frontend/TweenGroup.cpp
+    game/frontend/TweenMemberProperties.cpp
+    game/frontend/TweenPathProperties.cpp
+    game/frontend/TweenProperty.cpp
+    game/frontend/menus/MenuActionButtons.cpp
+    game/frontend/menus/MenuToggle.cpp
+    game/frontend/menus/NameEntryPanel.cpp
+    game/frontend/menus/NewsScreen.cpp
+    game/frontend/menus/OfferPanels.cpp
+    game/frontend/menus/PointsCounter.cpp
+    game/frontend/menus/Popup.cpp
+    game/frontend/menus/PopupManager.cpp
+    game/frontend/menus/Popups.cpp
+    game/frontend/menus/PursuerWarning.cpp
+    game/frontend/menus/RankUpScreen.cpp
+    game/frontend/menus/RevealEffect.cpp
+    game/frontend/menus/SaveNoticeBanner.cpp
+    game/frontend/menus/SettingToggles.cpp
+    game/frontend/menus/SlopeMarker.cpp
+    game/frontend/menus/SupportButtons.cpp
+    game/frontend/menus/TimedPrompts.cpp
+    game/frontend/menus/TitleButtons.cpp
+    game/frontend/shop/ShopItemList.cpp
+    game/frontend/shop/ShopScreen.cpp
+    game/gameplay/chase/FinishZone.cpp
+    game/gameplay/chase/TrailSlider.cpp
+    game/gameplay/effects/LineTrail.cpp
+    game/gameplay/flipbook/SpriteQuad.cpp
+    game/gameplay/forms/PlayerForms.cpp
+    game/gameplay/player/Gear.cpp
+    game/gameplay/player/ItemEffects.cpp
+    game/gameplay/player/Player.cpp
+    game/gameplay/rewards/RunStatsListener.cpp
+    game/gameplay/rewards/TrickRewards.cpp
+    game/gameplay/rig/SnowballRoller.cpp
+    game/gameplay/skier/Skier.cpp
+    game/gameplay/skier/SkierLaunch.cpp
+    game/gameplay/slope/SlopeObjectPlacer.cpp
+    game/gameplay/slope/SlopeSection.cpp
+    game/gameplay/slope/SlopeTerrain.cpp
+    game/gameplay/triggers/PlayerInteractionTrigger.cpp
+    game/gameplay/triggers/PlayerProximityTrigger.cpp
+    game/gameplay/world/ContactVolumes.cpp
+    game/gameplay/world/PropSpawnPoint.cpp
+    game/gameplay/world/RowPlacer.cpp
+    game/gameplay/world/SlopeRiders.cpp
+    game/gameplay/world/ViewSpawner.cpp
+    game/services/AnalyticsLogger.cpp
+    game/services/GameAudioManager.cpp
+    game/services/GameCenterSocialService.cpp
+    game/services/GameResourceManager.cpp
+    game/services/Goal.cpp
+    game/services/GoalProgress.cpp
+    game/services/Hint.cpp
+    game/services/HintManager.cpp
+    game/services/InstanceUtils.cpp
+    game/services/Item.cpp
+    game/services/ItemKinds.cpp
+    game/services/ItemManager.cpp
+    game/services/PlayerGoals.cpp
+    game/services/SaveMigration.cpp
+    game/services/ServiceRoot.cpp
+    game/services/SocialService.cpp
+    game/services/SoundComponents.cpp
+    game/services/StockItem.cpp
+    game/services/WorldItem.cpp
+    game/services/input/InputPackage.cpp
 )
 
 # Marks the target's listed sources to be compiled on their own.
