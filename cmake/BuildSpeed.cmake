@@ -36,7 +36,7 @@ set(QUARN_BATCH_SKIP_PROPERTY "SKIP_${_QUARN_BATCH_WORD}_BUILD_INCLUSION")
 
 option(QUARN_BATCH_SOURCES "Compile the engine and the test programs in batched units" ON)
 set(QUARN_ENGINE_BATCH_SIZE 8 CACHE STRING "Most sources of one engine folder in one batched unit")
-set(QUARN_TEST_BATCH_SIZE 8 CACHE STRING "Most sources of one test program in one batched unit")
+set(QUARN_TEST_BATCH_SIZE 16 CACHE STRING "Most sources of one test program in one batched unit")
 # The test programs' own code needs no full optimisation: the engine and the
 # game they test keep their build type's (-O2), while the tests' units, most of
 # the build, compile a third faster at -Og (and step better in a debugger).
@@ -145,17 +145,29 @@ set(QUARN_UNBATCHED_SOURCES
     scripting/ScriptingObjectServices.cpp         # IsOrDerivesFrom (ScriptMethodCalls.cpp)
     scripting/ScriptFieldWrappers.cpp             # Reader, Writer, Safe, Tree, Remapper (ScriptFieldBackends.cpp)
     shell/Classes/Quarn/MetalHelper.cpp           # gMultisamplingSupported (GlesHelper.cpp)
+    tests/animation/MuscleClipStoreTests.cpp      # ByteOrder (AnimationClipTests.cpp)
+    tests/animator/ControllerConstantStoreTests.cpp # FullAvatar, FullController (AnimatorConstantsFuzzEntry.cpp)
     tests/core/math/AnimationCurveTests.cpp       # kInf (AABBTests.cpp)
     tests/core/math/MatrixTests.cpp               # kNaN (AnimationCurveTests.cpp)
     tests/files/FileSystemTests.cpp               # g_Logged, RecordLog
     tests/game/frontend/menus/MenuButtonTests.cpp # g_Calls, Callback (DialogNoticeTests.cpp)
+    tests/game/services/LegacyScoreFuzzEntry.cpp  # Require (CsvFuzzEntry.cpp)
+    tests/game/services/SocialServiceTests.cpp    # g_Results (PlatformServiceTests.cpp)
     tests/game/gameplay/controller/SelectionTests.cpp  # CountOf
     tests/game/gameplay/controller/TouchInputTests.cpp # kOverride, kCtor
+    tests/gfx/gles/DeferredDrawTests.cpp          # kSize (CameraDrawTests.cpp)
     tests/gfx/threaded/GfxDeviceClientTests.cpp   # Translation
     tests/gfx/threaded/GfxDeviceWorkerTests.cpp   # ConsoleToStderr
     tests/gui/core/GUIManagerTests.cpp            # g_Calls, TakeCalls (BehaviourGUITests.cpp)
+    tests/render/camera/ForwardRenderLoopTests.cpp # BaseObject (DeferredRenderLoopTests.cpp)
+    tests/render/mesh/MeshLoadingRulesTests.cpp   # Bytes (CompressedMeshTests.cpp)
+    tests/render/mesh/MeshSerializationTests.cpp  # Bytes (CompressedMeshTests.cpp)
+    tests/render/mesh/VertexDataTests.cpp         # kV, kN (MeshEditingTests.cpp)
     tests/render/shaders/RendererBindingTests.cpp # LinearSpace, ScopedLinearColorSpace, Name
     tests/scene/DelayedCallManagerTests.cpp       # Events, a type here, scenetest's event record elsewhere
+    tests/scriptapi/DeviceApiTests.cpp            # Handler (ApplicationApiTests.cpp)
+    tests/scriptapi/RectTransformHookTests.cpp    # g_Calls (NetworkScriptTests.cpp)
+    tests/scriptapi/RenderingApiTests.cpp         # TypeOf (AttributeHelperTests.cpp)
     tests/scriptapi/StackTraceUtilityTests.cpp    # Text (CoreApiTestSupport.h)
     tests/scriptapi/SupportTypeTests.cpp          # Text (ScriptEventTests.cpp)
     tests/serialize/SafeReadTests.cpp             # List (core/utility/LinkedList.h)
