@@ -2,8 +2,8 @@
 # be switched off when configuring, e.g. -DQUARN_BATCH_SOURCES=OFF to compile
 # every source on its own. scripts/build-times.sh shows where a build's time goes.
 #
-# - Batched units: the engine's and the platform layers' sources are compiled a
-#   few sources of one folder at a time, each test program's a few of its
+# - Batched units: the engine's, the game's and the platform layers' sources
+#   are compiled a few sources of one folder at a time, each test program's a few of its
 #   sources at a time, so that the headers they share are parsed once per batch. Sources of one batch share a
 #   unit: their file-local names (anonymous namespaces, static functions) must
 #   differ. A source whose file-local names are those of another source in its
@@ -36,7 +36,7 @@ set(QUARN_BATCH_SKIP_PROPERTY "SKIP_${_QUARN_BATCH_WORD}_BUILD_INCLUSION")
 
 option(QUARN_BATCH_SOURCES "Compile the engine and the test programs in batched units" ON)
 set(QUARN_ENGINE_BATCH_SIZE 8 CACHE STRING "Most sources of one engine folder in one batched unit")
-set(QUARN_TEST_BATCH_SIZE 8 CACHE STRING "Most sources of one test program in one batched unit")
+set(QUARN_TEST_BATCH_SIZE 16 CACHE STRING "Most sources of one test program in one batched unit")
 # The test programs' own code needs no full optimisation: the engine and the
 # game they test keep their build type's (-O2), while the tests' units, most of
 # the build, compile a third faster at -Og (and step better in a debugger).
@@ -145,17 +145,29 @@ set(QUARN_UNBATCHED_SOURCES
     scripting/ScriptingObjectServices.cpp         # IsOrDerivesFrom (ScriptMethodCalls.cpp)
     scripting/ScriptFieldWrappers.cpp             # Reader, Writer, Safe, Tree, Remapper (ScriptFieldBackends.cpp)
     shell/Classes/Quarn/MetalHelper.cpp           # gMultisamplingSupported (GlesHelper.cpp)
+    tests/animation/MuscleClipStoreTests.cpp      # ByteOrder (AnimationClipTests.cpp)
+    tests/animator/ControllerConstantStoreTests.cpp # FullAvatar, FullController (AnimatorConstantsFuzzEntry.cpp)
     tests/core/math/AnimationCurveTests.cpp       # kInf (AABBTests.cpp)
     tests/core/math/MatrixTests.cpp               # kNaN (AnimationCurveTests.cpp)
     tests/files/FileSystemTests.cpp               # g_Logged, RecordLog
     tests/game/frontend/menus/MenuButtonTests.cpp # g_Calls, Callback (DialogNoticeTests.cpp)
+    tests/game/services/LegacyScoreFuzzEntry.cpp  # Require (CsvFuzzEntry.cpp)
+    tests/game/services/SocialServiceTests.cpp    # g_Results (PlatformServiceTests.cpp)
     tests/game/gameplay/controller/SelectionTests.cpp  # CountOf
     tests/game/gameplay/controller/TouchInputTests.cpp # kOverride, kCtor
+    tests/gfx/gles/DeferredDrawTests.cpp          # kSize (CameraDrawTests.cpp)
     tests/gfx/threaded/GfxDeviceClientTests.cpp   # Translation
     tests/gfx/threaded/GfxDeviceWorkerTests.cpp   # ConsoleToStderr
     tests/gui/core/GUIManagerTests.cpp            # g_Calls, TakeCalls (BehaviourGUITests.cpp)
+    tests/render/camera/ForwardRenderLoopTests.cpp # BaseObject (DeferredRenderLoopTests.cpp)
+    tests/render/mesh/MeshLoadingRulesTests.cpp   # Bytes (CompressedMeshTests.cpp)
+    tests/render/mesh/MeshSerializationTests.cpp  # Bytes (CompressedMeshTests.cpp)
+    tests/render/mesh/VertexDataTests.cpp         # kV, kN (MeshEditingTests.cpp)
     tests/render/shaders/RendererBindingTests.cpp # LinearSpace, ScopedLinearColorSpace, Name
     tests/scene/DelayedCallManagerTests.cpp       # Events, a type here, scenetest's event record elsewhere
+    tests/scriptapi/DeviceApiTests.cpp            # Handler (ApplicationApiTests.cpp)
+    tests/scriptapi/RectTransformHookTests.cpp    # g_Calls (NetworkScriptTests.cpp)
+    tests/scriptapi/RenderingApiTests.cpp         # TypeOf (AttributeHelperTests.cpp)
     tests/scriptapi/StackTraceUtilityTests.cpp    # Text (CoreApiTestSupport.h)
     tests/scriptapi/SupportTypeTests.cpp          # Text (ScriptEventTests.cpp)
     tests/serialize/SafeReadTests.cpp             # List (core/utility/LinkedList.h)
@@ -172,6 +184,77 @@ set(QUARN_UNBATCHED_SOURCES
     tests/scriptapi/RenderHookTests.cpp
     tests/scriptapi/TextFormTests.cpp
     tests/scriptapi/VectorTests.cpp
+    # Game sources that define a file-local name (a method-flag constant,
+    # a helper such as Text, Exists or Alive, or a class-local alias) that
+    # another game source of their folder defines too.
+    game/frontend/Tween.cpp
+    game/frontend/TweenGroup.cpp
+    game/frontend/TweenMemberProperties.cpp
+    game/frontend/TweenPathProperties.cpp
+    game/frontend/TweenProperty.cpp
+    game/frontend/menus/MenuActionButtons.cpp
+    game/frontend/menus/MenuToggle.cpp
+    game/frontend/menus/NameEntryPanel.cpp
+    game/frontend/menus/NewsScreen.cpp
+    game/frontend/menus/OfferPanels.cpp
+    game/frontend/menus/PointsCounter.cpp
+    game/frontend/menus/Popup.cpp
+    game/frontend/menus/PopupManager.cpp
+    game/frontend/menus/Popups.cpp
+    game/frontend/menus/PursuerWarning.cpp
+    game/frontend/menus/RankUpScreen.cpp
+    game/frontend/menus/RevealEffect.cpp
+    game/frontend/menus/SaveNoticeBanner.cpp
+    game/frontend/menus/SettingToggles.cpp
+    game/frontend/menus/SlopeMarker.cpp
+    game/frontend/menus/SupportButtons.cpp
+    game/frontend/menus/TimedPrompts.cpp
+    game/frontend/menus/TitleButtons.cpp
+    game/frontend/shop/ShopItemList.cpp
+    game/frontend/shop/ShopScreen.cpp
+    game/gameplay/chase/FinishZone.cpp
+    game/gameplay/chase/TrailSlider.cpp
+    game/gameplay/effects/LineTrail.cpp
+    game/gameplay/flipbook/SpriteQuad.cpp
+    game/gameplay/forms/PlayerForms.cpp
+    game/gameplay/player/Gear.cpp
+    game/gameplay/player/ItemEffects.cpp
+    game/gameplay/player/Player.cpp
+    game/gameplay/rewards/RunStatsListener.cpp
+    game/gameplay/rewards/TrickRewards.cpp
+    game/gameplay/rig/SnowballRoller.cpp
+    game/gameplay/skier/Skier.cpp
+    game/gameplay/skier/SkierLaunch.cpp
+    game/gameplay/slope/SlopeObjectPlacer.cpp
+    game/gameplay/slope/SlopeSection.cpp
+    game/gameplay/slope/SlopeTerrain.cpp
+    game/gameplay/triggers/PlayerInteractionTrigger.cpp
+    game/gameplay/triggers/PlayerProximityTrigger.cpp
+    game/gameplay/world/ContactVolumes.cpp
+    game/gameplay/world/PropSpawnPoint.cpp
+    game/gameplay/world/RowPlacer.cpp
+    game/gameplay/world/SlopeRiders.cpp
+    game/gameplay/world/ViewSpawner.cpp
+    game/services/AnalyticsLogger.cpp
+    game/services/GameAudioManager.cpp
+    game/services/GameCenterSocialService.cpp
+    game/services/GameResourceManager.cpp
+    game/services/Goal.cpp
+    game/services/GoalProgress.cpp
+    game/services/Hint.cpp
+    game/services/HintManager.cpp
+    game/services/InstanceUtils.cpp
+    game/services/Item.cpp
+    game/services/ItemKinds.cpp
+    game/services/ItemManager.cpp
+    game/services/PlayerGoals.cpp
+    game/services/SaveMigration.cpp
+    game/services/ServiceRoot.cpp
+    game/services/SocialService.cpp
+    game/services/SoundComponents.cpp
+    game/services/StockItem.cpp
+    game/services/WorldItem.cpp
+    game/services/input/InputPackage.cpp
 )
 
 # Marks the target's listed sources to be compiled on their own.

@@ -30,11 +30,13 @@
 #include "scene/TimeManager.h"
 #include "scriptapi/analytics/AnalyticsSession.h"
 #include "files/PreloadManager.h"
+#include "gfx/device/GfxDevice.h"
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -271,6 +273,12 @@ int main(int argc, char** argv)
     // content reports the texts of each such frame when asked to by the
     // environment.
     const double scriptEnd = script.empty() ? -1.0 : script.back().time;
+    // Asked for by the environment (QUARN_FILL_CAPTURED_FRAMES_ONLY set and
+    // not "0"), a headless run fills the pixels of the frames it captures
+    // only: the others make every draw, but no one sees them.
+    const char* fillCapturedOnly = std::getenv("QUARN_FILL_CAPTURED_FRAMES_ONLY");
+    const bool discardUncaptured =
+        !windowShown && fillCapturedOnly != nullptr && std::strcmp(fillCapturedOnly, "0") != 0;
     long keptFrame = 0;          // the frame whose picture the display holds
     uint64_t presentsBefore = 0; // the display's presents before the kept frame
     bool keepingNext = false;
@@ -293,6 +301,8 @@ int main(int argc, char** argv)
             presentsBefore = layer->PresentedFrameCount();
         }
         Content::SetReportsTextLayout(keepingNext);
+        if (discardUncaptured && IsGfxDevice())
+            GetGfxDevice().SetDiscardsPixels(!keepingNext);
     };
     auto frameRan = [&] {
         ios::GLDrawable* layer = GetMainDisplayLayer();

@@ -343,6 +343,7 @@ void GfxDevice::UploadTextureArray(TextureID, int, int, int, const uint8_t*, siz
 // Frames, fences, immediate mode, read-back and statistics
 
 void GfxDevice::PresentToDisplay(const void*) { PresentFrame(); }
+void GfxDevice::SetDiscardsPixels(bool) {}
 bool GfxDevice::HandleInvalidState() { return true; }
 void GfxDevice::ResetDeviceResources() {}
 uint32_t GfxDevice::InsertCPUFence() { return 0; }

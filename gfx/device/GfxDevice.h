@@ -228,6 +228,9 @@ public:
     virtual void EndFrame() = 0;
     virtual void PresentFrame() = 0;
     virtual void PresentToDisplay(const void* presentDescription);
+    // While on, draws and clears fill no pixel: for frames whose picture no
+    // one reads. A device that cannot leave them out fills them as ever.
+    virtual void SetDiscardsPixels(bool on);
     virtual bool IsValidState() = 0;
     virtual bool HandleInvalidState();
     virtual void ResetDeviceResources();

@@ -450,6 +450,9 @@ void GLESApi::ResetState()
     m_ShellContext = GetCurrentGLESContext();
     m_CacheValid = false;
     m_EnabledCaps = 0;
+    // A context reset or made anew while no pixel is filled fills none.
+    if (m_DiscardsPixels)
+        gl.glEnable(GLESEnums::Capability(kGLESCapRasterizerDiscard));
 
     // 2.
     Disable(kGLESCapDepthTest);

@@ -196,6 +196,12 @@ public:
     void Enable(int capability);
     void Disable(int capability);
     bool IsEnabled(int capability) const { return (m_EnabledCaps >> capability) & 1u; }
+    // While on, no draw or clear fills a pixel: the context discards every
+    // primitive before rasterisation, whatever the device's own use of that
+    // capability (the skinning pass), which IsEnabled still reports. Only
+    // contexts of level 3 and later can; on others it does nothing.
+    void SetDiscardsPixels(bool on);
+    bool DiscardsPixels() const { return m_DiscardsPixels; }
     void UseProgram(uint32_t program, bool hasTessellation);
     uint32_t GetCurrentProgram() const { return m_CurrentProgram; }
     bool CurrentProgramHasTessellation() const { return m_ProgramHasTessellation; }
@@ -343,6 +349,7 @@ private:
     bool m_HasDirectStateAccessExtension;
     bool m_UseDirectStateAccess;
     bool m_CacheValid;
+    bool m_DiscardsPixels = false;
     GLESTranslation m_Translation;
 
     // Extension names of the context, split at blanks.

@@ -15,8 +15,11 @@ void GLESApi::Enable(int capability)
     const uint64_t bit = uint64_t(1) << capability;
     if (m_CacheValid && (m_EnabledCaps & bit) != 0)
         return;
-    gl.glEnable(GLESEnums::Capability(capability));
     m_EnabledCaps |= bit;
+    // Discarding pixels keeps the rasteriser's discard on already.
+    if (m_DiscardsPixels && capability == kGLESCapRasterizerDiscard)
+        return;
+    gl.glEnable(GLESEnums::Capability(capability));
 }
 
 void GLESApi::Disable(int capability)
@@ -24,8 +27,24 @@ void GLESApi::Disable(int capability)
     const uint64_t bit = uint64_t(1) << capability;
     if (m_CacheValid && (m_EnabledCaps & bit) == 0)
         return;
-    gl.glDisable(GLESEnums::Capability(capability));
     m_EnabledCaps &= ~bit;
+    if (m_DiscardsPixels && capability == kGLESCapRasterizerDiscard)
+        return;
+    gl.glDisable(GLESEnums::Capability(capability));
+}
+
+void GLESApi::SetDiscardsPixels(bool on)
+{
+    if (on == m_DiscardsPixels || GetLevel() == kGfxLevelES2)
+        return;
+    m_DiscardsPixels = on;
+    // The device's own discard, while it wants one, stays on.
+    if (IsEnabled(kGLESCapRasterizerDiscard))
+        return;
+    if (on)
+        gl.glEnable(GLESEnums::Capability(kGLESCapRasterizerDiscard));
+    else
+        gl.glDisable(GLESEnums::Capability(kGLESCapRasterizerDiscard));
 }
 
 void GLESApi::UseProgram(uint32_t program, bool hasTessellation)

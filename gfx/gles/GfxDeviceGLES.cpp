@@ -364,6 +364,11 @@ void GfxDeviceGLES::PresentFrame()
     PresentGLESFrame();
 }
 
+void GfxDeviceGLES::SetDiscardsPixels(bool on)
+{
+    m_Api.SetDiscardsPixels(on);
+}
+
 bool GfxDeviceGLES::IsValidState()
 {
     return IsGLESStateValid();

@@ -165,6 +165,7 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
+    void SetDiscardsPixels(bool on) override;
     bool IsValidState() override;
     // OpenGL ES presents right after drawing.
     bool HandleInvalidState() override;

@@ -66,6 +66,62 @@ TEST_F(GLESDeviceTest, ClearedBackBufferReadsBackAndPresentsTheClearColour)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// While the device discards pixels, clears and draws fill none; its own use
+// of the rasteriser's discard (the skinning pass turns it on and off) keeps
+// its cached state, and the context discards while either wants it.
+TEST_F(GLESDeviceTest, WhileTheDeviceDiscardsPixelsNoneIsFilledAndItsOwnDiscardStaysApart)
+{
+    GfxDeviceGLES& device = CreateDevice(2);
+    NotifyGraphicsInited();
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    QuarnStartFrame(surface->engineColorBuffer, surface->engineDepthBuffer);
+    device.BeginFrame();
+    const uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+    auto shows = [&](const uint8_t (&expected)[4]) {
+        uint8_t pixel[4] = {};
+        return device.CaptureScreenshot(3, 3, 1, 1, pixel) && NearColor(pixel, expected);
+    };
+    device.Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.SetDiscardsPixels(true);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    EXPECT_TRUE(shows(red)) << "a clear filled pixels while they were discarded";
+
+    GLESApi& api = device.GetApi();
+    enum Step { kOwnOn, kOwnOff, kDiscard, kFill };
+    const struct
+    {
+        Step step;
+        bool own;      // the device's own discard, as its cache reports it
+        bool context;  // the context's discard
+    } steps[] = {
+        {kOwnOn, true, true},   {kOwnOff, false, true}, {kOwnOn, true, true},  {kFill, true, true},
+        {kOwnOff, false, false}, {kDiscard, false, true}, {kFill, false, false},
+    };
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    {
+        switch (steps[i].step)
+        {
+            case kOwnOn: api.Enable(kGLESCapRasterizerDiscard); break;
+            case kOwnOff: api.Disable(kGLESCapRasterizerDiscard); break;
+            case kDiscard: device.SetDiscardsPixels(true); break;
+            case kFill: device.SetDiscardsPixels(false); break;
+        }
+        EXPECT_EQ(api.IsEnabled(kGLESCapRasterizerDiscard), steps[i].own) << "step " << i;
+        EXPECT_EQ(api.gl.glIsEnabled(GL_RASTERIZER_DISCARD) == GL_TRUE, steps[i].context) << "step " << i;
+    }
+    // A reset of the cached state while discarding keeps the discard.
+    device.SetDiscardsPixels(true);
+    api.ResetState();
+    EXPECT_EQ(api.gl.glIsEnabled(GL_RASTERIZER_DISCARD), GLboolean(GL_TRUE));
+    EXPECT_FALSE(api.IsEnabled(kGLESCapRasterizerDiscard));
+    device.SetDiscardsPixels(false);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    EXPECT_TRUE(shows(blue)) << "pixels are not filled again";
+    device.EndFrame();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GLESDeviceTest, FramebufferFailuresAreReported)
 {
     GfxDeviceGLES& device = CreateDevice(2);

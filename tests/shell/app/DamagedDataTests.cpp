@@ -31,6 +31,7 @@ protected:
     // on the small screen, as nothing here reads a pixel.
     ProgramRun PlayScriptedRun(int frames)
     {
+        DrawNoPixels();
         return RunPlayer(SmallScreen() + " --virtual-time --seed 1 --input-script " +
                          ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --frames " + std::to_string(frames));
     }

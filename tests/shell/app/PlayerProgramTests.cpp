@@ -420,6 +420,37 @@ TEST_F(PlayerProgram, AFailedCaptureEndsWithStatusOne)
     EXPECT_FALSE(fs::exists(m_Root / "nine.png"));
 }
 
+// A run that fills the pixels of its captured frames only plays as a run
+// that fills every frame and captures the same pictures: the help page over
+// the slope, and a frame of the boot before it.
+TEST_F(PlayerProgram, ARunThatFillsOnlyItsCapturedFramesCapturesTheSamePictures)
+{
+    auto play = [&](const std::string& name) {
+        const fs::path folder = m_Root / name;
+        fs::create_directories(folder);
+        return RunPlayerAt(name + "-home", playertest::SeededRunOptions() + " --frames 401 --capture-at " +
+                                               ShellQuote("200:" + (folder / "200.png").string()) + " --capture-at " +
+                                               ShellQuote("400:" + (folder / "400.png").string()));
+    };
+    const ProgramRun filled = play("filled");
+    FillCapturedFramesOnly();
+    const ProgramRun captured = play("captured");
+    ASSERT_EQ(filled.status, 0) << filled.output;
+    ASSERT_EQ(captured.status, 0) << captured.output;
+    EXPECT_EQ(ReportLines(filled.output), ReportLines(captured.output));
+    EXPECT_NE(captured.output.find("Report: help viewer opened"), std::string::npos) << captured.output;
+    for (const char* frame : {"200.png", "400.png"})
+    {
+        int width = 0, height = 0, capturedWidth = 0, capturedHeight = 0;
+        const std::vector<uint8_t> expected = ReadPNG(m_Root / "filled" / frame, width, height);
+        const std::vector<uint8_t> pixels = ReadPNG(m_Root / "captured" / frame, capturedWidth, capturedHeight);
+        ASSERT_FALSE(expected.empty()) << frame << "\n" << filled.output;
+        EXPECT_EQ(capturedWidth, width) << frame;
+        EXPECT_EQ(capturedHeight, height) << frame;
+        EXPECT_TRUE(pixels == expected) << frame << " differs";
+    }
+}
+
 // A device profile with the Metal framework and device selects Metal (the
 // default data lists it first); every frame's command buffer presents its
 // drawable and is committed and completed. The layer traces the buffers it
@@ -555,6 +586,7 @@ TEST_F(PlayerProgram, ADamagedDataFolderIsRefusedBeforeAnySceneRuns)
 // data check lets the default data's copy under another name through.
 TEST_F(PlayerProgram, ACopyOfTheDefaultDataPlaysTheSameAsTheOriginal)
 {
+    DrawNoPixels();
     const fs::path copy = m_Root / "copy" / "Data";
     fs::create_directories(copy.parent_path());
     fs::copy(m_Data, copy, fs::copy_options::recursive);
@@ -577,6 +609,7 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     // The four runs play at once, each on a data home of its own: the first
     // writes its mix to a WAV file, the second and the fourth report their
     // memory, the fourth plays at frame times that vary. None reads a pixel.
+    DrawNoPixels();
     const fs::path wav = m_Root / "first.wav";
     const std::string seeded = SmallScreen() + " --frames 12000 ";
     const std::vector<ProgramRun> runs = RunPlayersAtOnce(
@@ -688,6 +721,7 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
 // after the run cut short: what is stored is the course's, not its timing's.
 TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
 {
+    DrawNoPixels();
     const std::string session = SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000";
     const ProgramRun first = RunPlayerAt("first", session);
     ASSERT_EQ(first.status, 0) << first.output;
@@ -731,6 +765,7 @@ TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
 // title until the frame limit closes it.
 TEST_F(PlayerProgram, WithoutAnInputScriptTheGameStaysAtTheTitleUntilTheFrameLimit)
 {
+    DrawNoPixels();
     const ProgramRun run = RunPlayer(SmallScreen() + " --virtual-time --seed 1 --frames 3000");
     EXPECT_EQ(run.status, 0) << run.output;
     ExpectInOrder(run.output, {"Report: state Title", "Report: paused after 2", "-> applicationWillTerminate()"});
@@ -769,6 +804,7 @@ TEST_F(PlayerProgram, AVirtualTimeRunInAWindowPlaysAtNormalSpeedWithTheSameLog)
 // that the kill cut short is gone from the data home.
 TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
 {
+    DrawNoPixels();
     // The data home of a whole session, from the seeded run's course with
     // the waits after the run cut short.
     const fs::path home = m_Root / "killed-home";
@@ -827,6 +863,7 @@ TEST_F(PlayerProgram, ARunAfterAKilledRunReadsTheLastWholeSave)
 // version, plays to its end and writes a whole save that a third run reads.
 TEST_F(PlayerProgram, ADamagedSaveIsSetAsideAndTheNextRunsPlayOn)
 {
+    DrawNoPixels();
     // The data home of a whole session, from the seeded run's course with
     // the waits after the run cut short.
     const fs::path home = m_Root / "damaged-home";
@@ -987,6 +1024,7 @@ const char* const kToOpenDrawer = "10.5 begin 0 187.5 500\n10.6 end 0\n12.0 begi
 
 TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
 {
+    FillCapturedFramesOnly();
     const fs::path home = FirstLaunchHome(m_Root, m_Data, SmallScreen());
     ASSERT_FALSE(HasFailure());
 
@@ -1071,6 +1109,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
 // earlier launch). The off picture is struck through in red.
 TEST_F(PlayerProgram, TheMusicAndSoundTogglesFirstShowTheStoredSwitches)
 {
+    FillCapturedFramesOnly();
     const fs::path home = FirstLaunchHome(m_Root, m_Data, SmallScreen());
     ASSERT_FALSE(HasFailure());
     // A launch to its open drawer and the touches after it; the frame at

@@ -110,20 +110,14 @@ std::vector<fs::path> SaveFiles(const fs::path& documents)
 }
 } // namespace playertest
 
-namespace
+void PlayerProgram::DrawNoPixels()
 {
-// Whether the environment gave the software renderer's thread count before
-// the fixture set its own (a sanitizer preset asks for none).
-bool RendererThreadsGiven()
-{
-    static const bool given = std::getenv("LP_NUM_THREADS") != nullptr;
-    return given;
+    setenv("LP_NO_RAST", "1", 0);
 }
-} // namespace
 
-std::string PlayerProgram::RendererThreads(int count)
+void PlayerProgram::FillCapturedFramesOnly()
 {
-    return RendererThreadsGiven() ? std::string() : "LP_NUM_THREADS=" + std::to_string(count) + " ";
+    setenv("QUARN_FILL_CAPTURED_FRAMES_ONLY", "1", 0);
 }
 
 void PlayerProgram::SetUp()
@@ -133,7 +127,6 @@ void PlayerProgram::SetUp()
     // once, and llvmpipe would otherwise start a thread per processor in each.
     // (None, one or two threads cost a player the same processor time; two
     // end its run soonest.)
-    RendererThreadsGiven();
     setenv("LP_NUM_THREADS", "2", 0);
     char pattern[] = "/tmp/quarn-player-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

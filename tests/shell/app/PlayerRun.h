@@ -88,11 +88,17 @@ protected:
     // it with the player options; a failed make-data run is a fatal failure.
     ProgramRun PlayRenderCheck(const std::string& extra);
 
-    // A command prefix that gives one player's software renderer `count`
-    // threads, for a test whose one long run on the device's screen ctest
-    // schedules with that many processors; empty when the environment gives
-    // the count.
-    static std::string RendererThreads(int count);
+    // For a test whose player runs read no pixel: from here on their
+    // software renderer makes every draw but fills no pixel (Mesa's
+    // LP_NO_RAST), for a sixth of the processor time; the game's course, its
+    // report lines and saves are a drawn run's. Unless the environment gives
+    // its own choice.
+    static void DrawNoPixels();
+    // For a test whose runs read no frame but those they capture: from here
+    // on their players fill the pixels of those frames only (the player's
+    // QUARN_FILL_CAPTURED_FRAMES_ONLY); the other frames make every draw.
+    // Unless the environment gives its own choice.
+    static void FillCapturedFramesOnly();
 
     // Each line appears, in this order.
     static void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);

@@ -366,6 +366,7 @@ const std::vector<Moment>& Moments()
 // frame captured there, and the pictures are checked by their pixels.
 TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
 {
+    FillCapturedFramesOnly();
     int last = 0;
     std::string captures;
     for (const Moment& moment : Moments())
@@ -375,7 +376,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
                                                   (m_Root / (std::to_string(moment.frame) + ".png")).string());
     }
     // The frame limit closes the run once the last moment has been drawn.
-    const ProgramRun run = RunProgram(RendererThreads(6) + "QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
+    const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
                                       ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / "home") + " " +
                                       playertest::SeededRunOptions() + " --frames " + std::to_string(last + 1) + captures);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -399,6 +400,7 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
 // skier's red jacket somewhere between; the PNG is opaque.
 TEST_F(PlayerProgram, AFrameDuringTheRunShowsTheSkyTheSlopeAndTheSkier)
 {
+    FillCapturedFramesOnly();
     const ProgramRun run = RunProgram("QUARN_REPORT_TEXT_LAYOUT=1 " + std::string(QUARN_PLAYER_PROGRAM) + " --data " +
                                       ShellQuote(m_Data) + " --data-home " + ShellQuote(m_Root / "home") + " " +
                                       playertest::SeededRunOptions() + " --frames 720 --capture " +
@@ -425,6 +427,7 @@ TEST_F(PlayerProgram, AFrameDuringTheRunShowsTheSkyTheSlopeAndTheSkier)
 // goals and the resume button, each text readable.
 TEST_F(PlayerProgram, APausedRunShowsThePauseScreenReadably)
 {
+    FillCapturedFramesOnly();
     const fs::path script = m_Root / "pause.txt";
     std::ofstream(script) << "8.0 begin 0 307.5 520.3\n8.1 end 0\n9.0 begin 0 187.5 333.5\n9.1 end 0\n"
                              "13.0 begin 0 334 46.5\n13.1 end 0\n17.0 wait\n";

@@ -1,18 +1,20 @@
 # A player run on the device's screen keeps about three processors busy (its
 # main thread and two software-renderer threads: the fixture sets
-# LP_NUM_THREADS=2); one on the small-screen profile, about one and a half.
+# LP_NUM_THREADS=2); one on the small-screen profile, about one and a half;
+# one that fills no pixel (DrawNoPixels) or only those of the frames it
+# captures (FillCapturedFramesOnly), about one: its main thread.
 # ctest starts the costliest first: the scripted-run test plays four
-# small-screen players at once; the look test one on the device's screen with
-# six renderer threads (its run is the longest); the session tests two or
-# three small-screen runs one after another (their player's main thread is
-# most of their work: counted as one processor, two of them share a 2-core
-# machine); the drawer tests a short small-screen launch and then the
+# small-screen players that fill no pixel at once; the look test one on the
+# device's screen that fills its captured frames only (its run is the
+# longest); the session tests two or three small-screen runs that fill no
+# pixel one after another (counted as one processor, two of them share a
+# 2-core machine); the drawer tests a short small-screen launch and then the
 # device's screen.
 set(shell_app_tests_SCHEDULE
-    "PlayerProgram.TheSeededScriptedRunPlaysToItsEndTheSameEachTime 6 1000"
-    "PlayerProgram.TheSeededRunLooksRightAtEachMoment 7 800"
+    "PlayerProgram.TheSeededScriptedRunPlaysToItsEndTheSameEachTime 4 1000"
+    "PlayerProgram.TheSeededRunLooksRightAtEachMoment 2 800"
     "PlayerProgram.ADamagedSaveIsSetAsideAndTheNextRunsPlayOn:PlayerProgram.ASecondSessionStartsFromTheFirstOnesBestAndStatistics:PlayerProgram.ARunAfterAKilledRunReadsTheLastWholeSave 1 500"
-    "PlayerProgram.EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt:PlayerProgram.TheMusicAndSoundTogglesFirstShowTheStoredSwitches 3 300"
+    "PlayerProgram.EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt:PlayerProgram.TheMusicAndSoundTogglesFirstShowTheStoredSwitches 2 300"
     "* 3 10")
 quarn_test(shell/app "$<LINK_LIBRARY:WHOLE_ARCHIVE,quarn_game>" quarn_engine quarn_ios)
 if(TARGET shell_app_tests)
