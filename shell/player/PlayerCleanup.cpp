@@ -23,6 +23,7 @@
 #include "files/PreloadManager.h"
 #include "gfx/device/GfxDevice.h"
 #include "net/HardwareStatistics.h"
+#include "platform/ios/URLConnection.h"
 #include "scene/BatchDelete.h"
 #include "scene/GameObjectUtility.h"
 #include "scene/ClassIDs.h"
@@ -202,6 +203,10 @@ void RuntimeCleanup()
     ExecuteCleanupCallbacks();
     DestroyFileSystem();
     SetDataFolder("");
+    // The URL service's thread frees its finished transfers through the
+    // engine's heaps: it stops before they go (the host stops it too, later,
+    // for a process that never started the runtime).
+    ios::StopURLLoading();
     GetMemoryManager().FrameMaintenance(true);
     GetMemoryManager().ThreadCleanup();
 }
