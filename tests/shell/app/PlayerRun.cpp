@@ -1,5 +1,6 @@
 #include "PlayerRun.h"
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <png.h>
@@ -110,14 +111,29 @@ std::vector<fs::path> SaveFiles(const fs::path& documents)
 }
 } // namespace playertest
 
+namespace
+{
+// The variables a test set for its own players, taken back when it ends so
+// that the next test of the same process draws as it asks.
+std::vector<const char*> g_SetForTheTest;
+
+void SetForTheTest(const char* name)
+{
+    if (std::getenv(name) != nullptr)
+        return;
+    setenv(name, "1", 1);
+    g_SetForTheTest.push_back(name);
+}
+} // namespace
+
 void PlayerProgram::DrawNoPixels()
 {
-    setenv("LP_NO_RAST", "1", 0);
+    SetForTheTest("LP_NO_RAST");
 }
 
 void PlayerProgram::FillCapturedFramesOnly()
 {
-    setenv("QUARN_FILL_CAPTURED_FRAMES_ONLY", "1", 0);
+    SetForTheTest("QUARN_FILL_CAPTURED_FRAMES_ONLY");
 }
 
 void PlayerProgram::SetUp()
@@ -140,6 +156,9 @@ void PlayerProgram::SetUp()
 
 void PlayerProgram::TearDown()
 {
+    for (const char* name : g_SetForTheTest)
+        unsetenv(name);
+    g_SetForTheTest.clear();
     std::error_code ignored;
     std::filesystem::remove_all(m_Root, ignored);
 }
