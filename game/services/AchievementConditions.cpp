@@ -22,13 +22,6 @@ constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
 
 bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
 
-template<class D, class C>
-D* Handler(C* target, const char* method, int parameters)
-{
-    return static_cast<D*>(mrt::DelegateNew(mrt::GetClass<D>(), target,
-                                            RequiredMethod(mrt::GetClass<C>(), method, parameters)));
-}
-
 std::string Text(mrt::String* text) { return text != nullptr ? ToUtf8(text) : std::string(); }
 
 // Logs the missing piece the first time a condition meets it.
@@ -85,11 +78,11 @@ int32_t AchievementItemCount(Item* item)
 
 void RankAchievement::OnEnable()
 {
-    RankManager::add_RankChanged(Handler<RankChangedHandler>(this, "Check", 0));
+    RankManager::add_RankChanged(BoundDelegate<RankChangedHandler>(this, "Check", 0));
     Check();
 }
 
-void RankAchievement::OnDisable() { RankManager::remove_RankChanged(Handler<RankChangedHandler>(this, "Check", 0)); }
+void RankAchievement::OnDisable() { RankManager::remove_RankChanged(BoundDelegate<RankChangedHandler>(this, "Check", 0)); }
 
 void RankAchievement::Check()
 {
@@ -110,13 +103,13 @@ void RankAchievement::Check()
 
 void ItemGroupAchievement::OnEnable()
 {
-    ItemManager::add_ItemChanged(Handler<ItemChangedHandler>(this, "OnItemChanged", 1));
+    ItemManager::add_ItemChanged(BoundDelegate<ItemChangedHandler>(this, "OnItemChanged", 1));
     Report();
 }
 
 void ItemGroupAchievement::OnDisable()
 {
-    ItemManager::remove_ItemChanged(Handler<ItemChangedHandler>(this, "OnItemChanged", 1));
+    ItemManager::remove_ItemChanged(BoundDelegate<ItemChangedHandler>(this, "OnItemChanged", 1));
 }
 
 void ItemGroupAchievement::OnItemChanged(Item*) { Report(); }
@@ -144,7 +137,7 @@ void ItemSeenAchievement::OnEnable()
 {
     GameController* controller = GameController::get_Instance();
     if (Alive(controller))
-        controller->add_PlayerSpawned(Handler<PlayerHandler>(this, "OnPlayerEvent", 1));
+        controller->add_PlayerSpawned(BoundDelegate<PlayerHandler>(this, "OnPlayerEvent", 1));
     else
         ReportMissing(MissingReported, L::kAchievementNoController, this);
     Report();
@@ -153,7 +146,7 @@ void ItemSeenAchievement::OnEnable()
 void ItemSeenAchievement::OnDisable()
 {
     if (GameController* controller = GameController::get_Instance(); Alive(controller))
-        controller->remove_PlayerSpawned(Handler<PlayerHandler>(this, "OnPlayerEvent", 1));
+        controller->remove_PlayerSpawned(BoundDelegate<PlayerHandler>(this, "OnPlayerEvent", 1));
 }
 
 void ItemSeenAchievement::OnPlayerEvent(Player*) { Report(); }

@@ -23,13 +23,6 @@ namespace
 {
 constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
 
-template<class D, class C>
-D* Bound(C* target, const char* method, int parameters)
-{
-    return static_cast<D*>(mrt::DelegateNew(mrt::GetClass<D>(), target,
-                                            RequiredMethod(mrt::GetClass<C>(), method, parameters)));
-}
-
 bool Contains(ItemList* list, Item* item) { return list != nullptr && ListIndexOf(list, item) >= 0; }
 } // namespace
 
@@ -211,7 +204,7 @@ void ItemGroup::ApplySelection()
     }
     if (GameController* controller = GameController::get_Instance())
         controller->AddPendingLoad(SelectedItem->get_name());
-    SelectedItem->LoadContent(Bound<ContentCallback>(this, "OnContentLoaded", 2));
+    SelectedItem->LoadContent(BoundDelegate<ContentCallback>(this, "OnContentLoaded", 2));
 }
 
 void ItemGroup::OnContentLoaded(bool success, mrt::String* error)
@@ -291,7 +284,7 @@ void ItemManager::Awake() { Statics().Instance = this; }
 void ItemManager::Start()
 {
     if (GameController* controller = GameController::get_Instance())
-        controller->add_StateChanged(Bound<GameStateChangedHandler>(this, "OnGameStateChanged", 1));
+        controller->add_StateChanged(BoundDelegate<GameStateChangedHandler>(this, "OnGameStateChanged", 1));
 }
 
 ItemGroup* ItemManager::FindGroup(mrt::String* name)

@@ -44,7 +44,7 @@ namespace
 void AddClick(MenuButton* button, HighScoreScreen* screen, const char* method)
 {
     if (Exists(button))
-        button->onClick = PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(screen, method, 0));
+        button->onClick = PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(screen, method, 0));
 }
 } // namespace
 

@@ -47,7 +47,7 @@ void AddClick(MenuButton* button, NewsScreen* screen, const char* method)
     if (!MenuSteps::Exists(button))
         return;
     button->onClick =
-        PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(screen, method, 0));
+        PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(screen, method, 0));
 }
 } // namespace
 

@@ -24,7 +24,7 @@ template<class T>
 void AddClick(MenuButton* button, T* target, const char* method)
 {
     Checked(button);
-    button->onClick = PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
+    button->onClick = PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(target, method, 0));
 }
 } // namespace
 

@@ -94,7 +94,7 @@ template<class P>
 mrt::Coroutine DialogStep(P* popup, DialogPanel* dialog)
 {
     popup->Continue = false;
-    Checked(dialog)->Open(MenuSteps::Bound<PanelCallback>(popup, "OnDialogClosed", 0));
+    Checked(dialog)->Open(BoundDelegate<PanelCallback>(popup, "OnDialogClosed", 0));
     while (!popup->Continue)
         co_yield QuarnEngine::WaitForSeconds::New(0.0f);
 }

@@ -71,7 +71,7 @@ void PopupManager::Awake()
         PageDots->Items()[i] = dot;
     }
     if (Exists(CloseButton))
-        CloseButton->onClick = MenuSteps::Bound<PanelCallback>(this, "CloseViewer", 0);
+        CloseButton->onClick = BoundDelegate<PanelCallback>(this, "CloseViewer", 0);
 }
 
 mrt::String* PopupManager::GetSeenKey(int32_t kind)

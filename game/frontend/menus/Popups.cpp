@@ -26,7 +26,7 @@ template<class P>
 void Listen(MenuButton* button, P* target, const char* method)
 {
     Checked(button);
-    button->onClick = PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
+    button->onClick = PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(target, method, 0));
 }
 
 template<class P>

@@ -26,7 +26,7 @@ mrt::String* FormatInt(const char* format, int32_t value)
 void AddClick(MenuButton* button, ProgressPrompt* target, const char* method)
 {
     Checked(button);
-    button->onClick = PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
+    button->onClick = PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(target, method, 0));
 }
 
 // The rank record shown for a stored rank: ranks count from 1, and a rank

@@ -15,7 +15,7 @@ namespace
 void AddClick(MenuButton* button, PromoPopup* target, const char* method)
 {
     Checked(button);
-    button->onClick = PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
+    button->onClick = PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(target, method, 0));
 }
 } // namespace
 

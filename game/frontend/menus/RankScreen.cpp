@@ -323,7 +323,7 @@ void RankScreen::SetState(int32_t next)
         Goals()->Show(GoalsPanel::kLayoutMenuAlt, true);
     }
     if (!(atTitle && !resultsPending))
-        Checked(controller->resultsDialog)->Open(MenuSteps::Bound<PanelCallback>(this, "Close", 0));
+        Checked(controller->resultsDialog)->Open(BoundDelegate<PanelCallback>(this, "Close", 0));
 }
 
 void RankScreen::Update()

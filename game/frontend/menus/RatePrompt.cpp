@@ -36,7 +36,7 @@ void StoreAnsweredVersion()
 void AddClick(MenuButton* button, RatePrompt* target, const char* method)
 {
     Checked(button);
-    button->onClick = PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
+    button->onClick = PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(target, method, 0));
 }
 
 mrt::Coroutine Sequence(RatePrompt* self)

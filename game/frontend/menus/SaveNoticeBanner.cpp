@@ -31,7 +31,7 @@ void SaveNoticeBanner::Hide()
 
 GameController::Callback* SaveNoticeBanner::Handler(const char* method)
 {
-    return MenuSteps::Bound<GameController::Callback>(this, method, 0);
+    return BoundDelegate<GameController::Callback>(this, method, 0);
 }
 
 void SaveNoticeBanner::Subscribe()

@@ -105,7 +105,7 @@ template<class P>
 void AddClick(MenuButton* button, P* target, const char* method)
 {
     Checked(button);
-    button->onClick = PanelCallback::Combine(button->onClick, MenuSteps::Bound<PanelCallback>(target, method, 0));
+    button->onClick = PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(target, method, 0));
 }
 } // namespace
 
@@ -170,7 +170,7 @@ void SignInPrompt::SignIn()
     if (!awaitingAnswer)
     {
         awaitingAnswer = true;
-        social->add_AuthenticationFinished(MenuSteps::Bound<SocialResultHandler>(this, "OnSignInResult", 1));
+        social->add_AuthenticationFinished(BoundDelegate<SocialResultHandler>(this, "OnSignInResult", 1));
     }
     social->Authenticate(true);
 }
@@ -191,7 +191,7 @@ void SignInPrompt::OnSignInResult(bool success)
         PlayInterfaceSound(failSound);
     }
     if (SocialService* social = SocialService::get_Instance(); Exists(social))
-        social->remove_AuthenticationFinished(MenuSteps::Bound<SocialResultHandler>(this, "OnSignInResult", 1));
+        social->remove_AuthenticationFinished(BoundDelegate<SocialResultHandler>(this, "OnSignInResult", 1));
     awaitingAnswer = false;
 }
 

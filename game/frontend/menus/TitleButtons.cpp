@@ -56,7 +56,7 @@ void LeaderboardButton::OnTouchDown(QE::Vector3)
     // opens one leaderboard.
     if (pendingHandler == nullptr)
     {
-        pendingHandler = MenuSteps::Bound<SocialResultHandler>(this, "OnSignInResult", 1);
+        pendingHandler = BoundDelegate<SocialResultHandler>(this, "OnSignInResult", 1);
         social->add_AuthenticationFinished(pendingHandler);
     }
     social->Authenticate(true);

@@ -57,13 +57,6 @@ using namespace GameControllerInternal;
 
 namespace
 {
-template<class D, class C>
-D* Bound(C* target, const char* method, int parameters)
-{
-    return static_cast<D*>(
-        mrt::DelegateNew(mrt::GetClass<D>(), target, RequiredMethod(mrt::GetClass<C>(), method, parameters)));
-}
-
 void Pulse(QE::Transform* button, float stateTime)
 {
     const float s = std::sin(stateTime * 3.0f) * 0.1f + 1.0f;
@@ -183,7 +176,7 @@ void GameController::Start()
     sectionPlacers = FindAll<SlopeObjectPlacer>();
     slopes = FindAll<Slope>();
     SocialService* social = Checked(SocialService::get_Instance());
-    social->add_AuthenticationFinished(Bound<SocialResultHandler>(this, "OnSignedIn", 1));
+    social->add_AuthenticationFinished(BoundDelegate<SocialResultHandler>(this, "OnSignedIn", 1));
     Checked(MissionManager::get_Instance())->RecountCompleted();
     Checked(RankManager::get_Instance())->UpdateRank();
     Checked(ItemManager::get_Instance())->StoreTotals();
@@ -254,7 +247,7 @@ void GameController::Update()
             break;
         if (!resultsDialogOpened && stateTime >= 1.0f)
         {
-            Checked(resultsDialog)->Open(Bound<PanelCallback>(this, "OnResultsDialogClosed", 0));
+            Checked(resultsDialog)->Open(BoundDelegate<PanelCallback>(this, "OnResultsDialogClosed", 0));
             resultsDialogOpened = true;
         }
         else if (!Exists(resultsObject))
