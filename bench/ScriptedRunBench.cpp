@@ -12,10 +12,12 @@
 // frames (by time on the virtual clock) of the empty scene. Counters per
 // frame: the main thread's CPU time (main_us), the other threads' CPU time
 // without the GL driver's (workers_us), the GL driver's rasteriser threads'
-// (driver_us), and the memory manager's allocations (allocs). steady_allocs
-// and steady_alloc_frames count only the frames after the first seconds of
-// each Playing stretch (steady play): allocations per frame, and how many of
-// those frames allocated at all. Each repetition is one run of the player;
+// (driver_us), the memory manager's heap allocations (allocs) and the blocks
+// of its temporary job allocator (job_blocks, bumps in a kept block, not heap
+// allocations). steady_allocs, steady_alloc_frames and steady_job_blocks
+// count only the frames after the first seconds of each Playing stretch
+// (steady play): heap allocations per frame, how many of those frames
+// allocated at all, and job blocks per frame. Each repetition is one run of the player;
 // the medians are the figures to read.
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
@@ -106,6 +108,7 @@ struct FrameCost
     double workersNs = 0.0;
     double driverNs = 0.0;
     double allocations = 0.0;
+    double jobBlocks = 0.0;
 };
 
 // The Playing stretches of the game's run, [start, end) on the virtual
@@ -151,7 +154,10 @@ std::vector<FrameCost> ReadFrameStats(const std::string& path)
         long index = 0;
         FrameCost frame;
         if (fields >> index >> frame.time >> frame.mainNs >> frame.workersNs >> frame.driverNs >> frame.allocations)
+        {
+            fields >> frame.jobBlocks;
             frames.push_back(frame);
+        }
     }
     return frames;
 }
@@ -168,6 +174,7 @@ void PlayFrames(benchmark::State& state, const std::string& data, const std::str
     double steadyAllocations = 0.0;
     double steadyFrames = 0.0;
     double steadyAllocatingFrames = 0.0;
+    double steadyJobBlocks = 0.0;
     double frames = 0.0;
     for (auto _ : state)
     {
@@ -201,6 +208,7 @@ void PlayFrames(benchmark::State& state, const std::string& data, const std::str
                     {
                         steadyFrames += 1.0;
                         steadyAllocations += frame.allocations;
+                        steadyJobBlocks += frame.jobBlocks;
                         steadyAllocatingFrames += frame.allocations > 0.0 ? 1.0 : 0.0;
                     }
                 }
@@ -217,6 +225,7 @@ void PlayFrames(benchmark::State& state, const std::string& data, const std::str
     state.counters["allocs"] = sum.allocations / frames;
     state.counters["steady_allocs"] = steadyFrames > 0.0 ? steadyAllocations / steadyFrames : 0.0;
     state.counters["steady_alloc_frames"] = steadyAllocatingFrames / double(state.iterations());
+    state.counters["steady_job_blocks"] = steadyFrames > 0.0 ? steadyJobBlocks / steadyFrames : 0.0;
 }
 
 void BM_PlayingFrames(benchmark::State& state)

@@ -622,10 +622,19 @@ inline bool DeallocateCached(void* ptr, TaggedHeap::Stripe& stripe)
     return true;
 }
 
+// Counts an allocation of label: the temporary stacks' blocks are not counted,
+// the job allocator's apart from the heaps'.
+inline void CountAllocation(MemLabelIdentifier label)
+{
+    if (label == kMemTempJobAlloc)
+        AllocationsMade::CountJobBlock();
+    else if (label != kMemTempAlloc)
+        AllocationsMade::Count();
+}
+
 inline void* AllocateRouted(size_t size, size_t alignment, MemLabelIdentifier label, int options, const char* file, int line)
 {
-    if (label != kMemTempAlloc)
-        AllocationsMade::Count();
+    CountAllocation(label);
     if (alignment <= 16)
     {
         if (IsFixedLabel(label))
@@ -659,8 +668,8 @@ void* AllocateWithLabel(size_t size, size_t alignment, MemLabelIdentifier label,
 void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelIdentifier label, int options,
                           const char* file, int line)
 {
-    if (size != 0 && label != kMemTempAlloc)
-        AllocationsMade::Count();
+    if (size != 0)
+        CountAllocation(label);
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 

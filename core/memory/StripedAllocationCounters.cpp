@@ -129,3 +129,11 @@ uint64_t AllocationsMade::Total()
         total += slot.count.load(std::memory_order_relaxed);
     return total;
 }
+
+uint64_t AllocationsMade::JobBlocks()
+{
+    uint64_t total = 0;
+    for (const Slot& slot : s_Slots)
+        total += slot.jobBlocks.load(std::memory_order_relaxed);
+    return total;
+}

@@ -177,33 +177,43 @@ private:
     static_assert(sizeof(Stripe) == kStripeBytes, "one stripe a pair of cache lines");
 };
 
-// How many allocations the process has made so far, in every label but the
-// threads' temporary stacks: the memory manager's entry points count each
-// one. Each thread counts in its own slot of the striped counters (plain
-// stores on a line no other thread writes); threads without a slot count in
-// the shared one with atomic adds. A slot keeps its count when its thread
-// ends, so the total never goes down: the difference of two totals is what
-// was allocated in between (a benchmark's frames, say).
+// How many allocations the process has made so far, on every thread: the
+// memory manager's entry points count each one. Heap allocations count in
+// Total(); blocks of the temporary allocators are not heap allocations and
+// count apart: those of the job allocator (a bump in its current block) in
+// JobBlocks(), those of the threads' temporary stacks not at all. A block
+// that overflows a temporary allocator is taken from the heaps under its
+// overflow label and counts as a heap allocation too. Each thread counts in
+// its own slot of the striped counters (plain stores on a line no other
+// thread writes); threads without a slot count in the shared one with atomic
+// adds. A slot keeps its counts when its thread ends, so the totals never go
+// down: the difference of two totals is what was allocated in between (a
+// benchmark's frames, say).
 class AllocationsMade
 {
 public:
-    static void Count()
-    {
-        const int offset = t_StripedCounterOffset;
-        if (__builtin_expect(StripedAllocationCounters::IsOwnedOffset(offset), 1))
-        {
-            std::atomic<uint64_t>& count = s_Slots[unsigned(offset) / unsigned(StripedAllocationCounters::kStripeBytes)].count;
-            count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        }
-        else
-            s_Slots[StripedAllocationCounters::kSharedStripe].count.fetch_add(1, std::memory_order_relaxed);
-    }
+    static void Count() { Add(&Slot::count); }
+    static void CountJobBlock() { Add(&Slot::jobBlocks); }
     static uint64_t Total();
+    static uint64_t JobBlocks();
 
 private:
     struct alignas(64) Slot
     {
         std::atomic<uint64_t> count{0};
+        std::atomic<uint64_t> jobBlocks{0};
     };
+    static void Add(std::atomic<uint64_t> Slot::*counter)
+    {
+        const int offset = t_StripedCounterOffset;
+        if (__builtin_expect(StripedAllocationCounters::IsOwnedOffset(offset), 1))
+        {
+            std::atomic<uint64_t>& count =
+                s_Slots[unsigned(offset) / unsigned(StripedAllocationCounters::kStripeBytes)].*counter;
+            count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        }
+        else
+            (s_Slots[StripedAllocationCounters::kSharedStripe].*counter).fetch_add(1, std::memory_order_relaxed);
+    }
     static Slot s_Slots[StripedAllocationCounters::kStripes];
 };

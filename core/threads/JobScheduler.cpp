@@ -54,11 +54,9 @@ struct JobGroup
 
 // The wake counter of the workers: Wait blocks when there is no pending
 // wake-up; Signal adds one unless as many are pending as there are workers.
-// Workers that are still looking out for work (spinning) count as awake: new
-// work needs no wake-up for them.
 struct JobScheduler::WakeCounter
 {
-    explicit WakeCounter(int maximumCount) : count(0), maximum(maximumCount), spinning(0) {}
+    explicit WakeCounter(int maximumCount) : count(0), maximum(maximumCount) {}
 
     void Wait()
     {
@@ -80,16 +78,13 @@ struct JobScheduler::WakeCounter
 
     void Signal(int times)
     {
-        // The work was published before this read; a spinning worker that
-        // stops spinning after it checks for work again before sleeping.
-        times = std::min(times, maximum) - spinning.load(std::memory_order_seq_cst);
+        times = std::min(times, maximum);
         for (int i = 0; i < times; ++i)
             Signal();
     }
 
     std::atomic<int32_t> count;
     int32_t maximum;
-    std::atomic<int32_t> spinning;
     Semaphore semaphore;
 };
 
@@ -105,16 +100,6 @@ namespace
 const uint32_t kQueuedBit = 0x80000000u;
 const uint32_t kCountMask = 0x7fffffffu;
 const uint32_t kForEachBit = 0x80000000u;
-// Polls of an idle worker before it sleeps.
-const int kWorkerSpinCount = 2000;
-
-inline void SpinPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 // Tag of a holder fence that points at a fence list. Group tags are always
 // even, so the two cannot be confused.
 const uint32_t kFenceListTag = 1;
@@ -136,13 +121,6 @@ public:
         last->next.store(nullptr, std::memory_order_relaxed);
         JobGroupRecord* previous = m_Tail.exchange(last, std::memory_order_acq_rel);
         previous->next.store(first, std::memory_order_seq_cst);
-    }
-
-    // Polling hint without writing to shared cache lines; may be stale.
-    bool LooksEmpty() const
-    {
-        const JobGroupRecord* dummy = static_cast<const JobGroupRecord*>(m_Head.PeekPointer());
-        return dummy->next.load(std::memory_order_seq_cst) == nullptr;
     }
 
     JobGroupRecord* Dequeue()
@@ -645,24 +623,11 @@ void* JobScheduler::WorkerLoop(void* userData)
             continue;
         if (scheduler->m_Quit.load(std::memory_order_acquire) == 2)
             break;
-        // Work usually comes in bursts: look out for more for a moment before
-        // sleeping, so neither side pays for a system call to wake this worker.
-        WakeCounter& wake = *scheduler->m_Wake;
-        wake.spinning.fetch_add(1, std::memory_order_seq_cst);
-        for (int spin = 0; spin < kWorkerSpinCount; ++spin)
-        {
-            if (!Jobs().jobStack.LooksEmpty() || !Jobs().groupQueue.LooksEmpty() ||
-                scheduler->m_Quit.load(std::memory_order_relaxed) != 0)
-                break;
-            SpinPause();
-        }
-        wake.spinning.fetch_sub(1, std::memory_order_seq_cst);
-        // Work published while this worker counted as spinning woke nobody:
-        // look once more before sleeping.
-        if (!Jobs().jobStack.LooksEmpty() || !Jobs().groupQueue.LooksEmpty() ||
-            scheduler->m_Quit.load(std::memory_order_acquire) != 0)
-            continue;
-        wake.Wait();
+        // Nothing to do: sleep until work is published. A worker does not
+        // poll for more first: the frame's jobs come in short bursts far
+        // apart, so polling only burnt the processors between them, and a
+        // thread that waits on a fence runs the group's jobs itself.
+        scheduler->m_Wake->Wait();
     }
     return nullptr;
 }
@@ -670,7 +635,7 @@ void* JobScheduler::WorkerLoop(void* userData)
 void JobScheduler::StopWorkers()
 {
     m_Quit.store(1, std::memory_order_seq_cst);
-    // One wake-up per worker, spinning or not.
+    // One wake-up per worker.
     for (int i = 0; i < m_WorkerCount; ++i)
         m_Wake->Signal();
     for (int i = 0; i < m_WorkerCount; ++i)

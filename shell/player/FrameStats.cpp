@@ -100,9 +100,10 @@ void FrameStatsRecorder::RecordFrame(double time)
 {
     const uint64_t mainNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
     const uint64_t allocations = AllocationsMade::Total();
+    const uint64_t jobBlocks = AllocationsMade::JobBlocks();
     SampleThreads();
     if (m_Records.size() < m_Records.capacity())
-        m_Records.push_back(Record{time, mainNs - m_SamplingNs, m_WorkersNs, m_DriverNs, allocations});
+        m_Records.push_back(Record{time, mainNs - m_SamplingNs, m_WorkersNs, m_DriverNs, allocations, jobBlocks});
     // What the sampling itself cost the main thread is left out of its time.
     m_SamplingNs += ClockNs(CLOCK_THREAD_CPUTIME_ID) - mainNs;
 }
@@ -115,15 +116,16 @@ bool FrameStatsRecorder::Write(const std::string& path, std::string* error) cons
         *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::fprintf(file, "# frame time main_ns workers_ns driver_ns allocations\n");
+    std::fprintf(file, "# frame time main_ns workers_ns driver_ns allocations job_blocks\n");
     Record previous = m_Records.front();
     for (size_t i = 1; i < m_Records.size(); ++i)
     {
         const Record& r = m_Records[i];
-        std::fprintf(file, "%zu %.6f %llu %llu %llu %llu\n", i, r.time, (unsigned long long)(r.mainNs - previous.mainNs),
+        std::fprintf(file, "%zu %.6f %llu %llu %llu %llu %llu\n", i, r.time, (unsigned long long)(r.mainNs - previous.mainNs),
                      (unsigned long long)(r.workersNs - previous.workersNs),
                      (unsigned long long)(r.driverNs - previous.driverNs),
-                     (unsigned long long)(r.allocations - previous.allocations));
+                     (unsigned long long)(r.allocations - previous.allocations),
+                     (unsigned long long)(r.jobBlocks - previous.jobBlocks));
         previous = r;
     }
     const bool written = std::fflush(file) == 0 && !std::ferror(file);

@@ -7,7 +7,7 @@
 // of each frame's body the main thread records the frame's time, its own CPU
 // time, the CPU time of every other thread (split into the GL driver's
 // rasteriser threads and the rest, the engine's workers) and the memory
-// manager's count of allocations made. Records go into room taken before the
+// manager's counts of heap allocations and of the job allocator's blocks. Records go into room taken before the
 // first frame, so that recording allocates nothing while frames run; the
 // file is written once, at the end. Main thread only.
 class FrameStatsRecorder
@@ -19,7 +19,8 @@ public:
         uint64_t mainNs;       // the main thread's CPU time so far
         uint64_t workersNs;    // other threads' CPU time so far, GL driver aside
         uint64_t driverNs;     // the GL driver's threads' CPU time so far
-        uint64_t allocations;  // allocations made so far
+        uint64_t allocations;  // heap allocations made so far
+        uint64_t jobBlocks;    // blocks of the temporary job allocator taken so far
     };
 
     // Room for this many frames; frames past it are not recorded.

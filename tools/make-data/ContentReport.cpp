@@ -26,6 +26,7 @@
 #include "scriptapi/app/Application.h"
 #include "scriptapi/core/CoreClasses.h"
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace QE = QuarnEngine;
@@ -44,6 +45,16 @@ std::string Utf8(mrt::String* text)
     std::string out(size_t(text->length) * 3, '\0');
     out.resize(mrt::Utf16ToUtf8(text->chars, size_t(text->length), out.data()));
     return out;
+}
+
+// Whether two texts read the same (a missing one reads as empty), compared
+// in place: the report checks some texts every frame.
+bool SameText(mrt::String* a, mrt::String* b)
+{
+    const size_t length = a != nullptr ? size_t(a->length) : 0;
+    if (length != (b != nullptr ? size_t(b->length) : 0))
+        return false;
+    return length == 0 || std::memcmp(a->chars, b->chars, length * sizeof(char16_t)) == 0;
 }
 
 float StoredBestDistance()
@@ -204,7 +215,7 @@ void RunReport::ReportShop()
     // The category by its first group, once the list shows.
     Game::ShopItemList* list = shop->get_CurrentList();
     Game::Item* item = list != nullptr && list->get_IsVisible() ? list->GetSelectedItem() : nullptr;
-    if (item != nullptr && (shop->get_CurrentListIndex() != shopCategory || Utf8(item->Title) != Utf8(shopItem)))
+    if (item != nullptr && (shop->get_CurrentListIndex() != shopCategory || !SameText(item->Title, shopItem)))
     {
         Game::ItemGroup* first = Game::ListCount(list->groups) > 0 ? Game::ListAt(list->groups, 0) : nullptr;
         PrintConsole("Report: shop category %d (%s) shows \"%s\" at %.2f s\n", int(shop->get_CurrentListIndex() + 1),
@@ -277,7 +288,7 @@ void RunReport::ReportAfterRun()
     if (Game::MenuDrawer* drawer = controller->titleScreen; QE::Object::op_Implicit(drawer))
     {
         mrt::String* badge = drawer->badgePicture;
-        if (Utf8(badge) != Utf8(drawerBadge))
+        if (!SameText(badge, drawerBadge))
             PrintConsole("Report: drawer badge \"%s\" at %.2f s\n", Utf8(badge).c_str(), now);
         drawerBadge = badge;
     }

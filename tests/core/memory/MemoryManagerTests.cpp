@@ -212,8 +212,9 @@ TEST(MemoryManager, OperatorNewGoesThroughTheManager)
 }
 
 // Every entry point counts what it hands out, on every thread; blocks of the
-// thread's temporary stack and frees do not count.
-TEST(MemoryManager, AllocationsMadeCountEveryEntryPointButTheTemporaryStack)
+// thread's temporary stack and frees do not count, and the job allocator's
+// blocks count apart from the heaps'.
+TEST(MemoryManager, AllocationsMadeCountEveryEntryPointButTheTemporaryAllocators)
 {
     const uint64_t start = AllocationsMade::Total();
     void* labelled = AllocateWithLabel(40, 16, kMemRenderer, 0, "", __LINE__);
@@ -231,6 +232,13 @@ TEST(MemoryManager, AllocationsMadeCountEveryEntryPointButTheTemporaryStack)
     void* temporary = AllocateWithLabel(64, 16, kMemTempAlloc, 0, "", __LINE__);
     FreeWithLabel(temporary, kMemTempAlloc);
     EXPECT_EQ(AllocationsMade::Total(), beforeFrees);
+
+    const uint64_t jobBlocks = AllocationsMade::JobBlocks();
+    void* job = AllocateWithLabel(64, 16, kMemTempJobAlloc, 0, "", __LINE__);
+    void* jobGrown = ReallocateWithLabel(job, 128, 16, kMemTempJobAlloc, 0, "", __LINE__);
+    FreeWithLabel(jobGrown, kMemTempJobAlloc);
+    EXPECT_EQ(AllocationsMade::Total(), beforeFrees);
+    EXPECT_EQ(AllocationsMade::JobBlocks() - jobBlocks, 2u);
 
     // Threads count in their own slots, which keep their counts when they end.
     const uint64_t beforeThreads = AllocationsMade::Total();
