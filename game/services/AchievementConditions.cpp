@@ -1,6 +1,7 @@
 #include "game/services/AchievementConditions.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/Player.h"
 #include "game/services/GameLog.h"
@@ -20,8 +21,6 @@ namespace
 constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodHideBySig;
 constexpr uint16_t kRunTime = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
 
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 std::string Text(mrt::String* text) { return text != nullptr ? ToUtf8(text) : std::string(); }
 
 // Logs the missing piece the first time a condition meets it.
@@ -37,7 +36,7 @@ void ReportMissing(bool& reported, const char* what, AchievementInfo* condition)
 SocialService* Service(bool& reported, AchievementInfo* condition)
 {
     SocialService* service = SocialService::get_Instance();
-    if (!Alive(service))
+    if (!Exists(service))
     {
         ReportMissing(reported, L::kAchievementNoSocialService, condition);
         return nullptr;
@@ -53,7 +52,7 @@ ItemGroup* Group(mrt::String* name, bool& reported, bool& groupMissing, Achievem
     if (groupMissing)
         return nullptr;
     ItemManager* items = ItemManager::get_Instance();
-    if (!Alive(items))
+    if (!Exists(items))
     {
         ReportMissing(reported, L::kAchievementNoItemManager, condition);
         return nullptr;
@@ -68,7 +67,7 @@ int32_t AchievementItemCount(Item* item)
 {
     if (item == nullptr)
         return 0;
-    if (StockItem* stock = item->GetComponent<StockItem>(); Alive(stock))
+    if (StockItem* stock = item->GetComponent<StockItem>(); Exists(stock))
         return stock->get_Count();
     return item->IsUnlocked() ? 1 : 0;
 }
@@ -87,7 +86,7 @@ void RankAchievement::OnDisable() { RankManager::remove_RankChanged(BoundDelegat
 void RankAchievement::Check()
 {
     RankManager* ranks = RankManager::get_Instance();
-    if (!Alive(ranks))
+    if (!Exists(ranks))
     {
         ReportMissing(MissingReported, L::kAchievementNoRankManager, this);
         return;
@@ -136,7 +135,7 @@ void ItemGroupAchievement::Report()
 void ItemSeenAchievement::OnEnable()
 {
     GameController* controller = GameController::get_Instance();
-    if (Alive(controller))
+    if (Exists(controller))
         controller->add_PlayerSpawned(BoundDelegate<PlayerHandler>(this, "OnPlayerEvent", 1));
     else
         ReportMissing(MissingReported, L::kAchievementNoController, this);
@@ -145,7 +144,7 @@ void ItemSeenAchievement::OnEnable()
 
 void ItemSeenAchievement::OnDisable()
 {
-    if (GameController* controller = GameController::get_Instance(); Alive(controller))
+    if (GameController* controller = GameController::get_Instance(); Exists(controller))
         controller->remove_PlayerSpawned(BoundDelegate<PlayerHandler>(this, "OnPlayerEvent", 1));
 }
 

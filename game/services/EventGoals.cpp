@@ -1,6 +1,7 @@
 #include "game/services/EventGoals.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/forms/PlayerForms.h"
 #include "game/gameplay/player/Player.h"
 #include "game/gameplay/rewards/RewardEntry.h"
@@ -15,7 +16,6 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
 // Rolls read back from a rotation carry a rounding error of a few
 // millionths of a degree: a roll set to a bound still counts.
 constexpr float kRollTolerance = 1e-3f;
@@ -38,7 +38,7 @@ void SequenceGoal::OnDisable()
 
 void SequenceGoal::OnMessageShown(Player* player, QE::Object* entry)
 {
-    if (Alive(entry) && TextEquals(entry->get_name(), targetName) && MatchesPlayerName(player, playerFilter))
+    if (Exists(entry) && TextEquals(entry->get_name(), targetName) && MatchesPlayerName(player, playerFilter))
         armed = true;
 }
 
@@ -66,7 +66,7 @@ void TriggerUseGoal::OnDisable()
 
 void TriggerUseGoal::OnInteracted(PlayerInteractionTrigger* trigger, Player* player)
 {
-    if (!TextIsNullOrEmpty(triggerFilter) && !(Alive(trigger) && TextEquals(trigger->Name, triggerFilter)))
+    if (!TextIsNullOrEmpty(triggerFilter) && !(Exists(trigger) && TextEquals(trigger->Name, triggerFilter)))
         return;
     if (MatchesPlayerName(player, playerFilter))
         AddProgress(1);
@@ -88,7 +88,7 @@ bool UpsideDownTimeGoal::IsUpsideDown(QE::Component* component)
 void UpsideDownTimeGoal::Update()
 {
     Player* player = Player::get_Current();
-    if (Alive(player) && MatchesPlayerName(player, playerFilter) && IsUpsideDown(player))
+    if (Exists(player) && MatchesPlayerName(player, playerFilter) && IsUpsideDown(player))
         AddTime(QE::Time::get_deltaTime());
 }
 

@@ -1,6 +1,7 @@
 #include "game/services/GoalProgress.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/Player.h"
 #include "game/gameplay/rewards/RewardEntry.h"
@@ -25,8 +26,6 @@ constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::k
 constexpr uint16_t kNewVirtual = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
 constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
 constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
-
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
 
 mrt::String* Format(const char* format, mrt::String* description, int32_t number)
 {
@@ -56,7 +55,7 @@ void ProgressStep(Goal* goal, bool reached)
 bool IsRunUnderWay()
 {
     GameController* controller = GameController::get_Instance();
-    return Alive(controller) && controller->get_IsRunStarted() && !controller->get_IsRunOver();
+    return Exists(controller) && controller->get_IsRunStarted() && !controller->get_IsRunOver();
 }
 
 // --- CountedGoal ---
@@ -73,7 +72,7 @@ void CountedGoal::AddProgress(int32_t n)
         return;
     Count += n;
     Best = std::max(Count, Best);
-    if (MissionManager* missions = MissionManager::get_Instance(); Alive(missions))
+    if (MissionManager* missions = MissionManager::get_Instance(); Exists(missions))
         missions->PlayProgressEffect();
     ProgressStep(this, Count >= Target);
 }
@@ -129,7 +128,7 @@ void DistanceGoal::OnDisable()
 
 bool DistanceGoal::Holds(Player* player)
 {
-    if (!Alive(player) || !MatchesPlayerName(player, PlayerName) || !MatchesPlayer(player, PlayerTag))
+    if (!Exists(player) || !MatchesPlayerName(player, PlayerName) || !MatchesPlayer(player, PlayerTag))
         return false;
     if (RequireVariant && mrt::IsInstance(player, mrt::GetClass<PlayerSkierVariant>()) == nullptr)
         return false;
@@ -139,16 +138,16 @@ bool DistanceGoal::Holds(Player* player)
     switch (Condition)
     {
     case kConditionGrounded:
-        condition = Alive(body) && body->get_IsGrounded();
+        condition = Exists(body) && body->get_IsGrounded();
         break;
     case kConditionAirborne:
-        condition = Alive(body) && !body->get_IsGrounded();
+        condition = Exists(body) && !body->get_IsGrounded();
         break;
     case kConditionAboveSurface:
     case kConditionBelowSurface:
     {
         Slope* slope = Slope::GetSlope(0);
-        condition = Alive(slope) &&
+        condition = Exists(slope) &&
                     (Condition == kConditionAboveSurface ? slope->IsOnSection(p.x, p.y) : slope->IsUnderSection(p.x, p.y));
         break;
     }
@@ -230,15 +229,15 @@ void HeightGoal::Update()
 {
     Current = 0.0f;
     Player* player = Player::get_Current();
-    if (!Alive(player) || !MatchesPlayerName(player, PlayerName))
+    if (!Exists(player) || !MatchesPlayerName(player, PlayerName))
         return;
     MotionBody* body = player->get_MotionBody();
-    if (Alive(body) && body->get_IsGrounded())
+    if (Exists(body) && body->get_IsGrounded())
         return;
     Slope* slope = Slope::GetSlope(0);
     const Vector3 p = player->get_transform()->get_position();
     float surface = 0.0f;
-    if (!Alive(slope) || !slope->TryGetSurfaceHeight(p.x, surface))
+    if (!Exists(slope) || !slope->TryGetSurfaceHeight(p.x, surface))
         return;
     Current = p.y - surface;
     if (Current > Best)

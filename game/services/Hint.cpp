@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/NoticeQueue.h"
 #include "game/gameplay/combo/ComboMeter.h"
 #include "game/gameplay/controller/GameController.h"
@@ -28,14 +29,12 @@ namespace
 constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
 constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
 
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 bool IsGrounded(Player* player)
 {
-    if (!Alive(player))
+    if (!Exists(player))
         return false;
     MotionBody* body = player->get_MotionBody();
-    return Alive(body) && body->get_IsGrounded();
+    return Exists(body) && body->get_IsGrounded();
 }
 } // namespace
 
@@ -64,15 +63,15 @@ void Hint::Complete()
     if (Completed)
         return;
     ViewSpawner* spawner = ViewSpawner::get_Instance();
-    if (Alive(spawner) && spawner->get_IsActive())
+    if (Exists(spawner) && spawner->get_IsActive())
         return;
     Completed = true;
     HintManager* manager = HintManager::get_Instance();
     for (int64_t i = 0; Messages != nullptr && i < int64_t(Messages->Length()); ++i)
-        if (Alive(manager))
+        if (Exists(manager))
             manager->ShowMessage(Messages->Items()[i]);
     StartCooldown();
-    if (Alive(manager))
+    if (Exists(manager))
         manager->Dismiss(this);
     else
         QE::Object::Destroy(get_gameObject());
@@ -122,7 +121,7 @@ bool Listed(mrt::corlib::List<mrt::String*>* names, mrt::String* name)
 
 void WornItemsHint::OnGearPickedUp(Player* player, GearItem* item)
 {
-    if (Alive(item) && Listed(ItemNames, item->id))
+    if (Exists(item) && Listed(ItemNames, item->id))
         Check(player);
 }
 
@@ -130,7 +129,7 @@ void WornItemsHint::OnFormReplaced(Player*, Player* newForm) { Check(newForm); }
 
 void WornItemsHint::Check(Player* form)
 {
-    if (!Alive(form))
+    if (!Exists(form))
         return;
     if (!TextIsNullOrEmpty(PlayerName) && !TextEquals(form->get_Name(), PlayerName))
         return;
@@ -139,8 +138,8 @@ void WornItemsHint::Check(Player* form)
     for (int64_t i = 0; slots != nullptr && i < int64_t(slots->Length()); ++i)
     {
         GearSlot* slot = slots->Items()[i];
-        GearItem* item = Alive(slot) ? slot->get_Instance() : nullptr;
-        if (Alive(item) && Listed(ItemNames, item->id))
+        GearItem* item = Exists(slot) ? slot->get_Instance() : nullptr;
+        if (Exists(item) && Listed(ItemNames, item->id))
             ++worn;
     }
     if (worn >= RequiredCount)
@@ -174,7 +173,7 @@ void FollowerCountHint::OnEnable() { Listen(true, Player::Statics().Mounted, thi
 void FollowerCountHint::OnDisable() { Listen(false, Player::Statics().Mounted, this, "OnFormTaken", 1); }
 void FollowerCountHint::OnFormTaken(Player* player)
 {
-    if (!Alive(player) || !TextEquals(player->get_Name(), PlayerName))
+    if (!Exists(player) || !TextEquals(player->get_Name(), PlayerName))
         return;
     const int32_t followers = ListCount(player->get_Passengers());
     if (MinFollowers <= followers && followers <= MaxFollowers)
@@ -215,7 +214,7 @@ void TriggerHint::OnEnable()
 void TriggerHint::OnDisable() { Listen(false, Player::Statics().ObjectTouched, this, "OnInteracted", 3); }
 void TriggerHint::OnInteracted(Player*, Player* registered, ContactObject* trigger)
 {
-    if (!Alive(trigger) || !TextEquals(trigger->Name, TriggerName))
+    if (!Exists(trigger) || !TextEquals(trigger->Name, TriggerName))
         return;
     if (IgnoreSpecialForms && (IsLive<PlayerSkierBellyslide>(registered) || IsLive<PlayerSkierMounted>(registered) ||
                                IsLive<PlayerSkierTimed>(registered)))
@@ -244,13 +243,13 @@ GameStateChangedHandler* StateHandler(SoundOffHint* hint)
 
 void SoundOffHint::OnEnable()
 {
-    if (GameController* controller = GameController::get_Instance(); Alive(controller))
+    if (GameController* controller = GameController::get_Instance(); Exists(controller))
         controller->add_StateChanged(StateHandler(this));
 }
 
 void SoundOffHint::OnDisable()
 {
-    if (GameController* controller = GameController::get_Instance(); Alive(controller))
+    if (GameController* controller = GameController::get_Instance(); Exists(controller))
         controller->remove_StateChanged(StateHandler(this));
 }
 
@@ -264,16 +263,16 @@ void SoundOffHint::OnStateChanged(int32_t state)
     }
     if (state != GameController::kStateRunStart)
         return;
-    if (Alive(RequiredItem))
+    if (Exists(RequiredItem))
     {
         ItemManager* items = ItemManager::get_Instance();
-        if (!Alive(items) || !items->IsItemSelected(RequiredItem))
+        if (!Exists(items) || !items->IsItemSelected(RequiredItem))
             return;
     }
     if (OnlyWhenSilent)
     {
         GameAudioManager* audio = GameAudioManager::get_Instance();
-        if (Alive(audio) && (audio->get_SoundOn() || audio->get_MusicOn()))
+        if (Exists(audio) && (audio->get_SoundOn() || audio->get_MusicOn()))
             return;
     }
     Invoke(method, Delay);
@@ -290,7 +289,7 @@ void FormHint::OnEnable() { Listen(true, Player::Statics().FormReplaced, this, "
 void FormHint::OnDisable() { Listen(false, Player::Statics().FormReplaced, this, "OnFormReplaced", 2); }
 void FormHint::OnFormReplaced(Player* oldForm, Player* newForm)
 {
-    if (!Alive(newForm) || !TextEquals(newForm->get_Name(), FormName))
+    if (!Exists(newForm) || !TextEquals(newForm->get_Name(), FormName))
         return;
     const bool grounded = IsGrounded(oldForm) || IsGrounded(newForm);
     if ((RequireGrounded && !grounded) || (RequireAirborne && grounded))
@@ -309,7 +308,7 @@ void SnowballHint::OnEnable() { Listen(true, PlayerSnowball::Statics().Unrolled,
 void SnowballHint::OnDisable() { Listen(false, PlayerSnowball::Statics().Unrolled, this, "OnBroken", 2); }
 void SnowballHint::OnBroken(Player* snowball, Player*)
 {
-    if (Alive(snowball) && TextEquals(snowball->get_Name(), FormName))
+    if (Exists(snowball) && TextEquals(snowball->get_Name(), FormName))
         Complete();
 }
 

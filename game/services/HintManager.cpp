@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/NoticeQueue.h"
 #include "game/services/Hint.h"
 #include "game/services/InstanceUtils.h"
@@ -11,11 +12,6 @@
 namespace Game
 {
 namespace QE = QuarnEngine;
-
-namespace
-{
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-} // namespace
 
 HintManagerStatics& HintManager::Statics() { return *mrt::StaticFields<HintManagerStatics>(mrt::GetClass<HintManager>()); }
 
@@ -32,7 +28,7 @@ bool HintManager::HasActive(mrt::String* name)
     for (int32_t i = 0; i < ListCount(ActiveHints); ++i)
     {
         Hint* hint = ListAt(ActiveHints, i);
-        if (Alive(hint) && TextEquals(hint->get_name(), name))
+        if (Exists(hint) && TextEquals(hint->get_name(), name))
             return true;
     }
     return false;
@@ -43,10 +39,10 @@ void HintManager::Refresh()
     for (int64_t i = 0; HintPrefabs != nullptr && i < int64_t(HintPrefabs->Length()); ++i)
     {
         Hint* prefab = HintPrefabs->Items()[i];
-        if (!Alive(prefab) || !prefab->IsAvailable() || HasActive(prefab->get_name()))
+        if (!Exists(prefab) || !prefab->IsAvailable() || HasActive(prefab->get_name()))
             continue;
         Hint* hint = InstanceUtils::InstantiateUnder(prefab, get_transform(), true, false);
-        if (!Alive(hint))
+        if (!Exists(hint))
             continue;
         // The instance keeps the template's rest counter.
         hint->get_gameObject()->set_name(prefab->get_gameObject()->get_name());
@@ -57,7 +53,7 @@ void HintManager::Refresh()
 void HintManager::NextRun()
 {
     for (int64_t i = 0; HintPrefabs != nullptr && i < int64_t(HintPrefabs->Length()); ++i)
-        if (Hint* prefab = HintPrefabs->Items()[i]; Alive(prefab))
+        if (Hint* prefab = HintPrefabs->Items()[i]; Exists(prefab))
             prefab->CountDown();
     Refresh();
 }
@@ -65,19 +61,19 @@ void HintManager::NextRun()
 void HintManager::ResetAll()
 {
     for (int64_t i = 0; HintPrefabs != nullptr && i < int64_t(HintPrefabs->Length()); ++i)
-        if (Hint* prefab = HintPrefabs->Items()[i]; Alive(prefab))
+        if (Hint* prefab = HintPrefabs->Items()[i]; Exists(prefab))
             prefab->ClearCooldown();
 }
 
 void HintManager::ShowMessage(Notice* message)
 {
-    if (Alive(Banner))
+    if (Exists(Banner))
         Banner->Show(message);
 }
 
 void HintManager::HideBanner()
 {
-    if (Alive(Banner))
+    if (Exists(Banner))
         Banner->ClearAll();
 }
 
@@ -86,7 +82,7 @@ void HintManager::Dismiss(Hint* hint)
     const int32_t index = ListIndexOf(ActiveHints, hint);
     if (index >= 0)
         ListRemoveAt(ActiveHints, index);
-    if (Alive(hint))
+    if (Exists(hint))
         QE::Object::Destroy(hint->get_gameObject());
 }
 

@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/goals/GoalsPanel.h"
 #include "game/frontend/goals/NoticeBanner.h"
 #include "game/gameplay/controller/GameController.h"
@@ -22,9 +23,7 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
-bool HasController() { return Alive(GameController::get_Instance()); }
+bool HasController() { return Exists(GameController::get_Instance()); }
 
 int64_t LengthOf(mrt::ArrayOf<Goal*>* goals) { return goals != nullptr ? int64_t(goals->Length()) : 0; }
 
@@ -275,11 +274,11 @@ void MissionManager::ShowGoalDone(Goal* goal)
     // A scene without a controller, panel or banner (both are optional at
     // Awake) skips the announcement; the goal's completion goes on.
     GameController* controller = GameController::get_Instance();
-    if (Alive(controller) && !controller->get_IsAtTitle() && !controller->get_IsInMenu())
+    if (Exists(controller) && !controller->get_IsAtTitle() && !controller->get_IsInMenu())
     {
-        if (Alive(Panel))
+        if (Exists(Panel))
             Panel->Hide(true);
-        if (Alive(Banner))
+        if (Exists(Banner))
             Banner->Enqueue(goal);
     }
     AnalyticsLogger::CallLogEvent(AnalyticsLogger::get_Instance(), mrt::StringNew(GameLiterals::kGoalDoneEvent),

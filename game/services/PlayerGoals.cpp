@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/combo/ComboMeter.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/forms/PlayerForms.h"
@@ -25,8 +26,6 @@ constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::k
 constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
 constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
 constexpr uint16_t kHandler = mrt::kMethodPrivate;
-
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
 
 // Combines (on) or removes (off) the goal's handler on an event of the game
 // controller singleton; without a controller there is nothing to listen to.
@@ -61,36 +60,36 @@ bool IsListed(GoalNames* names, mrt::String* name)
 // Name and tag filters that a missing player fails unless they are empty.
 bool NamePasses(Player* player, mrt::String* filter)
 {
-    return TextIsNullOrEmpty(filter) || (Alive(player) && Goal::MatchesPlayerName(player, filter));
+    return TextIsNullOrEmpty(filter) || (Exists(player) && Goal::MatchesPlayerName(player, filter));
 }
 bool TagPasses(Player* player, mrt::String* filter)
 {
-    return TextIsNullOrEmpty(filter) || (Alive(player) && Goal::MatchesPlayer(player, filter));
+    return TextIsNullOrEmpty(filter) || (Exists(player) && Goal::MatchesPlayer(player, filter));
 }
 
-mrt::String* NameOf(Player* player) { return Alive(player) ? player->get_Name() : nullptr; }
-int32_t LevelOf(Player* player) { return Alive(player) ? player->get_Level() : 0; }
+mrt::String* NameOf(Player* player) { return Exists(player) ? player->get_Name() : nullptr; }
+int32_t LevelOf(Player* player) { return Exists(player) ? player->get_Level() : 0; }
 
 // A form without a motion body is neither grounded nor airborne.
 bool IsGrounded(Player* player)
 {
-    MotionBody* body = Alive(player) ? player->get_MotionBody() : nullptr;
-    return Alive(body) && body->get_IsGrounded();
+    MotionBody* body = Exists(player) ? player->get_MotionBody() : nullptr;
+    return Exists(body) && body->get_IsGrounded();
 }
 bool IsAirborne(Player* player)
 {
-    MotionBody* body = Alive(player) ? player->get_MotionBody() : nullptr;
-    return Alive(body) && !body->get_IsGrounded();
+    MotionBody* body = Exists(player) ? player->get_MotionBody() : nullptr;
+    return Exists(body) && !body->get_IsGrounded();
 }
 
-mrt::String* ColliderName(SlopeCollider* collider) { return Alive(collider) ? collider->colliderId : nullptr; }
+mrt::String* ColliderName(SlopeCollider* collider) { return Exists(collider) ? collider->colliderId : nullptr; }
 
 mrt::String* GearId(GearSlot* slot)
 {
-    if (!Alive(slot))
+    if (!Exists(slot))
         return nullptr;
     GearItem* item = slot->get_Instance();
-    return Alive(item) ? item->id : nullptr;
+    return Exists(item) ? item->id : nullptr;
 }
 
 using GearSlots = mrt::ArrayOf<GearSlot*>;
@@ -108,14 +107,14 @@ int32_t CountHolding(GearSlots* slots, mrt::String* id)
 
 void PlayEffect()
 {
-    if (MissionManager* missions = MissionManager::get_Instance(); Alive(missions))
+    if (MissionManager* missions = MissionManager::get_Instance(); Exists(missions))
         missions->PlayProgressEffect();
 }
 
 bool IsAboveSlope(Player* player)
 {
     Slope* slope = Slope::GetSlope(0);
-    if (!Alive(slope) || !Alive(player))
+    if (!Exists(slope) || !Exists(player))
         return false;
     const QE::Vector3 p = player->get_transform()->get_position();
     return slope->IsOnSection(p.x, p.y);
@@ -123,7 +122,7 @@ bool IsAboveSlope(Player* player)
 bool IsBelowSlope(Player* player)
 {
     Slope* slope = Slope::GetSlope(0);
-    if (!Alive(slope) || !Alive(player))
+    if (!Exists(slope) || !Exists(player))
         return false;
     const QE::Vector3 p = player->get_transform()->get_position();
     return slope->IsUnderSection(p.x, p.y);
@@ -202,7 +201,7 @@ void BounceGoal::OnDisable()
 
 void BounceGoal::OnAirHit(Player* player, ContactInfo contact)
 {
-    if (!Alive(contact.Collider) || !SameText(ColliderName(contact.Collider), ObjectName))
+    if (!Exists(contact.Collider) || !SameText(ColliderName(contact.Collider), ObjectName))
         return;
     if (NamePasses(player, PlayerName) && LevelOf(player) >= MinLevel)
         AddProgress(1);
@@ -250,14 +249,14 @@ void MountOutfitGoal::CheckOutfit(Player* player)
 
 void MountOutfitGoal::OnFormReplaced(Player*, Player* newForm)
 {
-    if (Alive(newForm) && SameText(newForm->get_Name(), FormName))
+    if (Exists(newForm) && SameText(newForm->get_Name(), FormName))
         PlayEffect();
     CheckOutfit(newForm);
 }
 
 void MountOutfitGoal::OnAttachmentEquipped(Player* player, GearItem* item)
 {
-    if (IsLive<PlayerSkier>(player) && Alive(item) && CountHolding(player->get_GearSlots(), item->id) == 1)
+    if (IsLive<PlayerSkier>(player) && Exists(item) && CountHolding(player->get_GearSlots(), item->id) == 1)
         PlayEffect();
     CheckOutfit(player);
 }
@@ -269,7 +268,7 @@ void FollowerLineupGoal::OnDisable() { Listen(false, Player::Statics().Mounted, 
 
 void FollowerLineupGoal::OnFormTaken(Player* newForm)
 {
-    if (!Alive(newForm) || !NamePasses(newForm, PlayerName))
+    if (!Exists(newForm) || !NamePasses(newForm, PlayerName))
         return;
     PassengerList* followers = newForm->get_Passengers();
     const int32_t count = followers != nullptr ? ListCount(followers) : 0;
@@ -278,7 +277,7 @@ void FollowerLineupGoal::OnFormTaken(Player* newForm)
     for (int32_t i = 0; i < count; ++i)
     {
         Passenger* follower = ListAt(followers, i);
-        if (!Alive(follower) || !SameText(follower->id, Names->Items()[i]))
+        if (!Exists(follower) || !SameText(follower->id, Names->Items()[i]))
             return;
     }
     AddProgress(1);
@@ -318,7 +317,7 @@ void InteractionGoal::OnDisable() { Listen(false, Player::Statics().ObjectTouche
 
 void InteractionGoal::OnInteracted(Player* player, Player* registered, ContactObject* trigger)
 {
-    if (!Alive(trigger))
+    if (!Exists(trigger))
         return;
     if (!TextIsNullOrEmpty(TriggerName) && !SameText(trigger->Name, TriggerName))
         return;
@@ -345,10 +344,10 @@ void JumpGoal::OnDisable() { Listen(false, Skier::Statics().AnyJumped, this, "On
 void JumpGoal::OnJumped(Skier* skier)
 {
     Player* current = Player::get_Current();
-    if (!Alive(current) || !Alive(skier))
+    if (!Exists(current) || !Exists(skier))
         return;
     MotionBody* body = current->get_MotionBody();
-    if (!Alive(body) || body != skier->get_Body())
+    if (!Exists(body) || body != skier->get_Body())
         return;
     if (IsLive<PlayerSkierBellyslide>(current) || IsLive<PlayerPiledrive>(current) || IsLive<PlayerSkierVariant>(current))
         return;
@@ -378,7 +377,7 @@ void SurfaceRideGoal::OnDisable()
 
 void SurfaceRideGoal::OnTouchedDown(Player* player, ContactInfo contact)
 {
-    SlopeCollider* touched = Alive(contact.Collider) ? contact.Collider : nullptr;
+    SlopeCollider* touched = Exists(contact.Collider) ? contact.Collider : nullptr;
     if (touched != nullptr && touched != CurrentSurface && SameText(touched->colliderId, SurfaceName))
     {
         // A belly slide starts a ride only for a goal about the belly slide.
@@ -441,7 +440,7 @@ void LevelFormGoal::OnDisable()
 
 void LevelFormGoal::OnFormReplaced(Player* oldForm, Player* newForm)
 {
-    const bool counts = Alive(newForm) && NamePasses(newForm, Name) &&
+    const bool counts = Exists(newForm) && NamePasses(newForm, Name) &&
                         (!AirOnly || (IsAirborne(newForm) && IsAirborne(oldForm))) && LevelOf(newForm) >= MinLevel;
     if (counts)
     {
@@ -454,7 +453,7 @@ void LevelFormGoal::OnFormReplaced(Player* oldForm, Player* newForm)
 
 void LevelFormGoal::OnPlayerSpawned(Player* player)
 {
-    if (Alive(player) && NamePasses(player, Name) && LevelOf(player) >= MinLevel)
+    if (Exists(player) && NamePasses(player, Name) && LevelOf(player) >= MinLevel)
     {
         AddProgress(1);
         Progressed = true;
@@ -463,11 +462,11 @@ void LevelFormGoal::OnPlayerSpawned(Player* player)
 
 void LevelFormGoal::OnAttachmentEquipped(Player* player, GearItem* item)
 {
-    if (!Alive(item) || (!TextIsNullOrEmpty(Name) && !SameText(item->id, Name)))
+    if (!Exists(item) || (!TextIsNullOrEmpty(Name) && !SameText(item->id, Name)))
         return;
     if (AirOnly && !IsAirborne(player))
         return;
-    if (Alive(player) && LevelOf(player) >= MinLevel)
+    if (Exists(player) && LevelOf(player) >= MinLevel)
         AddProgress(1);
 }
 
@@ -526,7 +525,7 @@ void CarriedNamesGoal::OnDisable()
 
 void CarriedNamesGoal::Check(Player* player)
 {
-    if (!Alive(player) || !NamePasses(player, FormName))
+    if (!Exists(player) || !NamePasses(player, FormName))
         return;
     if (Mode == kModeAllTags)
     {
@@ -546,7 +545,7 @@ void CarriedNamesGoal::Check(Player* player)
     for (int32_t f = 0; followers != nullptr && f < ListCount(followers); ++f)
     {
         Passenger* follower = ListAt(followers, f);
-        if (!Alive(follower))
+        if (!Exists(follower))
             continue;
         if (IsListed(Names, follower->id))
             AddProgress(1);
@@ -560,14 +559,14 @@ void CarriedNamesGoal::OnFormReplaced(Player*, Player* newForm) { OnFormTaken(ne
 
 void CarriedNamesGoal::OnFormTaken(Player* newForm)
 {
-    if (Alive(newForm) && SameText(newForm->get_Name(), FormName))
+    if (Exists(newForm) && SameText(newForm->get_Name(), FormName))
         PlayEffect();
     Check(newForm);
 }
 
 void CarriedNamesGoal::OnAttachmentEquipped(Player* player, GearItem* item)
 {
-    if (!Alive(item) || !IsListed(Names, item->id) || !Alive(player) || !NamePasses(player, FormName))
+    if (!Exists(item) || !IsListed(Names, item->id) || !Exists(player) || !NamePasses(player, FormName))
         return;
     if (Mode == kModeListedNames)
         AddProgress(1);

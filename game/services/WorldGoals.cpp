@@ -1,6 +1,7 @@
 #include "game/services/WorldGoals.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/Player.h"
 #include "game/gameplay/rewards/RewardEntry.h"
@@ -28,8 +29,6 @@ constexpr uint16_t kHandler = mrt::kMethodPrivate;
 // Pickups and hazards count only once the run has gone this far.
 constexpr float kMinRunDistance = 10.0f;
 
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 // Combines (on) or removes (off) the goal's handler on an event of the game
 // controller singleton; without a controller there is nothing to listen to.
 template<class T>
@@ -43,11 +42,11 @@ void ListenController(bool on, PlayerHandler* GameController::*event, T* goal, c
 // Empty filters pass; a missing player fails any other.
 bool NamePasses(Player* player, mrt::String* filter)
 {
-    return TextIsNullOrEmpty(filter) || (Alive(player) && Goal::MatchesPlayerName(player, filter));
+    return TextIsNullOrEmpty(filter) || (Exists(player) && Goal::MatchesPlayerName(player, filter));
 }
 bool TagPasses(Player* player, mrt::String* filter)
 {
-    return TextIsNullOrEmpty(filter) || (Alive(player) && Goal::MatchesPlayer(player, filter));
+    return TextIsNullOrEmpty(filter) || (Exists(player) && Goal::MatchesPlayer(player, filter));
 }
 // With any-match the name or the tag qualifies the player, else both must.
 bool Qualifies(Player* player, mrt::String* name, mrt::String* tag, bool anyMatch)
@@ -59,17 +58,17 @@ bool Qualifies(Player* player, mrt::String* name, mrt::String* tag, bool anyMatc
 float RunDistance()
 {
     GameController* controller = GameController::get_Instance();
-    return Alive(controller) ? controller->get_RunScore() : 0.0f;
+    return Exists(controller) ? controller->get_RunScore() : 0.0f;
 }
 bool RunStarted()
 {
     GameController* controller = GameController::get_Instance();
-    return Alive(controller) && controller->get_IsRunStarted();
+    return Exists(controller) && controller->get_IsRunStarted();
 }
 bool SpawnerActive()
 {
     ViewSpawner* spawner = ViewSpawner::get_Instance();
-    return Alive(spawner) && spawner->get_IsActive();
+    return Exists(spawner) && spawner->get_IsActive();
 }
 
 // One frame of an episode above or below the surface.
@@ -77,7 +76,7 @@ template<class G>
 void SurfaceEpisode(G* goal, bool below)
 {
     Player* player = Player::get_Current();
-    if (!Alive(player))
+    if (!Exists(player))
     {
         goal->Inside = false;
         goal->NameMatched = false;
@@ -85,7 +84,7 @@ void SurfaceEpisode(G* goal, bool below)
     }
     const QE::Vector3 p = player->get_transform()->get_position();
     Slope* slope = Slope::GetSlope(0);
-    const bool inside = Alive(slope) && (below ? slope->IsUnderSection(p.x, p.y) : slope->IsOnSection(p.x, p.y));
+    const bool inside = Exists(slope) && (below ? slope->IsUnderSection(p.x, p.y) : slope->IsOnSection(p.x, p.y));
     if (inside)
     {
         if (!goal->Inside)
@@ -119,7 +118,7 @@ void ObstacleFreeDistanceGoal::OnDisable()
 
 void ObstacleFreeDistanceGoal::OnObstacleBroken(Player*, Breakable* obstacle)
 {
-    if (!Alive(obstacle) || Kinds == nullptr)
+    if (!Exists(obstacle) || Kinds == nullptr)
         return;
     for (int64_t i = 0; i < int64_t(Kinds->Length()); ++i)
         if (TextEquals(Kinds->Items()[i], obstacle->KindName))
@@ -158,7 +157,7 @@ void BreakObstacleGoal::OnDisable() { Listen(false, Breakable::Statics().Broken,
 
 void BreakObstacleGoal::OnObstacleBroken(Player* player, Breakable* obstacle)
 {
-    if (!TextIsNullOrEmpty(KindName) && !(Alive(obstacle) && TextEquals(KindName, obstacle->KindName)))
+    if (!TextIsNullOrEmpty(KindName) && !(Exists(obstacle) && TextEquals(KindName, obstacle->KindName)))
         return;
     if (Qualifies(player, PlayerName, PlayerTag, AnyMatch))
         AddProgress(1);
@@ -186,7 +185,7 @@ void SpawnerRunGoal::Update()
         return;
     Player* current = Player::get_Current();
     GameController* controller = GameController::get_Instance();
-    if (!Alive(current) || !NamePasses(current, PlayerName) || !Alive(controller) || !controller->get_IsPlaying())
+    if (!Exists(current) || !NamePasses(current, PlayerName) || !Exists(controller) || !controller->get_IsPlaying())
     {
         Armed = false;
         return;
@@ -202,7 +201,7 @@ bool SpawnerRunGoal::DoIsAvailable()
     if (RunStarted())
     {
         Player* current = Player::get_Current();
-        if (!SpawnerActive() || !Alive(current) || !NamePasses(current, PlayerName))
+        if (!SpawnerActive() || !Exists(current) || !NamePasses(current, PlayerName))
             return false;
     }
     return BaseIsAvailable();
@@ -217,7 +216,7 @@ void PassZoneGoal::OnPassed(Player* player, GateTrigger* zone, bool flag)
 {
     if (!NamePasses(player, PlayerName))
         return;
-    if (!TextIsNullOrEmpty(ZoneName) && !(Alive(zone) && TextEquals(ZoneName, zone->Name)))
+    if (!TextIsNullOrEmpty(ZoneName) && !(Exists(zone) && TextEquals(ZoneName, zone->Name)))
         return;
     if (!RequireFlag || flag)
         AddProgress(1);
@@ -245,7 +244,7 @@ void HazardGoal::OnHazardHit(Player* player, Hazard* hazard)
 {
     if (RunDistance() < kMinRunDistance || !NamePasses(player, PlayerName) || !MatchesForm(player, Form))
         return;
-    if (!TextIsNullOrEmpty(HazardName) && !(Alive(hazard) && TextEquals(HazardName, hazard->Name)))
+    if (!TextIsNullOrEmpty(HazardName) && !(Exists(hazard) && TextEquals(HazardName, hazard->Name)))
         return;
     AddProgress(1);
 }
@@ -274,7 +273,7 @@ void EarlyEndGoal::OnDisable() { ListenController(false, &GameController::Finish
 
 void EarlyEndGoal::OnRunEnding(Player* endForm)
 {
-    if (MaxX >= 0.0f && !(Alive(endForm) && endForm->get_transform()->get_position().x < MaxX))
+    if (MaxX >= 0.0f && !(Exists(endForm) && endForm->get_transform()->get_position().x < MaxX))
         return;
     AddProgress(1);
 }
@@ -284,7 +283,7 @@ bool EarlyEndGoal::DoIsAvailable()
     if (RunStarted())
     {
         Player* current = Player::get_Current();
-        if (!Alive(current) || !(current->get_transform()->get_position().x < MaxX))
+        if (!Exists(current) || !(current->get_transform()->get_position().x < MaxX))
             return false;
     }
     return BaseIsAvailable();
@@ -303,7 +302,7 @@ void PopTargetGoal::OnDisable() { Listen(false, PopTarget::Statics().Popped, thi
 
 void PopTargetGoal::OnPopped(Player* player, PopTarget* target)
 {
-    if (!TextIsNullOrEmpty(TargetName) && !(Alive(target) && TextEquals(TargetName, target->Name)))
+    if (!TextIsNullOrEmpty(TargetName) && !(Exists(target) && TextEquals(TargetName, target->Name)))
         return;
     if (Qualifies(player, PlayerName, PlayerTag, AnyMatch))
         AddProgress(1);

@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/player/Gear.h"
 #include "game/frontend/menus/PopupManager.h"
 #include "game/frontend/menus/RevealEffect.h"
@@ -37,8 +38,6 @@ using QE::Vector3;
 
 namespace
 {
-bool Exists(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 ItemGroup* FindGroup(const char* name)
 {
     ItemManager* items = ItemManager::get_Instance();
