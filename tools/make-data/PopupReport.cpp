@@ -9,6 +9,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/Popup.h"
 #include "game/frontend/menus/RatePrompt.h"
 #include "game/frontend/menus/RecordList.h"
@@ -34,7 +35,7 @@ std::string Utf8(mrt::String* text)
     return out;
 }
 
-bool Exists(QE::Object* object) { return QE::Object::op_Implicit(object); }
+using Game::Exists;
 
 template<class T>
 T* FindOne()

@@ -3,6 +3,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/frontend/menus/NumberText.h"
 #include "game/frontend/menus/PanelCallback.h"
@@ -22,7 +23,6 @@
 namespace Game
 {
 namespace QE = QuarnEngine;
-using MenuSteps::Exists;
 
 HighScoreScreenStatics& HighScoreScreen::Statics()
 {

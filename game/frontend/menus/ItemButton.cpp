@@ -1,6 +1,7 @@
 #include "game/frontend/menus/ItemButton.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/goals/GoalsPanel.h"
 #include "game/frontend/menus/MenuButton.h"
 #include "game/frontend/menus/MenuPanel.h"
@@ -15,8 +16,6 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 QE::Renderer* RendererOf(QE::GameObject* object) { return Checked(Checked(object)->GetComponent<QE::Renderer>()); }
 } // namespace
 
@@ -50,7 +49,7 @@ void ItemButton::HookGameState()
 void ItemButton::OnDestroy()
 {
     GameController* controller = GameController::get_Instance();
-    if (Alive(controller) && stateHandler != nullptr)
+    if (Exists(controller) && stateHandler != nullptr)
         controller->remove_StateChanged(stateHandler);
 }
 
@@ -59,10 +58,10 @@ bool ItemButton::Offered()
     if (usedThisRun)
         return false;
     GameController* controller = GameController::get_Instance();
-    if (!Alive(controller) || !controller->get_IsPlaying() || Checked(item)->get_Count() < 1)
+    if (!Exists(controller) || !controller->get_IsPlaying() || Checked(item)->get_Count() < 1)
         return false;
     GoalsPanel* goals = GoalsPanel::get_Instance();
-    return !Alive(goals) || !goals->get_IsShown();
+    return !Exists(goals) || !goals->get_IsShown();
 }
 
 void ItemButton::ShowIcons()

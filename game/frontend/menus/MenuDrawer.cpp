@@ -1,6 +1,7 @@
 #include "game/frontend/menus/MenuDrawer.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -16,7 +17,6 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 namespace L = GameLiterals;
-using MenuSteps::Exists;
 
 namespace
 {

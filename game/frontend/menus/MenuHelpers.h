@@ -1,9 +1,10 @@
 #pragma once
-// Small steps the title menus share: the engine's existence test,
-// switching an object that may be missing, and a prefab copy made a child of
-// a transform. A callback bound to a method by name is BoundDelegate
+// Small steps the title menus share: switching an object that may be missing
+// and whether it is active in the hierarchy. The existence test is Exists
+// (game/ObjectChecks.h), a callback bound to a method by name BoundDelegate
 // (game/ManagedChecks.h).
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/engine/EngineClasses.h"
 
@@ -11,8 +12,6 @@ namespace Game
 {
 namespace MenuSteps
 {
-inline bool Exists(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
-
 // Activates or deactivates the object when it exists.
 inline void SetActiveIfAny(QuarnEngine::GameObject* object, bool active)
 {

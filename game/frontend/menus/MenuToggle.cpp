@@ -1,5 +1,6 @@
 #include "game/frontend/menus/MenuToggle.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/MenuHelpers.h"
 
 namespace Game
@@ -15,7 +16,7 @@ const mrt::MethodInfo* ToggleMethod(const char* name, int parameters)
 
 void GiveMaterial(QE::Renderer* renderer, QE::Material* material)
 {
-    if (MenuSteps::Exists(renderer))
+    if (Exists(renderer))
         renderer->set_material(material);
 }
 } // namespace

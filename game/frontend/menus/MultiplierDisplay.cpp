@@ -1,6 +1,7 @@
 #include "game/frontend/menus/MultiplierDisplay.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/TweenProperty.h"
 #include "game/frontend/menus/MenuPanel.h"
@@ -16,8 +17,6 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 // The item at the index, or none when the index lies outside the array: the
 // values and levels come from the game, the arrays from the scene.
 template<class T>
@@ -30,7 +29,7 @@ T* At(mrt::ArrayOf<T*>* items, int32_t index)
 
 void SetActive(mrt::ArrayOf<QE::GameObject*>* objects, int32_t index, bool active)
 {
-    if (QE::GameObject* object = At(objects, index); Alive(object))
+    if (QE::GameObject* object = At(objects, index); Exists(object))
         object->SetActive(active);
 }
 
@@ -53,7 +52,7 @@ void MultiplierDisplay::Constructor()
 void MultiplierDisplay::Subscribe()
 {
     ComboMeter* meter = ComboMeter::get_Instance();
-    if (!Alive(meter) || changeHandler != nullptr)
+    if (!Exists(meter) || changeHandler != nullptr)
         return;
     changeHandler = BoundDelegate<ComboChangedHandler>(this, "OnMultiplierChanged", 1);
     meter->add_ComboChanged(changeHandler);
@@ -62,7 +61,7 @@ void MultiplierDisplay::Subscribe()
 void MultiplierDisplay::OnDestroy()
 {
     ComboMeter* meter = ComboMeter::get_Instance();
-    if (Alive(meter) && changeHandler != nullptr)
+    if (Exists(meter) && changeHandler != nullptr)
         meter->remove_ComboChanged(changeHandler);
     changeHandler = nullptr;
     if (Statics().Instance == this)
@@ -106,7 +105,7 @@ void MultiplierDisplay::Dropped()
 {
     Checked(label)->set_Text(mrt::StringNew(""));
     SetActive(digitObjects, current - minShown, false);
-    if (QE::Renderer* level = At(levelRenderers, levelCount); Alive(level))
+    if (QE::Renderer* level = At(levelRenderers, levelCount); Exists(level))
         level->set_material(droppedMaterial);
     SetActive(dropObjects, current - minShown, true);
     Punch(dropConfig);
@@ -122,7 +121,7 @@ void MultiplierDisplay::Shown(int32_t value)
     else
         SetActive(digitObjects, current - minShown, false);
     SetActive(digitObjects, value - minShown, true);
-    if (QE::Renderer* level = At(levelRenderers, levelCount); Alive(level))
+    if (QE::Renderer* level = At(levelRenderers, levelCount); Exists(level))
         level->set_material(activeMaterial);
     ShadowText* text = Checked(label);
     text->set_Text(mrt::StringFormat1(mrt::StringNew(GameLiterals::kMultiplierFormat), mrt::Box(mrt::GetClass<int32_t>(), &value)));
@@ -135,7 +134,7 @@ void MultiplierDisplay::Shown(int32_t value)
 void MultiplierDisplay::OnMultiplierChanged(int32_t value)
 {
     ViewSpawner* spawner = ViewSpawner::get_Instance();
-    if (Alive(spawner) && spawner->get_IsActive())
+    if (Exists(spawner) && spawner->get_IsActive())
         return;
     if (value < minShown)
     {

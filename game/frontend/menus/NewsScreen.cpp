@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/menus/TitleMenuLiterals.h"
 #include "game/services/AppManager.h"
@@ -44,7 +45,7 @@ mrt::String* SoundMethod() { return Literal("PlayCurrentSound"); }
 // A screen without a button simply has no such control.
 void AddClick(MenuButton* button, NewsScreen* screen, const char* method)
 {
-    if (!MenuSteps::Exists(button))
+    if (!Exists(button))
         return;
     button->onClick =
         PanelCallback::Combine(button->onClick, BoundDelegate<PanelCallback>(screen, method, 0));

@@ -1,5 +1,6 @@
 #include "game/frontend/menus/OfferPanels.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/InterfaceSound.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/gameplay/controller/GameController.h"
@@ -11,7 +12,6 @@
 namespace Game
 {
 namespace QE = QuarnEngine;
-using MenuSteps::Exists;
 
 namespace
 {

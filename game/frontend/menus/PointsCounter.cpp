@@ -1,6 +1,7 @@
 #include "game/frontend/menus/PointsCounter.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/MenuPanel.h"
@@ -19,11 +20,6 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 using QE::Vector3;
-
-namespace
-{
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-} // namespace
 
 void PointsCounter::Constructor()
 {
@@ -53,7 +49,7 @@ Vector3 PointsCounter::GainStartPoint()
 
 void PointsCounter::ShowGain(int32_t value)
 {
-    if (!Alive(gainLabel) || !Alive(Player::get_Current()) || !Alive(CameraFollow::get_Instance()))
+    if (!Exists(gainLabel) || !Exists(Player::get_Current()) || !Exists(CameraFollow::get_Instance()))
         return;
     const std::string text = std::string(GameLiterals::kGainPrefix) + ToUtf8(WholeNumberText(value));
     gainLabel->set_Text(mrt::StringNew(text.c_str()));
@@ -72,7 +68,7 @@ void PointsCounter::ShowGain(int32_t value)
 void PointsCounter::HideGain()
 {
     panelTimer = panelHoldTime;
-    if (!Alive(gainLabel))
+    if (!Exists(gainLabel))
         return;
     gainTimer = 0.0f;
     gainLabel->get_gameObject()->SetActive(false);

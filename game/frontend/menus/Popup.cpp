@@ -1,5 +1,6 @@
 #include "game/frontend/menus/Popup.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/MenuDrawer.h"
@@ -13,7 +14,6 @@
 namespace Game
 {
 namespace QE = QuarnEngine;
-using MenuSteps::Exists;
 
 void Popup::Awake()
 {

@@ -1,6 +1,7 @@
 #include "game/frontend/menus/PopupManager.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -30,7 +31,6 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 namespace L = GameLiterals;
-using MenuSteps::Exists;
 
 namespace
 {

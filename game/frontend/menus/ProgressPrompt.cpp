@@ -1,5 +1,6 @@
 #include "game/frontend/menus/ProgressPrompt.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/InterfaceSound.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/services/AppManager.h"
@@ -14,7 +15,6 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 namespace L = GameLiterals;
-using MenuSteps::Exists;
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "game/frontend/menus/PromoPopup.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/frontend/menus/PopupManager.h"
 #include "game/gameplay/controller/GameController.h"
@@ -8,7 +9,6 @@
 namespace Game
 {
 namespace QE = QuarnEngine;
-using MenuSteps::Exists;
 
 namespace
 {

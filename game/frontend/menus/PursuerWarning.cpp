@@ -1,6 +1,7 @@
 #include "game/frontend/menus/PursuerWarning.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/TweenProperty.h"
@@ -16,11 +17,6 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 using QE::Vector3;
-
-namespace
-{
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-} // namespace
 
 PursuerWarningStatics& PursuerWarning::Statics()
 {
@@ -102,7 +98,7 @@ bool PursuerWarning::TrackedPosition(Vector3& position)
 {
     position = lastTracked;
     Player* player = Player::get_Current();
-    if (Alive(player))
+    if (Exists(player))
     {
         position = player->get_transform()->get_position();
         return true;
@@ -165,12 +161,12 @@ void PursuerWarning::Update()
     if (delta == 0.0f)
         return;
     ViewSpawner* spawner = ViewSpawner::get_Instance();
-    if (Alive(spawner) && spawner->get_IsActive())
+    if (Exists(spawner) && spawner->get_IsActive())
         return;
     if (cooldown > 0.0f)
         cooldown -= delta;
     FinishZone* pursuer = FinishZone::get_Instance();
-    if (!Alive(pursuer))
+    if (!Exists(pursuer))
         return;
     Vector3 position;
     if (!TrackedPosition(position))

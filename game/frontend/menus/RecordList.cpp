@@ -1,6 +1,7 @@
 #include "game/frontend/menus/RecordList.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/gameplay/rewards/RunStatsListener.h"
 #include "game/services/GameLog.h"
@@ -14,7 +15,6 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 namespace L = GameLiterals;
-using MenuSteps::Exists;
 
 namespace
 {

@@ -1,6 +1,7 @@
 #include "game/frontend/menus/RevealEffect.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/gameplay/controller/GameController.h"
@@ -17,7 +18,6 @@ namespace L = GameLiterals;
 
 namespace
 {
-bool Exists(QE::Object* object) { return QE::Object::op_Implicit(object); }
 mrt::String* ColorProperty() { return mrt::StringNew(L::kRevealColorProperty); }
 mrt::String* FillProperty() { return mrt::StringNew(L::kRevealFillProperty); }
 

@@ -1,5 +1,6 @@
 #include "game/frontend/menus/SaveNoticeBanner.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/MenuHelpers.h"
 #include "game/frontend/menus/PopupManager.h"
 #include "game/services/AppManager.h"
@@ -7,7 +8,6 @@
 namespace Game
 {
 namespace QE = QuarnEngine;
-using MenuSteps::Exists;
 
 void SaveNoticeBanner::Show(bool success)
 {

@@ -1,5 +1,6 @@
 #include "game/frontend/menus/SlopeMarker.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/PopupManager.h"
@@ -17,7 +18,6 @@ using QE::Vector3;
 
 namespace
 {
-bool Exists(QE::Object* object) { return QE::Object::op_Implicit(object); }
 mrt::String* WobbleName() { return mrt::StringNew(L::kMarkerWobbleRoutine); }
 // The pooled effect still lives.
 bool Lives(PooledRef* effect) { return effect != nullptr && PooledRef::ToBool(effect); }

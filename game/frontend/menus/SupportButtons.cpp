@@ -1,6 +1,7 @@
 #include "game/frontend/menus/SupportButtons.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -33,7 +34,6 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 namespace L = GameLiterals;
-using MenuSteps::Exists;
 using MenuSteps::SetActiveIfAny;
 
 std::string EscapeUriData(const std::string& text)

@@ -1,5 +1,6 @@
 #include "game/frontend/menus/TimedPrompts.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -18,7 +19,6 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 namespace L = GameLiterals;
-using MenuSteps::Exists;
 
 namespace
 {

@@ -1,6 +1,7 @@
 #include "game/frontend/menus/TitleButtons.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/InterfaceSound.h"
@@ -69,7 +70,7 @@ void LeaderboardButton::OnSignInResult(bool success)
     if (success)
     {
         SelectionScreen* screen = SelectionScreen::get_Instance();
-        SelectionEntry* entry = MenuSteps::Exists(screen) ? screen->get_SelectedEntry() : nullptr;
+        SelectionEntry* entry = Exists(screen) ? screen->get_SelectedEntry() : nullptr;
         social->ShowLeaderboard(entry != nullptr ? entry->LeaderboardId
                                                  : Checked(GameController::get_Instance())->highScoreKey);
     }

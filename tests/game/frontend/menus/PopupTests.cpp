@@ -4,6 +4,7 @@
 // saves and the drawer they open when nothing follows, the store link's two
 // buttons, and the spawn preview's hold on the ambient spawns.
 #include "HudTestSupport.h"
+#include "game/ObjectChecks.h"
 #include "tests/support/LogCapture.h"
 #include "game/GameLiterals.h"
 #include "game/frontend/menus/MenuDrawer.h"
@@ -135,7 +136,7 @@ protected:
         return count;
     }
     static float Scale(QE::Component* c) { return c->get_transform()->get_localScale().x; }
-    static bool Gone(QE::Component* c) { return !MenuSteps::Exists(c); }
+    static bool Gone(QE::Component* c) { return !Game::Exists(c); }
     // Runs until the dialog is open (at most the given time), then closes it.
     bool CloseDialogWithin(DialogPanel* dialog, double seconds)
     {
