@@ -7,6 +7,7 @@
 #include "HudReport.h"
 #include "core/log/LogOutput.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/DistanceLabel.h"
 #include "game/frontend/menus/MultiplierDisplay.h"
 #include "game/frontend/menus/PointsCounter.h"
@@ -22,7 +23,7 @@ namespace Content
 {
 namespace
 {
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
+using Game::Exists;
 
 std::string Utf8(mrt::String* text)
 {
@@ -44,7 +45,7 @@ std::string BestDistanceLabel()
     for (int64_t i = 0; labels != nullptr && i < int64_t(labels->Length()); ++i)
     {
         Game::DistanceLabel* label = labels->Items()[i];
-        if (Alive(label) && label->showStored && Alive(label->textMesh))
+        if (Exists(label) && label->showStored && Exists(label->textMesh))
             return Utf8(label->textMesh->get_text());
     }
     return std::string();
@@ -53,7 +54,7 @@ std::string BestDistanceLabel()
 
 void HudReport::Update()
 {
-    if (Game::PursuerWarning* warning = Game::PursuerWarning::get_Instance(); Alive(warning))
+    if (Game::PursuerWarning* warning = Game::PursuerWarning::get_Instance(); Exists(warning))
     {
         if (warning->get_Shown() != warningShown)
         {
@@ -66,7 +67,7 @@ void HudReport::Update()
             PrintConsole("Report: pursuer warning %s the danger zone at %.2f s\n", warningInDanger ? "enters" : "leaves", Now());
         }
     }
-    if (Game::MultiplierDisplay* display = Game::MultiplierDisplay::get_Instance(); Alive(display))
+    if (Game::MultiplierDisplay* display = Game::MultiplierDisplay::get_Instance(); Exists(display))
     {
         const int32_t value = display->get_Current();
         if (value != multiplierShown && value >= display->minShown)
@@ -74,9 +75,9 @@ void HudReport::Update()
         multiplierShown = value;
     }
     Game::GameController* controller = Game::GameController::get_Instance();
-    if (Alive(controller) && Alive(controller->bonusDisplay))
+    if (Exists(controller) && Exists(controller->bonusDisplay))
         if (Game::PointsCounter* points = controller->bonusDisplay->GetComponent<Game::PointsCounter>();
-            Alive(points) && points->lastTotal >= 0 && points->lastTotal != pointsShown)
+            Exists(points) && points->lastTotal >= 0 && points->lastTotal != pointsShown)
         {
             pointsShown = points->lastTotal;
             PrintConsole("Report: points total %d at %.2f s\n", int(pointsShown), Now());

@@ -1,5 +1,6 @@
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/Player.h"
@@ -12,11 +13,6 @@ namespace Game
 namespace QE = QuarnEngine;
 using QE::Mathf;
 using QE::Vector3;
-
-namespace
-{
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-} // namespace
 
 CameraFollowStatics& CameraFollow::Statics()
 {
@@ -80,7 +76,7 @@ bool CameraFollow::get_IsSettled()
 Vector3 CameraFollow::ChooseOffset(Vector3 target, bool hasPlayer)
 {
     GameController* controller = GameController::get_Instance();
-    if (!Alive(controller))
+    if (!Exists(controller))
         controller = nullptr;
     if (controller != nullptr && controller->get_IsAtTitle())
         return titleOffset;
@@ -95,14 +91,14 @@ Vector3 CameraFollow::ChooseOffset(Vector3 target, bool hasPlayer)
 
     FinishZone* front = FinishZone::get_Instance();
     const float distance =
-        Alive(front) ? Vector3::Distance(target, front->get_transform()->get_position()) : frontFar;
+        Exists(front) ? Vector3::Distance(target, front->get_transform()->get_position()) : frontFar;
     const float u = Mathf::Clamp01((distance - frontNear) / (frontFar - frontNear));
     const Vector3 low = Vector3::Lerp(nearLowOffset, farLowOffset, u);
     const Vector3 high = Vector3::Lerp(nearHighOffset, farHighOffset, u);
     Slope* slope = Slope::GetSlope(0);
     float height = 0.0f;
     Vector3 normal;
-    if (Alive(slope) && slope->TryGetSurfaceHeightBelow(target.x + lookAhead, target.y, height, normal))
+    if (Exists(slope) && slope->TryGetSurfaceHeightBelow(target.x + lookAhead, target.y, height, normal))
         return Vector3::Lerp(low, high, Mathf::Clamp01((height - heightLow) / (heightHigh - heightLow)));
     return low;
 }
@@ -111,13 +107,13 @@ void CameraFollow::UpdateFollow()
 {
     const float dt = QE::Time::get_deltaTime();
     Player* player = Player::get_Current();
-    const bool hasPlayer = Alive(player);
+    const bool hasPlayer = Exists(player);
     GameController* controller = GameController::get_Instance();
 
     Vector3 target = followPoint;
     if (hasPlayer)
         target = Player::CallGetFocusPosition(player);
-    else if (Alive(controller) && !controller->get_IsRunStarted() && !controller->get_IsInMenu())
+    else if (Exists(controller) && !controller->get_IsRunStarted() && !controller->get_IsInMenu())
         target = controller->get_StartPosition();
 
     const Vector3 offset = ChooseOffset(target, hasPlayer) + worldOffset;

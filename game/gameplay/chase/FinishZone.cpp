@@ -1,6 +1,7 @@
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/chase/SlopeTravel.h"
 #include "game/gameplay/chase/TrailSlider.h"
 #include "game/gameplay/common/GameUtils.h"
@@ -27,8 +28,6 @@ using QE::Vector3;
 
 namespace
 {
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 // The quarter-circle profile of the rising head: the width at a fraction g
 // of the way from the back of the head (0) to the front (1).
 float HeadWidth(float g) { return std::sqrt(std::max(0.0f, 1.0f - g * g)); }
@@ -81,7 +80,7 @@ void FinishZone::Constructor()
 
 bool FinishZone::Contains(Vector3 p)
 {
-    if (!Alive(mesh) || points == nullptr)
+    if (!Exists(mesh) || points == nullptr)
         return false;
     const QE::Bounds bounds = mesh->get_bounds();
     const Vector3 min = bounds.get_min();
@@ -108,7 +107,7 @@ void FinishZone::set_Hidden(bool value)
     if (emitters == nullptr)
         return;
     for (int64_t i = 0; i < int64_t(emitters->Length()); ++i)
-        if (Alive(emitters->Items()[i]))
+        if (Exists(emitters->Items()[i]))
             emitters->Items()[i]->set_emit(!value);
 }
 
@@ -175,7 +174,7 @@ void FinishZone::Start()
     baseMaxSpeed = maxSpeed;
     baseHeight = height;
     baseAnimTime = 0.0f;
-    if (Alive(animation) && Alive(animation->get_clip()))
+    if (Exists(animation) && Exists(animation->get_clip()))
     {
         animState = animation->get_Item(animation->get_clip()->get_name());
         if (animState != nullptr)
@@ -202,7 +201,7 @@ void FinishZone::Update()
 void FinishZone::UpdatePhases()
 {
     GameController* controller = GameController::get_Instance();
-    if (phases == nullptr || phases->Length() == 0 || !Alive(controller))
+    if (phases == nullptr || phases->Length() == 0 || !Exists(controller))
         return;
     const float s = controller->get_RunScore();
     FinishZonePhase* phase = phases->At(phaseIndex);
@@ -230,7 +229,7 @@ void FinishZone::UpdatePhases()
     maxSpeed = baseMaxSpeed + f * phase->maxSpeedGain;
     minSpeed = baseMinSpeed + f * phase->minSpeedGain;
     height = baseHeight + f * phase->heightGain;
-    if (animState != nullptr && Alive(animation))
+    if (animState != nullptr && Exists(animation))
     {
         animState->set_time(baseAnimTime + f * phase->animTimeGain);
         animation->Sample();
@@ -240,7 +239,7 @@ void FinishZone::UpdatePhases()
 void FinishZone::Move(float dt)
 {
     Player* player = Player::get_Current();
-    if (!Alive(player))
+    if (!Exists(player))
         player = nullptr;
     QE::Camera* camera = QE::Camera::get_main();
     QE::Transform* transform = get_transform();
@@ -248,7 +247,7 @@ void FinishZone::Move(float dt)
 
     // Visibility: beyond the right edge (or below the view with nobody to
     // chase) the front waits.
-    if (Alive(camera))
+    if (Exists(camera))
     {
         FinishZonePoint* head = ListAt(points, headPoints);
         const Vector3 top = camera->WorldToViewportPoint(head->position + Vector3(0.0f, height, 0.0f));
@@ -261,7 +260,7 @@ void FinishZone::Move(float dt)
     }
 
     Slope* slope = slopeIndex >= 0 && slopeIndex < Slope::kSlotCount ? Slope::GetSlope(slopeIndex) : nullptr;
-    if (!Alive(slope))
+    if (!Exists(slope))
     {
         if (!noSlopeReported)
         {
@@ -272,7 +271,7 @@ void FinishZone::Move(float dt)
         return;
     }
 
-    QE::Transform* target = player != nullptr ? player->get_transform() : Alive(camera) ? camera->get_transform() : nullptr;
+    QE::Transform* target = player != nullptr ? player->get_transform() : Exists(camera) ? camera->get_transform() : nullptr;
     if (target != nullptr)
     {
         const Vector3 t = target->get_position();
@@ -385,7 +384,7 @@ void FinishZone::UpdateStrip(float dt)
 
 void FinishZone::ThrowDebris(float dt)
 {
-    if (!Alive(debrisPrefab))
+    if (!Exists(debrisPrefab))
         return;
     debrisTimer -= dt;
     if (debrisTimer > 0.0f)
@@ -402,10 +401,10 @@ void FinishZone::ThrowDebris(float dt)
 void FinishZone::UpdateSound(float dt)
 {
     QE::AudioSource* source = GetComponent<QE::AudioSource>();
-    if (!Alive(source))
+    if (!Exists(source))
         return;
     GameController* controller = GameController::get_Instance();
-    const bool runOver = Alive(controller) && controller->get_State() >= GameController::kStateRunOver;
+    const bool runOver = Exists(controller) && controller->get_State() >= GameController::kStateRunOver;
     const float target = !hidden && !runOver ? 1.0f : 0.0f;
     source->set_volume(Mathf::Lerp(source->get_volume(), target, 5.0f * dt));
 }
@@ -414,13 +413,13 @@ void FinishZone::LateUpdate()
 {
     smoothedRotation = Quaternion::Lerp(smoothedRotation, get_transform()->get_rotation(),
                                         visualTurnRate * QE::Time::get_deltaTime());
-    if (Alive(visual))
+    if (Exists(visual))
         visual->set_rotation(smoothedRotation);
 }
 
 void FinishZone::OnDestroy()
 {
-    if (Alive(stripObject))
+    if (Exists(stripObject))
         QE::Object::Destroy(stripObject);
 }
 

@@ -1,5 +1,6 @@
 #include "game/gameplay/chase/TrailSlider.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/chase/SlopeTravel.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/slope/Slope.h"
@@ -10,11 +11,6 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 using QE::Vector3;
-
-namespace
-{
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-} // namespace
 
 void TrailSlider::Constructor()
 {
@@ -27,7 +23,7 @@ void TrailSlider::Constructor()
 void TrailSlider::Start()
 {
     trail = GetComponent<QE::TrailRenderer>();
-    if (!Alive(trail))
+    if (!Exists(trail))
         return;
     trailTime = trail->get_time();
     trailWidth = trail->get_startWidth();
@@ -36,7 +32,7 @@ void TrailSlider::Start()
 void TrailSlider::OnEnable()
 {
     age = 0.0f;
-    if (!Alive(trail))
+    if (!Exists(trail))
         return;
     trail->set_time(trailTime);
     trail->set_startWidth(trailWidth);
@@ -52,7 +48,7 @@ void TrailSlider::FixedUpdate()
         return;
     }
     const float f = age / lifetime;
-    if (Alive(trail))
+    if (Exists(trail))
     {
         trail->set_time(QE::Mathf::Lerp(trailTime, 0.0f, f));
         trail->set_startWidth(QE::Mathf::Lerp(trailWidth, 0.0f, f));
@@ -65,7 +61,7 @@ void TrailSlider::FixedUpdate()
     Slope* slope = slopeIndex >= 0 && slopeIndex < Slope::kSlotCount ? Slope::GetSlope(slopeIndex) : nullptr;
     float h = 0.0f;
     Vector3 normal = Vector3::get_up();
-    if (Alive(slope) && slope->TryGetSurfaceHeightAndNormal(p.x, h, normal))
+    if (Exists(slope) && slope->TryGetSurfaceHeightAndNormal(p.x, h, normal))
     {
         if (p.y > h)
         {

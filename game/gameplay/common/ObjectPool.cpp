@@ -1,6 +1,7 @@
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "platform/runtime/MrtFormat.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/app/Debug.h"
@@ -19,13 +20,11 @@ constexpr int32_t kHideInHierarchy = 1;
 // SendMessage option: no receiver required.
 constexpr int32_t kDontRequireReceiver = 1;
 
-bool Alive(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
-
 // The pool of the scene; a destroyed one counts as none.
 ObjectPool* LiveInstance()
 {
     ObjectPool* instance = ObjectPool::get_Instance();
-    return Alive(instance) ? instance : nullptr;
+    return Exists(instance) ? instance : nullptr;
 }
 
 // The texts joined into one string.
@@ -94,7 +93,7 @@ GameObject* PrefabPool::Spawn(Vector3 position, Quaternion rotation)
     {
         GameObject* candidate = ListAt(available, 0);
         ListRemoveAt(available, 0);
-        if (!Alive(candidate))
+        if (!Exists(candidate))
             continue;
         instance = candidate;
         QuarnEngine::Transform* transform = instance->get_transform();
@@ -113,11 +112,11 @@ void PrefabPool::Despawn(GameObject* instance)
 {
     if (ListIndexOf(pending, instance) >= 0)
         return;
-    if (!Alive(instance))
+    if (!Exists(instance))
         return;
     instance->SendMessage(mrt::StringNew(GameLiterals::kPoolDespawnMessage), nullptr, kDontRequireReceiver);
     QuarnEngine::Transform* transform = instance->get_transform();
-    if (QuarnEngine::Transform* parent = transform->get_parent(); Alive(parent))
+    if (QuarnEngine::Transform* parent = transform->get_parent(); Exists(parent))
     {
         if (parent->get_gameObject()->get_activeInHierarchy())
             transform->set_parent(nullptr);
@@ -151,9 +150,9 @@ void PrefabPool::Recycle()
         ListRemoveAt(pending, 0);
         ListRemove(spawned, instance);
         // Destroyed while pending: it leaves the pool.
-        if (!Alive(instance))
+        if (!Exists(instance))
             continue;
-        if (QuarnEngine::Rigidbody* body = instance->GetComponent<QuarnEngine::Rigidbody>(); Alive(body))
+        if (QuarnEngine::Rigidbody* body = instance->GetComponent<QuarnEngine::Rigidbody>(); Exists(body))
         {
             body->set_velocity(Vector3::get_zero());
             body->set_angularVelocity(Vector3::get_zero());
@@ -179,7 +178,7 @@ PooledRef* PooledRef::New(GameObject* target)
     auto* handle = static_cast<PooledRef*>(mrt::ObjectNew(mrt::GetClass<PooledRef>()));
     handle->target = target;
     handle->pool = LiveInstance();
-    if (handle->pool != nullptr && Alive(target))
+    if (handle->pool != nullptr && Exists(target))
         handle->record = handle->pool->GetRecord(target);
     return handle;
 }
@@ -197,11 +196,11 @@ PooledRef* PooledRef::Copy(PooledRef* other)
 
 GameObject* PooledRef::get_Target()
 {
-    if (record == nullptr && Alive(target) && Alive(pool))
+    if (record == nullptr && Exists(target) && Exists(pool))
         record = pool->GetRecord(target);
     if (record == nullptr)
         return target;
-    if (!Alive(record->instance) || !record->active)
+    if (!Exists(record->instance) || !record->active)
         return nullptr;
     return record->instance;
 }
@@ -215,7 +214,7 @@ GameObject* PooledRef::ToGameObject(PooledRef* handle)
 
 bool PooledRef::ToBool(PooledRef* handle)
 {
-    return Alive(ToGameObject(handle));
+    return Exists(ToGameObject(handle));
 }
 
 // ---------------------------------------------------------------------------
@@ -403,7 +402,7 @@ void PooledParticles::SetUp(GameObject* instance)
     {
         QuarnEngine::ParticleAnimator* animator = all->Items()[i];
         QuarnEngine::ParticleEmitter* emitter = animator->get_gameObject()->GetComponent<QuarnEngine::ParticleEmitter>();
-        if (!Alive(emitter))
+        if (!Exists(emitter))
             continue;
         if (emitter->get_emit() && ListIndexOf(self->startEmitters, emitter) < 0)
             ListAdd(self->startEmitters, emitter);
@@ -437,10 +436,10 @@ void PooledParticles::TakeOver()
     for (int64_t i = 0; i < animators->Length(); ++i)
     {
         QuarnEngine::ParticleAnimator* animator = animators->Items()[i];
-        if (!Alive(animator) || !animator->get_autodestruct())
+        if (!Exists(animator) || !animator->get_autodestruct())
             continue;
         QuarnEngine::ParticleEmitter* emitter = animator->get_gameObject()->GetComponent<QuarnEngine::ParticleEmitter>();
-        if (!Alive(emitter))
+        if (!Exists(emitter))
             continue;
         animator->set_autodestruct(false);
         if (ListIndexOf(dyingEmitters, emitter) < 0)

@@ -8,6 +8,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/DialogPanel.h"
 #include "game/frontend/menus/HighScoreScreen.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the game controller's source files share and nothing else includes:
-// the engine's existence test, a managed string of a literal, and a prefab
-// copy made a child of a transform.
+// a managed string of a literal and a prefab copy made a child of a
+// transform.
 #include "game/ManagedChecks.h"
 #include "platform/runtime/MrtCorlib.h"
 #include "scriptapi/core/CoreClasses.h"
@@ -9,8 +9,6 @@
 
 namespace Game::GameControllerInternal
 {
-inline bool Exists(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
-
 inline mrt::String* Literal(const char* utf8) { return mrt::StringNew(utf8); }
 
 // A copy of the prefab made a child of the parent.

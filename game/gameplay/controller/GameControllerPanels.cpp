@@ -3,6 +3,7 @@
 // the HUD and the overlays).
 #include "game/gameplay/controller/GameController.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/HighScoreScreen.h"
 #include "game/frontend/menus/MenuDrawer.h"
 #include "game/frontend/menus/MenuPanel.h"

@@ -5,6 +5,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/HighScoreScreen.h"
 #include "game/frontend/menus/MenuDrawer.h"
 #include "game/frontend/menus/MenuPanel.h"

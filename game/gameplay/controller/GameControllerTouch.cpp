@@ -7,6 +7,7 @@
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/MenuButton.h"
 #include "game/frontend/menus/MenuDrawer.h"
 #include "game/frontend/menus/PopupManager.h"

@@ -4,6 +4,7 @@
 #include "game/gameplay/controller/GameController.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/frontend/menus/NameEntryPanel.h"
 #include "game/frontend/menus/TitleObject.h"
 #include "game/gameplay/chase/FinishZone.h"

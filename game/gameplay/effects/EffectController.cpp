@@ -1,6 +1,7 @@
 #include "game/gameplay/effects/EffectController.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/services/GameAudioManager.h"
 #include "platform/runtime/MrtRegistry.h"
 
@@ -10,8 +11,6 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-bool Exists(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 void SetTrailShown(LineTrail* trail, bool shown)
 {
     if (Exists(trail))

@@ -1,5 +1,6 @@
 #include "game/gameplay/effects/VisualBehaviours.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/camera/CameraBindings.h"
@@ -20,8 +21,6 @@ constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
 constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
 constexpr float kPi = 3.14159265358979f;
 
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 // A frequency in [min, max] and a phase in [-1/f, 1/f].
 void Draw(float min, float max, float& frequency, float& phase)
 {
@@ -34,7 +33,7 @@ float Wave(float frequency, float phase, float t) { return std::sin(frequency * 
 QE::Material* OwnMaterial(QE::Component* component)
 {
     QE::Renderer* renderer = component->GetComponent<QE::Renderer>();
-    return Alive(renderer) ? renderer->get_material() : nullptr;
+    return Exists(renderer) ? renderer->get_material() : nullptr;
 }
 } // namespace
 
@@ -91,7 +90,7 @@ void RotationWobble::Update()
 void CameraParallax::Update()
 {
     QE::Camera* camera = QE::Camera::get_main();
-    if (!Alive(camera))
+    if (!Exists(camera))
         return;
     QE::Transform* transform = get_transform();
     const Vector3 c = camera->get_transform()->get_position();
@@ -148,7 +147,7 @@ void MotionAligner::Update()
     if (maxTilt > 0.0f)
     {
         QE::Transform* parent = transform->get_parent();
-        const float parentRoll = Alive(parent) ? parent->get_eulerAngles().z : 0.0f;
+        const float parentRoll = Exists(parent) ? parent->get_eulerAngles().z : 0.0f;
         float d = targetRotation.get_eulerAngles().z - parentRoll;
         if (d > 180.0f)
             d -= 360.0f;
@@ -185,7 +184,7 @@ void TextureScroller::Start()
 void TextureScroller::Update()
 {
     const float now = QE::Time::get_realtimeSinceStartup();
-    if (Alive(material))
+    if (Exists(material))
     {
         const float elapsed = now - lastTime;
         const Vector2 offset = material->get_mainTextureOffset();
@@ -205,7 +204,7 @@ void TextureFlipbook::Awake() { material = OwnMaterial(this); }
 void TextureFlipbook::Update()
 {
     timer += QE::Time::get_deltaTime();
-    if (!Alive(material) || frameTime <= 0.0f)
+    if (!Exists(material) || frameTime <= 0.0f)
         return;
     const float frames = std::floor(timer / frameTime);
     material->set_mainTextureOffset(Vector2(step.x * frames, step.y * frames));

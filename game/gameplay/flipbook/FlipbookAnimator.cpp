@@ -1,5 +1,6 @@
 #include "game/gameplay/flipbook/FlipbookAnimator.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/services/GameAudioManager.h"
 #include "platform/runtime/MrtDictionary.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -21,8 +22,6 @@ constexpr uint16_t kEngineCallback =
     mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
 constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
 constexpr uint16_t kState = mrt::kFieldPublic | mrt::kFieldNotSerialized;
-
-bool Exists(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
 
 bool IsEmpty(mrt::String* text) { return text == nullptr || text->length == 0; }
 

@@ -1,5 +1,6 @@
 #include "game/gameplay/flipbook/SpriteQuad.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/meshes/ProceduralMeshes.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/engine/RenderingBindings.h"
@@ -16,8 +17,6 @@ constexpr uint16_t kEngineCallback =
     mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
 constexpr uint16_t kNewVirtual = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
 constexpr uint16_t kState = mrt::kFieldPublic | mrt::kFieldNotSerialized;
-
-bool Exists(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
 } // namespace
 
 SpriteQuadStatics& SpriteQuad::Statics()

@@ -14,8 +14,6 @@ inline constexpr uint16_t kEngineCallback =
 inline constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
 inline constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
 
-inline bool Exists(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
-
 // The kick along the transform's right and up axes.
 inline QuarnEngine::Vector3 Kick(QuarnEngine::Transform* transform, float right, float up)
 {

@@ -1,4 +1,5 @@
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/forms/FormSupport.h"

@@ -1,5 +1,6 @@
 #include "game/gameplay/player/Boost.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/common/GameUtils.h"
 #include "game/gameplay/skier/Skier.h"
 #include "game/services/GameAudioManager.h"
@@ -18,8 +19,6 @@ namespace
 constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
 constexpr uint16_t kEngineCallback =
     mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
-
-bool Exists(Object* object) { return Object::op_Implicit(object); }
 
 void SetEmitting(QuarnEngine::ParticleEmitter* emitter, bool on)
 {

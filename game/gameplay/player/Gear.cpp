@@ -1,5 +1,6 @@
 #include "game/gameplay/player/Gear.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/common/GameUtils.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/player/Player.h"
@@ -13,7 +14,6 @@ namespace QE = QuarnEngine;
 
 namespace
 {
-bool Exists(QE::Object* object) { return QE::Object::op_Implicit(object); }
 bool HasText(mrt::String* text) { return text != nullptr && text->length > 0; }
 mrt::String* DropMethod() { return mrt::StringNew(GameLiterals::kGearSlotDrop); }
 constexpr int32_t kDontRequireReceiver = 1;

@@ -1,6 +1,7 @@
 #include "game/gameplay/player/ItemEffects.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/player/Player.h"
 #include "platform/runtime/MrtRegistry.h"
 #include <algorithm>
@@ -17,15 +18,13 @@ constexpr uint16_t kOverride = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::k
 constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
 constexpr int32_t kTopTier = 4;
 
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 Quaternion Conjugate(Quaternion q) { return Quaternion(-q.x, -q.y, -q.z, q.w); }
 } // namespace
 
 bool BoostItem::DoCanUse()
 {
     Player* player = Player::get_Current();
-    if (!Alive(player) || get_Count() < 1)
+    if (!Exists(player) || get_Count() < 1)
         return false;
     if (Player::CallGetBoostTier(player) >= tier)
         return false;
@@ -45,7 +44,7 @@ void FormItem::Constructor()
 bool FormItem::DoCanUse()
 {
     Player* player = Player::get_Current();
-    if (!Alive(player) || get_Count() < 1)
+    if (!Exists(player) || get_Count() < 1)
         return false;
     if (Player::CallGetBoostTier(player) == kTopTier)
         return false;
@@ -71,7 +70,7 @@ void FormItem::DoApply()
     if (pushSpeed > 0.0f)
     {
         MotionBody* body = Player::CallGetBody(player);
-        const Vector3 velocity = Alive(body) ? body->velocity : Vector3::get_zero();
+        const Vector3 velocity = Exists(body) ? body->velocity : Vector3::get_zero();
         const float d = Vector3::Dot(rotation * Vector3(1.0f, 0.0f, 0.0f), velocity);
         // The form switch takes the push as the whole new velocity in the
         // frame of the rotation: the old velocity in that frame plus the

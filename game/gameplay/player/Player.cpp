@@ -1,6 +1,7 @@
 #include "game/gameplay/player/Player.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/chase/CameraFollow.h"
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/gameplay/common/ObjectPool.h"
@@ -52,8 +53,6 @@ bool StringsEqual(mrt::String* a, mrt::String* b)
         return a == b;
     return mrt::corlib::OrdinalEquals(a, b);
 }
-
-bool Exists(Object* object) { return Object::op_Implicit(object); }
 
 int32_t SlotCount(mrt::ArrayOf<GearSlot*>* slots) { return slots != nullptr ? int32_t(slots->Length()) : 0; }
 } // namespace

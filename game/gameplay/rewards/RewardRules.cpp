@@ -1,5 +1,6 @@
 #include "game/gameplay/rewards/RewardRules.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/gameplay/combo/ComboMeter.h"
 #include "game/gameplay/controller/GameController.h"
@@ -23,8 +24,6 @@ namespace
 constexpr uint16_t kNewVirtual = mrt::kMethodPublic | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
 constexpr uint16_t kCtor = mrt::kMethodPublic | mrt::kMethodSpecialName;
 constexpr uint16_t kState = mrt::kFieldPrivate | mrt::kFieldNotSerialized;
-
-bool Exists(QE::Object* object) { return QE::Object::op_Implicit(object); }
 
 template<class T>
 T* NewRecord()

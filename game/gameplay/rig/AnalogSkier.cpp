@@ -1,5 +1,6 @@
 #include "game/gameplay/rig/AnalogSkier.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "platform/runtime/MrtRegistry.h"
 #include "scriptapi/core/CoreClasses.h"
 #include "scriptapi/math/Mathf.h"
@@ -21,8 +22,6 @@ constexpr uint16_t kEngineCallback =
     mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
 const Vector3 kForward(0.0f, 0.0f, 1.0f);
 const Vector3 kWorldRight(1.0f, 0.0f, 0.0f);
-
-bool Exists(Object* object) { return Object::op_Implicit(object); }
 } // namespace
 
 void AnalogSkier::Constructor()

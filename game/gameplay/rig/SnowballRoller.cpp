@@ -1,6 +1,7 @@
 #include "game/gameplay/rig/SnowballRoller.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/common/GameUtils.h"
 #include "game/gameplay/slope/SlopeCollider.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -24,8 +25,6 @@ constexpr uint16_t kEngineCallback =
     mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
 const Vector3 kForward(0.0f, 0.0f, 1.0f);
 constexpr float kRad2Deg = 57.29578f;
-
-bool Exists(Object* object) { return Object::op_Implicit(object); }
 } // namespace
 
 void SnowballRoller::Constructor()

@@ -1,6 +1,7 @@
 #include "game/gameplay/skier/PlayerSkier.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/common/GameUtils.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/player/PlayerRegistry.h"
@@ -26,8 +27,6 @@ constexpr uint16_t kCallbackOverride = mrt::kMethodFamily | mrt::kMethodVirtual 
 constexpr uint16_t kEngineCallback =
     mrt::kMethodFamily | mrt::kMethodVirtual | mrt::kMethodNewSlot | mrt::kMethodHideBySig;
 const Vector3 kForward(0.0f, 0.0f, 1.0f);
-
-bool Exists(Object* object) { return Object::op_Implicit(object); }
 
 const mrt::MethodInfo* Find(const char* name, int parameterCount)
 {

@@ -1,6 +1,7 @@
 #include "game/gameplay/skier/Skier.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/common/GameUtils.h"
 #include "game/gameplay/skier/PlayerSkier.h"
 #include "game/gameplay/slope/Slope.h"
@@ -28,8 +29,6 @@ constexpr uint16_t kEngineCallback =
 const Vector3 kForward(0.0f, 0.0f, 1.0f);
 const Vector3 kWorldRight(1.0f, 0.0f, 0.0f);
 constexpr float kRad2Deg = 57.29578f;
-
-bool Exists(Object* object) { return Object::op_Implicit(object); }
 
 // 1 for 0 and above, else -1.
 float SignOf(float value) { return value >= 0.0f ? 1.0f : -1.0f; }

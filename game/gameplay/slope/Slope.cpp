@@ -1,6 +1,7 @@
 #include "game/gameplay/slope/Slope.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/slope/GeometryUtils.h"
 #include "platform/runtime/MrtDictionary.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -18,8 +19,6 @@ using QuarnEngine::Vector3;
 
 namespace
 {
-bool Alive(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
-
 bool ListedIds(mrt::ArrayOf<mrt::String*>* ids, SegmentMarker* marker)
 {
     if (ids == nullptr)
@@ -132,7 +131,7 @@ void Slope::Constructor()
 void Slope::Awake()
 {
     Slope*& slot = Statics().Slopes->At(SlopeIndex);
-    if (Alive(slot) && slot != this)
+    if (Exists(slot) && slot != this)
         QuarnEngine::Debug::LogError(mrt::StringNew((GameLiterals::kSlopeSlotTaken + std::to_string(SlopeIndex)).c_str()));
     slot = this;
     const int32_t chunkCount = ChunkColumns > 0 ? (AheadUnits + BehindUnits) / ChunkColumns : 0;
@@ -177,7 +176,7 @@ bool Slope::FindSurfaceIn(float x, float y, bool below, bool computeNormal, Vect
     for (int32_t c = 0; c < ListCount(GroundColliders); ++c)
     {
         SlopeCollider* collider = ListAt(GroundColliders, c);
-        if (!below && !Alive(collider))
+        if (!below && !Exists(collider))
             continue;
         if (collider == nullptr)
             mrt::RaiseNullReference();

@@ -1,6 +1,7 @@
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/slope/Slope.h"
 #include "platform/runtime/MrtFormat.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -19,8 +20,6 @@ using QuarnEngine::Vector3;
 
 namespace
 {
-bool Alive(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
-
 PlacementRule* CheckedRule(PlacementRule* rule)
 {
     if (rule == nullptr)
@@ -75,7 +74,7 @@ void SlopeObjectPlacer::Awake()
     if (SlopeIndex != 0)
     {
         SlopeObjectPlacer*& slot = statics.Placers->At(SlopeIndex);
-        if (Alive(slot) && slot != this)
+        if (Exists(slot) && slot != this)
             QuarnEngine::Debug::LogError(mrt::StringNew((GameLiterals::kPlacerSlotTaken + std::to_string(SlopeIndex)).c_str()));
         slot = this;
     }
@@ -92,7 +91,7 @@ void SlopeObjectPlacer::Awake()
 
 void SlopeObjectPlacer::OnEnable()
 {
-    if (!Alive(ObjectPool::get_Instance()))
+    if (!Exists(ObjectPool::get_Instance()))
         return;
     if (FixedPlacements != nullptr)
         for (int64_t i = 0; i < FixedPlacements->Length(); ++i)
@@ -120,7 +119,7 @@ void SlopeObjectPlacer::OnDisable()
         for (int32_t p = 0; p < ListCount(state->Pools); ++p)
         {
             PrefabPool* pool = ListAt(state->Pools, p);
-            if (Alive(objectPool))
+            if (Exists(objectPool))
                 objectPool->DespawnRecorded(pool);
             pool->Recycle();
         }
@@ -144,7 +143,7 @@ void SlopeObjectPlacer::Restart()
 void SlopeObjectPlacer::Update()
 {
     Slope* slope = Slope::GetSlope(SlopeIndex);
-    if (!Alive(slope))
+    if (!Exists(slope))
         return;
     QuarnEngine::Camera* camera = QuarnEngine::Camera::get_main();
     if (camera == nullptr)
@@ -338,7 +337,7 @@ GameObject* SlopeObjectPlacer::TryPlaceAt(PlacementRule* rule, int32_t flags, Ve
     if (rule->ExcludedTemplates != nullptr && rule->ExcludedTemplates->Length() != 0)
     {
         Slope* ground = Slope::GetSlope(0);
-        SlopeLocation* location = Alive(ground) ? ground->GetLocationAt(float(x)) : nullptr;
+        SlopeLocation* location = Exists(ground) ? ground->GetLocationAt(float(x)) : nullptr;
         if (location != nullptr && location->HasTemplateAhead(rule->ExcludedTemplates, Cursor, rule->ExclusionLength))
             return nullptr;
     }

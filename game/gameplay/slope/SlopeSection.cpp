@@ -3,6 +3,7 @@
 // end ramp, cut short where the slope gets too steep.
 #include "game/gameplay/slope/SlopeSection.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/slope/MeshStrip.h"
 #include "game/gameplay/slope/Slope.h"
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
@@ -20,18 +21,16 @@ namespace
 {
 constexpr float kHalfPi = 1.5707964f;
 
-bool Alive(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
-
 Slope* LiveSlope(int32_t index)
 {
     Slope* slope = Slope::GetSlope(index);
-    return Alive(slope) ? slope : nullptr;
+    return Exists(slope) ? slope : nullptr;
 }
 
 SlopeObjectPlacer* LiveMainPlacer()
 {
     SlopeObjectPlacer* placer = SlopeObjectPlacer::get_Main();
-    return Alive(placer) ? placer : nullptr;
+    return Exists(placer) ? placer : nullptr;
 }
 
 Vector2 XY(Vector3 v) { return Vector2(v.x, v.y); }
@@ -242,7 +241,7 @@ void SlopeSection::Finish()
 
 void SlopeSection::PlaceScenery(PlacementRule* rule, mrt::ArrayOf<Vector3>* points)
 {
-    if (!Alive(rule))
+    if (!Exists(rule))
         return;
     SlopeObjectPlacer* placer = LiveMainPlacer();
     if (placer == nullptr)

@@ -3,6 +3,7 @@
 // camera and out behind it, one each per frame at most.
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/common/GameUtils.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/slope/GeometryUtils.h"
@@ -22,8 +23,6 @@ using QuarnEngine::Vector3;
 namespace
 {
 constexpr float kDegreesToRadians = 0.017453292f;
-
-bool Alive(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
 
 SegmentMarker* NewMarker(int32_t localIndex, int32_t steps, SlopeTemplate* shape)
 {
@@ -182,7 +181,7 @@ void Slope::StartSegment(int32_t startSample, Vector3 start)
     if (shape->PropRule != nullptr || shape->ReserveClearance)
     {
         SlopeObjectPlacer* placer = SlopeObjectPlacer::get_Main();
-        if (Alive(placer))
+        if (Exists(placer))
         {
             if (shape->PropRule != nullptr)
                 placer->TryPlaceAt(shape->PropRule, shape->PropFlags, start, QuarnEngine::Quaternion::get_identity());
@@ -314,7 +313,7 @@ void Slope::Update()
     if (SlopeIndex == 0)
     {
         GameController* controller = GameController::get_Instance();
-        if (Alive(controller) && controller->get_IsAtTitle())
+        if (Exists(controller) && controller->get_IsAtTitle())
             return;
     }
     const float z = get_transform()->get_position().z;

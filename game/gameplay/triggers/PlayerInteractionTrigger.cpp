@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ManagedText.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/player/Player.h"
 #include "game/gameplay/world/Breakable.h"
@@ -27,8 +28,6 @@ T* NewRecord()
 {
     return static_cast<T*>(mrt::ObjectNew(mrt::GetClass<T>()));
 }
-
-bool Exists(QuarnEngine::Object* object) { return QuarnEngine::Object::op_Implicit(object); }
 } // namespace
 
 void TransformConfig::Constructor()

@@ -1,6 +1,7 @@
 #include "game/gameplay/world/PropScheduler.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/Player.h"
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
@@ -11,11 +12,6 @@
 namespace Game
 {
 namespace QE = QuarnEngine;
-
-namespace
-{
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-} // namespace
 
 PropSchedulerStatics& PropScheduler::Statics()
 {
@@ -31,14 +27,14 @@ void PropScheduler::OnEnable()
 
 void PropScheduler::Update()
 {
-    if (!Alive(Player::get_Current()))
+    if (!Exists(Player::get_Current()))
         return;
     GameController* controller = GameController::get_Instance();
-    if (!Alive(controller) || controller->get_IsAtTitle())
+    if (!Exists(controller) || controller->get_IsAtTitle())
         return;
     // Without a rule, stages or main placer there is nothing to hand over.
     SlopeObjectPlacer* placer = SlopeObjectPlacer::get_Main();
-    if (Rule == nullptr || StageCount() == 0 || !Alive(placer))
+    if (Rule == nullptr || StageCount() == 0 || !Exists(placer))
         return;
     if (Checked(QE::Camera::get_main())->get_transform()->get_position().x < float(NextTriggerX))
         return;

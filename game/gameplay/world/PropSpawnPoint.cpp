@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/common/GameUtils.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/rig/MotionBody.h"
@@ -13,15 +14,10 @@ namespace Game
 {
 namespace QE = QuarnEngine;
 
-namespace
-{
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-} // namespace
-
 void PropSpawnPoint::OnEnable()
 {
     GameController* controller = GameController::get_Instance();
-    if (!Alive(controller) || !controller->get_IsRunStarted())
+    if (!Exists(controller) || !controller->get_IsRunStarted())
         return;
     if (Bag == nullptr)
     {
@@ -36,7 +32,7 @@ void PropSpawnPoint::OnEnable()
     }
     GameUtils::ListShuffle(Bag);
     SlopeObjectPlacer* placer = SlopeObjectPlacer::get_Main();
-    if (!Alive(placer))
+    if (!Exists(placer))
         return;
     QE::Transform* own = get_transform();
     for (int32_t i = 0; i < ListCount(Bag); ++i)
@@ -45,9 +41,9 @@ void PropSpawnPoint::OnEnable()
             placer->TryPlaceAt(ListAt(Bag, i)->Rule, SkipFlags, own->get_position(), own->get_rotation());
         if (placed == nullptr)
             continue;
-        if (MotionBody* body = placed->GetComponent<MotionBody>(); Alive(body))
+        if (MotionBody* body = placed->GetComponent<MotionBody>(); Exists(body))
             body->set_enabled(true);
-        if (Skier* skier = placed->GetComponent<Skier>(); Alive(skier))
+        if (Skier* skier = placed->GetComponent<Skier>(); Exists(skier))
             skier->set_enabled(true);
         return;
     }

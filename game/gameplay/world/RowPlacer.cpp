@@ -1,6 +1,7 @@
 #include "game/gameplay/world/RowPlacer.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/slope/Slope.h"
 #include "game/gameplay/slope/SlopeObjectPlacer.h"
@@ -13,12 +14,10 @@ using QE::Vector3;
 
 namespace
 {
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-
 bool RunStarted()
 {
     GameController* controller = GameController::get_Instance();
-    return Alive(controller) && controller->get_IsRunStarted();
+    return Exists(controller) && controller->get_IsRunStarted();
 }
 } // namespace
 
@@ -38,10 +37,10 @@ void RowPlacer::Place()
     if (!RowStarted)
         return;
     Slope* slope = Slope::GetSlope(SlopeIndex);
-    if (!Alive(slope) || Count >= MaxCount)
+    if (!Exists(slope) || Count >= MaxCount)
         return;
     SlopeObjectPlacer* placer = SlopeObjectPlacer::get_Main();
-    if (!Alive(placer))
+    if (!Exists(placer))
         return;
     PlacementRule* rule = Checked(Rule);
     while (Count < MaxCount)
@@ -72,7 +71,7 @@ void PropRow::OnEnable()
     if (!RunStarted() || QE::Random::get_value() > Chance)
         return;
     SlopeObjectPlacer* placer = SlopeObjectPlacer::get_Main();
-    if (!Alive(placer))
+    if (!Exists(placer))
         return;
     PlacementRule* rule = Checked(Rule);
     const float step = float(rule->SpaceBefore + rule->Length);

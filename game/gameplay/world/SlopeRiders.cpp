@@ -1,5 +1,6 @@
 #include "game/gameplay/world/SlopeRiders.h"
 #include "game/GameLiterals.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/chase/FinishZone.h"
 #include "game/gameplay/common/ObjectPool.h"
 #include "game/gameplay/controller/GameController.h"
@@ -22,7 +23,6 @@ using QE::Vector3;
 
 namespace
 {
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
 constexpr float kRadToDeg = 57.29578f;
 
 float AngleBetweenDegrees(Vector3 a, Vector3 b)
@@ -35,17 +35,17 @@ float AngleBetweenDegrees(Vector3 a, Vector3 b)
 void FrontSwallowable::DespawnIfSwallowed()
 {
     GameController* controller = GameController::get_Instance();
-    if (!Alive(controller) || !controller->get_IsRunStarted())
+    if (!Exists(controller) || !controller->get_IsRunStarted())
         return;
     FinishZone* front = FinishZone::get_Instance();
-    if (!Alive(front) || !front->Contains(get_transform()->get_position()))
+    if (!Exists(front) || !front->Contains(get_transform()->get_position()))
         return;
     ObjectPool::Despawn(get_gameObject());
 }
 
 void FrontSwallowable::PlayGroundAirState(FlipbookAnimator* animation, MotionBody* body)
 {
-    if (!Alive(animation) || !Alive(body))
+    if (!Exists(animation) || !Exists(body))
         return;
     mrt::String* wanted =
         mrt::StringNew(body->get_IsGrounded() ? GameLiterals::kRiderGroundState : GameLiterals::kRiderAirState);
@@ -64,10 +64,10 @@ void SkierPilot::Awake() { skier = get_gameObject()->GetComponent<AnalogSkier>()
 void SkierPilot::Update()
 {
     DespawnIfSwallowed();
-    if (!Alive(skier) || !get_gameObject()->get_activeInHierarchy())
+    if (!Exists(skier) || !get_gameObject()->get_activeInHierarchy())
         return;
     Slope* slope = slopeIndex >= 0 && slopeIndex < Slope::kSlotCount ? Slope::GetSlope(slopeIndex) : nullptr;
-    if (!Alive(slope))
+    if (!Exists(slope))
         return;
     QE::Transform* transform = get_transform();
     const Vector3 p = transform->get_position();
@@ -85,7 +85,7 @@ void SkierPilot::SteerTo(Vector3 target)
 {
     QE::Transform* transform = get_transform();
     Vector3 d = target - transform->get_position();
-    if (d.get_magnitude() > QE::Mathf::get_Epsilon() && Alive(skier))
+    if (d.get_magnitude() > QE::Mathf::get_Epsilon() && Exists(skier))
     {
         d = d.get_normalized();
         const float side = Vector3::Dot(transform->get_up(), d);
@@ -94,7 +94,7 @@ void SkierPilot::SteerTo(Vector3 target)
         skier->set_SpinInput(angle > 0.0f ? 1.0f : 0.0f);
         skier->set_Throttle(1.0f);
     }
-    else if (Alive(skier))
+    else if (Exists(skier))
     {
         skier->set_Throttle(0.0f);
     }
@@ -114,7 +114,7 @@ void LandingTransformer::Awake() { body = get_gameObject()->GetComponent<MotionB
 void LandingTransformer::Update()
 {
     timer += QE::Time::get_deltaTime();
-    const bool grounded = Alive(body) && body->get_IsGrounded();
+    const bool grounded = Exists(body) && body->get_IsGrounded();
     if (timer <= maxAirTime && !grounded)
     {
         DespawnIfSwallowed();
@@ -122,14 +122,14 @@ void LandingTransformer::Update()
     }
     QE::Transform* transform = get_transform();
     QE::GameObject* landed =
-        Alive(landPrefab) ? ObjectPool::Spawn(landPrefab, transform->get_position(), transform->get_rotation()) : nullptr;
-    if (Alive(landed))
+        Exists(landPrefab) ? ObjectPool::Spawn(landPrefab, transform->get_position(), transform->get_rotation()) : nullptr;
+    if (Exists(landed))
     {
         MotionBody* landedBody = landed->GetComponent<MotionBody>();
-        if (Alive(landedBody) && Alive(body))
+        if (Exists(landedBody) && Exists(body))
             landedBody->velocity = body->velocity;
         SoundEmitter* emitter = landed->GetComponent<SoundEmitter>();
-        if (Alive(landSound) && Alive(emitter))
+        if (Exists(landSound) && Exists(emitter))
             emitter->PlaySound(landSound, true);
     }
     ObjectPool::Despawn(get_gameObject());
@@ -138,18 +138,18 @@ void LandingTransformer::Update()
 void CatchUpRider::Awake()
 {
     body = get_gameObject()->GetComponent<MotionBody>();
-    if (Alive(body))
+    if (Exists(body))
         baseMaxSpeed = body->maxSpeed;
 }
 
 void CatchUpRider::Update()
 {
     PlayGroundAirState(animationTarget, body);
-    if (Alive(body))
+    if (Exists(body))
     {
         body->maxSpeed = baseMaxSpeed;
         Player* player = Player::get_Current();
-        if (catchUpDistance > 0.0f && Alive(player))
+        if (catchUpDistance > 0.0f && Exists(player))
         {
             const float c = catchUpOffset + (player->get_transform()->get_position().x - get_transform()->get_position().x);
             if (c > 0.0f)

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedList.h"
+#include "game/ObjectChecks.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/Player.h"
 #include "game/gameplay/slope/Slope.h"
@@ -14,11 +15,6 @@ namespace Game
 namespace QE = QuarnEngine;
 using QE::Mathf;
 using QE::Vector3;
-
-namespace
-{
-bool Alive(QE::Object* object) { return QE::Object::op_Implicit(object); }
-} // namespace
 
 void ViewSpawnerEntry::Constructor()
 {
@@ -40,20 +36,20 @@ void ViewSpawner::Constructor()
 void ViewSpawner::OnDisable()
 {
     for (int32_t i = 0; i < ListCount(Spawned); ++i)
-        if (QE::GameObject* spawned = ListAt(Spawned, i); Alive(spawned))
+        if (QE::GameObject* spawned = ListAt(Spawned, i); Exists(spawned))
             ObjectPool::Despawn(spawned);
     ListClear(Spawned);
 }
 
 void ViewSpawner::Update()
 {
-    if (!IsActive || !Alive(Player::get_Current()))
+    if (!IsActive || !Exists(Player::get_Current()))
         return;
     GameController* controller = GameController::get_Instance();
-    if (!Alive(controller) || controller->get_IsAtTitle())
+    if (!Exists(controller) || controller->get_IsAtTitle())
         return;
     Slope* slope = Slope::GetSlope(0);
-    if (!Alive(slope))
+    if (!Exists(slope))
         return;
 
     QE::Camera* camera = Checked(QE::Camera::get_main());
@@ -65,13 +61,13 @@ void ViewSpawner::Update()
     for (int32_t i = 0; i < ListCount(Spawned);)
     {
         QE::GameObject* spawned = ListAt(Spawned, i);
-        if (Alive(spawned) &&
+        if (Exists(spawned) &&
             trailing - Mathf::FloorToInt(spawned->get_transform()->get_position().x) <= DespawnDistance)
         {
             ++i;
             continue;
         }
-        if (Alive(spawned))
+        if (Exists(spawned))
             ObjectPool::Despawn(spawned);
         ListRemoveAt(Spawned, i);
     }
