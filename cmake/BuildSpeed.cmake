@@ -185,8 +185,8 @@ set(QUARN_UNBATCHED_SOURCES
     tests/scriptapi/TextFormTests.cpp
     tests/scriptapi/VectorTests.cpp
     # Game sources that define a file-local name (a method-flag constant,
-    # a helper such as Text, Exists or Alive, or a class-local alias) that
-    # another game source of their folder defines too.
+    # a helper such as Text, or a class-local alias) that another game source
+    # of their folder defines too.
     game/frontend/Tween.cpp
     game/frontend/TweenGroup.cpp
     game/frontend/TweenMemberProperties.cpp
@@ -201,10 +201,7 @@ set(QUARN_UNBATCHED_SOURCES
     game/frontend/menus/Popup.cpp
     game/frontend/menus/PopupManager.cpp
     game/frontend/menus/Popups.cpp
-    game/frontend/menus/PursuerWarning.cpp
     game/frontend/menus/RankUpScreen.cpp
-    game/frontend/menus/RevealEffect.cpp
-    game/frontend/menus/SaveNoticeBanner.cpp
     game/frontend/menus/SettingToggles.cpp
     game/frontend/menus/SlopeMarker.cpp
     game/frontend/menus/SupportButtons.cpp
@@ -212,12 +209,9 @@ set(QUARN_UNBATCHED_SOURCES
     game/frontend/menus/TitleButtons.cpp
     game/frontend/shop/ShopItemList.cpp
     game/frontend/shop/ShopScreen.cpp
-    game/gameplay/chase/FinishZone.cpp
-    game/gameplay/chase/TrailSlider.cpp
     game/gameplay/effects/LineTrail.cpp
     game/gameplay/flipbook/SpriteQuad.cpp
     game/gameplay/forms/PlayerForms.cpp
-    game/gameplay/player/Gear.cpp
     game/gameplay/player/ItemEffects.cpp
     game/gameplay/player/Player.cpp
     game/gameplay/rewards/RunStatsListener.cpp
@@ -225,34 +219,22 @@ set(QUARN_UNBATCHED_SOURCES
     game/gameplay/rig/SnowballRoller.cpp
     game/gameplay/skier/Skier.cpp
     game/gameplay/skier/SkierLaunch.cpp
-    game/gameplay/slope/SlopeObjectPlacer.cpp
-    game/gameplay/slope/SlopeSection.cpp
-    game/gameplay/slope/SlopeTerrain.cpp
     game/gameplay/triggers/PlayerInteractionTrigger.cpp
     game/gameplay/triggers/PlayerProximityTrigger.cpp
     game/gameplay/world/ContactVolumes.cpp
-    game/gameplay/world/PropSpawnPoint.cpp
-    game/gameplay/world/RowPlacer.cpp
-    game/gameplay/world/SlopeRiders.cpp
-    game/gameplay/world/ViewSpawner.cpp
     game/services/AnalyticsLogger.cpp
     game/services/GameAudioManager.cpp
     game/services/GameCenterSocialService.cpp
     game/services/GameResourceManager.cpp
     game/services/Goal.cpp
     game/services/GoalProgress.cpp
-    game/services/Hint.cpp
-    game/services/HintManager.cpp
     game/services/InstanceUtils.cpp
-    game/services/Item.cpp
-    game/services/ItemKinds.cpp
     game/services/ItemManager.cpp
     game/services/PlayerGoals.cpp
     game/services/SaveMigration.cpp
     game/services/ServiceRoot.cpp
     game/services/SocialService.cpp
     game/services/SoundComponents.cpp
-    game/services/StockItem.cpp
     game/services/WorldItem.cpp
     game/services/input/InputPackage.cpp
 )
