@@ -1,6 +1,7 @@
 #include "game/frontend/menus/ActionButtons.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/frontend/menus/MenuHelpers.h"
 #include "game/frontend/menus/PromoLink.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/gameplay/controller/GameController.h"
@@ -46,15 +47,6 @@ void LinkButton::OnTouchDown(QE::Vector3)
     PromoLink::OpenUrlNative(url, fallbackUrl);
 }
 
-namespace
-{
-void SetActive(QE::GameObject* object, bool active)
-{
-    if (QE::Object::op_Implicit(object))
-        object->SetActive(active);
-}
-} // namespace
-
 QE::GameObject* CloudStatusButton::GetStateObject()
 {
     switch (status)
@@ -80,8 +72,8 @@ void CloudStatusButton::OnTouchDown(QE::Vector3)
 void CloudStatusButton::OnTouchMove(QE::Vector3 worldDelta)
 {
     MenuButton::OnTouchMove(worldDelta);
-    SetActive(statusBadge, false);
-    SetActive(Checked(label)->get_gameObject(), false);
+    MenuSteps::SetActiveIfAny(statusBadge, false);
+    MenuSteps::SetActiveIfAny(Checked(label)->get_gameObject(), false);
     status = 0;
 }
 
@@ -97,14 +89,14 @@ void CloudStatusButton::Update()
         next = FileStore::CallIsCloudDownloadPending(store) ? 1 : 2;
     if (next == status)
         return;
-    SetActive(GetStateObject(), false);
+    MenuSteps::SetActiveIfAny(GetStateObject(), false);
     status = next;
     Checked(label)->set_Text(mrt::StringNew(L::kCloudStatusTexts[status - 1]));
-    SetActive(statusObject1, status == 1);
-    SetActive(statusObject2, status == 2);
-    SetActive(statusObject3, status == 3);
-    SetActive(statusBadge, true);
-    SetActive(label->get_gameObject(), true);
+    MenuSteps::SetActiveIfAny(statusObject1, status == 1);
+    MenuSteps::SetActiveIfAny(statusObject2, status == 2);
+    MenuSteps::SetActiveIfAny(statusObject3, status == 3);
+    MenuSteps::SetActiveIfAny(statusBadge, true);
+    MenuSteps::SetActiveIfAny(label->get_gameObject(), true);
 }
 
 namespace

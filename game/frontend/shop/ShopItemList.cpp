@@ -7,6 +7,7 @@
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/frontend/shop/ShopScreen.h"
+#include "game/frontend/shop/ShopScreenInternal.h"
 #include "game/services/Goal.h"
 #include "game/services/InstanceUtils.h"
 #include "game/services/ItemKinds.h"
@@ -23,12 +24,9 @@ namespace L = GameLiterals;
 namespace
 {
 void SetActive(QE::GameObject* object, bool active) { Checked(object)->SetActive(active); }
-
-mrt::String* FormatNumber(int32_t value)
-{
-    return mrt::StringFormat1(mrt::StringNew(L::kShopNumberFormat), mrt::Box(mrt::GetClass<int32_t>(), &value));
-}
 } // namespace
+
+using ShopScreenInternal::FormatNumber;
 
 void ShopTab::SetSelected(bool selected)
 {

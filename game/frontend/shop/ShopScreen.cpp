@@ -169,8 +169,8 @@ void ShopScreen::Open()
     stateTime = 0.0f;
     LogScreen();
     SelectInitial();
-    SetActive(backdropObject, true);
-    SetActive(frameObject, true);
+    SetActiveIfAny(backdropObject, true);
+    SetActiveIfAny(frameObject, true);
     if (onOpened != nullptr)
         onOpened->Invoke();
 }
@@ -187,8 +187,8 @@ void ShopScreen::Close()
         stockPanel->HideImmediate();
     if (QE::Object::op_Implicit(stockIcon))
         GameResourceManager::ReleaseMaterialTexture(stockIcon);
-    SetActive(backdropObject, false);
-    SetActive(frameObject, false);
+    SetActiveIfAny(backdropObject, false);
+    SetActiveIfAny(frameObject, false);
     if (QE::Object::op_Implicit(statusLabel))
         statusLabel->get_gameObject()->SetActive(false);
     if (QE::Object::op_Implicit(salePanel))
@@ -369,8 +369,8 @@ void ShopScreen::TickSaleBadge(float dt)
     saleTimer -= dt;
     if (saleTimer > 0.0f)
         return;
-    SetActive(saleBadge, true);
-    SetActive(saleBadgeExtra, true);
+    SetActiveIfAny(saleBadge, true);
+    SetActiveIfAny(saleBadgeExtra, true);
     if (QE::Object::op_Implicit(saleBadge))
     {
         QE::Transform* transform = saleBadge->get_transform();

@@ -65,17 +65,17 @@ void ShopScreen::RefreshInfo()
     mrt::String* status = nullptr;
     bool lastCase = false;
     HideActionButtons();
-    SetActive(equippedObject, false);
+    SetActiveIfAny(equippedObject, false);
     SetButtonShown(resetButton, false);
-    SetActive(affordableObject, false);
-    SetActive(unaffordableObject, false);
-    SetActive(onlineObject, false);
-    SetActive(offlineObject, false);
+    SetActiveIfAny(affordableObject, false);
+    SetActiveIfAny(unaffordableObject, false);
+    SetActiveIfAny(onlineObject, false);
+    SetActiveIfAny(offlineObject, false);
     RankManager* ranks = RankManager::get_Instance();
     int32_t rank = ranks != nullptr ? ranks->get_Rank() : 0;
     if (!stock && IsChosen(item))
     {
-        SetActive(equippedObject, true);
+        SetActiveIfAny(equippedObject, true);
         SetButtonShown(resetButton, group != nullptr && group->ItemAt(group->DefaultIndex) != item);
     }
     else if (!stock && IsProduct(item))
@@ -87,7 +87,7 @@ void ShopScreen::RefreshInfo()
         else
         {
             SetButtonShown(downloadButton, true);
-            SetActive(online ? onlineObject : offlineObject, true);
+            SetActiveIfAny(online ? onlineObject : offlineObject, true);
         }
     }
     else if (!stock && item->Hidden)
@@ -108,7 +108,7 @@ void ShopScreen::RefreshInfo()
         lastCase = true;
         SetButtonShown(unlockButton, true);
         bool affordable = get_Coins() >= item->get_Price() && (stock || ready || online);
-        SetActive(affordable ? affordableObject : unaffordableObject, true);
+        SetActiveIfAny(affordable ? affordableObject : unaffordableObject, true);
     }
     if (QE::Object::op_Implicit(statusLabel))
     {
@@ -121,8 +121,8 @@ void ShopScreen::RefreshInfo()
     {
         salePanel->Show();
         Checked(saleAmountLabel)->set_Text(FormatNumber(item->BasePrice - item->get_Price()));
-        SetActive(saleBadge, false);
-        SetActive(saleBadgeExtra, false);
+        SetActiveIfAny(saleBadge, false);
+        SetActiveIfAny(saleBadgeExtra, false);
         saleTimer = saleDelay;
     }
     else if (QE::Object::op_Implicit(salePanel))

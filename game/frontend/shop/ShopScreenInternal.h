@@ -1,9 +1,11 @@
 #pragma once
-// What the shop screen's source files share and nothing else includes: small
-// text steps, the shop's analytics event, switching objects and buttons that
-// may be missing, playing a sound, and the item kinds the screen treats apart.
+// What the shop's source files share and nothing else includes: small text
+// steps, the shop's analytics event, switching objects (MenuSteps) and
+// buttons that may be missing, playing a sound, and the item kinds the screen
+// treats apart.
 #include "game/GameLiterals.h"
 #include "game/frontend/menus/MenuButton.h"
+#include "game/frontend/menus/MenuHelpers.h"
 #include "game/services/AnalyticsLogger.h"
 #include "game/services/GameAudioManager.h"
 #include "game/services/ItemKinds.h"
@@ -13,6 +15,8 @@
 
 namespace Game::ShopScreenInternal
 {
+using MenuSteps::SetActiveIfAny;
+
 inline mrt::String* S(const char* text) { return mrt::StringNew(text); }
 
 inline mrt::String* Concat(mrt::String* a, mrt::String* b, mrt::String* c = nullptr)
@@ -43,12 +47,6 @@ inline mrt::String* FormatNumber(int32_t value)
 inline void LogShop(const char* key, mrt::String* value)
 {
     AnalyticsLogger::CallLogEvent(AnalyticsLogger::get_Instance(), S(GameLiterals::kShopEvent), S(key), value);
-}
-
-inline void SetActive(QuarnEngine::GameObject* object, bool active)
-{
-    if (QuarnEngine::Object::op_Implicit(object))
-        object->SetActive(active);
 }
 
 inline void SetButtonShown(MenuButton* button, bool shown)

@@ -310,8 +310,8 @@ void ShopScreen::CompletePayment()
     QE::Transform* icon = QE::Object::op_Implicit(view->icon) ? view->icon->get_transform() : nullptr;
     if (IsStock(item) && icon != nullptr)
     {
-        SetActive(view->lockedObject, false);
-        SetActive(view->priceTag, false);
+        SetActiveIfAny(view->lockedObject, false);
+        SetActiveIfAny(view->priceTag, false);
         savedIconPosition = icon->get_localPosition();
         savedIconScale = icon->get_localScale();
         QE::Transform* target = Checked(stockIcon)->get_transform();
@@ -370,8 +370,8 @@ void ShopScreen::TickStock()
     TweenManager::KillAllTweensWithTarget(transform);
     transform->set_localPosition(savedIconPosition);
     transform->set_localScale(savedIconScale);
-    SetActive(view->priceTag, true);
-    SetActive(view->lockedObject, true);
+    SetActiveIfAny(view->priceTag, true);
+    SetActiveIfAny(view->lockedObject, true);
     TweenManager::From(transform, 0.5f, TweenConfig::New()->Scale(0.0f, false));
     if (QE::Object::op_Implicit(view->lockedObject))
         TweenManager::From(view->lockedObject->get_transform(), 0.5f, TweenConfig::New()->Scale(0.0f, false));
@@ -416,7 +416,7 @@ void ShopScreen::TickGoalSlot()
         if (stateTime > 0.5f)
         {
             if (row != nullptr)
-                SetActive(row->newBadge, true);
+                SetActiveIfAny(row->newBadge, true);
             icon->set_enabled(false);
             MissionManager* missions = MissionManager::get_Instance();
             GoalList* list = missions != nullptr ? missions->get_Goals() : nullptr;

@@ -19,29 +19,20 @@ using namespace GameControllerInternal;
 // ---------------------------------------------------------------------------
 // Panels and screens
 
-void GameController::ShowPanels(MenuPanelArray* panels)
+namespace
+{
+// Calls step on each panel of the array.
+void EachPanel(MenuPanelArray* panels, void (MenuPanel::*step)())
 {
     for (int64_t i = 0; i < int64_t(Checked(panels)->Length()); ++i)
-        Checked(panels->Items()[i])->Show();
+        (Checked(panels->Items()[i])->*step)();
 }
+} // namespace
 
-void GameController::HidePanels(MenuPanelArray* panels)
-{
-    for (int64_t i = 0; i < int64_t(Checked(panels)->Length()); ++i)
-        Checked(panels->Items()[i])->Hide();
-}
-
-void GameController::ShowPanelsImmediate(MenuPanelArray* panels)
-{
-    for (int64_t i = 0; i < int64_t(Checked(panels)->Length()); ++i)
-        Checked(panels->Items()[i])->ShowImmediate();
-}
-
-void GameController::HidePanelsImmediate(MenuPanelArray* panels)
-{
-    for (int64_t i = 0; i < int64_t(Checked(panels)->Length()); ++i)
-        Checked(panels->Items()[i])->HideImmediate();
-}
+void GameController::ShowPanels(MenuPanelArray* panels) { EachPanel(panels, &MenuPanel::Show); }
+void GameController::HidePanels(MenuPanelArray* panels) { EachPanel(panels, &MenuPanel::Hide); }
+void GameController::ShowPanelsImmediate(MenuPanelArray* panels) { EachPanel(panels, &MenuPanel::ShowImmediate); }
+void GameController::HidePanelsImmediate(MenuPanelArray* panels) { EachPanel(panels, &MenuPanel::HideImmediate); }
 
 void GameController::SetPanelVisible(MenuPanel* panel, bool visible)
 {
