@@ -30,11 +30,17 @@ Connection* RakPeerInterface::Impl::Find(const SystemAddress& address) const
     return nullptr;
 }
 
+Connection* RakPeerInterface::Impl::FindOpen(const SystemAddress& address) const
+{
+    Connection* connection = Find(address);
+    return connection != nullptr && !connection->closing ? connection : nullptr;
+}
+
 unsigned int RakPeerInterface::Impl::Count() const
 {
     unsigned int count = 0;
     for (const auto& slot : slots)
-        if (slot)
+        if (slot && !slot->closing)
             ++count;
     return count;
 }
@@ -164,7 +170,7 @@ bool RakPeerInterface::Connect(const char* host, unsigned short port, const char
         (passwordLength > 0 && password == nullptr) || port == 0 || !Resolve(host, address))
         return false;
     const SystemAddress target(address, port);
-    if (Connection* existing = impl.Find(target))
+    if (Connection* existing = impl.FindOpen(target))
     {
         impl.QueueId(ID_ALREADY_CONNECTED, impl.AddressOf(*existing), existing->guid);
         return true;
@@ -194,14 +200,15 @@ void RakPeerInterface::CloseConnection(const SystemAddress& target, bool sendNot
     if (connection == nullptr)
         return;
     if (sendNotification)
-        impl.SendClose(*connection);
-    impl.Drop(*connection, 0);
+        impl.BeginClose(*connection);
+    else
+        impl.Drop(*connection, 0);
 }
 
 bool RakPeerInterface::IsConnected(const SystemAddress& address) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
-    return m_Impl->Find(address) != nullptr;
+    return m_Impl->FindOpen(address) != nullptr;
 }
 
 unsigned short RakPeerInterface::NumberOfConnections() const
@@ -221,7 +228,7 @@ std::vector<SystemAddress> RakPeerInterface::GetConnectionList() const
     std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
     std::vector<SystemAddress> list;
     for (const auto& slot : m_Impl->slots)
-        if (slot)
+        if (slot && !slot->closing)
             list.push_back(m_Impl->AddressOf(*slot));
     return list;
 }
@@ -229,7 +236,7 @@ std::vector<SystemAddress> RakPeerInterface::GetConnectionList() const
 RakNetGUID RakPeerInterface::GetGuidFromSystemAddress(const SystemAddress& address) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
-    const Connection* connection = m_Impl->Find(address);
+    const Connection* connection = m_Impl->FindOpen(address);
     return connection != nullptr ? connection->guid : UNASSIGNED_RAKNET_GUID;
 }
 
@@ -237,7 +244,7 @@ SystemAddress RakPeerInterface::GetSystemAddressFromGuid(const RakNetGUID& guid)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Impl->mutex);
     for (const auto& slot : m_Impl->slots)
-        if (slot && slot->guid == guid)
+        if (slot && !slot->closing && slot->guid == guid)
             return m_Impl->AddressOf(*slot);
     return UNASSIGNED_SYSTEM_ADDRESS;
 }
@@ -325,18 +332,18 @@ bool RakPeerInterface::Send(const char* data, int length, PacketPriority, Packet
     };
     if (!broadcast)
     {
-        Connection* connection = impl.Find(target);
+        Connection* connection = impl.FindOpen(target);
         if (connection == nullptr || !fits(*connection))
             return false;
         impl.SendMessage(*connection, reliability, ch, bytes, size);
         return true;
     }
     for (const auto& slot : impl.slots)
-        if (slot && slot->address != target && !fits(*slot))
+        if (slot && !slot->closing && slot->address != target && !fits(*slot))
             return false;
     bool any = false;
     for (auto& slot : impl.slots)
-        if (slot && slot->address != target)
+        if (slot && !slot->closing && slot->address != target)
         {
             impl.SendMessage(*slot, reliability, ch, bytes, size);
             any = true;

@@ -113,12 +113,24 @@ public:
 
     // Starts a connection attempt; false for a bad host, a password too
     // long, an inactive peer or an attempt to that system already running.
-    // To a system already connected, 16 is queued.
+    // To a system already connected, 16 is queued. To a system whose
+    // connection is still closing, the attempt starts once the close is done.
     bool Connect(const char* host, unsigned short port, const char* password, int passwordLength,
                  unsigned int attempts = 12, unsigned int intervalMs = 500);
+    // Closes the connection to target (and drops an attempt to it). With
+    // notification, every reliable message sent to it before is delivered
+    // first, then the other side gets 19; that takes at most the connection
+    // time-out, after which the close frames go anyway. Without
+    // notification the connection ends at once and the other side loses it
+    // by its time-out. From the call on, the connection is closed for this
+    // peer's user: it is not connected, not counted or listed, takes no
+    // sends, and nothing it still receives is handed out; the closing side
+    // gets no packet of its end.
     void CloseConnection(const SystemAddress& target, bool sendNotification, unsigned char channel = 0,
                          PacketPriority priority = LOW_PRIORITY);
     bool IsConnected(const SystemAddress& address) const;
+    // Connections not closing; one that is closing keeps its slot until it
+    // ends.
     unsigned short NumberOfConnections() const;
     unsigned short GetMaximumNumberOfPeers() const;
     // Every connected system, in slot order.
@@ -185,7 +197,8 @@ public:
 
     // Test seams: a hook that may drop outgoing datagrams (true drops), a
     // packet put into the receive queue as if it came from sender, the
-    // datagram reader fed directly, and a live connection's token.
+    // datagram reader fed directly, and a connection's token (also while it
+    // closes).
     void SetOutgoingDropHook(std::function<bool(const unsigned char*, size_t)> hook);
     void InjectPacket(const unsigned char* data, size_t length, const SystemAddress& sender,
                       RakNetGUID guid = UNASSIGNED_RAKNET_GUID);

@@ -129,10 +129,37 @@ void RakPeerInterface::Impl::Drop(Connection& connection, unsigned char notifica
 {
     const SystemAddress address = AddressOf(connection);
     const RakNetGUID guid = connection.guid;
+    const bool closing = connection.closing;
     for (auto& slot : slots)
         if (slot.get() == &connection)
             slot.reset();
-    if (notification != 0)
+    if (notification != 0 && !closing)
         QueueId(notification, address, guid);
+}
+
+void RakPeerInterface::Impl::BeginClose(Connection& connection)
+{
+    if (connection.closing)
+        return;
+    connection.closing = true;
+    connection.closeBy = GetTime() + parameters.timeoutMs;
+    FinishCloseWhenDelivered(connection);
+}
+
+bool RakPeerInterface::Impl::FinishCloseWhenDelivered(Connection& connection)
+{
+    if (!connection.closing || !connection.sendQueue.empty() || !connection.unacked.empty())
+        return false;
+    EndClose(connection);
+    return true;
+}
+
+void RakPeerInterface::Impl::EndClose(Connection& connection)
+{
+    // The acknowledgements owed go first, so that the other side does not
+    // send again what it will never hear back about.
+    FlushAcks(connection);
+    SendClose(connection);
+    Drop(connection, 0);
 }
 } // namespace RakNet

@@ -201,6 +201,12 @@ struct Connection
     std::map<uint16_t, Split> splits;
     size_t splitBytes = 0;
     std::vector<uint32_t> pendingAcks;
+    // Closed with notification while messages were still queued or
+    // unacknowledged: the connection goes on delivering them, hidden from the
+    // peer's user, and ends with the close frames once every one is
+    // acknowledged, or at closeBy.
+    bool closing = false;
+    Time closeBy = 0;
 };
 
 struct Attempt
@@ -274,7 +280,12 @@ struct RakPeerInterface::Impl
     std::string rpcError;
     std::string sendError;
 
+    // Any connection to the address, also one that is closing (the
+    // transport's view).
     Connection* Find(const SystemAddress& address) const;
+    // A connection that is not closing (the view of the peer's user).
+    Connection* FindOpen(const SystemAddress& address) const;
+    // Connections that are not closing.
     unsigned int Count() const;
     SystemAddress AddressOf(const Connection& connection) const;
 
@@ -295,7 +306,21 @@ struct RakPeerInterface::Impl
 
     void SendClose(Connection& connection);
 
+    // Removes the connection; a notification is queued unless the
+    // connection was closing (its user closed it and expects none).
     void Drop(Connection& connection, unsigned char notification);
+
+    // A close with notification: at once when nothing is queued or
+    // unacknowledged, else the connection closes once that is delivered,
+    // within the connection time-out.
+    void BeginClose(Connection& connection);
+
+    // Whether a closing connection has delivered everything; answers true
+    // when it sent its close frames and is gone.
+    bool FinishCloseWhenDelivered(Connection& connection);
+
+    // Sends the close frames and removes the connection.
+    void EndClose(Connection& connection);
 
     Connection* Add(const SystemAddress& address, RakNetGUID guid, uint32_t token, uint32_t nonce,
                     size_t peerLargestMessage);

@@ -122,6 +122,9 @@ void RakPeerInterface::Impl::Acknowledged(Connection& connection, uint32_t numbe
 void RakPeerInterface::Impl::Deliver(Connection& connection, unsigned char reliability, unsigned char channel, uint32_t order,
                                      std::vector<unsigned char> payload)
 {
+    // The user closed this connection: nothing more of it is handed out.
+    if (connection.closing)
+        return;
     const SystemAddress from = AddressOf(connection);
     if (reliability == RELIABLE_ORDERED)
     {
@@ -213,6 +216,8 @@ bool RakPeerInterface::Impl::ReadFrames(Connection& connection, Reader& in)
             for (uint16_t i = 0; i < count; ++i)
                 Acknowledged(connection, in.U32());
             Pump(connection);
+            if (FinishCloseWhenDelivered(connection))
+                return false;
         }
         else if (kind == kFrameKeepAlive)
         {

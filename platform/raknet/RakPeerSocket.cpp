@@ -82,7 +82,11 @@ void RakPeerInterface::Impl::Service()
     const Time now = GetTime();
     for (auto it = attempts.begin(); it != attempts.end();)
     {
-        if (now < it->next)
+        // An attempt to a system whose connection is still closing waits
+        // for the close, without spending its attempts: the other side
+        // would answer that it is still connected.
+        const Connection* existing = Find(it->address);
+        if (now < it->next || (existing != nullptr && existing->closing))
         {
             ++it;
             continue;
@@ -110,9 +114,19 @@ void RakPeerInterface::Impl::Service()
         if (!slot)
             continue;
         Connection& connection = *slot;
+        if (connection.closing && now >= connection.closeBy)
+        {
+            EndClose(connection);
+            continue;
+        }
+        // A closing connection that is lost still sends its close frames, in
+        // case the other side hears them.
         if (now - connection.lastReceive > parameters.timeoutMs)
         {
-            Drop(connection, ID_CONNECTION_LOST);
+            if (connection.closing)
+                EndClose(connection);
+            else
+                Drop(connection, ID_CONNECTION_LOST);
             continue;
         }
         bool lost = false;
@@ -132,7 +146,10 @@ void RakPeerInterface::Impl::Service()
         }
         if (lost)
         {
-            Drop(connection, ID_CONNECTION_LOST);
+            if (connection.closing)
+                EndClose(connection);
+            else
+                Drop(connection, ID_CONNECTION_LOST);
             continue;
         }
         if (now - connection.lastSend >= parameters.keepAliveMs)

@@ -98,7 +98,10 @@ MRT_CLASS(ApiAliasAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEn
     c.Field("m_Name", &ApiAliasAttribute::m_Name, kFieldPrivate);
     c.Method<&ApiAliasAttribute::Constructor>(".ctor", kManagedSpecial);
 }
-MRT_CLASS(ApiMarkerAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "ApiMarkerAttribute") {}
+MRT_CLASS(ApiMarkerAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "ApiMarkerAttribute")
+{
+    c.Method<&ApiMarkerAttribute::Constructor>(".ctor", kManagedSpecial);
+}
 MRT_ENUM(ApiTypeRule, kQuarnEngineImage, "QuarnEngine", "ApiTypeRule") {}
 MRT_CLASS(ApiTypeRuleAttribute, mrt::corlib::Attribute, kQuarnEngineImage, "QuarnEngine", "ApiTypeRuleAttribute")
 {

@@ -41,7 +41,10 @@ struct ApiAliasAttribute : mrt::corlib::Attribute
     mrt::String* m_Name;
     void Constructor(mrt::String* name) { m_Name = name; }
 };
-struct ApiMarkerAttribute : mrt::corlib::Attribute {};
+struct ApiMarkerAttribute : mrt::corlib::Attribute
+{
+    void Constructor() {}
+};
 
 // How an API member's result type follows from its arguments, for the
 // member's rule annotation.

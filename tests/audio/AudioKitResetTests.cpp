@@ -109,8 +109,8 @@ TEST_F(AudioKitResetTest, DeviceChangesResetOnlyWhenTheKitCannotFollow)
     EXPECT_FALSE(source->IsPlaying()) << "the kit was reset";
     const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].message, std::string("Default audio device was changed, but the audio system failed to initialize it (") +
-                                  FMOD::ErrorString(FMOD::ERR_OUTPUT_INIT) + "). Attempting to reset sound system.");
+    EXPECT_EQ(log[0].message, "Default audio device was changed, but the audio system failed to initialize it "
+                              "(The output could not be started.). Attempting to reset sound system.");
     EXPECT_EQ(log[0].mode & LogModeWarning, LogModeWarning);
     source->Play(0.0);
     Frame(0.1);

@@ -206,7 +206,7 @@ TEST_F(AudioKitStartupTest, FailedStartupCallsLogTheirMessageAndLeaveNoKit)
         {"System::createChannelGroup", "FMOD failed to setup channel groups ... "},
         {"ChannelGroup::addGroup", "FMOD failed to setup channel groups ... "},
     };
-    const std::string text = FMOD::ErrorString(FMOD::ERR_INTERNAL);
+    const std::string text = "An internal error of the kit.";
     for (const auto& [call, message] : cases)
     {
         SCOPED_TRACE(call);

@@ -616,9 +616,7 @@ TEST_F(AudioMixerTest, EffectsThatCannotBeMade)
     for (const scenetest::LogEntry& entry : scenetest::TakeLog())
         EXPECT_EQ(entry.message.find("FMOD error"), std::string::npos) << "not a log entry";
     EXPECT_EQ(console[0].rfind("FMOD error in Runtime/Audio/mixer/audiomixerruntime line ", 0), 0u) << console[0];
-    EXPECT_NE(console[0].find(std::string(": code=") + FMOD::ErrorString(FMOD::ERR_INVALID_HANDLE) + " (" +
-                              std::to_string(int(FMOD::ERR_INVALID_HANDLE)) + ")\n"),
-              std::string::npos)
+    EXPECT_NE(console[0].find(": code=An invalid object handle was used. (36)\n"), std::string::npos)
         << console[0];
 }
 

@@ -84,8 +84,8 @@ TEST_F(SoundManagerTest, AnUnsupportedFormatRetriesAndAFailedOpenGivesNothing)
     EXPECT_TRUE(Sounds().GetHandle(missing, 0, kSample, 0, PPtr<SampleClip>(), false).IsNull());
     const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].message, "Error: Cannot create FMOD::Sound instance for resource ClipSounds/missing.wav, (" +
-                                  std::string(FMOD::ErrorString(FMOD::ERR_FILE_NOTFOUND)) + ")");
+    EXPECT_EQ(log[0].message,
+              "Error: Cannot create FMOD::Sound instance for resource ClipSounds/missing.wav, (The file was not found.)");
     EXPECT_EQ(Sounds().GetSoundCount(), 1);
 }
 

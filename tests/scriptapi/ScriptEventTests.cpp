@@ -293,7 +293,7 @@ TEST_F(ScriptEventTest, SmallClassesKeepWhatTheirConstructorsGet)
 namespace
 {
 // The rule annotation keeps the text of its rule (a value without a name as
-// its number); the two further markers construct through the runtime; the
+// its number); the three markers construct through the runtime; the
 // empty behaviour's four life-cycle methods are there for scripts to
 // override and do nothing.
 TEST_F(ScriptEventTest, TheRuleAttributeMarkersAndEmptyBehaviourMethods)
@@ -326,7 +326,7 @@ TEST_F(ScriptEventTest, TheRuleAttributeMarkersAndEmptyBehaviourMethods)
         EXPECT_EQ(Text(attribute->m_Rule), c.text);
     }
 
-    for (const char* name : {"ApiUndocumentedAttribute", "ApiNativeUseAttribute"})
+    for (const char* name : {"ApiMarkerAttribute", "ApiUndocumentedAttribute", "ApiNativeUseAttribute"})
     {
         mrt::Class* marker = mrt::ClassFromName(image, "QuarnEngine", name);
         ASSERT_NE(marker, nullptr) << name;

@@ -2,8 +2,10 @@
 // largest a receiver reassembles arrive whole and in order, larger ones are
 // refused at send without stalling their channel, back-to-back split
 // messages and long bursts are paced by the send window and arrive once
-// each, and a frame the receiver cannot take is never acknowledged.
+// each, a frame the receiver cannot take is never acknowledged, and a close
+// with notification delivers what was sent before it.
 #include "PeerSupport.h"
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -55,15 +57,61 @@ std::vector<std::string> TakeUserMessages(RakPeerInterface& peer, size_t count, 
     return got;
 }
 
-PeerPtr StartServer(size_t reassemblyBytes)
+PeerPtr StartWith(const ConnectionParameters& parameters)
 {
     PeerPtr peer(RakPeer::GetInstance());
-    ConnectionParameters parameters = ShortLimits();
-    parameters.maximumReassemblyBytes = reassemblyBytes;
     peer->SetConnectionParameters(parameters);
     if (!peer->Startup(4, 5, 0, "127.0.0.1"))
         return nullptr;
     return peer;
+}
+
+PeerPtr StartServer(size_t reassemblyBytes)
+{
+    ConnectionParameters parameters = ShortLimits();
+    parameters.maximumReassemblyBytes = reassemblyBytes;
+    return StartWith(parameters);
+}
+
+// Sends each message reliably ordered on channel 0; false when one is refused.
+bool SendAll(RakPeerInterface& peer, const std::vector<std::string>& messages, const SystemAddress& to)
+{
+    for (const std::string& message : messages)
+        if (!peer.Send(message.data(), static_cast<int>(message.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to,
+                       false))
+            return false;
+    return true;
+}
+
+// Takes packets until the connection's end (19 or 20) or timeoutMs pass:
+// the user messages in their order of arrival, and the end's identifier
+// (0 when none came). Between runs every 20 ms while it waits.
+struct UntilTheEnd
+{
+    std::vector<std::string> messages;
+    unsigned char end = 0;
+};
+UntilTheEnd TakeUntilTheEnd(RakPeerInterface& peer, unsigned int timeoutMs,
+                            const std::function<void()>& between = nullptr)
+{
+    UntilTheEnd got;
+    const Time end = GetTime() + timeoutMs;
+    while (got.end == 0 && GetTime() < end)
+    {
+        if (between)
+            between();
+        Received last;
+        if (WaitFor(peer,
+                    [&](const Received& r)
+                    {
+                        if (r.Id() == ID_USER_PACKET_ENUM)
+                            got.messages.push_back(r.bytes);
+                        return r.Id() == ID_DISCONNECTION_NOTIFICATION || r.Id() == ID_CONNECTION_LOST;
+                    },
+                    &last, nullptr, 20))
+            got.end = last.Id();
+    }
+    return got;
 }
 
 TEST(ReliableDeliveryTest, MessagesUpToTheReceiversLimitArriveWholeAndLargerAreRefusedAtSend)
@@ -267,6 +315,149 @@ TEST(ReliableDeliveryTest, FrameTheReceiverCannotTakeIsNotAcknowledged)
         server->ProcessDatagram(c.datagram.data(), c.datagram.size(), from);
         std::lock_guard<std::mutex> lock(mutex);
         EXPECT_EQ(acked.count(c.number) == 1, c.acknowledged) << c.name;
+    }
+}
+
+// A drop hook that loses the data datagrams that acknowledge.
+bool DropAcknowledgements(const unsigned char* data, size_t length)
+{
+    return length > 5 && data[0] == 0xA2 && data[5] == 2;
+}
+
+// A close with notification first delivers every reliable message accepted
+// before it, then the notification. Meanwhile the closing side no longer
+// knows the connection: nothing more can be sent on it, nothing it receives
+// is handed out, and a new connection to the same system waits for the close.
+TEST(ReliableDeliveryTest, CloseWithNotificationDeliversWhatWasSentBeforeIt)
+{
+    // A long time-out, so that a slow machine finishes within the close's bound.
+    ConnectionParameters parameters = ShortLimits();
+    parameters.timeoutMs = 20000;
+    PeerPtr server = StartWith(parameters);
+    PeerPtr client = StartWith(parameters);
+    ASSERT_TRUE(server && client);
+    ASSERT_TRUE(Connect(*client, *server));
+    const SystemAddress to = server->GetInternalID();
+    // The server's acknowledgements are held back until it has sent to the
+    // closing side, so that the close cannot finish before.
+    std::atomic<bool> hold{true};
+    server->SetOutgoingDropHook([&hold](const unsigned char* data, size_t length)
+                                { return hold.load() && DropAcknowledgements(data, length); });
+    std::vector<std::string> sent = {Message(0, 3u << 20)};
+    for (uint32_t i = 1; i <= 3000; ++i)
+        sent.push_back(Message(i, 24 + i % 100));
+    ASSERT_TRUE(SendAll(*client, sent, to));
+    client->CloseConnection(to, true);
+
+    EXPECT_FALSE(client->IsConnected(to));
+    EXPECT_EQ(client->NumberOfConnections(), 0u);
+    EXPECT_TRUE(client->GetConnectionList().empty());
+    EXPECT_EQ(client->GetGuidFromSystemAddress(to), UNASSIGNED_RAKNET_GUID);
+    const std::string late = Message(9999, 24);
+    EXPECT_FALSE(SendAll(*client, {late}, to));
+    // The server does not know yet; what it sends now is not handed out.
+    ASSERT_TRUE(SendAll(*server, {late}, client->GetInternalID()));
+    // A new connection to the same system starts once the close is done.
+    ASSERT_TRUE(client->Connect("127.0.0.1", to.port, "", 0, 10, 100));
+    hold = false;
+
+    const UntilTheEnd got = TakeUntilTheEnd(*server, 30000);
+    EXPECT_EQ(got.end, ID_DISCONNECTION_NOTIFICATION);
+    ASSERT_EQ(got.messages.size(), sent.size());
+    for (size_t i = 0; i < got.messages.size(); ++i)
+        if (got.messages[i] != sent[i])
+        {
+            ADD_FAILURE() << "message " << i << " of " << sent[i].size() << " bytes arrived as message "
+                          << IndexOf(got.messages[i]) << " of " << got.messages[i].size() << " bytes";
+            break;
+        }
+
+    std::vector<Received> before;
+    ASSERT_TRUE(WaitFor(*client, [](const Received& r) { return r.Id() == ID_CONNECTION_REQUEST_ACCEPTED; }, nullptr,
+                        &before));
+    for (const Received& r : before)
+        ADD_FAILURE() << "the closing side handed out a packet " << int(r.Id());
+    EXPECT_TRUE(WaitForId(*server, ID_NEW_INCOMING_CONNECTION));
+    EXPECT_TRUE(client->IsConnected(to));
+    server->SetOutgoingDropHook(nullptr);
+}
+
+// When the other side stops acknowledging but is still heard, the close
+// ends at the connection's time-out, and the other side is still told.
+TEST(ReliableDeliveryTest, CloseWithNotificationEndsWithinTheTimeOut)
+{
+    PeerPtr server = StartPeer();
+    PeerPtr client = StartPeer();
+    ASSERT_TRUE(server && client);
+    ASSERT_TRUE(Connect(*client, *server));
+    const SystemAddress to = server->GetInternalID();
+    // The server's acknowledgements are lost; its keep-alives still arrive.
+    server->SetOutgoingDropHook(DropAcknowledgements);
+    std::vector<std::string> sent;
+    for (uint32_t i = 0; i < 100; ++i)
+        sent.push_back(Message(i, 24));
+    ASSERT_TRUE(SendAll(*client, sent, to));
+    const Time closed = GetTime();
+    client->CloseConnection(to, true);
+    uint32_t token = 0;
+    EXPECT_TRUE(client->GetConnectionToken(to, token)) << "the close waits for its messages";
+    EXPECT_FALSE(client->IsConnected(to));
+
+    // Unreliable traffic from the server keeps the connection from falling
+    // silent, so only the close's own bound can end it.
+    const std::string chatter(1, static_cast<char>(ID_USER_PACKET_ENUM + 1));
+    const SystemAddress from = client->GetInternalID();
+    const UntilTheEnd got = TakeUntilTheEnd(*server, 10000,
+                                            [&]
+                                            {
+                                                server->Send(chatter.data(), 1, HIGH_PRIORITY, UNRELIABLE, 0, from,
+                                                             false);
+                                            });
+    EXPECT_EQ(got.end, ID_DISCONNECTION_NOTIFICATION);
+    EXPECT_GE(GetTime() - closed, ShortLimits().timeoutMs);
+    EXPECT_EQ(got.messages, sent);
+    EXPECT_FALSE(client->GetConnectionToken(to, token));
+    server->SetOutgoingDropHook(nullptr);
+}
+
+// A close without notification and a shut-down without blocking stay
+// immediate: the connection is gone at once and the other side loses it
+// by its time-out, never with a notification.
+TEST(ReliableDeliveryTest, CloseWithoutNotificationAndShutdownWithoutBlockingAreImmediate)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(RakPeerInterface&, const SystemAddress&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"close without notification", [](RakPeerInterface& p, const SystemAddress& to) { p.CloseConnection(to, false); }},
+        {"shut-down without blocking during a close",
+         [](RakPeerInterface& p, const SystemAddress& to)
+         {
+             p.CloseConnection(to, true);
+             p.Shutdown(0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PeerPtr server = StartPeer();
+        PeerPtr client = StartPeer();
+        ASSERT_TRUE(server && client);
+        ASSERT_TRUE(Connect(*client, *server));
+        const SystemAddress to = server->GetInternalID();
+        // Without acknowledgements a close with notification cannot finish
+        // before the shut-down.
+        server->SetOutgoingDropHook(DropAcknowledgements);
+        std::vector<std::string> sent;
+        for (uint32_t i = 0; i < 2000; ++i)
+            sent.push_back(Message(i, 24));
+        ASSERT_TRUE(SendAll(*client, sent, to));
+        c.end(*client, to);
+        uint32_t token = 0;
+        EXPECT_FALSE(client->GetConnectionToken(to, token));
+        EXPECT_EQ(TakeUntilTheEnd(*server, 10000).end, ID_CONNECTION_LOST);
     }
 }
 } // namespace
