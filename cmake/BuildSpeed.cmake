@@ -172,6 +172,7 @@ set(QUARN_UNBATCHED_SOURCES
     tests/scriptapi/SupportTypeTests.cpp          # Text (ScriptEventTests.cpp)
     tests/serialize/SafeReadTests.cpp             # List (core/utility/LinkedList.h)
     tests/serialize/TypeTreeTests.cpp             # Dump
+    tests/shell/Classes/WindowPointer.cpp         # the X headers' macros (Status, None, Bool)
     tests/shell/player/ShellGlueTests.cpp         # RecordPause
     # Sources that use the script API's namespace whole, whose names (Object,
     # Transform, Font, ...) are the engine's own.

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -72,29 +71,27 @@ const mrt::MethodInfo* DeleteCloudMethod() { STORE_METHOD(SyncingFileStore, "Del
 
 // The largest stored file read: saves are a few kilobytes, so anything near
 // this is damage, which is refused rather than read whole into memory.
-constexpr uintmax_t kMaxStoredFileSize = 16u << 20;
+constexpr uint64_t kMaxStoredFileSize = uint64_t(16) << 20;
 
 bool ReadAll(const std::string& path, Bytes** out, std::string* error)
 {
-    // A sparse file of gigabytes would fill the memory.
-    std::error_code failure;
-    const uintmax_t size = fs::file_size(path, failure);
-    if (!failure && size > kMaxStoredFileSize)
+    // A sparse file of gigabytes would fill the memory, and a FIFO put in a
+    // file's place would hold the open: the device layer's reader refuses
+    // both without waiting.
+    std::string data, reason;
+    uint64_t size = 0;
+    switch (ios::ReadRegularFile(path, kMaxStoredFileSize, &data, &reason, &size))
     {
-        *error = "The file " + path + " is too large to be a stored file (" + std::to_string(size) + " bytes)";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        *error = "Could not open the file " + path;
-        return false;
-    }
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-    {
-        *error = "Could not read the file " + path;
-        return false;
+        case ios::FileReadOutcome::Read:
+            break;
+        case ios::FileReadOutcome::TooLarge:
+            *error = "The file " + path + " is too large to be a stored file (" + std::to_string(size) + " bytes)";
+            return false;
+        case ios::FileReadOutcome::Missing:
+        case ios::FileReadOutcome::NotARegularFile:
+        case ios::FileReadOutcome::Failed:
+            *error = "Could not read the file " + path + ": " + reason;
+            return false;
     }
     Bytes* bytes = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(data.size()));
     if (!data.empty())

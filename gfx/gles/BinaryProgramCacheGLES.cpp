@@ -3,6 +3,7 @@
 #include "gfx/device/GraphicsCaps.h"
 #include "core/utility/SHA1Digest.h"
 #include "gfx/gles/GLESApi.h"
+#include "platform/ios/FileManager.h"
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -81,23 +82,14 @@ bool ReadBinaryProgramFile(const std::string& path, uint32_t& format, LabelledVe
     return read;
 }
 
-bool WriteBinaryProgramFile(const std::string& path, uint32_t format, const LabelledVector<uint8_t>& binary)
+bool WriteBinaryProgramFile(const std::string& path, uint32_t format, const LabelledVector<uint8_t>& binary,
+                            std::string* error)
 {
-    const std::string temporary = path + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool written = fwrite(&format, sizeof(format), 1, file) == 1;
-    if (written && !binary.empty())
-        written = fwrite(binary.data(), 1, binary.size(), file) == binary.size();
-    written = fclose(file) == 0 && written;
-    std::error_code error;
-    if (written)
-        std::filesystem::rename(temporary, path, error);
-    if (!written || error)
-    {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    // The format word and the binary go out in one write: the device layer's
+    // atomic write syncs the copy and renames it over the cache file.
+    std::string contents(sizeof(format) + binary.size(), '\0');
+    std::memcpy(contents.data(), &format, sizeof(format));
+    if (!binary.empty())
+        std::memcpy(contents.data() + sizeof(format), binary.data(), binary.size());
+    return ios::WriteFileAtomically(path, contents, error);
 }

@@ -33,5 +33,7 @@ bool ReadBinaryProgramFile(const std::string& path, uint32_t& format, LabelledVe
 
 // Writes the format word and the binary to a temporary file next to the
 // cache file and renames it into place, so no partial file is ever seen
-// under the cache name. False when it could not be written.
-bool WriteBinaryProgramFile(const std::string& path, uint32_t format, const LabelledVector<uint8_t>& binary);
+// under the cache name. False with the reason when it could not be written;
+// the file in place is then kept as it was.
+bool WriteBinaryProgramFile(const std::string& path, uint32_t format, const LabelledVector<uint8_t>& binary,
+                            std::string* error);

@@ -9,6 +9,7 @@
 #include "gfx/gles/GLESApi.h"
 #include "gfx/gles/ProgramUniformsGLES.h"
 #include "gfx/gles/VertexDeclarationGLES.h"
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -274,8 +275,19 @@ bool GlslGpuProgramGLES::CompileAndLink(const std::string (&sources)[5], Channel
                 GLsizei written = 0;
                 api.gl.glGetProgramBinary(program, length, &written, &format, binary.data());
                 binary.resize(size_t(std::max(written, 0)));
+                // The program works without its cached copy: a cache that
+                // cannot be written is said once, not for every program, and
+                // again only after a write has gone through.
+                static std::atomic<bool> s_WriteFailing{false};
+                std::string error;
                 if (!binary.empty())
-                    WriteBinaryProgramFile(cachePath, format, binary);
+                {
+                    if (WriteBinaryProgramFile(cachePath, format, binary, &error))
+                        s_WriteFailing = false;
+                    else if (!s_WriteFailing.exchange(true))
+                        ReportError(LogModeWarning | LogModeNoStackTrace, __LINE__,
+                                    "The binary program cache could not keep a program: %s", error.c_str());
+                }
             }
         }
     }

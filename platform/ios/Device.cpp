@@ -64,8 +64,10 @@ const std::string& Device::IdentifierForVendor()
 {
     if (!m_VendorIdentifier.empty())
         return m_VendorIdentifier;
-    std::string stored;
-    if (ReadFile(m_VendorIdentifierPath, &stored, nullptr))
+    std::string stored, reason;
+    const FileReadOutcome outcome = ReadRegularFile(m_VendorIdentifierPath, kMaxReadFileSize, &stored, &reason);
+    bool keep = true;
+    if (outcome == FileReadOutcome::Read)
     {
         while (!stored.empty() && (stored.back() == '\n' || stored.back() == '\r'))
             stored.pop_back();
@@ -76,12 +78,19 @@ const std::string& Device::IdentifierForVendor()
         }
         SystemLog("Vendor identifier file %s is malformed; making a new identifier", m_VendorIdentifierPath.c_str());
     }
+    else if (outcome != FileReadOutcome::Missing)
+    {
+        // What stands there is not a file this device wrote: it stays.
+        keep = false;
+        SystemLog("Vendor identifier file %s cannot be read (%s); a new identifier is used for this run only",
+                  m_VendorIdentifierPath.c_str(), reason.c_str());
+    }
     uuid_t id;
     uuid_generate_random(id);
     char text[37];
     uuid_unparse_upper(id, text);
     std::string error;
-    if (!WriteFileAtomically(m_VendorIdentifierPath, std::string(text) + "\n", &error))
+    if (keep && !WriteFileAtomically(m_VendorIdentifierPath, std::string(text) + "\n", &error))
         SystemLog("Could not keep the vendor identifier: %s", error.c_str());
     m_VendorIdentifier = text;
     return m_VendorIdentifier;

@@ -80,34 +80,140 @@ bool CreateDirectory(const std::string& path, bool intermediate, std::string* er
     return true;
 }
 
-bool ReadFile(const std::string& path, std::string* contents, std::string* error)
+namespace
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// What stands at a path in place of a regular file, from its status.
+std::string FileKindReason(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::string();
+    if (S_ISDIR(mode))
+        return "a directory, not a file";
+    if (S_ISFIFO(mode))
+        return "a FIFO, not a file";
+    if (S_ISSOCK(mode))
+        return "a socket, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device, not a file";
+    return "not a regular file";
+}
+
+// Why a path could not be looked at or opened, from the error.
+std::string UnreachableReason(const std::string& path, int error, FileReadOutcome* outcome)
+{
+    struct stat link;
+    *outcome = FileReadOutcome::NotARegularFile;
+    if (error == ELOOP)
+        return "a loop of symbolic links";
+    if (error == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return "a symbolic link to a file that does not exist";
+    if (error == ENOENT || error == ENOTDIR)
+    {
+        *outcome = FileReadOutcome::Missing;
+        return "missing";
+    }
+    // A socket, for one, cannot be opened at all.
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return FileKindReason(status.st_mode);
+    *outcome = FileReadOutcome::Failed;
+    return "cannot be reached: " + SystemErrorText(error);
+}
+
+std::string TooLargeReason(uint64_t size, uint64_t maxSize)
+{
+    return "too large: " + std::to_string(size) + " bytes, more than " + std::to_string(maxSize);
+}
+} // namespace
+
+std::string NotARegularFileReason(const std::string& path, uint64_t* size)
+{
+    struct stat status;
+    FileReadOutcome outcome;
+    if (stat(path.c_str(), &status) != 0)
+        return UnreachableReason(path, errno, &outcome);
+    if (size != nullptr)
+        *size = uint64_t(status.st_size);
+    return FileKindReason(status.st_mode);
+}
+
+FileReadOutcome ReadRegularFile(const std::string& path, uint64_t maxSize, std::string* contents, std::string* reason,
+                                uint64_t* size)
+{
+    std::string ignored;
+    std::string& why = reason != nullptr ? *reason : ignored;
+    // Without O_NONBLOCK the open of a FIFO waits for a writer, forever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
     {
-        if (error) *error = path + ": " + SystemErrorText(errno);
-        return false;
+        FileReadOutcome outcome;
+        why = UnreachableReason(path, errno, &outcome);
+        return outcome;
+    }
+    struct stat status;
+    FileReadOutcome outcome = FileReadOutcome::Read;
+    if (fstat(fd, &status) != 0)
+    {
+        why = "cannot be read: " + SystemErrorText(errno);
+        outcome = FileReadOutcome::Failed;
+    }
+    else if (!S_ISREG(status.st_mode))
+    {
+        why = FileKindReason(status.st_mode);
+        outcome = FileReadOutcome::NotARegularFile;
+    }
+    else
+    {
+        if (size != nullptr)
+            *size = uint64_t(status.st_size);
+        if (uint64_t(status.st_size) > maxSize)
+        {
+            why = TooLargeReason(uint64_t(status.st_size), maxSize);
+            outcome = FileReadOutcome::TooLarge;
+        }
     }
     std::string data;
-    char buf[65536];
-    for (;;)
+    if (outcome == FileReadOutcome::Read)
     {
-        ssize_t n = read(fd, buf, sizeof(buf));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+        data.reserve(size_t(status.st_size));
+        char buf[65536];
+        for (;;)
         {
-            if (error) *error = path + ": " + SystemErrorText(errno);
-            close(fd);
-            return false;
+            const ssize_t n = read(fd, buf, sizeof(buf));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+            {
+                why = "cannot be read: " + SystemErrorText(errno);
+                outcome = FileReadOutcome::Failed;
+                break;
+            }
+            if (n == 0)
+                break;
+            // A file that grows while it is read is held to the same bound.
+            if (data.size() + size_t(n) > maxSize)
+            {
+                why = TooLargeReason(data.size() + size_t(n), maxSize);
+                outcome = FileReadOutcome::TooLarge;
+                break;
+            }
+            data.append(buf, size_t(n));
         }
-        if (n == 0)
-            break;
-        data.append(buf, size_t(n));
     }
     close(fd);
-    *contents = std::move(data);
-    return true;
+    if (outcome == FileReadOutcome::Read)
+        *contents = std::move(data);
+    return outcome;
+}
+
+bool ReadFile(const std::string& path, std::string* contents, std::string* error)
+{
+    std::string reason;
+    if (ReadRegularFile(path, kMaxReadFileSize, contents, &reason) == FileReadOutcome::Read)
+        return true;
+    if (error != nullptr)
+        *error = path + ": " + reason;
+    return false;
 }
 
 bool IsPlainFileName(const std::string& name)
@@ -188,6 +294,13 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
 {
     std::string ignored;
     std::string& reason = error != nullptr ? *error : ignored;
+    // Only a regular file is ever replaced: a FIFO, a device node or a folder
+    // in its place is not this program's to remove.
+    if (const std::string kind = NotARegularFileReason(path); !kind.empty() && kind != "missing")
+    {
+        reason = "Could not replace the file " + path + ": " + kind;
+        return false;
+    }
     const std::string folder = FolderOf(path);
     const std::string temporary = !options.temporaryPath.empty()
                                       ? options.temporaryPath

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,35 @@ bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 // Creates the folder, with its missing parents when intermediate is set.
 bool CreateDirectory(const std::string& path, bool intermediate, std::string* error);
+
+// Why path names no regular file: "missing", or what stands in its place ("a
+// FIFO, not a file", "a directory, not a file", "a loop of symbolic links",
+// ...). Empty when it names one; its size is then in *size. Looks at the
+// path only: nothing is opened, so nothing waits.
+std::string NotARegularFileReason(const std::string& path, uint64_t* size = nullptr);
+
+// How a read of a regular file ended.
+enum class FileReadOutcome
+{
+    Read,
+    Missing,          // nothing at the path (no dangling link either)
+    NotARegularFile,  // a FIFO, a directory, a device, a socket, a broken link
+    TooLarge,         // more than the bound
+    Failed,           // it could not be opened or read
+};
+// Reads the regular file at path whole, at most maxSize bytes. What is not a
+// regular file is refused without waiting on it: the path is opened without
+// blocking and the opened descriptor's status decides (no race between a
+// look at the path and the open). On any outcome but Read, reason says why
+// without the path ("a FIFO, not a file", "too large: 2147483648 bytes, more
+// than 16777216"); *size is the file's size when known.
+FileReadOutcome ReadRegularFile(const std::string& path, uint64_t maxSize, std::string* contents, std::string* reason,
+                                uint64_t* size = nullptr);
+// The bound of ReadFile: the small files of the device (user defaults, the
+// vendor identifier, a crash report) are far below it, so anything larger is
+// damage, which is refused rather than read into memory.
+constexpr uint64_t kMaxReadFileSize = uint64_t(16) << 20;
+// ReadRegularFile with that bound; the error is the path and the reason.
 bool ReadFile(const std::string& path, std::string* contents, std::string* error);
 
 // A file name that is safe to join to a folder: not empty, not ".", no
@@ -47,8 +77,10 @@ struct AtomicWriteOptions
 // Writes the contents the writer puts into the open descriptor to the
 // temporary path, syncs them, renames the copy over the target and syncs the
 // folder: readers and a process killed at any point see the old file or the
-// new one, never a torn one. On failure the target is untouched, the
-// temporary copy removed, and error tells why.
+// new one, never a torn one. Only a regular file (or nothing) at the path is
+// replaced: a FIFO, a device, a folder or a broken link there fails the write.
+// On failure the target is untouched, the temporary copy removed, and error
+// tells why.
 using FileContentsWriter = std::function<bool(int fd, const std::string& temporary, std::string* error)>;
 bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writer, const AtomicWriteOptions& options,
                          std::string* error);

@@ -3,6 +3,7 @@
 #include "platform/ios/Host.h"
 #include "platform/ios/PropertyList.h"
 #include "platform/ios/SystemLog.h"
+#include <cerrno>
 #include <cstdio>
 
 namespace ios
@@ -25,16 +26,33 @@ UserDefaults* UserDefaults::Standard()
 
 void UserDefaults::Load()
 {
-    std::string text;
-    if (!FileExists(m_Path) || !ReadFile(m_Path, &text, nullptr))
+    std::string text, reason;
+    const FileReadOutcome outcome = ReadRegularFile(m_Path, kMaxReadFileSize, &text, &reason);
+    if (outcome == FileReadOutcome::Missing)
         return;
+    if (outcome == FileReadOutcome::NotARegularFile || outcome == FileReadOutcome::Failed)
+    {
+        // Not ours to replace: the defaults live in memory for this run.
+        m_KeepInMemory = true;
+        SystemLog("User defaults file %s cannot be read (%s); the defaults start empty and are not saved", m_Path.c_str(),
+                  reason.c_str());
+        return;
+    }
     Value root;
-    std::string error;
-    if (!ReadPropertyList(text, &root, &error) || !root.IsDictionary())
+    std::string error = reason;
+    if (outcome != FileReadOutcome::Read || !ReadPropertyList(text, &root, &error) || !root.IsDictionary())
     {
         // Keep the unreadable file for inspection rather than overwrite it.
         std::string aside = m_Path + ".unreadable";
-        std::rename(m_Path.c_str(), aside.c_str());
+        if (std::rename(m_Path.c_str(), aside.c_str()) != 0)
+        {
+            m_KeepInMemory = true;
+            SystemLog("User defaults file %s could not be read (%s) nor moved to %s (%s); the defaults start empty and "
+                      "are not saved",
+                      m_Path.c_str(), error.empty() ? "not a dictionary" : error.c_str(), aside.c_str(),
+                      SystemErrorText(errno).c_str());
+            return;
+        }
         SystemLog("User defaults file %s could not be read (%s); moved to %s", m_Path.c_str(),
                   error.empty() ? "not a dictionary" : error.c_str(), aside.c_str());
         return;
@@ -77,6 +95,9 @@ bool UserDefaults::Synchronize()
     std::lock_guard<std::mutex> lock(m_Lock);
     if (!m_Dirty)
         return true;
+    // Said once when the defaults were loaded.
+    if (m_KeepInMemory)
+        return false;
     std::string folder = m_Path.substr(0, m_Path.rfind('/'));
     std::string error;
     if (!CreateDirectory(folder, true, &error) || !WriteFileAtomically(m_Path, WritePropertyList(m_Values), &error))

@@ -8,6 +8,8 @@ namespace ios
 // The application's defaults domain: a dictionary of values kept in one
 // property-list file per domain. Keys are data inside the file, never file
 // names. Changes are written by Synchronize (and when the host shuts down).
+// A file that is not a regular file, or is too large to be defaults, is
+// refused with a line that names it: the defaults then start empty.
 // Safe to use from any thread.
 class UserDefaults
 {
@@ -30,7 +32,8 @@ public:
     void RemoveObject(const std::string& key);
     Value DictionaryRepresentation() const;
 
-    // Writes pending changes to the file; true when the file is up to date.
+    // Writes pending changes to the file; true when the file is up to date
+    // (never when the path holds what the defaults cannot replace).
     bool Synchronize();
 
 private:
@@ -40,5 +43,8 @@ private:
     mutable std::mutex m_Lock;
     Value m_Values = Value::MakeDictionary();
     bool m_Dirty = false;
+    // Something the file cannot replace stands at the path (a FIFO, a
+    // folder, ...): the values are kept in memory only.
+    bool m_KeepInMemory = false;
 };
 }

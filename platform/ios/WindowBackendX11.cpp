@@ -1,7 +1,10 @@
 #include "platform/ios/WindowBackendX11.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Injection.h"
+#include "platform/ios/SystemLog.h"
 #include "platform/ios/Views.h"
+#include "platform/ios/WindowFit.h"
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
@@ -19,9 +22,10 @@ struct ShownWindow
 {
     ::Window xwindow = 0;
     View* content = nullptr;
-    int width = 0, height = 0;
-    double scale = 1.0;
-    std::vector<uint32_t> pixels;   // the last frame in the display's 32-bit form
+    int width = 0, height = 0;              // the window's pixels
+    double pointsWidth = 0, pointsHeight = 0;  // what it shows, in the content's points
+    std::vector<uint8_t> scaled;    // the last frame at the window's size
+    std::vector<uint32_t> pixels;   // the same in the display's 32-bit form
     int frameWidth = 0, frameHeight = 0;
     uint64_t touch = 0;
 };
@@ -49,7 +53,8 @@ void Draw(ShownWindow& shown)
     XFlush(gDisplay);
 }
 
-// A presented frame (RGBA rows from the top) in the display's pixel form.
+// A presented frame (RGBA rows from the top) in the display's pixel form,
+// scaled down to the window when it is larger.
 void Presented(Window* window, const uint8_t* rgba, int width, int height)
 {
     auto it = gShown.find(window);
@@ -63,13 +68,54 @@ void Presented(Window* window, const uint8_t* rgba, int width, int height)
             mask >>= 1, ++shift;
         return shift;
     };
+    const WindowSize size = FitWindowToRoom(width, height, WindowSize{shown.width, shown.height});
+    const uint8_t* source = rgba;
+    if (size.width != width || size.height != height)
+    {
+        ScaleFrameDown(rgba, width, height, size.width, size.height, &shown.scaled);
+        source = shown.scaled.data();
+    }
     const int r = shiftOf(visual->red_mask), g = shiftOf(visual->green_mask), b = shiftOf(visual->blue_mask);
-    shown.pixels.resize(size_t(width) * size_t(height));
+    shown.pixels.resize(size_t(size.width) * size_t(size.height));
     for (size_t i = 0; i < shown.pixels.size(); ++i)
-        shown.pixels[i] = (uint32_t(rgba[i * 4]) << r) | (uint32_t(rgba[i * 4 + 1]) << g) | (uint32_t(rgba[i * 4 + 2]) << b);
-    shown.frameWidth = width;
-    shown.frameHeight = height;
+        shown.pixels[i] =
+            (uint32_t(source[i * 4]) << r) | (uint32_t(source[i * 4 + 1]) << g) | (uint32_t(source[i * 4 + 2]) << b);
+    shown.frameWidth = size.width;
+    shown.frameHeight = size.height;
     Draw(shown);
+}
+
+// The part of the screen a window may take: the desktop's work area when its
+// window manager publishes one (within the screen), else the whole screen.
+void ScreenArea(int* x, int* y, int* width, int* height)
+{
+    const int screen = DefaultScreen(gDisplay);
+    *x = *y = 0;
+    *width = DisplayWidth(gDisplay, screen);
+    *height = DisplayHeight(gDisplay, screen);
+    const Atom workArea = XInternAtom(gDisplay, "_NET_WORKAREA", True);
+    if (workArea == None)
+        return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(gDisplay, RootWindow(gDisplay, screen), workArea, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count >= 4)
+    {
+        // Format 32 properties come as longs. The first desktop's area.
+        const long* area = reinterpret_cast<const long*>(data);
+        const long left = std::clamp(area[0], 0L, long(*width) - 1), top = std::clamp(area[1], 0L, long(*height) - 1);
+        const long right = std::clamp(area[0] + area[2], left + 1, long(*width));
+        const long bottom = std::clamp(area[1] + area[3], top + 1, long(*height));
+        *x = int(left);
+        *y = int(top);
+        *width = int(right - left);
+        *height = int(bottom - top);
+    }
+    if (data != nullptr)
+        XFree(data);
 }
 
 ShownWindow* Find(::Window xwindow, Window** owner)
@@ -132,17 +178,40 @@ bool ShowWindowOnDisplay(Window* window, View* contentView, const std::string& t
         return true;
     ShownWindow shown;
     shown.content = contentView;
-    shown.scale = contentView->ContentScaleFactor() > 0 ? contentView->ContentScaleFactor() : 1.0;
-    shown.width = std::max(1, int(std::lround(window->Width() * shown.scale)));
-    shown.height = std::max(1, int(std::lround(window->Height() * shown.scale)));
+    const double scale = contentView->ContentScaleFactor() > 0 ? contentView->ContentScaleFactor() : 1.0;
+    shown.pointsWidth = window->Width();
+    shown.pointsHeight = window->Height();
+    const int frameWidth = std::max(1, int(std::lround(window->Width() * scale)));
+    const int frameHeight = std::max(1, int(std::lround(window->Height() * scale)));
+    // A display smaller than the frames gets a window that fits it; the game
+    // still draws at its own size and each frame is scaled down to it.
+    int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
+    ScreenArea(&areaX, &areaY, &areaWidth, &areaHeight);
+    const WindowSize size = FitWindowToRoom(frameWidth, frameHeight, WindowRoom(areaWidth, areaHeight));
+    shown.width = size.width;
+    shown.height = size.height;
+    if (size.width != frameWidth || size.height != frameHeight)
+        SystemLog("The window shows the %d x %d frames at %d x %d pixels to fit the display's %d x %d", frameWidth,
+                  frameHeight, size.width, size.height, areaWidth, areaHeight);
     const int screen = DefaultScreen(gDisplay);
-    shown.xwindow = XCreateSimpleWindow(gDisplay, RootWindow(gDisplay, screen), 0, 0, unsigned(shown.width), unsigned(shown.height),
-                                        0, BlackPixel(gDisplay, screen), BlackPixel(gDisplay, screen));
+    shown.xwindow = XCreateSimpleWindow(gDisplay, RootWindow(gDisplay, screen), areaX, areaY, unsigned(shown.width),
+                                        unsigned(shown.height), 0, BlackPixel(gDisplay, screen), BlackPixel(gDisplay, screen));
     if (shown.xwindow == 0)
     {
         if (reason != nullptr)
             *reason = "the X window cannot be made";
         return false;
+    }
+    // Its size is fixed: touches are mapped from it to the game's points.
+    if (XSizeHints* hints = XAllocSizeHints())
+    {
+        hints->flags = PPosition | PMinSize | PMaxSize;
+        hints->x = areaX;
+        hints->y = areaY;
+        hints->min_width = hints->max_width = shown.width;
+        hints->min_height = hints->max_height = shown.height;
+        XSetWMNormalHints(gDisplay, shown.xwindow, hints);
+        XFree(hints);
     }
     XStoreName(gDisplay, shown.xwindow, title.c_str());
     XSelectInput(gDisplay, shown.xwindow,
@@ -176,11 +245,13 @@ void PumpWindowEvents()
                 break;
             case ButtonPress:
                 if (event.xbutton.button == Button1 && shown->touch == 0)
-                    shown->touch = Inject::TouchBegan(event.xbutton.x / shown->scale, event.xbutton.y / shown->scale);
+                    shown->touch = Inject::TouchBegan(WindowToPoints(event.xbutton.x, shown->width, shown->pointsWidth),
+                                                      WindowToPoints(event.xbutton.y, shown->height, shown->pointsHeight));
                 break;
             case MotionNotify:
                 if (shown->touch != 0)
-                    Inject::TouchMoved(shown->touch, event.xmotion.x / shown->scale, event.xmotion.y / shown->scale);
+                    Inject::TouchMoved(shown->touch, WindowToPoints(event.xmotion.x, shown->width, shown->pointsWidth),
+                                       WindowToPoints(event.xmotion.y, shown->height, shown->pointsHeight));
                 break;
             case ButtonRelease:
                 if (event.xbutton.button == Button1 && shown->touch != 0)

@@ -20,7 +20,10 @@ void StopWindowBackend();
 bool IsWindowBackendRunning();
 // Shows the window on the display, at its bounds times the content view's
 // scale in pixels, with the title; frames presented from the content view's
-// layer are drawn into it. False with the reason when the back end is not
+// layer are drawn into it. On a display without room for that size the
+// window takes the largest size that fits its work area (WindowFit.h),
+// keeping the aspect: the frames are scaled down into it and mouse positions
+// mapped back to the content's points. False with the reason when the back end is not
 // running or the window cannot be made.
 bool ShowWindowOnDisplay(Window* window, View* contentView, const std::string& title, std::string* reason);
 // Handles pending events of the display (input, exposure, closing).

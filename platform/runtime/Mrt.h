@@ -342,8 +342,9 @@ bool IsInitialized();
 const char* LastError();
 
 // Writes the metadata file of the compiled-in registry (the build tool and the
-// data builder call this). False when the file cannot be written or the
-// registry is inconsistent.
+// data builder call this) through a temporary copy renamed into place. False,
+// with the reason printed, when the file cannot be written (the file in place
+// is then kept) or the registry is inconsistent.
 bool WriteMetadataFile(const char* path);
 // Hash of the compiled-in registry as written into the metadata file.
 uint64_t RegistryHash();

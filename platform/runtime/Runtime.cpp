@@ -1,4 +1,5 @@
 // Start-up of the runtime: collector, registry, metadata file, domain.
+#include "platform/ios/FileManager.h"
 #include "platform/runtime/MrtInternal.h"
 #include "platform/runtime/MrtMetadata.h"
 #include "platform/runtime/MrtNullGuard.h"
@@ -307,15 +308,11 @@ bool WriteMetadataFile(const char* path)
         PutText(out, image->name);
     for (const std::string& literal : detail::LiteralTexts())
         PutText(out, literal);
-    std::string temp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), path) != 0)
+    // A reader (a player starting while the file is remade) sees the old
+    // file or the new one, never a cut one.
+    if (!ios::WriteFileAtomically(path, out, &error))
     {
-        std::remove(temp.c_str());
+        std::fprintf(stderr, "mrt: the metadata file could not be written: %s\n", error.c_str());
         return false;
     }
     return true;

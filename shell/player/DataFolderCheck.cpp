@@ -1,47 +1,15 @@
 #include "shell/player/DataFolderCheck.h"
 #include "core/utility/PathNameUtility.h"
+#include "platform/ios/FileManager.h"
 #include "platform/runtime/MrtMetadata.h"
 #include "serialize/SerializedFile.h"
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace
 {
 std::string Damaged(const std::string& dataFolder, const std::string& file, const std::string& reason)
 {
     return "The Data folder " + dataFolder + " is damaged: " + file + ": " + reason;
-}
-
-// Why the path is not a regular file the player can read, or an empty text
-// when it is one (its status then in info): missing, or what stands in its
-// place.
-std::string NotAFileReason(const std::string& path, struct stat& info)
-{
-    if (stat(path.c_str(), &info) != 0)
-    {
-        const int error = errno;
-        struct stat link;
-        if (error == ELOOP)
-            return "a loop of symbolic links";
-        if (error == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-            return "a symbolic link to a file that does not exist";
-        if (error == ENOENT || error == ENOTDIR)
-            return "missing";
-        return std::string("cannot be reached: ") + std::strerror(error);
-    }
-    if (S_ISREG(info.st_mode))
-        return std::string();
-    if (S_ISDIR(info.st_mode))
-        return "a directory, not a file";
-    if (S_ISFIFO(info.st_mode))
-        return "a FIFO, not a file";
-    if (S_ISSOCK(info.st_mode))
-        return "a socket, not a file";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
-        return "a device, not a file";
-    return "not a regular file";
 }
 
 uint32_t BigEndian32(const unsigned char* bytes)
@@ -80,8 +48,7 @@ std::string CheckDataFolderMetadata(const std::string& dataFolder)
 {
     const std::string file = "Managed/global-metadata.dat";
     const std::string path = AppendPathName(dataFolder, file);
-    struct stat info;
-    if (const std::string reason = NotAFileReason(path, info); !reason.empty())
+    if (const std::string reason = ios::NotARegularFileReason(path); !reason.empty())
         return Damaged(dataFolder, file, reason);
     std::string error;
     if (!mrt::CheckMetadata(path, error))
@@ -98,10 +65,10 @@ std::string CheckDataFolderMetadata(const std::string& dataFolder)
 std::string CheckDataFolderSerializedFile(const std::string& dataFolder, const std::string& file)
 {
     const std::string path = AppendPathName(dataFolder, file);
-    struct stat info;
-    if (const std::string reason = NotAFileReason(path, info); !reason.empty())
+    uint64_t length = 0;
+    if (const std::string reason = ios::NotARegularFileReason(path, &length); !reason.empty())
         return Damaged(dataFolder, file, reason);
-    const std::string reason = HeaderReason(path, uint64_t(info.st_size));
+    const std::string reason = HeaderReason(path, length);
     if (!reason.empty())
         return Damaged(dataFolder, file, reason);
     SerializedFileReader* reader = new SerializedFileReader();

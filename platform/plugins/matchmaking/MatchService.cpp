@@ -1,4 +1,5 @@
 #include "platform/plugins/matchmaking/MatchService.h"
+#include "platform/ios/FileManager.h"
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -211,27 +212,33 @@ std::string MatchService::Answer(const std::string& path, const Fields& fields)
 {
     Post post{path, fields, {}};
     uint64_t network = 0;
+    // A change is made to a copy of the table and kept only once the table
+    // file holds it: what is answered as done outlives the service.
     if (path == kCreate)
     {
         uint64_t size = 0;
         if (post.Field("name").empty() || !ParseNumber(post.Field("size"), &size) || size == 0 || size > 64)
             return Failure("a match needs a name and a size of 1 to 64");
         Match match;
-        match.network = m_NextNetwork++;
+        match.network = m_NextNetwork;
         match.name = post.Field("name");
         match.size = uint32_t(size);
         match.listed = post.Field("advertise") == "True";
         match.password = post.Field("password");
         match.nodes = {1};
-        m_Matches[match.network] = match;
-        Save();
-        return ConnectionReply(match, 1);
+        std::map<uint64_t, Match> matches = m_Matches;
+        matches[match.network] = match;
+        const std::string reply = Commit(std::move(matches), ConnectionReply(match, 1));
+        if (m_Matches.count(match.network) != 0)
+            ++m_NextNetwork;
+        return reply;
     }
     if (path == kJoin || path == kDestroy || path == kDrop)
     {
         if (!ParseNumber(post.Field("network"), &network) || m_Matches.count(network) == 0)
             return Failure("no such match");
-        Match& match = m_Matches[network];
+        std::map<uint64_t, Match> matches = m_Matches;
+        Match& match = matches[network];
         if (path == kJoin)
         {
             if (post.Field("password") != match.password)
@@ -240,11 +247,11 @@ std::string MatchService::Answer(const std::string& path, const Fields& fields)
                 return Failure("the match is full");
             const uint16_t node = uint16_t(match.nodes.back() + 1);
             match.nodes.push_back(node);
-            Save();
-            return ConnectionReply(match, node);
+            const std::string reply = ConnectionReply(match, node);
+            return Commit(std::move(matches), reply);
         }
         if (path == kDestroy)
-            m_Matches.erase(network);
+            matches.erase(network);
         else
         {
             uint64_t node = 0;
@@ -257,8 +264,7 @@ std::string MatchService::Answer(const std::string& path, const Fields& fields)
                     break;
                 }
         }
-        Save();
-        return "{\"success\":true,\"detail\":\"\"}";
+        return Commit(std::move(matches), "{\"success\":true,\"detail\":\"\"}");
     }
     if (path == kList)
     {
@@ -321,22 +327,31 @@ void MatchService::Load()
     }
 }
 
-void MatchService::Save() const
+// The whole table goes through the device layer's atomic write: a reader,
+// another service or one killed half-way sees the old table or the new one.
+bool MatchService::Save(const std::map<uint64_t, Match>& matches, std::string* error) const
 {
-    const std::string temporary = m_TableFile + ".new";
+    std::ostringstream file;
+    for (const auto& [id, match] : matches)
     {
-        std::ofstream file(temporary, std::ios::trunc);
-        for (const auto& [id, match] : m_Matches)
-        {
-            file << id << '\t' << Clean(match.name) << '\t' << match.size << '\t' << (match.listed ? 1 : 0) << '\t'
-                 << Clean(match.password) << '\t';
-            for (size_t i = 0; i < match.nodes.size(); ++i)
-                file << (i > 0 ? "," : "") << match.nodes[i];
-            file << '\n';
-        }
-        if (!file)
-            return;
+        file << id << '\t' << Clean(match.name) << '\t' << match.size << '\t' << (match.listed ? 1 : 0) << '\t'
+             << Clean(match.password) << '\t';
+        for (size_t i = 0; i < match.nodes.size(); ++i)
+            file << (i > 0 ? "," : "") << match.nodes[i];
+        file << '\n';
     }
-    std::rename(temporary.c_str(), m_TableFile.c_str());
+    return ios::WriteFileAtomically(m_TableFile, file.str(), error);
+}
+
+std::string MatchService::Commit(std::map<uint64_t, Match> matches, const std::string& reply)
+{
+    std::string error;
+    if (!Save(matches, &error))
+    {
+        std::fprintf(stderr, "Match service: the match table could not be written: %s\n", error.c_str());
+        return Failure("the match table could not be written: " + error);
+    }
+    m_Matches = std::move(matches);
+    return reply;
 }
 } // namespace plugins

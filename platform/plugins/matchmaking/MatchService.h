@@ -2,7 +2,8 @@
 // A stand-in of the match-making service: a loopback HTTP service on
 // 127.0.0.1 at an ephemeral port that answers the five form posts (create,
 // join, destroy, drop connection, list) from a small table of matches kept
-// in a file, so that a table outlives one service. Tests can take over the
+// in a file, so that a table outlives one service: a change is answered as
+// done only once the file holds it. Tests can take over the
 // next answers: given JSON, a given HTTP status, text that is not JSON, or
 // no answer at all. Every request is recorded with its form fields in the
 // order they were sent.
@@ -63,7 +64,13 @@ private:
     std::string Answer(const std::string& path, const Fields& fields);
     std::string ConnectionReply(const Match& match, uint16_t node) const;
     void Load();
-    void Save() const;
+    // Writes the table file from matches; false with the reason when it could
+    // not (the file in place is then kept).
+    bool Save(const std::map<uint64_t, Match>& matches, std::string* error) const;
+    // Keeps matches as the table once the file holds them and answers reply;
+    // when the file cannot be written, the table stays as it was and the
+    // answer is a failure that says why.
+    std::string Commit(std::map<uint64_t, Match> matches, const std::string& reply);
 
     std::string m_TableFile;
     mutable std::mutex m_Lock;

@@ -2,6 +2,7 @@
 #include "gfx/device/GpuProgramParameters.h"
 #include "gfx/gles/BinaryProgramCacheGLES.h"
 #include "gfx/gles/GlslGpuProgramGLES.h"
+#include "platform/ios/FileManager.h"
 #include "render/shaders/FastPropertyName.h"
 #include <gtest/gtest.h>
 #include <cstring>
@@ -363,4 +364,61 @@ TEST_F(GlslProgramTest, LinkedProgramsComeBackFromTheBinaryCacheWithoutCompiling
     EXPECT_TRUE(Build(text)->IsSupported());
     EXPECT_EQ(counting.Count("glCompileShader"), 2);
     EXPECT_LT(std::filesystem::file_size(file), kMaxBinaryProgramFileSize);
+}
+
+// A cache file that cannot be written: the program is still built and used,
+// the file in place is kept, and the failure is said once with its reason,
+// not once for every program; after a write that goes through, a new
+// failure is said again.
+namespace
+{
+bool FullCacheDisk(const std::string&, std::string* error)
+{
+    *error = "No space left on device";
+    return true;
+}
+}  // namespace
+
+TEST_F(GlslProgramTest, ACacheFileThatCannotBeWrittenIsSaidOnceAndTheOldFileKept)
+{
+    CreateDevice(2);
+    if (!GetGraphicsCaps().gles.useBinaryProgramCache)
+        GTEST_SKIP() << "the driver offers no program binaries";
+    const std::string text = std::string(kTintedText).substr(strlen("!!GLES3"));
+    const std::filesystem::path folder = GetBinaryProgramCacheFolder();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove(entry.path());
+    ASSERT_TRUE(Build(text)->IsSupported());
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    // A stale copy, which a load misses and a store would replace.
+    const std::string stale = "abc";
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc) << stale;
+
+    m_Log->reports.clear();
+    ios::SetAtomicWriteFaultForTests(&FullCacheDisk);
+    const bool built = Build(text)->IsSupported() && Build(text)->IsSupported();
+    ios::SetAtomicWriteFaultForTests(nullptr);
+    EXPECT_TRUE(built);
+    size_t said = 0;
+    for (const LogCapture::Report& report : m_Log->reports)
+        said += report.message == "The binary program cache could not keep a program: No space left on device";
+    EXPECT_EQ(said, 1u);
+    std::ifstream in(files[0], std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), stale);
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        count += entry.is_regular_file();
+    EXPECT_EQ(count, 1u) << "no temporary file is left behind";
+
+    ASSERT_TRUE(Build(text)->IsSupported());   // writes the file
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc) << stale;
+    m_Log->reports.clear();
+    ios::SetAtomicWriteFaultForTests(&FullCacheDisk);
+    EXPECT_TRUE(Build(text)->IsSupported());
+    ios::SetAtomicWriteFaultForTests(nullptr);
+    ASSERT_EQ(m_Log->reports.size(), 1u);
+    EXPECT_EQ(m_Log->reports[0].message, "The binary program cache could not keep a program: No space left on device");
 }

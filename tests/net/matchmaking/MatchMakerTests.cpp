@@ -3,6 +3,7 @@
 // replies the test scripts), the identifiers, and the records' text forms.
 #include "net/ServiceSettings.h"
 #include "net/matchmaking/MatchMaker.h"
+#include "platform/ios/FileManager.h"
 #include "platform/plugins/matchmaking/MatchService.h"
 #include "platform/runtime/MrtFinalizers.h"
 #include "platform/runtime/MrtRegistry.h"
@@ -13,6 +14,9 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestHost.h"
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +254,70 @@ TEST_F(MatchMakerTest, TheServiceTableOutlivesTheService)
     EXPECT_FALSE(listed->matches->items->Items()[0]->flag) << "no password";
 }
 
+// A table file that cannot be written: each change is answered as failed,
+// with the reason, the file keeps the table as it was, and a new service on
+// it lists what the last written table held.
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool FullDisk(const std::string&, std::string* error)
+{
+    *error = "No space left on device";
+    return true;
+}
+
+TEST_F(MatchMakerTest, AChangeTheTableFileCannotHoldFailsAndTheFileIsKept)
+{
+    QE::MatchMaker* maker = NewMaker();
+    maker->CreateMatch(S("Kept"), 2, true, S(""), OnCreate());
+    ASSERT_TRUE(AwaitResponses(1));
+    ASSERT_TRUE(Last<QE::MatchCreateResponse>()->success);
+    const QE::NetworkID kept = Last<QE::MatchCreateResponse>()->networkId;
+    const std::string table = m_Folder / "matches.txt";
+    const std::string written = ReadText(table);
+    ASSERT_NE(written.find("Kept"), std::string::npos);
+
+    ios::SetAtomicWriteFaultForTests(&FullDisk);
+    maker->CreateMatch(S("Lost"), 2, true, S(""), OnCreate());
+    maker->JoinMatch(kept, S(""), OnJoin());
+    maker->DestroyMatch(kept, OnBasic());
+    const bool answered = AwaitResponses(4);
+    ios::SetAtomicWriteFaultForTests(nullptr);
+    ASSERT_TRUE(answered);
+    for (size_t i = 1; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        auto* response = static_cast<QE::MatchResponse*>(Received::responses[i]);
+        EXPECT_FALSE(response->success);
+        EXPECT_EQ(U(response->detail), "the match table could not be written: No space left on device");
+    }
+    EXPECT_EQ(ReadText(table), written);
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(m_Folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find("matches.txt."), std::string::npos)
+            << "left behind: " << entry.path();
+
+    // The service itself answers from the table the file holds.
+    maker->ListMatches(0, 10, S(""), OnList());
+    ASSERT_TRUE(AwaitResponses(5));
+    QE::MatchListResponse* listed = Last<QE::MatchListResponse>();
+    ASSERT_NE(listed->matches, nullptr);
+    ASSERT_EQ(listed->matches->size, 1);
+    EXPECT_EQ(U(listed->matches->items->Items()[0]->name), "Kept");
+    EXPECT_EQ(listed->matches->items->Items()[0]->directConnections->size, 1) << "the join was not kept";
+
+    m_Service = std::make_unique<plugins::MatchService>(m_Folder / "matches.txt");
+    StartHost(m_Service->BaseAddress());
+    NewMaker()->ListMatches(0, 10, S(""), OnList());
+    ASSERT_TRUE(AwaitResponses(6));
+    listed = Last<QE::MatchListResponse>();
+    ASSERT_NE(listed->matches, nullptr);
+    ASSERT_EQ(listed->matches->size, 1);
+    EXPECT_EQ(U(listed->matches->items->Items()[0]->name), "Kept");
+}
+
 // Replies the test scripts: complete, missing a key, failed, lists, not
 // JSON, not an object, an error status and no answer at all.
 TEST_F(MatchMakerTest, RepliesAreReadIntoResponsesAndEveryFailureStillCallsBack)
@@ -320,7 +388,7 @@ TEST_F(MatchMakerTest, RepliesAreReadIntoResponsesAndEveryFailureStillCallsBack)
     ASSERT_TRUE(AwaitResponses(9));
     for (size_t i = 5; i < 9; ++i)
     {
-        auto* response = static_cast<QE::MatchBasicResponse*>(Received::responses[i]);
+        auto* response = static_cast<QE::MatchResponse*>(Received::responses[i]);
         EXPECT_FALSE(response->success) << i;
         EXPECT_EQ(response->detail, nullptr) << i;
     }

@@ -9,7 +9,11 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -106,5 +110,127 @@ TEST(AtomicWrite, ReplacesWholeKeepsThePreviousAndFailsWithoutATrace)
     // A folder that does not exist: a clear error, nothing made.
     EXPECT_FALSE(ios::WriteFileAtomically(folder / "missing/store.json", "x", &error));
     EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
+
+// The reader of the device's small files: a regular file is read whole;
+// anything else is refused for what it is, without waiting on it (a FIFO
+// with no writer would hold a blocking open for ever), and a file above the
+// bound is refused without being read into memory.
+TEST(RegularFileRead, RefusesWhatIsNoFileOrTooLargeWithoutWaiting)
+{
+    TempFolder folder;
+    const std::string file = folder / "file";
+    std::ofstream(file) << "values";
+    std::string contents, reason;
+    uint64_t size = 0;
+    EXPECT_EQ(ios::ReadRegularFile(file, 16, &contents, &reason, &size), ios::FileReadOutcome::Read);
+    EXPECT_EQ(contents, "values");
+    EXPECT_EQ(size, 6u);
+
+    struct Case
+    {
+        const char* name;
+        std::function<std::string()> make;  // the path
+        ios::FileReadOutcome outcome;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [&] { return folder / "none"; }, ios::FileReadOutcome::Missing, "missing"},
+        {"a FIFO",
+         [&] {
+             EXPECT_EQ(mkfifo((folder / "fifo").c_str(), 0644), 0);
+             return folder / "fifo";
+         },
+         ios::FileReadOutcome::NotARegularFile, "a FIFO, not a file"},
+        {"a directory",
+         [&] {
+             fs::create_directory(folder / "dir");
+             return folder / "dir";
+         },
+         ios::FileReadOutcome::NotARegularFile, "a directory, not a file"},
+        {"a device", [] { return std::string("/dev/zero"); }, ios::FileReadOutcome::NotARegularFile,
+         "a device, not a file"},
+        {"a socket",
+         [&] {
+             const std::string path = folder / "socket";
+             sockaddr_un address = {};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+             close(fd);
+             return path;
+         },
+         ios::FileReadOutcome::NotARegularFile, "a socket, not a file"},
+        {"a link to nothing",
+         [&] {
+             fs::create_symlink("nowhere", folder / "dangling");
+             return folder / "dangling";
+         },
+         ios::FileReadOutcome::NotARegularFile, "a symbolic link to a file that does not exist"},
+        {"a loop of links",
+         [&] {
+             fs::create_symlink("loop-b", folder / "loop-a");
+             fs::create_symlink("loop-a", folder / "loop-b");
+             return folder / "loop-a";
+         },
+         ios::FileReadOutcome::NotARegularFile, "a loop of symbolic links"},
+        {"a sparse 2 GB file",
+         [&] {
+             std::ofstream(folder / "large") << "x";
+             fs::resize_file(folder / "large", uintmax_t(2) << 30);
+             return folder / "large";
+         },
+         ios::FileReadOutcome::TooLarge, "too large: 2147483648 bytes, more than 16777216"},
+        {"a file one byte above the bound",
+         [&] {
+             std::ofstream(folder / "above") << std::string(17, 'x');
+             return folder / "above";
+         },
+         ios::FileReadOutcome::TooLarge, "too large: 17 bytes, more than 16"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.make();
+        const uint64_t bound = c.outcome == ios::FileReadOutcome::TooLarge && c.reason.find(" 16777216") == std::string::npos
+                                   ? 16
+                                   : ios::kMaxReadFileSize;
+        contents = "untouched";
+        reason.clear();
+        EXPECT_EQ(ios::ReadRegularFile(path, bound, &contents, &reason), c.outcome);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(contents, "untouched");
+        if (c.outcome != ios::FileReadOutcome::TooLarge)
+        {
+            EXPECT_EQ(ios::NotARegularFileReason(path), c.reason) << "the look at the path alone says the same";
+        }
+        if (bound == ios::kMaxReadFileSize)
+        {
+            std::string error;
+            EXPECT_FALSE(ios::ReadFile(path, &contents, &error));
+            EXPECT_EQ(error, path + ": " + c.reason);
+        }
+    }
+}
+
+// The atomic write replaces a regular file or makes a new one; it never
+// removes what else stands at the path.
+TEST(AtomicWrite, NeverReplacesWhatIsNoRegularFile)
+{
+    TempFolder folder;
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0644), 0);
+    fs::create_directory(folder / "dir");
+    fs::create_symlink("nowhere", folder / "dangling");
+    for (const std::string name : {"fifo", "dir", "dangling"})
+    {
+        SCOPED_TRACE(name);
+        const fs::file_status before = fs::symlink_status(folder / name);
+        std::string error;
+        EXPECT_FALSE(ios::WriteFileAtomically(folder / name, "x", &error));
+        EXPECT_EQ(error.rfind("Could not replace the file " + (folder / name) + ": ", 0), 0u) << error;
+        EXPECT_EQ(fs::symlink_status(folder / name).type(), before.type());
+    }
+    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"dangling", "dir", "fifo"})) << "no copy left behind";
 }
 } // namespace

@@ -7,11 +7,17 @@
 #include "platform/ios/Injection.h"
 #include "platform/ios/SystemInfo.h"
 #include "platform/ios/SystemLog.h"
+#include "platform/ios/UserDefaults.h"
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <climits>
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -248,6 +254,84 @@ TEST_F(HostTest, VendorIdentifierIsRandomAndKeptWithTheInstall)
     options.dataHome = other.Path();
     ASSERT_NE(ios::Host::Start(options, &m_Error), nullptr);
     EXPECT_NE(ios::Device::Current()->IdentifierForVendor(), first);
+}
+
+// What stands in place of the user defaults file or the vendor identifier
+// file and is not a regular file is named once and left as it is: the host
+// starts without waiting on it, with empty defaults kept in memory and a new
+// identifier for the run. A defaults file too large to be one is set aside.
+TEST_F(HostTest, DefaultsAndIdentifierFilesThatAreNoFilesAreNamedAndLeftAlone)
+{
+    const std::string defaults = ios::UserDefaults::Standard()->Path();
+    const std::string identifier = m_Home / "home/Library/.vendor-identifier";
+    ios::Host::Shutdown();
+    std::vector<std::string> lines;
+    ios::SetSystemLogHook([&](const std::string& line) { lines.push_back(line); });
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+        std::filesystem::file_type type;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a FIFO, not a file",
+         std::filesystem::file_type::fifo},
+        {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }, "a directory, not a file",
+         std::filesystem::file_type::directory},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        std::filesystem::remove_all(defaults, ignored);
+        std::filesystem::remove_all(identifier, ignored);
+        c.make(defaults);
+        c.make(identifier);
+        lines.clear();
+        ASSERT_NE(StartHost(), nullptr) << m_Error;
+        ios::UserDefaults* standard = ios::UserDefaults::Standard();
+        EXPECT_EQ(standard->DictionaryRepresentation().Count(), 0u);
+        standard->SetInteger("count", 1);
+        EXPECT_FALSE(standard->Synchronize());
+        EXPECT_EQ(standard->ObjectForKey("count").IntValue(), 1) << "kept in memory";
+        const std::string first = ios::Device::Current()->IdentifierForVendor();
+        EXPECT_EQ(first.size(), 36u);
+        EXPECT_EQ(ios::Device::Current()->IdentifierForVendor(), first);
+        ios::Host::Shutdown();
+        const std::vector<std::string> expected = {
+            "User defaults file " + defaults + " cannot be read (" + c.reason +
+                "); the defaults start empty and are not saved",
+            "Vendor identifier file " + identifier + " cannot be read (" + c.reason +
+                "); a new identifier is used for this run only"};
+        std::vector<std::string> said;
+        for (const std::string& line : lines)
+            if (line.find(defaults) != std::string::npos || line.find(identifier) != std::string::npos)
+                said.push_back(line);
+        EXPECT_EQ(said, expected);
+        for (const std::string& path : {defaults, identifier})
+            EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.type) << path << " is left as it was";
+        EXPECT_FALSE(std::filesystem::exists(defaults + ".unreadable"));
+    }
+
+    // A sparse defaults file of 2 GB is not read: it is set aside as an
+    // unreadable one, and the defaults are saved anew.
+    std::error_code ignored;
+    std::filesystem::remove_all(defaults, ignored);
+    std::filesystem::remove_all(identifier, ignored);
+    std::ofstream(defaults) << "x";
+    std::filesystem::resize_file(defaults, uintmax_t(2) << 30);
+    lines.clear();
+    ASSERT_NE(StartHost(), nullptr) << m_Error;
+    EXPECT_EQ(ios::UserDefaults::Standard()->DictionaryRepresentation().Count(), 0u);
+    ios::UserDefaults::Standard()->SetInteger("count", 2);
+    EXPECT_TRUE(ios::UserDefaults::Standard()->Synchronize());
+    ios::SetSystemLogHook(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "User defaults file " + defaults +
+                            " could not be read (too large: 2147483648 bytes, more than 16777216); moved to " + defaults +
+                            ".unreadable");
+    EXPECT_EQ(std::filesystem::file_size(defaults + ".unreadable"), uintmax_t(2) << 30);
 }
 
 TEST_F(HostTest, ScheduledLocalNotificationsAreRecordedAndCancelled)

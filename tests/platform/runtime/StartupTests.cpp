@@ -1,6 +1,9 @@
 // Start-up against the metadata file.
 #include "RuntimeTestSupport.h"
+#include "platform/ios/FileManager.h"
+#include "tests/support/TempFolder.h"
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -71,4 +74,36 @@ TEST(Startup, RefusesMissingOrForeignMetadataThenStarts)
     EXPECT_STREQ(mrt::ImageGetName(mrt::GetCorlib()), "mscorlib.dll");
     std::remove(path.c_str());
     rmdir(dir.c_str());
+}
+
+// A metadata file that cannot be written: the write fails with its reason
+// and the file in place is kept whole, with no temporary copy beside it.
+namespace
+{
+bool FullDisk(const std::string&, std::string* error)
+{
+    *error = "No space left on device";
+    return true;
+}
+} // namespace
+
+TEST(Startup, AMetadataFileThatCannotBeWrittenKeepsTheOneInPlace)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder / "global-metadata.dat";
+    const std::string before = "the file in place";
+    WriteAll(path, before);
+    ios::SetAtomicWriteFaultForTests(&FullDisk);
+    const bool written = mrt::WriteMetadataFile(path.c_str());
+    ios::SetAtomicWriteFaultForTests(nullptr);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadAll(path), before);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        files += entry.exists();
+    EXPECT_EQ(files, 1u);
+
+    ASSERT_TRUE(mrt::WriteMetadataFile(path.c_str()));
+    EXPECT_GT(ReadAll(path).size(), 32u) << "a write that can go through replaces the file";
 }

@@ -1,5 +1,6 @@
 #include "tests/support/SmallScreenHost.h"
 #include "tests/support/VirtualDisplay.h"
+#include "tests/shell/Classes/WindowPointer.h"
 #include "../../gfx/device/GfxTestHelpers.h"
 #include "gfx/gles/GfxDeviceGLES.h"
 #include "gfx/gles/RenderSurfaceGLES.h"
@@ -24,6 +25,7 @@
 #include <GLES3/gl3.h>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -485,6 +487,69 @@ TEST_F(DisplayTest, FramesAppearInARealWindowUnderXvfb)
     EXPECT_NEAR(pixels[0], 255, 2);
     EXPECT_NEAR(pixels[1], 128, 2);
     EXPECT_NEAR(pixels[2], 0, 2);
+    DestroyMainDisplayUI();
+}
+
+// A display without room for the frames: the window takes the largest size
+// that fits it, keeping the aspect (16 x 24 frames in the 14 x 14 room of a
+// 16 x 16 display: 9 x 14), shows the frames scaled down, and a click in it
+// reaches the engine at the game's points.
+TEST_F(DisplayTest, AWindowLargerThanTheDisplayIsScaledToFitAndItsClicksMapToPoints)
+{
+    const std::string server = VirtualDisplay::FindServer();
+    if (server.empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    VirtualDisplay display;
+    std::string reason;
+    ASSERT_TRUE(display.Start(server, 16, 16, &reason)) << reason;
+    ASSERT_TRUE(ios::StartWindowBackend(&reason)) << reason;
+
+    CreateScreenManager();
+    InitTouches();
+    CreateMainDisplayUI();
+    ASSERT_TRUE(ShowMainDisplayInWindow(&reason)) << reason;
+    StartGraphics();
+    QuarnAppUI& ui = GetQuarnAppUI();
+    ui.renderFrame = [] {};
+    showGameUI();
+    UpdateScreenSizeAndOrientation(16, 24, kPortrait);
+    QuarnDisplaySurfaceGLES* surface = GetMainDisplaySurfaceGLES();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->systemWidth, 16u) << "the game draws at its own size";
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        DrawAndPresent(surface, ColorRGBAf(1, 0.5f, 0, 1));
+        ios::PumpWindowEvents();
+    }
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(ios::CaptureWindowContents(ui.window, &pixels, &width, &height, &reason)) << reason;
+    EXPECT_EQ(width, 9);
+    EXPECT_EQ(height, 14);
+    ASSERT_EQ(pixels.size(), size_t(width) * size_t(height) * 4u);
+    for (size_t at : {size_t(0), pixels.size() - 4})
+    {
+        EXPECT_NEAR(pixels[at], 255, 2);
+        EXPECT_NEAR(pixels[at + 1], 128, 2);
+        EXPECT_NEAR(pixels[at + 2], 0, 2);
+    }
+
+    // A press at window pixel (4, 7), from another client as a pointer's
+    // would come: the point (4 * 16 / 9, 7 * 24 / 14).
+    ASSERT_TRUE(PressPointerInOnlyWindow(4, 7, &reason)) << reason;
+    for (int tries = 0; tries < 200 && GetActiveTouchCount() == 0; ++tries)
+    {
+        ios::PumpWindowEvents();
+        UpdateTouchFrame();
+        if (GetActiveTouchCount() == 0)
+            usleep(5000);
+    }
+    ASSERT_EQ(GetActiveTouchCount(), 1);
+    Touch touch;
+    ASSERT_TRUE(GetTouches(0, touch));
+    EXPECT_NEAR(touch.positionX, 4.0f * 16 / 9, 1e-4);
+    EXPECT_NEAR(touch.rawPositionY, 12.0f, 1e-4);
+    ShutdownTouches();
     DestroyMainDisplayUI();
 }
 }  // namespace

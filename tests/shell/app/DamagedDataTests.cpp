@@ -152,6 +152,69 @@ TEST_F(DamagedData, ALevelThatIsNoFileIsRefusedForWhatItIs)
     }
 }
 
+// What stands in place of the user defaults file or the vendor identifier
+// file and is not a small regular file (a FIFO, which a blocking open would
+// wait on for ever; a sparse file of 2 GB, which a whole read would take into
+// memory) is named in one line, left as it is, and the player starts and
+// plays with empty defaults and a new identifier.
+TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndThePlayerPlays)
+{
+    DrawNoPixels();
+    // The small screen with the player's bundle identifier, which names the
+    // defaults file.
+    const fs::path profile = m_Root / "bundle" / "identified.profile";
+    std::ofstream(profile) << playertest::kSmallScreenProfile << "info.CFBundleIdentifier = com.quarn.player\n";
+    const std::string defaults = "Library/Preferences/com.quarn.player.plist";
+    const std::string identifier = "Library/.vendor-identifier";
+    auto fifo = [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); };
+    auto sparse = [](const fs::path& p) {
+        std::ofstream(p) << "x";
+        fs::resize_file(p, uintmax_t(2) << 30);
+    };
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        std::function<void(const fs::path&)> make;
+        std::string line;  // after the file's path
+        fs::file_type left;  // what the path holds after the run
+    };
+    const std::vector<Case> cases = {
+        {"the defaults a FIFO", defaults, fifo,
+         " cannot be read (a FIFO, not a file); the defaults start empty and are not saved", fs::file_type::fifo},
+        {"the identifier a FIFO", identifier, fifo,
+         " cannot be read (a FIFO, not a file); a new identifier is used for this run only", fs::file_type::fifo},
+        {"the defaults a sparse file of 2 GB", defaults, sparse,
+         " could not be read (too large: 2147483648 bytes, more than 16777216); moved to ", fs::file_type::regular},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path home = m_Root / "home";
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+        fs::create_directories(home / "Library/Preferences");
+        const fs::path path = home / c.file;
+        c.make(path);
+        const ProgramRun run =
+            RunProgram("timeout 60 " + PlayerCommand(home, "--profile " + ShellQuote(profile) +
+                                                               " --virtual-time --seed 1 --input-script " +
+                                                               ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --frames 900"));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(Count(run.output, path.string() + c.line), 1u) << run.output;
+        for (const char* reached : {"Report: state Title", "Report: state Playing"})
+            EXPECT_NE(run.output.find(reached), std::string::npos) << reached << "\n" << run.output;
+        // A FIFO stays; the large file is set aside whole and new defaults
+        // are saved in its place.
+        EXPECT_EQ(fs::symlink_status(path).type(), c.left);
+        if (c.left == fs::file_type::regular)
+        {
+            EXPECT_EQ(fs::file_size(path.string() + ".unreadable", ignored), uintmax_t(2) << 30);
+        }
+        fs::remove_all(home, ignored);
+    }
+}
+
 // scripts/damage.sh's outcome of one run, from the player's status and log: a
 // run that plays but never reaches the title, or that logs more than a
 // handful of unhandled exceptions, is "stuck", apart from one that played.
