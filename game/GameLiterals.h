@@ -156,6 +156,11 @@ inline constexpr const char* kCloudTimeFailed = "Reading the cloud file time fai
 inline constexpr const char* kCloudUnavailable = "The cloud document store is unavailable";
 inline constexpr const char* kUnsafeFileName = "A listed file name was refused: ";
 inline constexpr const char* kStrayTemporaryRemoved = "Removed the unfinished copy of a killed write: ";
+// A failed write is reported once for its reason; the first success after it
+// says so.
+inline constexpr const char* kWrittenAgain = "Written again after the failure reported before: ";
+// Something other than a file where a save copy should be (a folder, a FIFO).
+inline constexpr const char* kStoredPathPassedOver = "Passed over the save copy ";
 inline constexpr const char* kSaveWriteFailedEvent = "save_write_failed";
 inline constexpr const char* kSaveWriteErrorKey = "error";
 
