@@ -112,6 +112,14 @@ inline constexpr const char* kSaveStatsUnreadable = "Save file statistics unread
 inline constexpr const char* kSaveHighScoresUnreadable = "Save file high scores unreadable: ";
 inline constexpr const char* kSaveDevicesUnreadable = "Save file device list unreadable: ";
 inline constexpr const char* kSaveClosingUnreadable = "Save file creation block unreadable: ";
+// The loaded values outside their field's range (a negative count, a float
+// that is no number): the store, then each value, which takes its default.
+inline constexpr const char* kSaveValuesRefused = "Saved values out of their range take their defaults in the store ";
+inline constexpr const char* kSaveValuesRefusedMore = ", and ";
+inline constexpr const char* kSaveValuesRefusedMoreEnd = " more";
+// After the shown bytes of a file shorter than the header it should begin with.
+inline constexpr const char* kSaveHeaderCut = " (the file ends after ";
+inline constexpr const char* kSaveHeaderCutEnd = " bytes)";
 inline constexpr const char* kFileDownloading = "Save file downloading: ";
 // The error line of a refused copy of this device's own store: the file, the
 // reason, and where its bytes are kept (or why they could not be moved).
