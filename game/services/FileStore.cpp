@@ -113,6 +113,7 @@ std::string NotAFileReason(const std::string& path)
     }
     return NotAFileReason(info);
 }
+
 // Names what stands in place of a stored file, once a run for each path:
 // every read and listing passes it over, and the log need not say so each
 // time.
