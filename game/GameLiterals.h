@@ -112,6 +112,14 @@ inline constexpr const char* kSaveStatsUnreadable = "Save file statistics unread
 inline constexpr const char* kSaveHighScoresUnreadable = "Save file high scores unreadable: ";
 inline constexpr const char* kSaveDevicesUnreadable = "Save file device list unreadable: ";
 inline constexpr const char* kSaveClosingUnreadable = "Save file creation block unreadable: ";
+// The loaded values outside their field's range (a negative count, a float
+// that is no number): the store, then each value, which takes its default.
+inline constexpr const char* kSaveValuesRefused = "Saved values out of their range take their defaults in the store ";
+inline constexpr const char* kSaveValuesRefusedMore = ", and ";
+inline constexpr const char* kSaveValuesRefusedMoreEnd = " more";
+// After the shown bytes of a file shorter than the header it should begin with.
+inline constexpr const char* kSaveHeaderCut = " (the file ends after ";
+inline constexpr const char* kSaveHeaderCutEnd = " bytes)";
 inline constexpr const char* kFileDownloading = "Save file downloading: ";
 // The error line of a refused copy of this device's own store: the file, the
 // reason, and where its bytes are kept (or why they could not be moved).
@@ -156,6 +164,11 @@ inline constexpr const char* kCloudTimeFailed = "Reading the cloud file time fai
 inline constexpr const char* kCloudUnavailable = "The cloud document store is unavailable";
 inline constexpr const char* kUnsafeFileName = "A listed file name was refused: ";
 inline constexpr const char* kStrayTemporaryRemoved = "Removed the unfinished copy of a killed write: ";
+// A failed write is reported once for its reason; the first success after it
+// says so.
+inline constexpr const char* kWrittenAgain = "Written again after the failure reported before: ";
+// Something other than a file where a save copy should be (a folder, a FIFO).
+inline constexpr const char* kStoredPathPassedOver = "Passed over the save copy ";
 inline constexpr const char* kSaveWriteFailedEvent = "save_write_failed";
 inline constexpr const char* kSaveWriteErrorKey = "error";
 

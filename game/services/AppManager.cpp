@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/ManagedChecks.h"
+#include "game/SaturatingSum.h"
 #include "game/services/ItemManager.h"
 #include "game/services/MissionManager.h"
 #include "game/services/SocialService.h"
@@ -253,12 +254,12 @@ void AppManager::ResendHighScores()
 }
 HighScoreList* AppManager::GetHighScores(mrt::String* key) { return Merged()->GetHighScores(key); }
 
-int32_t AppManager::get_Coins() { return Main()->Coins + Statics().OtherDevicesCoins; }
+int32_t AppManager::get_Coins() { return SaturatingAdd(Main()->Coins, Statics().OtherDevicesCoins); }
 
 void AppManager::AddCoins(int32_t amount)
 {
     SaveData* main = Main();
-    main->set_Coins(main->Coins + amount);
+    main->set_Coins(SaturatingAdd(main->Coins, amount));
 }
 
 void AppManager::SaveIfDirty()
@@ -354,11 +355,13 @@ void AppManager::MergeFile(StoredFileInfo* file)
     if (s.MergedStore == main)
         s.MergedStore = SaveData::Copy(main);
     s.MergedStore->Merge(other);
-    if (known)
-        s.OtherDevicesCoins -= held->Coins;
     s.DeferredStores->Remove(key);
     s.DeviceStores->set_Item(key, other);
-    s.OtherDevicesCoins += other->Coins;
+    // Summed again over every other device: a sum that stopped at the end of
+    // its range could not take one device's amount back out.
+    s.OtherDevicesCoins = 0;
+    for (int32_t i = 0; i < s.DeviceStores->count; ++i)
+        s.OtherDevicesCoins = SaturatingAdd(s.OtherDevicesCoins, s.DeviceStores->ValueAt(i)->Coins);
     main->AddDevice(other->Name);
     s.MergedStore->AddDevice(other->Name);
 }
@@ -420,7 +423,7 @@ bool AppManager::ImportSave(mrt::ArrayOf<uint8_t>* bytes)
         S(std::string(L::kImportedSavePrefix) + ToUtf8(imported->Name) + L::kSeparator + std::to_string(imported->Created));
     if (!main->HasKey(mark))
     {
-        main->set_Coins(main->Coins + imported->Coins);
+        main->set_Coins(SaturatingAdd(main->Coins, imported->Coins));
         SetInt(mark, 1);
     }
     RefreshTotalsAndGoals();

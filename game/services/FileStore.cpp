@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
 #include "game/services/AnalyticsLogger.h"
+#include "game/services/GameLog.h"
 #include "game/services/SaveStream.h"
 #include "platform/ios/FileManager.h"
 #include "platform/plugins/CloudStorage.h"
@@ -13,7 +14,8 @@
 #include <filesystem>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <map>
+#include <set>
 #include <unistd.h>
 
 namespace Game
@@ -37,6 +39,9 @@ std::string Cat(std::initializer_list<std::string> parts)
 void LogError(std::initializer_list<std::string> parts) { QuarnEngine::Debug::LogError(S(Cat(parts))); }
 void LogWarning(std::initializer_list<std::string> parts) { QuarnEngine::Debug::LogWarning(S(Cat(parts))); }
 void LogPlain(std::initializer_list<std::string> parts) { QuarnEngine::Debug::Log(S(Cat(parts))); }
+// A failure of the file system is expected (a full or read-only data home):
+// its line carries no managed stack.
+void LogFailure(std::initializer_list<std::string> parts) { LogFileError(Cat(parts)); }
 std::string Path(mrt::String* folder, const std::string& name) { return ToUtf8(folder) + "/" + name; }
 
 const mrt::MethodInfo* Find(mrt::Class* klass, const char* name, int parameterCount)
@@ -72,6 +77,17 @@ const mrt::MethodInfo* DeleteCloudMethod() { STORE_METHOD(SyncingFileStore, "Del
 // The largest stored file read: saves are a few kilobytes, so anything near
 // this is damage, which is refused rather than read whole into memory.
 constexpr uint64_t kMaxStoredFileSize = uint64_t(16) << 20;
+
+// Names what stands in place of a stored file, once a run for each path:
+// every read and listing passes it over, and the log need not say so each
+// time.
+void NamePassedOver(const std::string& path)
+{
+    static std::set<std::string> s_Named;
+    const std::string reason = ios::NotARegularFileReason(path);
+    if (!reason.empty() && reason != "missing" && s_Named.insert(path).second)
+        LogFailure({L::kStoredPathPassedOver, path, L::kSeparator, reason});
+}
 
 bool ReadAll(const std::string& path, Bytes** out, std::string* error)
 {
@@ -114,6 +130,8 @@ bool WriteReplacing(const std::string& path, Bytes* bytes, std::string* error, c
                                     bytes != nullptr ? size_t(bytes->Length()) : 0, options, error);
 }
 
+// Whether a stored file is there. Something else in its place (a folder, a
+// FIFO) counts as no file and is named once.
 bool Exists(const std::string& path, std::string* error)
 {
     std::error_code ec;
@@ -123,6 +141,8 @@ bool Exists(const std::string& path, std::string* error)
         *error = ec.message();
         return false;
     }
+    if (!exists)
+        NamePassedOver(path);
     return exists;
 }
 
@@ -141,8 +161,13 @@ bool ListFolder(const std::string& folder, const std::string& pattern, StoredFil
     for (; it != fs::directory_iterator(); it.increment(ec))
     {
         const std::string name = it->path().filename().string();
-        if (!it->is_regular_file(ec) || !MatchesPattern(name, pattern))
+        if (!MatchesPattern(name, pattern))
             continue;
+        if (!it->is_regular_file(ec))
+        {
+            NamePassedOver(it->path().string());
+            continue;
+        }
         int64_t time = 0;
         FileWriteTime(it->path().string(), &time);
         ListAdd(list, StoredFileInfo::New(S(it->path().string()), time));
@@ -160,6 +185,35 @@ void SendWriteFailedEvent(const std::string& message)
 {
     AnalyticsLogger::CallLogEvent(AnalyticsLogger::get_Instance(), S(L::kSaveWriteFailedEvent),
                                   S(L::kSaveWriteErrorKey), S(message));
+}
+
+// What the log last said of the writes of each copy (by its path): the
+// reason of the failure it reported. A store that cannot write (a full or
+// read-only data home) fails every save for the same reason; that failure is
+// reported once, and again after a success or for another reason.
+std::map<std::string, std::string>& ReportedWriteFailures()
+{
+    static std::map<std::string, std::string> s_Reported;
+    return s_Reported;
+}
+
+// Whether the failed write of the copy is news to the log; remembers it.
+bool IsNewWriteFailure(const std::string& copy, const std::string& reason)
+{
+    auto [at, added] = ReportedWriteFailures().try_emplace(copy, reason);
+    if (added)
+        return true;
+    if (at->second == reason)
+        return false;
+    at->second = reason;
+    return true;
+}
+
+// A write of the copy succeeded: after a reported failure the log says so.
+void NoteWritten(const std::string& copy)
+{
+    if (ReportedWriteFailures().erase(copy) > 0)
+        LogFileInfo(L::kWrittenAgain + copy);
 }
 } // namespace
 
@@ -329,14 +383,28 @@ bool LocalFileStore::WriteLocal(mrt::String* name, Bytes* bytes)
 {
     const std::string file = ToUtf8(name);
     std::string error;
-    if (hasBackup && !WriteReplacing(Path(backupPath, file), bytes, &error))
-        LogError({L::kBackupWriteFailed, Path(backupPath, file), L::kSeparator, error});
+    if (hasBackup)
+    {
+        const std::string backup = Path(backupPath, file);
+        if (WriteReplacing(backup, bytes, &error))
+            NoteWritten(backup);
+        else if (IsNewWriteFailure(backup, error))
+            LogFailure({L::kBackupWriteFailed, backup, L::kSeparator, error});
+    }
     // Without a backup folder, the previous version is the backup.
-    const std::string previous = Path(localPath, file + L::kPreviousCopySuffix);
-    if (WriteReplacing(Path(localPath, file), bytes, &error, hasBackup ? nullptr : &previous))
+    const std::string local = Path(localPath, file);
+    const std::string previous = local + L::kPreviousCopySuffix;
+    if (WriteReplacing(local, bytes, &error, hasBackup ? nullptr : &previous))
+    {
+        NoteWritten(local);
         return true;
-    LogError({L::kLocalWriteFailed, Path(localPath, file), L::kSeparator, error});
-    SendWriteFailedEvent(error);
+    }
+    // The failure is reported, and sent as an event, once for its reason.
+    if (IsNewWriteFailure(local, error))
+    {
+        LogFailure({L::kLocalWriteFailed, local, L::kSeparator, error});
+        SendWriteFailedEvent(error);
+    }
     return false;
 }
 
@@ -358,7 +426,7 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
         return bytes;
     }
     if (!error.empty())
-        LogError({L::kLocalReadFailed, local, L::kSeparator, error});
+        LogFailure({L::kLocalReadFailed, local, L::kSeparator, error});
     error.clear();
     // The backup: the backup folder's copy, else the previous version.
     const std::string backup = hasBackup ? Path(backupPath, file) : local + L::kPreviousCopySuffix;
@@ -368,7 +436,7 @@ Bytes* LocalFileStore::ReadLocal(mrt::String* name)
         return bytes;
     }
     if (!error.empty())
-        LogError({L::kBackupReadFailed, backup, L::kSeparator, error});
+        LogFailure({L::kBackupReadFailed, backup, L::kSeparator, error});
     return nullptr;
 }
 
@@ -386,12 +454,12 @@ StoredFileList* LocalFileStore::ListFiles(mrt::String* pattern)
     std::string error;
     if (ListFolder(ToUtf8(localPath), ToUtf8(pattern), &list, &error))
         return list;
-    LogError({L::kListFailed, ToUtf8(localPath), L::kSeparator, error});
+    LogFailure({L::kListFailed, ToUtf8(localPath), L::kSeparator, error});
     if (hasBackup && ListFolder(ToUtf8(backupPath), ToUtf8(pattern), &list, &error))
         return list;
     if (!hasBackup)
         error = "no backup folder";
-    LogPlain({L::kListBackupFailed, ToUtf8(backupPath), L::kSeparator, error});
+    LogFileInfo(Cat({L::kListBackupFailed, ToUtf8(backupPath), L::kSeparator, error}));
     return nullptr;
 }
 
@@ -401,7 +469,7 @@ StoredFileList* LocalFileStore::ListLocalFiles(mrt::String* pattern)
     std::string error;
     if (ListFolder(ToUtf8(localPath), ToUtf8(pattern), &list, &error))
         return list;
-    LogError({L::kListFailed, ToUtf8(localPath), L::kSeparator, error});
+    LogFailure({L::kListFailed, ToUtf8(localPath), L::kSeparator, error});
     return nullptr;
 }
 
@@ -433,7 +501,7 @@ void LocalFileStore::DeleteAll()
 {
     std::string error;
     if (!DeleteFilesIn(ToUtf8(localPath), &error) || (hasBackup && !DeleteFilesIn(ToUtf8(backupPath), &error)))
-        LogError({L::kDeleteFailed, error});
+        LogFailure({L::kDeleteFailed, error});
 }
 
 bool LocalFileStore::SetAside(mrt::String* name, mrt::String** path, mrt::String** asidePath, mrt::String** error)
@@ -472,7 +540,7 @@ void LocalFileStore::RestoreFromBackup()
     std::string error;
     if (!ListFolder(ToUtf8(backupPath), "*", &files, &error))
     {
-        LogError({L::kRestoreFailed, error});
+        LogFailure({L::kRestoreFailed, error});
         return;
     }
     for (int32_t i = 0; i < ListCount(files); ++i)
@@ -483,7 +551,7 @@ void LocalFileStore::RestoreFromBackup()
         Bytes* bytes = nullptr;
         if (!ReadAll(Path(backupPath, name), &bytes, &error) || !WriteReplacing(Path(localPath, name), bytes, &error))
         {
-            LogError({L::kRestoreFailed, error});
+            LogFailure({L::kRestoreFailed, error});
             return;
         }
     }
@@ -526,31 +594,44 @@ bool SyncingFileStore::Write(mrt::String* name, Bytes* bytes, bool toCloud, int6
 {
     *wroteCloud = false;
     mrt::String* cloudError = nullptr;
+    // The cloud copy's failures are reported once for their reason, like
+    // the local copy's (see IsNewWriteFailure).
+    const std::string cloudCopy = Path(localPath, ToUtf8(name)) + " (cloud copy)";
+    bool cloudNews = false;
     if (CallIsCloudAvailable(this) && toCloud)
     {
         mrt::String* error = nullptr;
         const bool newer = CallIsCloudNewer(this, name, *cloudTime, &error);
-        if (error != nullptr)
-            LogError({L::kCloudWriteFailed, ToUtf8(name), L::kSeparator, ToUtf8(error)});
-        else if (!newer)
-        {
+        if (error == nullptr && !newer)
             *wroteCloud = CallWriteCloud(this, name, bytes, cloudTime, &cloudError);
-            if (cloudError != nullptr)
-                LogError({L::kCloudWriteFailed, ToUtf8(name), L::kSeparator, ToUtf8(cloudError)});
+        mrt::String* failure = error != nullptr ? error : cloudError;
+        if (failure != nullptr)
+        {
+            cloudNews = IsNewWriteFailure(cloudCopy, ToUtf8(failure));
+            if (cloudNews)
+                LogFailure({L::kCloudWriteFailed, ToUtf8(name), L::kSeparator, ToUtf8(failure)});
         }
+        else if (*wroteCloud)
+            NoteWritten(cloudCopy);
     }
     const bool ok = WriteLocal(name, bytes);
     // Only a failed cloud write of our own leaves a cloud copy that may be
-    // torn; a failed newer-copy test says nothing about the copy.
+    // torn; a failed newer-copy test says nothing about the copy. The copy
+    // is deleted after every such failure; the log tells of it with the
+    // failure's report.
     if (cloudError != nullptr && ok)
     {
-        LogWarning({L::kCloudWriteFailedWarning, ToUtf8(name), L::kCloudWriteFailedWarningMessage, ToUtf8(cloudError)});
-        SendWriteFailedEvent(ToUtf8(cloudError));
+        if (cloudNews)
+        {
+            LogWarning(
+                {L::kCloudWriteFailedWarning, ToUtf8(name), L::kCloudWriteFailedWarningMessage, ToUtf8(cloudError)});
+            SendWriteFailedEvent(ToUtf8(cloudError));
+        }
         mrt::String* error = nullptr;
         CallDeleteCloud(this, name, &error);
-        if (error != nullptr)
-            LogError({L::kCloudDeleteFailed, ToUtf8(name), L::kSeparator, ToUtf8(error)});
-        else
+        if (cloudNews && error != nullptr)
+            LogFailure({L::kCloudDeleteFailed, ToUtf8(name), L::kSeparator, ToUtf8(error)});
+        else if (cloudNews)
             LogPlain({L::kCloudCopyDeleted, ToUtf8(name)});
     }
     return ok;
@@ -571,7 +652,7 @@ Bytes* SyncingFileStore::Read(mrt::String* name, bool preferLocal, int64_t* time
         mrt::String* error = nullptr;
         Bytes* cloud = CallReadCloud(this, name, time, &error);
         if (error != nullptr)
-            LogError({L::kCloudReadFailed, ToUtf8(name), L::kSeparator, ToUtf8(error)});
+            LogFailure({L::kCloudReadFailed, ToUtf8(name), L::kSeparator, ToUtf8(error)});
         else if (cloud != nullptr)
             return cloud;
     }
@@ -669,7 +750,7 @@ StoredFileList* CloudFolderFileStore::ListFiles(mrt::String* pattern)
             }
             return list;
         }
-        LogError({L::kCloudListFailed, ToUtf8(cloudPath), L::kSeparator, error});
+        LogFailure({L::kCloudListFailed, ToUtf8(cloudPath), L::kSeparator, error});
     }
     return LocalFileStore::ListFiles(pattern);
 }
@@ -679,7 +760,7 @@ void CloudFolderFileStore::DeleteAll()
     LocalFileStore::DeleteAll();
     std::string error;
     if (!DeleteFilesIn(ToUtf8(cloudPath), &error))
-        LogError({L::kCloudDeleteAllFailed, error});
+        LogFailure({L::kCloudDeleteAllFailed, error});
 }
 
 // ---------------------------------------------------------------------------
@@ -826,7 +907,7 @@ void CloudDocumentFileStore::OnDocumentsUpdated(const Document* documents, size_
             int64_t time = 0;
             if (!FileWriteTime(Path(cloudPath, name), &time))
             {
-                LogError({L::kCloudTimeFailed, name, L::kSeparator, "the file is missing"});
+                LogFailure({L::kCloudTimeFailed, name, L::kSeparator, "the file is missing"});
                 continue;
             }
             if (FileChangedHandler* handler = Statics().FileChanged)

@@ -2,6 +2,7 @@
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
 #include "game/ObjectChecks.h"
+#include "game/SaturatingSum.h"
 #include "game/gameplay/controller/GameController.h"
 #include "game/gameplay/player/Player.h"
 #include "game/gameplay/rewards/RewardEntry.h"
@@ -70,7 +71,7 @@ void CountedGoal::AddProgress(int32_t n)
 {
     if (Count >= Target)
         return;
-    Count += n;
+    Count = SaturatingAdd(Count, n);
     Best = std::max(Count, Best);
     if (MissionManager* missions = MissionManager::get_Instance(); Exists(missions))
         missions->PlayProgressEffect();

@@ -1,12 +1,15 @@
 #include "game/services/SaveData.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedList.h"
+#include "game/SaturatingSum.h"
 #include "game/services/FileStore.h"
 #include "game/services/Goal.h"
 #include "game/services/ItemManager.h"
+#include "core/log/LogOutput.h"
 #include "scriptapi/app/Debug.h"
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -73,15 +76,17 @@ void CheckKey(mrt::String* key)
 
 void LogError(std::initializer_list<std::string> parts) { QuarnEngine::Debug::LogError(Join(parts)); }
 
-// A header read from a foreign or damaged file, fit for a log line: control
-// characters (a NUL would end the line early) show as \xNN.
-std::string ShownHeader(const std::string& text)
+// Bytes of a foreign or damaged file, fit for a log line: control
+// characters (a NUL would end the line early) show as \xNN, and with
+// allBytes every byte outside printable ASCII too (a header's raw bytes,
+// which need not be text at all).
+std::string Shown(const std::string& text, bool allBytes = false)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string shown;
     for (unsigned char c : text)
     {
-        if (c < 0x20 || c == 0x7F)
+        if (c < 0x20 || c == 0x7F || (allBytes && c > 0x7F))
         {
             shown += "\\x";
             shown += kHex[c >> 4];
@@ -93,11 +98,73 @@ std::string ShownHeader(const std::string& text)
     return shown;
 }
 
-int32_t SaturatingAdd(int32_t a, int32_t amount)
+// Loaded values outside their field's range: each takes its field's default
+// and is named (where, value) in refused. The statistics count, so they are
+// never negative, and floats (scores, best distances, goal progress) are
+// numbers. The coins are this device's own amount, which spending of coins
+// earned on other devices takes below 0: every value of theirs is in range.
+void RefuseOutOfRange(SaveData* store, std::vector<std::string>* refused)
 {
-    if (std::numeric_limits<int32_t>::max() - a > amount)
-        return a + amount;
-    return std::numeric_limits<int32_t>::max();
+    auto number = [](float value) { return std::string(std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf")); };
+    for (int32_t i = 0; i < store->Floats->count; ++i)
+        if (const float value = store->Floats->ValueAt(i); !std::isfinite(value))
+        {
+            refused->push_back("value '" + Shown(ToUtf8(store->Floats->KeyAt(i))) + "' " + number(value));
+            store->Floats->set_Item(store->Floats->KeyAt(i), 0.0f);
+        }
+    auto counts = [&](StatValues* values, const std::string& name) {
+        struct Field
+        {
+            int32_t StatValues::*field;
+            const char* name;
+        };
+        static const Field kFields[] = {
+            {&StatValues::Total, "total"}, {&StatValues::RunBest, "run best"}, {&StatValues::MaxSingle, "most at once"}};
+        for (const Field& f : kFields)
+            if (values->*f.field < 0)
+            {
+                refused->push_back("statistic '" + name + "' " + f.name + " " + std::to_string(values->*f.field));
+                values->*f.field = 0;
+            }
+    };
+    for (int32_t i = 0; i < store->Stats->count; ++i)
+    {
+        StatRecord* record = store->Stats->ValueAt(i);
+        const std::string key = Shown(ToUtf8(store->Stats->KeyAt(i)));
+        counts(record->Overall, key);
+        for (int32_t k = 0; k < record->ByName->count; ++k)
+            counts(record->ByName->ValueAt(k), key + "/" + Shown(ToUtf8(record->ByName->KeyAt(k))));
+    }
+    for (int32_t i = 0; i < store->HighScores->count; ++i)
+    {
+        HighScoreTable* table = store->HighScores->ValueAt(i);
+        bool changed = false;
+        for (int32_t k = 0; k < ListCount(table->Entries); ++k)
+            if (HighScoreEntry* entry = ListAt(table->Entries, k); !std::isfinite(entry->Score))
+            {
+                refused->push_back("high score '" + Shown(ToUtf8(store->HighScores->KeyAt(i))) + "' of '" +
+                                   Shown(ToUtf8(entry->Name)) + "' " + number(entry->Score));
+                entry->Score = 0.0f;
+                changed = true;
+            }
+        // A table stays in its order, best first.
+        if (changed)
+            table->SortAndTrim();
+    }
+}
+
+// The line naming the refused values of a loaded store; at most this many
+// are named one by one.
+constexpr size_t kRefusedValuesNamed = 8;
+std::string RefusedValuesLine(const std::string& store, const std::vector<std::string>& refused)
+{
+    std::string line = GameLiterals::kSaveValuesRefused + Shown(store) + GameLiterals::kSeparator;
+    for (size_t i = 0; i < refused.size() && i < kRefusedValuesNamed; ++i)
+        line += (i > 0 ? ", " : "") + refused[i];
+    if (refused.size() > kRefusedValuesNamed)
+        line += GameLiterals::kSaveValuesRefusedMore + std::to_string(refused.size() - kRefusedValuesNamed) +
+                GameLiterals::kSaveValuesRefusedMoreEnd;
+    return line;
 }
 } // namespace
 
@@ -895,7 +962,16 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     mrt::String* decoded = mrt::StringNewLen(header.data(), header.size());
     if (reader.Failed() || !TextEquals(decoded, name))
     {
-        *reason = GameLiterals::kSaveHeaderMismatch + expected + GameLiterals::kSeparator + ShownHeader(ToUtf8(decoded));
+        // The line shows the header's bytes as they are (after the
+        // unscrambling), whatever they are: a file shorter than the header
+        // shows what it holds and says where it ends.
+        const size_t length = size_t(bytes->Length());
+        const std::string held = reader.Failed()
+                                     ? std::string(reinterpret_cast<const char*>(bytes->Items()), length)
+                                     : header;
+        *reason = GameLiterals::kSaveHeaderMismatch + expected + GameLiterals::kSeparator + Shown(held, true);
+        if (reader.Failed())
+            *reason += GameLiterals::kSaveHeaderCut + std::to_string(length) + GameLiterals::kSaveHeaderCutEnd;
         return nullptr;
     }
     SaveData* store = New(name);
@@ -907,6 +983,18 @@ SaveData* SaveData::ParseOrExplain(mrt::String* name, mrt::ArrayOf<uint8_t>* byt
     store->FileTime = time;
     store->ToCloud = flag;
     store->Changes = 0;
+    // Values out of their range take their defaults, and the rest of the
+    // store is kept. The line is given once a run (the same file is read
+    // again when it is merged), and the store counts as changed, so that its
+    // next save writes the defaults over the refused values.
+    std::vector<std::string> refused;
+    RefuseOutOfRange(store, &refused);
+    if (!refused.empty())
+    {
+        LogOutputOnce(RefusedValuesLine(expected, refused).c_str(),
+                      QuarnEngine::DebugLogMode(QuarnEngine::kDebugLevelError) | LogModeNoStackTrace, 0);
+        store->Changes = 1;
+    }
     return store;
 }
 

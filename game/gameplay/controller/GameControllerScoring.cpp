@@ -3,6 +3,7 @@
 #include "game/gameplay/controller/GameController.h"
 #include "game/ManagedChecks.h"
 #include "game/ManagedText.h"
+#include "game/SaturatingSum.h"
 #include "game/frontend/goals/NoticeBanner.h"
 #include "game/frontend/menus/MenuPanel.h"
 #include "game/frontend/menus/PointsCounter.h"
@@ -19,14 +20,14 @@ namespace Game
 void GameController::AddBonus(int32_t count)
 {
     AddPoints(std::max(1, ComboMultiplier()), nullptr, float(count) * pointsPerBonus);
-    AppManager::AddCoins(count * coinsPerBonus);
+    AppManager::AddCoins(SaturatingMultiply(count, coinsPerBonus));
     if (!Checked(Checked(MissionManager::get_Instance())->Banner)->get_IsShowing() && !ViewSpawnerActive())
     {
         Checked(Checked(bonusDisplay)->GetComponent<MenuPanel>())->Show();
         if (count >= 2)
             Checked(bonusDisplay->GetComponent<PointsCounter>())->ShowGain(count);
     }
-    bonusCount += coinsPerBonus;
+    bonusCount = SaturatingAdd(bonusCount, coinsPerBonus);
 }
 
 void GameController::AddPoints(int32_t multiplier, mrt::String* label, float points)

@@ -141,6 +141,64 @@ TEST_F(AppManagerTest, BalanceAddsEachDeviceOnce)
     EXPECT_EQ(AppManager::get_Coins(), 80);
 }
 
+// Coin sums stop at the ends of the 32-bit range: a save holding the most
+// coins there are (2^31 - 1) ends a run that earned more with the same
+// amount, not with a debt; the balance over the devices, an import and a
+// bonus of many coins worth many each stop there as well.
+TEST_F(AppManagerTest, CoinSumsStopAtTheEndsOfTheirRange)
+{
+    m_Other = Device("devB");
+    Device("devA");
+    OtherDeviceSaves(INT32_MAX - 10, 1);
+    SaveData* mine = SaveData::New(S("devA"));
+    mine->Coins = INT32_MAX;
+    AppManager::set_MainStore(mine);
+    AppManager::Statics().MergedStore = mine;
+    AppManager::SaveAll();
+    EXPECT_EQ(AppManager::get_Coins(), INT32_MAX) << "this device's coins and the other device's";
+
+    struct Case
+    {
+        const char* name;
+        int32_t coins;
+        int32_t amount;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"earned at the top", INT32_MAX, 5, INT32_MAX},
+        {"earned just below the top", INT32_MAX - 2, 5, INT32_MAX},
+        {"spent", INT32_MAX, -200, INT32_MAX - 200},
+        {"spent at the bottom", INT32_MIN + 1, -5, INT32_MIN},
+        {"earned from the bottom", INT32_MIN, 5, INT32_MIN + 5},
+    };
+    for (const Case& c : cases)
+    {
+        mine->Coins = c.coins;
+        AppManager::AddCoins(c.amount);
+        EXPECT_EQ(mine->Coins, c.expected) << c.name;
+    }
+
+    // What is saved loads as it was saved.
+    mine->Coins = INT32_MAX;
+    AppManager::AddCoins(1000);
+    AppManager::SaveIfDirty();
+    SaveData* loaded = SaveData::Load(S("devA"), true);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->Coins, INT32_MAX);
+
+    // An imported save's coins on top of the most there are.
+    SaveData* file = SaveData::New(S("devA"));
+    file->Coins = 40;
+    SaveWriter writer;
+    file->WriteBody(writer);
+    std::vector<uint8_t> bytes = writer.Bytes();
+    SaveData::Scramble(S("devA"), bytes.data(), bytes.size());
+    auto* array = mrt::ArrayNewOf<uint8_t>(mrt::GetClass<uint8_t>(), int64_t(bytes.size()));
+    std::memcpy(array->Items(), bytes.data(), bytes.size());
+    EXPECT_TRUE(AppManager::ImportSave(array));
+    EXPECT_EQ(mine->Coins, INT32_MAX);
+}
+
 TEST_F(AppManagerTest, OwnFileFromTheCloudMergesOnceAndFileNewsMarksLoads)
 {
     Device("devA");

@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -465,6 +467,170 @@ TEST_F(FileStoreTest, AFaultBeforeTheRenameKeepsTheOldCopy)
     EXPECT_EQ(Get(m_Backup + "/a.sav"), "old");
     EXPECT_EQ(FolderNames(m_Cloud), std::vector<std::string>{"a.sav"});
     EXPECT_EQ(Get(m_Cloud + "/a.sav"), "old");
+}
+
+// The reason the injected fault gives; none while empty.
+std::string g_WriteFault;
+bool FailWithTheSetReason(const std::string&, std::string* error)
+{
+    if (g_WriteFault.empty())
+        return false;
+    *error = g_WriteFault;
+    return true;
+}
+
+// How many lines of the log start with the text, each checked to carry no
+// managed stack (an expected failure of the file system).
+int CountWithoutStack(const std::vector<scenetest::LogEntry>& log, const std::string& start)
+{
+    int count = 0;
+    for (const scenetest::LogEntry& entry : log)
+        if (entry.message.rfind(start, 0) == 0)
+        {
+            ++count;
+            EXPECT_NE(entry.mode & LogModeNoStackTrace, 0) << entry.message;
+        }
+    return count;
+}
+
+// A store that cannot write (a full or read-only data home) fails every save
+// for the same reason: the log reports that once, without a stack, and again
+// after a write succeeded in between or when the reason changes.
+TEST_F(FileStoreTest, AStoreThatCannotWriteReportsEachFailureOnce)
+{
+    NewComponent<EngineAnalyticsLogger>("Analytics");
+    LocalFileStore* store = NewLocalStore(m_Local, m_Backup);
+    ios::SetAtomicWriteFaultForTests(&FailWithTheSetReason);
+    struct Step
+    {
+        const char* what;
+        std::string fault;  // empty: the writes succeed
+        int writes;
+        int failureLines;   // of each copy, local and backup
+        int writtenAgain;   // lines saying a copy is written again
+    };
+    const std::vector<Step> steps = {
+        {"a full data home", "No space left on device", 12, 1, 0},
+        {"a success", "", 3, 0, 2},
+        {"the same failure after the success", "No space left on device", 5, 1, 0},
+        {"another reason", "Read-only file system", 5, 1, 0},
+        {"the first reason once more", "No space left on device", 2, 1, 0},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        g_WriteFault = step.fault;
+        scenetest::ClearLog();
+        for (int i = 0; i < step.writes; ++i)
+        {
+            int64_t time = 0;
+            bool wroteCloud = false;
+            EXPECT_EQ(Write(store, "a.sav", "v" + std::to_string(i), false, &time, &wroteCloud), step.fault.empty());
+        }
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        const std::string ending = GameLiterals::kSeparator + (step.fault.empty() ? "-" : step.fault);
+        EXPECT_EQ(CountWithoutStack(log, GameLiterals::kLocalWriteFailed + m_Local + "/a.sav: "), step.failureLines);
+        EXPECT_EQ(CountWithoutStack(log, GameLiterals::kBackupWriteFailed + m_Backup + "/a.sav: "), step.failureLines);
+        EXPECT_EQ(CountWithoutStack(log, GameLiterals::kWrittenAgain), step.writtenAgain);
+        // The analytics event goes with the report (the engine logger, not
+        // set up, logs each one it is given).
+        int events = 0;
+        for (const scenetest::LogEntry& entry : log)
+        {
+            events += entry.message.rfind(GameLiterals::kAnalyticsSendFailed, 0) == 0;
+            if (entry.message.rfind(GameLiterals::kLocalWriteFailed, 0) == 0)
+            {
+                EXPECT_EQ(entry.message.substr(entry.message.size() - ending.size()), ending);
+            }
+        }
+        EXPECT_EQ(events, step.failureLines);
+    }
+    g_WriteFault.clear();
+    ios::SetAtomicWriteFaultForTests(nullptr);
+    EXPECT_EQ(Get(m_Local + "/a.sav"), "v2") << "the last whole copy stays";
+
+    // A real failure: the local folder lies under a regular file.
+    Put(m_Folder / "blocker", "x");
+    store->set_LocalPath(S(m_Folder / "blocker/sub"));
+    scenetest::ClearLog();
+    for (int i = 0; i < 8; ++i)
+    {
+        int64_t time = 0;
+        bool wroteCloud = false;
+        EXPECT_FALSE(Write(store, "a.sav", "w", false, &time, &wroteCloud));
+    }
+    const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+    EXPECT_EQ(CountWithoutStack(log, GameLiterals::kLocalWriteFailed), 1);
+    EXPECT_EQ(CountWithoutStack(log, GameLiterals::kBackupWriteFailed), 0) << "the backup copy is written";
+}
+
+// The cloud copy's failed writes of each save are reported once as well,
+// with the warning and the deletion that answer them (here the deletion
+// fails too: a folder with a file in it stands in place of the copy); the
+// deletion is still tried after every failed write.
+TEST_F(FileStoreTest, AFailingCloudCopyIsReportedOnce)
+{
+    CloudFolderFileStore* store = NewCloudStore();
+    fs::create_directories(m_Cloud + "/a.sav/inside");
+    scenetest::ClearLog();
+    for (int i = 0; i < 6; ++i)
+    {
+        int64_t time = 0;
+        bool wroteCloud = true;
+        EXPECT_TRUE(Write(store, "a.sav", "mine", true, &time, &wroteCloud));
+        EXPECT_FALSE(wroteCloud);
+    }
+    const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+    EXPECT_EQ(CountWithoutStack(log, GameLiterals::kCloudWriteFailed), 1);
+    EXPECT_EQ(CountWithoutStack(log, GameLiterals::kCloudDeleteFailed), 1);
+    int warnings = 0;
+    for (const scenetest::LogEntry& entry : log)
+        warnings += entry.message.rfind(GameLiterals::kCloudWriteFailedWarning, 0) == 0;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(Get(m_Local + "/a.sav"), "mine");
+}
+
+// Something other than a file where a save copy should be is passed over as
+// before (the next copy is read), and named once for what it is: reads and
+// listings pass it over again without a line.
+TEST_F(FileStoreTest, SomethingOtherThanAFileInPlaceOfASaveIsNamedOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a directory", [](const std::string& p) { fs::create_directories(p + "/inside"); }, "a directory, not a file"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, "a FIFO, not a file"},
+        {"a symbolic link to nothing", [](const std::string& p) { fs::create_symlink("nowhere", p); },
+         "a symbolic link to a file that does not exist"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string folder = m_Folder / c.name;
+        LocalFileStore* store = NewLocalStore(folder + "/local", folder + "/backup");
+        Put(folder + "/backup/a.sav", "backup");
+        c.make(folder + "/local/a.sav");
+        c.make(folder + "/local/b.sav");
+        scenetest::ClearLog();
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(Read(store, "a.sav", true), "backup");
+            StoredFileList* list = FileStore::CallListFiles(store, S(GameLiterals::kSaveFilePattern));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(ListCount(list), 0);
+        }
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        for (const char* file : {"a.sav", "b.sav"})
+            EXPECT_EQ(CountWithoutStack(log, std::string(GameLiterals::kStoredPathPassedOver) + folder + "/local/" +
+                                                 file + GameLiterals::kSeparator + c.reason),
+                      1)
+                << file;
+        EXPECT_EQ(log.size(), 2u);
+    }
 }
 
 TEST_F(FileStoreTest, WakingRemovesTheCopiesOfKilledWrites)

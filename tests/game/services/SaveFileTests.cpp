@@ -5,6 +5,8 @@
 #include "ServicesTestSupport.h"
 #include "tests/support/FuzzSeeds.h"
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <fstream>
 #include <iterator>
 
@@ -148,10 +150,131 @@ TEST_F(SaveFileTest, FilesEndingEarlyOrBelongingElsewhere)
     EXPECT_TRUE(HasMessageStartingWith(
         Messages(), std::string(GameLiterals::kSaveHeaderMismatch) + "dev" + GameLiterals::kSeparator + "d\\x00\\x0A"));
 
+    // Every byte of a header that is no text shows as \xNN, and a file
+    // shorter than the header shows what it holds and says where it ends.
+    struct HeaderCase
+    {
+        std::vector<uint8_t> bytes;  // unscrambled
+        const char* shown;
+    };
+    const HeaderCase headers[] = {
+        {{0xFF, 0xC3, 0x28, 'x'}, "\\xFF\\xC3("},
+        {{0xED, 0xA0, 0x80}, "\\xED\\xA0\\x80"},
+        {{'d', 0xE9}, "d\\xE9 (the file ends after 2 bytes)"},
+        {{}, " (the file ends after 0 bytes)"},
+    };
+    for (const HeaderCase& h : headers)
+    {
+        std::vector<uint8_t> bytes = h.bytes;
+        SaveData::Scramble(S("dev"), bytes.data(), bytes.size());
+        scenetest::ClearLog();
+        EXPECT_EQ(ParseStored("dev", bytes), nullptr);
+        EXPECT_EQ(Messages(), std::vector<std::string>{std::string(GameLiterals::kSaveHeaderMismatch) + "dev" +
+                                                       GameLiterals::kSeparator + h.shown});
+    }
+
     std::vector<uint8_t> cut = Body(s);
     cut.resize(afterTexts - 1);
     SaveData::Scramble(S("dev"), cut.data(), cut.size());
     EXPECT_EQ(ParseStored("dev", cut), nullptr) << "ends inside the texts";
+}
+
+// A loaded value outside its field's range takes the field's default and is
+// named once in one line; the rest of the store is kept, and the store
+// counts as changed, so that its next save writes the default. This
+// device's own coins may be negative (spending of other devices' coins) and
+// load as they are, as does the most there can be.
+TEST_F(SaveFileTest, LoadedValuesOutOfTheirRangeTakeTheirDefaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::function<void(SaveData*)> damage;
+        std::function<void(SaveData*)> check;  // on the loaded store
+        const char* named;                     // the refused value as the line names it; none when kept
+    };
+    const std::vector<Case> cases = {
+        {"a best distance that is no number", [&](SaveData* s) { s->SetFloat(S("best_distance"), nan); },
+         [](SaveData* s) { EXPECT_EQ(s->GetFloat(S("best_distance")), 0.0f); }, "value 'best_distance' nan"},
+        {"an infinite value", [&](SaveData* s) { s->SetFloat(S("Goal Height"), inf); },
+         [](SaveData* s) { EXPECT_EQ(s->GetFloat(S("Goal Height")), 0.0f); }, "value 'Goal Height' inf"},
+        {"a value of minus infinity", [&](SaveData* s) { s->SetFloat(S("volume"), -inf); },
+         [](SaveData* s) { EXPECT_EQ(s->GetFloat(S("volume")), 0.0f); }, "value 'volume' -inf"},
+        {"a negative statistic total", [](SaveData* s) { s->FindStat(S("jumps"), S(""))->Total = -3; },
+         [](SaveData* s) {
+             EXPECT_EQ(s->GetStatTotal(S("jumps"), S("")), 0);
+             EXPECT_EQ(s->GetStatRunBest(S("jumps"), S("")), 11) << "the record's other counts stay";
+         },
+         "statistic 'jumps' total -3"},
+        {"a negative best of a name", [](SaveData* s) { s->FindStat(S("jumps"), S("ski"))->MaxSingle = -1; },
+         [](SaveData* s) {
+             EXPECT_EQ(s->GetStatMaxSingle(S("jumps"), S("ski")), 0);
+             EXPECT_EQ(s->GetStatTotal(S("jumps"), S("ski")), 7);
+         },
+         "statistic 'jumps/ski' most at once -1"},
+        {"an infinite high score",
+         [&](SaveData* s) { ListAt(s->GetHighScores(S("board")), 1)->Score = inf; },
+         [](SaveData* s) {
+             HighScoreList* scores = s->GetHighScores(S("board"));
+             ASSERT_EQ(ListCount(scores), 2);
+             EXPECT_EQ(ListAt(scores, 0)->Score, 120.5f) << "best first";
+             EXPECT_EQ(ListAt(scores, 1)->Score, 0.0f);
+         },
+         "high score 'board' of '' inf"},
+        {"a negative coin amount of this device", [](SaveData* s) { s->Coins = -20; },
+         [](SaveData* s) { EXPECT_EQ(s->Coins, -20); }, nullptr},
+        {"the most coins there are", [](SaveData* s) { s->Coins = INT32_MAX; },
+         [](SaveData* s) { EXPECT_EQ(s->Coins, INT32_MAX); }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearLogOutputOnceSet();
+        SaveData* s = FullStore("dev");
+        s->Coins = 12;
+        s->AddStat(S("jumps"), S(""), 2);
+        c.damage(s);
+        const std::vector<uint8_t> stored = Stored(s);
+        scenetest::ClearLog();
+        SaveData* loaded = ParseStored("dev", stored);
+        ASSERT_NE(loaded, nullptr);
+        c.check(loaded);
+        // The rest of the store is kept.
+        EXPECT_EQ(loaded->GetInt(S("level")), 3);
+        EXPECT_EQ(U(loaded->GetString(S("hero"))), "Åsa");
+        EXPECT_TRUE(loaded->HasDevice(S("phone-2")));
+        EXPECT_EQ(ListCount(loaded->GetHighScores(S("board"))), 2);
+        // The same file read again (as it is when merged) says nothing more.
+        EXPECT_NE(ParseStored("dev", stored), nullptr);
+        const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
+        if (c.named == nullptr)
+        {
+            EXPECT_EQ(log.size(), 0u);
+            EXPECT_EQ(loaded->Changes, 0);
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].message, std::string(GameLiterals::kSaveValuesRefused) + "dev" + GameLiterals::kSeparator + c.named);
+        EXPECT_EQ(loaded->Changes, 1) << "the next save writes the default";
+        // Saved again, the store holds the default: nothing is refused.
+        scenetest::ClearLog();
+        ClearLogOutputOnceSet();
+        ASSERT_NE(ParseStored("dev", Stored(loaded)), nullptr);
+        EXPECT_EQ(scenetest::TakeLog().size(), 0u);
+    }
+
+    // Many refused values: the first few are named, the rest counted.
+    ClearLogOutputOnceSet();
+    SaveData* s = SaveData::New(S("dev"));
+    for (int i = 0; i < 11; ++i)
+        s->SetFloat(S("f" + std::to_string(i)), nan);
+    scenetest::ClearLog();
+    ASSERT_NE(ParseStored("dev", Stored(s)), nullptr);
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("value 'f7' nan, and 3 more"), std::string::npos) << messages[0];
 }
 
 // Counts are bounded by the bytes that remain: a negative or huge count

@@ -3,15 +3,20 @@
 // in a clear line or a run that plays on; and how scripts/damage.sh tells the
 // outcomes of its runs apart.
 #include "PlayerRun.h"
+#include "StoredSave.h"
+#include "game/services/SaveData.h"
 #include "tests/support/RunProgram.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -213,6 +218,49 @@ TEST_F(DamagedData, ADefaultsOrIdentifierFileThatIsAFifoOrTooLargeIsNamedAndTheP
         }
         fs::remove_all(home, ignored);
     }
+}
+
+// A save whose values are out of their range: a best distance that is no
+// number, and the most coins there are. The player plays a whole session on
+// it, names the refused value once, and saves the default in its place; the
+// coins the run earns stop at the top of their range instead of wrapping
+// into a debt.
+TEST_F(DamagedData, ASaveWithValuesOutOfTheirRangeIsKeptWithTheirDefaults)
+{
+    DrawNoPixels();
+    // A first, short start writes the device's save.
+    const ProgramRun first = RunPlayer(SmallScreen() + " --virtual-time --seed 1 --frames 300");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const fs::path documents = m_Root / "home" / "Documents";
+    ASSERT_TRUE(playertest::RewriteStoredSave(documents, [](Game::SaveData* save) {
+        save->SetFloat(mrt::StringNew("best_distance"), std::numeric_limits<float>::quiet_NaN());
+        save->Coins = std::numeric_limits<int32_t>::max();
+    }));
+
+    // A whole session, which saves after its run (what the seeded run plays,
+    // with the waits after the run cut short).
+    const ProgramRun run = RunPlayer(SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string line = "Saved values out of their range take their defaults in the store ";
+    EXPECT_EQ(Count(run.output, line), 1u) << run.output;
+    EXPECT_NE(playertest::Line(run.output, line).find(": value 'best_distance' nan"), std::string::npos) << run.output;
+    for (const char* reached : {"Report: state Title", "Report: state Playing"})
+        EXPECT_NE(run.output.find(reached), std::string::npos) << reached << "\n" << run.output;
+    EXPECT_EQ(run.output.find("stored best distance nan"), std::string::npos) << run.output;
+    // The run earned coins on top of the most there are.
+    const std::string over = playertest::Line(run.output, "Report: run over: ");
+    const size_t earned = over.find(", coins ");
+    ASSERT_NE(earned, std::string::npos) << run.output;
+    EXPECT_GT(std::stoi(over.substr(earned + 8)), 0) << over;
+
+    int32_t coins = 0;
+    std::map<std::string, float> floats;
+    ASSERT_TRUE(playertest::StoredValues(documents, &coins, {"best_distance"}, &floats));
+    EXPECT_TRUE(std::isfinite(floats["best_distance"])) << "the refused value is not saved back";
+    // The coins the run earned stopped at the top; then the session's visit
+    // to the shop bought a character.
+    ASSERT_NE(run.output.find("Report: shop unlocks \"Glider\" for 200 coins"), std::string::npos) << run.output;
+    EXPECT_EQ(coins, std::numeric_limits<int32_t>::max() - 200);
 }
 
 // scripts/damage.sh's outcome of one run, from the player's status and log: a

@@ -3,13 +3,29 @@
 // file of its documents folder, parsed as the game parses it.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+namespace Game
+{
+struct SaveData;
+}
 
 namespace playertest
 {
 // The stored integers under the keys (0 for a missing key); empty when the
 // folder holds no single store file or the file does not parse.
 std::map<std::string, int32_t> StoredInts(const std::filesystem::path& documents, const std::vector<std::string>& keys);
+
+// The stored coins and the floats under the keys (each 0 when missing) of
+// that file; false when there is no single store file or it does not parse.
+bool StoredValues(const std::filesystem::path& documents, int32_t* coins, const std::vector<std::string>& floatKeys,
+                  std::map<std::string, float>* floats);
+
+// Loads that file, lets edit change the store and writes the store back as
+// the game writes it; false when there is no single store file or it does not
+// parse.
+bool RewriteStoredSave(const std::filesystem::path& documents, const std::function<void(Game::SaveData*)>& edit);
 } // namespace playertest

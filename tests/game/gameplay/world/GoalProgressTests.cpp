@@ -75,6 +75,19 @@ TEST_F(GoalTest, ACountedGoalStepsSavesCompletesPastItsTargetAndThenIgnoresProgr
     EXPECT_FALSE(m_Effect->get_emit()) << "no effect at the target";
 }
 
+// A count near the top of its range (a goal with a huge target, or a stored
+// count from a save) stops at the range's end instead of wrapping negative.
+TEST_F(GoalTest, ACountedGoalsCountStopsAtTheEndOfItsRange)
+{
+    TriggerUseGoal* goal = AddGoal<TriggerUseGoal>("Huge", [](TriggerUseGoal* g) { g->Target = INT32_MAX; });
+    Hold(AddStill("Runner", V(0.0f, 5.0f)), V(0.0f, 5.0f));
+    goal->Count = INT32_MAX - 3;
+    goal->AddProgress(1000);
+    EXPECT_EQ(goal->get_Count(), INT32_MAX);
+    EXPECT_EQ(goal->Best, INT32_MAX);
+    EXPECT_TRUE(goal->IsCompleted());
+}
+
 TEST_F(GoalTest, ACountedGoalLoadsItsBestAndCountsOnOnlyWhenCumulative)
 {
     AppManager::SetInt(mrt::StringNew("Plain"), 2);
