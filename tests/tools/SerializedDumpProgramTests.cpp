@@ -187,3 +187,19 @@ TEST(SerializedDumpProgram, AFileThatCannotBeReadIsRefusedWithItsReason)
     }
 }
 
+// Under valgrind the program's heaps stay on the system allocator, which
+// valgrind watches: a run over a valid file (its read thread ends, and with
+// it the thread's cache of small blocks) reports no error.
+TEST(SerializedDumpProgram, RunsCleanUnderValgrind)
+{
+    if (RunProgram("command -v valgrind").status != 0)
+        GTEST_SKIP() << "valgrind is not installed";
+    TempFolder folder;
+    const std::string path = folder / "plain.assets";
+    std::ofstream(path, std::ios::binary) << HandMadeFile().Bytes();
+    const ProgramRun run = RunProgram("valgrind -q --error-exitcode=99 " + ShellQuote(QUARN_SERIALIZED_DUMP_PROGRAM) + " " +
+                                      ShellQuote(path));
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Invalid free"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("objects: 2"), std::string::npos) << run.output;
+}
