@@ -152,6 +152,56 @@ TEST_F(DamagedData, ALevelThatIsNoFileIsRefusedForWhatItIs)
     }
 }
 
+// An object table out of order (one byte of a path ID changed, as the damage
+// campaign's bytes did) or with a path ID twice once dropped the objects after
+// it without a word: the file is refused for it before any scene runs.
+TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
+{
+    auto little = [](uint64_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(char(value >> (8 * i)));
+        return out;
+    };
+    struct Case
+    {
+        const char* file;
+        std::string entry;  // the entry's path ID, with what follows it when that is needed to make it unique
+        size_t at;          // the byte changed, within the path ID
+        char value;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"level0", little(355, 8), 3, char(0xfa), "the object table is out of order: path ID 356 follows 4194304355"},
+        {"level0", little(356, 8), 0, char(0x63), "path ID 355 is in the object table twice"},
+        // mainData's second object, the input manager (type and class 13).
+        {"mainData", little(2, 8) + std::string(8, '?') + little(13, 4) + little(13, 2), 3, char(0xfa),
+         "the object table is out of order: path ID 3 follows 4194304002"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.reason);
+        const fs::path path = m_Data / c.file;
+        const std::string pristine = ReadBytes(path);
+        // The entry in the metadata, which follows the 20-byte header.
+        const size_t metadataSize = (size_t(uint8_t(pristine[0])) << 24) | (size_t(uint8_t(pristine[1])) << 16) |
+                                    (size_t(uint8_t(pristine[2])) << 8) | size_t(uint8_t(pristine[3]));
+        const size_t at = FindOnly(pristine.substr(20, metadataSize), c.entry);
+        ASSERT_NE(at, std::string::npos) << "the object table entry is not where it was";
+        std::string damaged = pristine;
+        damaged[20 + at + c.at] = c.value;
+        WriteBytes(path, damaged);
+        const ProgramRun run = RunProgram("timeout 60 " + PlayerCommand(m_Root / "home", "--virtual-time --frames 600"));
+        WriteBytes(path, pristine);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("The Data folder " + m_Data.string() + " is damaged: " + c.file +
+                                  ": its type table or object table is damaged (" + c.reason + ")"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("Report: scene"), std::string::npos) << run.output;
+    }
+}
+
 // scripts/damage.sh's outcome of one run, from the player's status and log: a
 // run that plays but never reaches the title, or that logs more than a
 // handful of unhandled exceptions, is "stuck", apart from one that played.
