@@ -113,6 +113,25 @@ TEST_F(DamagedData, ALevelThatRefersToAMissingFileNamesIt)
     EXPECT_LT(named, run.output.find("Exception")) << "the missing file is named before what follows from it";
 }
 
+// A level that refers to a file outside the Data folder (here one step up,
+// beside it: a copy of the shared assets it names) never reads it: the load
+// names the file and says that its references into it are null.
+TEST_F(DamagedData, ALevelThatRefersToAFileOutsideTheDataFolderDropsItWithALine)
+{
+    std::string level = ReadBytes(m_Data / "level0");
+    const size_t at = FindOnly(level, std::string("sharedassets1.assets\0", 21));
+    ASSERT_NE(at, std::string::npos);
+    level.replace(at, 20, "../sharedassets1.ass");
+    WriteBytes(m_Data / "level0", level);
+    fs::copy_file(m_Data / "sharedassets1.assets", m_Data.parent_path() / "sharedassets1.ass");
+
+    const ProgramRun run = PlayScriptedRun(300);
+    const std::string line = "The file 'level0' refers to the file '../sharedassets1.ass' outside the Data folder: it is not "
+                             "read, and its references into it are null";
+    EXPECT_EQ(Count(run.output, line), 1u) << run.output;
+    EXPECT_EQ(run.output.find("refers to the missing file"), std::string::npos) << run.output;
+}
+
 // Something other than a file where a level should be is refused for what it
 // is, not as missing, and nothing waits on it.
 TEST_F(DamagedData, ALevelThatIsNoFileIsRefusedForWhatItIs)
