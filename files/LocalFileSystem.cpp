@@ -437,6 +437,12 @@ std::string SetDataFolder(const std::string& folder)
     return previous;
 }
 
+std::string RecordedDataFolder()
+{
+    Mutex::AutoLock lock(DataFolderLock());
+    return g_DataFolder;
+}
+
 std::string LocalFileSystemiPhone::ApplicationPath()
 {
     return TextOrEmpty(GetAppBundlePath());

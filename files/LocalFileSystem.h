@@ -56,3 +56,5 @@ public:
 // Records the engine's data folder (at most 1039 characters) and answers the
 // previous record; an empty path resets it.
 std::string SetDataFolder(const std::string& folder);
+// The folder SetDataFolder recorded; empty when none is.
+std::string RecordedDataFolder();

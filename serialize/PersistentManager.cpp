@@ -7,6 +7,7 @@
 #include "core/utility/StringUtility.h"
 #include "files/AsyncReadManager.h"
 #include "files/FileSystem.h"
+#include "files/LocalFileSystem.h"
 #include "scene/ClassIDs.h"
 #include "scene/ClassRegistry.h"
 #include "scene/LoadedLinks.h"
@@ -19,6 +20,8 @@
 #include "scripting/MonoScript.h"
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <string>
 
 const char* const kDefaultResourcesPath = "library/quarn default resources";
 const char* const kDefaultEditorResourcesPath = "library/quarn editor resources";
@@ -142,13 +145,43 @@ void PersistentManager::SetPathRemap(const char* from, const char* to)
         m_PathRemap.erase(it);
 }
 
+namespace
+{
+// Whether a file's external names a file outside the recorded Data folder:
+// an absolute path that does not lie in it, or a path that climbs out of it
+// with "..". Names of other file systems ("archive:/...") and the remapped
+// built-in names are not local paths and pass.
+bool NamesAFileOutsideTheDataFolder(const std::string& name, const std::string& dataFolder)
+{
+    if (dataFolder.empty() || name.empty())
+        return false;
+    const std::filesystem::path stored(name);
+    const std::filesystem::path folder = std::filesystem::path(dataFolder).lexically_normal();
+    const std::filesystem::path resolved = (name[0] == '/' ? stored : folder / stored).lexically_normal();
+    const std::filesystem::path inside = resolved.lexically_relative(folder);
+    return inside.empty() || *inside.begin() == "..";
+}
+} // namespace
+
 void PersistentManager::BuildFileIDMaps(int fileIndex)
 {
     SerializedFileReader* reader = m_Files[size_t(fileIndex)].reader;
     const size_t count = reader->GetExternalRefCount();
+    const std::string dataFolder = RecordedDataFolder();
     for (size_t n = 1; n <= count; ++n)
     {
         const FileIdentifier& external = reader->GetExternalRef(n - 1);
+        // The player reads its data from its Data folder only: a file
+        // elsewhere is never opened (it could be any file of the machine, a
+        // FIFO that blocks the read). Its file ID maps to no file, so every
+        // reference into it reads as null; say so once.
+        if (NamesAFileOutsideTheDataFolder(external.pathName, dataFolder))
+        {
+            ReportError(LogModeError, 0,
+                        "The file '%s' refers to the file '%s' outside the Data folder: it is not read, and its references into it are null",
+                        GetPathName(fileIndex).c_str(), external.pathName.c_str());
+            continue;
+        }
         // Every reference into a file that is not there reads as null, far
         // from here: say once, as the file opens, which file is missing.
         if (!external.pathName.empty() && !FileExists(RemapPathName(external.pathName)))

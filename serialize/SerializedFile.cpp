@@ -60,11 +60,20 @@ public:
 private:
     size_t Left() const { return size_t(m_End - m_Cursor); }
 
+    // Records why the file is refused (the first reason stands) and answers false.
+    bool Fail(const std::string& reason)
+    {
+        if (m_File.m_Refusal.empty())
+            m_File.m_Refusal = reason;
+        return false;
+    }
+    bool Cut() { return Fail(std::string("the metadata ends inside the ") + m_Part); }
+
     template<class T>
     bool Read(T& value)
     {
         if (Left() < sizeof(T))
-            return false;
+            return Cut();
         std::memcpy(&value, m_Cursor, sizeof(T));
         m_Cursor += sizeof(T);
         if constexpr (kSwap)
@@ -83,7 +92,7 @@ private:
     {
         const size_t padding = (4 - size_t(m_Cursor - m_Begin) % 4) % 4;
         if (Left() < padding)
-            return false;
+            return Cut();
         m_Cursor += padding;
         return true;
     }
@@ -91,7 +100,14 @@ private:
     // bytes fit in what is left.
     bool ReadCount(int32_t& count, size_t entrySize)
     {
-        return Read(count) && count >= 0 && size_t(count) <= Left() / entrySize;
+        if (!Read(count))
+            return false;
+        if (count < 0)
+            return Fail(std::string("the ") + m_Part + " gives a negative count (" + std::to_string(count) + ")");
+        if (size_t(count) > Left() / entrySize)
+            return Fail(std::string("the ") + m_Part + " gives a count of " + std::to_string(count) + ", more than the " +
+                        std::to_string(Left()) + " metadata bytes left can hold");
+        return true;
     }
     bool ReadPathID(int64_t& pathID)
     {
@@ -108,11 +124,13 @@ private:
     bool ReadTypeTable();
     bool ReadSerializedTypeEntry(SerializedType& type, bool hasTypeTree, int32_t typeID);
     bool ReadObjects(uint32_t dataOffset, uint32_t objectBound);
-    bool CheckEngineVersion() const;
+    bool CheckEngineVersion();
 
     SerializedFileReader& m_File;
     int m_Version;
     const uint8_t* m_Begin;
+    // The part of the metadata being read, for the refusal's reason.
+    const char* m_Part = "target platform";
     const uint8_t* m_Cursor;
     const uint8_t* m_End;
 };
@@ -133,9 +151,11 @@ bool SerializedMetadataParser<kSwap>::Parse(uint32_t dataOffset, uint32_t object
                         "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
                         "File's Build target is: %d\n",
                         int(m_File.m_TargetPlatform));
-            return false;
+            return Fail("it was made for another build target (" + std::to_string(m_File.m_TargetPlatform) + ", this one is " +
+                        std::to_string(int(kSerializedFileTargetPlatform)) + ")");
         }
     }
+    m_Part = "type table";
     if (!ReadTypeTable())
         return false;
     if (m_Version >= 7 && m_Version <= 13)
@@ -144,11 +164,13 @@ bool SerializedMetadataParser<kSwap>::Parse(uint32_t dataOffset, uint32_t object
         if (!Read(skipped))
             return false;
     }
+    m_Part = "object table";
     if (!ReadObjects(dataOffset, objectBound))
         return false;
     if (!CheckEngineVersion())
         return false;
 
+    m_Part = "script reference table";
     if (m_Version >= 11)
     {
         int32_t count = 0;
@@ -160,6 +182,7 @@ bool SerializedMetadataParser<kSwap>::Parse(uint32_t dataOffset, uint32_t object
                 return false;
     }
 
+    m_Part = "external reference table";
     int32_t externalCount = 0;
     if (!ReadCount(externalCount, MinExternalSize(m_Version)))
         return false;
@@ -213,8 +236,9 @@ bool SerializedMetadataParser<kSwap>::ReadTypeTable()
         if (!Read(classID))
             return false;
         std::unique_ptr<TypeTree> tree(new TypeTree());
-        if (!ReadTypeTree(*tree, m_Cursor, m_End, m_Version, kSwap))
-            return false;
+        std::string reason;
+        if (!ReadTypeTree(*tree, m_Cursor, m_End, m_Version, kSwap, &reason))
+            return Fail("the type tree of type " + std::to_string(classID) + " is damaged: " + reason);
         m_File.GetOrCreateType(classID).typeTree = std::move(tree);
     }
     return true;
@@ -230,8 +254,9 @@ bool SerializedMetadataParser<kSwap>::ReadSerializedTypeEntry(SerializedType& ty
     if (!hasTypeTree)
         return true;
     std::unique_ptr<TypeTree> tree(new TypeTree());
-    if (!ReadTypeTree(*tree, m_Cursor, m_End, m_Version, kSwap))
-        return false;
+    std::string reason;
+    if (!ReadTypeTree(*tree, m_Cursor, m_End, m_Version, kSwap, &reason))
+        return Fail("the type tree of type " + std::to_string(typeID) + " is damaged: " + reason);
     type.typeTree = std::move(tree);
     type.compareState = -1;
     return true;
@@ -268,7 +293,15 @@ bool SerializedMetadataParser<kSwap>::ReadObjects(uint32_t dataOffset, uint32_t 
         const uint64_t start = uint64_t(dataOffset) + byteStart;
         const uint64_t end = start + entry.byteSize;
         if (end > std::numeric_limits<uint32_t>::max() || end > objectBound)
-            return false;
+            return Fail("the bytes of object " + std::to_string(entry.pathID) + " (" + std::to_string(start) + " to " +
+                        std::to_string(end) + ") pass the end of the objects' bytes (" + std::to_string(objectBound) + ")");
+        // Objects are found by binary search on the path ID: a table out of
+        // order (or with a path ID twice) would hide objects without a word.
+        if (!m_File.m_Objects.empty() && entry.pathID <= m_File.m_Objects.back().pathID)
+            return Fail(entry.pathID == m_File.m_Objects.back().pathID
+                            ? "path ID " + std::to_string(entry.pathID) + " is in the object table twice"
+                            : "the object table is out of order: path ID " + std::to_string(entry.pathID) + " follows " +
+                                  std::to_string(m_File.m_Objects.back().pathID));
         entry.byteStart = uint32_t(start);
         m_File.m_Objects.push_back(entry);
     }
@@ -277,7 +310,7 @@ bool SerializedMetadataParser<kSwap>::ReadObjects(uint32_t dataOffset, uint32_t 
 }
 
 template<bool kSwap>
-bool SerializedMetadataParser<kSwap>::CheckEngineVersion() const
+bool SerializedMetadataParser<kSwap>::CheckEngineVersion()
 {
     if (m_File.m_Objects.empty() || m_File.m_HasTypeTrees != 0 || (m_File.m_Flags & kTransferBuiltinResources) != 0)
         return true;
@@ -289,7 +322,7 @@ bool SerializedMetadataParser<kSwap>::CheckEngineVersion() const
         return true;
     ReportError(LogModeError, 1028, "Invalid serialized file version. File: \"%s\". Expected version: 5.1.3p2. Actual version: %s.",
                 m_File.m_Path.c_str(), stamp.c_str());
-    return false;
+    return Fail("it has no type trees and was written by another engine version");
 }
 
 bool ReadSerializedMetadataNative(SerializedFileReader& reader, int version, uint32_t dataOffset, const uint8_t* metadata,
@@ -342,6 +375,7 @@ int SerializedFileReader::InitializeRead(const char* path, const ResourceImageGr
                                          uint32_t baseOffset, int64_t length)
 {
     m_Path = path != nullptr ? path : "";
+    m_Refusal.clear();
     m_BaseOffset = baseOffset;
     m_Flags = flags | kTransferReadFromFile;
     m_ResourceImages = group;
@@ -406,12 +440,21 @@ void SerializedFileReader::ReleaseWholeFile()
     m_WholeFile.clear_dealloc();
 }
 
+int SerializedFileReader::Refuse(const std::string& reason)
+{
+    if (m_Refusal.empty())
+        m_Refusal = reason;
+    return kSerializedFileLoadError;
+}
+
 int SerializedFileReader::ReadSerializedFileHeader(int64_t length)
 {
     const uint64_t base = m_BaseOffset;
     const uint64_t streamLength = uint64_t(std::max<int64_t>(length, 0));
     if (streamLength < kSerializedFileHeaderSize || base + kSerializedFileHeaderSize > streamLength)
-        return kSerializedFileLoadError;
+        return Refuse(base == 0 ? "it is shorter than a serialized file header (" + std::to_string(streamLength) + " bytes, the header has 20)"
+                                : "the base offset " + std::to_string(base) + " leaves no room for a serialized file header in its " +
+                                      std::to_string(streamLength) + " bytes");
 
     uint8_t header[kSerializedFileHeaderSize];
     m_Source->DirectRead(header, size_t(base), sizeof(header));
@@ -419,12 +462,21 @@ int SerializedFileReader::ReadSerializedFileHeader(int64_t length)
     const uint32_t fileSize = BigEndianU32(header + 4);
     const uint32_t version = BigEndianU32(header + 8);
     uint32_t dataOffset = BigEndianU32(header + 12);
+    m_MetadataSize = metadataSize;
+    m_FileSize = fileSize;
 
-    if (metadataSize == 0xFFFFFFFFu || version == 1)
-        return kSerializedFileLoadError;
+    if (metadataSize == 0xFFFFFFFFu)
+        return Refuse("its header gives no metadata size (0xFFFFFFFF)");
+    if (version == 1)
+        return Refuse("its format version 1 is not read");
     if (version > kSerializedFileNewestVersion)
+    {
+        m_Refusal = "its format version " + std::to_string(version) + " is newer than this reader knows (at most " +
+                    std::to_string(int(kSerializedFileNewestVersion)) + ")";
         return kSerializedFileLoadVersionTooNew;
+    }
     m_Version = int(version);
+    const std::string sizes = "its header gives a file size of " + std::to_string(fileSize) + " bytes";
 
     uint64_t metadataStart = 0;
     uint32_t metadataLength = 0;
@@ -432,8 +484,13 @@ int SerializedFileReader::ReadSerializedFileHeader(int64_t length)
     if (version >= 9)
     {
         // The metadata lies between the header and the end of the file.
-        if (base + fileSize > streamLength || dataOffset > fileSize || uint64_t(kSerializedFileHeaderSize) + metadataSize > fileSize)
-            return kSerializedFileLoadError;
+        if (base + fileSize > streamLength)
+            return Refuse(sizes + ", more than the " + std::to_string(streamLength - base) + " there are");
+        if (dataOffset > fileSize)
+            return Refuse(sizes + " and a data offset of " + std::to_string(dataOffset) + ", past its end");
+        if (uint64_t(kSerializedFileHeaderSize) + metadataSize > fileSize)
+            return Refuse(sizes + " and a metadata size of " + std::to_string(metadataSize) + ": the metadata passes its end");
+        m_DataOffset = dataOffset;
         m_Endianess = header[16];
         metadataStart = base + kSerializedFileHeaderSize;
         metadataLength = metadataSize;
@@ -441,8 +498,12 @@ int SerializedFileReader::ReadSerializedFileHeader(int64_t length)
     }
     else
     {
-        if (metadataSize == 0 || base + fileSize > streamLength || metadataSize > fileSize)
-            return kSerializedFileLoadError;
+        if (metadataSize == 0)
+            return Refuse("its header gives a metadata size of 0");
+        if (base + fileSize > streamLength)
+            return Refuse(sizes + ", more than the " + std::to_string(streamLength - base) + " there are");
+        if (metadataSize > fileSize)
+            return Refuse(sizes + " and a metadata size of " + std::to_string(metadataSize) + ", larger than the file");
         uint8_t endianess = 0;
         m_Source->DirectRead(&endianess, size_t(base + fileSize - metadataSize), 1);
         m_Endianess = endianess;
@@ -452,7 +513,7 @@ int SerializedFileReader::ReadSerializedFileHeader(int64_t length)
         objectBound = fileSize - metadataSize;
     }
     if (m_Endianess > 1)
-        return kSerializedFileLoadError;
+        return Refuse("its byte order mark is " + std::to_string(int(m_Endianess)) + " (0 or 1 are the orders)");
 
     dynamic_array<uint8_t> metadata(kMemSerialization);
     metadata.resize_uninitialized(metadataLength);
@@ -463,8 +524,12 @@ int SerializedFileReader::ReadSerializedFileHeader(int64_t length)
     const bool read = m_Endianess == 0
                           ? ReadSerializedMetadataNative(*this, m_Version, dataOffset, metadata.data(), metadataLength, objectBound)
                           : ReadSerializedMetadataSwapped(*this, m_Version, dataOffset, metadata.data(), metadataLength, objectBound);
-    if (!read || (m_Version <= 10 && !ExtractScriptReferences()) || !CheckScriptReferenceFiles())
-        return kSerializedFileLoadError;
+    if (!read)
+        return Refuse("its metadata is damaged");
+    if (m_Version <= 10 && !ExtractScriptReferences())
+        return Refuse("the script of a script object cannot be found in its stored layout");
+    if (!CheckScriptReferenceFiles())
+        return Refuse("a script reference names a file that is not among its externals");
     PatchLegacyClassIDs();
     return kSerializedFileLoadSuccess;
 }

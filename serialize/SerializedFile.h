@@ -143,6 +143,14 @@ public:
     uint32_t GetBaseOffset() const { return m_BaseOffset; }
     const std::string& GetEngineVersion() const { return m_EngineVersion; }
     const std::string& GetUserInformation() const { return m_UserInformation; }
+    // The header's sizes, as far as they were read: the metadata size, the
+    // file size and the data offset (0 for versions before 9).
+    uint32_t GetMetadataSize() const { return m_MetadataSize; }
+    uint32_t GetFileSize() const { return m_FileSize; }
+    uint32_t GetDataOffset() const { return m_DataOffset; }
+    // Why InitializeRead refused the file, printable (empty after a success):
+    // the reader refuses whole files, this says which check failed.
+    const std::string& GetRefusalReason() const { return m_Refusal; }
     const std::vector<SerializedObjectEntry>& GetObjects() const { return m_Objects; }
     const std::map<int32_t, SerializedType>& GetTypes() const { return m_Types; }
     const std::vector<LocalSerializedObjectIdentifier>& GetScriptReferences() const { return m_ScriptReferences; }
@@ -184,6 +192,8 @@ private:
     template<bool kSwap>
     friend class SerializedMetadataParser;
     int ReadSerializedFileHeader(int64_t length);
+    // Keeps the reason (the first one stands) and answers kSerializedFileLoadError.
+    int Refuse(const std::string& reason);
     // Every script reference names this file or an entry of the externals table.
     bool CheckScriptReferenceFiles() const;
     // The script reference at the entry's index; null for -1 or an index
@@ -211,6 +221,10 @@ private:
     MemLabelIdentifier m_ObjectLabel;
     std::string m_EngineVersion;
     std::string m_UserInformation;
+    std::string m_Refusal;
+    uint32_t m_MetadataSize = 0;
+    uint32_t m_FileSize = 0;
+    uint32_t m_DataOffset = 0;
     std::vector<SerializedObjectEntry> m_Objects;
     bool m_ObjectsAreDense = false;
     std::map<int32_t, SerializedType> m_Types;

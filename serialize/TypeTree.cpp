@@ -228,8 +228,15 @@ struct StoredReader
     const uint8_t* cursor;
     const uint8_t* end;
     bool swap;
+    // Why the tree was refused; null for a tree cut by the end of the block.
+    const char* why = nullptr;
 
     size_t Left() const { return size_t(end - cursor); }
+    bool Fail(const char* reason)
+    {
+        why = reason;
+        return false;
+    }
 
     template<class T>
     bool Read(T& value)
@@ -294,8 +301,10 @@ bool ReadFlat(TypeTree& tree, StoredReader& in)
         return false;
     // 24 n + s must fit in what is left (64-bit arithmetic: no wrap).
     const uint64_t needed = uint64_t(count) * sizeof(TypeTreeNode) + uint64_t(stringSize);
-    if (count == 0 || needed > uint64_t(in.Left()))
-        return false;
+    if (count == 0)
+        return in.Fail("a type tree has no nodes");
+    if (needed > uint64_t(in.Left()))
+        return in.Fail("a type tree's nodes and texts pass the end of the metadata");
 
     dynamic_array<TypeTreeNode> nodes(kMemTypeTree);
     nodes.resize_uninitialized(count);
@@ -316,14 +325,14 @@ bool ReadFlat(TypeTree& tree, StoredReader& in)
     // The buffer's texts must be terminated; every offset must name a text;
     // the depths must describe one tree in pre-order.
     if (stringSize != 0 && strings[stringSize - 1] != 0)
-        return false;
+        return in.Fail("a type tree's last text is not terminated");
     for (uint32_t i = 0; i < count; ++i)
     {
         const TypeTreeNode& node = nodes[i];
         if (!IsValidStringOffset(node.m_TypeStrOffset, stringSize) || !IsValidStringOffset(node.m_NameStrOffset, stringSize))
-            return false;
+            return in.Fail("a type tree node names a text outside the tree's texts");
         if (i == 0 ? node.m_Level != 0 : (node.m_Level == 0 || node.m_Level > nodes[i - 1].m_Level + 1))
-            return false;
+            return in.Fail("a type tree's node depths do not form one tree");
     }
 
     tree.Nodes().swap(nodes);
@@ -338,12 +347,12 @@ bool ReadRecursiveNode(TypeTree& tree, int node, StoredReader& in, int version, 
     if (depth >= 50)
     {
         ReportError(LogModeError, 0, "Fatal error while reading file. Header is invalid!");
-        return false;
+        return in.Fail("a type tree is nested more than 50 levels deep");
     }
     std::string type;
     std::string name;
     if (!in.ReadString(type) || !in.ReadString(name))
-        return false;
+        return in.Fail("a type tree's text is not terminated before the end of the metadata");
     if (type == "SInt32")
         type = "int";
     else if (type == "UInt32")
@@ -383,7 +392,7 @@ bool ReadRecursiveNode(TypeTree& tree, int node, StoredReader& in, int version, 
     if (childCount < 0 || childCount > 5000)
     {
         ReportError(LogModeError, 0, "Fatal error while reading file. Header is invalid!");
-        return false;
+        return in.Fail("a type tree node has a child count outside 0 to 5000");
     }
     for (int32_t i = 0; i < childCount; ++i)
     {
@@ -398,10 +407,14 @@ bool ReadRecursiveNode(TypeTree& tree, int node, StoredReader& in, int version, 
 }
 } // namespace
 
-bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, int version, bool swap)
+bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, int version, bool swap, std::string* reason)
 {
     if (cursor == nullptr || end < cursor)
+    {
+        if (reason != nullptr)
+            *reason = "a type tree lies outside the metadata";
         return false;
+    }
     StoredReader in{cursor, end, swap};
     TypeTree result;
     bool ok;
@@ -410,7 +423,11 @@ bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, in
     else
         ok = ReadRecursiveNode(result, 0, in, version, 0);
     if (!ok)
+    {
+        if (reason != nullptr)
+            *reason = in.why != nullptr ? in.why : "the metadata ends inside a type tree";
         return false;
+    }
     tree = result;
     cursor = in.cursor;
     return true;

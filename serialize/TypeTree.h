@@ -2,6 +2,7 @@
 #include "core/memory/DynamicArray.h"
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // One field of a serialized layout: 24 bytes, the same in memory and in the
 // flat stored form.
@@ -107,8 +108,10 @@ bool TypeTreeEquals(const TypeTree& a, const TypeTree& b);
 // Reads a stored tree at cursor (not past end) in the form of the file
 // format version, swapping multi-byte values when asked. Answers success and
 // advances the cursor. Every name offset and the depth sequence are checked;
-// a malformed tree fails without reading outside [cursor, end).
-bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, int version, bool swap);
+// a malformed tree fails without reading outside [cursor, end), and says
+// why in reason when one is given.
+bool ReadTypeTree(TypeTree& tree, const uint8_t*& cursor, const uint8_t* end, int version, bool swap,
+                  std::string* reason = nullptr);
 
 // Writes a tree in the flat (version >= 12 or 10) or recursive form, in
 // native byte order or, with swap, reversed (a file of the other byte order).

@@ -3,6 +3,9 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <mimalloc.h>
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#endif
 
 constinit thread_local SmallBlockCache t_SmallBlockCache = SmallBlockCache::Unopened();
 
@@ -26,11 +29,30 @@ bool Bind(void* library, const char* name, F& out)
     return out != nullptr;
 }
 
+// Under valgrind the library is not bound either. Valgrind replaces a
+// malloc library's entry points by their addresses, and the packaged
+// library's free is the very function mi_free is (so are malloc and
+// mi_malloc): our mi_free calls would reach valgrind's free, while
+// mi_malloc_small and the aligned entry points, which no replaced name
+// shares, still hand out mimalloc's own blocks. Every block freed through
+// mi_free would then be freed by an allocator that did not make it. On the
+// system allocator valgrind sees every block, as a sanitizer does.
+bool RunningUnderValgrind()
+{
+#if defined(RUNNING_ON_VALGRIND)
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
+
 bool BindLibrary()
 {
 #if defined(QUARN_SANITIZER_BUILD)
     return false;
 #else
+    if (RunningUnderValgrind())
+        return false;
     void* library = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr)
         return false;

@@ -10,8 +10,9 @@
 // mimalloc, used through its API for the default heaps. The packaged library
 // also exports malloc and free; it is bound at run time with local symbol
 // scope, so that it never takes the place of the C library's heap for the
-// rest of the process. Sanitizer builds never bind it: there the default
-// heaps stay on the system allocator, which the sanitizers watch.
+// rest of the process. Sanitizer builds, and runs under valgrind, never bind
+// it: there the default heaps stay on the system allocator, which the
+// sanitizers (and valgrind) watch.
 struct MimallocApi
 {
     void* (*malloc)(size_t size);

@@ -4,6 +4,9 @@
 #include "platform/runtime/MrtMetadata.h"
 #include "serialize/SerializedFile.h"
 #include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 
 namespace
 {
@@ -73,12 +76,50 @@ std::string CheckDataFolderSerializedFile(const std::string& dataFolder, const s
         return Damaged(dataFolder, file, reason);
     SerializedFileReader* reader = new SerializedFileReader();
     const int result = reader->InitializeRead(path.c_str(), ResourceImageGroup(), kSerializedFileCacheBlockSize, 0, 0, -1);
-    reader->Release();
     if (result == kSerializedFileLoadVersionTooNew)
+    {
+        reader->Release();
         return Damaged(dataFolder, file, "written in a newer format");
+    }
+    // The reader's own reason says which check the file failed.
+    const std::string refusal = result != kSerializedFileLoadSuccess ? reader->GetRefusalReason() : std::string();
+    reader->Release();
     if (result != kSerializedFileLoadSuccess)
-        return Damaged(dataFolder, file, "its type table or object table is damaged");
+        return Damaged(dataFolder, file,
+                       "its type table or object table is damaged" + (refusal.empty() ? std::string() : " (" + refusal + ")"));
     return std::string();
+}
+
+std::string CheckDataFolderFile(const std::string& dataFolder, const std::string& file)
+{
+    return ios::NotARegularFileReason(AppendPathName(dataFolder, file));
+}
+
+std::string DataFolderListingLine(const std::string& dataFolder, int openError, bool hasEntries)
+{
+    if (openError != 0)
+        return "The Data folder " + dataFolder + " cannot be read (" + std::strerror(openError) + "), quitting player!";
+    if (!hasEntries)
+        return "The Data folder " + dataFolder + " is empty, quitting player!";
+    return std::string();
+}
+
+std::string CheckDataFolderListing(const std::string& dataFolder)
+{
+    DIR* folder = opendir(dataFolder.c_str());
+    if (folder == nullptr)
+        return DataFolderListingLine(dataFolder, errno != 0 ? errno : EIO, false);
+    bool hasEntries = false;
+    errno = 0;
+    while (const dirent* entry = readdir(folder))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        {
+            hasEntries = true;
+            break;
+        }
+    const int error = hasEntries ? 0 : errno;
+    closedir(folder);
+    return DataFolderListingLine(dataFolder, error, hasEntries);
 }
 
 std::string CheckDataFolderScenes(const std::string& dataFolder, const std::vector<std::string>& levelFiles)

@@ -18,3 +18,11 @@ std::string CheckDataFolderSerializedFile(const std::string& dataFolder, const s
 // its shared assets ("sharedassets<i>.assets"), given the level files in
 // scene order.
 std::string CheckDataFolderScenes(const std::string& dataFolder, const std::vector<std::string>& levelFiles);
+// Why a file of the folder (a path relative to it) is no regular file:
+// "missing", or what stands in its place; empty for a regular file.
+std::string CheckDataFolderFile(const std::string& dataFolder, const std::string& file);
+// The line for a Data folder that cannot be listed (openError, an errno
+// value, not 0) or has no entries; empty when it can be listed and has some.
+std::string DataFolderListingLine(const std::string& dataFolder, int openError, bool hasEntries);
+// The same for the folder as it is now.
+std::string CheckDataFolderListing(const std::string& dataFolder);

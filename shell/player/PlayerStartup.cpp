@@ -46,7 +46,6 @@
 #include "playerservices/PlayerPause.h"
 #include "shell/player/RegisterAllClasses.h"
 #include <cstdio>
-#include <set>
 #include <cstdlib>
 
 namespace
@@ -98,15 +97,15 @@ std::string QuarnInitApplicationNoGraphicsChecked(const char* bundlePath)
 
     // Everything the player loads lives in the data folder: say so when it is
     // missing or empty, before the runtime looks for its metadata there.
-    std::set<std::string> dataEntries;
     if (!DirectoryExists(dataFolder))
     {
         PrintConsole("No Data folder was found at %s, quitting player!\n", dataFolder.c_str());
         return "engine intialization failed";
     }
-    if (!EnumerateFolderPaths(dataFolder, dataEntries) || dataEntries.empty())
+    // Empty, or not to be read (its permissions): each said for what it is.
+    if (const std::string listing = CheckDataFolderListing(dataFolder); !listing.empty())
     {
-        PrintConsole("The Data folder %s is empty, quitting player!\n", dataFolder.c_str());
+        PrintConsole("%s\n", listing.c_str());
         return "engine intialization failed";
     }
 
@@ -153,7 +152,12 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
 {
     if (!FileExists(AppendPathName(dataFolder, "mainData")))
     {
-        PrintConsole("No mainData file was found, quitting player!\n");
+        // Something else in its place (a directory, a FIFO) is said for what it is.
+        const std::string reason = CheckDataFolderFile(dataFolder, "mainData");
+        if (reason.empty() || reason == "missing")
+            PrintConsole("No mainData file was found, quitting player!\n");
+        else
+            PrintConsole("The Data folder %s is damaged: mainData: %s\n", dataFolder.c_str(), reason.c_str());
         return false;
     }
     CreatePersistentManager();

@@ -1,6 +1,7 @@
 #include "tests/scene/SceneTestSupport.h"
 #include "core/memory/MemoryManager.h"
 #include "files/FileSystem.h"
+#include "files/LocalFileSystem.h"
 #include "scene/GameObject.h"
 #include "scene/NamedObject.h"
 #include "scene/ObjectRegistry.h"
@@ -238,6 +239,49 @@ TEST_F(PersistentManagerTest, ReferencesResolveAgainstTheFileAndItsExternals)
     EXPECT_EQ(inner->m_Value, 7);
     EXPECT_TRUE(inner->IsPersistent());
     EXPECT_EQ(inner->m_Reference.GetInstanceID(), InstanceIDAt(first, 3));
+}
+
+// With a Data folder recorded (as the player does), an external that names a
+// file outside it, by an absolute path or by climbing out with "..", is never
+// opened: its file ID maps to no file, so references into it read as null,
+// and the file that names it says so once. A file inside the folder, named
+// either way, still resolves.
+TEST_F(PersistentManagerTest, ExternalsOutsideTheRecordedDataFolderAreDroppedWithALine)
+{
+    TempFolder outside;
+    const std::string data = m_Folder / "Data";
+    ASSERT_TRUE(std::filesystem::create_directory(data));
+    const std::string inner = WriteHierarchyFile("Data/inner.assets");
+    const std::string elsewhere = WriteHierarchyFile("elsewhere.assets");
+    std::filesystem::copy_file(elsewhere, outside / "outside.assets");
+    const std::string previous = SetDataFolder(data);
+
+    SerializedFileWriter writer;
+    const std::vector<std::string> names = {outside / "outside.assets", "../elsewhere.assets", inner, "inner.assets",
+                                            "Data/../inner.assets"};
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        FileIdentifier file;
+        file.pathName = names[i];
+        writer.AddExternal(file);
+    }
+    writer.AddObject(*MakeAsset("refers", 1), 1);
+    const std::string referring = Write(writer, "Data/referring.assets");
+    ClearLog();
+    PM().Lock();
+    ASSERT_NE(PM().GetSerializedFileAtPath(referring.c_str()), nullptr);
+    const int index = PM().InsertPathName(referring.c_str(), false);
+    const std::vector<bool> resolves = {false, false, true, true, true};
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(PM().LocalFileAndPathIDToInstanceIDInFile(index, int(i + 1), 5) != 0, resolves[i]) << names[i];
+    PM().Unlock();
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(CountLog("The file '" + referring + "' refers to the file '" + names[i] +
+                           "' outside the Data folder: it is not read, and its references into it are null"),
+                  resolves[i] ? 0 : 1)
+            << names[i];
+    EXPECT_EQ(PM().InsertPathName((outside / "outside.assets").c_str(), false), -1) << "never opened or even named";
+    SetDataFolder(previous);
 }
 
 TEST_F(PersistentManagerTest, DereferencingAGameObjectLoadsItsComponentsAndHierarchy)

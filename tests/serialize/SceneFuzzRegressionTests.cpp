@@ -85,6 +85,8 @@ std::vector<uint8_t> Damaged(const std::vector<uint8_t>& pattern, size_t offset,
 // Object table entry of the root's behaviour (path ID 3): class ID 114 as
 // int32 then as the 2-byte class ID.
 const std::vector<uint8_t> kBehaviourTableEntry = Concat({Little(114, 4), Little(114, 2)});
+// The same of the first game object (the root, path ID 1), script index -1.
+const std::vector<uint8_t> kGameObjectTableEntry = Concat({Little(1, 4), Little(1, 2), Little(0xFFFF, 2)});
 // The root's component list entry for its behaviour: class 114, file 0, path 3.
 std::vector<uint8_t> RootEntry(int64_t pathID)
 {
@@ -215,22 +217,17 @@ TEST_F(SceneFuzzRegression, AComponentHandedOverAheadOfItsBatchIsRepaired)
         EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
 }
 
-// The second table entry of an object already handed over ahead of its
-// batch produces no second object under its ID: the object the root lists is
-// the one the ID finds.
-TEST_F(SceneFuzzRegression, AnObjectHandedOverEarlyIsNotProducedAgain)
+// The scene whose object table lists the root's transform a second time
+// (handed over ahead of its batch, then listed in place of the child's
+// behaviour) once produced a second object under the transform's ID. Such a
+// table is out of order, and objects are found by binary search on the path
+// ID: the file is refused whole, and nothing of it is produced.
+TEST_F(SceneFuzzRegression, AnObjectListedTwiceIsRefusedWithItsFile)
 {
     const std::vector<uint8_t> file = HandedOverTransformListedTwice();
     const std::vector<int> ids = SceneFuzzLoadAndAwake(file.data(), file.size());
-    ASSERT_EQ(ids.size(), 6u);
-    EXPECT_EQ(ids[5], ids[1]);
-    const Quarn::GameObject* root = static_cast<Quarn::GameObject*>(FindObjectInInstanceIDMap(ids[0]));
-    ASSERT_NE(root, nullptr);
-    ASSERT_GE(root->GetComponentCount(), 1);
-    EXPECT_EQ(&root->GetComponentAtIndex(0), FindObjectInInstanceIDMap(ids[1]));
+    EXPECT_TRUE(ids.empty());
     SceneFuzzMessageAndDestroy(ids);
-    for (int id : ids)
-        EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
 }
 
 // The scene fuzz entry over fixed inputs: the scene in both byte orders,
@@ -282,9 +279,12 @@ TEST_F(SceneFuzzRegression, WrittenAndDamagedScenesRunClean)
 // under an ID of its own.
 TEST_F(SceneFuzzRegression, ANegativePathIDGetsAnIDOfItsOwn)
 {
+    // The first entry (the root game object, path 1) takes the negative path
+    // ID: the table stays in ascending order, as a readable one must be.
     std::vector<uint8_t> file = SceneFuzzWriteScene(false, false);
-    const size_t entry = Find(file, kBehaviourTableEntry);
+    const size_t entry = Find(file, kGameObjectTableEntry);
     ASSERT_NE(entry, std::string::npos);
+    ASSERT_EQ(std::memcmp(&file[entry - 16], Little(1, 8).data(), 8), 0);
     std::memcpy(&file[entry - 16], Little(uint64_t(int64_t(-2)), 8).data(), 8);
     const std::vector<int> ids = SceneFuzzLoadAndAwake(file.data(), file.size());
     ASSERT_EQ(ids.size(), 6u);
@@ -298,11 +298,10 @@ TEST_F(SceneFuzzRegression, ANegativePathIDGetsAnIDOfItsOwn)
 
 // The shape of the scene fuzzer's use-after-free find: the child's game
 // object filed under a path ID that its components do not name (the high
-// byte of its table entry damaged). Its transform and behaviour fail to load,
-// so it is left without a transform, and the root's transform without its
-// child; messaging and destroying every loaded object in the fuzz entry's
-// order then reaches nothing that is gone.
-TEST_F(SceneFuzzRegression, AGameObjectLeftWithoutItsTransformIsMessagedAndDestroyedClean)
+// byte of its table entry damaged), which once left it without a transform.
+// That path ID is now out of the table's ascending order, so the file is
+// refused whole and nothing of it is produced.
+TEST_F(SceneFuzzRegression, AGameObjectFiledOutOfOrderIsRefusedWithItsFile)
 {
     std::vector<uint8_t> file = SceneFuzzWriteScene(false, false);
     const size_t root = Find(file, kBehaviourTableEntry);
@@ -311,18 +310,9 @@ TEST_F(SceneFuzzRegression, AGameObjectLeftWithoutItsTransformIsMessagedAndDestr
     // after the class IDs of the root's behaviour.
     ASSERT_EQ(std::memcmp(&file[root + 12], Little(4, 8).data(), 8), 0);
     file[root + 19] = 0x1d;
-    ClearLog();
     const std::vector<int> ids = SceneFuzzLoadAndAwake(file.data(), file.size());
-    ASSERT_EQ(ids.size(), 6u);
-    EXPECT_EQ(CountLog("Failed to load component (Transform)! Removing it!"), 1);
-    const Quarn::GameObject* child = static_cast<Quarn::GameObject*>(FindObjectInInstanceIDMap(ids[3]));
-    const Transform* rootTransform = static_cast<Transform*>(FindObjectInInstanceIDMap(ids[1]));
-    ASSERT_TRUE(child != nullptr && rootTransform != nullptr);
-    EXPECT_EQ(child->GetTransformPtr(), nullptr);
-    EXPECT_EQ(rootTransform->GetChildrenCount(), 0);
+    EXPECT_TRUE(ids.empty());
     SceneFuzzMessageAndDestroy(ids);
-    for (int id : ids)
-        EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
 }
 
 // The scene fuzzer's heap-use-after-free find as it was found: the damage of

@@ -49,24 +49,51 @@ TEST_F(SerializedDumpTest, ListsTablesAndFieldsOfAWrittenFile)
     EXPECT_NE(listings[1].find("big-endian"), std::string::npos);
 }
 
-// Without type trees no object can be decoded: each type is named in a
-// warning and the count tells the caller the listing lacks fields.
-TEST_F(SerializedDumpTest, ObjectsWithoutAStoredLayoutAreCountedAndWarnedAbout)
+// A file without type trees is valid, in either byte order: its objects are
+// listed without fields, each type is named in a warning, and no object
+// counts as failed to decode. The header's sizes are listed with the rest.
+TEST_F(SerializedDumpTest, ObjectsWithoutAStoredLayoutAreWarnedAboutButDoNotFailTheFile)
 {
-    SerializedFileWriterOptions options;
-    options.typeTrees = false;
-    SerializedFileWriter writer(options);
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        SerializedFileWriterOptions options;
+        options.typeTrees = false;
+        options.bigEndian = big;
+        SerializedFileWriter writer(options);
+        writer.AddObject(*MakeFieldKinds(), 1);
+        writer.AddObject(*MakeFieldKinds(), 2);
+        writer.AddObject(*Produce<Quarn::GameObject>(), 3);
+        Bytes bytes(kMemTempAlloc);
+        ASSERT_TRUE(writer.WriteToMemory(bytes));
+        ReaderPtr reader = Open(bytes);
+        ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+        std::string listing;
+        std::vector<std::string> warnings;
+        EXPECT_EQ(DumpSerializedFile(*reader, listing, warnings), 0);
+        EXPECT_EQ(warnings, (std::vector<std::string>{"type 1 (GameObject) has no stored layout: 1 object is listed without fields",
+                                                      "type 299 (unknown class) has no stored layout: 2 objects are listed without fields"}));
+        EXPECT_NE(listing.find("objects: 3"), std::string::npos) << listing;
+        const std::string sizes = "metadata size " + std::to_string(ReadBigU32(bytes, 0)) + ", file size " +
+                                  std::to_string(bytes.size()) + ", data offset " + std::to_string(ReadBigU32(bytes, 12)) + "\n";
+        EXPECT_NE(listing.find(sizes), std::string::npos) << sizes << listing;
+    }
+}
+
+// An object whose data ends before its stored layout does fail the listing.
+TEST_F(SerializedDumpTest, AnObjectWhoseDataEndsBeforeItsLayoutIsCounted)
+{
+    SerializedFileWriter writer(SerializedFileWriterOptions{});
     writer.AddObject(*MakeFieldKinds(), 1);
-    writer.AddObject(*MakeFieldKinds(), 2);
-    writer.AddObject(*Produce<Quarn::GameObject>(), 3);
     Bytes bytes(kMemTempAlloc);
     ASSERT_TRUE(writer.WriteToMemory(bytes));
     ReaderPtr reader = Open(bytes);
     ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+    // The object's stored size, cut to 8 bytes, in the reader's table.
+    const_cast<SerializedObjectEntry&>(reader->GetObjects()[0]).byteSize = 8;
     std::string listing;
     std::vector<std::string> warnings;
-    EXPECT_EQ(DumpSerializedFile(*reader, listing, warnings), 3);
-    EXPECT_EQ(warnings, (std::vector<std::string>{"type 1 (GameObject) has no stored layout: 1 object is listed without fields",
-                                                  "type 299 (unknown class) has no stored layout: 2 objects are listed without fields"}));
-    EXPECT_NE(listing.find("objects: 3"), std::string::npos) << listing;
+    EXPECT_EQ(DumpSerializedFile(*reader, listing, warnings), 1);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("the data ends before its stored layout"), std::string::npos) << warnings[0];
 }

@@ -139,8 +139,9 @@ protected:
     }
 
     // Writes the bytes to a fresh file and opens it; the result is kept in
-    // m_LastResult (the reader is released at once when it is not success,
-    // as the persistent manager does).
+    // m_LastResult and the reader's reason for a refusal in m_LastRefusal
+    // (the reader is released at once when it is not success, as the
+    // persistent manager does).
     ReaderPtr Open(const Bytes& bytes, uint32_t flags = 0, uint32_t baseOffset = 0, int64_t length = -1)
     {
         m_LastPath = m_Folder / ("file" + std::to_string(m_FileCount++));
@@ -148,6 +149,7 @@ protected:
         SerializedFileReader* reader = new SerializedFileReader();
         m_LastResult = reader->InitializeRead(m_LastPath.c_str(), ResourceImageGroup(), kSerializedFileCacheBlockSize, flags,
                                               baseOffset, length);
+        m_LastRefusal = reader->GetRefusalReason();
         if (m_LastResult != kSerializedFileLoadSuccess)
         {
             reader->Release();
@@ -159,6 +161,7 @@ protected:
     TempFolder m_Folder;
     std::string m_LastPath;
     int m_LastResult = 0;
+    std::string m_LastRefusal;
     int m_FileCount = 0;
 };
 } // namespace serializetest

@@ -257,6 +257,78 @@ TEST_F(SerializedFileTest, ObjectLookupsFindExactlyTheStoredPathIDs)
     }
 }
 
+// Objects are found by binary search on the path ID, so the object table must
+// hold its path IDs in strictly ascending order, in every version (32-bit path
+// IDs up to 13, 64-bit from 14): a table out of order, or with a path ID twice,
+// is refused with its reason; one with gaps is read.
+TEST_F(SerializedFileTest, AnObjectTableOutOfOrderIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        size_t entry;       // the entry whose path ID is changed
+        int64_t pathID;     // its new path ID (the table holds 1, 2, 3)
+        const char* reason; // empty: read
+    };
+    const std::vector<Case> cases = {
+        {"a high path ID in the middle", 1, 4194304355, "the object table is out of order: path ID 3 follows 4194304355"},
+        {"a first path ID above the next", 0, 5, "the object table is out of order: path ID 2 follows 5"},
+        {"a path ID twice", 1, 1, "path ID 1 is in the object table twice"},
+        {"a path ID twice at the end", 2, 2, "path ID 2 is in the object table twice"},
+        {"gaps", 1, 2, ""},
+        {"gaps, still ascending", 2, 9, ""},
+    };
+    for (int version : {9, 13, 14, 15})
+    {
+        SerializedFileWriterOptions options;
+        options.version = version;
+        options.typeTrees = false;
+        SerializedFileWriter writer(options);
+        for (int64_t pathID = 1; pathID <= 3; ++pathID)
+            ASSERT_TRUE(writer.AddObject(*MakeFieldKinds(), pathID));
+        Bytes good(kMemTempAlloc);
+        ASSERT_TRUE(writer.WriteToMemory(good));
+        // Where each entry's path ID lies: right in front of its stored byte
+        // start and size.
+        std::vector<size_t> at;
+        const size_t width = version >= 14 ? 8 : 4;
+        {
+            ReaderPtr reader = Open(good);
+            ASSERT_EQ(m_LastResult, kSerializedFileLoadSuccess);
+            for (const SerializedObjectEntry& entry : reader->GetObjects())
+            {
+                Bytes pattern(kMemTempAlloc);
+                pattern.resize_initialized(width + 8, 0);
+                std::memcpy(pattern.data(), &entry.pathID, width);
+                const uint32_t start = entry.byteStart - ReadBigU32(good, kAtDataOffset);
+                std::memcpy(pattern.data() + width, &start, 4);
+                std::memcpy(pattern.data() + width + 4, &entry.byteSize, 4);
+                const uint8_t* found = std::search(good.begin(), good.end(), pattern.begin(), pattern.end());
+                ASSERT_NE(found, good.end());
+                at.push_back(size_t(found - good.begin()));
+            }
+        }
+        ASSERT_EQ(at.size(), 3u);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", version " + std::to_string(version));
+            if (width == 4 && c.pathID > INT32_MAX)
+                continue;
+            Bytes damaged = good;
+            std::memcpy(damaged.data() + at[c.entry], &c.pathID, width);
+            ReaderPtr reader = Open(damaged);
+            EXPECT_EQ(m_LastResult, c.reason[0] == 0 ? kSerializedFileLoadSuccess : kSerializedFileLoadError);
+            EXPECT_EQ(m_LastRefusal, c.reason);
+            if (reader == nullptr)
+                continue;
+            for (const SerializedObjectEntry& entry : reader->GetObjects())
+            {
+                EXPECT_EQ(reader->FindEntry(entry.pathID), &entry) << entry.pathID;
+            }
+        }
+    }
+}
+
 TEST_F(SerializedFileTest, FilesBreakingARuleAreRefused)
 {
     const Bytes good = WriteOneObject(PlainV15());
@@ -279,30 +351,53 @@ TEST_F(SerializedFileTest, FilesBreakingARuleAreRefused)
         int result;
         std::string message;
         uint32_t flags;
+        std::string reason; // the start of the reader's reason (empty for a success)
     };
     const std::vector<Case> cases = {
-        {"shorter than a header", [](Bytes& b) { b.resize_uninitialized(19); }, -1, "", 0},
-        {"metadata size all ones", [](Bytes& b) { PutBigU32(b, kAtMetadataSize, 0xFFFFFFFFu); }, -1, "", 0},
-        {"version 1", [](Bytes& b) { PutBigU32(b, kAtVersion, 1); }, -1, "", 0},
-        {"version 16", [](Bytes& b) { PutBigU32(b, kAtVersion, 16); }, 1, "", 0},
-        {"file size past the stream", [=](Bytes& b) { PutBigU32(b, kAtFileSize, fileSize + 1); }, -1, "", 0},
-        {"data offset past the file", [=](Bytes& b) { PutBigU32(b, kAtDataOffset, fileSize + 1); }, -1, "", 0},
-        {"metadata past the file", [=](Bytes& b) { PutBigU32(b, kAtMetadataSize, fileSize); }, -1, "", 0},
-        {"endianness 2", [](Bytes& b) { b[kAtEndianess] = 2; }, -1, "", 0},
+        {"shorter than a header", [](Bytes& b) { b.resize_uninitialized(19); }, -1, "", 0,
+         "it is shorter than a serialized file header (19 bytes, the header has 20)"},
+        {"metadata size all ones", [](Bytes& b) { PutBigU32(b, kAtMetadataSize, 0xFFFFFFFFu); }, -1, "", 0,
+         "its header gives no metadata size (0xFFFFFFFF)"},
+        {"version 1", [](Bytes& b) { PutBigU32(b, kAtVersion, 1); }, -1, "", 0, "its format version 1 is not read"},
+        {"version 16", [](Bytes& b) { PutBigU32(b, kAtVersion, 16); }, 1, "", 0,
+         "its format version 16 is newer than this reader knows (at most 15)"},
+        {"file size past the stream", [=](Bytes& b) { PutBigU32(b, kAtFileSize, fileSize + 1); }, -1, "", 0,
+         "its header gives a file size of " + std::to_string(fileSize + 1) + " bytes, more than the " +
+             std::to_string(fileSize) + " there are"},
+        {"data offset past the file", [=](Bytes& b) { PutBigU32(b, kAtDataOffset, fileSize + 1); }, -1, "", 0,
+         "its header gives a file size of " + std::to_string(fileSize) + " bytes and a data offset of " +
+             std::to_string(fileSize + 1) + ", past its end"},
+        {"metadata past the file", [=](Bytes& b) { PutBigU32(b, kAtMetadataSize, fileSize); }, -1, "", 0,
+         "its header gives a file size of " + std::to_string(fileSize) + " bytes and a metadata size of " +
+             std::to_string(fileSize) + ": the metadata passes its end"},
+        {"endianness 2", [](Bytes& b) { b[kAtEndianess] = 2; }, -1, "", 0,
+         "its byte order mark is 2 (0 or 1 are the orders)"},
         {"another target", [](Bytes& b) { b[kAtTargetPlatform] = 5; }, -1,
          "The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
          "Please make sure to build AssetBundles using the build target platform that it is used by.\nFile's Build target is: 5\n",
-         0},
-        {"object past the file", [=](Bytes& b) { PutLittleU32(b, kAtByteStart, fileSize); }, -1, "", 0},
-        {"object size wraps", [](Bytes& b) { PutLittleU32(b, kAtByteSize, 0xFFFFFFF0u); }, -1, "", 0},
-        {"object count past the metadata", [](Bytes& b) { PutLittleU32(b, kAtObjectCount, 0x7FFFFFFF); }, -1, "", 0},
-        {"negative object count", [](Bytes& b) { PutLittleU32(b, kAtObjectCount, 0xFFFFFFFFu); }, -1, "", 0},
-        {"external count past the metadata", [](Bytes& b) { PutLittleU32(b, kAtExternalCount, 100000); }, -1, "", 0},
-        {"metadata cut short", [](Bytes& b) { PutBigU32(b, kAtMetadataSize, 60); }, -1, "", 0},
-        {"another engine version", [](Bytes& b) { b[kAtEngineVersion + 6] = '3'; }, -1, versionMessage, 0},
-        {"another engine version, built-in resources", [](Bytes& b) { b[kAtEngineVersion + 6] = '3'; }, 0, "", 0x1000000},
-        {"text, line feed, the build revision", [](Bytes& b) { std::memcpy(&b[kAtEngineVersion], "abcde\n2", 7); }, 0, "", 0},
-        {"text, line feed, another revision", [](Bytes& b) { std::memcpy(&b[kAtEngineVersion], "abcde\n3", 7); }, -1, versionMessage, 0},
+         0, "it was made for another build target (5, this one is 9)"},
+        {"object past the file", [=](Bytes& b) { PutLittleU32(b, kAtByteStart, fileSize); }, -1, "", 0,
+         "the bytes of object 1 ("},
+        {"object size wraps", [](Bytes& b) { PutLittleU32(b, kAtByteSize, 0xFFFFFFF0u); }, -1, "", 0,
+         "the bytes of object 1 ("},
+        {"object count past the metadata", [](Bytes& b) { PutLittleU32(b, kAtObjectCount, 0x7FFFFFFF); }, -1, "", 0,
+         "the object table gives a count of 2147483647, more than the "},
+        {"negative object count", [](Bytes& b) { PutLittleU32(b, kAtObjectCount, 0xFFFFFFFFu); }, -1, "", 0,
+         "the object table gives a negative count (-1)"},
+        {"external count past the metadata", [](Bytes& b) { PutLittleU32(b, kAtExternalCount, 100000); }, -1, "", 0,
+         "the external reference table gives a count of 100000, more than the "},
+        {"metadata cut short", [](Bytes& b) { PutBigU32(b, kAtMetadataSize, 60); }, -1, "", 0,
+         "the object table gives a count of 1, more than the 19 metadata bytes left can hold"},
+        {"metadata cut inside the type table", [](Bytes& b) { PutBigU32(b, kAtMetadataSize, 15); }, -1, "", 0,
+         "the metadata ends inside the type table"},
+        {"another engine version", [](Bytes& b) { b[kAtEngineVersion + 6] = '3'; }, -1, versionMessage, 0,
+         "it has no type trees and was written by another engine version"},
+        {"another engine version, built-in resources", [](Bytes& b) { b[kAtEngineVersion + 6] = '3'; }, 0, "", 0x1000000,
+         ""},
+        {"text, line feed, the build revision", [](Bytes& b) { std::memcpy(&b[kAtEngineVersion], "abcde\n2", 7); }, 0, "", 0,
+         ""},
+        {"text, line feed, another revision", [](Bytes& b) { std::memcpy(&b[kAtEngineVersion], "abcde\n3", 7); }, -1,
+         versionMessage, 0, "it has no type trees and was written by another engine version"},
     };
     for (const Case& c : cases)
     {
@@ -312,6 +407,8 @@ TEST_F(SerializedFileTest, FilesBreakingARuleAreRefused)
         scenetest::ClearLog();
         ReaderPtr reader = Open(damaged, c.flags);
         EXPECT_EQ(m_LastResult, c.result);
+        EXPECT_EQ(m_LastRefusal.compare(0, c.reason.size(), c.reason), 0) << m_LastRefusal;
+        EXPECT_EQ(m_LastRefusal.empty(), c.reason.empty()) << m_LastRefusal;
         const std::vector<scenetest::LogEntry> log = scenetest::TakeLog();
         if (c.message.empty())
             EXPECT_TRUE(log.empty());

@@ -224,10 +224,11 @@ void PutRecord(std::vector<uint8_t>& out, const char* type, const char* name, in
         big ? PutBig(out, v) : PutLittle(out, v);
 }
 
-bool Read(TypeTree& tree, const std::vector<uint8_t>& bytes, int version, bool swap, size_t* consumed = nullptr)
+bool Read(TypeTree& tree, const std::vector<uint8_t>& bytes, int version, bool swap, size_t* consumed = nullptr,
+          std::string* reason = nullptr)
 {
     const uint8_t* cursor = bytes.data();
-    const bool ok = ReadTypeTree(tree, cursor, bytes.data() + bytes.size(), version, swap);
+    const bool ok = ReadTypeTree(tree, cursor, bytes.data() + bytes.size(), version, swap, reason);
     if (consumed != nullptr)
         *consumed = size_t(cursor - bytes.data());
     return ok;
@@ -265,10 +266,12 @@ TEST_F(TypeTreeTest, MalformedFlatTreesFail)
         std::memcpy(bad.data() + at, &v, 4);
         return bad;
     };
+    // Each with the reason the read gives.
     struct Case
     {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* reason;
     };
     std::vector<uint8_t> badDepth = good;
     badDepth[8 + 24 + 2] = 2;
@@ -277,22 +280,27 @@ TEST_F(TypeTreeTest, MalformedFlatTreesFail)
     std::vector<uint8_t> unterminated = good;
     unterminated.back() = 'x';
     const std::vector<Case> cases = {
-        {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 1)},
-        {"node count wraps 32-bit size arithmetic", patch32(0, 0x0AAAAAAB)},
-        {"string size wraps", patch32(4, 0xFFFFFFF0)},
-        {"no nodes", patch32(0, 0)},
-        {"buffer offset past the buffer", patch32(8 + 4, 100)},
-        {"common offset past the block", patch32(8 + 24 + 4, 0x80000000u | 5000)},
-        {"depth jumps", badDepth},
-        {"second root", twoRoots},
-        {"unterminated buffer", unterminated},
-        {"shorter than the header", {1, 0, 0}},
+        {"truncated", std::vector<uint8_t>(good.begin(), good.end() - 1),
+         "a type tree's nodes and texts pass the end of the metadata"},
+        {"node count wraps 32-bit size arithmetic", patch32(0, 0x0AAAAAAB),
+         "a type tree's nodes and texts pass the end of the metadata"},
+        {"string size wraps", patch32(4, 0xFFFFFFF0), "a type tree's nodes and texts pass the end of the metadata"},
+        {"no nodes", patch32(0, 0), "a type tree has no nodes"},
+        {"buffer offset past the buffer", patch32(8 + 4, 100), "a type tree node names a text outside the tree's texts"},
+        {"common offset past the block", patch32(8 + 24 + 4, 0x80000000u | 5000),
+         "a type tree node names a text outside the tree's texts"},
+        {"depth jumps", badDepth, "a type tree's node depths do not form one tree"},
+        {"second root", twoRoots, "a type tree's node depths do not form one tree"},
+        {"unterminated buffer", unterminated, "a type tree's last text is not terminated"},
+        {"shorter than the header", {1, 0, 0}, "the metadata ends inside a type tree"},
     };
     for (const Case& c : cases)
     {
         TypeTree read;
-        EXPECT_FALSE(Read(read, c.bytes, 15, false)) << c.what;
+        std::string reason;
+        EXPECT_FALSE(Read(read, c.bytes, 15, false, nullptr, &reason)) << c.what;
         EXPECT_EQ(read.Nodes().size(), 1u) << c.what << ": a failed read leaves the tree as it was";
+        EXPECT_EQ(reason, c.reason) << c.what;
     }
     TypeTree read;
     EXPECT_TRUE(Read(read, good, 15, false));
@@ -360,8 +368,10 @@ TEST_F(TypeTreeTest, RecursiveFormLimits)
     EXPECT_TRUE(Read(tree, chain(49), 9, false));
     EXPECT_EQ(tree.Nodes().size(), 50u);
     scenetest::ClearLog();
-    EXPECT_FALSE(Read(tree, chain(50), 9, false));
+    std::string reason;
+    EXPECT_FALSE(Read(tree, chain(50), 9, false, nullptr, &reason));
     EXPECT_EQ(scenetest::CountLog("Fatal error while reading file. Header is invalid!"), 1);
+    EXPECT_EQ(reason, "a type tree is nested more than 50 levels deep");
 
     std::vector<uint8_t> wide;
     PutRecord(wide, "T", "Base", -1, 0, 0, 1, 0, 5000, false);
@@ -375,15 +385,17 @@ TEST_F(TypeTreeTest, RecursiveFormLimits)
         std::vector<uint8_t> bad;
         PutRecord(bad, "T", "Base", -1, 0, 0, 1, 0, count, false);
         scenetest::ClearLog();
-        EXPECT_FALSE(Read(tree, bad, 9, false));
+        EXPECT_FALSE(Read(tree, bad, 9, false, nullptr, &reason));
         EXPECT_EQ(scenetest::CountLog("Fatal error while reading file. Header is invalid!"), 1);
+        EXPECT_EQ(reason, "a type tree node has a child count outside 0 to 5000");
     }
     // Truncated records fail without reading past the end.
     std::vector<uint8_t> good = chain(3);
     for (size_t cut = 0; cut < good.size(); ++cut)
     {
         const std::vector<uint8_t> part(good.begin(), good.begin() + cut);
-        EXPECT_FALSE(Read(tree, part, 9, false)) << cut;
+        EXPECT_FALSE(Read(tree, part, 9, false, nullptr, &reason)) << cut;
+        EXPECT_FALSE(reason.empty()) << cut;
     }
 }
 

@@ -293,6 +293,8 @@ int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vect
     Append(out, "file %s\n", reader.GetPathName());
     Append(out, "version %d, %s-endian, target platform %d, type trees %s\n", reader.GetVersion(),
            reader.IsBigEndian() ? "big" : "little", reader.GetTargetPlatform(), reader.HasTypeTrees() ? "yes" : "no");
+    Append(out, "metadata size %u, file size %u, data offset %u\n", reader.GetMetadataSize(), reader.GetFileSize(),
+           reader.GetDataOffset());
     Append(out, "engine version %s\n", Quoted(reader.GetEngineVersion()).c_str());
     Append(out, "user information %s\n", Quoted(reader.GetUserInformation()).c_str());
 
@@ -318,7 +320,8 @@ int DumpSerializedFile(SerializedFileReader& reader, std::string& out, std::vect
         const SerializedType* type = reader.FindType(entry.typeID);
         if (type == nullptr || type->typeTree == nullptr)
         {
-            ++undecoded;
+            // Nothing is wrong with the file: it does not say how to decode
+            // these (a file without type trees is valid). Named in a warning.
             ++withoutLayout[entry.typeID];
             continue;
         }

@@ -12,13 +12,42 @@
 #include "scene/ClassRegistry.h"
 #include "serialize/SerializedFile.h"
 #include "shell/player/RegisterAllClasses.h"
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 namespace
 {
+// Why the path names no file that can be read, or an empty text when it
+// names a regular file. Anything else is said for what it is (a FIFO would
+// also block the read).
+std::string NotAFileReason(const char* path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0)
+    {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return "does not exist";
+        return std::string("cannot be reached: ") + std::strerror(error);
+    }
+    if (S_ISREG(info.st_mode))
+        return std::string();
+    if (S_ISDIR(info.st_mode))
+        return "is a directory, not a file";
+    if (S_ISFIFO(info.st_mode))
+        return "is a FIFO, not a file";
+    if (S_ISSOCK(info.st_mode))
+        return "is a socket, not a file";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return "is a device, not a file";
+    return "is not a regular file";
+}
+
 // A file with a version this reader does not know may still be a newer
 // serialized file; it is one only when its header's sizes fit the file:
 // random bytes rarely do.
@@ -49,7 +78,9 @@ int main(int argc, char** argv)
         "Prints the header, type table, objects (with their fields when the file has type trees),\n"
         "script references and externals of a serialized file that starts at the base offset\n"
         "(a byte count: decimal, or hexadecimal after 0x; 0 when left out). The exit status is 1\n"
-        "when the file cannot be read or an object's fields cannot be decoded.\n";
+        "when the file cannot be read (the reason is printed) or an object's data does not follow\n"
+        "its stored layout; objects of a file without type trees are listed without fields, with a\n"
+        "warning, and the status is 0.\n";
     std::vector<std::string> operands;
     const int refused = ios::ParseOperands(argc, argv, 1, 2, usage, &operands);
     if (refused >= 0)
@@ -73,9 +104,9 @@ int main(int argc, char** argv)
     CreateAsyncReadManager();
 
     int status = 0;
-    if (!FileExists(path))
+    if (const std::string reason = NotAFileReason(path); !reason.empty())
     {
-        std::fprintf(stderr, "serialized-dump: %s does not exist\n", path);
+        std::fprintf(stderr, "serialized-dump: %s %s\n", path, reason.c_str());
         status = 1;
     }
     else
@@ -96,10 +127,12 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::fprintf(stderr, "serialized-dump: %s: %s\n", path,
-                         result == kSerializedFileLoadVersionTooNew && HeaderSizesFit(path, uint32_t(baseOffset))
-                             ? "the format version is newer than this reader knows"
-                             : "not a serialized file");
+            // The reader's own reason for the refusal; a version this reader
+            // does not know is a newer file only when the header's sizes fit.
+            const bool newer = result == kSerializedFileLoadVersionTooNew && HeaderSizesFit(path, uint32_t(baseOffset));
+            std::fprintf(stderr, "serialized-dump: %s: %s: %s\n", path,
+                         newer ? "the format version is newer than this reader knows" : "not a serialized file",
+                         reader->GetRefusalReason().c_str());
             status = 1;
         }
         reader->Release();

@@ -118,6 +118,25 @@ TEST_F(DamagedData, ALevelThatRefersToAMissingFileNamesIt)
     EXPECT_LT(named, run.output.find("Exception")) << "the missing file is named before what follows from it";
 }
 
+// A level that refers to a file outside the Data folder (here one step up,
+// beside it: a copy of the shared assets it names) never reads it: the load
+// names the file and says that its references into it are null.
+TEST_F(DamagedData, ALevelThatRefersToAFileOutsideTheDataFolderDropsItWithALine)
+{
+    std::string level = ReadBytes(m_Data / "level0");
+    const size_t at = FindOnly(level, std::string("sharedassets1.assets\0", 21));
+    ASSERT_NE(at, std::string::npos);
+    level.replace(at, 20, "../sharedassets1.ass");
+    WriteBytes(m_Data / "level0", level);
+    fs::copy_file(m_Data / "sharedassets1.assets", m_Data.parent_path() / "sharedassets1.ass");
+
+    const ProgramRun run = PlayScriptedRun(300);
+    const std::string line = "The file 'level0' refers to the file '../sharedassets1.ass' outside the Data folder: it is not "
+                             "read, and its references into it are null";
+    EXPECT_EQ(Count(run.output, line), 1u) << run.output;
+    EXPECT_EQ(run.output.find("refers to the missing file"), std::string::npos) << run.output;
+}
+
 // Something other than a file where a level should be is refused for what it
 // is, not as missing, and nothing waits on it.
 TEST_F(DamagedData, ALevelThatIsNoFileIsRefusedForWhatItIs)
@@ -261,6 +280,56 @@ TEST_F(DamagedData, ASaveWithValuesOutOfTheirRangeIsKeptWithTheirDefaults)
     // to the shop bought a character.
     ASSERT_NE(run.output.find("Report: shop unlocks \"Glider\" for 200 coins"), std::string::npos) << run.output;
     EXPECT_EQ(coins, std::numeric_limits<int32_t>::max() - 200);
+}
+
+// An object table out of order (one byte of a path ID changed, as the damage
+// campaign's bytes did) or with a path ID twice once dropped the objects after
+// it without a word: the file is refused for it before any scene runs.
+TEST_F(DamagedData, AnObjectTableOutOfOrderIsRefusedBeforeAnySceneRuns)
+{
+    auto little = [](uint64_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(char(value >> (8 * i)));
+        return out;
+    };
+    struct Case
+    {
+        const char* file;
+        std::string entry;  // the entry's path ID, with what follows it when that is needed to make it unique
+        size_t at;          // the byte changed, within the path ID
+        char value;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"level0", little(355, 8), 3, char(0xfa), "the object table is out of order: path ID 356 follows 4194304355"},
+        {"level0", little(356, 8), 0, char(0x63), "path ID 355 is in the object table twice"},
+        // mainData's second object, the input manager (type and class 13).
+        {"mainData", little(2, 8) + std::string(8, '?') + little(13, 4) + little(13, 2), 3, char(0xfa),
+         "the object table is out of order: path ID 3 follows 4194304002"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.reason);
+        const fs::path path = m_Data / c.file;
+        const std::string pristine = ReadBytes(path);
+        // The entry in the metadata, which follows the 20-byte header.
+        const size_t metadataSize = (size_t(uint8_t(pristine[0])) << 24) | (size_t(uint8_t(pristine[1])) << 16) |
+                                    (size_t(uint8_t(pristine[2])) << 8) | size_t(uint8_t(pristine[3]));
+        const size_t at = FindOnly(pristine.substr(20, metadataSize), c.entry);
+        ASSERT_NE(at, std::string::npos) << "the object table entry is not where it was";
+        std::string damaged = pristine;
+        damaged[20 + at + c.at] = c.value;
+        WriteBytes(path, damaged);
+        const ProgramRun run = RunProgram("timeout 60 " + PlayerCommand(m_Root / "home", "--virtual-time --frames 600"));
+        WriteBytes(path, pristine);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("The Data folder " + m_Data.string() + " is damaged: " + c.file +
+                                  ": its type table or object table is damaged (" + c.reason + ")"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("Report: scene"), std::string::npos) << run.output;
+    }
 }
 
 // scripts/damage.sh's outcome of one run, from the player's status and log: a

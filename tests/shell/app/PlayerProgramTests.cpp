@@ -541,6 +541,12 @@ TEST_F(PlayerProgram, ADamagedDataFolderIsRefusedBeforeAnySceneRuns)
     };
     const std::vector<Case> cases = {
         {"no mainData", [](const fs::path& d) { fs::remove(d / "mainData"); }, ""},
+        {"a directory in place of mainData",
+         [](const fs::path& d) {
+             fs::remove(d / "mainData");
+             fs::create_directory(d / "mainData");
+         },
+         "mainData: a directory, not a file"},
         {"level0 truncated",
          [&](const fs::path& d) { rewrite(d / "level0", [](std::string& b) { b.resize(b.size() / 2); }); },
          "level0: truncated: its header gives "},
