@@ -192,6 +192,9 @@ TEST(SerializedDumpProgram, AFileThatCannotBeReadIsRefusedWithItsReason)
 // it the thread's cache of small blocks) reports no error.
 TEST(SerializedDumpProgram, RunsCleanUnderValgrind)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer build does not run under valgrind";
+#endif
     if (RunProgram("command -v valgrind").status != 0)
         GTEST_SKIP() << "valgrind is not installed";
     TempFolder folder;
