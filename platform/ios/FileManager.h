@@ -47,8 +47,11 @@ struct AtomicWriteOptions
 // Writes the contents the writer puts into the open descriptor to the
 // temporary path, syncs them, renames the copy over the target and syncs the
 // folder: readers and a process killed at any point see the old file or the
-// new one, never a torn one. On failure the target is untouched, the
-// temporary copy removed, and error tells why.
+// new one, never a torn one. The copy is always a new file (a regular file
+// left under its name by an earlier process with the same id gives way;
+// anything else there fails the write), and a folder, a device, a FIFO or a
+// socket at the target is never replaced. On failure the target is
+// untouched, the temporary copy removed, and error tells why.
 using FileContentsWriter = std::function<bool(int fd, const std::string& temporary, std::string* error)>;
 bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writer, const AtomicWriteOptions& options,
                          std::string* error);
