@@ -12,6 +12,7 @@
 #include "scene/GarbageCollector.h"
 #include "scene/ObjectRegistry.h"
 #include "scene/TimeManager.h"
+#include "serialize/DataFaults.h"
 #include "serialize/PersistentManager.h"
 
 namespace
@@ -159,7 +160,10 @@ void LoadSceneOperation::PerformOnLoadingThread()
         manager.StartReadingWholeFile(m_ScenePath.c_str());
     const std::string error = manager.ReportLoadError(m_ScenePath.c_str());
     if (!error.empty())
+    {
         ReportError(LogModeError, 83, "%s", error.c_str());
+        NoteDataFault(m_ScenePath.c_str(), "could not be loaded");
+    }
 
     // The local IDs to load, in file order, and the places in that list of
     // the loaded objects that are not objects of the scene (assets), which

@@ -12,6 +12,7 @@
 #            state Title") or logged more than 5 unhandled script exceptions
 #   ok       it ended with status 0 and played
 #   refused  it ended with a status of its own: the player refused the data
+#            (1), or played on and named a damaged or missing file (3)
 set -euo pipefail
 
 if [ $# -lt 2 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then

@@ -30,8 +30,9 @@
 # cut at a random offset), and the scripted run is played on it. A run that
 # ends by a signal or does not end in time keeps its damaged file and its log
 # in build-damage/<file>/seed-<N>/ and makes the script exit non-zero. A run
-# that ends with any status of its own (0, or 1 when the player refused the
-# data) passes; the damage of a seed is the same on every machine. A run that
+# that ends with any status of its own (0, 1 when the player refused the
+# data, or 3 when it played on data that reported a damaged or missing file)
+# passes; the damage of a seed is the same on every machine. A run that
 # ends with status 0 but never reaches the title ("Report: state Title") or
 # logs more than 5 unhandled script exceptions is counted as "stuck", a
 # passing outcome of its own: it keeps its log in the same place, and the

@@ -1,4 +1,5 @@
 #include "serialize/CacheReaderBase.h"
+#include "serialize/DataFaults.h"
 #include "files/FileSystem.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryMacros.h"
@@ -144,6 +145,7 @@ ResourceImage::ResourceImage(const char* path, bool pathOnly) : m_Path(CopyPath(
     if (!FileExists(path))
     {
         ReportError(LogModeCriticalError, __LINE__, "Could not read the resource file '%s'", path);
+        NoteDataFault(path, "could not be read");
         return;
     }
     const uint64_t length = FileLengthAtPath(path);
@@ -151,6 +153,7 @@ ResourceImage::ResourceImage(const char* path, bool pathOnly) : m_Path(CopyPath(
     if (ReadFromFile(path, data, 0, length) != length)
     {
         ReportError(LogModeCriticalError, __LINE__, "Could not read the resource file '%s'", path);
+        NoteDataFault(path, "could not be read");
         QUARN_FREE(kMemResource, data);
         return;
     }

@@ -21,6 +21,9 @@ public:
     virtual size_t GetFileLength() const = 0;
     // The whole data when it is in one piece; the base reports and gives null.
     virtual const uint8_t* GetAddressOfMemory();
+    // True when the bytes are a file's (its path is GetPathName): damage
+    // found in them is a damaged data file (serialize/DataFaults.h).
+    virtual bool ReadsAFile() const { return false; }
 };
 
 // A block sink for sequential writing.
@@ -68,8 +71,8 @@ private:
 class SingleBlockCacheReader : public CacheReaderBase
 {
 public:
-    SingleBlockCacheReader(const uint8_t* data, size_t size, const char* pathName)
-        : m_Data(data), m_Size(size), m_PathName(pathName) {}
+    SingleBlockCacheReader(const uint8_t* data, size_t size, const char* pathName, bool readsAFile = false)
+        : m_Data(data), m_Size(size), m_PathName(pathName), m_ReadsAFile(readsAFile) {}
 
     // Bytes outside the data are reported and read as zeros.
     void DirectRead(void* destination, size_t position, size_t size) override;
@@ -79,11 +82,13 @@ public:
     const char* GetPathName() const override { return m_PathName; }
     size_t GetFileLength() const override { return m_Size; }
     const uint8_t* GetAddressOfMemory() override { return m_Data; }
+    bool ReadsAFile() const override { return m_ReadsAFile; }
 
 private:
     const uint8_t* m_Data;
     size_t m_Size;
     const char* m_PathName;
+    bool m_ReadsAFile;
 };
 
 // Reads an array of equal-sized memory blocks.

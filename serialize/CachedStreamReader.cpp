@@ -1,5 +1,6 @@
 #include "serialize/CachedStreamReader.h"
 #include "core/log/LogOutput.h"
+#include "serialize/DataFaults.h"
 #include <algorithm>
 #include <string>
 
@@ -70,6 +71,8 @@ void CachedStreamReader::ReportCorrupted()
     const std::string message = std::string("The file '") + (m_Source != nullptr ? m_Source->GetPathName() : "") +
                                 "' is corrupted! Remove it and launch quarn again!\n[Position out of bounds!]";
     ReportError(LogModeCriticalError, 0, "%s", message.c_str());
+    if (m_Source != nullptr && m_Source->ReadsAFile())
+        NoteDataFault(m_Source->GetPathName(), "is corrupted");
 }
 
 bool CachedStreamReader::CheckRange(int64_t position, size_t size)

@@ -1,4 +1,5 @@
 #include "serialize/FileCacherRead.h"
+#include "serialize/DataFaults.h"
 #include "core/log/LogOutput.h"
 #include "core/memory/MemoryManager.h"
 #include "files/FileSystem.h"
@@ -71,6 +72,7 @@ void FileCacherRead::LockCacheBlock(size_t block, uint8_t** begin, uint8_t** end
     {
         // A failed or short read is not data: the block reads as empty.
         ReportError(LogModeCriticalError, __LINE__, "Failed to read '%s' at %zu", m_Path.c_str(), block * m_CacheBlockSize);
+        NoteDataFault(m_Path.c_str(), "could not be read");
         chosen->block = size_t(-1);
         length = 0;
     }

@@ -32,6 +32,7 @@ public:
     void UnlockCacheBlock(size_t block) override;
     size_t GetCacheSize() const override { return m_CacheBlockSize; }
     const char* GetPathName() const override { return m_Path.c_str(); }
+    bool ReadsAFile() const override { return true; }
     size_t GetFileLength() const override { return m_FileLength; }
 
 private:

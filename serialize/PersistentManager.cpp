@@ -14,6 +14,7 @@
 #include "scene/Object.h"
 #include "scene/ObjectRegistry.h"
 #include "serialize/AfterLoadQueue.h"
+#include "serialize/DataFaults.h"
 #include "serialize/CacheReaderBase.h"
 #include "serialize/SafeReadVisitor.h"
 #include "scripting/MonoBehaviour.h"
@@ -185,8 +186,11 @@ void PersistentManager::BuildFileIDMaps(int fileIndex)
         // Every reference into a file that is not there reads as null, far
         // from here: say once, as the file opens, which file is missing.
         if (!external.pathName.empty() && !FileExists(RemapPathName(external.pathName)))
+        {
             ReportError(LogModeError, 0, "The file '%s' refers to the missing file '%s': its references into it are null",
                         GetPathName(fileIndex).c_str(), external.pathName.c_str());
+            NoteDataFault(GetPathName(fileIndex).c_str(), ("refers to the missing file '" + external.pathName + "'").c_str());
+        }
         const int global = InsertFileIdentifier(external, true);
         // Inserting may have grown the tables.
         SetFileIDMapValue(m_LocalToGlobal[size_t(fileIndex)], int(n), global);

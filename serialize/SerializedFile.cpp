@@ -420,7 +420,8 @@ bool SerializedFileReader::FinishHoldingWholeFile()
         m_WholeFile.clear_dealloc();
         return false;
     }
-    m_WholeFileSource.reset(new SingleBlockCacheReader(m_WholeFile.data(), m_WholeFile.size(), m_FileSource->GetPathName()));
+    m_WholeFileSource.reset(new SingleBlockCacheReader(m_WholeFile.data(), m_WholeFile.size(), m_FileSource->GetPathName(),
+                                                      m_FileSource->ReadsAFile()));
     m_Source = m_WholeFileSource.get();
     return true;
 }

@@ -3,6 +3,7 @@
 // the main run loop; after the requested number of frames the user closes
 // the application (resign active, background, terminate).
 #include "core/log/LogOutput.h"
+#include "platform/ios/FileManager.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/InputScript.h"
@@ -28,6 +29,7 @@
 #include "core/math/Random.h"
 #include "scene/ManagerContext.h"
 #include "scene/TimeManager.h"
+#include "serialize/DataFaults.h"
 #include "scriptapi/analytics/AnalyticsSession.h"
 #include "files/PreloadManager.h"
 #include "gfx/device/GfxDevice.h"
@@ -96,14 +98,92 @@ bool WriteKeptFrame(const std::string& path, const std::string& what, bool kept)
     return false;
 }
 
+// The exit statuses (the usage text lists them).
+const int kStatusDone = 0;
+const int kStatusFailed = 1;        // did not start, or an output was not written
+const int kStatusBadCommandLine = 2;
+const int kStatusDataDamaged = 3;   // headless: the data reported a damaged or missing file
+
+// What the run writes besides its log, and what became of it; the run's end
+// (the frame limit, the script's end or a quit from a script) finishes them.
+struct RunOutputs
+{
+    std::string wavPath;           // the WAV output's file, written under wavTemporary
+    std::string wavTemporary;
+    FrameStatsRecorder* frameStats = nullptr;
+    std::string frameStatsPath;
+    bool outputFailed = false;     // an output (a capture, the frame stats) was not written
+    bool headless = true;
+    // Written by the capture at the run's end: set while the run is closing.
+    std::function<void()> captureAtEnd;
+};
+RunOutputs g_Outputs;
+
+// Each fault of the run's end on a line of its own, after the log.
+void SayAtEnd(const std::string& line)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "quarn-player: %s\n", line.c_str());
+}
+
+// Puts the outputs in place once the engine is gone (the sound output has
+// closed its file) and answers the exit status: 1 when an output could not
+// be written, 3 when a headless run's data reported a damaged or missing
+// file, 0 otherwise. The last line names the damaged file.
+int FinishRun()
+{
+    bool outputFailed = g_Outputs.outputFailed;
+    std::string reason;
+    if (g_Outputs.frameStats != nullptr && !g_Outputs.frameStats->Finish(&reason))
+    {
+        SayAtEnd(reason);
+        outputFailed = true;
+    }
+    if (!g_Outputs.wavPath.empty())
+    {
+        char kitReason[1024] = {};
+        if (FMOD::Host_GetWavOutputResult(kitReason, int(sizeof(kitReason))) != FMOD::OK)
+        {
+            // The copy under the temporary name is this run's own: a WAV
+            // that is not whole never replaces what is at the path.
+            unlink(g_Outputs.wavTemporary.c_str());
+            SayAtEnd("the WAV output " + g_Outputs.wavPath + " was not written: " + kitReason);
+            outputFailed = true;
+        }
+        else if (!ios::MoveTemporaryFileIntoPlace(g_Outputs.wavTemporary, g_Outputs.wavPath, &reason))
+        {
+            SayAtEnd("the WAV output " + g_Outputs.wavPath + " was not written: " + reason);
+            outputFailed = true;
+        }
+    }
+    const size_t faults = GetDataFaultCount();
+    if (g_Outputs.headless && faults > 0)
+    {
+        std::string line = "the run's data is damaged: " + GetFirstDataFault();
+        if (faults > 1)
+            line += " (" + std::to_string(faults) + " reports in all)";
+        SayAtEnd(line);
+    }
+    if (outputFailed)
+        return kStatusFailed;
+    return g_Outputs.headless && faults > 0 ? kStatusDataDamaged : kStatusDone;
+}
+
 // A quit asked for by a script ends the process after its frame: the frame
-// driver stops first, then the player and the runtime are cleaned up.
+// driver stops first, then the player and the runtime are cleaned up, and the
+// run's outputs are finished as at any other end.
 void CleanupAfterScriptQuit()
 {
+    if (g_Outputs.captureAtEnd)
+        g_Outputs.captureAtEnd();
     DestroyDisplayLink();
     PlayerCleanup(true);
     RuntimeCleanup();
     std::fflush(stdout);
+    const int status = FinishRun();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status);
 }
 
 // The engine's real clock on a virtual-time host: the host's clock, which
@@ -149,7 +229,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "quarn-player: %s\nusage: quarn-player [options]\n%s", error.c_str(),
                      ios::PlayerLaunchArgumentsUsage());
-        return 2;
+        return kStatusBadCommandLine;
     }
     if (launch.help)
     {
@@ -162,26 +242,44 @@ int main(int argc, char** argv)
     if (!launch.inputScriptPath.empty() && !ios::ReadInputScript(launch.inputScriptPath, &script, &error))
     {
         std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
-        return 2;
+        return kStatusBadCommandLine;
     }
     std::vector<double> frameTimes;
     if (!launch.frameTimesPath.empty() && !ios::ReadFrameTimes(launch.frameTimesPath, &frameTimes, &error))
     {
         std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
-        return 2;
+        return kStatusBadCommandLine;
     }
-    // A WAV output that cannot be written is refused before anything starts:
-    // a run that asked for the file and wrote none would be a failure.
+    // An output written as the run goes that cannot be written is refused
+    // before anything starts: a run that asked for the file and wrote none
+    // would be a failure (a capture that cannot be written fails the run when
+    // it is taken). What is at an output's path stays as it is until the run
+    // has the whole new file.
+    std::vector<std::pair<std::string, std::string>> outputs;  // what, path
+    if (!launch.frameStatsPath.empty())
+        outputs.emplace_back("the frame stats", launch.frameStatsPath);
+    if (launch.audioOutput == ios::PlayerLaunchArguments::AudioOutput::Wav)
+        outputs.emplace_back("the WAV output", launch.audioWavPath);
+    for (const auto& [what, path] : outputs)
+        if (!ios::CheckOutputFile(path, &error))
+        {
+            std::fprintf(stderr, "quarn-player: cannot write %s %s: %s\n", what.c_str(), path.c_str(), error.c_str());
+            return kStatusFailed;
+        }
+    // The WAV goes to a new copy beside its path, which replaces what is
+    // there once the sound output has closed it whole (FinishRun); the copy
+    // is made and removed here once, to learn that it can be.
     if (launch.audioOutput == ios::PlayerLaunchArguments::AudioOutput::Wav)
     {
-        FILE* wav = std::fopen(launch.audioWavPath.c_str(), "wb");
-        if (wav == nullptr)
+        ios::AtomicFileWriter probe;
+        if (!probe.Open(launch.audioWavPath, &error))
         {
             std::fprintf(stderr, "quarn-player: cannot write the WAV output %s: %s\n", launch.audioWavPath.c_str(),
-                         std::strerror(errno));
-            return 1;
+                         error.c_str());
+            return kStatusFailed;
         }
-        std::fclose(wav);
+        g_Outputs.wavPath = launch.audioWavPath;
+        g_Outputs.wavTemporary = probe.TemporaryPath();
     }
     if (launch.hasSeed)
         GetGlobalRandom()->Seed(launch.seed);
@@ -196,7 +294,7 @@ int main(int argc, char** argv)
     if (host == nullptr)
     {
         std::fprintf(stderr, "quarn-player: the device host did not start: %s\n", error.c_str());
-        return 1;
+        return kStatusFailed;
     }
 
     // The cloud document store: the service's root folder from the profile
@@ -222,7 +320,7 @@ int main(int argc, char** argv)
     FMOD::Host_SetOutput(audio == AudioOutput::Wav      ? FMOD::OUTPUTTYPE_WAVWRITER
                          : audio == AudioOutput::Device ? FMOD::OUTPUTTYPE_DEVICE
                                                         : FMOD::OUTPUTTYPE_NOSOUND,
-                         launch.audioWavPath.c_str());
+                         g_Outputs.wavTemporary.c_str());
     FMOD::Host_SetLog([](void*, const char* line) { PrintConsole("%s\n", line); }, nullptr);
     ProbeOSVersion();
     std::vector<const char*> engineArguments;
@@ -260,8 +358,10 @@ int main(int argc, char** argv)
     // terminated before its first frame.
     long framesRun = 0;
     bool closing = false;
-    // A capture that was asked for and failed ends the process with status 1.
-    bool captureFailed = false;
+    // An output that was asked for and not written (a capture) ends the
+    // process with status 1.
+    bool& outputFailed = g_Outputs.outputFailed;
+    g_Outputs.headless = !windowShown;
     auto closingFrames = [] {
         const int behavior = GetAppInBackgroundBehavior();
         return behavior == 0 || behavior == 1 ? 1L : 0L;
@@ -311,22 +411,28 @@ int main(int argc, char** argv)
             keptFrame = framesRun;
         for (const ios::PlayerLaunchArguments::FrameCapture& capture : launch.frameCaptures)
             if (capture.frame == framesRun && !WriteKeptFrame(capture.path, "frame " + std::to_string(framesRun), kept))
-                captureFailed = true;
+                outputFailed = true;
     };
-    auto closeAfterFrames = [&] {
-        closing = true;
-        Content::SetReportsTextLayout(false);
+    // The captures of the run's end: the last presented frame, and the frames
+    // asked for that the run did not reach (captures that failed).
+    auto captureAtEnd = [&] {
         if (!launch.capturePath.empty() &&
             !WriteKeptFrame(launch.capturePath, "the last presented frame", framesRun > 0 && keptFrame == framesRun))
-            captureFailed = true;
-        // A frame asked for that the run did not reach is a capture that failed.
+            outputFailed = true;
         for (const ios::PlayerLaunchArguments::FrameCapture& capture : launch.frameCaptures)
             if (capture.frame > framesRun)
             {
                 PrintConsole("Could not capture frame %ld to %s: the run closed after %ld frames\n", capture.frame,
                              capture.path.c_str(), framesRun);
-                captureFailed = true;
+                outputFailed = true;
             }
+    };
+    g_Outputs.captureAtEnd = captureAtEnd;
+    auto closeAfterFrames = [&] {
+        closing = true;
+        g_Outputs.captureAtEnd = nullptr;
+        Content::SetReportsTextLayout(false);
+        captureAtEnd();
         // 0 frames: terminated before the first; otherwise (a frame limit or
         // the input script's end) the user closes the application.
         if (launch.frameCount != 0)
@@ -372,10 +478,19 @@ int main(int argc, char** argv)
             }
         });
     }
-    // --frame-stats: room for every frame of the run, taken now.
+    // --frame-stats: each frame's line is written as the frame ends.
     std::unique_ptr<FrameStatsRecorder> frameStats;
     if (!launch.frameStatsPath.empty())
-        frameStats = std::make_unique<FrameStatsRecorder>(launch.frameCount >= 0 ? size_t(launch.frameCount) : size_t(1) << 16);
+    {
+        frameStats = std::make_unique<FrameStatsRecorder>();
+        if (!frameStats->Open(launch.frameStatsPath, &error))
+        {
+            PrintConsole("Could not write the frame stats to %s: %s\n", launch.frameStatsPath.c_str(), error.c_str());
+            frameStats.reset();
+            outputFailed = true;
+        }
+        g_Outputs.frameStats = frameStats.get();
+    }
     SetFrameBodyDoneCallback([&] {
         if (frameStats)
         {
@@ -455,13 +570,10 @@ int main(int argc, char** argv)
     SetFrameBodyDoneCallback(nullptr);
     TimeManager::SetRealtimeClock(nullptr);
     QuarnEngine::Analytics::SetAnalyticsClock(nullptr);
-    bool frameStatsFailed = false;
-    if (frameStats && !frameStats->Write(launch.frameStatsPath, &error))
-    {
-        std::fprintf(stderr, "quarn-player: %s\n", error.c_str());
-        frameStatsFailed = true;
-    }
+    g_Outputs.captureAtEnd = nullptr;
     std::fflush(stdout);
     ios::Host::Shutdown();
-    return captureFailed || frameStatsFailed ? 1 : 0;
+    const int status = FinishRun();
+    g_Outputs.frameStats = nullptr;
+    return status;
 }

@@ -564,6 +564,12 @@ RESULT Debug_SetLevel(unsigned int level);
 // clock the no-sound and WAV outputs follow: seconds of the host's time (the
 // frame's unscaled time). Without a clock they follow the monotonic clock.
 RESULT Host_SetOutput(OUTPUTTYPE output, const char* wavPath);
+// What became of the WAV files written since the output was set: OK once
+// each one opened, took every frame mixed and closed; ERR_FILE_BAD when one
+// could not be opened or written (the first such fault's reason, naming the
+// file and the system's error); ERR_NOTREADY while one is still open or when
+// none was opened. The reason (empty for OK) goes into the buffer.
+RESULT Host_GetWavOutputResult(char* reason, int reasonSize);
 RESULT Host_SetClock(double (*clock)(void* userdata), void* userdata);
 // Where the kit's own lines go (which sound device plays, why none opened):
 // null sends them to standard error.

@@ -41,6 +41,10 @@ namespace
 std::mutex g_HostLock;
 OUTPUTTYPE g_HostOutput = OUTPUTTYPE_DEVICE;
 std::string g_HostWavPath;
+// The WAV files since the output was set: opened, still open, the first fault.
+int g_WavFilesOpened = 0;
+int g_WavFilesOpen = 0;
+std::string g_WavFault;
 double (*g_HostClock)(void*) = nullptr;
 void* g_HostClockData = nullptr;
 void (*g_HostLog)(void*, const char*) = nullptr;
@@ -90,6 +94,27 @@ const char* HostWavPath()
     return copy.c_str();
 }
 
+void HostWavOpened()
+{
+    std::lock_guard<std::mutex> guard(g_HostLock);
+    ++g_WavFilesOpened;
+    ++g_WavFilesOpen;
+}
+
+void HostWavClosed()
+{
+    std::lock_guard<std::mutex> guard(g_HostLock);
+    if (g_WavFilesOpen > 0)
+        --g_WavFilesOpen;
+}
+
+void HostWavFailed(const std::string& reason)
+{
+    std::lock_guard<std::mutex> guard(g_HostLock);
+    if (g_WavFault.empty())
+        g_WavFault = reason;
+}
+
 int SpeakerChannels(SPEAKERMODE mode)
 {
     switch (mode)
@@ -132,7 +157,35 @@ RESULT Host_SetOutput(OUTPUTTYPE output, const char* wavPath)
     std::lock_guard<std::mutex> guard(g_HostLock);
     g_HostOutput = output == OUTPUTTYPE_AUTODETECT ? OUTPUTTYPE_DEVICE : output;
     g_HostWavPath = wavPath != nullptr ? wavPath : "";
+    g_WavFilesOpened = 0;
+    g_WavFilesOpen = 0;
+    g_WavFault.clear();
     return OK;
+}
+
+RESULT Host_GetWavOutputResult(char* reason, int reasonSize)
+{
+    std::lock_guard<std::mutex> guard(g_HostLock);
+    std::string text;
+    RESULT result = OK;
+    if (!g_WavFault.empty())
+    {
+        text = g_WavFault;
+        result = ERR_FILE_BAD;
+    }
+    else if (g_WavFilesOpened == 0)
+    {
+        text = "the audio output never opened the file";
+        result = ERR_NOTREADY;
+    }
+    else if (g_WavFilesOpen > 0)
+    {
+        text = "the audio output still has the file open";
+        result = ERR_NOTREADY;
+    }
+    if (reason != nullptr && reasonSize > 0)
+        std::snprintf(reason, size_t(reasonSize), "%s", text.c_str());
+    return result;
 }
 
 RESULT Host_SetLog(void (*log)(void*, const char*), void* userdata)

@@ -287,17 +287,25 @@ struct Voice
 };
 
 // ---------------------------------------------------------------- outputs
-// The WAV file output: 16-bit PCM at the mixer's rate and channel count.
+// The WAV file output: 16-bit PCM at the mixer's rate and channel count. A
+// write that fails (a full disk) stops the file where its last whole frame
+// ends, with a header that says so, and is told to the host once (see
+// Host_GetWavOutputResult); the mix goes on.
 struct WavWriter
 {
     FILE* file = nullptr;
-    uint64_t frames = 0;
+    uint64_t frames = 0;          // the frames the file holds
     uint64_t framesInHeader = 0;  // the frames the header's sizes say
     Vec<uint8_t, MEMORY_DSP_BUFFER> pcm;  // a block's samples as stored
     int channels = 2, rate = 48000;
+    bool failed = false;
+    char path[1024] = {};
     bool Open(const char* path, int channels, int rate);
     void Write(const float* samples, uint32_t frames);
     void Close();
+
+private:
+    void Fail(int error);
 };
 
 // ---------------------------------------------------------------- system
@@ -448,6 +456,11 @@ inline ConnectionObject* Of(DSPConnection* c) { return static_cast<ConnectionObj
 double HostTime();
 OUTPUTTYPE HostOutput();
 const char* HostWavPath();
+// What the WAV writers tell the host: a file opened, one closed, and the
+// first fault of any (its reason).
+void HostWavOpened();
+void HostWavClosed();
+void HostWavFailed(const std::string& reason);
 // A line of the kit's own for the host's log (standard error without one).
 void HostSay(const char* line);
 

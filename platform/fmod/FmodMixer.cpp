@@ -6,8 +6,12 @@
 #include "platform/fmod/FmodTesting.h"
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <stdio_ext.h>
+#include <unistd.h>
 
 namespace FMOD
 {
@@ -965,34 +969,44 @@ void SystemObject::AdvanceHostTime()
 
 namespace
 {
-void Put16(FILE* file, uint16_t v)
+void Put16(uint8_t* at, uint16_t v)
 {
-    const uint8_t bytes[2] = {uint8_t(v), uint8_t(v >> 8)};
-    std::fwrite(bytes, 1, 2, file);
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
 }
-void Put32(FILE* file, uint32_t v)
+void Put32(uint8_t* at, uint32_t v)
 {
-    const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    std::fwrite(bytes, 1, 4, file);
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+    at[2] = uint8_t(v >> 16);
+    at[3] = uint8_t(v >> 24);
 }
 // The 44-byte header of 16-bit PCM, the form every reader takes; its sizes
-// say `frames` frames. The file position is left after the header.
-void WriteHeader(FILE* file, int channels, int rate, uint64_t frames)
+// say `frames` frames.
+void MakeHeader(uint8_t (&header)[44], int channels, int rate, uint64_t frames)
 {
     const uint64_t bytes = std::min<uint64_t>(frames * uint64_t(channels) * 2u, 0xFFFFFFFFu - 36u);
-    std::fseek(file, 0, SEEK_SET);
-    std::fwrite("RIFF", 1, 4, file);
-    Put32(file, uint32_t(36 + bytes));
-    std::fwrite("WAVEfmt ", 1, 8, file);
-    Put32(file, 16);
-    Put16(file, 1);  // integer PCM
-    Put16(file, uint16_t(channels));
-    Put32(file, uint32_t(rate));
-    Put32(file, uint32_t(rate * channels * 2));
-    Put16(file, uint16_t(channels * 2));
-    Put16(file, 16);
-    std::fwrite("data", 1, 4, file);
-    Put32(file, uint32_t(bytes));
+    std::memcpy(header, "RIFF", 4);
+    Put32(header + 4, uint32_t(36 + bytes));
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    Put32(header + 16, 16);
+    Put16(header + 20, 1);  // integer PCM
+    Put16(header + 22, uint16_t(channels));
+    Put32(header + 24, uint32_t(rate));
+    Put32(header + 28, uint32_t(rate * channels * 2));
+    Put16(header + 32, uint16_t(channels * 2));
+    Put16(header + 34, 16);
+    std::memcpy(header + 36, "data", 4);
+    Put32(header + 40, uint32_t(bytes));
+}
+
+// Writes the header at the file's start, leaving the position after it.
+// False when it could not be written.
+bool WriteHeader(FILE* file, int channels, int rate, uint64_t frames)
+{
+    uint8_t header[44];
+    MakeHeader(header, channels, rate, frames);
+    return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
 }
 
 int16_t ToPcm16(float sample)
@@ -1006,26 +1020,55 @@ int16_t ToPcm16(float sample)
 }
 } // namespace
 
-bool WavWriter::Open(const char* path, int outChannels, int outRate)
+bool WavWriter::Open(const char* target, int outChannels, int outRate)
 {
     Close();
-    if (path == nullptr || *path == 0)
+    if (target == nullptr || *target == 0)
         return false;
-    file = std::fopen(path, "wb");
-    if (file == nullptr)
-        return false;
+    std::snprintf(path, sizeof(path), "%s", target);
+    failed = false;
     channels = outChannels;
     rate = outRate;
     frames = 0;
     framesInHeader = 0;
-    WriteHeader(file, channels, rate, 0);
-    std::fflush(file);
+    file = std::fopen(path, "wb");
+    if (file == nullptr)
+    {
+        const int error = errno;
+        HostWavFailed(std::string("cannot write the WAV file ") + path + ": " + std::strerror(error));
+        errno = error;
+        return false;
+    }
+    HostWavOpened();
+    if (!WriteHeader(file, channels, rate, 0) || std::fflush(file) != 0)
+        Fail(errno);
     return true;
+}
+
+void WavWriter::Fail(int error)
+{
+    if (failed)
+        return;
+    failed = true;
+    HostWavFailed(std::string("cannot write the WAV file ") + path + ": " +
+                  std::strerror(error != 0 ? error : EIO));
+    // The file is cut back to the frames that last reached it whole (those
+    // its header counts) and the header says that much, so that it holds
+    // what it claims. The bytes still buffered are dropped: they are what
+    // could not be written.
+    __fpurge(file);
+    std::clearerr(file);
+    const uint64_t kept = std::min(frames, framesInHeader);
+    frames = kept;
+    uint8_t header[44];
+    MakeHeader(header, channels, rate, kept);
+    if (ftruncate(fileno(file), off_t(44 + kept * uint64_t(channels) * 2u)) == 0)
+        (void)!pwrite(fileno(file), header, sizeof(header), 0);
 }
 
 void WavWriter::Write(const float* samples, uint32_t count)
 {
-    if (file == nullptr)
+    if (file == nullptr || failed)
         return;
     const size_t n = size_t(count) * size_t(channels);
     if (pcm.size() < n * 2)
@@ -1036,15 +1079,26 @@ void WavWriter::Write(const float* samples, uint32_t count)
         pcm[i * 2] = uint8_t(v);
         pcm[i * 2 + 1] = uint8_t(v >> 8);
     }
-    std::fwrite(pcm.data(), 1, n * 2, file);
+    if (std::fwrite(pcm.data(), 1, n * 2, file) != n * 2)
+    {
+        Fail(errno);
+        return;
+    }
     frames += count;
-    // Once a second of sound the header's sizes catch up and the file goes
-    // to disk, so a run that ends without closing leaves a readable file.
+    // Once a second of sound the file goes to disk and the header's sizes
+    // catch up, so a run that ends without closing leaves a readable file.
     if (frames - framesInHeader >= uint64_t(rate))
     {
-        WriteHeader(file, channels, rate, frames);
-        std::fseek(file, 0, SEEK_END);
-        std::fflush(file);
+        if (std::fflush(file) != 0)
+        {
+            Fail(errno);
+            return;
+        }
+        if (!WriteHeader(file, channels, rate, frames) || std::fseek(file, 0, SEEK_END) != 0 || std::fflush(file) != 0)
+        {
+            Fail(errno);
+            return;
+        }
         framesInHeader = frames;
     }
 }
@@ -1053,10 +1107,25 @@ void WavWriter::Close()
 {
     if (file == nullptr)
         return;
-    WriteHeader(file, channels, rate, frames);
-    std::fclose(file);
+    if (!failed)
+    {
+        // The samples go out first: a fault there leaves the header at what
+        // reached the file.
+        if (std::fflush(file) != 0)
+            Fail(errno);
+        else if (!WriteHeader(file, channels, rate, frames) || std::fflush(file) != 0)
+            Fail(errno);
+        else
+            framesInHeader = frames;
+    }
+    if (std::fclose(file) != 0 && !failed)
+    {
+        failed = true;
+        HostWavFailed(std::string("cannot write the WAV file ") + path + ": " + std::strerror(errno));
+    }
     file = nullptr;
     pcm = decltype(pcm)();
+    HostWavClosed();
 }
 } // namespace kit
 } // namespace FMOD

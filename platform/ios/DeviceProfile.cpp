@@ -1,6 +1,10 @@
 #include "platform/ios/DeviceProfile.h"
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -163,12 +167,13 @@ bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder
         }
         else if (key == "screen.scale")
         {
-            if (!ParseDouble(value, &p.screenScale) || p.screenScale <= 0)
+            if (!ParseDouble(value, &p.screenScale) || !(p.screenScale > 0) || !std::isfinite(p.screenScale))
                 return fail("bad screen.scale");
         }
         else if (key == "screen.native_scale")
         {
-            if (!ParseDouble(value, &p.screenNativeScale) || p.screenNativeScale <= 0)
+            if (!ParseDouble(value, &p.screenNativeScale) || !(p.screenNativeScale > 0) ||
+                !std::isfinite(p.screenNativeScale))
                 return fail("bad screen.native_scale");
         }
         else if (key == "metal.framework" || key == "metal.device")
@@ -224,12 +229,50 @@ bool DeviceProfile::Parse(const std::string& text, const std::string& baseFolder
         else
             return fail("unknown key " + key);
     }
+    std::string screen;
+    if (!p.CheckScreen(&screen))
+    {
+        if (error) *error = "profile: " + screen;
+        return false;
+    }
     *out = std::move(p);
+    return true;
+}
+
+bool DeviceProfile::CheckScreen(std::string* error) const
+{
+    char text[256];
+    if (!std::isfinite(screenWidth) || !std::isfinite(screenHeight) || !(screenWidth > 0) || !(screenHeight > 0))
+    {
+        std::snprintf(text, sizeof(text), "the screen size %g x %g is not a size above 0", screenWidth, screenHeight);
+        if (error) *error = text;
+        return false;
+    }
+    const double scale = std::max(screenScale, screenNativeScale);
+    const double width = std::round(screenWidth * scale);
+    const double height = std::round(screenHeight * scale);
+    if (width < 1.0 || height < 1.0 || width > kMaximumScreenPixels || height > kMaximumScreenPixels)
+    {
+        std::snprintf(text, sizeof(text),
+                      "the screen of %g x %g points at scale %g is %.0f x %.0f pixels; each side must be 1 to %.0f",
+                      screenWidth, screenHeight, scale, width, height, kMaximumScreenPixels);
+        if (error) *error = text;
+        return false;
+    }
     return true;
 }
 
 bool DeviceProfile::Load(const std::string& path, DeviceProfile* out, std::string* error)
 {
+    // Only a file is read: a folder would read as an empty profile, and a
+    // FIFO would wait for a writer.
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    {
+        if (error) *error = "the profile " + path + (S_ISDIR(status.st_mode) ? " is a folder" : " is not a file") +
+                            ", not a profile file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {

@@ -61,8 +61,17 @@ struct DeviceProfile
     // Parses profile text. Relative paths are taken from baseFolder (empty:
     // the working folder). Unknown keys and malformed values are errors.
     static bool Parse(const std::string& text, const std::string& baseFolder, DeviceProfile* out, std::string* error);
+    // Reads the profile file (a regular file; a folder or a FIFO is refused).
     static bool Load(const std::string& path, DeviceProfile* out, std::string* error);
     // The profile shipped with the host (profiles/default.profile).
     static const char* DefaultText();
+    // Whether the main screen can be drawn: a finite size above 0 whose
+    // pixels (points times the larger of the two scales) are at least 1 and
+    // at most kMaximumScreenPixels a side, the largest drawable the host
+    // makes. False with the reason.
+    bool CheckScreen(std::string* error) const;
 };
+
+// The largest side of the main screen's drawable, in pixels.
+constexpr double kMaximumScreenPixels = 16384.0;
 }

@@ -268,6 +268,62 @@ bool IsRegularFile(const std::string& path)
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
+
+// What a directory entry is when it is not a file nor a link to one: "a
+// folder", "a device"...; empty for a file or a symbolic link.
+std::string SpecialKind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return std::string();
+}
+
+// Whether a new copy may be renamed over path: nothing there, a file or a
+// symbolic link (the link is replaced, not what it leads to). A folder, a
+// device, a FIFO or a socket is never replaced.
+bool IsReplaceable(const std::string& path, std::string* reason)
+{
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0)
+        return true;
+    const std::string kind = SpecialKind(status.st_mode);
+    if (kind.empty())
+        return true;
+    *reason = path + " is " + kind + ", not a file";
+    return false;
+}
+
+// Makes the temporary copy: always a new file, never one that was there, so
+// that a failure removes only what this write made. A regular file under the
+// name is the copy an earlier process with the same id left behind (no one
+// else names files so) and gives way; anything else there fails the write.
+int CreateTemporaryCopy(const std::string& temporary, std::string* reason)
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        const int error = errno;
+        struct stat status;
+        if (error == EEXIST && attempt == 0 && lstat(temporary.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            unlink(temporary.c_str()) == 0)
+            continue;
+        *reason = ErrorAt("Could not create the file ", temporary, error);
+        return -1;
+    }
+}
+
+// The last steps of every replacing write, on a synced and closed copy: the
+// test fault, the rename over the target and the folder's sync; on failure
+// the copy is removed.
+bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std::string* reason);
 } // namespace
 
 std::string TemporaryFileName(const std::string& name)
@@ -305,12 +361,9 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
     const std::string temporary = !options.temporaryPath.empty()
                                       ? options.temporaryPath
                                       : folder + "/" + TemporaryFileName(path.substr(path.find_last_of('/') + 1));
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = CreateTemporaryCopy(temporary, &reason);
     if (fd < 0)
-    {
-        reason = ErrorAt("Could not create the file ", temporary, errno);
         return false;
-    }
     bool ok = !writer || writer(fd, temporary, &reason);
     if (ok && fsync(fd) != 0)
     {
@@ -329,6 +382,8 @@ bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writ
             ok = false;
     // Should this rename fail, the replacing rename below still keeps one
     // whole copy; only the older version is not kept.
+    if (ok && !IsReplaceable(path, &reason))
+        ok = false;
     if (ok && !options.previousPath.empty() && IsRegularFile(path))
         rename(path.c_str(), options.previousPath.c_str());
     if (ok && rename(temporary.c_str(), path.c_str()) != 0)
@@ -368,6 +423,159 @@ bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
 bool WriteFileAtomically(const std::string& path, const std::string& contents, std::string* error)
 {
     return WriteFileAtomically(path, contents.data(), contents.size(), AtomicWriteOptions(), error);
+}
+
+namespace
+{
+bool PlaceSyncedCopy(const std::string& temporary, const std::string& path, std::string* reason)
+{
+    bool ok = IsReplaceable(path, reason);
+    if (ok)
+        if (AtomicWriteFault fault = g_AtomicWriteFault.load(); fault != nullptr && fault(temporary, reason))
+            ok = false;
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        *reason = ErrorAt("Could not replace the file ", path, errno);
+        ok = false;
+    }
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
+}
+} // namespace
+
+bool CheckOutputFile(const std::string& path, std::string* error)
+{
+    std::string ignored;
+    std::string& reason = error != nullptr ? *error : ignored;
+    if (path.empty())
+    {
+        reason = "no file name was given";
+        return false;
+    }
+    if (path.back() == '/')
+    {
+        reason = "the name ends in '/', as a folder's does";
+        return false;
+    }
+    struct stat status;
+    if (lstat(path.c_str(), &status) == 0 && !SpecialKind(status.st_mode).empty())
+    {
+        reason = "it is " + SpecialKind(status.st_mode) + ", not a file";
+        return false;
+    }
+    const std::string folder = FolderOf(path);
+    if (stat(folder.c_str(), &status) != 0)
+    {
+        reason = SystemErrorText(errno);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode))
+    {
+        reason = SystemErrorText(ENOTDIR);
+        return false;
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+    {
+        reason = "its folder " + folder + ": " + SystemErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Abandon();
+}
+
+bool AtomicFileWriter::Open(const std::string& path, std::string* error)
+{
+    Abandon();
+    std::string ignored;
+    std::string& reason = error != nullptr ? *error : ignored;
+    if (!CheckOutputFile(path, &reason))
+        return false;
+    const std::string temporary = FolderOf(path) + "/" + TemporaryFileName(path.substr(path.find_last_of('/') + 1));
+    const int fd = CreateTemporaryCopy(temporary, &reason);
+    if (fd < 0)
+        return false;
+    m_Path = path;
+    m_Temporary = temporary;
+    m_Failure.clear();
+    m_File = fd;
+    return true;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t size)
+{
+    if (m_File < 0 && m_Failure.empty())
+        m_Failure = "the file " + m_Path + " is not open";
+    if (!m_Failure.empty())
+        return false;
+    std::string reason;
+    if (WriteAll(m_File, data, size, m_Temporary, &reason))
+        return true;
+    m_Failure = reason;
+    return false;
+}
+
+bool AtomicFileWriter::Commit(std::string* error)
+{
+    std::string ignored;
+    std::string& reason = error != nullptr ? *error : ignored;
+    if (m_File < 0 && m_Failure.empty())
+        m_Failure = "the file " + m_Path + " is not open";
+    if (m_File >= 0 && m_Failure.empty() && fsync(m_File) != 0)
+        m_Failure = ErrorAt("Could not sync the file ", m_Temporary, errno);
+    if (m_File >= 0 && close(m_File) != 0 && m_Failure.empty())
+        m_Failure = ErrorAt("Could not close the file ", m_Temporary, errno);
+    m_File = -1;
+    if (!m_Failure.empty())
+    {
+        reason = m_Failure;
+        Abandon();
+        return false;
+    }
+    const std::string temporary = m_Temporary;
+    m_Temporary.clear();
+    return PlaceSyncedCopy(temporary, m_Path, &reason);
+}
+
+void AtomicFileWriter::Abandon()
+{
+    if (m_File >= 0)
+        close(m_File);
+    m_File = -1;
+    if (!m_Temporary.empty())
+        unlink(m_Temporary.c_str());
+    m_Temporary.clear();
+}
+
+bool MoveTemporaryFileIntoPlace(const std::string& temporary, const std::string& path, std::string* error)
+{
+    std::string ignored;
+    std::string& reason = error != nullptr ? *error : ignored;
+    const int fd = open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = fd >= 0;
+    if (!ok)
+        reason = ErrorAt("Could not open the file ", temporary, errno);
+    if (ok && fsync(fd) != 0)
+    {
+        reason = ErrorAt("Could not sync the file ", temporary, errno);
+        ok = false;
+    }
+    if (fd >= 0)
+        close(fd);
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return PlaceSyncedCopy(temporary, path, &reason);
 }
 
 bool RemoveFile(const std::string& path, std::string* error)

@@ -78,9 +78,11 @@ struct AtomicWriteOptions
 // temporary path, syncs them, renames the copy over the target and syncs the
 // folder: readers and a process killed at any point see the old file or the
 // new one, never a torn one. Only a regular file (or nothing) at the path is
-// replaced: a FIFO, a device, a folder or a broken link there fails the write.
-// On failure the target is untouched, the temporary copy removed, and error
-// tells why.
+// replaced: a FIFO, a device, a folder or a broken link there fails the
+// write. The copy is always a new file (a regular file left under its name by
+// an earlier process with the same id gives way; anything else there fails
+// the write). On failure the target is untouched, the temporary copy removed,
+// and error tells why.
 using FileContentsWriter = std::function<bool(int fd, const std::string& temporary, std::string* error)>;
 bool WriteFileAtomically(const std::string& path, const FileContentsWriter& writer, const AtomicWriteOptions& options,
                          std::string* error);
@@ -94,6 +96,54 @@ void SyncFolderOf(const std::string& path);
 using AtomicWriteFault = bool (*)(const std::string& temporary, std::string* error);
 void SetAtomicWriteFaultForTests(AtomicWriteFault fault);
 bool RemoveFile(const std::string& path, std::string* error);
+
+// Whether a program may write an output file (a capture, a recording) at
+// path: a name is given, its folder exists and can be written in, and what
+// is there already is a file (or a symbolic link) the new copy may replace;
+// a folder, a device, a FIFO or a socket there is never replaced. False with
+// the reason ("No such file or directory", "it is a device, not a file"),
+// which leaves naming the path to the caller.
+bool CheckOutputFile(const std::string& path, std::string* error);
+
+// A file written as the program runs (a log of frames, a recording) that
+// appears under its name only once it is whole: the bytes go to a new
+// temporary copy beside the target (TemporaryFileName), made by Open and by
+// no one else, and Commit syncs it and renames it over the target. A failed
+// write, a failed commit or an abandoned writer removes the copy and nothing
+// else; the target stays as it was. The first failure is kept: later writes
+// do nothing and Commit answers it.
+class AtomicFileWriter
+{
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Checks the target (CheckOutputFile) and makes the copy; false with the reason.
+    bool Open(const std::string& path, std::string* error);
+    bool IsOpen() const { return m_File >= 0; }
+    // Appends the bytes; false once any write failed.
+    bool Write(const void* data, size_t size);
+    bool Failed() const { return !m_Failure.empty(); }
+    // Puts the copy in place; false with the reason (the first failure).
+    bool Commit(std::string* error);
+    // Removes the copy; the target is untouched.
+    void Abandon();
+    const std::string& Path() const { return m_Path; }
+    const std::string& TemporaryPath() const { return m_Temporary; }
+
+private:
+    std::string m_Path;
+    std::string m_Temporary;
+    std::string m_Failure;
+    int m_File = -1;
+};
+
+// Syncs the temporary copy another writer filled and renames it over path
+// (refusing a target that CheckOutputFile would refuse); on failure the copy
+// is removed and the target untouched.
+bool MoveTemporaryFileIntoPlace(const std::string& temporary, const std::string& path, std::string* error);
 
 // Extended file attributes. Names are the platform's ("com.apple.MobileBackup");
 // on this system they live in the user attribute namespace.

@@ -140,8 +140,10 @@ private:
     std::string m_CaptureError = "no capture was made";
 };
 
-// Writes an RGBA8 image (rows from top to bottom) as a PNG file. False with a
-// reason when the file cannot be written.
+// Writes an RGBA8 image (rows from top to bottom) as a PNG file: a new copy
+// beside the path replaces what is there once it is whole (never a folder, a
+// device or a FIFO: those are refused). False with a reason when the file
+// cannot be written; then the path is as it was.
 bool WritePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, std::string* reason);
 // The same image as a screen shows it: opaque (an RGB file, the alpha left out).
 bool WriteOpaquePNGFile(const std::string& path, const uint8_t* rgba, int width, int height, std::string* reason);

@@ -126,6 +126,11 @@ Host* Host::Start(const HostOptions& options, std::string* error)
     {
         profile.screenWidth = options.screenWidth;
         profile.screenHeight = options.screenHeight;
+        if (!profile.CheckScreen(&reason))
+        {
+            if (error) *error = reason;
+            return nullptr;
+        }
     }
     std::string dataHome = !options.dataHome.empty() ? options.dataHome
                          : !profile.dataHome.empty() ? profile.dataHome

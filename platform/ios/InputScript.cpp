@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <utility>
+#include <sys/stat.h>
 
 namespace ios
 {
@@ -68,6 +69,16 @@ bool ReadAndParse(const std::string& path, const char* what,
                   bool (*parse)(const std::string&, std::vector<T>*, std::string*), std::vector<T>* out,
                   std::string* error)
 {
+    // Only a file is read: a folder would read as nothing at all, and a FIFO
+    // would wait for a writer.
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    {
+        if (error != nullptr)
+            *error = std::string("cannot read the ") + what + " " + path + ": " +
+                     (S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a file");
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file)
     {
@@ -77,6 +88,12 @@ bool ReadAndParse(const std::string& path, const char* what,
     }
     std::ostringstream text;
     text << file.rdbuf();
+    if (file.bad())
+    {
+        if (error != nullptr)
+            *error = std::string("cannot read the ") + what + " " + path;
+        return false;
+    }
     std::string reason;
     if (!parse(text.str(), out, &reason))
     {

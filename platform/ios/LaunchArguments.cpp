@@ -1,4 +1,5 @@
 #include "platform/ios/LaunchArguments.h"
+#include "platform/ios/DeviceProfile.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,7 @@ bool ParsePositive(const std::string& text, double* out)
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end == nullptr || *end != '\0' || !(value > 0.0) || value > 100000.0)
+    if (errno != 0 || end == nullptr || *end != '\0' || !(value > 0.0) || value > kMaximumScreenPixels)
         return false;
     *out = value;
     return true;
@@ -47,6 +48,8 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         *out = long(frames);
         return true;
     };
+    // Whether the words that follow are the values of an engine switch.
+    bool engineSwitchValues = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -83,9 +86,17 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             result.bundleFolder = bundle;
         }
         else if (option == "--data-home")
+        {
             result.dataHome = argv[++i];
+            if (result.dataHome.empty())
+                return fail("--data-home needs a folder");
+        }
         else if (option == "--profile")
+        {
             result.profilePath = argv[++i];
+            if (result.profilePath.empty())
+                return fail("--profile needs a file");
+        }
         else if (option == "--window")
             result.window = true;
         else if (option == "--headless")
@@ -96,7 +107,7 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
             const size_t x = size.find('x');
             if (x == std::string::npos || !ParsePositive(size.substr(0, x), &result.screenWidth) ||
                 !ParsePositive(size.substr(x + 1), &result.screenHeight))
-                return fail("--screen wants <width>x<height> in points: " + size);
+                return fail("--screen wants <width>x<height> in points, each above 0 and at most 16384: " + size);
         }
         else if (option == "--frames")
         {
@@ -105,7 +116,11 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
                 return fail("--frames wants a frame count of 0 or more: " + text);
         }
         else if (option == "--capture")
+        {
             result.capturePath = argv[++i];
+            if (result.capturePath.empty())
+                return fail("--capture needs a file");
+        }
         else if (option == "--capture-at")
         {
             const std::string text = argv[++i];
@@ -170,8 +185,22 @@ bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchA
         }
         else if (option.rfind("--", 0) == 0)
             return fail("unknown option " + option);
-        else
+        else if (option[0] == '-')
+        {
             result.engineArguments.push_back(option);
+            engineSwitchValues = true;
+            continue;
+        }
+        // A word of its own is only taken as a value of the engine switch
+        // before it ("-fmoddebuglevel 3").
+        else if (engineSwitchValues)
+        {
+            result.engineArguments.push_back(option);
+            continue;
+        }
+        else
+            return fail("unexpected argument \"" + option + "\" (engine switches begin with '-')");
+        engineSwitchValues = false;
     }
     if (!result.help && !result.frameTimesPath.empty() && !result.virtualTime)
         return fail("--frame-times needs --virtual-time");
@@ -185,7 +214,8 @@ const char* PlayerLaunchArgumentsUsage()
            "  --data-home <folder>  where Documents, Library and tmp live\n"
            "  --window | --headless show an X11 window, or none (the default)\n"
            "  --profile <file>      the device profile to run as (default: the built-in one)\n"
-           "  --screen <W>x<H>      main screen size in points\n"
+           "  --screen <W>x<H>      main screen size in points (at most 16384 pixels a side at\n"
+           "                        the profile's scale)\n"
            "  --frames <N>          close the application once N frames have run (0: none)\n"
            "  --capture <file.png>  write the last frame presented before the close as a PNG image\n"
            "  --capture-at <N>:<file.png>\n"
@@ -201,7 +231,12 @@ const char* PlayerLaunchArgumentsUsage()
            "  --audio-output none|device|wav <file>\n"
            "                        where sound goes (default: none headless, the device in a window)\n"
            "  --help, -h            print this usage\n"
-           "  -<switch>             engine switches such as -batchmode\n";
+           "  -<switch> [<value>...] engine switches such as -batchmode, with their values\n"
+           "Outputs (captures, frame stats, the WAV) are written to a new file beside their path\n"
+           "that replaces what is there once whole; a folder, device or FIFO there is refused.\n"
+           "Exit status: 0 the run ended as asked; 1 it did not start, or an output was not\n"
+           "written; 2 the command line was refused; 3 a headless run whose data reported a\n"
+           "damaged or missing file (it plays on; the last line names the file).\n";
 }
 
 bool ParseWholeNumber(const std::string& text, int base, long long minimum, long long maximum, long long* out)

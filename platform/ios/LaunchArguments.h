@@ -29,7 +29,9 @@ namespace ios
 //                        where sound goes (default: none headless, the device
 //                        in a window); wav writes what the mixer made
 //   --help | -h          only the usage is asked for
-// Every other argument is passed on to the engine as a launch argument.
+// Every argument that begins with a single '-' is passed on to the engine as
+// a launch switch, with the words after it (its values); any other word is
+// refused, as are empty file names.
 struct PlayerLaunchArguments
 {
     std::string bundleFolder;
@@ -66,9 +68,10 @@ struct PlayerLaunchArguments
     std::vector<std::string> engineArguments;  // the program name first
 };
 
-// False with a reason for an unknown option form, a missing value, a data
-// folder that is not named "Data", a bad size, frame count, seed or audio
-// output, or frame times without virtual time.
+// False with a reason for an unknown option form, a missing or empty value, a
+// data folder that is not named "Data", a bad size, frame count, seed or
+// audio output, a word that is no option nor an engine switch's value, or
+// frame times without virtual time.
 bool ParsePlayerLaunchArguments(int argc, const char* const* argv, PlayerLaunchArguments* out, std::string* error);
 // One line per option, for the program's usage text.
 const char* PlayerLaunchArgumentsUsage();

@@ -1,11 +1,14 @@
 #include "platform/ios/GLContext.h"
+#include "platform/ios/FileManager.h"
 #include <png.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 // PNG files of presented frames. libpng reports failures by long jump, so the
 // code between setjmp and the end of each function owns no C++ objects whose
-// destructors would be skipped.
+// destructors would be skipped (the reasons are strings of the callers).
 
 namespace ios
 {
@@ -31,44 +34,60 @@ const png_uint_32 kMaximumSide = 16384;
 // than its pixel bytes divided by this cannot hold the whole image.
 const uint64_t kMaximumDeflateRatio = 1032;
 
-// Writes the RGBA8 rows; opaque leaves their alpha out (an RGB file).
-bool WritePNG(const std::string& path, const uint8_t* rgba, int width, int height, bool opaque, std::string* reason)
+// Where the encoder's bytes go: the descriptor of the new copy. A write that
+// fails stops the encoder (by its error long jump) with the system's reason.
+struct PngSink
 {
-    if (width <= 0 || height <= 0 || rgba == nullptr)
+    int fd;
+    const std::string* temporary;
+    std::string* reason;
+};
+
+void OnPngWrite(png_structp png, png_bytep data, png_size_t length)
+{
+    PngSink* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    while (length > 0)
     {
-        if (reason != nullptr)
-            *reason = "the image is empty";
-        return false;
+        const ssize_t written = write(sink->fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            *sink->reason = "cannot write " + *sink->temporary + ": " + SystemErrorText(written < 0 ? errno : ENOSPC);
+            png_error(png, "the file could not be written");
+        }
+        data += written;
+        length -= size_t(written);
     }
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-    {
-        if (reason != nullptr)
-            *reason = "cannot open " + path + " for writing";
-        return false;
-    }
+}
+
+void OnPngFlush(png_structp) {}
+
+// Encodes the RGBA8 rows into the descriptor; opaque leaves their alpha out
+// (an RGB file). False with the reason.
+bool EncodePNG(int fd, const std::string& temporary, const uint8_t* rgba, int width, int height, bool opaque,
+               std::string* reason)
+{
     PngError error;
     error.message[0] = '\0';
+    PngSink sink{fd, &temporary, reason};
+    reason->clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, &OnPngError, &OnPngWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr)
     {
         png_destroy_write_struct(&png, &info);
-        fclose(file);
-        if (reason != nullptr)
-            *reason = "out of memory";
+        *reason = "out of memory";
         return false;
     }
     if (setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);
-        fclose(file);
-        remove(path.c_str());
-        if (reason != nullptr)
+        if (reason->empty())
             *reason = std::string("PNG encoding failed: ") + error.message;
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &sink, &OnPngWrite, &OnPngFlush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
                  opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -80,10 +99,30 @@ bool WritePNG(const std::string& path, const uint8_t* rgba, int width, int heigh
         png_write_row(png, const_cast<png_bytep>(rgba + size_t(y) * size_t(width) * 4u));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    const bool closed = fclose(file) == 0;
-    if (!closed && reason != nullptr)
-        *reason = "cannot write " + path;
-    return closed;
+    return true;
+}
+
+// Writes the image as a new copy beside the path that replaces it once whole:
+// a failure leaves whatever was at the path as it was.
+bool WritePNG(const std::string& path, const uint8_t* rgba, int width, int height, bool opaque, std::string* reason)
+{
+    std::string ignored;
+    std::string& why = reason != nullptr ? *reason : ignored;
+    if (width <= 0 || height <= 0 || rgba == nullptr)
+    {
+        why = "the image is empty";
+        return false;
+    }
+    if (!CheckOutputFile(path, &why))
+    {
+        why = "cannot write " + path + ": " + why;
+        return false;
+    }
+    return WriteFileAtomically(
+        path,
+        [&](int fd, const std::string& temporary, std::string* error)
+        { return EncodePNG(fd, temporary, rgba, width, height, opaque, error); },
+        AtomicWriteOptions(), &why);
 }
 
 }  // namespace

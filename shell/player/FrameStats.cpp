@@ -1,5 +1,6 @@
 #include "shell/player/FrameStats.h"
 #include "core/memory/StripedAllocationCounters.h"
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,12 +47,38 @@ bool IsDriverThread(int tid)
 }
 } // namespace
 
-FrameStatsRecorder::FrameStatsRecorder(size_t frames) : m_MainTid(int(syscall(SYS_gettid)))
+namespace
 {
-    // The first record is the start, before the first frame.
-    m_Records.reserve(frames + 1);
+// The room for lines waiting to be written: a line takes under 200 bytes.
+const size_t kBufferBytes = 64 * 1024;
+const size_t kLongestLine = 256;
+} // namespace
+
+FrameStatsRecorder::FrameStatsRecorder() : m_MainTid(int(syscall(SYS_gettid)))
+{
     m_Threads.reserve(512);
-    RecordFrame(0.0);
+    // The first record is the start, before the first frame; it has no line.
+    const uint64_t mainNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+    m_Previous = TakeRecord(0.0, mainNs);
+    m_SamplingNs += ClockNs(CLOCK_THREAD_CPUTIME_ID) - mainNs;
+}
+
+bool FrameStatsRecorder::Open(const std::string& path, std::string* error)
+{
+    if (!m_File.Open(path, error))
+        return false;
+    m_Buffer.assign(kBufferBytes, '\0');
+    const char header[] = "# frame time main_ns workers_ns driver_ns allocations job_blocks\n";
+    std::memcpy(m_Buffer.data(), header, sizeof(header) - 1);
+    m_Buffered = sizeof(header) - 1;
+    return true;
+}
+
+void FrameStatsRecorder::Flush()
+{
+    if (m_Buffered > 0)
+        m_File.Write(m_Buffer.data(), m_Buffered);
+    m_Buffered = 0;
 }
 
 void FrameStatsRecorder::SampleThreads()
@@ -96,41 +123,44 @@ void FrameStatsRecorder::SampleThreads()
     m_Threads.resize(kept);
 }
 
-void FrameStatsRecorder::RecordFrame(double time)
+FrameStatsRecorder::Record FrameStatsRecorder::TakeRecord(double time, uint64_t mainNs)
 {
-    const uint64_t mainNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
     const uint64_t allocations = AllocationsMade::Total();
     const uint64_t jobBlocks = AllocationsMade::JobBlocks();
     SampleThreads();
-    if (m_Records.size() < m_Records.capacity())
-        m_Records.push_back(Record{time, mainNs - m_SamplingNs, m_WorkersNs, m_DriverNs, allocations, jobBlocks});
-    // What the sampling itself cost the main thread is left out of its time.
+    return Record{time, mainNs - m_SamplingNs, m_WorkersNs, m_DriverNs, allocations, jobBlocks};
+}
+
+void FrameStatsRecorder::RecordFrame(double time)
+{
+    const uint64_t mainNs = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+    const Record r = TakeRecord(time, mainNs);
+    ++m_Frames;
+    if (m_File.IsOpen() && !m_File.Failed())
+    {
+        if (m_Buffer.size() - m_Buffered < kLongestLine)
+            Flush();
+        const Record& p = m_Previous;
+        const int length = std::snprintf(
+            m_Buffer.data() + m_Buffered, m_Buffer.size() - m_Buffered, "%zu %.6f %llu %llu %llu %llu %llu\n", m_Frames,
+            r.time, (unsigned long long)(r.mainNs - p.mainNs), (unsigned long long)(r.workersNs - p.workersNs),
+            (unsigned long long)(r.driverNs - p.driverNs), (unsigned long long)(r.allocations - p.allocations),
+            (unsigned long long)(r.jobBlocks - p.jobBlocks));
+        if (length > 0)
+            m_Buffered += std::min(size_t(length), m_Buffer.size() - m_Buffered - 1);
+    }
+    m_Previous = r;
+    // What the sampling and the line cost the main thread is left out of its time.
     m_SamplingNs += ClockNs(CLOCK_THREAD_CPUTIME_ID) - mainNs;
 }
 
-bool FrameStatsRecorder::Write(const std::string& path, std::string* error) const
+bool FrameStatsRecorder::Finish(std::string* error)
 {
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr)
-    {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    std::fprintf(file, "# frame time main_ns workers_ns driver_ns allocations job_blocks\n");
-    Record previous = m_Records.front();
-    for (size_t i = 1; i < m_Records.size(); ++i)
-    {
-        const Record& r = m_Records[i];
-        std::fprintf(file, "%zu %.6f %llu %llu %llu %llu %llu\n", i, r.time, (unsigned long long)(r.mainNs - previous.mainNs),
-                     (unsigned long long)(r.workersNs - previous.workersNs),
-                     (unsigned long long)(r.driverNs - previous.driverNs),
-                     (unsigned long long)(r.allocations - previous.allocations),
-                     (unsigned long long)(r.jobBlocks - previous.jobBlocks));
-        previous = r;
-    }
-    const bool written = std::fflush(file) == 0 && !std::ferror(file);
-    std::fclose(file);
-    if (!written)
-        *error = "cannot write " + path;
-    return written;
+    Flush();
+    std::string reason;
+    if (m_File.Commit(&reason))
+        return true;
+    if (error != nullptr)
+        *error = "cannot write the frame stats " + m_File.Path() + ": " + reason;
+    return false;
 }

@@ -4,6 +4,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualDisplay.h"
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -79,7 +80,23 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithTheReason)
         {dump + " file.assets -4", "unknown option -4"},
         {dump + " file.assets 0x", "the base offset is not a byte count: 0x"},
         {dump + " --all file.assets", "unknown option --all"},
-        {ShellQuote(QUARN_HOSTINFO_PROGRAM) + " --profile", "usage: quarn-hostinfo"},
+        {ShellQuote(QUARN_HOSTINFO_PROGRAM) + " --profile", "quarn-hostinfo: --profile needs a value"},
+        {ShellQuote(QUARN_HOSTINFO_PROGRAM) + " --bogus", "quarn-hostinfo: unknown option --bogus"},
+        {ShellQuote(QUARN_HOSTINFO_PROGRAM) + " word", "quarn-hostinfo: unexpected argument \"word\""},
+        {ShellQuote(QUARN_HOSTINFO_PROGRAM) + " --data-home ''", "quarn-hostinfo: --data-home needs a folder"},
+        {ShellQuote(QUARN_HOSTINFO_PROGRAM) + " --bundle-root /nonexistent",
+         "quarn-hostinfo: --bundle-root /nonexistent: no such folder"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --capture ''", "quarn-player: --capture needs a file"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --data-home ''", "quarn-player: --data-home needs a folder"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --profile ''", "quarn-player: --profile needs a file"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --screen 100000x100000", "quarn-player: --screen wants <width>x<height>"},
+        {ShellQuote(QUARN_PLAYER_PROGRAM) + " --frames 5 word", "quarn-player: unexpected argument \"word\""},
+        {ShellQuote(QUARN_MAKE_DATA_PROGRAM) + " --empty-scene --render-check Data",
+         "make-data: --empty-scene, --render-check and --input-check each choose the scenes: give one"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --screenshot ''", "quarn-window: --screenshot needs a file"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --data-home ''", "quarn-window: --data-home needs a folder"},
+        {ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames 0 --screenshot shot.png",
+         "quarn-window: --screenshot needs at least one frame"},
     };
     for (const auto& [commandLine, reason] : cases)
     {
@@ -90,6 +107,58 @@ TEST(CommandLine, BadCommandLinesAreRefusedWithTheReason)
         EXPECT_NE(run.output.find(reason), std::string::npos);
         EXPECT_NE(run.output.find("usage: "), std::string::npos);
         EXPECT_TRUE(FolderContents(folder.Path()).empty());
+    }
+}
+
+// Values that are well formed but name what cannot serve: a folder for a
+// file, a screen no drawable can hold. Each is refused at start with one line
+// that names the fault and a status of its own (2 for a file the command
+// line names that cannot be read, 1 when the device host cannot start on it),
+// and nothing is made or run.
+TEST(CommandLine, ValuesThatCannotServeAreRefusedAtStart)
+{
+    TempFolder folder;
+    const std::string home = ShellQuote(folder / "home");
+    const std::string player = ShellQuote(QUARN_PLAYER_PROGRAM) + " --data-home " + home + " --frames 1";
+    const std::string hostinfo = ShellQuote(QUARN_HOSTINFO_PROGRAM) + " --data-home " + home;
+    auto profile = [&](const std::string& name, const std::string& screen) {
+        std::ofstream(folder / name) << "screen.size = " << screen << "\n";
+        return ShellQuote(folder / name);
+    };
+    const std::string dir = ShellQuote(folder.Path());
+    struct Case
+    {
+        std::string commandLine;
+        int status;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {player + " --input-script " + dir, 2,
+         "quarn-player: cannot read the input script " + folder.Path() + ": it is a folder"},
+        {player + " --virtual-time --frame-times " + dir, 2,
+         "quarn-player: cannot read the frame times " + folder.Path() + ": it is a folder"},
+        {player + " --profile " + dir, 1,
+         "quarn-player: the device host did not start: the profile " + folder.Path() + " is a folder"},
+        {player + " --profile " + profile("inf.profile", "inf x inf"), 1,
+         "quarn-player: the device host did not start: profile: the screen size inf x inf is not a size above 0"},
+        {player + " --profile " + profile("tiny.profile", "1e-300 x 1e-300"), 1,
+         "quarn-player: the device host did not start: profile: the screen of 1e-300 x 1e-300 points at scale 2 is "
+         "0 x 0 pixels; each side must be 1 to 16384"},
+        {player + " --screen 10000x10000", 1,
+         "quarn-player: the device host did not start: the screen of 10000 x 10000 points at scale 2 is 20000 x "
+         "20000 pixels; each side must be 1 to 16384"},
+        {hostinfo + " --profile " + dir, 1, "quarn-hostinfo: the profile " + folder.Path() + " is a folder"},
+    };
+    for (const Case& c : cases)
+    {
+        TempFolder cwd;
+        const ProgramRun run = RunIn(cwd.Path(), c.commandLine);
+        SCOPED_TRACE(c.commandLine + "\n" + run.output);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.output.find(c.line), std::string::npos);
+        EXPECT_EQ(run.output.find("applicationDidFinishLaunching"), std::string::npos);
+        EXPECT_TRUE(FolderContents(cwd.Path()).empty());
+        EXPECT_FALSE(fs::exists(folder / "home"));
     }
 }
 
@@ -121,9 +190,10 @@ TEST(CommandLine, SerializedDumpTellsAFileOfOtherBytesFromASerializedOne)
     }
 }
 
-// A window larger than the screen cannot be read back: the program says so
-// and fails, rather than dying of an X protocol error.
-TEST(CommandLine, WindowScreenshotOnASmallerScreenEndsWithAClearMessage)
+// On a screen smaller than the game's frame the window is scaled down to fit
+// it, so what it showed can be read back whole: no X protocol error, and the
+// screenshot is the window's own size.
+TEST(CommandLine, WindowScreenshotOnASmallerScreenIsTheFittedWindow)
 {
     const std::string server = VirtualDisplay::FindServer();
     if (server.empty())
@@ -134,9 +204,15 @@ TEST(CommandLine, WindowScreenshotOnASmallerScreenEndsWithAClearMessage)
     TempFolder folder;
     const ProgramRun run = RunProgram(ShellQuote(QUARN_WINDOW_PROGRAM) + " --frames 1 --data-home " +
                                       ShellQuote(folder / "home") + " --screenshot " + ShellQuote(folder / "shot.png"));
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("quarn-window: no screenshot: the window ("), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("does not fit on the 160 x 120 screen"), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string wrote = "quarn-window: wrote the window's contents to " + (folder / "shot.png") + " (";
+    const size_t at = run.output.find(wrote);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at + wrote.size(), "%d x %d", &width, &height), 2) << run.output;
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, 160);
+    EXPECT_LE(height, 120);
     EXPECT_EQ(run.output.find("X Error"), std::string::npos) << run.output;
-    EXPECT_FALSE(fs::exists(folder / "shot.png"));
+    EXPECT_TRUE(fs::exists(folder / "shot.png"));
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -17,7 +18,8 @@ void Usage(FILE* stream)
 {
     std::fprintf(stream, "usage: quarn-hostinfo [--profile FILE] [--data-home DIR] [--bundle-root DIR]\n"
                          "Prints the application's folders, the device and the installed application as the\n"
-                         "device host and the shell's device services answer them.\n");
+                         "device host and the shell's device services answer them.\n"
+                         "Exit status: 0 done; 1 the device host did not start; 2 the command line was refused.\n");
 }
 
 const char* Text(const char* s)
@@ -56,20 +58,34 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         std::string arg = argv[i];
-        if ((arg == "--profile" || arg == "--data-home" || arg == "--bundle-root") && i + 1 < argc)
-        {
-            std::string value = argv[++i];
-            if (arg == "--profile") options.profilePath = value;
-            else if (arg == "--data-home") options.dataHome = value;
-            else options.bundleRoot = value;
-        }
-        else if (ios::IsHelpOption(arg))
+        std::string problem;
+        if (ios::IsHelpOption(arg))
         {
             Usage(stdout);
             return 0;
         }
+        if (arg != "--profile" && arg != "--data-home" && arg != "--bundle-root")
+            problem = arg.size() > 1 && arg[0] == '-' ? "unknown option " + arg : "unexpected argument \"" + arg + "\"";
+        else if (i + 1 >= argc)
+            problem = arg + " needs a value";
         else
         {
+            const std::string value = argv[++i];
+            struct stat status;
+            if (value.empty())
+                problem = arg + (arg == "--profile" ? " needs a file" : " needs a folder");
+            else if (arg == "--bundle-root" && (stat(value.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)))
+                problem = "--bundle-root " + value + ": no such folder";
+            else if (arg == "--profile")
+                options.profilePath = value;
+            else if (arg == "--data-home")
+                options.dataHome = value;
+            else
+                options.bundleRoot = value;
+        }
+        if (!problem.empty())
+        {
+            std::fprintf(stderr, "quarn-hostinfo: %s\n", problem.c_str());
             Usage(stderr);
             return 2;
         }

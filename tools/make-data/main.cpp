@@ -959,29 +959,46 @@ bool MakeFolder(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    // --empty-scene, --render-check and --input-check are taken out before the operands are read.
+    // --empty-scene, --render-check and --input-check are taken out before the
+    // operands are read (up to "--"); only one of them may be given.
     std::vector<char*> arguments;
+    const char* chosen = nullptr;
+    bool optionsEnded = false;
+    bool twoChoices = false;
     for (int i = 0; i < argc; ++i)
     {
-        if (i > 0 && std::strcmp(argv[i], "--empty-scene") == 0)
-            s_Scenes = SceneChoice::kEmpty;
-        else if (i > 0 && std::strcmp(argv[i], "--render-check") == 0)
-            s_Scenes = SceneChoice::kRenderCheck;
-        else if (i > 0 && std::strcmp(argv[i], "--input-check") == 0)
-            s_Scenes = SceneChoice::kInputCheck;
-        else
-            arguments.push_back(argv[i]);
+        const SceneChoice choice = std::strcmp(argv[i], "--empty-scene") == 0    ? SceneChoice::kEmpty
+                                   : std::strcmp(argv[i], "--render-check") == 0 ? SceneChoice::kRenderCheck
+                                   : std::strcmp(argv[i], "--input-check") == 0  ? SceneChoice::kInputCheck
+                                                                                 : SceneChoice::kGame;
+        if (i > 0 && !optionsEnded && choice != SceneChoice::kGame)
+        {
+            twoChoices = twoChoices || (chosen != nullptr && std::strcmp(chosen, argv[i]) != 0);
+            if (chosen == nullptr)
+                chosen = argv[i];
+            s_Scenes = choice;
+            continue;
+        }
+        optionsEnded = optionsEnded || (i > 0 && std::strcmp(argv[i], "--") == 0);
+        arguments.push_back(argv[i]);
     }
-    std::vector<std::string> operands;
-    const int usage = ios::ParseOperands(int(arguments.size()), arguments.data(), 1, 1, "[--empty-scene | --render-check | --input-check] <Data folder>\n"
+    const char* const usageText = "[--empty-scene | --render-check | --input-check] <Data folder>\n"
         "Writes the player's default data (mainData with the boot scene, level0 with the main scene,\n"
         "sharedassets0.assets, sharedassets1.assets, \"quarn default resources\",\n"
         "Managed/global-metadata.dat) into the folder, which is made when missing. With --empty-scene\n"
         "the folder holds one empty scene instead of the game's (a baseline for benchmarks); with\n"
         "--render-check one scene of drawn objects and cameras (a check that the cameras draw); with\n"
-        "--input-check one scene of a camera and the input bootstrap (a check of the input package).\n", &operands);
+        "--input-check one scene of a camera and the input bootstrap (a check of the input package).\n";
+    std::vector<std::string> operands;
+    const int usage = ios::ParseOperands(int(arguments.size()), arguments.data(), 1, 1, usageText, &operands);
     if (usage >= 0)
         return usage;
+    if (twoChoices)
+    {
+        std::fprintf(stderr, "make-data: --empty-scene, --render-check and --input-check each choose the scenes: give one\n"
+                             "usage: make-data %s", usageText);
+        return 2;
+    }
     const std::string folder = operands[0];
     const std::string managed = AppendPathName(folder, "Managed");
     if (!MakeFolder(folder) || !MakeFolder(managed))

@@ -5,6 +5,7 @@
 #include "core/memory/MemoryLabels.h"
 #include "gfx/device/GfxDevice.h"
 #include "gfx/gles/GfxDeviceGLES.h"
+#include "platform/ios/FileManager.h"
 #include "platform/ios/GLContext.h"
 #include "platform/ios/Host.h"
 #include "platform/ios/LaunchArguments.h"
@@ -23,7 +24,8 @@ namespace
 {
 const char kUsage[] = "usage: quarn-window [--frames N] [--screenshot FILE.png] [--profile FILE] [--data-home DIR]\n"
                       "Shows the main display in an X11 window (DISPLAY) for N frames (120 when left out; 0: none),\n"
-                      "then with --screenshot writes the window's contents as a PNG image.\n";
+                      "then with --screenshot writes the window's contents as a PNG image (which needs a frame).\n"
+                      "Exit status: 0 done; 1 no window or no screenshot; 2 the command line was refused.\n";
 }  // namespace
 
 int main(int argc, char** argv)
@@ -31,6 +33,7 @@ int main(int argc, char** argv)
     int frames = 120;
     std::string screenshot;
     ios::HostOptions options;
+    std::string error;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -52,6 +55,8 @@ int main(int argc, char** argv)
                 frames = int(count);
             else if (option == "--frames")
                 problem = "--frames wants a frame count of 0 or more: " + value;
+            else if (value.empty())
+                problem = option + (option == "--data-home" ? " needs a folder" : " needs a file");
             else if (option == "--screenshot")
                 screenshot = value;
             else if (option == "--profile")
@@ -65,9 +70,19 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // A screenshot is of what the window showed: with no frame it would show nothing.
+    if (!screenshot.empty() && frames == 0)
+    {
+        std::fprintf(stderr, "quarn-window: --screenshot needs at least one frame (--frames 0 presents none)\n%s", kUsage);
+        return 2;
+    }
+    if (!screenshot.empty() && !ios::CheckOutputFile(screenshot, &error))
+    {
+        std::fprintf(stderr, "quarn-window: cannot write the screenshot %s: %s\n", screenshot.c_str(), error.c_str());
+        return 1;
+    }
 
     InitializeMemoryLabelIDs();
-    std::string error;
     if (ios::Host::Start(options, &error) == nullptr)
     {
         std::fprintf(stderr, "quarn-window: the device host cannot start: %s\n", error.c_str());
@@ -126,7 +141,9 @@ int main(int argc, char** argv)
     {
         std::vector<uint8_t> pixels;
         int width = 0, height = 0;
-        if (ios::CaptureWindowContents(ui.window, &pixels, &width, &height, &error) &&
+        if (presented == 0)
+            error = "the window presented no frame (it was closed first)";
+        if (presented > 0 && ios::CaptureWindowContents(ui.window, &pixels, &width, &height, &error) &&
             ios::WritePNGFile(screenshot, pixels.data(), width, height, &error))
             std::printf("quarn-window: wrote the window's contents to %s (%d x %d)\n", screenshot.c_str(), width, height);
         else

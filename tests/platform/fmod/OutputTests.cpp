@@ -1,4 +1,5 @@
 #include "KitTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SoundFile.h"
 #include <algorithm>
 #include <chrono>
@@ -420,3 +421,69 @@ TEST_F(KitTest, DriversAndDeviceListChanges)
     EXPECT_EQ(Clock(), 4u);
 }
 } // namespace
+
+namespace
+{
+// The host's account of the WAV output: its result and reason.
+std::pair<int, std::string> WavResult()
+{
+    char reason[512] = {};
+    const int result = FMOD::Host_GetWavOutputResult(reason, int(sizeof(reason)));
+    return {result, reason};
+}
+} // namespace
+
+// The host learns what became of the WAV file: none opened yet, one still
+// open, one closed whole. A write that fails (here a file that outgrows what
+// the system allows, as a disk that fills up does) is told once with the
+// file and the reason, and the file stops at the frames that reached it
+// whole, with a header that says so; the mix goes on.
+TEST(KitOutput, AWavWriteThatFailsIsToldAndTheFileHoldsWhatItsHeaderSays)
+{
+    const std::string path = ::testing::TempDir() + "kit-full.wav";
+    std::remove(path.c_str());
+    VirtualTime() = 0.0;
+    FMOD::Host_SetClock(&kittest::ReadVirtualTime, nullptr);
+    for (const bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "the disk fills up" : "the file is written whole");
+        ASSERT_EQ(FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_WAVWRITER, path.c_str()), FMOD::OK);
+        EXPECT_EQ(WavResult().first, int(FMOD::ERR_NOTREADY));
+        FMOD::System* system = nullptr;
+        ASSERT_EQ(FMOD::System_Create(&system), FMOD::OK);
+        ASSERT_EQ(system->init(8, 0, nullptr), FMOD::OK);
+        EXPECT_EQ(WavResult(), std::make_pair(int(FMOD::ERR_NOTREADY), std::string("the audio output still has the file open")));
+        {
+            // Two and a half seconds of stereo at 48 kHz: 480,000 bytes; the
+            // limit lets a little over one second in.
+            FileSizeLimit limit(full ? 200000 : RLIM_INFINITY);
+            ASSERT_TRUE(limit.IsSet());
+            for (int frame = 0; frame < 5; ++frame)
+                ASSERT_EQ(FMOD::Testing::Pump(system, 24000, nullptr), FMOD::OK);
+            system->release();
+        }
+        const std::vector<uint8_t> wav = ReadAll(path);
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(wav.size(), 44u + size_t(Word(wav, 40))) << "the header says what the file holds";
+        EXPECT_EQ(Word(wav, 4), uint32_t(wav.size() - 8));
+        const auto [result, reason] = WavResult();
+        if (full)
+        {
+            EXPECT_EQ(result, int(FMOD::ERR_FILE_BAD));
+            EXPECT_EQ(reason, "cannot write the WAV file " + path + ": File too large");
+            // The frames up to the last time the file went to disk, a little
+            // over the first second; none of what did not fit.
+            EXPECT_GE(wav.size(), 44u + 48000u * 4u);
+            EXPECT_LE(wav.size(), 200000u);
+        }
+        else
+        {
+            EXPECT_EQ(result, int(FMOD::OK)) << reason;
+            EXPECT_EQ(reason, "");
+            EXPECT_EQ(wav.size(), 44u + 120000u * 4u);
+        }
+    }
+    FMOD::Host_SetOutput(FMOD::OUTPUTTYPE_DEVICE, nullptr);
+    FMOD::Host_SetClock(nullptr, nullptr);
+    std::remove(path.c_str());
+}

@@ -69,3 +69,33 @@ TEST(DeviceProfile, RejectsMistakes)
         EXPECT_NE(error.find("profile line 1"), std::string::npos) << error;
     }
 }
+
+// A screen no drawable can hold is refused: sizes that are not finite or not
+// above 0, and sizes whose pixels at the larger scale round to nothing or
+// pass 16384 a side. The largest that fits is taken.
+TEST(DeviceProfile, RefusesAScreenNoDrawableCanHold)
+{
+    const char* refused[] = {
+        "screen.size = inf x inf\n",
+        "screen.size = 1e-300 x 1e-300\n",
+        "screen.size = 375 x 0\n",
+        "screen.size = 8193 x 100\n",  // 16386 pixels at scale 2
+        "screen.size = 375 x 667\nscreen.native_scale = 100\n",
+        "screen.scale = inf\n",
+        "screen.size = 0.2 x 0.2\nscreen.scale = 1\nscreen.native_scale = 1\n",
+    };
+    for (const char* text : refused)
+    {
+        ios::DeviceProfile p;
+        std::string error;
+        EXPECT_FALSE(ios::DeviceProfile::Parse(text, "", &p, &error)) << text;
+        EXPECT_NE(error.find("screen"), std::string::npos) << error;
+    }
+    ios::DeviceProfile largest;
+    std::string error;
+    ASSERT_TRUE(ios::DeviceProfile::Parse("screen.size = 8192 x 0.5\n", "", &largest, &error)) << error;
+    EXPECT_TRUE(largest.CheckScreen(&error)) << error;
+    largest.screenWidth = 1e6;
+    EXPECT_FALSE(largest.CheckScreen(&error));
+    EXPECT_EQ(error, "the screen of 1e+06 x 0.5 points at scale 2 is 2000000 x 1 pixels; each side must be 1 to 16384");
+}

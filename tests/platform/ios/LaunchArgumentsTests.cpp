@@ -35,6 +35,12 @@ TEST(PlayerLaunchArguments, OptionsAreReadAndTheRestGoesToTheEngine)
     EXPECT_EQ(launch.profilePath, "/tmp/metal.profile");
     EXPECT_EQ(launch.engineArguments, (std::vector<std::string>{"quarn-player", "-batchmode"}));
 
+    // The words after an engine switch are its values.
+    ios::PlayerLaunchArguments values;
+    ASSERT_TRUE(Parse({"-fmoddebuglevel", "3", "-batchmode", "--frames", "2", "-logfile", "a", "b"}, &values));
+    EXPECT_EQ(values.engineArguments,
+              (std::vector<std::string>{"quarn-player", "-fmoddebuglevel", "3", "-batchmode", "-logfile", "a", "b"}));
+
     ios::PlayerLaunchArguments defaults;
     ASSERT_TRUE(Parse({}, &defaults));
     EXPECT_FALSE(defaults.window);
@@ -65,6 +71,11 @@ TEST(PlayerLaunchArguments, BadOptionsAreRefusedWithAReason)
         {"--capture-at"}, {"--capture-at", "900"}, {"--capture-at", "0:/tmp/a.png"}, {"--capture-at", "12:"},
         {"--capture-at", "x:/tmp/a.png"},
         {"--frame-stats"}, {"--frame-stats", ""},
+        // Empty names are not taken as not given, sizes must fit a drawable,
+        // and a word is an engine switch's value or nothing.
+        {"--capture", ""}, {"--data-home", ""}, {"--profile", ""}, {"--screen", "100000x100000"},
+        {"--screen", "16385x480"}, {"--screen", "infxinf"}, {"--screen", "nanx480"}, {"word"},
+        {"--frames", "3", "word"}, {"--window", "-batchmode", "--frames", "3", "word"},
     };
     for (const std::vector<const char*>& args : bad)
     {

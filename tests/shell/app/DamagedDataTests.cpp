@@ -41,6 +41,16 @@ protected:
                          ShellQuote(QUARN_DEFAULT_INPUT_SCRIPT) + " --frames " + std::to_string(frames));
     }
 
+    // The last line of a run's output.
+    static std::string LastLine(const std::string& output)
+    {
+        std::string text = output;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        const size_t start = text.rfind('\n');
+        return start == std::string::npos ? text : text.substr(start + 1);
+    }
+
     static std::string ReadBytes(const fs::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -99,7 +109,9 @@ TEST_F(DamagedData, ALevelWhoseMusicPlayerTemplateIsLostPlaysOnWithoutMusic)
 }
 
 // A level that refers to a file which is not there loads with its references
-// into it null; the load names both files, before the errors that follow.
+// into it null; the load names both files, before the errors that follow. The
+// run plays on to its frame limit and then ends with status 3 and a last line
+// that names the files, so that a script running the player learns of it.
 TEST_F(DamagedData, ALevelThatRefersToAMissingFileNamesIt)
 {
     std::string level = ReadBytes(m_Data / "level0");
@@ -109,13 +121,51 @@ TEST_F(DamagedData, ALevelThatRefersToAMissingFileNamesIt)
     WriteBytes(m_Data / "level0", level);
 
     const ProgramRun run = PlayScriptedRun(600);
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 3) << run.output;
     const std::string line =
         "The file 'level0' refers to the missing file 'sharedassets7.assets': its references into it are null";
     const size_t named = run.output.find(line);
     EXPECT_NE(named, std::string::npos) << run.output;
     EXPECT_EQ(Count(run.output, line), 1u) << "said once";
     EXPECT_LT(named, run.output.find("Exception")) << "the missing file is named before what follows from it";
+    EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << "it played on to the limit";
+    EXPECT_EQ(LastLine(run.output),
+              "quarn-player: the run's data is damaged: the file 'level0' refers to the missing file "
+              "'sharedassets7.assets'")
+        << run.output;
+}
+
+// Damaged objects of a scene (a game object's name that claims 2^31 - 1
+// bytes) are reported as a corrupted file and the game stays in its boot
+// scene; the run plays on to its frame limit and ends with status 3 and a
+// last line that names the file. The same run undamaged ends with status 0.
+TEST_F(DamagedData, ARunOnACorruptedLevelEndsWithStatusThreeAndNamesTheFile)
+{
+    std::string level = ReadBytes(m_Data / "level0");
+    const size_t at = FindOnly(level, std::string("\x0b\x00\x00\x00Main Camera", 15));
+    ASSERT_NE(at, std::string::npos) << "the main camera's name is not where it was";
+    level.replace(at, 4, std::string("\xff\xff\xff\x7f", 4));
+    WriteBytes(m_Data / "level0", level);
+
+    const ProgramRun run = PlayScriptedRun(300);
+    EXPECT_EQ(run.status, 3) << run.output;
+    const std::string file = (m_Data / "level0").string();
+    EXPECT_NE(run.output.find("The file '" + file + "' is corrupted!"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << "it played on to the limit";
+    const std::string last = LastLine(run.output);
+    EXPECT_EQ(last.rfind("quarn-player: the run's data is damaged: the file '" + file + "' is corrupted", 0), 0u)
+        << run.output;
+    // scripts/damage.sh counts it among the runs the player refused, with that line.
+    const fs::path log = m_Root / "damaged.log";
+    std::ofstream(log) << run.output;
+    const ProgramRun outcome = RunProgram(std::string(QUARN_DAMAGE_OUTCOME_SCRIPT) + " " +
+                                          std::to_string(run.status) + " " + ShellQuote(log) + " 60");
+    EXPECT_EQ(outcome.output.rfind("refused|status 3: ", 0), 0u) << outcome.output;
+
+    WriteBytes(m_Data / "level0", ReadBytes(m_Data / "level0").replace(at, 4, std::string("\x0b\x00\x00\x00", 4)));
+    const ProgramRun whole = PlayScriptedRun(300);
+    EXPECT_EQ(whole.status, 0) << whole.output;
+    EXPECT_EQ(whole.output.find("the run's data is damaged"), std::string::npos) << whole.output;
 }
 
 // A level that refers to a file outside the Data folder (here one step up,

@@ -6,6 +6,7 @@
 #include "Shot.h"
 #include "StoredSave.h"
 #include "platform/ios/DeviceProfile.h"
+#include "platform/ios/FileManager.h"
 #include "platform/plugins/cloudservice/AnalyticsServiceStandIn.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/VirtualDisplay.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <vector>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -418,6 +420,67 @@ TEST_F(PlayerProgram, AFailedCaptureEndsWithStatusOne)
                                       ": the run closed after 3 frames"});
     EXPECT_TRUE(fs::exists(m_Root / "two.png"));
     EXPECT_FALSE(fs::exists(m_Root / "nine.png"));
+}
+
+// Every output goes to a new copy beside its path that replaces what is
+// there once whole. A write that fails during the run (the WAV outgrows what
+// the system lets a file hold, as on a disk that fills up) fails the run with
+// a line that names the file and the reason, and leaves what was at the path
+// and no copy; the outputs that could be written replace theirs. A device at
+// an output's path is refused, never replaced: /dev/full stays the device.
+TEST_F(PlayerProgram, AnOutputThatCannotBeWrittenFailsTheRunAndKeepsWhatWasThere)
+{
+    DrawNoPixels();
+    const fs::path outputs = m_Root / "outputs";
+    fs::create_directories(outputs);
+    for (const char* name : {"run.wav", "frames.txt", "last.png"})
+        std::ofstream(outputs / name) << "an earlier run's file";
+    auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(outputs))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+    // 200 blocks (of 512 bytes in the shell's ulimit, or of 1024): far less
+    // than the two seconds of sound (384,000 bytes), far more than the frame
+    // stats, the picture and the data home's files.
+    const ProgramRun run = RunProgram("trap '' XFSZ; ulimit -f 200; exec " +
+                                      PlayerCommand(m_Root / "home", SmallScreen() + " --frames 120 --audio-output wav " +
+                                                                         ShellQuote(outputs / "run.wav") +
+                                                                         " --frame-stats " + ShellQuote(outputs / "frames.txt") +
+                                                                         " --capture " + ShellQuote(outputs / "last.png")));
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("quarn-player: the WAV output " + (outputs / "run.wav").string() +
+                              " was not written: cannot write the WAV file "),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(": File too large"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("-> applicationWillTerminate()"), std::string::npos) << "the run played on";
+    std::ifstream wav(outputs / "run.wav");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(wav), std::istreambuf_iterator<char>()),
+              "an earlier run's file");
+    EXPECT_EQ(names(), (std::set<std::string>{"run.wav", "frames.txt", "last.png"})) << "no copy is left";
+    std::ifstream frames(outputs / "frames.txt");
+    std::string header;
+    std::getline(frames, header);
+    EXPECT_EQ(header, "# frame time main_ns workers_ns driver_ns allocations job_blocks");
+    int width = 0, height = 0;
+    EXPECT_FALSE(ReadPNG(outputs / "last.png", width, height).empty());
+
+    struct stat device;
+    ASSERT_EQ(lstat("/dev/full", &device), 0);
+    ASSERT_TRUE(S_ISCHR(device.st_mode));
+    for (const std::string& option : {std::string("--capture /dev/full"), std::string("--audio-output wav /dev/full"),
+                                      std::string("--frame-stats /dev/full")})
+    {
+        const ProgramRun refused = RunPlayer(SmallScreen() + " --frames 2 " + option);
+        EXPECT_EQ(refused.status, 1) << option << "\n" << refused.output;
+        EXPECT_NE(refused.output.find("/dev/full: it is a device, not a file"), std::string::npos)
+            << option << "\n" << refused.output;
+        ASSERT_EQ(lstat("/dev/full", &device), 0);
+        EXPECT_TRUE(S_ISCHR(device.st_mode)) << option;
+    }
+    EXPECT_FALSE(fs::exists("/dev/" + ios::TemporaryFileName("full")));
 }
 
 // A run that fills the pixels of its captured frames only plays as a run
