@@ -716,15 +716,47 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     EXPECT_NE(Line(first.output, "Report: run over"), Line(other.output, "Report: run over"));
 }
 
+namespace
+{
+// The jackets of the two characters of the default data.
+const playertest::RGB kRacerJacket = {220, 40, 40}, kGliderJacket = {150, 70, 200};
+
+// How many pixels of the captured frame have the colour.
+int PixelsOf(const fs::path& picture, const playertest::RGB& colour)
+{
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = playertest::ReadPNG(picture, width, height);
+    int count = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        count += playertest::Near({pixels[i], pixels[i + 1], pixels[i + 2]}, colour, 3) ? 1 : 0;
+    return count;
+}
+} // namespace
+
 // A second session on the same data home starts from the first one's best
 // distance and statistics. Both play the seeded run's course with the waits
 // after the run cut short: what is stored is the course's, not its timing's.
-TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
+// The first session buys the second character (the purchase equips it), so
+// the second session plays it: its skier, its mount's rider and its
+// belly-slider wear its purple, where the first session's wore red. The
+// frames are the seeded course's moments on the snow, mounted and
+// belly-sliding.
+TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestStatisticsAndCharacter)
 {
-    DrawNoPixels();
+    FillCapturedFramesOnly();
     const std::string session = SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000";
-    const ProgramRun first = RunPlayerAt("first", session);
+    const int moments[] = {780, 1200, 1604};
+    auto captures = [&](const std::string& run) {
+        std::string options;
+        for (int frame : moments)
+            options += " --capture-at " + ShellQuote(std::to_string(frame) + ":" +
+                                                     (m_Root / (run + std::to_string(frame) + ".png")).string());
+        return options;
+    };
+    const ProgramRun first = RunPlayerAt("first", session + captures("first"));
     ASSERT_EQ(first.status, 0) << first.output;
+    ExpectInOrder(first.output, {"Report: state Playing", "Report: form timed (PlayerSkierMounted)",
+                                 "Report: form bellyslide (PlayerSkierBellyslide)", "Report: shop unlocks \"Glider\""});
     // The first run's best distance is the stored best when the second
     // starts, and its statistics are the baselines of the second.
     const std::string best = Line(first.output, "  best distance ");
@@ -736,8 +768,20 @@ TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
     const std::map<std::string, int32_t> counted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
     for (const std::string& goal : goals)
         EXPECT_GT(counted.count(goal) ? counted.at(goal) : 0, 0) << goal;
-    const ProgramRun second = RunPlayerAt("first", session);
+    const ProgramRun second = RunPlayerAt("first", session + captures("second"));
     EXPECT_EQ(second.status, 0) << second.output;
+    ExpectInOrder(second.output, {"Report: state Playing", "Report: form timed (PlayerSkierMounted)",
+                                  "Report: form bellyslide (PlayerSkierBellyslide)"});
+    for (int frame : moments)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const fs::path before = m_Root / ("first" + std::to_string(frame) + ".png");
+        const fs::path after = m_Root / ("second" + std::to_string(frame) + ".png");
+        EXPECT_GT(PixelsOf(before, kRacerJacket), 10) << "the first character is not seen";
+        EXPECT_EQ(PixelsOf(before, kGliderJacket), 0);
+        EXPECT_GT(PixelsOf(after, kGliderJacket), 10) << "the character bought is not seen";
+        EXPECT_EQ(PixelsOf(after, kRacerJacket), 0) << "the first character's red is seen";
+    }
     const std::map<std::string, int32_t> recounted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
     for (const std::string& goal : goals)
         EXPECT_GT(recounted.count(goal) ? recounted.at(goal) : 0, counted.count(goal) ? counted.at(goal) : 0) << goal;
