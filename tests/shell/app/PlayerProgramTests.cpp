@@ -1072,6 +1072,15 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     const fs::path home = FirstLaunchHome(m_Root, m_Data, SmallScreen());
     ASSERT_FALSE(HasFailure());
 
+    // How a screen is left: by its toggle again, by the drawer's handle
+    // (closing the drawer closes its screens), or by a tap on the dialog its
+    // button opened (a tap in the middle of the screen).
+    enum class Out
+    {
+        kToggle,
+        kHandle,
+        kDialog
+    };
     struct Screen
     {
         const char* toggle;
@@ -1079,26 +1088,32 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         std::vector<std::string> shows;   // texts of the screen, one of which is shown
         const char* reported;             // or, for a screen of pictures only, its report line
         std::vector<std::string> reads;   // the texts a player reads on it (playertest::ExpectReadable)
+        Out out = Out::kToggle;
+        const char* button = nullptr;     // a button tapped on the screen before the frame (x y in points)
     };
-    // The help viewer comes last: it covers the drawer. The service is
-    // signed out: nothing signs in on the way.
+    // The help viewer comes last: it opens from the drawer, whose row stays
+    // up over it. The service is signed out: nothing signs in on the way;
+    // its About opens the one-time dialog, which says what it is for.
     const Screen screens[] = {
         {"rank", 323, {"Rank Title"}, nullptr, {"Rank Title", "Goal Row Text", "Review Prompt"}},
-        {"high scores", 280, {"Item Name", "No Scores Text"}, nullptr, {"Item Name", "No Scores Text"}},
-        {"options", 110, {"Support Mail Label"}, nullptr, {"Support Mail Label"}},
+        {"high scores", 280, {"Item Name", "No Scores Text"}, nullptr, {"Item Name", "No Scores Text"}, Out::kHandle},
+        // The idle gift button says so on its face (a blank block did not).
+        {"options", 110, {"Support Mail Label"}, nullptr, {"Support Mail Label", "Gift Idle Label"}},
         {"service", 67, {"Service Signed In Caption", "Service Signed Out Caption"}, nullptr,
          {"Service Signed Out Caption", "Service Sign In Caption", "Service Sign Out Caption",
           "Service Name Button Caption", "Service Dialog Button Caption"}},
-        {"news", 24, {}, "Report: news screen shown", {}},
+        {"about", 67, {"Service About Title"}, nullptr, {}, Out::kDialog, "107.5 307"},
+        {"news", 24, {"News Title"}, "Report: news screen shown", {"News Title", "News Hint"}},
         {"help", 238, {"Popup Title"}, nullptr, {"Popup Title"}},
     };
     // One launch opens the screens in turn from the title, 5 s apart: a tap
     // on the screen's toggle 1.5 s after the title shows, a tap where Play
-    // was 1.5 s later, the frame 1.6 s after that captured with the layout
-    // report (its texts read from the picture), and the toggle tapped again,
-    // which closes the screen.
+    // was (or on the screen's button) 1.5 s later, the frame 1.6 s after that
+    // captured with the layout report (its texts read from the picture), and
+    // the screen left 0.4 s later (for the handle, the drawer opened again
+    // after it), and the title's frame 1.3 s after that.
     const fs::path script = m_Root / "drawer.txt";
-    std::vector<int> frames;
+    std::vector<int> frames, titles;
     std::string captures;
     {
         std::ofstream out(script);
@@ -1106,12 +1121,19 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         double at = 13.5;
         for (const Screen& screen : screens)
         {
-            out << at << " begin 0 " << screen.x << " 33\n" << at + 0.1 << " end 0\n" << at + 1.5
-                << " begin 0 187.5 333.5\n" << at + 1.6 << " end 0\n" << at + 3.5 << " begin 0 " << screen.x
-                << " 33\n" << at + 3.6 << " end 0\n";
+            const std::string tap = screen.button != nullptr ? screen.button : "187.5 333.5";
+            const std::string leave = screen.out == Out::kToggle   ? std::to_string(screen.x) + " 33"
+                                      : screen.out == Out::kHandle ? std::string("357 33")
+                                                                   : std::string("187.5 333.5");
+            out << at << " begin 0 " << screen.x << " 33\n" << at + 0.1 << " end 0\n" << at + 1.5 << " begin 0 " << tap
+                << "\n" << at + 1.6 << " end 0\n" << at + 3.5 << " begin 0 " << leave << "\n" << at + 3.6 << " end 0\n";
+            if (screen.out == Out::kHandle)
+                out << at + 4.0 << " begin 0 18 58\n" << at + 4.1 << " end 0\n";
             frames.push_back(int(std::lround((at + 3.1) * 60.0)));
-            const fs::path picture = m_Root / (std::string(screen.toggle) + ".png");
-            captures += " --capture-at " + ShellQuote(std::to_string(frames.back()) + ":" + picture.string());
+            titles.push_back(int(std::lround((at + 4.8) * 60.0)));
+            for (const auto& [frame, suffix] : {std::pair(frames.back(), ""), std::pair(titles.back(), " title")})
+                captures += " --capture-at " + ShellQuote(std::to_string(frame) + ":" +
+                                                          (m_Root / (std::string(screen.toggle) + suffix + ".png")).string());
             at += 5.0;
         }
         out << at << " wait\n";
@@ -1133,7 +1155,6 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         ASSERT_TRUE(reported != std::string::npos && reported > previous)
             << "no layout report of the frame\n" << run.output;
         const size_t since = previous;
-        previous = captured;
         const Layout layout = ReadLayout(run.output, captured);
         EXPECT_EQ(layout.Find("Play Caption"), nullptr) << "the Play panel is shown over the screen";
         EXPECT_EQ(layout.Find("Title Caption"), nullptr) << "the title is shown over the screen";
@@ -1145,6 +1166,18 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
             playertest::ShotAt(run.output, captured, m_Root / (std::string(screen.toggle) + ".png"));
         ASSERT_FALSE(shot.pixels.empty()) << run.output;
         playertest::ExpectReadable(shot, screen.reads);
+        // What the screen shows lies below the open drawer's row of toggles
+        // (33 points from the top, 0.58 units of the interface's 10 tall).
+        const float rowFoot = float(shot.height) * (1.0f - (33.0f + 0.29f * 66.7f) / 667.0f);
+        for (const playertest::ShownText& text : layout.texts)
+            EXPECT_LE(text.y + text.height, rowFoot) << "\"" << text.text << "\" lies under the drawer's row";
+        // Once the screen is left, the title is back whole: its name and Play.
+        const size_t titled = run.output.find("Captured frame " + std::to_string(titles[i]) + " to ");
+        ASSERT_NE(titled, std::string::npos) << run.output;
+        const Layout title = ReadLayout(run.output, titled);
+        EXPECT_NE(title.Find("Title Caption"), nullptr) << "the title's name is not back";
+        EXPECT_NE(title.Find("Play Caption"), nullptr) << "Play is not back";
+        previous = titled;
     }
 }
 
