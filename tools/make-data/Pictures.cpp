@@ -596,25 +596,25 @@ void PaintGift(Canvas& c, const Request& r)
     c.Fill(Line(c.P(0.24f, 0.62f), c.P(0.36f, 0.62f), c.L(0.015f)), Lighter(paper, 0.6f));
 }
 
-// A burst of light: soft rays around a bright middle, fading outwards.
+// A burst of light: two rings of pointed rays around a bright middle, the
+// outer in the ink, the inner lighter.
 void PaintBurst(Canvas& c, const Request& r)
 {
-    const Point centre = c.P(0.5f, 0.5f);
-    for (int ring = 0; ring < 3; ++ring)
-    {
-        const float reach = 0.48f - 0.1f * float(ring);
-        const Pixel glow = Ink(r.ink.r, r.ink.g, r.ink.b, uint8_t(70 + 60 * ring));
-        Shape rays = Disc(centre, c.L(0.06f));
-        for (int i = 0; i < 12; ++i)
+    auto rays = [&](float outer, float inner, float turn) {
+        std::vector<Point> points;
+        for (int i = 0; i < 24; ++i)
         {
-            const float a = float(i) * 0.52359878f + (ring % 2 == 0 ? 0.0f : 0.26179939f);
-            const float length = i % 2 == 0 ? reach : reach * 0.7f;
-            rays = Union(rays, Line(centre, c.P(0.5f + std::cos(a) * length, 0.5f + std::sin(a) * length), c.L(0.022f)));
+            const float a = turn + float(i) * 0.26179939f;
+            const float radius = i % 2 == 0 ? outer : inner;
+            points.push_back(c.P(0.5f + std::cos(a) * radius, 0.5f + std::sin(a) * radius));
         }
-        c.Fill(rays, glow);
-    }
-    c.Fill(Disc(centre, c.L(0.14f)), Lighter(r.ink, 0.5f));
-    c.Fill(Star(centre, c.L(0.1f)), kWhite);
+        return Polygon(points);
+    };
+    const Pixel ink = r.on ? r.ink : Dimmed(r.ink);
+    c.Fill(rays(0.48f, 0.3f, 0.0f), Shade(ink, 0.85f));
+    c.Fill(rays(0.36f, 0.22f, 0.13f), Lighter(ink, 0.4f));
+    c.Fill(Disc(c.P(0.5f, 0.5f), c.L(0.16f)), Lighter(ink, 0.75f));
+    c.Fill(Star(c.P(0.5f, 0.5f), c.L(0.1f)), kWhite);
 }
 
 // A panel with rounded corners over the whole picture, a light inner edge
