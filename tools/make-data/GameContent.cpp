@@ -153,6 +153,12 @@ namespace
 constexpr ColorRGBA32 kSkyColor(120, 180, 235, 255);
 constexpr ColorRGBA32 kSnowColor(240, 245, 255, 255);
 constexpr ColorRGBA32 kSnowEdgeColor(150, 170, 205, 255);
+// The characters' jackets, in play as in the shop.
+constexpr ColorRGBA32 kRacerJacket(220, 40, 40, 255);
+constexpr ColorRGBA32 kGliderJacket(150, 70, 200, 255);
+// The interaction tag of the second character's forms: the slope's gates and
+// creature turn them into forms of their own family.
+constexpr const char* kGliderInteractionTag = "glider interaction";
 
 // Scene 0: the boot intro slides its mover past a scale target while the
 // main scene loads, with a tween driver, a file store and an analytics
@@ -227,7 +233,7 @@ QE::GameObject* SoundEffectPrefab(Build& build, const char* name, SoundAsset* so
 // controller, its sounds and a flipbook quad whose animations carry the
 // skier's state names.
 template<class T = PlayerSkier>
-T* BuildSkierPrefab(Build& build, const char* name)
+T* BuildSkierPrefab(Build& build, const char* name, ColorRGBA32 jacket)
 {
     QE::GameObject* root = build.Prefab(name, kPlayerLayer);
     FormBody(root, 0.5f);
@@ -242,21 +248,21 @@ T* BuildSkierPrefab(Build& build, const char* name)
     });
 
     // The sprite: a quad the flipbook builds, drawn with a 32 x 32 picture
-    // of the skier (a frame of the flipbook's default size): a red jacket,
-    // dark trousers and skis; the rest is see-through. The body's centre
+    // of the skier (a frame of the flipbook's default size): the character's
+    // jacket, dark trousers and skis; the rest is see-through. The body's centre
     // rides its radius above the snow, so the skis, along the picture's
     // foot, lie that far below it.
     QE::GameObject* sprite = NewObject((std::string(name) + " Sprite").c_str(), root, Vector3f(0, 0.1f, 0), kPlayerLayer);
     EngineOf(sprite).GetTransformPtr()->SetLocalScale(Vector3f(1.2f, 1.2f, 1.0f));
     Component<QE::MeshFilter>(sprite, ClassID::MeshFilter);
     QE::MeshRenderer* renderer = Component<QE::MeshRenderer>(sprite, ClassID::MeshRenderer);
-    Texture2D* texture = build.Texture(name, 32, 32, [](int x, int y) {
+    Texture2D* texture = build.Texture(name, 32, 32, [jacket](int x, int y) {
         if (y < 3)
             return ColorRGBA32(30, 30, 40, 255);     // skis
         if (x >= 11 && x < 21 && y < 12)
             return ColorRGBA32(40, 50, 90, 255);     // trousers
         if (x >= 9 && x < 23 && y < 24)
-            return ColorRGBA32(220, 40, 40, 255);    // jacket
+            return jacket;
         if (x >= 12 && x < 20 && y < 31)
             return ColorRGBA32(240, 200, 160, 255);  // face
         return ColorRGBA32(255, 255, 255, 0);
@@ -630,14 +636,22 @@ void BuildMainScene(Build& build)
     Component<QE::AudioSource>(audio, ClassID::AudioSource)->set_spatialBlend(0.0f);
     Configured<GameAudioManager>(audio, [&](GameAudioManager* m) { m->MusicPlayerPrefab = musicPrefab; });
 
-    // The world and its character.
-    // The skier, with a crash form and a tumble form of its own family and a
-    // boost of four stages.
-    PlayerSkier* skier = BuildSkierPrefab(build, "Skier");
-    PlayerSkier* crash = BuildSkierPrefab<PlayerSkierVariant>(build, "Skier Crash");
-    PlayerSkier* tumble = BuildSkierPrefab(build, "Skier Tumble");
-    skier->crashForm = crash;
-    skier->tumbleForm = tumble;
+    // The characters' skiers, each with a crash form and a tumble form of
+    // its own family and the same effects and boost of four stages: the
+    // first character's in a red jacket, the second's in purple.
+    PlayerSkier* skier = BuildSkierPrefab(build, "Skier", kRacerJacket);
+    PlayerSkier* gliderSkier = BuildSkierPrefab(build, "Glider Skier", kGliderJacket);
+    std::vector<SkierFamily> families = {{"", kRacerJacket, GameLiterals::kInteractionTriggerName, skier, {}},
+                                         {"Glider ", kGliderJacket, kGliderInteractionTag, gliderSkier, {}}};
+    for (SkierFamily& family : families)
+    {
+        const std::string prefix = family.prefix;
+        PlayerSkier* crash = BuildSkierPrefab<PlayerSkierVariant>(build, (prefix + "Skier Crash").c_str(), family.jacket);
+        PlayerSkier* tumble = BuildSkierPrefab(build, (prefix + "Skier Tumble").c_str(), family.jacket);
+        family.skier->crashForm = crash;
+        family.skier->tumbleForm = tumble;
+        family.forms = {family.skier, crash, tumble};
+    }
     // The skier's effects, children it makes of prefabs: a glide trail whose
     // width follows the glide charge, a flash along the trail at a spin, a
     // spray for each kind of surface (the plain snow and the hard crust) and
@@ -653,12 +667,12 @@ void BuildMainScene(Build& build)
         });
     };
     LineTrail* glide = trail("Glide Trail", ColorRGBA32(200, 225, 255, 255), 0.4f);
-    skier->glideTrailPrefab = Configured<TrailIntensity>(glide->get_gameObject(), [&](TrailIntensity* t) {
+    TrailIntensity* glideTrail = Configured<TrailIntensity>(glide->get_gameObject(), [&](TrailIntensity* t) {
         t->trail = glide;
         t->widthScale = 0.4f;
     });
     LineTrail* flash = trail("Spin Flash", ColorRGBA32(255, 240, 150, 255), 0.8f);
-    skier->spinFlashPrefab = Configured<TrailFlash>(flash->get_gameObject(), [&](TrailFlash* f) {
+    TrailFlash* spinFlash = Configured<TrailFlash>(flash->get_gameObject(), [&](TrailFlash* f) {
         f->trail = flash;
         f->widthScale = 0.8f;
         f->decayRate = 2.0f;
@@ -671,16 +685,14 @@ void BuildMainScene(Build& build)
             e->trailScale = 0.3f;
         });
     };
-    if (Skier* controller = skier->get_gameObject()->GetComponent<Skier>())
-        controller->sprayPrefabs = Array<EffectController>({spray("Snow Spray", 0, ColorRGBA32(250, 252, 255, 255)),
-                                                            spray("Crust Spray", 1, ColorRGBA32(210, 220, 235, 255))});
+    mrt::ArrayOf<EffectController*>* sprays = Array<EffectController>(
+        {spray("Snow Spray", 0, ColorRGBA32(250, 252, 255, 255)), spray("Crust Spray", 1, ColorRGBA32(210, 220, 235, 255))});
     QE::GameObject* protection = build.Prefab("Protection Sparkle", kPlayerLayer);
-    skier->protectionEmitterPrefab =
-        Component<QE::ParticleEmitter>(protection, ClassID::EllipsoidParticleEmitter);
+    QE::ParticleEmitter* protectionEmitter = Component<QE::ParticleEmitter>(protection, ClassID::EllipsoidParticleEmitter);
     if (QE::Renderer* sparkle = Component<QE::Renderer>(protection, ClassID::ParticleRenderer))
         sparkle->set_material(build.ColorMaterial("protection sparkle", ColorRGBA32(255, 255, 200, 255)));
     QE::GameObject* boostObject = build.Prefab("Boost", kPlayerLayer);
-    skier->boostPrefab = Configured<Boost>(boostObject, [](Boost* b) {
+    Boost* boost = Configured<Boost>(boostObject, [](Boost* b) {
         auto stage = [](float duration, float bonus) {
             auto* s = static_cast<BoostStage*>(mrt::ObjectNew(mrt::GetClass<BoostStage>()));
             s->Enabled = true;
@@ -695,6 +707,15 @@ void BuildMainScene(Build& build)
         b->Stage3 = stage(2.0f, 15.0f);
         b->Stage4 = stage(2.5f, 20.0f);
     });
+    for (PlayerSkier* character : {skier, gliderSkier})
+    {
+        character->glideTrailPrefab = glideTrail;
+        character->spinFlashPrefab = spinFlash;
+        if (Skier* controller = character->get_gameObject()->GetComponent<Skier>())
+            controller->sprayPrefabs = sprays;
+        character->protectionEmitterPrefab = protectionEmitter;
+        character->boostPrefab = boost;
+    }
     // The pool makes the player's forms and a few coins before the first run.
     auto preload = [&](QE::GameObject* prefab, int32_t count) {
         auto* entry = static_cast<PreloadEntry*>(mrt::ObjectNew(mrt::GetClass<PreloadEntry>()));
@@ -702,10 +723,12 @@ void BuildMainScene(Build& build)
         entry->count = count;
         ListAdd(pool->preload, entry);
     };
-    for (PlayerSkier* form : {skier, crash, tumble})
+    // (Only the first character's: another character's forms are made when
+    // a run first needs them.)
+    for (PlayerSkier* form : families[0].forms)
         preload(form->get_gameObject(), 1);
     preload(coinObject, 10);
-    const PlayerForms forms = BuildPlayerForms(build, skier, {skier, crash, tumble}, pool);
+    const PlayerForms forms = BuildPlayerForms(build, families, pool);
     if (placer != nullptr)
         AddPlayerFormRules(placerObject, forms, placer->RuleList, placer->FixedPlacements);
 
@@ -914,18 +937,19 @@ void BuildMainScene(Build& build)
     CharacterItem* character = Configured<CharacterItem>(build.Prefab("Racer"), [&](CharacterItem* c) {
         c->Title = Text("Racer");
         c->Description = Text("Fast from the start");
-        c->TextureName = Text(AddPackPicture(build, "Racer Picture", "skier", ColorRGBA32(220, 40, 40, 255)));
+        c->TextureName = Text(AddPackPicture(build, "Racer Picture", "skier", kRacerJacket));
         c->PlayerPrefab = skier;
         c->StartDelay = 2.8f;
     });
     // A second character to unlock in the shop: priced below what a first
-    // run brings in (its coins and the rank-up bonus), it skis as the first.
+    // run brings in (its coins and the rank-up bonus), it skis as the first
+    // in the purple it is shown in.
     CharacterItem* glider = Configured<CharacterItem>(build.Prefab("Glider"), [&](CharacterItem* c) {
         c->Title = Text("Glider");
         c->Description = Text("Light on the snow");
-        c->TextureName = Text(AddPackPicture(build, "Glider Picture", "skier", ColorRGBA32(150, 70, 200, 255)));
+        c->TextureName = Text(AddPackPicture(build, "Glider Picture", "skier", kGliderJacket));
         c->BasePrice = 200;
-        c->PlayerPrefab = skier;
+        c->PlayerPrefab = gliderSkier;
         c->StartDelay = 2.8f;
     });
     // A pack of boosts for the run's stock (the counter is named like the

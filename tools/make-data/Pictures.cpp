@@ -578,6 +578,55 @@ void PaintTag(Canvas& c, const Request& r)
     c.Outlined(tag, r.ink, Lighter(r.ink, 0.6f), m * 0.05f);
 }
 
+// A wrapped gift: a box in the ink under a lid, a ribbon across both and a
+// bow of two loops on top; off, it is greyed (no gift waits).
+void PaintGift(Canvas& c, const Request& r)
+{
+    const Pixel paper = r.on ? r.ink : Dimmed(r.ink);
+    const Pixel ribbon = r.on ? Ink(250, 210, 60) : Ink(150, 145, 130);
+    const Shape bow = Union(Ring(c.P(0.39f, 0.79f), c.L(0.085f), c.L(0.03f)), Ring(c.P(0.61f, 0.79f), c.L(0.085f), c.L(0.03f)));
+    c.Fill(bow, kRim, c.L(0.025f));
+    c.Fill(bow, ribbon);
+    const Shape box = Box(c.P(0.16f, 0.08f), c.P(0.84f, 0.56f), c.L(0.03f));
+    const Shape lid = Box(c.P(0.1f, 0.54f), c.P(0.9f, 0.7f), c.L(0.03f));
+    c.Outlined(box, paper, kRim, c.L(0.035f));
+    c.Outlined(lid, Lighter(paper, 0.15f), kRim, c.L(0.035f));
+    c.Fill(Within(Box(c.P(0.43f, 0.0f), c.P(0.57f, 1.0f)), Union(box, lid)), ribbon);
+    c.Fill(Disc(c.P(0.5f, 0.72f), c.L(0.05f)), ribbon);
+    c.Fill(Line(c.P(0.24f, 0.62f), c.P(0.36f, 0.62f), c.L(0.015f)), Lighter(paper, 0.6f));
+}
+
+// A burst of light: two rings of pointed rays around a bright middle, the
+// outer in the ink, the inner lighter.
+void PaintBurst(Canvas& c, const Request& r)
+{
+    auto rays = [&](float outer, float inner, float turn) {
+        std::vector<Point> points;
+        for (int i = 0; i < 24; ++i)
+        {
+            const float a = turn + float(i) * 0.26179939f;
+            const float radius = i % 2 == 0 ? outer : inner;
+            points.push_back(c.P(0.5f + std::cos(a) * radius, 0.5f + std::sin(a) * radius));
+        }
+        return Polygon(points);
+    };
+    const Pixel ink = r.on ? r.ink : Dimmed(r.ink);
+    c.Fill(rays(0.48f, 0.3f, 0.0f), Shade(ink, 0.85f));
+    c.Fill(rays(0.36f, 0.22f, 0.13f), Lighter(ink, 0.4f));
+    c.Fill(Disc(c.P(0.5f, 0.5f), c.L(0.16f)), Lighter(ink, 0.75f));
+    c.Fill(Star(c.P(0.5f, 0.5f), c.L(0.1f)), kWhite);
+}
+
+// A panel with rounded corners over the whole picture, a light inner edge
+// and a dark rim: the backdrop of a popup.
+void PaintPanel(Canvas& c, const Request& r)
+{
+    const float w = float(c.picture.width), h = float(c.picture.height), m = std::min(w, h);
+    const Shape panel = Box(Point{m * 0.02f, m * 0.02f}, Point{w - m * 0.02f, h - m * 0.02f}, m * 0.08f);
+    c.Outlined(panel, r.ink, kRim, m * 0.015f);
+    c.Fill([=](float x, float y) { return std::fabs(panel(x, y) + m * 0.035f) - m * 0.006f; }, Lighter(r.ink, 0.35f));
+}
+
 typedef void (*Painter)(Canvas&, const Request&);
 const std::map<std::string, Painter>& Catalogue()
 {
@@ -592,7 +641,8 @@ const std::map<std::string, Painter>& Catalogue()
         {"cross", PaintCross},         {"dot", PaintDot},             {"check", PaintCheck},
         {"handle", PaintHandle},       {"heart", PaintHeart},         {"boost", PaintBoost},
         {"padlock", PaintPadlock},     {"tag", PaintTag},             {"news", PaintNews},
-        {"download", PaintDownload},
+        {"download", PaintDownload},   {"gift", PaintGift},           {"burst", PaintBurst},
+        {"panel", PaintPanel},
     };
     return painters;
 }

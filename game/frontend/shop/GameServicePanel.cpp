@@ -1,11 +1,13 @@
 #include "game/frontend/shop/GameServicePanel.h"
 #include "game/GameLiterals.h"
 #include "game/ManagedChecks.h"
+#include "game/ObjectChecks.h"
 #include "game/services/SoundAsset.h"
 #include "game/frontend/TweenConfig.h"
 #include "game/frontend/TweenManager.h"
 #include "game/frontend/menus/DialogPanel.h"
 #include "game/frontend/menus/InterfaceSound.h"
+#include "game/frontend/menus/MenuHelpers.h"
 #include "game/frontend/menus/PopupManager.h"
 #include "game/frontend/menus/ShadowText.h"
 #include "game/gameplay/controller/GameController.h"
@@ -52,6 +54,7 @@ void GameServicePanel::OnEnable()
     Checked(SignedOutView)->SetActive(!signedIn);
     Checked(NameContainer)->SetActive(false);
     Checked(NameSlider)->set_localPosition(NameHiddenPosition);
+    MenuSteps::SetActiveIfAny(AboutView, false);
     IsSignedIn = signedIn;
     if (signedIn)
         Invoke(mrt::StringNew("ShowName"), 0.0f);
@@ -132,13 +135,20 @@ void GameServicePanel::OpenDialog()
 {
     Checked(Checked(GameController::get_Instance())->resultsDialog)
         ->Open(BoundDelegate<PanelCallback>(this, "AcceptDialog", 0));
+    MenuSteps::SetActiveIfAny(AboutView, true);
 }
 
 void GameServicePanel::AcceptDialog()
 {
     AppManager::SetInt(Statics().AcceptedKey, 1);
     AppManager::SaveIfDirty();
-    if (QE::Object::op_Implicit(Panel))
+    MenuSteps::SetActiveIfAny(AboutView, false);
+    // The panel goes as when its screen is switched off, so that the title
+    // it gave way to comes back.
+    GameController* controller = GameController::get_Instance();
+    if (Exists(controller) && QE::Object::op_Implicit(Panel))
+        controller->SetPanelVisible(Panel, false);
+    else if (QE::Object::op_Implicit(Panel))
         Panel->Hide();
     if (PopupManager* popups = PopupManager::get_Instance())
         popups->CheckPopups();
@@ -162,6 +172,7 @@ MRT_CLASS(GameServicePanel, QE::MonoBehaviour, GameLiterals::kImage, "", "GameSe
     c.Field("NameLabel", &GameServicePanel::NameLabel);
     c.Field("SignInSound", &GameServicePanel::SignInSound);
     c.Field("SignOutSound", &GameServicePanel::SignOutSound);
+    c.Field("AboutView", &GameServicePanel::AboutView);
     c.Field("IsSignedIn", &GameServicePanel::IsSignedIn, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.Field("signInHandler", &GameServicePanel::signInHandler, mrt::kFieldPrivate | mrt::kFieldNotSerialized);
     c.StaticField("Instance", &GameServicePanelStatics::Instance);

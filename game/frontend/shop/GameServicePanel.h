@@ -32,6 +32,9 @@ struct GameServicePanel : QuarnEngine::MonoBehaviour
     ShadowText* NameLabel;
     SoundAsset* SignInSound;
     SoundAsset* SignOutSound;
+    // What the one-time dialog says while it is open (optional): shown with
+    // the dialog, gone once it is accepted.
+    QuarnEngine::GameObject* AboutView;
     bool IsSignedIn;
     // Run-time state: the handler subscribed while enabled.
     mrt::MulticastDelegate* signInHandler;

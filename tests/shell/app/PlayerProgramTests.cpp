@@ -785,15 +785,47 @@ TEST_F(PlayerProgram, TheSeededScriptedRunPlaysToItsEndTheSameEachTime)
     EXPECT_NE(Line(first.output, "Report: run over"), Line(other.output, "Report: run over"));
 }
 
+namespace
+{
+// The jackets of the two characters of the default data.
+const playertest::RGB kRacerJacket = {220, 40, 40}, kGliderJacket = {150, 70, 200};
+
+// How many pixels of the captured frame have the colour.
+int PixelsOf(const fs::path& picture, const playertest::RGB& colour)
+{
+    int width = 0, height = 0;
+    const std::vector<uint8_t> pixels = playertest::ReadPNG(picture, width, height);
+    int count = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        count += playertest::Near({pixels[i], pixels[i + 1], pixels[i + 2]}, colour, 3) ? 1 : 0;
+    return count;
+}
+} // namespace
+
 // A second session on the same data home starts from the first one's best
 // distance and statistics. Both play the seeded run's course with the waits
 // after the run cut short: what is stored is the course's, not its timing's.
-TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
+// The first session buys the second character (the purchase equips it), so
+// the second session plays it: its skier, its mount's rider and its
+// belly-slider wear its purple, where the first session's wore red. The
+// frames are the seeded course's moments on the snow, mounted and
+// belly-sliding.
+TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestStatisticsAndCharacter)
 {
-    DrawNoPixels();
+    FillCapturedFramesOnly();
     const std::string session = SmallScreen() + " " + playertest::ShortSessionOptions() + " --frames 12000";
-    const ProgramRun first = RunPlayerAt("first", session);
+    const int moments[] = {780, 1200, 1604};
+    auto captures = [&](const std::string& run) {
+        std::string options;
+        for (int frame : moments)
+            options += " --capture-at " + ShellQuote(std::to_string(frame) + ":" +
+                                                     (m_Root / (run + std::to_string(frame) + ".png")).string());
+        return options;
+    };
+    const ProgramRun first = RunPlayerAt("first", session + captures("first"));
     ASSERT_EQ(first.status, 0) << first.output;
+    ExpectInOrder(first.output, {"Report: state Playing", "Report: form timed (PlayerSkierMounted)",
+                                 "Report: form bellyslide (PlayerSkierBellyslide)", "Report: shop unlocks \"Glider\""});
     // The first run's best distance is the stored best when the second
     // starts, and its statistics are the baselines of the second.
     const std::string best = Line(first.output, "  best distance ");
@@ -805,8 +837,20 @@ TEST_F(PlayerProgram, ASecondSessionStartsFromTheFirstOnesBestAndStatistics)
     const std::map<std::string, int32_t> counted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
     for (const std::string& goal : goals)
         EXPECT_GT(counted.count(goal) ? counted.at(goal) : 0, 0) << goal;
-    const ProgramRun second = RunPlayerAt("first", session);
+    const ProgramRun second = RunPlayerAt("first", session + captures("second"));
     EXPECT_EQ(second.status, 0) << second.output;
+    ExpectInOrder(second.output, {"Report: state Playing", "Report: form timed (PlayerSkierMounted)",
+                                  "Report: form bellyslide (PlayerSkierBellyslide)"});
+    for (int frame : moments)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const fs::path before = m_Root / ("first" + std::to_string(frame) + ".png");
+        const fs::path after = m_Root / ("second" + std::to_string(frame) + ".png");
+        EXPECT_GT(PixelsOf(before, kRacerJacket), 10) << "the first character is not seen";
+        EXPECT_EQ(PixelsOf(before, kGliderJacket), 0);
+        EXPECT_GT(PixelsOf(after, kGliderJacket), 10) << "the character bought is not seen";
+        EXPECT_EQ(PixelsOf(after, kRacerJacket), 0) << "the first character's red is seen";
+    }
     const std::map<std::string, int32_t> recounted = playertest::StoredInts(m_Root / "first" / "Documents", goals);
     for (const std::string& goal : goals)
         EXPECT_GT(recounted.count(goal) ? recounted.at(goal) : 0, counted.count(goal) ? counted.at(goal) : 0) << goal;
@@ -1097,6 +1141,15 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     const fs::path home = FirstLaunchHome(m_Root, m_Data, SmallScreen());
     ASSERT_FALSE(HasFailure());
 
+    // How a screen is left: by its toggle again, by the drawer's handle
+    // (closing the drawer closes its screens), or by a tap on the dialog its
+    // button opened (a tap in the middle of the screen).
+    enum class Out
+    {
+        kToggle,
+        kHandle,
+        kDialog
+    };
     struct Screen
     {
         const char* toggle;
@@ -1104,26 +1157,32 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         std::vector<std::string> shows;   // texts of the screen, one of which is shown
         const char* reported;             // or, for a screen of pictures only, its report line
         std::vector<std::string> reads;   // the texts a player reads on it (playertest::ExpectReadable)
+        Out out = Out::kToggle;
+        const char* button = nullptr;     // a button tapped on the screen before the frame (x y in points)
     };
-    // The help viewer comes last: it covers the drawer. The service is
-    // signed out: nothing signs in on the way.
+    // The help viewer comes last: it opens from the drawer, whose row stays
+    // up over it. The service is signed out: nothing signs in on the way;
+    // its About opens the one-time dialog, which says what it is for.
     const Screen screens[] = {
         {"rank", 323, {"Rank Title"}, nullptr, {"Rank Title", "Goal Row Text", "Review Prompt"}},
-        {"high scores", 280, {"Item Name", "No Scores Text"}, nullptr, {"Item Name", "No Scores Text"}},
-        {"options", 110, {"Support Mail Label"}, nullptr, {"Support Mail Label"}},
+        {"high scores", 280, {"Item Name", "No Scores Text"}, nullptr, {"Item Name", "No Scores Text"}, Out::kHandle},
+        // The idle gift button says so on its face (a blank block did not).
+        {"options", 110, {"Support Mail Label"}, nullptr, {"Support Mail Label", "Gift Idle Label"}},
         {"service", 67, {"Service Signed In Caption", "Service Signed Out Caption"}, nullptr,
          {"Service Signed Out Caption", "Service Sign In Caption", "Service Sign Out Caption",
           "Service Name Button Caption", "Service Dialog Button Caption"}},
-        {"news", 24, {}, "Report: news screen shown", {}},
+        {"about", 67, {"Service About Title"}, nullptr, {}, Out::kDialog, "107.5 307"},
+        {"news", 24, {"News Title"}, "Report: news screen shown", {"News Title", "News Hint"}},
         {"help", 238, {"Popup Title"}, nullptr, {"Popup Title"}},
     };
     // One launch opens the screens in turn from the title, 5 s apart: a tap
     // on the screen's toggle 1.5 s after the title shows, a tap where Play
-    // was 1.5 s later, the frame 1.6 s after that captured with the layout
-    // report (its texts read from the picture), and the toggle tapped again,
-    // which closes the screen.
+    // was (or on the screen's button) 1.5 s later, the frame 1.6 s after that
+    // captured with the layout report (its texts read from the picture), and
+    // the screen left 0.4 s later (for the handle, the drawer opened again
+    // after it), and the title's frame 1.3 s after that.
     const fs::path script = m_Root / "drawer.txt";
-    std::vector<int> frames;
+    std::vector<int> frames, titles;
     std::string captures;
     {
         std::ofstream out(script);
@@ -1131,12 +1190,19 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         double at = 13.5;
         for (const Screen& screen : screens)
         {
-            out << at << " begin 0 " << screen.x << " 33\n" << at + 0.1 << " end 0\n" << at + 1.5
-                << " begin 0 187.5 333.5\n" << at + 1.6 << " end 0\n" << at + 3.5 << " begin 0 " << screen.x
-                << " 33\n" << at + 3.6 << " end 0\n";
+            const std::string tap = screen.button != nullptr ? screen.button : "187.5 333.5";
+            const std::string leave = screen.out == Out::kToggle   ? std::to_string(screen.x) + " 33"
+                                      : screen.out == Out::kHandle ? std::string("357 33")
+                                                                   : std::string("187.5 333.5");
+            out << at << " begin 0 " << screen.x << " 33\n" << at + 0.1 << " end 0\n" << at + 1.5 << " begin 0 " << tap
+                << "\n" << at + 1.6 << " end 0\n" << at + 3.5 << " begin 0 " << leave << "\n" << at + 3.6 << " end 0\n";
+            if (screen.out == Out::kHandle)
+                out << at + 4.0 << " begin 0 18 58\n" << at + 4.1 << " end 0\n";
             frames.push_back(int(std::lround((at + 3.1) * 60.0)));
-            const fs::path picture = m_Root / (std::string(screen.toggle) + ".png");
-            captures += " --capture-at " + ShellQuote(std::to_string(frames.back()) + ":" + picture.string());
+            titles.push_back(int(std::lround((at + 4.8) * 60.0)));
+            for (const auto& [frame, suffix] : {std::pair(frames.back(), ""), std::pair(titles.back(), " title")})
+                captures += " --capture-at " + ShellQuote(std::to_string(frame) + ":" +
+                                                          (m_Root / (std::string(screen.toggle) + suffix + ".png")).string());
             at += 5.0;
         }
         out << at << " wait\n";
@@ -1158,7 +1224,6 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
         ASSERT_TRUE(reported != std::string::npos && reported > previous)
             << "no layout report of the frame\n" << run.output;
         const size_t since = previous;
-        previous = captured;
         const Layout layout = ReadLayout(run.output, captured);
         EXPECT_EQ(layout.Find("Play Caption"), nullptr) << "the Play panel is shown over the screen";
         EXPECT_EQ(layout.Find("Title Caption"), nullptr) << "the title is shown over the screen";
@@ -1170,6 +1235,18 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
             playertest::ShotAt(run.output, captured, m_Root / (std::string(screen.toggle) + ".png"));
         ASSERT_FALSE(shot.pixels.empty()) << run.output;
         playertest::ExpectReadable(shot, screen.reads);
+        // What the screen shows lies below the open drawer's row of toggles
+        // (33 points from the top, 0.58 units of the interface's 10 tall).
+        const float rowFoot = float(shot.height) * (1.0f - (33.0f + 0.29f * 66.7f) / 667.0f);
+        for (const playertest::ShownText& text : layout.texts)
+            EXPECT_LE(text.y + text.height, rowFoot) << "\"" << text.text << "\" lies under the drawer's row";
+        // Once the screen is left, the title is back whole: its name and Play.
+        const size_t titled = run.output.find("Captured frame " + std::to_string(titles[i]) + " to ");
+        ASSERT_NE(titled, std::string::npos) << run.output;
+        const Layout title = ReadLayout(run.output, titled);
+        EXPECT_NE(title.Find("Title Caption"), nullptr) << "the title's name is not back";
+        EXPECT_NE(title.Find("Play Caption"), nullptr) << "Play is not back";
+        previous = titled;
     }
 }
 

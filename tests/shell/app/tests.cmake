@@ -13,7 +13,7 @@
 set(shell_app_tests_SCHEDULE
     "PlayerProgram.TheSeededScriptedRunPlaysToItsEndTheSameEachTime 4 1000"
     "PlayerProgram.TheSeededRunLooksRightAtEachMoment 2 800"
-    "PlayerProgram.ADamagedSaveIsSetAsideAndTheNextRunsPlayOn:PlayerProgram.ASecondSessionStartsFromTheFirstOnesBestAndStatistics:PlayerProgram.ARunAfterAKilledRunReadsTheLastWholeSave:DamagedData.ASaveWithValuesOutOfTheirRangeIsKeptWithTheirDefaults 1 500"
+    "PlayerProgram.ADamagedSaveIsSetAsideAndTheNextRunsPlayOn:PlayerProgram.ASecondSessionStartsFromTheFirstOnesBestStatisticsAndCharacter:PlayerProgram.ARunAfterAKilledRunReadsTheLastWholeSave:DamagedData.ASaveWithValuesOutOfTheirRangeIsKeptWithTheirDefaults 1 500"
     "PlayerProgram.EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt:PlayerProgram.TheMusicAndSoundTogglesFirstShowTheStoredSwitches 2 300"
     "* 3 10")
 quarn_test(shell/app "$<LINK_LIBRARY:WHOLE_ARCHIVE,quarn_game>" quarn_engine quarn_ios)
