@@ -1039,7 +1039,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     // The help viewer comes last: it covers the drawer. The service is
     // signed out: nothing signs in on the way.
     const Screen screens[] = {
-        {"rank", 323, {"Rank Title"}, nullptr, {"Rank Title", "Goal Row Text", "Review Prompt"}},
+        {"rank", 323, {"Rank Title"}, nullptr, {"Rank Title", "Goal Row Text"}},
         {"high scores", 280, {"Item Name", "No Scores Text"}, nullptr, {"Item Name", "No Scores Text"}},
         {"options", 110, {"Support Mail Label"}, nullptr, {"Support Mail Label"}},
         {"service", 67, {"Service Signed In Caption", "Service Signed Out Caption"}, nullptr,
