@@ -179,6 +179,17 @@ Check ApartWhileMoving(std::vector<std::string> leaving, std::vector<std::string
     };
 }
 
+// No empty picture box: hardly a pixel outside the texts is plain white (a
+// picture that has lost its texture draws a block of thousands).
+void NoWhiteBox(const Shot& shot)
+{
+    int white = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            white += Near(shot.At(x, y), kWhite, 3) && !shot.InText(x, y, 4) ? 1 : 0;
+    EXPECT_LT(white, 2000) << white << " plain white pixels outside the texts";
+}
+
 // A frame of play is the game as played, not the pause screen that closing
 // the application shows (the goals over the slope): the game has not been
 // paused since it last played, no goal row is shown, and no white text lies
@@ -319,8 +330,9 @@ Check Playing(const char* reached)
     return All({Reached(reached), Shows({"Score Text"}), Readable({"Score Text"}), SkierAmongSkyAndSnow, NotPaused});
 }
 
-// The moments, one line each: the help's two pages on the first launch; the
-// title after the run; four while playing (12.5 s on the snow, 13 s, 15 s in
+// The moments, one line each: the help's two pages on the first launch and
+// its page as it closes (its picture kept while it slides away, as again
+// when the characters' help closes after the run); the title after the run; four while playing (12.5 s on the snow, 13 s, 15 s in
 // the air after a jump, 20 s mounted on the creature), a goal's notice over
 // the slope (clear of the rider), the multiplier's label at x3 in its tint
 // beside the points total, the multiplier's grey bar after the
@@ -344,6 +356,7 @@ const std::vector<Moment>& Moments()
               Readable({"Popup Title"})})},
         {500, "help page 2",
          All({Reached("Report: help viewer page 2 of 2"), Shows({"Popup Title"}), Readable({"Popup Title"})})},
+        {540, "help closing", All({Reached("Report: state RunStarting"), Shows({"Popup Title"}), NoWhiteBox})},
         {750, "on the snow", All({Playing("Report: state Playing"), OnTheSnow(kSkis)})},
         {780, "playing", Playing("Report: state Playing")},
         {900, "in the air", Playing("Report: state Playing")},
@@ -403,6 +416,8 @@ const std::vector<Moment>& Moments()
               Readable({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Group Name",
                         "View Price", "View New Caption", "Shop Item Title", "Shop Item Description",
                         "Unlock Button Caption", "Shop Exit Caption"})})},
+        {9240, "characters' help closing",
+         All({Reached("Report: help viewer opened (automatic, kind 2)"), Shows({"Popup Title"}), NoWhiteBox})},
         {9330, "title",
          All({Reached("Report: help viewer closed"), Shows({"Title Caption", "Play Caption"}),
               Readable({"Title Caption", "Play Caption"})})},
