@@ -818,7 +818,16 @@ void BuildMainScene(Build& build)
     // Under the run-over caption, down to below the goal review's rows and
     // its prompt.
     build.QuadChild(dialogObject, "Dialog Backdrop", Vector3f(0, -0.33f, 0.5f), Vector2f(5.0f, 4.15f), backdrop, kInterfaceLayer);
-    DialogPanel* dialog = Configured<DialogPanel>(dialogObject, [&](DialogPanel* d) { d->panel = dialogPanel; });
+    // The dialog's prompt comes and goes with the dialog, so it shows just
+    // while a tap goes on: at the foot of the backdrop, in front of the
+    // goal review. A tap anywhere on the backdrop is taken.
+    build.Caption(dialogObject, "Review Prompt", "Tap to go on", Vector3f(0, -2.05f, -1.0f), 32.0f);
+    DialogPanel* dialog = Configured<DialogPanel>(dialogObject, [&](DialogPanel* d) {
+        d->panel = dialogPanel;
+        d->hitOffset = QE::Vector3(0, -0.33f, 0);
+        d->hitHalfWidth = 2.5f;
+        d->hitHalfHeight = 4.15f * 0.5f;
+    });
 
     // Overlay prefabs the controller makes at its wake.
     QE::GameObject* reviewObject = build.Prefab("Goal Review", kInterfaceLayer);
@@ -826,6 +835,9 @@ void BuildMainScene(Build& build)
     // hidden panel switches its object off when it starts).
     RankScreen* review = Script<RankScreen>(reviewObject);
     MenuPanel* reviewPanel = build.Panel(reviewObject);
+    // The review leaves to the left with the goal rows, and the name entry
+    // comes in from the right as they go.
+    reviewPanel->HiddenPoint = QE::Vector3(-0.6f, 0.5f, 9.0f);
     review->panel = reviewPanel;
     BuildReviewScreen(build, reviewObject, review);
     QE::GameObject* hudObject = build.Prefab("Summary", kInterfaceLayer);
@@ -844,7 +856,9 @@ void BuildMainScene(Build& build)
     BuildShop(build, shop, review->pipPrefab);
     QE::GameObject* resultsObject = build.Prefab("Results", kInterfaceLayer);
     MenuPanel* resultsPanel = build.Panel(resultsObject);
-    resultsPanel->StartMode = MenuPanel::kStartShown;
+    resultsPanel->StartMode = MenuPanel::kStartSlideIn;
+    resultsPanel->HiddenPoint = QE::Vector3(1.5f, 0.5f, 10.0f);
+    resultsPanel->ShowDuration = 0.5f;
     resultsPanel->DestroyOnHide = true;
     // The name entry on a backdrop of its own: its caption, the name's field
     // (the name is the panel's own text; a prompt shows in the field while

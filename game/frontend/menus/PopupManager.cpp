@@ -144,9 +144,13 @@ void PopupManager::Open()
     else if (GameController* controller = GameController::get_Instance(); Exists(controller))
         controller->HideTitlePanels();
     LastPageReached = false;
+    // A page reopened before the last closing's release keeps its picture.
+    CancelInvoke(Literal(L::kPopupReleasePageMethod));
     BuildPages(CurrentKind);
     ShowPage();
 }
+
+void PopupManager::ReleasePage() { GameResourceManager::ReleaseMaterialTexture(PageRenderer); }
 
 bool PopupManager::ScheduleKind(int32_t kind)
 {
@@ -291,7 +295,9 @@ void PopupManager::CloseViewer()
     if (CurrentKind != kArchive)
         CheckPopups();
     Panel->Hide();
-    GameResourceManager::ReleaseMaterialTexture(PageRenderer);
+    // The page's picture goes once the panel has slid away: released as the
+    // panel starts to move, it would leave an empty white box on it.
+    Invoke(Literal(L::kPopupReleasePageMethod), Panel->HideDuration);
     if (IsAutomatic)
         return;
     Checked(GameController::get_Instance())->RestoreTitle();
@@ -429,6 +435,7 @@ MRT_CLASS(PopupManager, QuarnEngine::MonoBehaviour, GameLiterals::kImage, "", "P
     c.Method<&PopupManager::ClearPageList>("ClearPageList");
     c.Method<&PopupManager::OnLastPageReached>("OnLastPageReached");
     c.Method<&PopupManager::ShowCloseButton>(GameLiterals::kPopupShowCloseMethod);
+    c.Method<&PopupManager::ReleasePage>(GameLiterals::kPopupReleasePageMethod);
     c.Method<&PopupManager::get_IsLastPage>("get_IsLastPage", kGetter);
     c.Method<&PopupManager::get_ForwardButton>("get_ForwardButton", kGetter);
     c.Method<&PopupManager::get_IsOpen>("get_IsOpen", kGetter);

@@ -112,6 +112,9 @@ struct PopupManager : QuarnEngine::MonoBehaviour
     void ClearPageList() { ClearPages(); }
     void OnLastPageReached();
     void ShowCloseButton();
+    // Releases the page's picture: the delayed step of closing the viewer,
+    // once its panel has slid away.
+    void ReleasePage();
     bool get_IsLastPage();
     MenuButton* get_ForwardButton();
     bool get_IsOpen();

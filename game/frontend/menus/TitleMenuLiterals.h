@@ -14,6 +14,7 @@ inline constexpr const char* kPopupKindNames[4] = {"Archive", "Worlds", "Charact
 inline constexpr const char* kPopupCloudCountKey = "popup_cloud_count";
 inline constexpr const char* kPopupOpenMethod = "Open";
 inline constexpr const char* kPopupShowCloseMethod = "ShowCloseButton";
+inline constexpr const char* kPopupReleasePageMethod = "ReleasePage";
 // The news popup event (its id, the coin balance rounded down to thousands,
 // the rank) and the cloud event (the count of stores with this one). The key
 // of the rounded balance is the run report's key of its rounded count; it

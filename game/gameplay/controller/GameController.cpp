@@ -246,12 +246,11 @@ void GameController::Update()
     case kStateHighScore:
         if (!InputKeepsState())
             break;
-        if (!resultsDialogOpened && stateTime >= 1.0f)
-        {
-            Checked(resultsDialog)->Open(BoundDelegate<PanelCallback>(this, "OnResultsDialogClosed", 0));
-            resultsDialogOpened = true;
-        }
-        else if (!Exists(resultsObject))
+        // The results dialog stays closed while the name entry is up: it
+        // would take every tap beside the entry's buttons and save the name,
+        // and on a touch screen a tap on the name's field is how typing
+        // starts. The entry's save button ends it; then the summary follows.
+        if (!Exists(resultsObject))
             SetState(kStateSummary);
         break;
     case kStateSummary:

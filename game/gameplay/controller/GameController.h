@@ -196,6 +196,8 @@ struct GameController : QuarnEngine::MonoBehaviour
     float runScore;
     int32_t rankAtStart;
     HighScoreEntry* highScoreEntry;
+    // Kept in the controller's layout: the name entry no longer opens the
+    // results dialog (its save button ends it), so it stays false.
     bool resultsDialogOpened;
     int32_t runCount;
     bool finishFormUsed;

@@ -802,6 +802,47 @@ int PixelsOf(const fs::path& picture, const playertest::RGB& colour)
 }
 } // namespace
 
+// On a touch screen a tap on the name's field is how typing starts: taps on
+// the name entry beside its buttons (its heading, either side of the field,
+// below its panel) and on the field itself keep the entry up, the name typed
+// after the tap on the field goes into it, and only the save button saves
+// it. The seeded session's touches up to its name entry, then these.
+TEST_F(PlayerProgram, TheNameTypedAfterATapOnTheFieldIsTheOneTheSaveButtonSaves)
+{
+    const fs::path script = m_Root / "name.txt";
+    {
+        std::ifstream session(QUARN_SHORT_SESSION_SCRIPT);
+        std::ofstream out(script);
+        std::string line;
+        while (std::getline(session, line))
+            if (!line.empty() && line[0] != '#' && std::stod(line) < 56.0)
+                out << line << "\n";
+        struct Tap
+        {
+            double at;
+            float x, y;
+        };
+        const Tap taps[] = {{56.0, 187.5f, 256.0f},   // the heading
+                            {56.5, 187.5f, 610.0f},   // below the panel
+                            {57.0, 80.0f, 333.5f},    // the field's left
+                            {57.5, 300.0f, 333.5f},   // the field's right
+                            {58.0, 187.5f, 333.5f}};  // the field's middle
+        for (const Tap& tap : taps)
+            out << tap.at << " begin 0 " << tap.x << " " << tap.y << "\n" << tap.at + 0.1 << " end 0\n";
+        out << "58.5 key Shift_L down\n58.6 key b down\n58.7 key b up\n58.8 key Shift_L up\n"
+               "58.9 key o down\n59.0 key o up\n59.1 key return down\n59.2 key return up\n"
+               "60.0 begin 0 187.5 546.9\n60.1 end 0\n62.0 wait\n";
+    }
+    const ProgramRun run =
+        RunPlayer(SmallScreen() + " --virtual-time --seed 1 --frames 3800 --input-script " + ShellQuote(script));
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectInOrder(run.output, {"Report: state HighScore", "Report: name entry \"\"", "keyboard open",
+                               "Report: name entry saved at ", "Report: high scores [Bo ", " new] at "});
+    const std::string saved = Line(run.output, "Report: name entry saved at ");
+    ASSERT_FALSE(saved.empty()) << run.output;
+    EXPECT_GE(std::stod(saved.substr(saved.rfind(" at ") + 4)), 60.0) << "saved before the save button: " << saved;
+}
+
 // A second session on the same data home starts from the first one's best
 // distance and statistics. Both play the seeded run's course with the waits
 // after the run cut short: what is stored is the course's, not its timing's.
@@ -1164,7 +1205,7 @@ TEST_F(PlayerProgram, EachDrawerScreenHidesThePlayPanelAndTakesItsTapsFromIt)
     // up over it. The service is signed out: nothing signs in on the way;
     // its About opens the one-time dialog, which says what it is for.
     const Screen screens[] = {
-        {"rank", 323, {"Rank Title"}, nullptr, {"Rank Title", "Goal Row Text", "Review Prompt"}},
+        {"rank", 323, {"Rank Title"}, nullptr, {"Rank Title", "Goal Row Text"}},
         {"high scores", 280, {"Item Name", "No Scores Text"}, nullptr, {"Item Name", "No Scores Text"}, Out::kHandle},
         // The idle gift button says so on its face (a blank block did not).
         {"options", 110, {"Support Mail Label"}, nullptr, {"Support Mail Label", "Gift Idle Label"}},

@@ -148,6 +148,48 @@ Check Says(std::string name, std::string text)
     };
 }
 
+// None of the named texts is shown.
+Check NotShown(std::vector<std::string> names)
+{
+    return [names](const Shot& shot) {
+        for (const std::string& name : names)
+            EXPECT_EQ(shot.layout.Find(name), nullptr) << name << " is shown";
+    };
+}
+
+// While one screen gives way to the next, no text of the one leaving lies
+// over a text of the one coming.
+Check ApartWhileMoving(std::vector<std::string> leaving, std::vector<std::string> coming)
+{
+    return [leaving, coming](const Shot& shot) {
+        for (const playertest::ShownText& a : shot.layout.texts)
+        {
+            if (std::find(leaving.begin(), leaving.end(), a.name) == leaving.end())
+                continue;
+            for (const playertest::ShownText& b : shot.layout.texts)
+            {
+                if (std::find(coming.begin(), coming.end(), b.name) == coming.end())
+                    continue;
+                const bool apart =
+                    a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+                EXPECT_TRUE(apart) << "\"" << a.name << "\" (" << a.text << ") lies over \"" << b.name << "\" ("
+                                   << b.text << ")";
+            }
+        }
+    };
+}
+
+// No empty picture box: hardly a pixel outside the texts is plain white (a
+// picture that has lost its texture draws a block of thousands).
+void NoWhiteBox(const Shot& shot)
+{
+    int white = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            white += Near(shot.At(x, y), kWhite, 3) && !shot.InText(x, y, 4) ? 1 : 0;
+    EXPECT_LT(white, 2000) << white << " plain white pixels outside the texts";
+}
+
 // A frame of play is the game as played, not the pause screen that closing
 // the application shows (the goals over the slope): the game has not been
 // paused since it last played, no goal row is shown, and no white text lies
@@ -277,6 +319,9 @@ struct Moment
     int frame;
     const char* name;
     Check check;
+    // A frame between two screens, their texts on the move across the
+    // screen's edges: only its picture is checked as every moment's is.
+    bool moving = false;
 };
 
 // A frame of play: the skier on the slope with the score shown.
@@ -285,15 +330,20 @@ Check Playing(const char* reached)
     return All({Reached(reached), Shows({"Score Text"}), Readable({"Score Text"}), SkierAmongSkyAndSnow, NotPaused});
 }
 
-// The moments, one line each: the help's two pages on the first launch; the
-// title after the run; four while playing (12.5 s on the snow, 13 s, 15 s in
+// The moments, one line each: the help's two pages on the first launch and
+// its page as it closes (its picture kept while it slides away, as again
+// when the characters' help closes after the run); the title after the run; four while playing (12.5 s on the snow, 13 s, 15 s in
 // the air after a jump, 20 s mounted on the creature), a goal's notice over
 // the slope (clear of the rider), the multiplier's label at x3 in its tint
 // beside the points total, the multiplier's grey bar after the
 // dismount dropped it (its panel slides away 1.5 s later) and the
-// belly-slider on the snow; the run over, the rank-up, the goal review, the
-// name entry before and after the name is typed, the summary with its
-// high-score list and the shop (its worlds with the boosts chosen beside the
+// belly-slider on the snow; the run over, the goal review while it takes no
+// tap (no prompt to tap), the rank-up's first moment (its heading alone)
+// and its lines, the goal review waiting for its tap, the review giving way
+// to the name entry (their texts apart as they pass), the name entry before
+// and after the name is typed (the script taps the field first, and the
+// name typed then is the one saved), the summary with its high-score list
+// and the shop (its worlds with the boosts chosen beside the
 // world of another group, and its second character chosen, the frame before
 // the script's tap on the unlock button at 141 s). On the screens around the run every text the content
 // places there is checked by name for what a player needs to read it. A new
@@ -306,6 +356,7 @@ const std::vector<Moment>& Moments()
               Readable({"Popup Title"})})},
         {500, "help page 2",
          All({Reached("Report: help viewer page 2 of 2"), Shows({"Popup Title"}), Readable({"Popup Title"})})},
+        {540, "help closing", All({Reached("Report: state RunStarting"), Shows({"Popup Title"}), NoWhiteBox})},
         {750, "on the snow", All({Playing("Report: state Playing"), OnTheSnow(kSkis)})},
         {780, "playing", Playing("Report: state Playing")},
         {900, "in the air", Playing("Report: state Playing")},
@@ -324,12 +375,24 @@ const std::vector<Moment>& Moments()
          All({Reached("Report: form bellyslide"), OnTheSnow(kJacket), MultiplierBar(kMultiplierDropped, false),
               MultiplierBar(kMultiplierActive, false)})},
         {1950, "run over", All({Reached("Report: state RunOver"), Shows({"Run Over Caption", "Score Text"})})},
+        {2100, "goal review before its tap",
+         All({Reached("Report: rank screen state 1"), Shows({"Run Over Caption", "Goal Row Text"}),
+              NotShown({"Review Prompt"})})},
+        {2200, "rank-up coming",
+         All({Reached("Report: rank screen state 4, rank 2"), Shows({"Rank Up Heading"}), Readable({"Rank Up Heading"}),
+              NotShown({"Rank Up Title"})})},
         {2600, "rank-up",
          All({Reached("Report: rank screen state 4, rank 2"), Shows({"Rank Up Title", "Line Text"}),
-              Readable({"Rank Up Title", "Line Text", "Line Counter Text"})})},
+              Readable({"Rank Up Heading", "Rank Up Title", "Line Text", "Line Counter Text"})})},
         {3300, "goal review",
          All({Reached("Report: rank screen state 7"), Shows({"Run Over Caption", "Goal Row Text"}), GoalRowsOnTheBackdrop,
               Readable({"Run Over Caption", "Rank Title", "Goal Row Text", "Review Prompt"})})},
+        {5405, "review giving way to the name entry",
+         All({Reached("Report: name entry \"\", score 890, keyboard open"),
+              ApartWhileMoving({"Goal Row Text", "Rank Title", "Review Prompt"},
+                               {"Results Caption", "Name Prompt", "Results Score", "Edit Name Caption",
+                                "Save Name Caption"})}),
+         true},
         {5600, "name entry",
          All({Reached("Report: name entry \"\", score 890, keyboard open"), Shows({"Results Caption", "Name Prompt"}),
               Readable({"Run Over Caption", "Results Caption", "Name Prompt", "Results Score", "Edit Name Caption",
@@ -337,7 +400,7 @@ const std::vector<Moment>& Moments()
         {7920, "name typed",
          All({Says("Results(Clone)", "Ada"), Readable({"Results(Clone)", "Results Score", "Results Caption"})})},
         {8200, "summary",
-         All({Reached("Report: state Summary"),
+         All({Reached("Report: state Summary"), Reached("Report: high scores [Ada 890 new]"),
               Shows({"Summary Score Caption", "Score Text", "Exit Caption", "Shop Button Caption"}),
               Readable({"Summary Score Caption", "Score Text", "Run Over Caption", "Item Name", "Row Name", "Row Score",
                         "Record Value", "Record Name", "Shop Button Caption", "Exit Caption"})})},
@@ -353,6 +416,8 @@ const std::vector<Moment>& Moments()
               Readable({"Shop Caption", "Shop Coins", "Worlds Tab Caption", "Characters Tab Caption", "Group Name",
                         "View Price", "View New Caption", "Shop Item Title", "Shop Item Description",
                         "Unlock Button Caption", "Shop Exit Caption"})})},
+        {9240, "characters' help closing",
+         All({Reached("Report: help viewer opened (automatic, kind 2)"), Shows({"Popup Title"}), NoWhiteBox})},
         {9330, "title",
          All({Reached("Report: help viewer closed"), Shows({"Title Caption", "Play Caption"}),
               Readable({"Title Caption", "Play Caption"})})},
@@ -388,7 +453,8 @@ TEST_F(PlayerProgram, TheSeededRunLooksRightAtEachMoment)
         ASSERT_NE(captured, std::string::npos) << run.output;
         const Shot shot = ShotAt(run.output, captured, picture);
         ASSERT_FALSE(shot.pixels.empty()) << run.output;
-        EveryMoment(shot);
+        if (!moment.moving)
+            EveryMoment(shot);
         moment.check(shot);
     }
 }

@@ -78,11 +78,15 @@ TEST_F(ControllerTest, ARunGoesThroughEveryStateOnceWithItsEntryWork)
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->get_Entry(), m_Controller->highScoreEntry);
     RunFor(1.1);
-    EXPECT_TRUE(m_Controller->resultsDialogOpened);
-    EXPECT_TRUE(m_Dialog->get_IsOpen());
-    // A tap closes the dialog: the name is kept and the entry panel goes.
+    // No dialog lies under the name entry to save it on a tap beside its
+    // buttons: the entry stays until it is saved.
+    EXPECT_FALSE(m_Controller->resultsDialogOpened);
+    EXPECT_FALSE(m_Dialog->get_IsOpen());
+    EXPECT_EQ(m_Controller->State, S::kStateHighScore);
+    EXPECT_TRUE(QE::Object::op_Implicit(m_Controller->resultsObject));
+    // Its save button saves: the name is kept and the entry panel goes.
     AppManager::get_MainStore()->Changes = 1;
-    m_Dialog->Close();
+    results->Save();
     EXPECT_TRUE(QE::PlayerPrefs::HasKey(mrt::StringNew(GameLiterals::kLastPlayerNameKey)));
     EXPECT_EQ(AppManager::get_MainStore()->Changes, 0) << "saved";
     ASSERT_TRUE(RunUntil(S::kStateSummary, 1.0));

@@ -370,7 +370,8 @@ TEST_F(TitleMenuTest, AtTheSecondRankTheRatePromptComesAtTheTitleThatFollowsASes
         m_Controller->OnPlayerFinished(Player::get_Current());
         ASSERT_TRUE(RunUntil(State::kStateHighScore, 2.5));
         RunFor(1.1);
-        m_Dialog->Close();
+        // The name entry's save ends it.
+        m_Controller->resultsObject->Save();
         ASSERT_TRUE(RunUntil(State::kStateSummary, 1.0));
         m_Controller->ExitRun(0);
         ASSERT_TRUE(RunUntil(State::kStateBoot, 1.0));
