@@ -4,6 +4,7 @@
 // outcomes of its runs apart.
 #include "PlayerRun.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <csignal>
@@ -157,9 +158,9 @@ TEST_F(DamagedData, ALevelThatIsNoFileIsRefusedForWhatItIs)
 // handful of unhandled exceptions, is "stuck", apart from one that played.
 TEST(DamageOutcome, TellsPlayedStuckRefusedCrashedAndHungRunsApart)
 {
-    char pattern[] = "/tmp/quarn-damage-outcome-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path root = folder.Path();
     auto exceptions = [](int count) {
         std::string text;
         for (int i = 0; i < count; ++i)
@@ -197,7 +198,5 @@ TEST(DamageOutcome, TellsPlayedStuckRefusedCrashedAndHungRunsApart)
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_EQ(run.output, c.outcome + "\n");
     }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 } // namespace damageddata
