@@ -29,10 +29,11 @@ constexpr uint64_t kMaxBinaryProgramFileSize = 64u * 1024u * 1024u;
 
 // A cache file: the 4 bytes "QPB1", the driver's 4-byte format word, the
 // binary's length (4 bytes) and the SHA-1 of the format word and the binary
-// (20 bytes), all in this machine's byte order, then the binary. Whatever a
-// torn write or a damaged disk left is found before any of it reaches the
-// driver.
+// (20 bytes), the numbers in this machine's byte order, then the binary.
+// Whatever a torn write or a damaged disk left is found before any of it
+// reaches the driver.
 constexpr size_t kBinaryProgramFileHeaderSize = 32;
+// The bytes of the cache file of a format word and a binary.
 std::string BinaryProgramFileContents(uint32_t format, const uint8_t* binary, size_t size);
 // Checks a cache file's bytes and takes out its format word and binary.
 // False when the bytes are not such a file whole: another magic, a length
@@ -45,7 +46,7 @@ bool ParseBinaryProgramFile(const uint8_t* bytes, size_t size, uint32_t& format,
 // whole, or is not a whole cache file.
 bool ReadBinaryProgramFile(const std::string& path, uint32_t& format, LabelledVector<uint8_t>& binary);
 
-// Writes the format word and the binary as a cache file, to a temporary file next to the
-// cache file and renames it into place, so no partial file is ever seen
-// under the cache name. False when it could not be written.
+// Writes the format word and the binary as a cache file, to a temporary file
+// next to the cache file, and renames it into place, so no partial file is
+// ever seen under the cache name. False when it could not be written.
 bool WriteBinaryProgramFile(const std::string& path, uint32_t format, const LabelledVector<uint8_t>& binary);
